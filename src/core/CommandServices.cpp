@@ -1,0 +1,345 @@
+#include "CommandServices.h"
+#include "BusTrace.h"
+#include "Lan.h"
+#include "Links.h"
+#include "Numbers.h"
+#include "RuntimeError.h"
+#include "SourceState.h"
+#include "UiHooks.h"
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/Gpib.h>
+#include <QDateTime>
+
+namespace {
+bool g_queryEntry = false;
+bool g_rawSending = false;
+
+constexpr int GpibReplyBuffer = 2048;
+
+void traceCommand(const QString& cmd)
+{
+    if (gMonitorCommands)
+        TraceLine(cmd);
+}
+
+// Throws away whatever is still waiting from an earlier exchange, so that a
+// late reply is never taken as the answer to the next query.
+void discardPendingInput()
+{
+    LinkPorts& p = ports();
+    if (gInterfaceType == 1) {
+        if (p.Comm1.inBufferCount() > 0)
+            p.Comm1.input();
+    } else if (gInterfaceType == 3) {
+        if (p.Winsock1.state() == 7 && p.Winsock1.bytesReceived() > 0)
+            p.Winsock1.getData();
+    }
+}
+
+gpib::Addr4882_t gpibAddress(int offset) { return gpib::Addr4882_t(gGpibAddress + offset); }
+
+QByteArray ascii(const QString& s) { return s.toLatin1(); }
+
+// Processes window events while the serial output still holds bytes;
+// false when tmrRSSend ran out first.
+bool waitSerialDrained()
+{
+    LinkPorts& p = ports();
+    while (p.tmrRSSend.running() && p.Comm1.outBufferCount() > 0)
+        programClock().processEvents();
+    return p.tmrRSSend.running() || p.Comm1.outBufferCount() == 0;
+}
+}
+
+void DelayMs(double ms)
+{
+    const quint32 start = programClock().tickMs();
+    // Ends once the tick exceeds start + ms; the unsigned difference stays
+    // right across the tick's wrap.
+    while (double(quint32(programClock().tickMs() - start)) <= ms)
+        programClock().spin();
+}
+
+void Wait(double s)
+{
+    Clock& c = programClock();
+    const double t = c.secondsSinceMidnight() + s;
+    if (t <= 84600) {
+        const double end = c.secondsSinceMidnight() + s;
+        while (c.secondsSinceMidnight() <= end)
+            c.processEvents();
+    } else {
+        const QDateTime end = c.now().addMSecs(qint64(s * 1000));
+        while (c.now() <= end)
+            c.processEvents();
+    }
+}
+
+bool SerialSend(const QString& cmd)
+{
+    if (gInterfaceType == 1) {
+        LinkPorts& p = ports();
+        try {
+            p.tmrRSSend.start(cmd.size() > 100 ? 2000 : 1000);
+            if (!p.Comm1.isOpen())
+                p.Comm1.open();
+            if (!waitSerialDrained())
+                return true;
+            p.Comm1.output(ascii(cmd) + '\n');
+            if (!waitSerialDrained())
+                return true;
+            p.tmrRSSend.stop();
+        } catch (const RuntimeError& e) {
+            p.tmrRSSend.stop();
+            dialogs().message(e.description, gAppTitle, MsgIcon::Information);
+            return true;
+        }
+    }
+    if (gCmdDelay > 0)
+        DelayMs(gCmdDelay);
+    return false;
+}
+
+bool SerialSendRaw(const QByteArray& data)
+{
+    if (gInterfaceType == 1 && !g_rawSending) {
+        LinkPorts& p = ports();
+        g_rawSending = true;
+        try {
+            p.tmrRSSend.start(data.size() > 100 ? 2000 : 1000);
+            if (!p.Comm1.isOpen())
+                p.Comm1.open();
+            if (!waitSerialDrained()) {
+                g_rawSending = false;
+                return true;
+            }
+            p.Comm1.output(data);
+            if (!waitSerialDrained()) {
+                g_rawSending = false;
+                return true;
+            }
+            p.tmrRSSend.stop();
+            g_rawSending = false;
+        } catch (const RuntimeError&) {
+            p.tmrRSSend.stop();
+            g_rawSending = false;
+            return true;
+        }
+    }
+    if (data.size() > 100)
+        DelayMs(data.size() / 2.0);
+    else if (gCmdDelay > 0)
+        DelayMs(gCmdDelay);
+    return false;
+}
+
+static void sendByLink(int offset, const QString& cmd, bool lockFrontPanel)
+{
+    switch (gInterfaceType) {
+    case 1:
+        SerialSend(cmd);
+        break;
+    case 2:
+        if (lockFrontPanel)
+            ui::EnsureFrontPanelLocked();
+        gpib::Send(gGpibBoard, gpibAddress(offset), ascii(cmd), gpib::NLend);
+        DelayMs(gCmdDelay);
+        break;
+    case 3:
+        LanSend(ports().Winsock1, cmd);
+        DelayMs(gCmdDelay);
+        break;
+    default:
+        break;
+    }
+}
+
+void SendCommand(int offset, const QString& cmd)
+{
+    if (gQueryBusy)
+        return;
+    traceCommand(cmd);
+    sendByLink(offset, cmd, true);
+}
+
+void SendCommandUntraced(int offset, const QString& cmd)
+{
+    if (gQueryBusy)
+        return;
+    sendByLink(offset, cmd, false);
+}
+
+QString SendCommandChecked(int offset, const QString& cmd)
+{
+    if (gQueryBusy)
+        return QStringLiteral("Query in progress, command aborted");
+    traceCommand(cmd);
+    QString result;
+    switch (gInterfaceType) {
+    case 1:
+        if (SerialSend(cmd))
+            result = QStringLiteral("ERROR: RS232 command send failure.");
+        break;
+    case 2:
+        ui::EnsureFrontPanelLocked();
+        gpib::Send(gGpibBoard, gpibAddress(offset), ascii(cmd + " "), gpib::NLend);
+        DelayMs(gCmdDelay);
+        if (gpib::ibsta & gpib::ERR)
+            result = QStringLiteral("ERROR: IEEE command send failure.");
+        break;
+    case 3:
+        LanSend(ports().Winsock1, cmd);
+        DelayMs(gCmdDelay);
+        break;
+    default:
+        break;
+    }
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty())
+        result = errors;
+    return result;
+}
+
+static QString queryRs232(const QString& cmd, int tmo)
+{
+    LinkPorts& p = ports();
+    SerialSend(cmd);
+    gQueryBusy = true;
+    QByteArray reply;
+    const qint64 interval = qint64(tmo) * 1000;
+    p.Timer1.start(interval);
+    while (p.Timer1.running() && p.Comm1.inBufferCount() == 0)
+        programClock().processEvents();
+    if (!p.Timer1.running() && p.Comm1.inBufferCount() == 0)
+        return QString();
+    p.Timer1.stop();
+    p.Timer1.start(interval);
+    while (p.Comm1.inBufferCount() > 0 || (p.Timer1.running() && !reply.contains('\n'))) {
+        reply += p.Comm1.input();
+        if (reply.startsWith('\n'))
+            reply.remove(0, 1);
+        programClock().processEvents();
+    }
+    p.Timer1.stop();
+    int i = reply.indexOf('\n');
+    if (i >= 0)
+        reply.truncate(i);
+    i = reply.indexOf('\r');
+    if (i >= 0)
+        reply.truncate(i);
+    if (!reply.isEmpty() && reply[0] == '\0')
+        reply.remove(0, 1);
+    return QString::fromLatin1(reply);
+}
+
+static int gpibTimeoutCode(int tmo)
+{
+    if (tmo <= 3)
+        return gpib::T3s;
+    if (tmo <= 10)
+        return gpib::T10s;
+    if (tmo <= 30)
+        return gpib::T30s;
+    // Longer waits get the next longer board time-out instead of being cut.
+    if (tmo <= 100)
+        return 15;  // T100s
+    if (tmo <= 300)
+        return 16;  // T300s
+    return 17;      // T1000s
+}
+
+static QString queryGpib(int offset, const QString& cmd, int tmo)
+{
+    ui::EnsureFrontPanelLocked();
+    gpib::Send(gGpibBoard, gpibAddress(offset), ascii(cmd + " "), gpib::NLend);
+    if (gpib::ibsta & gpib::ERR)
+        return QString();
+    gQueryBusy = true;
+    if (tmo > 1)
+        gpib::ibtmo(gGpibBoard, gpibTimeoutCode(tmo));
+    QByteArray buffer(GpibReplyBuffer, ' ');
+    if (gCmdDelay > 0)
+        DelayMs(gCmdDelay);
+    gpib::Receive(gGpibBoard, gpibAddress(offset), buffer, 1);
+    QByteArray reply;
+    if (!(gpib::ibsta & gpib::ERR)) {
+        // Only the bytes that arrived count; the rest of the buffer is filler.
+        reply = buffer.left(int(qBound(0L, gpib::ibcntl, long(GpibReplyBuffer))));
+        const int lf = reply.indexOf('\n');
+        if (lf >= 0)
+            reply.truncate(lf);
+    }
+    if (tmo > 1)
+        gpib::ibtmo(gGpibBoard, gpib::T1s);
+    return QString::fromLatin1(reply);
+}
+
+static QString queryLan(const QString& cmd, int tmo)
+{
+    LanSend(ports().Winsock1, cmd);
+    gQueryBusy = true;
+    if (gCmdDelay > 0)
+        DelayMs(gCmdDelay);
+    if (tmo > 1)
+        SetLanTimeout(tmo * 1000);
+    return LanReceive(ports().Winsock1);
+}
+
+QString Query(int offset, const QString& cmd, int tmo)
+{
+    if (g_queryEntry) {
+        g_queryEntry = false;
+        gQueryBusy = false;
+        return QString();
+    }
+    g_queryEntry = true;
+    traceCommand(cmd);
+    QString reply;
+    try {
+        discardPendingInput();
+        switch (gInterfaceType) {
+        case 1:
+            if (offset == 0)
+                reply = queryRs232(cmd, tmo);
+            break;
+        case 2:
+            reply = queryGpib(offset, cmd, tmo);
+            break;
+        case 3:
+            reply = queryLan(cmd, tmo);
+            break;
+        default:
+            break;
+        }
+    } catch (const RuntimeError& e) {
+        dialogs().message(e.number == rterr::DeviceUnavailable
+                              ? QStringLiteral("Device Unavailable Error. Com Port in use by other Program!")
+                              : "Trapped Error " + e.description,
+                          gAppTitle, MsgIcon::Information);
+        reply.clear();
+    }
+    if (gMonitorResponses)
+        TraceLine("<-- " + reply);
+    g_queryEntry = false;
+    gQueryBusy = false;
+    return reply;
+}
+
+QString ReadErrorQueue()
+{
+    QString text;
+    QString r = Query(0, "syst:err?", 1);
+    for (int n = 0; ReplyValue(r) != 0 && n < MaxErrorQueueReads; ++n) {
+        text += "\r\n" + r;
+        r = Query(0, "syst:err?", 1);
+    }
+    return text;
+}
+
+void ResetCommandServicesForTests()
+{
+    g_queryEntry = false;
+    g_rawSending = false;
+    gQueryBusy = false;
+}

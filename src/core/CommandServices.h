@@ -1,0 +1,32 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Every command and query to the source goes through these services.
+
+// Sends a command; no reply, no check. Dropped while a query waits.
+void SendCommand(int offset, const QString& cmd);
+// As SendCommand, without the bus-monitor trace and the front-panel lock.
+void SendCommandUntraced(int offset, const QString& cmd);
+// Sends, then reads the error queue; empty text on success, else the errors.
+QString SendCommandChecked(int offset, const QString& cmd);
+// Sends a query and returns the reply without its line end; empty text when
+// nothing came within tmo seconds.
+QString Query(int offset, const QString& cmd, int tmo = 1);
+// Reads "syst:err?" until the source answers 0; each error after CR LF.
+QString ReadErrorQueue();
+// Writes one line to the serial port and waits for it to leave; true when it
+// failed. On the other links only the command pause is taken.
+bool SerialSend(const QString& cmd);
+// Writes data to the serial port without a terminator; true when it failed.
+bool SerialSendRaw(const QByteArray& data);
+// Busy wait; window events are not processed.
+void DelayMs(double ms);
+// Wait in seconds with window events processed.
+void Wait(double s);
+
+// The longest error queue read in one go; a source that never answers 0 is
+// not read forever.
+constexpr int MaxErrorQueueReads = 100;
+// Resets the private guards of the services (tests).
+void ResetCommandServicesForTests();

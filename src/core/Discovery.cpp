@@ -1,0 +1,316 @@
+#include "Discovery.h"
+#include "CommandServices.h"
+#include "Numbers.h"
+#include "SourceModel.h"
+#include "SourceState.h"
+#include "UiHooks.h"
+#include "WaveformCatalog.h"
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <cmath>
+
+namespace {
+QString ask(const QString& cmd) { return Query(0, cmd, 1); }
+double val(const QString& r) { return ReplyValue(r); }
+}
+
+int CountListItems(const QString& list) { return int(list.count(',')) + 1; }
+
+int ApplyOptionReply(const QString& reply)
+{
+    // A flag stands only where the reply carries a field for it; an empty
+    // reply carries none.
+    gOptions.fill(0);
+    if (reply.isEmpty())
+        return 0;
+    const QStringList fields = reply.split(',');
+    int extra = 0;
+    for (int k = 0; k < fields.size(); ++k) {
+        if (k >= OptionCount) {
+            ++extra;
+            continue;
+        }
+        gOptions[k] = fields[k].trimmed() == "0" ? 0 : 1;
+    }
+    return extra;
+}
+
+void QuerySourceLimits(int modelIndex)
+{
+    ui::SetStatusText(1, "Analyzing AC Source Hardware Configuration...");
+    ui::ShowBusyPointer();
+    gConfigBusy = true;
+    programClock().processEvents();
+    ReadErrorQueue();
+
+    QString r = ask("freq? max");
+    if (r.size() > 1)
+        gFreqQueryMax = float(val(r));
+    if (gFreqQueryMax == 0) {
+        r = ask("freq? max");
+        if (r.size() > 1)
+            gFreqQueryMax = float(val(r));
+    }
+    r = ask("lim:freq:high?");
+    if (r.size() > 1)
+        gFreqMax = float(val(r));
+    r = ask("freq? min");
+    if (r.size() > 1)
+        gFreqQueryMin = float(val(r));
+    if (gFreqQueryMin == 0) {
+        r = ask("freq? min");
+        if (r.size() > 1)
+            gFreqQueryMin = float(val(r));
+    }
+    r = ask("lim:freq:low?");
+    if (r.size() > 1)
+        gFreqMin = float(val(r));
+
+    r = ask("source:mode?");
+    if (!r.isEmpty()) {
+        if (r.contains("ACDC"))
+            gOutputMode = 2;
+        else if (r.contains("DC"))
+            gOutputMode = 1;
+        else if (r.contains("AC"))
+            gOutputMode = 0;
+    }
+    r = ask("lim:volt:high?");
+    if (r.size() > 2) {
+        if (gOutputMode == 1) {
+            gDcVoltLimitHigh = float(val(r));
+            gDcNegVoltLimitHigh = gDcVoltLimitHigh;
+        } else {
+            gAcVoltLimitHigh = float(val(r));
+        }
+    }
+    r = ask("lim:volt:low?");
+    if (r.size() > 2) {
+        if (gOutputMode == 1) {
+            gDcVoltLimitLow = float(val(r));
+            gDcNegVoltLimitLow = gDcVoltLimitLow;
+        } else {
+            gAcVoltLimitLow = float(val(r));
+        }
+    }
+    r = ask("inst:nsel 1;:curr? max");
+    if (r.size() > 1) {
+        gCurrentMax = float(val(r));
+        const QString range = ask("volt:range?");
+        if (range.size() > 1 && float(val(range)) == gAcVoltLimitHigh)
+            gCurrentMax *= 2;
+    }
+    r = ask("lim:curr?");
+    if (r.size() > 1)
+        gCurrentLimit = float(val(r));
+
+    r = ask("syst:conf?");
+    if (r.contains("AUX", Qt::CaseInsensitive)) {
+        gSystemSetting = "AUX";
+    } else {
+        QString s = r.right(7);
+        int c = s.indexOf(',');
+        if (c >= 0)
+            s = s.mid(c + 1);
+        c = s.indexOf(',');
+        if (c >= 0)
+            s = s.mid(c + 1);
+        gSystemSetting = s;
+    }
+
+    const int extra = ApplyOptionReply(ask("*opt?"));
+    if (extra > 0)
+        dialogs().message(QString("The option reply of the AC source holds %1 more field(s) than the program knows; "
+                                  "they were ignored.").arg(extra),
+                          gAppTitle, MsgIcon::Critical);
+
+    r = ask("lim:phase?");
+    if (!r.isEmpty())
+        gPhaseLimit = int(numtext::roundHalfEven(val(r)));
+
+    gPowerRating = gAcVoltLimitLow * gCurrentLimit;
+    if (modelIndex == 6 || modelIndex == 7 || modelIndex == 8)
+        gPowerRating *= 2;
+
+    r = ask("syst:conf:nout?");
+    if (r.contains("FIX", Qt::CaseInsensitive)) {
+        gThreePhase = gMultiPhase = gPhaseLimit == 0 ? 0 : 1;
+    } else if (r.contains("+3") || r.contains("+2")) {
+        gThreePhase = gMultiPhase = 1;
+    } else {
+        gMultiPhase = gOptions[OptPhaseMode] == 1 ? 1 : 0;
+        gThreePhase = 0;
+    }
+
+    r = ask("outp:ttlt:mode?");
+    gTrigOutMode = r.contains("FSTR", Qt::CaseInsensitive) ? 1 : 0;
+
+    r = ask("syst:vers?");
+    if (r.size() > 2)
+        gScpiVersion = r;
+
+    gConfigBusy = false;
+    ClampUserLimits();
+    if (gInterfaceType == 1)
+        SendCommand(0, "syst:rwl");
+
+    r = ask("pons:relay:hold?");
+    if (!r.isEmpty())
+        gRelayHoldoff = int(std::floor(val(r) * 1000 + 1e-9));
+
+    ui::SetStatusText(1, "Query of AC source limits done...");
+    ui::ShowNormalPointer();
+}
+
+static bool applyMode(const QString& r)
+{
+    if (r.contains("ACDC"))
+        gOutputMode = 2;
+    else if (r.contains("DC"))
+        gOutputMode = 1;
+    else if (r.contains("AC"))
+        gOutputMode = 0;
+    else
+        return false;
+    return true;
+}
+
+void QuerySourceSettings(int modelIndex)
+{
+    if (gReadStateBusy) {
+        gReadStateBusy = false;
+        return;
+    }
+    gReadStateBusy = true;
+    ui::SetStatusText(1, "Obtaining AC source steady state settings...");
+    ui::ShowBusyPointer();
+    Wait(0.3);
+    ReadErrorQueue();
+
+    QString r = ask("source:mode?");
+    if (!r.isEmpty()) {
+        if (!applyMode(r))
+            applyMode(ask("source:mode?"));
+    } else {
+        gOutputMode = gFirmwareRev == 0.03f ? 2 : 0;
+    }
+    r = ask("freq?");
+    if (!r.isEmpty())
+        gFrequency = float(val(r));
+    else
+        ReadErrorQueue();
+    r = ask("freq:mode?");
+    gLineSync = r.contains("SENS", Qt::CaseInsensitive);
+    gAuxSync = r.contains("AUX", Qt::CaseInsensitive);
+    r = ask("volt:rang?");
+    {
+        const float high = gOutputMode == 1 ? gDcVoltLimitHigh : gAcVoltLimitHigh;
+        gVoltRange = float(val(r)) == high ? 1 : 0;
+    }
+    r = ask("curr:prot:stat?");
+    gCurrProtOn = (r.contains("ON") || r.contains("1")) ? 1 : 0;
+    r = ask("volt:sens?");
+    gExtSense = r.contains("EXT", Qt::CaseInsensitive) ? 1 : 0;
+    r = ask("sens:coup?");
+    gSenseCoupDC = r.contains("AC", Qt::CaseInsensitive) ? 0 : 1;
+    r = ask("outp:ri:mode?");
+    gRiMode = r.contains("LATC", Qt::CaseInsensitive) ? 1 : r.contains("OFF", Qt::CaseInsensitive) ? 2 : 0;
+    r = ask("volt:alc?");
+    gAlcMode = r.contains("1") ? 1 : r.contains("2") ? 2 : 0;
+    r = ask("outp?");
+    gOutputOn = (r.contains("ON") || r.contains("1")) ? 1 : 0;
+    r = ask("curr:prot:del?");
+    if (!r.isEmpty())
+        gCurrProtDelay = float(val(r));
+    r = ask("syst:conf:nout?");
+    if (r.contains("+2") || r.contains("+3"))
+        gThreePhase = 1;
+    else if (r.contains("FIX", Qt::CaseInsensitive))
+        gThreePhase = gPhaseLimit != 0 ? 1 : 0;
+    else
+        gThreePhase = 0;
+
+    QueryWaveformCatalog(modelIndex);
+
+    for (int p : PhasesInUse(modelIndex)) {
+        PhaseSettingRec& ph = gPhaseSettings[p];
+        SendCommand(0, "inst:nsel " + QString::number(p + 1));
+        const QString volt = ask("volt?");
+        QString func = "SIN", thd;
+        if (gOptions[OptAdvanced] == 1) {
+            func = ask("func?");
+            thd = ask("func:csin? thd");
+        }
+        const QString curr = ask("curr?");
+        const QString phas = ask("phas?");
+        if (!volt.isEmpty()) {
+            if (gOutputMode == 0) {
+                ph.ACVolt = float(val(volt));
+            } else if (gOutputMode == 1) {
+                ph.DCVolt = float(val(volt));
+            } else if (gOutputMode == 2) {
+                ph.ACVolt = float(val(volt));
+                const QString offs = ask("volt:offs?");
+                ph.DCOffset = offs.isEmpty() ? 0 : float(val(offs));
+            }
+        }
+        if (!curr.isEmpty())
+            ph.CurrLimit = float(val(curr));
+        if (!phas.isEmpty())
+            ph.PhaseAngle = float(val(phas));
+        const int lf = func.indexOf('\n');
+        if (lf >= 0)
+            func.truncate(lf);
+        func = func.toUpper();
+        if (func == "SIN" || func == "SINE" || func == "SINUSOID") {
+            ph.WaveIndex = 0;
+        } else if (func == "SQU" || func == "SQUARE") {
+            ph.WaveIndex = 1;
+        } else if (func == "CSINUSOID" || func == "CLIPPED") {
+            ph.WaveIndex = 2;
+        } else {
+            const QString key = func.left(12).toUpper();
+            for (int i = 3; i <= gWaveformLast; ++i)
+                if (gWaveformNames[i] == key)
+                    ph.WaveIndex = i;
+        }
+        if (!thd.isEmpty())
+            ph.ClipThd = int(std::floor(val(thd)));
+    }
+    GetMaxVoltages(3);
+    ui::SetStatusText(1, "Ready...");
+    ui::ShowNormalPointer();
+    gReadStateBusy = false;
+}
+
+void GetMaxVoltages(int phaseSel)
+{
+    if (gInterfaceType == 0) {
+        const float v = SimulatedMaxVoltage();
+        if (phaseSel == 3) {
+            if (gThreePhase == 0)
+                gMaxVoltages[0] = v;
+            else
+                gMaxVoltages = {v, v, v};
+        } else if (phaseSel >= 0 && phaseSel <= 2) {
+            gMaxVoltages[phaseSel] = v;
+        }
+        return;
+    }
+    // A reply that is missing or 0 keeps the value in force, so one lost
+    // reply never clamps later entries to 0 V.
+    auto store = [](int p, const QString& r) {
+        if (!r.isEmpty() && val(r) != 0)
+            gMaxVoltages[p] = float(val(r));
+    };
+    if (phaseSel == 3 && gThreePhase == 0) {
+        store(0, ask("volt? max"));
+    } else if (phaseSel == 3) {
+        for (int p = 0; p <= 2; ++p)
+            store(p, ask(p == 0 ? QString("inst:coup none;:inst:nsel 1;:volt? max")
+                                : "inst:nsel " + QString::number(p + 1) + ";:volt? max"));
+    } else if (phaseSel >= 0 && phaseSel <= 2) {
+        store(phaseSel, ask("inst:coup none;:inst:nsel " + QString::number(phaseSel + 1) + ";:volt? max"));
+    }
+}

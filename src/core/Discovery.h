@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+// What the source can do and how it is set.
+void QuerySourceLimits(int modelIndex);
+void QuerySourceSettings(int modelIndex);
+// phaseSel 0..2 fills that phase's maximum voltage; 3 every phase in use.
+void GetMaxVoltages(int phaseSel);
+int CountListItems(const QString& list);
+// Sets the option flags from a "*opt?" reply; flags the reply does not carry
+// end cleared. Returns how many fields had no flag to go to.
+int ApplyOptionReply(const QString& reply);

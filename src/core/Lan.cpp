@@ -1,0 +1,113 @@
+#include "Lan.h"
+#include "Links.h"
+#include "RuntimeError.h"
+#include "SourceState.h"
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+
+qint32 gLanTimeout = 0;
+qint32 gWaitStart = 0;
+
+void LanSend(LanLink& socket, const QString& cmd)
+{
+    try {
+        socket.send(cmd.toLatin1() + '\n');
+    } catch (const RuntimeError& e) {
+        dialogs().message(e.description, gAppTitle, MsgIcon::Critical);
+    }
+    programClock().processEvents();
+}
+
+QString LanReceive(LanLink& socket)
+{
+    try {
+        if (gLanTimeout == 0)
+            gLanTimeout = 10000;
+        if (socket.state() != 7)
+            return QString();
+        const qint32 pollMs = qint32(numtext::roundHalfEven(gLanTimeout / 100.0));
+        // The first bytes of a reply on a quick link arrive within one poll;
+        // waiting for them here saves the poll that would only notice them.
+        socket.waitForData(pollMs);
+        int prev = socket.bytesReceived();
+        bool stable = false;
+        programClock().processEvents();
+        for (int i = 0; i < 100; ++i) {
+            WaitMs(pollMs);
+            const int n = socket.bytesReceived();
+            if (n > prev) {
+                prev = n;
+            } else if (n == prev && n != 0) {
+                // A text reply ends with its line end: a reply whose rest is
+                // still on its way is not taken in two halves.
+                if (stable && socket.endsWithLineEnd())
+                    break;
+                stable = true;
+            }
+            programClock().processEvents();
+        }
+        QByteArray data = socket.getData();
+        if (data.endsWith('\0'))
+            data.chop(1);
+        if (data.endsWith('\n'))
+            data.chop(1);
+        return QString::fromLatin1(data);
+    } catch (const RuntimeError& e) {
+        dialogs().message(e.description, gAppTitle, MsgIcon::Critical);
+        return QString();
+    }
+}
+
+QByteArray LanReceiveBinary(LanLink& socket)
+{
+    if (gLanTimeout == 0)
+        gLanTimeout = 10000;
+    if (socket.state() != 7)
+        return QByteArray();
+    socket.bytesReceived();
+    programClock().processEvents();
+    const qint32 pollMs = qint32(numtext::roundHalfEven(gLanTimeout / 50.0));
+    bool seen = false;
+    for (int i = 0; i < 50; ++i) {
+        if (socket.bytesReceived() > 0) {
+            seen = true;
+            break;
+        }
+        programClock().processEvents();
+        WaitMs(pollMs);
+    }
+    QByteArray data = socket.getData();
+    if (!seen && data.isEmpty())
+        throw RuntimeError(rterr::LanTimeout,
+                           "Timeout occured. Timeout = " +
+                               (gLanTimeout >= 0 ? " " + QString::number(gLanTimeout)
+                                                 : QString::number(gLanTimeout)) +
+                               " msec");
+    if (data.endsWith('\0'))
+        data.chop(1);
+    return data;
+}
+
+// Held in 32 bits, so reply time-outs of 33 s and more work as asked.
+void SetLanTimeout(int ms) { gLanTimeout = qint32(ms); }
+
+QString LanStateText(int state)
+{
+    static const char* names[] = {"Closed", "Open", "Listening", "Connection Pending", "Resolving Host",
+                                  "Host Resolved", "Connecting", "Connected", "Closing", "Error"};
+    if (state >= 0 && state <= 9)
+        return QString("Connection Status: ") + names[state];
+    return "Connection Status: ERROR:\r\n UNKNOWN CONNECTION STATE";
+}
+
+QString LanStateText(LanLink& socket) { return LanStateText(socket.state()); }
+
+void WaitMs(qint32 ms)
+{
+    gWaitStart = qint32(programClock().tickMs());
+    // The signed difference of two tick readings stays right across the
+    // tick's wrap as long as the wait is shorter than 2^31 ms.
+    while (qint32(quint32(programClock().tickMs()) - quint32(gWaitStart)) <= ms)
+        programClock().spin();
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+class LanLink;
+
+// Reply time-out of the LAN receive procedures, ms; 0 means 10000.
+extern qint32 gLanTimeout;
+extern qint32 gWaitStart;
+
+// Sends the command followed by LF, then lets pending window events run once.
+void LanSend(LanLink& socket, const QString& cmd);
+// Waits for a complete text reply; empty when not connected or on failure.
+QString LanReceive(LanLink& socket);
+// The bytes that have arrived once any have; throws RuntimeError 999 when
+// none arrive in time.
+QByteArray LanReceiveBinary(LanLink& socket);
+// Sets gLanTimeout, ms.
+void SetLanTimeout(int ms);
+QString LanStateText(int state);
+QString LanStateText(LanLink& socket);
+// Busy wait in ms; window events are not processed.
+void WaitMs(qint32 ms);

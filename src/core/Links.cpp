@@ -1,0 +1,181 @@
+#include "Links.h"
+#include "RuntimeError.h"
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QTcpSocket>
+
+SerialLink::SerialLink() = default;
+SerialLink::~SerialLink() = default;
+
+QString SerialLink::deviceFor(int n)
+{
+    const QByteArray env = qgetenv(QByteArray("TORVIMO_COM") + QByteArray::number(n));
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    const QString usb = QString("/dev/ttyUSB%1").arg(n - 1);
+    if (QFileInfo::exists(usb))
+        return usb;
+    return QString("/dev/ttyS%1").arg(n - 1);
+}
+
+bool SerialLink::isOpen() const { return m_serial && m_serial->isOpen(); }
+
+void SerialLink::open()
+{
+    if (isOpen())
+        return;
+    if (!m_serial)
+        m_serial = std::make_unique<QSerialPort>();
+    m_serial->setPortName(deviceFor(m_port));
+    const QStringList parts = m_settings.split(',');
+    bool ok = false;
+    const int baud = parts.value(0).toInt(&ok);
+    m_serial->setBaudRate(ok ? baud : 9600);
+    m_serial->setParity(QSerialPort::NoParity);
+    m_serial->setDataBits(QSerialPort::Data8);
+    m_serial->setStopBits(QSerialPort::OneStop);
+    m_serial->setFlowControl(m_handshaking == 2 ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
+    if (!m_serial->open(QIODevice::ReadWrite)) {
+        const QString why = m_serial->errorString();
+        const auto err = m_serial->error();
+        if (err == QSerialPort::DeviceNotFoundError || err == QSerialPort::PermissionError ||
+            err == QSerialPort::OpenError)
+            throw RuntimeError(rterr::DeviceUnavailable, "Device unavailable");
+        throw RuntimeError(rterr::PortOpenFailed, why);
+    }
+    if (m_handshaking == 2 || m_rts)
+        m_serial->setRequestToSend(true);
+}
+
+void SerialLink::close()
+{
+    if (m_serial && m_serial->isOpen())
+        m_serial->close();
+}
+
+int SerialLink::outBufferCount() { return isOpen() ? int(m_serial->bytesToWrite()) : 0; }
+
+int SerialLink::inBufferCount()
+{
+    if (!isOpen())
+        return 0;
+    if (m_serial->bytesAvailable() == 0)
+        m_serial->waitForReadyRead(0);
+    return int(m_serial->bytesAvailable());
+}
+
+void SerialLink::output(const QByteArray& data)
+{
+    if (!isOpen())
+        throw RuntimeError(8018, "Operation valid only when the port is open");
+    m_serial->write(data);
+    m_serial->flush();
+}
+
+QByteArray SerialLink::input()
+{
+    if (!isOpen())
+        return {};
+    return m_serial->readAll();
+}
+
+LanLink::LanLink() = default;
+LanLink::~LanLink() = default;
+
+int LanLink::state()
+{
+    if (!m_socket)
+        return 0;
+    if (m_socket->state() == QAbstractSocket::ConnectingState)
+        m_socket->waitForConnected(0);
+    switch (m_socket->state()) {
+    case QAbstractSocket::UnconnectedState: return m_error ? 9 : 0;
+    case QAbstractSocket::HostLookupState: return 4;
+    case QAbstractSocket::ConnectingState: return 6;
+    case QAbstractSocket::ConnectedState: return 7;
+    case QAbstractSocket::BoundState: return 1;
+    case QAbstractSocket::ListeningState: return 2;
+    case QAbstractSocket::ClosingState: return 8;
+    }
+    return 0;
+}
+
+void LanLink::connectTo(const QString& host, quint16 port)
+{
+    if (!m_socket) {
+        m_socket = std::make_unique<QTcpSocket>();
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this] { m_error = true; });
+    }
+    m_error = false;
+    m_socket->connectToHost(host, port);
+}
+
+void LanLink::close()
+{
+    if (!m_socket)
+        return;
+    m_socket->abort();
+    m_error = false;
+}
+
+int LanLink::bytesReceived()
+{
+    if (!m_socket)
+        return 0;
+    m_socket->waitForReadyRead(0);
+    return int(m_socket->bytesAvailable());
+}
+
+void LanLink::waitForData(int ms)
+{
+    if (m_socket && m_socket->bytesAvailable() == 0)
+        m_socket->waitForReadyRead(ms);
+}
+
+void LanLink::send(const QByteArray& data)
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+        throw RuntimeError(40006, "Wrong protocol or connection state for the requested transaction or request");
+    m_socket->write(data);
+    m_socket->flush();
+}
+
+bool LanLink::endsWithLineEnd()
+{
+    if (!m_socket || m_socket->bytesAvailable() == 0)
+        return false;
+    const qint64 n = m_socket->bytesAvailable();
+    QByteArray tail = m_socket->peek(n);
+    if (tail.endsWith('\0'))
+        tail.chop(1);
+    return tail.endsWith('\n');
+}
+
+QByteArray LanLink::getData() { return m_socket ? m_socket->readAll() : QByteArray(); }
+
+namespace {
+std::unique_ptr<LinkPorts>& portsPtr()
+{
+    static std::unique_ptr<LinkPorts> p;
+    return p;
+}
+}
+
+LinkPorts& ports()
+{
+    auto& p = portsPtr();
+    if (!p)
+        p = std::make_unique<LinkPorts>();
+    return *p;
+}
+
+void ResetPorts()
+{
+    auto& p = portsPtr();
+    if (p) {
+        p->Comm1.close();
+        p->Winsock1.close();
+    }
+    p.reset();
+}

@@ -1,0 +1,76 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <memory>
+#include <platform/Clock.h>
+
+class QSerialPort;
+class QTcpSocket;
+
+// The serial-port control of the main window (Comm1): port number, settings
+// text "<baud>,n,8,1", handshaking, buffers.
+class SerialLink {
+public:
+    SerialLink();
+    ~SerialLink();
+    bool isOpen() const;
+    int portNumber() const { return m_port; }
+    void setPortNumber(int n) { m_port = n; }
+    void setSettings(const QString& settings) { m_settings = settings; }
+    QString settings() const { return m_settings; }
+    // 0 none, 2 RTS/CTS.
+    void setHandshaking(int mode) { m_handshaking = mode; }
+    int handshaking() const { return m_handshaking; }
+    void setRtsEnable(bool on) { m_rts = on; }
+    // Throws RuntimeError (68 when the port is missing or in use).
+    void open();
+    void close();
+    int outBufferCount();
+    int inBufferCount();
+    void output(const QByteArray& data);
+    QByteArray input();
+    // The device a port number stands for: TORVIMO_COM<n> when set, else
+    // /dev/ttyUSB<n-1> when it exists, else /dev/ttyS<n-1>.
+    static QString deviceFor(int n);
+    QSerialPort* port() { return m_serial.get(); }
+private:
+    std::unique_ptr<QSerialPort> m_serial;
+    int m_port = 1;
+    QString m_settings = "9600,n,8,1";
+    int m_handshaking = 0;
+    bool m_rts = false;
+};
+
+// The TCP socket control of the main window (Winsock1), with the connection
+// states the interface dialog names.
+class LanLink {
+public:
+    LanLink();
+    ~LanLink();
+    // 0 closed .. 7 connected .. 9 error.
+    int state();
+    void connectTo(const QString& host, quint16 port);
+    void close();
+    int bytesReceived();
+    void send(const QByteArray& data);
+    QByteArray getData();
+    // True when the data received so far ends with LF (or LF and NUL).
+    bool endsWithLineEnd();
+    QTcpSocket* socket() { return m_socket.get(); }
+    // Waits up to ms for the first bytes of a reply without running events.
+    void waitForData(int ms);
+private:
+    std::unique_ptr<QTcpSocket> m_socket;
+    bool m_error = false;
+};
+
+// The main window's link controls and one-shot timers.
+struct LinkPorts {
+    SerialLink Comm1;
+    LanLink Winsock1;
+    OneShotTimer Timer1;       // query reply time-out on RS-232
+    OneShotTimer tmrRSSend;    // serial output drain time-out
+};
+LinkPorts& ports();
+// Closes and drops the link objects (tests, program end).
+void ResetPorts();

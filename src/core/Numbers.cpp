@@ -1,0 +1,129 @@
+#include "Numbers.h"
+#include "SourceState.h"
+#include <platform/NumberText.h>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+QString FormatForInstrument(double value, const QString& mask)
+{
+    // Formatting straight with "." gives what replacing the first workstation
+    // separator by "." would give.
+    return numtext::formatMask(value, mask, QChar('.'));
+}
+
+static bool parseLocale(const QString& text, double& out)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok) {
+        // The C locale's spelling (exponent forms) is accepted as well when the
+        // workstation uses "." anyway.
+        if (QLocale().decimalPoint() == QStringLiteral("."))
+            v = QLocale::c().toDouble(t, &ok);
+    }
+    if (!ok || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+bool TryParseSingle(const QString& text, float& value)
+{
+    double v = 0;
+    if (!parseLocale(text, v) || std::fabs(v) > double(std::numeric_limits<float>::max())) {
+        value = 0;
+        return false;
+    }
+    value = float(v);
+    return true;
+}
+
+float ParseSingle(const QString& text)
+{
+    float v = 0;
+    TryParseSingle(text, v);
+    return v;
+}
+
+double ParseDouble(const QString& text)
+{
+    double v = 0;
+    return parseLocale(text, v) ? v : 0;
+}
+
+float InstrFloatToSingle(const QByteArray& text, int hexFlag)
+{
+    int b[4];
+    if (hexFlag == 0) {
+        if (text.size() < 4)
+            return 0;
+        for (int k = 0; k < 4; ++k)
+            b[k] = quint8(text[k]);
+    } else {
+        if (text.size() < 8)
+            return 0;
+        // A character that is no hexadecimal digit makes the value unreadable.
+        auto digit = [](char c) {
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            if (c >= 'A' && c <= 'F')
+                return c - 'A' + 10;
+            if (c >= 'a' && c <= 'f')
+                return c - 'a' + 10;
+            return -1;
+        };
+        for (int k = 0; k < 4; ++k) {
+            const int hi = digit(text[2 * k]), lo = digit(text[2 * k + 1]);
+            if (hi < 0 || lo < 0)
+                return 0;
+            b[k] = 16 * hi + lo;
+        }
+    }
+    const int e = (b[0] % 128) * 2 + (b[1] >= 128 ? 1 : 0);
+    const double m = (b[1] % 128) * 65536.0 + b[2] * 256.0 + b[3];
+    double f = m / 8388608.0;
+    if (e == 0 || e == 255) {
+        if (f != 0)
+            f = e == 0 ? f / std::ldexp(1.0, 126) : f * std::ldexp(1.0, 126);
+    } else {
+        f = (1 + f) * std::ldexp(1.0, e - 127);
+    }
+    if (b[0] >= 128)
+        f = -f;
+    return float(f);
+}
+
+float CalcRms(float scale, int n, const float* points)
+{
+    if (n < 0 || points == nullptr)
+        return 0;  // no points: nothing to average
+    double sum = 0;
+    for (int k = 0; k <= n; ++k) {
+        const double v = double(points[k]) * double(scale);
+        sum += v * v;
+    }
+    return float(std::sqrt(sum / (double(n) + 1)));
+}
+
+float CalcRms(float scale, int n, const QVector<float>& points)
+{
+    return CalcRms(scale, std::min(n, int(points.size()) - 1), points.constData());
+}
+
+QString FileNameOf(const QString& path)
+{
+    // Paths may come with either separator.
+    const int p = int(std::max(path.lastIndexOf('\\'), path.lastIndexOf('/')));
+    return p < 0 ? path : path.mid(p + 1);
+}
+
+double ReplyValue(const QString& reply) { return numtext::leadingNumber(reply); }
+
+void GetDecimalSeparator()
+{
+    gDecimalChar = numtext::workstationDecimalChar().unicode();
+    gFieldSeparator = 9;
+}

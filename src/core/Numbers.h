@@ -1,0 +1,29 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+// Numbers on the border between the source ("." always) and the operator
+// (the workstation's separator).
+
+// The value formatted with a fixed mask and "." as decimal point.
+QString FormatForInstrument(double value, const QString& mask);
+// Typed text read by the workstation's rules; false and 0 on failure.
+bool TryParseSingle(const QString& text, float& value);
+float ParseSingle(const QString& text);
+double ParseDouble(const QString& text);
+// One big-endian single of a measurement array: four raw bytes (hexFlag 0)
+// or eight hexadecimal digits (either case). 0 when the text is too short or
+// a hexadecimal text holds a character that is no hexadecimal digit.
+float InstrFloatToSingle(const QByteArray& text, int hexFlag);
+// Root-mean-square of points 0..n after scaling; 0 when n is below 0.
+float CalcRms(float scale, int n, const float* points);
+// The same over a vector; n is limited to the vector's last index.
+float CalcRms(float scale, int n, const QVector<float>& points);
+// The part of a path after its last backslash (or forward slash).
+QString FileNameOf(const QString& path);
+// The leading number of a source reply ("." decimal point, 0 when none).
+double ReplyValue(const QString& reply);
+// Records the workstation's decimal separator in gDecimalChar and the
+// export column separator in gFieldSeparator.
+void GetDecimalSeparator();

@@ -1,0 +1,248 @@
+#include "SourceModel.h"
+#include "SourceState.h"
+#include "StringTable.h"
+#include "UiHooks.h"
+#include <platform/NumberText.h>
+#include <cmath>
+
+namespace {
+struct ModelRow {
+    bool threePhase;
+    bool phaseModeOption;
+    double currentMultiplier;
+    double powerMultiplier;
+    int systemSettingId;      // string id, or 0 for the literal below
+    const char* systemSettingText;
+};
+
+const ModelRow kModels[13] = {
+    {false, false, 1, 1, 1383, nullptr},
+    {false, false, 2, 2, 1384, nullptr},
+    {false, false, 3, 3, 0, "Zq-C"},
+    {true, false, 0.5, 1.5, 0, "Zq-D"},
+    {true, true, 1, 1, 1387, nullptr},
+    {true, true, 1, 1, 1387, nullptr},
+    {false, false, 4, 4, 1389, nullptr},
+    {false, false, 6, 6, 0, "Zq-H"},
+    {true, false, 2, 6, 0, "Zq-J"},
+    {true, true, 2, 6, 0, "Zq-K"},
+    {false, false, 1, 1, 1393, nullptr},
+    {false, false, 2, 2, 1394, nullptr},
+    {true, true, 1, 1, 1395, nullptr},
+};
+}
+
+QString ModelTableName(int modelIndex)
+{
+    if (modelIndex < 0 || modelIndex > 12)
+        return QString();
+    return LoadResString(1383 + modelIndex);
+}
+
+float SimulatedMaxVoltage()
+{
+    if (gOutputMode == 1)
+        return gVoltRange == 1 ? gDcVoltLimitHigh : gDcVoltLimitLow;
+    return gVoltRange == 1 ? gAcVoltLimitHigh : gAcVoltLimitLow;
+}
+
+static void storeSimulatedMaxVoltages()
+{
+    const float v = SimulatedMaxVoltage();
+    if (gThreePhase == 0)
+        gMaxVoltages[0] = v;
+    else
+        gMaxVoltages = {v, v, v};
+}
+
+void ResetOutputSettings()
+{
+    gFrequency = 60;
+    gCurrProtDelay = 0.1f;
+    gLineSync = false;
+    gVoltRange = 0;
+    gOutputMode = 0;
+    gOutputOn = 0;
+    gCurrProtOn = 0;
+    gExtSense = 0;
+    gVivuMode = 0;
+    gThreePhase = gMultiPhase != 0 ? 1 : 0;
+    for (PhaseSettingRec& p : gPhaseSettings) {
+        p.ACVolt = 0;
+        p.DCVolt = 0;
+        p.DCOffset = 0;
+        p.CurrLimit = 5.0f;
+        p.WaveIndex = 0;
+        p.ClipThd = 0;
+        p.ImpOn = 0;
+        p.ImpReal = float(gImpedanceMin);
+        p.ImpAux = 0;
+    }
+    gPhaseSettings[0].PhaseAngle = 0;
+    gPhaseSettings[1].PhaseAngle = 240;
+    gPhaseSettings[2].PhaseAngle = 120;
+    storeSimulatedMaxVoltages();
+}
+
+void SimulateModel(int m)
+{
+    // 1-2: options and phase arrangement
+    gOptions.fill(1);
+    gOptions[OptIec411] = 0;
+    gOptions[OptQP] = 0;
+    gOptions[OptQL] = 0;
+    gOptions[OptLan] = 0;
+    gOptions[OptAdvanced] = (m == 10 || m == 11 || m == 12) ? 0 : 1;
+    gAcVoltLimitRange2 = 0;
+    gLastRegister = 15;
+    gMultiPhase = 0;
+    gPhaseLimit = 0;
+    gThreePhase = 0;
+    gOptions[OptPhaseMode] = 0;
+    // 3-5
+    gCurrentLimit = 5;
+    const bool known = m >= 0 && m <= 12;
+    if (known && kModels[m].threePhase) {
+        gMultiPhase = 1;
+        gPhaseLimit = 120;
+        gThreePhase = 1;
+        if (kModels[m].phaseModeOption)
+            gOptions[OptPhaseMode] = 1;
+    }
+    gCurrentMax = gCurrentLimit / 0.76923f;
+    if (gInterfaceType == 0)
+        gMultiPhase = 0;
+    // 6: fixed limits
+    gImpedanceMax = 1000;
+    gImpedanceMin = 17;
+    gFreqMax = 1000;
+    gFreqMin = 16;
+    gAcVoltLimitLow = 150;
+    gAcVoltLimitHigh = 300;
+    gDcVoltLimitLow = 200;
+    gDcVoltLimitHigh = 400;
+    gDcNegVoltLimitLow = -200;
+    gDcNegVoltLimitHigh = -400;
+    gOptions[OptLanguage] = 0;
+    gOptions[OptClockMaster] = 0;
+    gOptions[OptClockAux] = 0;
+    // 7-8: power and phase current
+    const double base = std::floor(double(gAcVoltLimitLow) * double(gCurrentLimit));
+    double power = base;
+    double current = 0;
+    if (known) {
+        power = base * kModels[m].powerMultiplier;
+        current = double(gCurrentMax) * kModels[m].currentMultiplier;
+        gSystemSetting = kModels[m].systemSettingId ? LoadResString(kModels[m].systemSettingId)
+                                                    : QString::fromLatin1(kModels[m].systemSettingText);
+    }
+    gPowerRating = float(power);
+    // 9: identity defaults
+    if (gFirmwarePartNumber.isEmpty())
+        gFirmwarePartNumber = "KTR402-1";
+    if (gFirmwareRev == 0)
+        gFirmwareRev = 0.3f;
+    gTrigOutMode = gFirmwareRev < 0.02f ? 1 : 0;
+    // 10: waveform catalog
+    gWaveformLast = 59;
+    gWaveformNames[0] = "SINUSOID";
+    gWaveformNames[1] = "SQUARE";
+    gWaveformNames[2] = "CSINUSOID";
+    for (int i = 3; i <= 59; ++i)
+        gWaveformNames[i].clear();
+    // 11: steady state
+    gFrequency = 60;
+    gRelayHoldoff = 100;
+    gCurrProtDelay = 0.1f;
+    gLineSync = false;
+    gVoltRange = 0;
+    gOutputMode = 0;
+    gOutputOn = 0;
+    gCurrProtOn = 0;
+    gExtSense = 0;
+    gVivuMode = 0;
+    gRiMode = 0;
+    gSenseCoupDC = 1;
+    for (PhaseSettingRec& p : gPhaseSettings) {
+        p.ACVolt = 0;
+        p.CurrLimit = float(current);
+        p.WaveIndex = 0;
+        p.ClipThd = 0;
+        p.ImpReal = float(gImpedanceMin);
+        p.ImpAux = 0;
+        p.ImpOn = 0;
+    }
+    gPhaseSettings[0].PhaseAngle = 0;
+    gPhaseSettings[1].PhaseAngle = 240;
+    gPhaseSettings[2].PhaseAngle = 120;
+    // 12: data-log defaults
+    for (int r = 0; r < 2; ++r) {
+        LogSettingRec& log = gLogSettings[r];
+        log.Phase = {1, 0, 0};
+        log.Enabled = 0;
+        log.Mode = 0;
+        log.Stamp = 1;
+        log.Comment = gManufacturer + " Corporation. " + gAppTitle;
+    }
+    for (int i = 0; i <= 7; ++i)
+        gLogSettings[0].Readout[i] = 1;
+    // 13-14
+    gModelName = GetModelName();
+    gScpiVersion = "1991.0";
+    ui::SetMainCaption(gAppTitle + " - " + gModelName + " [Firmware revision = " +
+                       numtext::formatMask(gFirmwareRev, "0.00", numtext::workstationDecimalChar()) + "]");
+}
+
+bool IsSplitPhase(int) { return gPhaseLimit != 0 && gPhaseLimit != 120; }
+
+bool IsMultiUnitSystem(int) { return false; }
+
+QString GetModelName()
+{
+    QString name = gModelIndex == 100 ? QString::number(100) : ModelTableName(gModelIndex);
+    struct Suffix {
+        const char* text;
+        int option;
+    };
+    static const Suffix suffixes[] = {
+        {"-QA", OptDo160}, {"-QB", OptIec411}, {"-QC", OptMil704}, {"-QD", OptMil704F},
+        {"-QE", OptA350}, {"-QF", OptLanguage}, {"-QG", OptAbd}, {"-QH", OptAmd24},
+        {"-QJ", OptB787}, {"-QK", OptLan}, {"-QL", OptQL}, {"-QM", OptClockMaster},
+        {"-QN", OptClockAux}, {"-QP", OptQP}, {"-QR", OptPhaseMode}, {"-QS", OptWattHour},
+    };
+    for (const Suffix& s : suffixes) {
+        bool on = gOptions[s.option] == 1;
+        if (s.option == OptQL && gFreqMax < 600)
+            on = true;
+        if (on)
+            name += QLatin1String(s.text);
+    }
+    return name;
+}
+
+void ClampUserLimits()
+{
+    if (gUserLimits[0] < gFreqMin || gUserLimits[0] > gFreqMax)
+        gUserLimits[0] = gFreqMax;
+    if (gUserLimits[1] < gFreqMin || gUserLimits[1] > gFreqMax)
+        gUserLimits[1] = gFreqMin;
+    if (gUserLimits[2] < 0 || gUserLimits[2] > gAcVoltLimitHigh)
+        gUserLimits[2] = gAcVoltLimitHigh;
+    if (gUserLimits[3] < 0 || gUserLimits[3] > gAcVoltLimitLow)
+        gUserLimits[3] = gAcVoltLimitLow;
+}
+
+float CalcPowerRating(int m, double current, float volt)
+{
+    const double base = std::floor(current * double(volt));
+    double factor = 1;
+    switch (m) {
+    case 1: factor = 2; break;
+    case 2: case 4: case 5: factor = 3; break;
+    case 3: factor = 1.5; break;
+    case 6: factor = 4; break;
+    case 7: case 8: factor = 6; break;
+    default: factor = 1; break;
+    }
+    return float(base * factor);
+}

@@ -1,0 +1,155 @@
+#include "TraceFile.h"
+#include "RuntimeError.h"
+#include "SourceState.h"
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cerrno>
+#include <exception>
+
+namespace {
+
+constexpr int PrintZoneWidth = 14;
+
+// Error numbers of the file failures a trace save can meet.
+constexpr int ErrDeviceIo = 57;
+constexpr int ErrDiskFull = 61;
+constexpr int ErrPermission = 70;
+constexpr int ErrFileAccess = 75;
+constexpr int ErrPathNotFound = 76;
+
+void showError(int number, const QString& description)
+{
+    dialogs().message(QStringLiteral("Error %1: %2").arg(number).arg(description), gAppTitle,
+                      MsgIcon::Information);
+}
+
+int errorNumber(const QSaveFile& f, const QString& name)
+{
+    switch (f.error()) {
+    case QFileDevice::PermissionsError: return ErrPermission;
+    case QFileDevice::ResourceError: return ErrDiskFull;
+    case QFileDevice::WriteError: return ErrDeviceIo;
+    case QFileDevice::OpenError:
+        return QFileInfo(QFileInfo(name).absolutePath()).isDir() ? ErrFileAccess : ErrPathNotFound;
+    default: return ErrFileAccess;
+    }
+}
+
+bool selected(const QString& line, int kind)
+{
+    switch (kind) {
+    case TraceRepliesOnly: return line.contains('<');
+    case TraceCommandsOnly: return !line.contains('<');
+    default: return true;
+    }
+}
+
+}  // namespace
+
+QString TraceFileTitle(int kind)
+{
+    switch (kind) {
+    case TraceRepliesOnly: return QStringLiteral("Command Trace - response data only");
+    case TraceCommandsOnly: return QStringLiteral("Command Trace - command output only");
+    default: return QStringLiteral("Command Trace");
+    }
+}
+
+QString PrintZones(const QStringList& items)
+{
+    QString out;
+    for (int i = 0; i < items.size(); ++i) {
+        if (i > 0) {
+            // First zone start at or after one blank past the previous item.
+            const qsizetype start =
+                ((out.size() + 1 + PrintZoneWidth - 1) / PrintZoneWidth) * PrintZoneWidth;
+            out += QString(start - out.size(), QChar(' '));
+        }
+        out += items[i];
+    }
+    return out;
+}
+
+QString TraceFileText(const QStringList& lines, int kind, const QDateTime& when)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString text;
+    text += PrintZones({gAppTitle, gAppVersion}) + crlf;
+    text += QStringLiteral("Model = ") + gModelName + QStringLiteral(", S/N = ") + gSerialNumber + crlf;
+    text += QStringLiteral("FW rev = ")
+            + numtext::shortestText(gFirmwareRev, numtext::workstationDecimalChar())
+            + QStringLiteral(", FW p/n = ") + gFirmwarePartNumber + crlf;
+    text += PrintZones({when.toString(QStringLiteral("MM-dd-yyyy")),
+                        when.toString(QStringLiteral("HH:mm:ss")), TraceFileTitle(kind)})
+            + crlf;
+    for (const QString& line : lines)
+        if (selected(line, kind))
+            text += line + crlf;
+    return text;
+}
+
+bool WriteTraceFile(const QString& name, int kind, const QStringList& lines, const QDateTime& when)
+{
+    const QByteArray data =
+        TraceFileText(lines, kind, when.isValid() ? when : programClock().now()).toUtf8();
+    // The text goes to a temporary file that replaces the earlier one only
+    // once it is complete.
+    QSaveFile f(name);
+    if (!f.open(QIODevice::WriteOnly)) {
+        showError(errorNumber(f, name), f.errorString());
+        return false;
+    }
+    errno = 0;
+    const qint64 written = f.write(data);
+    const int writeErrno = errno;
+    if (written != data.size() || !f.flush()) {
+        int number = errorNumber(f, name);
+        QString description = f.errorString();
+        if (f.error() == QFileDevice::NoError || f.error() == QFileDevice::UnspecifiedError) {
+            number = writeErrno == ENOSPC ? ErrDiskFull : ErrDeviceIo;
+            description = writeErrno ? qt_error_string(writeErrno) : QStringLiteral("Device I/O error");
+        }
+        f.cancelWriting();
+        showError(number, description);
+        return false;
+    }
+    if (!f.commit()) {
+        showError(errorNumber(f, name), f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool GetTraceFileName(QString& name)
+{
+    try {
+        FileDialogOptions o;
+        o.fileName = name.isEmpty() ? QStringLiteral("*.txt") : name;
+        o.filter = QStringLiteral("Pallimor Command Trace (*.txt)|*.TXT|All Files (*.*)|*.*");
+        o.filterIndex = 1;
+        o.title = QStringLiteral("Save Command Trace As ...");
+        const std::optional<QString> chosen = dialogs().saveFileName(o);
+        if (!chosen)
+            return false;
+        QString file = *chosen;
+        if (!file.contains('.'))
+            file += QStringLiteral(".txt");
+        if (QFileInfo::exists(file)) {
+            const bool yes = dialogs().askYesNo(
+                file + QStringLiteral(" already exists.\r\nDo you want to overwrite this file?"),
+                gAppTitle, MsgIcon::Question, true);
+            if (!yes)
+                return false;
+        }
+        name = file;
+        return true;
+    } catch (const RuntimeError& e) {
+        showError(e.number, e.description);
+    } catch (const std::exception& e) {
+        showError(ErrFileAccess, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// What the core services need of the main window, reached without knowing it.
+namespace ui {
+// Writes a panel of the main window's status bar (1..5).
+void SetStatusText(int panel, const QString& text);
+QString StatusText(int panel);
+// Busy (hourglass) and normal mouse pointer.
+void ShowBusyPointer();
+void ShowNormalPointer();
+// The main window's caption.
+void SetMainCaption(const QString& caption);
+QString MainCaption();
+// Ticks the main window's front-panel lock box when it is clear; ticking it
+// runs its click handler (the source goes to remote, front panel locked).
+void EnsureFrontPanelLocked();
+
+struct Hooks {
+    std::function<void(int, const QString&)> statusText;
+    std::function<void(bool)> busyPointer;
+    std::function<void(const QString&)> caption;
+    std::function<void()> frontPanelLock;
+};
+// Installs the main window's hooks; an empty hook only records the value.
+void SetHooks(const Hooks& h);
+}

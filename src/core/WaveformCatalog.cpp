@@ -1,0 +1,148 @@
+#include "WaveformCatalog.h"
+#include "CommandServices.h"
+#include "Lan.h"
+#include "Links.h"
+#include "Numbers.h"
+#include "RuntimeError.h"
+#include "SourceModel.h"
+#include "SourceState.h"
+#include "UiHooks.h"
+#include <platform/Dialogs.h>
+#include <platform/Gpib.h>
+#include <cmath>
+
+QList<int> PhasesInUse(int modelIndex)
+{
+    if (gThreePhase == 0)
+        return {0};
+    if (IsSplitPhase(modelIndex))
+        return {0, 2};
+    return {0, 1, 2};
+}
+
+void ClearWaveformNames(int first, int last)
+{
+    for (int i = qMax(0, first); i <= last && i < WaveformSlots; ++i)
+        gWaveformNames[i].clear();
+}
+
+void QueryWaveformCatalog(int modelIndex)
+{
+    ui::ShowBusyPointer();
+    gCatalogBusy = true;
+    if (gOptions[OptAdvanced] == 1) {
+        try {
+            QString reply = Query(0, "trac:cat?", 1);
+            const int lf = reply.indexOf('\n');
+            if (lf >= 0)
+                reply.truncate(lf);
+            reply = reply.size() > 31 ? reply.mid(32) : QString();
+            ClearWaveformNames(3, gWaveformLast);
+            int next = 3;
+            while (!reply.isEmpty()) {
+                const int comma = reply.indexOf(',');
+                const QString item = comma >= 0 ? reply.left(comma) : reply;
+                if (item.size() < 2)
+                    throw RuntimeError(rterr::Overflow, "catalog item too short");
+                if (next >= WaveformSlots)
+                    throw RuntimeError(rterr::SubscriptOutOfRange, "Subscript out of range");
+                gWaveformNames[next++] = item.mid(1, item.size() - 2).toUpper();
+                if (comma < 0)
+                    break;
+                reply = reply.mid(comma + 1);
+            }
+            for (int p : PhasesInUse(modelIndex)) {
+                const QString r = Query(0, "inst:nsel " + QString::number(p + 1) + ";:func:csin? thd", 1);
+                gPhaseSettings[p].ClipThd = r.isEmpty() ? 0 : int(std::floor(ReplyValue(r)));
+            }
+        } catch (const RuntimeError&) {
+            ui::SetStatusText(1, "Query of AC source waveform catalog failed...");
+        }
+    }
+    ui::ShowNormalPointer();
+    gCatalogBusy = false;
+}
+
+static void sendWhole(const QString& cmd, bool traced)
+{
+    switch (gInterfaceType) {
+    case 2:
+        gpib::Send(gGpibBoard, gpib::Addr4882_t(gGpibAddress), cmd.toLatin1(), gpib::NLend);
+        break;
+    case 3:
+        if (traced)
+            SendCommand(0, cmd);
+        else
+            LanSend(ports().Winsock1, cmd);
+        break;
+    default:
+        if (traced)
+            SendCommand(0, cmd);
+        else
+            SerialSend(cmd);
+        break;
+    }
+}
+
+bool DownloadWaveform(const QString& name, int lastIndex, const float* data)
+{
+    // The name goes into a command: nothing but a register name may pass.
+    if (!IsValidWaveformName(name))
+        return false;
+    try {
+        sendWhole("trac:def " + name, true);
+        DelayMs(gArbDownloadDelay);
+        const QString errors = ReadErrorQueue();
+        if (!errors.isEmpty()) {
+            if (errors.contains("-254")) {
+                dialogs().message("AC Source waveform memory is full. Please\r\nfree up custom waveform registers.\r\n" + errors,
+                                  gAppTitle, MsgIcon::Information);
+                return false;
+            }
+            dialogs().message(name + ": " + errors, gAppTitle, MsgIcon::Information);
+            SendCommand(0, "*cls");
+        }
+        QString cmd = "trac:data " + name;
+        cmd.reserve(cmd.size() + (lastIndex + 1) * 8);
+        for (int i = 0; i <= lastIndex; ++i)
+            cmd += ',' + FormatForInstrument(data[i], "0.0###");
+        sendWhole(cmd, false);
+        // A refused data message is a failed transfer, not a sent waveform.
+        const QString dataErrors = ReadErrorQueue();
+        if (!dataErrors.isEmpty()) {
+            dialogs().message(name + ": " + dataErrors, gAppTitle, MsgIcon::Information);
+            return false;
+        }
+        return true;
+    } catch (const RuntimeError& e) {
+        dialogs().message(e.description, gAppTitle, MsgIcon::Information);
+        return false;
+    }
+}
+
+bool UseAsciiDownload() { return true; }
+
+bool IsValidWaveformName(const QString& name)
+{
+    bool ok = !name.isEmpty() && name[0].unicode() >= 'A' && name[0].unicode() <= 'Z';
+    if (!ok) {
+        dialogs().message("First character of waveform name must be alpha character A-Z\r\nTransfer of " + name + " cancelled.",
+                          gAppTitle, MsgIcon::Exclamation);
+        return false;
+    }
+    for (QChar c : name) {
+        const ushort u = c.unicode();
+        const bool allowed = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+        if (!allowed) {
+            dialogs().message("Waveform name may hold only letters, digits and underscores\r\nTransfer of " + name + " cancelled.",
+                              gAppTitle, MsgIcon::Exclamation);
+            return false;
+        }
+    }
+    if (name.size() > 12) {
+        dialogs().message("Waveform name may hold at most 12 characters\r\nTransfer of " + name + " cancelled.",
+                          gAppTitle, MsgIcon::Exclamation);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+
+// The source's waveform catalog and the waveform download.
+void QueryWaveformCatalog(int modelIndex);
+void ClearWaveformNames(int first, int last);
+// Sends points 0..lastIndex as the waveform name; false when the source
+// refused the register or the transfer failed.
+bool DownloadWaveform(const QString& name, int lastIndex, const float* data);
+bool UseAsciiDownload();
+// True when the name may go into a command: a letter A-Z first, then letters,
+// digits and underscores only, at most 12 characters.
+bool IsValidWaveformName(const QString& name);
+// The phases the per-phase read-backs visit: 0 alone in single phase, else
+// 0..2 (0 and 2 on a split-phase source).
+QList<int> PhasesInUse(int modelIndex);

@@ -1,0 +1,13 @@
+#include <QApplication>
+#include <mainwindow/frmMain.h>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Torvimo");
+    frmMain w;
+    if (!w.FormLoad(QApplication::arguments()))
+        return 0;
+    w.show();
+    return app.exec();
+}

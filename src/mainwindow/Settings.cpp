@@ -1,0 +1,442 @@
+#include "Settings.h"
+#include <core/Links.h>
+#include <core/Numbers.h>
+#include <core/RuntimeError.h>
+#include <core/SourceState.h>
+#include <core/StringTable.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <platform/Paths.h>
+#include <platform/SettingsStore.h>
+#include <QLocale>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+// A number typed under the workstation's locale (group separators and the
+// workstation's decimal separator); the C spelling is accepted as well when
+// the workstation uses "." anyway.
+bool parseWorkstationNumber(const QString& text, double& out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    bool ok = false;
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok && QLocale().decimalPoint() == QStringLiteral("."))
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    out = v;
+    return true;
+}
+
+// A value rounded to the nearest whole number (halves to even) that must fit
+// in [lo, hi].
+bool roundInto(double v, qint64 lo, qint64 hi, qint64& out)
+{
+    if (!std::isfinite(v) || v < double(lo) - 0.5 || v > double(hi) + 0.5)
+        return false;
+    const qint64 r = numtext::roundHalfEven(v);
+    if (r < lo || r > hi)
+        return false;
+    out = r;
+    return true;
+}
+
+bool toInteger(const QString& text, qint64 lo, qint64 hi, qint64& out)
+{
+    double v = 0;
+    return parseWorkstationNumber(text, v) && roundInto(v, lo, hi, out);
+}
+
+constexpr qint64 IntMin = std::numeric_limits<qint16>::min();
+constexpr qint64 IntMax = std::numeric_limits<qint16>::max();
+constexpr qint64 LongMin = std::numeric_limits<qint32>::min();
+constexpr qint64 LongMax = std::numeric_limits<qint32>::max();
+
+// Reads keys one by one. A value that cannot be converted takes the key's own
+// default and is noted, so one damaged key never costs the others.
+class Reader {
+public:
+    Reader() : m_store(settingsStore()), m_app(paths::appName()) {}
+
+    QString text(const char* section, const char* key, const QString& def)
+    {
+        return m_store.get(m_app, QLatin1String(section), QLatin1String(key), def);
+    }
+
+    int integer(const char* section, const char* key, int def)
+    {
+        return int(whole(section, key, def, IntMin, IntMax));
+    }
+
+    qint32 longValue(const char* section, const char* key, qint32 def)
+    {
+        return qint32(whole(section, key, def, LongMin, LongMax));
+    }
+
+    bool flag(const char* section, const char* key, bool def, const QString& defText)
+    {
+        const QString t = text(section, key, defText);
+        if (t == defText)
+            return def;
+        const QString s = t.trimmed();
+        if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
+        double v = 0;
+        if (parseWorkstationNumber(s, v))
+            return v != 0;
+        fail(section, key, t);
+        return def;
+    }
+
+    // Read with the workstation's separator; unreadable text gives 0.
+    float number(const char* section, const char* key, float def, const QString& defText)
+    {
+        const QString t = text(section, key, defText);
+        return t == defText ? def : ParseSingle(t);
+    }
+
+    // The leading number of the text ("." as decimal point), rounded to a
+    // 16-bit integer.
+    int leading(const char* section, const char* key, int def)
+    {
+        const QString defText = QString::number(def);
+        const QString t = text(section, key, defText);
+        if (t == defText)
+            return def;
+        qint64 r = 0;
+        if (roundInto(numtext::leadingNumber(t), IntMin, IntMax, r))
+            return int(r);
+        fail(section, key, t);
+        return def;
+    }
+
+    // A number rounded to the nearest whole 32-bit value.
+    qint32 roundedLong(const char* section, const char* key, qint32 def)
+    {
+        const QString defText = QString::number(def);
+        const QString t = text(section, key, defText);
+        if (t == defText)
+            return def;
+        qint64 r = 0;
+        if (roundInto(double(ParseSingle(t)), LongMin, LongMax, r))
+            return qint32(r);
+        fail(section, key, t);
+        return def;
+    }
+
+    const QStringList& failedKeys() const { return m_failedKeys; }
+    const QStringList& failedLines() const { return m_failedLines; }
+
+private:
+    qint64 whole(const char* section, const char* key, qint64 def, qint64 lo, qint64 hi)
+    {
+        const QString defText = QString::number(def);
+        const QString t = text(section, key, defText);
+        // The default needs no conversion (and a default that came from the
+        // window itself may not fit the stored width).
+        if (t == defText)
+            return def;
+        qint64 v = 0;
+        if (toInteger(t, lo, hi, v))
+            return v;
+        fail(section, key, t);
+        return def;
+    }
+
+    void fail(const char* section, const char* key, const QString& t)
+    {
+        m_failedKeys << QLatin1String(section) + '/' + QLatin1String(key);
+        m_failedLines << QStringLiteral("[%1] %2 = \"%3\"")
+                             .arg(QLatin1String(section), QLatin1String(key), t);
+    }
+
+    SettingsStore& m_store;
+    QString m_app;
+    QStringList m_failedKeys;
+    QStringList m_failedLines;
+};
+
+// Limits are written as whole numbers (rounded down) with the mask "###":
+// a whole part of 0 gives an empty text.
+QString limitText(float v)
+{
+    return numtext::formatMask(std::floor(double(v)), QStringLiteral("###"), QChar('.'));
+}
+
+QString flagText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+const char* const WaveColorKeys[3] = {"Volt_Color", "Current_Color", "Power_Color"};
+const char* const WaveYScaleKeys[3] = {"V_YScale", "C_YScale", "P_YScale"};
+const char* const WaveYMaxKeys[3] = {"V_YMaximum", "C_YMaximum", "P_YMaximum"};
+const float WaveYMaxDefaults[3] = {425, 34, 5000};
+
+// The test-revision keys of UserPreferences with their defaults.
+struct RevKey {
+    const char* key;
+    int* value;
+    int def;
+};
+const RevKey* revKeys()
+{
+    static const RevKey keys[] = {
+        {"ABD_Test_Rev", &gAbdTestRev, 0},  {"ABD350_Test_Rev", &gA350TestRev, 1},
+        {"MS704_Test_Rev", &gMs704TestRev, 0}, {"DO160_Test_Rev", &gDo160TestRev, 4},
+        {"B787_Test_Rev", &gB787TestRev, 0}, {"AMD24_Test_Rev", &gAmd24TestRev, 2},
+    };
+    return keys;
+}
+constexpr int RevKeyCount = 6;
+
+struct LimitKey {
+    const char* key;
+    float def;
+    bool negative;
+};
+const LimitKey LimitKeys[8] = {
+    {"FreqMax", 1000, false}, {"FreqMin", 16, false},  {"VACHigh", 300, false},
+    {"VACLow", 150, false},   {"VPDCHigh", 400, false}, {"VPDCLow", 200, false},
+    {"VNDCHigh", 400, true},  {"VNDCLow", 200, true},
+};
+
+}  // namespace
+
+QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
+{
+    Reader r;
+
+    // ---- Interface ----
+    gInterfaceType = r.integer("Interface", "Bus", 0);
+    gCommPort = r.integer("Interface", "CommPort", 1);
+    gBaudIndex = r.integer("Interface", "CommBaud", 6);
+    gHandshake = r.integer("Interface", "Handshake", 1);
+    gCmdDelay = r.integer("Interface", "CmdDelay", 0);
+    gGpibBoard = r.integer("Interface", "GPIB_Board", 0);
+    gGpibAddress = r.integer("Interface", "ACSourceAddress", 1);
+    gIpAddress = r.text("Interface", "IPAdress", QString::fromLatin1(DefaultIpAddress));
+    gSocketPort = r.longValue("Interface", "SocketPort", 5025);
+    gScopeAddress = r.integer("Interface", "ScopeAddress", 0);
+    gMeterAddress = r.integer("Interface", "MeterAddress", 0);
+    gVSliderDelay = r.leading("Interface", "VSlider_Delay", 0);
+    gArbDownloadDelay = r.leading("Interface", "ArbDownload_Delay", 300);
+    gPcSecond = r.leading("Interface", "PCSecond", 970);
+
+    // ---- Protection ----
+    waveformProtection = r.integer("Protection", "Waveform", 0) != 0;
+    gArbRestriction = r.flag("Protection", "ArbRestriction", false, QStringLiteral("0"));
+
+    // ---- PowerSource ----
+    gModelIndex = r.integer("PowerSource", "Model_number", 1);
+    if (gModelIndex < 0 || gModelIndex > 12)
+        gModelIndex = 1;
+    gMultiPhase = r.integer("PowerSource", "Controller", 1);
+    gVivuOption = r.integer("PowerSource", "VIVU_Option", 0);
+
+    // ---- Scope ----
+    gScopeModel = r.integer("Scope", "Model_number", 1);
+
+    // ---- UserLimits: elements 6 and 7 always hold negative numbers ----
+    for (int i = 0; i < 8; ++i) {
+        const LimitKey& k = LimitKeys[i];
+        const float v = std::fabs(r.number("UserLimits", k.key, k.def, QString::number(k.def)));
+        gUserLimits[i] = k.negative ? -v : v;
+    }
+    gAllowedModes[0] = r.integer("UserLimits", "AllowACMode", 1);
+    gAllowedModes[1] = r.integer("UserLimits", "AllowDCMode", 0);
+    gAllowedModes[2] = r.integer("UserLimits", "AllowACDCMode", 0);
+
+    // ---- GraphSettings ----
+    for (int n = 0; n < 4; ++n)
+        gGraphSettings.Color[n] =
+            r.integer("GraphSettings", QByteArray("Color_" + QByteArray::number(n)).constData(), n + 1);
+    for (int n = 0; n < 2; ++n) {
+        gGraphSettings.YScale[n] =
+            r.integer("GraphSettings", QByteArray("YScale_" + QByteArray::number(n)).constData(), 0);
+        gGraphSettings.YMaximum[n] =
+            r.integer("GraphSettings", QByteArray("YMaximum_" + QByteArray::number(n)).constData(),
+                      (1 - n) * 200 + 100);
+    }
+    gGraphSettings.Grid = r.integer("GraphSettings", "Grid", 0);
+    gGraphSettings.PrintMode = r.integer("GraphSettings", "PrintMode", 0);
+
+    // ---- WaveSettings ----
+    for (int n = 0; n < 3; ++n)
+        gWaveSettings.Color[n] = r.integer("WaveSettings", WaveColorKeys[n], 10 + n);
+    for (int n = 0; n < 3; ++n)
+        gWaveSettings.YScale[n] = r.integer("WaveSettings", WaveYScaleKeys[n], 0);
+    for (int n = 0; n < 3; ++n)
+        gWaveSettings.YMaximum[n] = r.number("WaveSettings", WaveYMaxKeys[n], WaveYMaxDefaults[n],
+                                             QString::number(WaveYMaxDefaults[n]));
+    gWaveSettings.Grid = r.integer("WaveSettings", "Grid", 0);
+    gWaveSettings.PrintMode = r.integer("WaveSettings", "PrintMode", 0);
+    gWaveSettings.BufferSize = r.integer("WaveSettings", "BufferSize", 16);
+    gWaveSettings.BufferOffset = r.integer("WaveSettings", "BufferOffset", 0);
+
+    // ---- WaveAcquisition ----
+    gWaveAcqMode = r.integer("WaveAcquisition", "Mode", 0);
+    gWaveAcqOffset = r.roundedLong("WaveAcquisition", "Offset", 0);
+    gWaveAcqPeriod = r.number("WaveAcquisition", "Period", 10.4f,
+                              gDecimalChar != 46 ? QStringLiteral("10,4") : QStringLiteral("10.4"));
+
+    // ---- UserPreferences ----
+    gShowLineVoltage = r.integer("UserPreferences", "ShowLineVoltage", 0);
+    gCalSaveDir = r.text("UserPreferences", "CalSaveDirectory", QString());
+    gShowEntryErrors = r.flag("UserPreferences", "DisplayEntryErrors", true, flagText(true));
+    gAutoRefresh = r.flag("UserPreferences", "AutoRefreshMainScreen", true, flagText(true));
+    for (int i = 0; i < RevKeyCount; ++i)
+        *revKeys()[i].value = r.integer("UserPreferences", revKeys()[i].key, revKeys()[i].def);
+
+    // ---- DiskLibrary ----
+    gWaveLibDir = r.text("DiskLibrary", "DefaultDirectory",
+                         paths::programFolder() + QStringLiteral("/Waveform Library"));
+
+    // ---- ReportSettings ----
+    gReportHeader[0] = r.text("ReportSettings", "Header0", LoadResString(1339));
+    gReportHeader[1] = r.text("ReportSettings", "Header1", QStringLiteral("Power Source Test System"));
+    gReportFormat = r.integer("ReportSettings", "ReportFormat", 0);
+    gFileNamePrompt = r.integer("ReportSettings", "FileNamePrompt", 1);
+    gReportFolder = r.text("ReportSettings", "ReportFolder", QString());
+
+    // ---- Measurements ----
+    gLogSettings[0].Interval = r.integer("Measurements", "CycleInterval", 5);
+    gLogSettings[0].FileName = r.text("Measurements", "MeasFile", QStringLiteral("dummy.txt"));
+    gLogSettings[1].Interval = r.integer("Measurements", "HarmLogInterval", 5);
+    gLogSettings[1].FileName = r.text("Measurements", "HarmFile", QStringLiteral("dummy.txt"));
+    gVoltAverage = r.integer("Measurements", "VoltAverage", 1);
+    gCurrAverage = r.integer("Measurements", "CurrentAverage", 1);
+
+    // ---- Position (twips in the store) ----
+    const int screenW = placement.screenWidth * TwipsPerPixel;
+    const int screenH = placement.screenHeight * TwipsPerPixel;
+    auto toPixels = [](int twips) { return int(numtext::roundHalfEven(double(twips) / TwipsPerPixel)); };
+    const int top = r.integer("Position", "Top", placement.top * TwipsPerPixel);
+    if (top < screenH)
+        placement.top = toPixels(top);
+    const int left = r.integer("Position", "Left", placement.left * TwipsPerPixel);
+    if (left < screenW)
+        placement.left = toPixels(left);
+    const int height = r.integer("Position", "Height", placement.height * TwipsPerPixel);
+    if (height < screenH)
+        placement.height = toPixels(height);
+    const int width = r.integer("Position", "Width", placement.width * TwipsPerPixel);
+    if (width < screenW)
+        placement.width = toPixels(width);
+
+    if (!r.failedLines().isEmpty()) {
+        dialogs().message(QStringLiteral("These saved settings could not be read; their default "
+                                         "values are used:\n\n")
+                              + r.failedLines().join('\n'),
+                          gAppTitle, MsgIcon::Information);
+    }
+    return r.failedKeys();
+}
+
+void SaveSettings(const WindowPlacement& placement)
+{
+    try {
+        if (ports().Comm1.isOpen())
+            ports().Comm1.close();
+
+        SettingsStore& store = settingsStore();
+        const QString app = paths::appName();
+        auto put = [&](const char* section, const QString& key, const QString& value) {
+            store.save(app, QLatin1String(section), key, value);
+        };
+        auto putInt = [&](const char* section, const QString& key, qint64 v) {
+            put(section, key, QString::number(v));
+        };
+        const QChar sep = numtext::workstationDecimalChar();
+
+        putInt("Interface", "Bus", gInterfaceType);
+        putInt("Interface", "CommPort", gCommPort);
+        putInt("Interface", "CommBaud", gBaudIndex);
+        putInt("Interface", "Handshake", gHandshake);
+        putInt("Interface", "CmdDelay", gCmdDelay);
+        putInt("Interface", "GPIB_Board", gGpibBoard);
+        putInt("Interface", "ACSourceAddress", gGpibAddress);
+        putInt("Interface", "ScopeAddress", gScopeAddress);
+        putInt("Interface", "MeterAddress", gMeterAddress);
+        put("Interface", "IPAdress", gIpAddress);
+        putInt("Interface", "SocketPort", gSocketPort);
+        putInt("Interface", "VSlider_Delay", gVSliderDelay);
+        putInt("Interface", "ArbDownload_Delay", gArbDownloadDelay);
+
+        putInt("PowerSource", "Model_number", gModelIndex);
+        putInt("PowerSource", "Controller", gMultiPhase);
+        putInt("PowerSource", "VIVU_Option", gVivuOption);
+
+        putInt("Scope", "Model_number", gScopeModel);
+
+        for (int i = 0; i < 8; ++i)
+            put("UserLimits", QLatin1String(LimitKeys[i].key), limitText(gUserLimits[i]));
+        putInt("UserLimits", "AllowACMode", gAllowedModes[0]);
+        putInt("UserLimits", "AllowDCMode", gAllowedModes[1]);
+        putInt("UserLimits", "AllowACDCMode", gAllowedModes[2]);
+
+        for (int n = 0; n < 4; ++n)
+            putInt("GraphSettings", "Color_" + QString::number(n), gGraphSettings.Color[n]);
+        for (int n = 0; n < 2; ++n) {
+            putInt("GraphSettings", "YScale_" + QString::number(n), gGraphSettings.YScale[n]);
+            putInt("GraphSettings", "YMaximum_" + QString::number(n), gGraphSettings.YMaximum[n]);
+        }
+        putInt("GraphSettings", "Grid", gGraphSettings.Grid);
+        putInt("GraphSettings", "PrintMode", gGraphSettings.PrintMode);
+
+        for (int n = 0; n < 3; ++n)
+            putInt("WaveSettings", QLatin1String(WaveColorKeys[n]), gWaveSettings.Color[n]);
+        for (int n = 0; n < 3; ++n)
+            putInt("WaveSettings", QLatin1String(WaveYScaleKeys[n]), gWaveSettings.YScale[n]);
+        for (int n = 0; n < 3; ++n)
+            put("WaveSettings", QLatin1String(WaveYMaxKeys[n]),
+                numtext::formatMask(gWaveSettings.YMaximum[n], QStringLiteral("##0.00"), sep));
+        putInt("WaveSettings", "Grid", gWaveSettings.Grid);
+        putInt("WaveSettings", "PrintMode", gWaveSettings.PrintMode);
+        putInt("WaveSettings", "BufferSize", gWaveSettings.BufferSize);
+        putInt("WaveSettings", "BufferOffset", gWaveSettings.BufferOffset);
+
+        putInt("WaveAcquisition", "Mode", gWaveAcqMode);
+        putInt("WaveAcquisition", "Offset", gWaveAcqOffset);
+        put("WaveAcquisition", "Period", numtext::shortestText(gWaveAcqPeriod, sep));
+
+        put("DiskLibrary", "DefaultDirectory", gWaveLibDir);
+
+        put("ReportSettings", "Header0", gReportHeader[0]);
+        put("ReportSettings", "Header1", gReportHeader[1]);
+        putInt("ReportSettings", "ReportFormat", gReportFormat);
+        putInt("ReportSettings", "FileNamePrompt", gFileNamePrompt);
+        put("ReportSettings", "ReportFolder", gReportFolder);
+
+        putInt("UserPreferences", "ShowLineVoltage", gShowLineVoltage);
+        put("UserPreferences", "CalSaveDirectory", gCalSaveDir);
+        put("UserPreferences", "DisplayEntryErrors", flagText(gShowEntryErrors));
+        put("UserPreferences", "AutoRefreshMainScreen", flagText(gAutoRefresh));
+        for (int i = 0; i < RevKeyCount; ++i)
+            putInt("UserPreferences", QLatin1String(revKeys()[i].key), *revKeys()[i].value);
+
+        putInt("Measurements", "CycleInterval", gLogSettings[0].Interval);
+        put("Measurements", "MeasFile", gLogSettings[0].FileName);
+        putInt("Measurements", "HarmLogInterval", gLogSettings[1].Interval);
+        put("Measurements", "HarmFile", gLogSettings[1].FileName);
+        putInt("Measurements", "VoltAverage", gVoltAverage);
+        putInt("Measurements", "CurrentAverage", gCurrAverage);
+
+        put("Protection", "ArbRestriction", flagText(gArbRestriction));
+
+        if (!placement.minimized) {
+            putInt("Position", "Top", qint64(placement.top) * TwipsPerPixel);
+            putInt("Position", "Left", qint64(placement.left) * TwipsPerPixel);
+            putInt("Position", "Height", qint64(placement.height) * TwipsPerPixel);
+            putInt("Position", "Width", qint64(placement.width) * TwipsPerPixel);
+        }
+    } catch (const RuntimeError& e) {
+        dialogs().message(e.description, gAppTitle, MsgIcon::Information);
+    } catch (const std::exception& e) {
+        dialogs().message(QString::fromLocal8Bit(e.what()), gAppTitle, MsgIcon::Information);
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+
+// Pieces of start-up that need no window.
+
+// The program title a brand gives.
+QString AppTitleForBrand(const QString& manufacturer);
+// The logo a brand gives: "UQlogo", "MarbekLogo" or "NVlogo".
+QString LogoForBrand(const QString& manufacturer);
+// The Manufacturer value of an OEMInfo.ini; the maker's name when the file,
+// the key or the value is missing.
+QString ReadOemInfo(const QString& path);
+
+struct CommandLine {
+    QString setupFile;
+    bool hasWindowOption = false;
+    QString windowKeyword;
+};
+// Splits the command line into the setup file and the "/O" window keyword.
+CommandLine ParseCommandLine(const QString& commandLine);
+// The menu action a keyword runs, empty when the keyword is not known.
+QString WindowActionFor(const QString& keyword);
+// The text of a serial-port event, empty for codes that write nothing.
+QString CommEventText(int code, int charsInOutput);
+// Version text "major.minor.revision".
+QString VersionText();

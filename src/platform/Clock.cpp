@@ -1,0 +1,54 @@
+#include "Clock.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <thread>
+
+void Clock::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+SystemClock::SystemClock() : m_start(0) {}
+
+quint32 SystemClock::tickMs()
+{
+    static QElapsedTimer t = [] { QElapsedTimer e; e.start(); return e; }();
+    return quint32(t.elapsed());
+}
+
+double SystemClock::secondsSinceMidnight()
+{
+    const QTime t = QTime::currentTime();
+    return t.msecsSinceStartOfDay() / 1000.0;
+}
+
+QDateTime SystemClock::now() { return QDateTime::currentDateTime(); }
+
+void SystemClock::spin()
+{
+    // A busy wait that leaves the processor to others between readings.
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+}
+
+namespace {
+SystemClock& systemClock()
+{
+    static SystemClock c;
+    return c;
+}
+Clock* g_clock = nullptr;
+}
+
+Clock& programClock() { return g_clock ? *g_clock : systemClock(); }
+void setClock(Clock* c) { g_clock = c; }
+
+void OneShotTimer::start(qint64 intervalMs)
+{
+    m_interval = intervalMs;
+    m_startTick = programClock().tickMs();
+    m_running = true;
+}
+
+bool OneShotTimer::running()
+{
+    if (m_running && qint64(quint32(programClock().tickMs() - m_startTick)) >= m_interval)
+        m_running = false;
+    return m_running;
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <QDateTime>
+#include <QtGlobal>
+
+// Every wait of the program reads time through this clock, so tests can put
+// in a clock of their own and let waits of seconds or minutes pass at once.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Millisecond tick; wraps after 2^32 ms like the system tick.
+    virtual quint32 tickMs() = 0;
+    // Seconds since local midnight, with the resolution the clock has.
+    virtual double secondsSinceMidnight() = 0;
+    virtual QDateTime now() = 0;
+    // Called on every turn of a busy wait (no window events).
+    virtual void spin() = 0;
+    // Lets pending window events run once.
+    virtual void processEvents();
+};
+
+class SystemClock : public Clock {
+public:
+    SystemClock();
+    quint32 tickMs() override;
+    double secondsSinceMidnight() override;
+    QDateTime now() override;
+    void spin() override;
+private:
+    qint64 m_start;
+};
+
+Clock& programClock();
+// Installs a clock; nullptr puts the system clock back. Not owned.
+void setClock(Clock* c);
+
+// A one-shot timer read by polling: running() turns false once the interval
+// has passed on the program clock, as a timer whose handler switched itself off.
+class OneShotTimer {
+public:
+    void start(qint64 intervalMs);
+    void stop() { m_running = false; }
+    bool running();
+    qint64 interval() const { return m_interval; }
+private:
+    bool m_running = false;
+    qint64 m_interval = 0;
+    quint32 m_startTick = 0;
+};

@@ -1,0 +1,95 @@
+#include "Dialogs.h"
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+QMessageBox::Icon toQt(MsgIcon i)
+{
+    switch (i) {
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Exclamation:
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Critical: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+QWidget* parentWindow() { return QApplication::activeWindow(); }
+DialogService* g_dialogs = nullptr;
+}
+
+void QtDialogService::message(const QString& text, const QString& caption, MsgIcon icon)
+{
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, parentWindow());
+    box.exec();
+}
+
+bool QtDialogService::askYesNo(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo)
+{
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parentWindow());
+    box.setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogService::inputBox(const QString& prompt, const QString& title,
+                                                 const QString& defaultText, bool masked)
+{
+    bool ok = false;
+    const QString s = QInputDialog::getText(parentWindow(), title, prompt,
+                                            masked ? QLineEdit::Password : QLineEdit::Normal,
+                                            defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return s;
+}
+
+QStringList qtFiltersFrom(const QString& pipeFilter)
+{
+    QStringList out;
+    const QStringList parts = pipeFilter.split('|');
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i];
+        const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+        if (!name.contains('('))
+            name += " (" + patterns + ")";
+        else
+            name = name.left(name.indexOf('(')).trimmed() + " (" + patterns + ")";
+        out << name;
+    }
+    return out;
+}
+
+static std::optional<QString> runFileDialog(const FileDialogOptions& o, bool save)
+{
+    QFileDialog dlg(parentWindow(), o.title);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList filters = qtFiltersFrom(o.filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        const int i = qBound(1, o.filterIndex, int(filters.size())) - 1;
+        dlg.selectNameFilter(filters[i]);
+    }
+    if (!o.initialDir.isEmpty())
+        dlg.setDirectory(o.initialDir);
+    if (!o.fileName.isEmpty() && !o.fileName.contains('*'))
+        dlg.selectFile(o.fileName);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles().first();
+}
+
+std::optional<QString> QtDialogService::openFileName(const FileDialogOptions& o) { return runFileDialog(o, false); }
+std::optional<QString> QtDialogService::saveFileName(const FileDialogOptions& o) { return runFileDialog(o, true); }
+
+DialogService& dialogs()
+{
+    static QtDialogService qt;
+    return g_dialogs ? *g_dialogs : qt;
+}
+void setDialogs(DialogService* d) { g_dialogs = d; }

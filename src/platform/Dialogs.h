@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+enum class MsgIcon { None, Information, Exclamation, Critical, Question, Warning };
+
+struct FileDialogOptions {
+    QString title;
+    QString fileName;        // initial name (may hold a folder)
+    QString initialDir;
+    QString filter;          // "Text (*.txt)|*.TXT|All Files (*.*)|*.*"
+    int filterIndex = 1;     // 1-based, as the filter lists it
+};
+
+// Every message box, question, input box and file dialog goes through this
+// service, so tests can script the answers.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    virtual void message(const QString& text, const QString& caption, MsgIcon icon) = 0;
+    // Yes/No box; true for Yes.
+    virtual bool askYesNo(const QString& text, const QString& caption, MsgIcon icon,
+                          bool defaultNo) = 0;
+    // Input box; nullopt when cancelled.
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                            const QString& defaultText, bool masked = false) = 0;
+    // File dialogs; nullopt when cancelled.
+    virtual std::optional<QString> openFileName(const FileDialogOptions& o) = 0;
+    virtual std::optional<QString> saveFileName(const FileDialogOptions& o) = 0;
+};
+
+// Qt's own boxes and dialogs.
+class QtDialogService : public DialogService {
+public:
+    void message(const QString& text, const QString& caption, MsgIcon icon) override;
+    bool askYesNo(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText, bool masked) override;
+    std::optional<QString> openFileName(const FileDialogOptions& o) override;
+    std::optional<QString> saveFileName(const FileDialogOptions& o) override;
+};
+
+DialogService& dialogs();
+// Installs a service; nullptr puts Qt's back. Not owned.
+void setDialogs(DialogService* d);
+
+// Turns a "Name (*.a)|*.A|All (*.*)|*.*" filter into Qt's ";;" form.
+QStringList qtFiltersFrom(const QString& pipeFilter);

@@ -1,0 +1,51 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// INI profile files with the classic private-profile rules:
+// - "[Section]" lines open sections; "key=value" lines hold values; lines
+//   whose first non-blank character is ';' are comments. Lines before the
+//   first section and lines without '=' are kept but hold no key.
+// - Sections and keys are matched without regard to letter case; when a
+//   section or key appears twice, the first one counts.
+// - Blanks around keys and values are dropped; a value enclosed in matching
+//   double or single quotes loses the quotes; everything after the first '='
+//   is the value (no end-of-line comments).
+// - Texts read are at most 255 characters long, as with a 255-character
+//   buffer.
+// - Files are read as UTF-8 when they are valid UTF-8, otherwise as Latin-1.
+//
+// Writing keeps every other line, comment, the order and the file's line
+// endings, and replaces the file as a whole (a failed write leaves the old
+// file untouched).
+
+// The text of key in section, or defaultValue when the file, the section or
+// the key is missing. A key that is present with an empty value gives "".
+QString GetPrivateProfileString(const QString& section, const QString& key,
+                                const QString& defaultValue, const QString& path);
+
+// The decimal integer the value begins with (an optional sign and digits,
+// clamped to the int range). defaultValue when the file, section or key is
+// missing or the value is empty; 0 when the value does not begin with an
+// integer.
+int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue,
+                         const QString& path);
+
+// Sets key in section to value, creating the file, the section (at the end of
+// the file) and the key (after the last key of its section) as needed; an
+// existing key is replaced where it stands. std::nullopt removes the key.
+// Line breaks in the value are written as single blanks, since the file holds
+// one key per line. New files use CR LF; a file that is only read is never
+// rewritten when nothing changes. False when the file cannot be read or
+// written (the file is then unchanged) or when the section or key name cannot
+// be stored (empty, holding a line break, a key holding '=' or starting with
+// '[' or ';', a section holding ']').
+bool WritePrivateProfileString(const QString& section, const QString& key,
+                               const std::optional<QString>& value, const QString& path);
+
+// The names of all sections in file order, each name once (first spelling).
+QStringList GetPrivateProfileSectionNames(const QString& path);
+
+// The keys of a section in file order, each key once (first spelling).
+QStringList GetPrivateProfileKeys(const QString& section, const QString& path);

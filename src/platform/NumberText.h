@@ -1,0 +1,36 @@
+#pragma once
+#include <QChar>
+#include <QString>
+
+// Number <-> text rules shared by the whole program.
+namespace numtext {
+
+// Formats a value with a fixed mask of '0' (digit always shown), '#' (digit
+// shown when significant) and '.' (decimal separator, written as decimalChar),
+// rounding to the mask's decimals (exact halves away from zero). Examples:
+// "##0.0", "###0.0", "##0.00", "##0.000", "0.0###", "000000", "###" (0 gives
+// ""). The separator is left out when no decimal is shown ("0.###" of 2 is
+// "2"), and a value that rounds to zero has no minus sign.
+QString formatMask(double value, const QString& mask, QChar decimalChar);
+
+// The number at the start of a text, "." as decimal point, leading blanks,
+// tabs and line ends ignored; reading stops at the first character that cannot continue it.
+// 0 when the text holds no leading number.
+double leadingNumber(const QString& text);
+
+// Nearest whole number, halves to even. Values beyond the range of qint64
+// are clamped to it; not-a-number gives 0.
+qint64 roundHalfEven(double v);
+
+// The decimal separator of the workstation's locale.
+QChar workstationDecimalChar();
+
+// The shortest decimal text that reads back as the same float, with the
+// given decimal separator: plain digits for magnitudes from 1E-05 to below
+// 1E+15 ("10.4", "0.5", "-3", "16777216"), otherwise mantissa and exponent
+// ("1.5E-07", "2E+20"). Infinity and not-a-number give "0".
+QString shortestText(float v, QChar decimalChar);
+// The same for a double (up to 17 significant digits).
+QString shortestDoubleText(double v, QChar decimalChar);
+
+}

@@ -1,0 +1,344 @@
+#include <QtTest>
+#include <QCheckBox>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <core/BusTrace.h>
+#include <core/CommandServices.h>
+#include <core/Lan.h>
+#include <core/Links.h>
+#include <core/SourceState.h>
+#include <mainwindow/Startup.h>
+#include <mainwindow/frmMain.h>
+#include <platform/Gpib.h>
+#include <support/EmulatedSource.h>
+#include <support/FakeClock.h>
+#include <support/FakeGpibBus.h>
+#include <support/MemorySettingsStore.h>
+#include <support/PtyEmulator.h>
+#include <support/ScriptedDialogs.h>
+#include <support/TcpEmulator.h>
+
+namespace {
+const QStringList kLimitQueries = {"syst:err?", "freq? max", "lim:freq:high?", "freq? min", "lim:freq:low?",
+                                   "source:mode?", "lim:volt:high?", "lim:volt:low?", "inst:nsel 1;:curr? max",
+                                   "volt:range?", "lim:curr?", "syst:conf?", "*opt?", "lim:phase?",
+                                   "syst:conf:nout?", "outp:ttlt:mode?", "syst:vers?"};
+const QStringList kSettingsQueries = {"syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
+                                      "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?",
+                                      "volt:alc?", "outp?", "curr:prot:del?", "syst:conf:nout?",
+                                      "trac:cat?", "inst:nsel 1;:func:csin? thd",
+                                      "inst:nsel 1", "volt?", "func?", "func:csin? thd", "curr?", "phas?",
+                                      "volt? max"};
+}
+
+// Start-up and shut-down of the main window against the emulated source.
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dataDir;
+    MemorySettingsStore* store = nullptr;
+    ScriptedDialogs* dlg = nullptr;
+    EmulatedSource* src = nullptr;
+
+private slots:
+    void initTestCase() { qputenv("TORVIMO_DATA_DIR", dataDir.path().toLocal8Bit()); }
+
+    void init()
+    {
+        ResetSourceStateForTests();
+        ResetCommandServicesForTests();
+        ResetPorts();
+        store = new MemorySettingsStore;
+        dlg = new ScriptedDialogs;
+        src = new EmulatedSource;
+    }
+    void cleanup()
+    {
+        ResetPorts();
+        delete src;
+        delete dlg;
+        delete store;
+    }
+
+    void simulatedStart()
+    {
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        QVERIFY(gIdle);
+        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gModelIndex, 1);  // first run
+        QCOMPARE(gAppTitle, QString("Torvimo"));
+        QCOMPARE(gManufacturer, QString("Norvane"));
+        QCOMPARE(w.statusPanelText(5), QString("Simulation"));
+        QCOMPARE(w.statusPanelText(1), QString("Ready..."));
+        QVERIFY(w.simulationLabelVisible());
+        QVERIFY(w.windowTitle().startsWith("Torvimo - Zq-B"));
+        QCOMPARE(gLogSettings[0].Phase, (std::array<int, 3>{1, 1, 1}));
+        QVERIFY(dlg->shown.isEmpty());
+        w.FormQueryUnload();
+        QCOMPARE(store->values.value("Torvimo/Interface/Bus"), QString("0"));
+    }
+
+    void toolbarLayout()
+    {
+        frmMain w;
+        w.BuildToolbar();
+        QCOMPARE(w.toolbarEntry(8)->data().toString(), QString("tb-power_on"));
+        QCOMPARE(w.toolbarEntry(8)->toolTip(), QString("Power on Settings"));
+        QVERIFY(w.toolbarEntry(1)->isSeparator());
+        QVERIFY(w.toolbarEntry(27)->isSeparator());
+        QCOMPARE(w.toolbarEntry(20)->data().toString(), QString("tb-do160"));
+        QCOMPARE(w.toolbarEntry(26)->data().toString(), QString("tb-Boeing"));
+        QCOMPARE(w.toolbarEntry(29)->toolTip(), QString("On line Help"));
+        // hiding a test button moves no other
+        w.toolbarEntry(21)->setVisible(false);
+        QCOMPARE(w.toolbarEntry(22)->data().toString(), QString("tb-mil704"));
+    }
+
+    void lanStartTranscript()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+        src->setThreePhase(false);
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        QStringList expected = {"*cls", "*idn?", "*idn?", "meas:array:mode asc", "syst:rem", "syst:rem"};
+        expected += kLimitQueries;
+        expected += QStringList{"pons:relay:hold?", "freq:mode?"};
+        expected += kSettingsQueries;
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(gInterfaceType, 3);
+        QCOMPARE(gModelIndex, 4);
+        QCOMPARE(w.statusPanelText(5), QString("IP# 127.0.0.1"));
+        QVERIFY(!w.simulationLabelVisible());
+        QVERIFY(w.frontLockBox()->isChecked());
+        QVERIFY(dlg->shown.isEmpty());
+        QCOMPARE(gFrequency, 60.f);
+
+        // shut-down with the relay closed, answered Yes
+        src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+        src->clearLog();
+        dlg->answers = {true};
+        w.FormQueryUnload();
+        QVERIFY(src->waitForLog(5));
+        QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"}));
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].text, QString("WARNING : Output relay of the AC source is still closed.\r\n"
+                                             "This may be dangerous now that the program is closing.\r\n"
+                                             "Would you like to open it?"));
+        QVERIFY(!src->state().out.outputOn);
+    }
+
+    void lineSyncQuestion()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        src->withState([](EmulatedSource::State& s) { s.out.freqMode = "SENS"; });
+        dlg->answers = {true};
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        QCOMPARE(dlg->shown.value(0).text, QString("Power Source is in Ext or Line Sync Mode\r\n"
+                                                   "Some functions may be affected by this mode.\r\n"
+                                                   "Do you want to revert back to Internal Sync mode?"));
+        const QStringList log = src->log();
+        QCOMPARE(log.at(log.indexOf("freq:mode?") + 1), QString("freq:mode fix"));
+        QCOMPARE(src->state().out.freqMode, QString("FIX"));
+    }
+
+    void nothingAnsweringFallsBackToSimulation()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        tcp.stop();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        FakeClock fc;
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(w.statusPanelText(5), QString("Simulation"));
+        QCOMPARE(dlg->messages(), QStringList{"Trapped Error: Ethernet connection failed.\r\nInterface will be set to No Connection."});
+        w.FormQueryUnload();
+        QCOMPARE(store->values.value("Torvimo/Interface/Bus"), QString("0"));
+    }
+
+    void unsupportedModelFallsBack()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        src->setIdn("NORVANE Instruments,Zq-K/3,HK1,REV 1.05");
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(dlg->messages(), QStringList{"Unable to find supported AC Source\r\non selected port. Program will default\r\nto simulation mode !"});
+    }
+
+    void serialStartTranscript()
+    {
+        PtyEmulator pty(*src);
+        QVERIFY2(pty.start(), qPrintable(pty.errorString()));
+        qputenv("TORVIMO_COM3", pty.slavePath().toLocal8Bit());
+        store->set("Interface", "Bus", "1");
+        store->set("Interface", "CommPort", "3");
+        store->set("Interface", "Handshake", "0");
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        QCOMPARE(gInterfaceType, 1);
+        QCOMPARE(gModelIndex, 4);
+        QStringList expected = {"*CLS", "*CLS", "*IDN?", "*CLS", "*CLS", "*IDN?", "meas:array:mode bin", "syst:rem",
+                                "syst:rem"};
+        expected += kLimitQueries;
+        expected += QStringList{"syst:rwl", "pons:relay:hold?", "freq:mode?"};
+        expected += kSettingsQueries;
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(w.statusPanelText(5), QString("USB/COM3"));
+        src->clearLog();
+        w.FormQueryUnload();
+        QVERIFY(src->waitForLog(5));
+        QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP?", "*cls", "syst:loc", "syst:loc"}));
+    }
+
+    void gpibStartTranscript()
+    {
+        FakeGpibBus bus(*src, 5);
+        QVERIFY(bus.isLoaded());
+        gpib::resetDriver();
+        store->set("Interface", "Bus", "2");
+        store->set("Interface", "ACSourceAddress", "5");
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        QCOMPARE(gInterfaceType, 2);
+        QCOMPARE(gModelIndex, 4);
+        // queries go out with a trailing blank on this bus, plain commands without
+        auto withBlank = [](const QStringList& cmds) {
+            QStringList out;
+            for (const QString& c : cmds)
+                out << (c.contains('?') ? c + " " : c);
+            return out;
+        };
+        QStringList expected = {"*cls ", "*idn?", "*cls", "*cls ", "*idn?", "*cls", "ABORT", "meas:array:mode bin"};
+        expected += withBlank(kLimitQueries);
+        expected += withBlank({"pons:relay:hold?", "freq:mode?"});
+        expected += withBlank(kSettingsQueries);
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(w.statusPanelText(5), QString("IEEE-488 #5"));
+        const QStringList calls = bus.calls();
+        QCOMPARE(calls.mid(0, 5), (QStringList{"RegisterGpibGlobalsForThread", "SendIFC 0", "ibtmo 0 10", "EnableRemote 0 5", "SendIFC 0"}));
+    }
+
+    void gpibWithoutDriver()
+    {
+        qputenv("TORVIMO_GPIB_LIBRARY", "/nonexistent/libgpib.so.0");
+        gpib::resetDriver();
+        store->set("Interface", "Bus", "2");
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(dlg->messages(), QStringList{"Trapped error 48\r\nGPIB driver not installed\r\nInterface will be set to No Connection."});
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("option");
+        QTest::addColumn<QString>("keyword");
+        QTest::newRow("file only") << "setup.stp" << "setup.stp" << false << "";
+        QTest::newRow("file and keyword") << "a.stp /O MEAS_WAVE" << "a.stp " << true << "MEAS_WAVE";
+        QTest::newRow("lower case") << "a.stp /o meas_wave" << "a.stp " << true << "MEAS_WAVE";
+        QTest::newRow("trailing blank") << "/O MEAS_WAVE " << "" << true << "MEAS_WAVE ";
+    }
+    void commandLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, file);
+        QFETCH(bool, option);
+        QFETCH(QString, keyword);
+        const CommandLine c = ParseCommandLine(line);
+        QCOMPARE(c.setupFile, file);
+        QCOMPARE(c.hasWindowOption, option);
+        QCOMPARE(c.windowKeyword, keyword);
+    }
+
+    void unknownWindowKeyword()
+    {
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo", "/O", "MEAS_WAVE "}));
+        QCOMPARE(dlg->messages(), QStringList{"Requested /O option MEAS_WAVE  in command line not recognized"});
+        frmMain w2;
+        dlg->shown.clear();
+        dlg->answers = {true};  // start another copy
+        QVERIFY(w2.FormLoad({"Torvimo", "/O", "meas_harm"}));
+        QCOMPARE(w2.lastWindowAction(), QString("mnuMAnal"));
+    }
+
+    void secondCopyAsksFirst()
+    {
+        frmMain first;
+        QVERIFY(first.FormLoad({"Torvimo"}));
+        const auto writesBefore = store->writes.size();
+        frmMain second;
+        dlg->answers = {false};
+        QVERIFY(!second.FormLoad({"Torvimo"}));
+        QCOMPARE(dlg->shown.last().text, QString("A previous instance of this\r\nprogram is already running.\r\nDo you want to start a new instance ?"));
+        QCOMPARE(store->writes.size(), writesBefore);
+    }
+
+    void brands_data()
+    {
+        QTest::addColumn<QString>("maker");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("logo");
+        QTest::newRow("maker") << "Norvane" << "Torvimo" << "NVlogo";
+        QTest::newRow("first brand") << "UQ Corporation" << "Zorvel" << "UQlogo";
+        QTest::newRow("first brand lower case") << "uq corporation" << "Zorvel" << "NVlogo";
+        QTest::newRow("first brand with suffix") << "UQ Corporation Ltd" << "Zorvel" << "NVlogo";
+        QTest::newRow("second brand") << "Marbek AG" << "Olt71??" << "MarbekLogo";
+    }
+    void brands()
+    {
+        QFETCH(QString, maker);
+        QFETCH(QString, title);
+        QFETCH(QString, logo);
+        QCOMPARE(AppTitleForBrand(maker), title);
+        QCOMPARE(LogoForBrand(maker), logo);
+    }
+
+    void oemInfoFile()
+    {
+        QTemporaryDir d;
+        const QString path = d.path() + "/OEMInfo.ini";
+        QCOMPARE(ReadOemInfo(path), QString("Norvane"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[OEM_Info]\r\nManufacturer=  Marbek AG  \r\n");
+        f.close();
+        QCOMPARE(ReadOemInfo(path), QString("Marbek AG"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[OEM_Info]\r\nManufacturer=\r\n");
+        f.close();
+        QCOMPARE(ReadOemInfo(path), QString("Norvane"));
+    }
+
+    void commEvents()
+    {
+        QCOMPARE(CommEventText(1010, 0), QString("Transmit Buffer Full"));
+        QCOMPARE(CommEventText(1, 12), QString("There are 12 nr of chars in Xmit Buffer"));
+        for (int code : {3, 4, 5, 7, 1005})
+            QVERIFY(CommEventText(code, 0).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"

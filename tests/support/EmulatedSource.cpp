@@ -1,0 +1,895 @@
+// The emulated source's command table and parser.
+//
+// Adding a command: add one row to `table()` below:
+//
+//     {"[SOURce:]VOLTage:SLEW?", NoArgs, [](Ctx& c) { return fmt(c.s.out.slew); }},
+//
+// - The pattern is the SCPI header: nodes separated by ":", the short form in
+//   upper case followed by the rest of the long form in lower case, optional
+//   nodes in brackets, "?" at the end for a query. Common commands are
+//   written as they are ("*IDN?").
+// - The second field says whether parameters are allowed (`Args`) or not
+//   (`NoArgs`: a parameter then gives -108 "Parameter not allowed").
+// - The handler gets a Ctx: `c.s` is the state (already locked), `c.param`
+//   the parameter text, `c.params` the comma-separated parameters (trimmed,
+//   quotes kept), `c.targets()` the phases a setting goes to (all when
+//   coupled, else the selected one), `c.sel()` the selected phase. A query
+//   returns its answer text; a command returns an empty text. Errors:
+//   `return c.fail(-224, "Illegal parameter value");` (any return value is
+//   dropped after a failure). Number parsing: `c.number(v)`.
+// - Rows are tried in order and the first match wins, so put a more specific
+//   row before a general one that would also match.
+#include "EmulatedSource.h"
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+using Phase = EmulatedSource::Phase;
+using State = EmulatedSource::State;
+
+QString fmt(double v) { return QString::number(v, 'g', 10); }
+QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+// Splits at `sep` outside double quotes.
+QStringList splitOutsideQuotes(const QString& text, QChar sep)
+{
+    QStringList parts;
+    QString cur;
+    bool inQuote = false;
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('"'))
+            inQuote = !inQuote;
+        if (ch == sep && !inQuote) {
+            parts << cur;
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    parts << cur;
+    return parts;
+}
+
+QString unquote(QString s)
+{
+    s = s.trimmed();
+    if (s.size() >= 2 && ((s.startsWith('"') && s.endsWith('"')) || (s.startsWith('\'') && s.endsWith('\''))))
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+struct Ctx {
+    State& s;
+    const EmulatedSource::Faults& faults;
+    QString param;
+    QStringList params;
+    bool failed = false;
+
+    QString fail(int code, const char* text)
+    {
+        failed = true;
+        if (s.errors.size() >= s.errorQueueSize) {
+            if (!s.errors.isEmpty())
+                s.errors.last() = {-350, QStringLiteral("Queue overflow")};
+        } else {
+            s.errors.append({code, QString::fromLatin1(text)});
+        }
+        return QString();
+    }
+    // First parameter as a number; pushes the error itself.
+    bool number(double& v, int index = 0)
+    {
+        if (index >= params.size() || params.at(index).isEmpty()) {
+            fail(-109, "Missing parameter");
+            return false;
+        }
+        bool ok = false;
+        v = params.at(index).toDouble(&ok);
+        if (!ok || !std::isfinite(v)) {
+            fail(-104, "Data type error");
+            return false;
+        }
+        return true;
+    }
+    // ON/OFF/1/0.
+    bool boolean(bool& v)
+    {
+        const QString p = param.toUpper();
+        if (p.isEmpty()) {
+            fail(-109, "Missing parameter");
+            return false;
+        }
+        if (p == QLatin1String("ON") || p == QLatin1String("1")) {
+            v = true;
+            return true;
+        }
+        if (p == QLatin1String("OFF") || p == QLatin1String("0")) {
+            v = false;
+            return true;
+        }
+        fail(-224, "Illegal parameter value");
+        return false;
+    }
+    // One of the given keywords (short or long SCPI form); returns its index.
+    int choice(std::initializer_list<const char*> keywords);
+    Phase& sel() { return s.out.phases[s.out.selected]; }
+    QList<Phase*> targets()
+    {
+        QList<Phase*> t;
+        if (s.out.coupled) {
+            for (Phase& p : s.out.phases)
+                t << &p;
+        } else {
+            t << &sel();
+        }
+        return t;
+    }
+};
+
+enum ArgRule { NoArgs, Args };
+using Handler = QString (*)(Ctx&);
+
+struct Row {
+    const char* pattern;
+    ArgRule args;
+    Handler fn;
+};
+
+// A node of a pattern or keyword: short form (upper-case part) and long form.
+struct Node {
+    QString shortForm;
+    QString longForm;
+    bool optional = false;
+    bool matches(const QString& token) const
+    {
+        const QString t = token.toUpper();
+        return t == shortForm || t == longForm;
+    }
+};
+
+Node makeNode(QString text, bool optional)
+{
+    Node n;
+    n.optional = optional;
+    int i = 0;
+    while (i < text.size() && !text.at(i).isLower())
+        ++i;
+    n.shortForm = text.left(i).toUpper();
+    n.longForm = text.toUpper();
+    return n;
+}
+
+int Ctx::choice(std::initializer_list<const char*> keywords)
+{
+    const QString p = param.trimmed();
+    if (p.isEmpty()) {
+        fail(-109, "Missing parameter");
+        return -1;
+    }
+    int i = 0;
+    for (const char* k : keywords) {
+        if (makeNode(QString::fromLatin1(k), false).matches(p))
+            return i;
+        ++i;
+    }
+    fail(-224, "Illegal parameter value");
+    return -1;
+}
+
+// Voltage setting of the present mode.
+QString setVolt(Ctx& c)
+{
+    double v;
+    if (!c.number(v))
+        return {};
+    for (Phase* p : c.targets()) {
+        if (c.s.out.mode == QLatin1String("DC"))
+            p->dcVolt = v;
+        else
+            p->acVolt = v;
+    }
+    return {};
+}
+
+QString waveformName(Ctx& c, const QString& wanted, bool* found)
+{
+    *found = false;
+    for (const auto& w : c.s.waveforms) {
+        if (w.name.compare(wanted, Qt::CaseInsensitive) == 0) {
+            *found = true;
+            return w.name;
+        }
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// The command table.
+// ---------------------------------------------------------------------------
+const QList<Row>& table()
+{
+    static const QList<Row> rows = {
+        // Common commands.
+        {"*IDN?", NoArgs, [](Ctx& c) { return c.s.idn; }},
+        {"*OPT?", NoArgs, [](Ctx& c) {
+             // The option-count fault pads with 0 or cuts the field list.
+             QList<int> fields = c.s.options;
+             if (c.faults.optionCount >= 0) {
+                 while (fields.size() < c.faults.optionCount)
+                     fields << 0;
+                 fields = fields.mid(0, c.faults.optionCount);
+             }
+             QStringList f;
+             for (int v : fields)
+                 f << QString::number(v);
+             return f.join(QLatin1Char(','));
+         }},
+        {"*CLS", NoArgs, [](Ctx& c) { c.s.errors.clear(); return QString(); }},
+        {"*OPC?", NoArgs, [](Ctx&) { return QStringLiteral("1"); }},
+        {"*RST", NoArgs, [](Ctx& c) { c.s.out = EmulatedSource::Output(); return QString(); }},
+        {"*SAV", Args, [](Ctx& c) {
+             double v;
+             if (!c.number(v))
+                 return QString();
+             const int r = int(v);
+             if (r != v || r < 0 || r > c.s.lastRegister)
+                 return c.fail(-222, "Data out of range");
+             c.s.saved[r] = c.s.out;
+             return QString();
+         }},
+        {"*RCL", Args, [](Ctx& c) {
+             double v;
+             if (!c.number(v))
+                 return QString();
+             const int r = int(v);
+             if (r != v || r < 0 || r > c.s.lastRegister)
+                 return c.fail(-222, "Data out of range");
+             if (!c.s.saved.contains(r))
+                 return c.fail(-221, "Settings conflict");
+             c.s.out = c.s.saved.value(r);
+             return QString();
+         }},
+
+        // System.
+        {"SYSTem:ERRor[:NEXT]?", NoArgs, [](Ctx& c) {
+             if (c.s.errors.isEmpty())
+                 return QStringLiteral("0,\"No error\"");
+             const auto e = c.s.errors.takeFirst();
+             return QString::number(e.first) + QLatin1Char(',') + quoted(e.second);
+         }},
+        {"SYSTem:REMote", NoArgs, [](Ctx& c) { c.s.remote = true; c.s.lockout = false; return QString(); }},
+        {"SYSTem:LOCal", NoArgs, [](Ctx& c) { c.s.remote = false; c.s.lockout = false; return QString(); }},
+        {"SYSTem:RWLock", NoArgs, [](Ctx& c) { c.s.remote = true; c.s.lockout = true; return QString(); }},
+        {"SYSTem:CONFigure:NOUTputs?", NoArgs, [](Ctx& c) { return c.s.outputCount; }},
+        {"SYSTem:CONFigure?", NoArgs, [](Ctx& c) { return c.s.systemConfig; }},
+        {"SYSTem:VERSion?", NoArgs, [](Ctx& c) { return c.s.scpiVersion; }},
+        {"PONSetup:RELay:HOLD?", NoArgs, [](Ctx& c) { return fmt(c.s.relayHold); }},
+        {"ABORt", NoArgs, [](Ctx& c) { ++c.s.abortCount; return QString(); }},
+
+        // Limits.
+        {"LIMit:FREQuency:HIGH?", NoArgs, [](Ctx& c) { return fmt(c.s.freqMax); }},
+        {"LIMit:FREQuency:LOW?", NoArgs, [](Ctx& c) { return fmt(c.s.freqMin); }},
+        {"LIMit:VOLTage:HIGH?", NoArgs, [](Ctx& c) { return fmt(c.s.limVoltHigh); }},
+        {"LIMit:VOLTage:LOW?", NoArgs, [](Ctx& c) { return fmt(c.s.limVoltLow); }},
+        {"LIMit:CURRent?", NoArgs, [](Ctx& c) { return fmt(c.s.limCurrent); }},
+        {"LIMit:PHASe?", NoArgs, [](Ctx& c) { return QString::number(c.s.limPhase); }},
+
+        // Mode and instrument (phase) selection.
+        {"[SOURce:]MODE?", NoArgs, [](Ctx& c) { return c.s.out.mode; }},
+        {"[SOURce:]MODE", Args, [](Ctx& c) {
+             const int i = c.choice({"AC", "DC", "ACDC"});
+             if (i >= 0)
+                 c.s.out.mode = QStringList{"AC", "DC", "ACDC"}.at(i);
+             return QString();
+         }},
+        {"INSTrument:NSELect?", NoArgs, [](Ctx& c) { return QString::number(c.s.out.selected + 1); }},
+        {"INSTrument:NSELect", Args, [](Ctx& c) {
+             double v;
+             if (!c.number(v))
+                 return QString();
+             if (v != 1 && v != 2 && v != 3)
+                 return c.fail(-222, "Data out of range");
+             c.s.out.selected = int(v) - 1;
+             return QString();
+         }},
+        {"INSTrument:COUPle?", NoArgs, [](Ctx& c) { return c.s.out.coupled ? QStringLiteral("ALL") : QStringLiteral("NONE"); }},
+        {"INSTrument:COUPle", Args, [](Ctx& c) {
+             const int i = c.choice({"ALL", "NONE"});
+             if (i >= 0)
+                 c.s.out.coupled = i == 0;
+             return QString();
+         }},
+
+        // Frequency.
+        {"[SOURce:]FREQuency:MODE?", NoArgs, [](Ctx& c) { return c.s.out.freqMode; }},
+        {"[SOURce:]FREQuency:MODE", Args, [](Ctx& c) {
+             const int i = c.choice({"FIXed", "SENSe", "AUX"});
+             if (i >= 0)
+                 c.s.out.freqMode = QStringList{"FIX", "SENS", "AUX"}.at(i);
+             return QString();
+         }},
+        {"[SOURce:]FREQuency[:CW]?", Args, [](Ctx& c) {
+             const QString p = c.param.toUpper();
+             if (p.isEmpty())
+                 return fmt(c.s.out.frequency);
+             if (p == QLatin1String("MAX") || p == QLatin1String("MAXIMUM"))
+                 return fmt(c.s.freqQueryMax);
+             if (p == QLatin1String("MIN") || p == QLatin1String("MINIMUM"))
+                 return fmt(c.s.freqQueryMin);
+             return c.fail(-224, "Illegal parameter value");
+         }},
+        {"[SOURce:]FREQuency[:CW]", Args, [](Ctx& c) {
+             double v;
+             if (!c.number(v))
+                 return QString();
+             if (v < c.s.freqQueryMin || v > c.s.freqQueryMax)
+                 return c.fail(-222, "Data out of range");
+             c.s.out.frequency = v;
+             return QString();
+         }},
+
+        // Voltage.
+        {"[SOURce:]VOLTage:RANGe?", NoArgs, [](Ctx& c) { return fmt(c.s.out.voltRange); }},
+        {"[SOURce:]VOLTage:RANGe", Args, [](Ctx& c) {
+             double v;
+             if (c.number(v))
+                 c.s.out.voltRange = v <= c.s.limVoltLow ? c.s.limVoltLow : c.s.limVoltHigh;
+             return QString();
+         }},
+        {"[SOURce:]VOLTage:SENSe[:SOURce]?", NoArgs, [](Ctx& c) { return c.s.out.voltSense; }},
+        {"[SOURce:]VOLTage:SENSe[:SOURce]", Args, [](Ctx& c) {
+             const int i = c.choice({"INTernal", "EXTernal"});
+             if (i >= 0)
+                 c.s.out.voltSense = i == 0 ? QStringLiteral("INT") : QStringLiteral("EXT");
+             return QString();
+         }},
+        {"[SOURce:]VOLTage:ALC[:STATe]?", NoArgs, [](Ctx& c) { return QString::number(c.s.out.alc); }},
+        {"[SOURce:]VOLTage:ALC[:STATe]", Args, [](Ctx& c) {
+             const int i = c.choice({"OFF", "ON", "REGulate"});
+             if (i >= 0)
+                 c.s.out.alc = i;
+             return QString();
+         }},
+        {"[SOURce:]VOLTage:OFFSet?", NoArgs, [](Ctx& c) { return fmt(c.sel().offset); }},
+        {"[SOURce:]VOLTage:OFFSet", Args, [](Ctx& c) {
+             double v;
+             if (c.number(v))
+                 for (Phase* p : c.targets())
+                     p->offset = v;
+             return QString();
+         }},
+        {"[SOURce:]VOLTage:AC?", NoArgs, [](Ctx& c) { return fmt(c.sel().acVolt); }},
+        {"[SOURce:]VOLTage:AC", Args, [](Ctx& c) {
+             double v;
+             if (c.number(v))
+                 for (Phase* p : c.targets())
+                     p->acVolt = v;
+             return QString();
+         }},
+        {"[SOURce:]VOLTage:DC?", NoArgs, [](Ctx& c) { return fmt(c.sel().dcVolt); }},
+        {"[SOURce:]VOLTage:DC", Args, [](Ctx& c) {
+             double v;
+             if (c.number(v))
+                 for (Phase* p : c.targets())
+                     p->dcVolt = v;
+             return QString();
+         }},
+        {"[SOURce:]VOLTage[:LEVel]?", Args, [](Ctx& c) {
+             const QString p = c.param.toUpper();
+             if (p == QLatin1String("MAX") || p == QLatin1String("MAXIMUM"))
+                 return fmt(c.sel().voltMax);
+             if (!p.isEmpty())
+                 return c.fail(-224, "Illegal parameter value");
+             return fmt(c.s.out.mode == QLatin1String("DC") ? c.sel().dcVolt : c.sel().acVolt);
+         }},
+        {"[SOURce:]VOLTage[:LEVel]", Args, setVolt},
+
+        // Current.
+        {"[SOURce:]CURRent:PROTection:STATe?", NoArgs, [](Ctx& c) { return QString::number(c.s.out.currProt ? 1 : 0); }},
+        {"[SOURce:]CURRent:PROTection:STATe", Args, [](Ctx& c) {
+             bool v;
+             if (c.boolean(v))
+                 c.s.out.currProt = v;
+             return QString();
+         }},
+        {"[SOURce:]CURRent:PROTection:DELay?", NoArgs, [](Ctx& c) { return fmt(c.s.out.currProtDelay); }},
+        {"[SOURce:]CURRent:PROTection:DELay", Args, [](Ctx& c) {
+             double v;
+             if (c.number(v))
+                 c.s.out.currProtDelay = v;
+             return QString();
+         }},
+        {"[SOURce:]CURRent[:LEVel]?", Args, [](Ctx& c) {
+             const QString p = c.param.toUpper();
+             if (p == QLatin1String("MAX") || p == QLatin1String("MAXIMUM"))
+                 return fmt(c.s.currentMax);
+             if (!p.isEmpty())
+                 return c.fail(-224, "Illegal parameter value");
+             return fmt(c.sel().current);
+         }},
+        {"[SOURce:]CURRent[:LEVel]", Args, [](Ctx& c) {
+             double v;
+             if (!c.number(v))
+                 return QString();
+             if (v < 0 || v > c.s.currentMax)
+                 return c.fail(-222, "Data out of range");
+             for (Phase* p : c.targets())
+                 p->current = v;
+             return QString();
+         }},
+
+        // Phase angle.
+        {"[SOURce:]PHASe[:ADJust]?", NoArgs, [](Ctx& c) { return fmt(c.sel().phase); }},
+        {"[SOURce:]PHASe[:ADJust]", Args, [](Ctx& c) {
+             double v;
+             if (c.number(v))
+                 for (Phase* p : c.targets())
+                     p->phase = v;
+             return QString();
+         }},
+
+        // Waveform selection and clipped sine.
+        {"[SOURce:]FUNCtion[:SHAPe]:CSINusoid?", Args, [](Ctx& c) {
+             const QString p = c.param.toUpper();
+             if (!p.isEmpty() && p != QLatin1String("THD"))
+                 return c.fail(-224, "Illegal parameter value");
+             return QString::number(c.sel().clipThd);
+         }},
+        {"[SOURce:]FUNCtion[:SHAPe]:CSINusoid", Args, [](Ctx& c) {
+             // "<thd> thd" or "<thd>"
+             const QStringList words = c.param.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+             if (words.isEmpty())
+                 return c.fail(-109, "Missing parameter");
+             if (words.size() > 2 || (words.size() == 2 && words.at(1).toUpper() != QLatin1String("THD")))
+                 return c.fail(-224, "Illegal parameter value");
+             bool ok = false;
+             const double v = words.at(0).toDouble(&ok);
+             if (!ok)
+                 return c.fail(-104, "Data type error");
+             if (v < 0 || v > 100)
+                 return c.fail(-222, "Data out of range");
+             for (Phase* p : c.targets())
+                 p->clipThd = int(v);
+             return QString();
+         }},
+        {"[SOURce:]FUNCtion[:SHAPe]?", NoArgs, [](Ctx& c) { return c.sel().function; }},
+        {"[SOURce:]FUNCtion[:SHAPe]", Args, [](Ctx& c) {
+             const QString name = unquote(c.param);
+             if (name.isEmpty())
+                 return c.fail(-109, "Missing parameter");
+             QString shape;
+             if (makeNode(QStringLiteral("SINusoid"), false).matches(name))
+                 shape = QStringLiteral("SINUSOID");
+             else if (makeNode(QStringLiteral("SQUare"), false).matches(name))
+                 shape = QStringLiteral("SQUARE");
+             else if (makeNode(QStringLiteral("CSINusoid"), false).matches(name))
+                 shape = QStringLiteral("CSINUSOID");
+             else {
+                 bool found;
+                 shape = waveformName(c, name, &found).toUpper();
+                 if (!found)
+                     return c.fail(-224, "Illegal parameter value");
+             }
+             for (Phase* p : c.targets())
+                 p->function = shape;
+             return QString();
+         }},
+
+        // Waveform registers.
+        {"TRACe:CATalog?", NoArgs, [](Ctx& c) {
+             QString r = QStringLiteral("\"SINUSOID\",\"SQUARE\",\"CSINUSOID\"");
+             for (const auto& w : c.s.waveforms)
+                 r += QLatin1Char(',') + quoted(w.name);
+             return r;
+         }},
+        {"TRACe:DEFine", Args, [](Ctx& c) {
+             const QString name = unquote(c.params.value(0));
+             if (name.isEmpty())
+                 return c.fail(-109, "Missing parameter");
+             bool found;
+             waveformName(c, name, &found);
+             if (found)
+                 return QString();
+             if (c.s.waveforms.size() >= c.s.waveformRegisters)
+                 return c.fail(-254, "Media full");
+             c.s.waveforms.append({name, {}});
+             return QString();
+         }},
+        {"TRACe:DATA", Args, [](Ctx& c) {
+             const QString name = unquote(c.params.value(0));
+             if (name.isEmpty())
+                 return c.fail(-109, "Missing parameter");
+             auto it = std::find_if(c.s.waveforms.begin(), c.s.waveforms.end(), [&](const auto& w) {
+                 return w.name.compare(name, Qt::CaseInsensitive) == 0;
+             });
+             if (it == c.s.waveforms.end())
+                 return c.fail(-224, "Illegal parameter value");
+             QList<double> pts;
+             for (int i = 1; i < c.params.size(); ++i) {
+                 double v;
+                 if (!c.number(v, i))
+                     return QString();
+                 pts << v;
+             }
+             if (pts.isEmpty())
+                 return c.fail(-109, "Missing parameter");
+             it->points = pts;
+             return QString();
+         }},
+        {"TRACe:DELete", Args, [](Ctx& c) {
+             const QString name = unquote(c.params.value(0));
+             const int before = c.s.waveforms.size();
+             c.s.waveforms.removeIf([&](const auto& w) { return w.name.compare(name, Qt::CaseInsensitive) == 0; });
+             if (c.s.waveforms.size() == before)
+                 return c.fail(-224, "Illegal parameter value");
+             return QString();
+         }},
+
+        // Steady-state queries and settings.
+        {"SENSe:COUPling?", NoArgs, [](Ctx& c) { return c.s.out.senseCoupling; }},
+        {"SENSe:COUPling", Args, [](Ctx& c) {
+             const int i = c.choice({"AC", "DC"});
+             if (i >= 0)
+                 c.s.out.senseCoupling = i == 0 ? QStringLiteral("AC") : QStringLiteral("DC");
+             return QString();
+         }},
+        {"SENSe:SWEep:TINTerval", Args, [](Ctx& c) { c.s.sweepInterval = c.param; return QString(); }},
+        {"MEASure:ARRay:MODE", Args, [](Ctx& c) {
+             const int i = c.choice({"ASCii", "BINary"});
+             if (i >= 0)
+                 c.s.arrayMode = i == 0 ? QStringLiteral("ASC") : QStringLiteral("BIN");
+             return QString();
+         }},
+        {"MEASure:ARRay:MODE?", NoArgs, [](Ctx& c) { return c.s.arrayMode; }},
+        {"OUTPut:RI:MODE?", NoArgs, [](Ctx& c) { return c.s.out.riMode; }},
+        {"OUTPut:RI:MODE", Args, [](Ctx& c) {
+             const int i = c.choice({"LATChing", "LIVE", "OFF"});
+             if (i >= 0)
+                 c.s.out.riMode = QStringList{"LATC", "LIVE", "OFF"}.at(i);
+             return QString();
+         }},
+        {"OUTPut:TTLTrg:MODE?", NoArgs, [](Ctx& c) { return c.s.trigOutMode; }},
+        {"OUTPut[:STATe]?", NoArgs, [](Ctx& c) { return QString::number(c.s.out.outputOn ? 1 : 0); }},
+        {"OUTPut[:STATe]", Args, [](Ctx& c) {
+             bool v;
+             if (c.boolean(v))
+                 c.s.out.outputOn = v;
+             return QString();
+         }},
+    };
+    return rows;
+}
+
+struct ParsedPattern {
+    QList<Node> nodes;
+    bool query = false;
+};
+
+ParsedPattern parsePattern(const char* pattern)
+{
+    ParsedPattern pp;
+    QString p = QString::fromLatin1(pattern);
+    if (p.endsWith(QLatin1Char('?'))) {
+        pp.query = true;
+        p.chop(1);
+    }
+    // Walk "[SOURce:]VOLTage[:LEVel]": brackets mark optional nodes.
+    int i = 0;
+    while (i < p.size()) {
+        bool optional = false;
+        QString text;
+        if (p.at(i) == QLatin1Char('[')) {
+            const int end = p.indexOf(QLatin1Char(']'), i);
+            text = p.mid(i + 1, end - i - 1);
+            optional = true;
+            i = end + 1;
+        } else {
+            int end = i;
+            while (end < p.size() && p.at(end) != QLatin1Char('['))
+                ++end;
+            text = p.mid(i, end - i);
+            i = end;
+        }
+        for (const QString& part : text.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            pp.nodes << makeNode(part, optional);
+    }
+    return pp;
+}
+
+const QList<ParsedPattern>& patterns()
+{
+    static const QList<ParsedPattern> list = [] {
+        QList<ParsedPattern> l;
+        for (const Row& r : table())
+            l << parsePattern(r.pattern);
+        return l;
+    }();
+    return list;
+}
+
+bool matchNodes(const QList<Node>& nodes, int ni, const QStringList& tokens, int ti)
+{
+    if (ni == nodes.size())
+        return ti == tokens.size();
+    const Node& n = nodes.at(ni);
+    if (ti < tokens.size() && n.matches(tokens.at(ti)) && matchNodes(nodes, ni + 1, tokens, ti + 1))
+        return true;
+    return n.optional && matchNodes(nodes, ni + 1, tokens, ti);
+}
+
+int findRow(const QStringList& tokens, bool query)
+{
+    const auto& pats = patterns();
+    for (int i = 0; i < pats.size(); ++i) {
+        if (pats.at(i).query == query && matchNodes(pats.at(i).nodes, 0, tokens, 0))
+            return i;
+    }
+    return -1;
+}
+
+// One ";"-separated command, split into header tokens and parameter text.
+struct Command {
+    bool fromRoot = false;
+    bool common = false;
+    bool query = false;
+    QStringList tokens;
+    QString param;
+    bool empty = false;
+};
+
+Command parseCommand(QString text)
+{
+    Command c;
+    text = text.trimmed();
+    if (text.isEmpty()) {
+        c.empty = true;
+        return c;
+    }
+    if (text.startsWith(QLatin1Char(':'))) {
+        c.fromRoot = true;
+        text = text.mid(1);
+    }
+    int ws = 0;
+    while (ws < text.size() && !text.at(ws).isSpace())
+        ++ws;
+    QString header = text.left(ws);
+    c.param = text.mid(ws).trimmed();
+    if (header.endsWith(QLatin1Char('?'))) {
+        c.query = true;
+        header.chop(1);
+    }
+    c.common = header.startsWith(QLatin1Char('*'));
+    c.tokens = header.split(QLatin1Char(':'));
+    return c;
+}
+
+// Resolves a command against the table (relative to `base` first).
+int resolve(const Command& cmd, const QStringList& base)
+{
+    if (cmd.tokens.contains(QString()))
+        return -1;
+    if (!cmd.fromRoot && !cmd.common && !base.isEmpty()) {
+        const int r = findRow(base + cmd.tokens, cmd.query);
+        if (r >= 0)
+            return r;
+    }
+    return findRow(cmd.tokens, cmd.query);
+}
+
+}  // namespace
+
+EmulatedSource::Output::Output()
+{
+    phases[1].phase = 120.0;
+    phases[2].phase = 240.0;
+}
+
+EmulatedSource::State::State()
+{
+    options = QList<int>(21, 0);
+    options[2] = 1;  // advanced features: waveform catalog, clipped sine
+}
+
+EmulatedSource::EmulatedSource() = default;
+
+QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
+{
+    QMutexLocker lock(&m_mutex);
+    m_log << QString::fromLatin1(line);
+    m_logChanged.wakeAll();
+
+    const QString text = QString::fromLatin1(line);
+    QStringList answers;
+    bool anyQuery = false;
+    QByteArray rawReply;
+    bool useRaw = false;
+    QStringList base;
+    for (const QString& part : splitOutsideQuotes(text, QLatin1Char(';'))) {
+        const Command cmd = parseCommand(part);
+        if (cmd.empty)
+            continue;
+        if (cmd.query)
+            anyQuery = true;
+        Ctx ctx{m_state, m_faults, cmd.param, {}};
+        if (!cmd.param.isEmpty()) {
+            for (const QString& p : splitOutsideQuotes(cmd.param, QLatin1Char(',')))
+                ctx.params << p.trimmed();
+        }
+        const int row = resolve(cmd, base);
+        if (row < 0) {
+            ctx.fail(-113, "Undefined header");
+            break;
+        }
+        if (table().at(row).args == NoArgs && !cmd.param.isEmpty()) {
+            ctx.fail(-108, "Parameter not allowed");
+            break;
+        }
+        if (!cmd.common) {
+            // Level for the next relative command: this header minus its last node.
+            QStringList used = (!cmd.fromRoot && !base.isEmpty() && findRow(base + cmd.tokens, cmd.query) == row)
+                                   ? base + cmd.tokens
+                                   : cmd.tokens;
+            used.removeLast();
+            base = used;
+        }
+
+        QString answer = table().at(row).fn(ctx);
+        if (ctx.failed)
+            break;
+        if (cmd.query) {
+            const QString key = cmd.param.toLower();
+            for (int i = 0; i < m_overrides.size(); ++i) {
+                Override& o = m_overrides[i];
+                if (o.row != row || o.param != key)
+                    continue;
+                if (o.rawLine) {
+                    useRaw = true;
+                    rawReply = o.reply;
+                }
+                answer = QString::fromLatin1(o.reply);
+                if (o.count > 0 && --o.count == 0)
+                    m_overrides.removeAt(i);
+                break;
+            }
+            answers << answer;
+        }
+    }
+    if (!anyQuery || answers.isEmpty() || m_faults.noReply)
+        return {};
+    if (useRaw)
+        return {rawReply};
+    QByteArray reply = answers.join(QLatin1Char(';')).toLatin1();
+    reply += m_faults.crlf ? "\r\n" : "\n";
+    return {reply};
+}
+
+QStringList EmulatedSource::log() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_log;
+}
+
+void EmulatedSource::clearLog()
+{
+    QMutexLocker lock(&m_mutex);
+    m_log.clear();
+}
+
+bool EmulatedSource::waitForLog(int n, int timeoutMs) const
+{
+    QMutexLocker lock(&m_mutex);
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_log.size() < n) {
+        if (!m_logChanged.wait(&m_mutex, deadline))
+            return m_log.size() >= n;
+    }
+    return true;
+}
+
+void EmulatedSource::withState(const std::function<void(State&)>& fn)
+{
+    QMutexLocker lock(&m_mutex);
+    fn(m_state);
+}
+
+EmulatedSource::State EmulatedSource::state() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_state;
+}
+
+EmulatedSource::Phase EmulatedSource::phase(int index) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_state.out.phases.at(size_t(index));
+}
+
+void EmulatedSource::setIdn(const QString& idn)
+{
+    withState([&](State& s) { s.idn = idn; });
+}
+
+void EmulatedSource::setOptions(const QList<int>& fields)
+{
+    withState([&](State& s) { s.options = fields; });
+}
+
+void EmulatedSource::setThreePhase(bool on)
+{
+    withState([&](State& s) {
+        s.limPhase = on ? 120 : 0;
+        s.outputCount = on ? QStringLiteral("+3") : QStringLiteral("+1");
+    });
+}
+
+void EmulatedSource::pushError(int code, const QString& text)
+{
+    QMutexLocker lock(&m_mutex);
+    Ctx ctx{m_state, m_faults, {}, {}};
+    ctx.fail(code, text.toLatin1().constData());
+}
+
+QList<QPair<int, QString>> EmulatedSource::errors() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_state.errors;
+}
+
+EmulatedSource::Faults EmulatedSource::faults() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_faults;
+}
+
+void EmulatedSource::setNoReply(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.noReply = on;
+}
+
+void EmulatedSource::setReplyDelay(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.replyDelayMs = qMax(0, ms);
+}
+
+void EmulatedSource::setSplitReply(int gapMs, int at)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.splitGapMs = gapMs;
+    m_faults.splitAt = at;
+}
+
+void EmulatedSource::setCrLf(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.crlf = on;
+}
+
+void EmulatedSource::setOptionCount(int n)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.optionCount = n;
+}
+
+void EmulatedSource::overrideReply(const QString& query, const QByteArray& reply, bool rawLine, int count)
+{
+    const Command cmd = parseCommand(query);
+    const int row = cmd.empty ? -1 : resolve(cmd, {});
+    Q_ASSERT_X(row >= 0 && cmd.query, "EmulatedSource::overrideReply", "not a known query");
+    if (row < 0 || !cmd.query)
+        return;
+    QMutexLocker lock(&m_mutex);
+    m_overrides.removeIf([&](const Override& o) { return o.row == row && o.param == cmd.param.toLower(); });
+    m_overrides.append({row, cmd.param.toLower(), reply, rawLine, count});
+}
+
+void EmulatedSource::clearOverrides()
+{
+    QMutexLocker lock(&m_mutex);
+    m_overrides.clear();
+}

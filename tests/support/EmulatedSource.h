@@ -1,0 +1,171 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QWaitCondition>
+#include <array>
+#include <functional>
+
+// An emulated power source for the tests: it parses the command lines the
+// program sends, keeps the state a real unit would keep and answers the
+// queries. It knows nothing of the link; TcpEmulator, PtyEmulator and
+// FakeGpibBus carry its lines over TCP, a pseudo terminal or the fake GPIB
+// library. Every member is thread-safe (one mutex): the links run in their
+// own threads while the test reads and changes the state.
+//
+// Parsing rules:
+// - A line holds one or more commands separated by ";". A command starting
+//   with ":" is taken from the root. A command without the ":" is first
+//   tried at the level of the previous command of the line (the previous
+//   header minus its last node, as SCPI does) and, when nothing matches
+//   there, from the root. Common commands ("*cls") leave the level alone.
+// - Header nodes match their short or long form, any letter case
+//   ("volt", "VOLTage", "Volt"); nodes in brackets in the table may be left
+//   out ("[SOURce:]VOLTage[:LEVel]").
+// - A query may carry a parameter after a blank ("freq? max").
+// - The first failing command pushes its error and ends the line (the rest
+//   of the line is not run); answers already produced are still sent.
+// - Each line with at least one query gets one reply line: the answers
+//   joined by ";", ended by "\n" (or "\r\n" with the CR LF fault).
+class EmulatedSource {
+public:
+    struct Phase {
+        double acVolt = 120.0;   // "volt:ac", "volt" in AC and AC+DC mode
+        double dcVolt = 0.0;     // "volt:dc", "volt" in DC mode
+        double offset = 0.0;     // "volt:offs"
+        double current = 10.0;   // "curr"
+        double phase = 0.0;      // "phas"
+        double voltMax = 300.0;  // answer of "volt? max"
+        QString function = QStringLiteral("SINUSOID");  // "func?" answer
+        int clipThd = 10;        // "func:csin? thd"
+    };
+
+    // The output settings that "*sav" stores and "*rcl" restores.
+    struct Output {
+        QString mode = QStringLiteral("AC");        // "AC", "DC" or "ACDC"
+        double frequency = 60.0;
+        QString freqMode = QStringLiteral("FIX");   // "FIX", "SENS", "AUX"
+        double voltRange = 300.0;                   // "volt:rang?"
+        bool currProt = false;                      // "curr:prot:stat?" 0/1
+        double currProtDelay = 0.5;                 // seconds
+        QString voltSense = QStringLiteral("INT");  // "INT" or "EXT"
+        QString senseCoupling = QStringLiteral("AC");  // "AC" or "DC"
+        QString riMode = QStringLiteral("LATC");    // "LATC", "LIVE", "OFF"
+        int alc = 0;                                // 0 off, 1 on, 2 reg
+        bool outputOn = false;
+        bool coupled = true;                        // "inst:coup all|none"
+        int selected = 0;                           // "inst:nsel" - 1
+        std::array<Phase, 3> phases;
+        Output();
+    };
+
+    struct UserWaveform {
+        QString name;             // as the program sent it
+        QList<double> points;     // last "trac:data"
+    };
+
+    struct State {
+        // Identity and discovery.
+        QString idn = QStringLiteral("NORVANE Instruments,Zq-E,HK1234,REV 1.05");
+        QList<int> options;       // "*opt?" fields; default 21, OptAdvanced (2) on
+        double freqMin = 45.0, freqMax = 1200.0;            // lim:freq:low?/high?
+        double freqQueryMin = 16.0, freqQueryMax = 1200.0;  // "freq? min"/"freq? max"
+        double limVoltHigh = 300.0, limVoltLow = 150.0;     // lim:volt:high?/low?
+        double limCurrent = 10.0;                           // lim:curr?
+        double currentMax = 10.0;                           // "curr? max"
+        int limPhase = 0;                                   // lim:phase? 0/120/other
+        QString systemConfig = QStringLiteral("+1,+0,NONE");  // syst:conf?
+        QString outputCount = QStringLiteral("+1");           // syst:conf:nout?
+        QString trigOutMode = QStringLiteral("FSTR");         // outp:ttlt:mode?
+        QString scpiVersion = QStringLiteral("1997.0");       // syst:vers?
+        double relayHold = 0.1;                               // pons:relay:hold? (s)
+
+        Output out;
+        QHash<int, Output> saved;  // "*sav n" registers
+        int lastRegister = 15;     // highest register number of *sav/*rcl
+
+        QList<UserWaveform> waveforms;  // user registers in catalog order
+        int waveformRegisters = 50;     // capacity; "trac:def" beyond it gives -254
+
+        QList<QPair<int, QString>> errors;  // oldest first
+        int errorQueueSize = 30;
+
+        // Other state the program sets.
+        bool remote = false, lockout = false;  // syst:rem / syst:rwl / syst:loc
+        QString arrayMode = QStringLiteral("ASC");  // meas:array:mode
+        QString sweepInterval;                      // sens:swe:tint parameter
+        int abortCount = 0;                         // "ABORT" commands seen
+
+        State();
+    };
+
+    // Fault switches (the links read them; see setters below).
+    struct Faults {
+        bool noReply = false;      // queries run but no reply line is sent
+        int replyDelayMs = 0;      // pause before a reply is sent
+        int splitGapMs = -1;       // -1: one write; else two writes this far apart
+        int splitAt = -1;          // byte where the reply is cut; -1 = middle
+        bool crlf = false;         // replies end in CR LF instead of LF
+        int optionCount = -1;      // "*opt?" field count; -1 = options.size()
+    };
+
+    EmulatedSource();
+
+    // One received line without its terminator. Logs it, runs it and returns
+    // the reply to send: empty when the line held no query (or with the
+    // no-reply fault), else one element holding the whole reply line.
+    QList<QByteArray> handleLine(const QByteArray& line);
+
+    // Every line received, exactly as received (Latin-1), oldest first.
+    QStringList log() const;
+    void clearLog();
+    // Waits (real time) until the log holds at least n lines.
+    bool waitForLog(int n, int timeoutMs = 5000) const;
+
+    // State access under the lock.
+    void withState(const std::function<void(State&)>& fn);
+    State state() const;
+    Phase phase(int index) const;  // 0..2
+
+    // Convenience setters.
+    void setIdn(const QString& idn);
+    void setOptions(const QList<int>& fields);
+    void setThreePhase(bool on);  // lim:phase 120 and nout "+3", or 0 and "+1"
+    void pushError(int code, const QString& text);
+    QList<QPair<int, QString>> errors() const;
+
+    // Faults.
+    Faults faults() const;
+    void setNoReply(bool on);
+    void setReplyDelay(int ms);
+    void setSplitReply(int gapMs, int at = -1);  // gapMs < 0 switches it off
+    void setCrLf(bool on);
+    void setOptionCount(int n);  // extra fields answer 0; -1 restores
+    // Replaces the answer of one query (resolved like a received query, so
+    // "lim:volt:high?" also catches "LIMit:VOLTage:HIGH?"; a query parameter
+    // is part of the key: "freq? max"). With rawLine the whole reply line of
+    // a line holding that query becomes exactly `reply`, no terminator added
+    // (a reply cut short). count < 0: until cleared; else that many times.
+    void overrideReply(const QString& query, const QByteArray& reply, bool rawLine = false,
+                       int count = -1);
+    void clearOverrides();
+
+    struct Override {
+        int row = -1;
+        QString param;
+        QByteArray reply;
+        bool rawLine = false;
+        int count = -1;
+    };
+
+private:
+    mutable QMutex m_mutex;
+    mutable QWaitCondition m_logChanged;
+    State m_state;
+    Faults m_faults;
+    QStringList m_log;
+    QList<Override> m_overrides;
+};

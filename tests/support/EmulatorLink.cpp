@@ -1,0 +1,56 @@
+#include "EmulatorLink.h"
+#include "EmulatedSource.h"
+
+EmulatorLink::EmulatorLink(EmulatedSource& source, Writer writer, QObject* parent)
+    : QObject(parent), m_source(source), m_write(std::move(writer)), m_timer(this)
+{
+    m_clock.start();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &EmulatorLink::flush);
+}
+
+void EmulatorLink::feed(const QByteArray& bytes)
+{
+    m_buffer += bytes;
+    int lf;
+    while ((lf = m_buffer.indexOf('\n')) >= 0) {
+        QByteArray line = m_buffer.left(lf);
+        m_buffer.remove(0, lf + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        for (const QByteArray& reply : m_source.handleLine(line))
+            schedule(reply);
+    }
+}
+
+void EmulatorLink::reset()
+{
+    m_buffer.clear();
+    m_queue.clear();
+    m_timer.stop();
+}
+
+void EmulatorLink::schedule(const QByteArray& reply)
+{
+    const EmulatedSource::Faults f = m_source.faults();
+    qint64 due = m_clock.elapsed() + f.replyDelayMs;
+    if (!m_queue.isEmpty())
+        due = qMax(due, m_queue.last().due);  // replies keep their order
+    if (f.splitGapMs >= 0 && reply.size() > 1) {
+        const int at = (f.splitAt > 0 && f.splitAt < reply.size()) ? f.splitAt : reply.size() / 2;
+        m_queue.append({due, reply.left(at)});
+        m_queue.append({due + f.splitGapMs, reply.mid(at)});
+    } else {
+        m_queue.append({due, reply});
+    }
+    flush();
+}
+
+void EmulatorLink::flush()
+{
+    const qint64 now = m_clock.elapsed();
+    while (!m_queue.isEmpty() && m_queue.first().due <= now)
+        m_write(m_queue.takeFirst().data);
+    if (!m_queue.isEmpty())
+        m_timer.start(int(m_queue.first().due - now));
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class EmulatedSource;
+
+// Puts an EmulatedSource on the fake GPIB library at one address. Loads the
+// library (the same file the program's GPIB layer then loads, because the
+// constructor points TORVIMO_GPIB_LIBRARY at it) and attaches the source:
+// the bytes the program sends become lines for the source (a line ends at
+// LF, or at the END of a send without LF), and each reply is queued as one
+// GPIB message, after the source's reply delay. The split fault does not
+// apply on GPIB (a read collects the whole message); the CR LF fault does.
+// The constructor resets the library (devices, replies, log, switches).
+class FakeGpibBus {
+public:
+    explicit FakeGpibBus(EmulatedSource& source, int address = 1);
+    ~FakeGpibBus();
+    FakeGpibBus(const FakeGpibBus&) = delete;
+    FakeGpibBus& operator=(const FakeGpibBus&) = delete;
+
+    static QString libraryPath();
+    bool isLoaded() const { return m_handle != nullptr; }
+    int address() const { return m_address; }
+
+    // The library's call log (format in fakegpib/fakegpib.h), one call per entry.
+    QStringList calls() const;
+    void clearCalls();
+    void setRegisterResult(int result);
+    void setNoListener(bool on);
+    void setMaxWaitMs(int ms);  // caps read time-outs; 0 = board time-out
+    int boardTimeoutCode(int board = 0) const;
+    void clearReplies();
+
+    // The raw library entry point, for tests that call the driver directly.
+    void* symbol(const char* name) const;
+
+private:
+    static void onWrite(void* ctx, const char* data, long len, int end);
+    void received(const QByteArray& bytes, bool end);
+
+    EmulatedSource& m_source;
+    int m_address;
+    void* m_handle = nullptr;
+    QByteArray m_buffer;
+};

@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+
+class EmulatedSource;
+class QThread;
+class QObject;
+
+// Puts an EmulatedSource behind a pseudo terminal: the program opens
+// slavePath() as its serial port, the emulator reads and writes the master
+// side from a thread of its own. Both sides start in raw mode. The emulator
+// keeps a descriptor of the slave open so the terminal survives the program
+// closing and reopening its port.
+class PtyEmulator {
+public:
+    explicit PtyEmulator(EmulatedSource& source);
+    ~PtyEmulator();
+    PtyEmulator(const PtyEmulator&) = delete;
+    PtyEmulator& operator=(const PtyEmulator&) = delete;
+
+    // Opens the terminal pair and starts the thread; false on failure.
+    bool start();
+    void stop();
+    QString slavePath() const { return m_slavePath; }
+    QString errorString() const { return m_error; }
+
+private:
+    EmulatedSource& m_source;
+    QThread* m_thread = nullptr;
+    QObject* m_worker = nullptr;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QString m_error;
+};

@@ -1,0 +1,77 @@
+#pragma once
+#include <platform/Dialogs.h>
+#include <QList>
+#include <QString>
+#include <deque>
+#include <optional>
+
+// A dialog service whose answers a test lines up beforehand; it records
+// every box it was asked to show.
+class ScriptedDialogs : public DialogService {
+public:
+    struct Shown {
+        QString kind;      // "message", "question", "input", "open", "save"
+        QString text;      // text, prompt or dialog title
+        QString caption;
+        MsgIcon icon = MsgIcon::None;
+        FileDialogOptions file;
+    };
+
+    ScriptedDialogs() { setDialogs(this); }
+    ~ScriptedDialogs() override { setDialogs(nullptr); }
+
+    // Answers used in order; when a queue is empty the default answer is used
+    // (No for questions, Cancel for input boxes and file dialogs).
+    std::deque<bool> answers;
+    std::deque<std::optional<QString>> inputs;
+    std::deque<std::optional<QString>> files;
+    QList<Shown> shown;
+
+    void message(const QString& text, const QString& caption, MsgIcon icon) override
+    {
+        shown.append({"message", text, caption, icon, {}});
+    }
+    bool askYesNo(const QString& text, const QString& caption, MsgIcon icon, bool) override
+    {
+        shown.append({"question", text, caption, icon, {}});
+        if (answers.empty())
+            return false;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString&, bool) override
+    {
+        shown.append({"input", prompt, title, MsgIcon::None, {}});
+        return pop(inputs);
+    }
+    std::optional<QString> openFileName(const FileDialogOptions& o) override
+    {
+        shown.append({"open", o.title, QString(), MsgIcon::None, o});
+        return pop(files);
+    }
+    std::optional<QString> saveFileName(const FileDialogOptions& o) override
+    {
+        shown.append({"save", o.title, QString(), MsgIcon::None, o});
+        return pop(files);
+    }
+
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const Shown& s : shown)
+            if (s.kind == "message")
+                out << s.text;
+        return out;
+    }
+
+private:
+    static std::optional<QString> pop(std::deque<std::optional<QString>>& q)
+    {
+        if (q.empty())
+            return std::nullopt;
+        auto v = q.front();
+        q.pop_front();
+        return v;
+    }
+};

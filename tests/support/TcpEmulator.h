@@ -1,0 +1,31 @@
+#pragma once
+#include <QtGlobal>
+
+class EmulatedSource;
+class QThread;
+class QObject;
+
+// Serves an EmulatedSource on 127.0.0.1 at a free port, from a thread of
+// its own with its own event loop (the program under test may busy-wait
+// without running events). One connection at a time: a new connection
+// replaces the previous one. Lines end with LF (a CR before it is dropped).
+class TcpEmulator {
+public:
+    explicit TcpEmulator(EmulatedSource& source);
+    ~TcpEmulator();
+    TcpEmulator(const TcpEmulator&) = delete;
+    TcpEmulator& operator=(const TcpEmulator&) = delete;
+
+    // Starts listening; returns the port (0 when listening failed).
+    quint16 start();
+    void stop();
+    quint16 port() const { return m_port; }
+    // Closes the present connection from the source's side.
+    void dropConnection();
+
+private:
+    EmulatedSource& m_source;
+    QThread* m_thread = nullptr;
+    QObject* m_worker = nullptr;
+    quint16 m_port = 0;
+};
