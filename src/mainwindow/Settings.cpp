@@ -312,19 +312,20 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     gCurrAverage = r.integer("Measurements", "CurrentAverage", 1);
 
     // ---- Position (twips in the store) ----
+    // Read as 32-bit: a window on a wide screen lies beyond 32767 twips.
     const int screenW = placement.screenWidth * TwipsPerPixel;
     const int screenH = placement.screenHeight * TwipsPerPixel;
     auto toPixels = [](int twips) { return int(numtext::roundHalfEven(double(twips) / TwipsPerPixel)); };
-    const int top = r.integer("Position", "Top", placement.top * TwipsPerPixel);
+    const int top = r.longValue("Position", "Top", placement.top * TwipsPerPixel);
     if (top < screenH)
         placement.top = toPixels(top);
-    const int left = r.integer("Position", "Left", placement.left * TwipsPerPixel);
+    const int left = r.longValue("Position", "Left", placement.left * TwipsPerPixel);
     if (left < screenW)
         placement.left = toPixels(left);
-    const int height = r.integer("Position", "Height", placement.height * TwipsPerPixel);
+    const int height = r.longValue("Position", "Height", placement.height * TwipsPerPixel);
     if (height < screenH)
         placement.height = toPixels(height);
-    const int width = r.integer("Position", "Width", placement.width * TwipsPerPixel);
+    const int width = r.longValue("Position", "Width", placement.width * TwipsPerPixel);
     if (width < screenW)
         placement.width = toPixels(width);
 

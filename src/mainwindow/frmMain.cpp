@@ -415,8 +415,8 @@ void frmMain::StartUp(const QString& commandLine)
     gAppTitle = AppTitleForBrand(gManufacturer);
 
     WindowPlacement placement;
-    placement.top = y();
-    placement.left = x();
+    placement.top = geometry().y();
+    placement.left = geometry().x();
     placement.height = height();
     placement.width = width();
     if (QScreen* s = QApplication::primaryScreen()) {
@@ -571,8 +571,8 @@ void frmMain::FormQueryUnload()
         return;
     m_closing = true;
     WindowPlacement placement;
-    placement.top = y();
-    placement.left = x();
+    placement.top = geometry().y();
+    placement.left = geometry().x();
     placement.height = height();
     placement.width = width();
     placement.minimized = isMinimized();

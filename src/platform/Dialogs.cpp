@@ -53,7 +53,15 @@ QStringList qtFiltersFrom(const QString& pipeFilter)
     const QStringList parts = pipeFilter.split('|');
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString name = parts[i];
-        const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+        // Patterns match without regard to case, as the desktop's own dialogs do.
+        QStringList pats;
+        for (const QString& p : QString(parts[i + 1]).split(';', Qt::SkipEmptyParts)) {
+            const QString t = p.trimmed();
+            for (const QString& v : {t, t.toLower(), t.toUpper()})
+                if (!pats.contains(v))
+                    pats << v;
+        }
+        const QString patterns = pats.join(' ');
         if (!name.contains('('))
             name += " (" + patterns + ")";
         else

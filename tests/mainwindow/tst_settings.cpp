@@ -350,25 +350,25 @@ private slots:
         QVERIFY(box.text.contains("default"));
     }
 
-    void positionAboveIntegerRange()
+    void positionBeyondSixteenBits()
     {
         store->set("Interface", "Bus", "x");
         store->set("Position", "Top", "300");
-        store->set("Position", "Left", "40000");
+        store->set("Position", "Left", "40000");  // a window on a wide screen
         store->set("Position", "Height", "6000");
         store->set("Position", "Width", "9000");
         WindowPlacement p = somePlacement();
+        p.screenWidth = 3840;
         bool prot = false;
         const QStringList bad = ReadSettings(p, prot);
-        QCOMPARE(bad, (QStringList{"Interface/Bus", "Position/Left"}));
+        QCOMPARE(bad, (QStringList{"Interface/Bus"}));
         QCOMPARE(p.top, 20);
-        QCOMPARE(p.left, somePlacement().left);  // the window's present value
+        QCOMPARE(p.left, 2667);
         QCOMPARE(p.height, 400);
         QCOMPARE(p.width, 600);
-        QCOMPARE(dlg->shown.size(), 1);        // one box for both keys
-        QVERIFY(dlg->shown.first().text.contains("Left"));
-        QVERIFY(dlg->shown.first().text.contains("40000"));
+        QCOMPARE(dlg->shown.size(), 1);
         QVERIFY(dlg->shown.first().text.contains("Bus"));
+        QVERIFY(!dlg->shown.first().text.contains("Left"));
     }
 
     // A stored position is taken only when it is below the screen's size.

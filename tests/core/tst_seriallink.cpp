@@ -1,0 +1,137 @@
+#include <QtTest>
+#include <core/BusTrace.h>
+#include <core/CommandServices.h>
+#include <core/Identification.h>
+#include <core/Links.h>
+#include <core/SourceState.h>
+#include <support/EmulatedSource.h>
+#include <support/FakeClock.h>
+#include <support/PtyEmulator.h>
+#include <support/ScriptedDialogs.h>
+
+// Exchanges with the emulated source over the serial link (a pseudo terminal).
+class TestSerialLink : public QObject {
+    Q_OBJECT
+
+    EmulatedSource* src = nullptr;
+    PtyEmulator* pty = nullptr;
+    ScriptedDialogs* dlg = nullptr;
+
+private slots:
+    void init()
+    {
+        ResetSourceStateForTests();
+        ResetCommandServicesForTests();
+        ResetPorts();
+        gAppTitle = "Torvimo";
+        src = new EmulatedSource;
+        pty = new PtyEmulator(*src);
+        QVERIFY2(pty->start(), qPrintable(pty->errorString()));
+        qputenv("TORVIMO_COM2", pty->slavePath().toLocal8Bit());
+        dlg = new ScriptedDialogs;
+        gHandshake = 0;
+    }
+    void cleanup()
+    {
+        ResetPorts();
+        delete dlg;
+        delete pty;
+        delete src;
+    }
+
+    void identificationClosesThePort()
+    {
+        QString text;
+        QCOMPARE(InitInterface(1, 2, 6, text), 4);
+        QCOMPARE(src->log(), (QStringList{"*CLS", "*CLS", "*IDN?", "*CLS", "*CLS", "*IDN?"}));
+        QVERIFY(!ports().Comm1.isOpen());
+        QCOMPARE(ports().Comm1.settings(), QString("460800,n,8,1"));
+        QCOMPARE(gSerialNumber, QString("HK1234"));
+    }
+
+    void identificationWithoutAnswerTriesOnce()
+    {
+        src->setNoReply(true);
+        QString text;
+        QCOMPARE(InitInterface(1, 2, 0, text), -1);
+        QCOMPARE(src->log(), (QStringList{"*CLS", "*CLS", "*IDN?"}));
+        QVERIFY(text.startsWith("Unable to find supported AC Source"));
+        QVERIFY(!ports().Comm1.isOpen());
+    }
+
+    void missingPortIsReported()
+    {
+        qputenv("TORVIMO_COM7", "/dev/nonexistent-tty");
+        QString text;
+        QCOMPARE(InitInterface(1, 7, 0, text), -1);
+        QCOMPARE(text, QString("Device unavailable error.\r\nComm port in use by other Program\r\nor not available on this PC!\r\nInterface will be set to No Connection."));
+    }
+
+    void queryAndReplyForms_data()
+    {
+        QTest::addColumn<bool>("crlf");
+        QTest::addColumn<int>("split");
+        QTest::newRow("LF") << false << -1;
+        QTest::newRow("CR LF cut at the CR") << true << -1;
+        QTest::newRow("split in two writes") << false << 30;
+    }
+    void queryAndReplyForms()
+    {
+        gInterfaceType = 1;
+        gCommPort = 2;
+        ports().Comm1.setPortNumber(2);
+        QFETCH(bool, crlf);
+        QFETCH(int, split);
+        src->setCrLf(crlf);
+        src->setSplitReply(split);
+        QCOMPARE(Query(0, "lim:volt:high?", 1), QString("300"));
+        QCOMPARE(Query(0, "*idn?", 1), QString("NORVANE Instruments,Zq-E,HK1234,REV 1.05"));
+    }
+
+    void offsetQuerySendsNothing()
+    {
+        gInterfaceType = 1;
+        ports().Comm1.setPortNumber(2);
+        BusTrace::instance().load();
+        QCOMPARE(Query(1, "freq?", 1), QString());
+        QCOMPARE(BusTrace::instance().lines(), (QStringList{"freq?", "<-- "}));
+        QVERIFY(src->log().isEmpty());
+    }
+
+    void lateReplyIsDiscardedBeforeTheNextQuery()
+    {
+        gInterfaceType = 1;
+        ports().Comm1.setPortNumber(2);
+        src->setReplyDelay(1400);
+        QCOMPARE(Query(0, "freq?", 1), QString());
+        src->setReplyDelay(0);
+        QTest::qWait(600);
+        QCOMPARE(Query(0, "lim:curr?", 1), QString("10"));
+    }
+
+    void longTimeoutDoesNotOverflow()
+    {
+        gInterfaceType = 1;
+        ports().Comm1.setPortNumber(2);
+        src->setNoReply(true);
+        FakeClock fc;
+        QCOMPARE(Query(0, "freq?", 40), QString());
+        QVERIFY(fc.ms >= 40000);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void commandsGoOutAsLines()
+    {
+        gInterfaceType = 1;
+        ports().Comm1.setPortNumber(2);
+        SendCommand(0, "volt 120");
+        QCOMPARE(SendCommandChecked(0, "freq 400"), QString());
+        QVERIFY(!SerialSendRaw("#3abc"));
+        SendCommand(0, "outp 1");
+        QVERIFY(src->waitForLog(4));
+        QCOMPARE(src->log(), (QStringList{"volt 120", "freq 400", "syst:err?", "#3abcoutp 1"}));
+    }
+};
+
+QTEST_MAIN(TestSerialLink)
+#include "tst_seriallink.moc"
