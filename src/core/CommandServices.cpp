@@ -54,11 +54,13 @@ bool waitSerialDrained()
 
 void DelayMs(double ms)
 {
-    const quint32 start = programClock().tickMs();
-    // Ends once the tick exceeds start + ms; the unsigned difference stays
-    // right across the tick's wrap.
-    while (double(quint32(programClock().tickMs() - start)) <= ms)
-        programClock().spin();
+    // Ends once more than ms have passed; the 64-bit microsecond count never
+    // wraps, so a wait across the millisecond tick's wrap ends on time too.
+    Clock& c = programClock();
+    const quint64 start = c.tickUs();
+    const double span = qMax(ms, 0.0) * 1000.0;
+    while (double(c.tickUs() - start) <= span)
+        c.spin();
 }
 
 void Wait(double s)

@@ -13,6 +13,14 @@
 namespace {
 QString ask(const QString& cmd) { return Query(0, cmd, 1); }
 double val(const QString& r) { return ReplyValue(r); }
+// Stores the reply's number; a reply that starts with no number keeps the
+// value in force.
+template <typename T>
+void setFrom(T& target, const QString& r)
+{
+    if (const auto v = ReplyNumber(r))
+        target = T(*v);
+}
 }
 
 int CountListItems(const QString& list) { return int(list.count(',')) + 1; }
@@ -46,26 +54,26 @@ void QuerySourceLimits(int modelIndex)
 
     QString r = ask("freq? max");
     if (r.size() > 1)
-        gFreqQueryMax = float(val(r));
+        setFrom(gFreqQueryMax, r);
     if (gFreqQueryMax == 0) {
         r = ask("freq? max");
         if (r.size() > 1)
-            gFreqQueryMax = float(val(r));
+            setFrom(gFreqQueryMax, r);
     }
     r = ask("lim:freq:high?");
     if (r.size() > 1)
-        gFreqMax = float(val(r));
+        setFrom(gFreqMax, r);
     r = ask("freq? min");
     if (r.size() > 1)
-        gFreqQueryMin = float(val(r));
+        setFrom(gFreqQueryMin, r);
     if (gFreqQueryMin == 0) {
         r = ask("freq? min");
         if (r.size() > 1)
-            gFreqQueryMin = float(val(r));
+            setFrom(gFreqQueryMin, r);
     }
     r = ask("lim:freq:low?");
     if (r.size() > 1)
-        gFreqMin = float(val(r));
+        setFrom(gFreqMin, r);
 
     r = ask("source:mode?");
     if (!r.isEmpty()) {
@@ -79,23 +87,23 @@ void QuerySourceLimits(int modelIndex)
     r = ask("lim:volt:high?");
     if (r.size() > 2) {
         if (gOutputMode == 1) {
-            gDcVoltLimitHigh = float(val(r));
+            setFrom(gDcVoltLimitHigh, r);
             gDcNegVoltLimitHigh = gDcVoltLimitHigh;
         } else {
-            gAcVoltLimitHigh = float(val(r));
+            setFrom(gAcVoltLimitHigh, r);
         }
     }
     r = ask("lim:volt:low?");
     if (r.size() > 2) {
         if (gOutputMode == 1) {
-            gDcVoltLimitLow = float(val(r));
+            setFrom(gDcVoltLimitLow, r);
             gDcNegVoltLimitLow = gDcVoltLimitLow;
         } else {
-            gAcVoltLimitLow = float(val(r));
+            setFrom(gAcVoltLimitLow, r);
         }
     }
     r = ask("inst:nsel 1;:curr? max");
-    if (r.size() > 1) {
+    if (r.size() > 1 && ReplyNumber(r)) {
         gCurrentMax = float(val(r));
         const QString range = ask("volt:range?");
         if (range.size() > 1 && float(val(range)) == gAcVoltLimitHigh)
@@ -103,7 +111,7 @@ void QuerySourceLimits(int modelIndex)
     }
     r = ask("lim:curr?");
     if (r.size() > 1)
-        gCurrentLimit = float(val(r));
+        setFrom(gCurrentLimit, r);
 
     r = ask("syst:conf?");
     if (r.contains("AUX", Qt::CaseInsensitive)) {
@@ -126,7 +134,7 @@ void QuerySourceLimits(int modelIndex)
                           gAppTitle, MsgIcon::Critical);
 
     r = ask("lim:phase?");
-    if (!r.isEmpty())
+    if (ReplyNumber(r))
         gPhaseLimit = int(numtext::roundHalfEven(val(r)));
 
     gPowerRating = gAcVoltLimitLow * gCurrentLimit;
@@ -156,7 +164,7 @@ void QuerySourceLimits(int modelIndex)
         SendCommand(0, "syst:rwl");
 
     r = ask("pons:relay:hold?");
-    if (!r.isEmpty())
+    if (ReplyNumber(r))
         gRelayHoldoff = int(std::floor(val(r) * 1000 + 1e-9));
 
     ui::SetStatusText(1, "Query of AC source limits done...");
@@ -197,7 +205,7 @@ void QuerySourceSettings(int modelIndex)
     }
     r = ask("freq?");
     if (!r.isEmpty())
-        gFrequency = float(val(r));
+        setFrom(gFrequency, r);
     else
         ReadErrorQueue();
     r = ask("freq:mode?");
@@ -221,8 +229,7 @@ void QuerySourceSettings(int modelIndex)
     r = ask("outp?");
     gOutputOn = (r.contains("ON") || r.contains("1")) ? 1 : 0;
     r = ask("curr:prot:del?");
-    if (!r.isEmpty())
-        gCurrProtDelay = float(val(r));
+    setFrom(gCurrProtDelay, r);
     r = ask("syst:conf:nout?");
     if (r.contains("+2") || r.contains("+3"))
         gThreePhase = 1;
@@ -246,19 +253,17 @@ void QuerySourceSettings(int modelIndex)
         const QString phas = ask("phas?");
         if (!volt.isEmpty()) {
             if (gOutputMode == 0) {
-                ph.ACVolt = float(val(volt));
+                setFrom(ph.ACVolt, volt);
             } else if (gOutputMode == 1) {
-                ph.DCVolt = float(val(volt));
+                setFrom(ph.DCVolt, volt);
             } else if (gOutputMode == 2) {
-                ph.ACVolt = float(val(volt));
+                setFrom(ph.ACVolt, volt);
                 const QString offs = ask("volt:offs?");
                 ph.DCOffset = offs.isEmpty() ? 0 : float(val(offs));
             }
         }
-        if (!curr.isEmpty())
-            ph.CurrLimit = float(val(curr));
-        if (!phas.isEmpty())
-            ph.PhaseAngle = float(val(phas));
+        setFrom(ph.CurrLimit, curr);
+        setFrom(ph.PhaseAngle, phas);
         const int lf = func.indexOf('\n');
         if (lf >= 0)
             func.truncate(lf);

@@ -105,9 +105,12 @@ QString LanStateText(LanLink& socket) { return LanStateText(socket.state()); }
 
 void WaitMs(qint32 ms)
 {
-    gWaitStart = qint32(programClock().tickMs());
-    // The signed difference of two tick readings stays right across the
-    // tick's wrap as long as the wait is shorter than 2^31 ms.
-    while (qint32(quint32(programClock().tickMs()) - quint32(gWaitStart)) <= ms)
-        programClock().spin();
+    Clock& c = programClock();
+    gWaitStart = qint32(c.tickMs());
+    // Timed in microseconds: the wait ends as soon as ms have passed, not at
+    // the next whole tick after that. The 64-bit count never wraps.
+    const quint64 start = c.tickUs();
+    const quint64 span = quint64(qMax<qint32>(ms, 0)) * 1000;
+    while (c.tickUs() - start <= span)
+        c.spin();
 }

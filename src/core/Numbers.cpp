@@ -122,6 +122,20 @@ QString FileNameOf(const QString& path)
 
 double ReplyValue(const QString& reply) { return numtext::leadingNumber(reply); }
 
+std::optional<double> ReplyNumber(const QString& reply)
+{
+    int i = 0;
+    while (i < reply.size() && (reply[i] == ' ' || reply[i] == '\t'))
+        ++i;
+    if (i < reply.size() && (reply[i] == '+' || reply[i] == '-'))
+        ++i;
+    if (i < reply.size() && reply[i] == '.')
+        ++i;
+    if (i >= reply.size() || !reply[i].isDigit())
+        return std::nullopt;
+    return numtext::leadingNumber(reply);
+}
+
 void GetDecimalSeparator()
 {
     gDecimalChar = numtext::workstationDecimalChar().unicode();

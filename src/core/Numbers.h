@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <optional>
 #include <QVector>
 
 // Numbers on the border between the source ("." always) and the operator
@@ -24,6 +25,9 @@ float CalcRms(float scale, int n, const QVector<float>& points);
 QString FileNameOf(const QString& path);
 // The leading number of a source reply ("." decimal point, 0 when none).
 double ReplyValue(const QString& reply);
+// The leading number of a reply, or nothing when the reply does not start
+// with a number (a garbled reply sets no value).
+std::optional<double> ReplyNumber(const QString& reply);
 // Records the workstation's decimal separator in gDecimalChar and the
 // export column separator in gFieldSeparator.
 void GetDecimalSeparator();

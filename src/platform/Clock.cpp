@@ -7,11 +7,17 @@ void Clock::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEve
 
 SystemClock::SystemClock() : m_start(0) {}
 
-quint32 SystemClock::tickMs()
+namespace {
+QElapsedTimer& since()
 {
     static QElapsedTimer t = [] { QElapsedTimer e; e.start(); return e; }();
-    return quint32(t.elapsed());
+    return t;
 }
+}
+
+quint32 SystemClock::tickMs() { return quint32(since().elapsed()); }
+
+quint64 SystemClock::tickUs() { return quint64(since().nsecsElapsed() / 1000); }
 
 double SystemClock::secondsSinceMidnight()
 {

@@ -9,6 +9,9 @@ public:
     virtual ~Clock() = default;
     // Millisecond tick; wraps after 2^32 ms like the system tick.
     virtual quint32 tickMs() = 0;
+    // Microseconds on the same clock, for waits that must not round up to
+    // the next whole millisecond.
+    virtual quint64 tickUs() { return quint64(tickMs()) * 1000; }
     // Seconds since local midnight, with the resolution the clock has.
     virtual double secondsSinceMidnight() = 0;
     virtual QDateTime now() = 0;
@@ -22,6 +25,7 @@ class SystemClock : public Clock {
 public:
     SystemClock();
     quint32 tickMs() override;
+    quint64 tickUs() override;
     double secondsSinceMidnight() override;
     QDateTime now() override;
     void spin() override;

@@ -15,6 +15,7 @@ public:
     QDateTime start = QDateTime(QDate(2026, 1, 5), QTime(10, 0, 0));
 
     quint32 tickMs() override { return quint32(ms); }
+    quint64 tickUs() override { return ms * 1000; }
     double secondsSinceMidnight() override
     {
         const double s = midnightOffset + ms / 1000.0;

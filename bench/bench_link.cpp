@@ -1,0 +1,104 @@
+// Measures, against the emulated source on LAN, the round trip of Query, the
+// raw socket round trip and the floor the LAN receive sets (two polls of
+// gLanTimeout/100 plus the raw round trip), and the start-up time of the main
+// window on the simulated source.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <core/CommandServices.h>
+#include <core/Identification.h>
+#include <core/Lan.h>
+#include <core/Links.h>
+#include <core/SourceState.h>
+#include <mainwindow/frmMain.h>
+#include <support/EmulatedSource.h>
+#include <support/MemorySettingsStore.h>
+#include <support/ScriptedDialogs.h>
+#include <support/TcpEmulator.h>
+#include <cstdio>
+
+static double rawRoundTripMs(quint16 port, int rounds)
+{
+    QTcpSocket s;
+    s.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    s.connectToHost("127.0.0.1", port);
+    if (!s.waitForConnected(3000))
+        return -1;
+    QElapsedTimer t;
+    double total = 0;
+    for (int i = 0; i < rounds; ++i) {
+        t.start();
+        s.write("freq?\n");
+        s.flush();
+        QByteArray got;
+        while (!got.contains('\n') && s.waitForReadyRead(2000))
+            got += s.readAll();
+        total += t.nsecsElapsed() / 1e6;
+    }
+    return total / rounds;
+}
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 100;
+    QTemporaryDir dataDir;
+    qputenv("TORVIMO_DATA_DIR", dataDir.path().toLocal8Bit());
+
+    // start-up to the main window on the simulated source
+    double startupMs = 0;
+    {
+        MemorySettingsStore store;
+        ScriptedDialogs dlg;
+        QElapsedTimer t;
+        t.start();
+        frmMain w;
+        w.FormLoad({"Torvimo"});
+        w.show();
+        QApplication::processEvents();
+        startupMs = t.nsecsElapsed() / 1e6;
+        w.FormQueryUnload();
+    }
+
+    EmulatedSource src;
+    TcpEmulator tcp(src);
+    const quint16 port = tcp.start();
+    ResetSourceStateForTests();
+    ScriptedDialogs dlg;
+    gAppTitle = "Torvimo";
+    gCmdDelay = 0;
+    SetLanTimeout(1000);
+    QString text = "127.0.0.1";
+    if (InitInterface(3, port, 0, text) < 0) {
+        std::fprintf(stderr, "could not reach the emulated source: %s\n", qPrintable(text));
+        return 1;
+    }
+    gInterfaceType = 3;
+
+    Query(0, "freq?", 1);  // warm up
+    QElapsedTimer t;
+    double queryTotal = 0;
+    for (int i = 0; i < rounds; ++i) {
+        t.start();
+        const QString r = Query(0, "freq?", 1);
+        queryTotal += t.nsecsElapsed() / 1e6;
+        if (r != "60") {
+            std::fprintf(stderr, "unexpected reply '%s'\n", qPrintable(r));
+            return 1;
+        }
+    }
+    const double queryMs = queryTotal / rounds;
+    const double rawMs = rawRoundTripMs(port, rounds);
+    const double floorMs = 2 * (gLanTimeout / 100.0) + rawMs;
+
+    std::printf("rounds                 %d\n", rounds);
+    std::printf("Query round trip       %.3f ms\n", queryMs);
+    std::printf("raw socket round trip  %.3f ms\n", rawMs);
+    std::printf("floor (2 polls + raw)  %.3f ms\n", floorMs);
+    std::printf("Query / floor          %.3f (target at most 1.05)\n", queryMs / floorMs);
+    std::printf("start-up to main window (simulated source)  %.1f ms\n", startupMs);
+    ResetPorts();
+    return 0;
+}

@@ -1,0 +1,178 @@
+#include <QtTest>
+#include <core/Discovery.h>
+#include <core/SourceModel.h>
+#include <core/UiHooks.h>
+#include <core/WaveformCatalog.h>
+#include <support/LanFixture.h>
+
+// Limits, settings read-back and the waveform catalog against replies of
+// every shape, good and bad.
+class TestDiscovery : public QObject {
+    Q_OBJECT
+private slots:
+    void dcModeWritesTheDcLimits()
+    {
+        LanFixture f;
+        QVERIFY(f.connect());
+        f.src.withState([](EmulatedSource::State& s) { s.out.mode = "DC"; });
+        gAcVoltLimitHigh = 111;
+        QuerySourceLimits(4);
+        QCOMPARE(gOutputMode, 1);
+        QCOMPARE(gDcVoltLimitHigh, 300.f);
+        QCOMPARE(gDcNegVoltLimitHigh, 300.f);
+        QCOMPARE(gAcVoltLimitHigh, 111.f);
+    }
+
+    void phaseConfiguration_data()
+    {
+        QTest::addColumn<int>("limPhase");
+        QTest::addColumn<QString>("nout");
+        QTest::addColumn<int>("threeLimits");
+        QTest::addColumn<int>("threeSettings");
+        QTest::newRow("FIX single phase beats +3 in the limits") << 0 << "FIX+3" << 0 << 1;
+        QTest::newRow("FIX on a three-phase unit") << 120 << "FIX" << 1 << 1;
+        QTest::newRow("+3") << 120 << "+3" << 1 << 1;
+        QTest::newRow("+1 single") << 0 << "+1" << 0 << 0;
+    }
+    void phaseConfiguration()
+    {
+        QFETCH(int, limPhase);
+        QFETCH(QString, nout);
+        QFETCH(int, threeLimits);
+        QFETCH(int, threeSettings);
+        LanFixture f;
+        QVERIFY(f.connect());
+        f.src.withState([&](EmulatedSource::State& s) {
+            s.limPhase = limPhase;
+            s.outputCount = nout;
+        });
+        QuerySourceLimits(4);
+        QCOMPARE(gThreePhase, threeLimits);
+        QuerySourceSettings(4);
+        QCOMPARE(gThreePhase, threeSettings);
+    }
+
+    // Garbage, empty and cut-short replies leave the procedures finishing
+    // with their busy flags down and no value made up from nothing.
+    void malformedReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("garbage") << QByteArray("#?!") << false;
+        QTest::newRow("empty line") << QByteArray("") << false;
+        QTest::newRow("cut short, no line end") << QByteArray("12") << true;
+    }
+    void malformedReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, raw);
+        LanFixture f;
+        QVERIFY(f.connect());
+        SimulateModel(4);
+        gInterfaceType = 3;
+        const float freqMax = gFreqMax;
+        for (const char* q : {"lim:freq:high?", "freq? max", "*opt?", "lim:phase?", "source:mode?", "freq?",
+                              "trac:cat?", "volt?", "curr?"})
+            f.src.overrideReply(q, reply, raw);
+        QuerySourceLimits(4);
+        QuerySourceSettings(4);
+        QVERIFY(!gConfigBusy);
+        QVERIFY(!gReadStateBusy);
+        QVERIFY(!gCatalogBusy);
+        QVERIFY(!gQueryBusy);
+        if (!raw)
+            QCOMPARE(gFreqMax, freqMax);  // a reply of one character or none changes nothing
+        QVERIFY(qIsFinite(gFrequency));
+        QCOMPARE(f.dlg.shown.size(), 0);
+    }
+
+    void emptyModeReplyDependsOnFirmware_data()
+    {
+        QTest::addColumn<float>("rev");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("rev 0.03 means AC+DC") << 0.03f << 2;
+        QTest::newRow("any other AC") << 1.05f << 0;
+    }
+    void emptyModeReplyDependsOnFirmware()
+    {
+        QFETCH(float, rev);
+        QFETCH(int, mode);
+        LanFixture f;
+        QVERIFY(f.connect());
+        f.src.overrideReply("source:mode?", "");
+        gFirmwareRev = rev;
+        gOutputMode = 1;
+        QuerySourceSettings(4);
+        QCOMPARE(gOutputMode, mode);
+    }
+
+    void catalogParsing()
+    {
+        LanFixture f;
+        QVERIFY(f.connect());
+        gOptions[OptAdvanced] = 1;
+        gWaveformLast = 59;
+        gWaveformNames[10] = "STALE";
+        f.src.withState([](EmulatedSource::State& s) {
+            s.waveforms.append(EmulatedSource::UserWaveform{"Ramp", {}});
+            s.waveforms.append(EmulatedSource::UserWaveform{"tri_1", {}});
+        });
+        QueryWaveformCatalog(4);
+        QCOMPARE(gWaveformNames[3], QString("RAMP"));
+        QCOMPARE(gWaveformNames[4], QString("TRI_1"));
+        QCOMPARE(gWaveformNames[10], QString());
+        QCOMPARE(f.src.log(), (QStringList{"trac:cat?", "inst:nsel 1;:func:csin? thd"}));
+    }
+
+    void catalogSplitPhaseAndNoAdvancedOption()
+    {
+        LanFixture f;
+        QVERIFY(f.connect());
+        gOptions[OptAdvanced] = 1;
+        gThreePhase = 1;
+        gPhaseLimit = 180;
+        QueryWaveformCatalog(4);
+        QCOMPARE(f.src.log(), (QStringList{"trac:cat?", "inst:nsel 1;:func:csin? thd", "inst:nsel 3;:func:csin? thd"}));
+        f.src.clearLog();
+        gOptions[OptAdvanced] = 0;
+        gPhaseSettings[0].ClipThd = 7;
+        QueryWaveformCatalog(4);
+        QVERIFY(f.src.log().isEmpty());
+        QCOMPARE(gPhaseSettings[0].ClipThd, 7);
+    }
+
+    void catalogTooLongIsReportedInTheStatusBar()
+    {
+        LanFixture f;
+        QVERIFY(f.connect());
+        gOptions[OptAdvanced] = 1;
+        gWaveformLast = 59;
+        f.src.withState([](EmulatedSource::State& s) {
+            s.waveformRegisters = 80;
+            for (int i = 0; i < 70; ++i)
+                s.waveforms.append(EmulatedSource::UserWaveform{QString("W%1").arg(i), {}});
+        });
+        QueryWaveformCatalog(4);
+        QCOMPARE(ui::StatusText(1), QString("Query of AC source waveform catalog failed..."));
+        QCOMPARE(gWaveformNames[64], QString("W61"));
+        QVERIFY(!gCatalogBusy);
+    }
+
+    void maxVoltagesKeepTheValueInForce()
+    {
+        LanFixture f;
+        QVERIFY(f.connect());
+        gThreePhase = 0;
+        gMaxVoltages = {250, 0, 0};
+        f.src.setNoReply(true);
+        GetMaxVoltages(3);
+        QCOMPARE(gMaxVoltages[0], 250.f);
+        f.src.setNoReply(false);
+        GetMaxVoltages(3);
+        QCOMPARE(gMaxVoltages[0], 300.f);
+        QCOMPARE(f.src.log().last(), QString("volt? max"));
+    }
+};
+
+QTEST_MAIN(TestDiscovery)
+#include "tst_discovery.moc"
