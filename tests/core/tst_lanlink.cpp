@@ -91,6 +91,7 @@ private slots:
         connectLink();
         QCOMPARE(Query(0, "freq?", 1), QString("60"));
         SendCommand(0, "volt 115");
+        QVERIFY(src->waitForLog(2));
         QCOMPARE(src->log(), (QStringList{"freq?", "volt 115"}));
         QCOMPARE(BusTrace::instance().lines(), (QStringList{"freq?", "<-- 60", "volt 115"}));
     }
