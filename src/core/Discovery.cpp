@@ -88,7 +88,8 @@ void QuerySourceLimits(int modelIndex)
     if (r.size() > 2) {
         if (gOutputMode == 1) {
             setFrom(gDcVoltLimitHigh, r);
-            gDcNegVoltLimitHigh = gDcVoltLimitHigh;
+            // The negative limit is the same magnitude below zero.
+            gDcNegVoltLimitHigh = -std::fabs(gDcVoltLimitHigh);
         } else {
             setFrom(gAcVoltLimitHigh, r);
         }
@@ -97,7 +98,8 @@ void QuerySourceLimits(int modelIndex)
     if (r.size() > 2) {
         if (gOutputMode == 1) {
             setFrom(gDcVoltLimitLow, r);
-            gDcNegVoltLimitLow = gDcVoltLimitLow;
+            // The negative limit is the same magnitude below zero.
+            gDcNegVoltLimitLow = -std::fabs(gDcVoltLimitLow);
         } else {
             setFrom(gAcVoltLimitLow, r);
         }

@@ -19,7 +19,7 @@ private slots:
         QuerySourceLimits(4);
         QCOMPARE(gOutputMode, 1);
         QCOMPARE(gDcVoltLimitHigh, 300.f);
-        QCOMPARE(gDcNegVoltLimitHigh, 300.f);
+        QCOMPARE(gDcNegVoltLimitHigh, -300.f);
         QCOMPARE(gAcVoltLimitHigh, 111.f);
     }
 

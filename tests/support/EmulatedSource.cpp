@@ -207,6 +207,18 @@ QString waveformName(Ctx& c, const QString& wanted, bool* found)
     return {};
 }
 
+// A LAN setting query: no parameter for the user's setting, "ncon" for the
+// network connection's.
+QString lanSetting(Ctx& c, const char* user, const char* ncon)
+{
+    const QString p = c.param.toUpper();
+    if (p.isEmpty())
+        return QString::fromLatin1(user);
+    if (p == QLatin1String("NCON"))
+        return QString::fromLatin1(ncon);
+    return c.fail(-224, "Illegal parameter value");
+}
+
 // ---------------------------------------------------------------------------
 // The command table.
 // ---------------------------------------------------------------------------
@@ -230,6 +242,12 @@ const QList<Row>& table()
          }},
         {"*CLS", NoArgs, [](Ctx& c) { c.s.errors.clear(); return QString(); }},
         {"*OPC?", NoArgs, [](Ctx&) { return QStringLiteral("1"); }},
+        {"*TST?", NoArgs, [](Ctx& c) {
+             for (const auto& e : c.s.selfTestErrors)
+                 c.fail(e.first, e.second.toLatin1().constData());
+             c.failed = false;  // the test's errors do not stop the answer
+             return c.s.selfTest;
+         }},
         {"*RST", NoArgs, [](Ctx& c) { c.s.out = EmulatedSource::Output(); return QString(); }},
         {"*SAV", Args, [](Ctx& c) {
              double v;
@@ -265,9 +283,33 @@ const QList<Row>& table()
         {"SYSTem:LOCal", NoArgs, [](Ctx& c) { c.s.remote = false; c.s.lockout = false; return QString(); }},
         {"SYSTem:RWLock", NoArgs, [](Ctx& c) { c.s.remote = true; c.s.lockout = true; return QString(); }},
         {"SYSTem:CONFigure:NOUTputs?", NoArgs, [](Ctx& c) { return c.s.outputCount; }},
+        {"SYSTem:CONFigure:NOUTputs", Args, [](Ctx& c) {
+             double v;
+             if (!c.number(v))
+                 return QString();
+             if (v != 1 && v != 3)
+                 return c.fail(-222, "Data out of range");
+             c.s.outputCount = v == 3 ? QStringLiteral("+3") : QStringLiteral("+1");
+             return QString();
+         }},
         {"SYSTem:CONFigure?", NoArgs, [](Ctx& c) { return c.s.systemConfig; }},
         {"SYSTem:VERSion?", NoArgs, [](Ctx& c) { return c.s.scpiVersion; }},
         {"PONSetup:RELay:HOLD?", NoArgs, [](Ctx& c) { return fmt(c.s.relayHold); }},
+        {"PONSetup:RELay:HOLD", Args, [](Ctx& c) {
+             double v;
+             if (!c.number(v))
+                 return QString();
+             if (v < 0 || v > 1)
+                 return c.fail(-222, "Data out of range");
+             c.s.relayHold = v;
+             return QString();
+         }},
+        {"SYSTem:CONTroller?", NoArgs, [](Ctx& c) { return c.s.controller; }},
+        // LAN settings: the user's ("ncon" for the network connection's).
+        {"SYSTem:COMMunicate:LAN:ADDRess?", Args, [](Ctx& c) { return lanSetting(c, "192.168.1.50", "10.0.0.50"); }},
+        {"SYSTem:COMMunicate:LAN:GWADdress?", Args, [](Ctx& c) { return lanSetting(c, "192.168.1.1", "10.0.0.1"); }},
+        {"SYSTem:COMMunicate:LAN:HBITs?", Args, [](Ctx& c) { return lanSetting(c, "8", "16"); }},
+        {"SYSTem:COMMunicate:LAN:PORT?", NoArgs, [](Ctx&) { return QStringLiteral("5025"); }},
         {"ABORt", NoArgs, [](Ctx& c) { ++c.s.abortCount; return QString(); }},
 
         // Limits.
@@ -307,9 +349,9 @@ const QList<Row>& table()
         // Frequency.
         {"[SOURce:]FREQuency:MODE?", NoArgs, [](Ctx& c) { return c.s.out.freqMode; }},
         {"[SOURce:]FREQuency:MODE", Args, [](Ctx& c) {
-             const int i = c.choice({"FIXed", "SENSe", "AUX"});
+             const int i = c.choice({"FIXed", "SENSe", "AUX", "EXTernal"});
              if (i >= 0)
-                 c.s.out.freqMode = QStringList{"FIX", "SENS", "AUX"}.at(i);
+                 c.s.out.freqMode = QStringList{"FIX", "SENS", "AUX", "AUX"}.at(i);
              return QString();
          }},
         {"[SOURce:]FREQuency[:CW]?", Args, [](Ctx& c) {
@@ -413,7 +455,10 @@ const QList<Row>& table()
          }},
         {"[SOURce:]CURRent[:LEVel]", Args, [](Ctx& c) {
              double v;
-             if (!c.number(v))
+             const QString p = c.param.toUpper();
+             if (p == QLatin1String("MAX") || p == QLatin1String("MAXIMUM"))
+                 v = c.s.currentMax;
+             else if (!c.number(v))
                  return QString();
              if (v < 0 || v > c.s.currentMax)
                  return c.fail(-222, "Data out of range");
@@ -545,6 +590,13 @@ const QList<Row>& table()
              return QString();
          }},
         {"MEASure:ARRay:MODE?", NoArgs, [](Ctx& c) { return c.s.arrayMode; }},
+        {"MEASure:THD:MODE?", NoArgs, [](Ctx& c) { return c.s.thdMode; }},
+        {"MEASure:THD:MODE", Args, [](Ctx& c) {
+             const int i = c.choice({"RMSQuare", "FUNDamental"});
+             if (i >= 0)
+                 c.s.thdMode = i == 0 ? QStringLiteral("RMSQ") : QStringLiteral("FUND");
+             return QString();
+         }},
         {"OUTPut:RI:MODE?", NoArgs, [](Ctx& c) { return c.s.out.riMode; }},
         {"OUTPut:RI:MODE", Args, [](Ctx& c) {
              const int i = c.choice({"LATChing", "LIVE", "OFF"});
@@ -553,6 +605,77 @@ const QList<Row>& table()
              return QString();
          }},
         {"OUTPut:TTLTrg:MODE?", NoArgs, [](Ctx& c) { return c.s.trigOutMode; }},
+        {"OUTPut:TTLTrg:MODE", Args, [](Ctx& c) {
+             const int i = c.choice({"TRIGger", "FSTRobe"});
+             if (i >= 0)
+                 c.s.trigOutMode = i == 0 ? QStringLiteral("TRIG") : QStringLiteral("FSTR");
+             return QString();
+         }},
+        {"OUTPut:PON?", NoArgs, [](Ctx& c) { return c.s.powerOn; }},
+        {"OUTPut:PON", Args, [](Ctx& c) {
+             const int i = c.choice({"RST", "RCL0"});
+             if (i >= 0)
+                 c.s.powerOn = i == 0 ? QStringLiteral("RST") : QStringLiteral("RCL0");
+             return QString();
+         }},
+        {"PONSetup:CLOCk?", NoArgs, [](Ctx& c) { return c.s.clockMode; }},
+        {"PONSetup:CLOCk", Args, [](Ctx& c) {
+             const int i = c.choice({"STANdard", "MASTer", "AUXiliary"});
+             if (i >= 0)
+                 c.s.clockMode = QStringList{"STAN", "MAST", "AUX"}.at(i);
+             return QString();
+         }},
+        {"DISPlay:TEXT?", NoArgs, [](Ctx& c) { return c.s.displayText; }},
+        {"DISPlay:TEXT", Args, [](Ctx& c) {
+             // One quoted string; a quote inside it is written twice.
+             const QString t = c.param.trimmed();
+             const QString inner = t.mid(1, t.size() - 2);
+             if (t.size() < 2 || !t.startsWith(QLatin1Char('"')) || !t.endsWith(QLatin1Char('"')) ||
+                 QString(inner).remove(QLatin1String("\"\"")).contains(QLatin1Char('"')))
+                 return c.fail(-151, "Invalid string data");
+             c.s.displayText = QString(inner).replace(QLatin1String("\"\""), QLatin1String("\""));
+             return QString();
+         }},
+        {"DISPlay:WINDow:STATe?", NoArgs, [](Ctx& c) { return QString::number(c.s.displayOn ? 1 : 0); }},
+        {"DISPlay:WINDow:STATe", Args, [](Ctx& c) {
+             bool v;
+             if (c.boolean(v))
+                 c.s.displayOn = v;
+             return QString();
+         }},
+        {"DISPlay:MODE?", NoArgs, [](Ctx& c) { return c.s.displayMode; }},
+        {"DISPlay:MODE", Args, [](Ctx& c) {
+             const int i = c.choice({"NORMal", "TEXT"});
+             if (i >= 0)
+                 c.s.displayMode = i == 0 ? QStringLiteral("NORM") : QStringLiteral("TEXT");
+             return QString();
+         }},
+        // Programmable output impedance.
+        {"OUTPut:IMPedance:REAL?", Args, [](Ctx& c) {
+             const QString p = c.param.toUpper();
+             if (p == QLatin1String("MAX") || p == QLatin1String("MAXIMUM"))
+                 return fmt(c.s.impedanceMax);
+             if (!p.isEmpty())
+                 return c.fail(-224, "Illegal parameter value");
+             return fmt(c.sel().impReal);
+         }},
+        {"OUTPut:IMPedance:REAL", Args, [](Ctx& c) {
+             double v;
+             if (!c.number(v))
+                 return QString();
+             if (v < 0 || v > c.s.impedanceMax)
+                 return c.fail(-222, "Data out of range");
+             for (Phase* p : c.targets())
+                 p->impReal = v;
+             return QString();
+         }},
+        {"OUTPut:IMPedance[:STATe]?", NoArgs, [](Ctx& c) { return QString::number(c.s.out.impedanceOn ? 1 : 0); }},
+        {"OUTPut:IMPedance[:STATe]", Args, [](Ctx& c) {
+             bool v;
+             if (c.boolean(v))
+                 c.s.out.impedanceOn = v;
+             return QString();
+         }},
         {"OUTPut[:STATe]?", NoArgs, [](Ctx& c) { return QString::number(c.s.out.outputOn ? 1 : 0); }},
         {"OUTPut[:STATe]", Args, [](Ctx& c) {
              bool v;

@@ -41,6 +41,7 @@ public:
         double voltMax = 300.0;  // answer of "volt? max"
         QString function = QStringLiteral("SINUSOID");  // "func?" answer
         int clipThd = 10;        // "func:csin? thd"
+        double impReal = 17.0;   // "outp:imp:real" (milliohms)
     };
 
     // The output settings that "*sav" stores and "*rcl" restores.
@@ -56,6 +57,7 @@ public:
         QString riMode = QStringLiteral("LATC");    // "LATC", "LIVE", "OFF"
         int alc = 0;                                // 0 off, 1 on, 2 reg
         bool outputOn = false;
+        bool impedanceOn = false;                   // "outp:imp:stat"
         bool coupled = true;                        // "inst:coup all|none"
         int selected = 0;                           // "inst:nsel" - 1
         std::array<Phase, 3> phases;
@@ -82,6 +84,7 @@ public:
         QString trigOutMode = QStringLiteral("FSTR");         // outp:ttlt:mode?
         QString scpiVersion = QStringLiteral("1997.0");       // syst:vers?
         double relayHold = 0.1;                               // pons:relay:hold? (s)
+        double impedanceMax = 1000.0;                         // "outp:imp:real? max" (milliohms)
 
         Output out;
         QHash<int, Output> saved;  // "*sav n" registers
@@ -97,7 +100,17 @@ public:
         bool remote = false, lockout = false;  // syst:rem / syst:rwl / syst:loc
         QString arrayMode = QStringLiteral("ASC");  // meas:array:mode
         QString sweepInterval;                      // sens:swe:tint parameter
+        QString thdMode = QStringLiteral("RMSQ");   // meas:thd:mode "RMSQ" or "FUND"
+        QString controller = QStringLiteral("MASTER");  // syst:cont? "MASTER" or "AUX"
         int abortCount = 0;                         // "ABORT" commands seen
+        // Power-on settings, self-test and front-panel display.
+        QString powerOn = QStringLiteral("RST");      // outp:pon "RST" or "RCL0"
+        QString clockMode = QStringLiteral("STAN");   // pons:cloc "STAN", "MAST", "AUX"
+        QString selfTest = QStringLiteral("0");       // "*tst?" answer
+        QList<QPair<int, QString>> selfTestErrors;    // queued by "*tst?"
+        QString displayText;                          // disp:text, quotes removed
+        bool displayOn = true;                        // disp:wind:stat
+        QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
 
         State();
     };

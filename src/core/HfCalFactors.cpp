@@ -1,0 +1,159 @@
+#include "HfCalFactors.h"
+#include "Numbers.h"
+#include "SourceState.h"
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/IniFile.h>
+#include <platform/Paths.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kFrequencies = 4;  // 500, 600, 700, 800 Hz
+constexpr int kPhases = 3;       // A, B, C
+
+QString sectionName(int phase) { return QStringLiteral("Voltage%1").arg(phase); }
+QString keyName(int f) { return QStringLiteral("VF%1").arg(500 + 100 * f); }
+
+// A factor as the file must hold it: a plain number with "." as decimal
+// point, nothing else, finite and above 0. The workstation's locale plays no
+// part.
+bool parseFactor(const QString& text, float& value)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = c.toDouble(text, &ok);
+    if (!ok || !std::isfinite(v) || v <= 0 || v > double(std::numeric_limits<float>::max()))
+        return false;
+    value = float(v);
+    return true;
+}
+
+void setAllToOne()
+{
+    for (int f = 0; f < kFrequencies; ++f)
+        for (int p = 1; p <= kPhases; ++p)
+            gHfCalFactors[f][p] = 1.0f;
+}
+
+void warn(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Exclamation); }
+
+}  // namespace
+
+QString HfCalFactorsReadPath() { return paths::findDataFile(QString::fromLatin1(HfCalFactorsFile)); }
+
+QString HfCalFactorsWritePath()
+{
+    return paths::userDataFolder() + QLatin1Char('/') + QString::fromLatin1(HfCalFactorsFile);
+}
+
+void LoadHfCalFactors()
+{
+    const QString path = HfCalFactorsReadPath();
+    if (QFileInfo::exists(path)) {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            setAllToOne();
+            warn(QStringLiteral("The high-frequency calibration factors file\r\n%1\r\ncannot be read (%2).\r\n"
+                                "A factor of 1.0 (no correction) is used for every phase and frequency.")
+                     .arg(QDir::toNativeSeparators(path), probe.errorString()));
+            return;
+        }
+    }
+
+    QStringList bad;
+    for (int p = 1; p <= kPhases; ++p) {
+        for (int f = 0; f < kFrequencies; ++f) {
+            const QString text =
+                GetPrivateProfileString(sectionName(p), keyName(f), QStringLiteral("1.0"), path).trimmed();
+            float value = 1.0f;
+            if (!parseFactor(text, value)) {
+                value = 1.0f;
+                bad << QStringLiteral("[%1] %2 = \"%3\"").arg(sectionName(p), keyName(f), text);
+            }
+            gHfCalFactors[f][p] = value;
+        }
+    }
+    if (!bad.isEmpty())
+        warn(QStringLiteral("These entries of the high-frequency calibration factors file\r\n%1\r\n"
+                            "are not valid factors:\r\n%2\r\n"
+                            "A factor of 1.0 (no correction) is used for them.")
+                 .arg(QDir::toNativeSeparators(path), bad.join(QStringLiteral("\r\n"))));
+}
+
+bool SaveHfCalFactors()
+{
+    const QString target = HfCalFactorsWritePath();
+    auto fail = [&target](const QString& reason) {
+        warn(QStringLiteral("The high-frequency calibration factors could not be saved to\r\n%1\r\n%2\r\n"
+                            "The file was left unchanged.")
+                 .arg(QDir::toNativeSeparators(target), reason));
+        return false;
+    };
+
+    // Start from the file the factors were read from, so that whatever else
+    // it holds is kept.
+    const QString base = HfCalFactorsReadPath();
+    QByteArray original;
+    if (QFileInfo::exists(base)) {
+        QFile in(base);
+        if (!in.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("%1 cannot be read (%2).").arg(QDir::toNativeSeparators(base), in.errorString()));
+        original = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            return fail(QStringLiteral("%1 cannot be read (%2).").arg(QDir::toNativeSeparators(base), in.errorString()));
+    }
+
+    // All keys are written into a working copy, which then replaces the file
+    // in one step.
+    QTemporaryFile work(QDir::tempPath() + QStringLiteral("/torvimo-hfcal-XXXXXX.ini"));
+    if (!work.open())
+        return fail(QStringLiteral("No working copy could be made (%1).").arg(work.errorString()));
+    if (work.write(original) != original.size() || !work.flush())
+        return fail(QStringLiteral("No working copy could be made (%1).").arg(work.errorString()));
+    work.close();
+    const QString workPath = work.fileName();
+
+    bool ok = true;
+    for (int p = 1; p <= kPhases; ++p)
+        for (int f = 0; f < kFrequencies; ++f)
+            ok = ok && WritePrivateProfileString(sectionName(p), keyName(f),
+                                                 FormatForInstrument(gHfCalFactors[f][p], QStringLiteral("#0.0000")),
+                                                 workPath);
+    const QDateTime now = programClock().now();
+    const QString info = QStringLiteral("Calibration_Info");
+    ok = ok && WritePrivateProfileString(info, QStringLiteral("Last Cal Date"), now.toString(QStringLiteral("MM-dd-yyyy")), workPath);
+    ok = ok && WritePrivateProfileString(info, QStringLiteral("Last Cal Time"), now.toString(QStringLiteral("HH:mm:ss")), workPath);
+    ok = ok && WritePrivateProfileString(info, QStringLiteral("Source Model"), gModelName, workPath);
+    ok = ok && WritePrivateProfileString(info, QStringLiteral("Serial no"), gSerialNumber, workPath);
+    ok = ok && WritePrivateProfileString(info, QStringLiteral("GUI version"), gAppVersion, workPath);
+    if (!ok)
+        return fail(QStringLiteral("The working copy could not be written."));
+
+    QFile done(workPath);
+    if (!done.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("The working copy could not be read back (%1).").arg(done.errorString()));
+    const QByteArray bytes = done.readAll();
+    done.close();
+
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
+    if (out.write(bytes) != bytes.size()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return fail(reason);
+    }
+    if (!out.commit())
+        return fail(out.errorString());
+    return true;
+}

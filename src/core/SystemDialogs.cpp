@@ -1,0 +1,410 @@
+#include "SystemDialogs.h"
+#include "CommandServices.h"
+#include "Numbers.h"
+#include "SourceState.h"
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <QSysInfo>
+#include <QThread>
+#include <QVersionNumber>
+#include <cmath>
+#include <limits>
+
+int gClockMode = 0;
+
+// ---------------------------------------------------------------- About box
+
+AboutFacts CollectAboutFacts()
+{
+    AboutFacts f;
+    f.osName = QSysInfo::prettyProductName();
+    f.productVersion = QSysInfo::productVersion();
+    f.kernelVersion = QSysInfo::kernelVersion();
+    f.computerName = QSysInfo::machineHostName();
+    f.userName = qEnvironmentVariable("USER");
+    if (f.userName.isEmpty())
+        f.userName = qEnvironmentVariable("USERNAME");
+    f.cpu = QSysInfo::currentCpuArchitecture();
+    f.processors = QThread::idealThreadCount();
+    return f;
+}
+
+namespace {
+QString nameOrUnspecified(const QString& name)
+{
+    if (name.isEmpty() || name.size() > AboutNameMax)
+        return QStringLiteral("Unspecified");
+    return name;
+}
+}
+
+AboutTexts MakeAboutTexts(const AboutFacts& f)
+{
+    AboutTexts t;
+    t.caption = "About " + gAppTitle;
+    t.applicationName = gAppTitle + " P/N " + "KTR403";
+    t.version = gAppVersion;
+    t.platform = f.osName;
+    // "unknown" is what the system information gives when it has no number.
+    const QVersionNumber product = QVersionNumber::fromString(f.productVersion);
+    t.osVersion = QString::number(product.majorVersion()) + "." +
+                  QStringLiteral("%1").arg(product.minorVersion(), 2, 10, QLatin1Char('0'));
+    const QVersionNumber kernel = QVersionNumber::fromString(f.kernelVersion);
+    t.build = QString::number(kernel.microVersion() & 0xFFFF);
+    t.computerName = nameOrUnspecified(f.computerName);
+    t.userName = nameOrUnspecified(f.userName);
+    t.cpu = f.cpu;
+    t.processors = QString::number(f.processors);
+    return t;
+}
+
+// ---------------------------------------------------------- model selection
+
+bool ModelOffered(int index, const QString& manufacturer)
+{
+    switch (index) {
+    case 0:
+    case 1:
+    case 4:
+    case 6:
+        return true;
+    case 10:
+    case 11:
+    case 12: {
+        QString brand = manufacturer;
+        while (brand.endsWith(QLatin1Char(' ')))
+            brand.chop(1);
+        return brand != QLatin1String("UQ Corporation");
+    }
+    default:
+        return false;
+    }
+}
+
+bool CloseModelSelection(int selected, int modelAtOpening)
+{
+    if (gInterfaceType != 0) {
+        // No option exists for an index outside 0..12 (a sibling-series
+        // unit): nothing selected then means nothing changed.
+        if (selected >= 0 && selected != modelAtOpening) {
+            dialogs().message(QStringLiteral("You are not allowed to change models\r\n"
+                                             "as long as actual unit is connected.\r\n"
+                                             "Switch to simulation mode using\r\n"
+                                             "Source, Interface menu to simulate\r\n"
+                                             "other model numbers."),
+                              gAppTitle, MsgIcon::Critical);
+            gDialogResult = 0;
+        }
+        return false;
+    }
+    if (selected < 0) {
+        // No model chosen: nothing to simulate.
+        gDialogResult = 0;
+        return false;
+    }
+    gModelIndex = selected;
+    gDialogResult = 1;
+    return true;
+}
+
+// ---------------------------------------------------------- power-on settings
+
+bool HasClockModeSetting() { return gFirmwareRev > 0.02f; }
+
+int ClockModeFromReply(const QString& reply)
+{
+    if (reply.contains(QLatin1String("AUX"), Qt::CaseInsensitive))
+        return 2;
+    if (reply.contains(QLatin1String("mast"), Qt::CaseInsensitive))
+        return 1;
+    return 0;
+}
+
+std::array<bool, 3> ClockModesEnabled()
+{
+    std::array<bool, 3> e{};
+    if (gOptions[OptClockMaster] == 0) {
+        e = {true, false, false};
+    } else {
+        e = {false, true, false};
+    }
+    if (gOptions[OptClockAux] == 1)
+        e = {true, false, true};
+    return e;
+}
+
+PowerOnView ReadPowerOnSettings()
+{
+    PowerOnView v;
+    if (gInterfaceType != 0) {
+        v.defaults = Query(0, QStringLiteral("outp:pon?"), 1) == QLatin1String("RST");
+        if (HasClockModeSetting())
+            gClockMode = ClockModeFromReply(Query(0, QStringLiteral("pons:cloc?"), 1));
+        else
+            gClockMode = 0;
+    }
+    v.clockMode = qBound(0, gClockMode, 2);
+    v.clockEnabled = ClockModesEnabled();
+    v.clockFrameVisible = HasClockModeSetting();
+    v.settingsFrameTwips = v.clockFrameVisible ? 3975 : 5575;
+    return v;
+}
+
+void SendPowerOnSettings(bool defaults, int clockMode, const std::array<bool, 3>& clockEnabled)
+{
+    // The source's error texts are read and dropped: the dialog closes regardless.
+    SendCommandChecked(0, defaults ? QStringLiteral("outp:pon rst") : QStringLiteral("outp:pon rcl0"));
+    if (!HasClockModeSetting())
+        return;
+    static const char* const commands[] = {"pons:cloc stan", "pons:cloc mast", "pons:cloc aux"};
+    if (clockMode >= 0 && clockMode <= 2 && clockEnabled[size_t(clockMode)])
+        SendCommandChecked(0, QLatin1String(commands[clockMode]));
+}
+
+// ---------------------------------------------------------------- self-test
+
+QStringList CurrentLimitRestoreCommands()
+{
+    QStringList cmds;
+    if (gThreePhase != 1) {
+        cmds << "curr " + FormatForInstrument(gPhaseSettings[0].CurrLimit, QStringLiteral("##0.00"));
+    } else {
+        cmds << QStringLiteral("inst:coup none");
+        for (int p = 1; p <= 3; ++p)
+            cmds << "inst:nsel " + QString::number(p) + ";:curr " +
+                        FormatForInstrument(gPhaseSettings[size_t(p - 1)].CurrLimit, QStringLiteral("##0.00"));
+    }
+    return cmds;
+}
+
+QString AlcRestoreCommand(int alcMode)
+{
+    switch (alcMode) {
+    case 0:
+        return QStringLiteral("volt:alc off");
+    case 1:
+        return QStringLiteral("volt:alc on");
+    default:
+        return QStringLiteral("volt:alc reg");
+    }
+}
+
+SelfTestResult RunSelfTest(const std::function<void(const QString&)>& status)
+{
+    auto say = [&](const QString& s) {
+        if (status)
+            status(s);
+    };
+    SelfTestResult r;
+    ReadErrorQueue();  // what was queued before the test does not belong to it
+    SendCommand(0, QStringLiteral("*cls"));
+    SendCommand(0, QStringLiteral("outp 0"));
+    gOutputOn = 0;
+    SendCommand(0, QStringLiteral("inst:coup all"));
+    if (gOptions[OptAdvanced] == 1)
+        SendCommand(0, QStringLiteral("func sin"));
+    for (PhaseSettingRec& p : gPhaseSettings)
+        p.WaveIndex = 0;
+    SendCommand(0, QStringLiteral("curr max"));
+    const int alcMode = gAlcMode;
+    SendCommand(0, QStringLiteral("volt:alc on"));
+    DelayMs(500);
+
+    const QString idn = Query(0, QStringLiteral("*idn?"), 1);
+    if (idn.isEmpty())
+        r.display = QStringLiteral("ERROR: No response to IDN query.");
+    else
+        r.display = idn + "\r\n" + "-------------------------------------";
+    const QString tst = Query(0, QStringLiteral("*tst?"), 10);
+    say(QStringLiteral("Selftest completed."));
+    r.passed = tst.startsWith(QLatin1Char('0'));
+    if (!r.passed)
+        r.display += ReadErrorQueue();
+
+    for (const QString& cmd : CurrentLimitRestoreCommands())
+        SendCommand(0, cmd);
+    SendCommand(0, AlcRestoreCommand(alcMode));
+    return r;
+}
+
+// ------------------------------------------------------- front-panel display
+
+DisplayLines SplitDisplayText(const QString& reply)
+{
+    DisplayLines l;
+    if (reply.size() > DisplayLineLength) {
+        l.line1 = reply.left(DisplayLineLength);
+        l.line2 = reply.mid(DisplayLineLength);
+    } else {
+        l.line1 = reply;
+    }
+    return l;
+}
+
+QString DisplayTextCommand(const QString& line1, const QString& line2)
+{
+    QString text = line1.left(DisplayLineLength).leftJustified(DisplayLineLength, QLatin1Char(' ')) + line2;
+    text.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return "disp:text \"" + text + "\"";
+}
+
+bool DisplayReplyIsOn(const QString& reply) { return !reply.contains(QLatin1Char('0')); }
+
+bool DisplayReplyIsText(const QString& reply) { return reply.contains(QLatin1String("TEXT"), Qt::CaseInsensitive); }
+
+QString DisplayModeCommand(bool userText)
+{
+    return userText ? QStringLiteral("disp:mode text") : QStringLiteral("disp:mode normal");
+}
+
+QString DisplayStateCommand(bool on) { return on ? QStringLiteral("disp:wind:stat 1") : QStringLiteral("disp:wind:stat 0"); }
+
+QString DisplayFlasher::tick()
+{
+    m_state = m_state == 1 ? 0 : 1;
+    return DisplayStateCommand(m_state == 1);
+}
+
+// ---------------------------------------------------------- graph print setup
+
+const QStringList& GraphColourNames()
+{
+    static const QStringList names = {"Black",   "Blue",     "Green",    "Cyan",     "Red",     "Magenta",
+                                      "Brown",   "Lt gray",  "Dk gray",  "Lt Blue",  "Lt Green", "Lt Cyan",
+                                      "Lt Red",  "Lt Magenta", "Yellow", "White"};
+    return names;
+}
+
+const QStringList& GraphGridNames()
+{
+    static const QStringList names = {"Both", "Horizontal", "Vertical", "None"};
+    return names;
+}
+
+namespace {
+int listIndex(int value, int count) { return value >= 0 && value < count ? value : -1; }
+}
+
+GraphSetupForm GraphSetupFromSettings()
+{
+    GraphSetupForm f;
+    for (size_t n = 0; n < 4; ++n)
+        f.color[n] = listIndex(gGraphSettings.Color[n], int(GraphColourNames().size()));
+    f.grid = listIndex(gGraphSettings.Grid, int(GraphGridNames().size()));
+    for (size_t n = 0; n < 2; ++n) {
+        f.fixedScale[n] = gGraphSettings.YScale[n] != 0;
+        f.maximum[n] = QString::number(gGraphSettings.YMaximum[n]);
+    }
+    f.colourPrinting = (gGraphSettings.PrintMode & 1) != 0;
+    f.border = (gGraphSettings.PrintMode & 2) != 0;
+    return f;
+}
+
+namespace {
+constexpr float GraphMaxHigh = 1000.0f;
+constexpr float GraphMaxLow = 0.01f;
+}
+
+QString LimitGraphMaximumText(const QString& typed)
+{
+    const float v = qBound(GraphMaxLow, ParseSingle(typed), GraphMaxHigh);
+    return numtext::formatMask(v, QStringLiteral("###0.00"), numtext::workstationDecimalChar());
+}
+
+int GraphMaximumFromText(const QString& text)
+{
+    double whole = std::floor(double(ParseSingle(text)));
+    // A value typed without Enter was never limited; one that a 16-bit field
+    // cannot hold gets the limits Enter would have given it.
+    if (whole > double(std::numeric_limits<qint16>::max()) || whole < double(std::numeric_limits<qint16>::min()))
+        whole = std::floor(double(qBound(GraphMaxLow, float(whole), GraphMaxHigh)));
+    return int(whole);
+}
+
+void StoreGraphSetup(const GraphSetupForm& f)
+{
+    gDialogResult = 1;
+    for (size_t n = 0; n < 4; ++n)
+        if (f.color[n] >= 0)
+            gGraphSettings.Color[n] = f.color[n];
+    for (size_t n = 0; n < 2; ++n) {
+        gGraphSettings.YScale[n] = f.fixedScale[n] ? 2 : 0;
+        gGraphSettings.YMaximum[n] = GraphMaximumFromText(f.maximum[n]);
+    }
+    if (f.grid >= 0)
+        gGraphSettings.Grid = f.grid;
+    gGraphSettings.PrintMode = (f.colourPrinting ? 1 : 0) + (f.border ? 2 : 0);
+}
+
+// ---------------------------------------------------------- program settings
+
+namespace {
+std::function<void(bool)>& vivuHook()
+{
+    static std::function<void(bool)> hook;
+    return hook;
+}
+
+// A delay box: stores the rounded number when it is readable and fits.
+void storeDelay(const QString& text, int& setting, const QString& name)
+{
+    float v = 0;
+    if (!TryParseSingle(text, v))
+        return;
+    const qint64 whole = numtext::roundHalfEven(v);
+    if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max()) {
+        dialogs().message(name + " " + text.trimmed() + " ms is out of range (-32768 to 32767 ms).\r\n" +
+                              "The previous value of " + QString::number(setting) + " ms is kept.",
+                          gAppTitle, MsgIcon::Information);
+        return;
+    }
+    setting = int(whole);
+}
+
+void storeAverage(const QString& text, int& setting)
+{
+    float v = 0;
+    if (!TryParseSingle(text, v))
+        return;
+    const qint64 whole = numtext::roundHalfEven(v);
+    if (whole >= 1 && whole <= 64)
+        setting = int(whole);
+}
+}
+
+void SetVivuFrameHook(std::function<void(bool)> hook) { vivuHook() = std::move(hook); }
+
+ProgramSettingsForm ProgramSettingsFromGlobals()
+{
+    ProgramSettingsForm f;
+    f.cmdDelay = QString::number(gCmdDelay);
+    f.arbDelay = QString::number(gArbDownloadDelay);
+    f.sliderDelay = QString::number(gVSliderDelay);
+    f.entryErrors = gShowEntryErrors;
+    f.autoRefresh = gAutoRefresh;
+    f.vivu = gVivuOption != 0;
+    f.voltAverage = QString::number(gVoltAverage);
+    f.currAverage = QString::number(gCurrAverage);
+    return f;
+}
+
+void ResetProgramSettingsDefaults(ProgramSettingsForm& f)
+{
+    f.cmdDelay = QStringLiteral("0");
+    f.arbDelay = QStringLiteral("300");
+    f.sliderDelay = QStringLiteral("0");
+}
+
+void StoreProgramSettings(const ProgramSettingsForm& f)
+{
+    storeDelay(f.cmdDelay, gCmdDelay, QStringLiteral("Command delay:"));
+    storeDelay(f.arbDelay, gArbDownloadDelay, QStringLiteral("Waveform Download delay:"));
+    storeDelay(f.sliderDelay, gVSliderDelay, QStringLiteral("Volt Slider delay:"));
+    gShowEntryErrors = f.entryErrors;
+    gAutoRefresh = f.autoRefresh;
+    gVivuOption = f.vivu ? -1 : 0;
+    if (vivuHook())
+        vivuHook()(gVivuOption != 0);
+    storeAverage(f.voltAverage, gVoltAverage);
+    storeAverage(f.currAverage, gCurrAverage);
+}

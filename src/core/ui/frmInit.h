@@ -1,0 +1,45 @@
+#pragma once
+#include <QDialog>
+#include <array>
+
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+
+// "Power on settings": what the source does when it is switched on and, on
+// firmware that has it, the clock mode of a multi-unit system. Close sends
+// the settings and sets gDialogResult to 1; Cancel, Esc and the window's
+// close button send nothing and set gDialogResult to 0. Opened modal from
+// the Source menu and the toolbar:
+//     frmInit::showModal();
+class frmInit : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmInit(QWidget* parent = nullptr);
+    static void showModal(QWidget* parent = nullptr);
+
+    std::array<QRadioButton*, 2> optPon{};
+    std::array<QRadioButton*, 3> optClockMode{};
+    QGroupBox* fraSettings = nullptr;
+    QGroupBox* fraClockMode = nullptr;
+    QPushButton* cmdOk = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdHelp = nullptr;
+
+    // Width of the settings frame as the load handler set it, in twips.
+    int settingsFrameTwips() const { return m_settingsTwips; }
+
+    void cmdOk_Click();
+    void cmdCancel_Click();
+    void cmdHelp_Click();
+
+public slots:
+    void reject() override;
+
+private:
+    void Form_Load();
+    void SendPowerOnSettings();
+
+    int m_settingsTwips = 5575;
+    std::array<bool, 3> m_clockEnabled{};
+};

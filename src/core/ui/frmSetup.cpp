@@ -1,0 +1,191 @@
+#include "frmSetup.h"
+#include <core/SystemDialogs.h>
+#include <core/ui/Help.h>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+frmSetup::frmSetup(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSetup"));
+    setWindowTitle(QStringLiteral("Harmonic Data Display Setup"));
+    setModal(true);
+
+    // Bar colours: four labelled lists.
+    auto* colours = new QGroupBox(QStringLiteral("Colors:"), this);
+    colours->setObjectName(QStringLiteral("fraColor"));
+    auto* colourGrid = new QGridLayout(colours);
+    const QString colourCaptions[4] = {QStringLiteral("Absolute - Odd:"), QStringLiteral("Absolute - Even:"),
+                                       QStringLiteral("Relative - Odd:"), QStringLiteral("Relative - Even:")};
+    for (int n = 0; n < 4; ++n) {
+        auto* c = new QComboBox(colours);
+        c->setObjectName(QStringLiteral("cmbColor_%1").arg(n));
+        cmbColor[size_t(n)] = c;
+        auto* l = new QLabel(colourCaptions[n], colours);
+        l->setBuddy(c);
+        colourGrid->addWidget(l, n, 0);
+        colourGrid->addWidget(c, n, 1);
+    }
+
+    // Scaling of the absolute and the relative graph.
+    auto makeScaleFrame = [&](int n, const QString& title) {
+        auto* box = new QGroupBox(title, this);
+        box->setObjectName(n == 0 ? QStringLiteral("fraAbsScale") : QStringLiteral("fraRelScale"));
+        auto* frameGroup = new QButtonGroup(box);
+        auto* layout = new QGridLayout(box);
+        for (int k = 0; k < 2; ++k) {
+            const int index = 2 * n + k;
+            auto* o = new QRadioButton(k == 0 ? QStringLiteral("Auto") : QStringLiteral("Max ="), box);
+            o->setObjectName(QStringLiteral("optScale_%1").arg(index));
+            optScale[size_t(index)] = o;
+            frameGroup->addButton(o, index);
+            layout->addWidget(o, k, 0);
+            connect(o, &QRadioButton::toggled, this, [this, index](bool on) {
+                if (on)
+                    optScale_Click(index);
+            });
+        }
+        auto* t = new QLineEdit(QStringLiteral("100"), box);
+        t->setObjectName(QStringLiteral("txtScale_%1").arg(n));
+        txtScale[size_t(n)] = t;
+        layout->addWidget(t, 1, 1);
+        connect(t, &QLineEdit::returnPressed, this, [this, n] { txtScale_Enter(n); });
+        return box;
+    };
+    QGroupBox* absScale = makeScaleFrame(0, QStringLiteral("&Absolute Graph Scaling:"));
+    QGroupBox* relScale = makeScaleFrame(1, QStringLiteral("&Relative Graph Scaling:"));
+
+    // Grid.
+    cmbGrid = new QComboBox(this);
+    cmbGrid->setObjectName(QStringLiteral("cmbGrid"));
+    auto* gridLabel = new QLabel(QStringLiteral("&Grid:"), this);
+    gridLabel->setBuddy(cmbGrid);
+
+    // Printing.
+    auto* printing = new QGroupBox(QStringLiteral("Graph &Printing:"), this);
+    printing->setObjectName(QStringLiteral("fraPrint"));
+    auto* printLayout = new QVBoxLayout(printing);
+    auto* printGroup = new QButtonGroup(printing);
+    const QString printCaptions[2] = {QStringLiteral("Black && White"), QStringLiteral("Color/Greyscale")};
+    for (int i = 0; i < 2; ++i) {
+        optGP[size_t(i)] = new QRadioButton(printCaptions[i], printing);
+        optGP[size_t(i)]->setObjectName(QStringLiteral("optGP_%1").arg(i));
+        printGroup->addButton(optGP[size_t(i)], i);
+        printLayout->addWidget(optGP[size_t(i)]);
+    }
+    chkBorder = new QCheckBox(QStringLiteral("Pr&int Border"), printing);
+    chkBorder->setObjectName(QStringLiteral("chkBorder"));
+    printLayout->addWidget(chkBorder);
+
+    cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdHelp->setAutoDefault(false);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmSetup::cmdHelp_Click);
+
+    // Colours on the left; scaling frames on the right; grid, printing and
+    // Help below.
+    auto* scales = new QVBoxLayout;
+    scales->addWidget(absScale);
+    scales->addWidget(relScale);
+    auto* upper = new QHBoxLayout;
+    upper->addWidget(colours);
+    upper->addLayout(scales);
+    auto* gridRow = new QHBoxLayout;
+    gridRow->addWidget(gridLabel);
+    gridRow->addWidget(cmbGrid, 1);
+    auto* lowerLeft = new QVBoxLayout;
+    lowerLeft->addLayout(gridRow);
+    lowerLeft->addStretch(1);
+    auto* helpColumn = new QVBoxLayout;
+    helpColumn->addStretch(1);
+    helpColumn->addWidget(cmdHelp);
+    auto* lower = new QHBoxLayout;
+    lower->addLayout(lowerLeft, 1);
+    lower->addWidget(printing);
+    lower->addLayout(helpColumn);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(upper);
+    main->addLayout(lower);
+
+    Form_Load();
+}
+
+void frmSetup::showModal(QWidget* parent)
+{
+    frmSetup w(parent);
+    w.exec();
+}
+
+void frmSetup::Form_Load()
+{
+    const GraphSetupForm f = GraphSetupFromSettings();
+    for (size_t n = 0; n < 4; ++n) {
+        cmbColor[n]->addItems(GraphColourNames());
+        cmbColor[n]->setCurrentIndex(f.color[n]);
+    }
+    cmbGrid->addItems(GraphGridNames());
+    cmbGrid->setCurrentIndex(f.grid);
+    for (size_t n = 0; n < 2; ++n) {
+        // Selecting runs the option's handler, which enables the box or not;
+        // the option already selected is handled here.
+        QRadioButton* o = optScale[2 * n + (f.fixedScale[n] ? 1 : 0)];
+        o->setChecked(true);
+        txtScale[n]->setEnabled(f.fixedScale[n]);
+        txtScale[n]->setText(f.maximum[n]);
+    }
+    optGP[f.colourPrinting ? 1 : 0]->setChecked(true);
+    chkBorder->setChecked(f.border);
+}
+
+void frmSetup::optScale_Click(int index)
+{
+    // Even elements are "Auto", odd ones "Max =".
+    txtScale[size_t(index / 2)]->setEnabled(index % 2 == 1);
+}
+
+void frmSetup::txtScale_Enter(int index)
+{
+    QLineEdit* t = txtScale[size_t(index)];
+    t->setText(LimitGraphMaximumText(t->text()));
+}
+
+void frmSetup::Form_QueryUnload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    GraphSetupForm f;
+    for (size_t n = 0; n < 4; ++n)
+        f.color[n] = cmbColor[n]->currentIndex();
+    for (size_t n = 0; n < 2; ++n) {
+        f.fixedScale[n] = !optScale[2 * n]->isChecked();
+        f.maximum[n] = txtScale[n]->text();
+    }
+    f.grid = cmbGrid->currentIndex();
+    f.colourPrinting = !optGP[0]->isChecked();
+    f.border = chkBorder->isChecked();
+    StoreGraphSetup(f);
+}
+
+void frmSetup::done(int r)
+{
+    Form_QueryUnload();
+    QDialog::done(r);
+}
+
+void frmSetup::closeEvent(QCloseEvent* e)
+{
+    Form_QueryUnload();
+    QDialog::closeEvent(e);
+}
+
+void frmSetup::cmdHelp_Click() { ShowHelpTopic(295); }

@@ -1,0 +1,377 @@
+#include "ConfigLogic.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <cmath>
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+QString display(double v, const char* mask)
+{
+    return numtext::formatMask(v, QString::fromLatin1(mask), numtext::workstationDecimalChar());
+}
+
+bool hasLink() { return gInterfaceType != 0; }
+
+QString ask(const QString& cmd) { return Query(0, cmd, 1); }
+
+// Firmware thresholds are compared as singles, as the revision is kept.
+bool firmwareAtLeast(float rev) { return gFirmwareRev >= rev; }
+
+const std::array<const char*, ConfigOptionBoxes> kOptionCaptions = {
+    "Language (-QF)",
+    "Phase Mode (-QR)",
+    "Advanced Features (-QU)",
+    "RTCA/DO160 (-QA)",
+    "MIL-STD 704 D,E (-QC)",
+    "IEC411",
+    "Watt Hour Meter (-QS)",
+    "Clock/Lock Master (-QM)",
+    "Clock/Lock Auxiliary (-QN)",
+    "MIL-STD 704 A-F (-QD)",
+    "Airbus ABD0100.1.8 (-QG)",
+    "-QP",
+    "-QL",
+    "Boeing 787B3-0147 (-QJ)",
+    "Airbus AMD24 (-QH)",
+    "Airbus ABD0100.1.8.1 (-QE)",
+    "-QK",
+    "QT",
+};
+
+// The operator's names of the user-limit fields, for the refusal texts.
+const std::array<const char*, ConfigUserLimitFields> kUserLimitNames = {
+    "Upper Freq Limit",
+    "Lower Freq Limit",
+    "AC Volt Limit (high range)",
+    "AC Volt Limit (low range)",
+    "+DC Volt Limit (high range)",
+    "+DC Volt Limit (low range)",
+    "-DC Volt Limit (high range)",
+    "-DC Volt Limit (low range)",
+};
+
+const char* const kWillNotClose = "Window will not close.";
+
+}  // namespace
+
+bool OptionFieldSet(const QString& reply, int index)
+{
+    if (reply.isEmpty() || index < 0)
+        return false;
+    const QStringList fields = reply.split(QLatin1Char(','));
+    if (index >= fields.size())
+        return false;
+    return fields.at(index).trimmed() != QLatin1String("0");
+}
+
+std::array<QString, ConfigUserLimitFields> UserLimitResetTexts()
+{
+    return {display(gFreqMax, "###0.0"),         display(gFreqMin, "###0.0"),
+            display(gAcVoltLimitHigh, "##0.0"),  display(gAcVoltLimitLow, "##0.0"),
+            display(gDcVoltLimitHigh, "##0.0"),  display(gDcVoltLimitLow, "##0.0"),
+            display(gDcNegVoltLimitHigh, "##0.0"), display(gDcNegVoltLimitLow, "##0.0")};
+}
+
+UserLimitCheck CheckUserLimits(const ConfigEntries& e)
+{
+    UserLimitCheck out;
+    const auto refuse = [&](const QString& line) {
+        out.accepted = false;
+        out.message = QStringLiteral("Sorry. User data entry error.") + kCrLf + line + kCrLf + kWillNotClose;
+        return out;
+    };
+
+    // Every field must hold a number; a typing slip is not stored as 0.
+    std::array<float, ConfigUserLimitFields> typed{};
+    for (int k = 0; k < ConfigUserLimitFields; ++k) {
+        if (!TryParseSingle(e.userLimitTexts[size_t(k)], typed[size_t(k)]))
+            return refuse(QStringLiteral("%1 is not a number.").arg(QLatin1String(kUserLimitNames[size_t(k)])));
+    }
+
+    // Frequencies and positive voltages are magnitudes; the negative DC
+    // bounds are stored negative whatever sign was typed.
+    out.limits = gUserLimits;
+    for (int k = 0; k <= 5; ++k)
+        out.limits[size_t(k)] = std::fabs(typed[size_t(k)]);
+    out.limits[6] = -std::fabs(typed[6]);
+    out.limits[7] = -std::fabs(typed[7]);
+
+    if (out.limits[1] > out.limits[0])
+        return refuse(QStringLiteral("Upper Freq Limit must be greater than lower Freq limit."));
+
+    // Keep the limits inside the source's.
+    if (out.limits[0] > gFreqMax) {
+        out.limits[0] = gFreqMax;
+        out.limitsChanged = true;
+    }
+    if (out.limits[1] < gFreqMin) {
+        out.limits[1] = gFreqMin;
+        out.limitsChanged = true;
+    }
+    if (out.limits[2] > gAcVoltLimitHigh) {
+        out.limits[2] = gAcVoltLimitHigh;
+        out.limitsChanged = true;
+    }
+    if (out.limits[3] > gAcVoltLimitLow) {
+        out.limits[3] = gAcVoltLimitLow;
+        out.limitsChanged = true;
+    }
+    // Bringing one bound inside the source's range must not leave the lower
+    // frequency above the upper one (no frequency could be set then).
+    if (out.limits[1] > out.limits[0])
+        return refuse(QStringLiteral("The frequency limits must lie within the AC source's range of %1 to %2 Hz.")
+                          .arg(display(gFreqMin, "###0.0"), display(gFreqMax, "###0.0")));
+
+    bool any = false;
+    for (int k = 0; k < ConfigAllowedModes; ++k) {
+        out.allowedModes[size_t(k)] = e.allowedModes[size_t(k)] ? 1 : 0;
+        any = any || e.allowedModes[size_t(k)];
+    }
+    if (!any) {
+        out.accepted = false;
+        out.message = QStringLiteral("Error. You must at least allow one output mode.") + kCrLf + kWillNotClose;
+        return out;
+    }
+    out.accepted = true;
+    return out;
+}
+
+QString LanSummaryText()
+{
+    if (!hasLink())
+        return QStringLiteral("Program is in simulation mode. No interface available") + kCrLf +
+               QStringLiteral("to power source to query this information.");
+    QString t = QStringLiteral("User LAN Settings:");
+    t += kCrLf + QStringLiteral("IP Address = ") + ask("syst:comm:lan:addr?");
+    t += kCrLf + QStringLiteral("Gateway = ") + ask("syst:comm:lan:gwad?");
+    t += kCrLf + QStringLiteral("Host bits = ") + ask("syst:comm:lan:hbits?");
+    t += kCrLf;
+    t += kCrLf + QStringLiteral("Network Connection Settings:");
+    t += kCrLf + QStringLiteral("IP Address = ") + ask("syst:comm:lan:addr? ncon");
+    t += kCrLf + QStringLiteral("Gateway = ") + ask("syst:comm:lan:gwad? ncon");
+    t += kCrLf + QStringLiteral("Host bits = ") + ask("syst:comm:lan:hbits? ncon");
+    t += kCrLf + QStringLiteral("Socket port = ") + ask("syst:comm:lan:port?");
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+
+void ConfigSession::load()
+{
+    m_applied = false;
+    m_rec = ConfigRecord();
+    // The pending choices start as what was shown, also when a failure ends
+    // the load early.
+    struct SyncPending {
+        ConfigSession& s;
+        ~SyncPending()
+        {
+            s.m_sync = s.m_rec.sync;
+            s.m_trig = s.m_rec.trigMode;
+            s.m_holdoff = s.m_rec.relayHoldoff;
+            s.m_thd = s.m_rec.thdMode;
+            s.m_ri = s.m_rec.riMode;
+            s.m_ascii = s.m_rec.ascii;
+        }
+    } syncPending{*this};
+
+    const bool link = hasLink();
+    ConfigRecord& r = m_rec;
+
+    for (int k = 0; k < ConfigOptionBoxes; ++k)
+        r.optionCaptions[size_t(k)] = QString::fromLatin1(kOptionCaptions[size_t(k)]);
+    r.lanOptionBoxVisible = firmwareAtLeast(0.25f);
+
+    // The source's clock synchronisation is read back, not changed.
+    if (link) {
+        const QString mode = ask("freq:mode?");
+        if (mode.contains(QLatin1String("SENS"))) {
+            gLineSync = true;
+            gAuxSync = false;
+        } else if (mode.contains(QLatin1String("AUX"))) {
+            gAuxSync = true;
+            gLineSync = false;
+        } else {
+            gLineSync = gAuxSync = false;
+        }
+    }
+    r.sync = gAuxSync ? 2 : gLineSync ? 1 : 0;
+
+    r.phaseText = QString::number(gPhaseLimit);
+    r.phaseModeBoxEnabled = gPhaseLimit != 0;
+
+    if (gInterfaceType == 3) {
+        r.asciiEnabled = false;
+        r.ascii = true;
+    } else {
+        r.asciiEnabled = true;
+        r.ascii = gAsciiMeasMode;
+    }
+    r.trigMode = qBound(0, gTrigOutMode, 1);
+
+    const QChar dec = numtext::workstationDecimalChar();
+    r.modelText = QStringLiteral("AC source model = ") + GetModelName();
+    r.serialText = QStringLiteral("Serial number = ") + gSerialNumber;
+    r.revisionText = QStringLiteral("Rev = ") + numtext::shortestText(gFirmwareRev, dec);
+    r.partNumberText = QStringLiteral("FW P/N = ") + gFirmwarePartNumber;
+    r.seriesVisible = gScpiVersion == QLatin1String("1995.0");
+    r.seriesText = r.seriesVisible ? QStringLiteral("Series II") : QString();
+
+    gPowerRating = CalcPowerRating(gModelIndex, gCurrentLimit, gAcVoltLimitLow);
+    r.limitTexts = {display(gFreqMax, "###0.0"),        display(gFreqMin, "##0.0"),
+                    display(gAcVoltLimitHigh, "##0.0"), display(gAcVoltLimitLow, "##0.0"),
+                    display(gCurrentLimit, "##0.00"),   display(gPowerRating, "##0")};
+    r.systemSetting = gSystemSetting;
+
+    for (int k = 0; k < ConfigOptionBoxes; ++k)
+        r.optionTicked[size_t(k)] = gOptions[size_t(k)] == 1;
+
+    for (int k = 0; k < ConfigUserLimitFields; ++k)
+        r.userLimitTexts[size_t(k)] = display(gUserLimits[size_t(k)], "##0.0");
+    for (int k = 0; k < ConfigAllowedModes; ++k)
+        r.allowedModes[size_t(k)] = gAllowedModes[size_t(k)] == 1;
+
+    if (firmwareAtLeast(0.02f)) {
+        r.controllerVisible = true;
+        r.controllerState = link && ask("syst:cont?").contains(QLatin1String("AUX")) ? QStringLiteral("AUX")
+                                                                                     : QStringLiteral("MASTER");
+    } else {
+        r.controllerVisible = false;
+        r.controllerState = QStringLiteral("MASTER");
+    }
+    if (firmwareAtLeast(0.02f)) {
+        r.thdVisible = true;
+        r.thdMode = link && ask("meas:thd:mode?").contains(QLatin1String("FUND")) ? 1 : 0;
+    } else {
+        r.thdVisible = false;
+        r.thdMode = -1;
+    }
+
+    const bool aux = gOptions[OptClockAux] == 1;
+    r.syncLineEnabled = !aux;
+    r.syncAuxEnabled = aux;
+
+    r.showEntryErrors = gShowEntryErrors;
+    r.relayHoldoff = gRelayHoldoff;
+    r.riMode = qBound(0, gRiMode, 2);
+    r.lanSettingsVisible = gOptions[OptLan] == 1;
+
+    // "*opt?" answers one flag per option, so the QT option is field OptQT
+    // of the reply, read by the same rule as every other option flag.
+    r.optionTicked[OptQT] = link ? OptionFieldSet(ask("*opt?"), OptQT) : gOptions[OptQT] == 1;
+}
+
+void ConfigSession::pickSync(int index) { m_sync = qBound(0, index, 2); }
+void ConfigSession::pickTrigMode(int index) { m_trig = qBound(0, index, 1); }
+void ConfigSession::pickThdMode(int index) { m_thd = qBound(0, index, 1); }
+void ConfigSession::pickRemoteInhibit(int index) { m_ri = qBound(0, index, 2); }
+void ConfigSession::setAscii(bool on) { m_ascii = on; }
+
+std::optional<QString> ConfigSession::enterRelayHoldoff(const QString& text)
+{
+    float v = 0;
+    if (TryParseSingle(text, v)) {
+        const double whole = std::floor(double(v));
+        if (whole >= 0 && whole <= 1000) {
+            m_holdoff = int(whole);
+            return std::nullopt;
+        }
+    }
+    if (gShowEntryErrors)
+        dialogs().message(QStringLiteral("User data entry out of range or invalid.") + kCrLf +
+                              QStringLiteral("No change in settings made."),
+                          gAppTitle, MsgIcon::Exclamation);
+    return QString::number(m_holdoff);
+}
+
+ConfigApplyResult ConfigSession::apply(const ConfigEntries& entries)
+{
+    if (m_applied)
+        return ConfigApplyResult::Accepted;
+
+    // Check first: a refused close sends and stores nothing.
+    const UserLimitCheck check = CheckUserLimits(entries);
+    if (!check.accepted) {
+        dialogs().message(check.message, gAppTitle, MsgIcon::Exclamation);
+        return ConfigApplyResult::Refused;
+    }
+
+    const bool link = hasLink();
+
+    // Clock synchronisation, with the source's verdict.
+    if (syncChanged()) {
+        gLineSync = m_sync == 1;
+        gAuxSync = m_sync == 2;
+        if (link) {
+            static const char* const modes[] = {"FREQ:MODE FIX", "FREQ:MODE SENS", "FREQ:MODE EXT"};
+            SendCommand(0, QString::fromLatin1(modes[m_sync]));
+            if (m_sync == 1)
+                Wait(0.8);
+            QString errors = ReadErrorQueue();
+            if (!errors.isEmpty()) {
+                if (errors.startsWith(QLatin1String(kCrLf)))
+                    errors.remove(0, 2);
+                dialogs().message(errors + kCrLf + QStringLiteral("External Sync signal or -QV option not found!") +
+                                      kCrLf + QStringLiteral("Clock mode set back to internal."),
+                                  gAppTitle, MsgIcon::Exclamation);
+            }
+            SendCommand(0, QStringLiteral("*CLS"));
+            if (!errors.isEmpty()) {
+                // The source refused the mode: keep what it actually runs
+                // with, so the panel does not show a sync that is not there.
+                const QString mode = ask("freq:mode?");
+                gLineSync = mode.contains(QLatin1String("SENS"));
+                gAuxSync = !gLineSync && mode.contains(QLatin1String("AUX"));
+            }
+        }
+    }
+
+    if (trigModeChanged() && link) {
+        SendCommand(0, m_trig == 0 ? QStringLiteral("outp:ttlt:mode trig") : QStringLiteral("outp:ttlt:mode fstr"));
+        gTrigOutMode = m_trig;
+    }
+
+    if (holdoffChanged()) {
+        gRelayHoldoff = m_holdoff;
+        SendCommand(0, QStringLiteral("pons:relay:hold ") + FormatForInstrument(gRelayHoldoff / 1000.0, "0.000"));
+    }
+
+    if (asciiChanged()) {
+        gAsciiMeasMode = m_ascii;
+        if (link)
+            SendCommand(0, m_ascii ? QStringLiteral("meas:array:mode asc") : QStringLiteral("meas:array:mode bin"));
+    }
+
+    if (riModeChanged()) {
+        static const char* const ri[] = {"outp:ri:mode live", "outp:ri:mode latc", "outp:ri:mode off"};
+        if (link)
+            SendCommand(0, QString::fromLatin1(ri[m_ri]));
+        gRiMode = m_ri;
+    }
+
+    if (thdModeChanged() && m_thd >= 0 && firmwareAtLeast(0.02f) && link)
+        SendCommand(0, m_thd == 0 ? QStringLiteral("meas:thd:mode rmsq") : QStringLiteral("meas:thd:mode fund"));
+
+    gUserLimits = check.limits;
+    gAllowedModes = check.allowedModes;
+    if (check.limitsChanged)
+        dialogs().message(QStringLiteral("Warning. Program made changes to User Limits") + kCrLf +
+                              QStringLiteral("to avoid conflicts !"),
+                          gAppTitle, MsgIcon::Information);
+
+    gShowEntryErrors = entries.showEntryErrors;
+    gDialogResult = 1;
+    m_applied = true;
+    return ConfigApplyResult::Accepted;
+}
+
+void ConfigSession::cancel()
+{
+    gDialogResult = 0;
+}

@@ -1,0 +1,162 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+// The logic of the source configuration dialog, without the window: what the
+// dialog shows (read from the source and the shared state when it opens),
+// which settings the operator changed, the commands that closing sends for
+// them, and the checks of the operator's own limits.
+//
+// Nothing reaches the source or the shared state before the dialog is closed
+// with "Close": every choice the operator makes is held here as pending and
+// marked changed when it differs from what the dialog opened with. "Close"
+// checks the entries first and then applies everything once; "Cancel" (and
+// the window's close box) drops it all.
+
+constexpr int ConfigOptionBoxes = 18;    // option boxes 0..17
+constexpr int ConfigUserLimitFields = 8; // user-limit fields 0..7
+constexpr int ConfigAllowedModes = 3;    // AC, DC, AC+DC
+
+// Everything the dialog shows when it opens.
+struct ConfigRecord {
+    // Identity labels.
+    QString modelText;          // "AC source model = ..."
+    QString serialText;         // "Serial number = ..."
+    QString revisionText;       // "Rev = ..."
+    QString partNumberText;     // "FW P/N = ..."
+    QString seriesText;         // "Series II" or empty
+    bool seriesVisible = false;
+
+    // Hardware limits, system setting and phase limit (information only).
+    std::array<QString, 6> limitTexts;
+    QString systemSetting;
+    QString phaseText;
+
+    // Installed options (information only).
+    std::array<QString, ConfigOptionBoxes> optionCaptions;
+    std::array<bool, ConfigOptionBoxes> optionTicked{};
+    bool phaseModeBoxEnabled = true;   // box 1
+    bool lanOptionBoxVisible = true;   // box 16
+    bool lanSettingsVisible = false;   // "LAN Settings" button
+
+    // Controller and THD frames (firmware 0.02 and later).
+    bool controllerVisible = false;
+    QString controllerState = QStringLiteral("MASTER");
+    bool thdVisible = false;
+    int thdMode = -1;                  // 0 "/ RMSQuare", 1 "/ FUNDamental", -1 none
+
+    // Settings the operator may change.
+    int sync = 0;                      // 0 internal, 1 line/external, 2 auxiliary
+    bool syncLineEnabled = true;
+    bool syncAuxEnabled = false;
+    int trigMode = 0;                  // 0 trigger, 1 function strobe
+    int relayHoldoff = 0;              // ms
+    int riMode = 0;                    // 0 live, 1 latching, 2 off
+    bool ascii = true;
+    bool asciiEnabled = true;
+    std::array<QString, ConfigUserLimitFields> userLimitTexts;
+    std::array<bool, ConfigAllowedModes> allowedModes{};
+    bool showEntryErrors = false;
+};
+
+// What the operator has typed and ticked in the fields that are read only
+// when the dialog closes.
+struct ConfigEntries {
+    std::array<QString, ConfigUserLimitFields> userLimitTexts;
+    std::array<bool, ConfigAllowedModes> allowedModes{};
+    bool showEntryErrors = false;
+};
+
+// The user limits and allowed modes that closing would store, or why the
+// entries are refused.
+struct UserLimitCheck {
+    bool accepted = false;
+    QString message;                           // the refusal, lines joined by CR LF
+    std::array<float, 9> limits{};             // as they would be stored
+    std::array<int, ConfigAllowedModes> allowedModes{};
+    bool limitsChanged = false;                // a value was brought inside the source's limits
+};
+
+// Checks the user-limit texts and allowed modes against the source's limits
+// in the shared state (gFreqMax, gFreqMin, gAcVoltLimitHigh, gAcVoltLimitLow)
+// and gives what would be stored. Reads nothing else and stores nothing.
+// Elements 0..5 are magnitudes, 6 and 7 negative; element 8 is carried over
+// from gUserLimits.
+UserLimitCheck CheckUserLimits(const ConfigEntries& entries);
+
+// The user-limit texts "Set User Limits to Maximum Values" puts in the fields.
+std::array<QString, ConfigUserLimitFields> UserLimitResetTexts();
+
+// True when field `index` of an "*opt?" reply (comma-separated flags counted
+// from 0) is present and is anything but "0" after blanks are trimmed.
+bool OptionFieldSet(const QString& reply, int index);
+
+// Text of the "LAN Setting Summary" box; asks the source with a link.
+QString LanSummaryText();
+
+enum class ConfigApplyResult { Accepted, Refused };
+
+class ConfigSession {
+public:
+    // Fills the record from the shared state and, with a link, from the
+    // source's replies ("freq:mode?", "syst:cont?", "meas:thd:mode?",
+    // "*opt?"). Writes gLineSync/gAuxSync from the reply (the source's state,
+    // not an operator change) and gPowerRating. A run-time failure of a
+    // query propagates; the record then holds what was filled so far.
+    void load();
+    const ConfigRecord& record() const { return m_rec; }
+
+    // Operator choices. Each is held until apply(); a setting is marked
+    // changed while its choice differs from what the dialog opened with.
+    void pickSync(int index);
+    void pickTrigMode(int index);
+    void pickThdMode(int index);
+    void pickRemoteInhibit(int index);
+    void setAscii(bool on);
+
+    // The relay hold-off entry (Enter key or leaving the box). The whole
+    // number part of the typed value is taken when it is 0..1000 ms; the
+    // result is nullopt then (the box keeps the typed text). Otherwise
+    // (out of range, or not a number) the entry is refused and the result
+    // is the text of the hold-off in force to put back into the box; with
+    // the entry-error preference on the refusal is also reported.
+    std::optional<QString> enterRelayHoldoff(const QString& text);
+
+    bool syncChanged() const { return m_sync != m_rec.sync; }
+    bool trigModeChanged() const { return m_trig != m_rec.trigMode; }
+    bool holdoffChanged() const { return m_holdoff != m_rec.relayHoldoff; }
+    bool thdModeChanged() const { return m_thd != m_rec.thdMode; }
+    bool riModeChanged() const { return m_ri != m_rec.riMode; }
+    bool asciiChanged() const { return m_ascii != m_rec.ascii; }
+
+    int pendingSync() const { return m_sync; }
+    int pendingTrigMode() const { return m_trig; }
+    int pendingHoldoff() const { return m_holdoff; }
+    int pendingThdMode() const { return m_thd; }
+    int pendingRiMode() const { return m_ri; }
+    bool pendingAscii() const { return m_ascii; }
+
+    // "Close": checks the entries (a refusal is shown and changes nothing,
+    // the dialog stays open); then sends the marked settings once, stores
+    // the settings, user limits, allowed modes and the entry-error
+    // preference, reports limits it had to bring inside the source's, and
+    // sets gDialogResult = 1. A second call after an accepted one does
+    // nothing and answers Accepted.
+    ConfigApplyResult apply(const ConfigEntries& entries);
+    bool applied() const { return m_applied; }
+
+    // "Cancel" or the close box: nothing is sent or stored; gDialogResult = 0.
+    void cancel();
+
+private:
+    ConfigRecord m_rec;
+    int m_sync = 0;
+    int m_trig = 0;
+    int m_holdoff = 0;
+    int m_thd = -1;
+    int m_ri = 0;
+    bool m_ascii = true;
+    bool m_applied = false;
+};

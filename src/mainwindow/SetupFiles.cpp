@@ -1,0 +1,591 @@
+#include "SetupFiles.h"
+#include <core/CommandServices.h>
+#include <core/Discovery.h>
+#include <core/Numbers.h>
+#include <core/RuntimeError.h>
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <core/UiHooks.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <platform/RecordFile.h>
+#include <QFileInfo>
+#include <cfloat>
+#include <cmath>
+
+bool operator==(const SetupPhase& a, const SetupPhase& b)
+{
+    return a.ACVolt == b.ACVolt && a.CurrLimit == b.CurrLimit && a.PhaseAngle == b.PhaseAngle
+           && a.WaveIndex == b.WaveIndex && a.ClipThd == b.ClipThd && a.DCVolt == b.DCVolt;
+}
+
+bool operator==(const SetupRecord& a, const SetupRecord& b)
+{
+    return a.modelIndex == b.modelIndex && a.frequency == b.frequency && a.voltRange == b.voltRange
+           && a.outputMode == b.outputMode && a.threePhase == b.threePhase
+           && a.currProtOn == b.currProtOn && a.outputOn == b.outputOn
+           && a.currProtDelay == b.currProtDelay && a.extSense == b.extSense
+           && a.senseCoupDC == b.senseCoupDC && a.alcMode == b.alcMode && a.vivuMode == b.vivuMode
+           && a.riMode == b.riMode && a.phases == b.phases;
+}
+
+SetupRecord SetupFromState()
+{
+    SetupRecord r;
+    r.modelIndex = gModelIndex;
+    r.frequency = gFrequency;
+    r.voltRange = gVoltRange;
+    r.outputMode = gOutputMode;
+    r.threePhase = gThreePhase;
+    r.currProtOn = gCurrProtOn;
+    r.outputOn = gOutputOn;
+    r.currProtDelay = gCurrProtDelay;
+    r.extSense = gExtSense;
+    r.senseCoupDC = gSenseCoupDC;
+    r.alcMode = gAlcMode;
+    r.vivuMode = gVivuMode;
+    r.riMode = gRiMode;
+    for (size_t p = 0; p < 3; ++p) {
+        const PhaseSettingRec& s = gPhaseSettings[p];
+        r.phases[p] = {s.ACVolt, s.CurrLimit, s.PhaseAngle, s.WaveIndex, s.ClipThd, s.DCVolt};
+    }
+    return r;
+}
+
+void ApplySetupToState(const SetupRecord& r)
+{
+    gFrequency = r.frequency;
+    gVoltRange = r.voltRange;
+    gOutputMode = r.outputMode;
+    gThreePhase = r.threePhase;
+    gCurrProtOn = r.currProtOn;
+    gOutputOn = r.outputOn;
+    gCurrProtDelay = r.currProtDelay;
+    gExtSense = r.extSense;
+    gSenseCoupDC = r.senseCoupDC;
+    gAlcMode = r.alcMode;
+    gVivuMode = r.vivuMode;
+    gRiMode = r.riMode;
+    for (size_t p = 0; p < 3; ++p) {
+        PhaseSettingRec& s = gPhaseSettings[p];
+        const SetupPhase& f = r.phases[p];
+        s.ACVolt = f.ACVolt;
+        s.CurrLimit = f.CurrLimit;
+        s.PhaseAngle = f.PhaseAngle;
+        s.WaveIndex = f.WaveIndex;
+        s.ClipThd = f.ClipThd;
+        s.DCVolt = f.DCVolt;
+    }
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+// A Single as the file keeps it: at most seven significant digits, no
+// trailing zeros.
+void addSingle(RecordWriter& w, float v)
+{
+    double d = QString::number(double(v), 'g', 7).toDouble();
+    if (d == 0)
+        d = 0;  // no "-0"
+    w.add(d);
+}
+
+void addFlag(RecordWriter& w, int v) { w.add(v != 0 ? 1 : 0); }
+
+RecordWriter writerFor(const SetupRecord& r)
+{
+    RecordWriter w;
+    w.add(r.modelIndex);
+    w.endRecord();
+    addSingle(w, r.frequency);
+    w.add(r.voltRange);
+    w.add(r.outputMode);
+    addFlag(w, r.threePhase);
+    addFlag(w, r.currProtOn);
+    addFlag(w, r.outputOn);
+    addSingle(w, r.currProtDelay);
+    addFlag(w, r.extSense);
+    addFlag(w, r.senseCoupDC);
+    w.add(r.alcMode);
+    addFlag(w, r.vivuMode);
+    w.add(r.riMode);
+    w.endRecord();
+    for (const SetupPhase& p : r.phases) {
+        addSingle(w, p.ACVolt);
+        addSingle(w, p.CurrLimit);
+        addSingle(w, p.PhaseAngle);
+        w.add(p.WaveIndex);
+        w.add(p.ClipThd);
+        addSingle(w, p.DCVolt);
+        w.endRecord();
+    }
+    return w;
+}
+
+}  // namespace
+
+QString SetupFileText(const SetupRecord& setup) { return writerFor(setup).text(); }
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+struct FieldInfo {
+    QString name;
+    int line;      // line of the layout
+    bool single;   // Single (else Integer)
+};
+
+const FieldInfo& fieldInfo(int index)  // 0..30
+{
+    static const QList<FieldInfo> fields = [] {
+        QList<FieldInfo> f = {
+            {"the model index", 1, false},
+            {"the frequency", 2, true},
+            {"the voltage range", 2, false},
+            {"the output mode", 2, false},
+            {"the phase mode", 2, false},
+            {"the current-limit protection", 2, false},
+            {"the output relay", 2, false},
+            {"the protection delay", 2, true},
+            {"the voltage sense", 2, false},
+            {"the sense coupling", 2, false},
+            {"the ALC mode", 2, false},
+            {"the VIVU setting", 2, false},
+            {"the remote inhibit mode", 2, false},
+        };
+        const char* phase[3] = {"A", "B", "C"};
+        for (int p = 0; p < 3; ++p) {
+            const QString of = QStringLiteral(" of phase ") + phase[p];
+            f.append({"the AC voltage" + of, 3 + p, true});
+            f.append({"the current limit" + of, 3 + p, true});
+            f.append({"the phase angle" + of, 3 + p, true});
+            f.append({"the waveform" + of, 3 + p, false});
+            f.append({"the clipped-sine THD" + of, 3 + p, false});
+            f.append({"the DC voltage" + of, 3 + p, true});
+        }
+        return f;
+    }();
+    return fields.at(index);
+}
+
+QString numberText(double v) { return numtext::shortestDoubleText(v, QLatin1Char('.')); }
+
+QString fileProblem(const QString& path, const QString& problem)
+{
+    return QStringLiteral("The setup file %1 cannot be loaded.\r\n%2\r\nNo setting was changed.")
+        .arg(path, problem);
+}
+
+QString valueLabel(int index)
+{
+    const FieldInfo& f = fieldInfo(index);
+    return QStringLiteral("Value %1 of %2 (%3, line %4)")
+        .arg(index + 1)
+        .arg(SetupValueCount)
+        .arg(f.name)
+        .arg(f.line);
+}
+
+// Reads value `index` into v; false with the problem in *problem.
+bool readValue(RecordReader& reader, int index, double& v, QString* problem)
+{
+    const FieldInfo& f = fieldInfo(index);
+    bool ok;
+    if (f.single) {
+        ok = reader.nextNumber(v);
+        if (ok && std::fabs(v) > double(FLT_MAX)) {
+            *problem = valueLabel(index) + QStringLiteral(" is too large: ") + numberText(v) + ".";
+            return false;
+        }
+        v = double(float(v));  // checked as the Single it becomes
+    } else {
+        int i = 0;
+        ok = reader.nextInt(i);
+        v = i;
+    }
+    if (ok)
+        return true;
+    if (reader.error().startsWith(QStringLiteral("Input past end of file")))
+        *problem = QStringLiteral("The file is cut short: it ends before value %1 of %2 (%3, line %4).")
+                       .arg(index + 1)
+                       .arg(SetupValueCount)
+                       .arg(f.name)
+                       .arg(f.line);
+    else
+        *problem = valueLabel(index) + QStringLiteral(" cannot be read: ") + reader.error() + ".";
+    return false;
+}
+
+// The allowed span of value `index`; false when the value lies outside.
+bool checkRange(int index, double v, QString* problem)
+{
+    double lo = -HUGE_VAL, hi = HUGE_VAL;
+    bool sourceLimit = false;
+    const int phaseField = index >= 13 ? (index - 13) % 6 : -1;
+    switch (index) {
+    case 1:  // frequency
+        lo = 0;
+        if (gFreqMax > 0) {
+            lo = gFreqMin;
+            hi = gFreqMax;
+            sourceLimit = true;
+        }
+        break;
+    case 2: case 4: case 5: case 6: case 8: case 9: case 11:  // 0/1 settings
+        lo = 0;
+        hi = 1;
+        break;
+    case 3: case 10: case 12:  // mode, ALC, remote inhibit
+        lo = 0;
+        hi = 2;
+        break;
+    case 7:  // protection delay
+        lo = 0;
+        break;
+    default:
+        break;
+    }
+    switch (phaseField) {
+    case 0:  // AC voltage
+        lo = 0;
+        if (gAcVoltLimitHigh > 0) {
+            hi = gAcVoltLimitHigh;
+            sourceLimit = true;
+        }
+        break;
+    case 1:  // current limit
+        lo = 0;
+        break;
+    case 2:  // phase angle
+        lo = -360;
+        hi = 360;
+        break;
+    case 3:  // waveform catalog index
+        lo = 0;
+        hi = WaveformSlots - 1;
+        break;
+    case 4:  // clipped-sine THD, as the panel lists it
+        lo = 0;
+        hi = 43;
+        break;
+    case 5:  // DC voltage
+        if (gDcVoltLimitHigh > 0) {
+            lo = -gDcVoltLimitHigh;
+            hi = gDcVoltLimitHigh;
+            sourceLimit = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (v >= lo && v <= hi)
+        return true;
+    QString allowed;
+    if (hi == HUGE_VAL)
+        allowed = lo == 0 ? QStringLiteral("it must not be negative")
+                          : QStringLiteral("it must be at least %1").arg(numberText(lo));
+    else
+        allowed = QStringLiteral("%1 %2 to %3")
+                      .arg(sourceLimit ? QStringLiteral("this source allows") : QStringLiteral("it must be from"),
+                           numberText(lo), numberText(hi));
+    *problem = QStringLiteral("%1 is %2; %3.").arg(valueLabel(index), numberText(v), allowed);
+    return false;
+}
+
+}  // namespace
+
+QString OtherModelMessage()
+{
+    return QStringLiteral(
+        "Sorry, the file you are trying to load is for a different AC source model. Operation cancelled");
+}
+
+SetupReadResult ReadSetupFile(const QString& path, int expectedModel, SetupRecord& out, QString* message)
+{
+    QString problem;
+    auto fail = [&](const QString& text) {
+        if (message)
+            *message = fileProblem(path, text);
+        return SetupReadResult::Failed;
+    };
+
+    RecordReader reader;
+    if (!reader.open(path))
+        return fail(reader.error() + ".");
+
+    std::array<double, SetupValueCount> v{};
+    if (!readValue(reader, 0, v[0], &problem))
+        return fail(problem);
+    if (int(v[0]) != expectedModel) {
+        if (message)
+            *message = OtherModelMessage();
+        return SetupReadResult::OtherModel;
+    }
+    // Values may be split over lines in any way; whatever follows the last
+    // value is not read.
+    for (int i = 1; i < SetupValueCount; ++i)
+        if (!readValue(reader, i, v[size_t(i)], &problem))
+            return fail(problem);
+    for (int i = 1; i < SetupValueCount; ++i)
+        if (!checkRange(i, v[size_t(i)], &problem))
+            return fail(problem);
+
+    SetupRecord r;
+    r.modelIndex = int(v[0]);
+    r.frequency = float(v[1]);
+    r.voltRange = int(v[2]);
+    r.outputMode = int(v[3]);
+    r.threePhase = int(v[4]);
+    r.currProtOn = int(v[5]);
+    r.outputOn = int(v[6]);
+    r.currProtDelay = float(v[7]);
+    r.extSense = int(v[8]);
+    r.senseCoupDC = int(v[9]);
+    r.alcMode = int(v[10]);
+    r.vivuMode = int(v[11]);
+    r.riMode = int(v[12]);
+    for (size_t p = 0; p < 3; ++p) {
+        const size_t b = 13 + 6 * p;
+        r.phases[p] = {float(v[b]), float(v[b + 1]), float(v[b + 2]), int(v[b + 3]), int(v[b + 4]),
+                       float(v[b + 5])};
+    }
+    out = r;
+    if (message)
+        message->clear();
+    return SetupReadResult::Ok;
+}
+
+// ------------------------------------------------------- load, save, send
+
+bool SaveSetupFile(const QString& path)
+{
+    RecordWriter w = writerFor(SetupFromState());
+    QString error;
+    if (!w.save(path, &error)) {
+        dialogs().message(error, gAppTitle, MsgIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+bool LoadSetupFile(const QString& path, SetupPanel& panel)
+{
+    SetupRecord setup;
+    QString message;
+    if (ReadSetupFile(path, gModelIndex, setup, &message) != SetupReadResult::Ok) {
+        dialogs().message(message, gAppTitle, MsgIcon::Information);
+        return false;
+    }
+    ApplySetupToState(setup);
+    panel.panelReady = 0;
+    SendSetupToSource();
+    panel.loadingSetup = -1;
+    if (panel.initBusy == 0 && panel.initControls)
+        panel.initControls();
+    panel.panelReady = -1;
+    panel.loadingSetup = 0;
+    return true;
+}
+
+namespace {
+
+// The source's phase count from its "syst:conf:nout?" reply.
+bool sourceIsThreePhase(const QString& reply)
+{
+    if (reply.contains(QStringLiteral("FIX"), Qt::CaseInsensitive))
+        return gPhaseLimit != 0;
+    return reply.contains(QLatin1Char('3'));
+}
+
+void send(const QString& cmd) { SendCommand(0, cmd); }
+
+}  // namespace
+
+void SendSetupToSource()
+{
+    if (gInterfaceType == 0)
+        return;
+    bool pointerBusy = false;
+    try {
+        const QString reply = Query(0, QStringLiteral("syst:conf:nout?"), 1);
+        const bool sourceThree = sourceIsThreePhase(reply);
+        int phases = sourceThree ? 3 : 1;
+        if (gOptions[OptPhaseMode] == 1 && sourceThree != (gThreePhase != 0)) {
+            ui::ShowBusyPointer();
+            pointerBusy = true;
+            if (gThreePhase == 0) {
+                send(QStringLiteral("syst:conf:nout 1"));
+                phases = 1;
+            } else {
+                send(QStringLiteral("syst:conf:nout 3"));
+                phases = 3;
+            }
+            ui::SetStatusText(1, QStringLiteral("Switching Phase Mode. Wait while AC source resets..."));
+            Wait(1);
+            ui::SetStatusText(1, QStringLiteral("Ready..."));
+            ui::ShowNormalPointer();
+            pointerBusy = false;
+        }
+
+        const bool dc = gOutputMode == 1;
+        const bool acdc = gOutputMode != 0 && gOutputMode != 1;
+        send(dc ? QStringLiteral("sour:mode dc")
+                : gOutputMode == 0 ? QStringLiteral("sour:mode ac") : QStringLiteral("sour:mode acdc"));
+        if (!dc)
+            send("freq " + FormatForInstrument(gFrequency, "###0.0"));
+        const float top = dc ? (gVoltRange != 0 ? gDcVoltLimitHigh : gDcVoltLimitLow)
+                             : (gVoltRange != 0 ? gAcVoltLimitHigh : gAcVoltLimitLow);
+        send("outp 0;:volt:rang " + FormatForInstrument(top, "##0.0"));
+        switch (gAlcMode) {
+        case 0: send(QStringLiteral("volt:alc off")); break;
+        case 1: send(QStringLiteral("volt:alc on")); break;
+        case 2: send(QStringLiteral("volt:alc reg")); break;
+        default: break;
+        }
+        send(gCurrProtOn == 0 ? QStringLiteral("curr:prot:stat off") : QStringLiteral("curr:prot:stat on"));
+        send("curr:prot:del " + FormatForInstrument(gCurrProtDelay, "##0.000"));
+        send(gExtSense == 0 ? QStringLiteral("volt:sens int") : QStringLiteral("volt:sens ext"));
+        send(gSenseCoupDC == 0 ? QStringLiteral("sens:coup ac") : QStringLiteral("sens:coup dc"));
+        send(gRiMode == 1   ? QStringLiteral("outp:ri:mode latc")
+             : gRiMode == 2 ? QStringLiteral("outp:ri:mode off")
+                            : QStringLiteral("outp:ri:mode live"));
+        send(QStringLiteral("inst:coup none"));
+        for (int p = 0; p < phases; ++p) {
+            const PhaseSettingRec& s = gPhaseSettings[size_t(p)];
+            const QString sel = "inst:nsel " + QString::number(p + 1);
+            if (dc) {
+                send(sel + ";:volt:dc " + FormatForInstrument(s.DCVolt, "##0.0"));
+            } else {
+                send(sel + ";:volt:ac " + FormatForInstrument(s.ACVolt, "##0.0"));
+                send("phas " + FormatForInstrument(s.PhaseAngle, "##0.0"));
+                if (gOptions[OptAdvanced] == 1)
+                    send("func:csin " + FormatForInstrument(s.ClipThd, "#0.0") + " thd");
+                if (acdc)
+                    send("volt:offs " + FormatForInstrument(s.DCOffset, "##0.0"));
+            }
+            send("curr " + FormatForInstrument(s.CurrLimit, "##0.00"));
+        }
+        send(gOutputOn == 0 ? QStringLiteral("outp 0") : QStringLiteral("outp 1"));
+    } catch (const RuntimeError& e) {
+        if (pointerBusy)
+            ui::ShowNormalPointer();
+        dialogs().message(e.description, gAppTitle, MsgIcon::Information);
+    }
+}
+
+// ---------------------------------------------------------------- File menu
+
+QString WithSetupExtension(const QString& name)
+{
+    return name.contains(QLatin1Char('.')) ? name : name + QStringLiteral(".stp");
+}
+
+bool ConfirmZeroCurrentSave()
+{
+    QString first;
+    if (gThreePhase == 0) {
+        if (gPhaseSettings[0].CurrLimit == 0)
+            first = QStringLiteral("Current limit set to zero.");
+    } else if (gPhaseSettings[0].CurrLimit == 0 || gPhaseSettings[1].CurrLimit == 0
+               || gPhaseSettings[2].CurrLimit == 0) {
+        first = QStringLiteral("One or more current limits set to zero.");
+    }
+    if (first.isEmpty())
+        return true;
+    return dialogs().askYesNo(first + QStringLiteral("\r\nAre you sure you want to save this setup?"), gAppTitle,
+                              MsgIcon::Question, true);
+}
+
+bool FileNew(SetupPanel& panel)
+{
+    if (!dialogs().askYesNo(QStringLiteral("This operation will reset the AC source and erase\r\n"
+                                           "all settings. Are you sure you want to continue ?"),
+                            gAppTitle, MsgIcon::Question, true))
+        return false;
+    ui::SetStatusText(1, QStringLiteral("Waiting for AC source to reset"));
+    ui::ShowBusyPointer();
+    if (gInterfaceType != 0) {
+        SendCommand(0, QStringLiteral("*rst"));
+        Wait(3);
+        ui::SetStatusText(1, QStringLiteral("Ready..."));
+        ui::ShowNormalPointer();
+        QuerySourceSettings(gModelIndex);
+    } else {
+        ResetOutputSettings();
+        Wait(3);
+        ui::SetStatusText(1, QStringLiteral("Ready..."));
+        ui::ShowNormalPointer();
+    }
+    // The refresh only displays: its control events must send nothing.
+    const int ready = panel.panelReady;
+    panel.panelReady = 0;
+    if (panel.initBusy == 0 && panel.initControls)
+        panel.initControls();
+    panel.panelReady = ready;
+    panel.fileName.clear();
+    return true;
+}
+
+bool FileOpen(SetupPanel& panel)
+{
+    FileDialogOptions o;
+    o.title = QStringLiteral("Open Steady State File...");
+    o.filter = QString::fromLatin1(SetupFileFilter);
+    o.filterIndex = 1;
+    o.fileName = panel.fileName;
+    const std::optional<QString> chosen = dialogs().openFileName(o);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    const QString path = WithSetupExtension(*chosen);
+    if (!LoadSetupFile(path, panel))
+        return false;
+    panel.fileName = path;
+    return true;
+}
+
+bool FileSaveAs(SetupPanel& panel)
+{
+    if (!ConfirmZeroCurrentSave())
+        return false;
+    FileDialogOptions o;
+    o.title = QStringLiteral("Save Steady State As ...");
+    o.filter = QString::fromLatin1(SetupFileFilter);
+    o.filterIndex = 1;
+    o.fileName = panel.fileName;
+    const std::optional<QString> chosen = dialogs().saveFileName(o);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    const QString path = WithSetupExtension(*chosen);
+    if (QFileInfo::exists(path)
+        && !dialogs().askYesNo(QStringLiteral("File specified already exists.\r\n"
+                                              "Do you want to overwrite this file?"),
+                               gAppTitle, MsgIcon::Question, true))
+        return false;
+    if (!SaveSetupFile(path))
+        return false;
+    panel.fileName = path;
+    return true;
+}
+
+bool FileSave(SetupPanel& panel)
+{
+    if (!ConfirmZeroCurrentSave())
+        return false;
+    if (!panel.fileName.isEmpty())
+        return SaveSetupFile(panel.fileName);
+    return FileSaveAs(panel);
+}
+
+bool LoadStartupSetup(const QString& fileName, SetupPanel& panel)
+{
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return false;
+    if (!LoadSetupFile(fileName, panel))
+        return false;
+    SendSetupToSource();
+    panel.fileName = fileName;
+    return true;
+}

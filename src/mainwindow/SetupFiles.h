@@ -1,0 +1,131 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <functional>
+
+// Setup files (.stp): the steady state of the source kept in a small text
+// file, and the send-all procedure that pushes the whole steady state to the
+// source. No window here: what the procedures need of the main window comes
+// in through SetupPanel.
+
+// ---------------------------------------------------------------- the file
+
+// The per-phase part of a setup file.
+struct SetupPhase {
+    float ACVolt = 0;
+    float CurrLimit = 0;
+    float PhaseAngle = 0;
+    int WaveIndex = 0;
+    int ClipThd = 0;
+    float DCVolt = 0;
+};
+
+// The 31 values of a setup file, in file order.
+struct SetupRecord {
+    int modelIndex = 0;
+    float frequency = 0;
+    int voltRange = 0;
+    int outputMode = 0;
+    int threePhase = 0;
+    int currProtOn = 0;
+    int outputOn = 0;
+    float currProtDelay = 0;
+    int extSense = 0;
+    int senseCoupDC = 0;
+    int alcMode = 0;
+    int vivuMode = 0;
+    int riMode = 0;
+    std::array<SetupPhase, 3> phases{};
+};
+bool operator==(const SetupPhase& a, const SetupPhase& b);
+bool operator==(const SetupRecord& a, const SetupRecord& b);
+
+constexpr int SetupValueCount = 31;
+// Default extension and the filter of the open and save dialogs.
+inline const char* const SetupFileFilter = "Setup (*.stp)|*.STP|All Files (*.*)|*.*";
+
+// The setup held in memory (model index, steady state, phases A..C).
+SetupRecord SetupFromState();
+// Puts a setup into the shared state. The per-phase fields the file does not
+// carry (DC offset, impedance) and all other state stay as they are.
+void ApplySetupToState(const SetupRecord& setup);
+
+// The file text: line 1 the model index, line 2 the twelve steady-state
+// values, lines 3 to 5 the phases A, B, C; CR LF line ends, "." decimal
+// point, Singles with at most seven significant digits. The on/off fields
+// are written as 1 or 0 whatever not-zero value memory holds.
+QString SetupFileText(const SetupRecord& setup);
+
+enum class SetupReadResult {
+    Ok,          // every value read and inside its range
+    OtherModel,  // saved from another model (the first value differs)
+    Failed       // unreadable, cut short, no number, out of range
+};
+// Reads and checks a setup file without touching the shared state. The file
+// must have been saved from expectedModel; its values must lie inside their
+// ranges (flags 0/1, modes and indexes inside their lists, THD 0..43, angle
+// -360..360, non-negative current and delay) and, where the source's limits
+// are known, inside them (frequency, AC voltage up to the high range, DC
+// voltage within the DC high range). On failure *message says why (for
+// OtherModel the refusal text) and `out` is left unchanged.
+SetupReadResult ReadSetupFile(const QString& path, int expectedModel, SetupRecord& out,
+                              QString* message);
+
+// The refusal text for a file of another model.
+QString OtherModelMessage();
+
+// ------------------------------------------------ the main window's part
+
+// What the setup procedures need of the main window. The window fills it
+// with its members and its InitControls; every reference must outlive the
+// call. Status panel 1 and the busy pointer go through the ui hooks.
+struct SetupPanel {
+    int& panelReady;                    // mPanelReady: -1 sends, 0 display only
+    int& initBusy;                      // mInitBusy
+    int& loadingSetup;                  // mLoadingSetup
+    QString& fileName;                  // mSetupFileName
+    std::function<void()> initControls; // the whole-panel refresh
+};
+
+// Writes the steady state in memory to path, as a whole or not at all.
+// False after a message box (information icon, caption gAppTitle) saying why.
+bool SaveSetupFile(const QString& path);
+
+// Reads path, checks it, and only then puts it into the shared state, sends
+// it to the source (SendSetupToSource) and refreshes the panel with
+// panelReady cleared and loadingSetup set. A refused or unreadable file shows
+// one message box and changes nothing: state, source, panel and remembered
+// file name stay as they were. True when the file was taken. The remembered
+// file name is left to the caller.
+bool LoadSetupFile(const QString& path, SetupPanel& panel);
+
+// Sends the whole steady state to the source in the fixed order of commands
+// (phase configuration first, the output relay last). Nothing without a link.
+void SendSetupToSource();
+
+// ".stp" appended when the name holds no "." anywhere (folders included).
+QString WithSetupExtension(const QString& name);
+
+// The zero-current question of Save and Save As; true to go on.
+bool ConfirmZeroCurrentSave();
+
+// File menu: New. Asks first; resets the source ("*rst" and a read-back) or,
+// without a link, the simulated state; refreshes the panel; forgets the
+// remembered file name. False when the operator said No.
+bool FileNew(SetupPanel& panel);
+// File menu: Open. Open dialog, then LoadSetupFile; the name is remembered
+// only when the file was taken. Cancel ends silently. True when loaded.
+bool FileOpen(SetupPanel& panel);
+// File menu: Save. Zero-current question; then the remembered file, or Save
+// As when there is none. True when a file was written.
+bool FileSave(SetupPanel& panel);
+// File menu: Save As. Zero-current question, save dialog, overwrite
+// question; the name is remembered only when the file was written.
+bool FileSaveAs(SetupPanel& panel);
+
+// Start-up with a setup file named on the command line. When fileName names
+// an existing file and the file is taken, it is loaded (and sent), sent once
+// more and remembered; returns true. Returns false when there is no such
+// file or the file was refused (after its message): the caller then reads
+// the source's own settings as without a file, and nothing was sent.
+bool LoadStartupSetup(const QString& fileName, SetupPanel& panel);

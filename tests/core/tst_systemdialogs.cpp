@@ -1,0 +1,825 @@
+#include <QtTest>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <core/BusTrace.h>
+#include <core/CommandServices.h>
+#include <core/Identification.h>
+#include <core/Lan.h>
+#include <core/Links.h>
+#include <core/SourceState.h>
+#include <core/SystemDialogs.h>
+#include <core/ui/frmAbout.h>
+#include <core/ui/frmDisplayLCD.h>
+#include <core/ui/frmGuiSettings.h>
+#include <core/ui/frmInit.h>
+#include <core/ui/frmModels.h>
+#include <core/ui/frmSelfTest.h>
+#include <core/ui/frmSetup.h>
+#include <support/EmulatedSource.h>
+#include <support/ScriptedDialogs.h>
+#include <support/TcpEmulator.h>
+
+namespace {
+const QString kIdn = "NORVANE Instruments,Zq-E,HK1234,REV 1.05";
+const QString kDashes = "-------------------------------------";
+
+QColor backgroundOf(const QLabel* l) { return l->palette().color(QPalette::Window); }
+}
+
+// The About box, model selection, power-on settings, self-test, front-panel
+// display, graph print setup and program settings; the exchanges run against
+// the emulated source over the LAN link.
+class TestSystemDialogs : public QObject {
+    Q_OBJECT
+
+    EmulatedSource* src = nullptr;
+    TcpEmulator* tcp = nullptr;
+    ScriptedDialogs* dlg = nullptr;
+
+    // Opens the LAN link and identifies the source; the log starts empty.
+    void connectLink()
+    {
+        QString text = "127.0.0.1";
+        QCOMPARE(InitInterface(3, tcp->port(), 0, text), 4);
+        gInterfaceType = 3;
+        gModelIndex = 4;
+        src->clearLog();
+    }
+    // What the source received: commands over LAN are not waited for, so a
+    // closing query makes sure every earlier line has arrived.
+    QStringList transcript()
+    {
+        Query(0, "*opc?", 1);
+        QStringList log = src->log();
+        if (!log.isEmpty() && log.last() == "*opc?")
+            log.removeLast();
+        else
+            log << "(closing query missing)";
+        return log;
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
+    void init()
+    {
+        ResetSourceStateForTests();
+        ResetCommandServicesForTests();
+        ResetPorts();
+        gAppTitle = "Torvimo";
+        gAppVersion = "5.2.14";
+        gClockMode = 0;
+        SetLanTimeout(1000);
+        src = new EmulatedSource;
+        tcp = new TcpEmulator(*src);
+        QVERIFY(tcp->start() != 0);
+        dlg = new ScriptedDialogs;
+    }
+    void cleanup()
+    {
+        if (frmDisplayLCD* w = frmDisplayLCD::instance())
+            delete w;
+        SetVivuFrameHook({});
+        ResetPorts();
+        delete dlg;
+        delete tcp;
+        delete src;
+    }
+
+    // ------------------------------------------------------------ About box
+
+    void aboutTextsFromSystemFacts_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("osVersion");
+        QTest::addColumn<QString>("build");
+        QTest::addColumn<QString>("userShown");
+        QTest::newRow("two-digit minor") << "6.1" << "10.0.19045" << "operator" << "6.01" << "19045" << "operator";
+        QTest::newRow("major only") << "10" << "6.1.0-13-amd64" << QString(31, 'u') << "10.00" << "0" << QString(31, 'u');
+        QTest::newRow("build above 16 bits") << "22.04" << "10.0.70000" << "" << "22.04" << "4464" << "Unspecified";
+        QTest::newRow("no version, long user") << "unknown" << "" << QString(32, 'u') << "0.00" << "0" << "Unspecified";
+    }
+    void aboutTextsFromSystemFacts()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, kernel);
+        QFETCH(QString, user);
+        AboutFacts f;
+        f.osName = "Debian GNU/Linux 12 (bookworm)";
+        f.productVersion = product;
+        f.kernelVersion = kernel;
+        f.computerName = "bench-pc";
+        f.userName = user;
+        f.cpu = "x86_64";
+        f.processors = 8;
+        const AboutTexts t = MakeAboutTexts(f);
+        QCOMPARE(t.caption, QString("About Torvimo"));
+        QCOMPARE(t.applicationName, QString("Torvimo P/N KTR403"));
+        QCOMPARE(t.version, QString("5.2.14"));
+        QCOMPARE(t.platform, f.osName);
+        QTEST(t.osVersion, "osVersion");
+        QTEST(t.build, "build");
+        QCOMPARE(t.computerName, QString("bench-pc"));
+        QTEST(t.userName, "userShown");
+        QCOMPARE(t.cpu, QString("x86_64"));
+        QCOMPARE(t.processors, QString("8"));
+    }
+
+    void aboutBoxShowsTheWorkstation()
+    {
+        frmAbout w;
+        QCOMPARE(w.windowTitle(), QString("About Torvimo"));
+        QCOMPARE(w.lblApplicationName->text(), QString("Torvimo P/N KTR403"));
+        QCOMPARE(w.lblVersion->text(), QString("5.2.14"));
+        QCOMPARE(w.lblWinPlatform->text(), QSysInfo::prettyProductName());
+        QCOMPARE(w.lblCPU->text(), QSysInfo::currentCpuArchitecture());
+        QCOMPARE(w.lblNoProcessors->text(), QString::number(QThread::idealThreadCount()));
+        const QString user = qEnvironmentVariable("USER");
+        if (!user.isEmpty() && user.size() <= AboutNameMax)
+            QCOMPARE(w.lblUserName->text(), user);
+        QVERIFY(!w.lblPCName->text().isEmpty());
+        QVERIFY(!w.lblWinVer->text().isEmpty());
+        QVERIFY(!w.lblWinBuild->text().isEmpty());
+        QStringList captions;
+        for (const char* name : {"lblVersionLabel", "lblPlatFormLabel", "lblWinVersionLabel", "lblBuildLabel",
+                                 "lblComputerName", "lblUserNameLabel", "lblCPULabel", "lblNoProcessorsLabel"})
+            captions << w.findChild<QLabel*>(name)->text();
+        QCOMPARE(captions, (QStringList{"Version:", "Operating System:", "Version:", "Build number:",
+                                        "Computer name:", "User name:", "Processor Type:", "No of Processors:"}));
+        // The icon reveals the hidden picture and author line.
+        QVERIFY(w.imgApplicationIcon->isVisibleTo(&w));
+        QVERIFY(!w.imgMonkey->isVisibleTo(&w));
+        QVERIFY(!w.lblAuthor->isVisibleTo(&w));
+        w.imgApplicationIcon_Click();
+        QVERIFY(w.imgMonkey->isVisibleTo(&w));
+        QVERIFY(w.lblAuthor->isVisibleTo(&w));
+    }
+
+    // ----------------------------------------------------- model selection
+
+    void modelSelectionInSimulation_data()
+    {
+        QTest::addColumn<int>("opening");
+        QTest::addColumn<int>("pick");  // -1: close without a change
+        QTest::addColumn<int>("stored");
+        QTest::newRow("Zq-B to Zp-A") << 1 << 10 << 10;
+        QTest::newRow("unchanged") << 4 << -1 << 4;
+        QTest::newRow("model not offered kept") << 2 << -1 << 2;
+    }
+    void modelSelectionInSimulation()
+    {
+        QFETCH(int, opening);
+        QFETCH(int, pick);
+        gModelIndex = opening;
+        gDialogResult = 0;
+        frmModels w;
+        QCOMPARE(w.windowTitle(), QString("Model Configuration"));
+        QCOMPARE(w.fraModel->title(), QString("Supported Model Numbers:"));
+        QCOMPARE(w.optModel[1]->text(), QString("Zq-B"));
+        QCOMPARE(w.optModel[10]->text(), QString("Zp-A"));
+        QCOMPARE(w.cmdZqSeries[0]->text(), QString("Zq/Zp Series - Single chassis"));
+        QCOMPARE(w.cmdZqSeries[1]->text(), QString("Zq/Zp Series - Dual chassis"));
+        QVERIFY(w.optModel[size_t(opening)]->isChecked());
+        bool visibleSelected = false;
+        for (QRadioButton* o : w.optModel)
+            visibleSelected |= o->isChecked() && o->isVisibleTo(&w);
+        QCOMPARE(visibleSelected, ModelOffered(opening, gManufacturer));
+        if (pick >= 0)
+            w.optModel[size_t(pick)]->click();
+        w.show();
+        w.close();
+        QTEST(gModelIndex, "stored");
+        QCOMPARE(gDialogResult, 1);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void modelSelectionWithASourceConnected_data()
+    {
+        QTest::addColumn<int>("opening");
+        QTest::addColumn<int>("pick");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("Zq-E, other model") << 4 << 0 << true;
+        QTest::newRow("Zq-E, unchanged") << 4 << -1 << false;
+        QTest::newRow("sibling unit, nothing picked") << 100 << -1 << false;
+        QTest::newRow("sibling unit, model picked") << 100 << 4 << true;
+    }
+    void modelSelectionWithASourceConnected()
+    {
+        QFETCH(int, opening);
+        QFETCH(int, pick);
+        QFETCH(bool, refused);
+        gInterfaceType = 3;
+        gModelIndex = opening;
+        gDialogResult = 7;  // left as it was when nothing changed
+        frmModels w;
+        if (pick >= 0)
+            w.optModel[size_t(pick)]->click();
+        w.show();
+        w.close();
+        QCOMPARE(gModelIndex, opening);
+        QCOMPARE(gDialogResult, refused ? 0 : 7);
+        QCOMPARE(dlg->shown.size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(dlg->shown[0].text, QString("You are not allowed to change models\r\n"
+                                                 "as long as actual unit is connected.\r\n"
+                                                 "Switch to simulation mode using\r\n"
+                                                 "Source, Interface menu to simulate\r\n"
+                                                 "other model numbers."));
+            QCOMPARE(dlg->shown[0].caption, QString("Torvimo"));
+            QCOMPARE(dlg->shown[0].icon, MsgIcon::Critical);
+        }
+    }
+
+    void modelsOfferedByBrand_data()
+    {
+        QTest::addColumn<QString>("brand");
+        QTest::addColumn<QList<int>>("offered");
+        QTest::newRow("Norvane") << "Norvane" << QList<int>{0, 1, 4, 6, 10, 11, 12};
+        QTest::newRow("UQ Corporation") << "UQ Corporation  " << QList<int>{0, 1, 4, 6};
+    }
+    void modelsOfferedByBrand()
+    {
+        QFETCH(QString, brand);
+        QFETCH(QList<int>, offered);
+        gManufacturer = brand;
+        gModelIndex = 1;
+        frmModels w;
+        QList<int> visible;
+        for (int n = 0; n < ModelOptionCount; ++n)
+            if (w.optModel[size_t(n)]->isVisibleTo(&w))
+                visible << n;
+        QCOMPARE(visible, offered);
+        w.done(QDialog::Accepted);  // Esc and the close button come here too
+        QCOMPARE(gDialogResult, 1);
+    }
+
+    // ---------------------------------------------------- power-on settings
+
+    void powerOnSettingsReadAndWritten()
+    {
+        connectLink();
+        src->withState([](EmulatedSource::State& s) {
+            s.powerOn = "RCL0";
+            s.clockMode = "MAST";
+        });
+        gOptions[OptClockMaster] = 1;
+        frmInit w;
+        QCOMPARE(transcript(), (QStringList{"outp:pon?", "pons:cloc?"}));
+        QCOMPARE(gClockMode, 1);
+        QVERIFY(w.optPon[1]->isChecked());
+        QVERIFY(w.optClockMode[1]->isChecked());
+        QCOMPARE(QList<bool>({w.optClockMode[0]->isEnabled(), w.optClockMode[1]->isEnabled(),
+                              w.optClockMode[2]->isEnabled()}),
+                 QList<bool>({false, true, false}));
+        QVERIFY(w.fraClockMode->isVisibleTo(&w));
+        QCOMPARE(w.settingsFrameTwips(), 3975);
+
+        src->clearLog();
+        gDialogResult = 0;
+        w.optPon[0]->click();
+        w.cmdOk_Click();
+        QCOMPARE(transcript(), (QStringList{"outp:pon rst", "syst:err?", "pons:cloc mast", "syst:err?"}));
+        QCOMPARE(src->state().powerOn, QString("RST"));
+        QCOMPARE(src->state().clockMode, QString("MAST"));
+        QCOMPARE(gDialogResult, 1);
+    }
+
+    void clockModeChoices_data()
+    {
+        QTest::addColumn<int>("master");
+        QTest::addColumn<int>("aux");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QList<bool>>("enabled");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("no options, standard") << 0 << 0 << "STAN" << 0 << QList<bool>{true, false, false}
+                                              << QStringList{"outp:pon rst", "syst:err?", "pons:cloc stan", "syst:err?"};
+        QTest::newRow("master option, standard disabled") << 1 << 0 << "stan" << 0 << QList<bool>{false, true, false}
+                                                          << QStringList{"outp:pon rst", "syst:err?"};
+        QTest::newRow("master in capitals") << 1 << 0 << "MASTER" << 1 << QList<bool>{false, true, false}
+                                            << QStringList{"outp:pon rst", "syst:err?", "pons:cloc mast", "syst:err?"};
+        QTest::newRow("aux in lower case") << 0 << 1 << "aux" << 2 << QList<bool>{true, false, true}
+                                           << QStringList{"outp:pon rst", "syst:err?", "pons:cloc aux", "syst:err?"};
+        QTest::newRow("both options") << 1 << 1 << "AUX" << 2 << QList<bool>{true, false, true}
+                                      << QStringList{"outp:pon rst", "syst:err?", "pons:cloc aux", "syst:err?"};
+    }
+    void clockModeChoices()
+    {
+        QFETCH(int, master);
+        QFETCH(int, aux);
+        QFETCH(QString, reply);
+        QFETCH(QList<bool>, enabled);
+        connectLink();
+        src->overrideReply("pons:cloc?", reply.toLatin1());
+        gOptions[OptClockMaster] = master;
+        gOptions[OptClockAux] = aux;
+        frmInit w;
+        QTEST(gClockMode, "mode");
+        QFETCH(int, mode);
+        QVERIFY(w.optClockMode[size_t(mode)]->isChecked());
+        QCOMPARE(QList<bool>({w.optClockMode[0]->isEnabled(), w.optClockMode[1]->isEnabled(),
+                              w.optClockMode[2]->isEnabled()}),
+                 enabled);
+        src->clearLog();
+        w.cmdOk_Click();
+        QFETCH(QStringList, sent);
+        QCOMPARE(transcript(), sent);
+    }
+
+    void oldFirmwareHasNoClockMode()
+    {
+        connectLink();
+        gFirmwareRev = 0.02f;
+        gClockMode = 2;
+        frmInit w;
+        QCOMPARE(transcript(), QStringList{"outp:pon?"});
+        QCOMPARE(gClockMode, 0);
+        QVERIFY(w.optPon[0]->isChecked());  // the emulator answers "RST"
+        QVERIFY(!w.fraClockMode->isVisibleTo(&w));
+        QCOMPARE(w.settingsFrameTwips(), 5575);
+        src->clearLog();
+        w.optPon[1]->click();
+        w.cmdOk_Click();
+        QCOMPARE(transcript(), (QStringList{"outp:pon rcl0", "syst:err?"}));
+        QCOMPARE(src->state().powerOn, QString("RCL0"));
+    }
+
+    void powerOnCancelSendsNothing()
+    {
+        connectLink();
+        frmInit w;
+        src->clearLog();
+        gDialogResult = 1;
+        w.optPon[1]->click();
+        w.cmdCancel_Click();
+        QCOMPARE(gDialogResult, 0);
+        QVERIFY(transcript().isEmpty());
+        QCOMPARE(src->state().powerOn, QString("RST"));
+    }
+
+    void powerOnWithoutLinkKeepsTheClockMode()
+    {
+        gFirmwareRev = 1.05f;
+        gClockMode = 2;
+        gOptions[OptClockAux] = 1;
+        frmInit w;
+        QVERIFY(src->log().isEmpty());
+        QCOMPARE(gClockMode, 2);
+        QVERIFY(w.optPon[0]->isChecked());
+        QVERIFY(w.optClockMode[2]->isChecked());
+    }
+
+    // ------------------------------------------------------------ self-test
+
+    void selfTestResult_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("passed");
+        QTest::addColumn<QString>("errors");
+        QTest::newRow("0 passes") << "0" << true << "";
+        QTest::newRow("plus sign fails") << "+0" << false << "";
+        QTest::newRow("1 fails with the error queue") << "1" << false << "\r\n-330,\"Self-test failed\"";
+    }
+    void selfTestResult()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, passed);
+        QFETCH(QString, errors);
+        connectLink();
+        src->withState([&](EmulatedSource::State& s) {
+            s.selfTest = reply;
+            if (!errors.isEmpty())
+                s.selfTestErrors = {{-330, "Self-test failed"}};
+            s.out.outputOn = true;
+            s.errors = {{-222, "Data out of range"}};  // from before; read and dropped
+        });
+        gOptions[OptAdvanced] = 1;
+        gOutputOn = 1;
+        gAlcMode = 2;
+        gPhaseSettings[0].CurrLimit = 7.5f;
+        for (auto& p : gPhaseSettings)
+            p.WaveIndex = 3;
+
+        frmSelfTest w;
+        QCOMPARE(w.lblResult->text(), QString("IDLE"));
+        QCOMPARE(backgroundOf(w.lblResult), QColor(192, 255, 255));
+        QCOMPARE(w.StatusBar1->currentMessage(), QString("Ready..."));
+        w.cmdRunSelftest_Click();
+
+        QStringList expected{"syst:err?", "syst:err?", "*cls", "outp 0", "inst:coup all", "func sin", "curr max",
+                             "volt:alc on", "*idn?", "*tst?"};
+        if (!passed)
+            expected << QStringList(errors.isEmpty() ? 1 : 2, "syst:err?");
+        expected << "curr 7.50" << "volt:alc reg";
+        QCOMPARE(transcript(), expected);
+        QCOMPARE(w.lblResult->text(), passed ? QString("PASS") : QString("FAIL"));
+        QCOMPARE(backgroundOf(w.lblResult), passed ? QColor(0, 255, 0) : QColor(255, 0, 0));
+        QCOMPARE(w.txtDisplay->toPlainText(), QString(kIdn + "\n" + kDashes + QString(errors).replace("\r\n", "\n")));
+        QCOMPARE(w.StatusBar1->currentMessage(), QString("Selftest completed."));
+        QVERIFY(w.cmdRunSelftest->isEnabled());
+        QCOMPARE(gOutputOn, 0);
+        for (const auto& p : gPhaseSettings)
+            QCOMPARE(p.WaveIndex, 0);
+        const EmulatedSource::State s = src->state();
+        QVERIFY(!s.out.outputOn);
+        QCOMPARE(s.out.alc, 2);
+        QCOMPARE(s.out.phases[0].current, 7.5);
+    }
+
+    void selfTestRestoresThreePhaseLimits()
+    {
+        connectLink();
+        src->setOptions(QList<int>(21, 0));
+        gOptions[OptAdvanced] = 0;
+        gThreePhase = 1;
+        gAlcMode = 0;
+        gPhaseSettings[0].CurrLimit = 1.5f;
+        gPhaseSettings[1].CurrLimit = 2.25f;
+        gPhaseSettings[2].CurrLimit = 3.0f;
+        const SelfTestResult r = RunSelfTest();
+        QVERIFY(r.passed);
+        QCOMPARE(r.display, QString(kIdn + "\r\n" + kDashes));
+        QCOMPARE(transcript(), (QStringList{"syst:err?", "*cls", "outp 0", "inst:coup all", "curr max", "volt:alc on",
+                                          "*idn?", "*tst?", "inst:coup none", "inst:nsel 1;:curr 1.50",
+                                          "inst:nsel 2;:curr 2.25", "inst:nsel 3;:curr 3.00", "volt:alc off"}));
+        const EmulatedSource::State s = src->state();
+        QCOMPARE(s.out.phases[0].current, 1.5);
+        QCOMPARE(s.out.phases[1].current, 2.25);
+        QCOMPARE(s.out.phases[2].current, 3.0);
+    }
+
+    void selfTestWithoutAnswers()
+    {
+        // The simulated source answers nothing: no identification, FAIL.
+        const SelfTestResult r = RunSelfTest();
+        QVERIFY(!r.passed);
+        QCOMPARE(r.display, QString("ERROR: No response to IDN query."));
+        QVERIFY(src->log().isEmpty());
+    }
+
+    // ---------------------------------------------------- front-panel display
+
+    void displayLinesFromReply_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("line1");
+        QTest::addColumn<QString>("line2");
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("16 characters") << "ABCDEFGHIJKLMNOP" << "ABCDEFGHIJKLMNOP" << "";
+        QTest::newRow("17 characters") << "ABCDEFGHIJKLMNOPQ" << "ABCDEFGHIJKLMNOP" << "Q";
+        QTest::newRow("40 characters") << "0123456789ABCDEF0123456789abcdefghijklmn" << "0123456789ABCDEF"
+                                       << "0123456789abcdefghijklmn";
+    }
+    void displayLinesFromReply()
+    {
+        QFETCH(QString, reply);
+        const DisplayLines l = SplitDisplayText(reply);
+        QTEST(l.line1, "line1");
+        QTEST(l.line2, "line2");
+    }
+
+    void displayWindowReadsTheSource()
+    {
+        connectLink();
+        src->withState([](EmulatedSource::State& s) {
+            s.displayText = "0123456789ABCDEF0123456789abcdefghijklmn";
+            s.displayMode = "TEXT";
+            s.displayOn = false;
+        });
+        frmDisplayLCD* w = frmDisplayLCD::showModeless();
+        QTRY_VERIFY(src->log().contains("disp:mode?"));
+        // The activation's changed selections run the options' handlers.
+        QCOMPARE(transcript(), (QStringList{"disp:text?", "disp:wind:stat?", "disp:wind:stat 0", "disp:mode?",
+                                          "disp:mode text"}));
+        QCOMPARE(w->txtLine1->text(), QString("0123456789ABCDEF"));
+        QCOMPARE(w->txtLine2->text(), QString("0123456789abcdefghijklmn"));
+        QVERIFY(w->optDispState[0]->isChecked());
+        QVERIFY(w->optDispMode[1]->isChecked());
+        QVERIFY(w->fraDispText->isEnabled());
+        QCOMPARE(w->tmrFlashDisplay->interval(), 700);
+        // Typing stops at 16 characters; the longer line read stays whole.
+        w->txtLine1->clear();
+        QTest::keyClicks(w->txtLine1, "ABCDEFGHIJKLMNOPQRST");
+        QCOMPARE(w->txtLine1->text(), QString("ABCDEFGHIJKLMNOP"));
+        w->txtLine2->setFocus();
+        w->txtLine2->end(false);
+        QTest::keyClick(w->txtLine2, Qt::Key_Backspace);
+        QCOMPARE(w->txtLine2->text(), QString("0123456789abcdefghijklm"));
+        QVERIFY(!w->tmrFlashDisplay->isActive());
+
+        // Choosing the modes by hand.
+        src->clearLog();
+        w->optDispMode[0]->click();
+        QVERIFY(!w->fraDispText->isEnabled());
+        w->optDispState[1]->click();
+        QCOMPARE(transcript(), (QStringList{"disp:mode normal", "disp:wind:stat 1"}));
+        const EmulatedSource::State s = src->state();
+        QCOMPARE(s.displayMode, QString("NORM"));
+        QVERIFY(s.displayOn);
+    }
+
+    void displayActivationWithNormalDisplay()
+    {
+        connectLink();
+        frmDisplayLCD* w = frmDisplayLCD::showModeless();
+        QTRY_VERIFY(src->log().contains("disp:mode?"));
+        QTest::qWait(50);
+        // Nothing to change: only the three queries go out.
+        QCOMPARE(transcript(), (QStringList{"disp:text?", "disp:wind:stat?", "disp:mode?"}));
+        QVERIFY(w->optDispMode[0]->isChecked());
+        QVERIFY(w->optDispState[1]->isChecked());
+        QVERIFY(!w->fraDispText->isEnabled());
+        QVERIFY(w->txtLine1->text().isEmpty());
+        QCOMPARE(frmDisplayLCD::showModeless(), w);  // one window at most
+    }
+
+    void displayUpdateSendsBothLines_data()
+    {
+        QTest::addColumn<QString>("line1");
+        QTest::addColumn<QString>("line2");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("three and three") << "abc" << "xyz" << "disp:text \"abc             xyz\""
+                                         << "abc             xyz";
+        QTest::newRow("full lines") << "ABCDEFGHIJKLMNOP" << "0123456789abcdef"
+                                    << "disp:text \"ABCDEFGHIJKLMNOP0123456789abcdef\""
+                                    << "ABCDEFGHIJKLMNOP0123456789abcdef";
+        QTest::newRow("quote doubled") << "say \"hi\"" << "" << "disp:text \"say \"\"hi\"\"        \""
+                                       << "say \"hi\"        ";
+    }
+    void displayUpdateSendsBothLines()
+    {
+        QFETCH(QString, line1);
+        QFETCH(QString, line2);
+        QFETCH(QString, command);
+        connectLink();
+        frmDisplayLCD* w = frmDisplayLCD::showModeless();
+        QTRY_VERIFY(src->log().contains("disp:mode?"));
+        src->clearLog();
+        w->txtLine1->setText(line1);
+        w->txtLine2->setText(line2);
+        w->cmdUpdate_Click();
+        QCOMPARE(transcript(), QStringList{command});
+        QTEST(src->state().displayText, "stored");
+        QVERIFY(src->errors().isEmpty());
+    }
+
+    void displayFlashAndStop()
+    {
+        connectLink();
+        frmDisplayLCD* w = frmDisplayLCD::showModeless();
+        QTRY_VERIFY(src->log().contains("disp:mode?"));
+        src->clearLog();
+        w->cmdFlash_Click();
+        QCOMPARE(w->cmdFlash->text(), QString("Stop"));
+        QVERIFY(w->tmrFlashDisplay->isActive());
+        w->tmrFlashDisplay->stop();  // the ticks are run by hand below
+        w->tmrFlashDisplay->start();
+        w->tmrFlashDisplay_Timer();
+        w->tmrFlashDisplay_Timer();
+        QCOMPARE(transcript(), (QStringList{"disp:wind:stat 1", "disp:wind:stat 0"}));
+        QVERIFY(!src->state().displayOn);
+        src->clearLog();
+        w->cmdFlash_Click();
+        QCOMPARE(w->cmdFlash->text(), QString("Flash"));
+        QVERIFY(!w->tmrFlashDisplay->isActive());
+        QCOMPARE(transcript(), QStringList{"disp:wind:stat 1"});
+        QVERIFY(src->state().displayOn);
+    }
+
+    void displayClosedWhileFlashingIsSwitchedOn()
+    {
+        connectLink();
+        frmDisplayLCD* w = frmDisplayLCD::showModeless();
+        QTRY_VERIFY(src->log().contains("disp:mode?"));
+        w->cmdFlash_Click();
+        w->tmrFlashDisplay_Timer();
+        w->tmrFlashDisplay_Timer();  // display off
+        QCOMPARE(transcript().last(), QString("disp:wind:stat 0"));
+        src->clearLog();
+        QPointer<frmDisplayLCD> guard(w);
+        w->close();
+        QCOMPARE(transcript(), QStringList{"disp:wind:stat 1"});
+        QVERIFY(src->state().displayOn);
+        QTRY_VERIFY(guard.isNull());  // unloaded
+        QVERIFY(!frmDisplayLCD::instance());
+    }
+
+    // ---------------------------------------------------- graph print setup
+
+    void graphPrintModeRoundTrip_data()
+    {
+        QTest::addColumn<int>("printMode");
+        QTest::addColumn<bool>("colour");
+        QTest::addColumn<bool>("border");
+        QTest::newRow("0 black and white") << 0 << false << false;
+        QTest::newRow("1 colour") << 1 << true << false;
+        QTest::newRow("2 black and white, border") << 2 << false << true;
+        QTest::newRow("3 colour, border") << 3 << true << true;
+    }
+    void graphPrintModeRoundTrip()
+    {
+        QFETCH(int, printMode);
+        QFETCH(bool, colour);
+        QFETCH(bool, border);
+        gGraphSettings.PrintMode = printMode;
+        gGraphSettings.Color = {1, 2, 3, 4};
+        gGraphSettings.YMaximum = {300, 100};
+        const GraphSettingsRec before = gGraphSettings;
+        gDialogResult = 0;
+        frmSetup w;
+        QCOMPARE(w.optGP[1]->isChecked(), colour);
+        QCOMPARE(w.optGP[0]->isChecked(), !colour);
+        QCOMPARE(w.chkBorder->isChecked(), border);
+        w.show();
+        w.close();  // the window's close button
+        QCOMPARE(gDialogResult, 1);
+        QCOMPARE(gGraphSettings.PrintMode, printMode);
+        QCOMPARE(gGraphSettings.Color, before.Color);
+        QCOMPARE(gGraphSettings.YScale, before.YScale);
+        QCOMPARE(gGraphSettings.YMaximum, before.YMaximum);
+        QCOMPARE(gGraphSettings.Grid, before.Grid);
+    }
+
+    void graphMaximumEntry_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("2500 Enter") << "2500" << true << "1000.00" << 1000;
+        QTest::newRow("0 Enter") << "0" << true << "0.01" << 0;
+        QTest::newRow("letters Enter") << "abc" << true << "0.01" << 0;
+        QTest::newRow("12.75 closed") << "12.75" << false << "12.75" << 12;
+        QTest::newRow("letters closed") << "abc" << false << "abc" << 0;
+        QTest::newRow("-5 closed") << "-5" << false << "-5" << -5;
+        QTest::newRow("beyond 16 bits closed") << "99999" << false << "99999" << 1000;
+    }
+    void graphMaximumEntry()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        gGraphSettings.YScale = {2, 2};
+        frmSetup w;
+        w.show();
+        w.txtScale[0]->setText(typed);
+        if (enter) {
+            w.txtScale[0]->setFocus();
+            QTest::keyClick(w.txtScale[0], Qt::Key_Return);
+            QVERIFY(w.isVisible());  // Enter does not close the window
+        }
+        QTEST(w.txtScale[0]->text(), "shown");
+        w.reject();  // Esc: the entries are stored all the same
+        QTEST(gGraphSettings.YMaximum[0], "stored");
+        QCOMPARE(gDialogResult, 1);
+    }
+
+    void graphScalingAndLists()
+    {
+        gGraphSettings.YScale = {0, 2};
+        gGraphSettings.YMaximum = {300, 50};
+        gGraphSettings.Color = {1, 2, 20, 4};  // 20: not a colour of the list
+        gGraphSettings.Grid = 1;
+        {
+            frmSetup w;
+            QVERIFY(w.optScale[0]->isChecked());
+            QVERIFY(!w.txtScale[0]->isEnabled());
+            QVERIFY(w.optScale[3]->isChecked());
+            QVERIFY(w.txtScale[1]->isEnabled());
+            QCOMPARE(w.txtScale[1]->text(), QString("50"));
+            QCOMPARE(w.cmbColor[0]->count(), 16);
+            QCOMPARE(w.cmbColor[1]->currentText(), QString("Green"));
+            QCOMPARE(w.cmbColor[2]->currentIndex(), -1);
+            QCOMPARE(w.cmbGrid->currentText(), QString("Horizontal"));
+            w.optScale[1]->click();
+            QVERIFY(w.txtScale[0]->isEnabled());
+            w.optScale[2]->click();
+            QVERIFY(!w.txtScale[1]->isEnabled());
+            w.txtScale[0]->setText("12.75");
+            w.cmbColor[0]->setCurrentIndex(15);
+            w.cmbGrid->setCurrentIndex(3);
+            w.done(QDialog::Rejected);
+        }
+        QCOMPARE(gGraphSettings.YScale, (std::array<int, 2>{2, 0}));
+        QCOMPARE(gGraphSettings.YMaximum, (std::array<int, 2>{12, 50}));
+        QCOMPARE(gGraphSettings.Color, (std::array<int, 4>{15, 2, 20, 4}));
+        QCOMPARE(gGraphSettings.Grid, 3);
+        frmSetup again;
+        QCOMPARE(again.txtScale[0]->text(), QString("12"));
+        QCOMPARE(again.cmbColor[0]->currentText(), QString("White"));
+    }
+
+    // ---------------------------------------------------- program settings
+
+    void programSettingsDelays_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("12.5 to even") << "12.5" << 12 << false;
+        QTest::newRow("13.5 to even") << "13.5" << 14 << false;
+        QTest::newRow("letters keep") << "abc" << 25 << false;
+        QTest::newRow("negative") << "-5" << -5 << false;
+        QTest::newRow("beyond 16 bits keeps") << "40000" << 25 << true;
+    }
+    void programSettingsDelays()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, message);
+        gCmdDelay = 25;
+        gArbDownloadDelay = 250;
+        gVSliderDelay = 40;
+        frmGuiSettings w;
+        QCOMPARE(w.windowTitle(), QString("GUI Program Settings"));
+        QCOMPARE(w.txtCmdDelay->text(), QString("25"));
+        QCOMPARE(w.txtCmdDelay->toolTip(), QString("Controls bus throughput."));
+        w.txtCmdDelay->setText(typed);
+        w.show();
+        w.close();
+        QTEST(gCmdDelay, "stored");
+        QCOMPARE(gArbDownloadDelay, 250);
+        QCOMPARE(gVSliderDelay, 40);
+        QCOMPARE(dlg->messages().size(), message ? 1 : 0);
+        if (message)
+            QVERIFY(dlg->messages().first().contains("40000"));
+    }
+
+    void programSettingsAveraging_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("64 stored") << "64" << 64;
+        QTest::newRow("1 stored") << "1" << 1;
+        QTest::newRow("65 keeps") << "65" << 8;
+        QTest::newRow("0 keeps") << "0" << 8;
+        QTest::newRow("letters keep") << "x" << 8;
+        QTest::newRow("rounded") << "3.6" << 4;
+    }
+    void programSettingsAveraging()
+    {
+        QFETCH(QString, typed);
+        gVoltAverage = 8;
+        gCurrAverage = 8;
+        frmGuiSettings w;
+        w.txtVMeasAvg->setText(typed);
+        w.txtCMeasAvg->setText(typed);
+        w.done(QDialog::Rejected);
+        QTEST(gVoltAverage, "stored");
+        QTEST(gCurrAverage, "stored");
+    }
+
+    void programSettingsDefaultsAndPreferences()
+    {
+        gCmdDelay = 25;
+        gArbDownloadDelay = 250;
+        gVSliderDelay = 40;
+        gShowEntryErrors = true;
+        gAutoRefresh = false;
+        gVivuOption = -1;
+        gDialogResult = 7;
+        QList<bool> vivuShown;
+        SetVivuFrameHook([&](bool on) { vivuShown << on; });
+        frmGuiSettings w;
+        QVERIFY(w.chkDataEntryError->isChecked());
+        QVERIFY(!w.chkAutoRefresh->isChecked());
+        QVERIFY(w.chkVivuOption->isChecked());
+        w.cmdSetDefaults_Click();
+        QCOMPARE(w.txtCmdDelay->text(), QString("0"));
+        QCOMPARE(w.txtArbDelay->text(), QString("300"));
+        QCOMPARE(w.txtVSlider->text(), QString("0"));
+        QCOMPARE(gCmdDelay, 25);  // nothing applied before closing
+        QVERIFY(w.chkDataEntryError->isChecked());
+        w.chkVivuOption->click();
+        w.chkAutoRefresh->click();
+        w.show();
+        w.close();
+        QCOMPARE(gCmdDelay, 0);
+        QCOMPARE(gArbDownloadDelay, 300);
+        QCOMPARE(gVSliderDelay, 0);
+        QVERIFY(gShowEntryErrors);
+        QVERIFY(gAutoRefresh);
+        QCOMPARE(gVivuOption, 0);
+        QCOMPARE(vivuShown, QList<bool>{false});
+        QCOMPARE(gDialogResult, 7);  // this dialog does not report a result
+
+        frmGuiSettings again;
+        again.chkVivuOption->click();
+        again.done(QDialog::Rejected);
+        QCOMPARE(gVivuOption, -1);
+        QCOMPARE(vivuShown, (QList<bool>{false, true}));
+    }
+};
+
+QTEST_MAIN(TestSystemDialogs)
+#include "tst_systemdialogs.moc"

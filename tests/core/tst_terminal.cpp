@@ -1,0 +1,349 @@
+#include <QtTest>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTcpServer>
+#include <core/BusTrace.h>
+#include <core/CommandServices.h>
+#include <core/Identification.h>
+#include <core/Lan.h>
+#include <core/Links.h>
+#include <core/SourceState.h>
+#include <core/Terminal.h>
+#include <core/ui/frmInter.h>
+#include <platform/Gpib.h>
+#include <memory>
+#include <support/EmulatedSource.h>
+#include <support/FakeClock.h>
+#include <support/FakeGpibBus.h>
+#include <support/PtyEmulator.h>
+#include <support/ScriptedDialogs.h>
+#include <support/TcpEmulator.h>
+
+namespace {
+void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center()); }
+
+// Records what the terminal does to the receive box.
+struct RecordingView : TerminalView {
+    QStringList calls;
+    QString text;
+    void setReceiveText(const QString& t) override
+    {
+        calls << "set:" + t;
+        text = t;
+    }
+    void insertReceiveText(const QString& t) override
+    {
+        calls << "insert:" + t;
+        text += t;
+    }
+    void selectSimulation() override { calls << "simulation"; }
+};
+
+quint16 closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 p = s.serverPort();
+    s.close();
+    return p;
+}
+
+const QString kNoErrorReply = "<-- 0,\"No error\"";
+}
+
+// The command terminal of the interface dialog on each link, against the
+// emulated source.
+class TestTerminal : public QObject {
+    Q_OBJECT
+
+    EmulatedSource* src = nullptr;
+    ScriptedDialogs* dlg = nullptr;
+    std::unique_ptr<TcpEmulator> tcp;
+    std::unique_ptr<FakeGpibBus> bus;
+    std::unique_ptr<PtyEmulator> pty;
+
+    // Puts the emulator on the link and the link's settings in the globals
+    // the dialog loads.
+    void attach(int link)
+    {
+        gInterfaceType = link;
+        if (link == 3) {
+            tcp = std::make_unique<TcpEmulator>(*src);
+            gSocketPort = tcp->start();
+            QVERIFY(gSocketPort != 0);
+            gIpAddress = "127.0.0.1";
+        } else if (link == 2) {
+            bus = std::make_unique<FakeGpibBus>(*src, 5);
+            gpib::resetDriver();
+            gGpibAddress = 5;
+            gGpibBoard = 0;
+        } else if (link == 1) {
+            pty = std::make_unique<PtyEmulator>(*src);
+            QVERIFY2(pty->start(), qPrintable(pty->errorString()));
+            qputenv("TORVIMO_COM2", pty->slavePath().toLocal8Bit());
+            gCommPort = 2;
+            gBaudIndex = 0;
+        }
+    }
+    InterfaceChoice choiceFor(int link) const
+    {
+        InterfaceChoice c;
+        c.linkType = link;
+        c.commPort = gCommPort;
+        c.baudIndex = gBaudIndex;
+        c.gpibAddress = gGpibAddress;
+        c.boardText = "0";
+        c.ipAddress = gIpAddress;
+        c.ipPortText = QString::number(gSocketPort);
+        return c;
+    }
+    static void send(frmInter& w, const QString& command)
+    {
+        // the previous command is selected: typing replaces it
+        QTest::keyClicks(w.cboSend()->lineEdit(), command);
+        QCOMPARE(w.cboSend()->currentText(), command);
+        click(w.cmdSend());
+        QVERIFY(w.cmdSend()->isEnabled());
+        QCOMPARE(w.cboSend()->lineEdit()->selectedText(), command);
+    }
+
+private slots:
+    void init()
+    {
+        ResetSourceStateForTests();
+        ResetCommandServicesForTests();
+        ResetPorts();
+        gAppTitle = "Torvimo";
+        SetLanTimeout(1000);
+        src = new EmulatedSource;
+        dlg = new ScriptedDialogs;
+    }
+    void cleanup()
+    {
+        ResetPorts();
+        tcp.reset();
+        pty.reset();
+        if (bus) {
+            gpib::resetDriver();
+            bus.reset();
+        }
+        delete dlg;
+        delete src;
+    }
+
+    void queriesAndCommandsThroughTheDialog_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<QString>("afterTwoQueries");
+        QTest::addColumn<QString>("afterCommand");
+        QTest::addColumn<QString>("errorQuery");
+        // replies gather at the caret on the LAN and IEEE-488, a command
+        // empties the box; on the serial link each reply replaces the box
+        // and a command leaves it
+        QTest::newRow("LAN") << 3 << "60\n10\n" << "" << "syst:err?";
+        QTest::newRow("IEEE-488") << 2 << "60\n10\n" << "" << "syst:err? ";
+        QTest::newRow("serial") << 1 << "10\n" << "10\n" << "syst:err?";
+    }
+    void queriesAndCommandsThroughTheDialog()
+    {
+        QFETCH(int, link);
+        QFETCH(QString, afterTwoQueries);
+        QFETCH(QString, afterCommand);
+        QFETCH(QString, errorQuery);
+        attach(link);
+        frmInter w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        gInterfaceType = 0;  // the terminal takes the link type from the dialog
+        BusTrace::instance().load();
+
+        send(w, "freq?");
+        QCOMPARE(w.txtReceive()->toPlainText(), QString("60\n"));
+        QCOMPARE(gInterfaceType, link);
+        send(w, "lim:curr?");
+        QCOMPARE(w.txtReceive()->toPlainText(), afterTwoQueries);
+        send(w, "volt 100");
+        QCOMPARE(w.txtReceive()->toPlainText(), afterCommand);
+
+        QVERIFY(src->waitForLog(6));
+        QCOMPARE(src->log(), (QStringList{"freq?", errorQuery, "lim:curr?", errorQuery, "volt 100", errorQuery}));
+        QCOMPARE(src->phase(0).acVolt, 100.0);
+        QCOMPARE(BusTrace::instance().lines(),
+                 (QStringList{"freq?", "<-- 60", "syst:err?", kNoErrorReply, "lim:curr?", "<-- 10", "syst:err?",
+                              kNoErrorReply, "volt 100", "syst:err?", kNoErrorReply}));
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void errorsOfTheSourceAreShown()
+    {
+        attach(3);
+        frmInter w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        send(w, "bogus:cmd 1");
+        QCOMPARE(dlg->messages(), QStringList{"\r\n-113,\"Undefined header\""});
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
+        QCOMPARE(dlg->shown[0].caption, QString("Torvimo"));
+        QCOMPARE(src->log(), (QStringList{"bogus:cmd 1", "syst:err?", "syst:err?"}));
+    }
+
+    void emptyCommandOnlyReadsTheErrorQueue()
+    {
+        attach(3);
+        QString text = "127.0.0.1";
+        QCOMPARE(InitInterface(3, gSocketPort, 0, text), 4);
+        src->clearLog();
+        frmInter w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        click(w.cmdSend());
+        QCOMPARE(src->log(), QStringList{"syst:err?"});
+        QVERIFY(dlg->shown.isEmpty());
+        QVERIFY(w.cmdSend()->isEnabled());
+    }
+
+    void resetAndSelfTestWaits_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<int>("waitedMs");
+        QTest::newRow("reset in lower case")
+            << "*rst" << QStringList{"set:Waiting for RESET completion...", "set:", "set:"} << 1000;
+        QTest::newRow("reset and self-test query")
+            << "*rst;*tst?"
+            << QStringList{"set:Waiting for RESET completion...", "set:",
+                           "set:Waiting 10 secs for Selftest completion...", "set:", "insert:0\n"}
+            << 11000;
+    }
+    void resetAndSelfTestWaits()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, calls);
+        QFETCH(int, waitedMs);
+        attach(2);
+        RecordingView view;
+        bool changed = false;
+        FakeClock fc;
+        TerminalSend(choiceFor(2), command, changed, view);
+        QCOMPARE(view.calls, calls);
+        QVERIFY(fc.ms >= quint64(waitedMs));
+        QCOMPARE(src->log(), (QStringList{command, "syst:err? "}));
+    }
+
+    void gpibSendFailureIsReported()
+    {
+        attach(2);
+        bus->setNoListener(true);
+        RecordingView view;
+        bool changed = false;
+        TerminalSend(choiceFor(2), "freq?", changed, view);
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY(dlg->messages()[0].startsWith("Error sending Command freq?\r\nibsta = &H"));
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
+        QVERIFY(view.calls.isEmpty());
+        QVERIFY(src->log().isEmpty());  // no error-queue read after it
+    }
+
+    void noLinkSaysSo_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::newRow("simulation") << 0;
+        QTest::newRow("LAN that does not connect") << 3;
+    }
+    void noLinkSaysSo()
+    {
+        QFETCH(int, link);
+        InterfaceChoice c;
+        c.linkType = link;
+        c.ipAddress = "127.0.0.1";
+        c.ipPortText = QString::number(closedPort());
+        RecordingView view;
+        bool changed = false;
+        FakeClock fc;
+        TerminalSend(c, "freq?", changed, view);
+        QCOMPARE(dlg->messages(), QStringList{"No Interface to AC Source available!"});
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Information);
+        QCOMPARE(gInterfaceType, link);
+        QVERIFY(!gLanConnected);
+        QCOMPARE(ports().Winsock1.state(), 0);
+        QVERIFY(view.calls.isEmpty());
+    }
+
+    void tcpPortOutOfRangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("portText");
+        QTest::newRow("0") << "0";
+        QTest::newRow("65536") << "65536";
+    }
+    void tcpPortOutOfRangeIsRefused()
+    {
+        QFETCH(QString, portText);
+        attach(3);
+        frmInter w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.txtIPPort()->clear();
+        QTest::keyClicks(w.txtIPPort(), portText);
+        send(w, "freq?");
+        QCOMPARE(dlg->messages(), QStringList{"Invalid IP Port \"" + portText +
+                                              "\".\r\nThe IP port must be a whole number from 1 to 65535."});
+        QCOMPARE(ports().Winsock1.state(), 0);
+        QVERIFY(src->log().isEmpty());
+    }
+
+    void serialQueryWithoutAnswerTimesOut()
+    {
+        attach(1);
+        src->setNoReply(true);
+        RecordingView view;
+        bool changed = true;
+        FakeClock fc;
+        TerminalSend(choiceFor(1), "freq?", changed, view);
+        QVERIFY(!changed);
+        QCOMPARE(view.calls, QStringList{"set:Waiting for Response..."});
+        QCOMPARE(dlg->messages(), QStringList{"Timeout Occurred on RS232C Port. Check AC Source\r\n"
+                                              "for proper RS232C interface settings! You could\r\n"
+                                              "also be using an incorrect cable."});
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
+        QVERIFY(fc.ms >= 3000);
+        QVERIFY(src->waitForLog(2));
+        QCOMPARE(src->log(), (QStringList{"freq?", "syst:err?"}));
+    }
+
+    void serialReplyWithoutLineEndIsCutAtItsReturn()
+    {
+        attach(1);
+        src->overrideReply("freq?", "60\rrest", true);
+        RecordingView view;
+        bool changed = false;
+        TerminalSend(choiceFor(1), "freq?", changed, view);
+        QCOMPARE(view.calls, (QStringList{"set:Waiting for Response...", "set:60\n"}));
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void changedSerialSettingsReopenThePort()
+    {
+        attach(1);
+        gInterfaceType = 1;
+        frmInter w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        send(w, "freq?");
+        QCOMPARE(ports().Comm1.settings(), QString("9600,n,8,1"));
+        w.cmbBaud()->setCurrentIndex(6);
+        QVERIFY(w.settingsChanged());
+        send(w, "freq?");
+        QVERIFY(!w.settingsChanged());
+        QVERIFY(ports().Comm1.isOpen());
+        QCOMPARE(ports().Comm1.settings(), QString("460800,n,8,1"));
+        QCOMPARE(gBaudIndex, 0);  // the stored settings are Close's business
+        QCOMPARE(w.txtReceive()->toPlainText(), QString("60\n"));
+    }
+};
+
+QTEST_MAIN(TestTerminal)
+#include "tst_terminal.moc"

@@ -1,0 +1,623 @@
+#include <QtTest>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <core/Discovery.h>
+#include <core/SourceState.h>
+#include <mainwindow/ConfigLogic.h>
+#include <mainwindow/frmConfig.h>
+#include <support/LanFixture.h>
+#include <memory>
+
+namespace {
+const QStringList kLoadQueries = {"freq:mode?", "syst:cont?", "meas:thd:mode?", "*opt?"};
+
+// The shared state the dialog may write, to compare before and after.
+struct Snapshot {
+    bool lineSync, auxSync, ascii, showErrors;
+    int trig, holdoff, ri, result;
+    std::array<float, 9> limits;
+    std::array<int, 3> modes;
+    static Snapshot take()
+    {
+        return {gLineSync,  gAuxSync,      gAsciiMeasMode, gShowEntryErrors, gTrigOutMode,
+                gRelayHoldoff, gRiMode,    gDialogResult,  gUserLimits,      gAllowedModes};
+    }
+    bool operator==(const Snapshot&) const = default;
+};
+
+QList<int> optionFields(std::initializer_list<int> onIndices)
+{
+    QList<int> f(21, 0);
+    for (int i : onIndices)
+        f[i] = 1;
+    return f;
+}
+}  // namespace
+
+// The source configuration dialog against the emulated source on LAN.
+class TestConfigDialog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LanFixture> fx;
+
+    // The state the main window has when it shows the dialog: connected,
+    // the limits and options read (by the limits read itself, or as that
+    // read leaves them against the emulated source's defaults), the log
+    // empty.
+    void openSequence(bool readLimits = false)
+    {
+        QVERIFY(fx->connect());
+        gFirmwareRev = 1.05f;
+        if (readLimits) {
+            QuerySourceLimits(gModelIndex);
+        } else {
+            gFreqMax = 1200;
+            gFreqMin = 45;
+            gAcVoltLimitHigh = 300;
+            gAcVoltLimitLow = 150;
+            gCurrentLimit = 10;
+            gOptions = {};
+            gOptions[OptAdvanced] = 1;
+            gTrigOutMode = 1;     // "FSTR"
+            gRelayHoldoff = 100;  // 0.1 s
+        }
+        gRiMode = 1;  // latching, as a read-back would have left it
+        gUserLimits = {1000, 50, 250, 130, 300, 150, -300, -150, 0};
+        gAllowedModes = {1, 0, 1};
+        gShowEntryErrors = false;
+        gDialogResult = -7;  // neither answer yet
+        fx->src.clearLog();
+    }
+
+    // What the source has received, once everything sent so far has
+    // arrived (a query's reply comes after every earlier line was taken).
+    QStringList received()
+    {
+        if (gInterfaceType != 0)
+            Query(0, "*opc?", 1);
+        QStringList l = fx->src.log();
+        l.removeAll("*opc?");
+        return l;
+    }
+
+    static void typeInto(QLineEdit* e, const QString& text)
+    {
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        if (text.isEmpty())
+            e->clear();
+    }
+
+    static void setUserLimits(frmConfig& d, const QStringList& texts)
+    {
+        for (int k = 0; k < 8; ++k)
+            d.txtSoft[size_t(k)]->setText(texts.at(k));
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<LanFixture>();
+        QVERIFY(fx->tcp->port() != 0);
+    }
+    void cleanup() { fx.reset(); }
+
+    // ---- load ----
+
+    void loadShowsTheSourceReplies()
+    {
+        openSequence(true);
+        fx->src.withState([](EmulatedSource::State& s) {
+            s.out.freqMode = "SENS";
+            s.controller = "AUX";
+            s.thdMode = "FUND";
+        });
+        fx->src.setOptions(optionFields({2, 8, 16, 17}));
+        gOptions = {};
+        gOptions[OptAdvanced] = gOptions[OptClockAux] = gOptions[OptLan] = 1;
+        gSerialNumber = "HK1234";
+        gFirmwarePartNumber = "KTR402-5";
+        gScpiVersion = "1995.0";
+        gSystemSetting = "NONE";
+        gPhaseLimit = 0;
+        gFreqMax = 1200;
+        gFreqMin = 45;
+        gAcVoltLimitHigh = 300;
+        gAcVoltLimitLow = 150;
+        gCurrentLimit = 10;
+        gModelIndex = 1;
+
+        frmConfig d;
+        QCOMPARE(received(), kLoadQueries);
+        QVERIFY(gLineSync);
+        QVERIFY(!gAuxSync);
+        QVERIFY(d.optSync[1]->isChecked());
+        QVERIFY(!d.optSync[1]->isEnabled());  // the auxiliary of a master syncs to it
+        QVERIFY(d.optSync[2]->isEnabled());
+        QCOMPARE(d.lblControllerState->text(), QString("AUX"));
+        QVERIFY(d.optTHDMode[1]->isChecked());
+        QVERIFY(d.optTrigMode[1]->isChecked());  // "FSTR" from the limits read
+        QVERIFY(d.optRemInhibit[1]->isChecked());
+        QCOMPARE(d.txtRelayHoldoff->text(), QString("100"));
+        QVERIFY(!d.chkAsciiMode->isEnabled());  // LAN always transfers text
+        QVERIFY(d.chkAsciiMode->isChecked());
+        QVERIFY(!d.chkOption[1]->isEnabled());  // no phase limit
+        QVERIFY(d.chkOption[17]->isChecked());
+        QCOMPARE(d.chkOption[17]->text(), QString("QT"));
+        QCOMPARE(d.chkOption[8]->text(), QString("Clock/Lock Auxiliary (-QN)"));
+        QVERIFY(!d.chkOption[0]->isChecked());
+        QVERIFY(!d.cmdLANSettings->isHidden());
+        QVERIFY(d.lblModel->text().startsWith("AC source model = "));
+        QCOMPARE(d.lblSerial->text(), QString("Serial number = HK1234"));
+        QCOMPARE(d.lblKTRPartNumber->text(), QString("FW P/N = KTR402-5"));
+        QCOMPARE(d.lblSeriesID->text(), QString("Series II"));
+        QCOMPARE(gPowerRating, 3000.f);  // model 1 doubles 10 A x 150 V
+        const QString dec = QLocale().decimalPoint();
+        QCOMPARE(d.txtLimit[0]->text(), "1200" + dec + "0");
+        QCOMPARE(d.txtLimit[4]->text(), "10" + dec + "00");
+        QCOMPARE(d.txtLimit[5]->text(), QString("3000"));
+        QCOMPARE(d.txtSoft[1]->text(), "50" + dec + "0");
+        QCOMPARE(d.txtSoft[6]->text(), "-300" + dec + "0");
+        QVERIFY(d.chkAllowMode[0]->isChecked() && !d.chkAllowMode[1]->isChecked() && d.chkAllowMode[2]->isChecked());
+        // the load is no operator change
+        QVERIFY(!d.session().syncChanged() && !d.session().trigModeChanged() && !d.session().holdoffChanged());
+    }
+
+    void syncAndOptionReplies_data()
+    {
+        QTest::addColumn<QByteArray>("freqMode");
+        QTest::addColumn<QByteArray>("opt");
+        QTest::addColumn<int>("sync");
+        QTest::addColumn<bool>("qt");
+        QTest::newRow("SENS, QT flag set") << QByteArray("SENS") << QByteArray("0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1") << 1 << true;
+        QTest::newRow("AUX, QT flag 0") << QByteArray("AUX") << QByteArray("1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,0") << 2 << false;
+        QTest::newRow("FIX, blanks around the flag") << QByteArray("FIX") << QByteArray("0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0, 1 ,0") << 0 << true;
+        QTest::newRow("short option reply") << QByteArray("FIX") << QByteArray("1,0,1") << 0 << false;
+        QTest::newRow("option named as text") << QByteArray("FIX") << QByteArray("QT") << 0 << false;
+        QTest::newRow("empty replies") << QByteArray("") << QByteArray("") << 0 << false;
+    }
+    void syncAndOptionReplies()
+    {
+        QFETCH(QByteArray, freqMode);
+        QFETCH(QByteArray, opt);
+        QFETCH(int, sync);
+        QFETCH(bool, qt);
+        openSequence();
+        gLineSync = gAuxSync = true;
+        gOptions[OptQT] = qt ? 0 : 1;  // the reply decides, not the earlier read
+        fx->src.overrideReply("freq:mode?", freqMode);
+        fx->src.overrideReply("*opt?", opt);
+        frmConfig d;
+        QVERIFY(d.optSync[size_t(sync)]->isChecked());
+        QCOMPARE(gLineSync, sync == 1);
+        QCOMPARE(gAuxSync, sync == 2);
+        QCOMPARE(d.chkOption[17]->isChecked(), qt);
+    }
+
+    void firmwareHidesFrames_data()
+    {
+        QTest::addColumn<float>("rev");
+        QTest::addColumn<QStringList>("queries");
+        QTest::addColumn<bool>("frames");
+        QTest::addColumn<bool>("box16");
+        QTest::newRow("0.01") << 0.01f << QStringList{"freq:mode?", "*opt?"} << false << false;
+        QTest::newRow("0.02") << 0.02f << kLoadQueries << true << false;
+        QTest::newRow("0.25") << 0.25f << kLoadQueries << true << true;
+    }
+    void firmwareHidesFrames()
+    {
+        QFETCH(float, rev);
+        QFETCH(QStringList, queries);
+        QFETCH(bool, frames);
+        QFETCH(bool, box16);
+        openSequence();
+        gFirmwareRev = rev;
+        frmConfig d;
+        QCOMPARE(received(), queries);
+        QCOMPARE(!d.fraController->isHidden(), frames);
+        QCOMPARE(!d.fraTHDMode->isHidden(), frames);
+        QCOMPARE(!d.chkOption[16]->isHidden(), box16);
+        QCOMPARE(d.lblControllerState->text(), QString("MASTER"));
+        if (!frames)
+            QVERIFY(!d.optTHDMode[0]->isChecked() && !d.optTHDMode[1]->isChecked());
+    }
+
+    // ---- Close ----
+
+    void closeSendsExactlyTheMarkedSettingsOnce()
+    {
+        openSequence();
+        fx->src.withState([](EmulatedSource::State& s) { s.out.freqMode = "SENS"; });
+        frmConfig d;
+        d.show();
+        fx->src.clearLog();
+
+        d.optSync[0]->click();
+        d.optTrigMode[0]->click();
+        typeInto(d.txtRelayHoldoff, "12.9");
+        QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Return);
+        QVERIFY(d.isVisible());  // Enter takes the entry, it does not close
+        QCOMPARE(d.txtRelayHoldoff->text(), QString("12.9"));
+        d.optRemInhibit[2]->click();
+        d.optTHDMode[1]->click();
+        QVERIFY(received().isEmpty());  // nothing acts before Close
+        QCOMPARE(gRelayHoldoff, 100);
+        QCOMPARE(gRiMode, 1);
+
+        d.cmdOk->click();
+        const QStringList expected = {"FREQ:MODE FIX",  "syst:err?", "*CLS", "outp:ttlt:mode trig",
+                                      "pons:relay:hold 0.012", "outp:ri:mode off", "meas:thd:mode fund"};
+        QCOMPARE(received(), expected);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(gDialogResult, 1);
+        QVERIFY(!gLineSync && !gAuxSync);
+        QCOMPARE(gTrigOutMode, 0);
+        QCOMPARE(gRelayHoldoff, 12);
+        QCOMPARE(gRiMode, 2);
+        const EmulatedSource::State s = fx->src.state();
+        QCOMPARE(s.out.freqMode, QString("FIX"));
+        QCOMPARE(s.trigOutMode, QString("TRIG"));
+        QCOMPARE(s.relayHold, 0.012);
+        QCOMPARE(s.out.riMode, QString("OFF"));
+        QCOMPARE(s.thdMode, QString("FUND"));
+        QVERIFY(s.errors.isEmpty());
+        QVERIFY(fx->dlg.shown.isEmpty());
+
+        // every later way of closing leaves it at that
+        d.cmdOk_Click();
+        d.accept();
+        d.reject();
+        d.close();
+        QCOMPARE(received(), expected);
+        QCOMPARE(gDialogResult, 1);
+    }
+
+    void choicesBackAtTheLoadedValueSendNothing()
+    {
+        openSequence();
+        frmConfig d;
+        fx->src.clearLog();
+        d.optSync[1]->click();
+        d.optSync[0]->click();
+        d.optRemInhibit[0]->click();
+        d.optRemInhibit[1]->click();
+        typeInto(d.txtRelayHoldoff, "250");
+        QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Enter);
+        typeInto(d.txtRelayHoldoff, "100");
+        QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Enter);
+        d.cmdOk_Click();
+        QVERIFY(received().isEmpty());
+        QCOMPARE(gDialogResult, 1);
+        QCOMPARE(gRelayHoldoff, 100);
+    }
+
+    void typedHoldoffIsTakenByClose()
+    {
+        openSequence();
+        frmConfig d;
+        fx->src.clearLog();
+        typeInto(d.txtRelayHoldoff, "1000");  // no Enter, focus never left
+        d.cmdOk_Click();
+        QCOMPARE(received(), QStringList{"pons:relay:hold 1.000"});
+        QCOMPARE(gRelayHoldoff, 1000);
+    }
+
+    void syncRefusedBySourceIsReportedAndReadBack_data()
+    {
+        QTest::addColumn<QByteArray>("actual");
+        QTest::addColumn<bool>("lineSync");
+        QTest::newRow("source went back to internal") << QByteArray("FIX") << false;
+        QTest::newRow("source kept line sync") << QByteArray("SENS") << true;
+    }
+    void syncRefusedBySourceIsReportedAndReadBack()
+    {
+        QFETCH(QByteArray, actual);
+        QFETCH(bool, lineSync);
+        openSequence();
+        frmConfig d;
+        fx->src.clearLog();
+        d.optSync[1]->click();
+        fx->src.pushError(-221, "Settings conflict");
+        fx->src.overrideReply("freq:mode?", actual);
+        d.cmdOk_Click();
+        QCOMPARE(received(),
+                 (QStringList{"FREQ:MODE SENS", "syst:err?", "syst:err?", "*CLS", "freq:mode?"}));
+        QCOMPARE(fx->dlg.shown.size(), 1);
+        QCOMPARE(fx->dlg.shown[0].text, QString("-221,\"Settings conflict\"\r\n"
+                                                "External Sync signal or -QV option not found!\r\n"
+                                                "Clock mode set back to internal."));
+        QCOMPARE(fx->dlg.shown[0].icon, MsgIcon::Exclamation);
+        QCOMPARE(fx->dlg.shown[0].caption, QString("Torvimo"));
+        QCOMPARE(gLineSync, lineSync);
+        QVERIFY(!gAuxSync);
+        QCOMPARE(gDialogResult, 1);
+    }
+
+    // ---- Cancel ----
+
+    void cancelSendsNothingAndKeepsNothing_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Cancel button") << "cancel";
+        QTest::newRow("Escape key") << "escape";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("Cancel after a refused Close") << "refused";
+    }
+    void cancelSendsNothingAndKeepsNothing()
+    {
+        QFETCH(QString, way);
+        openSequence();
+        frmConfig d;
+        d.show();
+        fx->src.clearLog();
+        const EmulatedSource::State before = fx->src.state();
+        Snapshot globals = Snapshot::take();
+
+        d.optSync[1]->click();
+        d.optTrigMode[0]->click();
+        d.optRemInhibit[0]->click();
+        d.optTHDMode[1]->click();
+        typeInto(d.txtRelayHoldoff, "500");
+        QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Return);
+        d.txtSoft[0]->setText("800.0");
+        d.chkAllowMode[1]->setChecked(true);
+        d.chkDataEntryError->setChecked(true);
+
+        if (way == "refused") {
+            d.txtSoft[1]->setText("900.0");  // above the upper frequency
+            d.cmdOk->click();
+            QVERIFY(d.isVisible());
+            QCOMPARE(fx->dlg.messages().size(), 1);
+            QVERIFY(received().isEmpty());
+            QVERIFY(Snapshot::take() == globals);
+            d.cmdCancel->click();
+        } else if (way == "cancel") {
+            d.cmdCancel->click();
+        } else if (way == "escape") {
+            QTest::keyClick(&d, Qt::Key_Escape);
+        } else {
+            d.close();
+        }
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(received().isEmpty());
+        QCOMPARE(gDialogResult, 0);
+        globals.result = 0;
+        QVERIFY(Snapshot::take() == globals);
+        const EmulatedSource::State after = fx->src.state();
+        QCOMPARE(after.out.freqMode, before.out.freqMode);
+        QCOMPARE(after.out.riMode, before.out.riMode);
+        QCOMPARE(after.thdMode, before.thdMode);
+        QCOMPARE(after.trigOutMode, before.trigOutMode);
+        QCOMPARE(after.relayHold, before.relayHold);
+
+        // nothing reaches the source after the dialog is gone either
+        d.cmdOk_Click();
+        QVERIFY(received().isEmpty());
+        QCOMPARE(gDialogResult, 0);
+    }
+
+    // ---- entries ----
+
+    void userLimitEntries_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("modes");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QList<float>>("stored");  // empty when refused
+        const QString refuseOrder = "Sorry. User data entry error.\r\n"
+                                    "Upper Freq Limit must be greater than lower Freq limit.\r\n"
+                                    "Window will not close.";
+        const QString changed = "Warning. Program made changes to User Limits\r\nto avoid conflicts !";
+        QTest::newRow("equal frequencies pass")
+            << QStringList{"400", "400", "250", "130", "300", "150", "-300", "-150"} << "100" << QStringList{}
+            << QList<float>{400, 400, 250, 130, 300, 150, -300, -150};
+        QTest::newRow("lower above upper")
+            << QStringList{"400", "400.5", "250", "130", "300", "150", "-300", "-150"} << "100"
+            << QStringList{refuseOrder} << QList<float>{};
+        QTest::newRow("above the source: one warning")
+            << QStringList{"5000", "10", "999", "999", "300", "150", "-300", "-150"} << "110"
+            << QStringList{changed} << QList<float>{1200, 45, 300, 150, 300, 150, -300, -150};
+        QTest::newRow("DC signs")
+            << QStringList{"1000", "50", "250", "130", "-280", "140", "280", "-140"} << "010" << QStringList{}
+            << QList<float>{1000, 50, 250, 130, 280, 140, -280, -140};
+        QTest::newRow("negative frequency typed")
+            << QStringList{"-1000", "-50", "250", "130", "300", "150", "-300", "-150"} << "001" << QStringList{}
+            << QList<float>{1000, 50, 250, 130, 300, 150, -300, -150};
+        QTest::newRow("not a number")
+            << QStringList{"1000", "50", "25O", "130", "300", "150", "-300", "-150"} << "100"
+            << QStringList{"Sorry. User data entry error.\r\nAC Volt Limit (high range) is not a number.\r\n"
+                           "Window will not close."}
+            << QList<float>{};
+        QTest::newRow("empty field")
+            << QStringList{"1000", "50", "250", "130", "300", "", "-300", "-150"} << "100"
+            << QStringList{"Sorry. User data entry error.\r\n+DC Volt Limit (low range) is not a number.\r\n"
+                           "Window will not close."}
+            << QList<float>{};
+        QTest::newRow("lower above the source's maximum")
+            << QStringList{"3000", "2000", "250", "130", "300", "150", "-300", "-150"} << "100"
+            << QStringList{"Sorry. User data entry error.\r\nThe frequency limits must lie within the AC "
+                           "source's range of 45" + QString(QLocale().decimalPoint()) + "0 to 1200" +
+                           QString(QLocale().decimalPoint()) + "0 Hz.\r\nWindow will not close."}
+            << QList<float>{};
+        QTest::newRow("no mode allowed")
+            << QStringList{"1000", "50", "250", "130", "300", "150", "-300", "-150"} << "000"
+            << QStringList{"Error. You must at least allow one output mode.\r\nWindow will not close."}
+            << QList<float>{};
+    }
+    void userLimitEntries()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, modes);
+        QFETCH(QStringList, messages);
+        QFETCH(QList<float>, stored);
+        openSequence();
+        const std::array<float, 9> limitsBefore = gUserLimits;
+        const std::array<int, 3> modesBefore = gAllowedModes;
+        frmConfig d;
+        fx->src.clearLog();
+        d.optRemInhibit[2]->click();  // one marked setting rides along
+        setUserLimits(d, texts);
+        for (int k = 0; k < 3; ++k)
+            d.chkAllowMode[size_t(k)]->setChecked(modes.at(k) == '1');
+        d.chkDataEntryError->setChecked(true);
+        d.cmdOk_Click();
+        QCOMPARE(fx->dlg.messages(), messages);
+        if (stored.isEmpty()) {
+            QCOMPARE(fx->dlg.shown.at(0).icon, MsgIcon::Exclamation);
+            QVERIFY(received().isEmpty());
+            QVERIFY(gUserLimits == limitsBefore);
+            QVERIFY(gAllowedModes == modesBefore);
+            QVERIFY(!gShowEntryErrors);
+            QCOMPARE(gDialogResult, -7);
+            QCOMPARE(d.txtSoft[0]->text(), texts.at(0));  // the fields stay as typed
+            // corrected, the same dialog closes
+            setUserLimits(d, {"1000", "50", "250", "130", "300", "150", "-300", "-150"});
+            d.chkAllowMode[0]->setChecked(true);
+            d.cmdOk_Click();
+            QCOMPARE(gDialogResult, 1);
+        } else {
+            if (!messages.isEmpty())
+                QCOMPARE(fx->dlg.shown.at(0).icon, MsgIcon::Information);
+            for (int k = 0; k < 8; ++k)
+                QCOMPARE(gUserLimits[size_t(k)], stored.at(k));
+            for (int k = 0; k < 3; ++k)
+                QCOMPARE(gAllowedModes[size_t(k)], modes.at(k) == '1' ? 1 : 0);
+            QVERIFY(gShowEntryErrors);
+            QCOMPARE(gDialogResult, 1);
+        }
+        QCOMPARE(received(), QStringList{"outp:ri:mode off"});  // once, on the accepted close
+    }
+
+    void relayHoldoffEntry_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("entryErrors");
+        QTest::addColumn<QString>("boxAfter");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("1000 accepted") << "1000" << true << "1000" << QStringList{"pons:relay:hold 1.000"} << 0;
+        QTest::newRow("0 accepted") << "0" << true << "0" << QStringList{"pons:relay:hold 0.000"} << 0;
+        QTest::newRow("12.9 stores 12") << QString("12") + QLocale().decimalPoint() + "9" << true
+                                        << QString("12") + QLocale().decimalPoint() + "9"
+                                        << QStringList{"pons:relay:hold 0.012"} << 0;
+        QTest::newRow("1001 refused") << "1001" << false << "100" << QStringList{} << 0;
+        QTest::newRow("-1 refused, reported") << "-1" << true << "100" << QStringList{} << 1;
+        QTest::newRow("text refused") << "abc" << false << "100" << QStringList{} << 0;
+        QTest::newRow("text refused, reported") << "abc" << true << "100" << QStringList{} << 1;
+    }
+    void relayHoldoffEntry()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, entryErrors);
+        QFETCH(QString, boxAfter);
+        QFETCH(QStringList, sent);
+        QFETCH(int, boxes);
+        openSequence();
+        gShowEntryErrors = entryErrors;
+        frmConfig d;
+        fx->src.clearLog();
+        typeInto(d.txtRelayHoldoff, typed);
+        QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Return);
+        QCOMPARE(d.txtRelayHoldoff->text(), boxAfter);
+        QCOMPARE(fx->dlg.shown.size(), boxes);
+        if (boxes)
+            QCOMPARE(fx->dlg.shown[0].text,
+                     QString("User data entry out of range or invalid.\r\nNo change in settings made."));
+        d.chkDataEntryError->setChecked(entryErrors);
+        d.cmdOk_Click();
+        QCOMPARE(received(), sent);
+    }
+
+    void resetPutsTheSourceLimitsInTheFields()
+    {
+        openSequence();
+        gDcVoltLimitHigh = 400;
+        gDcVoltLimitLow = 200;
+        gDcNegVoltLimitHigh = -400;
+        gDcNegVoltLimitLow = -200;
+        frmConfig d;
+        d.cmdResetUserLimits->click();
+        const QString dec = QLocale().decimalPoint();
+        const QStringList expected = {"1200", "45", "300", "150", "400", "200", "-400", "-200"};
+        for (int k = 0; k < 8; ++k)
+            QCOMPARE(d.txtSoft[size_t(k)]->text(), expected.at(k) + dec + "0");
+        QCOMPARE(gUserLimits[0], 1000.f);  // nothing stored before Close
+        d.cmdOk_Click();
+        QCOMPARE(gUserLimits[4], 400.f);
+        QCOMPARE(gUserLimits[7], -200.f);
+        QVERIFY(fx->dlg.shown.isEmpty());  // the maxima need no correction
+    }
+
+    // ---- LAN summary and no link ----
+
+    void lanSummary()
+    {
+        openSequence();
+        frmConfig d;
+        fx->src.clearLog();
+        d.cmdLANSettings_Click();
+        QCOMPARE(received(),
+                 (QStringList{"syst:comm:lan:addr?", "syst:comm:lan:gwad?", "syst:comm:lan:hbits?",
+                              "syst:comm:lan:addr? ncon", "syst:comm:lan:gwad? ncon", "syst:comm:lan:hbits? ncon",
+                              "syst:comm:lan:port?"}));
+        QCOMPARE(fx->dlg.shown.size(), 1);
+        QCOMPARE(fx->dlg.shown[0].caption, QString("LAN Setting Summary"));
+        QCOMPARE(fx->dlg.shown[0].icon, MsgIcon::Information);
+        QCOMPARE(fx->dlg.shown[0].text, QString("User LAN Settings:\r\nIP Address = 192.168.1.50\r\n"
+                                                "Gateway = 192.168.1.1\r\nHost bits = 8\r\n\r\n"
+                                                "Network Connection Settings:\r\nIP Address = 10.0.0.50\r\n"
+                                                "Gateway = 10.0.0.1\r\nHost bits = 16\r\nSocket port = 5025"));
+        d.cmdCancel_Click();
+        QCOMPARE(received().size(), 7);  // queries only; Cancel adds nothing
+    }
+
+    void noLinkStoresWithoutCommands()
+    {
+        gInterfaceType = 0;
+        gFirmwareRev = 0.3f;
+        gOptions.fill(1);
+        gOptions[OptClockAux] = 0;
+        gAsciiMeasMode = true;
+        gTrigOutMode = 1;
+        gRiMode = 0;
+        gRelayHoldoff = 100;
+        gFreqMax = 1000;
+        gFreqMin = 16;
+        gAcVoltLimitHigh = 300;
+        gAcVoltLimitLow = 150;
+        gUserLimits = {1000, 16, 300, 150, 400, 200, -400, -200, 0};
+        gAllowedModes = {1, 1, 1};
+        frmConfig d;
+        QVERIFY(d.chkOption[17]->isChecked());  // the simulated option set has it
+        QVERIFY(d.chkAsciiMode->isEnabled());
+        QCOMPARE(d.lblControllerState->text(), QString("MASTER"));
+        QVERIFY(d.optTHDMode[0]->isChecked());
+
+        d.cmdLANSettings_Click();
+        QCOMPARE(fx->dlg.shown.at(0).text, QString("Program is in simulation mode. No interface available\r\n"
+                                                     "to power source to query this information."));
+        d.optSync[1]->click();
+        d.optTrigMode[0]->click();
+        d.optRemInhibit[2]->click();
+        d.chkAsciiMode->click();
+        typeInto(d.txtRelayHoldoff, "40");
+        QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Return);
+        d.cmdOk_Click();
+        QVERIFY(received().isEmpty());
+        QVERIFY(gLineSync && !gAuxSync);
+        QCOMPARE(gTrigOutMode, 1);  // a trigger-output choice needs the source
+        QCOMPARE(gRiMode, 2);
+        QVERIFY(!gAsciiMeasMode);
+        QCOMPARE(gRelayHoldoff, 40);
+        QCOMPARE(gDialogResult, 1);
+    }
+};
+
+QTEST_MAIN(TestConfigDialog)
+#include "tst_configdialog.moc"

@@ -1,0 +1,817 @@
+#include <QtTest>
+#include <QTemporaryDir>
+#include <core/CommandServices.h>
+#include <core/Identification.h>
+#include <core/Lan.h>
+#include <core/Links.h>
+#include <core/SourceState.h>
+#include <core/UiHooks.h>
+#include <mainwindow/SetupFiles.h>
+#include <support/EmulatedSource.h>
+#include <support/FakeClock.h>
+#include <support/ScriptedDialogs.h>
+#include <support/TcpEmulator.h>
+#include <memory>
+
+namespace {
+
+// The main window's part as the setup procedures see it, with a record of
+// the panel refreshes.
+struct Panel {
+    int panelReady = -1;
+    int initBusy = 0;
+    int loadingSetup = 0;
+    QString fileName;
+    int refreshes = 0;
+    int readyDuringRefresh = 99;
+    int loadingDuringRefresh = 99;
+    std::function<void()> onRefresh;
+    SetupPanel panel{panelReady, initBusy, loadingSetup, fileName, [this] {
+                         ++refreshes;
+                         readyDuringRefresh = panelReady;
+                         loadingDuringRefresh = loadingSetup;
+                         if (onRefresh)
+                             onRefresh();
+                     }};
+    Panel() = default;
+    Panel(const Panel&) = delete;
+};
+
+// The setup that fixtures/good.stp holds.
+SetupRecord goodSetup()
+{
+    SetupRecord r;
+    r.modelIndex = 4;
+    r.frequency = 400;
+    r.voltRange = 1;
+    r.outputMode = 2;
+    r.threePhase = 1;
+    r.currProtOn = 1;
+    r.outputOn = 1;
+    r.currProtDelay = 2.5f;
+    r.extSense = 1;
+    r.senseCoupDC = 1;
+    r.alcMode = 2;
+    r.vivuMode = 1;
+    r.riMode = 1;
+    r.phases[0] = {115, 5, 0, 0, 0, 0};
+    r.phases[1] = {120.1f, 2.25f, 240, 2, 12, -12.5f};
+    r.phases[2] = {230, 3.333333f, 120, 1, 43, 0.5f};
+    return r;
+}
+
+// The steady state the send-all transcripts start from.
+void setSendState(int mode, bool three)
+{
+    gOutputMode = mode;
+    gThreePhase = three ? 1 : 0;
+    gFrequency = 400;
+    gVoltRange = 1;
+    gAlcMode = 1;
+    gCurrProtOn = 1;
+    gCurrProtDelay = 2.5f;
+    gExtSense = 0;
+    gSenseCoupDC = 1;
+    gRiMode = 0;
+    gOutputOn = 1;
+    gPhaseSettings[0] = {115, 5, 0, 0, 0, 10, 5, 17, 0, 0};
+    gPhaseSettings[1] = {120.1f, 2.25f, 240, 2, 12, -12.5f, -2.5f, 17, 0, 0};
+    gPhaseSettings[2] = {230, 3.5f, 120, 1, 43, 0.5f, 0, 17, 0, 0};
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QString fixture(const QString& name) { return QFINDTESTDATA("fixtures/" + name); }
+
+const QString kZeroOne = "Current limit set to zero.\r\nAre you sure you want to save this setup?";
+const QString kZeroMany = "One or more current limits set to zero.\r\nAre you sure you want to save this setup?";
+
+}  // namespace
+
+// Setup files, the send-all procedure and the File menu.
+class TestSetupFiles : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    ScriptedDialogs* dlg = nullptr;
+    EmulatedSource* src = nullptr;
+    TcpEmulator* tcp = nullptr;
+    QStringList statusTexts;
+    QList<bool> pointers;
+
+    // Connects over LAN to the emulated source; the log starts empty.
+    void connectLan()
+    {
+        src = new EmulatedSource;
+        tcp = new TcpEmulator(*src);
+        QVERIFY(tcp->start() != 0);
+        QString text = "127.0.0.1";
+        QCOMPARE(InitInterface(3, tcp->port(), 0, text), 4);
+        gInterfaceType = 3;
+        gModelIndex = 4;
+        src->clearLog();
+        statusTexts.clear();
+        pointers.clear();
+    }
+    // Proves nothing reached the source: a marker command is the first line
+    // the source sees.
+    void verifyNothingSent()
+    {
+        SendCommand(0, "*cls");
+        QVERIFY(src->waitForLog(1));
+        QCOMPARE(src->log(), QStringList{"*cls"});
+    }
+    QString tmp(const QString& name) const { return dir->filePath(name); }
+
+private slots:
+    void init()
+    {
+        ResetSourceStateForTests();
+        ResetCommandServicesForTests();
+        ResetPorts();
+        SetLanTimeout(1000);
+        gAppTitle = "Torvimo";
+        gModelIndex = 4;
+        gFreqMin = 16;
+        gFreqMax = 1000;
+        gAcVoltLimitLow = 150;
+        gAcVoltLimitHigh = 300;
+        gDcVoltLimitLow = 200;
+        gDcVoltLimitHigh = 400;
+        gOptions.fill(0);
+        gOptions[OptAdvanced] = 1;
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/setupfilesXXXXXX");
+        QVERIFY(dir->isValid());
+        dlg = new ScriptedDialogs;
+        statusTexts.clear();
+        pointers.clear();
+        ui::Hooks h;
+        h.statusText = [this](int panel, const QString& t) {
+            if (panel == 1)
+                statusTexts << t;
+        };
+        h.busyPointer = [this](bool busy) { pointers << busy; };
+        ui::SetHooks(h);
+    }
+    void cleanup()
+    {
+        ResetPorts();
+        ui::SetHooks({});
+        delete tcp;
+        delete src;
+        tcp = nullptr;
+        src = nullptr;
+        delete dlg;
+        dir.reset();
+    }
+
+    // ---------------------------------------------------------- the file
+
+    void fileText_data()
+    {
+        QTest::addColumn<int>("line");  // 0-based line of the text
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("steady-state line") << 1 << "60,1,0,0,1,0,2.5,0,0,1,0,0";
+        QTest::newRow("phase A line") << 2 << "115,5,0,0,0,0";
+        QTest::newRow("seven significant digits, flags as 1") << 3 << "1E-06,3.333333,-90,3,43,-0.5";
+        QTest::newRow("model line") << 0 << "1";
+    }
+    void fileText()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, expected);
+        SetupRecord r;
+        r.modelIndex = 1;
+        r.frequency = 60;
+        r.voltRange = 1;
+        r.currProtOn = 1;
+        r.currProtDelay = 2.5f;
+        r.alcMode = 1;
+        r.phases[0] = {115, 5, 0, 0, 0, 0};
+        r.phases[1] = {1e-6f, 10.0f / 3, -90, 3, 43, -0.5f};
+        const QString text = SetupFileText(r);
+        QVERIFY(text.endsWith("\r\n"));
+        const QStringList lines = text.split("\r\n");
+        QCOMPARE(lines.size(), 6);  // five lines and the empty rest
+        QCOMPARE(lines.at(line), expected);
+        // An on/off field held as -1 is written as 1.
+        r.currProtOn = -1;
+        QCOMPARE(SetupFileText(r), text);
+    }
+
+    // Save writes exactly the fixture; loading it (or a loosely laid out
+    // file with the same values) restores the 31 values and nothing else.
+    void saveMatchesTheFixture()
+    {
+        ApplySetupToState(goodSetup());
+        QVERIFY(SaveSetupFile(tmp("saved.stp")));
+        QCOMPARE(readAll(tmp("saved.stp")), readAll(fixture("good.stp")));
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void acceptedFiles_data()
+    {
+        QTest::addColumn<QString>("fixtureName");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("fixture") << "good.stp" << QByteArray();
+        QTest::newRow("loose layout, exponent, trailing rest")
+            << QString() << QByteArray("4,400,1,2,1,1,1,2.5,1,1,2,1,1\n1.15E2,5,0,0,0,0,120.1,2.25,240,2,12,-12.5\n"
+                                       "  230 , 3.333333,120,1,43,.5,whatever,\"follows\"\n\nmore\n");
+    }
+    void acceptedFiles()
+    {
+        QFETCH(QString, fixtureName);
+        QFETCH(QByteArray, text);
+        QString path = fixtureName.isEmpty() ? tmp("in.stp") : fixture(fixtureName);
+        if (fixtureName.isEmpty())
+            QVERIFY(writeFile(path, text));
+        for (PhaseSettingRec& p : gPhaseSettings) {
+            p.DCOffset = 7;
+            p.ImpReal = 33;
+            p.ImpOn = 1;
+        }
+        gLineSync = true;
+        Panel w;
+        w.fileName = "before.stp";
+        QVERIFY(LoadSetupFile(path, w.panel));
+        QCOMPARE(SetupFromState(), goodSetup());
+        for (const PhaseSettingRec& p : gPhaseSettings) {  // not part of the file
+            QCOMPARE(p.DCOffset, 7.f);
+            QCOMPARE(p.ImpReal, 33.f);
+            QCOMPARE(p.ImpOn, 1);
+        }
+        QVERIFY(gLineSync);
+        QCOMPARE(w.refreshes, 1);
+        QCOMPARE(w.readyDuringRefresh, 0);
+        QCOMPARE(w.loadingDuringRefresh, -1);
+        QCOMPARE(w.panelReady, -1);
+        QCOMPARE(w.loadingSetup, 0);
+        QCOMPARE(w.fileName, QString("before.stp"));  // the caller remembers it
+        QVERIFY(dlg->shown.isEmpty());
+
+        // A refresh already running is not started again.
+        w.initBusy = -1;
+        QVERIFY(LoadSetupFile(path, w.panel));
+        QCOMPARE(w.refreshes, 1);
+    }
+
+    // The mended fault: a refused or unreadable file changes nothing - not
+    // the state, not the source, not the panel and not the remembered name,
+    // so a later Save cannot overwrite the wrong file.
+    void refusedLoadChangesNothing_data()
+    {
+        QTest::addColumn<QString>("fixtureName");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("message");
+        const QByteArray head = "4\r\n400,1,2,1,1,1,2.5,1,1,2,1,1\r\n";
+        const QByteArray phases = "115,5,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n";
+        const QString pre = "\r\n";
+        const QString post = "\r\nNo setting was changed.";
+        QTest::newRow("other model") << "other_model.stp" << QByteArray()
+                                     << "Sorry, the file you are trying to load is for a different AC source model. "
+                                        "Operation cancelled";
+        QTest::newRow("cut short")
+            << "short.stp" << QByteArray()
+            << pre + "The file is cut short: it ends before value 23 of 31 (the waveform of phase B, line 4)." + post;
+        QTest::newRow("THD out of range")
+            << "out_of_range.stp" << QByteArray()
+            << pre + "Value 30 of 31 (the clipped-sine THD of phase C, line 5) is 50; it must be from 0 to 43." + post;
+        QTest::newRow("empty file")
+            << QString() << QByteArray("\r\n")
+            << pre + "The file is cut short: it ends before value 1 of 31 (the model index, line 1)." + post;
+        QTest::newRow("text for a number")
+            << QString() << QByteArray("4\r\n400,1,AC,1,1,1,2.5,1,1,2,1,1\r\n") + phases
+            << pre + "Value 4 of 31 (the output mode, line 2) cannot be read: Type mismatch at line 2, field 3: "
+                     "\"AC\" is not a number." + post;
+        QTest::newRow("output mode 3")
+            << QString() << QByteArray("4\r\n400,1,3,1,1,1,2.5,1,1,2,1,1\r\n") + phases
+            << pre + "Value 4 of 31 (the output mode, line 2) is 3; it must be from 0 to 2." + post;
+        QTest::newRow("ALC mode 3")
+            << QString() << QByteArray("4\r\n400,1,2,1,1,1,2.5,1,1,3,1,1\r\n") + phases
+            << pre + "Value 11 of 31 (the ALC mode, line 2) is 3; it must be from 0 to 2." + post;
+        QTest::newRow("relay -1")
+            << QString() << QByteArray("4\r\n400,1,2,1,1,-1,2.5,1,1,2,1,1\r\n") + phases
+            << pre + "Value 7 of 31 (the output relay, line 2) is -1; it must be from 0 to 1." + post;
+        QTest::newRow("frequency beyond the source")
+            << QString() << QByteArray("4\r\n1200,1,2,1,1,1,2.5,1,1,2,1,1\r\n") + phases
+            << pre + "Value 2 of 31 (the frequency, line 2) is 1200; this source allows 16 to 1000." + post;
+        QTest::newRow("AC voltage beyond the source")
+            << QString() << head + "300.5,5,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n"
+            << pre + "Value 14 of 31 (the AC voltage of phase A, line 3) is 300.5; this source allows 0 to 300." + post;
+        QTest::newRow("DC voltage beyond the source")
+            << QString() << head + "115,5,0,0,0,0\r\n120.1,2.25,240,2,12,-450\r\n230,3.333333,120,1,43,0.5\r\n"
+            << pre + "Value 25 of 31 (the DC voltage of phase B, line 4) is -450; this source allows -400 to 400." + post;
+        QTest::newRow("waveform index beyond the catalog")
+            << QString() << head + "115,5,0,65,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n"
+            << pre + "Value 17 of 31 (the waveform of phase A, line 3) is 65; it must be from 0 to 64." + post;
+        QTest::newRow("negative current")
+            << QString() << head + "115,-5,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n"
+            << pre + "Value 15 of 31 (the current limit of phase A, line 3) is -5; it must not be negative." + post;
+        QTest::newRow("angle beyond a turn")
+            << QString() << head + "115,5,0,0,0,0\r\n120.1,2.25,400,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n"
+            << pre + "Value 22 of 31 (the phase angle of phase B, line 4) is 400; it must be from -360 to 360." + post;
+        QTest::newRow("Single overflow")
+            << QString() << head + "115,1E39,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n"
+            << pre + "Value 15 of 31 (the current limit of phase A, line 3) is too large: 1E+39." + post;
+        QTest::newRow("bad value after the last good one")
+            << QString() << head + "115,5,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,x\r\n"
+            << pre + "Value 31 of 31 (the DC voltage of phase C, line 5) cannot be read: Type mismatch at line 5, "
+                     "field 6: \"x\" is not a number." + post;
+    }
+    void refusedLoadChangesNothing()
+    {
+        QFETCH(QString, fixtureName);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, message);
+        connectLan();
+        setSendState(0, false);
+        gPhaseSettings[0].DCOffset = 3;
+        const SetupRecord before = SetupFromState();
+
+        QString path = fixtureName.isEmpty() ? tmp("bad.stp") : fixture(fixtureName);
+        if (fixtureName.isEmpty())
+            QVERIFY(writeFile(path, text));
+        if (!message.startsWith("Sorry"))
+            message.prepend("The setup file " + path + " cannot be loaded.");
+
+        Panel w;
+        w.fileName = tmp("current.stp");
+        dlg->files = {path};
+        QVERIFY(!FileOpen(w.panel));
+
+        QCOMPARE(dlg->shown.size(), 2);  // the open dialog and one message
+        QCOMPARE(dlg->shown[1].kind, QString("message"));
+        QCOMPARE(dlg->shown[1].text, message);
+        QCOMPARE(dlg->shown[1].caption, QString("Torvimo"));
+        QCOMPARE(dlg->shown[1].icon, MsgIcon::Information);
+        QCOMPARE(SetupFromState(), before);
+        QCOMPARE(gPhaseSettings[0].DCOffset, 3.f);
+        QCOMPARE(w.fileName, tmp("current.stp"));
+        QCOMPARE(w.refreshes, 0);
+        QCOMPARE(w.panelReady, -1);
+        QCOMPARE(w.loadingSetup, 0);
+        verifyNothingSent();
+
+        // A Save afterwards goes to the file that was current, untouched by
+        // the refused one.
+        QVERIFY(FileSave(w.panel));
+        QVERIFY(QFile::exists(tmp("current.stp")));
+        if (!fixtureName.isEmpty())
+            QCOMPARE(readAll(path), readAll(fixture(fixtureName)));
+    }
+
+    void missingFileIsReported()
+    {
+        Panel w;
+        w.fileName = "keep.stp";
+        dlg->files = {tmp("nothere")};
+        QVERIFY(!FileOpen(w.panel));
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY(dlg->messages()[0].startsWith("The setup file " + tmp("nothere.stp") + " cannot be loaded.\r\nCannot open"));
+        QVERIFY(dlg->messages()[0].endsWith("No setting was changed."));
+        QCOMPARE(w.fileName, QString("keep.stp"));
+    }
+
+    // ------------------------------------------------------- send-all
+
+    void sendAllTranscripts_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("three");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList settings = {"volt:alc on", "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens int",
+                                      "sens:coup dc", "outp:ri:mode live", "inst:coup none"};
+        const QStringList ac = QStringList{"syst:conf:nout?", "sour:mode ac", "freq 400.0", "outp 0;:volt:rang 300.0"}
+                               + settings;
+        const QStringList dc = QStringList{"syst:conf:nout?", "sour:mode dc", "outp 0;:volt:rang 400.0"} + settings;
+        const QStringList acdc =
+            QStringList{"syst:conf:nout?", "sour:mode acdc", "freq 400.0", "outp 0;:volt:rang 300.0"} + settings;
+        const QStringList acA = {"inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "curr 5.00"};
+        const QStringList acBC = {"inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd", "curr 2.25",
+                                  "inst:nsel 3;:volt:ac 230.0", "phas 120.0", "func:csin 43.0 thd", "curr 3.50"};
+        const QStringList dcA = {"inst:nsel 1;:volt:dc 10.0", "curr 5.00"};
+        const QStringList dcBC = {"inst:nsel 2;:volt:dc -12.5", "curr 2.25", "inst:nsel 3;:volt:dc 0.5",
+                                  "curr 3.50"};
+        const QStringList acdcA = {"inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "volt:offs 5.0",
+                                   "curr 5.00"};
+        const QStringList acdcBC = {"inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd",
+                                    "volt:offs -2.5", "curr 2.25", "inst:nsel 3;:volt:ac 230.0", "phas 120.0",
+                                    "func:csin 43.0 thd", "volt:offs 0.0", "curr 3.50"};
+        const QStringList end = {"outp 1"};
+        QTest::newRow("AC, 1 phase") << 0 << false << ac + acA + end;
+        QTest::newRow("AC, 3 phases") << 0 << true << ac + acA + acBC + end;
+        QTest::newRow("DC, 1 phase") << 1 << false << dc + dcA + end;
+        QTest::newRow("DC, 3 phases") << 1 << true << dc + dcA + dcBC + end;
+        QTest::newRow("AC+DC, 1 phase") << 2 << false << acdc + acdcA + end;
+        QTest::newRow("AC+DC, 3 phases") << 2 << true << acdc + acdcA + acdcBC + end;
+    }
+    void sendAllTranscripts()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, three);
+        QFETCH(QStringList, expected);
+        connectLan();
+        src->setThreePhase(three);
+        gPhaseLimit = three ? 120 : 0;
+        setSendState(mode, three);
+        SendSetupToSource();
+        QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), expected);
+        QVERIFY(src->errors().isEmpty());  // every command understood and in range
+        const EmulatedSource::State s = src->state();
+        QCOMPARE(s.out.mode, QStringList({"AC", "DC", "ACDC"}).at(mode));
+        QVERIFY(s.out.outputOn);
+        QVERIFY(s.out.currProt);
+        QCOMPARE(s.out.phases[0].current, 5.0);
+        QCOMPARE(s.out.phases[2].current, three ? 3.5 : 10.0);
+        QVERIFY(statusTexts.isEmpty());
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void settingsOutsideTheirLists_data()
+    {
+        QTest::addColumn<int>("alc");
+        QTest::addColumn<int>("ri");
+        QTest::addColumn<int>("flags");  // protection, sense, coupling, relay
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("ALC 3 sends none, remote inhibit 5 is live")
+            << 3 << 5 << 0 << QStringList{"curr:prot:stat off", "volt:sens int", "sens:coup ac", "outp:ri:mode live",
+                                          "outp 0"};
+        QTest::newRow("ALC off, latching, flags -1")
+            << 0 << 1 << -1 << QStringList{"volt:alc off", "curr:prot:stat on", "volt:sens ext", "sens:coup dc",
+                                           "outp:ri:mode latc", "outp 1"};
+        QTest::newRow("ALC regulate, inhibit off")
+            << 2 << 2 << 0 << QStringList{"volt:alc reg", "outp:ri:mode off"};
+    }
+    void settingsOutsideTheirLists()
+    {
+        QFETCH(int, alc);
+        QFETCH(int, ri);
+        QFETCH(int, flags);
+        QFETCH(QStringList, expected);
+        connectLan();
+        setSendState(0, false);
+        gAlcMode = alc;
+        gRiMode = ri;
+        gCurrProtOn = gExtSense = gSenseCoupDC = gOutputOn = flags;
+        SendSetupToSource();
+        SendCommand(0, "*cls");  // marks the end of the procedure
+        QVERIFY(src->waitForLog(alc == 3 ? 16 : 17));
+        const QStringList log = src->log();
+        QCOMPARE(log.size(), alc == 3 ? 16 : 17);
+        QCOMPARE(log.last(), QString("*cls"));
+        for (const QString& cmd : expected)
+            QVERIFY2(log.contains(cmd), qPrintable(cmd));
+        if (alc == 3)
+            for (const QString& line : log)
+                QVERIFY2(!line.startsWith("volt:alc"), qPrintable(line));
+    }
+
+    void phaseConfiguration_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("phaseLimit");
+        QTest::addColumn<int>("memoryThree");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<QString>("switchCommand");
+        QTest::addColumn<int>("phases");
+        QTest::newRow("source 3, memory 1, option: switched to 1")
+            << QByteArray("+3") << 120 << 0 << 1 << "syst:conf:nout 1" << 1;
+        QTest::newRow("source 3, memory 1, no option: all three")
+            << QByteArray("+3") << 120 << 0 << 0 << QString() << 3;
+        QTest::newRow("source 1, memory 3, option: switched to 3")
+            << QByteArray("+1") << 120 << 1 << 1 << "syst:conf:nout 3" << 3;
+        QTest::newRow("fix in lower case, no phase limit: single")
+            << QByteArray("fix,3") << 0 << 0 << 0 << QString() << 1;
+        QTest::newRow("FIX with a phase limit: three")
+            << QByteArray("FIX") << 120 << 1 << 1 << QString() << 3;
+        QTest::newRow("no reply: single") << QByteArray("") << 120 << 0 << 0 << QString() << 1;
+    }
+    void phaseConfiguration()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, phaseLimit);
+        QFETCH(int, memoryThree);
+        QFETCH(int, option);
+        QFETCH(QString, switchCommand);
+        QFETCH(int, phases);
+        connectLan();
+        src->overrideReply("syst:conf:nout?", reply);
+        gPhaseLimit = phaseLimit;
+        gOptions[OptPhaseMode] = option;
+        setSendState(0, memoryThree != 0);
+        SendSetupToSource();
+        SendCommand(0, "*cls");  // marks the end of the procedure
+        const int total = (switchCommand.isEmpty() ? 13 : 14) + 4 * phases;
+        QVERIFY(src->waitForLog(total));
+        const QStringList log = src->log();
+        QCOMPARE(log.size(), total);
+        QCOMPARE(log.last(), QString("*cls"));
+        QCOMPARE(log.at(log.size() - 2), QString("outp 1"));
+        if (switchCommand.isEmpty()) {
+            QCOMPARE(log.at(1), QString("sour:mode ac"));
+            QVERIFY(statusTexts.isEmpty());
+            QVERIFY(pointers.isEmpty());
+        } else {
+            QCOMPARE(log.at(1), switchCommand);
+            QCOMPARE(log.at(2), QString("sour:mode ac"));
+            QCOMPARE(statusTexts,
+                     QStringList({"Switching Phase Mode. Wait while AC source resets...", "Ready..."}));
+            QCOMPARE(pointers, QList<bool>({true, false}));
+        }
+        int selected = 0;
+        for (const QString& line : log)
+            if (line.startsWith("inst:nsel "))
+                ++selected;
+        QCOMPARE(selected, phases);
+    }
+
+    void loadSendsThenRefreshes()
+    {
+        connectLan();
+        src->setThreePhase(true);
+        gPhaseLimit = 120;
+        Panel w;
+        int sentBeforeRefresh = 0;
+        w.onRefresh = [&] {
+            // every command of the send-all was sent before the refresh
+            src->waitForLog(27);
+            sentBeforeRefresh = int(src->log().size());
+        };
+        QVERIFY(QFile::copy(fixture("good.stp"), tmp("good.stp")));
+        dlg->files = {tmp("good")};
+        QVERIFY(FileOpen(w.panel));
+        QCOMPARE(w.fileName, tmp("good.stp"));
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].kind, QString("open"));
+        QCOMPARE(dlg->shown[0].text, QString("Open Steady State File..."));
+        QCOMPARE(dlg->shown[0].file.filter, QString("Setup (*.stp)|*.STP|All Files (*.*)|*.*"));
+        QCOMPARE(dlg->shown[0].file.filterIndex, 1);
+        QCOMPARE(sentBeforeRefresh, 27);
+        QCOMPARE(src->log().first(), QString("syst:conf:nout?"));
+        QCOMPARE(src->log().at(1), QString("sour:mode acdc"));
+        QCOMPARE(src->log().last(), QString("outp 1"));
+        QCOMPARE(src->phase(1).acVolt, 120.1);
+        QCOMPARE(src->state().out.riMode, QString("LATC"));
+        QVERIFY(src->errors().isEmpty());
+    }
+
+    // ------------------------------------------------------- File menu
+
+    void saveAsNames_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("extension added") << "setup" << "setup.stp";
+        QTest::newRow("own extension kept") << "setup.txt" << "setup.txt";
+        QTest::newRow("point in a folder name") << "my.dir/setup" << "my.dir/setup";
+    }
+    void saveAsNames()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        if (dir->path().contains('.'))
+            QSKIP("the temporary folder's name holds a point");
+        QVERIFY(QDir(dir->path()).mkdir("my.dir"));
+        ApplySetupToState(goodSetup());
+        Panel w;
+        dlg->files = {tmp(chosen)};
+        QVERIFY(FileSaveAs(w.panel));
+        QCOMPARE(w.fileName, tmp(written));
+        QCOMPARE(readAll(tmp(written)), readAll(fixture("good.stp")));
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].kind, QString("save"));
+        QCOMPARE(dlg->shown[0].text, QString("Save Steady State As ..."));
+        QCOMPARE(dlg->shown[0].file.filter, QString("Setup (*.stp)|*.STP|All Files (*.*)|*.*"));
+        QCOMPARE(dlg->shown[0].file.filterIndex, 1);
+    }
+
+    void overwriteQuestion_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps the file") << false;
+        QTest::newRow("Yes replaces it") << true;
+    }
+    void overwriteQuestion()
+    {
+        QFETCH(bool, yes);
+        ApplySetupToState(goodSetup());
+        QVERIFY(writeFile(tmp("old.stp"), "old"));
+        Panel w;
+        w.fileName = "previous.stp";
+        dlg->files = {tmp("old.stp")};
+        dlg->answers = {yes};
+        QCOMPARE(FileSaveAs(w.panel), yes);
+        QCOMPARE(dlg->shown.size(), 2);
+        QCOMPARE(dlg->shown[1].text, QString("File specified already exists.\r\nDo you want to overwrite this file?"));
+        QCOMPARE(dlg->shown[1].icon, MsgIcon::Question);
+        QCOMPARE(readAll(tmp("old.stp")), yes ? readAll(fixture("good.stp")) : QByteArray("old"));
+        QCOMPARE(w.fileName, yes ? tmp("old.stp") : QString("previous.stp"));
+    }
+
+    void cancelledDialogsDoNothing_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("open") << true;
+        QTest::newRow("save as") << false;
+    }
+    void cancelledDialogsDoNothing()
+    {
+        QFETCH(bool, open);
+        ApplySetupToState(goodSetup());  // no zero-current question
+        Panel w;
+        w.fileName = "keep.stp";
+        const SetupRecord before = SetupFromState();
+        QVERIFY(!(open ? FileOpen(w.panel) : FileSaveAs(w.panel)));
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].kind, QString(open ? "open" : "save"));
+        QCOMPARE(w.fileName, QString("keep.stp"));
+        QCOMPARE(w.refreshes, 0);
+        QCOMPARE(SetupFromState(), before);
+    }
+
+    void saveGoesToTheRememberedFile()
+    {
+        ApplySetupToState(goodSetup());
+        Panel w;
+        w.fileName = tmp("remembered.stp");
+        QVERIFY(FileSave(w.panel));
+        QVERIFY(dlg->shown.isEmpty());
+        QCOMPARE(readAll(tmp("remembered.stp")), readAll(fixture("good.stp")));
+    }
+
+    void zeroCurrentQuestion_data()
+    {
+        QTest::addColumn<int>("three");
+        QTest::addColumn<int>("zeroPhase");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("single phase, A zero, No")
+            << 0 << 0 << "x.stp" << QList<bool>{false} << QStringList{"question"} << kZeroOne << false;
+        QTest::newRow("single phase, only B zero: not asked")
+            << 0 << 1 << "x.stp" << QList<bool>{} << QStringList{} << QString() << true;
+        QTest::newRow("three phases, C zero, Yes")
+            << 1 << 2 << "x.stp" << QList<bool>{true} << QStringList{"question"} << kZeroMany << true;
+        QTest::newRow("no file name: asked twice, then the save dialog")
+            << 1 << 1 << QString() << QList<bool>{true, true} << QStringList{"question", "question", "save"}
+            << kZeroMany << true;
+        QTest::newRow("no file name, No the second time")
+            << 1 << 1 << QString() << QList<bool>{true, false} << QStringList{"question", "question"} << kZeroMany
+            << false;
+    }
+    void zeroCurrentQuestion()
+    {
+        QFETCH(int, three);
+        QFETCH(int, zeroPhase);
+        QFETCH(QString, fileName);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QStringList, kinds);
+        QFETCH(QString, question);
+        QFETCH(bool, written);
+        ApplySetupToState(goodSetup());
+        gThreePhase = three;
+        gPhaseSettings[size_t(zeroPhase)].CurrLimit = 0;
+        Panel w;
+        w.fileName = fileName.isEmpty() ? QString() : tmp(fileName);
+        for (bool a : answers)
+            dlg->answers.push_back(a);
+        dlg->files = {tmp("x.stp")};
+        QCOMPARE(FileSave(w.panel), written);
+        QStringList shownKinds;
+        for (const auto& s : dlg->shown) {
+            shownKinds << s.kind;
+            if (s.kind == "question") {
+                QCOMPARE(s.text, question);
+                QCOMPARE(s.icon, MsgIcon::Question);
+                QCOMPARE(s.caption, QString("Torvimo"));
+            }
+        }
+        QCOMPARE(shownKinds, kinds);
+        QCOMPARE(QFile::exists(tmp("x.stp")), written);
+        QCOMPARE(w.fileName, written || !fileName.isEmpty() ? tmp("x.stp") : QString());
+    }
+
+    void failedSaveKeepsTheName()
+    {
+        QVERIFY(writeFile(tmp("plain"), "not a folder"));
+        ApplySetupToState(goodSetup());
+        Panel w;
+        w.fileName = "keep.stp";
+        dlg->files = {tmp("plain/setup.stp")};
+        QVERIFY(!FileSaveAs(w.panel));
+        QCOMPARE(w.fileName, QString("keep.stp"));
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY(dlg->messages()[0].startsWith("Cannot write " + tmp("plain/setup.stp")));
+        QCOMPARE(dlg->shown.last().icon, MsgIcon::Information);
+        QCOMPARE(readAll(tmp("plain")), QByteArray("not a folder"));
+    }
+
+    void newWithoutLink_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes resets") << true;
+        QTest::newRow("No changes nothing") << false;
+    }
+    void newWithoutLink()
+    {
+        QFETCH(bool, yes);
+        FakeClock clock;
+        ApplySetupToState(goodSetup());
+        Panel w;
+        w.fileName = "current.stp";
+        dlg->answers = {yes};
+        QCOMPARE(FileNew(w.panel), yes);
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].text, QString("This operation will reset the AC source and erase\r\n"
+                                             "all settings. Are you sure you want to continue ?"));
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Question);
+        if (!yes) {
+            QCOMPARE(SetupFromState(), goodSetup());
+            QCOMPARE(w.fileName, QString("current.stp"));
+            QCOMPARE(w.refreshes, 0);
+            QVERIFY(statusTexts.isEmpty());
+            return;
+        }
+        QCOMPARE(gFrequency, 60.f);
+        QCOMPARE(gOutputMode, 0);
+        QCOMPARE(gPhaseSettings[1].PhaseAngle, 240.f);
+        QVERIFY(clock.ms >= 3000);
+        QCOMPARE(statusTexts, QStringList({"Waiting for AC source to reset", "Ready..."}));
+        QCOMPARE(pointers, QList<bool>({true, false}));
+        QCOMPARE(w.refreshes, 1);
+        QCOMPARE(w.readyDuringRefresh, 0);
+        QCOMPARE(w.panelReady, -1);
+        QVERIFY(w.fileName.isEmpty());
+    }
+
+    void newWithLinkResetsAndReadsBack()
+    {
+        connectLan();
+        src->withState([](EmulatedSource::State& s) { s.out.frequency = 400; });
+        gFrequency = 400;
+        Panel w;
+        w.fileName = "current.stp";
+        dlg->answers = {true};
+        QVERIFY(FileNew(w.panel));
+        QCOMPARE(src->log().first(), QString("*rst"));
+        QVERIFY(src->log().contains("freq?"));
+        QCOMPARE(gFrequency, 60.f);  // read back from the reset source
+        QCOMPARE(statusTexts.mid(0, 2), QStringList({"Waiting for AC source to reset", "Ready..."}));
+        QCOMPARE(w.refreshes, 1);
+        QVERIFY(w.fileName.isEmpty());
+    }
+
+    // ---------------------------------------------------------- start-up
+
+    void startupSetup_data()
+    {
+        QTest::addColumn<QString>("fixtureName");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("good file: loaded, sent twice, remembered") << "good.stp" << true << 0;
+        QTest::newRow("other model: refused, nothing sent") << "other_model.stp" << false << 1;
+        QTest::newRow("no such file: silently ignored") << "missing.stp" << false << 0;
+    }
+    void startupSetup()
+    {
+        QFETCH(QString, fixtureName);
+        QFETCH(bool, taken);
+        QFETCH(int, messages);
+        connectLan();
+        src->setThreePhase(true);
+        gPhaseLimit = 120;
+        const QString path = fixtureName == "missing.stp" ? tmp(fixtureName) : fixture(fixtureName);
+        Panel w;
+        QCOMPARE(LoadStartupSetup(path, w.panel), taken);
+        QCOMPARE(dlg->messages().size(), messages);
+        if (!taken) {
+            QVERIFY(w.fileName.isEmpty());
+            QCOMPARE(w.refreshes, 0);
+            verifyNothingSent();
+            return;
+        }
+        QVERIFY(src->waitForLog(54));
+        QCOMPARE(src->log().count("syst:conf:nout?"), 2);
+        QCOMPARE(src->log().mid(0, 27), src->log().mid(27));
+        QCOMPARE(w.fileName, path);
+        QCOMPARE(SetupFromState(), goodSetup());
+    }
+};
+
+QTEST_MAIN(TestSetupFiles)
+#include "tst_setupfiles.moc"

@@ -1,0 +1,37 @@
+#pragma once
+#include <QByteArray>
+#include <QMutex>
+#include <QStringList>
+
+// A digital storage oscilloscope on the fake GPIB library at one address:
+// every "WAVE:DATA?" it receives queues one reply, the waveform block set in
+// waveReply (nothing at all while silent is set, so the read times out).
+// It does not reset the library; create the FakeGpibBus of the source first
+// when a test uses both. Lines end at LF, or at the END of a send.
+class ScopeEmulator {
+public:
+    explicit ScopeEmulator(int address);
+    ~ScopeEmulator();
+    ScopeEmulator(const ScopeEmulator&) = delete;
+    ScopeEmulator& operator=(const ScopeEmulator&) = delete;
+
+    // A definite-length block: "#8", eight length digits, the data, LF.
+    static QByteArray block(const QByteArray& data);
+
+    void setWaveReply(const QByteArray& reply);
+    void setSilent(bool on);
+    // The lines the scope received, in order.
+    QStringList received() const;
+
+private:
+    static void onWrite(void* ctx, const char* data, long len, int end);
+    void receivedBytes(const QByteArray& bytes, bool end);
+
+    int m_address;
+    void* m_handle = nullptr;
+    mutable QMutex m_mutex;
+    QByteArray m_buffer;
+    QByteArray m_reply;
+    bool m_silent = false;
+    QStringList m_lines;
+};
