@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -6,16 +7,28 @@
 #include <memory>
 
 class QAction;
+class QButtonGroup;
 class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QLockFile;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSlider;
 class QTimer;
 class QToolBar;
+class QToolButton;
 class QWidget;
-class QGridLayout;
 
 // The front-panel window: starts and stops the program, carries the toolbar
-// and status bar, and shows the source's steady state.
+// and status bar, and shows and sets the source's steady state phase by
+// phase. Setting a control from the program raises the same handler as the
+// operator's action; whole-panel refreshes clear mPanelReady around them so
+// that those handlers only display.
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -32,20 +45,162 @@ public:
     void BuildStatusBar();
     void ShowInterfaceStatus();
     void ShowMakerLogo();
-    // Refreshes every control from the shared state.
-    void InitControls();
     void Comm1_CommEvent(int code);
+
+    // ---- whole-panel refresh ----
+    // Brings every control into line with the shared state; asks the source
+    // only for its waveform catalog and its highest current.
+    void InitControls();
+    void SetSliderLimits();
+    void InitOptionControls();
+    void InitApplicationMenus();
+    void LoadRegisterList();
+    void LoadClipLists();
+    void LoadWaveformLists();
+    void ShowPhaseMode();
+    void ShowProtectionControls();
+    void ShowCurrentRange();
+    void DisplaySteadyState();
+    void ShowOutputMode();
+    // 0 AC, 1 DC, 2 AC+DC; other values change nothing.
+    void ShowModeLayout(int mode);
+    // 1 three-phase, 0 single phase.
+    void ShowPhaseLayout(int threePhase);
+    void ShowApplicationItems(bool visible);
+
+    // ---- senders: display, store (when mPanelReady) and send ----
+    void SendVoltage(float volts);
+    void SendCurrentLimit(float amps);
+    void SendPhase(float& degrees);
+    void SendOffset(float& percent);
+    // Lowered to the source's bound when above it.
+    void SendResistiveImpedance(float& milliohms);
+    void SendImpedanceState(bool& on);
+    float UpdateCurrentLimitRange();
+    void EnablePhaseSelectors();
+
+    // ---- handlers ----
+    // Entry boxes act on Enter (key 13, consumed: set to 0).
+    void txtAmpc_KeyPress(int& key);
+    void txtCurc_KeyPress(int& key);
+    void txtPhsc_KeyPress(int& key);
+    void txtOffset_KeyPress(int& key);
+    void txtOffset_LostFocus();
+    void txtFreq_KeyPress(int& key);
+    void txtCLDelay_KeyPress(int& key);
+    void txtResistive_KeyPress(int& key);
+    void spnCLDelay_Click(int index);    // 0 up, 1 down
+    void spnResistive_Click(int index);  // 0 up, 1 down
+    // Sliders: change = a position committed (also by the program), scroll =
+    // the operator moving it, mouse-up = the mouse button released over it.
+    void hscAmp_Change();
+    void hscAmp_Scroll();
+    void hscCur_Change();
+    void hscCur_Scroll();
+    void hscPhase_Scroll();
+    void hscOffset_Change();
+    void hscFreq_Scroll();
+    void hscFreq_MouseUp();
+    void optMode_Click(int index);
+    void optRange_Click(int index);
+    void optPhase_Click(int index);
+    void optRelay_Click(int index);
+    void optProt_Click(int index);
+    void optSense_Click(int index);
+    void optVivu_Click(int index);
+    void optPhaseSelect_Click(int index);
+    void cmbWave_Click(int index);
+    void cmbClip_Click(int index);
+    void chkImpedance_Click();
+    void cmdFlickZ_Click();
+    void chkALC_Click();
+    void chkALCTrip_Click();
     void chkFront_Click();
+    void cmdSave_Click();
+    void cmdRecall_Click();
 
     // Main-window state shared by the panel procedures.
     int mPanelReady = 0;
     int mInitBusy = 0;
     int mDisplayBusy = 0;
     int mPhaseModeBusy = 0;
+    int mVoltScale = 10;
+    int mCurrScale = 100;
+    int mPhaseScale = 10;
+    int mFreqScale = 10;
     float mCurrentMax = 0;
     QString mSetupFileName;
     int mLoadingSetup = 0;
     bool mWaveformProtection = false;
+
+    // ---- controls (arrays are indexed by phase 0 = A, 1 = B, 2 = C) ----
+    QGroupBox* fraFreq = nullptr;
+    QSlider* hscFreq = nullptr;
+    QLineEdit* txtFreq = nullptr;
+    QLabel* lblFmin = nullptr;
+    QLabel* lblFMax = nullptr;
+    QLabel* lblFreq = nullptr;
+    QGroupBox* fraOutput = nullptr;
+    QLineEdit* txtAmpc = nullptr;
+    QLineEdit* txtCurc = nullptr;
+    QLineEdit* txtPhsc = nullptr;
+    QLineEdit* txtOffset = nullptr;
+    QSlider* hscAmp = nullptr;
+    QSlider* hscCur = nullptr;
+    QSlider* hscPhase = nullptr;
+    QSlider* hscOffset = nullptr;
+    QLabel* lblPDC = nullptr;
+    QFrame* shpPhaseBox = nullptr;
+    std::array<QCheckBox*, 3> chkPh{};
+    std::array<QRadioButton*, 3> optPhaseSelect{};
+    std::array<QLabel*, 3> lblAmp{};
+    std::array<QLabel*, 3> lblCur{};
+    std::array<QLabel*, 3> lblPhs{};
+    std::array<QLabel*, 3> lblOffset{};
+    std::array<QLabel*, 3> lblDCPctAC{};
+    QGroupBox* fraWave = nullptr;
+    std::array<QComboBox*, 3> cmbWave{};
+    std::array<QLabel*, 3> lblWave{};
+    QGroupBox* fraClip = nullptr;
+    std::array<QComboBox*, 3> cmbClip{};
+    QGroupBox* fraMode = nullptr;
+    std::array<QRadioButton*, 3> optMode{};
+    QGroupBox* fraRange = nullptr;
+    std::array<QRadioButton*, 2> optRange{};
+    QGroupBox* fraPhase = nullptr;
+    std::array<QRadioButton*, 2> optPhase{};
+    QGroupBox* fraRelay = nullptr;
+    std::array<QRadioButton*, 2> optRelay{};
+    QGroupBox* fraProt = nullptr;
+    std::array<QRadioButton*, 2> optProt{};
+    QLineEdit* txtCLDelay = nullptr;
+    std::array<QToolButton*, 2> spnCLDelay{};
+    QGroupBox* fraSense = nullptr;
+    std::array<QRadioButton*, 2> optSense{};
+    QGroupBox* fraALC = nullptr;
+    QCheckBox* chkALC = nullptr;
+    QCheckBox* chkALCTrip = nullptr;
+    QGroupBox* fraVivu = nullptr;
+    std::array<QRadioButton*, 2> optVivu{};
+    QGroupBox* fraImpedance = nullptr;
+    QCheckBox* chkImpedance = nullptr;
+    QLineEdit* txtResistive = nullptr;
+    std::array<QToolButton*, 2> spnResistive{};
+    QPushButton* cmdFlickZ = nullptr;
+    QGroupBox* fraRegisters = nullptr;
+    QComboBox* cmbNvm = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdRecall = nullptr;
+
+    // Menu items whose presence follows the installed options. The menus are
+    // built elsewhere and register their items here; an item not registered
+    // is left alone.
+    void SetMenuItem(const QString& name, QAction* item);
+    QAction* menuItem(const QString& name) const;
+    // The three menus that the activate handler disables while it re-reads.
+    QMenu* mnuApps = nullptr;
+    QMenu* mnuMeas = nullptr;
+    QMenu* mnuSource = nullptr;
 
     // Toolbar entries by position 1..29 (separators included).
     QAction* toolbarEntry(int position) const;
@@ -53,6 +208,8 @@ public:
     QCheckBox* frontLockBox() const { return chkFront; }
     bool simulationLabelVisible() const;
     bool startupFinished() const { return m_startupDone; }
+    // True while the flicker button shows that its value is in force.
+    bool flickerInForce() const { return m_flickerInForce; }
     // The command line's window keyword that start-up ran last (tests).
     QString lastWindowAction() const { return m_lastWindowAction; }
 
@@ -62,6 +219,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
@@ -71,24 +229,41 @@ private:
     void onToolbarAction(QAction* a);
     void installHooks();
     void buildPanel();
+    QWidget* buildFrequencyFrame();
+    QWidget* buildOutputFrame();
+    QWidget* buildWaveformFrame();
+    QWidget* buildSettingsColumn();
+    void connectPanel();
     void placeDemoLabel();
+
+    // Panel helpers.
+    bool isTarget(int phase) const;
+    int selectedPhase() const;
+    void refuseEntry();
+    void zeroVoltageDisplay();
+    void setFlickerFace(bool inForce);
+    void setItemVisible(const QString& name, bool visible);
+    void showClipBox(int phase, bool visible);
+    void showRelayState();
+    void setVoltageSliderSpan(int min, int max);
 
     QToolBar* Toolbar1 = nullptr;
     QToolBar* Toolbar2 = nullptr;
     QLabel* lblLogo = nullptr;
     QLabel* lblDemoMode = nullptr;
     QCheckBox* chkFront = nullptr;
+    QWidget* freqSpacer = nullptr;
+    std::array<QLabel*, 3> lblClip{};
     std::array<QLabel*, 6> mPanels{};
     std::array<QAction*, 30> mToolbarEntries{};
+    QHash<QString, QPointer<QAction>> mMenuItems;
     QTimer* mClockTimer = nullptr;
-    QWidget* mPanel = nullptr;
-    QGridLayout* mPanelGrid = nullptr;
-    QLabel* lblMode = nullptr;
-    QLabel* lblFreq = nullptr;
-    QLabel* lblRange = nullptr;
-    std::array<std::array<QLabel*, 4>, 3> mPhaseLabels{};
     QPointer<QWidget> mSplash;
     std::unique_ptr<QLockFile> mInstanceLock;
+    std::array<QWidget*, 5> mRowCaptions{};
+    float mImpedanceBound = 0;  // the source's last known bound; 0 none yet
+    bool m_senseBusy = false;
+    bool m_flickerInForce = false;
     bool m_startupDone = false;
     bool m_closing = false;
     bool m_closed = false;

@@ -29,6 +29,15 @@ const QStringList kSettingsQueries = {"syst:err?", "source:mode?", "freq?", "fre
                                       "trac:cat?", "inst:nsel 1;:func:csin? thd",
                                       "inst:nsel 1", "volt?", "func?", "func:csin? thd", "curr?", "phas?",
                                       "volt? max"};
+// The first whole-panel refresh: the range buttons take the high range the
+// source reported (the range handler asks the highest current before and
+// after, and the highest voltage), the waveform lists re-read the catalog,
+// and the current range asks the highest current once more. A highest-current
+// reply shorter than 5 characters is asked again, up to four times.
+const QStringList kMaxCurrent(4, "inst:nsel 1;:curr? max");
+const QStringList kRefreshQueries = kMaxCurrent + kMaxCurrent +
+                                    QStringList{"volt? max", "trac:cat?", "inst:nsel 1;:func:csin? thd"} +
+                                    kMaxCurrent;
 }
 
 // Start-up and shut-down of the main window against the emulated source.
@@ -110,6 +119,7 @@ private slots:
         expected += kLimitQueries;
         expected += QStringList{"pons:relay:hold?", "freq:mode?"};
         expected += kSettingsQueries;
+        expected += kRefreshQueries;
         QCOMPARE(src->log(), expected);
         QCOMPARE(gInterfaceType, 3);
         QCOMPARE(gModelIndex, 4);
@@ -201,6 +211,7 @@ private slots:
         expected += kLimitQueries;
         expected += QStringList{"syst:rwl", "pons:relay:hold?", "freq:mode?"};
         expected += kSettingsQueries;
+        expected += kRefreshQueries;
         QCOMPARE(src->log(), expected);
         QCOMPARE(w.statusPanelText(5), QString("USB/COM3"));
         src->clearLog();
@@ -231,6 +242,7 @@ private slots:
         expected += withBlank(kLimitQueries);
         expected += withBlank({"pons:relay:hold?", "freq:mode?"});
         expected += withBlank(kSettingsQueries);
+        expected += withBlank(kRefreshQueries);
         QCOMPARE(src->log(), expected);
         QCOMPARE(w.statusPanelText(5), QString("IEEE-488 #5"));
         const QStringList calls = bus.calls();

@@ -1,0 +1,151 @@
+#include "MenuLogic.h"
+#include <core/CommandServices.h>
+#include <core/Gates.h>
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <QHash>
+
+std::optional<QString> FirmwareTestModeRefusal(FirmwareTest test)
+{
+    switch (test) {
+    case FirmwareTest::Do160RevD:
+        if (gOutputMode != 0)
+            return gOutputMode == 1 ? QStringLiteral("No support for DC mode available at this time.")
+                                    : QStringLiteral("Switch to AC mode before running this test.");
+        break;
+    case FirmwareTest::Mil704Advanced:
+        if (gOutputMode != 0)
+            return gThreePhase == 1 ? QStringLiteral("No support for DC mode available at this time.")
+                                    : QStringLiteral("Switch to AC mode before running this test.");
+        break;
+    case FirmwareTest::Mil704Legacy:
+        if (gOutputMode != 0 && gOutputMode != 1)
+            return QStringLiteral("Switch to AC or DC mode before running this test.");
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> LowRangeQuestion()
+{
+    if (!(gAcVoltLimitLow < 200 && gVoltRange == 0))
+        return std::nullopt;
+    return "Warning: The currently selected voltage range is limited to \r\n" +
+           numtext::formatMask(gAcVoltLimitLow, "##0.0", QChar(ushort(gDecimalChar ? gDecimalChar : '.'))) +
+           " Vrms. Some Mil-Std 704 tests require higher test\r\n"
+           "voltages. Using the low voltage range will result in some\r\n"
+           "tests being skipped. Do you which to continue anyway?";
+}
+
+QString Ms704PhaseOfferText()
+{
+    return QString::fromUtf8("Steady state settings are incorrect for this test.\r\n"
+                             "Phase angle settings must be as follows:\r\n"
+                             "               \u00f8A=0\u00b0, \u00f8B=240\u00b0, \u00f8C=120\u00b0.\r\n"
+                             "Do you want to have these changes made and continue \r\n"
+                             "with the MilStd704 test? (Output will be turned\r\n"
+                             "off momentarily to change phase angles)");
+}
+
+bool Ms704TablesNeedOffer() { return gOutputMode != 1 && !IsThreePhaseNominal(); }
+
+void Ms704SetStandardAngles()
+{
+    SendCommand(0, "outp 0");
+    DelayMs(200);
+    SendCommand(0, "inst:nsel 2;:phas 240");
+    gPhaseSettings[1].PhaseAngle = 240;
+    SendCommand(0, "inst:nsel 3;:phas 120");
+    gPhaseSettings[2].PhaseAngle = 120;
+    if (gOutputOn == 1) {
+        SendCommand(0, "outp 1");
+        DelayMs(200);
+    }
+}
+
+QString DcRippleRefusalText() { return QStringLiteral("Sorry, this function is only\r\nsupported on Zq Series models."); }
+
+QString HarmonicDcRefusalText()
+{
+    return QStringLiteral("Power source is in DC mode. Harmonic analysis only\r\navailable in AC or AC+DC mode of operation.");
+}
+
+QString RememberAlcState()
+{
+    if (gInterfaceType != 0)
+        return Query(0, "volt:alc?", 1);
+    return QString::number(gAlcMode);
+}
+
+const QList<WindowSlot>& WindowSlots()
+{
+    static const QList<WindowSlot> table = {
+        {"frmTrans", "mnuSTrans", "transients and sequences"},
+        {"frmTrnstList", "mnuSListEdit", "transients and sequences"},
+        {"frmSequencer", "mnuSSequencer", "transients and sequences"},
+        {"frmModulation", "frmSModulation", "transients and sequences"},
+        {"frmMacro", "mnuOMacros", "transients and sequences"},
+        {"frmMeas", "mnuMStand", "measurement windows"},
+        {"frmHMeas", "mnuMAnal", "measurement windows"},
+        {"frmTMeas", "mnuMWave", "measurement windows"},
+        {"frmWattHour", "mnuMWattHour", "measurement windows"},
+        {"frmLogger", "mnuMData", "measurement windows"},
+        {"frmIEC411Test", "mnuAIEC411", "test reports and IEC 61000-4-11"},
+        {"frmIEC_Report_setup", "mnuOReports", "test reports and IEC 61000-4-11"},
+        {"frmDO160Tables", "mnuADO160RevE", "standard test-table engine"},
+        {"frmRTCA", "mnuADO160RevD", "firmware-driven avionics tests"},
+        {"frmMS704", "mnuAMilAdvanced", "firmware-driven avionics tests"},
+        {"frmMil704", "mnuAMilLegacy", "firmware-driven avionics tests"},
+        {"frmDCRipple", "mnuARTCADCRipple", "firmware-driven avionics tests"},
+        {"frmMS704_Tables", "mnuAMS704Tables", "MIL-STD-704 test tables"},
+        {"frmABD010018Tables", "mnuAAirbusABDTables", "ABD0100.1.8 tests"},
+        {"frmABD0100Dips", "mnuAAirbusABDTransients", "ABD0100.1.8 tests"},
+        {"frmABD_A350Tables", "mnuAABDA350Tables", "A350 test tables"},
+        {"frmAMD24_Tables", "mnuAAirbusAMDTables", "AMD24 test tables"},
+        {"frmB787_Tables", "mnuAB787Tables", "B787 test tables"},
+        {"frmArb", "mnuWArb", "waveform creation"},
+        {"frmHarmgen", "mnuWHarm", "waveform creation"},
+        {"frmWaveLibrary", "mnuWLibrary", "waveform creation"},
+        {"frmOcjrs", "mnuSCalOutput", "calibration"},
+        {"frmMcJrs", "mnuSCalMeas", "calibration"},
+        {"frmRJrs", "mnuSCalRep", "calibration"},
+        {"frmCalCheck", "mnuSCalCheck", "calibration"},
+        {"frmHighFreqCal", "mnuSCalHFVolt", "calibration"},
+    };
+    return table;
+}
+
+namespace {
+QHash<QString, std::function<void()>>& openers()
+{
+    static QHash<QString, std::function<void()>> o;
+    return o;
+}
+}
+
+void RegisterWindowOpener(const QString& window, std::function<void()> opener) { openers().insert(window, std::move(opener)); }
+
+bool HasWindowOpener(const QString& window) { return openers().contains(window); }
+
+bool OpenRegisteredWindow(const QString& window)
+{
+    const auto it = openers().constFind(window);
+    if (it == openers().constEnd()) {
+        dialogs().message("This window is not available in this version of the program.", gAppTitle,
+                          MsgIcon::Information);
+        return false;
+    }
+    (*it)();
+    return true;
+}
+
+QStringList PendingWindows()
+{
+    QStringList out;
+    for (const WindowSlot& s : WindowSlots())
+        if (!HasWindowOpener(s.window))
+            out << QString("%1 (%2): %3").arg(s.menuItem, s.window, s.pendingOn);
+    return out;
+}

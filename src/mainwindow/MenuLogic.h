@@ -1,0 +1,41 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// What the main window's menu handlers decide before they open a window,
+// kept apart from the window so it can be tested without one.
+
+enum class FirmwareTest { Do160RevD, Mil704Advanced, Mil704Legacy };
+
+// The output-mode refusal of a firmware-driven test, if any.
+std::optional<QString> FirmwareTestModeRefusal(FirmwareTest test);
+// The low-range question of the MIL-STD-704 items, when it is to be asked.
+std::optional<QString> LowRangeQuestion();
+// The offer to set the standard phase angles for the MIL-STD-704 tables.
+QString Ms704PhaseOfferText();
+// True when the MIL-STD-704 tables need the phase-angle offer first.
+bool Ms704TablesNeedOffer();
+// Sets phases B and C to 240 and 120 degrees on the source and in memory.
+void Ms704SetStandardAngles();
+QString DcRippleRefusalText();
+QString HarmonicDcRefusalText();
+// The ALC state to restore after a calibration window, as text.
+QString RememberAlcState();
+
+// The windows the menus open, by name, and the folder of the program that
+// builds each. A window registers its opener when it is built; until then
+// its menu item says it is not available.
+struct WindowSlot {
+    const char* window;
+    const char* menuItem;
+    const char* pendingOn;  // the part of the program that builds it
+};
+const QList<WindowSlot>& WindowSlots();
+void RegisterWindowOpener(const QString& window, std::function<void()> opener);
+// Runs the window's opener; false (and a message) when it has none yet.
+bool OpenRegisteredWindow(const QString& window);
+bool HasWindowOpener(const QString& window);
+// The menu items whose windows are not built yet, "item (window): part".
+QStringList PendingWindows();

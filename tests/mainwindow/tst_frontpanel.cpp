@@ -1,0 +1,1056 @@
+#include <QtTest>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <core/CommandServices.h>
+#include <core/Discovery.h>
+#include <core/Lan.h>
+#include <core/Links.h>
+#include <core/SourceState.h>
+#include <core/UiHooks.h>
+#include <mainwindow/PanelLogic.h>
+#include <mainwindow/frmMain.h>
+#include <platform/Gpib.h>
+#include <support/EmulatedSource.h>
+#include <support/FakeClock.h>
+#include <support/FakeGpibBus.h>
+#include <support/MemorySettingsStore.h>
+#include <support/ScriptedDialogs.h>
+#include <support/TcpEmulator.h>
+#include <functional>
+#include <memory>
+
+namespace {
+// The highest-current question that every voltage change and range change
+// asks; the emulated source answers it with "10.000" here, so it is asked once.
+const QString CM = "inst:nsel 1;:curr? max";
+
+// What the source receives on GPIB: queries (and checked commands, written
+// with their blank in the lists below) carry a trailing blank there.
+QStringList onBus(const QStringList& lines)
+{
+    QStringList out;
+    for (const QString& l : lines)
+        out << (l.contains('?') ? l + " " : l);
+    return out;
+}
+
+// The steady-state read-back of a source in three-phase mode.
+QStringList threePhaseReadBack()
+{
+    QStringList l = {"syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?", "curr:prot:stat?", "volt:sens?",
+                     "sens:coup?", "outp:ri:mode?", "volt:alc?", "outp?", "curr:prot:del?", "syst:conf:nout?",
+                     "trac:cat?", "inst:nsel 1;:func:csin? thd", "inst:nsel 2;:func:csin? thd",
+                     "inst:nsel 3;:func:csin? thd"};
+    for (int p = 1; p <= 3; ++p)
+        l << "inst:nsel " + QString::number(p) << "volt?" << "func?" << "func:csin? thd" << "curr?" << "phas?";
+    l << "inst:coup none;:inst:nsel 1;:volt? max" << "inst:nsel 2;:volt? max" << "inst:nsel 3;:volt? max";
+    return l;
+}
+
+const QStringList kSinglePhaseReadBack = {"syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
+                                          "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?",
+                                          "volt:alc?", "outp?", "curr:prot:del?", "syst:conf:nout?",
+                                          "trac:cat?", "inst:nsel 1;:func:csin? thd",
+                                          "inst:nsel 1", "volt?", "func?", "func:csin? thd", "curr?", "phas?",
+                                          "volt? max"};
+
+void type(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+}
+
+// The impedance box is disabled while the output impedance is off (and its
+// frame is hidden); its handler is reached directly.
+#define TYPE_RESISTIVE(text)                 \
+    do {                                     \
+        w->txtResistive->setText(text);      \
+        int key_ = 13;                       \
+        w->txtResistive_KeyPress(key_);      \
+        QCOMPARE(key_, 0);                   \
+    } while (0)
+
+// The front panel of the main window: golden transcripts against the emulated
+// source on LAN, and the panel's checks and refresh in simulation.
+class TestFrontPanel : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dataDir;
+    MemorySettingsStore* store = nullptr;
+    ScriptedDialogs* dlg = nullptr;
+    EmulatedSource* src = nullptr;
+    TcpEmulator* tcp = nullptr;
+    std::unique_ptr<FakeGpibBus> bus;
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<frmMain> w;
+
+    // Starts the program on GPIB against the emulated source (model Zq-E),
+    // with a clock that lets the program's pauses pass at once; the source's
+    // log and the dialog record are empty afterwards.
+    void start(bool three, const std::function<void(EmulatedSource::State&)>& setup = {})
+    {
+        bus = std::make_unique<FakeGpibBus>(*src, 5);
+        QVERIFY(bus->isLoaded());
+        gpib::resetDriver();
+        clock = std::make_unique<FakeClock>();
+        store->set("Interface", "Bus", "2");
+        store->set("Interface", "ACSourceAddress", "5");
+        launch(three, 2, setup);
+    }
+
+    // The same on LAN (real time).
+    void startLan(bool three, const std::function<void(EmulatedSource::State&)>& setup = {})
+    {
+        tcp = new TcpEmulator(*src);
+        const quint16 port = tcp->start();
+        QVERIFY(port != 0);
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        launch(three, 3, setup);
+    }
+
+    void launch(bool three, int link, const std::function<void(EmulatedSource::State&)>& setup)
+    {
+        store->set("PowerSource", "Model_number", "4");
+        src->setThreePhase(three);
+        src->overrideReply("curr? max", "10.000");
+        if (setup)
+            src->withState(setup);
+        w = std::make_unique<frmMain>();
+        QVERIFY(w->FormLoad({"Torvimo"}));
+        QCOMPARE(gInterfaceType, link);
+        QCOMPARE(gThreePhase, three ? 1 : 0);
+        QCOMPARE(w->mPanelReady, -1);
+        src->clearLog();
+        dlg->shown.clear();
+    }
+
+    // Starts the program without a link on a simulated model.
+    void startSimulated(int model)
+    {
+        store->set("PowerSource", "Model_number", QString::number(model));
+        w = std::make_unique<frmMain>();
+        QVERIFY(w->FormLoad({"Torvimo"}));
+        QCOMPARE(gInterfaceType, 0);
+        dlg->shown.clear();
+    }
+
+    void allowAllModes()
+    {
+        store->set("UserLimits", "AllowDCMode", "1");
+        store->set("UserLimits", "AllowACDCMode", "1");
+    }
+
+    // A whole-panel refresh as the program's procedures run it.
+    void refresh()
+    {
+        w->mPanelReady = 0;
+        w->InitControls();
+        w->mPanelReady = -1;
+    }
+
+private slots:
+    void initTestCase() { qputenv("TORVIMO_DATA_DIR", dataDir.path().toLocal8Bit()); }
+
+    void init()
+    {
+        QLocale::setDefault(QLocale::c());
+        ResetSourceStateForTests();
+        ResetCommandServicesForTests();
+        ResetPorts();
+        store = new MemorySettingsStore;
+        dlg = new ScriptedDialogs;
+        src = new EmulatedSource;
+    }
+    void cleanup()
+    {
+        w.reset();
+        ResetPorts();
+        delete tcp;
+        tcp = nullptr;
+        bus.reset();
+        clock.reset();
+        delete src;
+        delete dlg;
+        delete store;
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // ---- voltage, frequency, range, phase mode ----
+
+    void voltageEntry_data()
+    {
+        QTest::addColumn<bool>("three");
+        QTest::addColumn<QList<bool>>("ticked");
+        QTest::addColumn<QStringList>("expected");
+        // The slider follows the typed value and its change sends it; the
+        // entry then sends it once more.
+        const QStringList single = {"volt:ac 230.0", CM};
+        QTest::newRow("single phase") << false << QList<bool>{true, true, true} << single + single;
+        const QStringList all = {"inst:coup none;:inst:nsel 1;:volt:ac 230.0", "inst:nsel 2;:volt:ac 230.0",
+                                 "inst:nsel 3;:volt:ac 230.0", CM};
+        QTest::newRow("three phase, all ticked") << true << QList<bool>{true, true, true} << all + all;
+        const QStringList ac = {"inst:coup none;:inst:nsel 1;:volt:ac 230.0", "inst:nsel 3;:volt:ac 230.0", CM};
+        QTest::newRow("three phase, A and C") << true << QList<bool>{true, false, true} << ac + ac;
+        const QStringList b = {"inst:coup none;:inst:nsel 2;:volt:ac 230.0", CM};
+        QTest::newRow("three phase, B alone") << true << QList<bool>{false, true, false} << b + b;
+    }
+    void voltageEntry()
+    {
+        QFETCH(bool, three);
+        QFETCH(QList<bool>, ticked);
+        QFETCH(QStringList, expected);
+        start(three);
+        if (QTest::currentTestFailed())
+            return;
+        for (int p = 0; p < 3; ++p)
+            w->chkPh[p]->setChecked(ticked[p]);
+        type(w->txtAmpc, "230");
+        QCOMPARE(src->log(), onBus(expected));
+        QCOMPARE(w->txtAmpc->text(), QString("230.0"));
+        QCOMPARE(w->hscAmp->value(), 2300);
+        for (int p = 0; p < (three ? 3 : 1); ++p) {
+            const bool target = ticked[p] || (!three && p == 0);
+            QCOMPARE(src->phase(p).acVolt, target ? 230.0 : 120.0);
+            QCOMPARE(gPhaseSettings[p].ACVolt, target ? 230.f : 120.f);
+            QCOMPARE(w->lblAmp[p]->text(), QString(target ? "230.0" : "120.0"));
+        }
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // The same texts on LAN.
+    void voltageEntryOnLan()
+    {
+        startLan(true);
+        if (QTest::currentTestFailed())
+            return;
+        w->chkPh[1]->setChecked(false);
+        type(w->txtAmpc, "230");
+        const QStringList ac = {"inst:coup none;:inst:nsel 1;:volt:ac 230.0", "inst:nsel 3;:volt:ac 230.0", CM};
+        QVERIFY(src->waitForLog(6));
+        QCOMPARE(src->log(), ac + ac);
+        QCOMPARE(src->phase(0).acVolt, 230.0);
+        QCOMPARE(src->phase(1).acVolt, 120.0);
+        QCOMPARE(src->phase(2).acVolt, 230.0);
+    }
+
+    void frequencyEntry_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<float>("userMax");
+        QTest::addColumn<double>("sourceMax");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<float>("frequency");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("accepted") << "400" << 1000.f << 1200.0 << QStringList{"FREQ 400.0", "syst:err?"} << 400.f
+                                  << QStringList{};
+        QTest::newRow("refused by the source, rolled back")
+            << "1100" << 1200.f << 1000.0 << QStringList{"FREQ 1100.0", "syst:err?", "syst:err?"} << 60.f
+            << QStringList{"\r\n-222,\"Data out of range\""};
+        QTest::newRow("outside the operator's limits: silent")
+            << "1100" << 1000.f << 1200.0 << QStringList{} << 60.f << QStringList{};
+        QTest::newRow("outside the source's range") << "1300" << 1200.f << 1200.0 << QStringList{} << 60.f
+                                                    << QStringList{panel::EntryRefusedText()};
+    }
+    void frequencyEntry()
+    {
+        QFETCH(QString, text);
+        QFETCH(float, userMax);
+        QFETCH(double, sourceMax);
+        QFETCH(QStringList, expected);
+        QFETCH(float, frequency);
+        QFETCH(QStringList, messages);
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gFreqMax, 1200.f);
+        gUserLimits[0] = userMax;
+        src->withState([&](EmulatedSource::State& s) { s.freqQueryMax = sourceMax; });
+        type(w->txtFreq, text);
+        QCOMPARE(src->log(), onBus(expected));
+        QCOMPARE(gFrequency, frequency);
+        QCOMPARE(src->state().out.frequency, double(frequency));
+        QCOMPARE(w->txtFreq->text(), QString::number(double(frequency), 'f', 1));
+        QCOMPARE(dlg->messages(), messages);
+    }
+
+    void rangeChange_data()
+    {
+        QTest::addColumn<bool>("relayClosed");
+        QTest::newRow("relay closed") << true;
+        QTest::newRow("relay open") << false;
+    }
+    void rangeChange()
+    {
+        QFETCH(bool, relayClosed);
+        start(false, [&](EmulatedSource::State& s) { s.out.outputOn = relayClosed; });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gVoltRange, 1);
+        QCOMPARE(gOutputOn, relayClosed ? 1 : 0);
+        QCOMPARE(w->optRange[0]->text(), QString("150 V"));
+        w->optRange[0]->click();
+        // the target phases go to 0 V, the relay opens with the range change
+        // and closes again when it was closed
+        QStringList expected = {CM, "volt:ac 0.0", CM, "outp 0;:volt:rang 150.0", "syst:err?"};
+        if (relayClosed)
+            expected << "outp 1";
+        expected << CM << "volt? max";
+        QCOMPARE(src->log(), onBus(expected));
+        QCOMPARE(gVoltRange, 0);
+        QCOMPARE(src->state().out.voltRange, 150.0);
+        QCOMPARE(src->state().out.outputOn, relayClosed);
+        QCOMPARE(src->phase(0).acVolt, 0.0);
+        QCOMPARE(w->txtAmpc->text(), QString("0.0"));
+        QCOMPARE(w->hscAmp->maximum(), 1500);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void phaseModeChange()
+    {
+        start(false, [](EmulatedSource::State& s) {
+            s.options[1] = 1;  // phase-mode option
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!w->fraPhase->isHidden());
+        QVERIFY(!w->chkPh[1]->isEnabled());
+        QVERIFY(w->chkPh[1]->isHidden());
+        w->optPhase[1]->click();
+        QStringList expected = {"inst:coup none;:inst:nsel 1;:volt:ac 0.0", "inst:nsel 2;:volt:ac 0.0",
+                                "inst:nsel 3;:volt:ac 0.0", CM, "syst:conf:nout 3"};
+        expected += threePhaseReadBack();
+        // the whole-panel refresh: the catalog and the highest current
+        expected << "trac:cat?" << "inst:nsel 1;:func:csin? thd" << "inst:nsel 2;:func:csin? thd"
+                 << "inst:nsel 3;:func:csin? thd" << CM;
+        expected << "syst:err?" << CM << "inst:coup none;:inst:nsel 1;:volt? max" << "inst:nsel 2;:volt? max"
+                 << "inst:nsel 3;:volt? max";
+        QCOMPARE(src->log(), onBus(expected));
+        QCOMPARE(gThreePhase, 1);
+        QCOMPARE(src->state().outputCount, QString("+3"));
+        QCOMPARE(w->statusPanelText(1), QString("Ready..."));
+        for (int p = 1; p < 3; ++p) {
+            QVERIFY(!w->chkPh[p]->isHidden());
+            QVERIFY(w->chkPh[p]->isEnabled());
+            QVERIFY(w->optPhaseSelect[p]->isEnabled());
+            QVERIFY(!w->cmbWave[p]->isHidden());
+        }
+        QCOMPARE(w->lblPhs[1]->text(), QString("120.0"));
+        QVERIFY(dlg->shown.isEmpty());
+
+        // back to one phase: phase A ticked, B and C can no longer be chosen
+        w->chkPh[0]->setChecked(false);
+        src->clearLog();
+        w->optPhase[0]->click();
+        QCOMPARE(src->log().value(0), QString("syst:conf:nout 1"));  // the voltage slider stood at 0 already
+        QCOMPARE(gThreePhase, 0);
+        QVERIFY(w->chkPh[0]->isChecked());
+        QVERIFY(!w->chkPh[2]->isEnabled());
+        QVERIFY(w->chkPh[2]->isHidden());
+    }
+
+    // A maximum-voltage question that goes unanswered keeps the maximum in
+    // force: later entries are not lowered to 0 V.
+    void maxVoltageKeptWhenQueryFails_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("time-out") << QByteArray() << true;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("zero") << QByteArray("0") << false;
+    }
+    void maxVoltageKeptWhenQueryFails()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, silent);
+        start(true);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gMaxVoltages, (std::array<float, 3>{300, 300, 300}));
+        bus->setMaxWaitMs(50);
+        src->setNoReply(silent);
+        if (!silent)
+            src->overrideReply("volt? max", reply, true);
+        GetMaxVoltages(3);
+        src->setNoReply(false);
+        QCOMPARE(src->log().size(), 3);
+        QCOMPARE(gMaxVoltages, (std::array<float, 3>{300, 300, 300}));
+        src->clearLog();
+        type(w->txtAmpc, "250");
+        QCOMPARE(src->log().mid(0, 3), (QStringList{"inst:coup none;:inst:nsel 1;:volt:ac 250.0",
+                                                    "inst:nsel 2;:volt:ac 250.0", "inst:nsel 3;:volt:ac 250.0"}));
+        for (int p = 0; p < 3; ++p)
+            QCOMPARE(src->phase(p).acVolt, 250.0);
+    }
+
+    void voltageAboveThePhaseMaximum()
+    {
+        start(true, [](EmulatedSource::State& s) { s.out.phases[1].voltMax = 200; });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gMaxVoltages[1], 200.f);
+        type(w->txtAmpc, "250");
+        QCOMPARE(src->log().mid(0, 3), (QStringList{"inst:coup none;:inst:nsel 1;:volt:ac 250.0",
+                                                    "inst:nsel 2;:volt:ac 200.0", "inst:nsel 3;:volt:ac 250.0"}));
+        QCOMPARE(w->lblAmp[1]->text(), QString("200.0"));
+        QCOMPARE(gPhaseSettings[1].ACVolt, 200.f);
+        QCOMPARE(w->txtAmpc->text(), QString("250.0"));  // the box keeps the typed value
+    }
+
+    void protectionDelay()
+    {
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        type(w->txtCLDelay, "7");
+        QCOMPARE(w->txtCLDelay->text(), QString("5.00"));
+        w->txtCLDelay->setText("0.1");
+        w->spnCLDelay[1]->click();  // stays at the lower bound and still sends
+        QCOMPARE(src->log(), onBus(QStringList{"curr:prot:del 5.000 ", "syst:err?", "curr:prot:del 0.10 ", "syst:err?"}));
+        QCOMPARE(gCurrProtDelay, 0.1f);
+        QCOMPARE(src->state().out.currProtDelay, 0.1);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // ---- waveform, clip, impedance, ALC, registers ----
+
+    void waveformChange_data()
+    {
+        QTest::addColumn<bool>("three");
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<double>("volts");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("advanced");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList zero = {"volt:ac 0.0", CM, "volt:ac 0.0", CM};
+        QTest::newRow("square above half the range: 0 V first")
+            << false << 0 << 100.0 << 1 << true
+            << zero + QStringList{"inst:coup none;:inst:nsel 1;:func squ", "syst:err?", "inst:coup none;:inst:nsel 1;:volt? max"};
+        QTest::newRow("clipped sine above half the range")
+            << false << 0 << 100.0 << 2 << true
+            << zero + QStringList{"inst:coup none;:inst:nsel 1;:func csin", "syst:err?", "inst:coup none;:inst:nsel 1;:volt? max"};
+        QTest::newRow("square at 70 V") << false << 0 << 70.0 << 1 << true
+                                        << QStringList{"inst:coup none;:inst:nsel 1;:func squ", "syst:err?",
+                                                       "inst:coup none;:inst:nsel 1;:volt? max"};
+        QTest::newRow("stored waveform") << false << 0 << 70.0 << 3 << true
+                                         << QStringList{"inst:coup none;:inst:nsel 1;:func SAW1", "syst:err?",
+                                                        "inst:coup none;:inst:nsel 1;:volt? max"};
+        QTest::newRow("phase B") << true << 1 << 70.0 << 1 << true
+                                 << QStringList{"inst:nsel 2;:func squ", "syst:err?", "inst:coup none;:inst:nsel 2;:volt? max"};
+        QTest::newRow("without the advanced option nothing is sent")
+            << false << 0 << 70.0 << 1 << false << QStringList{"inst:coup none;:inst:nsel 1;:volt? max"};
+    }
+    void waveformChange()
+    {
+        QFETCH(bool, three);
+        QFETCH(int, phase);
+        QFETCH(double, volts);
+        QFETCH(int, position);
+        QFETCH(bool, advanced);
+        QFETCH(QStringList, expected);
+        store->set("Protection", "Waveform", "1");
+        start(three, [&](EmulatedSource::State& s) {
+            s.out.voltRange = 150;  // low range: the guard is at 75 V
+            for (auto& p : s.out.phases)
+                p.acVolt = volts;
+            s.waveforms.append({"SAW1", {0.0, 1.0}});
+            s.options[2] = advanced ? 1 : 0;
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(w->mWaveformProtection);
+        QCOMPARE(gVoltRange, 0);
+        QCOMPARE(w->cmbWave[phase]->count(), advanced ? 4 : 3);
+        w->cmbWave[phase]->setCurrentIndex(position);
+        QCOMPARE(src->log(), onBus(expected));
+        QCOMPARE(gPhaseSettings[phase].WaveIndex, position);
+        if (advanced) {
+            const char* shapes[] = {"SINUSOID", "SQUARE", "CSINUSOID", "SAW1"};
+            QCOMPARE(src->phase(phase).function, QString(shapes[position]));
+        }
+        const bool zeroed = expected.first() == "volt:ac 0.0";
+        QCOMPARE(src->phase(phase).acVolt, zeroed ? 0.0 : volts);
+        QCOMPARE(w->fraClip->isHidden(), position != 2);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void clipLevel_data()
+    {
+        QTest::addColumn<bool>("relayClosed");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("level");
+        QTest::newRow("relay open") << false << false << QStringList{"inst:nsel 2;:func:csin 12 thd ", "syst:err?"} << 12;
+        QTest::newRow("relay closed, No") << true << false << QStringList{} << 10;
+        // Yes: the source drops to 0 V for the change and the panel shows it
+        // (the voltage slider's move sends 0 V to the ticked phases)
+        QTest::newRow("relay closed, Yes")
+            << true << true
+            << QStringList{"inst:nsel 2;:func:csin 12 thd ", "syst:err?", "inst:coup none;:inst:nsel 1;:volt:ac 0.0",
+                           "inst:nsel 2;:volt:ac 0.0", "inst:nsel 3;:volt:ac 0.0", CM}
+            << 12;
+    }
+    void clipLevel()
+    {
+        QFETCH(bool, relayClosed);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, expected);
+        QFETCH(int, level);
+        start(true, [&](EmulatedSource::State& s) { s.out.outputOn = relayClosed; });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w->cmbClip[1]->currentIndex(), 10);
+        dlg->answers = {answer};
+        w->cmbClip[1]->setCurrentIndex(12);
+        QCOMPARE(src->log(), onBus(expected));
+        QCOMPARE(gPhaseSettings[1].ClipThd, level);
+        QCOMPARE(w->cmbClip[1]->currentIndex(), level);
+        QCOMPARE(src->phase(1).clipThd, level);
+        if (relayClosed) {
+            QCOMPARE(dlg->shown.size(), 1);
+            QCOMPARE(dlg->shown[0].text, QString("WARNING: Changing clip level will require output voltage\r\n"
+                                                 "to be dropped to 0 V. Do you wish to proceed?"));
+            QCOMPARE(gPhaseSettings[0].ACVolt, answer ? 0.f : 120.f);
+        }
+    }
+
+    void impedanceExcludesAlc()
+    {
+        start(false, [](EmulatedSource::State& s) { s.out.alc = 1; });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(w->chkALC->isChecked());
+        QVERIFY(w->chkALCTrip->isChecked());
+        QCOMPARE(w->txtResistive->text(), QString("17"));
+        w->chkImpedance->click();
+        QCOMPARE(src->log(), onBus(QStringList{"volt:alc off", "syst:err?", "volt:alc off", "outp:imp:stat on",
+                                          "outp:imp:real? max", "inst:coup none", "outp:imp:real 17"}));
+        QVERIFY(!w->chkALC->isChecked());
+        QVERIFY(!w->chkALCTrip->isChecked());
+        QVERIFY(!w->chkALCTrip->isEnabled());
+        QVERIFY(w->txtResistive->isEnabled());
+        QCOMPARE(gAlcMode, 0);
+        QCOMPARE(src->state().out.alc, 0);
+        QVERIFY(src->state().out.impedanceOn);
+        for (const PhaseSettingRec& p : gPhaseSettings)
+            QCOMPARE(p.ImpOn, 1);
+
+        // the ALC back on switches the impedance off before its own command
+        src->clearLog();
+        w->chkALC->click();
+        QCOMPARE(src->log(), onBus(QStringList{"outp:imp:stat off", "volt:alc reg", "syst:err?"}));
+        QVERIFY(!src->state().out.impedanceOn);
+        QVERIFY(!w->txtResistive->isEnabled());
+    }
+
+    void alcBoxes()
+    {
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!w->chkALCTrip->isEnabled());
+        w->chkALC->click();
+        QCOMPARE(src->state().out.alc, 2);
+        w->chkALCTrip->click();
+        QCOMPARE(src->state().out.alc, 1);
+        w->chkALCTrip->click();
+        QCOMPARE(src->state().out.alc, 2);
+        w->chkALC->click();
+        QCOMPARE(src->state().out.alc, 0);
+        QCOMPARE(src->log(), onBus(QStringList{"volt:alc reg", "syst:err?", "volt:alc on", "volt:alc reg", "volt:alc off",
+                                          "syst:err?"}));
+        QVERIFY(!w->chkALCTrip->isEnabled());
+        QCOMPARE(gAlcMode, 0);
+        QCOMPARE(w->statusPanelText(1), QString("Ready..."));
+    }
+
+    void flickerImpedance_data()
+    {
+        QTest::addColumn<bool>("three");
+        QTest::addColumn<QByteArray>("boundReply");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("single phase") << false << QByteArray() << QStringList{"outp:imp:real 400"} << "400";
+        QTest::newRow("three phase")
+            << true << QByteArray()
+            << QStringList{"inst:nsel 1;:outp:imp:real 240", "inst:nsel 2;:outp:imp:real 240", "inst:nsel 3;:outp:imp:real 240"}
+            << "240";
+        QTest::newRow("lowered below the source's bound") << false << QByteArray("300") << QStringList{"outp:imp:real 299"}
+                                                           << "299";
+    }
+    void flickerImpedance()
+    {
+        QFETCH(bool, three);
+        QFETCH(QByteArray, boundReply);
+        QFETCH(QStringList, values);
+        QFETCH(QString, shown);
+        start(three);
+        if (QTest::currentTestFailed())
+            return;
+        if (!boundReply.isEmpty())
+            src->overrideReply("outp:imp:real? max", boundReply);
+        QVERIFY(!w->flickerInForce());
+        w->cmdFlickZ->click();
+        QCOMPARE(src->log(), onBus(QStringList({"outp:imp:real? max", "inst:coup none"}) + values));
+        QCOMPARE(w->txtResistive->text(), shown);
+        QVERIFY(w->flickerInForce());
+        QCOMPARE(gPhaseSettings[0].ImpOn, 0);  // the on/off state is not touched
+        // a manual change gives the button its standard face back
+        TYPE_RESISTIVE("100");
+        QVERIFY(!w->flickerInForce());
+    }
+
+    // An impedance-bound question that goes unanswered keeps the bound in
+    // force instead of sending -1 milliohm.
+    void impedanceBoundKeptWhenQueryTimesOut()
+    {
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        src->overrideReply("outp:imp:real? max", "300");
+        TYPE_RESISTIVE("500");
+        bus->setMaxWaitMs(50);
+        src->setNoReply(true);  // the bound question times out
+        TYPE_RESISTIVE("500");
+        src->setNoReply(false);
+        const QStringList one = {"outp:imp:real? max", "inst:coup none", "outp:imp:real 299"};
+        QCOMPARE(src->log(), onBus(one + one));
+        QCOMPARE(w->txtResistive->text(), QString("299"));
+        QCOMPARE(gPhaseSettings[0].ImpReal, 299.f);
+        QCOMPARE(src->phase(0).impReal, 299.0);
+    }
+
+    void impedanceBoundNeverAnswered()
+    {
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        bus->setMaxWaitMs(50);
+        src->setNoReply(true);
+        w->cmdFlickZ->click();
+        src->setNoReply(false);
+        QCOMPARE(src->log(), onBus(QStringList{"outp:imp:real? max", "inst:coup none", "outp:imp:real 400"}));
+        QCOMPARE(src->phase(0).impReal, 400.0);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void registerSaveAndRecall()
+    {
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w->cmbNvm->count(), 16);
+        w->cmbNvm->setCurrentIndex(3);
+        w->cmdSave->click();
+        QCOMPARE(src->log(), onBus(QStringList{"*sav 3", "syst:err?"}));
+        QVERIFY(dlg->shown.isEmpty());
+
+        src->withState([](EmulatedSource::State& s) {
+            s.out.phases[0].acVolt = 50;
+            s.out.frequency = 400;
+        });
+        src->clearLog();
+        w->cmdRecall->click();
+        QStringList expected = {"*RCL 3", "syst:err?"};
+        expected += kSinglePhaseReadBack;
+        expected << "trac:cat?" << "inst:nsel 1;:func:csin? thd" << CM;
+        QCOMPARE(src->log(), onBus(expected));
+        QCOMPARE(gPhaseSettings[0].ACVolt, 120.f);
+        QCOMPARE(gFrequency, 60.f);
+        QCOMPARE(w->txtAmpc->text(), QString("120.0"));
+        QCOMPARE(w->txtFreq->text(), QString("60.0"));
+        QVERIFY(w->cmdRecall->isEnabled());
+        QCOMPARE(w->mPanelReady, -1);
+        QCOMPARE(w->cmbNvm->currentIndex(), 3);  // the register stays chosen
+
+        // an empty register: the error and no read-back
+        w->cmbNvm->setCurrentIndex(7);
+        src->clearLog();
+        w->cmdRecall->click();
+        QCOMPARE(src->log(), onBus(QStringList{"*RCL 7", "syst:err?", "syst:err?"}));
+        QCOMPARE(dlg->messages(), QStringList{"\r\n-221,\"Settings conflict\" Register may be empty."});
+        QVERIFY(w->cmdRecall->isEnabled());
+    }
+
+    void saveWithZeroCurrentAsks()
+    {
+        start(true, [](EmulatedSource::State& s) { s.out.phases[1].current = 0; });
+        if (QTest::currentTestFailed())
+            return;
+        w->cmdSave->click();  // answered No
+        QVERIFY(src->log().isEmpty());
+        QCOMPARE(dlg->shown.value(0).text,
+                 QString("One or more current limits set to zero.\r\nAre you sure you want to save this setup?"));
+        dlg->answers = {true};
+        w->cmdSave->click();
+        QCOMPARE(src->log(), onBus(QStringList{"*sav 0", "syst:err?"}));
+    }
+
+    // ---- refresh ----
+
+    void currentRangeFromTheSource_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<float>("maximum");
+        QTest::addColumn<int>("sliderMax");
+        QTest::newRow("16.667 cut to 0.01 A") << QByteArray("16.667") << 1 << 16.66f << 1666;
+        QTest::newRow("45 A leaves the slider") << QByteArray("45.00") << 1 << 45.f << 1000;
+        // no answer after four questions: the panel's own value (AC high
+        // range, Zq-E: 5 / 1.53846 x 3)
+        QTest::newRow("silence") << QByteArray() << 4 << 9.75f << 975;
+    }
+    void currentRangeFromTheSource()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(int, asked);
+        QFETCH(float, maximum);
+        QFETCH(int, sliderMax);
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w->hscCur->maximum(), 1000);
+        bus->setMaxWaitMs(50);
+        if (reply.isEmpty())
+            src->setNoReply(true);
+        else
+            src->overrideReply("curr? max", reply);
+        gCurrentLimit = 5;
+        gPhaseSettings[0].CurrLimit = 20;
+        w->ShowCurrentRange();
+        src->setNoReply(false);
+        QCOMPARE(src->log(), onBus(QStringList(asked, CM)));
+        QCOMPARE(w->mCurrentMax, maximum);
+        QCOMPARE(w->hscCur->maximum(), sliderMax);
+        if (maximum < 20) {
+            QCOMPARE(gPhaseSettings[0].CurrLimit, maximum);
+            QCOMPARE(w->txtCurc->text(), QString::number(double(maximum), 'f', 2));
+            QCOMPARE(w->lblCur[0]->text(), QString::number(double(maximum), 'f', 2));
+        }
+    }
+
+    // ---- simulation: entry checks and refresh ----
+
+    void entryChecks_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("range");
+        QTest::addColumn<float>("userLow");  // the operator's AC limit of the low range
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("value");
+        // the state before: 100 V AC, 50 V DC, 5 A, 0 degrees, 0 % offset, 60 Hz
+        QTest::newRow("volt in range") << "." << "volt" << 0 << 0 << 150.f << "120" << true << "120.0" << 120.0;
+        QTest::newRow("volt at the low range's limit") << "." << "volt" << 0 << 0 << 150.f << "150" << true << "150.0" << 150.0;
+        QTest::newRow("volt above the low range") << "." << "volt" << 0 << 0 << 150.f << "150.1" << false << "100.0" << 100.0;
+        QTest::newRow("volt negative in AC") << "." << "volt" << 0 << 0 << 150.f << "-1" << false << "100.0" << 100.0;
+        QTest::newRow("volt not a number") << "." << "volt" << 0 << 0 << 150.f << "abc" << false << "100.0" << 100.0;
+        QTest::newRow("volt empty") << "." << "volt" << 0 << 0 << 150.f << "" << false << "100.0" << 100.0;
+        QTest::newRow("volt above the user limit") << "." << "volt" << 0 << 0 << 130.f << "140" << false << "100.0" << 100.0;
+        QTest::newRow("volt high range") << "." << "volt" << 0 << 1 << 150.f << "300" << true << "300.0" << 300.0;
+        QTest::newRow("volt above the high range") << "." << "volt" << 0 << 1 << 150.f << "301" << false << "100.0" << 100.0;
+        QTest::newRow("volt comma") << "," << "volt" << 0 << 0 << 150.f << "120,5" << true << "120,5" << 120.5;
+        QTest::newRow("volt point in a comma locale") << "," << "volt" << 0 << 0 << 150.f << "120.5" << false << "100,0" << 100.0;
+        QTest::newRow("volt DC negative") << "." << "volt" << 1 << 0 << 150.f << "-150" << true << "-150.0" << -150.0;
+        QTest::newRow("volt DC below the user limit") << "." << "volt" << 1 << 0 << 150.f << "-250" << false << "50.0" << 50.0;
+        QTest::newRow("volt DC at the user limit") << "." << "volt" << 1 << 0 << 150.f << "200" << true << "200.0" << 200.0;
+        QTest::newRow("volt DC comma") << "," << "volt" << 1 << 1 << 150.f << "-48,5" << true << "-48,5" << -48.5;
+        QTest::newRow("curr zero") << "." << "curr" << 0 << 0 << 150.f << "0" << true << "0.00" << 0.0;
+        QTest::newRow("curr at the maximum") << "." << "curr" << 0 << 0 << 150.f << "6.5" << true << "6.50" << 6.5;
+        QTest::newRow("curr above") << "." << "curr" << 0 << 0 << 150.f << "6.51" << false << "5.00" << 5.0;
+        QTest::newRow("curr comma") << "," << "curr" << 0 << 0 << 150.f << "2,25" << true << "2,25" << 2.25;
+        QTest::newRow("curr not a number") << "," << "curr" << 0 << 0 << 150.f << "abc" << false << "5,00" << 5.0;
+        QTest::newRow("phase lower bound") << "." << "phase" << 0 << 0 << 150.f << "-360" << true << "-360.0" << -360.0;
+        QTest::newRow("phase above") << "." << "phase" << 0 << 0 << 150.f << "361" << false << "0.0" << 0.0;
+        QTest::newRow("offset bound") << "." << "offset" << 2 << 0 << 150.f << "50" << true << "50.00" << 50.0;
+        QTest::newRow("offset below") << "." << "offset" << 2 << 0 << 150.f << "-50.01" << false << "0.00" << 0.0;
+        QTest::newRow("offset comma") << "," << "offset" << 2 << 0 << 150.f << "12,5" << true << "12,50" << 12.5;
+        QTest::newRow("freq at the limit") << "." << "freq" << 0 << 0 << 150.f << "1000" << true << "1000.0" << 1000.0;
+        QTest::newRow("freq above the source") << "." << "freq" << 0 << 0 << 150.f << "1000.1" << false << "60.0" << 60.0;
+        QTest::newRow("freq below the source") << "." << "freq" << 0 << 0 << 150.f << "15" << false << "60.0" << 60.0;
+        QTest::newRow("freq comma") << "," << "freq" << 0 << 0 << 150.f << "50,5" << true << "50,5" << 50.5;
+    }
+    void entryChecks()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, box);
+        QFETCH(int, mode);
+        QFETCH(int, range);
+        QFETCH(float, userLow);
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(QString, shown);
+        QFETCH(double, value);
+        QLocale::setDefault(locale == "," ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+        store->set("UserLimits", "VACLow", QString::number(double(userLow)));
+        allowAllModes();
+        startSimulated(1);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gDecimalChar, int(locale.at(0).unicode()));
+        QVERIFY(gShowEntryErrors);
+        gOutputMode = mode;
+        gVoltRange = range;
+        PhaseSettingRec& a = gPhaseSettings[0];
+        a.ACVolt = 100;
+        a.DCVolt = 50;
+        a.CurrLimit = 5;
+        a.PhaseAngle = 0;
+        a.DCOffset = 0;
+        gFrequency = 60;
+        refresh();
+        QCOMPARE(gCurrentMax, 6.5f);
+
+        QLineEdit* edit = box == "volt" ? w->txtAmpc : box == "curr" ? w->txtCurc : box == "phase" ? w->txtPhsc
+                        : box == "offset" ? w->txtOffset : w->txtFreq;
+        type(edit, text);
+        const double state = box == "volt" ? double(mode == 1 ? a.DCVolt : a.ACVolt)
+                           : box == "curr" ? double(a.CurrLimit) : box == "phase" ? double(a.PhaseAngle)
+                           : box == "offset" ? double(a.DCOffset) : double(gFrequency);
+        QCOMPARE(float(state), float(value));
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(dlg->messages(), accepted ? QStringList{} : QStringList{panel::EntryRefusedText()});
+        if (!dlg->shown.isEmpty()) {
+            QCOMPARE(dlg->shown[0].caption, QString("Torvimo"));
+            QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
+        }
+    }
+
+    void refusalWithoutMessage()
+    {
+        store->set("UserPreferences", "DisplayEntryErrors", "0");
+        startSimulated(1);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!gShowEntryErrors);
+        gPhaseSettings[0].CurrLimit = 2;
+        refresh();
+        type(w->txtCurc, "abc");
+        QCOMPARE(w->txtCurc->text(), QString("2.00"));
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // Without a link the impedance bound is never answered: the value stays
+    // instead of becoming -1.
+    void impedanceWithoutLink()
+    {
+        startSimulated(1);
+        if (QTest::currentTestFailed())
+            return;
+        TYPE_RESISTIVE("500");
+        QCOMPARE(w->txtResistive->text(), QString("500"));
+        for (const PhaseSettingRec& p : gPhaseSettings)
+            QCOMPARE(p.ImpReal, 500.f);
+        w->spnResistive_Click(0);
+        QCOMPARE(gPhaseSettings[0].ImpReal, 501.f);
+        TYPE_RESISTIVE("5");
+        QCOMPARE(w->txtResistive->text(), QString("17"));
+        TYPE_RESISTIVE("1000");
+        w->spnResistive_Click(0);
+        QCOMPARE(w->txtResistive->text(), QString("1000"));
+    }
+
+    void modeChangeWithoutLink()
+    {
+        allowAllModes();
+        startSimulated(1);
+        if (QTest::currentTestFailed())
+            return;
+        gPhaseSettings[0].ACVolt = 100;
+        gPhaseSettings[0].DCOffset = 5;
+        refresh();
+        w->optMode[1]->click();
+        QCOMPARE(gOutputMode, 1);
+        QCOMPARE(gSenseCoupDC, 1);
+        for (const PhaseSettingRec& p : gPhaseSettings) {
+            QCOMPARE(p.ACVolt, 0.f);
+            QCOMPARE(p.DCVolt, 0.f);
+            QCOMPARE(p.DCOffset, 0.f);
+        }
+        QCOMPARE(w->optRange[0]->text(), QString("200 V"));
+        QCOMPARE(w->optRange[1]->text(), QString("400 V"));
+        QCOMPARE(w->hscAmp->minimum(), -2000);
+        QCOMPARE(w->hscAmp->maximum(), 2000);
+        QVERIFY(w->fraFreq->isHidden());
+        QVERIFY(w->hscPhase->isHidden());
+        QCOMPARE(w->txtAmpc->text(), QString("0.0"));
+        QCOMPARE(gMaxVoltages[0], 200.f);
+
+        // AC+DC shows the offset row
+        w->optMode[2]->click();
+        QVERIFY(!w->txtOffset->isHidden());
+        QVERIFY(w->txtOffset->isEnabled());
+        QVERIFY(!w->lblPDC->isHidden());
+        QCOMPARE(w->hscAmp->minimum(), 0);
+    }
+
+    // A refresh that shows a loaded state in another mode keeps its values.
+    void refreshInAnotherModeKeepsTheState()
+    {
+        allowAllModes();
+        startSimulated(1);
+        if (QTest::currentTestFailed())
+            return;
+        gOutputMode = 1;
+        gPhaseSettings[0].DCVolt = -48;
+        gPhaseSettings[0].ACVolt = 100;
+        refresh();
+        QVERIFY(w->optMode[1]->isChecked());
+        QCOMPARE(gPhaseSettings[0].DCVolt, -48.f);
+        QCOMPARE(gPhaseSettings[0].ACVolt, 100.f);
+        QCOMPARE(w->txtAmpc->text(), QString("-48.0"));
+        QCOMPARE(w->hscAmp->value(), -480);
+    }
+
+    void offsetEntry()
+    {
+        allowAllModes();
+        startSimulated(1);
+        if (QTest::currentTestFailed())
+            return;
+        gOutputMode = 2;
+        gPhaseSettings[0].ACVolt = 120;
+        refresh();
+        type(w->txtOffset, "10");
+        QCOMPARE(w->lblOffset[0]->text(), QString("10.00"));
+        QCOMPARE(w->lblDCPctAC[0]->text(), QString("12.0"));
+        QCOMPARE(gPhaseSettings[0].DCOffset, 10.f);
+        QCOMPARE(w->hscOffset->value(), 100);
+    }
+
+    void phaseSelection()
+    {
+        startSimulated(4);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gThreePhase, 1);
+        QCOMPARE(w->lblPhs[2]->text(), QString("120.0"));
+        w->optPhaseSelect[2]->click();
+        QCOMPARE(w->txtPhsc->text(), QString("120.0"));
+        QCOMPARE(w->hscPhase->value(), 1200);
+        QCOMPARE(gPhaseSettings[2].PhaseAngle, 120.f);
+        type(w->txtPhsc, "125");
+        QCOMPARE(gPhaseSettings[2].PhaseAngle, 125.f);
+        QCOMPARE(w->lblPhs[2]->text(), QString("125.0"));
+        QCOMPARE(gPhaseSettings[0].PhaseAngle, 0.f);
+
+        // early firmware keeps phase A at 0 degrees
+        gFirmwareRev = 0.01f;
+        w->optPhaseSelect[0]->click();
+        type(w->txtPhsc, "30");
+        QCOMPARE(gPhaseSettings[0].PhaseAngle, 0.f);
+        QCOMPARE(w->lblPhs[0]->text(), QString("0.0"));
+    }
+
+    void refreshShowsTheState()
+    {
+        startSimulated(4);
+        if (QTest::currentTestFailed())
+            return;
+        gAlcMode = 2;
+        gOutputOn = 1;
+        gFrequency = 1200;       // above the source's 1000 Hz
+        gPhaseSettings[0].ACVolt = 310;  // above the low range
+        gPhaseSettings[1].ACVolt = 310;
+        gPhaseSettings[0].PhaseAngle = 400;
+        gPhaseSettings[1].WaveIndex = 5;  // the catalog holds three shapes
+        gPhaseSettings[2].WaveIndex = 2;
+        gPhaseSettings[2].ClipThd = 50;   // beyond the list
+        w->cmbNvm->setCurrentIndex(12);
+        refresh();
+        QVERIFY(dlg->shown.isEmpty());
+        QCOMPARE(w->windowTitle(), QString("Torvimo - ") + gModelName + " S/N: " + gSerialNumber + " [FW = 0.3]");
+        QVERIFY(w->chkALC->isChecked());
+        QVERIFY(!w->chkALCTrip->isChecked());
+        QVERIFY(w->chkALCTrip->isEnabled());
+        QCOMPARE(gAlcMode, 2);
+        QVERIFY(w->optRelay[1]->isChecked());
+        QVERIFY(w->optRelay[1]->styleSheet().contains("255, 0, 0"));
+        QCOMPARE(w->statusPanelText(4), QString("Output ON"));
+        QCOMPARE(gFrequency, 1000.f);
+        QCOMPARE(gPhaseSettings[0].ACVolt, 150.f);
+        QCOMPARE(gPhaseSettings[1].ACVolt, 310.f);
+        QCOMPARE(gPhaseSettings[0].PhaseAngle, 360.f);
+        QCOMPARE(gPhaseSettings[1].WaveIndex, 0);
+        QCOMPARE(w->cmbWave[1]->currentIndex(), 0);
+        QCOMPARE(w->cmbClip[2]->currentIndex(), -1);
+        QVERIFY(!w->fraClip->isHidden());
+        QVERIFY(!w->cmbClip[2]->isHidden());
+        QVERIFY(w->cmbClip[1]->isHidden());
+        QCOMPARE(w->cmbNvm->currentIndex(), 12);
+        gLastRegister = 10;
+        refresh();
+        QCOMPARE(w->cmbNvm->currentIndex(), 10);
+        QCOMPARE(w->cmbNvm->count(), 11);
+
+        gOutputOn = 0;
+        refresh();
+        QCOMPARE(w->statusPanelText(4), QString("Output OFF"));
+        QVERIFY(w->optRelay[1]->styleSheet().contains("0, 0, 0"));
+
+        // following an external clock: no frequency slider, no limits
+        gOptions[OptClockAux] = 1;
+        gAuxSync = true;
+        refresh();
+        QVERIFY(w->hscFreq->isHidden());
+        QVERIFY(w->lblFmin->isHidden());
+        QVERIFY(!w->lblFreq->isHidden());
+        gAuxSync = false;
+        refresh();
+        QVERIFY(!w->hscFreq->isHidden());
+        QCOMPARE(w->lblFMax->text(), QString(" 1000"));
+    }
+
+    void optionDependentItems()
+    {
+        startSimulated(1);
+        if (QTest::currentTestFailed())
+            return;
+        QAction wattHour;
+        w->SetMenuItem("mnuMWattHour", &wattHour);
+        gOptions.fill(0);
+        gModelIndex = 100;
+        refresh();
+        for (int pos = 20; pos <= 26; ++pos)
+            QVERIFY2(!w->toolbarEntry(pos)->isVisible(), qPrintable(QString::number(pos)));
+        QVERIFY(w->toolbarEntry(28)->isVisible());
+        QVERIFY(w->toolbarEntry(13)->isVisible());   // waveforms of a sibling-series unit
+        QVERIFY(!w->toolbarEntry(17)->isVisible());  // no harmonic analysis
+        QVERIFY(w->fraWave->isHidden());             // the mode layout wants the advanced option
+        QVERIFY(!wattHour.isVisible());
+        QVERIFY(w->fraImpedance->isHidden());
+
+        gOptions[OptMil704] = 1;
+        gOptions[OptWattHour] = 1;
+        gOptions[OptAdvanced] = 1;
+        gOptions[OptPhaseMode] = 1;
+        gVivuOption = 1;
+        gModelIndex = 1;
+        refresh();
+        QVERIFY(w->toolbarEntry(22)->isVisible());
+        QVERIFY(!w->toolbarEntry(21)->isVisible());
+        QVERIFY(w->toolbarEntry(17)->isVisible());
+        QVERIFY(!w->fraWave->isHidden());
+        QVERIFY(!w->fraVivu->isHidden());
+        QVERIFY(!w->fraPhase->isHidden());
+        QVERIFY(wattHour.isVisible());
+    }
+};
+
+QTEST_MAIN(TestFrontPanel)
+#include "tst_frontpanel.moc"

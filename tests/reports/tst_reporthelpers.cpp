@@ -1,0 +1,82 @@
+#include <QtTest>
+#include <QLabel>
+#include <QWidget>
+#include <core/CommandServices.h>
+#include <core/Links.h>
+#include <core/SourceState.h>
+#include <reports/ReportHelpers.h>
+#include <support/LanFixture.h>
+
+// The services the test windows share.
+class TestReportHelpers : public QObject {
+    Q_OBJECT
+
+    // A test window's output indicator: an image and a label.
+    struct Window {
+        QWidget w;
+        QLabel* img = new QLabel(&w);
+        QLabel* lbl = new QLabel(&w);
+        Window()
+        {
+            img->setObjectName("imgOutput");
+            lbl->setObjectName("lblOutput");
+            w.show();
+        }
+    };
+
+private slots:
+    void init() { ResetSourceStateForTests(); }
+
+    void outputState_data()
+    {
+        QTest::addColumn<int>("outputOn");
+        QTest::addColumn<bool>("imageShown");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("closed") << 1 << true << "Output ON" << QColor(255, 0, 0);
+        QTest::newRow("open") << 0 << false << "Output OFF" << QColor(0, 0, 0);
+        QTest::newRow("any other value") << -1 << false << "Output OFF" << QColor(0, 0, 0);
+    }
+    void outputState()
+    {
+        QFETCH(int, outputOn);
+        QFETCH(bool, imageShown);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        Window win;
+        win.img->setVisible(!imageShown);
+        gOutputOn = outputOn;
+        QVERIFY(ShowOutputState(&win.w));
+        QCOMPARE(win.img->isVisible(), imageShown);
+        QCOMPARE(win.lbl->text(), text);
+        QCOMPARE(win.lbl->palette().color(QPalette::WindowText), colour);
+    }
+
+    void outputStateNeedsBothControls()
+    {
+        QWidget w;
+        auto* lbl = new QLabel("before", &w);
+        lbl->setObjectName("lblOutput");
+        gOutputOn = 1;
+        QVERIFY(!ShowOutputState(&w));
+        QCOMPARE(lbl->text(), QString("before"));
+        QVERIFY(!ShowOutputState(nullptr));
+    }
+
+    void sendToAllUnits()
+    {
+        LanFixture f;
+        QVERIFY(f.connect());
+        SendToAllUnits("volt:alc reg");
+        QVERIFY(f.src.waitForLog(1));
+        QCOMPARE(f.src.log(), QStringList{"volt:alc reg"});
+        QTRY_COMPARE(f.src.state().out.alc, 2);
+        // nothing is read back: an error stays in the queue for the caller
+        SendToAllUnits("volt:alc sideways");
+        QVERIFY(f.src.waitForLog(2));
+        QTRY_COMPARE(f.src.errors().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestReportHelpers)
+#include "tst_reporthelpers.moc"
