@@ -1,4 +1,8 @@
 #include "frmMain.h"
+#include "SetupFiles.h"
+#include <core/ui/Help.h>
+#include <core/SystemDialogs.h>
+#include <core/ui/frmSplash.h>
 #include "PanelLogic.h"
 #include "Settings.h"
 #include "Startup.h"
@@ -98,23 +102,6 @@ QString fmt(double v, const char* mask)
     return numtext::formatMask(v, mask, QChar(ushort(gDecimalChar ? gDecimalChar : '.')));
 }
 
-// A modeless splash window shown while a configured link is opened.
-QWidget* makeSplash()
-{
-    auto* w = new QWidget(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    auto* l = new QVBoxLayout(w);
-    auto* title = new QLabel(gAppTitle, w);
-    QFont f = title->font();
-    f.setPointSize(f.pointSize() * 2);
-    f.setBold(true);
-    title->setFont(f);
-    l->addWidget(title, 0, Qt::AlignCenter);
-    l->addWidget(new QLabel("Version " + gAppVersion, w), 0, Qt::AlignCenter);
-    l->addWidget(new QLabel("Connecting to the AC source...", w), 0, Qt::AlignCenter);
-    w->resize(360, 160);
-    return w;
-}
 
 // A slider that also reports the release of the mouse button over it, after
 // the slider has taken the release in (its position is then committed).
@@ -248,11 +235,17 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
     setObjectName("frmMain");
     buildPanel();
     installHooks();
+    BuildMenus();
+    SetVivuFrameHook([this](bool on) {
+        if (fraVivu)
+            fraVivu->setVisible(on);
+    });
 }
 
 frmMain::~frmMain()
 {
     ui::SetHooks({});
+    SetVivuFrameHook({});
     if (mSplash)
         mSplash->close();
 }
@@ -643,6 +636,10 @@ void frmMain::connectPanel()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == lblLogo && e->type() == QEvent::MouseButtonRelease) {
+        Toolbar2_ButtonClick();
+        return true;
+    }
     if (watched == txtOffset && e->type() == QEvent::FocusOut) {
         // A box of the program's own (a refused entry's message) taking the
         // focus is no move of the operator's.
@@ -709,12 +706,8 @@ QAction* frmMain::toolbarEntry(int position) const
 void frmMain::onToolbarAction(QAction* a)
 {
     const QString key = a->data().toString();
-    if (key == "tb-busmonitor") {
-        frmViewer* v = frmViewer::instance(true);
-        v->showNormal();
-        v->raise();
-    }
     emit toolbarButtonClicked(key);
+    Toolbar1_ButtonClick(key);
 }
 
 void frmMain::BuildStatusBar()
@@ -799,6 +792,8 @@ void frmMain::ShowMakerLogo()
         Toolbar2->setMovable(false);
         addToolBar(Qt::BottomToolBarArea, Toolbar2);
         lblLogo = new QLabel(Toolbar2);
+        lblLogo->setCursor(Qt::PointingHandCursor);
+        lblLogo->installEventFilter(this);
         Toolbar2->addWidget(lblLogo);
     }
     lblLogo->setPixmap(MakerLogo(LogoForBrand(gManufacturer), 28));
@@ -1984,6 +1979,7 @@ bool frmMain::FormLoad(const QStringList& arguments)
             return false;
         }
     }
+    SetHelpFile(paths::programFolder() + "/" + LoadResString(1490));
     GetDecimalSeparator();
     gQueryBusy = false;
     gReadStateBusy = false;
@@ -2014,9 +2010,7 @@ void frmMain::StartUp(const QString& commandLine)
     bool splashShown = false;
     if (gInterfaceType != 0) {
         splashShown = true;
-        mSplash = makeSplash();
-        mSplash->show();
-        programClock().processEvents();
+        mSplash = frmSplash::ShowSplash();
     }
     SimulateModel(gModelIndex);
     ResetOutputSettings();
@@ -2077,12 +2071,9 @@ void frmMain::StartUp(const QString& commandLine)
     }
 
     const CommandLine cl = ParseCommandLine(commandLine);
-    if (!cl.setupFile.isEmpty() && QFileInfo(cl.setupFile).isFile()) {
-        // Setup files are read and sent by the setup-file procedures.
-        mSetupFileName = cl.setupFile;
-    } else if (gInterfaceType != 0) {
+    SetupPanel setup{mPanelReady, mInitBusy, mLoadingSetup, mSetupFileName, [this] { InitControls(); }};
+    if (!LoadStartupSetup(cl.setupFile, setup) && gInterfaceType != 0)
         QuerySourceSettings(gModelIndex);
-    }
 
     mPanelReady = 0;
     if (mInitBusy == 0)
@@ -2109,8 +2100,17 @@ void frmMain::StartUp(const QString& commandLine)
 
 void frmMain::RunWindowAction(const QString& action)
 {
-    // The measurement and waveform windows open here once they exist.
     m_lastWindowAction = action;
+    if (action == "mnuWArb")
+        mnuWArb_Click();
+    else if (action == "mnuWHarm")
+        mnuWHarm_Click();
+    else if (action == "mnuMStand")
+        mnuMStand_Click();
+    else if (action == "mnuMAnal")
+        mnuMAnal_Click();
+    else if (action == "mnuMWave")
+        mnuMWave_Click();
 }
 
 bool frmMain::event(QEvent* e)

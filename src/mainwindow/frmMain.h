@@ -202,6 +202,62 @@ public:
     QMenu* mnuMeas = nullptr;
     QMenu* mnuSource = nullptr;
 
+    // ---- menus, toolbar dispatch and window opening ----
+    void BuildMenus();
+    void Toolbar1_ButtonClick(const QString& key);
+    void Toolbar2_ButtonClick();
+    void mnuFNew_Click();
+    void mnuFOpen_Click();
+    void mnuFSave_Click();
+    void mnuFAs_Click();
+    void mnuFPrintSet_Click();
+    void mnuFExit_Click();
+    void mnuSTrans_Click();
+    void mnuSListEdit_Click();
+    void mnuSSequencer_Click();
+    void frmSModulation_Click();
+    void mnuSInit_Click();
+    void mnuSModel_Click();
+    void mnuSConf_Click();
+    void mnuSInter_Click();
+    void mnuSCalOutput_Click();
+    void mnuSCalMeas_Click();
+    void mnuSCalRep_Click();
+    void mnuSCalCheck_Click();
+    void mnuSCalHFVolt_Click();
+    void mnuSSelftest_Click();
+    void mnuSDisplay_Click();
+    void mnuWHarm_Click();
+    void mnuWArb_Click();
+    void mnuWLibrary_Click();
+    void mnuMStand_Click();
+    void mnuMAnal_Click();
+    void mnuMWave_Click();
+    void mnuMWattHour_Click();
+    void mnuMData_Click();
+    void mnuOViewer_Click();
+    void mnuOMacros_Click();
+    void mnuOReports_Click();
+    void mnuOGuiSettings_Click();
+    void mnuAMilLegacy_Click();
+    void mnuAMS704Tables_Click();
+    void mnuAMilAdvanced_Click();
+    void mnuADO160RevD_Click();
+    void mnuADO160RevE_Click();
+    void mnuARTCADCRipple_Click();
+    void mnuAAirbusABDTables_Click();
+    void mnuAAirbusABDTransients_Click();
+    void mnuAABDA350Tables_Click();
+    void mnuAAirbusAMDTables_Click();
+    void mnuAB787Tables_Click();
+    void mnuAIEC411_Click();
+    void mnuHContents_Click();
+    void mnuHAbout_Click();
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuWave = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QMenu* mnuHelp = nullptr;
+
     // Toolbar entries by position 1..29 (separators included).
     QAction* toolbarEntry(int position) const;
     QString statusPanelText(int panel) const;
@@ -235,6 +291,14 @@ private:
     QWidget* buildSettingsColumn();
     void connectPanel();
     void placeDemoLabel();
+    // Menu-handler steps shared by several items.
+    void refreshPanel();
+    void reReadAndRefresh();
+    void runFirmwareTest(int test, const char* window);
+    void runCalibrationWindow(const char* window);
+    void openTableWindow(const char* window, bool& openFlag);
+    void refillWaveformLists(bool quiet);
+    QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, void (frmMain::*handler)());
 
     // Panel helpers.
     bool isTarget(int phase) const;

@@ -1,0 +1,483 @@
+// The main window's menus, the toolbar dispatch and what each menu item does
+// around the window it opens.
+#include "MenuLogic.h"
+#include "SetupFiles.h"
+#include "frmConfig.h"
+#include "frmMain.h"
+#include <core/CommandServices.h>
+#include <core/Discovery.h>
+#include <core/Gates.h>
+#include <core/InterfaceSettings.h>
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <core/SystemDialogs.h>
+#include <core/ui/Help.h>
+#include <core/ui/frmAbout.h>
+#include <core/ui/frmDisplayLCD.h>
+#include <core/ui/frmGuiSettings.h>
+#include <core/ui/frmInit.h>
+#include <core/ui/frmInter.h>
+#include <core/ui/frmModels.h>
+#include <core/ui/frmSelfTest.h>
+#include <core/ui/frmViewer.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QToolBar>
+
+namespace {
+// The hourglass from before a window is shown until the handler ends.
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+}
+
+QAction* frmMain::addMenuItem(QMenu* menu, const QString& name, const QString& caption, void (frmMain::*handler)())
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    SetMenuItem(name, a);
+    return a;
+}
+
+void frmMain::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->clear();
+    auto named = [this](QMenu* m, const QString& name) {
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        SetMenuItem(name, m->menuAction());
+        return m;
+    };
+    auto separator = [this](QMenu* m, const QString& name) {
+        QAction* s = m->addSeparator();
+        s->setObjectName(name);
+        SetMenuItem(name, s);
+    };
+
+    mnuFile = named(bar->addMenu("&File"), "mnuFile");
+    addMenuItem(mnuFile, "mnuFNew", "&New", &frmMain::mnuFNew_Click)->setShortcut(QKeySequence::New);
+    addMenuItem(mnuFile, "mnuFOpen", "&Open", &frmMain::mnuFOpen_Click)->setShortcut(QKeySequence::Open);
+    addMenuItem(mnuFile, "mnuFSave", "&Save", &frmMain::mnuFSave_Click)->setShortcut(QKeySequence::Save);
+    addMenuItem(mnuFile, "mnuFAs", "Save &As...", &frmMain::mnuFAs_Click);
+    mnuFile->addSeparator();
+    addMenuItem(mnuFile, "mnuFPrintSet", "&Printer Setup...", &frmMain::mnuFPrintSet_Click);
+    mnuFile->addSeparator();
+    addMenuItem(mnuFile, "mnuFExit", "E&xit", &frmMain::mnuFExit_Click);
+
+    mnuSource = named(bar->addMenu("&Source"), "mnuSource");
+    addMenuItem(mnuSource, "mnuSTrans", "&Transient List Editor...", &frmMain::mnuSTrans_Click);
+    addMenuItem(mnuSource, "mnuSListEdit", "&Direct Transient Control...", &frmMain::mnuSListEdit_Click);
+    addMenuItem(mnuSource, "mnuSSequencer", "&Output Sequencer...", &frmMain::mnuSSequencer_Click);
+    addMenuItem(mnuSource, "frmSModulation", "Mod&ulation...", &frmMain::frmSModulation_Click);
+    mnuSource->addSeparator();
+    addMenuItem(mnuSource, "mnuSInit", "&Power-on Settings...", &frmMain::mnuSInit_Click);
+    addMenuItem(mnuSource, "mnuSModel", "&Model...", &frmMain::mnuSModel_Click);
+    addMenuItem(mnuSource, "mnuSConf", "&Configuration...", &frmMain::mnuSConf_Click);
+    addMenuItem(mnuSource, "mnuSInter", "&Interface...", &frmMain::mnuSInter_Click);
+    QMenu* cal = named(mnuSource->addMenu("C&alibration"), "mnuSCal");
+    addMenuItem(cal, "mnuSCalOutput", "&Output...", &frmMain::mnuSCalOutput_Click);
+    addMenuItem(cal, "mnuSCalMeas", "&Measurements...", &frmMain::mnuSCalMeas_Click);
+    addMenuItem(cal, "mnuSCalRep", "&Report...", &frmMain::mnuSCalRep_Click);
+    addMenuItem(cal, "mnuSCalCheck", "&Check output...", &frmMain::mnuSCalCheck_Click);
+    addMenuItem(cal, "mnuSCalHFVolt", "HF &Output...", &frmMain::mnuSCalHFVolt_Click);
+    addMenuItem(mnuSource, "mnuSSelftest", "Selftest...", &frmMain::mnuSSelftest_Click);
+    addMenuItem(mnuSource, "mnuSDisplay", "Display...", &frmMain::mnuSDisplay_Click);
+
+    mnuWave = named(bar->addMenu("&Waveforms"), "mnuWave");
+    addMenuItem(mnuWave, "mnuWHarm", "&Harmonics...", &frmMain::mnuWHarm_Click);
+    addMenuItem(mnuWave, "mnuWArb", "&Arbitrary...", &frmMain::mnuWArb_Click);
+    addMenuItem(mnuWave, "mnuWLibrary", "&Disk Library...", &frmMain::mnuWLibrary_Click);
+
+    mnuMeas = named(bar->addMenu("&Measurements"), "mnuMeas");
+    addMenuItem(mnuMeas, "mnuMStand", "&Standard...", &frmMain::mnuMStand_Click);
+    addMenuItem(mnuMeas, "mnuMAnal", "&Analysis...", &frmMain::mnuMAnal_Click);
+    addMenuItem(mnuMeas, "mnuMWave", "&Waveform...", &frmMain::mnuMWave_Click);
+    separator(mnuMeas, "mnuMBar2");
+    addMenuItem(mnuMeas, "mnuMWattHour", "WattHour", &frmMain::mnuMWattHour_Click);
+    mnuMeas->addSeparator();
+    addMenuItem(mnuMeas, "mnuMData", "Data &Log Files...", &frmMain::mnuMData_Click);
+
+    mnuApps = named(bar->addMenu("&Applications"), "mnuApps");
+    QMenu* rtca = named(mnuApps->addMenu("&RTCA/DO-160"), "mnuARTCA");
+    addMenuItem(rtca, "mnuADO160RevD", "Revision D (FW)", &frmMain::mnuADO160RevD_Click);
+    addMenuItem(rtca, "mnuADO160RevE", "Revision E,F,G (SW)", &frmMain::mnuADO160RevE_Click);
+    addMenuItem(rtca, "mnuARTCADCRipple", "DC Ripple Test", &frmMain::mnuARTCADCRipple_Click);
+    QMenu* mil = named(mnuApps->addMenu("&MIL-STD-704"), "mnuAMil");
+    addMenuItem(mil, "mnuAMilLegacy", "Revisions &D-E (FW)", &frmMain::mnuAMilLegacy_Click);
+    addMenuItem(mil, "mnuAMS704Tables", "Revisions &A-F (SW)", &frmMain::mnuAMS704Tables_Click);
+    addMenuItem(mil, "mnuAMilAdvanced", "Revisions A-F (FW)", &frmMain::mnuAMilAdvanced_Click);
+    QMenu* abd = named(mnuApps->addMenu("&Airbus"), "mnuAABD");
+    addMenuItem(abd, "mnuAAirbusABDTables", "ABD0100.1.8 Tables", &frmMain::mnuAAirbusABDTables_Click);
+    addMenuItem(abd, "mnuAAirbusABDTransients", "ABD Switching Transients", &frmMain::mnuAAirbusABDTransients_Click);
+    separator(abd, "mnuAABDBar1");
+    addMenuItem(abd, "mnuAABDA350Tables", "ABD 0100.1.8.1 A350", &frmMain::mnuAABDA350Tables_Click);
+    separator(abd, "mnuAABDBar2");
+    addMenuItem(abd, "mnuAAirbusAMDTables", "AMD24 Tables", &frmMain::mnuAAirbusAMDTables_Click);
+    QMenu* boeing = named(mnuApps->addMenu("&Boeing"), "mnuABoeing");
+    addMenuItem(boeing, "mnuAB787Tables", "787B3-0147", &frmMain::mnuAB787Tables_Click);
+    separator(mnuApps, "mnuABar1");
+    addMenuItem(mnuApps, "mnuAIEC411", "EN/IE&C 61000-4-11", &frmMain::mnuAIEC411_Click);
+
+    mnuOptions = named(bar->addMenu("&Options"), "mnuOptions");
+    addMenuItem(mnuOptions, "mnuOViewer", "&Bus Monitor", &frmMain::mnuOViewer_Click);
+    addMenuItem(mnuOptions, "mnuOMacros", "Command &Macros", &frmMain::mnuOMacros_Click);
+    addMenuItem(mnuOptions, "mnuOReports", "Test &Report Setup...", &frmMain::mnuOReports_Click);
+    addMenuItem(mnuOptions, "mnuOGuiSettings", "&GUI Settings...", &frmMain::mnuOGuiSettings_Click);
+
+    mnuHelp = named(bar->addMenu("&Help"), "mnuHelp");
+    addMenuItem(mnuHelp, "mnuHContents", "&Contents...", &frmMain::mnuHContents_Click);
+    addMenuItem(mnuHelp, "mnuHAbout", "&About...", &frmMain::mnuHAbout_Click);
+}
+
+// ---- shared steps ----
+
+void frmMain::refreshPanel()
+{
+    mPanelReady = 0;
+    if (mInitBusy == 0)
+        InitControls();
+    mPanelReady = -1;
+}
+
+void frmMain::reReadAndRefresh()
+{
+    if (gInterfaceType == 0)
+        return;
+    QuerySourceSettings(gModelIndex);
+    refreshPanel();
+}
+
+void frmMain::runFirmwareTest(int test, const char* window)
+{
+    const FirmwareTest which = FirmwareTest(test);
+    if (const auto refusal = FirmwareTestModeRefusal(which)) {
+        dialogs().message(*refusal, gAppTitle, MsgIcon::Information);
+        return;
+    }
+    if (which != FirmwareTest::Do160RevD) {
+        if (const auto question = LowRangeQuestion())
+            if (!dialogs().askYesNo(*question, gAppTitle, MsgIcon::Question, false))
+                return;
+    }
+    const bool nominal = which == FirmwareTest::Do160RevD ? ConfirmDo160Nominal() : ConfirmMil704Nominal();
+    if (!nominal)
+        return;
+    if (Toolbar1)
+        Toolbar1->setEnabled(false);
+    if (mnuApps)
+        mnuApps->setEnabled(false);
+    OpenRegisteredWindow(window);
+    reReadAndRefresh();
+    if (Toolbar1)
+        Toolbar1->setEnabled(true);
+    if (mnuApps)
+        mnuApps->setEnabled(true);
+}
+
+void frmMain::runCalibrationWindow(const char* window)
+{
+    if (!ConfirmCalibrationAccess())
+        return;
+    const QString alc = RememberAlcState();
+    OpenRegisteredWindow(window);
+    SendCommand(0, "volt:alc " + alc);
+    reReadAndRefresh();
+}
+
+void frmMain::openTableWindow(const char* window, bool& openFlag)
+{
+    if (OpenRegisteredWindow(window))
+        openFlag = true;
+}
+
+void frmMain::refillWaveformLists(bool quiet)
+{
+    if (!fraWave || fraWave->isHidden())
+        return;
+    if (quiet)
+        mPanelReady = 0;
+    for (int p = 0; p < 3; ++p) {
+        QComboBox* list = cmbWave[p];
+        if (!list)
+            continue;
+        list->clear();
+        for (int n = 0; n <= gWaveformLast && n < WaveformSlots; ++n)
+            if (!gWaveformNames[n].isEmpty())
+                list->addItem(gWaveformNames[n]);
+        if (gPhaseSettings[p].WaveIndex > list->count() - 1)
+            gPhaseSettings[p].WaveIndex = qMax(0, list->count() - 1);
+        list->setCurrentIndex(gPhaseSettings[p].WaveIndex);
+    }
+    if (quiet)
+        mPanelReady = -1;
+}
+
+// ---- toolbars ----
+
+void frmMain::Toolbar1_ButtonClick(const QString& key)
+{
+    static const QList<QPair<QString, void (frmMain::*)()>> table = {
+        {"tb-filenew", &frmMain::mnuFNew_Click},
+        {"tb-fileopen", &frmMain::mnuFOpen_Click},
+        {"tb-filesave", &frmMain::mnuFSave_Click},
+        {"tb-transients", &frmMain::mnuSTrans_Click},
+        {"tb-sequencer", &frmMain::mnuSSequencer_Click},
+        {"tb-power_on", &frmMain::mnuSInit_Click},
+        {"tb-configuration", &frmMain::mnuSConf_Click},
+        {"tb-interface", &frmMain::mnuSInter_Click},
+        {"tb-busmonitor", &frmMain::mnuOViewer_Click},
+        {"tb-harmwave", &frmMain::mnuWHarm_Click},
+        {"tb-arbwave", &frmMain::mnuWArb_Click},
+        {"tb-measurements", &frmMain::mnuMStand_Click},
+        {"tb-harmonics", &frmMain::mnuMAnal_Click},
+        {"tb-trace", &frmMain::mnuMWave_Click},
+        {"tb-do160", &frmMain::mnuADO160RevE_Click},
+        {"tb-do160E", &frmMain::mnuADO160RevE_Click},
+        {"tb-ms704", &frmMain::mnuAMS704Tables_Click},
+        {"tb-mil704", &frmMain::mnuAMilLegacy_Click},
+        {"tb-Abd010018", &frmMain::mnuAAirbusABDTables_Click},
+        {"tb-QE", &frmMain::mnuAABDA350Tables_Click},
+        {"tb-AMD24", &frmMain::mnuAAirbusAMDTables_Click},
+        {"tb-Boeing", &frmMain::mnuAB787Tables_Click},
+        {"tb-iec411", &frmMain::mnuAIEC411_Click},
+        {"tb-help", &frmMain::mnuHContents_Click},
+    };
+    for (const auto& row : table)
+        if (row.first == key) {
+            (this->*row.second)();
+            return;
+        }
+}
+
+void frmMain::Toolbar2_ButtonClick() { mnuHAbout_Click(); }
+
+// ---- File ----
+
+void frmMain::mnuFNew_Click()
+{
+    SetupPanel p{mPanelReady, mInitBusy, mLoadingSetup, mSetupFileName, [this] { InitControls(); }};
+    FileNew(p);
+}
+
+void frmMain::mnuFOpen_Click()
+{
+    SetupPanel p{mPanelReady, mInitBusy, mLoadingSetup, mSetupFileName, [this] { InitControls(); }};
+    FileOpen(p);
+}
+
+void frmMain::mnuFSave_Click()
+{
+    SetupPanel p{mPanelReady, mInitBusy, mLoadingSetup, mSetupFileName, [this] { InitControls(); }};
+    FileSave(p);
+}
+
+void frmMain::mnuFAs_Click()
+{
+    SetupPanel p{mPanelReady, mInitBusy, mLoadingSetup, mSetupFileName, [this] { InitControls(); }};
+    FileSaveAs(p);
+}
+
+void frmMain::mnuFPrintSet_Click()
+{
+    QPrinter printer;
+    QPageSetupDialog dlg(&printer, this);
+    dlg.exec();
+}
+
+void frmMain::mnuFExit_Click() { close(); }
+
+// ---- Source ----
+
+void frmMain::mnuSTrans_Click()
+{
+    BusyPointer busy;
+    OpenRegisteredWindow("frmTrans");
+}
+void frmMain::mnuSListEdit_Click() { OpenRegisteredWindow("frmTrnstList"); }
+void frmMain::mnuSSequencer_Click()
+{
+    BusyPointer busy;
+    OpenRegisteredWindow("frmSequencer");
+}
+void frmMain::frmSModulation_Click() { OpenRegisteredWindow("frmModulation"); }
+void frmMain::mnuSInit_Click() { frmInit::showModal(); }
+
+void frmMain::mnuSModel_Click()
+{
+    frmModels::showModal();
+    if (gInterfaceType == 0 && gDialogResult == 1) {
+        SimulateModel(gModelIndex);
+        mCurrentMax = gCurrentMax;
+        if (mInitBusy == 0)
+            InitControls();
+    }
+}
+
+void frmMain::mnuSConf_Click()
+{
+    if (gInterfaceType != 0)
+        QuerySourceLimits(gModelIndex);
+    {
+        frmConfig d;
+        d.exec();
+    }
+    if (gDialogResult == 1)
+        refreshPanel();
+}
+
+void frmMain::mnuSInter_Click()
+{
+    gConfigBusy = true;
+    const InterfaceDialogOutcome o = frmInter::showModal();
+    if (o.accepted) {
+        SimulateModel(gModelIndex);
+        if (gInterfaceType != 0) {
+            if (o.linkTypeChanged()) {
+                // The test-table windows are hidden by their own code once
+                // they exist; their open flags go down here.
+                gDo160TablesOpen = false;
+                gMs704TablesOpen = false;
+                gAbdTablesOpen = false;
+                gA350TablesOpen = false;
+                gAmd24TablesOpen = false;
+                gB787TablesOpen = false;
+            }
+            if (!chkFront->isChecked())
+                chkFront->setChecked(true);
+            QuerySourceLimits(gModelIndex);
+            QuerySourceSettings(gModelIndex);
+            if (gInterfaceType == 3)
+                gAsciiMeasMode = true;
+            SendCommand(0, gAsciiMeasMode ? "meas:array:mode asc" : "meas:array:mode bin");
+        }
+        refreshPanel();
+    }
+    gConfigBusy = false;
+    ShowInterfaceStatus();
+}
+
+void frmMain::mnuSCalOutput_Click() { runCalibrationWindow("frmOcjrs"); }
+void frmMain::mnuSCalMeas_Click() { runCalibrationWindow("frmMcJrs"); }
+void frmMain::mnuSCalRep_Click() { OpenRegisteredWindow("frmRJrs"); }
+void frmMain::mnuSCalCheck_Click()
+{
+    OpenRegisteredWindow("frmCalCheck");
+    reReadAndRefresh();
+}
+void frmMain::mnuSCalHFVolt_Click() { OpenRegisteredWindow("frmHighFreqCal"); }
+void frmMain::mnuSSelftest_Click() { frmSelfTest::showModal(this); }
+void frmMain::mnuSDisplay_Click() { frmDisplayLCD::showModeless(this); }
+
+// ---- Waveforms ----
+
+void frmMain::mnuWHarm_Click()
+{
+    BusyPointer busy;
+    if (OpenRegisteredWindow("frmHarmgen"))
+        refillWaveformLists(true);
+}
+
+void frmMain::mnuWArb_Click()
+{
+    BusyPointer busy;
+    if (OpenRegisteredWindow("frmArb"))
+        refillWaveformLists(false);
+}
+
+void frmMain::mnuWLibrary_Click()
+{
+    BusyPointer busy;
+    OpenRegisteredWindow("frmWaveLibrary");
+}
+
+// ---- Measurements ----
+
+void frmMain::mnuMStand_Click() { OpenRegisteredWindow("frmMeas"); }
+
+void frmMain::mnuMAnal_Click()
+{
+    BusyPointer busy;
+    if (gOutputMode != 1)
+        OpenRegisteredWindow("frmHMeas");
+    else
+        dialogs().message(HarmonicDcRefusalText(), gAppTitle, MsgIcon::Information);
+}
+
+void frmMain::mnuMWave_Click()
+{
+    BusyPointer busy;
+    OpenRegisteredWindow("frmTMeas");
+}
+void frmMain::mnuMWattHour_Click() { OpenRegisteredWindow("frmWattHour"); }
+void frmMain::mnuMData_Click() { OpenRegisteredWindow("frmLogger"); }
+
+// ---- Options ----
+
+void frmMain::mnuOViewer_Click()
+{
+    frmViewer* v = frmViewer::instance(true);
+    if (v->isMinimized()) {
+        v->showNormal();
+        return;
+    }
+    v->show();
+    v->raise();
+}
+void frmMain::mnuOMacros_Click() { OpenRegisteredWindow("frmMacro"); }
+void frmMain::mnuOReports_Click() { OpenRegisteredWindow("frmIEC_Report_setup"); }
+void frmMain::mnuOGuiSettings_Click() { frmGuiSettings::showModal(); }
+
+// ---- Applications ----
+
+void frmMain::mnuAMilLegacy_Click() { runFirmwareTest(int(FirmwareTest::Mil704Legacy), "frmMil704"); }
+void frmMain::mnuAMilAdvanced_Click() { runFirmwareTest(int(FirmwareTest::Mil704Advanced), "frmMS704"); }
+void frmMain::mnuADO160RevD_Click() { runFirmwareTest(int(FirmwareTest::Do160RevD), "frmRTCA"); }
+
+void frmMain::mnuAMS704Tables_Click()
+{
+    if (Ms704TablesNeedOffer()) {
+        if (!dialogs().askYesNo(Ms704PhaseOfferText(), gAppTitle, MsgIcon::Question, false))
+            return;
+        Ms704SetStandardAngles();
+        const QChar dec(ushort(gDecimalChar ? gDecimalChar : '.'));
+        if (lblPhs[1])
+            lblPhs[1]->setText(numtext::formatMask(240, "##0.0", dec));
+        if (lblPhs[2])
+            lblPhs[2]->setText(numtext::formatMask(120, "##0.0", dec));
+    }
+    openTableWindow("frmMS704_Tables", gMs704TablesOpen);
+}
+
+void frmMain::mnuADO160RevE_Click() { openTableWindow("frmDO160Tables", gDo160TablesOpen); }
+
+void frmMain::mnuARTCADCRipple_Click()
+{
+    if (gOptions[OptAdvanced] == 1)
+        OpenRegisteredWindow("frmDCRipple");
+    else
+        dialogs().message(DcRippleRefusalText(), gAppTitle, MsgIcon::Exclamation);
+}
+
+void frmMain::mnuAAirbusABDTables_Click() { openTableWindow("frmABD010018Tables", gAbdTablesOpen); }
+void frmMain::mnuAAirbusABDTransients_Click() { OpenRegisteredWindow("frmABD0100Dips"); }
+void frmMain::mnuAABDA350Tables_Click() { openTableWindow("frmABD_A350Tables", gA350TablesOpen); }
+void frmMain::mnuAAirbusAMDTables_Click() { openTableWindow("frmAMD24_Tables", gAmd24TablesOpen); }
+void frmMain::mnuAB787Tables_Click() { openTableWindow("frmB787_Tables", gB787TablesOpen); }
+void frmMain::mnuAIEC411_Click() { OpenRegisteredWindow("frmIEC411Test"); }
+
+// ---- Help ----
+
+void frmMain::mnuHContents_Click() { ShowHelpTopic(0); }
+void frmMain::mnuHAbout_Click() { frmAbout::showModal(this); }

@@ -1,0 +1,227 @@
+#include <QtTest>
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <core/CommandServices.h>
+#include <core/Links.h>
+#include <core/SourceState.h>
+#include <core/ui/frmViewer.h>
+#include <mainwindow/MenuLogic.h>
+#include <mainwindow/frmMain.h>
+#include <core/ui/frmInter.h>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <support/EmulatedSource.h>
+#include <support/TcpEmulator.h>
+#include <support/MemorySettingsStore.h>
+#include <support/ScriptedDialogs.h>
+
+// The main window's menus and toolbar on the simulated source.
+class TestMenus : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dataDir;
+    MemorySettingsStore* store = nullptr;
+    ScriptedDialogs* dlg = nullptr;
+    frmMain* w = nullptr;
+
+    QAction* item(const QString& name) { return w->menuItem(name); }
+    static void closeModalSoon()
+    {
+        QTimer::singleShot(50, [] {
+            if (QWidget* m = QApplication::activeModalWidget())
+                m->close();
+        });
+    }
+
+private slots:
+    void initTestCase() { qputenv("TORVIMO_DATA_DIR", dataDir.path().toLocal8Bit()); }
+    void init()
+    {
+        ResetSourceStateForTests();
+        ResetCommandServicesForTests();
+        ResetPorts();
+        store = new MemorySettingsStore;
+        store->set("PowerSource", "Model_number", "4");
+        dlg = new ScriptedDialogs;
+        w = new frmMain;
+        QVERIFY(w->FormLoad({"Torvimo"}));
+        dlg->shown.clear();
+    }
+    void cleanup()
+    {
+        w->FormQueryUnload();
+        delete w;
+        delete dlg;
+        delete store;
+    }
+
+    void menuCaptions()
+    {
+        QStringList titles;
+        for (QAction* a : w->menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{"&File", "&Source", "&Waveforms", "&Measurements", "&Applications",
+                                      "&Options", "&Help"}));
+        QCOMPARE(item("mnuSInter")->text(), QString("&Interface..."));
+        QCOMPARE(item("mnuAB787Tables")->text(), QString("787B3-0147"));
+        QCOMPARE(item("mnuAIEC411")->text(), QString("EN/IE&C 61000-4-11"));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("advanced");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("DO-160 D in DC") << "mnuADO160RevD" << 1 << 1 << "No support for DC mode available at this time."
+                                        << int(MsgIcon::Information);
+        QTest::newRow("704 D-E in AC+DC") << "mnuAMilLegacy" << 2 << 1
+                                          << "Switch to AC or DC mode before running this test." << int(MsgIcon::Information);
+        QTest::newRow("DC ripple without the option") << "mnuARTCADCRipple" << 0 << 0
+                                                      << "Sorry, this function is only\r\nsupported on Zq Series models."
+                                                      << int(MsgIcon::Exclamation);
+        QTest::newRow("harmonics in DC") << "mnuMAnal" << 1 << 1
+                                         << "Power source is in DC mode. Harmonic analysis only\r\navailable in AC or AC+DC mode of operation."
+                                         << int(MsgIcon::Information);
+        QTest::newRow("calibration outside AC") << "mnuSCalOutput" << 2 << 1
+                                                << "Measurement Calibration must be done in AC mode.\r\nSwitch to AC Mode first."
+                                                << int(MsgIcon::Critical);
+    }
+    void refusals()
+    {
+        QFETCH(QString, menu);
+        QFETCH(int, mode);
+        QFETCH(int, advanced);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        gOutputMode = mode;
+        gOptions[OptAdvanced] = advanced;
+        item(menu)->trigger();
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].text, text);
+        QCOMPARE(int(dlg->shown[0].icon), icon);
+        QCOMPARE(dlg->shown[0].caption, gAppTitle);
+    }
+
+    void lowRangeQuestionNoOpensNothing()
+    {
+        gOutputMode = 1;
+        gVoltRange = 0;
+        gAcVoltLimitLow = 150;
+        dlg->answers = {false};
+        item("mnuAMilLegacy")->trigger();
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].kind, QString("question"));
+        QVERIFY(dlg->shown[0].text.startsWith("Warning: The currently selected voltage range is limited to \r\n150.0 Vrms."));
+    }
+
+    void ms704TablesOfferSetsTheAngles()
+    {
+        gOutputMode = 0;
+        gThreePhase = 1;
+        gPhaseSettings[1].PhaseAngle = 100;
+        dlg->answers = {true};
+        w->Toolbar1_ButtonClick("tb-ms704");
+        QCOMPARE(dlg->shown.value(0).kind, QString("question"));
+        QCOMPARE(gPhaseSettings[1].PhaseAngle, 240.f);
+        QCOMPARE(gPhaseSettings[2].PhaseAngle, 120.f);
+        QCOMPARE(w->lblPhs[1]->text(), QString("240.0"));
+        // the tables window is not built yet: its menu says so and no flag is set
+        QCOMPARE(dlg->shown.value(1).text, QString("This window is not available in this version of the program."));
+        QVERIFY(!gMs704TablesOpen);
+    }
+
+    void tableWindowsSetTheirFlags()
+    {
+        RegisterWindowOpener("frmDO160Tables", [] {});
+        w->Toolbar1_ButtonClick("tb-do160E");
+        QVERIFY(gDo160TablesOpen);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void toolbarDispatch()
+    {
+        w->Toolbar1_ButtonClick("tb-unknown");
+        w->Toolbar1_ButtonClick("TB-BUSMONITOR");  // case matters
+        QVERIFY(!frmViewer::instance(false) || frmViewer::instance(false)->isHidden());
+        QVERIFY(dlg->shown.isEmpty());
+        w->Toolbar1_ButtonClick("tb-busmonitor");
+        QVERIFY(frmViewer::instance(false) && frmViewer::instance(false)->isVisible());
+        frmViewer::instance(false)->showMinimized();
+        w->mnuOViewer_Click();
+        QVERIFY(!frmViewer::instance(false)->isMinimized());
+        frmViewer::instance(false)->close();
+    }
+
+    void cancelledInterfaceDialogRestoresTheLink()
+    {
+        gInterfaceType = 0;
+        gModelIndex = 4;
+        closeModalSoon();
+        w->mnuSInter_Click();
+        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gModelIndex, 4);
+        QVERIFY(!gConfigBusy);
+        QCOMPARE(w->statusPanelText(5), QString("Simulation"));
+    }
+
+    void acceptedInterfaceDialogIdentifiesAnew()
+    {
+        EmulatedSource src;
+        TcpEmulator tcp(src);
+        const quint16 port = tcp.start();
+        gDo160TablesOpen = true;
+        QTimer::singleShot(50, [port] {
+            auto* d = qobject_cast<frmInter*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->optType(3)->click();
+            d->txtIPaddress()->setText("127.0.0.1");
+            d->txtIPPort()->setText(QString::number(port));
+            d->cmdVerify()->click();
+            d->cmdOk()->click();
+            closeModalSoon();  // a dialog still open fails the test, not hangs it
+        });
+        w->mnuSInter_Click();
+        QCOMPARE(gInterfaceType, 3);
+        QCOMPARE(gModelIndex, 4);
+        QVERIFY(!gDo160TablesOpen);  // hidden with the change of link type
+        QVERIFY(!gConfigBusy);
+        QCOMPARE(w->statusPanelText(5), QString("IP# 127.0.0.1"));
+        const QStringList log = src.log();
+        QVERIFY(log.contains("*opt?"));
+        QVERIFY(log.contains("trac:cat?"));
+        QVERIFY(log.indexOf("meas:array:mode asc") > log.indexOf("phas?"));
+        QVERIFY(gAsciiMeasMode);
+    }
+
+    void applicationItemsFollowTheOptions()
+    {
+        gOptions.fill(0);
+        gOptions[OptB787] = 1;
+        w->InitControls();
+        QVERIFY(!item("mnuAABD")->isVisible());
+        QVERIFY(item("mnuABoeing")->isVisible());
+        QVERIFY(!w->toolbarEntry(23)->isVisible());
+        QVERIFY(w->toolbarEntry(26)->isVisible());
+    }
+
+    void commandLineKeywordRunsItsHandler()
+    {
+        bool opened = false;
+        RegisterWindowOpener("frmTMeas", [&] { opened = true; });
+        frmMain w2;
+        dlg->answers = {true};  // a second copy of the program
+        QVERIFY(w2.FormLoad({"Torvimo", "/O", "MEAS_WAVE"}));
+        QVERIFY(opened);
+        w2.FormQueryUnload();
+    }
+};
+
+QTEST_MAIN(TestMenus)
+#include "tst_menus.moc"
