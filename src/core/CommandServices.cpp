@@ -136,24 +136,26 @@ bool SerialSendRaw(const QByteArray& data)
     return false;
 }
 
-static void sendByLink(int offset, const QString& cmd, bool lockFrontPanel)
+// Sends one command on the link in use; true when the send itself failed
+// (a serial line that did not leave, a GPIB send with ERR set). On GPIB the
+// checked command goes out with a trailing blank.
+static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank)
 {
     switch (gInterfaceType) {
     case 1:
-        SerialSend(cmd);
-        break;
+        return SerialSend(cmd);
     case 2:
         if (lockFrontPanel)
             ui::EnsureFrontPanelLocked();
-        gpib::Send(gGpibBoard, gpibAddress(offset), ascii(cmd), gpib::NLend);
+        gpib::Send(gGpibBoard, gpibAddress(offset), ascii(gpibBlank ? cmd + " " : cmd), gpib::NLend);
         DelayMs(gCmdDelay);
-        break;
+        return (gpib::ibsta & gpib::ERR) != 0;
     case 3:
         LanSend(ports().Winsock1, cmd);
         DelayMs(gCmdDelay);
-        break;
+        return false;
     default:
-        break;
+        return false;
     }
 }
 
@@ -162,14 +164,14 @@ void SendCommand(int offset, const QString& cmd)
     if (gQueryBusy)
         return;
     traceCommand(cmd);
-    sendByLink(offset, cmd, true);
+    sendByLink(offset, cmd, true, false);
 }
 
 void SendCommandUntraced(int offset, const QString& cmd)
 {
     if (gQueryBusy)
         return;
-    sendByLink(offset, cmd, false);
+    sendByLink(offset, cmd, false, false);
 }
 
 QString SendCommandChecked(int offset, const QString& cmd)
@@ -178,24 +180,11 @@ QString SendCommandChecked(int offset, const QString& cmd)
         return QStringLiteral("Query in progress, command aborted");
     traceCommand(cmd);
     QString result;
-    switch (gInterfaceType) {
-    case 1:
-        if (SerialSend(cmd))
+    if (sendByLink(offset, cmd, true, true)) {
+        if (gInterfaceType == 1)
             result = QStringLiteral("ERROR: RS232 command send failure.");
-        break;
-    case 2:
-        ui::EnsureFrontPanelLocked();
-        gpib::Send(gGpibBoard, gpibAddress(offset), ascii(cmd + " "), gpib::NLend);
-        DelayMs(gCmdDelay);
-        if (gpib::ibsta & gpib::ERR)
+        else if (gInterfaceType == 2)
             result = QStringLiteral("ERROR: IEEE command send failure.");
-        break;
-    case 3:
-        LanSend(ports().Winsock1, cmd);
-        DelayMs(gCmdDelay);
-        break;
-    default:
-        break;
     }
     const QString errors = ReadErrorQueue();
     if (!errors.isEmpty())

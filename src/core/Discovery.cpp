@@ -52,29 +52,25 @@ void QuerySourceLimits(int modelIndex)
     programClock().processEvents();
     ReadErrorQueue();
 
-    QString r = ask("freq? max");
-    if (r.size() > 1)
-        setFrom(gFreqQueryMax, r);
-    if (gFreqQueryMax == 0) {
-        r = ask("freq? max");
-        if (r.size() > 1)
-            setFrom(gFreqQueryMax, r);
-    }
-    r = ask("lim:freq:high?");
-    if (r.size() > 1)
-        setFrom(gFreqMax, r);
-    r = ask("freq? min");
-    if (r.size() > 1)
-        setFrom(gFreqQueryMin, r);
-    if (gFreqQueryMin == 0) {
-        r = ask("freq? min");
-        if (r.size() > 1)
-            setFrom(gFreqQueryMin, r);
-    }
-    r = ask("lim:freq:low?");
-    if (r.size() > 1)
-        setFrom(gFreqMin, r);
+    // The frequency bounds the source reports; a 0 is asked once more.
+    auto askBound = [](const char* query, float& target) {
+        for (int attempt = 0; attempt < 2 && (attempt == 0 || target == 0); ++attempt) {
+            const QString reply = ask(query);
+            if (reply.size() > 1)
+                setFrom(target, reply);
+        }
+    };
+    auto askLimit = [](const char* query, float& target) {
+        const QString reply = ask(query);
+        if (reply.size() > 1)
+            setFrom(target, reply);
+    };
+    askBound("freq? max", gFreqQueryMax);
+    askLimit("lim:freq:high?", gFreqMax);
+    askBound("freq? min", gFreqQueryMin);
+    askLimit("lim:freq:low?", gFreqMin);
 
+    QString r;
     r = ask("source:mode?");
     if (!r.isEmpty()) {
         if (r.contains("ACDC"))
@@ -111,9 +107,7 @@ void QuerySourceLimits(int modelIndex)
         if (range.size() > 1 && float(val(range)) == gAcVoltLimitHigh)
             gCurrentMax *= 2;
     }
-    r = ask("lim:curr?");
-    if (r.size() > 1)
-        setFrom(gCurrentLimit, r);
+    askLimit("lim:curr?", gCurrentLimit);
 
     r = ask("syst:conf?");
     if (r.contains("AUX", Qt::CaseInsensitive)) {

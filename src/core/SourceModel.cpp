@@ -55,7 +55,8 @@ static void storeSimulatedMaxVoltages()
         gMaxVoltages = {v, v, v};
 }
 
-void ResetOutputSettings()
+// The power-on steady state that a reset and a simulated model share.
+static void resetCommonSteadyState()
 {
     gFrequency = 60;
     gCurrProtDelay = 0.1f;
@@ -66,6 +67,18 @@ void ResetOutputSettings()
     gCurrProtOn = 0;
     gExtSense = 0;
     gVivuMode = 0;
+}
+
+static void setStandardPhaseAngles()
+{
+    gPhaseSettings[0].PhaseAngle = 0;
+    gPhaseSettings[1].PhaseAngle = 240;
+    gPhaseSettings[2].PhaseAngle = 120;
+}
+
+void ResetOutputSettings()
+{
+    resetCommonSteadyState();
     gThreePhase = gMultiPhase != 0 ? 1 : 0;
     for (PhaseSettingRec& p : gPhaseSettings) {
         p.ACVolt = 0;
@@ -78,9 +91,7 @@ void ResetOutputSettings()
         p.ImpReal = float(gImpedanceMin);
         p.ImpAux = 0;
     }
-    gPhaseSettings[0].PhaseAngle = 0;
-    gPhaseSettings[1].PhaseAngle = 240;
-    gPhaseSettings[2].PhaseAngle = 120;
+    setStandardPhaseAngles();
     storeSimulatedMaxVoltages();
 }
 
@@ -151,16 +162,8 @@ void SimulateModel(int m)
     for (int i = 3; i <= 59; ++i)
         gWaveformNames[i].clear();
     // 11: steady state
-    gFrequency = 60;
+    resetCommonSteadyState();
     gRelayHoldoff = 100;
-    gCurrProtDelay = 0.1f;
-    gLineSync = false;
-    gVoltRange = 0;
-    gOutputMode = 0;
-    gOutputOn = 0;
-    gCurrProtOn = 0;
-    gExtSense = 0;
-    gVivuMode = 0;
     gRiMode = 0;
     gSenseCoupDC = 1;
     for (PhaseSettingRec& p : gPhaseSettings) {
@@ -172,9 +175,7 @@ void SimulateModel(int m)
         p.ImpAux = 0;
         p.ImpOn = 0;
     }
-    gPhaseSettings[0].PhaseAngle = 0;
-    gPhaseSettings[1].PhaseAngle = 240;
-    gPhaseSettings[2].PhaseAngle = 120;
+    setStandardPhaseAngles();
     // 12: data-log defaults
     for (int r = 0; r < 2; ++r) {
         LogSettingRec& log = gLogSettings[r];
