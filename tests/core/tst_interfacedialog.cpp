@@ -19,6 +19,7 @@
 #include <core/ui/frmInter.h>
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
+#include <support/LanFixture.h>
 #include <support/PtyEmulator.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
@@ -47,12 +48,8 @@ quint16 closedPort()
 
 // The interface settings dialog driven through its controls, against the
 // emulated source on the LAN and on a pseudo terminal.
-class TestInterfaceDialog : public QObject {
+class TestInterfaceDialog : public QObject, LanFixtureTest {
     Q_OBJECT
-
-    EmulatedSource* src = nullptr;
-    TcpEmulator* tcp = nullptr;
-    ScriptedDialogs* dlg = nullptr;
 
     // A shown dialog with LAN chosen and the emulator's address typed in.
     void chooseLan(frmInter& w, quint16 port)
@@ -68,25 +65,8 @@ class TestInterfaceDialog : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        ResetSourceStateForTests();
-        ResetCommandServicesForTests();
-        ResetPorts();
-        gAppTitle = "Torvimo";
-        SetLanTimeout(1000);
-        src = new EmulatedSource;
-        tcp = new TcpEmulator(*src);
-        QVERIFY(tcp->start() != 0);
-        dlg = new ScriptedDialogs;
-    }
-    void cleanup()
-    {
-        ResetPorts();
-        delete dlg;
-        delete tcp;
-        delete src;
-    }
+    void init() { QVERIFY(setUpFixture()); }
+    void cleanup() { tearDownFixture(); }
 
     void loadShowsTheStoredSettings_data()
     {
@@ -444,34 +424,17 @@ private slots:
 };
 
 // The serial link on a pseudo terminal.
-class TestInterfaceDialogSerial : public QObject {
+class TestInterfaceDialogSerial : public QObject, LanFixtureTest {
     Q_OBJECT
-
-    EmulatedSource* src = nullptr;
-    PtyEmulator* pty = nullptr;
-    ScriptedDialogs* dlg = nullptr;
 
 private slots:
     void init()
     {
-        ResetSourceStateForTests();
-        ResetCommandServicesForTests();
-        ResetPorts();
-        gAppTitle = "Torvimo";
-        src = new EmulatedSource;
-        pty = new PtyEmulator(*src);
-        QVERIFY2(pty->start(), qPrintable(pty->errorString()));
-        qputenv("TORVIMO_COM2", pty->slavePath().toLocal8Bit());
+        setUpFixture(LanFixture::Start::Nothing);
+        QVERIFY2(startSerial(), qPrintable(pty->errorString()));
         qputenv("TORVIMO_COM7", "/dev/nonexistent-tty");
-        dlg = new ScriptedDialogs;
     }
-    void cleanup()
-    {
-        ResetPorts();
-        delete dlg;
-        delete pty;
-        delete src;
-    }
+    void cleanup() { tearDownFixture(); }
 
     void verifyThenCloseOpensThePort_data()
     {

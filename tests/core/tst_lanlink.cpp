@@ -10,48 +10,24 @@
 #include <core/WaveformCatalog.h>
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
+#include <support/LanFixture.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
 
 // Exchanges with the emulated source over the LAN link.
-class TestLanLink : public QObject {
+class TestLanLink : public QObject, LanFixtureTest {
     Q_OBJECT
-
-    EmulatedSource* src = nullptr;
-    TcpEmulator* tcp = nullptr;
-    ScriptedDialogs* dlg = nullptr;
 
     // Connects and identifies; the log starts empty afterwards.
     void connectLink()
     {
-        QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(3, tcp->port(), 0, text), 4);
-        gInterfaceType = 3;
-        gModelIndex = 4;
-        src->clearLog();
-        BusTrace::instance().load();
+        QVERIFY(fx->connect());
+        QCOMPARE(fx->modelIndex, 4);
     }
 
 private slots:
-    void init()
-    {
-        ResetSourceStateForTests();
-        ResetCommandServicesForTests();
-        ResetPorts();
-        gAppTitle = "Torvimo";
-        SetLanTimeout(1000);
-        src = new EmulatedSource;
-        tcp = new TcpEmulator(*src);
-        QVERIFY(tcp->start() != 0);
-        dlg = new ScriptedDialogs;
-    }
-    void cleanup()
-    {
-        ResetPorts();
-        delete dlg;
-        delete tcp;
-        delete src;
-    }
+    void init() { QVERIFY(setUpFixture()); }
+    void cleanup() { tearDownFixture(); }
 
     void identificationOverLan()
     {

@@ -6,38 +6,22 @@
 #include <core/SourceState.h>
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
+#include <support/LanFixture.h>
 #include <support/PtyEmulator.h>
 #include <support/ScriptedDialogs.h>
 
 // Exchanges with the emulated source over the serial link (a pseudo terminal).
-class TestSerialLink : public QObject {
+class TestSerialLink : public QObject, LanFixtureTest {
     Q_OBJECT
-
-    EmulatedSource* src = nullptr;
-    PtyEmulator* pty = nullptr;
-    ScriptedDialogs* dlg = nullptr;
 
 private slots:
     void init()
     {
-        ResetSourceStateForTests();
-        ResetCommandServicesForTests();
-        ResetPorts();
-        gAppTitle = "Torvimo";
-        src = new EmulatedSource;
-        pty = new PtyEmulator(*src);
-        QVERIFY2(pty->start(), qPrintable(pty->errorString()));
-        qputenv("TORVIMO_COM2", pty->slavePath().toLocal8Bit());
-        dlg = new ScriptedDialogs;
+        setUpFixture(LanFixture::Start::Nothing);
+        QVERIFY2(startSerial(), qPrintable(pty->errorString()));
         gHandshake = 0;
     }
-    void cleanup()
-    {
-        ResetPorts();
-        delete dlg;
-        delete pty;
-        delete src;
-    }
+    void cleanup() { tearDownFixture(); }
 
     void identificationClosesThePort()
     {

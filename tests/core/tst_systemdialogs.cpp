@@ -25,6 +25,7 @@
 #include <core/ui/frmSelfTest.h>
 #include <core/ui/frmSetup.h>
 #include <support/EmulatedSource.h>
+#include <support/LanFixture.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
 
@@ -38,21 +39,14 @@ QColor backgroundOf(const QLabel* l) { return l->palette().color(QPalette::Windo
 // The About box, model selection, power-on settings, self-test, front-panel
 // display, graph print setup and program settings; the exchanges run against
 // the emulated source over the LAN link.
-class TestSystemDialogs : public QObject {
+class TestSystemDialogs : public QObject, LanFixtureTest {
     Q_OBJECT
-
-    EmulatedSource* src = nullptr;
-    TcpEmulator* tcp = nullptr;
-    ScriptedDialogs* dlg = nullptr;
 
     // Opens the LAN link and identifies the source; the log starts empty.
     void connectLink()
     {
-        QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(3, tcp->port(), 0, text), 4);
-        gInterfaceType = 3;
-        gModelIndex = 4;
-        src->clearLog();
+        QVERIFY(fx->connect(false));
+        QCOMPARE(fx->modelIndex, 4);
     }
     // What the source received: commands over LAN are not waited for, so a
     // closing query makes sure every earlier line has arrived.
@@ -72,27 +66,16 @@ private slots:
 
     void init()
     {
-        ResetSourceStateForTests();
-        ResetCommandServicesForTests();
-        ResetPorts();
-        gAppTitle = "Torvimo";
+        QVERIFY(setUpFixture());
         gAppVersion = "5.2.14";
         gClockMode = 0;
-        SetLanTimeout(1000);
-        src = new EmulatedSource;
-        tcp = new TcpEmulator(*src);
-        QVERIFY(tcp->start() != 0);
-        dlg = new ScriptedDialogs;
     }
     void cleanup()
     {
         if (frmDisplayLCD* w = frmDisplayLCD::instance())
             delete w;
         SetVivuFrameHook({});
-        ResetPorts();
-        delete dlg;
-        delete tcp;
-        delete src;
+        tearDownFixture();
     }
 
     // ------------------------------------------------------------ About box

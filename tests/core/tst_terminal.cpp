@@ -19,6 +19,7 @@
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
 #include <support/FakeGpibBus.h>
+#include <support/LanFixture.h>
 #include <support/PtyEmulator.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
@@ -57,14 +58,10 @@ const QString kNoErrorReply = "<-- 0,\"No error\"";
 
 // The command terminal of the interface dialog on each link, against the
 // emulated source.
-class TestTerminal : public QObject {
+class TestTerminal : public QObject, LanFixtureTest {
     Q_OBJECT
 
-    EmulatedSource* src = nullptr;
-    ScriptedDialogs* dlg = nullptr;
-    std::unique_ptr<TcpEmulator> tcp;
     std::unique_ptr<FakeGpibBus> bus;
-    std::unique_ptr<PtyEmulator> pty;
 
     // Puts the emulator on the link and the link's settings in the globals
     // the dialog loads.
@@ -72,8 +69,7 @@ class TestTerminal : public QObject {
     {
         gInterfaceType = link;
         if (link == 3) {
-            tcp = std::make_unique<TcpEmulator>(*src);
-            gSocketPort = tcp->start();
+            gSocketPort = startLan();
             QVERIFY(gSocketPort != 0);
             gIpAddress = "127.0.0.1";
         } else if (link == 2) {
@@ -82,9 +78,7 @@ class TestTerminal : public QObject {
             gGpibAddress = 5;
             gGpibBoard = 0;
         } else if (link == 1) {
-            pty = std::make_unique<PtyEmulator>(*src);
-            QVERIFY2(pty->start(), qPrintable(pty->errorString()));
-            qputenv("TORVIMO_COM2", pty->slavePath().toLocal8Bit());
+            QVERIFY2(startSerial(), qPrintable(pty->errorString()));
             gCommPort = 2;
             gBaudIndex = 0;
         }
@@ -114,25 +108,17 @@ class TestTerminal : public QObject {
 private slots:
     void init()
     {
-        ResetSourceStateForTests();
-        ResetCommandServicesForTests();
-        ResetPorts();
-        gAppTitle = "Torvimo";
+        setUpFixture(LanFixture::Start::Nothing);
         SetLanTimeout(1000);
-        src = new EmulatedSource;
-        dlg = new ScriptedDialogs;
     }
     void cleanup()
     {
         ResetPorts();
-        tcp.reset();
-        pty.reset();
         if (bus) {
             gpib::resetDriver();
             bus.reset();
         }
-        delete dlg;
-        delete src;
+        tearDownFixture();
     }
 
     void queriesAndCommandsThroughTheDialog_data()

@@ -23,6 +23,7 @@
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
 #include <support/FakeGpibBus.h>
+#include <support/MainWindowFixture.h>
 #include <support/MemorySettingsStore.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
@@ -83,13 +84,9 @@ void type(QLineEdit* box, const QString& text)
 
 // The front panel of the main window: golden transcripts against the emulated
 // source on LAN, and the panel's checks and refresh in simulation.
-class TestFrontPanel : public QObject {
+class TestFrontPanel : public QObject, MainWindowFixture {
     Q_OBJECT
 
-    QTemporaryDir dataDir;
-    MemorySettingsStore* store = nullptr;
-    ScriptedDialogs* dlg = nullptr;
-    EmulatedSource* src = nullptr;
     TcpEmulator* tcp = nullptr;
     std::unique_ptr<FakeGpibBus> bus;
     std::unique_ptr<FakeClock> clock;
@@ -162,17 +159,12 @@ class TestFrontPanel : public QObject {
     }
 
 private slots:
-    void initTestCase() { qputenv("TORVIMO_DATA_DIR", dataDir.path().toLocal8Bit()); }
+    void initTestCase() { useDataDir(); }
 
     void init()
     {
         QLocale::setDefault(QLocale::c());
-        ResetSourceStateForTests();
-        ResetCommandServicesForTests();
-        ResetPorts();
-        store = new MemorySettingsStore;
-        dlg = new ScriptedDialogs;
-        src = new EmulatedSource;
+        setUpMainWindow();
     }
     void cleanup()
     {
@@ -182,9 +174,7 @@ private slots:
         tcp = nullptr;
         bus.reset();
         clock.reset();
-        delete src;
-        delete dlg;
-        delete store;
+        tearDownMainWindow();
         QLocale::setDefault(QLocale::c());
     }
 

@@ -17,16 +17,14 @@
 #include <QRadioButton>
 #include <support/EmulatedSource.h>
 #include <support/TcpEmulator.h>
+#include <support/MainWindowFixture.h>
 #include <support/MemorySettingsStore.h>
 #include <support/ScriptedDialogs.h>
 
 // The main window's menus and toolbar on the simulated source.
-class TestMenus : public QObject {
+class TestMenus : public QObject, MainWindowFixture {
     Q_OBJECT
 
-    QTemporaryDir dataDir;
-    MemorySettingsStore* store = nullptr;
-    ScriptedDialogs* dlg = nullptr;
     frmMain* w = nullptr;
 
     QAction* item(const QString& name) { return w->menuItem(name); }
@@ -39,15 +37,11 @@ class TestMenus : public QObject {
     }
 
 private slots:
-    void initTestCase() { qputenv("TORVIMO_DATA_DIR", dataDir.path().toLocal8Bit()); }
+    void initTestCase() { useDataDir(); }
     void init()
     {
-        ResetSourceStateForTests();
-        ResetCommandServicesForTests();
-        ResetPorts();
-        store = new MemorySettingsStore;
+        setUpMainWindow(false);
         store->set("PowerSource", "Model_number", "4");
-        dlg = new ScriptedDialogs;
         w = new frmMain;
         QVERIFY(w->FormLoad({"Torvimo"}));
         dlg->shown.clear();
@@ -56,8 +50,7 @@ private slots:
     {
         w->FormQueryUnload();
         delete w;
-        delete dlg;
-        delete store;
+        tearDownMainWindow();
     }
 
     void menuCaptions()

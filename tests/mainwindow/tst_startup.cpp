@@ -13,6 +13,7 @@
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
 #include <support/FakeGpibBus.h>
+#include <support/MainWindowFixture.h>
 #include <support/MemorySettingsStore.h>
 #include <support/PtyEmulator.h>
 #include <support/ScriptedDialogs.h>
@@ -41,33 +42,14 @@ const QStringList kRefreshQueries = kMaxCurrent + kMaxCurrent +
 }
 
 // Start-up and shut-down of the main window against the emulated source.
-class TestStartup : public QObject {
+class TestStartup : public QObject, MainWindowFixture {
     Q_OBJECT
 
-    QTemporaryDir dataDir;
-    MemorySettingsStore* store = nullptr;
-    ScriptedDialogs* dlg = nullptr;
-    EmulatedSource* src = nullptr;
-
 private slots:
-    void initTestCase() { qputenv("TORVIMO_DATA_DIR", dataDir.path().toLocal8Bit()); }
+    void initTestCase() { useDataDir(); }
 
-    void init()
-    {
-        ResetSourceStateForTests();
-        ResetCommandServicesForTests();
-        ResetPorts();
-        store = new MemorySettingsStore;
-        dlg = new ScriptedDialogs;
-        src = new EmulatedSource;
-    }
-    void cleanup()
-    {
-        ResetPorts();
-        delete src;
-        delete dlg;
-        delete store;
-    }
+    void init() { setUpMainWindow(); }
+    void cleanup() { tearDownMainWindow(); }
 
     void simulatedStart()
     {

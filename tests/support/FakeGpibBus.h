@@ -1,4 +1,5 @@
 #pragma once
+#include "FakeGpibLibrary.h"
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,7 @@ public:
     FakeGpibBus& operator=(const FakeGpibBus&) = delete;
 
     static QString libraryPath();
-    bool isLoaded() const { return m_handle != nullptr; }
+    bool isLoaded() const { return m_lib.isLoaded(); }
     int address() const { return m_address; }
 
     // The library's call log (format in fakegpib/fakegpib.h), one call per entry.
@@ -42,6 +43,6 @@ private:
 
     EmulatedSource& m_source;
     int m_address;
-    void* m_handle = nullptr;
     QByteArray m_buffer;
+    FakeGpibLibrary m_lib;  // last: detached before the rest goes
 };

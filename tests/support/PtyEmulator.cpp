@@ -2,7 +2,6 @@
 #include "EmulatedSource.h"
 #include "EmulatorLink.h"
 #include <QSocketNotifier>
-#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,7 +21,7 @@ bool makeRaw(int fd)
 
 // Lives in the emulator thread: reads the master side, writes replies
 // without blocking (what the terminal cannot take yet waits in m_out).
-class PtyWorker : public QObject {
+class PtyWorker : public EmulatorWorker {
 public:
     PtyWorker(EmulatedSource& source, int master) : m_source(source), m_master(master) {}
 
@@ -36,7 +35,7 @@ public:
         QObject::connect(m_writeNotifier, &QSocketNotifier::activated, this, [this] { write({}); });
     }
 
-    void shutdown()
+    void shutdown() override
     {
         delete m_readNotifier;
         delete m_writeNotifier;
@@ -109,28 +108,15 @@ bool PtyEmulator::start()
     fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     m_slavePath = QString::fromLocal8Bit(name);
 
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("PtyEmulator"));
     auto* worker = new PtyWorker(m_source, m_master);
-    worker->moveToThread(m_thread);
-    m_worker = worker;
-    m_thread->start();
-    QMetaObject::invokeMethod(worker, [worker] { worker->setup(); }, Qt::BlockingQueuedConnection);
+    m_thread.start(QStringLiteral("PtyEmulator"), worker);
+    m_thread.call([worker] { worker->setup(); });
     return true;
 }
 
 void PtyEmulator::stop()
 {
-    if (m_thread) {
-        auto* worker = static_cast<PtyWorker*>(m_worker);
-        QMetaObject::invokeMethod(worker, [worker] { worker->shutdown(); }, Qt::BlockingQueuedConnection);
-        m_thread->quit();
-        m_thread->wait();
-        delete worker;
-        delete m_thread;
-        m_worker = nullptr;
-        m_thread = nullptr;
-    }
+    m_thread.stop();
     if (m_master >= 0)
         ::close(m_master);
     if (m_slave >= 0)

@@ -1,9 +1,8 @@
 #pragma once
+#include "EmulatorThread.h"
 #include <QString>
 
 class EmulatedSource;
-class QThread;
-class QObject;
 
 // Puts an EmulatedSource behind a pseudo terminal: the program opens
 // slavePath() as its serial port, the emulator reads and writes the master
@@ -25,8 +24,7 @@ public:
 
 private:
     EmulatedSource& m_source;
-    QThread* m_thread = nullptr;
-    QObject* m_worker = nullptr;
+    EmulatorThread m_thread;
     int m_master = -1;
     int m_slave = -1;
     QString m_slavePath;

@@ -1,4 +1,5 @@
 #pragma once
+#include "FakeGpibLibrary.h"
 #include <QByteArray>
 #include <QMutex>
 #include <QStringList>
@@ -28,10 +29,10 @@ private:
     void receivedBytes(const QByteArray& bytes, bool end);
 
     int m_address;
-    void* m_handle = nullptr;
     mutable QMutex m_mutex;
     QByteArray m_buffer;
     QByteArray m_reply;
     bool m_silent = false;
     QStringList m_lines;
+    FakeGpibLibrary m_lib;  // last: detached before the rest goes
 };

@@ -5,11 +5,10 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 namespace {
 // Lives in the emulator thread; owns the server, the connection and the link.
-class TcpWorker : public QObject {
+class TcpWorker : public EmulatorWorker {
 public:
     explicit TcpWorker(EmulatedSource& source) : m_source(source) {}
 
@@ -65,7 +64,7 @@ public:
         }
     }
 
-    void shutdown()
+    void shutdown() override
     {
         drop();
         delete m_link;
@@ -90,37 +89,26 @@ TcpEmulator::~TcpEmulator() { stop(); }
 quint16 TcpEmulator::start()
 {
     stop();
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("TcpEmulator"));
     auto* worker = new TcpWorker(m_source);
-    worker->moveToThread(m_thread);
-    m_worker = worker;
-    m_thread->start();
+    m_thread.start(QStringLiteral("TcpEmulator"), worker);
     quint16 port = 0;
-    QMetaObject::invokeMethod(worker, [&] { port = worker->listen(); }, Qt::BlockingQueuedConnection);
+    m_thread.call([&] { port = worker->listen(); });
     m_port = port;
     return port;
 }
 
 void TcpEmulator::stop()
 {
-    if (!m_thread)
+    if (!m_thread.isRunning())
         return;
-    auto* worker = static_cast<TcpWorker*>(m_worker);
-    QMetaObject::invokeMethod(worker, [worker] { worker->shutdown(); }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete worker;
-    delete m_thread;
-    m_worker = nullptr;
-    m_thread = nullptr;
+    m_thread.stop();
     m_port = 0;
 }
 
 void TcpEmulator::dropConnection()
 {
-    if (!m_thread)
+    if (!m_thread.isRunning())
         return;
-    auto* worker = static_cast<TcpWorker*>(m_worker);
-    QMetaObject::invokeMethod(worker, [worker] { worker->drop(); }, Qt::BlockingQueuedConnection);
+    auto* worker = static_cast<TcpWorker*>(m_thread.worker());
+    m_thread.call([worker] { worker->drop(); });
 }

@@ -1,9 +1,8 @@
 #pragma once
+#include "EmulatorThread.h"
 #include <QtGlobal>
 
 class EmulatedSource;
-class QThread;
-class QObject;
 
 // Serves an EmulatedSource on 127.0.0.1 at a free port, from a thread of
 // its own with its own event loop (the program under test may busy-wait
@@ -25,7 +24,6 @@ public:
 
 private:
     EmulatedSource& m_source;
-    QThread* m_thread = nullptr;
-    QObject* m_worker = nullptr;
+    EmulatorThread m_thread;
     quint16 m_port = 0;
 };
