@@ -2071,7 +2071,7 @@ void frmMain::StartUp(const QString& commandLine)
     }
 
     const CommandLine cl = ParseCommandLine(commandLine);
-    SetupPanel setup{mPanelReady, mInitBusy, mLoadingSetup, mSetupFileName, [this] { InitControls(); }};
+    SetupPanel setup = setupPanel();
     if (!LoadStartupSetup(cl.setupFile, setup) && gInterfaceType != 0)
         QuerySourceSettings(gModelIndex);
 

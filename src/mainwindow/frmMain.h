@@ -23,6 +23,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QWidget;
+struct SetupPanel;
 
 // The front-panel window: starts and stops the program, carries the toolbar
 // and status bar, and shows and sets the source's steady state phase by
@@ -293,6 +294,8 @@ private:
     void placeDemoLabel();
     // Menu-handler steps shared by several items.
     void refreshPanel();
+    // What the setup-file procedures need of this window.
+    SetupPanel setupPanel();
     void reReadAndRefresh();
     void runFirmwareTest(int test, const char* window);
     void runCalibrationWindow(const char* window);

@@ -265,27 +265,32 @@ void frmMain::Toolbar2_ButtonClick() { mnuHAbout_Click(); }
 
 // ---- File ----
 
+SetupPanel frmMain::setupPanel()
+{
+    return SetupPanel{mPanelReady, mInitBusy, mLoadingSetup, mSetupFileName, [this] { InitControls(); }};
+}
+
 void frmMain::mnuFNew_Click()
 {
-    SetupPanel p{mPanelReady, mInitBusy, mLoadingSetup, mSetupFileName, [this] { InitControls(); }};
+    SetupPanel p = setupPanel();
     FileNew(p);
 }
 
 void frmMain::mnuFOpen_Click()
 {
-    SetupPanel p{mPanelReady, mInitBusy, mLoadingSetup, mSetupFileName, [this] { InitControls(); }};
+    SetupPanel p = setupPanel();
     FileOpen(p);
 }
 
 void frmMain::mnuFSave_Click()
 {
-    SetupPanel p{mPanelReady, mInitBusy, mLoadingSetup, mSetupFileName, [this] { InitControls(); }};
+    SetupPanel p = setupPanel();
     FileSave(p);
 }
 
 void frmMain::mnuFAs_Click()
 {
-    SetupPanel p{mPanelReady, mInitBusy, mLoadingSetup, mSetupFileName, [this] { InitControls(); }};
+    SetupPanel p = setupPanel();
     FileSaveAs(p);
 }
 
