@@ -1,0 +1,102 @@
+#include "BlockReader.h"
+#include "Links.h"
+#include "SourceState.h"
+#include <platform/Clock.h>
+#include <platform/Gpib.h>
+
+HeaderState ParseBlockHeader(const QByteArray& buf, BlockHeader& header)
+{
+    int i = 0;
+    while (i < buf.size() && (buf[i] == ' ' || buf[i] == '\r' || buf[i] == '\n'))
+        ++i;
+    if (i >= buf.size())
+        return HeaderState::Incomplete;
+    if (buf[i] != '#')
+        return HeaderState::Malformed;
+    if (i + 1 >= buf.size())
+        return HeaderState::Incomplete;
+    const char d = buf[i + 1];
+    if (d < '1' || d > '9')
+        return HeaderState::Malformed;
+    const int n = d - '0';
+    if (i + 2 + n > buf.size())
+        return HeaderState::Incomplete;
+    qint64 count = 0;
+    for (int k = 0; k < n; ++k) {
+        const char c = buf[i + 2 + k];
+        if (c < '0' || c > '9')
+            return HeaderState::Malformed;
+        count = count * 10 + (c - '0');
+    }
+    header.headerLength = i + 2 + n;
+    header.count = count;
+    return HeaderState::Ok;
+}
+
+namespace {
+// Takes whatever bytes the link has ready now; false when the link can give
+// no more (a GPIB read that ended in error or time-out).
+bool pullBytes(QByteArray& into, qint64 wanted)
+{
+    LinkPorts& p = ports();
+    switch (gInterfaceType) {
+    case 1:
+        if (p.Comm1.inBufferCount() > 0)
+            into += p.Comm1.input();
+        return true;
+    case 2: {
+        QByteArray buffer(int(qBound(qint64(64), wanted, qint64(1) << 20)), '\0');
+        gpib::Receive(gGpibBoard, gpib::Addr4882_t(gGpibAddress), buffer, gpib::STOPend);
+        if (gpib::ibsta & gpib::ERR)
+            return false;
+        into += buffer.left(int(qBound(0L, gpib::ibcntl, long(buffer.size()))));
+        return true;
+    }
+    case 3:
+        if (p.Winsock1.state() != 7)
+            return false;
+        p.Winsock1.waitForData(1);
+        if (p.Winsock1.bytesReceived() > 0)
+            into += p.Winsock1.getData();
+        return true;
+    default:
+        return false;
+    }
+}
+}
+
+BlockResult ReadDefiniteBlock(int timeoutMs)
+{
+    BlockResult r;
+    Clock& c = programClock();
+    const quint64 start = c.tickUs();
+    const quint64 span = quint64(qMax(timeoutMs, 0)) * 1000;
+    QByteArray buf;
+    BlockHeader header;
+    HeaderState state = HeaderState::Incomplete;
+    for (;;) {
+        const qint64 wanted = state == HeaderState::Ok ? header.headerLength + header.count - buf.size() : 64;
+        const bool more = pullBytes(buf, wanted);
+        if (state != HeaderState::Ok)
+            state = ParseBlockHeader(buf, header);
+        if (state == HeaderState::Malformed) {
+            r.error = QStringLiteral("The reply is not a data block.");
+            return r;
+        }
+        if (state == HeaderState::Ok && buf.size() >= header.headerLength + header.count)
+            break;
+        if (!more || c.tickUs() - start > span)
+            break;
+        c.processEvents();
+    }
+    if (state != HeaderState::Ok) {
+        r.error = QStringLiteral("No data block arrived in time.");
+        return r;
+    }
+    const qint64 arrived = qMin<qint64>(buf.size() - header.headerLength, header.count);
+    r.data = buf.mid(header.headerLength, int(arrived));
+    r.complete = arrived == header.count;
+    if (!r.complete)
+        r.error = QString("The data block was cut short: %1 of %2 bytes arrived.").arg(arrived).arg(header.count);
+    return r;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// IEEE-488.2 definite-length array replies: "#", one digit n, n digits of
+// byte count, then the bytes. Every waveform capture reads its blocks here.
+
+struct BlockHeader {
+    int headerLength = 0;  // "#", the digit and the count digits
+    qint64 count = 0;      // data bytes that follow
+};
+
+enum class HeaderState { Incomplete, Ok, Malformed };
+
+// Reads the header at the start of buf (leading blanks and line ends are
+// skipped and counted in headerLength).
+HeaderState ParseBlockHeader(const QByteArray& buf, BlockHeader& header);
+
+struct BlockResult {
+    bool complete = false;  // every byte the header announced arrived
+    QByteArray data;        // the data bytes that arrived, never more than announced
+    QString error;          // empty when complete
+};
+
+// Reads one block from the link in use until the header's byte count has
+// arrived or timeoutMs has passed on the program clock. Window events run
+// while it waits.
+BlockResult ReadDefiniteBlock(int timeoutMs);
