@@ -762,14 +762,9 @@ QString frmMain::statusPanelText(int panel) const
     return panel >= 1 && panel <= 5 && mPanels[panel] ? mPanels[panel]->text() : QString();
 }
 
-void frmMain::placeDemoLabel()
-{
-    // The simulation label sits above the logo toolbar; the layout keeps it there.
-}
-
 void frmMain::ShowInterfaceStatus()
 {
-    placeDemoLabel();
+    // The simulation label sits above the logo toolbar; the layout keeps it there.
     QString text;
     switch (gInterfaceType) {
     case 1: text = "USB/COM" + QString::number(gCommPort); break;
@@ -2145,11 +2140,6 @@ void frmMain::FormActivate()
         LoadWaveformLists();
     }
     mPanelReady = -1;
-}
-
-void frmMain::resizeEvent(QResizeEvent* e)
-{
-    QMainWindow::resizeEvent(e);
 }
 
 void frmMain::closeEvent(QCloseEvent* e)

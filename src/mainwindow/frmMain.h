@@ -277,7 +277,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void StartUp(const QString& commandLine);
@@ -291,7 +290,6 @@ private:
     QWidget* buildWaveformFrame();
     QWidget* buildSettingsColumn();
     void connectPanel();
-    void placeDemoLabel();
     // Menu-handler steps shared by several items.
     void refreshPanel();
     // What the setup-file procedures need of this window.
