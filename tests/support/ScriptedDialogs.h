@@ -70,8 +70,12 @@ private:
     {
         if (q.empty())
             return std::nullopt;
-        auto v = q.front();
+        // Taken apart so the compiler sees every path initialise the text.
+        const bool has = q.front().has_value();
+        QString text = has ? *q.front() : QString();
         q.pop_front();
-        return v;
+        if (!has)
+            return std::nullopt;
+        return std::optional<QString>(std::move(text));
     }
 };

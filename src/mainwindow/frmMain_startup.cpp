@@ -1,0 +1,312 @@
+// The main window: start-up, activation and shut-down.
+#include "frmMain.h"
+#include "SetupFiles.h"
+#include <core/ui/Help.h>
+#include <core/SystemDialogs.h>
+#include <core/ui/frmSplash.h>
+#include "PanelLogic.h"
+#include "Settings.h"
+#include "Startup.h"
+#include "ToolbarIcons.h"
+#include <core/BusTrace.h>
+#include <core/CommandServices.h>
+#include <core/Discovery.h>
+#include <core/GpibReport.h>
+#include <core/Identification.h>
+#include <core/Lan.h>
+#include <core/Links.h>
+#include <core/Numbers.h>
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <core/StringTable.h>
+#include <core/UiHooks.h>
+#include <core/WaveformCatalog.h>
+#include <core/ui/frmViewer.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/Gpib.h>
+#include <platform/NumberText.h>
+#include <platform/Paths.h>
+#include <reports/ReportHelpers.h>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <functional>
+
+#include "frmMain_parts.h"
+
+using namespace mainpanel;
+
+
+void frmMain::Comm1_CommEvent(int code)
+{
+    const QString t = CommEventText(code, ports().Comm1.outBufferCount());
+    if (!t.isEmpty())
+        ui::SetStatusText(1, t);
+}
+
+bool frmMain::FormLoad(const QStringList& arguments)
+{
+    gAppVersion = VersionText();
+    // One copy at a time, unless the operator wants another.
+    mInstanceLock = std::make_unique<QLockFile>(paths::userDataFolder() + "/Torvimo.lock");
+    mInstanceLock->setStaleLockTime(0);
+    if (!mInstanceLock->tryLock(0)) {
+        if (!dialogs().askYesNo("A previous instance of this\r\nprogram is already running.\r\nDo you want to start a new instance ?",
+                                gAppTitle, MsgIcon::Question, true)) {
+            m_closed = true;
+            return false;
+        }
+    }
+    SetHelpFile(paths::programFolder() + "/" + LoadResString(1490));
+    GetDecimalSeparator();
+    gQueryBusy = false;
+    gReadStateBusy = false;
+    StartUp(arguments.mid(1).join(' '));
+    return true;
+}
+
+void frmMain::StartUp(const QString& commandLine)
+{
+    BuildToolbar();
+    BuildStatusBar();
+    gManufacturer = ReadOemInfo(paths::programFolder() + "/OEMInfo.ini");
+    gAppTitle = AppTitleForBrand(gManufacturer);
+
+    WindowPlacement placement;
+    placement.top = geometry().y();
+    placement.left = geometry().x();
+    placement.height = height();
+    placement.width = width();
+    if (QScreen* s = QApplication::primaryScreen()) {
+        placement.screenWidth = s->geometry().width();
+        placement.screenHeight = s->geometry().height();
+    }
+    ReadSettings(placement, mWaveformProtection);
+    setGeometry(placement.left, placement.top, placement.width, placement.height);
+    ShowMakerLogo();
+
+    bool splashShown = false;
+    if (gInterfaceType != 0) {
+        splashShown = true;
+        mSplash = frmSplash::ShowSplash();
+    }
+    SimulateModel(gModelIndex);
+    ResetOutputSettings();
+    ClampUserLimits();
+    SetLanTimeout(1000);
+
+    QString text;
+    int result = gModelIndex;
+    switch (gInterfaceType) {
+    case 2:
+        gpib::SendIFC(gGpibBoard);
+        result = InitInterface(2, gGpibAddress, gGpibBoard, text);
+        break;
+    case 1:
+        result = InitInterface(1, gCommPort, gBaudIndex, text);
+        break;
+    case 3:
+        text = gIpAddress;
+        result = InitInterface(3, gSocketPort, gBaudIndex, text);
+        break;
+    default:
+        break;
+    }
+    const bool identifyFailed = result == -1;
+    if (identifyFailed)
+        gInterfaceType = 0;
+    else
+        gModelIndex = result;
+
+    gAsciiMeasMode = gInterfaceType == 3 ? true : IsDbcsSystem();
+    SendCommand(0, gAsciiMeasMode ? "meas:array:mode asc" : "meas:array:mode bin");
+    SimulateModel(gModelIndex);
+    mCurrentMax = gCurrentMax;
+
+    if (gInterfaceType == 1) {
+        try {
+            if (!ports().Comm1.isOpen())
+                ports().Comm1.open();
+        } catch (const std::exception&) {
+        }
+        SendCommand(0, "syst:rem");
+    } else if (gInterfaceType == 3) {
+        SendCommand(0, "syst:rem");
+    }
+
+    if (gInterfaceType != 0) {
+        if (!chkFront->isChecked())
+            chkFront->setChecked(true);
+        QuerySourceLimits(gModelIndex);
+        const QString mode = Query(0, "freq:mode?", 1);
+        if (mode.toLower().contains("sens")) {
+            if (dialogs().askYesNo("Power Source is in Ext or Line Sync Mode\r\nSome functions may be affected by this mode.\r\nDo you want to revert back to Internal Sync mode?",
+                                   gAppTitle, MsgIcon::Warning, false))
+                SendCommand(0, "freq:mode fix");
+        }
+    } else {
+        ClampUserLimits();
+    }
+
+    const CommandLine cl = ParseCommandLine(commandLine);
+    SetupPanel setup = setupPanel();
+    if (!LoadStartupSetup(cl.setupFile, setup) && gInterfaceType != 0)
+        QuerySourceSettings(gModelIndex);
+
+    mPanelReady = 0;
+    if (mInitBusy == 0)
+        InitControls();
+    mPanelReady = -1;
+
+    ShowInterfaceStatus();
+    if (splashShown && mSplash)
+        mSplash->close();
+    if (identifyFailed)
+        dialogs().message(text, gAppTitle, MsgIcon::Information);
+    gIdle = true;
+    m_startupDone = true;
+    if (cl.hasWindowOption) {
+        const QString action = WindowActionFor(cl.windowKeyword);
+        if (action.isEmpty())
+            dialogs().message("Requested /O option " + cl.windowKeyword + " in command line not recognized",
+                              gAppTitle, MsgIcon::Information);
+        else
+            RunWindowAction(action);
+    }
+    gLogSettings[0].Phase = {1, 1, 1};
+}
+
+void frmMain::RunWindowAction(const QString& action)
+{
+    m_lastWindowAction = action;
+    if (action == "mnuWArb")
+        mnuWArb_Click();
+    else if (action == "mnuWHarm")
+        mnuWHarm_Click();
+    else if (action == "mnuMStand")
+        mnuMStand_Click();
+    else if (action == "mnuMAnal")
+        mnuMAnal_Click();
+    else if (action == "mnuMWave")
+        mnuMWave_Click();
+}
+
+bool frmMain::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(e);
+}
+
+void frmMain::FormActivate()
+{
+    if (!gIdle)
+        return;
+    if (gInterfaceType != 0 && gAutoRefresh && !gConfigBusy && !gCatalogBusy) {
+        auto enableAll = [this](bool on) {
+            if (Toolbar1)
+                Toolbar1->setEnabled(on);
+            for (QMenu* m : {mnuApps, mnuMeas, mnuSource})
+                if (m)
+                    m->setEnabled(on);
+        };
+        enableAll(false);
+        QuerySourceSettings(gModelIndex);
+        enableAll(true);
+    }
+    mPanelReady = 0;
+    if (mInitBusy == 0) {
+        if (!mDisplayBusy)
+            DisplaySteadyState();
+        if (!mPhaseModeBusy)
+            ShowPhaseMode();
+        LoadWaveformLists();
+    }
+    mPanelReady = -1;
+}
+
+void frmMain::closeEvent(QCloseEvent* e)
+{
+    if (!m_closed)
+        FormQueryUnload();
+    e->accept();
+}
+
+void frmMain::FormQueryUnload()
+{
+    if (m_closing || m_closed)
+        return;
+    m_closing = true;
+    WindowPlacement placement;
+    placement.top = geometry().y();
+    placement.left = geometry().x();
+    placement.height = height();
+    placement.width = width();
+    placement.minimized = isMinimized();
+    SaveSettings(placement);
+    if (gOptions[OptAdvanced] == 1)
+        SendCommand(0, "sens:swe:tint min");
+    if (gInterfaceType != 0) {
+        const QString reply = Query(0, "OUTP?", 1);
+        if (reply.contains("ON") || reply.contains("1")) {
+            if (dialogs().askYesNo("WARNING : Output relay of the AC source is still closed.\r\nThis may be dangerous now that the program is closing.\r\nWould you like to open it?",
+                                   gAppTitle, MsgIcon::Warning, false))
+                SendCommand(0, "outp 0");
+        }
+        SendCommand(0, "*cls");
+    }
+    switch (gInterfaceType) {
+    case 2: {
+        const gpib::Addr4882_t list[2] = {gpib::Addr4882_t(gGpibAddress), gpib::NOADDR};
+        gpib::EnableLocal(gGpibBoard, list);
+        break;
+    }
+    case 1:
+        SerialSend("syst:loc");
+        DelayMs(200);
+        SerialSend("syst:loc");
+        break;
+    case 3:
+        if (!gReadStateBusy && !gConfigBusy) {
+            LanSend(ports().Winsock1, "syst:loc");
+            ports().Winsock1.close();
+            programClock().processEvents();
+            WaitMs(500);
+            programClock().processEvents();
+        } else {
+            programClock().processEvents();
+        }
+        break;
+    default:
+        break;
+    }
+    if (frmViewer* v = frmViewer::instance(false))
+        v->close();
+    m_closed = true;
+}
