@@ -125,6 +125,60 @@ private slots:
         QVERIFY(!src->state().out.outputOn);
     }
 
+    // The bytes of the LAN start-up, both directions, are those kept in
+    // data/ (captured before the shared values were typed): a single-phase
+    // unit as the emulator starts, and a three-phase unit in AC+DC on the low
+    // range with regulation, current protection, external sense and DC sense
+    // coupling. On a difference the bytes seen are left beside the test
+    // program (<name>.actual).
+    void lanStartWireUnchanged_data()
+    {
+        QTest::addColumn<QString>("golden");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("single phase, AC") << "lan_startup.wire" << false;
+        QTest::newRow("three phase, AC+DC, low range") << "lan_startup_3ph.wire" << true;
+    }
+    void lanStartWireUnchanged()
+    {
+        QFETCH(QString, golden);
+        QFETCH(bool, busy);
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+        src->setThreePhase(busy);
+        if (busy) {
+            src->withState([](EmulatedSource::State& s) {
+                s.options[3] = 1;  // DO-160
+                s.options[16] = 1; // LAN
+                s.out.mode = "ACDC";
+                s.out.voltRange = 150.0;
+                s.out.alc = 2;
+                s.out.currProt = true;
+                s.out.voltSense = "EXT";
+                s.out.senseCoupling = "DC";
+                s.out.riMode = "LIVE";
+                s.out.outputOn = true;
+                s.out.phases[1].acVolt = 115.0;
+                s.out.phases[2].dcVolt = 5.0;
+            });
+        }
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        const QByteArray seen = src->wire();
+        QFile file(QFINDTESTDATA("data/" + golden));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable("data/" + golden + " is missing"));
+        const QByteArray expected = file.readAll();
+        if (seen != expected) {
+            QFile actual(QCoreApplication::applicationDirPath() + "/" + golden + ".actual");
+            if (actual.open(QIODevice::WriteOnly))
+                actual.write(seen);
+        }
+        QCOMPARE(seen, expected);
+    }
+
     void lineSyncQuestion()
     {
         TcpEmulator tcp(*src);

@@ -913,6 +913,39 @@ bool EmulatedSource::waitForLog(int n, int timeoutMs) const
     return true;
 }
 
+void EmulatedSource::recordWire(bool received, const QByteArray& bytes)
+{
+    QByteArray text = received ? "> " : "< ";
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else if (c == '\\')
+            text += "\\\\";
+        else if (u < 0x20 || u >= 0x7f)
+            text += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
+        else
+            text += c;
+    }
+    text += '\n';
+    QMutexLocker lock(&m_mutex);
+    m_wire += text;
+}
+
+QByteArray EmulatedSource::wire() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_wire;
+}
+
+void EmulatedSource::clearWire()
+{
+    QMutexLocker lock(&m_mutex);
+    m_wire.clear();
+}
+
 void EmulatedSource::withState(const std::function<void(State&)>& fn)
 {
     QMutexLocker lock(&m_mutex);

@@ -138,6 +138,14 @@ public:
     // Waits (real time) until the log holds at least n lines.
     bool waitForLog(int n, int timeoutMs = 5000) const;
 
+    // The bytes on the wire of a byte-stream link (TCP, pseudo terminal), in
+    // order: every received line with its terminator and every reply write,
+    // as text lines "> " (to the source) or "< " (from it) followed by the
+    // bytes with \r, \n, \\ and other non-printing bytes escaped (\xNN).
+    void recordWire(bool received, const QByteArray& bytes);
+    QByteArray wire() const;
+    void clearWire();
+
     // State access under the lock.
     void withState(const std::function<void(State&)>& fn);
     State state() const;
@@ -180,5 +188,6 @@ private:
     State m_state;
     Faults m_faults;
     QStringList m_log;
+    QByteArray m_wire;
     QList<Override> m_overrides;
 };

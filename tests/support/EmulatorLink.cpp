@@ -14,6 +14,7 @@ void EmulatorLink::feed(const QByteArray& bytes)
     m_buffer += bytes;
     int lf;
     while ((lf = m_buffer.indexOf('\n')) >= 0) {
+        m_source.recordWire(true, m_buffer.left(lf + 1));
         QByteArray line = m_buffer.left(lf);
         m_buffer.remove(0, lf + 1);
         if (line.endsWith('\r'))
@@ -49,8 +50,11 @@ void EmulatorLink::schedule(const QByteArray& reply)
 void EmulatorLink::flush()
 {
     const qint64 now = m_clock.elapsed();
-    while (!m_queue.isEmpty() && m_queue.first().due <= now)
-        m_write(m_queue.takeFirst().data);
+    while (!m_queue.isEmpty() && m_queue.first().due <= now) {
+        const QByteArray data = m_queue.takeFirst().data;
+        m_source.recordWire(false, data);
+        m_write(data);
+    }
     if (!m_queue.isEmpty())
         m_timer.start(int(m_queue.first().due - now));
 }
