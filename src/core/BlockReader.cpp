@@ -40,11 +40,11 @@ bool pullBytes(QByteArray& into, qint64 wanted)
 {
     LinkPorts& p = ports();
     switch (gInterfaceType) {
-    case 1:
-        if (p.Comm1.inBufferCount() > 0)
-            into += p.Comm1.input();
+    case LinkKind::Rs232:
+        if (p.serialPort.inBufferCount() > 0)
+            into += p.serialPort.input();
         return true;
-    case 2: {
+    case LinkKind::Gpib: {
         QByteArray buffer(int(qBound(qint64(64), wanted, qint64(1) << 20)), '\0');
         gpib::Receive(gGpibBoard, gpib::Addr4882_t(gGpibAddress), buffer, gpib::STOPend);
         if (gpib::ibsta & gpib::ERR)
@@ -52,12 +52,12 @@ bool pullBytes(QByteArray& into, qint64 wanted)
         into += buffer.left(int(qBound(0L, gpib::ibcntl, long(buffer.size()))));
         return true;
     }
-    case 3:
-        if (p.Winsock1.state() != 7)
+    case LinkKind::Lan:
+        if (p.lanSocket.state() != LanState::Connected)
             return false;
-        p.Winsock1.waitForData(1);
-        if (p.Winsock1.bytesReceived() > 0)
-            into += p.Winsock1.getData();
+        p.lanSocket.waitForData(1);
+        if (p.lanSocket.bytesReceived() > 0)
+            into += p.lanSocket.getData();
         return true;
     default:
         return false;

@@ -28,12 +28,12 @@ void traceCommand(const QString& cmd)
 void discardPendingInput()
 {
     LinkPorts& p = ports();
-    if (gInterfaceType == 1) {
-        if (p.Comm1.inBufferCount() > 0)
-            p.Comm1.input();
-    } else if (gInterfaceType == 3) {
-        if (p.Winsock1.state() == 7 && p.Winsock1.bytesReceived() > 0)
-            p.Winsock1.getData();
+    if (gInterfaceType == LinkKind::Rs232) {
+        if (p.serialPort.inBufferCount() > 0)
+            p.serialPort.input();
+    } else if (gInterfaceType == LinkKind::Lan) {
+        if (p.lanSocket.state() == LanState::Connected && p.lanSocket.bytesReceived() > 0)
+            p.lanSocket.getData();
     }
 }
 
@@ -42,13 +42,13 @@ gpib::Addr4882_t gpibAddress(int offset) { return gpib::Addr4882_t(gGpibAddress 
 QByteArray ascii(const QString& s) { return s.toLatin1(); }
 
 // Processes window events while the serial output still holds bytes;
-// false when tmrRSSend ran out first.
+// false when the serial send timer ran out first.
 bool waitSerialDrained()
 {
     LinkPorts& p = ports();
-    while (p.tmrRSSend.running() && p.Comm1.outBufferCount() > 0)
+    while (p.serialSendTimer.running() && p.serialPort.outBufferCount() > 0)
         programClock().processEvents();
-    return p.tmrRSSend.running() || p.Comm1.outBufferCount() == 0;
+    return p.serialSendTimer.running() || p.serialPort.outBufferCount() == 0;
 }
 }
 
@@ -80,20 +80,20 @@ void Wait(double s)
 
 bool SerialSend(const QString& cmd)
 {
-    if (gInterfaceType == 1) {
+    if (gInterfaceType == LinkKind::Rs232) {
         LinkPorts& p = ports();
         try {
-            p.tmrRSSend.start(cmd.size() > 100 ? 2000 : 1000);
-            if (!p.Comm1.isOpen())
-                p.Comm1.open();
+            p.serialSendTimer.start(cmd.size() > 100 ? 2000 : 1000);
+            if (!p.serialPort.isOpen())
+                p.serialPort.open();
             if (!waitSerialDrained())
                 return true;
-            p.Comm1.output(ascii(cmd) + '\n');
+            p.serialPort.output(ascii(cmd) + '\n');
             if (!waitSerialDrained())
                 return true;
-            p.tmrRSSend.stop();
+            p.serialSendTimer.stop();
         } catch (const RuntimeError& e) {
-            p.tmrRSSend.stop();
+            p.serialSendTimer.stop();
             dialogs().message(e.description, gAppTitle, MsgIcon::Information);
             return true;
         }
@@ -105,26 +105,26 @@ bool SerialSend(const QString& cmd)
 
 bool SerialSendRaw(const QByteArray& data)
 {
-    if (gInterfaceType == 1 && !g_rawSending) {
+    if (gInterfaceType == LinkKind::Rs232 && !g_rawSending) {
         LinkPorts& p = ports();
         g_rawSending = true;
         try {
-            p.tmrRSSend.start(data.size() > 100 ? 2000 : 1000);
-            if (!p.Comm1.isOpen())
-                p.Comm1.open();
+            p.serialSendTimer.start(data.size() > 100 ? 2000 : 1000);
+            if (!p.serialPort.isOpen())
+                p.serialPort.open();
             if (!waitSerialDrained()) {
                 g_rawSending = false;
                 return true;
             }
-            p.Comm1.output(data);
+            p.serialPort.output(data);
             if (!waitSerialDrained()) {
                 g_rawSending = false;
                 return true;
             }
-            p.tmrRSSend.stop();
+            p.serialSendTimer.stop();
             g_rawSending = false;
         } catch (const RuntimeError&) {
-            p.tmrRSSend.stop();
+            p.serialSendTimer.stop();
             g_rawSending = false;
             return true;
         }
@@ -142,16 +142,16 @@ bool SerialSendRaw(const QByteArray& data)
 static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank)
 {
     switch (gInterfaceType) {
-    case 1:
+    case LinkKind::Rs232:
         return SerialSend(cmd);
-    case 2:
+    case LinkKind::Gpib:
         if (lockFrontPanel)
             ui::EnsureFrontPanelLocked();
         gpib::Send(gGpibBoard, gpibAddress(offset), ascii(gpibBlank ? cmd + " " : cmd), gpib::NLend);
         DelayMs(gCmdDelay);
         return (gpib::ibsta & gpib::ERR) != 0;
-    case 3:
-        LanSend(ports().Winsock1, cmd);
+    case LinkKind::Lan:
+        LanSend(ports().lanSocket, cmd);
         DelayMs(gCmdDelay);
         return false;
     default:
@@ -181,9 +181,9 @@ QString SendCommandChecked(int offset, const QString& cmd)
     traceCommand(cmd);
     QString result;
     if (sendByLink(offset, cmd, true, true)) {
-        if (gInterfaceType == 1)
+        if (gInterfaceType == LinkKind::Rs232)
             result = QStringLiteral("ERROR: RS232 command send failure.");
-        else if (gInterfaceType == 2)
+        else if (gInterfaceType == LinkKind::Gpib)
             result = QStringLiteral("ERROR: IEEE command send failure.");
     }
     const QString errors = ReadErrorQueue();
@@ -199,20 +199,20 @@ static QString queryRs232(const QString& cmd, int tmo)
     gQueryBusy = true;
     QByteArray reply;
     const qint64 interval = qint64(tmo) * 1000;
-    p.Timer1.start(interval);
-    while (p.Timer1.running() && p.Comm1.inBufferCount() == 0)
+    p.replyTimer.start(interval);
+    while (p.replyTimer.running() && p.serialPort.inBufferCount() == 0)
         programClock().processEvents();
-    if (!p.Timer1.running() && p.Comm1.inBufferCount() == 0)
+    if (!p.replyTimer.running() && p.serialPort.inBufferCount() == 0)
         return QString();
-    p.Timer1.stop();
-    p.Timer1.start(interval);
-    while (p.Comm1.inBufferCount() > 0 || (p.Timer1.running() && !reply.contains('\n'))) {
-        reply += p.Comm1.input();
+    p.replyTimer.stop();
+    p.replyTimer.start(interval);
+    while (p.serialPort.inBufferCount() > 0 || (p.replyTimer.running() && !reply.contains('\n'))) {
+        reply += p.serialPort.input();
         if (reply.startsWith('\n'))
             reply.remove(0, 1);
         programClock().processEvents();
     }
-    p.Timer1.stop();
+    p.replyTimer.stop();
     int i = reply.indexOf('\n');
     if (i >= 0)
         reply.truncate(i);
@@ -268,13 +268,13 @@ static QString queryGpib(int offset, const QString& cmd, int tmo)
 
 static QString queryLan(const QString& cmd, int tmo)
 {
-    LanSend(ports().Winsock1, cmd);
+    LanSend(ports().lanSocket, cmd);
     gQueryBusy = true;
     if (gCmdDelay > 0)
         DelayMs(gCmdDelay);
     if (tmo > 1)
         SetLanTimeout(tmo * 1000);
-    return LanReceive(ports().Winsock1);
+    return LanReceive(ports().lanSocket);
 }
 
 QString Query(int offset, const QString& cmd, int tmo)
@@ -290,14 +290,14 @@ QString Query(int offset, const QString& cmd, int tmo)
     try {
         discardPendingInput();
         switch (gInterfaceType) {
-        case 1:
+        case LinkKind::Rs232:
             if (offset == 0)
                 reply = queryRs232(cmd, tmo);
             break;
-        case 2:
+        case LinkKind::Gpib:
             reply = queryGpib(offset, cmd, tmo);
             break;
-        case 3:
+        case LinkKind::Lan:
             reply = queryLan(cmd, tmo);
             break;
         default:

@@ -24,7 +24,7 @@ QString LanReceive(LanLink& socket)
     try {
         if (gLanTimeout == 0)
             gLanTimeout = 10000;
-        if (socket.state() != 7)
+        if (socket.state() != LanState::Connected)
             return QString();
         const qint32 pollMs = qint32(numtext::roundHalfEven(gLanTimeout / 100.0));
         // The first bytes of a reply on a quick link arrive within one poll;
@@ -63,7 +63,7 @@ QByteArray LanReceiveBinary(LanLink& socket)
 {
     if (gLanTimeout == 0)
         gLanTimeout = 10000;
-    if (socket.state() != 7)
+    if (socket.state() != LanState::Connected)
         return QByteArray();
     socket.bytesReceived();
     programClock().processEvents();
@@ -92,12 +92,23 @@ QByteArray LanReceiveBinary(LanLink& socket)
 // Held in 32 bits, so reply time-outs of 33 s and more work as asked.
 void SetLanTimeout(int ms) { gLanTimeout = qint32(ms); }
 
-QString LanStateText(int state)
+QString LanStateText(LanState state)
 {
-    static const char* names[] = {"Closed", "Open", "Listening", "Connection Pending", "Resolving Host",
-                                  "Host Resolved", "Connecting", "Connected", "Closing", "Error"};
-    if (state >= 0 && state <= 9)
-        return QString("Connection Status: ") + names[state];
+    const char* name = nullptr;
+    switch (state) {
+    case LanState::Closed: name = "Closed"; break;
+    case LanState::Open: name = "Open"; break;
+    case LanState::Listening: name = "Listening"; break;
+    case LanState::ConnectionPending: name = "Connection Pending"; break;
+    case LanState::ResolvingHost: name = "Resolving Host"; break;
+    case LanState::HostResolved: name = "Host Resolved"; break;
+    case LanState::Connecting: name = "Connecting"; break;
+    case LanState::Connected: name = "Connected"; break;
+    case LanState::Closing: name = "Closing"; break;
+    case LanState::Error: name = "Error"; break;
+    }
+    if (name)
+        return QString("Connection Status: ") + name;
     return "Connection Status: ERROR:\r\n UNKNOWN CONNECTION STATE";
 }
 

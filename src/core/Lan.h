@@ -1,4 +1,5 @@
 #pragma once
+#include "SourceTypes.h"
 #include <QByteArray>
 #include <QString>
 
@@ -17,7 +18,8 @@ QString LanReceive(LanLink& socket);
 QByteArray LanReceiveBinary(LanLink& socket);
 // Sets gLanTimeout, ms.
 void SetLanTimeout(int ms);
-QString LanStateText(int state);
+// "Connection Status: Connected"; a state outside the list is named unknown.
+QString LanStateText(LanState state);
 QString LanStateText(LanLink& socket);
 // Busy wait in ms; window events are not processed.
 void WaitMs(qint32 ms);

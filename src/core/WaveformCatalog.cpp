@@ -13,7 +13,7 @@
 
 QList<int> PhasesInUse(int modelIndex)
 {
-    if (gThreePhase == 0)
+    if (gThreePhase == PhaseMode::Single)
         return {0};
     if (IsSplitPhase(modelIndex))
         return {0, 2};
@@ -30,7 +30,7 @@ void QueryWaveformCatalog(int modelIndex)
 {
     ui::ShowBusyPointer();
     gCatalogBusy = true;
-    if (gOptions[OptAdvanced] == 1) {
+    if (gOptions[Option::Advanced]) {
         try {
             QString reply = Query(0, "trac:cat?", 1);
             const int lf = reply.indexOf('\n');
@@ -66,14 +66,14 @@ void QueryWaveformCatalog(int modelIndex)
 static void sendWhole(const QString& cmd, bool traced)
 {
     switch (gInterfaceType) {
-    case 2:
+    case LinkKind::Gpib:
         gpib::Send(gGpibBoard, gpib::Addr4882_t(gGpibAddress), cmd.toLatin1(), gpib::NLend);
         break;
-    case 3:
+    case LinkKind::Lan:
         if (traced)
             SendCommand(0, cmd);
         else
-            LanSend(ports().Winsock1, cmd);
+            LanSend(ports().lanSocket, cmd);
         break;
     default:
         if (traced)

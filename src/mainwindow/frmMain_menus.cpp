@@ -145,23 +145,22 @@ void frmMain::BuildMenus()
 
 void frmMain::refreshPanel()
 {
-    mPanelReady = 0;
-    if (mInitBusy == 0)
+    mPanelReady = false;
+    if (!mInitBusy)
         InitControls();
-    mPanelReady = -1;
+    mPanelReady = true;
 }
 
 void frmMain::reReadAndRefresh()
 {
-    if (gInterfaceType == 0)
+    if (gInterfaceType == LinkKind::None)
         return;
     QuerySourceSettings(gModelIndex);
     refreshPanel();
 }
 
-void frmMain::runFirmwareTest(int test, const char* window)
+void frmMain::runFirmwareTest(FirmwareTest which, const char* window)
 {
-    const FirmwareTest which = FirmwareTest(test);
     if (const auto refusal = FirmwareTestModeRefusal(which)) {
         dialogs().message(*refusal, gAppTitle, MsgIcon::Information);
         return;
@@ -207,7 +206,7 @@ void frmMain::refillWaveformLists(bool quiet)
     if (!fraWave || fraWave->isHidden())
         return;
     if (quiet)
-        mPanelReady = 0;
+        mPanelReady = false;
     for (int p = 0; p < 3; ++p) {
         QComboBox* list = cmbWave[p];
         if (!list)
@@ -221,7 +220,7 @@ void frmMain::refillWaveformLists(bool quiet)
         list->setCurrentIndex(gPhaseSettings[p].WaveIndex);
     }
     if (quiet)
-        mPanelReady = -1;
+        mPanelReady = true;
 }
 
 // ---- toolbars ----
@@ -322,23 +321,23 @@ void frmMain::mnuSInit_Click() { frmInit::showModal(); }
 void frmMain::mnuSModel_Click()
 {
     frmModels::showModal();
-    if (gInterfaceType == 0 && gDialogResult == 1) {
+    if (gInterfaceType == LinkKind::None && gDialogResult) {
         SimulateModel(gModelIndex);
         mCurrentMax = gCurrentMax;
-        if (mInitBusy == 0)
+        if (!mInitBusy)
             InitControls();
     }
 }
 
 void frmMain::mnuSConf_Click()
 {
-    if (gInterfaceType != 0)
+    if (gInterfaceType != LinkKind::None)
         QuerySourceLimits(gModelIndex);
     {
         frmConfig d;
         d.exec();
     }
-    if (gDialogResult == 1)
+    if (gDialogResult)
         refreshPanel();
 }
 
@@ -348,7 +347,7 @@ void frmMain::mnuSInter_Click()
     const InterfaceDialogOutcome o = frmInter::showModal();
     if (o.accepted) {
         SimulateModel(gModelIndex);
-        if (gInterfaceType != 0) {
+        if (gInterfaceType != LinkKind::None) {
             if (o.linkTypeChanged()) {
                 // The test-table windows are hidden by their own code once
                 // they exist; their open flags go down here.
@@ -363,7 +362,7 @@ void frmMain::mnuSInter_Click()
                 chkFront->setChecked(true);
             QuerySourceLimits(gModelIndex);
             QuerySourceSettings(gModelIndex);
-            if (gInterfaceType == 3)
+            if (gInterfaceType == LinkKind::Lan)
                 gAsciiMeasMode = true;
             SendCommand(0, gAsciiMeasMode ? "meas:array:mode asc" : "meas:array:mode bin");
         }
@@ -414,7 +413,7 @@ void frmMain::mnuMStand_Click() { OpenRegisteredWindow("frmMeas"); }
 void frmMain::mnuMAnal_Click()
 {
     BusyPointer busy;
-    if (gOutputMode != 1)
+    if (gOutputMode != OutputMode::Dc)
         OpenRegisteredWindow("frmHMeas");
     else
         dialogs().message(HarmonicDcRefusalText(), gAppTitle, MsgIcon::Information);
@@ -446,9 +445,9 @@ void frmMain::mnuOGuiSettings_Click() { frmGuiSettings::showModal(); }
 
 // ---- Applications ----
 
-void frmMain::mnuAMilLegacy_Click() { runFirmwareTest(int(FirmwareTest::Mil704Legacy), "frmMil704"); }
-void frmMain::mnuAMilAdvanced_Click() { runFirmwareTest(int(FirmwareTest::Mil704Advanced), "frmMS704"); }
-void frmMain::mnuADO160RevD_Click() { runFirmwareTest(int(FirmwareTest::Do160RevD), "frmRTCA"); }
+void frmMain::mnuAMilLegacy_Click() { runFirmwareTest(FirmwareTest::Mil704Legacy, "frmMil704"); }
+void frmMain::mnuAMilAdvanced_Click() { runFirmwareTest(FirmwareTest::Mil704Advanced, "frmMS704"); }
+void frmMain::mnuADO160RevD_Click() { runFirmwareTest(FirmwareTest::Do160RevD, "frmRTCA"); }
 
 void frmMain::mnuAMS704Tables_Click()
 {
@@ -456,7 +455,7 @@ void frmMain::mnuAMS704Tables_Click()
         if (!dialogs().askYesNo(Ms704PhaseOfferText(), gAppTitle, MsgIcon::Question, false))
             return;
         Ms704SetStandardAngles();
-        const QChar dec(ushort(gDecimalChar ? gDecimalChar : '.'));
+        const QChar dec = DisplayDecimalChar();
         if (lblPhs[1])
             lblPhs[1]->setText(numtext::formatMask(240, "##0.0", dec));
         if (lblPhs[2])
@@ -469,7 +468,7 @@ void frmMain::mnuADO160RevE_Click() { openTableWindow("frmDO160Tables", gDo160Ta
 
 void frmMain::mnuARTCADCRipple_Click()
 {
-    if (gOptions[OptAdvanced] == 1)
+    if (gOptions[Option::Advanced])
         OpenRegisteredWindow("frmDCRipple");
     else
         dialogs().message(DcRippleRefusalText(), gAppTitle, MsgIcon::Exclamation);

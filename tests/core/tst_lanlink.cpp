@@ -32,21 +32,21 @@ private slots:
     void identificationOverLan()
     {
         QString text = "127.0.0.1";
-        const int index = InitInterface(3, tcp->port(), 0, text);
+        const int index = InitInterface(LinkKind::Lan, tcp->port(), 0, text);
         QCOMPARE(index, 4);
         QVERIFY(gLanConnected);
         QCOMPARE(src->log(), (QStringList{"*cls", "*idn?", "*idn?"}));
         QCOMPARE(text, QString("Found : \r\nNORVANE Instruments,Zq-E,HK1234,REV 1.05\r\n on selected port."));
         QCOMPARE(gSerialNumber, QString("HK1234"));
         QCOMPARE(gFirmwarePartNumber, QString("KTR402-5"));
-        QCOMPARE(ports().Winsock1.state(), 7);
+        QCOMPARE(ports().lanSocket.state(), LanState::Connected);
     }
 
     void unknownModelFallsBack()
     {
         src->setIdn("NORVANE Instruments,Zq-H/3,HK9,REV 1.05");
         QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(3, tcp->port(), 0, text), -1);
+        QCOMPARE(InitInterface(LinkKind::Lan, tcp->port(), 0, text), -1);
         QCOMPARE(text, QString("Unable to find supported AC Source\r\non selected port. Program will default\r\nto simulation mode !"));
         QCOMPARE(gSerialNumber, QString("HK9"));  // the reply had enough fields
     }
@@ -57,7 +57,7 @@ private slots:
         tcp->stop();
         FakeClock fc;  // the hundred connect polls run in test time
         QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(3, port, 0, text), -1);
+        QCOMPARE(InitInterface(LinkKind::Lan, port, 0, text), -1);
         QVERIFY(!gLanConnected);
         QCOMPARE(text, QString("Trapped Error: Ethernet connection failed.\r\nInterface will be set to No Connection."));
     }
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(gCurrentMax, 20.f);  // "volt:range?" equals the high limit: doubled
         QCOMPARE(gCurrentLimit, 10.f);
         QCOMPARE(gRelayHoldoff, 100);
-        QCOMPARE(gTrigOutMode, 1);
+        QCOMPARE(gTrigOutMode, TrigOutMode::FunctionStrobe);
         QCOMPARE(gScpiVersion, QString("1997.0"));
         QCOMPARE(gUserLimits[0], 1200.f);  // clamped to the new limits
         QCOMPARE(gUserLimits[1], 45.f);
@@ -191,14 +191,14 @@ private slots:
         });
         gAcVoltLimitHigh = 300;
         gPhaseLimit = 120;
-        gOptions[OptAdvanced] = 1;
+        gOptions[Option::Advanced] = true;
         gWaveformLast = 59;
         QuerySourceSettings(4);
-        QCOMPARE(gThreePhase, 1);
+        QCOMPARE(gThreePhase, PhaseMode::Three);
         QCOMPARE(gPhaseSettings[1].ACVolt, 115.5f);
         QCOMPARE(gWaveformNames[3], QString("MYWAVE"));
         QCOMPARE(gPhaseSettings[2].WaveIndex, 3);
-        QCOMPARE(gVoltRange, 1);
+        QCOMPARE(gVoltRange, VoltRange::High);
         const QStringList log = src->log();
         QCOMPARE(log.mid(0, 14), (QStringList{"syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
                                               "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?",

@@ -56,7 +56,7 @@ private slots:
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
         QVERIFY(gIdle);
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(gModelIndex, 1);  // first run
         QCOMPARE(gAppTitle, QString("Torvimo"));
         QCOMPARE(gManufacturer, QString("Norvane"));
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(w.statusPanelText(1), QString("Ready..."));
         QVERIFY(w.simulationLabelVisible());
         QVERIFY(w.windowTitle().startsWith("Torvimo - Zq-B"));
-        QCOMPARE(gLogSettings[0].Phase, (std::array<int, 3>{1, 1, 1}));
+        QCOMPARE(gLogSettings[0].Phase, (std::array<bool, 3>{true, true, true}));
         QVERIFY(dlg->shown.isEmpty());
         w.FormQueryUnload();
         QCOMPARE(store->values.value("Torvimo/Interface/Bus"), QString("0"));
@@ -103,7 +103,7 @@ private slots:
         expected += kSettingsQueries;
         expected += kRefreshQueries;
         QCOMPARE(src->log(), expected);
-        QCOMPARE(gInterfaceType, 3);
+        QCOMPARE(gInterfaceType, LinkKind::Lan);
         QCOMPARE(gModelIndex, 4);
         QCOMPARE(w.statusPanelText(5), QString("IP# 127.0.0.1"));
         QVERIFY(!w.simulationLabelVisible());
@@ -209,7 +209,7 @@ private slots:
         FakeClock fc;
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(w.statusPanelText(5), QString("Simulation"));
         QCOMPARE(dlg->messages(), QStringList{"Trapped Error: Ethernet connection failed.\r\nInterface will be set to No Connection."});
         w.FormQueryUnload();
@@ -226,7 +226,7 @@ private slots:
         store->set("Interface", "SocketPort", QString::number(port));
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(dlg->messages(), QStringList{"Unable to find supported AC Source\r\non selected port. Program will default\r\nto simulation mode !"});
     }
 
@@ -240,7 +240,7 @@ private slots:
         store->set("Interface", "Handshake", "0");
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
-        QCOMPARE(gInterfaceType, 1);
+        QCOMPARE(gInterfaceType, LinkKind::Rs232);
         QCOMPARE(gModelIndex, 4);
         QStringList expected = {"*CLS", "*CLS", "*IDN?", "*CLS", "*CLS", "*IDN?", "meas:array:mode bin", "syst:rem",
                                 "syst:rem"};
@@ -265,7 +265,7 @@ private slots:
         store->set("Interface", "ACSourceAddress", "5");
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
-        QCOMPARE(gInterfaceType, 2);
+        QCOMPARE(gInterfaceType, LinkKind::Gpib);
         QCOMPARE(gModelIndex, 4);
         // queries go out with a trailing blank on this bus, plain commands without
         auto withBlank = [](const QStringList& cmds) {
@@ -292,7 +292,7 @@ private slots:
         store->set("Interface", "Bus", "2");
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(dlg->messages(), QStringList{"Trapped error 48\r\nGPIB driver not installed\r\nInterface will be set to No Connection."});
     }
 

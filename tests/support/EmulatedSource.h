@@ -72,7 +72,7 @@ public:
     struct State {
         // Identity and discovery.
         QString idn = QStringLiteral("NORVANE Instruments,Zq-E,HK1234,REV 1.05");
-        QList<int> options;       // "*opt?" fields; default 21, OptAdvanced (2) on
+        QList<int> options;       // "*opt?" fields; default 21, Option::Advanced (2) on
         double freqMin = 45.0, freqMax = 1200.0;            // lim:freq:low?/high?
         double freqQueryMin = 16.0, freqQueryMax = 1200.0;  // "freq? min"/"freq? max"
         double limVoltHigh = 300.0, limVoltLow = 150.0;     // lim:volt:high?/low?
