@@ -257,11 +257,11 @@ void QuerySourceSettings(int modelIndex)
             func.truncate(lf);
         func = func.toUpper();
         if (func == "SIN" || func == "SINE" || func == "SINUSOID") {
-            ph.WaveIndex = 0;
+            ph.WaveIndex = SineSlot;
         } else if (func == "SQU" || func == "SQUARE") {
-            ph.WaveIndex = 1;
+            ph.WaveIndex = SquareSlot;
         } else if (func == "CSINUSOID" || func == "CLIPPED") {
-            ph.WaveIndex = 2;
+            ph.WaveIndex = ClippedSineSlot;
         } else {
             const QString key = func.left(12).toUpper();
             for (int i = 3; i <= gWaveformLast; ++i)

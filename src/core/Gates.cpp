@@ -56,7 +56,7 @@ bool isNominal(const NominalBounds& b)
         return answer;
     }
     for (int p : phases)
-        if (!inAny(gPhaseSettings[p].ACVolt, b.acVolts) || gPhaseSettings[p].WaveIndex != 0)
+        if (!inAny(gPhaseSettings[p].ACVolt, b.acVolts) || gPhaseSettings[p].WaveIndex != SineSlot)
             answer = false;
     if (!inAny(gFrequency, b.frequency))
         answer = false;

@@ -85,7 +85,7 @@ void ResetOutputSettings()
         p.DCVolt = 0;
         p.DCOffset = 0;
         p.CurrLimit = 5.0f;
-        p.WaveIndex = 0;
+        p.WaveIndex = SineSlot;
         p.ClipThd = 0;
         p.ImpOn = false;
         p.ImpReal = float(gImpedanceMin);
@@ -169,7 +169,7 @@ void SimulateModel(int m)
     for (PhaseSettingRec& p : gPhaseSettings) {
         p.ACVolt = 0;
         p.CurrLimit = float(current);
-        p.WaveIndex = 0;
+        p.WaveIndex = SineSlot;
         p.ClipThd = 0;
         p.ImpReal = float(gImpedanceMin);
         p.ImpAux = 0;

@@ -61,6 +61,10 @@ extern float gFreqQueryMin;
 
 // ---- waveform catalog ----
 constexpr int WaveformSlots = 65;
+// The built-in shapes at the head of the catalog; stored waveforms follow.
+constexpr int SineSlot = 0;
+constexpr int SquareSlot = 1;
+constexpr int ClippedSineSlot = 2;
 extern std::array<QString, WaveformSlots> gWaveformNames;
 extern int gWaveformLast;
 

@@ -231,6 +231,13 @@ constexpr std::optional<E> fromStored(int code)
     return std::nullopt;
 }
 
+// True for an enumerator (false for a value forced into the type by a cast).
+template <typename E>
+constexpr bool isKnown(E value)
+{
+    return fromStored<E>(toStored(value)).has_value();
+}
+
 // A flag kept as a number: 0 is false, any other number true; true is
 // written as 1.
 constexpr bool FlagFromStored(int code) { return code != 0; }

@@ -185,7 +185,7 @@ SelfTestResult RunSelfTest(const std::function<void(const QString&)>& status)
     if (gOptions[Option::Advanced])
         SendCommand(0, QStringLiteral("func sin"));
     for (PhaseSettingRec& p : gPhaseSettings)
-        p.WaveIndex = 0;
+        p.WaveIndex = SineSlot;
     SendCommand(0, QStringLiteral("curr max"));
     const AlcMode alcMode = gAlcMode;
     SendCommand(0, QStringLiteral("volt:alc on"));

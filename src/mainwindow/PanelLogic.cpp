@@ -55,7 +55,7 @@ float RangeLimit(OutputMode outputMode, VoltRange voltRange)
 SliderSpan VoltageSpan(OutputMode outputMode, VoltRange voltRange, bool* valid)
 {
     SliderSpan s;
-    const bool ok = fromStored<OutputMode>(toStored(outputMode)).has_value();
+    const bool ok = isKnown(outputMode);
     if (valid)
         *valid = ok;
     if (!ok)
@@ -177,9 +177,9 @@ QString WaveformCommand(int phase, int listPosition, const QString& itemText)
     QString cmd = phase == 0 ? QStringLiteral("inst:coup none;:inst:nsel 1") : QStringLiteral("inst:nsel ") + QString::number(phase + 1);
     cmd += QStringLiteral(";:func ");
     switch (listPosition) {
-    case 0: return cmd + QStringLiteral("sin");
-    case 1: return cmd + QStringLiteral("squ");
-    case 2: return cmd + QStringLiteral("csin");
+    case SineSlot: return cmd + QStringLiteral("sin");
+    case SquareSlot: return cmd + QStringLiteral("squ");
+    case ClippedSineSlot: return cmd + QStringLiteral("csin");
     default: return cmd + itemText;
     }
 }
@@ -285,7 +285,7 @@ AlcMode AlcModeFor(bool engaged, bool trip)
 
 bool WaveformGuardTrips(int listPosition, bool guardOn, const QString& shownVolts)
 {
-    if (listPosition == 0 || !guardOn)
+    if (listPosition == SineSlot || !guardOn)
         return false;
     const double half = (gVoltRange == VoltRange::High ? gAcVoltLimitHigh : gAcVoltLimitLow) / 2.0;
     return numtext::leadingNumber(shownVolts) > half;

@@ -216,14 +216,14 @@ void frmMain::LoadWaveformLists()
                 cmbWave[p]->setCurrentIndex(ph.WaveIndex);
             } else {
                 cmbWave[p]->setCurrentIndex(0);
-                ph.WaveIndex = 0;
+                ph.WaveIndex = SineSlot;
             }
-            if (ph.WaveIndex == 2)
+            if (ph.WaveIndex == ClippedSineSlot)
                 selectItem(cmbClip[p], ph.ClipThd);
         }
         fraClip->setVisible(false);
         for (const PhaseSettingRec& ph : gPhaseSettings)
-            if (ph.WaveIndex == 2)
+            if (ph.WaveIndex == ClippedSineSlot)
                 fraClip->setVisible(true);
     } catch (const std::exception& e) {
         dialogs().message(QString::fromLocal8Bit(e.what()), gAppTitle, MsgIcon::Critical);
@@ -352,7 +352,7 @@ void frmMain::ShowOutputMode() { selectOption(optMode, gOutputMode); }
 
 void frmMain::ShowModeLayout(OutputMode mode)
 {
-    if (!fromStored<OutputMode>(toStored(mode)))
+    if (!isKnown(mode))
         return;
     const bool dc = mode == OutputMode::Dc, acdc = mode == OutputMode::AcDc;
     fraFreq->setVisible(!dc);
@@ -398,12 +398,12 @@ void frmMain::ShowPhaseLayout(PhaseMode mode)
     if (!three) {
         showClipBox(1, false);
         showClipBox(2, false);
-        const bool clip = gPhaseSettings[0].WaveIndex == 2;
+        const bool clip = gPhaseSettings[0].WaveIndex == ClippedSineSlot;
         fraClip->setVisible(clip);
         showClipBox(0, clip);
     } else {
         for (int p = 0; p < 3; ++p) {
-            if (gPhaseSettings[p].WaveIndex == 2) {
+            if (gPhaseSettings[p].WaveIndex == ClippedSineSlot) {
                 fraClip->setVisible(true);
                 showClipBox(p, true);
             } else {

@@ -651,11 +651,11 @@ void frmMain::cmbWave_Click(int index)
     PhaseSettingRec& ph = gPhaseSettings[p];
     const int pos = cmbWave[p]->currentIndex();
     ph.WaveIndex = pos;
-    if (pos == 2)
+    if (pos == ClippedSineSlot)
         selectItem(cmbClip[p], ph.ClipThd);
     fraClip->setVisible(false);
     for (int q = 0; q < 3; ++q) {
-        const bool shown = gPhaseSettings[q].WaveIndex == 2 && (q == 0 || gThreePhase == PhaseMode::Three);
+        const bool shown = gPhaseSettings[q].WaveIndex == ClippedSineSlot && (q == 0 || gThreePhase == PhaseMode::Three);
         if (shown)
             fraClip->setVisible(true);
         showClipBox(q, shown);
