@@ -344,10 +344,10 @@ void SaveSettings(const WindowPlacement& placement)
         if (ports().Comm1.isOpen())
             ports().Comm1.close();
 
-        SettingsStore& store = settingsStore();
-        const QString app = paths::appName();
+        // The whole set goes to the store in one write-back.
+        QList<SettingsEntry> entries;
         auto put = [&](const char* section, const QString& key, const QString& value) {
-            store.save(app, QLatin1String(section), key, value);
+            entries.append({QLatin1String(section), key, value});
         };
         auto putInt = [&](const char* section, const QString& key, qint64 v) {
             put(section, key, QString::number(v));
@@ -435,6 +435,10 @@ void SaveSettings(const WindowPlacement& placement)
             putInt("Position", "Height", qint64(placement.height) * TwipsPerPixel);
             putInt("Position", "Width", qint64(placement.width) * TwipsPerPixel);
         }
+
+        if (!settingsStore().saveAll(paths::appName(), entries))
+            dialogs().message(QStringLiteral("The settings of this session could not be saved."), gAppTitle,
+                              MsgIcon::Information);
     } catch (const RuntimeError& e) {
         dialogs().message(e.description, gAppTitle, MsgIcon::Information);
     } catch (const std::exception& e) {

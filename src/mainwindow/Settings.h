@@ -31,8 +31,10 @@ constexpr int TwipsPerPixel = 15;
 // them as "Section/Key" (empty when everything was readable).
 QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection);
 
-// Writes the settings back (closing the serial port first when it is open).
-// The Position keys are written only when the window is not minimised.
+// Writes the settings back (closing the serial port first when it is open),
+// the whole set through one opening of the store and one write-back; a store
+// that cannot be written is reported in an information box. The Position keys
+// are written only when the window is not minimised.
 void SaveSettings(const WindowPlacement& placement);
 
 // The default IPv4 address of the source.

@@ -477,6 +477,38 @@ private slots:
         QCOMPARE(keys, expected);
     }
 
+    // The whole set goes through one opening of the store and one write-back
+    // (a store opened and written back per key made closing take seconds).
+    void savingWritesTheStoreBackOnce_data()
+    {
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<int>("keys");
+        QTest::newRow("normal window") << false << 81;
+        QTest::newRow("minimised window, no position") << true << 77;
+    }
+    void savingWritesTheStoreBackOnce()
+    {
+        QFETCH(bool, minimized);
+        QFETCH(int, keys);
+        WindowPlacement p = somePlacement();
+        p.minimized = minimized;
+        SaveSettings(p);
+        QCOMPARE(store->writeBacks, 1);
+        QCOMPARE(store->writes.size(), keys);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void failedWriteBackIsReported()
+    {
+        store->failWriteBack = true;
+        SaveSettings(somePlacement());
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].kind, QString("message"));
+        QCOMPARE(dlg->shown[0].text, QString("The settings of this session could not be saved."));
+        QCOMPARE(dlg->shown[0].caption, gAppTitle);
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Information);
+    }
+
     // Everything written is read back as the same value.
     void fullRoundTrip()
     {
