@@ -181,7 +181,7 @@ private slots:
         f.src.setNoReply(false);
         GetMaxVoltages(3);
         QCOMPARE(gMaxVoltages[0], 300.f);
-        QCOMPARE(f.src.log().last(), QString("volt? max"));
+        QCOMPARE(f.src.log(), (QStringList{"volt? max", "volt? max"}));
     }
 };
 
