@@ -12,6 +12,7 @@
 #include <support/FakeClock.h>
 #include <support/LanFixture.h>
 #include <support/ScriptedDialogs.h>
+#include <support/SettledLanClock.h>
 #include <support/TcpEmulator.h>
 
 // Exchanges with the emulated source over the LAN link.
@@ -145,9 +146,15 @@ private slots:
     void errorQueueReadIsBounded()
     {
         connectLink();
+        SettledLanClock clock(*tcp);  // the hundred and one replies without real polls
         src->overrideReply("syst:err?", "-350,\"Queue overflow\"");
         const QString errors = ReadErrorQueue();
-        QCOMPARE(errors.count("\r\n"), MaxErrorQueueReads);
+        QString reported;
+        for (int i = 0; i < MaxErrorQueueReads; ++i)
+            reported += "\r\n-350,\"Queue overflow\"";
+        QCOMPARE(errors, reported);
+        // Each error kept asks for the next one; the reads end at the bound.
+        QCOMPARE(src->log(), QStringList(MaxErrorQueueReads + 1, "syst:err?"));
         src->clearOverrides();
     }
 
@@ -203,13 +210,16 @@ private slots:
         QCOMPARE(gWaveformNames[3], QString("MYWAVE"));
         QCOMPARE(gPhaseSettings[2].WaveIndex, 3);
         QCOMPARE(gVoltRange, 1);
-        const QStringList log = src->log();
-        QCOMPARE(log.mid(0, 14), (QStringList{"syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
-                                              "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?",
-                                              "volt:alc?", "outp?", "curr:prot:del?", "syst:conf:nout?", "trac:cat?"}));
-        QVERIFY(log.contains("inst:nsel 3"));
-        QVERIFY(log.contains("inst:nsel 3;:func:csin? thd"));
-        QCOMPARE(log.last(), QString("inst:nsel 3;:volt? max"));
+        QStringList expected = {"syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
+                                "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?", "volt:alc?",
+                                "outp?", "curr:prot:del?", "syst:conf:nout?", "trac:cat?",
+                                "inst:nsel 1;:func:csin? thd", "inst:nsel 2;:func:csin? thd",
+                                "inst:nsel 3;:func:csin? thd"};
+        for (int p = 1; p <= 3; ++p)
+            expected << "inst:nsel " + QString::number(p) << "volt?" << "func?" << "func:csin? thd" << "curr?"
+                     << "phas?";
+        expected << "inst:coup none;:inst:nsel 1;:volt? max" << "inst:nsel 2;:volt? max" << "inst:nsel 3;:volt? max";
+        QCOMPARE(src->log(), expected);
         QVERIFY(!gReadStateBusy);
     }
 

@@ -140,8 +140,12 @@ private slots:
         QCOMPARE(dlg->shown.value(0).text, QString("Power Source is in Ext or Line Sync Mode\r\n"
                                                    "Some functions may be affected by this mode.\r\n"
                                                    "Do you want to revert back to Internal Sync mode?"));
-        const QStringList log = src->log();
-        QCOMPARE(log.at(log.indexOf("freq:mode?") + 1), QString("freq:mode fix"));
+        QStringList expected = {"*cls", "*idn?", "*idn?", "meas:array:mode asc", "syst:rem", "syst:rem"};
+        expected += kLimitQueries;
+        expected += QStringList{"pons:relay:hold?", "freq:mode?", "freq:mode fix"};  // Yes: back to internal
+        expected += kSettingsQueries;
+        expected += kRefreshQueries;
+        QCOMPARE(src->log(), expected);
         QCOMPARE(src->state().out.freqMode, QString("FIX"));
     }
 

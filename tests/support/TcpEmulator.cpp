@@ -10,7 +10,7 @@ namespace {
 // Lives in the emulator thread; owns the server, the connection and the link.
 class TcpWorker : public EmulatorWorker {
 public:
-    explicit TcpWorker(EmulatedSource& source) : m_source(source) {}
+    TcpWorker(EmulatedSource& source, std::atomic<qint64>& handled) : m_source(source), m_handled(handled) {}
 
     quint16 listen()
     {
@@ -18,8 +18,10 @@ public:
         m_link = new EmulatorLink(
             m_source,
             [this](const QByteArray& data) {
-                if (m_socket)
+                if (m_socket) {
                     m_socket->write(data);
+                    m_socket->flush();  // on its way before the line counts as handled
+                }
             },
             this);
         QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
@@ -39,8 +41,11 @@ public:
             m_socket = s;
             m_link->reset();
             QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                if (s == m_socket)
-                    m_link->feed(s->readAll());
+                if (s == m_socket) {
+                    const QByteArray bytes = s->readAll();
+                    m_link->feed(bytes);
+                    m_handled += bytes.size();
+                }
             });
             QObject::connect(s, &QTcpSocket::disconnected, this, [this, s] {
                 if (s == m_socket) {
@@ -76,6 +81,7 @@ public:
 
 private:
     EmulatedSource& m_source;
+    std::atomic<qint64>& m_handled;
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_socket;
     EmulatorLink* m_link = nullptr;
@@ -89,7 +95,7 @@ TcpEmulator::~TcpEmulator() { stop(); }
 quint16 TcpEmulator::start()
 {
     stop();
-    auto* worker = new TcpWorker(m_source);
+    auto* worker = new TcpWorker(m_source, m_handled);
     m_thread.start(QStringLiteral("TcpEmulator"), worker);
     quint16 port = 0;
     m_thread.call([&] { port = worker->listen(); });
