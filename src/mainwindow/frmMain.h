@@ -265,6 +265,8 @@ public:
     QCheckBox* frontLockBox() const { return chkFront; }
     bool simulationLabelVisible() const;
     bool startupFinished() const { return m_startupDone; }
+    // True once the shut-down sequence has run.
+    bool isShutDown() const { return m_closed; }
     // True while the flicker button shows that its value is in force.
     bool flickerInForce() const { return m_flickerInForce; }
     // The command line's window keyword that start-up ran last (tests).

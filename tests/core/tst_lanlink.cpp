@@ -3,10 +3,12 @@
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
 #include <core/Identification.h>
+#include <core/InterfaceSettings.h>
 #include <core/Lan.h>
 #include <core/Links.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
+#include <core/UiHooks.h>
 #include <core/WaveformCatalog.h>
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
@@ -156,6 +158,62 @@ private slots:
         // Each error kept asks for the next one; the reads end at the bound.
         QCOMPARE(src->log(), QStringList(MaxErrorQueueReads + 1, "syst:err?"));
         src->clearOverrides();
+    }
+
+    // The source closes the connection, while a reply is awaited or between
+    // exchanges: the loss is reported once (box and status bar), later sends
+    // and queries fail at once without a box and never count as done, until
+    // the interface dialog's Close opens the link again.
+    void lostConnectionIsReportedOnceUntilReopened_data()
+    {
+        QTest::addColumn<bool>("whileWaiting");
+        QTest::newRow("while a reply is awaited") << true;
+        QTest::newRow("between exchanges") << false;
+    }
+    void lostConnectionIsReportedOnceUntilReopened()
+    {
+        QFETCH(bool, whileWaiting);
+        connectLink();
+        gIpAddress = "127.0.0.1";
+        SendCommand(0, "volt 100");
+        QVERIFY(src->waitForLog(1));
+        if (whileWaiting) {
+            src->setDropAfter(1);
+            QCOMPARE(Query(0, "freq?", 1), QString());  // closed on this line, unanswered
+            QCOMPARE(src->log(), (QStringList{"volt 100", "freq?"}));
+        } else {
+            QCOMPARE(Query(0, "freq?", 1), QString("60"));
+            tcp->dropConnection();
+        }
+        const QStringList sent = src->log();
+        for (int i = 0; i < 3; ++i) {
+            SendCommand(0, "volt 1");
+            Query(0, "volt?", 1);
+        }
+        QCOMPARE(dlg->messages(), QStringList{"Connection to the AC source lost (IP# 127.0.0.1).\r\n"
+                                              "Nothing more is sent to it until the link is opened again in Interface Settings."});
+        QCOMPARE(ui::StatusText(1), QString("Connection to the AC source lost"));
+        QCOMPARE(ui::StatusText(5), QString("IP# 127.0.0.1 - connection lost"));
+        BusTrace::instance().load();
+        QCOMPARE(Query(0, "volt?", 1), QString());
+        SendCommand(0, "volt 1");
+        QCOMPARE(SendCommandChecked(0, "volt 1"), QString("ERROR: LAN connection lost."));
+        QCOMPARE(ReadErrorQueue(), QString());
+        const float pts[1] = {0.f};
+        QVERIFY(!DownloadWaveform("RAMP", 0, pts));
+        QVERIFY(BusTrace::instance().lines().isEmpty());  // nothing went out
+        QCOMPARE(dlg->messages().size(), 1);
+        QCOMPARE(src->log(), sent);
+
+        // the interface dialog's Close opens the link again
+        InterfaceChoice c;
+        c.linkType = 3;
+        c.ipAddress = "127.0.0.1";
+        c.ipPortText = QString::number(tcp->port());
+        QCOMPARE(ApplyInterface(c, 4), CloseOutcome::Accepted);
+        QCOMPARE(Query(0, "volt?", 1), QString("100"));
+        QCOMPARE(src->log(), sent + QStringList{"volt?"});
+        QCOMPARE(dlg->messages().size(), 1);
     }
 
     void limitsTranscriptAndValues()

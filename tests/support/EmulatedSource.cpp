@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace emu {
 
@@ -648,9 +649,22 @@ EmulatedSource::EmulatedSource() = default;
 
 QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
 {
+    std::function<void()> action;
+    {
+        QMutexLocker lock(&m_mutex);
+        action = m_lineActions.take(QString::fromLatin1(line));
+    }
+    if (action)
+        action();
+
     QMutexLocker lock(&m_mutex);
     m_log << QString::fromLatin1(line);
     m_logChanged.wakeAll();
+    if (m_faults.dropAfterLines > 0 && --m_faults.dropAfterLines == 0) {
+        m_faults.dropAfterLines = -1;
+        m_dropNow = true;
+        return {};
+    }
 
     const QString text = QString::fromLatin1(line);
     QStringList answers;
@@ -824,6 +838,24 @@ void EmulatedSource::setOptionCount(int n)
 {
     QMutexLocker lock(&m_mutex);
     m_faults.optionCount = n;
+}
+
+void EmulatedSource::setDropAfter(int lines)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.dropAfterLines = lines > 0 ? lines : -1;
+}
+
+bool EmulatedSource::takeDrop()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_dropNow, false);
+}
+
+void EmulatedSource::onLine(const QString& line, std::function<void()> action)
+{
+    QMutexLocker lock(&m_mutex);
+    m_lineActions.insert(line, std::move(action));
 }
 
 void EmulatedSource::overrideReply(const QString& query, const QByteArray& reply, bool rawLine, int count)

@@ -24,6 +24,7 @@ public:
                 }
             },
             this);
+        m_link->setCloser([this] { drop(); });
         QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
         if (!m_server->listen(QHostAddress::LocalHost, 0))
             return 0;
@@ -64,8 +65,11 @@ public:
             m_socket = nullptr;
             m_link->reset();
             s->disconnect(this);
+            // Replies already written still go out before the close.
+            QObject::connect(s, &QAbstractSocket::disconnected, s, &QObject::deleteLater);
             s->disconnectFromHost();
-            s->deleteLater();
+            if (s->state() == QAbstractSocket::UnconnectedState)
+                s->deleteLater();
         }
     }
 

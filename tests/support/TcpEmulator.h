@@ -9,6 +9,7 @@ class EmulatedSource;
 // its own with its own event loop (the program under test may busy-wait
 // without running events). One connection at a time: a new connection
 // replaces the previous one. Lines end with LF (a CR before it is dropped).
+// The source's drop fault closes the connection from the source's side.
 class TcpEmulator {
 public:
     explicit TcpEmulator(EmulatedSource& source);
