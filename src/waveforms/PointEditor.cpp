@@ -13,8 +13,11 @@ QStringList CellTexts(const float* points, float peakVolts, QChar decimalChar)
 {
     QStringList out;
     out.reserve(Rows);
-    for (int r = 0; r < Rows; ++r)
-        out << numtext::shortestText(points[r] * peakVolts, decimalChar);
+    for (int r = 0; r < Rows; ++r) {
+        QString t = QString::number(double(points[r] * peakVolts), 'g', 7);
+        t.replace('.', decimalChar);
+        out << t;
+    }
     return out;
 }
 

@@ -14,8 +14,8 @@ constexpr int Rows = 1024;
 int CellMinimum(float peakVolts);
 int CellMaximum(float peakVolts);
 
-// The cell texts for points[0..1023]: point x peak volts as the shortest
-// text of the single-precision value, with decimalChar.
+// The cell texts for points[0..1023]: point x peak volts with up to seven
+// significant digits and decimalChar.
 QStringList CellTexts(const float* points, float peakVolts, QChar decimalChar);
 
 // An empty row ("0") goes in before row; the last row drops out.

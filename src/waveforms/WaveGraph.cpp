@@ -20,6 +20,7 @@ void SetUpPeriodGraph(PlotView& g, float peakVolts)
         g.setPointLabel(128 * i, QString::fromUtf8(labels[i]));
     g.setAxisTitle(PlotView::ValueAxis::Left, QStringLiteral("Voltage"));
     g.setGrid(PlotView::Grid::None);
+    g.customPlot()->xAxis->setTickLabelRotation(0);
     ShowWholePeriod(g, peakVolts);
 }
 

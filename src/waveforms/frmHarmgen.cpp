@@ -371,6 +371,8 @@ void frmHarmgen::setUpGraph()
         Pego1->setAxisTitle(PlotView::ValueAxis::Left, "Relative Amplitude (%)");
         Pego1->setFixedScale(PlotView::ValueAxis::Left, 0, 100);
         Pego1->setLegendVisible(true);
+        // 25 labels side by side only fit standing upright.
+        Pego1->customPlot()->xAxis->setTickLabelRotation(90);
     }
     chkGrid_Click();
 }

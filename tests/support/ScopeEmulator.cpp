@@ -17,7 +17,7 @@ void ScopeEmulator::setModel(Model m)
 {
     switch (m) {
     case Model::None: setIdentity({}, {}); break;
-    case Model::Hp54600: setIdentity("*IDN?", "HEWLETT-PACKARD,54645D,0,A.02.01\n"); break;
+    case Model::Hp54600: setIdentity("*IDN?", "HEWLETT-PACKARD,54602B,0,A.02.01\n"); break;
     case Model::TekTds: setIdentity("*IDN?", "TEK3,TDS 340,0,CF:91.1CT FV:v1.00\n"); break;
     case Model::LeCroy9400: setIdentity("ID?", "LECROY 9400A,V2.3\n"); break;
     case Model::OtherScpi: setIdentity("*IDN?", "NORVANE Instruments,DS-2000,77,1.0\n"); break;
