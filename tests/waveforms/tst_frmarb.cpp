@@ -10,6 +10,9 @@
 #include <mainwindow/frmMain.h>
 #include <platform/PlotView.h>
 #include <support/MemorySettingsStore.h>
+#include <support/ScopeEmulator.h>
+#include <waveforms/frmEdit.h>
+#include <waveforms/frmLibrary.h>
 #include <waveforms/WaveformFile.h>
 #include <waveforms/WaveformWindows.h>
 #include <waveforms/frmArb.h>
@@ -343,6 +346,88 @@ private slots:
         for (const QString& line : src->log())
             QVERIFY2(!line.startsWith("func"), qPrintable(line));
         main.FormQueryUnload();
+    }
+
+    void uploadFromTheOscilloscope()
+    {
+        ScopeEmulator scope(7);
+        scope.setWaveReply(ScopeEmulator::block(QByteArray(2000, char(192))));
+        gScopeModel = 1;
+        gScopeAddress = 7;
+        openWindow();
+        QVERIFY(w->cmdDSO->isEnabled());
+        w->cmdDSO_Click();
+        QCOMPARE(scope.received(), QStringList{"WAVE:DATA?"});
+        for (int j = 0; j < 1024; ++j)
+            QCOMPARE(gWaveData[j], float(16 * 192 / 2048.0 - 1));
+        QCOMPARE(w->status(), QString("Storage Scope waveform memory transferred"));
+        QVERIFY(std::fabs(w->Pego1->seriesValues(0)[9] - 0.5 * w->peakVolts()) < 1e-3);
+        QVERIFY(src->log().isEmpty());
+    }
+
+    // After the editor or the shape dialog the list is rebuilt and its
+    // first register chosen, whatever name the window held.
+    void dialogsReturnToTheFirstRegister()
+    {
+        const QString path = dataDir.filePath("sine2.abw");
+        QCOMPARE(wavefile::Write(path, gWaveData.data()), QString());
+        openWindow();
+        dlg->files.push_back(path);
+        w->cmdLoad_Click();
+        QCOMPARE(w->waveName(), QString("SINE2"));
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            auto* e = qobject_cast<frmEdit*>(QApplication::activeModalWidget());
+            QVERIFY(e);
+            seen << w->status();
+            e->setCellText(0, "100");
+            e->cmdOk_Click();
+        });
+        w->cmdEdit_Click();
+        QCOMPARE(seen, QStringList{"Waveform Editor Active"});
+        QCOMPARE(gDialogResult, 1);
+        QCOMPARE(gWaveData[0], float(100 / double(w->peakVolts())));
+        QCOMPARE(w->waveName(), QString("RAMP"));
+        QCOMPARE(w->status(), QString("Left mouse button zooms, right mouse button draws..."));
+        QCOMPARE(w->Pego1->seriesValues(0)[0], double(gWaveData[0] * w->peakVolts()));
+
+        // The shape dialog keeps its settings after Close and forgets them after Cancel.
+        QTimer::singleShot(0, [] {
+            auto* l = qobject_cast<frmLibrary*>(QApplication::activeModalWidget());
+            QVERIFY(l);
+            l->optStd[1]->click();
+            l->cmdOk_Click();
+        });
+        w->cmdLibrary_Click();
+        QCOMPARE(gWaveData[256], 1.0f);
+        bool keptTriangle = false;
+        QTimer::singleShot(0, [&] {
+            auto* l = qobject_cast<frmLibrary*>(QApplication::activeModalWidget());
+            keptTriangle = l && l->optStd[1]->isChecked();
+            l->cmdCancel_Click();
+        });
+        w->cmdLibrary_Click();
+        QVERIFY(keptTriangle);
+        QTimer::singleShot(0, [&] {
+            auto* l = qobject_cast<frmLibrary*>(QApplication::activeModalWidget());
+            keptTriangle = l && l->optStd[1]->isChecked();
+            l->cmdCancel_Click();
+        });
+        w->cmdLibrary_Click();
+        QVERIFY(!keptTriangle);
+    }
+
+    void histogramView()
+    {
+        openWindow();
+        w->optView[1]->click();
+        QCOMPARE(w->Pego1->seriesValues(0).size(), 1024);
+        QVERIFY(qobject_cast<QCPBars*>(w->Pego1->customPlot()->plottable(0)));
+        w->chkGrid->click();
+        QCOMPARE(w->Pego1->grid(), PlotView::Grid::Both);
+        w->optView[0]->click();
+        QVERIFY(qobject_cast<QCPGraph*>(w->Pego1->customPlot()->plottable(0)));
+        QCOMPARE(w->Pego1->grid(), PlotView::Grid::Both);
     }
 
     void closeReadsTheCatalogBack()
