@@ -105,6 +105,37 @@ private slots:
         src.reset();
     }
 
+    // The emulated waveform memory itself: 62 user registers, the register
+    // name rule, quoted deletes, erasing all and the limit checks.
+    void emulatedWaveformMemory()
+    {
+        auto run = [&](const char* line) { return src->handleLine(line).value(0); };
+        auto error = [&] { return run("syst:err?"); };
+        for (int i = 0; i < 62; ++i)
+            src->handleLine(QString("trac:def W%1").arg(i).toLatin1());
+        QCOMPARE(error(), QByteArray("0,\"No error\"\n"));
+        src->handleLine("trac:def ONEMORE");
+        QCOMPARE(error(), QByteArray("-254,\"Media full\"\n"));
+        src->handleLine("trac:del:all");
+        QVERIFY(sourceNames().isEmpty());
+        for (const char* bad : {"trac:def 1ABC", "trac:def THIRTEENCHARS", "trac:def A-B"}) {
+            src->handleLine(bad);
+            QCOMPARE(error(), QByteArray("-224,\"Illegal parameter value\"\n"));
+        }
+        src->handleLine("trac:def RAMP");
+        src->handleLine("TRAC:DEL 'RAMP'");
+        QCOMPARE(error(), QByteArray("0,\"No error\"\n"));
+        QVERIFY(sourceNames().isEmpty());
+        src->handleLine("trac:def STEP");
+        src->handleLine("func step");
+        src->handleLine("trac:del:all");
+        QCOMPARE(error(), QByteArray("-221,\"Settings conflict\"\n"));
+        QCOMPARE(sourceNames(), QStringList{"STEP"});
+        QCOMPARE(run("trac:lim?"), QByteArray("1\n"));
+        src->handleLine("trac:lim off");
+        QCOMPARE(run("trac:lim?"), QByteArray("0\n"));
+    }
+
     void transferTranscript()
     {
         const auto pts = ramp();
