@@ -111,6 +111,9 @@ public:
     void optVivu_Click(int index);
     void optPhaseSelect_Click(int index);
     void cmbWave_Click(int index);
+    // Rebuilds the per-phase waveform lists from the catalog after a
+    // waveform was added or deleted; each phase keeps the name it shows.
+    void RefillWaveformLists();
     void cmbClip_Click(int index);
     void chkImpedance_Click();
     void cmdFlickZ_Click();
@@ -301,7 +304,6 @@ private:
     void runFirmwareTest(int test, const char* window);
     void runCalibrationWindow(const char* window);
     void openTableWindow(const char* window, bool& openFlag);
-    void refillWaveformLists(bool quiet);
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, void (frmMain::*handler)());
 
     // Panel helpers.

@@ -347,6 +347,8 @@ const QList<Row>& coreRows()
              const QString name = unquote(c.params.value(0));
              if (name.isEmpty())
                  return c.fail(-109, "Missing parameter");
+             if (!validWaveformName(name))
+                 return c.fail(-224, "Illegal parameter value");
              bool found;
              waveformName(c, name, &found);
              if (found)
@@ -379,6 +381,10 @@ const QList<Row>& coreRows()
          }},
         {"TRACe:DELete", Args, [](Ctx& c) {
              const QString name = unquote(c.params.value(0));
+             // A waveform that an output uses cannot go.
+             for (const Phase& p : c.s.out.phases)
+                 if (p.function.compare(name, Qt::CaseInsensitive) == 0)
+                     return c.fail(-221, "Settings conflict");
              const int before = c.s.waveforms.size();
              c.s.waveforms.removeIf([&](const auto& w) { return w.name.compare(name, Qt::CaseInsensitive) == 0; });
              if (c.s.waveforms.size() == before)
@@ -510,6 +516,7 @@ const QList<Row>& table()
 {
     static const QList<Row> rows = [] {
         QList<Row> all = coreRows();
+        all += waveformRows();
         return all;
     }();
     return rows;

@@ -1,4 +1,5 @@
 #pragma once
+#include "EmulatorWaveformState.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -91,7 +92,8 @@ public:
         int lastRegister = 15;     // highest register number of *sav/*rcl
 
         QList<UserWaveform> waveforms;  // user registers in catalog order
-        int waveformRegisters = 50;     // capacity; "trac:def" beyond it gives -254
+        int waveformRegisters = 62;     // capacity; "trac:def" beyond it gives -254
+        WaveformMemoryState waveformMemory;
 
         QList<QPair<int, QString>> errors;  // oldest first
         int errorQueueSize = 30;
