@@ -24,7 +24,7 @@ public:
         settle();
         FakeClock::spin();
     }
-    void processEvents() override
+    void runEvents() override
     {
         QCoreApplication::processEvents();
         settle();

@@ -172,12 +172,12 @@ private slots:
     {
         struct ErrorDuringPause : FakeClock {
             EmulatedSource* src = nullptr;
-            void processEvents() override
+            void runEvents() override
             {
                 if (src)
                     src->pushError(-222, "Data out of range");
                 src = nullptr;
-                FakeClock::processEvents();
+                FakeClock::runEvents();
             }
         };
         clock.reset();
