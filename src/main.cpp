@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <mainwindow/frmMain.h>
+#include <transients/TransientsWindows.h>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvimo");
+    RegisterTransientsWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))
         return 0;

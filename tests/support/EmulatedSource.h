@@ -1,4 +1,5 @@
 #pragma once
+#include "EmulatorListState.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -111,6 +112,7 @@ public:
         QString displayText;                          // disp:text, quotes removed
         bool displayOn = true;                        // disp:wind:stat
         QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
+        EmulatorListState lists;                      // transient lists and triggers
 
         State();
     };
