@@ -1,11 +1,11 @@
 #include "ListFile.h"
 #include <platform/NumberText.h>
-#include <platform/RecordFile.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <cmath>
 
 namespace lists {
 
@@ -16,6 +16,8 @@ QString numberField(double v) { return numtext::shortestDoubleText(v, QLatin1Cha
 
 QString textField(QString t)
 {
+    // A record is one line: a line break inside a text becomes a blank.
+    t.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
@@ -34,55 +36,113 @@ QString pointField(const ListPoint& p)
 
 QString option(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); }
 
-// A field of a point: a number in the file's spelling, else a text, and
-// nothing for an empty field.
-ListPoint pointFromField(const QString& f)
+// One field of a record: its text and whether it was quoted.
+struct Field {
+    QString text;
+    bool quoted = false;
+};
+
+// Splits a record at the commas outside double quotes; "" inside quotes is
+// one quote. False when a quote is not closed.
+bool splitFields(const QString& line, QList<Field>& out)
+{
+    out.clear();
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    for (;;) {
+        Field f;
+        while (i < n && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')))
+            ++i;
+        if (i < n && line.at(i) == QLatin1Char('"')) {
+            f.quoted = true;
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return false;
+                if (line.at(i) == QLatin1Char('"')) {
+                    if (i + 1 < n && line.at(i + 1) == QLatin1Char('"')) {
+                        f.text += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                f.text += line.at(i++);
+            }
+            while (i < n && line.at(i) != QLatin1Char(','))
+                ++i;  // anything between the closing quote and the comma is ignored
+        } else {
+            const qsizetype start = i;
+            while (i < n && line.at(i) != QLatin1Char(','))
+                ++i;
+            f.text = line.mid(start, i - start).trimmed();
+        }
+        out << f;
+        if (i >= n)
+            return true;
+        ++i;  // the comma
+    }
+}
+
+bool isNumber(const QString& t, double& v)
 {
     static const QRegularExpression number(
         QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([EeDd][+-]?[0-9]+)?$"));
-    if (f.isEmpty())
-        return {};
-    if (number.match(f).hasMatch()) {
-        QString c = f;
-        c.replace(QLatin1Char('D'), QLatin1Char('E')).replace(QLatin1Char('d'), QLatin1Char('E'));
-        bool ok = false;
-        const double v = c.toDouble(&ok);
-        if (ok && std::isfinite(v))
-            return ListPoint::num(v);
-    }
-    return ListPoint::txt(f);
+    if (!number.match(t).hasMatch())
+        return false;
+    QString c = t;
+    c.replace(QLatin1Char('D'), QLatin1Char('E')).replace(QLatin1Char('d'), QLatin1Char('E'));
+    bool ok = false;
+    v = c.toDouble(&ok);
+    return ok && std::isfinite(v);
 }
 
-// Reads the records of lines 2 onwards, checking that each record has the
-// number of fields its line must have.
+// A point: a number in the file's spelling, else a text; nothing for an
+// empty field.
+ListPoint pointFromField(const Field& f)
+{
+    double v = 0;
+    if (f.text.isEmpty())
+        return {};
+    if (isNumber(f.text.trimmed(), v))
+        return ListPoint::num(v);
+    return ListPoint::txt(f.text);
+}
+
+// The records of lines 2 onwards, each checked for the number of fields its
+// line must have.
 class Lines {
 public:
-    explicit Lines(const QString& text) : m_reader(text) {}
+    explicit Lines(const QString& text)
+    {
+        m_lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    }
 
     QString error;
 
-    // Starts record `fileLine` (2..107); false when the file ends before it.
-    bool expectLine(int fileLine)
+    // Starts record `fileLine`, which must have `fields` fields.
+    bool expectLine(int fileLine, int fields)
     {
         m_fileLine = fileLine;
-        m_field = 0;
-        if (m_reader.atEnd())
+        m_next = 0;
+        const int index = fileLine - 2;
+        // The text after the last line end is no line.
+        if (index >= m_lines.size() - (m_lines.last().isEmpty() ? 1 : 0))
             return fail(QStringLiteral("the file ends before line %1").arg(fileLine));
+        if (!splitFields(m_lines.at(index), m_fields))
+            return fail(QStringLiteral("a quote on line %1 is not closed").arg(fileLine));
+        if (m_fields.size() != fields)
+            return fail(QStringLiteral("line %1 holds %2 fields instead of %3").arg(fileLine).arg(m_fields.size()).arg(fields));
         return true;
     }
-    bool field(QString& f)
-    {
-        ++m_field;
-        if (!m_reader.next(f))
-            return fail(QStringLiteral("line %1 is cut short").arg(m_fileLine));
-        return placed();
-    }
+    Field field() { return m_fields.value(m_next++); }
     bool number(double& v)
     {
-        ++m_field;
-        if (!m_reader.nextNumber(v))
-            return fail(QStringLiteral("field %1 of line %2 is no number").arg(m_field).arg(m_fileLine));
-        return placed();
+        const Field f = field();
+        if (!isNumber(f.text.trimmed(), v))
+            return fail(QStringLiteral("field %1 of line %2 is no number").arg(m_next).arg(m_fileLine));
+        return true;
     }
     bool whole(int& v, int lo, int hi, const QString& what)
     {
@@ -102,13 +162,6 @@ public:
     }
 
 private:
-    // The field just read must lie on the record's line, at its place.
-    bool placed()
-    {
-        if (m_reader.line() + 1 != m_fileLine || m_reader.field() != m_field)
-            return fail(QStringLiteral("line %1 does not hold the fields it must").arg(m_fileLine));
-        return true;
-    }
     bool fail(const QString& why)
     {
         if (error.isEmpty())
@@ -116,9 +169,10 @@ private:
         return false;
     }
 
-    RecordReader m_reader;
+    QStringList m_lines;
+    QList<Field> m_fields;
     int m_fileLine = 0;
-    int m_field = 0;
+    int m_next = 0;
 };
 }  // namespace
 
@@ -152,15 +206,27 @@ QString ListFileText(const ListFileContents& c)
 QString SaveListFile(const QString& path, const ListFileContents& c)
 {
     const QByteArray bytes = ListFileText(c).toUtf8();
+    // Unbuffered, so a write the file system cuts short (a full disk) shows
+    // here and not as a silently shortened file after the commit.
     QSaveFile f(path);
     QString why;
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         why = f.errorString();
-    else if (f.write(bytes) != bytes.size()) {
-        why = f.errorString();
-        f.cancelWriting();
-    } else if (!f.commit())
-        why = f.errorString();
+    } else {
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        if (done != bytes.size()) {
+            why = f.errorString();
+            f.cancelWriting();
+        } else if (!f.commit()) {
+            why = f.errorString();
+        }
+    }
     if (why.isEmpty())
         return QString();
     return QStringLiteral("The list file %1 could not be written: %2.").arg(QFileInfo(path).fileName(), why) +
@@ -181,7 +247,7 @@ QString ParseListFileText(const QString& text, ListFileContents& out)
 
     int v = 0;
     double d = 0;
-    if (!in.expectLine(2) || !in.whole(c.listCount, MinFileListCount, MaxFileListCount, QStringLiteral("the list count")))
+    if (!in.expectLine(2, 7) || !in.whole(c.listCount, MinFileListCount, MaxFileListCount, QStringLiteral("the list count")))
         return in.error;
     for (int i = 0; i < 4; ++i) {
         if (!in.whole(v, 0, 2, QStringLiteral("a list selection")))
@@ -193,19 +259,19 @@ QString ParseListFileText(const QString& text, ListFileContents& out)
             return in.error;
         c.phaseOption[size_t(i)] = v != 0;
     }
-    if (!in.expectLine(3) || !in.number(d))
+    if (!in.expectLine(3, 1) || !in.number(d))
         return in.error;
     c.phaseAngle = float(d);
-    if (!in.expectLine(4) || !in.whole(c.triggerIndex, -32768, 32767, QStringLiteral("the trigger source")))
+    if (!in.expectLine(4, 1) || !in.whole(c.triggerIndex, -32768, 32767, QStringLiteral("the trigger source")))
         return in.error;
-    if (!in.expectLine(5) || !in.whole(v, -32768, 32767, QStringLiteral("the Auto option")))
+    if (!in.expectLine(5, 1) || !in.whole(v, -32768, 32767, QStringLiteral("the Auto option")))
         return in.error;
     c.autoStep = v != 0;
-    if (!in.expectLine(6) || !in.whole(v, -32768, 32767, QStringLiteral("the Once option")))
+    if (!in.expectLine(6, 1) || !in.whole(v, -32768, 32767, QStringLiteral("the Once option")))
         return in.error;
     c.onceStep = v != 0;
 
-    if (!in.expectLine(7))
+    if (!in.expectLine(7, ListCount))
         return in.error;
     for (int l = 1; l <= ListCount; ++l) {
         if (!in.whole(v, 0, MaxPoints,
@@ -214,14 +280,10 @@ QString ParseListFileText(const QString& text, ListFileContents& out)
         c.lists.setCount(l, v);
     }
     for (int r = 1; r <= MaxPoints; ++r) {
-        if (!in.expectLine(7 + r))
+        if (!in.expectLine(7 + r, ListCount))
             return in.error;
-        for (int l = 1; l <= ListCount; ++l) {
-            QString f;
-            if (!in.field(f))
-                return in.error;
-            c.lists.at(l, r) = pointFromField(f);
-        }
+        for (int l = 1; l <= ListCount; ++l)
+            c.lists.at(l, r) = pointFromField(in.field());
     }
     for (int l = 1; l <= ListCount; ++l)
         for (int r = 1; r <= c.lists.count(l); ++r)
