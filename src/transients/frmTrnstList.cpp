@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,6 +170,7 @@ void frmTrnstList::buildControls()
 
     grdTransList = new ListGrid(central);
     grdTransList->setObjectName(QStringLiteral("grdTransList"));
+    grdTransList->verticalHeader()->setDefaultSectionSize(grdTransList->fontMetrics().height() + 8);
 
     lblComment = new QLabel(QStringLiteral("Comment:"), central);
     lblComment->setObjectName(QStringLiteral("lblComment"));
