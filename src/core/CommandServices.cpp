@@ -310,10 +310,20 @@ QString Query(int offset, const QString& cmd, int tmo)
                           gAppTitle, MsgIcon::Information);
         reply.clear();
     }
+    reply = WithoutLineEnd(reply);
     if (gMonitorResponses)
         TraceLine("<-- " + reply);
     g_queryEntry = false;
     gQueryBusy = false;
+    return reply;
+}
+
+QString WithoutLineEnd(QString reply)
+{
+    qsizetype n = reply.size();
+    while (n > 0 && (reply[n - 1] == QLatin1Char('\n') || reply[n - 1] == QLatin1Char('\r')))
+        --n;
+    reply.truncate(n);
     return reply;
 }
 

@@ -13,6 +13,10 @@ QString SendCommandChecked(int offset, const QString& cmd);
 // Sends a query and returns the reply without its line end; empty text when
 // nothing came within tmo seconds.
 QString Query(int offset, const QString& cmd, int tmo = 1);
+// The reply without the CR and LF characters that end it: sources end their
+// lines with LF or with CR LF. Every text reply read from a link goes through
+// this before anything looks at it.
+QString WithoutLineEnd(QString reply);
 // Reads "syst:err?" until the source answers 0; each error after CR LF.
 QString ReadErrorQueue();
 // Writes one line to the serial port and waits for it to leave; true when it

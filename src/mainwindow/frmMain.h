@@ -279,7 +279,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void StartUp(const QString& commandLine);
+    // The arguments are those after the program name.
+    void StartUp(const QStringList& arguments);
     void FormActivate();
     void RunWindowAction(const QString& action);
     void onToolbarAction(QAction* a);

@@ -87,11 +87,11 @@ bool frmMain::FormLoad(const QStringList& arguments)
     GetDecimalSeparator();
     gQueryBusy = false;
     gReadStateBusy = false;
-    StartUp(arguments.mid(1).join(' '));
+    StartUp(arguments.mid(1));
     return true;
 }
 
-void frmMain::StartUp(const QString& commandLine)
+void frmMain::StartUp(const QStringList& arguments)
 {
     BuildToolbar();
     BuildStatusBar();
@@ -174,7 +174,7 @@ void frmMain::StartUp(const QString& commandLine)
         ClampUserLimits();
     }
 
-    const CommandLine cl = ParseCommandLine(commandLine);
+    const CommandLine cl = ParseCommandLine(arguments);
     SetupPanel setup = setupPanel();
     if (!LoadStartupSetup(cl.setupFile, setup) && gInterfaceType != 0)
         QuerySourceSettings(gModelIndex);

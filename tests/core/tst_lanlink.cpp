@@ -75,10 +75,13 @@ private slots:
     void replyFormsAreCompleted_data()
     {
         QTest::addColumn<int>("split");
+        QTest::addColumn<int>("at");
         QTest::addColumn<bool>("crlf");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("split across writes") << 40 << false << "NORVANE Instruments,Zq-E,HK1234,REV 1.05";
-        QTest::newRow("CR LF keeps its CR") << -1 << true << "NORVANE Instruments,Zq-E,HK1234,REV 1.05\r";
+        const QString idn = "NORVANE Instruments,Zq-E,HK1234,REV 1.05";
+        QTest::newRow("split across writes") << 40 << -1 << false << idn;
+        QTest::newRow("CR LF") << -1 << -1 << true << idn;
+        QTest::newRow("CR LF split between CR and LF") << 40 << int(idn.size()) + 1 << true << idn;
     }
     void replyFormsAreCompleted()
     {
@@ -86,7 +89,8 @@ private slots:
         QFETCH(QString, expected);
         connectLink();
         QFETCH(int, split);
-        src->setSplitReply(split);
+        QFETCH(int, at);
+        src->setSplitReply(split, at);
         src->setCrLf(crlf);
         QCOMPARE(Query(0, "*idn?", 1), expected);
     }

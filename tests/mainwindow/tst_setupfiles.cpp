@@ -144,6 +144,7 @@ private slots:
         SetLanTimeout(1000);
         gAppTitle = "Torvimo";
         gModelIndex = 4;
+        gPhaseLimit = 120;  // model 4 has three phases
         gFreqMin = 16;
         gFreqMax = 1000;
         gAcVoltLimitLow = 150;
@@ -324,7 +325,7 @@ private slots:
             << pre + "Value 22 of 31 (the phase angle of phase B, line 4) is 400; it must be from -360 to 360." + post;
         QTest::newRow("Single overflow")
             << QString() << head + "115,1E39,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n"
-            << pre + "Value 15 of 31 (the current limit of phase A, line 3) is too large: 1E+39." + post;
+            << pre + "Value 15 of 31 (the current limit of phase A, line 3) is too large: 1E39." + post;
         QTest::newRow("bad value after the last good one")
             << QString() << head + "115,5,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,x\r\n"
             << pre + "Value 31 of 31 (the DC voltage of phase C, line 5) cannot be read: Type mismatch at line 5, "
@@ -336,6 +337,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, message);
         connectLan();
+        gPhaseLimit = 120;  // model 4 has three phases
         setSendState(0, false);
         gPhaseSettings[0].DCOffset = 3;
         const SetupRecord before = SetupFromState();
@@ -370,6 +372,74 @@ private slots:
         QVERIFY(QFile::exists(tmp("current.stp")));
         if (!fixtureName.isEmpty())
             QCOMPARE(readAll(path), readAll(fixture(fixtureName)));
+    }
+
+    // Values the front panel would not take are refused, quoting the file's
+    // own text; the edge values are taken.
+    void valuesOutsideWhatThePanelTakes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("phaseLimit");
+        QTest::addColumn<QString>("problem");  // empty: the file is taken
+        const QByteArray phases = "115,5,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n";
+        auto file = [&](const QByteArray& steady) { return "4\r\n" + steady + "\r\n" + phases; };
+        QTest::newRow("protection delay 1E30")
+            << file("400,1,2,1,1,1,1E30,1,1,2,1,1") << 120
+            << "Value 8 of 31 (the protection delay, line 2) is 1E30; it must be from 0.1 to 5.";
+        QTest::newRow("protection delay 0")
+            << file("400,1,2,1,1,1,0,1,1,2,1,1") << 120
+            << "Value 8 of 31 (the protection delay, line 2) is 0; it must be from 0.1 to 5.";
+        QTest::newRow("protection delay 5.001")
+            << file("400,1,2,1,1,1,5.001,1,1,2,1,1") << 120
+            << "Value 8 of 31 (the protection delay, line 2) is 5.001; it must be from 0.1 to 5.";
+        QTest::newRow("protection delay 0.1") << file("400,1,2,1,1,1,0.1,1,1,2,1,1") << 120 << QString();
+        QTest::newRow("protection delay 5") << file("400,1,2,1,1,1,5,1,1,2,1,1") << 120 << QString();
+        QTest::newRow("three phases for a single-phase model")
+            << file("400,1,2,1,1,1,2.5,1,1,2,1,1") << 0
+            << "Value 5 of 31 (the phase mode, line 2) is 1 (three phases); this source is a single-phase model.";
+        QTest::newRow("one phase for a single-phase model")
+            << file("400,1,2,0,1,1,2.5,1,1,2,1,1") << 0 << QString();
+        QTest::newRow("flag 1.5")
+            << file("400,1,2,1,1,1.5,2.5,1,1,2,1,1") << 120
+            << "Value 7 of 31 (the output relay, line 2) is 1.5; it must be a whole number from 0 to 1.";
+        QTest::newRow("flag 0.4")
+            << file("400,1,2,1,0.4,1,2.5,1,1,2,1,1") << 120
+            << "Value 6 of 31 (the current-limit protection, line 2) is 0.4; it must be a whole number from 0 to 1.";
+        QTest::newRow("flag 1.0 and 1E0") << file("400,1,2,1.0,1E0,1,2.5,1,1,2,1,1") << 120 << QString();
+        QTest::newRow("mode spelled 3E0")
+            << file("400,1,3E0,1,1,1,2.5,1,1,2,1,1") << 120
+            << "Value 4 of 31 (the output mode, line 2) is 3E0; it must be from 0 to 2.";
+        QTest::newRow("waveform 2.5")
+            << QByteArray("4\r\n400,1,2,1,1,1,2.5,1,1,2,1,1\r\n115,5,0,2.5,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n"
+                          "230,3.333333,120,1,43,0.5\r\n")
+            << 120 << "Value 17 of 31 (the waveform of phase A, line 3) is 2.5; it must be a whole number from 0 to 64.";
+        QTest::newRow("model index 4.4")
+            << "4.4\r\n400,1,2,1,1,1,2.5,1,1,2,1,1\r\n" + phases << 120
+            << "Value 1 of 31 (the model index, line 1) is 4.4; it must be a whole number.";
+        QTest::newRow("model index 4.0") << "4.0\r\n400,1,2,1,1,1,2.5,1,1,2,1,1\r\n" + phases << 120 << QString();
+    }
+    void valuesOutsideWhatThePanelTakes()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, phaseLimit);
+        QFETCH(QString, problem);
+        gPhaseLimit = phaseLimit;
+        const QString path = tmp("panel.stp");
+        QVERIFY(writeFile(path, text));
+        SetupRecord out;
+        out.frequency = 77;  // untouched unless the file is taken
+        QString message = "<none>";
+        const SetupReadResult result = ReadSetupFile(path, 4, out, &message);
+        if (problem.isEmpty()) {
+            QCOMPARE(message, QString());
+            QCOMPARE(result, SetupReadResult::Ok);
+            QCOMPARE(out.frequency, 400.f);
+        } else {
+            QCOMPARE(message, "The setup file " + path + " cannot be loaded.\r\n" + problem
+                                  + "\r\nNo setting was changed.");
+            QCOMPARE(result, SetupReadResult::Failed);
+            QCOMPARE(out.frequency, 77.f);
+        }
     }
 
     void missingFileIsReported()

@@ -7,6 +7,7 @@
 #include <core/Lan.h>
 #include <core/Links.h>
 #include <core/SourceState.h>
+#include <mainwindow/MenuLogic.h>
 #include <mainwindow/Startup.h>
 #include <mainwindow/frmMain.h>
 #include <platform/Gpib.h>
@@ -244,25 +245,92 @@ private slots:
 
     void commandLine_data()
     {
-        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("option");
         QTest::addColumn<QString>("keyword");
-        QTest::newRow("file only") << "setup.stp" << "setup.stp" << false << "";
-        QTest::newRow("file and keyword") << "a.stp /O MEAS_WAVE" << "a.stp " << true << "MEAS_WAVE";
-        QTest::newRow("lower case") << "a.stp /o meas_wave" << "a.stp " << true << "MEAS_WAVE";
-        QTest::newRow("trailing blank") << "/O MEAS_WAVE " << "" << true << "MEAS_WAVE ";
+        QTest::newRow("nothing") << QStringList{} << "" << false << "";
+        QTest::newRow("relative file") << QStringList{"setup.stp"} << "setup.stp" << false << "";
+        QTest::newRow("relative file in a folder and keyword")
+            << QStringList{"setups/a.stp", "/O", "MEAS_WAVE"} << "setups/a.stp" << true << "MEAS_WAVE";
+        QTest::newRow("absolute file") << QStringList{"/home/me/setups/a.stp"} << "/home/me/setups/a.stp" << false << "";
+        QTest::newRow("absolute file and keyword") << QStringList{"/home/me/setups/a.stp", "/O", "MEAS_STANDARD"}
+                                                   << "/home/me/setups/a.stp" << true << "MEAS_STANDARD";
+        QTest::newRow("folder whose name starts with o")
+            << QStringList{"/home/me/odir/x.stp"} << "/home/me/odir/x.stp" << false << "";
+        QTest::newRow("file under /opt") << QStringList{"/opt/setups/x.stp"} << "/opt/setups/x.stp" << false << "";
+        QTest::newRow("lower-case option") << QStringList{"a.stp", "/o", "meas_wave"} << "a.stp" << true << "MEAS_WAVE";
+        QTest::newRow("blanks in one argument") << QStringList{"/home/me/My Setups/a b.stp", "/O", "MEAS_HARM"}
+                                                << "/home/me/My Setups/a b.stp" << true << "MEAS_HARM";
+        QTest::newRow("blanks that split the path") << QStringList{"/home/me/My", "Setups/a", "b.stp"}
+                                                    << "/home/me/My Setups/a b.stp" << false << "";
+        QTest::newRow("option without keyword") << QStringList{"a.stp", "/O"} << "a.stp" << true << "";
+        QTest::newRow("keyword only, trailing blank kept") << QStringList{"/O", "MEAS_WAVE "} << "" << true << "MEAS_WAVE ";
+        QTest::newRow("option glued to its keyword is a file name")
+            << QStringList{"/OMEAS_WAVE"} << "/OMEAS_WAVE" << false << "";
     }
     void commandLine()
     {
-        QFETCH(QString, line);
+        QFETCH(QStringList, arguments);
         QFETCH(QString, file);
         QFETCH(bool, option);
         QFETCH(QString, keyword);
-        const CommandLine c = ParseCommandLine(line);
+        const CommandLine c = ParseCommandLine(arguments);
         QCOMPARE(c.setupFile, file);
         QCOMPARE(c.hasWindowOption, option);
         QCOMPARE(c.windowKeyword, keyword);
+    }
+
+    // Start-up loads the setup file the command line names and opens the
+    // window its keyword asks for.
+    void commandLineSetupFileIsLoaded_data()
+    {
+        QTest::addColumn<QString>("folder");    // below a temporary folder
+        QTest::addColumn<bool>("relative");     // named from that folder
+        QTest::addColumn<bool>("inPieces");     // a path with blanks passed unquoted
+        QTest::addColumn<QStringList>("option");
+        QTest::addColumn<QString>("action");
+        const QStringList standard = {"/O", "MEAS_STANDARD"};
+        QTest::newRow("absolute, with keyword") << "setups" << false << false << standard << "mnuMStand";
+        QTest::newRow("absolute, folder starting with o") << "odir" << false << false << QStringList{} << "";
+        QTest::newRow("absolute with blanks") << "my setups" << false << false << standard << "mnuMStand";
+        QTest::newRow("absolute with blanks, unquoted") << "my setups" << false << true << standard << "mnuMStand";
+        QTest::newRow("relative, lower-case option")
+            << "odir" << true << false << QStringList{"/o", "meas_standard"} << "mnuMStand";
+    }
+    void commandLineSetupFileIsLoaded()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, relative);
+        QFETCH(bool, inPieces);
+        QFETCH(QStringList, option);
+        QFETCH(QString, action);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(folder));
+        const QString path = dir.path() + "/" + folder + "/a.stp";
+        QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/good.stp"), path));
+        const QString before = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+        QString named = path;
+        if (relative) {
+            QVERIFY(QDir::setCurrent(dir.path()));
+            named = folder + "/a.stp";
+        }
+        QStringList arguments = {"Torvimo"};
+        arguments += inPieces ? named.split(' ') : QStringList{named};
+        arguments += option;
+        store->set("PowerSource", "Model_number", "4");  // the model the file was saved for
+        static int measOpened;
+        measOpened = 0;
+        RegisterWindowOpener("frmMeas", [] { ++measOpened; });
+        frmMain w;
+        QVERIFY(w.FormLoad(arguments));
+        QCOMPARE(measOpened, action.isEmpty() ? 0 : 1);
+        QCOMPARE(dlg->messages(), QStringList{});
+        QCOMPARE(w.mSetupFileName, named);
+        QCOMPARE(gFrequency, 400.f);  // the file's frequency
+        QCOMPARE(gPhaseSettings[1].PhaseAngle, 240.f);
+        QCOMPARE(w.lastWindowAction(), action);
     }
 
     void unknownWindowKeyword()
