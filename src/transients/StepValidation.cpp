@@ -168,6 +168,17 @@ QString ValidateTransientList(StepGrid& g, const ValidationContext& c, int row, 
     }
 }
 
+QString ValidateStepGrid(StepGrid& grid, const ValidationContext& ctx)
+{
+    for (int row = 1; row <= grid.lastRow(); ++row)
+        for (int column = 1; column <= col::Last; ++column) {
+            const QString m = ValidateTransientList(grid, ctx, row, column);
+            if (!m.isEmpty())
+                return m;
+        }
+    return QString();
+}
+
 QString ReportTitle(bool dcMode, bool absolute, float vNom, float fNom, QChar decimalChar)
 {
     if (absolute)

@@ -31,6 +31,11 @@ struct ValidationContext {
 // row's type column must be checked before its other columns.
 QString ValidateTransientList(StepGrid& grid, const ValidationContext& ctx, int row, int column);
 
+// Checks every cell, row by row from row 1 and within a row column by
+// column, as a run does before it starts; the first message, or empty text
+// when every cell passed.
+QString ValidateStepGrid(StepGrid& grid, const ValidationContext& ctx);
+
 // The report's text parts: the comment box, the grid label's caption
 // ("T&ransient List: <NEW>"), the data entry mode line.
 struct ReportTexts {

@@ -162,13 +162,17 @@ private slots:
     {
         ValidationContext ctx;
         ctx.freqMin = 45;
-        setRow(1, {"F Step", "", "", "", ""});
+        setRow(1, {"V Step", "1", "100", "", "0"});
+        setRow(2, {"F Step", "", "", "", ""});
+        setRow(3, {"Delay", "", "", "", "", "", "15"});
         QStringList seen;
-        for (int pass = 0; pass < 4; ++pass)
-            seen << validateRow(ctx, 1).section("\r\n", 1, 1);
-        QCOMPARE(seen, (QStringList{"You must provide a Duration time value for entry 1.",
-                                    "You must provide a Frequency value for entry 1.", "", ""}));
-        QCOMPARE(row(1), (QStringList{"F Step", "0.001", "", "60.00", "0", "", ""}));
+        for (int pass = 0; pass < 5; ++pass)
+            seen << ValidateStepGrid(grid, ctx).section("\r\n", 1, 1);
+        QCOMPARE(seen, (QStringList{"You must provide a Duration time value for entry 2.",
+                                    "You must provide a Frequency value for entry 2.",
+                                    "You must provide a Duration time value for entry 3.", "", ""}));
+        QCOMPARE(row(2), (QStringList{"F Step", "0.001", "", "60.00", "0", "", ""}));
+        QCOMPARE(row(3), (QStringList{"Delay", "0.001", "", "", "0", "", ""}));
     }
 
     void reportTitle()
