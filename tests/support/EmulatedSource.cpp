@@ -122,7 +122,12 @@ const QList<Row>& coreRows()
         {"SYSTem:COMMunicate:LAN:GWADdress?", Args, [](Ctx& c) { return lanSetting(c, "192.168.1.1", "10.0.0.1"); }},
         {"SYSTem:COMMunicate:LAN:HBITs?", Args, [](Ctx& c) { return lanSetting(c, "8", "16"); }},
         {"SYSTem:COMMunicate:LAN:PORT?", NoArgs, [](Ctx&) { return QStringLiteral("5025"); }},
-        {"ABORt", NoArgs, [](Ctx& c) { ++c.s.abortCount; return QString(); }},
+        {"ABORt", NoArgs, [](Ctx& c) {
+             ++c.s.abortCount;
+             c.s.lists.running = false;
+             c.s.lists.acqArmed = false;
+             return QString();
+         }},
 
         // Limits.
         {"LIMit:FREQuency:HIGH?", NoArgs, [](Ctx& c) { return fmt(c.s.freqMax); }},
@@ -161,9 +166,9 @@ const QList<Row>& coreRows()
         // Frequency.
         {"[SOURce:]FREQuency:MODE?", NoArgs, [](Ctx& c) { return c.s.out.freqMode; }},
         {"[SOURce:]FREQuency:MODE", Args, [](Ctx& c) {
-             const int i = c.choice({"FIXed", "SENSe", "AUX", "EXTernal"});
+             const int i = c.choice({"FIXed", "SENSe", "AUX", "EXTernal", "LIST"});
              if (i >= 0)
-                 c.s.out.freqMode = QStringList{"FIX", "SENS", "AUX", "AUX"}.at(i);
+                 c.s.out.freqMode = QStringList{"FIX", "SENS", "AUX", "AUX", "LIST"}.at(i);
              return QString();
          }},
         {"[SOURce:]FREQuency[:CW]?", Args, [](Ctx& c) {
@@ -517,6 +522,7 @@ const QList<Row>& table()
     static const QList<Row> rows = [] {
         QList<Row> all = coreRows();
         all += waveformRows();
+        all += listRows();
         return all;
     }();
     return rows;

@@ -1,5 +1,6 @@
 #pragma once
 #include "EmulatorWaveformState.h"
+#include "EmulatorListState.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -113,6 +114,7 @@ public:
         QString displayText;                          // disp:text, quotes removed
         bool displayOn = true;                        // disp:wind:stat
         QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
+        EmulatorListState lists;                      // transient lists and triggers
 
         State();
     };

@@ -221,5 +221,6 @@ inline QString lanSetting(Ctx& c, const char* user, const char* ncon)
 const QList<Row>& coreRows();
 // Each further set lives in its own file and is joined in allRows().
 const QList<Row>& waveformRows();  // EmulatorWaveformRows.cpp
+const QList<Row>& listRows();  // EmulatorListRows.cpp: transient lists and triggers
 
 }  // namespace emu
