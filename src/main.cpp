@@ -1,10 +1,14 @@
 #include <QApplication>
 #include <mainwindow/frmMain.h>
+#include <waveforms/WaveformWindows.h>
+#include <transients/TransientsWindows.h>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvimo");
+    RegisterWaveformWindows();
+    RegisterTransientsWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))
         return 0;

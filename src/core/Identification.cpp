@@ -251,6 +251,7 @@ int InitInterface(LinkKind linkType, qint32 portOrAddress, int baudOrBoard, QStr
     }
     if (failed)
         return -1;
+    reply = WithoutLineEnd(reply);
     const QString serial = ParseIdn(reply);
     if (!serial.isEmpty())
         gSerialNumber = serial;

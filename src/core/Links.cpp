@@ -92,7 +92,7 @@ LanState LanLink::state()
     case QAbstractSocket::UnconnectedState: return m_error ? LanState::Error : LanState::Closed;
     case QAbstractSocket::HostLookupState: return LanState::ResolvingHost;
     case QAbstractSocket::ConnectingState: return LanState::Connecting;
-    case QAbstractSocket::ConnectedState: return LanState::Connected;
+    case QAbstractSocket::ConnectedState: m_wasConnected = true; return LanState::Connected;
     case QAbstractSocket::BoundState: return LanState::Open;
     case QAbstractSocket::ListeningState: return LanState::Listening;
     case QAbstractSocket::ClosingState: return LanState::Closing;
@@ -108,6 +108,8 @@ void LanLink::connectTo(const QString& host, quint16 port)
         QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this] { m_error = true; });
     }
     m_error = false;
+    m_wasConnected = false;
+    m_lost = false;
     m_socket->connectToHost(host, port);
 }
 
@@ -117,6 +119,7 @@ void LanLink::close()
         return;
     m_socket->abort();
     m_error = false;
+    m_wasConnected = false;
 }
 
 int LanLink::bytesReceived()

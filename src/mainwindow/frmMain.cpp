@@ -644,7 +644,7 @@ void frmMain::ShowInterfaceStatus()
     switch (gInterfaceType) {
     case LinkKind::Rs232: text = "USB/COM" + QString::number(gCommPort); break;
     case LinkKind::Gpib: text = "IEEE-488 #" + QString::number(gGpibAddress); break;
-    case LinkKind::Lan: text = "IP# " + gIpAddress; break;
+    case LinkKind::Lan: text = LanLinkStatusText(ports().lanSocket); break;
     default: text = "Simulation"; break;
     }
     ui::SetStatusText(5, text);

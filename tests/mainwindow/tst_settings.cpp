@@ -190,6 +190,7 @@ private slots:
         QFETCH(float, value);
         QFETCH(QString, written);
         QFETCH(float, readBack);
+        read();  // the settings of a first run
         gUserLimits[0] = value;
         SaveSettings(somePlacement());
         QCOMPARE(stored("UserLimits", "FreqMax"), written);
@@ -263,7 +264,7 @@ private slots:
         QTest::newRow("int comma 2,5") << de << "Interface" << "CommPort" << "2,5" << 2.0 << false;
         QTest::newRow("int comma 3,5") << de << "Interface" << "CommPort" << "3,5" << 4.0 << false;
         // long: 32-bit
-        QTest::newRow("long 70000") << C << "Interface" << "SocketPort" << "70000" << 70000.0 << false;
+        QTest::newRow("long 65535") << C << "Interface" << "SocketPort" << "65535" << 65535.0 << false;
         QTest::newRow("long too big") << C << "Interface" << "SocketPort" << "3000000000" << 5025.0 << true;
         QTest::newRow("long text") << C << "Interface" << "SocketPort" << "port" << 5025.0 << true;
         // flag: words or numbers
@@ -320,6 +321,7 @@ private slots:
     // itself.
     void codedSettingsRoundTrip()
     {
+        gSocketPort = 5025;  // the link settings must be ones the reader takes
         auto roundTrip = [this]<typename E>(E& global, const char* section, const char* key) {
             for (const E e : allValues<E>()) {
                 global = e;
@@ -366,18 +368,16 @@ private slots:
     }
 
     // A code that stands for no value is unreadable: the key's default is
-    // taken and the box names it. A flag takes any number but 0 as set.
+    // taken and the box names it (the link settings below). A flag kept as
+    // an integer takes any number but 0 as set.
     void codesOutsideTheirLists_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("bad");
-        QTest::newRow("link kind 4") << "Interface/Bus" << "4" << true;
-        QTest::newRow("link kind -1") << "Interface/Bus" << "-1" << true;
-        QTest::newRow("link kind 2.4 rounds to GPIB") << "Interface/Bus" << "2.4" << false;
         QTest::newRow("report format 3") << "ReportSettings/ReportFormat" << "3" << true;
+        QTest::newRow("report format -1") << "ReportSettings/ReportFormat" << "-1" << true;
         QTest::newRow("file naming 2") << "ReportSettings/FileNamePrompt" << "2" << true;
-        QTest::newRow("handshake 2 is set") << "Interface/Handshake" << "2" << false;
         QTest::newRow("VIVU option 1 is set") << "PowerSource/VIVU_Option" << "1" << false;
     }
     void codesOutsideTheirLists()
@@ -388,19 +388,61 @@ private slots:
         store->set(key.section('/', 0, 0), key.section('/', 1), text);
         QCOMPARE(read(), bad ? QStringList{key} : QStringList{});
         QCOMPARE(dlg->shown.size(), bad ? 1 : 0);
-        if (key == "Interface/Bus")
-            QCOMPARE(gInterfaceType, bad ? LinkKind::None : LinkKind::Gpib);
-        else if (key == "ReportSettings/ReportFormat")
+        if (key == "ReportSettings/ReportFormat")
             QCOMPARE(gReportFormat, ReportFormat::Printer);
         else if (key == "ReportSettings/FileNamePrompt")
             QCOMPARE(gFileNamePrompt, ReportFileNaming::Numbered);
-        else if (key == "Interface/Handshake")
-            QVERIFY(gHandshake);
         else if (key == "PowerSource/VIVU_Option")
             QVERIFY(gVivuOption);
         if (bad)
             QVERIFY(dlg->shown[0].text.contains("[" + key.section('/', 0, 0) + "] " + key.section('/', 1) + " = \"" +
                                                 text + "\""));
+    }
+
+    // A link setting the interface dialog cannot show takes its own default
+    // and is named with its stored text; a value inside the range is taken.
+    void linkSettingsOutsideTheirRange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("Bus 7") << "Bus" << "7" << 0 << true;
+        QTest::newRow("Bus -1") << "Bus" << "-1" << 0 << true;
+        QTest::newRow("Bus 3") << "Bus" << "3" << 3 << false;
+        QTest::newRow("Bus 2.6 rounds into the range") << "Bus" << "2.6" << 3 << false;
+        QTest::newRow("CommBaud 7") << "CommBaud" << "7" << 6 << true;
+        QTest::newRow("CommBaud 0") << "CommBaud" << "0" << 0 << false;
+        QTest::newRow("Handshake 2") << "Handshake" << "2" << 1 << true;
+        QTest::newRow("Handshake 0") << "Handshake" << "0" << 0 << false;
+        QTest::newRow("GPIB_Board 8") << "GPIB_Board" << "8" << 0 << true;
+        QTest::newRow("GPIB_Board 7") << "GPIB_Board" << "7" << 7 << false;
+        QTest::newRow("ACSourceAddress 31") << "ACSourceAddress" << "31" << 1 << true;
+        QTest::newRow("ACSourceAddress 30") << "ACSourceAddress" << "30" << 30 << false;
+        QTest::newRow("SocketPort 0") << "SocketPort" << "0" << 5025 << true;
+        QTest::newRow("SocketPort 70000") << "SocketPort" << "70000" << 5025 << true;
+        QTest::newRow("SocketPort 1") << "SocketPort" << "1" << 1 << false;
+    }
+    void linkSettingsOutsideTheirRange()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QFETCH(bool, refused);
+        store->set("Interface", key, text);
+        store->set("Interface", "IPAdress", "10.1.2.3");  // a later key is still read
+        const QStringList failed = read();
+        const QMap<QString, int> got = {
+            {"Bus", toStored(gInterfaceType)}, {"CommBaud", gBaudIndex}, {"Handshake", FlagToStored(gHandshake)},
+            {"GPIB_Board", gGpibBoard}, {"ACSourceAddress", gGpibAddress}, {"SocketPort", gSocketPort},
+        };
+        QCOMPARE(got.value(key, -99), expected);
+        QCOMPARE(gIpAddress, QString("10.1.2.3"));
+        QCOMPARE(failed, refused ? QStringList{"Interface/" + key} : QStringList{});
+        QCOMPARE(dlg->shown.size(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY2(dlg->shown[0].text.endsWith("\n[Interface] " + key + " = \"" + text + "\""),
+                     qPrintable(dlg->shown[0].text));
     }
 
     // One unreadable key takes its own default; every other key is still read
@@ -562,6 +604,38 @@ private slots:
             "Position/Top", "Position/Left", "Position/Height", "Position/Width",
         };
         QCOMPARE(keys, expected);
+    }
+
+    // The whole set goes through one opening of the store and one write-back
+    // (a store opened and written back per key made closing take seconds).
+    void savingWritesTheStoreBackOnce_data()
+    {
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<int>("keys");
+        QTest::newRow("normal window") << false << 81;
+        QTest::newRow("minimised window, no position") << true << 77;
+    }
+    void savingWritesTheStoreBackOnce()
+    {
+        QFETCH(bool, minimized);
+        QFETCH(int, keys);
+        WindowPlacement p = somePlacement();
+        p.minimized = minimized;
+        SaveSettings(p);
+        QCOMPARE(store->writeBacks, 1);
+        QCOMPARE(store->writes.size(), keys);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void failedWriteBackIsReported()
+    {
+        store->failWriteBack = true;
+        SaveSettings(somePlacement());
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].kind, QString("message"));
+        QCOMPARE(dlg->shown[0].text, QString("The settings of this session could not be saved."));
+        QCOMPARE(dlg->shown[0].caption, gAppTitle);
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Information);
     }
 
     // Everything written is read back as the same value.

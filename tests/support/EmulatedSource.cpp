@@ -1,6 +1,7 @@
 // The emulated source's command table and parser.
 //
-// Adding a command: add one row to `table()` below:
+// Adding a command: add one row to a row set (`coreRows()` below, or the
+// set of its own file, joined in `table()`):
 //
 //     {"[SOURce:]VOLTage:SLEW?", NoArgs, [](Ctx& c) { return fmt(c.s.out.slew); }},
 //
@@ -20,209 +21,20 @@
 // - Rows are tried in order and the first match wins, so put a more specific
 //   row before a general one that would also match.
 #include "EmulatedSource.h"
+#include "EmulatorRows.h"
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <cmath>
 #include <optional>
+#include <utility>
 
-namespace {
-
-using Phase = EmulatedSource::Phase;
-using State = EmulatedSource::State;
-
-QString fmt(double v) { return QString::number(v, 'g', 10); }
-QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
-
-// Splits at `sep` outside double quotes.
-QStringList splitOutsideQuotes(const QString& text, QChar sep)
-{
-    QStringList parts;
-    QString cur;
-    bool inQuote = false;
-    for (QChar ch : text) {
-        if (ch == QLatin1Char('"'))
-            inQuote = !inQuote;
-        if (ch == sep && !inQuote) {
-            parts << cur;
-            cur.clear();
-        } else {
-            cur += ch;
-        }
-    }
-    parts << cur;
-    return parts;
-}
-
-QString unquote(QString s)
-{
-    s = s.trimmed();
-    if (s.size() >= 2 && ((s.startsWith('"') && s.endsWith('"')) || (s.startsWith('\'') && s.endsWith('\''))))
-        s = s.mid(1, s.size() - 2);
-    return s;
-}
-
-struct Ctx {
-    State& s;
-    const EmulatedSource::Faults& faults;
-    QString param;
-    QStringList params;
-    bool failed = false;
-
-    QString fail(int code, const char* text)
-    {
-        failed = true;
-        if (s.errors.size() >= s.errorQueueSize) {
-            if (!s.errors.isEmpty())
-                s.errors.last() = {-350, QStringLiteral("Queue overflow")};
-        } else {
-            s.errors.append({code, QString::fromLatin1(text)});
-        }
-        return QString();
-    }
-    // First parameter as a number; pushes the error itself.
-    bool number(double& v, int index = 0)
-    {
-        if (index >= params.size() || params.at(index).isEmpty()) {
-            fail(-109, "Missing parameter");
-            return false;
-        }
-        bool ok = false;
-        v = params.at(index).toDouble(&ok);
-        if (!ok || !std::isfinite(v)) {
-            fail(-104, "Data type error");
-            return false;
-        }
-        return true;
-    }
-    // ON/OFF/1/0.
-    bool boolean(bool& v)
-    {
-        const QString p = param.toUpper();
-        if (p.isEmpty()) {
-            fail(-109, "Missing parameter");
-            return false;
-        }
-        if (p == QLatin1String("ON") || p == QLatin1String("1")) {
-            v = true;
-            return true;
-        }
-        if (p == QLatin1String("OFF") || p == QLatin1String("0")) {
-            v = false;
-            return true;
-        }
-        fail(-224, "Illegal parameter value");
-        return false;
-    }
-    // One of the given keywords (short or long SCPI form); returns its index.
-    int choice(std::initializer_list<const char*> keywords);
-    Phase& sel() { return s.out.phases[s.out.selected]; }
-    QList<Phase*> targets()
-    {
-        QList<Phase*> t;
-        if (s.out.coupled) {
-            for (Phase& p : s.out.phases)
-                t << &p;
-        } else {
-            t << &sel();
-        }
-        return t;
-    }
-};
-
-enum ArgRule { NoArgs, Args };
-using Handler = QString (*)(Ctx&);
-
-struct Row {
-    const char* pattern;
-    ArgRule args;
-    Handler fn;
-};
-
-// A node of a pattern or keyword: short form (upper-case part) and long form.
-struct Node {
-    QString shortForm;
-    QString longForm;
-    bool optional = false;
-    bool matches(const QString& token) const
-    {
-        const QString t = token.toUpper();
-        return t == shortForm || t == longForm;
-    }
-};
-
-Node makeNode(QString text, bool optional)
-{
-    Node n;
-    n.optional = optional;
-    int i = 0;
-    while (i < text.size() && !text.at(i).isLower())
-        ++i;
-    n.shortForm = text.left(i).toUpper();
-    n.longForm = text.toUpper();
-    return n;
-}
-
-int Ctx::choice(std::initializer_list<const char*> keywords)
-{
-    const QString p = param.trimmed();
-    if (p.isEmpty()) {
-        fail(-109, "Missing parameter");
-        return -1;
-    }
-    int i = 0;
-    for (const char* k : keywords) {
-        if (makeNode(QString::fromLatin1(k), false).matches(p))
-            return i;
-        ++i;
-    }
-    fail(-224, "Illegal parameter value");
-    return -1;
-}
-
-// Voltage setting of the present mode.
-QString setVolt(Ctx& c)
-{
-    double v;
-    if (!c.number(v))
-        return {};
-    for (Phase* p : c.targets()) {
-        if (c.s.out.mode == QLatin1String("DC"))
-            p->dcVolt = v;
-        else
-            p->acVolt = v;
-    }
-    return {};
-}
-
-QString waveformName(Ctx& c, const QString& wanted, bool* found)
-{
-    *found = false;
-    for (const auto& w : c.s.waveforms) {
-        if (w.name.compare(wanted, Qt::CaseInsensitive) == 0) {
-            *found = true;
-            return w.name;
-        }
-    }
-    return {};
-}
-
-// A LAN setting query: no parameter for the user's setting, "ncon" for the
-// network connection's.
-QString lanSetting(Ctx& c, const char* user, const char* ncon)
-{
-    const QString p = c.param.toUpper();
-    if (p.isEmpty())
-        return QString::fromLatin1(user);
-    if (p == QLatin1String("NCON"))
-        return QString::fromLatin1(ncon);
-    return c.fail(-224, "Illegal parameter value");
-}
+namespace emu {
 
 // ---------------------------------------------------------------------------
 // The command table.
 // ---------------------------------------------------------------------------
-const QList<Row>& table()
+const QList<Row>& coreRows()
 {
     static const QList<Row> rows = {
         // Common commands.
@@ -310,7 +122,12 @@ const QList<Row>& table()
         {"SYSTem:COMMunicate:LAN:GWADdress?", Args, [](Ctx& c) { return lanSetting(c, "192.168.1.1", "10.0.0.1"); }},
         {"SYSTem:COMMunicate:LAN:HBITs?", Args, [](Ctx& c) { return lanSetting(c, "8", "16"); }},
         {"SYSTem:COMMunicate:LAN:PORT?", NoArgs, [](Ctx&) { return QStringLiteral("5025"); }},
-        {"ABORt", NoArgs, [](Ctx& c) { ++c.s.abortCount; return QString(); }},
+        {"ABORt", NoArgs, [](Ctx& c) {
+             ++c.s.abortCount;
+             c.s.lists.running = false;
+             c.s.lists.acqArmed = false;
+             return QString();
+         }},
 
         // Limits.
         {"LIMit:FREQuency:HIGH?", NoArgs, [](Ctx& c) { return fmt(c.s.freqMax); }},
@@ -349,9 +166,9 @@ const QList<Row>& table()
         // Frequency.
         {"[SOURce:]FREQuency:MODE?", NoArgs, [](Ctx& c) { return c.s.out.freqMode; }},
         {"[SOURce:]FREQuency:MODE", Args, [](Ctx& c) {
-             const int i = c.choice({"FIXed", "SENSe", "AUX", "EXTernal"});
+             const int i = c.choice({"FIXed", "SENSe", "AUX", "EXTernal", "LIST"});
              if (i >= 0)
-                 c.s.out.freqMode = QStringList{"FIX", "SENS", "AUX", "AUX"}.at(i);
+                 c.s.out.freqMode = QStringList{"FIX", "SENS", "AUX", "AUX", "LIST"}.at(i);
              return QString();
          }},
         {"[SOURce:]FREQuency[:CW]?", Args, [](Ctx& c) {
@@ -535,6 +352,8 @@ const QList<Row>& table()
              const QString name = unquote(c.params.value(0));
              if (name.isEmpty())
                  return c.fail(-109, "Missing parameter");
+             if (!validWaveformName(name))
+                 return c.fail(-224, "Illegal parameter value");
              bool found;
              waveformName(c, name, &found);
              if (found)
@@ -567,6 +386,10 @@ const QList<Row>& table()
          }},
         {"TRACe:DELete", Args, [](Ctx& c) {
              const QString name = unquote(c.params.value(0));
+             // A waveform that an output uses cannot go.
+             for (const Phase& p : c.s.out.phases)
+                 if (p.function.compare(name, Qt::CaseInsensitive) == 0)
+                     return c.fail(-221, "Settings conflict");
              const int before = c.s.waveforms.size();
              c.s.waveforms.removeIf([&](const auto& w) { return w.name.compare(name, Qt::CaseInsensitive) == 0; });
              if (c.s.waveforms.size() == before)
@@ -684,6 +507,24 @@ const QList<Row>& table()
              return QString();
          }},
     };
+    return rows;
+}
+
+}  // namespace emu
+
+namespace {
+
+using namespace emu;
+
+// Every row the emulated source knows, in the order they are tried.
+const QList<Row>& table()
+{
+    static const QList<Row> rows = [] {
+        QList<Row> all = coreRows();
+        all += waveformRows();
+        all += listRows();
+        return all;
+    }();
     return rows;
 }
 
@@ -821,9 +662,22 @@ EmulatedSource::EmulatedSource() = default;
 
 QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
 {
+    std::function<void()> action;
+    {
+        QMutexLocker lock(&m_mutex);
+        action = m_lineActions.take(QString::fromLatin1(line));
+    }
+    if (action)
+        action();
+
     QMutexLocker lock(&m_mutex);
     m_log << QString::fromLatin1(line);
     m_logChanged.wakeAll();
+    if (m_faults.dropAfterLines > 0 && --m_faults.dropAfterLines == 0) {
+        m_faults.dropAfterLines = -1;
+        m_dropNow = true;
+        return {};
+    }
 
     const QString text = QString::fromLatin1(line);
     QStringList answers;
@@ -1030,6 +884,24 @@ void EmulatedSource::setOptionCount(int n)
 {
     QMutexLocker lock(&m_mutex);
     m_faults.optionCount = n;
+}
+
+void EmulatedSource::setDropAfter(int lines)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.dropAfterLines = lines > 0 ? lines : -1;
+}
+
+bool EmulatedSource::takeDrop()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_dropNow, false);
+}
+
+void EmulatedSource::onLine(const QString& line, std::function<void()> action)
+{
+    QMutexLocker lock(&m_mutex);
+    m_lineActions.insert(line, std::move(action));
 }
 
 void EmulatedSource::overrideReply(const QString& query, const QByteArray& reply, bool rawLine, int count)
