@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWaitCondition>
+#include "EmulatorMeasurementState.h"
 #include <array>
 #include <functional>
 
@@ -111,6 +112,7 @@ public:
         QString displayText;                          // disp:text, quotes removed
         bool displayOn = true;                        // disp:wind:stat
         QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
+        EmulatedMeasurement meas;                     // readings and watt-hour meter
 
         State();
     };
