@@ -17,7 +17,8 @@ class QRadioButton;
 // readouts and phases to measure, takes one pass or starts a cycle that can
 // log every pass, resets the peak-current hold and opens the averaging and
 // data-log settings. One instance for the run (see MeasurementWindows.h),
-// unloaded on close; closing while a pass or cycle runs ends the cycle first
+// unloaded on close (created with new: closing deletes it); closing while a
+// pass or cycle runs ends the cycle first
 // and the window goes once its handler has returned.
 class frmMeas : public QWidget, private meas::PassView {
     Q_OBJECT

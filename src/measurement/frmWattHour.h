@@ -17,7 +17,8 @@ class QTabBar;
 // shows its elapsed time and the watt-hours of each phase and of all phases,
 // read once a second on the program clock, with a graph of each over a
 // chosen time. Always above the other windows. Closing leaves the meter
-// running; a tick in progress finishes before the window goes.
+// running; a tick in progress finishes before the window goes (it is created
+// with new: closing deletes it).
 class frmWattHour : public QWidget {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 #include <core/Links.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
+#include <QTcpSocket>
 #include <core/WaveformCatalog.h>
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
@@ -60,6 +61,16 @@ private slots:
         QCOMPARE(InitInterface(3, port, 0, text), -1);
         QVERIFY(!gLanConnected);
         QCOMPARE(text, QString("Trapped Error: Ethernet connection failed.\r\nInterface will be set to No Connection."));
+    }
+
+    // A command followed by a query goes out at once: small writes are not
+    // held back until the source acknowledges the previous one.
+    void linkSendsWithoutDelay()
+    {
+        connectLink();
+        QTcpSocket* s = ports().Winsock1.socket();
+        QVERIFY(s);
+        QCOMPARE(s->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
     }
 
     void queryRepliesAndTrace()
