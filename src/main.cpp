@@ -1,11 +1,13 @@
 #include <QApplication>
 #include <mainwindow/frmMain.h>
 #include <measurement/MeasurementWindows.h>
+#include <waveforms/WaveformWindows.h>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvimo");
+    RegisterWaveformWindows();
     RegisterMeasurementWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))

@@ -12,8 +12,6 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryFile>
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -24,19 +22,21 @@ QString sectionName(int phase) { return QStringLiteral("Voltage%1").arg(phase); 
 QString keyName(int f) { return QStringLiteral("VF%1").arg(500 + 100 * f); }
 
 // A factor as the file must hold it: a plain number with "." as decimal
-// point, nothing else, finite and above 0. The workstation's locale plays no
-// part.
+// point, nothing else, inside the range of factors. The workstation's locale
+// plays no part.
 bool parseFactor(const QString& text, float& value)
 {
     QLocale c = QLocale::c();
     c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     const double v = c.toDouble(text, &ok);
-    if (!ok || !std::isfinite(v) || v <= 0 || v > double(std::numeric_limits<float>::max()))
+    if (!ok || !(v >= double(HfCalFactorMin) && v <= double(HfCalFactorMax)))
         return false;
     value = float(v);
     return true;
 }
+
+QString factorText(float v) { return FormatForInstrument(v, QStringLiteral("#0.0000")); }
 
 void setAllToOne()
 {
@@ -48,6 +48,8 @@ void setAllToOne()
 void warn(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Exclamation); }
 
 }  // namespace
+
+bool IsValidHfCalFactor(float factor) { return factor >= HfCalFactorMin && factor <= HfCalFactorMax; }
 
 QString HfCalFactorsReadPath() { return paths::findDataFile(QString::fromLatin1(HfCalFactorsFile)); }
 
@@ -85,9 +87,10 @@ void LoadHfCalFactors()
     }
     if (!bad.isEmpty())
         warn(QStringLiteral("These entries of the high-frequency calibration factors file\r\n%1\r\n"
-                            "are not valid factors:\r\n%2\r\n"
+                            "are not valid factors (numbers from %3 to %4 with \".\" as decimal point):\r\n%2\r\n"
                             "A factor of 1.0 (no correction) is used for them.")
-                 .arg(QDir::toNativeSeparators(path), bad.join(QStringLiteral("\r\n"))));
+                 .arg(QDir::toNativeSeparators(path), bad.join(QStringLiteral("\r\n")),
+                      factorText(HfCalFactorMin), factorText(HfCalFactorMax)));
 }
 
 bool SaveHfCalFactors()
@@ -99,6 +102,17 @@ bool SaveHfCalFactors()
                  .arg(QDir::toNativeSeparators(target), reason));
         return false;
     };
+
+    // A factor the loader would refuse is not written.
+    QStringList bad;
+    for (int p = 1; p <= kPhases; ++p)
+        for (int f = 0; f < kFrequencies; ++f)
+            if (!IsValidHfCalFactor(gHfCalFactors[f][p]))
+                bad << QStringLiteral("[%1] %2 = %3")
+                           .arg(sectionName(p), keyName(f), QString::number(double(gHfCalFactors[f][p]), 'g', 7));
+    if (!bad.isEmpty())
+        return fail(QStringLiteral("These factors lie outside %1 to %2:\r\n%3")
+                        .arg(factorText(HfCalFactorMin), factorText(HfCalFactorMax), bad.join(QStringLiteral("\r\n"))));
 
     // Start from the file the factors were read from, so that whatever else
     // it holds is kept.
@@ -127,7 +141,7 @@ bool SaveHfCalFactors()
     for (int p = 1; p <= kPhases; ++p)
         for (int f = 0; f < kFrequencies; ++f)
             ok = ok && WritePrivateProfileString(sectionName(p), keyName(f),
-                                                 FormatForInstrument(gHfCalFactors[f][p], QStringLiteral("#0.0000")),
+                                                 factorText(gHfCalFactors[f][p]),
                                                  workPath);
     const QDateTime now = programClock().now();
     const QString info = QStringLiteral("Calibration_Info");

@@ -14,6 +14,16 @@
 
 inline constexpr const char* HfCalFactorsFile = "HFVolt_CalFactors.ini";
 
+// The factors the program takes. The automatic calibration refuses an output
+// that is more than 10 % off, so the factors it determines lie between
+// 1 / 1.1 and 1 / 0.9; a factor halving or doubling the programmed voltage
+// is no correction but a fault. Within 0.5 .. 2 the four decimals the file
+// keeps hold every factor to 0.01 % (a factor like 1e-5 would be saved as
+// 0.0000, and 1e30 would program any voltage at all).
+inline constexpr float HfCalFactorMin = 0.5f;
+inline constexpr float HfCalFactorMax = 2.0f;
+bool IsValidHfCalFactor(float factor);
+
 // The file the factors are read from (per-user folder first, then program
 // folder; the per-user path when neither holds one).
 QString HfCalFactorsReadPath();
@@ -21,14 +31,16 @@ QString HfCalFactorsReadPath();
 QString HfCalFactorsWritePath();
 
 // Fills gHfCalFactors[f][1..3]. A missing file or key gives 1.0 (no
-// correction) silently. An entry that is not a plain positive number with
-// "." as decimal point also gives 1.0, and one warning box lists all such
-// entries; so does a file that exists but cannot be read.
+// correction) silently. An entry that is not a plain number with "." as
+// decimal point from HfCalFactorMin to HfCalFactorMax also gives 1.0, and one
+// warning box lists all such entries with their text; so does a file that
+// exists but cannot be read.
 void LoadHfCalFactors();
 
 // Writes the twelve factors and the calibration record (time from the
 // program clock, gModelName, gSerialNumber, gAppVersion) into the per-user
 // file, keeping every other line of the file it was read from. The file is
-// replaced as a whole or not at all; a failure is shown in a warning box and
-// gives false.
+// replaced as a whole or not at all; a failure, or a factor outside
+// HfCalFactorMin .. HfCalFactorMax (which would not be read back), is shown
+// in a warning box and gives false.
 bool SaveHfCalFactors();

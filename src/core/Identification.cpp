@@ -251,6 +251,7 @@ int InitInterface(int linkType, qint32 portOrAddress, int baudOrBoard, QString& 
     }
     if (failed)
         return -1;
+    reply = WithoutLineEnd(reply);
     const QString serial = ParseIdn(reply);
     if (!serial.isEmpty())
         gSerialNumber = serial;

@@ -69,7 +69,7 @@ Next sendLan(const InterfaceChoice& c, const QString& command, TerminalView& vie
     resetAndSelfTestWaits(command, view);
     if (IsTerminalQuery(command)) {
         ui::ShowBusyPointer();
-        const QString reply = LanReceive(s);
+        const QString reply = WithoutLineEnd(LanReceive(s));
         ui::ShowNormalPointer();
         view.insertReceiveText(reply + kLineBreak);
         traceReply(reply);
@@ -106,7 +106,7 @@ Next sendGpib(const InterfaceChoice& c, const QString& command, TerminalView& vi
         const int lf = reply.indexOf('\n');
         if (lf >= 0)
             reply.truncate(lf);
-        const QString text = QString::fromLatin1(reply);
+        const QString text = WithoutLineEnd(QString::fromLatin1(reply));
         view.insertReceiveText(text + kLineBreak);
         traceReply(text);
     } else {

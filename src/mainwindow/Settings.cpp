@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include <core/InterfaceSettings.h>
 #include <core/Links.h>
 #include <core/Numbers.h>
 #include <core/RuntimeError.h>
@@ -73,9 +74,21 @@ public:
         return int(whole(section, key, def, IntMin, IntMax));
     }
 
+    // An integer that must lie in [lo, hi] (a code or an index of a list);
+    // any other value takes the key's default and is noted.
+    int integerIn(const char* section, const char* key, int def, int lo, int hi)
+    {
+        return int(whole(section, key, def, lo, hi));
+    }
+
     qint32 longValue(const char* section, const char* key, qint32 def)
     {
         return qint32(whole(section, key, def, LongMin, LongMax));
+    }
+
+    qint32 longIn(const char* section, const char* key, qint32 def, qint32 lo, qint32 hi)
+    {
+        return qint32(whole(section, key, def, lo, hi));
     }
 
     bool flag(const char* section, const char* key, bool def, const QString& defText)
@@ -212,15 +225,17 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     Reader r;
 
     // ---- Interface ----
-    gInterfaceType = r.integer("Interface", "Bus", 0);
+    // The link settings must be what the interface dialog can show and set;
+    // CommPort is brought into 1..8 by the dialog itself.
+    gInterfaceType = r.integerIn("Interface", "Bus", 0, 0, 3);
     gCommPort = r.integer("Interface", "CommPort", 1);
-    gBaudIndex = r.integer("Interface", "CommBaud", 6);
-    gHandshake = r.integer("Interface", "Handshake", 1);
+    gBaudIndex = r.integerIn("Interface", "CommBaud", 6, 0, iface::BaudCount - 1);
+    gHandshake = r.integerIn("Interface", "Handshake", 1, 0, 1);
     gCmdDelay = r.integer("Interface", "CmdDelay", 0);
-    gGpibBoard = r.integer("Interface", "GPIB_Board", 0);
-    gGpibAddress = r.integer("Interface", "ACSourceAddress", 1);
+    gGpibBoard = r.integerIn("Interface", "GPIB_Board", 0, 0, iface::BoardMax);
+    gGpibAddress = r.integerIn("Interface", "ACSourceAddress", 1, 0, iface::GpibAddressCount - 1);
     gIpAddress = r.text("Interface", "IPAdress", QString::fromLatin1(DefaultIpAddress));
-    gSocketPort = r.longValue("Interface", "SocketPort", 5025);
+    gSocketPort = r.longIn("Interface", "SocketPort", 5025, 1, 65535);
     gScopeAddress = r.integer("Interface", "ScopeAddress", 0);
     gMeterAddress = r.integer("Interface", "MeterAddress", 0);
     gVSliderDelay = r.leading("Interface", "VSlider_Delay", 0);
@@ -330,8 +345,8 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
         placement.width = toPixels(width);
 
     if (!r.failedLines().isEmpty()) {
-        dialogs().message(QStringLiteral("These saved settings could not be read; their default "
-                                         "values are used:\n\n")
+        dialogs().message(QStringLiteral("These saved settings could not be read or lie outside "
+                                         "their range; their default values are used:\n\n")
                               + r.failedLines().join('\n'),
                           gAppTitle, MsgIcon::Information);
     }
@@ -344,10 +359,10 @@ void SaveSettings(const WindowPlacement& placement)
         if (ports().Comm1.isOpen())
             ports().Comm1.close();
 
-        SettingsStore& store = settingsStore();
-        const QString app = paths::appName();
+        // The whole set goes to the store in one write-back.
+        QList<SettingsEntry> entries;
         auto put = [&](const char* section, const QString& key, const QString& value) {
-            store.save(app, QLatin1String(section), key, value);
+            entries.append({QLatin1String(section), key, value});
         };
         auto putInt = [&](const char* section, const QString& key, qint64 v) {
             put(section, key, QString::number(v));
@@ -435,6 +450,10 @@ void SaveSettings(const WindowPlacement& placement)
             putInt("Position", "Height", qint64(placement.height) * TwipsPerPixel);
             putInt("Position", "Width", qint64(placement.width) * TwipsPerPixel);
         }
+
+        if (!settingsStore().saveAll(paths::appName(), entries))
+            dialogs().message(QStringLiteral("The settings of this session could not be saved."), gAppTitle,
+                              MsgIcon::Information);
     } catch (const RuntimeError& e) {
         dialogs().message(e.description, gAppTitle, MsgIcon::Information);
     } catch (const std::exception& e) {

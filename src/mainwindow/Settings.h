@@ -26,13 +26,18 @@ constexpr int TwipsPerPixel = 15;
 // below the screen's height or width; negative values are taken).
 // waveformProtection: receives Protection/Waveform (true when not 0).
 //
-// A value that cannot be read takes its own default and reading goes on;
-// afterwards one information box names the unreadable keys. The result lists
-// them as "Section/Key" (empty when everything was readable).
+// A value that cannot be read, or a link setting outside what the interface
+// dialog offers (Bus 0..3, CommBaud 0..6, Handshake 0/1, GPIB_Board 0..7,
+// ACSourceAddress 0..30, SocketPort 1..65535), takes its own default and
+// reading goes on; afterwards one information box names these keys with their
+// stored text. The result lists them as "Section/Key" (empty when everything
+// was taken).
 QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection);
 
-// Writes the settings back (closing the serial port first when it is open).
-// The Position keys are written only when the window is not minimised.
+// Writes the settings back (closing the serial port first when it is open),
+// the whole set through one opening of the store and one write-back; a store
+// that cannot be written is reported in an information box. The Position keys
+// are written only when the window is not minimised.
 void SaveSettings(const WindowPlacement& placement);
 
 // The default IPv4 address of the source.

@@ -189,25 +189,24 @@ QString valueLabel(int index)
         .arg(f.line);
 }
 
-// Reads value `index` into v; false with the problem in *problem.
-bool readValue(RecordReader& reader, int index, double& v, QString* problem)
+// Reads value `index` into v and its text as the file spells it into text;
+// false with the problem in *problem. Integer fields are read as numbers
+// here: whether they are whole is checked with their range.
+bool readValue(RecordReader& reader, int index, double& v, QString& text, QString* problem)
 {
     const FieldInfo& f = fieldInfo(index);
-    bool ok;
-    if (f.single) {
-        ok = reader.nextNumber(v);
-        if (ok && std::fabs(v) > double(FLT_MAX)) {
-            *problem = valueLabel(index) + QStringLiteral(" is too large: ") + numberText(v) + ".";
-            return false;
+    const bool ok = reader.nextNumber(v);
+    text = reader.lastField().trimmed();
+    if (ok) {
+        if (f.single) {
+            if (std::fabs(v) > double(FLT_MAX)) {
+                *problem = valueLabel(index) + QStringLiteral(" is too large: ") + text + ".";
+                return false;
+            }
+            v = double(float(v));  // checked as the Single it becomes
         }
-        v = double(float(v));  // checked as the Single it becomes
-    } else {
-        int i = 0;
-        ok = reader.nextInt(i);
-        v = i;
-    }
-    if (ok)
         return true;
+    }
     if (reader.error().startsWith(QStringLiteral("Input past end of file")))
         *problem = QStringLiteral("The file is cut short: it ends before value %1 of %2 (%3, line %4).")
                        .arg(index + 1)
@@ -219,11 +218,17 @@ bool readValue(RecordReader& reader, int index, double& v, QString* problem)
     return false;
 }
 
-// The allowed span of value `index`; false when the value lies outside.
-bool checkRange(int index, double v, QString* problem)
+// The protection delay the front panel allows, in seconds.
+constexpr double kMinProtectionDelay = 0.1;
+constexpr double kMaxProtectionDelay = 5.0;
+
+// The allowed span of value `index`; false when the value lies outside. The
+// message quotes the value as the file spells it.
+bool checkRange(int index, double v, const QString& text, QString* problem)
 {
     double lo = -HUGE_VAL, hi = HUGE_VAL;
     bool sourceLimit = false;
+    const FieldInfo& f = fieldInfo(index);
     const int phaseField = index >= 13 ? (index - 13) % 6 : -1;
     switch (index) {
     case 1:  // frequency
@@ -242,8 +247,9 @@ bool checkRange(int index, double v, QString* problem)
         lo = 0;
         hi = 2;
         break;
-    case 7:  // protection delay
-        lo = 0;
+    case 7:  // protection delay, as the front panel's entry takes it
+        lo = kMinProtectionDelay;
+        hi = kMaxProtectionDelay;
         break;
     default:
         break;
@@ -281,17 +287,29 @@ bool checkRange(int index, double v, QString* problem)
     default:
         break;
     }
-    if (v >= lo && v <= hi)
+    // Singles are compared as the Singles they become (0.1 in the file is
+    // the Single 0.1, a little above the double 0.1).
+    const bool inside = f.single ? float(v) >= float(lo) && float(v) <= float(hi) : v >= lo && v <= hi;
+    const bool whole = f.single || v == std::floor(v);
+    if (inside && whole) {
+        if (index == 4 && v != 0 && gPhaseLimit == 0) {
+            *problem = QStringLiteral("%1 is %2 (three phases); this source is a single-phase model.")
+                           .arg(valueLabel(index), text);
+            return false;
+        }
         return true;
+    }
     QString allowed;
     if (hi == HUGE_VAL)
         allowed = lo == 0 ? QStringLiteral("it must not be negative")
                           : QStringLiteral("it must be at least %1").arg(numberText(lo));
     else
         allowed = QStringLiteral("%1 %2 to %3")
-                      .arg(sourceLimit ? QStringLiteral("this source allows") : QStringLiteral("it must be from"),
+                      .arg(sourceLimit ? QStringLiteral("this source allows")
+                           : whole     ? QStringLiteral("it must be from")
+                                       : QStringLiteral("it must be a whole number from"),
                            numberText(lo), numberText(hi));
-    *problem = QStringLiteral("%1 is %2; %3.").arg(valueLabel(index), numberText(v), allowed);
+    *problem = QStringLiteral("%1 is %2; %3.").arg(valueLabel(index), text, allowed);
     return false;
 }
 
@@ -317,9 +335,12 @@ SetupReadResult ReadSetupFile(const QString& path, int expectedModel, SetupRecor
         return fail(reader.error() + ".");
 
     std::array<double, SetupValueCount> v{};
-    if (!readValue(reader, 0, v[0], &problem))
+    std::array<QString, SetupValueCount> text;
+    if (!readValue(reader, 0, v[0], text[0], &problem))
         return fail(problem);
-    if (int(v[0]) != expectedModel) {
+    if (v[0] != std::floor(v[0]))
+        return fail(QStringLiteral("%1 is %2; it must be a whole number.").arg(valueLabel(0), text[0]));
+    if (v[0] != double(expectedModel)) {
         if (message)
             *message = OtherModelMessage();
         return SetupReadResult::OtherModel;
@@ -327,10 +348,10 @@ SetupReadResult ReadSetupFile(const QString& path, int expectedModel, SetupRecor
     // Values may be split over lines in any way; whatever follows the last
     // value is not read.
     for (int i = 1; i < SetupValueCount; ++i)
-        if (!readValue(reader, i, v[size_t(i)], &problem))
+        if (!readValue(reader, i, v[size_t(i)], text[size_t(i)], &problem))
             return fail(problem);
     for (int i = 1; i < SetupValueCount; ++i)
-        if (!checkRange(i, v[size_t(i)], &problem))
+        if (!checkRange(i, v[size_t(i)], text[size_t(i)], &problem))
             return fail(problem);
 
     SetupRecord r;

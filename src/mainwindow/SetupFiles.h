@@ -62,12 +62,15 @@ enum class SetupReadResult {
     Failed       // unreadable, cut short, no number, out of range
 };
 // Reads and checks a setup file without touching the shared state. The file
-// must have been saved from expectedModel; its values must lie inside their
-// ranges (flags 0/1, modes and indexes inside their lists, THD 0..43, angle
-// -360..360, non-negative current and delay) and, where the source's limits
-// are known, inside them (frequency, AC voltage up to the high range, DC
-// voltage within the DC high range). On failure *message says why (for
-// OtherModel the refusal text) and `out` is left unchanged.
+// must have been saved from expectedModel; its Integer fields must be whole
+// numbers and every value must lie inside its range (flags exactly 0 or 1,
+// modes and indexes inside their lists, THD 0..43, angle -360..360,
+// non-negative current, protection delay 0.1..5 s as the front panel takes
+// it, three phases only on a source with more than one phase) and, where the
+// source's limits are known, inside them (frequency, AC voltage up to the
+// high range, DC voltage within the DC high range). On failure *message says
+// why, quoting the value as the file spells it (for OtherModel the refusal
+// text), and `out` is left unchanged.
 SetupReadResult ReadSetupFile(const QString& path, int expectedModel, SetupRecord& out,
                               QString* message);
 

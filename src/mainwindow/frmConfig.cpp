@@ -20,12 +20,23 @@
 #include <exception>
 
 namespace {
+// Drawn as something to read rather than to fill in: the ground of the field
+// (or of a check box's square) takes the colour of the window.
+void lookReadOnly(QWidget* w)
+{
+    QPalette p = w->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Base, p.color(group, QPalette::Window));
+    w->setPalette(p);
+}
+
 // A box that shows a value and takes no input.
 QLineEdit* infoField()
 {
     auto* e = new QLineEdit;
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
+    lookReadOnly(e);
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000.00")));
     return e;
 }
@@ -51,6 +62,8 @@ frmConfig::frmConfig(QWidget* parent)
     setWindowTitle("AC Source Configuration");
     buildWindow();
     Form_Load();
+    // Placed once the loaded texts have given the layout its size.
+    PositionForm(this);
 }
 
 frmConfig::~frmConfig() = default;
@@ -122,6 +135,7 @@ void frmConfig::buildWindow()
             auto* c = new QCheckBox;
             c->setAttribute(Qt::WA_TransparentForMouseEvents);
             c->setFocusPolicy(Qt::NoFocus);
+            lookReadOnly(c);
             chkOption[size_t(k)] = c;
             g->addWidget(c, k % 9, k / 9);
         }
@@ -263,8 +277,6 @@ void frmConfig::showRecord(const ConfigRecord& r)
     chkAsciiMode->setEnabled(r.asciiEnabled);
     chkAsciiMode->setChecked(r.ascii);
     optTrigMode[size_t(r.trigMode)]->setChecked(true);
-
-    PositionForm(this);
 
     lblModel->setText(r.modelText);
     lblSerial->setText(r.serialText);

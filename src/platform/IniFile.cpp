@@ -2,45 +2,76 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <climits>
 
 namespace {
 
 constexpr int kMaxText = 255;  // what a 255-character buffer holds
 
-struct Line {
-    QString text;
-    QString eol;  // "\r\n", "\n", or "" for a last line without line end
+// ------------------------------------------------------------ Windows-1252
+//
+// Every byte stands for one character: 0x00-0x7F and 0xA0-0xFF as in
+// Latin-1, 0x80-0x9F as in Windows-1252, where the five bytes that code page
+// leaves undefined stand for the control characters of the same number. So
+// every file reads, and bytes that are read and written back stay the same.
+
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
-struct IniDoc {
-    QList<Line> lines;
-    QString eol = QStringLiteral("\r\n");  // for lines the writer adds
-    bool utf8 = true;                      // false: the file was Latin-1
-    bool bom = false;
-};
-
-enum class LoadResult { Ok, Missing, Unreadable };
-
-QString decodeText(const QByteArray& bytes, bool& utf8, bool& bom)
+QString decode1252(const QByteArray& bytes)
 {
-    QByteArray data = bytes;
-    bom = data.startsWith("\xEF\xBB\xBF");
-    if (bom)
-        data.remove(0, 3);
-    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = dec.decode(data);
-    utf8 = !dec.hasError();
-    if (!utf8) {
-        text = QString::fromLatin1(data);
-        if (bom)  // a BOM before text that is no UTF-8 is just three Latin-1 characters
-            text.prepend(QString::fromLatin1("\xEF\xBB\xBF"));
-        bom = false;
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        *out++ = (b >= 0x80 && b < 0xA0) ? QChar(kHigh[b - 0x80]) : QChar(b);
     }
     return text;
 }
+
+// The bytes of text, or nullopt when a character has no byte.
+std::optional<QByteArray> encode1252(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            bytes.append(char(u));
+            continue;
+        }
+        int found = -1;
+        for (int i = 0; i < 32; ++i)
+            if (kHigh[i] == u) {
+                found = i;
+                break;
+            }
+        if (found < 0)
+            return std::nullopt;
+        bytes.append(char(0x80 + found));
+    }
+    return bytes;
+}
+
+// ------------------------------------------------------------ the document
+
+struct Line {
+    QByteArray bytes;  // as in the file, without the line end
+    QByteArray eol;    // "\r\n", "\n", or "" for a last line without line end
+    QString text;      // bytes decoded
+};
+
+struct IniDoc {
+    QByteArray bom;                   // a UTF-8 byte-order mark the file starts with, kept as it is
+    QList<Line> lines;
+    QByteArray eol = "\r\n";          // for lines the writer adds
+};
+
+enum class LoadResult { Ok, Missing, Unreadable };
 
 LoadResult load(const QString& path, IniDoc& doc)
 {
@@ -49,36 +80,48 @@ LoadResult load(const QString& path, IniDoc& doc)
         return LoadResult::Missing;
     if (!f.open(QIODevice::ReadOnly))
         return LoadResult::Unreadable;
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return LoadResult::Unreadable;
-    const QString text = decodeText(bytes, doc.utf8, doc.bom);
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        doc.bom = bytes.left(3);
+        bytes.remove(0, 3);
+    }
 
-    const qsizetype firstLf = text.indexOf('\n');
+    const qsizetype firstLf = bytes.indexOf('\n');
     if (firstLf >= 0)
-        doc.eol = (firstLf > 0 && text[firstLf - 1] == '\r') ? QStringLiteral("\r\n")
-                                                             : QStringLiteral("\n");
+        doc.eol = (firstLf > 0 && bytes[firstLf - 1] == '\r') ? QByteArray("\r\n") : QByteArray("\n");
     qsizetype pos = 0;
-    while (pos < text.size()) {
-        const qsizetype lf = text.indexOf('\n', pos);
+    while (pos < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', pos);
         Line line;
         if (lf < 0) {
-            line.text = text.mid(pos);
-            pos = text.size();
+            line.bytes = bytes.mid(pos);
+            pos = bytes.size();
         } else {
             qsizetype end = lf;
-            if (end > pos && text[end - 1] == '\r') {
+            if (end > pos && bytes[end - 1] == '\r') {
                 --end;
-                line.eol = QStringLiteral("\r\n");
+                line.eol = "\r\n";
             } else {
-                line.eol = QStringLiteral("\n");
+                line.eol = "\n";
             }
-            line.text = text.mid(pos, end - pos);
+            line.bytes = bytes.mid(pos, end - pos);
             pos = lf + 1;
         }
+        line.text = decode1252(line.bytes);
         doc.lines.append(line);
     }
     return LoadResult::Ok;
+}
+
+// A line the writer makes; nullopt when its text has no Windows-1252 bytes.
+std::optional<Line> newLine(const QString& text, const QByteArray& eol)
+{
+    const std::optional<QByteArray> bytes = encode1252(text);
+    if (!bytes)
+        return std::nullopt;
+    return Line{*bytes, eol, text};
 }
 
 // "[Name]" (the closing bracket may be missing): true and the trimmed name.
@@ -183,33 +226,16 @@ std::optional<QString> readValue(const QString& section, const QString& key, con
     return cleanValue(raw);
 }
 
-QString joined(const IniDoc& doc)
+QByteArray joined(const IniDoc& doc)
 {
-    QString out;
+    QByteArray out = doc.bom;
     for (const Line& l : doc.lines)
-        out += l.text + l.eol;
+        out += l.bytes + l.eol;
     return out;
 }
 
-bool save(const IniDoc& doc, const QString& path)
+bool save(const QByteArray& bytes, const QString& path)
 {
-    const QString text = joined(doc);
-    QByteArray bytes;
-    bool latin1 = !doc.utf8;
-    if (latin1) {
-        for (QChar c : text)
-            if (c.unicode() > 0xFF) {
-                latin1 = false;  // text the old encoding cannot hold: store as UTF-8
-                break;
-            }
-    }
-    if (latin1) {
-        bytes = text.toLatin1();
-    } else {
-        if (doc.bom)
-            bytes = "\xEF\xBB\xBF";
-        bytes += text.toUtf8();
-    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -288,7 +314,7 @@ bool WritePrivateProfileString(const QString& section, const QString& key,
         return false;  // never replace a file whose content we could not read
     if (lr == LoadResult::Missing && !value)
         return true;  // nothing to delete
-    const QString before = lr == LoadResult::Ok ? joined(doc) : QString();
+    const QByteArray before = lr == LoadResult::Ok ? joined(doc) : QByteArray();
 
     auto endLastLine = [&doc]() {
         if (!doc.lines.isEmpty() && doc.lines.back().eol.isEmpty())
@@ -300,22 +326,34 @@ bool WritePrivateProfileString(const QString& section, const QString& key,
     if (s < 0) {
         if (!value)
             return true;
+        const std::optional<Line> header = newLine(QLatin1Char('[') + sec + QLatin1Char(']'), doc.eol);
+        const std::optional<Line> entry = newLine(k + QLatin1Char('=') + oneLine(*value), doc.eol);
+        if (!header || !entry)
+            return false;
         endLastLine();
-        doc.lines.append({QLatin1Char('[') + sec + QLatin1Char(']'), doc.eol});
-        doc.lines.append({k + QLatin1Char('=') + oneLine(*value), doc.eol});
+        doc.lines.append(*header);
+        doc.lines.append(*entry);
     } else {
-        QString oldKey;
         const int at = findKey(doc, s + 1, end, k, nullptr);
         if (at >= 0) {
             if (!value) {
                 doc.lines.removeAt(at);
             } else {
+                // The key keeps the spelling it has in the file.
+                QString oldKey;
                 keyLine(doc.lines[at].text, &oldKey, nullptr);
-                doc.lines[at].text = oldKey + QLatin1Char('=') + oneLine(*value);
+                const std::optional<Line> entry =
+                    newLine(oldKey + QLatin1Char('=') + oneLine(*value), doc.lines[at].eol);
+                if (!entry)
+                    return false;
+                doc.lines[at] = *entry;
             }
         } else {
             if (!value)
                 return true;
+            const std::optional<Line> entry = newLine(k + QLatin1Char('=') + oneLine(*value), doc.eol);
+            if (!entry)
+                return false;
             // After the section's last key, or right after its header.
             int last = s;
             for (int i = s + 1; i < end; ++i)
@@ -323,13 +361,14 @@ bool WritePrivateProfileString(const QString& section, const QString& key,
                     last = i;
             if (doc.lines[last].eol.isEmpty())
                 doc.lines[last].eol = doc.eol;
-            doc.lines.insert(last + 1, {k + QLatin1Char('=') + oneLine(*value), doc.eol});
+            doc.lines.insert(last + 1, *entry);
         }
     }
 
-    if (lr == LoadResult::Ok && joined(doc) == before)
+    const QByteArray after = joined(doc);
+    if (lr == LoadResult::Ok && after == before)
         return true;  // nothing changed: leave the file alone
-    return save(doc, path);
+    return save(after, path);
 }
 
 QStringList GetPrivateProfileSectionNames(const QString& path)

@@ -14,11 +14,14 @@
 //   is the value (no end-of-line comments).
 // - Texts read are at most 255 characters long, as with a 255-character
 //   buffer.
-// - Files are read as UTF-8 when they are valid UTF-8, otherwise as Latin-1.
+// - Files are Windows-1252 text (Latin-1 with the printable characters of
+//   0x80-0x9F), read and written byte for byte in that one encoding: every
+//   byte is one character, whatever the file holds. A UTF-8 byte-order mark
+//   at the start is passed over and kept.
 //
-// Writing keeps every other line, comment, the order and the file's line
-// endings, and replaces the file as a whole (a failed write leaves the old
-// file untouched).
+// Writing changes only the line of its key (or adds the lines it needs):
+// every other line keeps its bytes, comments, order and line ends. The file
+// is replaced as a whole (a failed write leaves the old file untouched).
 
 // The text of key in section, or defaultValue when the file, the section or
 // the key is missing. A key that is present with an empty value gives "".
@@ -38,9 +41,10 @@ int GetPrivateProfileInt(const QString& section, const QString& key, int default
 // Line breaks in the value are written as single blanks, since the file holds
 // one key per line. New files use CR LF; a file that is only read is never
 // rewritten when nothing changes. False when the file cannot be read or
-// written (the file is then unchanged) or when the section or key name cannot
-// be stored (empty, holding a line break, a key holding '=' or starting with
-// '[' or ';', a section holding ']').
+// written (the file is then unchanged) or when the section, key or value
+// cannot be stored (an empty name, a name holding a line break, a key holding
+// '=' or starting with '[' or ';', a section holding ']', or a character that
+// Windows-1252 has no byte for); the file is then unchanged.
 bool WritePrivateProfileString(const QString& section, const QString& key,
                                const std::optional<QString>& value, const QString& path);
 

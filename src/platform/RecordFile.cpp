@@ -144,6 +144,7 @@ bool RecordReader::take(QString& field, bool& quoted)
 {
     field.clear();
     quoted = false;
+    m_lastField.clear();
     if (atEnd()) {
         m_fieldLine = m_line;
         m_fieldNo = m_nextField;
@@ -186,6 +187,8 @@ bool RecordReader::take(QString& field, bool& quoted)
             ++m_pos;
         field = m_text.mid(start, m_pos - start).trimmed();
     }
+
+    m_lastField = quoted ? field : field.trimmed();
 
     // The separator: a comma, or a line end (CR LF, LF or CR); the end of
     // the text ends the field as well.

@@ -73,6 +73,9 @@ public:
     // last.
     int line() const { return m_fieldLine; }
     int field() const { return m_fieldNo; }
+    // The text of the field read last, as the file spells it (without the
+    // quotes of a quoted field); empty when no field was left.
+    QString lastField() const { return m_lastField; }
 
 private:
     bool fail(const QString& what, const QString& detail = QString());
@@ -84,4 +87,5 @@ private:
     int m_fieldLine = 0;
     int m_fieldNo = 0;
     QString m_error;
+    QString m_lastField;
 };

@@ -1,10 +1,14 @@
 #include "SettingsStore.h"
 #include <QSettings>
 
+namespace {
+constexpr const char* kOrganisation = "Torvimo";
+}
+
 QString NativeSettingsStore::get(const QString& app, const QString& section, const QString& key,
                                  const QString& defaultValue)
 {
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Torvimo", app);
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, app);
     const QVariant v = s.value(section + "/" + key);
     return v.isValid() ? v.toString() : defaultValue;
 }
@@ -12,8 +16,17 @@ QString NativeSettingsStore::get(const QString& app, const QString& section, con
 void NativeSettingsStore::save(const QString& app, const QString& section, const QString& key,
                                const QString& value)
 {
-    QSettings s(QSettings::NativeFormat, QSettings::UserScope, "Torvimo", app);
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, app);
     s.setValue(section + "/" + key, value);
+}
+
+bool NativeSettingsStore::saveAll(const QString& app, const QList<SettingsEntry>& entries)
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, app);
+    for (const SettingsEntry& e : entries)
+        s.setValue(e.section + "/" + e.key, e.value);
+    s.sync();
+    return s.status() == QSettings::NoError;
 }
 
 namespace {

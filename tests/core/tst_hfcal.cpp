@@ -157,6 +157,10 @@ private slots:
         QTest::newRow("not a number") << QByteArray("nan");
         QTest::newRow("infinite") << QByteArray("inf");
         QTest::newRow("too big for a single") << QByteArray("1e60");
+        QTest::newRow("too small to keep four decimals") << QByteArray("1e-5");
+        QTest::newRow("far too large") << QByteArray("1e30");
+        QTest::newRow("just below half") << QByteArray("0.4999");
+        QTest::newRow("just above double") << QByteArray("2.0001");
     }
     void badEntryFallsBackToOne()
     {
@@ -175,8 +179,51 @@ private slots:
         QVERIFY2(msg.contains("[Voltage1] VF600 = \"" + QString::fromLatin1(text) + "\""), qPrintable(msg));
         QVERIFY(msg.contains(userFile()));
         QVERIFY(msg.contains("1.0 (no correction)"));
+        QVERIFY(msg.contains("numbers from 0.5000 to 2.0000"));
         QVERIFY(!msg.contains("VF500"));
         QVERIFY(!msg.contains("Voltage3"));
+    }
+
+    // The edges of the range are factors.
+    void rangeEdgesAreTaken()
+    {
+        writeFile(userFile(), "[Voltage1]\r\nVF500=0.5\r\nVF600=2\r\nVF700=0.5000\r\nVF800=2.0000\r\n");
+        fill(0.0f);
+        LoadHfCalFactors();
+        QCOMPARE(gHfCalFactors[0][1], 0.5f);
+        QCOMPARE(gHfCalFactors[1][1], 2.0f);
+        QCOMPARE(gHfCalFactors[2][1], 0.5f);
+        QCOMPARE(gHfCalFactors[3][1], 2.0f);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // A factor that the loader would refuse is never written (1e-5 would be
+    // stored as 0.0000); the file stays as it was.
+    void factorOutsideTheRangeIsNotSaved_data()
+    {
+        QTest::addColumn<float>("factor");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1e-5") << 1e-5f << "1e-05";
+        QTest::newRow("1e30") << 1e30f << "1e+30";
+        QTest::newRow("0") << 0.0f << "0";
+        QTest::newRow("negative") << -1.0f << "-1";
+    }
+    void factorOutsideTheRangeIsNotSaved()
+    {
+        QFETCH(float, factor);
+        QFETCH(QString, shown);
+        const QByteArray before = "[Voltage2]\r\nVF700=1.0100\r\n";
+        writeFile(userFile(), before);
+        fill(1.0f);
+        gHfCalFactors[2][2] = factor;
+        QVERIFY(!SaveHfCalFactors());
+        QCOMPARE(fileBytes(userFile()), before);
+        QCOMPARE(dlg->messages().size(), 1);
+        const QString msg = dlg->messages()[0];
+        QVERIFY2(msg.contains("These factors lie outside 0.5000 to 2.0000:\r\n[Voltage2] VF700 = " + shown + "\r\n"),
+                 qPrintable(msg));
+        QVERIFY(msg.endsWith("The file was left unchanged."));
+        QCOMPARE(gHfCalFactors[2][2], factor);  // memory keeps what it holds
     }
 
     void allBadEntriesInOneMessage()

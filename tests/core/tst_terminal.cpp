@@ -220,6 +220,32 @@ private slots:
         QCOMPARE(src->log(), (QStringList{command, "syst:err? "}));
     }
 
+    void repliesEndingInCrLfShowWithoutIt_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("errorQuery");
+        QTest::newRow("LAN") << 3 << QStringList{"insert:60\n"} << "syst:err?";
+        QTest::newRow("IEEE-488") << 2 << QStringList{"insert:60\n"} << "syst:err? ";
+        QTest::newRow("serial") << 1 << QStringList{"set:Waiting for Response...", "set:60\n"} << "syst:err?";
+    }
+    void repliesEndingInCrLfShowWithoutIt()
+    {
+        QFETCH(int, link);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, errorQuery);
+        attach(link);
+        src->setCrLf(true);
+        BusTrace::instance().load();
+        RecordingView view;
+        bool changed = false;
+        TerminalSend(choiceFor(link), "freq?", changed, view);
+        QCOMPARE(view.calls, calls);
+        QCOMPARE(src->log(), (QStringList{"freq?", errorQuery}));
+        QCOMPARE(BusTrace::instance().lines(), (QStringList{"freq?", "<-- 60", "syst:err?", kNoErrorReply}));
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
     void gpibSendFailureIsReported()
     {
         attach(2);

@@ -190,6 +190,7 @@ private slots:
         QFETCH(float, value);
         QFETCH(QString, written);
         QFETCH(float, readBack);
+        read();  // the settings of a first run
         gUserLimits[0] = value;
         SaveSettings(somePlacement());
         QCOMPARE(stored("UserLimits", "FreqMax"), written);
@@ -263,7 +264,7 @@ private slots:
         QTest::newRow("int comma 2,5") << de << "Interface" << "CommPort" << "2,5" << 2.0 << false;
         QTest::newRow("int comma 3,5") << de << "Interface" << "CommPort" << "3,5" << 4.0 << false;
         // long: 32-bit
-        QTest::newRow("long 70000") << C << "Interface" << "SocketPort" << "70000" << 70000.0 << false;
+        QTest::newRow("long 65535") << C << "Interface" << "SocketPort" << "65535" << 65535.0 << false;
         QTest::newRow("long too big") << C << "Interface" << "SocketPort" << "3000000000" << 5025.0 << true;
         QTest::newRow("long text") << C << "Interface" << "SocketPort" << "port" << 5025.0 << true;
         // flag: words or numbers
@@ -314,6 +315,52 @@ private slots:
         QCOMPARE(got, expected);
         QCOMPARE(failed, bad ? QStringList{k} : QStringList{});
         QCOMPARE(dlg->shown.size(), bad ? 1 : 0);
+    }
+
+    // A link setting the interface dialog cannot show takes its own default
+    // and is named with its stored text; a value inside the range is taken.
+    void linkSettingsOutsideTheirRange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("Bus 7") << "Bus" << "7" << 0 << true;
+        QTest::newRow("Bus -1") << "Bus" << "-1" << 0 << true;
+        QTest::newRow("Bus 3") << "Bus" << "3" << 3 << false;
+        QTest::newRow("Bus 2.6 rounds into the range") << "Bus" << "2.6" << 3 << false;
+        QTest::newRow("CommBaud 7") << "CommBaud" << "7" << 6 << true;
+        QTest::newRow("CommBaud 0") << "CommBaud" << "0" << 0 << false;
+        QTest::newRow("Handshake 2") << "Handshake" << "2" << 1 << true;
+        QTest::newRow("Handshake 0") << "Handshake" << "0" << 0 << false;
+        QTest::newRow("GPIB_Board 8") << "GPIB_Board" << "8" << 0 << true;
+        QTest::newRow("GPIB_Board 7") << "GPIB_Board" << "7" << 7 << false;
+        QTest::newRow("ACSourceAddress 31") << "ACSourceAddress" << "31" << 1 << true;
+        QTest::newRow("ACSourceAddress 30") << "ACSourceAddress" << "30" << 30 << false;
+        QTest::newRow("SocketPort 0") << "SocketPort" << "0" << 5025 << true;
+        QTest::newRow("SocketPort 70000") << "SocketPort" << "70000" << 5025 << true;
+        QTest::newRow("SocketPort 1") << "SocketPort" << "1" << 1 << false;
+    }
+    void linkSettingsOutsideTheirRange()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QFETCH(bool, refused);
+        store->set("Interface", key, text);
+        store->set("Interface", "IPAdress", "10.1.2.3");  // a later key is still read
+        const QStringList failed = read();
+        const QMap<QString, int> got = {
+            {"Bus", gInterfaceType}, {"CommBaud", gBaudIndex}, {"Handshake", gHandshake},
+            {"GPIB_Board", gGpibBoard}, {"ACSourceAddress", gGpibAddress}, {"SocketPort", gSocketPort},
+        };
+        QCOMPARE(got.value(key, -99), expected);
+        QCOMPARE(gIpAddress, QString("10.1.2.3"));
+        QCOMPARE(failed, refused ? QStringList{"Interface/" + key} : QStringList{});
+        QCOMPARE(dlg->shown.size(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY2(dlg->shown[0].text.endsWith("\n[Interface] " + key + " = \"" + text + "\""),
+                     qPrintable(dlg->shown[0].text));
     }
 
     // One unreadable key takes its own default; every other key is still read
@@ -475,6 +522,38 @@ private slots:
             "Position/Top", "Position/Left", "Position/Height", "Position/Width",
         };
         QCOMPARE(keys, expected);
+    }
+
+    // The whole set goes through one opening of the store and one write-back
+    // (a store opened and written back per key made closing take seconds).
+    void savingWritesTheStoreBackOnce_data()
+    {
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<int>("keys");
+        QTest::newRow("normal window") << false << 81;
+        QTest::newRow("minimised window, no position") << true << 77;
+    }
+    void savingWritesTheStoreBackOnce()
+    {
+        QFETCH(bool, minimized);
+        QFETCH(int, keys);
+        WindowPlacement p = somePlacement();
+        p.minimized = minimized;
+        SaveSettings(p);
+        QCOMPARE(store->writeBacks, 1);
+        QCOMPARE(store->writes.size(), keys);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void failedWriteBackIsReported()
+    {
+        store->failWriteBack = true;
+        SaveSettings(somePlacement());
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].kind, QString("message"));
+        QCOMPARE(dlg->shown[0].text, QString("The settings of this session could not be saved."));
+        QCOMPARE(dlg->shown[0].caption, gAppTitle);
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Information);
     }
 
     // Everything written is read back as the same value.

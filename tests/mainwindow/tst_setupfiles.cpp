@@ -95,6 +95,16 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 QString fixture(const QString& name) { return QFINDTESTDATA("fixtures/" + name); }
 
+// What the send-all sends for fixtures/good.stp on a three-phase source.
+const QStringList kGoodSetupTranscript = {
+    "syst:conf:nout?", "sour:mode acdc", "freq 400.0", "outp 0;:volt:rang 300.0", "volt:alc reg",
+    "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens ext", "sens:coup dc", "outp:ri:mode latc",
+    "inst:coup none",
+    "inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "volt:offs 0.0", "curr 5.00",
+    "inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd", "volt:offs 0.0", "curr 2.25",
+    "inst:nsel 3;:volt:ac 230.0", "phas 120.0", "func:csin 43.0 thd", "volt:offs 0.0", "curr 3.33",
+    "outp 1"};
+
 const QString kZeroOne = "Current limit set to zero.\r\nAre you sure you want to save this setup?";
 const QString kZeroMany = "One or more current limits set to zero.\r\nAre you sure you want to save this setup?";
 
@@ -144,6 +154,7 @@ private slots:
         SetLanTimeout(1000);
         gAppTitle = "Torvimo";
         gModelIndex = 4;
+        gPhaseLimit = 120;  // model 4 has three phases
         gFreqMin = 16;
         gFreqMax = 1000;
         gAcVoltLimitLow = 150;
@@ -324,7 +335,7 @@ private slots:
             << pre + "Value 22 of 31 (the phase angle of phase B, line 4) is 400; it must be from -360 to 360." + post;
         QTest::newRow("Single overflow")
             << QString() << head + "115,1E39,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n"
-            << pre + "Value 15 of 31 (the current limit of phase A, line 3) is too large: 1E+39." + post;
+            << pre + "Value 15 of 31 (the current limit of phase A, line 3) is too large: 1E39." + post;
         QTest::newRow("bad value after the last good one")
             << QString() << head + "115,5,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,x\r\n"
             << pre + "Value 31 of 31 (the DC voltage of phase C, line 5) cannot be read: Type mismatch at line 5, "
@@ -336,6 +347,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QString, message);
         connectLan();
+        gPhaseLimit = 120;  // model 4 has three phases
         setSendState(0, false);
         gPhaseSettings[0].DCOffset = 3;
         const SetupRecord before = SetupFromState();
@@ -370,6 +382,74 @@ private slots:
         QVERIFY(QFile::exists(tmp("current.stp")));
         if (!fixtureName.isEmpty())
             QCOMPARE(readAll(path), readAll(fixture(fixtureName)));
+    }
+
+    // Values the front panel would not take are refused, quoting the file's
+    // own text; the edge values are taken.
+    void valuesOutsideWhatThePanelTakes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("phaseLimit");
+        QTest::addColumn<QString>("problem");  // empty: the file is taken
+        const QByteArray phases = "115,5,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n";
+        auto file = [&](const QByteArray& steady) { return "4\r\n" + steady + "\r\n" + phases; };
+        QTest::newRow("protection delay 1E30")
+            << file("400,1,2,1,1,1,1E30,1,1,2,1,1") << 120
+            << "Value 8 of 31 (the protection delay, line 2) is 1E30; it must be from 0.1 to 5.";
+        QTest::newRow("protection delay 0")
+            << file("400,1,2,1,1,1,0,1,1,2,1,1") << 120
+            << "Value 8 of 31 (the protection delay, line 2) is 0; it must be from 0.1 to 5.";
+        QTest::newRow("protection delay 5.001")
+            << file("400,1,2,1,1,1,5.001,1,1,2,1,1") << 120
+            << "Value 8 of 31 (the protection delay, line 2) is 5.001; it must be from 0.1 to 5.";
+        QTest::newRow("protection delay 0.1") << file("400,1,2,1,1,1,0.1,1,1,2,1,1") << 120 << QString();
+        QTest::newRow("protection delay 5") << file("400,1,2,1,1,1,5,1,1,2,1,1") << 120 << QString();
+        QTest::newRow("three phases for a single-phase model")
+            << file("400,1,2,1,1,1,2.5,1,1,2,1,1") << 0
+            << "Value 5 of 31 (the phase mode, line 2) is 1 (three phases); this source is a single-phase model.";
+        QTest::newRow("one phase for a single-phase model")
+            << file("400,1,2,0,1,1,2.5,1,1,2,1,1") << 0 << QString();
+        QTest::newRow("flag 1.5")
+            << file("400,1,2,1,1,1.5,2.5,1,1,2,1,1") << 120
+            << "Value 7 of 31 (the output relay, line 2) is 1.5; it must be a whole number from 0 to 1.";
+        QTest::newRow("flag 0.4")
+            << file("400,1,2,1,0.4,1,2.5,1,1,2,1,1") << 120
+            << "Value 6 of 31 (the current-limit protection, line 2) is 0.4; it must be a whole number from 0 to 1.";
+        QTest::newRow("flag 1.0 and 1E0") << file("400,1,2,1.0,1E0,1,2.5,1,1,2,1,1") << 120 << QString();
+        QTest::newRow("mode spelled 3E0")
+            << file("400,1,3E0,1,1,1,2.5,1,1,2,1,1") << 120
+            << "Value 4 of 31 (the output mode, line 2) is 3E0; it must be from 0 to 2.";
+        QTest::newRow("waveform 2.5")
+            << QByteArray("4\r\n400,1,2,1,1,1,2.5,1,1,2,1,1\r\n115,5,0,2.5,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n"
+                          "230,3.333333,120,1,43,0.5\r\n")
+            << 120 << "Value 17 of 31 (the waveform of phase A, line 3) is 2.5; it must be a whole number from 0 to 64.";
+        QTest::newRow("model index 4.4")
+            << "4.4\r\n400,1,2,1,1,1,2.5,1,1,2,1,1\r\n" + phases << 120
+            << "Value 1 of 31 (the model index, line 1) is 4.4; it must be a whole number.";
+        QTest::newRow("model index 4.0") << "4.0\r\n400,1,2,1,1,1,2.5,1,1,2,1,1\r\n" + phases << 120 << QString();
+    }
+    void valuesOutsideWhatThePanelTakes()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, phaseLimit);
+        QFETCH(QString, problem);
+        gPhaseLimit = phaseLimit;
+        const QString path = tmp("panel.stp");
+        QVERIFY(writeFile(path, text));
+        SetupRecord out;
+        out.frequency = 77;  // untouched unless the file is taken
+        QString message = "<none>";
+        const SetupReadResult result = ReadSetupFile(path, 4, out, &message);
+        if (problem.isEmpty()) {
+            QCOMPARE(message, QString());
+            QCOMPARE(result, SetupReadResult::Ok);
+            QCOMPARE(out.frequency, 400.f);
+        } else {
+            QCOMPARE(message, "The setup file " + path + " cannot be loaded.\r\n" + problem
+                                  + "\r\nNo setting was changed.");
+            QCOMPARE(result, SetupReadResult::Failed);
+            QCOMPARE(out.frequency, 77.f);
+        }
     }
 
     void missingFileIsReported()
@@ -446,14 +526,24 @@ private slots:
         QTest::addColumn<int>("ri");
         QTest::addColumn<int>("flags");  // protection, sense, coupling, relay
         QTest::addColumn<QStringList>("expected");
+        const QStringList head = {"syst:conf:nout?", "sour:mode ac", "freq 400.0", "outp 0;:volt:rang 300.0"};
+        const QStringList uncoupledA = {"inst:coup none", "inst:nsel 1;:volt:ac 115.0", "phas 0.0",
+                                        "func:csin 0.0 thd", "curr 5.00"};
         QTest::newRow("ALC 3 sends none, remote inhibit 5 is live")
-            << 3 << 5 << 0 << QStringList{"curr:prot:stat off", "volt:sens int", "sens:coup ac", "outp:ri:mode live",
-                                          "outp 0"};
+            << 3 << 5 << 0
+            << head + QStringList{"curr:prot:stat off", "curr:prot:del 2.500", "volt:sens int", "sens:coup ac",
+                                  "outp:ri:mode live"}
+                   + uncoupledA + QStringList{"outp 0", "*cls"};
         QTest::newRow("ALC off, latching, flags -1")
-            << 0 << 1 << -1 << QStringList{"volt:alc off", "curr:prot:stat on", "volt:sens ext", "sens:coup dc",
-                                           "outp:ri:mode latc", "outp 1"};
+            << 0 << 1 << -1
+            << head + QStringList{"volt:alc off", "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens ext",
+                                  "sens:coup dc", "outp:ri:mode latc"}
+                   + uncoupledA + QStringList{"outp 1", "*cls"};
         QTest::newRow("ALC regulate, inhibit off")
-            << 2 << 2 << 0 << QStringList{"volt:alc reg", "outp:ri:mode off"};
+            << 2 << 2 << 0
+            << head + QStringList{"volt:alc reg", "curr:prot:stat off", "curr:prot:del 2.500", "volt:sens int",
+                                  "sens:coup ac", "outp:ri:mode off"}
+                   + uncoupledA + QStringList{"outp 0", "*cls"};
     }
     void settingsOutsideTheirLists()
     {
@@ -468,15 +558,8 @@ private slots:
         gCurrProtOn = gExtSense = gSenseCoupDC = gOutputOn = flags;
         SendSetupToSource();
         SendCommand(0, "*cls");  // marks the end of the procedure
-        QVERIFY(src->waitForLog(alc == 3 ? 16 : 17));
-        const QStringList log = src->log();
-        QCOMPARE(log.size(), alc == 3 ? 16 : 17);
-        QCOMPARE(log.last(), QString("*cls"));
-        for (const QString& cmd : expected)
-            QVERIFY2(log.contains(cmd), qPrintable(cmd));
-        if (alc == 3)
-            for (const QString& line : log)
-                QVERIFY2(!line.startsWith("volt:alc"), qPrintable(line));
+        QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), expected);
     }
 
     void phaseConfiguration_data()
@@ -485,19 +568,30 @@ private slots:
         QTest::addColumn<int>("phaseLimit");
         QTest::addColumn<int>("memoryThree");
         QTest::addColumn<int>("option");
-        QTest::addColumn<QString>("switchCommand");
-        QTest::addColumn<int>("phases");
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList settings = {"sour:mode ac", "freq 400.0", "outp 0;:volt:rang 300.0", "volt:alc on",
+                                      "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens int", "sens:coup dc",
+                                      "outp:ri:mode live", "inst:coup none"};
+        const QStringList phaseA = {"inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "curr 5.00"};
+        const QStringList phasesBC = {"inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd", "curr 2.25",
+                                      "inst:nsel 3;:volt:ac 230.0", "phas 120.0", "func:csin 43.0 thd", "curr 3.50"};
+        const QStringList end = {"outp 1", "*cls"};
+        const QStringList ask = {"syst:conf:nout?"};
+        const QStringList one = ask + settings + phaseA + end;
+        const QStringList three = ask + settings + phaseA + phasesBC + end;
         QTest::newRow("source 3, memory 1, option: switched to 1")
-            << QByteArray("+3") << 120 << 0 << 1 << "syst:conf:nout 1" << 1;
+            << QByteArray("+3") << 120 << 0 << 1 << true
+            << ask + QStringList{"syst:conf:nout 1"} + settings + phaseA + end;
         QTest::newRow("source 3, memory 1, no option: all three")
-            << QByteArray("+3") << 120 << 0 << 0 << QString() << 3;
+            << QByteArray("+3") << 120 << 0 << 0 << false << three;
         QTest::newRow("source 1, memory 3, option: switched to 3")
-            << QByteArray("+1") << 120 << 1 << 1 << "syst:conf:nout 3" << 3;
+            << QByteArray("+1") << 120 << 1 << 1 << true
+            << ask + QStringList{"syst:conf:nout 3"} + settings + phaseA + phasesBC + end;
         QTest::newRow("fix in lower case, no phase limit: single")
-            << QByteArray("fix,3") << 0 << 0 << 0 << QString() << 1;
-        QTest::newRow("FIX with a phase limit: three")
-            << QByteArray("FIX") << 120 << 1 << 1 << QString() << 3;
-        QTest::newRow("no reply: single") << QByteArray("") << 120 << 0 << 0 << QString() << 1;
+            << QByteArray("fix,3") << 0 << 0 << 0 << false << one;
+        QTest::newRow("FIX with a phase limit: three") << QByteArray("FIX") << 120 << 1 << 1 << false << three;
+        QTest::newRow("no reply: single") << QByteArray("") << 120 << 0 << 0 << false << one;
     }
     void phaseConfiguration()
     {
@@ -505,8 +599,8 @@ private slots:
         QFETCH(int, phaseLimit);
         QFETCH(int, memoryThree);
         QFETCH(int, option);
-        QFETCH(QString, switchCommand);
-        QFETCH(int, phases);
+        QFETCH(bool, switched);
+        QFETCH(QStringList, expected);
         connectLan();
         src->overrideReply("syst:conf:nout?", reply);
         gPhaseLimit = phaseLimit;
@@ -514,28 +608,16 @@ private slots:
         setSendState(0, memoryThree != 0);
         SendSetupToSource();
         SendCommand(0, "*cls");  // marks the end of the procedure
-        const int total = (switchCommand.isEmpty() ? 13 : 14) + 4 * phases;
-        QVERIFY(src->waitForLog(total));
-        const QStringList log = src->log();
-        QCOMPARE(log.size(), total);
-        QCOMPARE(log.last(), QString("*cls"));
-        QCOMPARE(log.at(log.size() - 2), QString("outp 1"));
-        if (switchCommand.isEmpty()) {
-            QCOMPARE(log.at(1), QString("sour:mode ac"));
-            QVERIFY(statusTexts.isEmpty());
-            QVERIFY(pointers.isEmpty());
-        } else {
-            QCOMPARE(log.at(1), switchCommand);
-            QCOMPARE(log.at(2), QString("sour:mode ac"));
+        QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), expected);
+        if (switched) {
             QCOMPARE(statusTexts,
                      QStringList({"Switching Phase Mode. Wait while AC source resets...", "Ready..."}));
             QCOMPARE(pointers, QList<bool>({true, false}));
+        } else {
+            QVERIFY(statusTexts.isEmpty());
+            QVERIFY(pointers.isEmpty());
         }
-        int selected = 0;
-        for (const QString& line : log)
-            if (line.startsWith("inst:nsel "))
-                ++selected;
-        QCOMPARE(selected, phases);
     }
 
     void loadSendsThenRefreshes()
@@ -547,7 +629,7 @@ private slots:
         int sentBeforeRefresh = 0;
         w.onRefresh = [&] {
             // every command of the send-all was sent before the refresh
-            src->waitForLog(27);
+            src->waitForLog(int(kGoodSetupTranscript.size()));
             sentBeforeRefresh = int(src->log().size());
         };
         QVERIFY(QFile::copy(fixture("good.stp"), tmp("good.stp")));
@@ -559,10 +641,8 @@ private slots:
         QCOMPARE(dlg->shown[0].text, QString("Open Steady State File..."));
         QCOMPARE(dlg->shown[0].file.filter, QString("Setup (*.stp)|*.STP|All Files (*.*)|*.*"));
         QCOMPARE(dlg->shown[0].file.filterIndex, 1);
-        QCOMPARE(sentBeforeRefresh, 27);
-        QCOMPARE(src->log().first(), QString("syst:conf:nout?"));
-        QCOMPARE(src->log().at(1), QString("sour:mode acdc"));
-        QCOMPARE(src->log().last(), QString("outp 1"));
+        QCOMPARE(sentBeforeRefresh, int(kGoodSetupTranscript.size()));
+        QCOMPARE(src->log(), kGoodSetupTranscript);
         QCOMPARE(src->phase(1).acVolt, 120.1);
         QCOMPARE(src->state().out.riMode, QString("LATC"));
         QVERIFY(src->errors().isEmpty());
@@ -768,8 +848,12 @@ private slots:
         w.fileName = "current.stp";
         dlg->answers = {true};
         QVERIFY(FileNew(w.panel));
-        QCOMPARE(src->log().first(), QString("*rst"));
-        QVERIFY(src->log().contains("freq?"));
+        // the reset, then the read-back of the single-phase source
+        QCOMPARE(src->log(), (QStringList{"*rst", "syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
+                                          "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?",
+                                          "volt:alc?", "outp?", "curr:prot:del?", "syst:conf:nout?", "trac:cat?",
+                                          "inst:nsel 1;:func:csin? thd", "inst:nsel 1", "volt?", "func?",
+                                          "func:csin? thd", "curr?", "phas?", "volt? max"}));
         QCOMPARE(gFrequency, 60.f);  // read back from the reset source
         QCOMPARE(statusTexts.mid(0, 2), QStringList({"Waiting for AC source to reset", "Ready..."}));
         QCOMPARE(w.refreshes, 1);
@@ -805,9 +889,8 @@ private slots:
             verifyNothingSent();
             return;
         }
-        QVERIFY(src->waitForLog(54));
-        QCOMPARE(src->log().count("syst:conf:nout?"), 2);
-        QCOMPARE(src->log().mid(0, 27), src->log().mid(27));
+        QVERIFY(src->waitForLog(int(2 * kGoodSetupTranscript.size())));
+        QCOMPARE(src->log(), kGoodSetupTranscript + kGoodSetupTranscript);
         QCOMPARE(w.fileName, path);
         QCOMPARE(SetupFromState(), goodSetup());
     }

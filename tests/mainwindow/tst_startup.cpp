@@ -7,6 +7,8 @@
 #include <core/Lan.h>
 #include <core/Links.h>
 #include <core/SourceState.h>
+#include <core/WaveformCatalog.h>
+#include <mainwindow/MenuLogic.h>
 #include <mainwindow/Startup.h>
 #include <mainwindow/frmMain.h>
 #include <platform/Gpib.h>
@@ -125,6 +127,89 @@ private slots:
         QVERIFY(!src->state().out.outputOn);
     }
 
+    // Closing the main window while the activation read-back waits for a
+    // reply: the shut-down runs once the read-back has unwound, the read-back
+    // sends nothing more, and the shut-down's commands are the last the
+    // source gets.
+    void closeDuringReadBackEndsTheTraffic()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        src->clearLog();
+        // the operator's close arrives while the program waits for the reply to "freq?"
+        src->onLine("freq?", [&w] { QMetaObject::invokeMethod(&w, [&w] { w.close(); }, Qt::QueuedConnection); });
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&w, &activate);
+        QVERIFY(!w.isShutDown());  // the shut-down did not run inside the read-back
+        QCoreApplication::processEvents();  // back in the event loop
+        QVERIFY(w.isShutDown());
+        const QStringList expected = {"syst:err?", "source:mode?", "freq?",
+                                      "sens:swe:tint min", "OUTP?", "*cls", "syst:loc"};
+        QVERIFY(src->waitForLog(expected.size()));
+        QCOMPARE(src->log(), expected);
+        QVERIFY(dlg->shown.isEmpty());
+
+        // after the shut-down nothing more is sent, and nothing is reported sent
+        QCoreApplication::sendEvent(&w, &activate);
+        SendCommand(0, "volt 1");
+        QCOMPARE(Query(0, "freq?", 1), QString());
+        QCOMPARE(SendCommandChecked(0, "volt 1"), QString("Program closing, command aborted"));
+        QCOMPARE(src->log(), expected);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // The source closes the connection in the middle of start-up: one box,
+    // the loss in the status bar, and from then on every send and query
+    // fails at once without a box and is not reported as done.
+    void connectionLostDuringStartUp()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+        src->setDropAfter(10);  // closes on the query "freq? min", unanswered
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        const QStringList sent = {"*cls", "*idn?", "*idn?", "meas:array:mode asc", "syst:rem", "syst:rem",
+                                  "syst:err?", "freq? max", "lim:freq:high?", "freq? min"};
+        QCOMPARE(src->log(), sent);
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].kind, QString("message"));
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Critical);
+        QCOMPARE(dlg->shown[0].text, QString("Connection to the AC source lost (IP# 127.0.0.1).\r\n"
+                                             "Nothing more is sent to it until the link is opened again in Interface Settings."));
+        QCOMPARE(w.statusPanelText(1), QString("Connection to the AC source lost"));
+        QCOMPARE(w.statusPanelText(5), QString("IP# 127.0.0.1 - connection lost"));
+        QCOMPARE(gInterfaceType, 3);
+        QVERIFY(w.startupFinished());
+
+        // later traffic fails at once, silently, and never as a success
+        BusTrace::instance().load();
+        SendCommand(0, "volt 100");
+        QCOMPARE(Query(0, "volt?", 1), QString());
+        QCOMPARE(SendCommandChecked(0, "volt 100"), QString("ERROR: LAN connection lost."));
+        const float pts[1] = {0.f};
+        QVERIFY(!DownloadWaveform("RAMP", 0, pts));
+        QEvent activate(QEvent::WindowActivate);  // the activation read-back
+        QCoreApplication::sendEvent(&w, &activate);
+        QVERIFY(BusTrace::instance().lines().isEmpty());
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(w.statusPanelText(1), QString("Connection to the AC source lost"));
+
+        // the shut-down sends nothing either, and shows nothing more
+        w.FormQueryUnload();
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(src->log(), sent);
+    }
+
     void lineSyncQuestion()
     {
         TcpEmulator tcp(*src);
@@ -139,8 +224,12 @@ private slots:
         QCOMPARE(dlg->shown.value(0).text, QString("Power Source is in Ext or Line Sync Mode\r\n"
                                                    "Some functions may be affected by this mode.\r\n"
                                                    "Do you want to revert back to Internal Sync mode?"));
-        const QStringList log = src->log();
-        QCOMPARE(log.at(log.indexOf("freq:mode?") + 1), QString("freq:mode fix"));
+        QStringList expected = {"*cls", "*idn?", "*idn?", "meas:array:mode asc", "syst:rem", "syst:rem"};
+        expected += kLimitQueries;
+        expected += QStringList{"pons:relay:hold?", "freq:mode?", "freq:mode fix"};  // Yes: back to internal
+        expected += kSettingsQueries;
+        expected += kRefreshQueries;
+        QCOMPARE(src->log(), expected);
         QCOMPARE(src->state().out.freqMode, QString("FIX"));
     }
 
@@ -244,25 +333,92 @@ private slots:
 
     void commandLine_data()
     {
-        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("option");
         QTest::addColumn<QString>("keyword");
-        QTest::newRow("file only") << "setup.stp" << "setup.stp" << false << "";
-        QTest::newRow("file and keyword") << "a.stp /O MEAS_WAVE" << "a.stp " << true << "MEAS_WAVE";
-        QTest::newRow("lower case") << "a.stp /o meas_wave" << "a.stp " << true << "MEAS_WAVE";
-        QTest::newRow("trailing blank") << "/O MEAS_WAVE " << "" << true << "MEAS_WAVE ";
+        QTest::newRow("nothing") << QStringList{} << "" << false << "";
+        QTest::newRow("relative file") << QStringList{"setup.stp"} << "setup.stp" << false << "";
+        QTest::newRow("relative file in a folder and keyword")
+            << QStringList{"setups/a.stp", "/O", "MEAS_WAVE"} << "setups/a.stp" << true << "MEAS_WAVE";
+        QTest::newRow("absolute file") << QStringList{"/home/me/setups/a.stp"} << "/home/me/setups/a.stp" << false << "";
+        QTest::newRow("absolute file and keyword") << QStringList{"/home/me/setups/a.stp", "/O", "MEAS_STANDARD"}
+                                                   << "/home/me/setups/a.stp" << true << "MEAS_STANDARD";
+        QTest::newRow("folder whose name starts with o")
+            << QStringList{"/home/me/odir/x.stp"} << "/home/me/odir/x.stp" << false << "";
+        QTest::newRow("file under /opt") << QStringList{"/opt/setups/x.stp"} << "/opt/setups/x.stp" << false << "";
+        QTest::newRow("lower-case option") << QStringList{"a.stp", "/o", "meas_wave"} << "a.stp" << true << "MEAS_WAVE";
+        QTest::newRow("blanks in one argument") << QStringList{"/home/me/My Setups/a b.stp", "/O", "MEAS_HARM"}
+                                                << "/home/me/My Setups/a b.stp" << true << "MEAS_HARM";
+        QTest::newRow("blanks that split the path") << QStringList{"/home/me/My", "Setups/a", "b.stp"}
+                                                    << "/home/me/My Setups/a b.stp" << false << "";
+        QTest::newRow("option without keyword") << QStringList{"a.stp", "/O"} << "a.stp" << true << "";
+        QTest::newRow("keyword only, trailing blank kept") << QStringList{"/O", "MEAS_WAVE "} << "" << true << "MEAS_WAVE ";
+        QTest::newRow("option glued to its keyword is a file name")
+            << QStringList{"/OMEAS_WAVE"} << "/OMEAS_WAVE" << false << "";
     }
     void commandLine()
     {
-        QFETCH(QString, line);
+        QFETCH(QStringList, arguments);
         QFETCH(QString, file);
         QFETCH(bool, option);
         QFETCH(QString, keyword);
-        const CommandLine c = ParseCommandLine(line);
+        const CommandLine c = ParseCommandLine(arguments);
         QCOMPARE(c.setupFile, file);
         QCOMPARE(c.hasWindowOption, option);
         QCOMPARE(c.windowKeyword, keyword);
+    }
+
+    // Start-up loads the setup file the command line names and opens the
+    // window its keyword asks for.
+    void commandLineSetupFileIsLoaded_data()
+    {
+        QTest::addColumn<QString>("folder");    // below a temporary folder
+        QTest::addColumn<bool>("relative");     // named from that folder
+        QTest::addColumn<bool>("inPieces");     // a path with blanks passed unquoted
+        QTest::addColumn<QStringList>("option");
+        QTest::addColumn<QString>("action");
+        const QStringList standard = {"/O", "MEAS_STANDARD"};
+        QTest::newRow("absolute, with keyword") << "setups" << false << false << standard << "mnuMStand";
+        QTest::newRow("absolute, folder starting with o") << "odir" << false << false << QStringList{} << "";
+        QTest::newRow("absolute with blanks") << "my setups" << false << false << standard << "mnuMStand";
+        QTest::newRow("absolute with blanks, unquoted") << "my setups" << false << true << standard << "mnuMStand";
+        QTest::newRow("relative, lower-case option")
+            << "odir" << true << false << QStringList{"/o", "meas_standard"} << "mnuMStand";
+    }
+    void commandLineSetupFileIsLoaded()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, relative);
+        QFETCH(bool, inPieces);
+        QFETCH(QStringList, option);
+        QFETCH(QString, action);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(folder));
+        const QString path = dir.path() + "/" + folder + "/a.stp";
+        QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/good.stp"), path));
+        const QString before = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+        QString named = path;
+        if (relative) {
+            QVERIFY(QDir::setCurrent(dir.path()));
+            named = folder + "/a.stp";
+        }
+        QStringList arguments = {"Torvimo"};
+        arguments += inPieces ? named.split(' ') : QStringList{named};
+        arguments += option;
+        store->set("PowerSource", "Model_number", "4");  // the model the file was saved for
+        static int measOpened;
+        measOpened = 0;
+        RegisterWindowOpener("frmMeas", [] { ++measOpened; });
+        frmMain w;
+        QVERIFY(w.FormLoad(arguments));
+        QCOMPARE(measOpened, action.isEmpty() ? 0 : 1);
+        QCOMPARE(dlg->messages(), QStringList{});
+        QCOMPARE(w.mSetupFileName, named);
+        QCOMPARE(gFrequency, 400.f);  // the file's frequency
+        QCOMPARE(gPhaseSettings[1].PhaseAngle, 240.f);
+        QCOMPARE(w.lastWindowAction(), action);
     }
 
     void unknownWindowKeyword()

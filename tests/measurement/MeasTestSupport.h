@@ -85,9 +85,9 @@ class ScriptedClock : public FakeClock {
 public:
     std::multimap<quint64, std::function<void()>> actions;
     void at(quint64 ms, std::function<void()> f) { actions.emplace(ms, std::move(f)); }
-    void processEvents() override
+    void runEvents() override
     {
-        FakeClock::processEvents();
+        FakeClock::runEvents();
         while (!actions.empty() && actions.begin()->first <= ms) {
             auto f = std::move(actions.begin()->second);
             actions.erase(actions.begin());

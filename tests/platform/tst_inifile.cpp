@@ -62,6 +62,8 @@ private slots:
     void readInt();
     void longTextsAreCut();
     void encodings();
+    void writeChangesOnlyItsLine_data();
+    void writeChangesOnlyItsLine();
 
     void write_data();
     void write();
@@ -161,28 +163,82 @@ void TestIniFile::longTextsAreCut()
     QVERIFY(readAll(path()).contains(longText.toLatin1()));
 }
 
+// One fixed encoding: Windows-1252, byte for byte.
 void TestIniFile::encodings()
 {
-    // Latin-1 (not valid UTF-8) and UTF-8 with and without a byte-order mark.
-    QVERIFY(writeAll(path("latin1.ini"), "[Units]\r\nTemp=\xB0" "C\r\n"));
+    QVERIFY(writeAll(path("latin1.ini"), "[Units]\r\nTemp=\xB0" "C\r\nMoney=5 \x80\r\nOdd=\x81\x8D\r\n"));
+    QVERIFY(writeAll(path("bom.ini"), "\xEF\xBB\xBF[Units]\r\nTemp=\xB0" "C\r\n"));
     QVERIFY(writeAll(path("utf8.ini"), "[Units]\r\nTemp=\xC2\xB0" "C\r\n"));
-    QVERIFY(writeAll(path("bom.ini"), "\xEF\xBB\xBF[Units]\r\nTemp=\xC2\xB0" "C\r\n"));
     const QString degC = QString::fromUtf8("\xC2\xB0" "C");
-    for (const char* name : {"latin1.ini", "utf8.ini", "bom.ini"})
-        QCOMPARE(GetPrivateProfileString("Units", "Temp", "", path(name)), degC);
-
-    // Writing keeps each file's encoding ...
-    QVERIFY(WritePrivateProfileString("Units", "Volt", "V", path("latin1.ini")));
-    QCOMPARE(readAll(path("latin1.ini")), QByteArray("[Units]\r\nTemp=\xB0" "C\r\nVolt=V\r\n"));
-    QVERIFY(WritePrivateProfileString("Units", "Volt", "V", path("bom.ini")));
-    QCOMPARE(readAll(path("bom.ini")),
-             QByteArray("\xEF\xBB\xBF[Units]\r\nTemp=\xC2\xB0" "C\r\nVolt=V\r\n"));
-    // ... unless the new text does not fit Latin-1: then the file becomes UTF-8
-    // and the old characters stay what they were.
-    const QString omega = QString::fromUtf8("\xCE\xA9");
-    QVERIFY(WritePrivateProfileString("Units", "Ohm", omega, path("latin1.ini")));
     QCOMPARE(GetPrivateProfileString("Units", "Temp", "", path("latin1.ini")), degC);
-    QCOMPARE(GetPrivateProfileString("Units", "Ohm", "", path("latin1.ini")), omega);
+    QCOMPARE(GetPrivateProfileString("Units", "Money", "", path("latin1.ini")), QString::fromUtf8("5 \xE2\x82\xAC"));
+    QCOMPARE(GetPrivateProfileString("Units", "Odd", "", path("latin1.ini")), QString(QChar(0x81)) + QChar(0x8D));
+    // A byte-order mark is passed over, so the first section is found.
+    QCOMPARE(GetPrivateProfileString("Units", "Temp", "", path("bom.ini")), degC);
+    // UTF-8 bytes are two Windows-1252 characters, as for every other reader
+    // of these files.
+    QCOMPARE(GetPrivateProfileString("Units", "Temp", "", path("utf8.ini")), QString::fromUtf8("\xC3\x82\xC2\xB0" "C"));
+
+    // Written text is Windows-1252 too, in new files as in old ones.
+    QVERIFY(WritePrivateProfileString("Units", "Money", QString::fromUtf8("7 \xE2\x82\xAC"), path("new.ini")));
+    QCOMPARE(readAll(path("new.ini")), QByteArray("[Units]\r\nMoney=7 \x80\r\n"));
+
+    // Text that Windows-1252 cannot hold is refused and the file stays as it was.
+    const QByteArray before = readAll(path("latin1.ini"));
+    const QString omega = QString::fromUtf8("\xCE\xA9");
+    QVERIFY(!WritePrivateProfileString("Units", "Ohm", omega, path("latin1.ini")));
+    QVERIFY(!WritePrivateProfileString("Units", "Temp", omega, path("latin1.ini")));
+    QVERIFY(!WritePrivateProfileString("Units", omega, "1", path("latin1.ini")));
+    QVERIFY(!WritePrivateProfileString(omega, "Ohm", "1", path("latin1.ini")));
+    QCOMPARE(readAll(path("latin1.ini")), before);
+}
+
+// A write changes the bytes of its own line and of no other: the other keys
+// read as before, whatever characters their lines hold.
+void TestIniFile::writeChangesOnlyItsLine_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("value");  // written to [S] B
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("otherA");  // what [S] A reads, before and after
+
+    const QString ete = QString::fromUtf8("\xC3\xA9t\xC3\xA9");
+    QTest::newRow("Latin-1 file, value of the same code page")
+        << QByteArray("[S]\r\nA=\xE9t\xE9\r\nB=\xB0" "C\r\n") << QString::fromUtf8("\xC2\xB0" "F")
+        << QByteArray("[S]\r\nA=\xE9t\xE9\r\nB=\xB0" "F\r\n") << ete;
+    QTest::newRow("Latin-1 file, value with a euro sign")
+        << QByteArray("[S]\r\nA=\xE9t\xE9\r\nB=\xB0" "C\r\n") << QString::fromUtf8("5 \xE2\x82\xAC")
+        << QByteArray("[S]\r\nA=\xE9t\xE9\r\nB=5 \x80\r\n") << ete;
+    QTest::newRow("plain ASCII file, value with a degree sign")
+        << QByteArray("[S]\r\nA=1\r\n") << QString::fromUtf8("\xC2\xB0" "C")
+        << QByteArray("[S]\r\nA=1\r\nB=\xB0" "C\r\n") << "1";
+    QTest::newRow("bytes that look like UTF-8 keep their meaning")
+        << QByteArray("[S]\r\nA=\xC3\xA9\r\nB=\xB0" "C\r\n") << "C"
+        << QByteArray("[S]\r\nA=\xC3\xA9\r\nB=C\r\n") << QString::fromUtf8("\xC3\x83\xC2\xA9");
+    QTest::newRow("byte-order mark before Latin-1 text: no key lost")
+        << QByteArray("\xEF\xBB\xBF[S]\r\nA=\xE9t\xE9\r\nB=\xB0" "C\r\n") << QString::fromUtf8("\xC2\xB0" "F")
+        << QByteArray("\xEF\xBB\xBF[S]\r\nA=\xE9t\xE9\r\nB=\xB0" "F\r\n") << ete;
+    QTest::newRow("undefined bytes, blanks and mixed line ends kept")
+        << QByteArray("; \x81\x8D\x8F\x90\x9D\r\n[S]\nA = \xE9t\xE9 \t\r\nB=1\n[T]\r\nX=\xFF")
+        << "2"
+        << QByteArray("; \x81\x8D\x8F\x90\x9D\r\n[S]\nA = \xE9t\xE9 \t\r\nB=2\n[T]\r\nX=\xFF") << ete;
+}
+
+void TestIniFile::writeChangesOnlyItsLine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, otherA);
+
+    const QString p = path("w.ini");
+    QVERIFY(writeAll(p, before));
+    QCOMPARE(GetPrivateProfileString("S", "A", "<lost>", p), otherA);
+    QVERIFY(WritePrivateProfileString("S", "B", value, p));
+    QCOMPARE(readAll(p), after);
+    QCOMPARE(GetPrivateProfileString("S", "A", "<lost>", p), otherA);
+    QCOMPARE(GetPrivateProfileString("S", "B", "<lost>", p), value);
+    QCOMPARE(GetPrivateProfileKeys("S", p), QStringList({"A", "B"}));
 }
 
 // ------------------------------------------------------------------ writing

@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace emu {
 
@@ -346,6 +347,8 @@ const QList<Row>& coreRows()
              const QString name = unquote(c.params.value(0));
              if (name.isEmpty())
                  return c.fail(-109, "Missing parameter");
+             if (!validWaveformName(name))
+                 return c.fail(-224, "Illegal parameter value");
              bool found;
              waveformName(c, name, &found);
              if (found)
@@ -378,6 +381,10 @@ const QList<Row>& coreRows()
          }},
         {"TRACe:DELete", Args, [](Ctx& c) {
              const QString name = unquote(c.params.value(0));
+             // A waveform that an output uses cannot go.
+             for (const Phase& p : c.s.out.phases)
+                 if (p.function.compare(name, Qt::CaseInsensitive) == 0)
+                     return c.fail(-221, "Settings conflict");
              const int before = c.s.waveforms.size();
              c.s.waveforms.removeIf([&](const auto& w) { return w.name.compare(name, Qt::CaseInsensitive) == 0; });
              if (c.s.waveforms.size() == before)
@@ -509,6 +516,7 @@ const QList<Row>& table()
 {
     static const QList<Row> rows = [] {
         QList<Row> all = coreRows();
+        all += waveformRows();
         all += measurementRows();
         return all;
     }();
@@ -649,9 +657,22 @@ EmulatedSource::EmulatedSource() = default;
 
 QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
 {
+    std::function<void()> action;
+    {
+        QMutexLocker lock(&m_mutex);
+        action = m_lineActions.take(QString::fromLatin1(line));
+    }
+    if (action)
+        action();
+
     QMutexLocker lock(&m_mutex);
     m_log << QString::fromLatin1(line);
     m_logChanged.wakeAll();
+    if (m_faults.dropAfterLines > 0 && --m_faults.dropAfterLines == 0) {
+        m_faults.dropAfterLines = -1;
+        m_dropNow = true;
+        return {};
+    }
 
     const QString text = QString::fromLatin1(line);
     QStringList answers;
@@ -825,6 +846,24 @@ void EmulatedSource::setOptionCount(int n)
 {
     QMutexLocker lock(&m_mutex);
     m_faults.optionCount = n;
+}
+
+void EmulatedSource::setDropAfter(int lines)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.dropAfterLines = lines > 0 ? lines : -1;
+}
+
+bool EmulatedSource::takeDrop()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_dropNow, false);
+}
+
+void EmulatedSource::onLine(const QString& line, std::function<void()> action)
+{
+    QMutexLocker lock(&m_mutex);
+    m_lineActions.insert(line, std::move(action));
 }
 
 void EmulatedSource::overrideReply(const QString& query, const QByteArray& reply, bool rawLine, int count)
