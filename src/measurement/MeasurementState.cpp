@@ -18,6 +18,7 @@ OutputKind outputKind()
 bool threePhaseMode() { return gThreePhase != 0; }
 bool linkConfigured() { return gInterfaceType != 0; }
 bool splitPhaseSource() { return IsSplitPhase(gModelIndex); }
+bool advancedOption() { return gOptions[OptAdvanced] == 1; }
 
 std::array<PhaseProgram, PhaseCount> programmedPhases()
 {

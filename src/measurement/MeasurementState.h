@@ -12,6 +12,7 @@ OutputKind outputKind();       // gOutputMode
 bool threePhaseMode();         // gThreePhase
 bool linkConfigured();         // gInterfaceType
 bool splitPhaseSource();       // IsSplitPhase(gModelIndex)
+bool advancedOption();         // gOptions(OptAdvanced)
 std::array<PhaseProgram, PhaseCount> programmedPhases();  // gPhaseSettings
 QChar fieldSeparator();        // gFieldSeparator (a TAB when unset)
 QChar decimalChar();           // the workstation's decimal separator

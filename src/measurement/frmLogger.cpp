@@ -1,6 +1,5 @@
 #include "frmLogger.h"
 #include "MeasurementState.h"
-#include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
 #include <core/ui/Help.h>
@@ -120,33 +119,33 @@ void frmLogger::showModal(QWidget* parent)
 
 void frmLogger::Form_Load()
 {
+    const LoggerForm f = loggerFormFrom(gLogSettings);
     for (int k = 0; k < 2; ++k) {
-        const LogSettingRec& r = gLogSettings[size_t(k)];
-        txtLog[size_t(k)]->setText(r.FileName);
-        txtComment[size_t(k)]->setText(r.Comment);
-        txtIntvl[size_t(k)]->setText(QString::number(r.Interval));
-        optMode[size_t(2 * k + (r.Mode != 0 ? 1 : 0))]->setChecked(true);
-        optStamp[size_t(2 * k + (r.Stamp != 0 ? 1 : 0))]->setChecked(true);
+        const LoggerEntries& e = f.records[size_t(k)];
+        txtLog[size_t(k)]->setText(e.fileName);
+        txtComment[size_t(k)]->setText(e.comment);
+        txtIntvl[size_t(k)]->setText(e.interval);
+        optMode[size_t(2 * k + (e.overwrite ? 0 : 1))]->setChecked(true);
+        optStamp[size_t(2 * k + (e.serialStamp ? 0 : 1))]->setChecked(true);
     }
-    if (gOptions[OptAdvanced] != 1) {
+    if (!advancedOption()) {
         // The phase boxes keep their design states.
         fraLogger[1]->setVisible(false);
         m_heightTwips = 2850;
     } else {
-        const LogSettingRec& h = gLogSettings[1];
         for (int p = 0; p < 3; ++p)
-            chkPhase[size_t(p)]->setChecked(h.Phase[size_t(p)] != 0);
-        if (gThreePhase != 0) {
+            chkPhase[size_t(p)]->setChecked(f.harmonicPhases[size_t(p)]);
+        if (threePhaseMode()) {
             fraPhase->setEnabled(true);
         } else {
             fraPhase->setEnabled(false);
-            if (IsSplitPhase(gModelIndex))
+            if (splitPhaseSource())
                 chkPhase[1]->setEnabled(false);
             chkPhase[1]->setChecked(false);
             chkPhase[2]->setChecked(false);
         }
         chkHmPhs->setVisible(true);
-        chkHmPhs->setChecked(h.Enabled != 0);
+        chkHmPhs->setChecked(f.harmonicPhaseAngles);
         fraLogger[1]->setVisible(true);
         m_heightTwips = 5010;
     }

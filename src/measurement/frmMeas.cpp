@@ -377,9 +377,9 @@ void frmMeas::ArrangeLineLineFrame()
     if (show)
         UpdateLineLineEnables();
     layout()->activate();
-    const int specH = (show ? HeightWithLineFrame : HeightWithoutLineFrame) / TwipsPerPixel;
+    const int designH = (show ? HeightWithLineFrame : HeightWithoutLineFrame) / TwipsPerPixel;
     const QSize least = minimumSizeHint();
-    const int h = std::max(specH, least.height());
+    const int h = std::max(designH, least.height());
     const int w = std::max(MaxWidthTwips / TwipsPerPixel, least.width());
     // The operator can make the window smaller, not larger.
     setMaximumSize(w, h);
@@ -498,14 +498,15 @@ bool frmMeas::MeasData(MeasurementLog* file)
 {
     ++m_busy;
     // The phase boxes follow a change of the phase mode.
-    if (gThreePhase != m_phaseMode) {
+    const bool three = threePhaseMode();
+    if (three != m_phaseMode) {
         chkPhase[0]->setEnabled(true);
-        chkPhase[1]->setEnabled(gThreePhase != 0);
-        chkPhase[2]->setEnabled(gThreePhase != 0);
+        chkPhase[1]->setEnabled(three);
+        chkPhase[2]->setEnabled(three);
     }
     for (int p = 1; p < 3; ++p)
         SetPhaseReadoutsEnabled(p, takesPart(chkPhase[size_t(p)]));
-    m_phaseMode = gThreePhase;
+    m_phaseMode = three;
 
     bool ok = true;
     const auto line = m_pass.run(*this, passSetup(), file != nullptr, programClock().now(),

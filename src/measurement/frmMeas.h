@@ -130,7 +130,7 @@ private:
     void simulatedTraffic(const QString& command, const QString& reply, double delayMs) override;
 
     meas::MeasurementPass m_pass;
-    int m_phaseMode = 0;           // the phase mode the pass last arranged the boxes for
+    bool m_phaseMode = false;      // the phase mode (three-phase) the pass last arranged the boxes for
     int m_busy = 0;                // handlers running that let window events in
     bool m_unloadPending = false;  // closed while busy: goes when the handler returns
     bool m_abandon = false;        // the cycle and the pass end at once
