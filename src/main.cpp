@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <mainwindow/frmMain.h>
+#include <measurement/MeasurementWindows.h>
 #include <waveforms/WaveformWindows.h>
 #include <transients/TransientsWindows.h>
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Torvimo");
     RegisterWaveformWindows();
     RegisterTransientsWindows();
+    RegisterMeasurementWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))
         return 0;

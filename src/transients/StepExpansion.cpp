@@ -305,7 +305,7 @@ StepEntry StepEntry::fromSourceState()
 {
     StepEntry e;
     e.advanced = gOptions[Option::Advanced];
-    e.waveAcqMode = gWaveAcqMode == 1;
+    e.waveAcqMode = gWaveAcqMode;
     for (const QString& n : gWaveformNames)
         if (!n.isEmpty())
             e.catalog << n;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWaitCondition>
+#include "EmulatorMeasurementState.h"
 #include <array>
 #include <functional>
 
@@ -115,6 +116,7 @@ public:
         bool displayOn = true;                        // disp:wind:stat
         QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
         EmulatorListState lists;                      // transient lists and triggers
+        EmulatedMeasurement meas;                     // readings and watt-hour meter
 
         State();
     };

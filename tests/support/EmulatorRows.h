@@ -219,6 +219,7 @@ inline QString lanSetting(Ctx& c, const char* user, const char* ncon)
 
 // The row sets; the parser tries them in this order (first match wins).
 const QList<Row>& coreRows();
+const QList<Row>& measurementRows();
 // Each further set lives in its own file and is joined in allRows().
 const QList<Row>& waveformRows();  // EmulatorWaveformRows.cpp
 const QList<Row>& listRows();  // EmulatorListRows.cpp: transient lists and triggers
