@@ -1,4 +1,6 @@
 #include "TransientsWindows.h"
+#include "frmMacro.h"
+#include "frmModulation.h"
 #include "frmTrnstList.h"
 #include <core/UiHooks.h>
 #include <mainwindow/MenuLogic.h>
@@ -12,6 +14,26 @@ void RegisterTransientsWindows()
             w = new frmTrnstList;
             w->setAttribute(Qt::WA_DeleteOnClose);
             ui::ShowNormalPointer();
+        }
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    RegisterWindowOpener(QStringLiteral("frmMacro"), [] {
+        frmMacro* w = MacroWindow();
+        if (!w) {
+            w = new frmMacro;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    RegisterWindowOpener(QStringLiteral("frmModulation"), [] {
+        frmModulation* w = ModulationWindow();
+        if (!w) {
+            w = new frmModulation;
+            w->setAttribute(Qt::WA_DeleteOnClose);
         }
         w->show();
         w->raise();

@@ -524,6 +524,7 @@ const QList<Row>& table()
         all += waveformRows();
         all += listRows();
         all += measurementRows();
+        all += modulationRows();
         return all;
     }();
     return rows;

@@ -223,5 +223,6 @@ const QList<Row>& measurementRows();
 // Each further set lives in its own file and is joined in allRows().
 const QList<Row>& waveformRows();  // EmulatorWaveformRows.cpp
 const QList<Row>& listRows();  // EmulatorListRows.cpp: transient lists and triggers
+const QList<Row>& modulationRows();  // EmulatorModulationRows.cpp: output modulation
 
 }  // namespace emu

@@ -94,8 +94,11 @@ private slots:
         QVERIFY(!HasWindowOpener("frmTrnstList"));
         RegisterTransientsWindows();
         QVERIFY(HasWindowOpener("frmTrnstList"));
-        for (const QString& p : PendingWindows())
+        for (const QString& p : PendingWindows()) {
             QVERIFY(!p.contains("frmTrnstList"));
+            QVERIFY(!p.contains("frmMacro"));
+        }
+        QVERIFY(HasWindowOpener("frmMacro"));
         QVERIFY(OpenRegisteredWindow("frmTrnstList"));
         QPointer<frmTrnstList> first = TransientListWindow();
         QVERIFY(first);
