@@ -102,7 +102,7 @@ int gAmd24TestRev{};
 QString gWaveLibDir{};
 std::array<QString, 2> gReportHeader{};
 ReportFormat gReportFormat{};
-ReportFileNaming gFileNamePrompt{};
+ReportNaming gFileNamePrompt{};
 QString gReportFolder{};
 int gVoltAverage{};
 int gCurrAverage{};

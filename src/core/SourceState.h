@@ -148,7 +148,7 @@ extern int gAmd24TestRev;
 extern QString gWaveLibDir;
 extern std::array<QString, 2> gReportHeader;
 extern ReportFormat gReportFormat;
-extern ReportFileNaming gFileNamePrompt;
+extern ReportNaming gFileNamePrompt;
 extern QString gReportFolder;
 extern int gVoltAverage;
 extern int gCurrAverage;

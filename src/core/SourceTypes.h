@@ -129,9 +129,9 @@ enum class ReportFormat : int {
 };
 
 // How a word-processor report gets its file name.
-enum class ReportFileNaming : int {
-    Prompt = 0,    // the operator is asked
-    Numbered = 1,  // the program assigns a sequence number
+enum class ReportNaming : int {
+    Ask = 0,        // the operator is asked
+    Automatic = 1,  // the program assigns a sequence number
 };
 
 // How a data log opens its file.
@@ -196,7 +196,7 @@ constexpr auto allValuesOf(LanState)
                       LanState::Closing,    LanState::Error};
 }
 constexpr auto allValuesOf(ReportFormat) { return std::array{ReportFormat::Printer, ReportFormat::TextFile, ReportFormat::WordProcessor}; }
-constexpr auto allValuesOf(ReportFileNaming) { return std::array{ReportFileNaming::Prompt, ReportFileNaming::Numbered}; }
+constexpr auto allValuesOf(ReportNaming) { return std::array{ReportNaming::Ask, ReportNaming::Automatic}; }
 constexpr auto allValuesOf(LogFileMode) { return std::array{LogFileMode::Overwrite, LogFileMode::Append}; }
 constexpr auto allValuesOf(LogStamp) { return std::array{LogStamp::DayCount, LogStamp::DateTime}; }
 constexpr auto allValuesOf(Option)

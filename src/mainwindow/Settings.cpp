@@ -341,7 +341,7 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     gReportHeader[0] = r.text("ReportSettings", "Header0", LoadResString(1339));
     gReportHeader[1] = r.text("ReportSettings", "Header1", QStringLiteral("Power Source Test System"));
     gReportFormat = r.coded("ReportSettings", "ReportFormat", ReportFormat::Printer);
-    gFileNamePrompt = r.coded("ReportSettings", "FileNamePrompt", ReportFileNaming::Numbered);
+    gFileNamePrompt = r.coded("ReportSettings", "FileNamePrompt", ReportNaming::Automatic);
     gReportFolder = r.text("ReportSettings", "ReportFolder", QString());
 
     // ---- Measurements ----

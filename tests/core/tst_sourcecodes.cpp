@@ -65,7 +65,7 @@ private slots:
         checkCodes<ClockMode>("ClockMode");
         checkCodes<LanState>("LanState");
         checkCodes<ReportFormat>("ReportFormat");
-        checkCodes<ReportFileNaming>("ReportFileNaming");
+        checkCodes<ReportNaming>("ReportNaming");
         checkCodes<LogFileMode>("LogFileMode");
         checkCodes<LogStamp>("LogStamp");
         checkCodes<Option>("Option");

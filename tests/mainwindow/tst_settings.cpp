@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(gWaveLibDir, paths::programFolder() + "/Waveform Library");
         QCOMPARE(gReportHeader[0], QString("Norvane"));
         QCOMPARE(gReportHeader[1], QString("Power Source Test System"));
-        QCOMPARE(gFileNamePrompt, ReportFileNaming::Numbered);
+        QCOMPARE(gFileNamePrompt, ReportNaming::Automatic);
         QCOMPARE(gLogSettings[0].Interval, 5);
         QCOMPARE(gLogSettings[1].Interval, 5);
         QCOMPARE(gLogSettings[0].FileName, QString("dummy.txt"));
@@ -391,7 +391,7 @@ private slots:
         if (key == "ReportSettings/ReportFormat")
             QCOMPARE(gReportFormat, ReportFormat::Printer);
         else if (key == "ReportSettings/FileNamePrompt")
-            QCOMPARE(gFileNamePrompt, ReportFileNaming::Numbered);
+            QCOMPARE(gFileNamePrompt, ReportNaming::Automatic);
         else if (key == "PowerSource/VIVU_Option")
             QVERIFY(gVivuOption);
         if (bad)
@@ -653,7 +653,7 @@ private slots:
         gShowLineVoltage = true; gCalSaveDir = "/data/cal"; gShowEntryErrors = false; gAutoRefresh = false;
         gAbdTestRev = 2; gA350TestRev = 3; gMs704TestRev = 1; gDo160TestRev = 6; gB787TestRev = 2; gAmd24TestRev = 5;
         gWaveLibDir = "/data/waves"; gReportHeader = {"Lab A", "Bench 3"}; gReportFormat = ReportFormat::TextFile;
-        gFileNamePrompt = ReportFileNaming::Prompt; gReportFolder = "/data/reports";
+        gFileNamePrompt = ReportNaming::Ask; gReportFolder = "/data/reports";
         gLogSettings[0].Interval = 10; gLogSettings[0].FileName = "meas.csv";
         gLogSettings[1].Interval = 20; gLogSettings[1].FileName = "harm.csv";
         gVoltAverage = 4; gCurrAverage = 8; gArbRestriction = true;
