@@ -36,28 +36,28 @@ extern QString gAppVersion;
 extern OptionSet gOptions;      // installed options
 
 // ---- source limits ----
-extern float gFreqMax;
-extern float gFreqMin;
-extern float gAcVoltLimitLow;
-extern float gAcVoltLimitHigh;
-extern float gDcVoltLimitLow;
-extern float gDcVoltLimitHigh;
-extern float gDcNegVoltLimitLow;
-extern float gDcNegVoltLimitHigh;
-extern float gAcVoltLimitRange2;
-extern float gCurrentLimit;
-extern float gCurrentMax;
-extern float gPowerRating;
+extern float gFreqMax;              // hertz
+extern float gFreqMin;              // hertz
+extern float gAcVoltLimitLow;       // volts RMS, highest of the low range
+extern float gAcVoltLimitHigh;      // volts RMS, highest of the high range
+extern float gDcVoltLimitLow;       // volts
+extern float gDcVoltLimitHigh;      // volts
+extern float gDcNegVoltLimitLow;    // volts (negative)
+extern float gDcNegVoltLimitHigh;   // volts (negative)
+extern float gAcVoltLimitRange2;    // volts RMS
+extern float gCurrentLimit;         // amperes
+extern float gCurrentMax;           // amperes
+extern float gPowerRating;          // volt-amperes
 extern bool gMultiPhase;        // a source with more than one phase
 extern int gPhaseLimit;         // degrees between phases: 0 single, 120 three, other split
 extern int gImpedanceMax;       // milliohms
 extern int gImpedanceMin;       // milliohms
-extern std::array<float, 3> gMaxVoltages;
+extern std::array<float, 3> gMaxVoltages;   // volts, highest settable per phase
 extern int gLastRegister;       // highest *sav/*rcl register
 extern int gRelayHoldoff;       // ms
 extern TrigOutMode gTrigOutMode;
-extern float gFreqQueryMax;
-extern float gFreqQueryMin;
+extern float gFreqQueryMax;         // hertz
+extern float gFreqQueryMin;         // hertz
 
 // ---- waveform catalog ----
 constexpr int WaveformSlots = 65;
@@ -69,6 +69,8 @@ extern std::array<QString, WaveformSlots> gWaveformNames;
 extern int gWaveformLast;
 
 // ---- operator limits ----
+// Hertz (0 highest, 1 lowest frequency) and volts (2..3 AC high and low
+// range, 4..5 DC, 6..7 negative DC); element 8 is not used.
 extern std::array<float, 9> gUserLimits;
 // Output modes the operator allows, by mode: AC, DC, AC+DC.
 extern std::array<bool, 3> gAllowedModes;
