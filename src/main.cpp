@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <mainwindow/frmMain.h>
+#include <reports/ReportsWindows.h>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvimo");
+    RegisterReportsWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))
         return 0;

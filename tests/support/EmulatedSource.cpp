@@ -509,6 +509,7 @@ const QList<Row>& table()
 {
     static const QList<Row> rows = [] {
         QList<Row> all = coreRows();
+        all += iecRows();
         return all;
     }();
     return rows;

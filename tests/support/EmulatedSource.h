@@ -1,4 +1,5 @@
 #pragma once
+#include "EmulatorIecState.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -111,6 +112,7 @@ public:
         QString displayText;                          // disp:text, quotes removed
         bool displayOn = true;                        // disp:wind:stat
         QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
+        EmulatorIecState iec;                         // EN 61000-4-11 lists and read-backs
 
         State();
     };

@@ -208,5 +208,6 @@ inline QString lanSetting(Ctx& c, const char* user, const char* ncon)
 // The row sets; the parser tries them in this order (first match wins).
 const QList<Row>& coreRows();
 // Each further set lives in its own file and is joined in allRows().
+const QList<Row>& iecRows();  // EmulatorIecRows.cpp: EN 61000-4-11 run and pre-test
 
 }  // namespace emu
