@@ -85,21 +85,20 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     lay.line = fm.lineSpacing();
     lay.pad = fm.horizontalAdvance(QLatin1Char('0')) * 0.6;
 
-    // Columns as wide as their widest text, narrowed together to fit the page.
+    // Columns share the page width in proportion to their widest text.
     const int cols = int(job.columnHeadings.size());
     for (int c = 0; c < cols; ++c) {
         qreal w = fm.horizontalAdvance(job.columnHeadings.at(c));
         for (const QStringList& row : job.rows)
             w = qMax(w, fm.horizontalAdvance(row.value(c)));
-        lay.widths << w + 2 * lay.pad;
+        lay.widths << w + 4 * lay.pad;
     }
     lay.rowHeadWidth = job.rowHeadings ? fm.horizontalAdvance(QString::number(job.rows.size())) + 4 * lay.pad : 0;
-    qreal total = lay.rowHeadWidth;
+    qreal total = 0;
     for (qreal w : lay.widths)
         total += w;
-    if (total > lay.page.width()) {
-        const qreal k = lay.page.width() / total;
-        lay.rowHeadWidth *= k;
+    if (total > 0) {
+        const qreal k = (lay.page.width() - lay.rowHeadWidth) / total;
         for (qreal& w : lay.widths)
             w *= k;
     }
