@@ -124,7 +124,8 @@ void frmIEC411Test::buildWindow()
         grdSequence->setItemDelegate(new SequenceDelegate(grdSequence));
         grdSequence->setSelectionBehavior(QAbstractItemView::SelectItems);
         grdSequence->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        grdSequence->setMinimumSize(560, 260);
+        grdSequence->setMinimumSize(grdSequence->fontMetrics().horizontalAdvance(QStringLiteral("Dip to % Unom")) * 6 + 80, 260);
+        grdSequence->verticalHeader()->setDefaultSectionSize(grdSequence->fontMetrics().height() + 8);
         v->addWidget(grdSequence);
         v->addWidget(new QLabel(QStringLiteral("Note: Set Delay to -1 to display user prompt after each step.")));
     }
@@ -447,7 +448,7 @@ void frmIEC411Test::ClearSequenceGrid()
 
 bool frmIEC411Test::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == txtObservation->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+    if (txtObservation && o == txtObservation->viewport() && e->type() == QEvent::MouseButtonDblClick) {
         txtObservation_DblClick();
         return true;
     }
@@ -507,7 +508,9 @@ void frmIEC411Test::setAbortEnabled(bool on)
 
 void frmIEC411Test::appendObservation(const QString& note)
 {
-    txtObservation->setPlainText(txtObservation->toPlainText() + QLatin1Char('\n') + note);
+    QString text = note;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    txtObservation->setPlainText(txtObservation->toPlainText() + QLatin1Char('\n') + text);
 }
 
 void frmIEC411Test::setPreTestDelayText(const QString& text) { txtPreTest->setText(text); }

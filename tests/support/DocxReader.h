@@ -143,5 +143,8 @@ inline QString PdfText(const QString& pdf)
     p.start(tool, {"-layout", pdf, "-"});
     if (!p.waitForFinished(60000))
         return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // Ligatures the renderer formed read as their letters.
+    return QString::fromUtf8(p.readAllStandardOutput())
+        .replace(QChar(0xFB01), QLatin1String("fi"))
+        .replace(QChar(0xFB02), QLatin1String("fl"));
 }
