@@ -1,11 +1,15 @@
 #include <QApplication>
 #include <mainwindow/frmMain.h>
+#include <waveforms/WaveformWindows.h>
+#include <transients/TransientsWindows.h>
 #include <reports/ReportsWindows.h>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvimo");
+    RegisterWaveformWindows();
+    RegisterTransientsWindows();
     RegisterReportsWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))

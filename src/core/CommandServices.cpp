@@ -14,6 +14,7 @@
 namespace {
 bool g_queryEntry = false;
 bool g_rawSending = false;
+bool g_closing = false;
 
 constexpr int GpibReplyBuffer = 2048;
 
@@ -78,8 +79,16 @@ void Wait(double s)
     }
 }
 
+void SetProgramClosing(bool closing) { g_closing = closing; }
+
+bool ProgramClosing() { return g_closing; }
+
+bool TrafficRefused() { return g_closing || (gInterfaceType == 3 && ports().Winsock1.lost()); }
+
 bool SerialSend(const QString& cmd)
 {
+    if (g_closing)
+        return true;
     if (gInterfaceType == 1) {
         LinkPorts& p = ports();
         try {
@@ -105,6 +114,8 @@ bool SerialSend(const QString& cmd)
 
 bool SerialSendRaw(const QByteArray& data)
 {
+    if (g_closing)
+        return true;
     if (gInterfaceType == 1 && !g_rawSending) {
         LinkPorts& p = ports();
         g_rawSending = true;
@@ -137,8 +148,9 @@ bool SerialSendRaw(const QByteArray& data)
 }
 
 // Sends one command on the link in use; true when the send itself failed
-// (a serial line that did not leave, a GPIB send with ERR set). On GPIB the
-// checked command goes out with a trailing blank.
+// (a serial line that did not leave, a GPIB send with ERR set, a LAN
+// connection that is gone). On GPIB the checked command goes out with a
+// trailing blank.
 static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank)
 {
     switch (gInterfaceType) {
@@ -151,7 +163,8 @@ static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool
         DelayMs(gCmdDelay);
         return (gpib::ibsta & gpib::ERR) != 0;
     case 3:
-        LanSend(ports().Winsock1, cmd);
+        if (!LanSend(ports().Winsock1, cmd))
+            return true;
         DelayMs(gCmdDelay);
         return false;
     default:
@@ -161,7 +174,7 @@ static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool
 
 void SendCommand(int offset, const QString& cmd)
 {
-    if (gQueryBusy)
+    if (gQueryBusy || TrafficRefused())
         return;
     traceCommand(cmd);
     sendByLink(offset, cmd, true, false);
@@ -169,7 +182,7 @@ void SendCommand(int offset, const QString& cmd)
 
 void SendCommandUntraced(int offset, const QString& cmd)
 {
-    if (gQueryBusy)
+    if (gQueryBusy || TrafficRefused())
         return;
     sendByLink(offset, cmd, false, false);
 }
@@ -178,6 +191,11 @@ QString SendCommandChecked(int offset, const QString& cmd)
 {
     if (gQueryBusy)
         return QStringLiteral("Query in progress, command aborted");
+    // Refused traffic is never reported as a command the source took.
+    if (g_closing)
+        return QStringLiteral("Program closing, command aborted");
+    if (TrafficRefused())
+        return QStringLiteral("ERROR: LAN connection lost.");
     traceCommand(cmd);
     QString result;
     if (sendByLink(offset, cmd, true, true)) {
@@ -185,6 +203,8 @@ QString SendCommandChecked(int offset, const QString& cmd)
             result = QStringLiteral("ERROR: RS232 command send failure.");
         else if (gInterfaceType == 2)
             result = QStringLiteral("ERROR: IEEE command send failure.");
+        else if (gInterfaceType == 3)
+            result = QStringLiteral("ERROR: LAN connection lost.");
     }
     const QString errors = ReadErrorQueue();
     if (!errors.isEmpty())
@@ -268,7 +288,8 @@ static QString queryGpib(int offset, const QString& cmd, int tmo)
 
 static QString queryLan(const QString& cmd, int tmo)
 {
-    LanSend(ports().Winsock1, cmd);
+    if (!LanSend(ports().Winsock1, cmd))
+        return QString();
     gQueryBusy = true;
     if (gCmdDelay > 0)
         DelayMs(gCmdDelay);
@@ -279,6 +300,9 @@ static QString queryLan(const QString& cmd, int tmo)
 
 QString Query(int offset, const QString& cmd, int tmo)
 {
+    // Nothing is traced or sent; a query already waiting keeps its flags.
+    if (TrafficRefused())
+        return QString();
     if (g_queryEntry) {
         g_queryEntry = false;
         gQueryBusy = false;
@@ -342,5 +366,6 @@ void ResetCommandServicesForTests()
 {
     g_queryEntry = false;
     g_rawSending = false;
+    g_closing = false;
     gQueryBusy = false;
 }

@@ -29,6 +29,16 @@ void DelayMs(double ms);
 // Wait in seconds with window events processed.
 void Wait(double s);
 
+// Once the shut-down has sent its last command, and while a close waits for
+// the exchange in progress to unwind, nothing more reaches the source: every
+// send and query fails at once, without a message and without a trace line.
+void SetProgramClosing(bool closing);
+bool ProgramClosing();
+// True when sends and queries fail at once: the program is closing, or the
+// connection of the LAN link in use was lost (reported once; until the link
+// is opened again).
+bool TrafficRefused();
+
 // The longest error queue read in one go; a source that never answers 0 is
 // not read forever.
 constexpr int MaxErrorQueueReads = 100;

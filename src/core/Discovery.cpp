@@ -46,6 +46,9 @@ int ApplyOptionReply(const QString& reply)
 
 void QuerySourceLimits(int modelIndex)
 {
+    // Without traffic every reply would be empty: the limits in force stay.
+    if (TrafficRefused())
+        return;
     ui::SetStatusText(1, "Analyzing AC Source Hardware Configuration...");
     ui::ShowBusyPointer();
     gConfigBusy = true;
@@ -163,7 +166,8 @@ void QuerySourceLimits(int modelIndex)
     if (ReplyNumber(r))
         gRelayHoldoff = int(std::floor(val(r) * 1000 + 1e-9));
 
-    ui::SetStatusText(1, "Query of AC source limits done...");
+    if (!TrafficRefused())
+        ui::SetStatusText(1, "Query of AC source limits done...");
     ui::ShowNormalPointer();
 }
 
@@ -186,6 +190,9 @@ void QuerySourceSettings(int modelIndex)
         gReadStateBusy = false;
         return;
     }
+    // Without traffic every reply would be empty: the settings in force stay.
+    if (TrafficRefused())
+        return;
     gReadStateBusy = true;
     ui::SetStatusText(1, "Obtaining AC source steady state settings...");
     ui::ShowBusyPointer();
@@ -280,7 +287,8 @@ void QuerySourceSettings(int modelIndex)
             ph.ClipThd = int(std::floor(val(thd)));
     }
     GetMaxVoltages(3);
-    ui::SetStatusText(1, "Ready...");
+    if (!TrafficRefused())
+        ui::SetStatusText(1, "Ready...");
     ui::ShowNormalPointer();
     gReadStateBusy = false;
 }

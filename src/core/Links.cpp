@@ -92,7 +92,7 @@ int LanLink::state()
     case QAbstractSocket::UnconnectedState: return m_error ? 9 : 0;
     case QAbstractSocket::HostLookupState: return 4;
     case QAbstractSocket::ConnectingState: return 6;
-    case QAbstractSocket::ConnectedState: return 7;
+    case QAbstractSocket::ConnectedState: m_wasConnected = true; return 7;
     case QAbstractSocket::BoundState: return 1;
     case QAbstractSocket::ListeningState: return 2;
     case QAbstractSocket::ClosingState: return 8;
@@ -108,6 +108,8 @@ void LanLink::connectTo(const QString& host, quint16 port)
         QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this] { m_error = true; });
     }
     m_error = false;
+    m_wasConnected = false;
+    m_lost = false;
     m_socket->connectToHost(host, port);
 }
 
@@ -117,6 +119,7 @@ void LanLink::close()
         return;
     m_socket->abort();
     m_error = false;
+    m_wasConnected = false;
 }
 
 int LanLink::bytesReceived()

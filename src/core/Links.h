@@ -59,9 +59,18 @@ public:
     QTcpSocket* socket() { return m_socket.get(); }
     // Waits up to ms for the first bytes of a reply without running events.
     void waitForData(int ms);
+    // True once the connection was seen up since connectTo(); close() clears
+    // it (a connection this side closed is not a lost one).
+    bool wasConnected() const { return m_wasConnected; }
+    // The link in use is gone and that has been reported; stays so until
+    // connectTo() opens it again.
+    bool lost() const { return m_lost; }
+    void markLost() { m_lost = true; }
 private:
     std::unique_ptr<QTcpSocket> m_socket;
     bool m_error = false;
+    bool m_wasConnected = false;
+    bool m_lost = false;
 };
 
 // The main window's link controls and one-shot timers.

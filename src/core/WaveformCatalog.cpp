@@ -28,6 +28,9 @@ void ClearWaveformNames(int first, int last)
 
 void QueryWaveformCatalog(int modelIndex)
 {
+    // Without traffic the reply would be empty: the names known stay.
+    if (TrafficRefused())
+        return;
     ui::ShowBusyPointer();
     gCatalogBusy = true;
     if (gOptions[OptAdvanced] == 1) {
@@ -89,6 +92,9 @@ bool DownloadWaveform(const QString& name, int lastIndex, const float* data)
     // The name goes into a command: nothing but a register name may pass.
     if (!IsValidWaveformName(name))
         return false;
+    // Refused traffic (a lost link, the program closing) is no transfer.
+    if (TrafficRefused())
+        return false;
     try {
         sendWhole("trac:def " + name, true);
         DelayMs(gArbDownloadDelay);
@@ -113,7 +119,8 @@ bool DownloadWaveform(const QString& name, int lastIndex, const float* data)
             dialogs().message(name + ": " + dataErrors, gAppTitle, MsgIcon::Information);
             return false;
         }
-        return true;
+        // A link lost on the way leaves no error to read, and no waveform.
+        return !TrafficRefused();
     } catch (const RuntimeError& e) {
         dialogs().message(e.description, gAppTitle, MsgIcon::Information);
         return false;

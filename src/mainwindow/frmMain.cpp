@@ -644,7 +644,7 @@ void frmMain::ShowInterfaceStatus()
     switch (gInterfaceType) {
     case 1: text = "USB/COM" + QString::number(gCommPort); break;
     case 2: text = "IEEE-488 #" + QString::number(gGpibAddress); break;
-    case 3: text = "IP# " + gIpAddress; break;
+    case 3: text = LanLinkStatusText(ports().Winsock1); break;
     default: text = "Simulation"; break;
     }
     ui::SetStatusText(5, text);

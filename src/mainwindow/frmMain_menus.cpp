@@ -30,8 +30,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QSignalBlocker>
 #include <QPrinter>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 // The hourglass from before a window is shown until the handler ends.
@@ -202,26 +204,28 @@ void frmMain::openTableWindow(const char* window, bool& openFlag)
         openFlag = true;
 }
 
-void frmMain::refillWaveformLists(bool quiet)
+void frmMain::RefillWaveformLists()
 {
     if (!fraWave || fraWave->isHidden())
         return;
-    if (quiet)
-        mPanelReady = 0;
+    // Each phase keeps the waveform it shows: the source's setting did not
+    // change, so nothing is sent.
     for (int p = 0; p < 3; ++p) {
         QComboBox* list = cmbWave[p];
         if (!list)
             continue;
+        const QString shown = list->currentText();
+        const QSignalBlocker block(list);
         list->clear();
         for (int n = 0; n <= gWaveformLast && n < WaveformSlots; ++n)
             if (!gWaveformNames[n].isEmpty())
                 list->addItem(gWaveformNames[n]);
-        if (gPhaseSettings[p].WaveIndex > list->count() - 1)
-            gPhaseSettings[p].WaveIndex = qMax(0, list->count() - 1);
+        int index = shown.isEmpty() ? -1 : list->findText(shown, Qt::MatchExactly);
+        if (index < 0)
+            index = std::min(gPhaseSettings[p].WaveIndex, int(list->count()) - 1);
+        gPhaseSettings[p].WaveIndex = std::max(0, index);
         list->setCurrentIndex(gPhaseSettings[p].WaveIndex);
     }
-    if (quiet)
-        mPanelReady = -1;
 }
 
 // ---- toolbars ----
@@ -391,14 +395,14 @@ void frmMain::mnuWHarm_Click()
 {
     BusyPointer busy;
     if (OpenRegisteredWindow("frmHarmgen"))
-        refillWaveformLists(true);
+        RefillWaveformLists();
 }
 
 void frmMain::mnuWArb_Click()
 {
     BusyPointer busy;
     if (OpenRegisteredWindow("frmArb"))
-        refillWaveformLists(false);
+        RefillWaveformLists();
 }
 
 void frmMain::mnuWLibrary_Click()

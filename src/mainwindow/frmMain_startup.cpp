@@ -87,6 +87,7 @@ bool frmMain::FormLoad(const QStringList& arguments)
     GetDecimalSeparator();
     gQueryBusy = false;
     gReadStateBusy = false;
+    SetProgramClosing(false);
     StartUp(arguments.mid(1));
     return true;
 }
@@ -253,8 +254,25 @@ void frmMain::FormActivate()
 
 void frmMain::closeEvent(QCloseEvent* e)
 {
-    if (!m_closed)
+    if (m_closing && !m_closed) {
+        // The shut-down is running (its waits let events in); it finishes.
+        e->ignore();
+        return;
+    }
+    if (!m_closed && Clock::eventPassDepth() > 0) {
+        // Asked to close from inside a wait of an exchange still in progress
+        // (the activation read-back, say). The shut-down talks to the source
+        // itself, so it runs once that exchange has unwound, back in the
+        // event loop; until then nothing more is sent.
+        SetProgramClosing(true);
+        e->ignore();
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_closed) {
+        SetProgramClosing(false);
         FormQueryUnload();
+    }
     e->accept();
 }
 
@@ -309,4 +327,6 @@ void frmMain::FormQueryUnload()
     if (frmViewer* v = frmViewer::instance(false))
         v->close();
     m_closed = true;
+    // The shut-down has sent its last command: nothing more reaches the source.
+    SetProgramClosing(true);
 }

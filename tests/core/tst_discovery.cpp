@@ -4,9 +4,12 @@
 #include <core/UiHooks.h>
 #include <core/WaveformCatalog.h>
 #include <support/LanFixture.h>
+#include <support/SettledLanClock.h>
 
 // Limits, settings read-back and the waveform catalog against replies of
-// every shape, good and bad.
+// every shape, good and bad. Each test runs on a clock that waits for the
+// emulated source before time moves on: a reply missing or cut short times
+// out at once.
 class TestDiscovery : public QObject {
     Q_OBJECT
 private slots:
@@ -14,6 +17,7 @@ private slots:
     {
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         f.src.withState([](EmulatedSource::State& s) { s.out.mode = "DC"; });
         gAcVoltLimitHigh = 111;
         QuerySourceLimits(4);
@@ -42,6 +46,7 @@ private slots:
         QFETCH(int, threeSettings);
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         f.src.withState([&](EmulatedSource::State& s) {
             s.limPhase = limPhase;
             s.outputCount = nout;
@@ -68,6 +73,7 @@ private slots:
         QFETCH(bool, raw);
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         SimulateModel(4);
         gInterfaceType = 3;
         const float freqMax = gFreqMax;
@@ -99,6 +105,7 @@ private slots:
         QFETCH(int, mode);
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         f.src.overrideReply("source:mode?", "");
         gFirmwareRev = rev;
         gOutputMode = 1;
@@ -110,6 +117,7 @@ private slots:
     {
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         gOptions[OptAdvanced] = 1;
         gWaveformLast = 59;
         gWaveformNames[10] = "STALE";
@@ -128,6 +136,7 @@ private slots:
     {
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         gOptions[OptAdvanced] = 1;
         gThreePhase = 1;
         gPhaseLimit = 180;
@@ -145,6 +154,7 @@ private slots:
     {
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         gOptions[OptAdvanced] = 1;
         gWaveformLast = 59;
         f.src.withState([](EmulatedSource::State& s) {
@@ -162,6 +172,7 @@ private slots:
     {
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         gThreePhase = 0;
         gMaxVoltages = {250, 0, 0};
         f.src.setNoReply(true);
@@ -170,7 +181,7 @@ private slots:
         f.src.setNoReply(false);
         GetMaxVoltages(3);
         QCOMPARE(gMaxVoltages[0], 300.f);
-        QCOMPARE(f.src.log().last(), QString("volt? max"));
+        QCOMPARE(f.src.log(), (QStringList{"volt? max", "volt? max"}));
     }
 };
 

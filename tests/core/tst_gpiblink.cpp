@@ -69,7 +69,7 @@ private slots:
             if (c.startsWith("ibtmo"))
                 seen << c;
         QCOMPARE(seen, tmoCalls);
-        QCOMPARE(src->log().last(), QString("freq? "));
+        QCOMPARE(src->log(), QStringList{"freq? "});
     }
 
     void replyIsCutAtTheReceivedCount()

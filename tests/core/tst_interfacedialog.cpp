@@ -203,7 +203,7 @@ private slots:
         // the link is ready for use
         SendCommand(0, "volt 99");
         QVERIFY(src->waitForLog(4));
-        QCOMPARE(src->log().last(), QString("volt 99"));
+        QCOMPARE(src->log(), (QStringList{"*cls", "*idn?", "*idn?", "volt 99"}));
     }
 
     void failedVerifyDisablesClose()

@@ -3,15 +3,18 @@
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
 #include <core/Identification.h>
+#include <core/InterfaceSettings.h>
 #include <core/Lan.h>
 #include <core/Links.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
+#include <core/UiHooks.h>
 #include <core/WaveformCatalog.h>
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
 #include <support/LanFixture.h>
 #include <support/ScriptedDialogs.h>
+#include <support/SettledLanClock.h>
 #include <support/TcpEmulator.h>
 
 // Exchanges with the emulated source over the LAN link.
@@ -145,10 +148,72 @@ private slots:
     void errorQueueReadIsBounded()
     {
         connectLink();
+        SettledLanClock clock(*tcp);  // the hundred and one replies without real polls
         src->overrideReply("syst:err?", "-350,\"Queue overflow\"");
         const QString errors = ReadErrorQueue();
-        QCOMPARE(errors.count("\r\n"), MaxErrorQueueReads);
+        QString reported;
+        for (int i = 0; i < MaxErrorQueueReads; ++i)
+            reported += "\r\n-350,\"Queue overflow\"";
+        QCOMPARE(errors, reported);
+        // Each error kept asks for the next one; the reads end at the bound.
+        QCOMPARE(src->log(), QStringList(MaxErrorQueueReads + 1, "syst:err?"));
         src->clearOverrides();
+    }
+
+    // The source closes the connection, while a reply is awaited or between
+    // exchanges: the loss is reported once (box and status bar), later sends
+    // and queries fail at once without a box and never count as done, until
+    // the interface dialog's Close opens the link again.
+    void lostConnectionIsReportedOnceUntilReopened_data()
+    {
+        QTest::addColumn<bool>("whileWaiting");
+        QTest::newRow("while a reply is awaited") << true;
+        QTest::newRow("between exchanges") << false;
+    }
+    void lostConnectionIsReportedOnceUntilReopened()
+    {
+        QFETCH(bool, whileWaiting);
+        connectLink();
+        gIpAddress = "127.0.0.1";
+        SendCommand(0, "volt 100");
+        QVERIFY(src->waitForLog(1));
+        if (whileWaiting) {
+            src->setDropAfter(1);
+            QCOMPARE(Query(0, "freq?", 1), QString());  // closed on this line, unanswered
+            QCOMPARE(src->log(), (QStringList{"volt 100", "freq?"}));
+        } else {
+            QCOMPARE(Query(0, "freq?", 1), QString("60"));
+            tcp->dropConnection();
+        }
+        const QStringList sent = src->log();
+        for (int i = 0; i < 3; ++i) {
+            SendCommand(0, "volt 1");
+            Query(0, "volt?", 1);
+        }
+        QCOMPARE(dlg->messages(), QStringList{"Connection to the AC source lost (IP# 127.0.0.1).\r\n"
+                                              "Nothing more is sent to it until the link is opened again in Interface Settings."});
+        QCOMPARE(ui::StatusText(1), QString("Connection to the AC source lost"));
+        QCOMPARE(ui::StatusText(5), QString("IP# 127.0.0.1 - connection lost"));
+        BusTrace::instance().load();
+        QCOMPARE(Query(0, "volt?", 1), QString());
+        SendCommand(0, "volt 1");
+        QCOMPARE(SendCommandChecked(0, "volt 1"), QString("ERROR: LAN connection lost."));
+        QCOMPARE(ReadErrorQueue(), QString());
+        const float pts[1] = {0.f};
+        QVERIFY(!DownloadWaveform("RAMP", 0, pts));
+        QVERIFY(BusTrace::instance().lines().isEmpty());  // nothing went out
+        QCOMPARE(dlg->messages().size(), 1);
+        QCOMPARE(src->log(), sent);
+
+        // the interface dialog's Close opens the link again
+        InterfaceChoice c;
+        c.linkType = 3;
+        c.ipAddress = "127.0.0.1";
+        c.ipPortText = QString::number(tcp->port());
+        QCOMPARE(ApplyInterface(c, 4), CloseOutcome::Accepted);
+        QCOMPARE(Query(0, "volt?", 1), QString("100"));
+        QCOMPARE(src->log(), sent + QStringList{"volt?"});
+        QCOMPARE(dlg->messages().size(), 1);
     }
 
     void limitsTranscriptAndValues()
@@ -203,13 +268,16 @@ private slots:
         QCOMPARE(gWaveformNames[3], QString("MYWAVE"));
         QCOMPARE(gPhaseSettings[2].WaveIndex, 3);
         QCOMPARE(gVoltRange, 1);
-        const QStringList log = src->log();
-        QCOMPARE(log.mid(0, 14), (QStringList{"syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
-                                              "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?",
-                                              "volt:alc?", "outp?", "curr:prot:del?", "syst:conf:nout?", "trac:cat?"}));
-        QVERIFY(log.contains("inst:nsel 3"));
-        QVERIFY(log.contains("inst:nsel 3;:func:csin? thd"));
-        QCOMPARE(log.last(), QString("inst:nsel 3;:volt? max"));
+        QStringList expected = {"syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
+                                "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?", "volt:alc?",
+                                "outp?", "curr:prot:del?", "syst:conf:nout?", "trac:cat?",
+                                "inst:nsel 1;:func:csin? thd", "inst:nsel 2;:func:csin? thd",
+                                "inst:nsel 3;:func:csin? thd"};
+        for (int p = 1; p <= 3; ++p)
+            expected << "inst:nsel " + QString::number(p) << "volt?" << "func?" << "func:csin? thd" << "curr?"
+                     << "phas?";
+        expected << "inst:coup none;:inst:nsel 1;:volt? max" << "inst:nsel 2;:volt? max" << "inst:nsel 3;:volt? max";
+        QCOMPARE(src->log(), expected);
         QVERIFY(!gReadStateBusy);
     }
 

@@ -344,7 +344,10 @@ private slots:
         w->chkPh[0]->setChecked(false);
         src->clearLog();
         w->optPhase[0]->click();
-        QCOMPARE(src->log().value(0), QString("syst:conf:nout 1"));  // the voltage slider stood at 0 already
+        // the voltage slider stood at 0 already: no voltage is sent
+        expected = QStringList{"syst:conf:nout 1"} + kSinglePhaseReadBack;
+        expected << "trac:cat?" << "inst:nsel 1;:func:csin? thd" << CM << "syst:err?" << CM << "volt? max";
+        QCOMPARE(src->log(), onBus(expected));
         QCOMPARE(gThreePhase, 0);
         QVERIFY(w->chkPh[0]->isChecked());
         QVERIFY(!w->chkPh[2]->isEnabled());
@@ -375,12 +378,14 @@ private slots:
             src->overrideReply("volt? max", reply, true);
         GetMaxVoltages(3);
         src->setNoReply(false);
-        QCOMPARE(src->log().size(), 3);
+        QCOMPARE(src->log(), onBus({"inst:coup none;:inst:nsel 1;:volt? max", "inst:nsel 2;:volt? max",
+                                    "inst:nsel 3;:volt? max"}));
         QCOMPARE(gMaxVoltages, (std::array<float, 3>{300, 300, 300}));
         src->clearLog();
         type(w->txtAmpc, "250");
-        QCOMPARE(src->log().mid(0, 3), (QStringList{"inst:coup none;:inst:nsel 1;:volt:ac 250.0",
-                                                    "inst:nsel 2;:volt:ac 250.0", "inst:nsel 3;:volt:ac 250.0"}));
+        const QStringList all = {"inst:coup none;:inst:nsel 1;:volt:ac 250.0", "inst:nsel 2;:volt:ac 250.0",
+                                 "inst:nsel 3;:volt:ac 250.0", CM};
+        QCOMPARE(src->log(), onBus(all + all));  // from the slider, then from the entry
         for (int p = 0; p < 3; ++p)
             QCOMPARE(src->phase(p).acVolt, 250.0);
     }
@@ -392,8 +397,9 @@ private slots:
             return;
         QCOMPARE(gMaxVoltages[1], 200.f);
         type(w->txtAmpc, "250");
-        QCOMPARE(src->log().mid(0, 3), (QStringList{"inst:coup none;:inst:nsel 1;:volt:ac 250.0",
-                                                    "inst:nsel 2;:volt:ac 200.0", "inst:nsel 3;:volt:ac 250.0"}));
+        const QStringList capped = {"inst:coup none;:inst:nsel 1;:volt:ac 250.0", "inst:nsel 2;:volt:ac 200.0",
+                                    "inst:nsel 3;:volt:ac 250.0", CM};
+        QCOMPARE(src->log(), onBus(capped + capped));  // from the slider, then from the entry
         QCOMPARE(w->lblAmp[1]->text(), QString("200.0"));
         QCOMPARE(gPhaseSettings[1].ACVolt, 200.f);
         QCOMPARE(w->txtAmpc->text(), QString("250.0"));  // the box keeps the typed value

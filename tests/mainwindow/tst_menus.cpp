@@ -186,10 +186,27 @@ private slots:
         QVERIFY(!gDo160TablesOpen);  // hidden with the change of link type
         QVERIFY(!gConfigBusy);
         QCOMPARE(w->statusPanelText(5), QString("IP# 127.0.0.1"));
-        const QStringList log = src.log();
-        QVERIFY(log.contains("*opt?"));
-        QVERIFY(log.contains("trac:cat?"));
-        QVERIFY(log.indexOf("meas:array:mode asc") > log.indexOf("phas?"));
+        // identified, limits and settings read, then the ASCII measurement
+        // mode and the panel refresh (a highest-current reply shorter than
+        // five characters is asked again, up to four times)
+        const QStringList maxCurrent(4, "inst:nsel 1;:curr? max");
+        QStringList expected = {"*cls", "*idn?", "*idn?", "syst:rem",
+                                "syst:err?", "freq? max", "lim:freq:high?", "freq? min", "lim:freq:low?",
+                                "source:mode?", "lim:volt:high?", "lim:volt:low?", "inst:nsel 1;:curr? max",
+                                "volt:range?", "lim:curr?", "syst:conf?", "*opt?", "lim:phase?",
+                                "syst:conf:nout?", "outp:ttlt:mode?", "syst:vers?", "pons:relay:hold?",
+                                "syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
+                                "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?", "volt:alc?",
+                                "outp?", "curr:prot:del?", "syst:conf:nout?", "trac:cat?",
+                                "inst:nsel 1;:func:csin? thd", "inst:nsel 1", "volt?", "func?", "func:csin? thd",
+                                "curr?", "phas?", "volt? max",
+                                "meas:array:mode asc"};
+        expected += maxCurrent + maxCurrent;
+        expected += QStringList{"volt? max", "trac:cat?", "inst:nsel 1;:func:csin? thd"};
+        expected += maxCurrent;
+        expected += QStringList{"volt? max"};
+        expected += maxCurrent;
+        QCOMPARE(src.log(), expected);
         QVERIFY(gAsciiMeasMode);
     }
 

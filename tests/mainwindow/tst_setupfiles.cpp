@@ -95,6 +95,16 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 QString fixture(const QString& name) { return QFINDTESTDATA("fixtures/" + name); }
 
+// What the send-all sends for fixtures/good.stp on a three-phase source.
+const QStringList kGoodSetupTranscript = {
+    "syst:conf:nout?", "sour:mode acdc", "freq 400.0", "outp 0;:volt:rang 300.0", "volt:alc reg",
+    "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens ext", "sens:coup dc", "outp:ri:mode latc",
+    "inst:coup none",
+    "inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "volt:offs 0.0", "curr 5.00",
+    "inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd", "volt:offs 0.0", "curr 2.25",
+    "inst:nsel 3;:volt:ac 230.0", "phas 120.0", "func:csin 43.0 thd", "volt:offs 0.0", "curr 3.33",
+    "outp 1"};
+
 const QString kZeroOne = "Current limit set to zero.\r\nAre you sure you want to save this setup?";
 const QString kZeroMany = "One or more current limits set to zero.\r\nAre you sure you want to save this setup?";
 
@@ -516,14 +526,24 @@ private slots:
         QTest::addColumn<int>("ri");
         QTest::addColumn<int>("flags");  // protection, sense, coupling, relay
         QTest::addColumn<QStringList>("expected");
+        const QStringList head = {"syst:conf:nout?", "sour:mode ac", "freq 400.0", "outp 0;:volt:rang 300.0"};
+        const QStringList uncoupledA = {"inst:coup none", "inst:nsel 1;:volt:ac 115.0", "phas 0.0",
+                                        "func:csin 0.0 thd", "curr 5.00"};
         QTest::newRow("ALC 3 sends none, remote inhibit 5 is live")
-            << 3 << 5 << 0 << QStringList{"curr:prot:stat off", "volt:sens int", "sens:coup ac", "outp:ri:mode live",
-                                          "outp 0"};
+            << 3 << 5 << 0
+            << head + QStringList{"curr:prot:stat off", "curr:prot:del 2.500", "volt:sens int", "sens:coup ac",
+                                  "outp:ri:mode live"}
+                   + uncoupledA + QStringList{"outp 0", "*cls"};
         QTest::newRow("ALC off, latching, flags -1")
-            << 0 << 1 << -1 << QStringList{"volt:alc off", "curr:prot:stat on", "volt:sens ext", "sens:coup dc",
-                                           "outp:ri:mode latc", "outp 1"};
+            << 0 << 1 << -1
+            << head + QStringList{"volt:alc off", "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens ext",
+                                  "sens:coup dc", "outp:ri:mode latc"}
+                   + uncoupledA + QStringList{"outp 1", "*cls"};
         QTest::newRow("ALC regulate, inhibit off")
-            << 2 << 2 << 0 << QStringList{"volt:alc reg", "outp:ri:mode off"};
+            << 2 << 2 << 0
+            << head + QStringList{"volt:alc reg", "curr:prot:stat off", "curr:prot:del 2.500", "volt:sens int",
+                                  "sens:coup ac", "outp:ri:mode off"}
+                   + uncoupledA + QStringList{"outp 0", "*cls"};
     }
     void settingsOutsideTheirLists()
     {
@@ -538,15 +558,8 @@ private slots:
         gCurrProtOn = gExtSense = gSenseCoupDC = gOutputOn = flags;
         SendSetupToSource();
         SendCommand(0, "*cls");  // marks the end of the procedure
-        QVERIFY(src->waitForLog(alc == 3 ? 16 : 17));
-        const QStringList log = src->log();
-        QCOMPARE(log.size(), alc == 3 ? 16 : 17);
-        QCOMPARE(log.last(), QString("*cls"));
-        for (const QString& cmd : expected)
-            QVERIFY2(log.contains(cmd), qPrintable(cmd));
-        if (alc == 3)
-            for (const QString& line : log)
-                QVERIFY2(!line.startsWith("volt:alc"), qPrintable(line));
+        QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), expected);
     }
 
     void phaseConfiguration_data()
@@ -555,19 +568,30 @@ private slots:
         QTest::addColumn<int>("phaseLimit");
         QTest::addColumn<int>("memoryThree");
         QTest::addColumn<int>("option");
-        QTest::addColumn<QString>("switchCommand");
-        QTest::addColumn<int>("phases");
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList settings = {"sour:mode ac", "freq 400.0", "outp 0;:volt:rang 300.0", "volt:alc on",
+                                      "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens int", "sens:coup dc",
+                                      "outp:ri:mode live", "inst:coup none"};
+        const QStringList phaseA = {"inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "curr 5.00"};
+        const QStringList phasesBC = {"inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd", "curr 2.25",
+                                      "inst:nsel 3;:volt:ac 230.0", "phas 120.0", "func:csin 43.0 thd", "curr 3.50"};
+        const QStringList end = {"outp 1", "*cls"};
+        const QStringList ask = {"syst:conf:nout?"};
+        const QStringList one = ask + settings + phaseA + end;
+        const QStringList three = ask + settings + phaseA + phasesBC + end;
         QTest::newRow("source 3, memory 1, option: switched to 1")
-            << QByteArray("+3") << 120 << 0 << 1 << "syst:conf:nout 1" << 1;
+            << QByteArray("+3") << 120 << 0 << 1 << true
+            << ask + QStringList{"syst:conf:nout 1"} + settings + phaseA + end;
         QTest::newRow("source 3, memory 1, no option: all three")
-            << QByteArray("+3") << 120 << 0 << 0 << QString() << 3;
+            << QByteArray("+3") << 120 << 0 << 0 << false << three;
         QTest::newRow("source 1, memory 3, option: switched to 3")
-            << QByteArray("+1") << 120 << 1 << 1 << "syst:conf:nout 3" << 3;
+            << QByteArray("+1") << 120 << 1 << 1 << true
+            << ask + QStringList{"syst:conf:nout 3"} + settings + phaseA + phasesBC + end;
         QTest::newRow("fix in lower case, no phase limit: single")
-            << QByteArray("fix,3") << 0 << 0 << 0 << QString() << 1;
-        QTest::newRow("FIX with a phase limit: three")
-            << QByteArray("FIX") << 120 << 1 << 1 << QString() << 3;
-        QTest::newRow("no reply: single") << QByteArray("") << 120 << 0 << 0 << QString() << 1;
+            << QByteArray("fix,3") << 0 << 0 << 0 << false << one;
+        QTest::newRow("FIX with a phase limit: three") << QByteArray("FIX") << 120 << 1 << 1 << false << three;
+        QTest::newRow("no reply: single") << QByteArray("") << 120 << 0 << 0 << false << one;
     }
     void phaseConfiguration()
     {
@@ -575,8 +599,8 @@ private slots:
         QFETCH(int, phaseLimit);
         QFETCH(int, memoryThree);
         QFETCH(int, option);
-        QFETCH(QString, switchCommand);
-        QFETCH(int, phases);
+        QFETCH(bool, switched);
+        QFETCH(QStringList, expected);
         connectLan();
         src->overrideReply("syst:conf:nout?", reply);
         gPhaseLimit = phaseLimit;
@@ -584,28 +608,16 @@ private slots:
         setSendState(0, memoryThree != 0);
         SendSetupToSource();
         SendCommand(0, "*cls");  // marks the end of the procedure
-        const int total = (switchCommand.isEmpty() ? 13 : 14) + 4 * phases;
-        QVERIFY(src->waitForLog(total));
-        const QStringList log = src->log();
-        QCOMPARE(log.size(), total);
-        QCOMPARE(log.last(), QString("*cls"));
-        QCOMPARE(log.at(log.size() - 2), QString("outp 1"));
-        if (switchCommand.isEmpty()) {
-            QCOMPARE(log.at(1), QString("sour:mode ac"));
-            QVERIFY(statusTexts.isEmpty());
-            QVERIFY(pointers.isEmpty());
-        } else {
-            QCOMPARE(log.at(1), switchCommand);
-            QCOMPARE(log.at(2), QString("sour:mode ac"));
+        QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), expected);
+        if (switched) {
             QCOMPARE(statusTexts,
                      QStringList({"Switching Phase Mode. Wait while AC source resets...", "Ready..."}));
             QCOMPARE(pointers, QList<bool>({true, false}));
+        } else {
+            QVERIFY(statusTexts.isEmpty());
+            QVERIFY(pointers.isEmpty());
         }
-        int selected = 0;
-        for (const QString& line : log)
-            if (line.startsWith("inst:nsel "))
-                ++selected;
-        QCOMPARE(selected, phases);
     }
 
     void loadSendsThenRefreshes()
@@ -617,7 +629,7 @@ private slots:
         int sentBeforeRefresh = 0;
         w.onRefresh = [&] {
             // every command of the send-all was sent before the refresh
-            src->waitForLog(27);
+            src->waitForLog(int(kGoodSetupTranscript.size()));
             sentBeforeRefresh = int(src->log().size());
         };
         QVERIFY(QFile::copy(fixture("good.stp"), tmp("good.stp")));
@@ -629,10 +641,8 @@ private slots:
         QCOMPARE(dlg->shown[0].text, QString("Open Steady State File..."));
         QCOMPARE(dlg->shown[0].file.filter, QString("Setup (*.stp)|*.STP|All Files (*.*)|*.*"));
         QCOMPARE(dlg->shown[0].file.filterIndex, 1);
-        QCOMPARE(sentBeforeRefresh, 27);
-        QCOMPARE(src->log().first(), QString("syst:conf:nout?"));
-        QCOMPARE(src->log().at(1), QString("sour:mode acdc"));
-        QCOMPARE(src->log().last(), QString("outp 1"));
+        QCOMPARE(sentBeforeRefresh, int(kGoodSetupTranscript.size()));
+        QCOMPARE(src->log(), kGoodSetupTranscript);
         QCOMPARE(src->phase(1).acVolt, 120.1);
         QCOMPARE(src->state().out.riMode, QString("LATC"));
         QVERIFY(src->errors().isEmpty());
@@ -838,8 +848,12 @@ private slots:
         w.fileName = "current.stp";
         dlg->answers = {true};
         QVERIFY(FileNew(w.panel));
-        QCOMPARE(src->log().first(), QString("*rst"));
-        QVERIFY(src->log().contains("freq?"));
+        // the reset, then the read-back of the single-phase source
+        QCOMPARE(src->log(), (QStringList{"*rst", "syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
+                                          "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?",
+                                          "volt:alc?", "outp?", "curr:prot:del?", "syst:conf:nout?", "trac:cat?",
+                                          "inst:nsel 1;:func:csin? thd", "inst:nsel 1", "volt?", "func?",
+                                          "func:csin? thd", "curr?", "phas?", "volt? max"}));
         QCOMPARE(gFrequency, 60.f);  // read back from the reset source
         QCOMPARE(statusTexts.mid(0, 2), QStringList({"Waiting for AC source to reset", "Ready..."}));
         QCOMPARE(w.refreshes, 1);
@@ -875,9 +889,8 @@ private slots:
             verifyNothingSent();
             return;
         }
-        QVERIFY(src->waitForLog(54));
-        QCOMPARE(src->log().count("syst:conf:nout?"), 2);
-        QCOMPARE(src->log().mid(0, 27), src->log().mid(27));
+        QVERIFY(src->waitForLog(int(2 * kGoodSetupTranscript.size())));
+        QCOMPARE(src->log(), kGoodSetupTranscript + kGoodSetupTranscript);
         QCOMPARE(w.fileName, path);
         QCOMPARE(SetupFromState(), goodSetup());
     }

@@ -7,6 +7,7 @@
 #include <core/Lan.h>
 #include <core/Links.h>
 #include <core/SourceState.h>
+#include <core/WaveformCatalog.h>
 #include <mainwindow/MenuLogic.h>
 #include <mainwindow/Startup.h>
 #include <mainwindow/frmMain.h>
@@ -126,6 +127,89 @@ private slots:
         QVERIFY(!src->state().out.outputOn);
     }
 
+    // Closing the main window while the activation read-back waits for a
+    // reply: the shut-down runs once the read-back has unwound, the read-back
+    // sends nothing more, and the shut-down's commands are the last the
+    // source gets.
+    void closeDuringReadBackEndsTheTraffic()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        src->clearLog();
+        // the operator's close arrives while the program waits for the reply to "freq?"
+        src->onLine("freq?", [&w] { QMetaObject::invokeMethod(&w, [&w] { w.close(); }, Qt::QueuedConnection); });
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&w, &activate);
+        QVERIFY(!w.isShutDown());  // the shut-down did not run inside the read-back
+        QCoreApplication::processEvents();  // back in the event loop
+        QVERIFY(w.isShutDown());
+        const QStringList expected = {"syst:err?", "source:mode?", "freq?",
+                                      "sens:swe:tint min", "OUTP?", "*cls", "syst:loc"};
+        QVERIFY(src->waitForLog(expected.size()));
+        QCOMPARE(src->log(), expected);
+        QVERIFY(dlg->shown.isEmpty());
+
+        // after the shut-down nothing more is sent, and nothing is reported sent
+        QCoreApplication::sendEvent(&w, &activate);
+        SendCommand(0, "volt 1");
+        QCOMPARE(Query(0, "freq?", 1), QString());
+        QCOMPARE(SendCommandChecked(0, "volt 1"), QString("Program closing, command aborted"));
+        QCOMPARE(src->log(), expected);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // The source closes the connection in the middle of start-up: one box,
+    // the loss in the status bar, and from then on every send and query
+    // fails at once without a box and is not reported as done.
+    void connectionLostDuringStartUp()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+        src->setDropAfter(10);  // closes on the query "freq? min", unanswered
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        const QStringList sent = {"*cls", "*idn?", "*idn?", "meas:array:mode asc", "syst:rem", "syst:rem",
+                                  "syst:err?", "freq? max", "lim:freq:high?", "freq? min"};
+        QCOMPARE(src->log(), sent);
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].kind, QString("message"));
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Critical);
+        QCOMPARE(dlg->shown[0].text, QString("Connection to the AC source lost (IP# 127.0.0.1).\r\n"
+                                             "Nothing more is sent to it until the link is opened again in Interface Settings."));
+        QCOMPARE(w.statusPanelText(1), QString("Connection to the AC source lost"));
+        QCOMPARE(w.statusPanelText(5), QString("IP# 127.0.0.1 - connection lost"));
+        QCOMPARE(gInterfaceType, 3);
+        QVERIFY(w.startupFinished());
+
+        // later traffic fails at once, silently, and never as a success
+        BusTrace::instance().load();
+        SendCommand(0, "volt 100");
+        QCOMPARE(Query(0, "volt?", 1), QString());
+        QCOMPARE(SendCommandChecked(0, "volt 100"), QString("ERROR: LAN connection lost."));
+        const float pts[1] = {0.f};
+        QVERIFY(!DownloadWaveform("RAMP", 0, pts));
+        QEvent activate(QEvent::WindowActivate);  // the activation read-back
+        QCoreApplication::sendEvent(&w, &activate);
+        QVERIFY(BusTrace::instance().lines().isEmpty());
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(w.statusPanelText(1), QString("Connection to the AC source lost"));
+
+        // the shut-down sends nothing either, and shows nothing more
+        w.FormQueryUnload();
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(src->log(), sent);
+    }
+
     void lineSyncQuestion()
     {
         TcpEmulator tcp(*src);
@@ -140,8 +224,12 @@ private slots:
         QCOMPARE(dlg->shown.value(0).text, QString("Power Source is in Ext or Line Sync Mode\r\n"
                                                    "Some functions may be affected by this mode.\r\n"
                                                    "Do you want to revert back to Internal Sync mode?"));
-        const QStringList log = src->log();
-        QCOMPARE(log.at(log.indexOf("freq:mode?") + 1), QString("freq:mode fix"));
+        QStringList expected = {"*cls", "*idn?", "*idn?", "meas:array:mode asc", "syst:rem", "syst:rem"};
+        expected += kLimitQueries;
+        expected += QStringList{"pons:relay:hold?", "freq:mode?", "freq:mode fix"};  // Yes: back to internal
+        expected += kSettingsQueries;
+        expected += kRefreshQueries;
+        QCOMPARE(src->log(), expected);
         QCOMPARE(src->state().out.freqMode, QString("FIX"));
     }
 

@@ -73,7 +73,7 @@ struct RecordingView : IecRunView {
 // A clock whose event passes take 10 ms, so the pre-test's minutes of
 // counted seconds pass in few turns.
 struct QuickClock : FakeClock {
-    void processEvents() override
+    void runEvents() override
     {
         ms += 10;
         QCoreApplication::processEvents();

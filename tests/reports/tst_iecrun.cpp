@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(f->view.selectedRows.last(), 1);
         QCOMPARE(f->view.measurement[0], QString("115.00 "));
         QCOMPARE(f->src.state().iec.transientStarts, 1);
-        QCOMPARE(f->src.state().iec.syncPhase, 90.0);
+        QCOMPARE(f->src.state().lists.syncPhase, 90.0);
 
         // Its delay.
         QVERIFY(f->fire());
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(f->view.peak, QString("4.200"));
         QCOMPARE(f->run.state(), IecRun::State::Armed);
         QCOMPARE(f->src.state().iec.acquisitionStarts, 4);
-        QCOMPARE(f->src.state().iec.ttltSource, QString("EOT"));
+        QCOMPARE(f->src.state().lists.ttltSource, QString("EOT"));
         // Rests of 300, 300, 5 and 5 counted seconds of 970 ms and the four
         // minutes between shots, in test time.
         const double minutes = (f->clock.ms - before) / 60000.0;

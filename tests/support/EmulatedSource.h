@@ -1,4 +1,6 @@
 #pragma once
+#include "EmulatorWaveformState.h"
+#include "EmulatorListState.h"
 #include "EmulatorIecState.h"
 #include <QByteArray>
 #include <QHash>
@@ -92,7 +94,8 @@ public:
         int lastRegister = 15;     // highest register number of *sav/*rcl
 
         QList<UserWaveform> waveforms;  // user registers in catalog order
-        int waveformRegisters = 50;     // capacity; "trac:def" beyond it gives -254
+        int waveformRegisters = 62;     // capacity; "trac:def" beyond it gives -254
+        WaveformMemoryState waveformMemory;
 
         QList<QPair<int, QString>> errors;  // oldest first
         int errorQueueSize = 30;
@@ -112,6 +115,7 @@ public:
         QString displayText;                          // disp:text, quotes removed
         bool displayOn = true;                        // disp:wind:stat
         QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
+        EmulatorListState lists;                      // transient lists and triggers
         EmulatorIecState iec;                         // EN 61000-4-11 lists and read-backs
 
         State();
@@ -125,6 +129,7 @@ public:
         int splitAt = -1;          // byte where the reply is cut; -1 = middle
         bool crlf = false;         // replies end in CR LF instead of LF
         int optionCount = -1;      // "*opt?" field count; -1 = options.size()
+        int dropAfterLines = -1;   // lines until the link closes the connection; -1 never
     };
 
     EmulatedSource();
@@ -159,6 +164,16 @@ public:
     void setSplitReply(int gapMs, int at = -1);  // gapMs < 0 switches it off
     void setCrLf(bool on);
     void setOptionCount(int n);  // extra fields answer 0; -1 restores
+    // The peer that closes the connection: the n-th line received from now on
+    // is logged but neither run nor answered, and the link closes the
+    // connection (TCP only). -1 switches it off; the fault fires once.
+    void setDropAfter(int lines);
+    // For the links: true once after the line that ran the drop fault out.
+    bool takeDrop();
+    // Runs action in the link's thread when a line equal to `line` arrives,
+    // once, before that line is logged and run (the action must not call
+    // back into this source).
+    void onLine(const QString& line, std::function<void()> action);
     // Replaces the answer of one query (resolved like a received query, so
     // "lim:volt:high?" also catches "LIMit:VOLTage:HIGH?"; a query parameter
     // is part of the key: "freq? max"). With rawLine the whole reply line of
@@ -183,4 +198,6 @@ private:
     Faults m_faults;
     QStringList m_log;
     QList<Override> m_overrides;
+    QHash<QString, std::function<void()>> m_lineActions;
+    bool m_dropNow = false;
 };

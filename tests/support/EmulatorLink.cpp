@@ -18,7 +18,15 @@ void EmulatorLink::feed(const QByteArray& bytes)
         m_buffer.remove(0, lf + 1);
         if (line.endsWith('\r'))
             line.chop(1);
-        for (const QByteArray& reply : m_source.handleLine(line))
+        const QList<QByteArray> replies = m_source.handleLine(line);
+        if (m_source.takeDrop()) {
+            // The closer resets this link: the rest of the input goes too.
+            if (m_close) {
+                m_close();
+                return;
+            }
+        }
+        for (const QByteArray& reply : replies)
             schedule(reply);
     }
 }

@@ -181,6 +181,18 @@ inline QString setVolt(Ctx& c)
     return {};
 }
 
+// A register name the source takes: a letter first, then letters, digits
+// and underscores, at most 12 characters.
+inline bool validWaveformName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 12 || !name.at(0).isLetter() || name.at(0).unicode() > 127)
+        return false;
+    for (QChar ch : name)
+        if (ch.unicode() > 127 || !(ch.isLetterOrNumber() || ch == QLatin1Char('_')))
+            return false;
+    return true;
+}
+
 inline QString waveformName(Ctx& c, const QString& wanted, bool* found)
 {
     *found = false;
@@ -208,6 +220,8 @@ inline QString lanSetting(Ctx& c, const char* user, const char* ncon)
 // The row sets; the parser tries them in this order (first match wins).
 const QList<Row>& coreRows();
 // Each further set lives in its own file and is joined in allRows().
+const QList<Row>& waveformRows();  // EmulatorWaveformRows.cpp
+const QList<Row>& listRows();  // EmulatorListRows.cpp: transient lists and triggers
 const QList<Row>& iecRows();  // EmulatorIecRows.cpp: EN 61000-4-11 run and pre-test
 
 }  // namespace emu
