@@ -212,6 +212,8 @@ private slots:
         QVERIFY(r);
         QVERIFY2(r->outcome == ReportOutcome::Complete, qPrintable(r->missingBookmarks.join(",") + r->error));
         QVERIFY(QRegularExpression(R"(/word/IEC411-0000\d\d\.docx$)").match(path).hasMatch());
+        if (qEnvironmentVariableIsSet("TORVIMO_KEEP_PNG"))
+            QFile::copy(path, qEnvironmentVariable("TORVIMO_KEEP_PNG") + "/iec-word-report.docx");
         DocxReader doc;
         QVERIFY(doc.open(path));
         const auto body = doc.part("word/document.xml");

@@ -60,7 +60,9 @@ private slots:
         f->run.tables.UserPrompt = "Check the EUT";
         f->dlg.inputs.push_back(QString("EUT display flickered"));
         f->dlg.answers.push_back(true);  // still functional
+        f->run.info.PeakInrushText = "Peak inrush current is OK, 9.000 Amps";  // of an earlier run
         f->run.start(grid, inputs());
+        QCOMPARE(f->run.info.PeakInrushText, QString());  // no pre-test this time: no inrush result
         QCOMPARE(f->sent(), initCommands("3"));
         QCOMPARE(f->run.state(), IecRun::State::Armed);
         QVERIFY(f->view.running);

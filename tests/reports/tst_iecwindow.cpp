@@ -401,6 +401,10 @@ private slots:
         QCOMPARE(gReportFolder, tmp.filePath("does/not/exist"));
         QVERIFY(s.setDirectoryPath(tmp.path()));
         QCOMPARE(s.txtFolder->text(), QDir::cleanPath(tmp.path()));
+        if (qEnvironmentVariableIsSet("TORVIMO_KEEP_PNG")) {
+            s.show();
+            s.grab().save(qEnvironmentVariable("TORVIMO_KEEP_PNG") + "/report-setup.png");
+        }
     }
 };
 
