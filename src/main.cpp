@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <mainwindow/frmMain.h>
+#include <measurement/MeasurementWindows.h>
 #include <waveforms/WaveformWindows.h>
 #include <transients/TransientsWindows.h>
 #include <reports/ReportsWindows.h>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("Torvimo");
     RegisterWaveformWindows();
     RegisterTransientsWindows();
+    RegisterMeasurementWindows();
     RegisterReportsWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))

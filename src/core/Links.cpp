@@ -106,6 +106,11 @@ void LanLink::connectTo(const QString& host, quint16 port)
         m_socket = std::make_unique<QTcpSocket>();
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this] { m_error = true; });
+        // The option only reaches a socket that exists: set it again once
+        // connected, or a query after a command waits for the source's
+        // delayed acknowledgement of that command (some 40 ms).
+        QObject::connect(m_socket.get(), &QAbstractSocket::connected,
+                         [this] { m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     }
     m_error = false;
     m_wasConnected = false;

@@ -10,6 +10,7 @@
 #include <core/SourceState.h>
 #include <core/UiHooks.h>
 #include <core/WaveformCatalog.h>
+#include <QTcpSocket>
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
 #include <support/LanFixture.h>
@@ -63,6 +64,16 @@ private slots:
         QCOMPARE(InitInterface(3, port, 0, text), -1);
         QVERIFY(!gLanConnected);
         QCOMPARE(text, QString("Trapped Error: Ethernet connection failed.\r\nInterface will be set to No Connection."));
+    }
+
+    // A command followed by a query goes out at once: small writes are not
+    // held back until the source acknowledges the previous one.
+    void linkSendsWithoutDelay()
+    {
+        connectLink();
+        QTcpSocket* s = ports().Winsock1.socket();
+        QVERIFY(s);
+        QCOMPARE(s->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
     }
 
     void queryRepliesAndTrace()

@@ -47,6 +47,19 @@ class TestIecRun : public QObject {
                 "inst:nsel 1",
                 "meas:volt:ac? "};
     }
+    // The peak the source holds for each shot of the pre-test: set at the
+    // end of the shot's rest (after the hold was reset, before it is read).
+    void holdPeaks(const QList<double>& peaks)
+    {
+        auto shot = std::make_shared<int>(0);
+        f->view.onStatus = [this, peaks, shot](const QString& t) {
+            if (!t.endsWith(", 00:00:01") || !t.contains("minute delay") || t.startsWith("Executing 1 minute"))
+                return;
+            const double p = peaks.value(*shot);
+            ++*shot;
+            f->src.withState([p](EmulatedSource::State& s) { s.meas.peakHold[0] = p; });
+        };
+    }
     static QStringList readBack() { return {"meas:volt:ac? ", "fetc:curr:ac? ", "syst:err? ", "*CLS"}; }
     static QStringList restore() { return {"abort;:volt:mode fix;:volt:slew:mode fix", "volt 230.00"}; }
 
@@ -260,6 +273,7 @@ private slots:
         const QStringList log = f->sent();
         QCOMPARE(log.mid(0, 4), (QStringList{"meas:volt:ac? ", "fetc:curr:ac? ", "syst:err? ", "syst:err? "}));
         QVERIFY(!log.mid(0, 5).contains("*CLS"));
+        QVERIFY(!f->dlg.messages().isEmpty());
         QVERIFY(f->dlg.messages().first().contains("-310"));
         QCOMPARE(f->run.state(), IecRun::State::Idle);
     }
@@ -277,11 +291,15 @@ private slots:
         QFETCH(int, error);
         QFETCH(double, offset);
         QFETCH(QString, message);
-        f->src.withState([&](EmulatedSource::State& s) { s.iec.voltOffset = offset; });
+        f->src.withState([&](EmulatedSource::State& s) {
+            if (offset != 0)
+                s.meas.deviations = {offset};  // the read-back is off by this much
+        });
         if (error)
             f->src.pushError(error, "Data out of range");
         SequenceGridText grid = dipsGrid();
         f->run.start(grid, inputs());
+        QVERIFY(!f->dlg.messages().isEmpty());
         QVERIFY(f->dlg.messages().first().startsWith(message));
         QCOMPARE(f->run.state(), IecRun::State::Idle);
         QVERIFY(!f->timer.enabled());
@@ -328,7 +346,7 @@ private slots:
     // The four shots of the pre-test, each after its rest at 0 V.
     void inrushPreTest()
     {
-        f->src.withState([](EmulatedSource::State& s) { s.iec.peaks = {3.1, 4.2, 2.0, 3.9}; });
+        holdPeaks({3.1, 4.2, 2.0, 3.9});
         f->run.info.PeakInrushText = "stale text of an earlier run";
         SequenceGridText grid = dipsGrid();
         IecRunInputs in = inputs();
@@ -362,7 +380,7 @@ private slots:
     void inrushAboveCapability()
     {
         gCurrentLimit = 1;  // single phase: 3 A
-        f->src.withState([](EmulatedSource::State& s) { s.iec.peaks = {4.2}; });
+        holdPeaks({4.2, 4.2, 4.2, 4.2});
         f->dlg.answers.push_back(false);  // Cancel
         SequenceGridText grid = dipsGrid();
         IecRunInputs in = inputs();

@@ -523,6 +523,7 @@ const QList<Row>& table()
         QList<Row> all = coreRows();
         all += waveformRows();
         all += listRows();
+        all += measurementRows();
         all += iecRows();
         return all;
     }();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWaitCondition>
+#include "EmulatorMeasurementState.h"
 #include <array>
 #include <functional>
 
@@ -116,7 +117,8 @@ public:
         bool displayOn = true;                        // disp:wind:stat
         QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
         EmulatorListState lists;                      // transient lists and triggers
-        EmulatorIecState iec;                         // EN 61000-4-11 lists and read-backs
+        EmulatedMeasurement meas;                     // readings and watt-hour meter
+        EmulatorIecState iec;                         // EN 61000-4-11 named starts
 
         State();
     };

@@ -219,9 +219,10 @@ inline QString lanSetting(Ctx& c, const char* user, const char* ncon)
 
 // The row sets; the parser tries them in this order (first match wins).
 const QList<Row>& coreRows();
+const QList<Row>& measurementRows();
 // Each further set lives in its own file and is joined in allRows().
 const QList<Row>& waveformRows();  // EmulatorWaveformRows.cpp
 const QList<Row>& listRows();  // EmulatorListRows.cpp: transient lists and triggers
-const QList<Row>& iecRows();  // EmulatorIecRows.cpp: EN 61000-4-11 run and pre-test
+const QList<Row>& iecRows();  // EmulatorIecRows.cpp: named starts of the EN 61000-4-11 run
 
 }  // namespace emu
