@@ -3,6 +3,7 @@
 #include <measurement/MeasurementWindows.h>
 #include <waveforms/WaveformWindows.h>
 #include <transients/TransientsWindows.h>
+#include <reports/ReportsWindows.h>
 
 int main(int argc, char** argv)
 {
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     RegisterWaveformWindows();
     RegisterTransientsWindows();
     RegisterMeasurementWindows();
+    RegisterReportsWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))
         return 0;
