@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWaitCondition>
 #include "EmulatorMeasurementState.h"
+#include "EmulatorHarmonicState.h"
 #include <array>
 #include <functional>
 
@@ -117,6 +118,7 @@ public:
         QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
         EmulatorListState lists;                      // transient lists and triggers
         EmulatedMeasurement meas;                     // readings and watt-hour meter
+        EmulatedHarmonics harmonics;                  // harmonic arrays and THD
 
         State();
     };

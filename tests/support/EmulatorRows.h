@@ -224,5 +224,6 @@ const QList<Row>& measurementRows();
 const QList<Row>& waveformRows();  // EmulatorWaveformRows.cpp
 const QList<Row>& listRows();  // EmulatorListRows.cpp: transient lists and triggers
 const QList<Row>& modulationRows();  // EmulatorModulationRows.cpp: output modulation
+const QList<Row>& harmonicRows();  // EmulatorHarmonicRows.cpp: harmonic arrays and THD
 
 }  // namespace emu
