@@ -33,7 +33,27 @@ private slots:
     void shortReplyMarksTheRestMissing();
     void missingReplyKeepsThatHalf();
     void thdQueries();
+    void emulatorDcComponentFollowsTheCoupling();
 };
+
+void TestHarmonicAcquisition::emulatorDcComponentFollowsTheCoupling()
+{
+    // AC+DC output with a 10 % offset: the DC component is seen with DC
+    // coupling only.
+    EmulatedSource e;
+    e.handleLine("outp 1;:mode acdc;:volt:ac 100;:volt:offs 10");
+    auto first = [&e](const char* q) {
+        return QString::fromLatin1(e.handleLine(q).value(0)).trimmed().split(',');
+    };
+    QCOMPARE(first("meas:arr:volt:harm?").mid(0, 2), (QStringList{"0.000000E+00", "1.000000E+02"}));
+    e.handleLine("sens:coup dc");
+    QCOMPARE(first("MEASure:ARRay:VOLTage:HARMonic?").mid(0, 2), (QStringList{"1.000000E+01", "1.000000E+02"}));
+    QCOMPARE(first("fetc:arr:volt:harm:phas?").size(), 51);
+    QCOMPARE(e.state().harmonics.couplingAtArrayQuery, (QStringList{"AC", "DC", "DC"}));
+    e.withState([](EmulatedSource::State& s) { s.harmonics.valueCount = 3; });
+    QCOMPARE(first("meas:arr:curr:harm?").size(), 3);
+    QCOMPARE(first("meas:volt:harm:thd?"), QStringList{"2.893095228"});
+}
 
 void TestHarmonicAcquisition::transcript_data()
 {

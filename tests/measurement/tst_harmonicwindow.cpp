@@ -297,7 +297,13 @@ void TestHarmonicWindow::logRun()
     QVERIFY(writeFile(rec.FileName, "old contents\r\n"));
     frmHMeas w;
     w.acquirer() = HarmonicAcquirer([] { return 0.5; });
-    w.acquirer().status = [&w](const QString& s) { w.StatusBar1->showMessage(s); };
+    // Each acquisition takes 1.5 s of the program clock: a cycle of two
+    // phases lasts 3 s and the cycles still start 10 s apart.
+    w.acquirer().status = [&w, &clock](const QString& s) {
+        w.StatusBar1->showMessage(s);
+        if (s == "Ready...")
+            clock.advance(1500);
+    };
     QList<quint64> cycleStarts;
     // The operator stops the log at 25 s, during the third wait.
     clock.at(25000, [&w] {
@@ -326,14 +332,16 @@ void TestHarmonicWindow::logRun()
         QCOMPARE(f.at(letterAt + 1), dec("0.00E+00"));  // DC
         QCOMPARE(f.at(letterAt + (angles ? 3 : 2)), dec("1.20E+02"));  // the fundamental
     }
-    // Cycles start 10 s apart: 10:00:00, 10:00:10, 10:00:20.
+    // Cycles start 10 s apart, at 10:00:00, 10:00:10 and 10:00:20; each
+    // line is stamped when it is written, after its phase's acquisition.
     if (stamp == LogStamp::DayCount) {
-        QCOMPARE(lines.at(2).split('\t').first(), dec("46027.41667"));
-        QCOMPARE(lines.at(6).split('\t').first(), dec("46027.41690"));
+        QCOMPARE(lines.at(2).split('\t').first(), dec("46027.41668"));  // 10:00:01.5
+        QCOMPARE(lines.at(6).split('\t').first(), dec("46027.41692"));  // 10:00:21.5
     } else {
-        QCOMPARE(lines.at(2).split('\t').mid(0, 2), (QStringList{"01-05-2026", "10:00:00"}));
-        QCOMPARE(lines.at(4).split('\t').at(1), QString("10:00:10"));
-        QCOMPARE(lines.at(6).split('\t').at(1), QString("10:00:20"));
+        QCOMPARE(lines.at(2).split('\t').mid(0, 2), (QStringList{"01-05-2026", "10:00:01"}));
+        QCOMPARE(lines.at(3).split('\t').at(1), QString("10:00:03"));  // phase C
+        QCOMPARE(lines.at(4).split('\t').at(1), QString("10:00:11"));
+        QCOMPARE(lines.at(6).split('\t').at(1), QString("10:00:21"));
     }
     // The grids show the last logged phase.
     QCOMPARE(cell(w.grdOdd, 0, 0), dec("120.000"));
@@ -384,6 +392,11 @@ void TestHarmonicWindow::printsToPdf()
     QVERIFY(pages[1].footer.value(1).startsWith("Printed on: "));
     QCOMPARE(pages[1].lastRow, 24);
     QVERIFY(QFileInfo(pdf).size() > 1000);
+    const QString shots = qEnvironmentVariable("TORVIMO_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        QFile::remove(shots + "/harmonic_tables.pdf");
+        QFile::copy(pdf, shots + "/harmonic_tables.pdf");
+    }
 
     // The graph through the menu command, on the PDF printer of the chooser.
     pdf = dir.filePath("graph.pdf");
@@ -392,6 +405,10 @@ void TestHarmonicWindow::printsToPdf()
     QCOMPARE(w.StatusBar1->currentMessage(), QString("Ready..."));
     QVERIFY(w.mnuFPrint->isEnabled());
     QVERIFY(QFileInfo(pdf).size() > 1000);
+    if (!shots.isEmpty()) {
+        QFile::remove(shots + "/harmonic_graph.pdf");
+        QFile::copy(pdf, shots + "/harmonic_graph.pdf");
+    }
     QCOMPARE(w.Pego1->title(), QString(" "));
     QCOMPARE(w.Pego1->axisTitle(PlotView::ValueAxis::Left), QString("Amplitude"));
 

@@ -247,6 +247,9 @@ private slots:
         QCOMPARE(pages.last().lastRow, 49);
         QCOMPARE(printer.docName(), QString("Torvimo Harmonic Limits Definition"));
         QVERIFY(QFileInfo(dir->filePath("limits.pdf")).size() > 1000);
+        const QString shots = qEnvironmentVariable("TORVIMO_SHOT_DIR");
+        if (!shots.isEmpty())
+            w.grab().save(shots + "/frmLimitEdit.png");
     }
 };
 
