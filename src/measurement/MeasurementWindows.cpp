@@ -1,4 +1,6 @@
 #include "MeasurementWindows.h"
+#include "frmHMeas.h"
+#include "frmLimitEdit.h"
 #include "frmLogger.h"
 #include "frmMeas.h"
 #include "frmWattHour.h"
@@ -18,6 +20,16 @@ QPointer<frmMeas>& measWindow()
 QPointer<frmWattHour>& whmWindow()
 {
     static QPointer<frmWattHour> w;
+    return w;
+}
+QPointer<frmHMeas>& harmWindow()
+{
+    static QPointer<frmHMeas> w;
+    return w;
+}
+QPointer<frmLimitEdit>& limitWindow()
+{
+    static QPointer<frmLimitEdit> w;
     return w;
 }
 
@@ -52,6 +64,25 @@ frmWattHour* WattHourWindow()
 
 frmWattHour* ShowWattHourWindow() { return showSingle(whmWindow()); }
 
+frmHMeas* HarmonicWindow()
+{
+    frmHMeas* w = harmWindow();
+    return w && !w->isUnloading() ? w : nullptr;
+}
+
+frmHMeas* ShowHarmonicWindow() { return showSingle(harmWindow()); }
+
+frmLimitEdit* ShowLimitEditor()
+{
+    QPointer<frmLimitEdit>& slot = limitWindow();
+    if (!slot)
+        slot = new frmLimitEdit;
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+    return slot;
+}
+
 void ShowLoggerDialog() { frmLogger::showModal(QApplication::activeWindow()); }
 
 void RegisterMeasurementWindows()
@@ -59,6 +90,9 @@ void RegisterMeasurementWindows()
     RegisterWindowOpener(QStringLiteral("frmMeas"), [] { ShowMeasurementWindow(); });
     RegisterWindowOpener(QStringLiteral("frmLogger"), [] { ShowLoggerDialog(); });
     RegisterWindowOpener(QStringLiteral("frmWattHour"), [] { ShowWattHourWindow(); });
+    RegisterWindowOpener(QStringLiteral("frmHMeas"), [] { ShowHarmonicWindow(); });
+    // No menu leads to the limit editor; it opens by name only.
+    RegisterWindowOpener(QStringLiteral("frmLimitEdit"), [] { ShowLimitEditor(); });
 }
 
 void SetSourceFramesEnabled(bool on)

@@ -2,11 +2,14 @@
 
 class frmMeas;
 class frmWattHour;
+class frmHMeas;
+class frmLimitEdit;
 
 // The measurement windows as the rest of the program reaches them. Each is
 // one instance, created on first use and gone once closed.
 
-// Registers the openers of "frmMeas", "frmLogger" and "frmWattHour" with the
+// Registers the openers of "frmMeas", "frmLogger", "frmWattHour", "frmHMeas"
+// and "frmLimitEdit" with the
 // main window's window registry.
 void RegisterMeasurementWindows();
 
@@ -16,6 +19,11 @@ frmMeas* MeasurementWindow();
 frmMeas* ShowMeasurementWindow();
 frmWattHour* WattHourWindow();
 frmWattHour* ShowWattHourWindow();
+// The harmonic analysis window when it exists (not while it is going).
+frmHMeas* HarmonicWindow();
+frmHMeas* ShowHarmonicWindow();
+// The harmonic limit editor, shown modeless and created when needed.
+frmLimitEdit* ShowLimitEditor();
 // Shows the data-log settings dialog modally.
 void ShowLoggerDialog();
 

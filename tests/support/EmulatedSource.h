@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWaitCondition>
 #include "EmulatorMeasurementState.h"
+#include "EmulatorHarmonicState.h"
 #include <array>
 #include <functional>
 
@@ -119,6 +120,7 @@ public:
         EmulatorListState lists;                      // transient lists and triggers
         EmulatedMeasurement meas;                     // readings and watt-hour meter
         EmulatorIecState iec;                         // EN 61000-4-11 named starts
+        EmulatedHarmonics harmonics;                  // harmonic arrays and THD
 
         State();
     };

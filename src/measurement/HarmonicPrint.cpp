@@ -1,0 +1,140 @@
+#include "HarmonicPrint.h"
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTableWidget>
+#include <algorithm>
+
+namespace meas {
+
+namespace {
+PrinterChooser& chooser()
+{
+    static PrinterChooser c;
+    return c;
+}
+
+QString withPage(QString s, int page) { return s.replace(QStringLiteral("{page}"), QString::number(page)); }
+}  // namespace
+
+bool choosePrinter(QPrinter& printer, QWidget* parent)
+{
+    if (chooser())
+        return chooser()(printer, parent);
+    QPrintDialog dlg(&printer, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void setPrinterChooser(PrinterChooser c) { chooser() = std::move(c); }
+
+GridReport reportFromGrid(const QTableWidget& grid)
+{
+    GridReport r;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QTableWidgetItem* h = grid.horizontalHeaderItem(c);
+        r.columnHeaders << (h ? h->text() : QString::number(c + 1));
+    }
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        const QTableWidgetItem* h = grid.verticalHeaderItem(row);
+        r.rowHeaders << (h ? h->text() : QString::number(row + 1));
+        QStringList cells;
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const QTableWidgetItem* it = grid.item(row, c);
+            cells << (it ? it->text() : QString());
+        }
+        r.cells << cells;
+    }
+    return r;
+}
+
+QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& reports, QString* error)
+{
+    QList<PrintedPage> pages;
+    QPainter p;
+    if (!p.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("The printer could not be opened.");
+        return pages;
+    }
+    const int dpi = printer.resolution();
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect pageRect = printer.pageRect(QPrinter::DevicePixel).toRect();
+    int pageNo = 0;
+    bool first = true;
+    for (const GridReport& r : reports) {
+        // Margins measured from the paper's edge, in device pixels of the painter.
+        const int top = r.topTwips * dpi / 1440 - pageRect.top() + paper.top();
+        const int bottom = pageRect.height() - (r.bottomTwips * dpi / 1440 - (paper.bottom() - pageRect.bottom()));
+        const int left = r.sideTwips * dpi / 1440 - pageRect.left() + paper.left();
+        const int right = pageRect.width() - (r.sideTwips * dpi / 1440 - (paper.right() - pageRect.right()));
+        QFont f(QStringLiteral("Arial"), 10);
+        p.setFont(f);
+        const QFontMetrics fm(f, &printer);
+        const int lineH = fm.height() * 13 / 10;
+        const int width = std::max(1, right - left);
+        const int cols = int(r.columnHeaders.size()) + 1;
+        const int colW = width / std::max(1, cols);
+        int row = 0;
+        const int rows = int(r.cells.size());
+        do {
+            if (!first)
+                printer.newPage();
+            first = false;
+            ++pageNo;
+            PrintedPage page;
+            page.firstRow = row;
+            int y = std::max(0, top);
+            auto drawLine = [&](const PrintLine& l, QStringList& record) {
+                const QRect box(left, y, width, lineH);
+                p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, withPage(l.left, pageNo));
+                p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, withPage(l.centre, pageNo));
+                p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, withPage(l.right, pageNo));
+                record << QStringList{withPage(l.left, pageNo), withPage(l.centre, pageNo), withPage(l.right, pageNo)}.join(
+                    QStringLiteral(" | "));
+                y += lineH;
+            };
+            for (const PrintLine& l : r.header)
+                drawLine(l, page.header);
+            y += lineH / 2;
+            const int footerTop = bottom - int(r.footer.size()) * lineH;
+            // Column headers.
+            p.setPen(QPen(Qt::black, std::max(1, dpi / 150)));
+            auto cell = [&](int c, const QString& text, bool header) {
+                const QRect box(left + c * colW, y, colW, lineH);
+                if (header)
+                    p.fillRect(box, QColor(224, 224, 224));
+                p.drawRect(box);
+                p.drawText(box.adjusted(dpi / 30, 0, -dpi / 30, 0),
+                           (c == 0 || header ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter, text);
+            };
+            cell(0, r.corner, true);
+            for (int c = 0; c < cols - 1; ++c)
+                cell(c + 1, r.columnHeaders.at(c), true);
+            y += lineH;
+            while (row < rows && y + lineH <= footerTop) {
+                cell(0, r.rowHeaders.value(row), true);
+                for (int c = 0; c < cols - 1; ++c)
+                    cell(c + 1, r.cells.at(row).value(c), false);
+                y += lineH;
+                ++row;
+            }
+            page.lastRow = row - 1;
+            y = footerTop;
+            for (const PrintLine& l : r.footer)
+                drawLine(l, page.footer);
+            pages << page;
+            if (page.lastRow < page.firstRow && row < rows) {
+                if (error)
+                    *error = QStringLiteral("The page is too small for the table.");
+                p.end();
+                return pages;
+            }
+        } while (row < rows);
+    }
+    p.end();
+    return pages;
+}
+
+}  // namespace meas

@@ -1,0 +1,50 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QPrinter;
+class QTableWidget;
+class QWidget;
+
+// Printing of the harmonic windows: the printer dialog (replaceable, so
+// that tests print to a file) and a grid printed as a report with header
+// and footer lines of left, centred and right parts.
+namespace meas {
+
+// Shows the printer dialog for printer; false when it was cancelled.
+using PrinterChooser = std::function<bool(QPrinter&, QWidget*)>;
+bool choosePrinter(QPrinter& printer, QWidget* parent);
+// Replaces the printer dialog; an empty chooser puts the dialog back.
+void setPrinterChooser(PrinterChooser chooser);
+
+struct PrintLine {
+    QString left, centre, right;  // "{page}" becomes the page number
+};
+
+struct GridReport {
+    QList<PrintLine> header, footer;
+    QString corner;
+    QStringList columnHeaders;
+    QStringList rowHeaders;
+    QList<QStringList> cells;  // one list per row
+    // Margins in twips (1440 to the inch).
+    int topTwips = 1440, bottomTwips = 1440, sideTwips = 720;
+};
+
+// The grid's headers and cells (all rows).
+GridReport reportFromGrid(const QTableWidget& grid);
+
+// What went on each page, for the record: header and footer lines with the
+// parts joined by " | ", and the rows.
+struct PrintedPage {
+    QStringList header, footer;
+    int firstRow = 0, lastRow = -1;
+};
+
+// Prints the reports one after the other, each starting on a new page, as
+// one document. Returns the pages; *error on failure.
+QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& reports, QString* error = nullptr);
+
+}  // namespace meas

@@ -1,0 +1,610 @@
+#include "frmHMeas.h"
+#include "HarmonicFiles.h"
+#include "MeasurementLog.h"
+#include "MeasurementState.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <core/UiHooks.h>
+#include <core/ui/Help.h>
+#include <core/ui/frmSetup.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <platform/PlotView.h>
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+using namespace meas;
+
+namespace {
+const QString HmdFilter = QStringLiteral("Harm Meas Data (*.hmd)|*.HMD|All Files (*.*)|*.*");
+const QString LogCaption = QStringLiteral("Data &Log Files...");
+const QString StopCaption = QStringLiteral("St&op");
+const QString ReadyText = QStringLiteral("Ready...");
+const QString ZoomHint = QStringLiteral("Use left mouse button to zoom graph...");
+
+QString masked(double v, const char* mask)
+{
+    return numtext::formatMask(v, QString::fromLatin1(mask), numtext::workstationDecimalChar());
+}
+
+QTableWidget* harmonicGrid(QWidget* parent)
+{
+    auto* g = new QTableWidget(25, 3, parent);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setHorizontalHeaderLabels({QStringLiteral("rms."), QStringLiteral("rel. (%)"), QStringLiteral("Phase")});
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    g->verticalHeader()->setDefaultSectionSize(20);
+    g->setMinimumWidth(260);
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 3; ++c) {
+            auto* it = new QTableWidgetItem;
+            it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            g->setItem(r, c, it);
+        }
+    return g;
+}
+}  // namespace
+
+frmHMeas::frmHMeas(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmHMeas"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("Harmonic Analysis"));
+    m_acq.status = [this](const QString& t) { setStatus(t); };
+    build();
+    Form_Load();
+}
+
+frmHMeas::~frmHMeas() = default;
+
+void frmHMeas::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
+    menuBar = new QMenuBar(this);
+    outer->setMenuBar(menuBar);
+    QMenu* file = menuBar->addMenu(QStringLiteral("&File"));
+    mnuFOpen = file->addAction(QStringLiteral("&Open..."), this, &frmHMeas::mnuFOpen_Click);
+    mnuFSaveAs = file->addAction(QStringLiteral("Save &As..."), this, &frmHMeas::mnuFSaveAs_Click);
+    file->addSeparator();
+    mnuFPrint = file->addAction(QStringLiteral("&Print..."), this, &frmHMeas::mnuFPrint_Click);
+    file->addSeparator();
+    mnuFExit = file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
+    QMenu* measMenu = menuBar->addMenu(QStringLiteral("&Measurements"));
+    mnuMRun = measMenu->addAction(QStringLiteral("&Run"), this, &frmHMeas::cmdMeas_Click);
+    mnuMLog = measMenu->addAction(LogCaption, this, &frmHMeas::mnuMLog_Click);
+    mnuGraphSetup = menuBar->addAction(QStringLiteral("&Graph Setup"), this, &frmHMeas::mnuGraphSetup_Click);
+    mnuHelp = menuBar->addAction(QStringLiteral("&Help"), this, &frmHMeas::mnuHelp_Click);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 4, 8, 0);
+    outer->addLayout(body, 1);
+
+    auto* tools = new QHBoxLayout;
+    auto addList = [&](const QString& caption, QComboBox*& box) {
+        tools->addWidget(new QLabel(caption, this));
+        box = new QComboBox(this);
+        tools->addWidget(box);
+        tools->addSpacing(10);
+    };
+    addList(QStringLiteral("Parameter:"), cmbParam);
+    addList(QStringLiteral("Graph:"), cmbGraph);
+    addList(QStringLiteral("Print Format:"), cmbPrint);
+    tools->addStretch(1);
+    body->addLayout(tools);
+
+    auto* controls = new QHBoxLayout;
+    fraPhase = new QGroupBox(QStringLiteral("Phs&:"), this);
+    auto* ph = new QHBoxLayout(fraPhase);
+    for (int i = 0; i < 3; ++i) {
+        optPhs[size_t(i)] = new QRadioButton(fraPhase);
+        ph->addWidget(optPhs[size_t(i)]);
+        connect(optPhs[size_t(i)], &QRadioButton::clicked, this, [this, i] { optPhs_Click(i); });
+    }
+    controls->addWidget(fraPhase);
+    fraTHD = new QGroupBox(QStringLiteral("THD (%):"), this);
+    auto* th = new QHBoxLayout(fraTHD);
+    th->addWidget(new QLabel(QStringLiteral("Volt:"), fraTHD));
+    lblVthd = new QLabel(QStringLiteral("0.00"), fraTHD);
+    lblVthd->setMinimumWidth(50);
+    lblVthd->setFrameShape(QFrame::StyledPanel);
+    th->addWidget(lblVthd);
+    th->addWidget(new QLabel(QStringLiteral("Curr:"), fraTHD));
+    lblCthd = new QLabel(QStringLiteral("0.00"), fraTHD);
+    lblCthd->setMinimumWidth(50);
+    lblCthd->setFrameShape(QFrame::StyledPanel);
+    th->addWidget(lblCthd);
+    controls->addWidget(fraTHD);
+    cmdMeas = new QPushButton(QStringLiteral("&Meas."), this);
+    connect(cmdMeas, &QPushButton::clicked, this, &frmHMeas::cmdMeas_Click);
+    controls->addWidget(cmdMeas);
+    controls->addStretch(1);
+    body->addLayout(controls);
+
+    fraPreview = new QGroupBox(QStringLiteral("Graph: "), this);
+    auto* pv = new QVBoxLayout(fraPreview);
+    Pego1 = new PlotView(fraPreview);
+    Pego1->setMinimumSize(500, 170);
+    Pego1->setZoomEnabled(true);
+    connect(Pego1, &PlotView::zoomed, this, [this] {
+        if (!m_drawing)
+            setStatus(QStringLiteral("Use 'Z' key or left double click to unzoom..."));
+    });
+    Pego1->customPlot()->installEventFilter(this);
+    pv->addWidget(Pego1);
+    body->addWidget(fraPreview, 3);
+
+    auto* grids = new QHBoxLayout;
+    auto* odd = new QVBoxLayout;
+    lblOdd = new QLabel(QStringLiteral("O&dd Harmonics:"), this);
+    grdOdd = harmonicGrid(this);
+    lblOdd->setBuddy(grdOdd);
+    odd->addWidget(lblOdd);
+    odd->addWidget(grdOdd);
+    auto* even = new QVBoxLayout;
+    lblEven = new QLabel(QStringLiteral("E&ven Harmonics:"), this);
+    grdEven = harmonicGrid(this);
+    lblEven->setBuddy(grdEven);
+    even->addWidget(lblEven);
+    even->addWidget(grdEven);
+    grids->addLayout(odd);
+    grids->addLayout(even);
+    body->addLayout(grids, 2);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(true);
+    outer->addWidget(StatusBar1);
+    setStatus(ZoomHint);
+    resize(640, 720);
+}
+
+void frmHMeas::Form_Load()
+{
+    ui::ShowBusyPointer();
+    for (int i = 0; i < 3; ++i)
+        optPhs[size_t(i)]->setText(QString(QChar(65 + i)));
+    optPhs[0]->setChecked(true);
+    cmbParam->addItems({QStringLiteral("Voltage"), QStringLiteral("Current")});
+    cmbGraph->addItems({QStringLiteral("Bar Chart-Absolute"), QStringLiteral("Bar Chart-Relative"), QStringLiteral("Time Domain")});
+    cmbPrint->addItems({QStringLiteral("Table"), QStringLiteral("Graph")});
+    // The parameter change before a chart kind is chosen draws no chart.
+    cmbParam->setCurrentIndex(0);
+    cmbParam_Click();
+    cmbGraph->setCurrentIndex(0);
+    m_graphChosen = true;
+    cmbGraph_Click();
+    cmbPrint->setCurrentIndex(0);
+    connect(cmbParam, &QComboBox::activated, this, [this] { cmbParam_Click(); });
+    connect(cmbGraph, &QComboBox::activated, this, [this] { cmbGraph_Click(); });
+
+    if (threePhaseMode()) {
+        fraPhase->setEnabled(true);
+        if (splitPhaseSource())
+            optPhs[1]->setEnabled(false);
+    } else {
+        fraPhase->setEnabled(false);
+    }
+    SetupHarmonicGrids();
+    FillHarmonicGrids(tableOf(currentParam()));
+    GraphData(tableOf(currentParam()), currentParam(), cmbGraph->currentIndex());
+    header.title = harmonicTitle(currentParam(), selectedPhase);
+    m_loaded = true;
+    ui::ShowNormalPointer();
+}
+
+HarmParam frmHMeas::currentParam() const
+{
+    return cmbParam->currentIndex() == 1 ? HarmParam::Current : HarmParam::Voltage;
+}
+
+void frmHMeas::setStatus(const QString& text) { StatusBar1->showMessage(text); }
+
+void frmHMeas::report(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Information); }
+
+void frmHMeas::setMeasureEnabled(bool on)
+{
+    cmdMeas->setEnabled(on);
+    mnuMRun->setEnabled(on);
+}
+
+// ------------------------------------------------------------- grids
+
+void frmHMeas::SetupHarmonicGrids()
+{
+    grdOdd->setUpdatesEnabled(false);
+    grdEven->setUpdatesEnabled(false);
+    QStringList odd{QStringLiteral("Fund")}, even;
+    for (int r = 1; r <= 25; ++r) {
+        if (r > 1)
+            odd << QString::number(2 * r - 1);
+        even << QString::number(2 * r);
+    }
+    grdOdd->setVerticalHeaderLabels(odd);
+    grdEven->setVerticalHeaderLabels(even);
+    grdOdd->setUpdatesEnabled(true);
+    grdEven->setUpdatesEnabled(true);
+}
+
+void frmHMeas::FillHarmonicGrids(const HarmonicTable& t)
+{
+    const float fund = t.amplitude[1];
+    const bool relative = fund != 0 && !t.amplitudeMissing[1];
+    for (int r = 1; r <= 25; ++r) {
+        for (int g = 0; g < 2; ++g) {
+            QTableWidget* grid = g == 0 ? grdOdd : grdEven;
+            const size_t h = size_t(g == 0 ? 2 * r - 1 : 2 * r);
+            const bool amp = !t.amplitudeMissing[h];
+            grid->item(r - 1, 0)->setText(amp ? masked(t.amplitude[h], "##0.000") : QString());
+            grid->item(r - 1, 1)->setText(amp && relative ? masked(t.amplitude[h] / (fund / 100.0), "##0.00") : QString());
+            grid->item(r - 1, 2)->setText(t.phaseMissing[h] ? QString() : masked(t.phase[h], "##0.00"));
+        }
+    }
+}
+
+// ------------------------------------------------------------- chart
+
+void frmHMeas::GraphData(const HarmonicTable& table, HarmParam param, int kind)
+{
+    try {
+        const std::optional<HarmonicChart> c =
+            buildHarmonicChart(table, param, kind, QChar(65 + selectedPhase), header.frequency, gGraphSettings);
+        if (!c)
+            return;
+        fraPreview->setTitle(c->caption);
+        m_drawing = true;
+        drawHarmonicChart(*Pego1, *c);
+        m_drawing = false;
+        m_chart = c;
+    } catch (const std::exception& e) {
+        report(QStringLiteral("Error in frmHMEas:GraphData ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// ------------------------------------------------------------- commands
+
+void frmHMeas::cmdMeas_Click()
+{
+    if (m_unloadPending)
+        return;
+    enter();
+    setMeasureEnabled(false);
+    if (linkConfigured()) {
+        const QString err = ReadErrorQueue();
+        if (!err.isEmpty())
+            report(err);
+    }
+    const HarmParam p = currentParam();
+    HarmonicTable& t = tableOf(p);
+    m_acq.acquire(t, p, selectedPhase, header);
+    if (!m_unloadPending) {
+        FillHarmonicGrids(t);
+        GraphData(t, p, cmbGraph->currentIndex());
+        const ThdTexts thd = m_acq.updateThd(selectedPhase);
+        lblVthd->setText(thd.volt);
+        lblCthd->setText(thd.curr);
+    }
+    setMeasureEnabled(true);
+    leave();
+}
+
+void frmHMeas::cmbParam_Click()
+{
+    const HarmParam p = currentParam();
+    FillHarmonicGrids(tableOf(p));
+    if (m_graphChosen)
+        GraphData(tableOf(p), p, cmbGraph->currentIndex());
+    header.title = harmonicTitle(p, selectedPhase);
+}
+
+void frmHMeas::cmbGraph_Click() { GraphData(tableOf(currentParam()), currentParam(), cmbGraph->currentIndex()); }
+
+void frmHMeas::optPhs_Click(int index) { selectedPhase = index; }
+
+void frmHMeas::Unzoom()
+{
+    if (!m_chart)
+        return;
+    m_drawing = true;
+    drawHarmonicChart(*Pego1, *m_chart);
+    m_drawing = false;
+    setStatus(ZoomHint);
+}
+
+bool frmHMeas::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == Pego1->customPlot()) {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            Unzoom();
+            return true;
+        }
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Z) {
+            Unzoom();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmHMeas::Form_Activate()
+{
+    for (int i = 0; i < 3; ++i)
+        if (optPhs[size_t(i)]->isChecked())
+            selectedPhase = i;
+}
+
+void frmHMeas::mnuGraphSetup_Click()
+{
+    frmSetup::showModal(this);
+    if (gDialogResult)
+        GraphData(tableOf(currentParam()), currentParam(), cmbGraph->currentIndex());
+}
+
+void frmHMeas::mnuHelp_Click() { ShowHelpTopic(270); }
+
+// ------------------------------------------------------------- print
+
+QString frmHMeas::PrintTo(QPrinter& printer, QList<PrintedPage>* pages)
+{
+    QString error;
+    if (cmbPrint->currentIndex() == 0) {
+        const QString thd = QStringLiteral("THD Voltage = ") + lblVthd->text() + QStringLiteral(" %")
+                            + QStringLiteral(" THD Current = ") + lblCthd->text() + QStringLiteral(" %");
+        printer.setDocName(gAppTitle + QStringLiteral(" Harmonic Measurement Data"));
+        QList<GridReport> reports;
+        for (QTableWidget* g : {grdOdd, grdEven}) {
+            GridReport r = reportFromGrid(*g);
+            r.header = {{QStringLiteral("Acquisition Date : ") + header.stamp, {}, QStringLiteral("Page #{page}")},
+                        {gManufacturer, {}, {}},
+                        {thd, {}, {}}};
+            r.footer = {{{}, {}, QStringLiteral("Page #{page}")},
+                        {QStringLiteral("Printed on: ")
+                             + programClock().now().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")),
+                         {},
+                         {}}};
+            reports << r;
+        }
+        const QList<PrintedPage> printed = printGridReports(printer, reports, &error);
+        if (pages)
+            *pages = printed;
+    } else if (m_chart) {
+        printer.setDocName(gAppTitle + QStringLiteral(" Harmonic Graph"));
+        printHarmonicChart(*Pego1, printer, *m_chart, currentParam(), gManufacturer, header.stamp,
+                           gGraphSettings.PrintMode, &error);
+        // The time-domain chart keeps its white text on black.
+        if (m_chart->kind == ChartKind::TimeDomain)
+            Pego1->setColours(PlotView::paletteColour(0), PlotView::paletteColour(15));
+    }
+    return error;
+}
+
+void frmHMeas::mnuFPrint_Click()
+{
+    mnuFPrint->setEnabled(false);
+    setStatus(QStringLiteral("Processing print request...Please stand by..."));
+    QPrinter printer;
+    if (!choosePrinter(printer, this)) {
+        mnuFPrint->setEnabled(true);
+        setStatus(QStringLiteral("Print request failed..."));
+        return;
+    }
+    const QString error = PrintTo(printer);
+    mnuFPrint->setEnabled(true);
+    if (!error.isEmpty()) {
+        report(error);
+        setStatus(QStringLiteral("Print request failed..."));
+        return;
+    }
+    setStatus(ReadyText);
+}
+
+// ------------------------------------------------------------- files
+
+bool frmHMeas::WriteHarmonicFile(const QString& path)
+{
+    HarmonicFileData d;
+    d.header = header;
+    d.voltThd = ParseSingle(lblVthd->text());
+    d.currThd = ParseSingle(lblCthd->text());
+    d.table = titleIsCurrent(header.title) ? currTable : voltTable;
+    QString error;
+    if (!writeHarmonicFile(path, d, &error)) {
+        report(error);
+        return false;
+    }
+    return true;
+}
+
+bool frmHMeas::ReadHarmonicFile(const QString& path)
+{
+    const HarmonicFileRead r = readHarmonicFile(path);
+    if (r.stamp)
+        header.stamp = *r.stamp;
+    if (r.title) {
+        header.title = *r.title;
+        const int index = titleIsCurrent(*r.title) ? 1 : 0;
+        cmbParam->setCurrentIndex(index);
+        cmbParam_Click();
+    }
+    if (r.frequency)
+        header.frequency = *r.frequency;
+    const QChar dec = numtext::workstationDecimalChar();
+    if (r.voltThd)
+        lblVthd->setText(numtext::shortestText(*r.voltThd, dec));
+    if (r.currThd)
+        lblCthd->setText(numtext::shortestText(*r.currThd, dec));
+    if (r.title) {
+        HarmonicTable& t = tableOf(currentParam());
+        for (int k = 0; k < r.entries; ++k) {
+            t.amplitude[size_t(k)] = r.amplitude[size_t(k)];
+            t.phase[size_t(k)] = r.phase[size_t(k)];
+            t.amplitudeMissing[size_t(k)] = false;
+            t.phaseMissing[size_t(k)] = false;
+        }
+    }
+    if (!r.ok()) {
+        report(r.error);
+        return false;
+    }
+    FillHarmonicGrids(tableOf(currentParam()));
+    GraphData(tableOf(currentParam()), currentParam(), cmbGraph->currentIndex());
+    return true;
+}
+
+void frmHMeas::mnuFSaveAs_Click()
+{
+    FileDialogOptions o;
+    o.title = QStringLiteral("Save Harmonic Data As ...");
+    o.filter = HmdFilter;
+    o.filterIndex = 1;
+    const std::optional<QString> chosen = dialogs().saveFileName(o);
+    if (!chosen)
+        return;
+    const QString path = withExtension(*chosen, QStringLiteral(".hmd"));
+    if (QFileInfo::exists(path)
+        && !dialogs().askYesNo(QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
+                               gAppTitle, MsgIcon::Question, true))
+        return;
+    WriteHarmonicFile(path);
+}
+
+void frmHMeas::mnuFOpen_Click()
+{
+    FileDialogOptions o;
+    o.title = QStringLiteral("Open Harmonic Data File...");
+    o.filter = HmdFilter;
+    o.filterIndex = 1;
+    const std::optional<QString> chosen = dialogs().openFileName(o);
+    if (!chosen)
+        return;
+    ReadHarmonicFile(withExtension(*chosen, QStringLiteral(".hmd")));
+}
+
+// ------------------------------------------------------------- log
+
+void frmHMeas::logFailed(const QString& description)
+{
+    report(description);
+    m_logging = false;
+    mnuMLog->setText(LogCaption);
+    setStatus(ReadyText);
+}
+
+void frmHMeas::mnuMLog_Click()
+{
+    if (m_logging) {
+        m_logging = false;
+        mnuMLog->setText(LogCaption);
+        return;
+    }
+    if (m_unloadPending)
+        return;
+    m_logging = true;
+    mnuMLog->setText(StopCaption);
+    const HarmParam param = currentParam();
+    enter();
+    const LogSettingRec& rec = gLogSettings[1];
+    HarmonicLogFormat fmt;
+    fmt.stamp = rec.Stamp;
+    fmt.phaseAngles = rec.Enabled;
+    fmt.decimalChar = decimalChar();
+    fmt.separator = fieldSeparator();
+    QStringList first;
+    if (rec.Mode == LogFileMode::Overwrite)
+        first << creationLine(programClock().now(), rec.Comment) << headerLine(harmonicLogColumns(fmt), fmt.separator);
+    MeasurementLog log;
+    QString error;
+    if (!log.open(rec.FileName, rec.Mode, first, &error)) {
+        logFailed(error);
+        leave();
+        return;
+    }
+    Clock& clock = programClock();
+    while (m_logging && !m_unloadPending) {
+        clock.processEvents();
+        const quint32 started = clock.tickMs();
+        for (int p = 0; p < 3 && !m_unloadPending; ++p) {
+            if (!gLogSettings[1].Phase[size_t(p)])
+                continue;
+            HarmonicTable& t = tableOf(param);
+            m_acq.acquire(t, param, p, header);
+            // Stamp and angles are read afresh for each line.
+            fmt.stamp = gLogSettings[1].Stamp;
+            fmt.phaseAngles = gLogSettings[1].Enabled;
+            if (!log.writeLine(formatHarmonicLogLine(t, p, clock.now(), fmt), &error)) {
+                log.close();
+                logFailed(error);
+                leave();
+                return;
+            }
+            if (m_unloadPending)
+                break;
+            FillHarmonicGrids(t);
+            GraphData(t, param, cmbGraph->currentIndex());
+        }
+        if (m_logging && !m_unloadPending) {
+            setStatus(QStringLiteral("Counting down Acquisition Interval..."));
+            const double took = double(quint32(clock.tickMs() - started)) / 1000.0;
+            Wait(gLogSettings[1].Interval - took);
+        }
+    }
+    log.close();
+    if (!m_unloadPending)
+        setStatus(ReadyText);
+    leave();
+}
+
+// ------------------------------------------------------------- lifetime
+
+void frmHMeas::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    unload();
+}
+
+bool frmHMeas::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate && !m_unloadPending && m_loaded)
+        Form_Activate();
+    return QWidget::event(e);
+}
+
+void frmHMeas::unload()
+{
+    if (m_unloadPending)
+        return;
+    m_unloadPending = true;
+    // A running log stops after its present acquisition; the window stays
+    // in memory, hidden, until that handler has returned.
+    m_logging = false;
+    hide();
+    if (m_busy == 0) {
+        emit unloaded();
+        deleteLater();
+    }
+}
+
+void frmHMeas::leave()
+{
+    if (--m_busy == 0 && m_unloadPending) {
+        emit unloaded();
+        deleteLater();
+    }
+}
