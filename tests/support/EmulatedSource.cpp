@@ -509,6 +509,8 @@ const QList<Row>& table()
 {
     static const QList<Row> rows = [] {
         QList<Row> all = coreRows();
+        all += traceRows();
+        all += traceReadoutRows();
         return all;
     }();
     return rows;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWaitCondition>
+#include "EmulatorTraceState.h"
 #include <array>
 #include <functional>
 
@@ -111,6 +112,7 @@ public:
         QString displayText;                          // disp:text, quotes removed
         bool displayOn = true;                        // disp:wind:stat
         QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
+        EmulatedTrace trace;                          // waveform acquisition and record
 
         State();
     };

@@ -207,6 +207,8 @@ inline QString lanSetting(Ctx& c, const char* user, const char* ncon)
 
 // The row sets; the parser tries them in this order (first match wins).
 const QList<Row>& coreRows();
+const QList<Row>& traceRows();
+const QList<Row>& traceReadoutRows();  // after any fuller measurement rows
 // Each further set lives in its own file and is joined in allRows().
 
 }  // namespace emu

@@ -1,0 +1,177 @@
+// The emulated source's waveform acquisition: sample interval, trigger
+// offset, trigger synchronisation, the start of a capture ("init:seq3") and
+// the fetch of a record's blocks ("fetc:arr:volt?" / "fetc:arr:curr?" with
+// an optional "<offset>,<blocks>"), in both array modes. The reply is one
+// line like any other, so the split-reply fault and the raw-line override
+// (a reply cut short) apply to it; the tests build cut replies with
+// emu::traceBlockReply.
+//
+// traceReadoutRows() answers the scalar readouts the trace window reads
+// ("fetc:volt:ac?", distortion, crest factor, power factor, power, DC
+// values) with made-up numbers; set it after any fuller measurement rows,
+// whose answers then win.
+#include "EmulatorRows.h"
+#include "EmulatorTraceState.h"
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+namespace emu {
+
+double sweepIntervalSeconds(const QString& setting)
+{
+    const QString s = setting.trimmed().toUpper();
+    if (s.isEmpty() || s == QLatin1String("MIN") || s == QLatin1String("MINIMUM"))
+        return 1.04e-5;
+    if (s == QLatin1String("MAX") || s == QLatin1String("MAXIMUM"))
+        return 1.04e-4;
+    bool ok = false;
+    const double v = s.toDouble(&ok);
+    return ok ? v : 1.04e-5;
+}
+
+QByteArray traceBlockReply(const QVector<float>& record, int offset, int blocks, bool ascii)
+{
+    QByteArray data;
+    for (int k = offset * 256; k < (offset + blocks) * 256 && k < record.size(); ++k) {
+        quint32 bits;
+        const float v = record.at(k);
+        std::memcpy(&bits, &v, sizeof bits);
+        if (ascii) {
+            data += QByteArray::number(bits, 16).toUpper().rightJustified(8, '0');
+        } else {
+            char b[4];
+            qToBigEndian(bits, b);
+            data += QByteArray(b, 4);
+        }
+    }
+    const QByteArray count = QByteArray::number(data.size());
+    return "#" + QByteArray::number(count.size()) + count + data;
+}
+
+namespace {
+
+void capture(State& s)
+{
+    EmulatedTrace& t = s.trace;
+    if (t.fixedRecord)
+        return;
+    const double dt = sweepIntervalSeconds(s.sweepInterval);
+    const bool dc = s.out.mode == QLatin1String("DC");
+    const bool acdc = s.out.mode == QLatin1String("ACDC");
+    const double w = 2 * M_PI * s.out.frequency;
+    for (int p = 0; p < 3; ++p) {
+        const Phase& ph = s.out.phases[size_t(p)];
+        QVector<float> v(4096), i(4096);
+        for (int k = 0; k < 4096 && s.out.outputOn; ++k) {
+            const double x = w * k * dt + ph.phase * M_PI / 180.0;
+            const double sv = ph.acVolt * M_SQRT2 * std::sin(x);
+            const double si = ph.current * M_SQRT2 * std::sin(x - M_PI / 6);
+            v[k] = float(dc ? ph.dcVolt : acdc ? sv + ph.dcVolt : sv);
+            i[k] = float(dc ? ph.current : si);
+        }
+        t.volt[size_t(p)] = v;
+        t.curr[size_t(p)] = i;
+    }
+}
+
+QString fetchArray(Ctx& c, bool current)
+{
+    int offset = 0, blocks = 16;
+    if (!c.params.isEmpty()) {
+        double o, b;
+        if (!c.number(o, 0) || !c.number(b, 1))
+            return QString();
+        if (o != int(o) || b != int(b) || o < 0 || b < 1 || o + b > 16)
+            return c.fail(-222, "Data out of range");
+        offset = int(o);
+        blocks = int(b);
+    }
+    const bool ascii = c.s.arrayMode == QLatin1String("ASC");
+    if (ascii && blocks > 8)
+        return c.fail(-221, "Settings conflict");
+    EmulatedTrace& t = c.s.trace;
+    if (t.volt[0].isEmpty())
+        capture(c.s);
+    ++t.fetches;
+    const int p = c.s.out.selected;
+    return QString::fromLatin1(traceBlockReply(current ? t.curr[size_t(p)] : t.volt[size_t(p)], offset, blocks, ascii));
+}
+
+}  // namespace
+
+const QList<Row>& traceRows()
+{
+    static const QList<Row> rows = {
+        {"SENSe:SWEep:TINTerval?", NoArgs, [](Ctx& c) { return fmt(sweepIntervalSeconds(c.s.sweepInterval)); }},
+        {"SENSe:SWEep:OFFSet?", NoArgs, [](Ctx& c) { return c.s.trace.sweepOffset; }},
+        {"SENSe:SWEep:OFFSet", Args, [](Ctx& c) {
+             double v;
+             if (c.number(v))
+                 c.s.trace.sweepOffset = c.param.trimmed();
+             return QString();
+         }},
+        {"TRIGger:SYNChronize:SOURce?", NoArgs, [](Ctx& c) { return c.s.trace.syncSource; }},
+        {"TRIGger:SYNChronize:SOURce", Args, [](Ctx& c) {
+             const int i = c.choice({"IMMediate", "PHASe", "BUS", "EXTernal"});
+             if (i >= 0)
+                 c.s.trace.syncSource = QStringList{"IMM", "PHAS", "BUS", "EXT"}.at(i);
+             return QString();
+         }},
+        {"TRIGger:SYNChronize:PHASe?", NoArgs, [](Ctx& c) { return fmt(c.s.trace.syncPhase); }},
+        {"TRIGger:SYNChronize:PHASe", Args, [](Ctx& c) {
+             double v;
+             if (!c.number(v))
+                 return QString();
+             if (v < 0 || v > 360)
+                 return c.fail(-222, "Data out of range");
+             c.s.trace.syncPhase = v;
+             return QString();
+         }},
+        {"TRIGger:ACQuire:SOURce?", NoArgs, [](Ctx& c) { return c.s.trace.acqSource; }},
+        {"TRIGger:ACQuire:SOURce", Args, [](Ctx& c) {
+             const int i = c.choice({"IMMediate", "SYNChronize", "BUS", "EXTernal"});
+             if (i >= 0)
+                 c.s.trace.acqSource = QStringList{"IMM", "SYNC", "BUS", "EXT"}.at(i);
+             return QString();
+         }},
+        {"INITiate[:IMMediate]:SEQ3", NoArgs, [](Ctx& c) {
+             ++c.s.trace.starts;
+             capture(c.s);
+             return QString();
+         }},
+        {"FETCh:ARRay:VOLTage?", Args, [](Ctx& c) { return fetchArray(c, false); }},
+        {"FETCh:ARRay:CURRent?", Args, [](Ctx& c) { return fetchArray(c, true); }},
+        {"FETCh[:SCALar]:VOLTage:HARMonic:THD?", NoArgs, [](Ctx& c) {
+             return fmt(c.s.out.outputOn ? 1.2 : 0.0);
+         }},
+        {"FETCh[:SCALar]:CURRent:HARMonic:THD?", NoArgs, [](Ctx& c) {
+             return fmt(c.s.out.outputOn ? 3.4 : 0.0);
+         }},
+    };
+    return rows;
+}
+
+const QList<Row>& traceReadoutRows()
+{
+    // Made-up readings of the selected phase: the programmed voltage and
+    // current limit with the output on, else 0.
+    static const QList<Row> rows = {
+        {"FETCh[:SCALar]:VOLTage:DC?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? c.sel().dcVolt : 0.0); }},
+        {"MEASure[:SCALar]:VOLTage:DC?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? c.sel().dcVolt : 0.0); }},
+        {"FETCh[:SCALar]:VOLTage[:AC]?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? c.sel().acVolt : 0.0); }},
+        {"FETCh[:SCALar]:CURRent:CREStfactor?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? 1.414 : 0.0); }},
+        {"FETCh[:SCALar]:CURRent:DC?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? c.sel().current : 0.0); }},
+        {"FETCh[:SCALar]:CURRent[:AC]?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? c.sel().current : 0.0); }},
+        {"FETCh[:SCALar]:POWer:DC?", NoArgs, [](Ctx& c) {
+             return fmt(c.s.out.outputOn ? c.sel().dcVolt * c.sel().current : 0.0);
+         }},
+        {"FETCh[:SCALar]:POWer[:AC]:PFACtor?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? 0.866 : 1.0); }},
+        {"FETCh[:SCALar]:POWer[:AC][:REAL]?", NoArgs, [](Ctx& c) {
+             return fmt(c.s.out.outputOn ? c.sel().acVolt * c.sel().current * 0.866 : 0.0);
+         }},
+    };
+    return rows;
+}
+
+}  // namespace emu
