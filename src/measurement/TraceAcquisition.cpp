@@ -60,8 +60,8 @@ TraceTimeouts& TraceTransferTimeouts()
 
 int SerialReplyTimeoutMs(int bytes, int baud)
 {
-    // Ten bits a character (start, eight data bits, stop), twice over.
-    const double ms = 2.0 * bytes * 10.0 * 1000.0 / std::max(baud, 1);
+    // Ten bits a character: start, eight data bits, stop.
+    const double ms = TraceTransferTimeouts().serialFactor * bytes * 10.0 * 1000.0 / std::max(baud, 1);
     return TraceTransferTimeouts().serialFloorMs + int(std::min(ms, 600000.0));
 }
 

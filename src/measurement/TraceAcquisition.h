@@ -47,7 +47,8 @@ TraceSetup CurrentTraceSetup();
 struct TraceTimeouts {
     int gpibMs = 3000;        // the board's time-out for the fetch is 3 s as well
     int lanMs = 6000;
-    int serialFloorMs = 2000; // plus twice the time the reply's bytes take at the baud rate
+    int serialFloorMs = 2000; // plus serialFactor times what the reply's bytes take at the baud rate
+    double serialFactor = 2.0;
     int drainMs = 2000;       // the longest the serial input is drained afterwards
 };
 TraceTimeouts& TraceTransferTimeouts();

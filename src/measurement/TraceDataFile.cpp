@@ -53,10 +53,10 @@ void writeFile(RecordWriter& w, const TraceState& st, std::optional<TraceParam> 
     }
 }
 
-// "Error in line 12: ..." from the reader's failure.
+// The reader's failure (which names the line and field) and the item read.
 QString readError(const RecordReader& r, const QString& what)
 {
-    return QStringLiteral("The trace file cannot be read (line %1, %2): %3").arg(r.line()).arg(what, r.error());
+    return QStringLiteral("The trace file cannot be read (%1): %2").arg(what, r.error());
 }
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "EmulatorRows.h"
 #include "EmulatorTraceState.h"
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,14 +21,17 @@ namespace emu {
 
 double sweepIntervalSeconds(const QString& setting)
 {
+    // The digitiser samples at whole multiples of 10.4 us, the nearest to
+    // the interval asked for.
+    constexpr double base = 1.04e-5;
     const QString s = setting.trimmed().toUpper();
     if (s.isEmpty() || s == QLatin1String("MIN") || s == QLatin1String("MINIMUM"))
-        return 1.04e-5;
+        return base;
     if (s == QLatin1String("MAX") || s == QLatin1String("MAXIMUM"))
-        return 1.04e-4;
+        return 30 * base;
     bool ok = false;
     const double v = s.toDouble(&ok);
-    return ok ? v : 1.04e-5;
+    return ok ? std::clamp(std::round(v / base), 1.0, 30.0) * base : base;
 }
 
 QByteArray traceBlockReply(const QVector<float>& record, int offset, int blocks, bool ascii)
