@@ -41,11 +41,10 @@ WaveformGraphSetup::WaveformGraphSetup(const QString& name, QWidget* parent) : Q
                     optScale_Click(index);
             });
         }
-        optScale[size_t(2 * q)]->setChecked(true);
         auto* t = new QLineEdit(designMaxima[q], box);
         t->setObjectName(QStringLiteral("txtScale_%1").arg(q));
-        t->setEnabled(false);
         txtScale[size_t(q)] = t;
+        optScale[size_t(2 * q)]->setChecked(true);
         layout->addWidget(t, 1, 1);
         connect(t, &QLineEdit::returnPressed, this, [this, q] { txtScale_Enter(q); });
         column->addWidget(box);
