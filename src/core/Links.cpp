@@ -104,8 +104,11 @@ void LanLink::connectTo(const QString& host, quint16 port)
 {
     if (!m_socket) {
         m_socket = std::make_unique<QTcpSocket>();
-        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this] { m_error = true; });
+        // Options only reach a socket that exists: set once connected, so a
+        // command and the query right after it do not wait for each other.
+        QTcpSocket* s = m_socket.get();
+        QObject::connect(s, &QAbstractSocket::connected, [s] { s->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     }
     m_error = false;
     m_socket->connectToHost(host, port);

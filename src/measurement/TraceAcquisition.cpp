@@ -132,16 +132,22 @@ void busy(const TraceHooks& h, bool on)
         h.busy(on);
 }
 
-// Puts the board's and the LAN reply time-outs back however the transfer ends.
+// Puts the board's and the LAN reply time-outs back once the fetch is over,
+// however it ends, so the queries after it wait as long as any other.
 struct TimeoutRestore {
     TraceLink link;
-    ~TimeoutRestore()
+    bool done = false;
+    void restore()
     {
+        if (done)
+            return;
+        done = true;
         if (link == TraceLink::Gpib)
             gpib::ibtmo(gGpibBoard, gpib::T1s);
         else if (link == TraceLink::Lan)
             SetLanTimeout(1000);
     }
+    ~TimeoutRestore() { restore(); }
 };
 
 // Whatever is still waiting from an earlier exchange is thrown away, so it
@@ -191,6 +197,7 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
 {
     const TraceTimeouts& t = TraceTransferTimeouts();
     const int length = TraceReplyLength(s.bufferSize, s.form);
+    TimeoutRestore restore{s.link};
     BlockResult r;
     switch (s.link) {
     case TraceLink::Gpib:
@@ -203,6 +210,7 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
             return r;
         }
         r = ReadDefiniteBlock(t.gpibMs);
+        restore.restore();
         break;
     case TraceLink::Lan:
         SetLanTimeout(t.lanMs);
@@ -210,6 +218,7 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
         SendCommand(0, query);
         Wait(0.5);
         r = ReadDefiniteBlock(t.lanMs);
+        restore.restore();
         break;
     default: {
         discardPendingInput(s.link);
@@ -353,7 +362,6 @@ TraceCaptureOutcome AcquirePhaseTrace(const TraceSetup& s, const TraceCapture& c
         say(h, QStringLiteral("Ready..."));
         return o;
     }
-    const TimeoutRestore restore{s.link};
     try {
         o = captureOverLink(s, c, out, h, o);
     } catch (const RuntimeError& e) {

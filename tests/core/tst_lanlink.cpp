@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QTcpSocket>
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
@@ -60,6 +61,14 @@ private slots:
         QCOMPARE(InitInterface(3, port, 0, text), -1);
         QVERIFY(!gLanConnected);
         QCOMPARE(text, QString("Trapped Error: Ethernet connection failed.\r\nInterface will be set to No Connection."));
+    }
+
+    // Small writes go out at once: a command and the query after it do not
+    // wait for the source's acknowledgement of the command.
+    void linkSendsWithoutDelay()
+    {
+        connectLink();
+        QCOMPARE(ports().Winsock1.socket()->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
     }
 
     void queryRepliesAndTrace()

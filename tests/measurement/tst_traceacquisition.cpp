@@ -152,8 +152,13 @@ private slots:
         for (int k = 0; k < 4096; ++k)
             QCOMPARE(out[size_t(k)], rec[k]);
         if (link == Link::Gpib) {
-            // The fetch ran with the board at 3 s and left it at 1 s.
-            QVERIFY(bus->calls().contains("ibtmo 0 12"));
+            // The fetch ran with the board at 3 s, which went back to 1 s
+            // before the closing commands.
+            const QStringList calls = bus->calls();
+            const int slow = int(calls.indexOf("ibtmo 0 12"));
+            const int back = int(calls.indexOf("ibtmo 0 11", slow));
+            QVERIFY(slow >= 0 && back > slow);
+            QVERIFY(back < calls.indexOf(QRegularExpression("^Send 0 1 \\*cls.*")));
             QCOMPARE(bus->boardTimeoutCode(0), 11);
         }
         if (link == Link::Lan)
