@@ -120,6 +120,8 @@ namespace {
 
 QString phaseText(int phase) { return QString(PhaseLetter(phase)); }
 
+QString StoppedByOperator() { return QStringLiteral("The transfer was stopped by the operator."); }
+
 void say(const TraceHooks& h, const QString& text)
 {
     if (h.status)
@@ -225,9 +227,13 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
         SendCommand(0, query);
         if (h.clearAbort)
             h.clearAbort();
-        r = ReadDefiniteBlock(SerialReplyTimeoutMs(length, s.serialBaud), [&h] {
-            return h.abortRequested && h.abortRequested();
+        bool stopped = false;
+        r = ReadDefiniteBlock(SerialReplyTimeoutMs(length, s.serialBaud), [&h, &stopped] {
+            stopped = h.abortRequested && h.abortRequested();
+            return stopped;
         });
+        if (stopped && !r.complete)
+            r.error = StoppedByOperator();
         programClock().processEvents();
         break;
     }
@@ -257,8 +263,10 @@ TraceCaptureOutcome failed(TraceCaptureOutcome o, const TraceHooks& h, int phase
     o.status = TraceCaptureOutcome::Status::Failed;
     o.error = why;
     busy(h, false);
-    dialogs().message("The waveform record of phase " + phaseText(phase) + " could not be read:\r\n" + why, gAppTitle,
-                      MsgIcon::Information);
+    // The operator who pressed Abort needs no box to tell him.
+    if (why != StoppedByOperator())
+        dialogs().message("The waveform record of phase " + phaseText(phase) + " could not be read:\r\n" + why,
+                          gAppTitle, MsgIcon::Information);
     say(h, QStringLiteral("Error transfering waveform data!"));
     return o;
 }

@@ -326,6 +326,9 @@ private slots:
         QVERIFY(cleared);
         QCOMPARE(asked, 3);
         QVERIFY(!o.ok());
+        QCOMPARE(o.error, QString("The transfer was stopped by the operator."));
+        QVERIFY(dlg->messages().isEmpty());
+        QCOMPARE(seen.status.last(), QString("Error transfering waveform data!"));
         QCOMPARE(out[0], 1.0f);
     }
 
