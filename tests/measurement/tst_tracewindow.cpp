@@ -188,6 +188,11 @@ private slots:
         QCOMPARE(w->statusText(), QString("Ready..."));
         QVERIFY(w->buttons.value("tb-wavemeas")->isEnabled());
         QVERIFY(w->st.paramClickEnabled);
+        const QByteArray shots = qgetenv("TORVIMO_SHOT_DIR");
+        if (!shots.isEmpty()) {
+            w->resize(1000, 600);
+            w->grab().save(QString::fromLocal8Bit(shots) + "/trace_both.png");
+        }
         const float vmax = w->st.voltMax;
         w->ClearTraceGraph();
         QVERIFY(std::all_of(w->st.both.begin(), w->st.both.end(), [](float v) { return v == 0; }));
