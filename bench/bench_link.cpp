@@ -71,11 +71,11 @@ int main(int argc, char** argv)
     gCmdDelay = 0;
     SetLanTimeout(1000);
     QString text = "127.0.0.1";
-    if (InitInterface(3, port, 0, text) < 0) {
+    if (InitInterface(LinkKind::Lan, port, 0, text) < 0) {
         std::fprintf(stderr, "could not reach the emulated source: %s\n", qPrintable(text));
         return 1;
     }
-    gInterfaceType = 3;
+    gInterfaceType = LinkKind::Lan;
 
     Query(0, "freq?", 1);  // warm up
     QElapsedTimer t;

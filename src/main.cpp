@@ -1,11 +1,17 @@
 #include <QApplication>
 #include <mainwindow/frmMain.h>
+#include <measurement/MeasurementWindows.h>
+#include <waveforms/WaveformWindows.h>
+#include <transients/TransientsWindows.h>
 #include <measurement/TraceWindows.h>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvimo");
+    RegisterWaveformWindows();
+    RegisterTransientsWindows();
+    RegisterMeasurementWindows();
     RegisterTraceWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))

@@ -43,11 +43,11 @@ Pull pullBytes(QByteArray& into, qint64 wanted)
 {
     LinkPorts& p = ports();
     switch (gInterfaceType) {
-    case 1:
-        if (p.Comm1.inBufferCount() > 0)
-            into += p.Comm1.input();
+    case LinkKind::Rs232:
+        if (p.serialPort.inBufferCount() > 0)
+            into += p.serialPort.input();
         return Pull::More;
-    case 2: {
+    case LinkKind::Gpib: {
         QByteArray buffer(int(qBound(qint64(64), wanted, qint64(1) << 20)), '\0');
         gpib::Receive(gGpibBoard, gpib::Addr4882_t(gGpibAddress), buffer, gpib::STOPend);
         if (gpib::ibsta & gpib::ERR)
@@ -55,12 +55,12 @@ Pull pullBytes(QByteArray& into, qint64 wanted)
         into += buffer.left(int(qBound(0L, gpib::ibcntl, long(buffer.size()))));
         return (gpib::ibsta & gpib::END) ? Pull::Ended : Pull::More;
     }
-    case 3:
-        if (p.Winsock1.state() != 7)
+    case LinkKind::Lan:
+        if (p.lanSocket.state() != LanState::Connected)
             return Pull::Failed;
-        p.Winsock1.waitForData(1);
-        if (p.Winsock1.bytesReceived() > 0)
-            into += p.Winsock1.getData();
+        p.lanSocket.waitForData(1);
+        if (p.lanSocket.bytesReceived() > 0)
+            into += p.lanSocket.getData();
         return Pull::More;
     default:
         return Pull::Failed;
@@ -115,7 +115,7 @@ BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop)
     r.complete = arrived == header.count;
     if (!r.complete)
         r.error = QString("The data block was cut short: %1 of %2 bytes arrived.").arg(arrived).arg(header.count);
-    else if (gInterfaceType == 2 && last == Pull::More)
+    else if (gInterfaceType == LinkKind::Gpib && last == Pull::More)
         finishGpibMessage();
     return r;
 }

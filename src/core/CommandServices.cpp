@@ -14,6 +14,7 @@
 namespace {
 bool g_queryEntry = false;
 bool g_rawSending = false;
+bool g_closing = false;
 
 constexpr int GpibReplyBuffer = 2048;
 
@@ -28,12 +29,12 @@ void traceCommand(const QString& cmd)
 void discardPendingInput()
 {
     LinkPorts& p = ports();
-    if (gInterfaceType == 1) {
-        if (p.Comm1.inBufferCount() > 0)
-            p.Comm1.input();
-    } else if (gInterfaceType == 3) {
-        if (p.Winsock1.state() == 7 && p.Winsock1.bytesReceived() > 0)
-            p.Winsock1.getData();
+    if (gInterfaceType == LinkKind::Rs232) {
+        if (p.serialPort.inBufferCount() > 0)
+            p.serialPort.input();
+    } else if (gInterfaceType == LinkKind::Lan) {
+        if (p.lanSocket.state() == LanState::Connected && p.lanSocket.bytesReceived() > 0)
+            p.lanSocket.getData();
     }
 }
 
@@ -42,13 +43,13 @@ gpib::Addr4882_t gpibAddress(int offset) { return gpib::Addr4882_t(gGpibAddress 
 QByteArray ascii(const QString& s) { return s.toLatin1(); }
 
 // Processes window events while the serial output still holds bytes;
-// false when tmrRSSend ran out first.
+// false when the serial send timer ran out first.
 bool waitSerialDrained()
 {
     LinkPorts& p = ports();
-    while (p.tmrRSSend.running() && p.Comm1.outBufferCount() > 0)
+    while (p.serialSendTimer.running() && p.serialPort.outBufferCount() > 0)
         programClock().processEvents();
-    return p.tmrRSSend.running() || p.Comm1.outBufferCount() == 0;
+    return p.serialSendTimer.running() || p.serialPort.outBufferCount() == 0;
 }
 }
 
@@ -78,22 +79,30 @@ void Wait(double s)
     }
 }
 
+void SetProgramClosing(bool closing) { g_closing = closing; }
+
+bool ProgramClosing() { return g_closing; }
+
+bool TrafficRefused() { return g_closing || (gInterfaceType == LinkKind::Lan && ports().lanSocket.lost()); }
+
 bool SerialSend(const QString& cmd)
 {
-    if (gInterfaceType == 1) {
+    if (g_closing)
+        return true;
+    if (gInterfaceType == LinkKind::Rs232) {
         LinkPorts& p = ports();
         try {
-            p.tmrRSSend.start(cmd.size() > 100 ? 2000 : 1000);
-            if (!p.Comm1.isOpen())
-                p.Comm1.open();
+            p.serialSendTimer.start(cmd.size() > 100 ? 2000 : 1000);
+            if (!p.serialPort.isOpen())
+                p.serialPort.open();
             if (!waitSerialDrained())
                 return true;
-            p.Comm1.output(ascii(cmd) + '\n');
+            p.serialPort.output(ascii(cmd) + '\n');
             if (!waitSerialDrained())
                 return true;
-            p.tmrRSSend.stop();
+            p.serialSendTimer.stop();
         } catch (const RuntimeError& e) {
-            p.tmrRSSend.stop();
+            p.serialSendTimer.stop();
             dialogs().message(e.description, gAppTitle, MsgIcon::Information);
             return true;
         }
@@ -105,26 +114,28 @@ bool SerialSend(const QString& cmd)
 
 bool SerialSendRaw(const QByteArray& data)
 {
-    if (gInterfaceType == 1 && !g_rawSending) {
+    if (g_closing)
+        return true;
+    if (gInterfaceType == LinkKind::Rs232 && !g_rawSending) {
         LinkPorts& p = ports();
         g_rawSending = true;
         try {
-            p.tmrRSSend.start(data.size() > 100 ? 2000 : 1000);
-            if (!p.Comm1.isOpen())
-                p.Comm1.open();
+            p.serialSendTimer.start(data.size() > 100 ? 2000 : 1000);
+            if (!p.serialPort.isOpen())
+                p.serialPort.open();
             if (!waitSerialDrained()) {
                 g_rawSending = false;
                 return true;
             }
-            p.Comm1.output(data);
+            p.serialPort.output(data);
             if (!waitSerialDrained()) {
                 g_rawSending = false;
                 return true;
             }
-            p.tmrRSSend.stop();
+            p.serialSendTimer.stop();
             g_rawSending = false;
         } catch (const RuntimeError&) {
-            p.tmrRSSend.stop();
+            p.serialSendTimer.stop();
             g_rawSending = false;
             return true;
         }
@@ -137,21 +148,23 @@ bool SerialSendRaw(const QByteArray& data)
 }
 
 // Sends one command on the link in use; true when the send itself failed
-// (a serial line that did not leave, a GPIB send with ERR set). On GPIB the
-// checked command goes out with a trailing blank.
+// (a serial line that did not leave, a GPIB send with ERR set, a LAN
+// connection that is gone). On GPIB the checked command goes out with a
+// trailing blank.
 static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank)
 {
     switch (gInterfaceType) {
-    case 1:
+    case LinkKind::Rs232:
         return SerialSend(cmd);
-    case 2:
+    case LinkKind::Gpib:
         if (lockFrontPanel)
             ui::EnsureFrontPanelLocked();
         gpib::Send(gGpibBoard, gpibAddress(offset), ascii(gpibBlank ? cmd + " " : cmd), gpib::NLend);
         DelayMs(gCmdDelay);
         return (gpib::ibsta & gpib::ERR) != 0;
-    case 3:
-        LanSend(ports().Winsock1, cmd);
+    case LinkKind::Lan:
+        if (!LanSend(ports().lanSocket, cmd))
+            return true;
         DelayMs(gCmdDelay);
         return false;
     default:
@@ -161,7 +174,7 @@ static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool
 
 void SendCommand(int offset, const QString& cmd)
 {
-    if (gQueryBusy)
+    if (gQueryBusy || TrafficRefused())
         return;
     traceCommand(cmd);
     sendByLink(offset, cmd, true, false);
@@ -169,7 +182,7 @@ void SendCommand(int offset, const QString& cmd)
 
 void SendCommandUntraced(int offset, const QString& cmd)
 {
-    if (gQueryBusy)
+    if (gQueryBusy || TrafficRefused())
         return;
     sendByLink(offset, cmd, false, false);
 }
@@ -178,13 +191,20 @@ QString SendCommandChecked(int offset, const QString& cmd)
 {
     if (gQueryBusy)
         return QStringLiteral("Query in progress, command aborted");
+    // Refused traffic is never reported as a command the source took.
+    if (g_closing)
+        return QStringLiteral("Program closing, command aborted");
+    if (TrafficRefused())
+        return QStringLiteral("ERROR: LAN connection lost.");
     traceCommand(cmd);
     QString result;
     if (sendByLink(offset, cmd, true, true)) {
-        if (gInterfaceType == 1)
+        if (gInterfaceType == LinkKind::Rs232)
             result = QStringLiteral("ERROR: RS232 command send failure.");
-        else if (gInterfaceType == 2)
+        else if (gInterfaceType == LinkKind::Gpib)
             result = QStringLiteral("ERROR: IEEE command send failure.");
+        else if (gInterfaceType == LinkKind::Lan)
+            result = QStringLiteral("ERROR: LAN connection lost.");
     }
     const QString errors = ReadErrorQueue();
     if (!errors.isEmpty())
@@ -199,20 +219,20 @@ static QString queryRs232(const QString& cmd, int tmo)
     gQueryBusy = true;
     QByteArray reply;
     const qint64 interval = qint64(tmo) * 1000;
-    p.Timer1.start(interval);
-    while (p.Timer1.running() && p.Comm1.inBufferCount() == 0)
+    p.replyTimer.start(interval);
+    while (p.replyTimer.running() && p.serialPort.inBufferCount() == 0)
         programClock().processEvents();
-    if (!p.Timer1.running() && p.Comm1.inBufferCount() == 0)
+    if (!p.replyTimer.running() && p.serialPort.inBufferCount() == 0)
         return QString();
-    p.Timer1.stop();
-    p.Timer1.start(interval);
-    while (p.Comm1.inBufferCount() > 0 || (p.Timer1.running() && !reply.contains('\n'))) {
-        reply += p.Comm1.input();
+    p.replyTimer.stop();
+    p.replyTimer.start(interval);
+    while (p.serialPort.inBufferCount() > 0 || (p.replyTimer.running() && !reply.contains('\n'))) {
+        reply += p.serialPort.input();
         if (reply.startsWith('\n'))
             reply.remove(0, 1);
         programClock().processEvents();
     }
-    p.Timer1.stop();
+    p.replyTimer.stop();
     int i = reply.indexOf('\n');
     if (i >= 0)
         reply.truncate(i);
@@ -268,17 +288,21 @@ static QString queryGpib(int offset, const QString& cmd, int tmo)
 
 static QString queryLan(const QString& cmd, int tmo)
 {
-    LanSend(ports().Winsock1, cmd);
+    if (!LanSend(ports().lanSocket, cmd))
+        return QString();
     gQueryBusy = true;
     if (gCmdDelay > 0)
         DelayMs(gCmdDelay);
     if (tmo > 1)
         SetLanTimeout(tmo * 1000);
-    return LanReceive(ports().Winsock1);
+    return LanReceive(ports().lanSocket);
 }
 
 QString Query(int offset, const QString& cmd, int tmo)
 {
+    // Nothing is traced or sent; a query already waiting keeps its flags.
+    if (TrafficRefused())
+        return QString();
     if (g_queryEntry) {
         g_queryEntry = false;
         gQueryBusy = false;
@@ -290,14 +314,14 @@ QString Query(int offset, const QString& cmd, int tmo)
     try {
         discardPendingInput();
         switch (gInterfaceType) {
-        case 1:
+        case LinkKind::Rs232:
             if (offset == 0)
                 reply = queryRs232(cmd, tmo);
             break;
-        case 2:
+        case LinkKind::Gpib:
             reply = queryGpib(offset, cmd, tmo);
             break;
-        case 3:
+        case LinkKind::Lan:
             reply = queryLan(cmd, tmo);
             break;
         default:
@@ -310,10 +334,20 @@ QString Query(int offset, const QString& cmd, int tmo)
                           gAppTitle, MsgIcon::Information);
         reply.clear();
     }
+    reply = WithoutLineEnd(reply);
     if (gMonitorResponses)
         TraceLine("<-- " + reply);
     g_queryEntry = false;
     gQueryBusy = false;
+    return reply;
+}
+
+QString WithoutLineEnd(QString reply)
+{
+    qsizetype n = reply.size();
+    while (n > 0 && (reply[n - 1] == QLatin1Char('\n') || reply[n - 1] == QLatin1Char('\r')))
+        --n;
+    reply.truncate(n);
     return reply;
 }
 
@@ -332,5 +366,6 @@ void ResetCommandServicesForTests()
 {
     g_queryEntry = false;
     g_rawSending = false;
+    g_closing = false;
     gQueryBusy = false;
 }

@@ -13,6 +13,10 @@ QString SendCommandChecked(int offset, const QString& cmd);
 // Sends a query and returns the reply without its line end; empty text when
 // nothing came within tmo seconds.
 QString Query(int offset, const QString& cmd, int tmo = 1);
+// The reply without the CR and LF characters that end it: sources end their
+// lines with LF or with CR LF. Every text reply read from a link goes through
+// this before anything looks at it.
+QString WithoutLineEnd(QString reply);
 // Reads "syst:err?" until the source answers 0; each error after CR LF.
 QString ReadErrorQueue();
 // Writes one line to the serial port and waits for it to leave; true when it
@@ -24,6 +28,16 @@ bool SerialSendRaw(const QByteArray& data);
 void DelayMs(double ms);
 // Wait in seconds with window events processed.
 void Wait(double s);
+
+// Once the shut-down has sent its last command, and while a close waits for
+// the exchange in progress to unwind, nothing more reaches the source: every
+// send and query fails at once, without a message and without a trace line.
+void SetProgramClosing(bool closing);
+bool ProgramClosing();
+// True when sends and queries fail at once: the program is closing, or the
+// connection of the LAN link in use was lost (reported once; until the link
+// is opened again).
+bool TrafficRefused();
 
 // The longest error queue read in one go; a source that never answers 0 is
 // not read forever.

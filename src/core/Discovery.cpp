@@ -1,6 +1,7 @@
 #include "Discovery.h"
 #include "CommandServices.h"
 #include "Numbers.h"
+#include "SourceCodes.h"
 #include "SourceModel.h"
 #include "SourceState.h"
 #include "UiHooks.h"
@@ -29,7 +30,7 @@ int ApplyOptionReply(const QString& reply)
 {
     // A flag stands only where the reply carries a field for it; an empty
     // reply carries none.
-    gOptions.fill(0);
+    gOptions.fill(false);
     if (reply.isEmpty())
         return 0;
     const QStringList fields = reply.split(',');
@@ -39,13 +40,16 @@ int ApplyOptionReply(const QString& reply)
             ++extra;
             continue;
         }
-        gOptions[k] = fields[k].trimmed() == "0" ? 0 : 1;
+        gOptions.field(k) = fields[k].trimmed() != "0";
     }
     return extra;
 }
 
 void QuerySourceLimits(int modelIndex)
 {
+    // Without traffic every reply would be empty: the limits in force stay.
+    if (TrafficRefused())
+        return;
     ui::SetStatusText(1, "Analyzing AC Source Hardware Configuration...");
     ui::ShowBusyPointer();
     gConfigBusy = true;
@@ -72,17 +76,11 @@ void QuerySourceLimits(int modelIndex)
 
     QString r;
     r = ask("source:mode?");
-    if (!r.isEmpty()) {
-        if (r.contains("ACDC"))
-            gOutputMode = 2;
-        else if (r.contains("DC"))
-            gOutputMode = 1;
-        else if (r.contains("AC"))
-            gOutputMode = 0;
-    }
+    if (const auto mode = OutputModeFromReply(r))
+        gOutputMode = *mode;
     r = ask("lim:volt:high?");
     if (r.size() > 2) {
-        if (gOutputMode == 1) {
+        if (gOutputMode == OutputMode::Dc) {
             setFrom(gDcVoltLimitHigh, r);
             // The negative limit is the same magnitude below zero.
             gDcNegVoltLimitHigh = -std::fabs(gDcVoltLimitHigh);
@@ -92,7 +90,7 @@ void QuerySourceLimits(int modelIndex)
     }
     r = ask("lim:volt:low?");
     if (r.size() > 2) {
-        if (gOutputMode == 1) {
+        if (gOutputMode == OutputMode::Dc) {
             setFrom(gDcVoltLimitLow, r);
             // The negative limit is the same magnitude below zero.
             gDcNegVoltLimitLow = -std::fabs(gDcVoltLimitLow);
@@ -139,16 +137,18 @@ void QuerySourceLimits(int modelIndex)
 
     r = ask("syst:conf:nout?");
     if (r.contains("FIX", Qt::CaseInsensitive)) {
-        gThreePhase = gMultiPhase = gPhaseLimit == 0 ? 0 : 1;
+        gMultiPhase = gPhaseLimit != 0;
+        gThreePhase = gMultiPhase ? PhaseMode::Three : PhaseMode::Single;
     } else if (r.contains("+3") || r.contains("+2")) {
-        gThreePhase = gMultiPhase = 1;
+        gMultiPhase = true;
+        gThreePhase = PhaseMode::Three;
     } else {
-        gMultiPhase = gOptions[OptPhaseMode] == 1 ? 1 : 0;
-        gThreePhase = 0;
+        gMultiPhase = gOptions[Option::PhaseMode];
+        gThreePhase = PhaseMode::Single;
     }
 
     r = ask("outp:ttlt:mode?");
-    gTrigOutMode = r.contains("FSTR", Qt::CaseInsensitive) ? 1 : 0;
+    gTrigOutMode = TrigOutModeFromReply(r);
 
     r = ask("syst:vers?");
     if (r.size() > 2)
@@ -156,28 +156,24 @@ void QuerySourceLimits(int modelIndex)
 
     gConfigBusy = false;
     ClampUserLimits();
-    if (gInterfaceType == 1)
+    if (gInterfaceType == LinkKind::Rs232)
         SendCommand(0, "syst:rwl");
 
     r = ask("pons:relay:hold?");
     if (ReplyNumber(r))
         gRelayHoldoff = int(std::floor(val(r) * 1000 + 1e-9));
 
-    ui::SetStatusText(1, "Query of AC source limits done...");
+    if (!TrafficRefused())
+        ui::SetStatusText(1, "Query of AC source limits done...");
     ui::ShowNormalPointer();
 }
 
 static bool applyMode(const QString& r)
 {
-    if (r.contains("ACDC"))
-        gOutputMode = 2;
-    else if (r.contains("DC"))
-        gOutputMode = 1;
-    else if (r.contains("AC"))
-        gOutputMode = 0;
-    else
-        return false;
-    return true;
+    const auto mode = OutputModeFromReply(r);
+    if (mode)
+        gOutputMode = *mode;
+    return mode.has_value();
 }
 
 void QuerySourceSettings(int modelIndex)
@@ -186,6 +182,9 @@ void QuerySourceSettings(int modelIndex)
         gReadStateBusy = false;
         return;
     }
+    // Without traffic every reply would be empty: the settings in force stay.
+    if (TrafficRefused())
+        return;
     gReadStateBusy = true;
     ui::SetStatusText(1, "Obtaining AC source steady state settings...");
     ui::ShowBusyPointer();
@@ -197,7 +196,7 @@ void QuerySourceSettings(int modelIndex)
         if (!applyMode(r))
             applyMode(ask("source:mode?"));
     } else {
-        gOutputMode = gFirmwareRev == 0.03f ? 2 : 0;
+        gOutputMode = gFirmwareRev == 0.03f ? OutputMode::AcDc : OutputMode::Ac;
     }
     r = ask("freq?");
     if (!r.isEmpty())
@@ -209,30 +208,30 @@ void QuerySourceSettings(int modelIndex)
     gAuxSync = r.contains("AUX", Qt::CaseInsensitive);
     r = ask("volt:rang?");
     {
-        const float high = gOutputMode == 1 ? gDcVoltLimitHigh : gAcVoltLimitHigh;
-        gVoltRange = float(val(r)) == high ? 1 : 0;
+        const float high = gOutputMode == OutputMode::Dc ? gDcVoltLimitHigh : gAcVoltLimitHigh;
+        gVoltRange = float(val(r)) == high ? VoltRange::High : VoltRange::Low;
     }
     r = ask("curr:prot:stat?");
-    gCurrProtOn = (r.contains("ON") || r.contains("1")) ? 1 : 0;
+    gCurrProtOn = ProtectionFromReply(r);
     r = ask("volt:sens?");
-    gExtSense = r.contains("EXT", Qt::CaseInsensitive) ? 1 : 0;
+    gExtSense = SenseFromReply(r);
     r = ask("sens:coup?");
-    gSenseCoupDC = r.contains("AC", Qt::CaseInsensitive) ? 0 : 1;
+    gSenseCoupDC = CouplingFromReply(r);
     r = ask("outp:ri:mode?");
-    gRiMode = r.contains("LATC", Qt::CaseInsensitive) ? 1 : r.contains("OFF", Qt::CaseInsensitive) ? 2 : 0;
+    gRiMode = RemoteInhibitFromReply(r);
     r = ask("volt:alc?");
-    gAlcMode = r.contains("1") ? 1 : r.contains("2") ? 2 : 0;
+    gAlcMode = AlcModeFromReply(r);
     r = ask("outp?");
-    gOutputOn = (r.contains("ON") || r.contains("1")) ? 1 : 0;
+    gOutputOn = RelayFromReply(r);
     r = ask("curr:prot:del?");
     setFrom(gCurrProtDelay, r);
     r = ask("syst:conf:nout?");
     if (r.contains("+2") || r.contains("+3"))
-        gThreePhase = 1;
+        gThreePhase = PhaseMode::Three;
     else if (r.contains("FIX", Qt::CaseInsensitive))
-        gThreePhase = gPhaseLimit != 0 ? 1 : 0;
+        gThreePhase = gPhaseLimit != 0 ? PhaseMode::Three : PhaseMode::Single;
     else
-        gThreePhase = 0;
+        gThreePhase = PhaseMode::Single;
 
     QueryWaveformCatalog(modelIndex);
 
@@ -241,18 +240,18 @@ void QuerySourceSettings(int modelIndex)
         SendCommand(0, "inst:nsel " + QString::number(p + 1));
         const QString volt = ask("volt?");
         QString func = "SIN", thd;
-        if (gOptions[OptAdvanced] == 1) {
+        if (gOptions[Option::Advanced]) {
             func = ask("func?");
             thd = ask("func:csin? thd");
         }
         const QString curr = ask("curr?");
         const QString phas = ask("phas?");
         if (!volt.isEmpty()) {
-            if (gOutputMode == 0) {
+            if (gOutputMode == OutputMode::Ac) {
                 setFrom(ph.ACVolt, volt);
-            } else if (gOutputMode == 1) {
+            } else if (gOutputMode == OutputMode::Dc) {
                 setFrom(ph.DCVolt, volt);
-            } else if (gOutputMode == 2) {
+            } else if (gOutputMode == OutputMode::AcDc) {
                 setFrom(ph.ACVolt, volt);
                 const QString offs = ask("volt:offs?");
                 ph.DCOffset = offs.isEmpty() ? 0 : float(val(offs));
@@ -265,11 +264,11 @@ void QuerySourceSettings(int modelIndex)
             func.truncate(lf);
         func = func.toUpper();
         if (func == "SIN" || func == "SINE" || func == "SINUSOID") {
-            ph.WaveIndex = 0;
+            ph.WaveIndex = SineSlot;
         } else if (func == "SQU" || func == "SQUARE") {
-            ph.WaveIndex = 1;
+            ph.WaveIndex = SquareSlot;
         } else if (func == "CSINUSOID" || func == "CLIPPED") {
-            ph.WaveIndex = 2;
+            ph.WaveIndex = ClippedSineSlot;
         } else {
             const QString key = func.left(12).toUpper();
             for (int i = 3; i <= gWaveformLast; ++i)
@@ -280,17 +279,18 @@ void QuerySourceSettings(int modelIndex)
             ph.ClipThd = int(std::floor(val(thd)));
     }
     GetMaxVoltages(3);
-    ui::SetStatusText(1, "Ready...");
+    if (!TrafficRefused())
+        ui::SetStatusText(1, "Ready...");
     ui::ShowNormalPointer();
     gReadStateBusy = false;
 }
 
 void GetMaxVoltages(int phaseSel)
 {
-    if (gInterfaceType == 0) {
+    if (gInterfaceType == LinkKind::None) {
         const float v = SimulatedMaxVoltage();
         if (phaseSel == 3) {
-            if (gThreePhase == 0)
+            if (gThreePhase == PhaseMode::Single)
                 gMaxVoltages[0] = v;
             else
                 gMaxVoltages = {v, v, v};
@@ -305,7 +305,7 @@ void GetMaxVoltages(int phaseSel)
         if (!r.isEmpty() && val(r) != 0)
             gMaxVoltages[p] = float(val(r));
     };
-    if (phaseSel == 3 && gThreePhase == 0) {
+    if (phaseSel == 3 && gThreePhase == PhaseMode::Single) {
         store(0, ask("volt? max"));
     } else if (phaseSel == 3) {
         for (int p = 0; p <= 2; ++p)

@@ -23,7 +23,7 @@ bool inAny(float v, const std::vector<Range>& ranges)
 // and C, or A and C on a split-phase source.
 QList<int> activePhases()
 {
-    if (gThreePhase == 0)
+    if (gThreePhase == PhaseMode::Single)
         return {0};
     if (IsSplitPhase(gModelIndex))
         return {0, 2};
@@ -45,24 +45,24 @@ struct NominalBounds {
 
 bool isNominal(const NominalBounds& b)
 {
-    if (gOutputMode == 2)
+    if (gOutputMode == OutputMode::AcDc)
         return false;
     const QList<int> phases = activePhases();
     bool answer = true;
-    if (gOutputMode == 1) {
+    if (gOutputMode == OutputMode::Dc) {
         for (int p : phases)
             if (!inAny(gPhaseSettings[p].DCVolt, b.dcVolts))
                 answer = false;
         return answer;
     }
     for (int p : phases)
-        if (!inAny(gPhaseSettings[p].ACVolt, b.acVolts) || gPhaseSettings[p].WaveIndex != 0)
+        if (!inAny(gPhaseSettings[p].ACVolt, b.acVolts) || gPhaseSettings[p].WaveIndex != SineSlot)
             answer = false;
     if (!inAny(gFrequency, b.frequency))
         answer = false;
     if (gPhaseSettings[0].PhaseAngle != 0.0f)
         answer = false;
-    if (gThreePhase == 1 && !anglesStandard())
+    if (gThreePhase == PhaseMode::Three && !anglesStandard())
         answer = false;
     return answer;
 }
@@ -83,7 +83,7 @@ bool IsDO160Nominal()
 
 bool IsThreePhaseNominal()
 {
-    if (gThreePhase != 1)
+    if (gThreePhase != PhaseMode::Three)
         return true;
     return gPhaseSettings[0].PhaseAngle == 0.0f && anglesStandard();
 }
@@ -109,7 +109,7 @@ QString CalPasswordTitle() { return QStringLiteral("Authorized User Password Ver
 
 bool CheckCalPassword()
 {
-    if (gInterfaceType == 0)
+    if (gInterfaceType == LinkKind::None)
         return true;
     const std::optional<QString> answer =
         dialogs().inputBox(CalPasswordPrompt(), CalPasswordTitle(), QString(), true);
@@ -129,9 +129,9 @@ QString Do160RefusalText()
         .join(CRLF);
 }
 
-QString Mil704RefusalText(int outputMode)
+QString Mil704RefusalText(OutputMode outputMode)
 {
-    if (outputMode == 1)
+    if (outputMode == OutputMode::Dc)
         return QStringLiteral("Steady state settings are incorrect for this test") + CRLF +
                QStringLiteral("DC mode settings must between 27 and 29 V or 268 and 272 V.");
     return QStringList{QStringLiteral("Steady state settings are incorrect for this test"),
@@ -172,7 +172,7 @@ bool ConfirmMil704Nominal()
 
 bool ConfirmCalibrationAccess()
 {
-    if (gOutputMode != 0) {
+    if (gOutputMode != OutputMode::Ac) {
         dialogs().message(CalibrationModeRefusalText(), gAppTitle, MsgIcon::Critical);
         return false;
     }

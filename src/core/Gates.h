@@ -1,4 +1,5 @@
 #pragma once
+#include "SourceTypes.h"
 #include <QString>
 
 // Checks made before certain windows open. The nominal checks read only the
@@ -41,7 +42,7 @@ QString CalPasswordTitle();
 QString Do160RefusalText();
 // The MIL-STD-704 refusal for the output mode in force: the DC text in DC
 // mode, the AC text otherwise.
-QString Mil704RefusalText(int outputMode);
+QString Mil704RefusalText(OutputMode outputMode);
 QString CalPasswordRefusalText();
 QString CalibrationModeRefusalText();
 

@@ -25,24 +25,24 @@ QByteArray serialAskIdentity()
 {
     LinkPorts& p = ports();
     QByteArray reply;
-    p.Comm1.output("*CLS\n");
+    p.serialPort.output("*CLS\n");
     DelayMs(100);
-    p.Comm1.output("*CLS\n");
+    p.serialPort.output("*CLS\n");
     DelayMs(100);
-    p.Comm1.input();  // what the clears may have left
-    p.Timer1.start(1000);
-    p.Comm1.output("*IDN?\n");
-    while (p.Comm1.inBufferCount() == 0 && p.Timer1.running())
+    p.serialPort.input();  // what the clears may have left
+    p.replyTimer.start(1000);
+    p.serialPort.output("*IDN?\n");
+    while (p.serialPort.inBufferCount() == 0 && p.replyTimer.running())
         programClock().processEvents();
-    if (p.Comm1.inBufferCount() == 0)
+    if (p.serialPort.inBufferCount() == 0)
         return QByteArray();
-    p.Timer1.stop();
+    p.replyTimer.stop();
     // The rest of the reply gets the same second; a reply that never brings
     // its line end does not hold the program.
-    p.Timer1.start(1000);
-    while (p.Timer1.running() && (p.Comm1.inBufferCount() > 0 || !reply.contains('\n')))
-        reply += p.Comm1.input();
-    p.Timer1.stop();
+    p.replyTimer.start(1000);
+    while (p.replyTimer.running() && (p.serialPort.inBufferCount() > 0 || !reply.contains('\n')))
+        reply += p.serialPort.input();
+    p.replyTimer.stop();
     const int lf = reply.indexOf('\n');
     if (lf >= 0)
         reply.truncate(lf);
@@ -53,16 +53,16 @@ QString identifySerial(qint32 port, int baudIndex, QString& text, bool& failed)
 {
     LinkPorts& p = ports();
     try {
-        if (!p.Comm1.isOpen()) {
-            p.Comm1.setPortNumber(int(port));
-            p.Comm1.setSettings(QString::number(BaudRateOf(baudIndex)) + ",n,8,1");
-            if (gHandshake == 1) {
-                p.Comm1.setRtsEnable(true);
-                p.Comm1.setHandshaking(2);
+        if (!p.serialPort.isOpen()) {
+            p.serialPort.setPortNumber(int(port));
+            p.serialPort.setSettings(QString::number(BaudRateOf(baudIndex)) + ",n,8,1");
+            if (gHandshake) {
+                p.serialPort.setRtsEnable(true);
+                p.serialPort.setRtsCts(true);
             } else {
-                p.Comm1.setHandshaking(0);
+                p.serialPort.setRtsCts(false);
             }
-            p.Comm1.open();
+            p.serialPort.open();
         }
         QByteArray reply;
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -70,10 +70,10 @@ QString identifySerial(qint32 port, int baudIndex, QString& text, bool& failed)
             if (reply.isEmpty())
                 break;
         }
-        p.Comm1.close();
+        p.serialPort.close();
         return QString::fromLatin1(reply);
     } catch (const RuntimeError& e) {
-        p.Comm1.close();
+        p.serialPort.close();
         failed = true;
         if (e.number == rterr::DeviceUnavailable)
             text = QString("Device unavailable error.\r\nComm port in use by other Program\r\nor not available on this PC!\r\n") + kNoConnection;
@@ -115,15 +115,15 @@ QString identifyGpib(qint32 address, int board, QString& text, bool& failed)
 
 QString identifyLan(qint32 port, QString& text, bool& failed)
 {
-    LanLink& s = ports().Winsock1;
+    LanLink& s = ports().lanSocket;
     try {
-        if (s.state() == 0 || s.state() == 9)
+        if (s.state() == LanState::Closed || s.state() == LanState::Error)
             s.connectTo(text, quint16(port));
         programClock().processEvents();
         gLanConnected = false;
         for (int i = 0; i < 100; ++i) {
             DelayMs(100);
-            if (s.state() == 7) {
+            if (s.state() == LanState::Connected) {
                 gLanConnected = true;
                 break;
             }
@@ -228,22 +228,22 @@ int IdentifyModel(const QString& reply, const QString& serialNumber)
         g = g.left(g.indexOf('/'));
     if (any({name(1389), "Zp-G", g})) return 6;
     if (reply.indexOf("NORVANE") > 0 && reply.indexOf("Tdm") > 0 && !serialNumber.isEmpty())
-        return 100;
+        return SiblingSeriesModel;
     return -1;
 }
 
-int InitInterface(int linkType, qint32 portOrAddress, int baudOrBoard, QString& text)
+int InitInterface(LinkKind linkType, qint32 portOrAddress, int baudOrBoard, QString& text)
 {
     bool failed = false;
     QString reply;
     switch (linkType) {
-    case 1:
+    case LinkKind::Rs232:
         reply = identifySerial(portOrAddress, baudOrBoard, text, failed);
         break;
-    case 2:
+    case LinkKind::Gpib:
         reply = identifyGpib(portOrAddress, baudOrBoard, text, failed);
         break;
-    case 3:
+    case LinkKind::Lan:
         reply = identifyLan(portOrAddress, text, failed);
         break;
     default:
@@ -251,6 +251,7 @@ int InitInterface(int linkType, qint32 portOrAddress, int baudOrBoard, QString& 
     }
     if (failed)
         return -1;
+    reply = WithoutLineEnd(reply);
     const QString serial = ParseIdn(reply);
     if (!serial.isEmpty())
         gSerialNumber = serial;

@@ -1,12 +1,13 @@
 #pragma once
+#include "SourceTypes.h"
 #include <QString>
 
 // Opens a link and asks the source who it is. Returns the model index (0..12
 // or 100) or -1; text holds the message for the operator either way.
-// linkType 1: portOrAddress = COM port, baudOrBoard = baud index;
-// 2: portOrAddress = GPIB address, baudOrBoard = board;
-// 3: portOrAddress = TCP port, text = IP address on entry.
-int InitInterface(int linkType, qint32 portOrAddress, int baudOrBoard, QString& text);
+// RS-232: portOrAddress = COM port, baudOrBoard = baud index;
+// GPIB: portOrAddress = GPIB address, baudOrBoard = board;
+// LAN: portOrAddress = TCP port, text = IP address on entry.
+int InitInterface(LinkKind linkType, qint32 portOrAddress, int baudOrBoard, QString& text);
 // The serial number of an identification reply; sets gFirmwareRev and
 // gFirmwarePartNumber.
 QString ParseIdn(const QString& idn);

@@ -16,20 +16,20 @@ namespace {
 const QString kNoConnection = QStringLiteral("Interface will be set to No Connection.");
 }
 
-PanelLayout PanelLayoutFor(int linkType)
+PanelLayout PanelLayoutFor(LinkKind linkType)
 {
     PanelLayout l;
     switch (linkType) {
-    case 1:
+    case LinkKind::Rs232:
         l.serial = true;
         l.handshake = true;
         l.warning = QStringLiteral("CHECK UART FIFO SETTINGS, THEN CLICK VERIFY! (See Help)");
         break;
-    case 2:
+    case LinkKind::Gpib:
         l.ieee = true;
         l.warning = QStringLiteral("CLICK VERIFY TO ESTABLISH CONNECTION");
         break;
-    case 3:
+    case LinkKind::Lan:
         l.lan = true;
         l.warning = QStringLiteral("CLICK VERIFY TO ESTABLISH CONNECTION");
         break;
@@ -54,8 +54,6 @@ QStringList BaudList()
 }
 
 QString SerialSettingsText(int baudIndex) { return QString::number(BaudRateOf(baudIndex)) + ",n,8,1"; }
-
-int HandshakingMode(bool handshake) { return handshake ? 2 : 0; }
 
 int ClampCommPort(int port) { return qBound(1, port, iface::CommPortCount); }
 
@@ -96,18 +94,18 @@ void ConfigureSerial(SerialLink& port, int commPort, int baudIndex, bool handsha
 {
     port.setPortNumber(ClampCommPort(commPort));
     port.setSettings(SerialSettingsText(baudIndex));
-    port.setHandshaking(HandshakingMode(handshake));
+    port.setRtsCts(handshake);
 }
 
 bool SerialMatches(const SerialLink& port, int commPort, int baudIndex, bool handshake)
 {
     return port.portNumber() == ClampCommPort(commPort) && port.settings() == SerialSettingsText(baudIndex) &&
-           port.handshaking() == HandshakingMode(handshake);
+           port.rtsCts() == handshake;
 }
 
 bool LanPeerDiffers(LanLink& socket, const QString& host, quint16 port)
 {
-    if (socket.state() != 7 || !socket.socket())
+    if (socket.state() != LanState::Connected || !socket.socket())
         return false;
     const QTcpSocket* s = socket.socket();
     return s->peerPort() != port || s->peerName().trimmed().compare(host.trimmed(), Qt::CaseInsensitive) != 0;
@@ -115,12 +113,12 @@ bool LanPeerDiffers(LanLink& socket, const QString& host, quint16 port)
 
 bool ConnectLanLink(const QString& host, quint16 port, const std::function<void(int)>& afterPoll)
 {
-    LanLink& s = ports().Winsock1;
+    LanLink& s = ports().lanSocket;
     if (LanPeerDiffers(s, host, port))
         s.close();
     // A socket that failed is as good as closed: it connects afresh.
-    const int st = s.state();
-    if (st == 0 || st == 9)
+    const LanState st = s.state();
+    if (st == LanState::Closed || st == LanState::Error)
         s.connectTo(host.trimmed(), port);
     programClock().processEvents();
     gLanConnected = false;
@@ -128,7 +126,7 @@ bool ConnectLanLink(const QString& host, quint16 port, const std::function<void(
         DelayMs(iface::ConnectPollMs);
         if (afterPoll)
             afterPoll(poll);
-        if (s.state() == 7) {
+        if (s.state() == LanState::Connected) {
             gLanConnected = true;
             return true;
         }
@@ -147,23 +145,23 @@ std::optional<int> VerifyInterface(const InterfaceChoice& c)
     QString text;
     // Identification reads the handshake and the address to put in remote
     // from the globals; for the test they are the ones the dialog shows.
-    const int savedHandshake = gHandshake;
+    const bool savedHandshake = gHandshake;
     const int savedAddress = gGpibAddress;
     switch (c.linkType) {
-    case 1:
+    case LinkKind::Rs232:
         portOrAddress = ClampCommPort(c.commPort);
         baudOrBoard = qBound(0, c.baudIndex, iface::BaudCount - 1);
         // An open port is used as it is: it must be the one shown.
-        if (p.Comm1.isOpen() && !SerialMatches(p.Comm1, portOrAddress, baudOrBoard, c.handshake))
-            p.Comm1.close();
-        gHandshake = c.handshake ? 1 : 0;
+        if (p.serialPort.isOpen() && !SerialMatches(p.serialPort, portOrAddress, baudOrBoard, c.handshake))
+            p.serialPort.close();
+        gHandshake = c.handshake;
         break;
-    case 2:
+    case LinkKind::Gpib:
         portOrAddress = c.gpibAddress;
         baudOrBoard = BoardIdFromText(c.boardText);
         gGpibAddress = c.gpibAddress;
         break;
-    case 3: {
+    case LinkKind::Lan: {
         const std::optional<quint16> port = ParseTcpPort(c.ipPortText);
         if (!port) {
             dialogs().message(TcpPortRefusal(c.ipPortText), gAppTitle, MsgIcon::Exclamation);
@@ -172,8 +170,8 @@ std::optional<int> VerifyInterface(const InterfaceChoice& c)
         portOrAddress = *port;
         text = c.ipAddress.trimmed();
         // A connection to another source would answer in its place.
-        if (LanPeerDiffers(p.Winsock1, text, *port))
-            p.Winsock1.close();
+        if (LanPeerDiffers(p.lanSocket, text, *port))
+            p.lanSocket.close();
         break;
     }
     default:
@@ -190,7 +188,7 @@ CloseOutcome ApplyInterface(const InterfaceChoice& c, int modelIndex,
                             const std::function<void(const QString&)>& progress)
 {
     std::optional<quint16> tcpPort;
-    if (c.linkType == 3) {
+    if (c.linkType == LinkKind::Lan) {
         tcpPort = ParseTcpPort(c.ipPortText);
         if (!tcpPort) {
             dialogs().message(TcpPortRefusal(c.ipPortText), gAppTitle, MsgIcon::Exclamation);
@@ -202,46 +200,46 @@ CloseOutcome ApplyInterface(const InterfaceChoice& c, int modelIndex,
     QString failure;
     try {
         switch (c.linkType) {
-        case 1: {
+        case LinkKind::Rs232: {
             const int port = ClampCommPort(c.commPort);
             const int baud = qBound(0, c.baudIndex, iface::BaudCount - 1);
             // A port left open (by the terminal, or as the link in use) with
             // other settings is reopened with the ones shown, so that what
             // is stored is what is open.
-            if (p.Comm1.isOpen() && !SerialMatches(p.Comm1, port, baud, c.handshake))
-                p.Comm1.close();
-            if (!p.Comm1.isOpen()) {
-                ConfigureSerial(p.Comm1, port, baud, c.handshake);
-                p.Comm1.open();
+            if (p.serialPort.isOpen() && !SerialMatches(p.serialPort, port, baud, c.handshake))
+                p.serialPort.close();
+            if (!p.serialPort.isOpen()) {
+                ConfigureSerial(p.serialPort, port, baud, c.handshake);
+                p.serialPort.open();
             }
             gCommPort = port;
             gBaudIndex = baud;
-            gHandshake = c.handshake ? 1 : 0;
+            gHandshake = c.handshake;
             ui::EnsureFrontPanelLocked();
             break;
         }
-        case 2:
-            p.Comm1.close();
+        case LinkKind::Gpib:
+            p.serialPort.close();
             gGpibAddress = c.gpibAddress;
             gGpibBoard = BoardIdFromText(c.boardText);
             break;
-        case 3: {
-            p.Comm1.close();
+        case LinkKind::Lan: {
+            p.serialPort.close();
             const QString host = c.ipAddress.trimmed();
             const bool connected = ConnectLanLink(host, *tcpPort, [&](int poll) {
                 if (poll % 10 == 0 && progress)
-                    progress(" " + QString::number(poll / 10) + " sec - " + LanStateText(p.Winsock1));
+                    progress(" " + QString::number(poll / 10) + " sec - " + LanStateText(p.lanSocket));
             });
             if (connected) {
                 gIpAddress = host;
                 gSocketPort = *tcpPort;
             } else {
-                failure = "LAN IP " + host + " " + LanStateText(p.Winsock1) + "\r\n" + kNoConnection;
+                failure = "LAN IP " + host + " " + LanStateText(p.lanSocket) + "\r\n" + kNoConnection;
             }
             break;
         }
         default:
-            p.Comm1.close();
+            p.serialPort.close();
             break;
         }
     } catch (const RuntimeError& e) {
@@ -253,11 +251,11 @@ CloseOutcome ApplyInterface(const InterfaceChoice& c, int modelIndex,
     }
     if (!failure.isEmpty()) {
         dialogs().message(failure, gAppTitle, MsgIcon::Information);
-        gInterfaceType = 0;
+        gInterfaceType = LinkKind::None;
         return CloseOutcome::Failed;
     }
     gModelIndex = modelIndex;
-    gDialogResult = 1;
+    gDialogResult = true;
     return CloseOutcome::Accepted;
 }
 
@@ -274,8 +272,8 @@ LinkSnapshot TakeLinkSnapshot()
     s.ipAddress = gIpAddress;
     s.socketPort = gSocketPort;
     LinkPorts& p = ports();
-    s.serialOpen = p.Comm1.isOpen();
-    s.lanConnected = p.Winsock1.state() == 7;
+    s.serialOpen = p.serialPort.isOpen();
+    s.lanConnected = p.lanSocket.state() == LanState::Connected;
     return s;
 }
 
@@ -283,7 +281,7 @@ InterfaceDialogOutcome FinishInterfaceDialog(const LinkSnapshot& before)
 {
     InterfaceDialogOutcome out;
     out.before = before;
-    out.accepted = gDialogResult == 1;
+    out.accepted = gDialogResult;
     if (!out.accepted) {
         gInterfaceType = before.interfaceType;
         gModelIndex = before.modelIndex;
@@ -295,23 +293,23 @@ InterfaceDialogOutcome FinishInterfaceDialog(const LinkSnapshot& before)
         gIpAddress = before.ipAddress;
         gSocketPort = before.socketPort;
         LinkPorts& p = ports();
-        if (before.interfaceType == 1) {
+        if (before.interfaceType == LinkKind::Rs232) {
             // Verify and the terminal may have closed the port or opened
             // another one; the link in use is the stored one.
-            if (!SerialMatches(p.Comm1, gCommPort, gBaudIndex, gHandshake == 1)) {
-                p.Comm1.close();
-                ConfigureSerial(p.Comm1, gCommPort, gBaudIndex, gHandshake == 1);
+            if (!SerialMatches(p.serialPort, gCommPort, gBaudIndex, gHandshake)) {
+                p.serialPort.close();
+                ConfigureSerial(p.serialPort, gCommPort, gBaudIndex, gHandshake);
             }
-            if (before.serialOpen && !p.Comm1.isOpen()) {
+            if (before.serialOpen && !p.serialPort.isOpen()) {
                 try {
-                    p.Comm1.open();
+                    p.serialPort.open();
                 } catch (const RuntimeError&) {
                     // The next send opens it and reports why it cannot.
                 }
             }
-        } else if (before.interfaceType == 3 && before.lanConnected && gSocketPort >= 1 && gSocketPort <= 65535) {
+        } else if (before.interfaceType == LinkKind::Lan && before.lanConnected && gSocketPort >= 1 && gSocketPort <= 65535) {
             const quint16 port = quint16(gSocketPort);
-            if (p.Winsock1.state() != 7 || LanPeerDiffers(p.Winsock1, gIpAddress, port))
+            if (p.lanSocket.state() != LanState::Connected || LanPeerDiffers(p.lanSocket, gIpAddress, port))
                 ConnectLanLink(gIpAddress, port);
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "SourceTypes.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,7 +27,7 @@ inline const QString DefaultIpPort = QStringLiteral("5025");
 
 // What the dialog's controls hold when Verify, Close or Send reads them.
 struct InterfaceChoice {
-    int linkType = 0;        // 0 none (simulation), 1 serial, 2 IEEE-488, 3 LAN
+    LinkKind linkType = LinkKind::None;
     int commPort = 1;        // 1..8
     int baudIndex = 0;       // 0..6
     bool handshake = false;  // RTS/CTS
@@ -48,16 +49,14 @@ struct PanelLayout {
     int heightTwips = 0;      // window height
     QString warning;          // lblWarning
 };
-// The layout of link type 0..3; any other type gets simulation's.
-PanelLayout PanelLayoutFor(int linkType);
+// The layout of a link type.
+PanelLayout PanelLayoutFor(LinkKind linkType);
 
 // The baud list, entry 0 first: 9600, 19200, 38400, 57600, 115200, 230400,
 // 460800.
 QStringList BaudList();
 // The serial settings text of a baud index: "<baud>,n,8,1".
 QString SerialSettingsText(int baudIndex);
-// The serial control's handshaking mode: 2 (RTS/CTS) or 0 (none).
-int HandshakingMode(bool handshake);
 // A stored port number brought into 1..8.
 int ClampCommPort(int port);
 // The board id box read as a number (0 when it is none), whole part, 0..7.
@@ -75,7 +74,7 @@ bool SerialMatches(const SerialLink& port, int commPort, int baudIndex, bool han
 // given (a socket that is not connected differs from nothing).
 bool LanPeerDiffers(LanLink& socket, const QString& host, quint16 port);
 
-// Brings Winsock1 to host:port: a connection to another peer is closed, a
+// Brings the LAN socket to host:port: a connection to another peer is closed, a
 // closed socket starts connecting, and its state is then polled up to 100
 // times 100 ms apart with window events between the polls; afterPoll(n) runs
 // after poll n (1..100). Connected: gLanConnected true. Not connected after
@@ -92,9 +91,9 @@ bool ConnectLanLink(const QString& host, quint16 port, const std::function<void(
 std::optional<int> VerifyInterface(const InterfaceChoice& c);
 
 enum class CloseOutcome {
-    Accepted,  // link open, settings and model stored, gDialogResult 1
+    Accepted,  // link open, settings and model stored, gDialogResult set
     Refused,   // an entry was refused with a message; nothing changed
-    Failed     // message shown, gInterfaceType 0: the dialog falls back to simulation
+    Failed     // message shown, no link: the dialog falls back to simulation
 };
 // Close: opens the chosen link for use and stores its settings; the model
 // index becomes modelIndex. progress receives the lines of the LAN connect
@@ -108,24 +107,24 @@ CloseOutcome ApplyInterface(const InterfaceChoice& c, int modelIndex,
 
 // The link settings in force before the dialog opens.
 struct LinkSnapshot {
-    int interfaceType = 0;
+    LinkKind interfaceType = LinkKind::None;
     int modelIndex = 0;
     int commPort = 1;
     int baudIndex = 0;
-    int handshake = 0;
+    bool handshake = false;
     int gpibAddress = 0;
     int gpibBoard = 0;
     QString ipAddress;
     qint32 socketPort = 0;
-    bool serialOpen = false;     // Comm1 was open
-    bool lanConnected = false;   // Winsock1 was connected
+    bool serialOpen = false;     // the serial port was open
+    bool lanConnected = false;   // the LAN socket was connected
 };
 LinkSnapshot TakeLinkSnapshot();
 
 struct InterfaceDialogOutcome {
-    bool accepted = false;       // gDialogResult was 1
+    bool accepted = false;       // gDialogResult was set
     LinkSnapshot before;         // as the dialog found them
-    int interfaceType = 0;       // link type in force now
+    LinkKind interfaceType = LinkKind::None;  // link type in force now
     // Accepted with another link type than before: the test-table windows
     // are to be hidden before the source is identified anew.
     bool linkTypeChanged() const { return accepted && interfaceType != before.interfaceType; }

@@ -1,7 +1,9 @@
 #include "Lan.h"
+#include "CommandServices.h"
 #include "Links.h"
 #include "RuntimeError.h"
 #include "SourceState.h"
+#include "UiHooks.h"
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
@@ -9,14 +11,42 @@
 qint32 gLanTimeout = 0;
 qint32 gWaitStart = 0;
 
-void LanSend(LanLink& socket, const QString& cmd)
+QString LostLinkStatusText() { return QStringLiteral("Connection to the AC source lost"); }
+
+QString LanLinkStatusText(const LanLink& socket)
 {
+    const QString text = "IP# " + gIpAddress;
+    return socket.lost() ? text + " - connection lost" : text;
+}
+
+void ReportLostLink(LanLink& socket)
+{
+    if (socket.lost())
+        return;
+    // Marked before the box: handlers that run while it is up send nothing.
+    socket.markLost();
+    ui::SetStatusText(1, LostLinkStatusText());
+    if (gInterfaceType == LinkKind::Lan)
+        ui::SetStatusText(5, LanLinkStatusText(socket));
+    dialogs().message(LostLinkStatusText() + " (IP# " + gIpAddress +
+                          ").\r\nNothing more is sent to it until the link is opened again in Interface Settings.",
+                      gAppTitle, MsgIcon::Critical);
+}
+
+bool LanSend(LanLink& socket, const QString& cmd)
+{
+    if (ProgramClosing() || socket.lost())
+        return false;
+    bool sent = true;
     try {
         socket.send(cmd.toLatin1() + '\n');
-    } catch (const RuntimeError& e) {
-        dialogs().message(e.description, gAppTitle, MsgIcon::Critical);
+    } catch (const RuntimeError&) {
+        // Not connected (any more): one report, not one box per command.
+        ReportLostLink(socket);
+        sent = false;
     }
     programClock().processEvents();
+    return sent;
 }
 
 QString LanReceive(LanLink& socket)
@@ -24,8 +54,11 @@ QString LanReceive(LanLink& socket)
     try {
         if (gLanTimeout == 0)
             gLanTimeout = 10000;
-        if (socket.state() != 7)
+        if (socket.state() != LanState::Connected) {
+            if (socket.wasConnected())
+                ReportLostLink(socket);
             return QString();
+        }
         const qint32 pollMs = qint32(numtext::roundHalfEven(gLanTimeout / 100.0));
         // The first bytes of a reply on a quick link arrive within one poll;
         // waiting for them here saves the poll that would only notice them.
@@ -45,6 +78,12 @@ QString LanReceive(LanLink& socket)
                     break;
                 stable = true;
             }
+            // A peer that closed the connection sends nothing more; what
+            // it sent before stays readable.
+            if (socket.state() != LanState::Connected) {
+                ReportLostLink(socket);
+                break;
+            }
             programClock().processEvents();
         }
         QByteArray data = socket.getData();
@@ -63,8 +102,11 @@ QByteArray LanReceiveBinary(LanLink& socket)
 {
     if (gLanTimeout == 0)
         gLanTimeout = 10000;
-    if (socket.state() != 7)
+    if (socket.state() != LanState::Connected) {
+        if (socket.wasConnected())
+            ReportLostLink(socket);
         return QByteArray();
+    }
     socket.bytesReceived();
     programClock().processEvents();
     const qint32 pollMs = qint32(numtext::roundHalfEven(gLanTimeout / 50.0));
@@ -92,12 +134,23 @@ QByteArray LanReceiveBinary(LanLink& socket)
 // Held in 32 bits, so reply time-outs of 33 s and more work as asked.
 void SetLanTimeout(int ms) { gLanTimeout = qint32(ms); }
 
-QString LanStateText(int state)
+QString LanStateText(LanState state)
 {
-    static const char* names[] = {"Closed", "Open", "Listening", "Connection Pending", "Resolving Host",
-                                  "Host Resolved", "Connecting", "Connected", "Closing", "Error"};
-    if (state >= 0 && state <= 9)
-        return QString("Connection Status: ") + names[state];
+    const char* name = nullptr;
+    switch (state) {
+    case LanState::Closed: name = "Closed"; break;
+    case LanState::Open: name = "Open"; break;
+    case LanState::Listening: name = "Listening"; break;
+    case LanState::ConnectionPending: name = "Connection Pending"; break;
+    case LanState::ResolvingHost: name = "Resolving Host"; break;
+    case LanState::HostResolved: name = "Host Resolved"; break;
+    case LanState::Connecting: name = "Connecting"; break;
+    case LanState::Connected: name = "Connected"; break;
+    case LanState::Closing: name = "Closing"; break;
+    case LanState::Error: name = "Error"; break;
+    }
+    if (name)
+        return QString("Connection Status: ") + name;
     return "Connection Status: ERROR:\r\n UNKNOWN CONNECTION STATE";
 }
 

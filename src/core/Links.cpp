@@ -34,7 +34,7 @@ void SerialLink::open()
     m_serial->setParity(QSerialPort::NoParity);
     m_serial->setDataBits(QSerialPort::Data8);
     m_serial->setStopBits(QSerialPort::OneStop);
-    m_serial->setFlowControl(m_handshaking == 2 ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
+    m_serial->setFlowControl(m_rtsCts ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
     if (!m_serial->open(QIODevice::ReadWrite)) {
         const QString why = m_serial->errorString();
         const auto err = m_serial->error();
@@ -43,7 +43,7 @@ void SerialLink::open()
             throw RuntimeError(rterr::DeviceUnavailable, "Device unavailable");
         throw RuntimeError(rterr::PortOpenFailed, why);
     }
-    if (m_handshaking == 2 || m_rts)
+    if (m_rtsCts || m_rts)
         m_serial->setRequestToSend(true);
 }
 
@@ -82,35 +82,39 @@ QByteArray SerialLink::input()
 LanLink::LanLink() = default;
 LanLink::~LanLink() = default;
 
-int LanLink::state()
+LanState LanLink::state()
 {
     if (!m_socket)
-        return 0;
+        return LanState::Closed;
     if (m_socket->state() == QAbstractSocket::ConnectingState)
         m_socket->waitForConnected(0);
     switch (m_socket->state()) {
-    case QAbstractSocket::UnconnectedState: return m_error ? 9 : 0;
-    case QAbstractSocket::HostLookupState: return 4;
-    case QAbstractSocket::ConnectingState: return 6;
-    case QAbstractSocket::ConnectedState: return 7;
-    case QAbstractSocket::BoundState: return 1;
-    case QAbstractSocket::ListeningState: return 2;
-    case QAbstractSocket::ClosingState: return 8;
+    case QAbstractSocket::UnconnectedState: return m_error ? LanState::Error : LanState::Closed;
+    case QAbstractSocket::HostLookupState: return LanState::ResolvingHost;
+    case QAbstractSocket::ConnectingState: return LanState::Connecting;
+    case QAbstractSocket::ConnectedState: m_wasConnected = true; return LanState::Connected;
+    case QAbstractSocket::BoundState: return LanState::Open;
+    case QAbstractSocket::ListeningState: return LanState::Listening;
+    case QAbstractSocket::ClosingState: return LanState::Closing;
     }
-    return 0;
+    return LanState::Closed;
 }
 
 void LanLink::connectTo(const QString& host, quint16 port)
 {
     if (!m_socket) {
         m_socket = std::make_unique<QTcpSocket>();
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this] { m_error = true; });
-        // Options only reach a socket that exists: set once connected, so a
-        // command and the query right after it do not wait for each other.
-        QTcpSocket* s = m_socket.get();
-        QObject::connect(s, &QAbstractSocket::connected, [s] { s->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
+        // The option only reaches a socket that exists: set it again once
+        // connected, or a query after a command waits for the source's
+        // delayed acknowledgement of that command (some 40 ms).
+        QObject::connect(m_socket.get(), &QAbstractSocket::connected,
+                         [this] { m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     }
     m_error = false;
+    m_wasConnected = false;
+    m_lost = false;
     m_socket->connectToHost(host, port);
 }
 
@@ -120,6 +124,7 @@ void LanLink::close()
         return;
     m_socket->abort();
     m_error = false;
+    m_wasConnected = false;
 }
 
 int LanLink::bytesReceived()
@@ -177,8 +182,8 @@ void ResetPorts()
 {
     auto& p = portsPtr();
     if (p) {
-        p->Comm1.close();
-        p->Winsock1.close();
+        p->serialPort.close();
+        p->lanSocket.close();
     }
     p.reset();
 }

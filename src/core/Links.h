@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include "SourceTypes.h"
 #include <memory>
 #include <platform/Clock.h>
 
@@ -18,9 +19,9 @@ public:
     void setPortNumber(int n) { m_port = n; }
     void setSettings(const QString& settings) { m_settings = settings; }
     QString settings() const { return m_settings; }
-    // 0 none, 2 RTS/CTS.
-    void setHandshaking(int mode) { m_handshaking = mode; }
-    int handshaking() const { return m_handshaking; }
+    // RTS/CTS handshaking, else none.
+    void setRtsCts(bool on) { m_rtsCts = on; }
+    bool rtsCts() const { return m_rtsCts; }
     void setRtsEnable(bool on) { m_rts = on; }
     // Throws RuntimeError (68 when the port is missing or in use).
     void open();
@@ -37,7 +38,7 @@ private:
     std::unique_ptr<QSerialPort> m_serial;
     int m_port = 1;
     QString m_settings = "9600,n,8,1";
-    int m_handshaking = 0;
+    bool m_rtsCts = false;
     bool m_rts = false;
 };
 
@@ -47,8 +48,7 @@ class LanLink {
 public:
     LanLink();
     ~LanLink();
-    // 0 closed .. 7 connected .. 9 error.
-    int state();
+    LanState state();
     void connectTo(const QString& host, quint16 port);
     void close();
     int bytesReceived();
@@ -59,17 +59,26 @@ public:
     QTcpSocket* socket() { return m_socket.get(); }
     // Waits up to ms for the first bytes of a reply without running events.
     void waitForData(int ms);
+    // True once the connection was seen up since connectTo(); close() clears
+    // it (a connection this side closed is not a lost one).
+    bool wasConnected() const { return m_wasConnected; }
+    // The link in use is gone and that has been reported; stays so until
+    // connectTo() opens it again.
+    bool lost() const { return m_lost; }
+    void markLost() { m_lost = true; }
 private:
     std::unique_ptr<QTcpSocket> m_socket;
     bool m_error = false;
+    bool m_wasConnected = false;
+    bool m_lost = false;
 };
 
 // The main window's link controls and one-shot timers.
 struct LinkPorts {
-    SerialLink Comm1;
-    LanLink Winsock1;
-    OneShotTimer Timer1;       // query reply time-out on RS-232
-    OneShotTimer tmrRSSend;    // serial output drain time-out
+    SerialLink serialPort;         // the serial-port control Comm1
+    LanLink lanSocket;             // the TCP socket control Winsock1
+    OneShotTimer replyTimer;       // Timer1: query reply time-out on RS-232
+    OneShotTimer serialSendTimer;  // tmrRSSend: serial output drain time-out
 };
 LinkPorts& ports();
 // Closes and drops the link objects (tests, program end).

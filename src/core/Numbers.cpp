@@ -138,6 +138,6 @@ std::optional<double> ReplyNumber(const QString& reply)
 
 void GetDecimalSeparator()
 {
-    gDecimalChar = numtext::workstationDecimalChar().unicode();
-    gFieldSeparator = 9;
+    gDecimalChar = numtext::workstationDecimalChar();
+    gFieldSeparator = QChar('\t');
 }

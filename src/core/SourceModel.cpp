@@ -41,15 +41,15 @@ QString ModelTableName(int modelIndex)
 
 float SimulatedMaxVoltage()
 {
-    if (gOutputMode == 1)
-        return gVoltRange == 1 ? gDcVoltLimitHigh : gDcVoltLimitLow;
-    return gVoltRange == 1 ? gAcVoltLimitHigh : gAcVoltLimitLow;
+    if (gOutputMode == OutputMode::Dc)
+        return gVoltRange == VoltRange::High ? gDcVoltLimitHigh : gDcVoltLimitLow;
+    return gVoltRange == VoltRange::High ? gAcVoltLimitHigh : gAcVoltLimitLow;
 }
 
 static void storeSimulatedMaxVoltages()
 {
     const float v = SimulatedMaxVoltage();
-    if (gThreePhase == 0)
+    if (gThreePhase == PhaseMode::Single)
         gMaxVoltages[0] = v;
     else
         gMaxVoltages = {v, v, v};
@@ -61,12 +61,12 @@ static void resetCommonSteadyState()
     gFrequency = 60;
     gCurrProtDelay = 0.1f;
     gLineSync = false;
-    gVoltRange = 0;
-    gOutputMode = 0;
-    gOutputOn = 0;
-    gCurrProtOn = 0;
-    gExtSense = 0;
-    gVivuMode = 0;
+    gVoltRange = VoltRange::Low;
+    gOutputMode = OutputMode::Ac;
+    gOutputOn = RelayState::Open;
+    gCurrProtOn = ProtectionMode::ConstantCurrent;
+    gExtSense = SenseMode::Internal;
+    gVivuMode = VivuMode::Bypass;
 }
 
 static void setStandardPhaseAngles()
@@ -79,15 +79,15 @@ static void setStandardPhaseAngles()
 void ResetOutputSettings()
 {
     resetCommonSteadyState();
-    gThreePhase = gMultiPhase != 0 ? 1 : 0;
+    gThreePhase = gMultiPhase ? PhaseMode::Three : PhaseMode::Single;
     for (PhaseSettingRec& p : gPhaseSettings) {
         p.ACVolt = 0;
         p.DCVolt = 0;
         p.DCOffset = 0;
         p.CurrLimit = 5.0f;
-        p.WaveIndex = 0;
+        p.WaveIndex = SineSlot;
         p.ClipThd = 0;
-        p.ImpOn = 0;
+        p.ImpOn = false;
         p.ImpReal = float(gImpedanceMin);
         p.ImpAux = 0;
     }
@@ -98,31 +98,31 @@ void ResetOutputSettings()
 void SimulateModel(int m)
 {
     // 1-2: options and phase arrangement
-    gOptions.fill(1);
-    gOptions[OptIec411] = 0;
-    gOptions[OptQP] = 0;
-    gOptions[OptQL] = 0;
-    gOptions[OptLan] = 0;
-    gOptions[OptAdvanced] = (m == 10 || m == 11 || m == 12) ? 0 : 1;
+    gOptions.fill(true);
+    gOptions[Option::Iec411] = false;
+    gOptions[Option::QP] = false;
+    gOptions[Option::QL] = false;
+    gOptions[Option::Lan] = false;
+    gOptions[Option::Advanced] = !(m == 10 || m == 11 || m == 12);
     gAcVoltLimitRange2 = 0;
     gLastRegister = 15;
-    gMultiPhase = 0;
+    gMultiPhase = false;
     gPhaseLimit = 0;
-    gThreePhase = 0;
-    gOptions[OptPhaseMode] = 0;
+    gThreePhase = PhaseMode::Single;
+    gOptions[Option::PhaseMode] = false;
     // 3-5
     gCurrentLimit = 5;
     const bool known = m >= 0 && m <= 12;
     if (known && kModels[m].threePhase) {
-        gMultiPhase = 1;
+        gMultiPhase = true;
         gPhaseLimit = 120;
-        gThreePhase = 1;
+        gThreePhase = PhaseMode::Three;
         if (kModels[m].phaseModeOption)
-            gOptions[OptPhaseMode] = 1;
+            gOptions[Option::PhaseMode] = true;
     }
     gCurrentMax = gCurrentLimit / 0.76923f;
-    if (gInterfaceType == 0)
-        gMultiPhase = 0;
+    if (gInterfaceType == LinkKind::None)
+        gMultiPhase = false;
     // 6: fixed limits
     gImpedanceMax = 1000;
     gImpedanceMin = 17;
@@ -134,9 +134,9 @@ void SimulateModel(int m)
     gDcVoltLimitHigh = 400;
     gDcNegVoltLimitLow = -200;
     gDcNegVoltLimitHigh = -400;
-    gOptions[OptLanguage] = 0;
-    gOptions[OptClockMaster] = 0;
-    gOptions[OptClockAux] = 0;
+    gOptions[Option::Language] = false;
+    gOptions[Option::ClockMaster] = false;
+    gOptions[Option::ClockAux] = false;
     // 7-8: power and phase current
     const double base = std::floor(double(gAcVoltLimitLow) * double(gCurrentLimit));
     double power = base;
@@ -153,7 +153,7 @@ void SimulateModel(int m)
         gFirmwarePartNumber = "KTR402-1";
     if (gFirmwareRev == 0)
         gFirmwareRev = 0.3f;
-    gTrigOutMode = gFirmwareRev < 0.02f ? 1 : 0;
+    gTrigOutMode = gFirmwareRev < 0.02f ? TrigOutMode::FunctionStrobe : TrigOutMode::Trigger;
     // 10: waveform catalog
     gWaveformLast = 59;
     gWaveformNames[0] = "SINUSOID";
@@ -164,29 +164,29 @@ void SimulateModel(int m)
     // 11: steady state
     resetCommonSteadyState();
     gRelayHoldoff = 100;
-    gRiMode = 0;
-    gSenseCoupDC = 1;
+    gRiMode = RemoteInhibit::Live;
+    gSenseCoupDC = SenseCoupling::Dc;
     for (PhaseSettingRec& p : gPhaseSettings) {
         p.ACVolt = 0;
         p.CurrLimit = float(current);
-        p.WaveIndex = 0;
+        p.WaveIndex = SineSlot;
         p.ClipThd = 0;
         p.ImpReal = float(gImpedanceMin);
         p.ImpAux = 0;
-        p.ImpOn = 0;
+        p.ImpOn = false;
     }
     setStandardPhaseAngles();
     // 12: data-log defaults
     for (int r = 0; r < 2; ++r) {
         LogSettingRec& log = gLogSettings[r];
-        log.Phase = {1, 0, 0};
-        log.Enabled = 0;
-        log.Mode = 0;
-        log.Stamp = 1;
+        log.Phase = {true, false, false};
+        log.Enabled = false;
+        log.Mode = LogFileMode::Overwrite;
+        log.Stamp = LogStamp::DateTime;
         log.Comment = gManufacturer + " Corporation. " + gAppTitle;
     }
     for (int i = 0; i <= 7; ++i)
-        gLogSettings[0].Readout[i] = 1;
+        gLogSettings[0].Readout[i] = true;
     // 13-14
     gModelName = GetModelName();
     gScpiVersion = "1991.0";
@@ -200,20 +200,20 @@ bool IsMultiUnitSystem(int) { return false; }
 
 QString GetModelName()
 {
-    QString name = gModelIndex == 100 ? QString::number(100) : ModelTableName(gModelIndex);
+    QString name = gModelIndex == SiblingSeriesModel ? QString::number(SiblingSeriesModel) : ModelTableName(gModelIndex);
     struct Suffix {
         const char* text;
-        int option;
+        Option option;
     };
     static const Suffix suffixes[] = {
-        {"-QA", OptDo160}, {"-QB", OptIec411}, {"-QC", OptMil704}, {"-QD", OptMil704F},
-        {"-QE", OptA350}, {"-QF", OptLanguage}, {"-QG", OptAbd}, {"-QH", OptAmd24},
-        {"-QJ", OptB787}, {"-QK", OptLan}, {"-QL", OptQL}, {"-QM", OptClockMaster},
-        {"-QN", OptClockAux}, {"-QP", OptQP}, {"-QR", OptPhaseMode}, {"-QS", OptWattHour},
+        {"-QA", Option::Do160}, {"-QB", Option::Iec411}, {"-QC", Option::Mil704}, {"-QD", Option::Mil704F},
+        {"-QE", Option::A350}, {"-QF", Option::Language}, {"-QG", Option::Abd}, {"-QH", Option::Amd24},
+        {"-QJ", Option::B787}, {"-QK", Option::Lan}, {"-QL", Option::QL}, {"-QM", Option::ClockMaster},
+        {"-QN", Option::ClockAux}, {"-QP", Option::QP}, {"-QR", Option::PhaseMode}, {"-QS", Option::WattHour},
     };
     for (const Suffix& s : suffixes) {
-        bool on = gOptions[s.option] == 1;
-        if (s.option == OptQL && gFreqMax < 600)
+        bool on = gOptions[s.option];
+        if (s.option == Option::QL && gFreqMax < 600)
             on = true;
         if (on)
             name += QLatin1String(s.text);

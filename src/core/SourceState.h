@@ -1,4 +1,6 @@
 #pragma once
+#include "SourceTypes.h"
+#include <QChar>
 #include <QString>
 #include <array>
 
@@ -6,20 +8,20 @@
 // the program's preferences. Every window reads and writes these instances.
 
 // ---- link settings ----
-extern int gInterfaceType;      // 0 none (simulated), 1 RS-232, 2 GPIB, 3 LAN
+extern LinkKind gInterfaceType;
 extern int gGpibAddress;        // 0..30
 extern int gGpibBoard;          // 0..7
 extern int gScopeAddress;
 extern int gMeterAddress;
 extern int gCommPort;           // 1..8
 extern int gBaudIndex;          // 0..6
-extern int gHandshake;          // 1 RTS/CTS, 0 none
+extern bool gHandshake;         // RTS/CTS handshaking
 extern QString gIpAddress;
 extern qint32 gSocketPort;
 extern bool gLanConnected;
 
 // ---- identity ----
-extern int gModelIndex;         // 0..12, or 100 for a sibling-series unit
+extern int gModelIndex;         // 0..12, or SiblingSeriesModel
 extern QString gModelName;
 extern QString gSerialNumber;
 extern float gFirmwareRev;
@@ -31,76 +33,77 @@ extern QString gAppTitle;
 extern QString gAppVersion;
 
 // ---- options ----
-enum OptionIndex {
-    OptLanguage = 0, OptPhaseMode = 1, OptAdvanced = 2, OptDo160 = 3, OptMil704 = 4,
-    OptIec411 = 5, OptWattHour = 6, OptClockMaster = 7, OptClockAux = 8, OptMil704F = 9,
-    OptAbd = 10, OptQP = 11, OptQL = 12, OptB787 = 13, OptAmd24 = 14, OptA350 = 15,
-    OptLan = 16, OptQT = 17
-};
-constexpr int OptionCount = 21;
-extern std::array<int, OptionCount> gOptions;   // 1 installed, 0 not
+extern OptionSet gOptions;      // installed options
 
 // ---- source limits ----
-extern float gFreqMax;
-extern float gFreqMin;
-extern float gAcVoltLimitLow;
-extern float gAcVoltLimitHigh;
-extern float gDcVoltLimitLow;
-extern float gDcVoltLimitHigh;
-extern float gDcNegVoltLimitLow;
-extern float gDcNegVoltLimitHigh;
-extern float gAcVoltLimitRange2;
-extern float gCurrentLimit;
-extern float gCurrentMax;
-extern float gPowerRating;
-extern int gMultiPhase;         // 0/1
-extern int gPhaseLimit;         // 0 single, 120 three, other split
+extern float gFreqMax;              // hertz
+extern float gFreqMin;              // hertz
+extern float gAcVoltLimitLow;       // volts RMS, highest of the low range
+extern float gAcVoltLimitHigh;      // volts RMS, highest of the high range
+extern float gDcVoltLimitLow;       // volts
+extern float gDcVoltLimitHigh;      // volts
+extern float gDcNegVoltLimitLow;    // volts (negative)
+extern float gDcNegVoltLimitHigh;   // volts (negative)
+extern float gAcVoltLimitRange2;    // volts RMS
+extern float gCurrentLimit;         // amperes
+extern float gCurrentMax;           // amperes
+extern float gPowerRating;          // volt-amperes
+extern bool gMultiPhase;        // a source with more than one phase
+extern int gPhaseLimit;         // degrees between phases: 0 single, 120 three, other split
 extern int gImpedanceMax;       // milliohms
 extern int gImpedanceMin;       // milliohms
-extern std::array<float, 3> gMaxVoltages;
-extern int gLastRegister;
+extern std::array<float, 3> gMaxVoltages;   // volts, highest settable per phase
+extern int gLastRegister;       // highest *sav/*rcl register
 extern int gRelayHoldoff;       // ms
-extern int gTrigOutMode;
-extern float gFreqQueryMax;
-extern float gFreqQueryMin;
+extern TrigOutMode gTrigOutMode;
+extern float gFreqQueryMax;         // hertz
+extern float gFreqQueryMin;         // hertz
 
 // ---- waveform catalog ----
 constexpr int WaveformSlots = 65;
+// The built-in shapes at the head of the catalog; stored waveforms follow.
+constexpr int SineSlot = 0;
+constexpr int SquareSlot = 1;
+constexpr int ClippedSineSlot = 2;
 extern std::array<QString, WaveformSlots> gWaveformNames;
 extern int gWaveformLast;
 
 // ---- operator limits ----
+// Hertz (0 highest, 1 lowest frequency) and volts (2..3 AC high and low
+// range, 4..5 DC, 6..7 negative DC); element 8 is not used.
 extern std::array<float, 9> gUserLimits;
-extern std::array<int, 3> gAllowedModes;
+// Output modes the operator allows, by mode: AC, DC, AC+DC.
+extern std::array<bool, 3> gAllowedModes;
+bool ModeAllowed(OutputMode mode);
 
 // ---- steady-state output ----
 struct PhaseSettingRec {
-    float ACVolt = 0;
-    float CurrLimit = 0;
-    float PhaseAngle = 0;
-    int WaveIndex = 0;
-    int ClipThd = 0;
-    float DCVolt = 0;
+    float ACVolt = 0;       // volts RMS
+    float CurrLimit = 0;    // amperes
+    float PhaseAngle = 0;   // degrees
+    int WaveIndex = 0;      // position in the waveform catalog
+    int ClipThd = 0;        // percent
+    float DCVolt = 0;       // volts
     float DCOffset = 0;     // percent of the phase's AC voltage
     float ImpReal = 0;      // milliohms
     float ImpAux = 0;
-    int ImpOn = 0;
+    bool ImpOn = false;     // output impedance programmed
 };
 
-extern float gFrequency;
+extern float gFrequency;        // hertz
 extern bool gLineSync;
 extern bool gAuxSync;
-extern int gVoltRange;          // 0 low, 1 high
-extern int gOutputMode;         // 0 AC, 1 DC, 2 AC+DC
-extern int gThreePhase;         // 0/1
-extern int gAlcMode;            // 0 off, 1 on, 2 regulation
-extern int gCurrProtOn;
-extern float gCurrProtDelay;
-extern int gOutputOn;
-extern int gExtSense;
-extern int gSenseCoupDC;
-extern int gRiMode;
-extern int gVivuMode;
+extern VoltRange gVoltRange;
+extern OutputMode gOutputMode;
+extern PhaseMode gThreePhase;
+extern AlcMode gAlcMode;
+extern ProtectionMode gCurrProtOn;
+extern float gCurrProtDelay;    // seconds
+extern RelayState gOutputOn;
+extern SenseMode gExtSense;
+extern SenseCoupling gSenseCoupDC;
+extern RemoteInhibit gRiMode;
+extern VivuMode gVivuMode;
 extern std::array<PhaseSettingRec, 3> gPhaseSettings;
 
 // ---- preferences and busy flags ----
@@ -116,23 +119,25 @@ extern bool gReadStateBusy;
 extern bool gMeasBusy;
 extern bool gWhmBusy;
 extern bool gTransientStarted;
-extern int gDecimalChar;        // 46 '.' or 44 ','
-extern int gFieldSeparator;     // 9
+extern QChar gDecimalChar;      // the workstation's: '.' or ','; null before start-up
+extern QChar gFieldSeparator;   // of exported data: a TAB
+// The decimal character numbers are shown with: gDecimalChar, '.' while unset.
+QChar DisplayDecimalChar();
 extern bool gAsciiMeasMode;
-extern int gDialogResult;
+extern bool gDialogResult;      // the last modal dialog was confirmed
 extern std::array<float, 4096> gWaveData;
 extern std::array<std::array<float, 4>, 4> gHfCalFactors;
 
 // ---- preferences kept with the per-user settings ----
-extern int gVSliderDelay;
-extern int gPcSecond;
+extern int gVSliderDelay;       // ms
+extern int gPcSecond;           // ms the workstation counts for a second
 extern bool gArbRestriction;
-extern int gVivuOption;
+extern bool gVivuOption;        // the main window shows its VIVU buttons
 extern int gScopeModel;
-extern int gWaveAcqMode;
+extern bool gWaveAcqMode;       // captures are armed by transient runs
 extern qint32 gWaveAcqOffset;
 extern float gWaveAcqPeriod;
-extern int gShowLineVoltage;
+extern bool gShowLineVoltage;   // the measurement window shows line-to-line voltages
 extern QString gCalSaveDir;
 extern bool gShowEntryErrors;
 extern bool gAutoRefresh;
@@ -144,8 +149,8 @@ extern int gB787TestRev;
 extern int gAmd24TestRev;
 extern QString gWaveLibDir;
 extern std::array<QString, 2> gReportHeader;
-extern int gReportFormat;
-extern int gFileNamePrompt;
+extern ReportFormat gReportFormat;
+extern ReportNaming gFileNamePrompt;
 extern QString gReportFolder;
 extern int gVoltAverage;
 extern int gCurrAverage;
@@ -172,11 +177,11 @@ extern WaveSettingsRec gWaveSettings;
 
 // One data-log setting; record 0 the standard log, record 1 the harmonic log.
 struct LogSettingRec {
-    std::array<int, 9> Readout{};
-    std::array<int, 3> Phase{};
-    int Enabled = 0;
-    int Mode = 0;
-    int Stamp = 0;
+    std::array<bool, 9> Readout{};  // readouts logged
+    std::array<bool, 3> Phase{};    // phases logged
+    bool Enabled = false;
+    LogFileMode Mode = LogFileMode::Overwrite;
+    LogStamp Stamp = LogStamp::DayCount;
     int Interval = 0;
     QString FileName;
     QString Comment;

@@ -1,6 +1,7 @@
 #include "SystemDialogs.h"
 #include "CommandServices.h"
 #include "Numbers.h"
+#include "SourceCodes.h"
 #include "SourceState.h"
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
@@ -10,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-int gClockMode = 0;
+ClockMode gClockMode = ClockMode::Standalone;
 
 // ---------------------------------------------------------------- About box
 
@@ -83,7 +84,7 @@ bool ModelOffered(int index, const QString& manufacturer)
 
 bool CloseModelSelection(int selected, int modelAtOpening)
 {
-    if (gInterfaceType != 0) {
+    if (gInterfaceType != LinkKind::None) {
         // No option exists for an index outside 0..12 (a sibling-series
         // unit): nothing selected then means nothing changed.
         if (selected >= 0 && selected != modelAtOpening) {
@@ -93,17 +94,17 @@ bool CloseModelSelection(int selected, int modelAtOpening)
                                              "Source, Interface menu to simulate\r\n"
                                              "other model numbers."),
                               gAppTitle, MsgIcon::Critical);
-            gDialogResult = 0;
+            gDialogResult = false;
         }
         return false;
     }
     if (selected < 0) {
         // No model chosen: nothing to simulate.
-        gDialogResult = 0;
+        gDialogResult = false;
         return false;
     }
     gModelIndex = selected;
-    gDialogResult = 1;
+    gDialogResult = true;
     return true;
 }
 
@@ -111,24 +112,15 @@ bool CloseModelSelection(int selected, int modelAtOpening)
 
 bool HasClockModeSetting() { return gFirmwareRev > 0.02f; }
 
-int ClockModeFromReply(const QString& reply)
-{
-    if (reply.contains(QLatin1String("AUX"), Qt::CaseInsensitive))
-        return 2;
-    if (reply.contains(QLatin1String("mast"), Qt::CaseInsensitive))
-        return 1;
-    return 0;
-}
-
 std::array<bool, 3> ClockModesEnabled()
 {
     std::array<bool, 3> e{};
-    if (gOptions[OptClockMaster] == 0) {
+    if (!gOptions[Option::ClockMaster]) {
         e = {true, false, false};
     } else {
         e = {false, true, false};
     }
-    if (gOptions[OptClockAux] == 1)
+    if (gOptions[Option::ClockAux])
         e = {true, false, true};
     return e;
 }
@@ -136,29 +128,28 @@ std::array<bool, 3> ClockModesEnabled()
 PowerOnView ReadPowerOnSettings()
 {
     PowerOnView v;
-    if (gInterfaceType != 0) {
+    if (gInterfaceType != LinkKind::None) {
         v.defaults = Query(0, QStringLiteral("outp:pon?"), 1) == QLatin1String("RST");
         if (HasClockModeSetting())
             gClockMode = ClockModeFromReply(Query(0, QStringLiteral("pons:cloc?"), 1));
         else
-            gClockMode = 0;
+            gClockMode = ClockMode::Standalone;
     }
-    v.clockMode = qBound(0, gClockMode, 2);
+    v.clockMode = gClockMode;
     v.clockEnabled = ClockModesEnabled();
     v.clockFrameVisible = HasClockModeSetting();
     v.settingsFrameTwips = v.clockFrameVisible ? 3975 : 5575;
     return v;
 }
 
-void SendPowerOnSettings(bool defaults, int clockMode, const std::array<bool, 3>& clockEnabled)
+void SendPowerOnSettings(bool defaults, std::optional<ClockMode> clockMode, const std::array<bool, 3>& clockEnabled)
 {
     // The source's error texts are read and dropped: the dialog closes regardless.
     SendCommandChecked(0, defaults ? QStringLiteral("outp:pon rst") : QStringLiteral("outp:pon rcl0"));
     if (!HasClockModeSetting())
         return;
-    static const char* const commands[] = {"pons:cloc stan", "pons:cloc mast", "pons:cloc aux"};
-    if (clockMode >= 0 && clockMode <= 2 && clockEnabled[size_t(clockMode)])
-        SendCommandChecked(0, QLatin1String(commands[clockMode]));
+    if (clockMode && clockEnabled[size_t(toStored(*clockMode))])
+        SendCommandChecked(0, "pons:cloc " + CommandWord(*clockMode));
 }
 
 // ---------------------------------------------------------------- self-test
@@ -166,7 +157,7 @@ void SendPowerOnSettings(bool defaults, int clockMode, const std::array<bool, 3>
 QStringList CurrentLimitRestoreCommands()
 {
     QStringList cmds;
-    if (gThreePhase != 1) {
+    if (gThreePhase != PhaseMode::Three) {
         cmds << "curr " + FormatForInstrument(gPhaseSettings[0].CurrLimit, QStringLiteral("##0.00"));
     } else {
         cmds << QStringLiteral("inst:coup none");
@@ -177,17 +168,7 @@ QStringList CurrentLimitRestoreCommands()
     return cmds;
 }
 
-QString AlcRestoreCommand(int alcMode)
-{
-    switch (alcMode) {
-    case 0:
-        return QStringLiteral("volt:alc off");
-    case 1:
-        return QStringLiteral("volt:alc on");
-    default:
-        return QStringLiteral("volt:alc reg");
-    }
-}
+QString AlcRestoreCommand(AlcMode alcMode) { return "volt:alc " + CommandWord(alcMode); }
 
 SelfTestResult RunSelfTest(const std::function<void(const QString&)>& status)
 {
@@ -199,14 +180,14 @@ SelfTestResult RunSelfTest(const std::function<void(const QString&)>& status)
     ReadErrorQueue();  // what was queued before the test does not belong to it
     SendCommand(0, QStringLiteral("*cls"));
     SendCommand(0, QStringLiteral("outp 0"));
-    gOutputOn = 0;
+    gOutputOn = RelayState::Open;
     SendCommand(0, QStringLiteral("inst:coup all"));
-    if (gOptions[OptAdvanced] == 1)
+    if (gOptions[Option::Advanced])
         SendCommand(0, QStringLiteral("func sin"));
     for (PhaseSettingRec& p : gPhaseSettings)
-        p.WaveIndex = 0;
+        p.WaveIndex = SineSlot;
     SendCommand(0, QStringLiteral("curr max"));
-    const int alcMode = gAlcMode;
+    const AlcMode alcMode = gAlcMode;
     SendCommand(0, QStringLiteral("volt:alc on"));
     DelayMs(500);
 
@@ -261,8 +242,8 @@ QString DisplayStateCommand(bool on) { return on ? QStringLiteral("disp:wind:sta
 
 QString DisplayFlasher::tick()
 {
-    m_state = m_state == 1 ? 0 : 1;
-    return DisplayStateCommand(m_state == 1);
+    m_on = !m_on;
+    return DisplayStateCommand(m_on);
 }
 
 // ---------------------------------------------------------- graph print setup
@@ -323,7 +304,7 @@ int GraphMaximumFromText(const QString& text)
 
 void StoreGraphSetup(const GraphSetupForm& f)
 {
-    gDialogResult = 1;
+    gDialogResult = true;
     for (size_t n = 0; n < 4; ++n)
         if (f.color[n] >= 0)
             gGraphSettings.Color[n] = f.color[n];
@@ -382,7 +363,7 @@ ProgramSettingsForm ProgramSettingsFromGlobals()
     f.sliderDelay = QString::number(gVSliderDelay);
     f.entryErrors = gShowEntryErrors;
     f.autoRefresh = gAutoRefresh;
-    f.vivu = gVivuOption != 0;
+    f.vivu = gVivuOption;
     f.voltAverage = QString::number(gVoltAverage);
     f.currAverage = QString::number(gCurrAverage);
     return f;
@@ -402,9 +383,9 @@ void StoreProgramSettings(const ProgramSettingsForm& f)
     storeDelay(f.sliderDelay, gVSliderDelay, QStringLiteral("Volt Slider delay:"));
     gShowEntryErrors = f.entryErrors;
     gAutoRefresh = f.autoRefresh;
-    gVivuOption = f.vivu ? -1 : 0;
+    gVivuOption = f.vivu;
     if (vivuHook())
-        vivuHook()(gVivuOption != 0);
+        vivuHook()(gVivuOption);
     storeAverage(f.voltAverage, gVoltAverage);
     storeAverage(f.currAverage, gCurrAverage);
 }

@@ -1,8 +1,10 @@
 #pragma once
+#include "SourceTypes.h"
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 // What the small system dialogs do, without their windows: the About box
 // texts, the model selection's closing rule, the power-on settings, the
@@ -50,24 +52,23 @@ constexpr int ModelHeadingFirstId = 2522;     // column headings 2522, 2523
 bool ModelOffered(int index, const QString& manufacturer);
 // The closing rule. `selected` is the first selected option (-1 when none
 // is); `modelAtOpening` the model index when the window opened. With a link
-// a changed choice is refused with a message (gDialogResult 0, gModelIndex
-// kept); with no link the choice is stored and gDialogResult set to 1.
+// a changed choice is refused with a message (gDialogResult false,
+// gModelIndex kept); with no link the choice is stored and gDialogResult set.
 // Returns true when gModelIndex was (re)stored.
 bool CloseModelSelection(int selected, int modelAtOpening);
 
 // ---------------------------------------------------------- power-on settings
-// The clock mode last read from the source: 0 standard, 1 master, 2 auxiliary.
-extern int gClockMode;
+// The clock mode last read from the source.
+extern ClockMode gClockMode;
 // Firmware newer than 0.02 has the multi-unit clock mode setting.
 bool HasClockModeSetting();
-// 2 when the reply holds "AUX", 1 when it holds "mast" (any case), else 0.
-int ClockModeFromReply(const QString& reply);
-// Which of Standard, Master, Auxiliary may be chosen with the installed options.
+// Which of Standard, Master, Auxiliary may be chosen with the installed
+// options, by clock mode.
 std::array<bool, 3> ClockModesEnabled();
 
 struct PowerOnView {
     bool defaults = true;                // "Power on with default settings"
-    int clockMode = 0;                   // option to select
+    ClockMode clockMode = ClockMode::Standalone;  // option to select
     std::array<bool, 3> clockEnabled{};  // Standard, Master, Auxiliary
     bool clockFrameVisible = false;
     int settingsFrameTwips = 5575;       // width of the settings frame
@@ -77,7 +78,9 @@ struct PowerOnView {
 PowerOnView ReadPowerOnSettings();
 // Close: "outp:pon rst" or "outp:pon rcl0", then the selected clock mode's
 // command when that mode is enabled (firmware with the clock mode only).
-void SendPowerOnSettings(bool defaults, int clockMode, const std::array<bool, 3>& clockEnabled);
+// No mode selected sends no clock command.
+void SendPowerOnSettings(bool defaults, std::optional<ClockMode> clockMode,
+                         const std::array<bool, 3>& clockEnabled);
 
 // ---------------------------------------------------------------- self-test
 struct SelfTestResult {
@@ -90,8 +93,8 @@ struct SelfTestResult {
 SelfTestResult RunSelfTest(const std::function<void(const QString&)>& status = {});
 // The commands that put the current limits back after the test.
 QStringList CurrentLimitRestoreCommands();
-// The command that puts an ALC mode back (0 off, 1 on, other regulation).
-QString AlcRestoreCommand(int alcMode);
+// The command that puts an ALC mode back.
+QString AlcRestoreCommand(AlcMode alcMode);
 
 // ------------------------------------------------------- front-panel display
 constexpr int DisplayLineLength = 16;
@@ -115,9 +118,9 @@ QString DisplayStateCommand(bool on);
 class DisplayFlasher {
 public:
     QString tick();
-    int state() const { return m_state; }
+    bool on() const { return m_on; }
 private:
-    int m_state = 0;  // the state the last tick sent
+    bool m_on = false;  // the state the last tick sent
 };
 constexpr int DisplayFlashIntervalMs = 700;
 
@@ -139,7 +142,7 @@ GraphSetupForm GraphSetupFromSettings();
 QString LimitGraphMaximumText(const QString& typed);
 // The whole part stored for a maximum box's text (0 for no number).
 int GraphMaximumFromText(const QString& text);
-// Closing: stores the entries in gGraphSettings and sets gDialogResult to 1.
+// Closing: stores the entries in gGraphSettings and sets gDialogResult.
 // A list with nothing selected keeps its stored value.
 void StoreGraphSetup(const GraphSetupForm& form);
 

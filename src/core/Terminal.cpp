@@ -51,7 +51,7 @@ void resetAndSelfTestWaits(const QString& command, TerminalView& view)
 
 Next sendLan(const InterfaceChoice& c, const QString& command, TerminalView& view)
 {
-    LanLink& s = ports().Winsock1;
+    LanLink& s = ports().lanSocket;
     const std::optional<quint16> port = ParseTcpPort(c.ipPortText);
     if (!port) {
         dialogs().message(TcpPortRefusal(c.ipPortText), gAppTitle, MsgIcon::Exclamation);
@@ -69,7 +69,7 @@ Next sendLan(const InterfaceChoice& c, const QString& command, TerminalView& vie
     resetAndSelfTestWaits(command, view);
     if (IsTerminalQuery(command)) {
         ui::ShowBusyPointer();
-        const QString reply = LanReceive(s);
+        const QString reply = WithoutLineEnd(LanReceive(s));
         ui::ShowNormalPointer();
         view.insertReceiveText(reply + kLineBreak);
         traceReply(reply);
@@ -106,7 +106,7 @@ Next sendGpib(const InterfaceChoice& c, const QString& command, TerminalView& vi
         const int lf = reply.indexOf('\n');
         if (lf >= 0)
             reply.truncate(lf);
-        const QString text = QString::fromLatin1(reply);
+        const QString text = WithoutLineEnd(QString::fromLatin1(reply));
         view.insertReceiveText(text + kLineBreak);
         traceReply(text);
     } else {
@@ -122,17 +122,17 @@ Next sendSerial(const InterfaceChoice& c, const QString& command, bool& settings
         const int port = ClampCommPort(c.commPort);
         const int baud = qBound(0, c.baudIndex, iface::BaudCount - 1);
         // The port talks with the settings the dialog shows.
-        if (settingsChanged || !SerialMatches(p.Comm1, port, baud, c.handshake)) {
-            p.Comm1.close();
-            ConfigureSerial(p.Comm1, port, baud, c.handshake);
-            p.Comm1.open();
+        if (settingsChanged || !SerialMatches(p.serialPort, port, baud, c.handshake)) {
+            p.serialPort.close();
+            ConfigureSerial(p.serialPort, port, baud, c.handshake);
+            p.serialPort.open();
             settingsChanged = false;
-        } else if (!p.Comm1.isOpen()) {
-            p.Comm1.open();
+        } else if (!p.serialPort.isOpen()) {
+            p.serialPort.open();
         }
         // A reply that came after an earlier query gave up is not this one's.
-        if (p.Comm1.inBufferCount() > 0)
-            p.Comm1.input();
+        if (p.serialPort.inBufferCount() > 0)
+            p.serialPort.input();
         SerialSend(command);
         traceCommand(command);
         resetAndSelfTestWaits(command, view);
@@ -141,11 +141,11 @@ Next sendSerial(const InterfaceChoice& c, const QString& command, bool& settings
 
         QByteArray reply;
         view.setReceiveText(QStringLiteral("Waiting for Response..."));
-        p.Timer1.start(terminal::FirstByteTimeoutMs);
-        while (p.Timer1.running() && p.Comm1.inBufferCount() == 0)
+        p.replyTimer.start(terminal::FirstByteTimeoutMs);
+        while (p.replyTimer.running() && p.serialPort.inBufferCount() == 0)
             programClock().processEvents();
-        if (p.Comm1.inBufferCount() == 0) {
-            p.Timer1.stop();
+        if (p.serialPort.inBufferCount() == 0) {
+            p.replyTimer.stop();
             dialogs().message(QStringLiteral("Timeout Occurred on RS232C Port. Check AC Source\r\n"
                                              "for proper RS232C interface settings! You could\r\n"
                                              "also be using an incorrect cable."),
@@ -153,13 +153,13 @@ Next sendSerial(const InterfaceChoice& c, const QString& command, bool& settings
             view.focusCommand();
             return Next::ErrorQueue;
         }
-        p.Timer1.stop();
-        p.Timer1.start(terminal::CollectLimitMs);
-        while (p.Comm1.inBufferCount() > 0 || (!reply.contains('\n') && p.Timer1.running())) {
-            reply += p.Comm1.input();
+        p.replyTimer.stop();
+        p.replyTimer.start(terminal::CollectLimitMs);
+        while (p.serialPort.inBufferCount() > 0 || (!reply.contains('\n') && p.replyTimer.running())) {
+            reply += p.serialPort.input();
             programClock().spin();
         }
-        p.Timer1.stop();
+        p.replyTimer.stop();
         int cut = reply.indexOf('\n');
         if (cut >= 0)
             reply.truncate(cut);
@@ -172,7 +172,7 @@ Next sendSerial(const InterfaceChoice& c, const QString& command, bool& settings
         view.focusCommand();
         return Next::ErrorQueue;
     } catch (const RuntimeError& e) {
-        p.Timer1.stop();
+        p.replyTimer.stop();
         if (e.number == rterr::DeviceUnavailable) {
             dialogs().message(QStringLiteral("Device unavailable error. Com port in use by other Program or not "
                                              "available on this PC!"),
@@ -181,7 +181,7 @@ Next sendSerial(const InterfaceChoice& c, const QString& command, bool& settings
             dialogs().message("Trapped error " + e.description + "\r\nInterface will be set to No Connection.",
                               gAppTitle, MsgIcon::Information);
             view.selectSimulation();
-            gInterfaceType = 0;
+            gInterfaceType = LinkKind::None;
         }
         return Next::End;
     }
@@ -203,13 +203,13 @@ void TerminalSend(const InterfaceChoice& choice, const QString& command, bool& s
     if (!command.isEmpty()) {
         Next next = Next::ErrorQueue;
         switch (gInterfaceType) {
-        case 3:
+        case LinkKind::Lan:
             next = sendLan(choice, command, view);
             break;
-        case 2:
+        case LinkKind::Gpib:
             next = sendGpib(choice, command, view);
             break;
-        case 1:
+        case LinkKind::Rs232:
             next = sendSerial(choice, command, settingsChanged, view);
             break;
         default:
@@ -221,7 +221,7 @@ void TerminalSend(const InterfaceChoice& choice, const QString& command, bool& s
     }
     // Without a LAN connection there is no queue to read (and no point in
     // a second box about the socket).
-    if (gInterfaceType == 3 && ports().Winsock1.state() != 7) {
+    if (gInterfaceType == LinkKind::Lan && ports().lanSocket.state() != LanState::Connected) {
         view.focusCommand();
         return;
     }

@@ -13,7 +13,7 @@
 
 QList<int> PhasesInUse(int modelIndex)
 {
-    if (gThreePhase == 0)
+    if (gThreePhase == PhaseMode::Single)
         return {0};
     if (IsSplitPhase(modelIndex))
         return {0, 2};
@@ -28,9 +28,12 @@ void ClearWaveformNames(int first, int last)
 
 void QueryWaveformCatalog(int modelIndex)
 {
+    // Without traffic the reply would be empty: the names known stay.
+    if (TrafficRefused())
+        return;
     ui::ShowBusyPointer();
     gCatalogBusy = true;
-    if (gOptions[OptAdvanced] == 1) {
+    if (gOptions[Option::Advanced]) {
         try {
             QString reply = Query(0, "trac:cat?", 1);
             const int lf = reply.indexOf('\n');
@@ -66,14 +69,14 @@ void QueryWaveformCatalog(int modelIndex)
 static void sendWhole(const QString& cmd, bool traced)
 {
     switch (gInterfaceType) {
-    case 2:
+    case LinkKind::Gpib:
         gpib::Send(gGpibBoard, gpib::Addr4882_t(gGpibAddress), cmd.toLatin1(), gpib::NLend);
         break;
-    case 3:
+    case LinkKind::Lan:
         if (traced)
             SendCommand(0, cmd);
         else
-            LanSend(ports().Winsock1, cmd);
+            LanSend(ports().lanSocket, cmd);
         break;
     default:
         if (traced)
@@ -88,6 +91,9 @@ bool DownloadWaveform(const QString& name, int lastIndex, const float* data)
 {
     // The name goes into a command: nothing but a register name may pass.
     if (!IsValidWaveformName(name))
+        return false;
+    // Refused traffic (a lost link, the program closing) is no transfer.
+    if (TrafficRefused())
         return false;
     try {
         sendWhole("trac:def " + name, true);
@@ -113,7 +119,8 @@ bool DownloadWaveform(const QString& name, int lastIndex, const float* data)
             dialogs().message(name + ": " + dataErrors, gAppTitle, MsgIcon::Information);
             return false;
         }
-        return true;
+        // A link lost on the way leaves no error to read, and no waveform.
+        return !TrafficRefused();
     } catch (const RuntimeError& e) {
         dialogs().message(e.description, gAppTitle, MsgIcon::Information);
         return false;

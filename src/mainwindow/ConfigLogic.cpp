@@ -1,6 +1,7 @@
 #include "ConfigLogic.h"
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
+#include <core/SourceCodes.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
@@ -16,7 +17,7 @@ QString display(double v, const char* mask)
     return numtext::formatMask(v, QString::fromLatin1(mask), numtext::workstationDecimalChar());
 }
 
-bool hasLink() { return gInterfaceType != 0; }
+bool hasLink() { return gInterfaceType != LinkKind::None; }
 
 QString ask(const QString& cmd) { return Query(0, cmd, 1); }
 
@@ -130,7 +131,7 @@ UserLimitCheck CheckUserLimits(const ConfigEntries& e)
 
     bool any = false;
     for (int k = 0; k < ConfigAllowedModes; ++k) {
-        out.allowedModes[size_t(k)] = e.allowedModes[size_t(k)] ? 1 : 0;
+        out.allowedModes[size_t(k)] = e.allowedModes[size_t(k)];
         any = any || e.allowedModes[size_t(k)];
     }
     if (!any) {
@@ -190,30 +191,23 @@ void ConfigSession::load()
 
     // The source's clock synchronisation is read back, not changed.
     if (link) {
-        const QString mode = ask("freq:mode?");
-        if (mode.contains(QLatin1String("SENS"))) {
-            gLineSync = true;
-            gAuxSync = false;
-        } else if (mode.contains(QLatin1String("AUX"))) {
-            gAuxSync = true;
-            gLineSync = false;
-        } else {
-            gLineSync = gAuxSync = false;
-        }
+        const SyncMode mode = SyncModeFromReply(ask("freq:mode?"));
+        gLineSync = mode == SyncMode::Line;
+        gAuxSync = mode == SyncMode::Auxiliary;
     }
-    r.sync = gAuxSync ? 2 : gLineSync ? 1 : 0;
+    r.sync = gAuxSync ? SyncMode::Auxiliary : gLineSync ? SyncMode::Line : SyncMode::Internal;
 
     r.phaseText = QString::number(gPhaseLimit);
     r.phaseModeBoxEnabled = gPhaseLimit != 0;
 
-    if (gInterfaceType == 3) {
+    if (gInterfaceType == LinkKind::Lan) {
         r.asciiEnabled = false;
         r.ascii = true;
     } else {
         r.asciiEnabled = true;
         r.ascii = gAsciiMeasMode;
     }
-    r.trigMode = qBound(0, gTrigOutMode, 1);
+    r.trigMode = gTrigOutMode;
 
     const QChar dec = numtext::workstationDecimalChar();
     r.modelText = QStringLiteral("AC source model = ") + GetModelName();
@@ -230,12 +224,12 @@ void ConfigSession::load()
     r.systemSetting = gSystemSetting;
 
     for (int k = 0; k < ConfigOptionBoxes; ++k)
-        r.optionTicked[size_t(k)] = gOptions[size_t(k)] == 1;
+        r.optionTicked[size_t(k)] = gOptions.field(k);
 
     for (int k = 0; k < ConfigUserLimitFields; ++k)
         r.userLimitTexts[size_t(k)] = display(gUserLimits[size_t(k)], "##0.0");
     for (int k = 0; k < ConfigAllowedModes; ++k)
-        r.allowedModes[size_t(k)] = gAllowedModes[size_t(k)] == 1;
+        r.allowedModes[size_t(k)] = gAllowedModes[size_t(k)];
 
     if (firmwareAtLeast(0.02f)) {
         r.controllerVisible = true;
@@ -247,30 +241,31 @@ void ConfigSession::load()
     }
     if (firmwareAtLeast(0.02f)) {
         r.thdVisible = true;
-        r.thdMode = link && ask("meas:thd:mode?").contains(QLatin1String("FUND")) ? 1 : 0;
+        r.thdMode = link ? ThdModeFromReply(ask("meas:thd:mode?")) : ThdMode::RmsQuare;
     } else {
         r.thdVisible = false;
-        r.thdMode = -1;
+        r.thdMode.reset();
     }
 
-    const bool aux = gOptions[OptClockAux] == 1;
+    const bool aux = gOptions[Option::ClockAux];
     r.syncLineEnabled = !aux;
     r.syncAuxEnabled = aux;
 
     r.showEntryErrors = gShowEntryErrors;
     r.relayHoldoff = gRelayHoldoff;
-    r.riMode = qBound(0, gRiMode, 2);
-    r.lanSettingsVisible = gOptions[OptLan] == 1;
+    r.riMode = gRiMode;
+    r.lanSettingsVisible = gOptions[Option::Lan];
 
-    // "*opt?" answers one flag per option, so the QT option is field OptQT
-    // of the reply, read by the same rule as every other option flag.
-    r.optionTicked[OptQT] = link ? OptionFieldSet(ask("*opt?"), OptQT) : gOptions[OptQT] == 1;
+    // "*opt?" answers one flag per option, so the QT option is its field of
+    // the reply, read by the same rule as every other option flag.
+    const int qt = toStored(Option::QT);
+    r.optionTicked[size_t(qt)] = link ? OptionFieldSet(ask("*opt?"), qt) : gOptions[Option::QT];
 }
 
-void ConfigSession::pickSync(int index) { m_sync = qBound(0, index, 2); }
-void ConfigSession::pickTrigMode(int index) { m_trig = qBound(0, index, 1); }
-void ConfigSession::pickThdMode(int index) { m_thd = qBound(0, index, 1); }
-void ConfigSession::pickRemoteInhibit(int index) { m_ri = qBound(0, index, 2); }
+void ConfigSession::pickSync(SyncMode mode) { m_sync = mode; }
+void ConfigSession::pickTrigMode(TrigOutMode mode) { m_trig = mode; }
+void ConfigSession::pickThdMode(ThdMode mode) { m_thd = mode; }
+void ConfigSession::pickRemoteInhibit(RemoteInhibit mode) { m_ri = mode; }
 void ConfigSession::setAscii(bool on) { m_ascii = on; }
 
 std::optional<QString> ConfigSession::enterRelayHoldoff(const QString& text)
@@ -306,12 +301,11 @@ ConfigApplyResult ConfigSession::apply(const ConfigEntries& entries)
 
     // Clock synchronisation, with the source's verdict.
     if (syncChanged()) {
-        gLineSync = m_sync == 1;
-        gAuxSync = m_sync == 2;
+        gLineSync = m_sync == SyncMode::Line;
+        gAuxSync = m_sync == SyncMode::Auxiliary;
         if (link) {
-            static const char* const modes[] = {"FREQ:MODE FIX", "FREQ:MODE SENS", "FREQ:MODE EXT"};
-            SendCommand(0, QString::fromLatin1(modes[m_sync]));
-            if (m_sync == 1)
+            SendCommand(0, "FREQ:MODE " + CommandWord(m_sync));
+            if (m_sync == SyncMode::Line)
                 Wait(0.8);
             QString errors = ReadErrorQueue();
             if (!errors.isEmpty()) {
@@ -325,15 +319,15 @@ ConfigApplyResult ConfigSession::apply(const ConfigEntries& entries)
             if (!errors.isEmpty()) {
                 // The source refused the mode: keep what it actually runs
                 // with, so the panel does not show a sync that is not there.
-                const QString mode = ask("freq:mode?");
-                gLineSync = mode.contains(QLatin1String("SENS"));
-                gAuxSync = !gLineSync && mode.contains(QLatin1String("AUX"));
+                const SyncMode mode = SyncModeFromReply(ask("freq:mode?"));
+                gLineSync = mode == SyncMode::Line;
+                gAuxSync = mode == SyncMode::Auxiliary;
             }
         }
     }
 
     if (trigModeChanged() && link) {
-        SendCommand(0, m_trig == 0 ? QStringLiteral("outp:ttlt:mode trig") : QStringLiteral("outp:ttlt:mode fstr"));
+        SendCommand(0, "outp:ttlt:mode " + CommandWord(m_trig));
         gTrigOutMode = m_trig;
     }
 
@@ -349,14 +343,13 @@ ConfigApplyResult ConfigSession::apply(const ConfigEntries& entries)
     }
 
     if (riModeChanged()) {
-        static const char* const ri[] = {"outp:ri:mode live", "outp:ri:mode latc", "outp:ri:mode off"};
         if (link)
-            SendCommand(0, QString::fromLatin1(ri[m_ri]));
+            SendCommand(0, "outp:ri:mode " + CommandWord(m_ri));
         gRiMode = m_ri;
     }
 
-    if (thdModeChanged() && m_thd >= 0 && firmwareAtLeast(0.02f) && link)
-        SendCommand(0, m_thd == 0 ? QStringLiteral("meas:thd:mode rmsq") : QStringLiteral("meas:thd:mode fund"));
+    if (thdModeChanged() && m_thd && firmwareAtLeast(0.02f) && link)
+        SendCommand(0, "meas:thd:mode " + CommandWord(*m_thd));
 
     gUserLimits = check.limits;
     gAllowedModes = check.allowedModes;
@@ -366,12 +359,12 @@ ConfigApplyResult ConfigSession::apply(const ConfigEntries& entries)
                           gAppTitle, MsgIcon::Information);
 
     gShowEntryErrors = entries.showEntryErrors;
-    gDialogResult = 1;
+    gDialogResult = true;
     m_applied = true;
     return ConfigApplyResult::Accepted;
 }
 
 void ConfigSession::cancel()
 {
-    gDialogResult = 0;
+    gDialogResult = false;
 }

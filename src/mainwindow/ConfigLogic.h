@@ -1,4 +1,5 @@
 #pragma once
+#include <core/SourceTypes.h>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -45,15 +46,15 @@ struct ConfigRecord {
     bool controllerVisible = false;
     QString controllerState = QStringLiteral("MASTER");
     bool thdVisible = false;
-    int thdMode = -1;                  // 0 "/ RMSQuare", 1 "/ FUNDamental", -1 none
+    std::optional<ThdMode> thdMode;    // none without the THD frame
 
     // Settings the operator may change.
-    int sync = 0;                      // 0 internal, 1 line/external, 2 auxiliary
+    SyncMode sync = SyncMode::Internal;
     bool syncLineEnabled = true;
     bool syncAuxEnabled = false;
-    int trigMode = 0;                  // 0 trigger, 1 function strobe
+    TrigOutMode trigMode = TrigOutMode::Trigger;
     int relayHoldoff = 0;              // ms
-    int riMode = 0;                    // 0 live, 1 latching, 2 off
+    RemoteInhibit riMode = RemoteInhibit::Live;
     bool ascii = true;
     bool asciiEnabled = true;
     std::array<QString, ConfigUserLimitFields> userLimitTexts;
@@ -75,7 +76,7 @@ struct UserLimitCheck {
     bool accepted = false;
     QString message;                           // the refusal, lines joined by CR LF
     std::array<float, 9> limits{};             // as they would be stored
-    std::array<int, ConfigAllowedModes> allowedModes{};
+    std::array<bool, ConfigAllowedModes> allowedModes{};
     bool limitsChanged = false;                // a value was brought inside the source's limits
 };
 
@@ -110,10 +111,10 @@ public:
 
     // Operator choices. Each is held until apply(); a setting is marked
     // changed while its choice differs from what the dialog opened with.
-    void pickSync(int index);
-    void pickTrigMode(int index);
-    void pickThdMode(int index);
-    void pickRemoteInhibit(int index);
+    void pickSync(SyncMode mode);
+    void pickTrigMode(TrigOutMode mode);
+    void pickThdMode(ThdMode mode);
+    void pickRemoteInhibit(RemoteInhibit mode);
     void setAscii(bool on);
 
     // The relay hold-off entry (Enter key or leaving the box). The whole
@@ -131,32 +132,32 @@ public:
     bool riModeChanged() const { return m_ri != m_rec.riMode; }
     bool asciiChanged() const { return m_ascii != m_rec.ascii; }
 
-    int pendingSync() const { return m_sync; }
-    int pendingTrigMode() const { return m_trig; }
+    SyncMode pendingSync() const { return m_sync; }
+    TrigOutMode pendingTrigMode() const { return m_trig; }
     int pendingHoldoff() const { return m_holdoff; }
-    int pendingThdMode() const { return m_thd; }
-    int pendingRiMode() const { return m_ri; }
+    std::optional<ThdMode> pendingThdMode() const { return m_thd; }
+    RemoteInhibit pendingRiMode() const { return m_ri; }
     bool pendingAscii() const { return m_ascii; }
 
     // "Close": checks the entries (a refusal is shown and changes nothing,
     // the dialog stays open); then sends the marked settings once, stores
     // the settings, user limits, allowed modes and the entry-error
     // preference, reports limits it had to bring inside the source's, and
-    // sets gDialogResult = 1. A second call after an accepted one does
+    // sets gDialogResult. A second call after an accepted one does
     // nothing and answers Accepted.
     ConfigApplyResult apply(const ConfigEntries& entries);
     bool applied() const { return m_applied; }
 
-    // "Cancel" or the close box: nothing is sent or stored; gDialogResult = 0.
+    // "Cancel" or the close box: nothing is sent or stored; gDialogResult false.
     void cancel();
 
 private:
     ConfigRecord m_rec;
-    int m_sync = 0;
-    int m_trig = 0;
+    SyncMode m_sync = SyncMode::Internal;
+    TrigOutMode m_trig = TrigOutMode::Trigger;
     int m_holdoff = 0;
-    int m_thd = -1;
-    int m_ri = 0;
+    std::optional<ThdMode> m_thd;
+    RemoteInhibit m_ri = RemoteInhibit::Live;
     bool m_ascii = true;
     bool m_applied = false;
 };

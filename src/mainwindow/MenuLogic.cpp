@@ -11,17 +11,17 @@ std::optional<QString> FirmwareTestModeRefusal(FirmwareTest test)
 {
     switch (test) {
     case FirmwareTest::Do160RevD:
-        if (gOutputMode != 0)
-            return gOutputMode == 1 ? QStringLiteral("No support for DC mode available at this time.")
+        if (gOutputMode != OutputMode::Ac)
+            return gOutputMode == OutputMode::Dc ? QStringLiteral("No support for DC mode available at this time.")
                                     : QStringLiteral("Switch to AC mode before running this test.");
         break;
     case FirmwareTest::Mil704Advanced:
-        if (gOutputMode != 0)
-            return gThreePhase == 1 ? QStringLiteral("No support for DC mode available at this time.")
+        if (gOutputMode != OutputMode::Ac)
+            return gThreePhase == PhaseMode::Three ? QStringLiteral("No support for DC mode available at this time.")
                                     : QStringLiteral("Switch to AC mode before running this test.");
         break;
     case FirmwareTest::Mil704Legacy:
-        if (gOutputMode != 0 && gOutputMode != 1)
+        if (gOutputMode == OutputMode::AcDc)
             return QStringLiteral("Switch to AC or DC mode before running this test.");
         break;
     }
@@ -30,10 +30,10 @@ std::optional<QString> FirmwareTestModeRefusal(FirmwareTest test)
 
 std::optional<QString> LowRangeQuestion()
 {
-    if (!(gAcVoltLimitLow < 200 && gVoltRange == 0))
+    if (!(gAcVoltLimitLow < 200 && gVoltRange == VoltRange::Low))
         return std::nullopt;
     return "Warning: The currently selected voltage range is limited to \r\n" +
-           numtext::formatMask(gAcVoltLimitLow, "##0.0", QChar(ushort(gDecimalChar ? gDecimalChar : '.'))) +
+           numtext::formatMask(gAcVoltLimitLow, "##0.0", DisplayDecimalChar()) +
            " Vrms. Some Mil-Std 704 tests require higher test\r\n"
            "voltages. Using the low voltage range will result in some\r\n"
            "tests being skipped. Do you which to continue anyway?";
@@ -49,7 +49,7 @@ QString Ms704PhaseOfferText()
                              "off momentarily to change phase angles)");
 }
 
-bool Ms704TablesNeedOffer() { return gOutputMode != 1 && !IsThreePhaseNominal(); }
+bool Ms704TablesNeedOffer() { return gOutputMode != OutputMode::Dc && !IsThreePhaseNominal(); }
 
 void Ms704SetStandardAngles()
 {
@@ -59,7 +59,7 @@ void Ms704SetStandardAngles()
     gPhaseSettings[1].PhaseAngle = 240;
     SendCommand(0, "inst:nsel 3;:phas 120");
     gPhaseSettings[2].PhaseAngle = 120;
-    if (gOutputOn == 1) {
+    if (gOutputOn == RelayState::Closed) {
         SendCommand(0, "outp 1");
         DelayMs(200);
     }
@@ -74,9 +74,9 @@ QString HarmonicDcRefusalText()
 
 QString RememberAlcState()
 {
-    if (gInterfaceType != 0)
+    if (gInterfaceType != LinkKind::None)
         return Query(0, "volt:alc?", 1);
-    return QString::number(gAlcMode);
+    return QString::number(toStored(gAlcMode));  // as the source answers "volt:alc?"
 }
 
 const QList<WindowSlot>& WindowSlots()

@@ -1,5 +1,6 @@
 #include "PanelLogic.h"
 #include <core/Numbers.h>
+#include <core/SourceCodes.h>
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
 #include <cmath>
@@ -7,9 +8,9 @@
 namespace panel {
 
 namespace {
-QChar displayDecimal() { return QChar(ushort(gDecimalChar ? gDecimalChar : '.')); }
+QChar displayDecimal() { return DisplayDecimalChar(); }
 QString num(double v, const char* mask) { return FormatForInstrument(v, QString::fromLatin1(mask)); }
-bool isOn(int option) { return gOptions[option] == 1; }
+bool isOn(Option option) { return gOptions[option]; }
 }
 
 QString EntryRefusedText()
@@ -43,23 +44,24 @@ SliderSpan FrequencySpan(float freqMin, float freqMax)
     return s;
 }
 
-float RangeLimit(int outputMode, int voltRange)
+float RangeLimit(OutputMode outputMode, VoltRange voltRange)
 {
-    if (outputMode == 1)
-        return voltRange != 0 ? gDcVoltLimitHigh : gDcVoltLimitLow;
-    return voltRange != 0 ? gAcVoltLimitHigh : gAcVoltLimitLow;
+    const bool high = voltRange == VoltRange::High;
+    if (outputMode == OutputMode::Dc)
+        return high ? gDcVoltLimitHigh : gDcVoltLimitLow;
+    return high ? gAcVoltLimitHigh : gAcVoltLimitLow;
 }
 
-SliderSpan VoltageSpan(int outputMode, int voltRange, bool* valid)
+SliderSpan VoltageSpan(OutputMode outputMode, VoltRange voltRange, bool* valid)
 {
     SliderSpan s;
-    const bool ok = outputMode >= 0 && outputMode <= 2;
+    const bool ok = isKnown(outputMode);
     if (valid)
         *valid = ok;
     if (!ok)
         return s;
     s.max = SliderPosition(RangeLimit(outputMode, voltRange), VoltScale);
-    s.min = outputMode == 1 ? -s.max : 0;
+    s.min = outputMode == OutputMode::Dc ? -s.max : 0;
     s.tick = TickSpacing(s.min, s.max);
     return s;
 }
@@ -71,11 +73,12 @@ QString RangeCaption(float limit)
 
 // ---- entry checks ----
 
-Range VoltageEntryRange(int outputMode, int voltRange, double sliderLowVolts)
+Range VoltageEntryRange(OutputMode outputMode, VoltRange voltRange, double sliderLowVolts)
 {
-    if (outputMode == 1)
-        return voltRange != 0 ? Range{gUserLimits[6], gUserLimits[4]} : Range{gUserLimits[7], gUserLimits[5]};
-    return Range{sliderLowVolts, voltRange != 0 ? gUserLimits[2] : gUserLimits[3]};
+    const bool high = voltRange == VoltRange::High;
+    if (outputMode == OutputMode::Dc)
+        return high ? Range{gUserLimits[6], gUserLimits[4]} : Range{gUserLimits[7], gUserLimits[5]};
+    return Range{sliderLowVolts, high ? gUserLimits[2] : gUserLimits[3]};
 }
 
 bool AcceptEntry(const QString& text, Range r, float& value)
@@ -135,9 +138,9 @@ QString PhasePrefix(int phase, bool threePhase, bool firstOfCall)
            QString::number(phase + 1) + QStringLiteral(";:");
 }
 
-QString VoltageCommand(int phase, bool threePhase, bool firstOfCall, int outputMode, float volts)
+QString VoltageCommand(int phase, bool threePhase, bool firstOfCall, OutputMode outputMode, float volts)
 {
-    return PhasePrefix(phase, threePhase, firstOfCall) + (outputMode == 1 ? QStringLiteral("volt ") : QStringLiteral("volt:ac ")) +
+    return PhasePrefix(phase, threePhase, firstOfCall) + (outputMode == OutputMode::Dc ? QStringLiteral("volt ") : QStringLiteral("volt:ac ")) +
            num(volts, "##0.0");
 }
 
@@ -174,9 +177,9 @@ QString WaveformCommand(int phase, int listPosition, const QString& itemText)
     QString cmd = phase == 0 ? QStringLiteral("inst:coup none;:inst:nsel 1") : QStringLiteral("inst:nsel ") + QString::number(phase + 1);
     cmd += QStringLiteral(";:func ");
     switch (listPosition) {
-    case 0: return cmd + QStringLiteral("sin");
-    case 1: return cmd + QStringLiteral("squ");
-    case 2: return cmd + QStringLiteral("csin");
+    case SineSlot: return cmd + QStringLiteral("sin");
+    case SquareSlot: return cmd + QStringLiteral("squ");
+    case ClippedSineSlot: return cmd + QStringLiteral("csin");
     default: return cmd + itemText;
     }
 }
@@ -187,29 +190,19 @@ QString ClipCommand(int phase, int thd)
            QStringLiteral(" thd");
 }
 
-QString ModeCommand(int outputMode)
+QString ModeCommand(OutputMode outputMode)
 {
-    switch (outputMode) {
-    case 1: return QStringLiteral("source:mode dc;:sens:coup dc");
-    case 2: return QStringLiteral("source:mode acdc;:sens:coup dc");
-    default: return QStringLiteral("source:mode ac;:sens:coup ac");
-    }
+    // DC and AC+DC sense with DC coupling.
+    const SenseCoupling coupling = outputMode == OutputMode::Ac ? SenseCoupling::Ac : SenseCoupling::Dc;
+    return "source:mode " + CommandWord(outputMode) + ";:sens:coup " + CommandWord(coupling);
 }
 
 QString RangeCommand(float volts) { return QStringLiteral("outp 0;:volt:rang ") + num(volts, "##0.0"); }
-QString PhaseModeCommand(bool threePhase) { return threePhase ? QStringLiteral("syst:conf:nout 3") : QStringLiteral("syst:conf:nout 1"); }
-QString RelayCommand(bool closed) { return closed ? QStringLiteral("outp 1") : QStringLiteral("outp 0"); }
-QString ProtectionCommand(bool on) { return on ? QStringLiteral("CURR:PROT:STAT ON") : QStringLiteral("CURR:PROT:STAT OFF"); }
-QString SenseCommand(bool external) { return external ? QStringLiteral("volt:sens ext") : QStringLiteral("volt:sens int"); }
-
-QString AlcCommand(int alcMode)
-{
-    switch (alcMode) {
-    case 1: return QStringLiteral("volt:alc on");
-    case 2: return QStringLiteral("volt:alc reg");
-    default: return QStringLiteral("volt:alc off");
-    }
-}
+QString PhaseModeCommand(PhaseMode mode) { return "syst:conf:nout " + CommandWord(mode); }
+QString RelayCommand(RelayState state) { return "outp " + CommandWord(state); }
+QString ProtectionCommand(ProtectionMode mode) { return "CURR:PROT:STAT " + CommandWord(mode).toUpper(); }
+QString SenseCommand(SenseMode mode) { return "volt:sens " + CommandWord(mode); }
+QString AlcCommand(AlcMode alcMode) { return "volt:alc " + CommandWord(alcMode); }
 
 QString FrequencyCommand(float hertz) { return QStringLiteral("FREQ ") + num(hertz, "###0.0"); }
 
@@ -226,10 +219,10 @@ QString RecallCommand(int reg) { return QStringLiteral("*RCL ") + QString::numbe
 float UpdateCurrentLimitRange()
 {
     const float L = gCurrentLimit;
-    const bool high = gVoltRange != 0;
+    const bool high = gVoltRange == VoltRange::High;
     const int m = gModelIndex;
     float I = 0, K = 0, P = 0;
-    if (gOutputMode != 1 && gOutputMode != 2) {
+    if (gOutputMode == OutputMode::Ac) {
         if (!high) {
             K = gAcVoltLimitLow * 0.76923f;
             I = L / 0.76923f;
@@ -262,8 +255,8 @@ float UpdateCurrentLimitRange()
         if (v > K)
             I = P / v;
     }
-    const bool dcLow = gOutputMode == 1 && !high;
-    const bool three = gThreePhase != 0;
+    const bool dcLow = gOutputMode == OutputMode::Dc && !high;
+    const bool three = gThreePhase == PhaseMode::Three;
     float factor = 1;
     switch (m) {
     case 1: case 11: factor = dcLow ? 1 : 2; break;
@@ -283,24 +276,24 @@ float CutToCentiamps(float amps)
 
 // ---- other rules ----
 
-int AlcModeFor(bool engaged, bool trip)
+AlcMode AlcModeFor(bool engaged, bool trip)
 {
     if (trip)
-        return 1;
-    return engaged ? 2 : 0;
+        return AlcMode::On;
+    return engaged ? AlcMode::Regulate : AlcMode::Off;
 }
 
 bool WaveformGuardTrips(int listPosition, bool guardOn, const QString& shownVolts)
 {
-    if (listPosition == 0 || !guardOn)
+    if (listPosition == SineSlot || !guardOn)
         return false;
-    const double half = (gVoltRange != 0 ? gAcVoltLimitHigh : gAcVoltLimitLow) / 2.0;
+    const double half = (gVoltRange == VoltRange::High ? gAcVoltLimitHigh : gAcVoltLimitLow) / 2.0;
     return numtext::leadingNumber(shownVolts) > half;
 }
 
 QString SaveQuestion()
 {
-    if (gThreePhase == 0) {
+    if (gThreePhase == PhaseMode::Single) {
         if (gPhaseSettings[0].CurrLimit == 0)
             return QStringLiteral("Current limit set to zero. Are you\r\nsure you want to save this setup?");
         return QString();
@@ -327,8 +320,8 @@ float FlickerImpedance(bool threePhase) { return threePhase ? 240.f : 400.f; }
 
 QList<ItemVisibility> OptionItems()
 {
-    const bool advanced = isOn(OptAdvanced);
-    const bool waveforms = advanced || gModelIndex == 100;
+    const bool advanced = isOn(Option::Advanced);
+    const bool waveforms = advanced || gModelIndex == SiblingSeriesModel;
     return {
         {QStringLiteral("mnuWave"), waveforms},     {QStringLiteral("tb-harmwave"), waveforms},
         {QStringLiteral("tb-arbwave"), waveforms},  {QStringLiteral("mnuMAnal"), advanced},
@@ -341,8 +334,8 @@ QList<ItemVisibility> ApplicationItems()
 {
     QList<ItemVisibility> items;
     auto set = [&items](const char* name, bool visible) { items.append({QString::fromLatin1(name), visible}); };
-    const bool do160 = isOn(OptDo160), mil = isOn(OptMil704), milF = isOn(OptMil704F), abd = isOn(OptAbd),
-               b787 = isOn(OptB787), amd = isOn(OptAmd24), a350 = isOn(OptA350);
+    const bool do160 = isOn(Option::Do160), mil = isOn(Option::Mil704), milF = isOn(Option::Mil704F), abd = isOn(Option::Abd),
+               b787 = isOn(Option::B787), amd = isOn(Option::Amd24), a350 = isOn(Option::A350);
     if (!do160 && !mil && !milF && !abd && !b787 && !amd && !a350) {
         for (const char* n : {"mnuARTCA", "mnuAMil", "mnuABar1", "mnuAABD", "mnuABoeing", "tb-do160", "tb-ms704",
                               "tb-mil704", "tb-Abd010018", "tb-QE", "tb-AMD24", "tb-Boeing"})
@@ -383,7 +376,7 @@ QList<ItemVisibility> ApplicationItems()
         set("mnuABoeing", b787);
         set("tb-Boeing", b787);
     }
-    const bool wattHour = isOn(OptWattHour);
+    const bool wattHour = isOn(Option::WattHour);
     set("mnuMWattHour", wattHour);
     set("mnuMBar2", wattHour);
     return items;

@@ -1,4 +1,5 @@
 #pragma once
+#include <core/SourceTypes.h>
 #include <QList>
 #include <QString>
 
@@ -34,11 +35,11 @@ int TickSpacing(int min, int max, int divisions = 10);
 // either side so that the span is never empty.
 SliderSpan FrequencySpan(float freqMin, float freqMax);
 // The voltage slider of a mode and range, from the source's range limits:
-// DC from -limit to +limit, AC and AC+DC from 0. valid is false for a mode
-// other than 0..2.
-SliderSpan VoltageSpan(int outputMode, int voltRange, bool* valid = nullptr);
+// DC from -limit to +limit, AC and AC+DC from 0. valid is false for a value
+// that is no output mode.
+SliderSpan VoltageSpan(OutputMode outputMode, VoltRange voltRange, bool* valid = nullptr);
 // The highest voltage of a mode's range (the range button's value).
-float RangeLimit(int outputMode, int voltRange);
+float RangeLimit(OutputMode outputMode, VoltRange voltRange);
 // "### V" of a range limit: "150 V".
 QString RangeCaption(float limit);
 
@@ -51,7 +52,7 @@ struct Range {
 // What the voltage box takes: in DC mode the operator's DC limits of the
 // range (elements 7..5 low, 6..4 high); in AC and AC+DC mode from the voltage
 // slider's lower bound (volts) to the operator's AC limit of the range.
-Range VoltageEntryRange(int outputMode, int voltRange, double sliderLowVolts);
+Range VoltageEntryRange(OutputMode outputMode, VoltRange voltRange, double sliderLowVolts);
 // Reads a typed value with the workstation's decimal separator and checks it
 // against the range, bounds included. False (value 0) when it does not parse
 // or lies outside.
@@ -81,7 +82,7 @@ float VoltageForPhase(float v, float maxVolt);
 // "inst:coup none;:inst:nsel n;:" for the first phase of a call in three-phase
 // mode, "inst:nsel n;:" for later ones, nothing in single-phase mode.
 QString PhasePrefix(int phase, bool threePhase, bool firstOfCall);
-QString VoltageCommand(int phase, bool threePhase, bool firstOfCall, int outputMode, float volts);
+QString VoltageCommand(int phase, bool threePhase, bool firstOfCall, OutputMode outputMode, float volts);
 QString CurrentCommand(int phase, bool threePhase, bool firstOfCall, float amps);
 QString PhaseAngleCommand(int phase, bool threePhase, float degrees);
 QString OffsetCommand(int phase, bool threePhase, float percent, float acVolt);
@@ -90,13 +91,13 @@ QString ImpedanceStateCommand(bool on);
 // listPosition 0 sine, 1 square, 2 clipped sine, else the stored waveform's name.
 QString WaveformCommand(int phase, int listPosition, const QString& itemText);
 QString ClipCommand(int phase, int thd);
-QString ModeCommand(int outputMode);
+QString ModeCommand(OutputMode outputMode);
 QString RangeCommand(float volts);
-QString PhaseModeCommand(bool threePhase);
-QString RelayCommand(bool closed);
-QString ProtectionCommand(bool on);
-QString SenseCommand(bool external);
-QString AlcCommand(int alcMode);
+QString PhaseModeCommand(PhaseMode mode);
+QString RelayCommand(RelayState state);
+QString ProtectionCommand(ProtectionMode mode);
+QString SenseCommand(SenseMode mode);
+QString AlcCommand(AlcMode alcMode);
 QString FrequencyCommand(float hertz);
 // "##0.000" from the entry box, "##0.00" from the spin buttons.
 QString ProtectionDelayCommand(float seconds, bool fromSpinButtons);
@@ -113,8 +114,8 @@ float CutToCentiamps(float amps);
 
 // ---- other rules ----
 
-// gAlcMode from the two ALC boxes.
-int AlcModeFor(bool engaged, bool trip);
+// The ALC mode the two ALC boxes stand for.
+AlcMode AlcModeFor(bool engaged, bool trip);
 // True when choosing this waveform must first take the phase to 0 V: not a
 // sine, the guard on, and the shown voltage above half the range's highest
 // AC voltage.

@@ -81,6 +81,29 @@ public:
         return int(whole(section, key, def, lo, hi));
     }
 
+    // A coded value kept as its code; a code that stands for nothing is
+    // unreadable.
+    template <typename E>
+    E coded(const char* section, const char* key, E def)
+    {
+        const QString defText = QString::number(toStored(def));
+        const QString t = text(section, key, defText);
+        if (t == defText)
+            return def;
+        qint64 v = 0;
+        if (toInteger(t, IntMin, IntMax, v))
+            if (const std::optional<E> e = fromStored<E>(int(v)))
+                return *e;
+        fail(section, key, t);
+        return def;
+    }
+
+    // A flag kept as an integer: 0 is false, any other number true.
+    bool intFlag(const char* section, const char* key, bool def)
+    {
+        return FlagFromStored(integer(section, key, FlagToStored(def)));
+    }
+
     qint32 longValue(const char* section, const char* key, qint32 def)
     {
         return qint32(whole(section, key, def, LongMin, LongMax));
@@ -185,6 +208,9 @@ QString limitText(float v)
 
 QString flagText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
 
+// The VIVU option is kept as the program's own true (-1).
+int vivuToStored(bool on) { return on ? -1 : 0; }
+
 const char* const WaveColorKeys[3] = {"Volt_Color", "Current_Color", "Power_Color"};
 const char* const WaveYScaleKeys[3] = {"V_YScale", "C_YScale", "P_YScale"};
 const char* const WaveYMaxKeys[3] = {"V_YMaximum", "C_YMaximum", "P_YMaximum"};
@@ -227,10 +253,10 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     // ---- Interface ----
     // The link settings must be what the interface dialog can show and set;
     // CommPort is brought into 1..8 by the dialog itself.
-    gInterfaceType = r.integerIn("Interface", "Bus", 0, 0, 3);
+    gInterfaceType = r.coded("Interface", "Bus", LinkKind::None);
     gCommPort = r.integer("Interface", "CommPort", 1);
     gBaudIndex = r.integerIn("Interface", "CommBaud", 6, 0, iface::BaudCount - 1);
-    gHandshake = r.integerIn("Interface", "Handshake", 1, 0, 1);
+    gHandshake = FlagFromStored(r.integerIn("Interface", "Handshake", 1, 0, 1));
     gCmdDelay = r.integer("Interface", "CmdDelay", 0);
     gGpibBoard = r.integerIn("Interface", "GPIB_Board", 0, 0, iface::BoardMax);
     gGpibAddress = r.integerIn("Interface", "ACSourceAddress", 1, 0, iface::GpibAddressCount - 1);
@@ -250,8 +276,8 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     gModelIndex = r.integer("PowerSource", "Model_number", 1);
     if (gModelIndex < 0 || gModelIndex > 12)
         gModelIndex = 1;
-    gMultiPhase = r.integer("PowerSource", "Controller", 1);
-    gVivuOption = r.integer("PowerSource", "VIVU_Option", 0);
+    gMultiPhase = r.intFlag("PowerSource", "Controller", true);
+    gVivuOption = r.intFlag("PowerSource", "VIVU_Option", false);
 
     // ---- Scope ----
     gScopeModel = r.integer("Scope", "Model_number", 1);
@@ -262,9 +288,9 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
         const float v = std::fabs(r.number("UserLimits", k.key, k.def, QString::number(k.def)));
         gUserLimits[i] = k.negative ? -v : v;
     }
-    gAllowedModes[0] = r.integer("UserLimits", "AllowACMode", 1);
-    gAllowedModes[1] = r.integer("UserLimits", "AllowDCMode", 0);
-    gAllowedModes[2] = r.integer("UserLimits", "AllowACDCMode", 0);
+    gAllowedModes[0] = r.intFlag("UserLimits", "AllowACMode", true);
+    gAllowedModes[1] = r.intFlag("UserLimits", "AllowDCMode", false);
+    gAllowedModes[2] = r.intFlag("UserLimits", "AllowACDCMode", false);
 
     // ---- GraphSettings ----
     for (int n = 0; n < 4; ++n)
@@ -294,13 +320,13 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     gWaveSettings.BufferOffset = r.integer("WaveSettings", "BufferOffset", 0);
 
     // ---- WaveAcquisition ----
-    gWaveAcqMode = r.integer("WaveAcquisition", "Mode", 0);
+    gWaveAcqMode = r.intFlag("WaveAcquisition", "Mode", false);
     gWaveAcqOffset = r.roundedLong("WaveAcquisition", "Offset", 0);
     gWaveAcqPeriod = r.number("WaveAcquisition", "Period", 10.4f,
-                              gDecimalChar != 46 ? QStringLiteral("10,4") : QStringLiteral("10.4"));
+                              gDecimalChar != QChar('.') ? QStringLiteral("10,4") : QStringLiteral("10.4"));
 
     // ---- UserPreferences ----
-    gShowLineVoltage = r.integer("UserPreferences", "ShowLineVoltage", 0);
+    gShowLineVoltage = r.intFlag("UserPreferences", "ShowLineVoltage", false);
     gCalSaveDir = r.text("UserPreferences", "CalSaveDirectory", QString());
     gShowEntryErrors = r.flag("UserPreferences", "DisplayEntryErrors", true, flagText(true));
     gAutoRefresh = r.flag("UserPreferences", "AutoRefreshMainScreen", true, flagText(true));
@@ -314,8 +340,8 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     // ---- ReportSettings ----
     gReportHeader[0] = r.text("ReportSettings", "Header0", LoadResString(1339));
     gReportHeader[1] = r.text("ReportSettings", "Header1", QStringLiteral("Power Source Test System"));
-    gReportFormat = r.integer("ReportSettings", "ReportFormat", 0);
-    gFileNamePrompt = r.integer("ReportSettings", "FileNamePrompt", 1);
+    gReportFormat = r.coded("ReportSettings", "ReportFormat", ReportFormat::Printer);
+    gFileNamePrompt = r.coded("ReportSettings", "FileNamePrompt", ReportNaming::Automatic);
     gReportFolder = r.text("ReportSettings", "ReportFolder", QString());
 
     // ---- Measurements ----
@@ -356,8 +382,8 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
 void SaveSettings(const WindowPlacement& placement)
 {
     try {
-        if (ports().Comm1.isOpen())
-            ports().Comm1.close();
+        if (ports().serialPort.isOpen())
+            ports().serialPort.close();
 
         // The whole set goes to the store in one write-back.
         QList<SettingsEntry> entries;
@@ -369,10 +395,10 @@ void SaveSettings(const WindowPlacement& placement)
         };
         const QChar sep = numtext::workstationDecimalChar();
 
-        putInt("Interface", "Bus", gInterfaceType);
+        putInt("Interface", "Bus", toStored(gInterfaceType));
         putInt("Interface", "CommPort", gCommPort);
         putInt("Interface", "CommBaud", gBaudIndex);
-        putInt("Interface", "Handshake", gHandshake);
+        putInt("Interface", "Handshake", FlagToStored(gHandshake));
         putInt("Interface", "CmdDelay", gCmdDelay);
         putInt("Interface", "GPIB_Board", gGpibBoard);
         putInt("Interface", "ACSourceAddress", gGpibAddress);
@@ -384,16 +410,16 @@ void SaveSettings(const WindowPlacement& placement)
         putInt("Interface", "ArbDownload_Delay", gArbDownloadDelay);
 
         putInt("PowerSource", "Model_number", gModelIndex);
-        putInt("PowerSource", "Controller", gMultiPhase);
-        putInt("PowerSource", "VIVU_Option", gVivuOption);
+        putInt("PowerSource", "Controller", FlagToStored(gMultiPhase));
+        putInt("PowerSource", "VIVU_Option", vivuToStored(gVivuOption));
 
         putInt("Scope", "Model_number", gScopeModel);
 
         for (int i = 0; i < 8; ++i)
             put("UserLimits", QLatin1String(LimitKeys[i].key), limitText(gUserLimits[i]));
-        putInt("UserLimits", "AllowACMode", gAllowedModes[0]);
-        putInt("UserLimits", "AllowDCMode", gAllowedModes[1]);
-        putInt("UserLimits", "AllowACDCMode", gAllowedModes[2]);
+        putInt("UserLimits", "AllowACMode", FlagToStored(gAllowedModes[0]));
+        putInt("UserLimits", "AllowDCMode", FlagToStored(gAllowedModes[1]));
+        putInt("UserLimits", "AllowACDCMode", FlagToStored(gAllowedModes[2]));
 
         for (int n = 0; n < 4; ++n)
             putInt("GraphSettings", "Color_" + QString::number(n), gGraphSettings.Color[n]);
@@ -416,7 +442,7 @@ void SaveSettings(const WindowPlacement& placement)
         putInt("WaveSettings", "BufferSize", gWaveSettings.BufferSize);
         putInt("WaveSettings", "BufferOffset", gWaveSettings.BufferOffset);
 
-        putInt("WaveAcquisition", "Mode", gWaveAcqMode);
+        putInt("WaveAcquisition", "Mode", FlagToStored(gWaveAcqMode));
         putInt("WaveAcquisition", "Offset", gWaveAcqOffset);
         put("WaveAcquisition", "Period", numtext::shortestText(gWaveAcqPeriod, sep));
 
@@ -424,11 +450,11 @@ void SaveSettings(const WindowPlacement& placement)
 
         put("ReportSettings", "Header0", gReportHeader[0]);
         put("ReportSettings", "Header1", gReportHeader[1]);
-        putInt("ReportSettings", "ReportFormat", gReportFormat);
-        putInt("ReportSettings", "FileNamePrompt", gFileNamePrompt);
+        putInt("ReportSettings", "ReportFormat", toStored(gReportFormat));
+        putInt("ReportSettings", "FileNamePrompt", toStored(gFileNamePrompt));
         put("ReportSettings", "ReportFolder", gReportFolder);
 
-        putInt("UserPreferences", "ShowLineVoltage", gShowLineVoltage);
+        putInt("UserPreferences", "ShowLineVoltage", FlagToStored(gShowLineVoltage));
         put("UserPreferences", "CalSaveDirectory", gCalSaveDir);
         put("UserPreferences", "DisplayEntryErrors", flagText(gShowEntryErrors));
         put("UserPreferences", "AutoRefreshMainScreen", flagText(gAutoRefresh));

@@ -3,6 +3,7 @@
 #include <core/Discovery.h>
 #include <core/Numbers.h>
 #include <core/RuntimeError.h>
+#include <core/SourceCodes.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <core/UiHooks.h>
@@ -92,7 +93,11 @@ void addSingle(RecordWriter& w, float v)
     w.add(d);
 }
 
-void addFlag(RecordWriter& w, int v) { w.add(v != 0 ? 1 : 0); }
+template <typename E>
+void addCode(RecordWriter& w, E value)
+{
+    w.add(toStored(value));
+}
 
 RecordWriter writerFor(const SetupRecord& r)
 {
@@ -100,17 +105,17 @@ RecordWriter writerFor(const SetupRecord& r)
     w.add(r.modelIndex);
     w.endRecord();
     addSingle(w, r.frequency);
-    w.add(r.voltRange);
-    w.add(r.outputMode);
-    addFlag(w, r.threePhase);
-    addFlag(w, r.currProtOn);
-    addFlag(w, r.outputOn);
+    addCode(w, r.voltRange);
+    addCode(w, r.outputMode);
+    addCode(w, r.threePhase);
+    addCode(w, r.currProtOn);
+    addCode(w, r.outputOn);
     addSingle(w, r.currProtDelay);
-    addFlag(w, r.extSense);
-    addFlag(w, r.senseCoupDC);
-    w.add(r.alcMode);
-    addFlag(w, r.vivuMode);
-    w.add(r.riMode);
+    addCode(w, r.extSense);
+    addCode(w, r.senseCoupDC);
+    addCode(w, r.alcMode);
+    addCode(w, r.vivuMode);
+    addCode(w, r.riMode);
     w.endRecord();
     for (const SetupPhase& p : r.phases) {
         addSingle(w, p.ACVolt);
@@ -354,20 +359,22 @@ SetupReadResult ReadSetupFile(const QString& path, int expectedModel, SetupRecor
         if (!checkRange(i, v[size_t(i)], text[size_t(i)], &problem))
             return fail(problem);
 
+    // The coded values lie inside their lists (checked above).
+    auto code = [&v]<typename E>(size_t i, E& out) { out = fromStored<E>(int(v[i])).value(); };
     SetupRecord r;
     r.modelIndex = int(v[0]);
     r.frequency = float(v[1]);
-    r.voltRange = int(v[2]);
-    r.outputMode = int(v[3]);
-    r.threePhase = int(v[4]);
-    r.currProtOn = int(v[5]);
-    r.outputOn = int(v[6]);
+    code(2, r.voltRange);
+    code(3, r.outputMode);
+    code(4, r.threePhase);
+    code(5, r.currProtOn);
+    code(6, r.outputOn);
     r.currProtDelay = float(v[7]);
-    r.extSense = int(v[8]);
-    r.senseCoupDC = int(v[9]);
-    r.alcMode = int(v[10]);
-    r.vivuMode = int(v[11]);
-    r.riMode = int(v[12]);
+    code(8, r.extSense);
+    code(9, r.senseCoupDC);
+    code(10, r.alcMode);
+    code(11, r.vivuMode);
+    code(12, r.riMode);
     for (size_t p = 0; p < 3; ++p) {
         const size_t b = 13 + 6 * p;
         r.phases[p] = {float(v[b]), float(v[b + 1]), float(v[b + 2]), int(v[b + 3]), int(v[b + 4]),
@@ -401,13 +408,13 @@ bool LoadSetupFile(const QString& path, SetupPanel& panel)
         return false;
     }
     ApplySetupToState(setup);
-    panel.panelReady = 0;
+    panel.panelReady = false;
     SendSetupToSource();
-    panel.loadingSetup = -1;
-    if (panel.initBusy == 0 && panel.initControls)
+    panel.loadingSetup = true;
+    if (!panel.initBusy && panel.initControls)
         panel.initControls();
-    panel.panelReady = -1;
-    panel.loadingSetup = 0;
+    panel.panelReady = true;
+    panel.loadingSetup = false;
     return true;
 }
 
@@ -427,23 +434,18 @@ void send(const QString& cmd) { SendCommand(0, cmd); }
 
 void SendSetupToSource()
 {
-    if (gInterfaceType == 0)
+    if (gInterfaceType == LinkKind::None)
         return;
     bool pointerBusy = false;
     try {
         const QString reply = Query(0, QStringLiteral("syst:conf:nout?"), 1);
         const bool sourceThree = sourceIsThreePhase(reply);
         int phases = sourceThree ? 3 : 1;
-        if (gOptions[OptPhaseMode] == 1 && sourceThree != (gThreePhase != 0)) {
+        if (gOptions[Option::PhaseMode] && sourceThree != (gThreePhase == PhaseMode::Three)) {
             ui::ShowBusyPointer();
             pointerBusy = true;
-            if (gThreePhase == 0) {
-                send(QStringLiteral("syst:conf:nout 1"));
-                phases = 1;
-            } else {
-                send(QStringLiteral("syst:conf:nout 3"));
-                phases = 3;
-            }
+            send("syst:conf:nout " + CommandWord(gThreePhase));
+            phases = gThreePhase == PhaseMode::Three ? 3 : 1;
             ui::SetStatusText(1, QStringLiteral("Switching Phase Mode. Wait while AC source resets..."));
             Wait(1);
             ui::SetStatusText(1, QStringLiteral("Ready..."));
@@ -451,28 +453,20 @@ void SendSetupToSource()
             pointerBusy = false;
         }
 
-        const bool dc = gOutputMode == 1;
-        const bool acdc = gOutputMode != 0 && gOutputMode != 1;
-        send(dc ? QStringLiteral("sour:mode dc")
-                : gOutputMode == 0 ? QStringLiteral("sour:mode ac") : QStringLiteral("sour:mode acdc"));
+        const bool dc = gOutputMode == OutputMode::Dc;
+        const bool acdc = gOutputMode == OutputMode::AcDc;
+        send("sour:mode " + CommandWord(gOutputMode));
         if (!dc)
             send("freq " + FormatForInstrument(gFrequency, "###0.0"));
-        const float top = dc ? (gVoltRange != 0 ? gDcVoltLimitHigh : gDcVoltLimitLow)
-                             : (gVoltRange != 0 ? gAcVoltLimitHigh : gAcVoltLimitLow);
+        const float top = dc ? (gVoltRange == VoltRange::High ? gDcVoltLimitHigh : gDcVoltLimitLow)
+                             : (gVoltRange == VoltRange::High ? gAcVoltLimitHigh : gAcVoltLimitLow);
         send("outp 0;:volt:rang " + FormatForInstrument(top, "##0.0"));
-        switch (gAlcMode) {
-        case 0: send(QStringLiteral("volt:alc off")); break;
-        case 1: send(QStringLiteral("volt:alc on")); break;
-        case 2: send(QStringLiteral("volt:alc reg")); break;
-        default: break;
-        }
-        send(gCurrProtOn == 0 ? QStringLiteral("curr:prot:stat off") : QStringLiteral("curr:prot:stat on"));
+        send("volt:alc " + CommandWord(gAlcMode));
+        send("curr:prot:stat " + CommandWord(gCurrProtOn));
         send("curr:prot:del " + FormatForInstrument(gCurrProtDelay, "##0.000"));
-        send(gExtSense == 0 ? QStringLiteral("volt:sens int") : QStringLiteral("volt:sens ext"));
-        send(gSenseCoupDC == 0 ? QStringLiteral("sens:coup ac") : QStringLiteral("sens:coup dc"));
-        send(gRiMode == 1   ? QStringLiteral("outp:ri:mode latc")
-             : gRiMode == 2 ? QStringLiteral("outp:ri:mode off")
-                            : QStringLiteral("outp:ri:mode live"));
+        send("volt:sens " + CommandWord(gExtSense));
+        send("sens:coup " + CommandWord(gSenseCoupDC));
+        send("outp:ri:mode " + CommandWord(gRiMode));
         send(QStringLiteral("inst:coup none"));
         for (int p = 0; p < phases; ++p) {
             const PhaseSettingRec& s = gPhaseSettings[size_t(p)];
@@ -482,14 +476,14 @@ void SendSetupToSource()
             } else {
                 send(sel + ";:volt:ac " + FormatForInstrument(s.ACVolt, "##0.0"));
                 send("phas " + FormatForInstrument(s.PhaseAngle, "##0.0"));
-                if (gOptions[OptAdvanced] == 1)
+                if (gOptions[Option::Advanced])
                     send("func:csin " + FormatForInstrument(s.ClipThd, "#0.0") + " thd");
                 if (acdc)
                     send("volt:offs " + FormatForInstrument(s.DCOffset, "##0.0"));
             }
             send("curr " + FormatForInstrument(s.CurrLimit, "##0.00"));
         }
-        send(gOutputOn == 0 ? QStringLiteral("outp 0") : QStringLiteral("outp 1"));
+        send("outp " + CommandWord(gOutputOn));
     } catch (const RuntimeError& e) {
         if (pointerBusy)
             ui::ShowNormalPointer();
@@ -507,7 +501,7 @@ QString WithSetupExtension(const QString& name)
 bool ConfirmZeroCurrentSave()
 {
     QString first;
-    if (gThreePhase == 0) {
+    if (gThreePhase == PhaseMode::Single) {
         if (gPhaseSettings[0].CurrLimit == 0)
             first = QStringLiteral("Current limit set to zero.");
     } else if (gPhaseSettings[0].CurrLimit == 0 || gPhaseSettings[1].CurrLimit == 0
@@ -528,7 +522,7 @@ bool FileNew(SetupPanel& panel)
         return false;
     ui::SetStatusText(1, QStringLiteral("Waiting for AC source to reset"));
     ui::ShowBusyPointer();
-    if (gInterfaceType != 0) {
+    if (gInterfaceType != LinkKind::None) {
         SendCommand(0, QStringLiteral("*rst"));
         Wait(3);
         ui::SetStatusText(1, QStringLiteral("Ready..."));
@@ -541,9 +535,9 @@ bool FileNew(SetupPanel& panel)
         ui::ShowNormalPointer();
     }
     // The refresh only displays: its control events must send nothing.
-    const int ready = panel.panelReady;
-    panel.panelReady = 0;
-    if (panel.initBusy == 0 && panel.initControls)
+    const bool ready = panel.panelReady;
+    panel.panelReady = false;
+    if (!panel.initBusy && panel.initControls)
         panel.initControls();
     panel.panelReady = ready;
     panel.fileName.clear();

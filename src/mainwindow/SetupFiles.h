@@ -1,4 +1,5 @@
 #pragma once
+#include <core/SourceTypes.h>
 #include <QString>
 #include <array>
 #include <functional>
@@ -12,29 +13,29 @@
 
 // The per-phase part of a setup file.
 struct SetupPhase {
-    float ACVolt = 0;
-    float CurrLimit = 0;
-    float PhaseAngle = 0;
-    int WaveIndex = 0;
-    int ClipThd = 0;
-    float DCVolt = 0;
+    float ACVolt = 0;       // volts RMS
+    float CurrLimit = 0;    // amperes
+    float PhaseAngle = 0;   // degrees
+    int WaveIndex = 0;      // position in the waveform catalog
+    int ClipThd = 0;        // percent
+    float DCVolt = 0;       // volts
 };
 
 // The 31 values of a setup file, in file order.
 struct SetupRecord {
     int modelIndex = 0;
-    float frequency = 0;
-    int voltRange = 0;
-    int outputMode = 0;
-    int threePhase = 0;
-    int currProtOn = 0;
-    int outputOn = 0;
-    float currProtDelay = 0;
-    int extSense = 0;
-    int senseCoupDC = 0;
-    int alcMode = 0;
-    int vivuMode = 0;
-    int riMode = 0;
+    float frequency = 0;        // hertz
+    VoltRange voltRange = VoltRange::Low;
+    OutputMode outputMode = OutputMode::Ac;
+    PhaseMode threePhase = PhaseMode::Single;
+    ProtectionMode currProtOn = ProtectionMode::ConstantCurrent;
+    RelayState outputOn = RelayState::Open;
+    float currProtDelay = 0;    // seconds
+    SenseMode extSense = SenseMode::Internal;
+    SenseCoupling senseCoupDC = SenseCoupling::Ac;
+    AlcMode alcMode = AlcMode::Off;
+    VivuMode vivuMode = VivuMode::Bypass;
+    RemoteInhibit riMode = RemoteInhibit::Live;
     std::array<SetupPhase, 3> phases{};
 };
 bool operator==(const SetupPhase& a, const SetupPhase& b);
@@ -52,8 +53,8 @@ void ApplySetupToState(const SetupRecord& setup);
 
 // The file text: line 1 the model index, line 2 the twelve steady-state
 // values, lines 3 to 5 the phases A, B, C; CR LF line ends, "." decimal
-// point, Singles with at most seven significant digits. The on/off fields
-// are written as 1 or 0 whatever not-zero value memory holds.
+// point, Singles with at most seven significant digits. The coded values
+// are written as their codes (toStored).
 QString SetupFileText(const SetupRecord& setup);
 
 enum class SetupReadResult {
@@ -83,9 +84,9 @@ QString OtherModelMessage();
 // with its members and its InitControls; every reference must outlive the
 // call. Status panel 1 and the busy pointer go through the ui hooks.
 struct SetupPanel {
-    int& panelReady;                    // mPanelReady: -1 sends, 0 display only
-    int& initBusy;                      // mInitBusy
-    int& loadingSetup;                  // mLoadingSetup
+    bool& panelReady;                   // mPanelReady: true sends, false display only
+    bool& initBusy;                     // mInitBusy
+    bool& loadingSetup;                 // mLoadingSetup
     QString& fileName;                  // mSetupFileName
     std::function<void()> initControls; // the whole-panel refresh
 };

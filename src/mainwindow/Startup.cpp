@@ -1,6 +1,7 @@
 #include "Startup.h"
 #include <core/StringTable.h>
 #include <platform/IniFile.h>
+#include <algorithm>
 
 QString AppTitleForBrand(const QString& manufacturer)
 {
@@ -30,18 +31,17 @@ QString ReadOemInfo(const QString& path)
     return v.isEmpty() ? maker : v;
 }
 
-CommandLine ParseCommandLine(const QString& commandLine)
+CommandLine ParseCommandLine(const QStringList& arguments)
 {
     CommandLine c;
-    const int o = commandLine.toUpper().indexOf("/O");
-    if (o < 0) {
-        c.setupFile = commandLine;
+    const auto isWindowOption = [](const QString& a) { return a.compare(QLatin1String("/O"), Qt::CaseInsensitive) == 0; };
+    const qsizetype o = std::find_if(arguments.begin(), arguments.end(), isWindowOption) - arguments.begin();
+    c.setupFile = arguments.mid(0, o).join(QLatin1Char(' '));
+    if (o == arguments.size())
         return c;
-    }
     c.hasWindowOption = true;
-    c.setupFile = commandLine.left(commandLine.indexOf('/'));
-    QString kw = commandLine.mid(o + 2).toUpper();
-    while (kw.startsWith(' '))
+    QString kw = arguments.mid(o + 1).join(QLatin1Char(' ')).toUpper();
+    while (kw.startsWith(QLatin1Char(' ')))
         kw.remove(0, 1);
     c.windowKeyword = kw;
     return c;

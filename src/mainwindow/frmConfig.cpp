@@ -20,12 +20,23 @@
 #include <exception>
 
 namespace {
+// Drawn as something to read rather than to fill in: the ground of the field
+// (or of a check box's square) takes the colour of the window.
+void lookReadOnly(QWidget* w)
+{
+    QPalette p = w->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Base, p.color(group, QPalette::Window));
+    w->setPalette(p);
+}
+
 // A box that shows a value and takes no input.
 QLineEdit* infoField()
 {
     auto* e = new QLineEdit;
     e->setReadOnly(true);
     e->setFocusPolicy(Qt::NoFocus);
+    lookReadOnly(e);
     e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000000.00")));
     return e;
 }
@@ -51,6 +62,8 @@ frmConfig::frmConfig(QWidget* parent)
     setWindowTitle("AC Source Configuration");
     buildWindow();
     Form_Load();
+    // Placed once the loaded texts have given the layout its size.
+    PositionForm(this);
 }
 
 frmConfig::~frmConfig() = default;
@@ -122,6 +135,7 @@ void frmConfig::buildWindow()
             auto* c = new QCheckBox;
             c->setAttribute(Qt::WA_TransparentForMouseEvents);
             c->setFocusPolicy(Qt::NoFocus);
+            lookReadOnly(c);
             chkOption[size_t(k)] = c;
             g->addWidget(c, k % 9, k / 9);
         }
@@ -213,10 +227,23 @@ void frmConfig::buildWindow()
 
     // Only the operator's own clicks reach the session; what the load
     // selects is not a change.
-    connect(m_syncGroup, &QButtonGroup::idClicked, this, [this](int id) { m_session.pickSync(id); });
-    connect(m_trigGroup, &QButtonGroup::idClicked, this, [this](int id) { m_session.pickTrigMode(id); });
-    connect(m_thdGroup, &QButtonGroup::idClicked, this, [this](int id) { m_session.pickThdMode(id); });
-    connect(m_riGroup, &QButtonGroup::idClicked, this, [this](int id) { m_session.pickRemoteInhibit(id); });
+    // Each group's buttons stand in the order of its values' codes.
+    connect(m_syncGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        if (const auto mode = fromStored<SyncMode>(id))
+            m_session.pickSync(*mode);
+    });
+    connect(m_trigGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        if (const auto mode = fromStored<TrigOutMode>(id))
+            m_session.pickTrigMode(*mode);
+    });
+    connect(m_thdGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        if (const auto mode = fromStored<ThdMode>(id))
+            m_session.pickThdMode(*mode);
+    });
+    connect(m_riGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        if (const auto mode = fromStored<RemoteInhibit>(id))
+            m_session.pickRemoteInhibit(*mode);
+    });
     connect(chkAsciiMode, &QCheckBox::clicked, this, [this](bool on) { m_session.setAscii(on); });
     connect(txtRelayHoldoff, &QLineEdit::editingFinished, this, [this] {
         if (txtRelayHoldoff->isModified())
@@ -252,19 +279,17 @@ void frmConfig::showRecord(const ConfigRecord& r)
         chkOption[size_t(k)]->setText(r.optionCaptions[size_t(k)]);
         chkOption[size_t(k)]->setChecked(r.optionTicked[size_t(k)]);
     }
-    chkOption[OptLan]->setVisible(r.lanOptionBoxVisible);
-    chkOption[OptPhaseMode]->setEnabled(r.phaseModeBoxEnabled);
+    chkOption[size_t(toStored(Option::Lan))]->setVisible(r.lanOptionBoxVisible);
+    chkOption[size_t(toStored(Option::PhaseMode))]->setEnabled(r.phaseModeBoxEnabled);
 
-    optSync[size_t(r.sync)]->setChecked(true);
+    optSync[size_t(toStored(r.sync))]->setChecked(true);
     optSync[1]->setEnabled(r.syncLineEnabled);
     optSync[2]->setEnabled(r.syncAuxEnabled);
 
     txtPhase->setText(r.phaseText);
     chkAsciiMode->setEnabled(r.asciiEnabled);
     chkAsciiMode->setChecked(r.ascii);
-    optTrigMode[size_t(r.trigMode)]->setChecked(true);
-
-    PositionForm(this);
+    optTrigMode[size_t(toStored(r.trigMode))]->setChecked(true);
 
     lblModel->setText(r.modelText);
     lblSerial->setText(r.serialText);
@@ -285,12 +310,12 @@ void frmConfig::showRecord(const ConfigRecord& r)
     fraController->setVisible(r.controllerVisible);
     lblControllerState->setText(r.controllerState);
     fraTHDMode->setVisible(r.thdVisible);
-    if (r.thdMode >= 0)
-        optTHDMode[size_t(r.thdMode)]->setChecked(true);
+    if (r.thdMode)
+        optTHDMode[size_t(toStored(*r.thdMode))]->setChecked(true);
 
     chkDataEntryError->setChecked(r.showEntryErrors);
     txtRelayHoldoff->setText(QString::number(r.relayHoldoff));
-    optRemInhibit[size_t(r.riMode)]->setChecked(true);
+    optRemInhibit[size_t(toStored(r.riMode))]->setChecked(true);
     cmdLANSettings->setVisible(r.lanSettingsVisible);
 }
 

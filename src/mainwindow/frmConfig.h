@@ -18,12 +18,12 @@ class QRadioButton;
 //
 // The opener (Source menu "&Configuration..." and the toolbar key
 // "tb-configuration"):
-//     if (gInterfaceType != 0)
+//     if (gInterfaceType != LinkKind::None)
 //         QuerySourceLimits(gModelIndex);
 //     { frmConfig dlg; dlg.exec(); }
-//     if (gDialogResult == 1)
+//     if (gDialogResult)
 //         ... refresh the panel (mPanelReady cleared around InitControls) ...
-// gDialogResult is 1 after "Cl&ose" applied the settings and 0 after
+// gDialogResult is true after "Cl&ose" applied the settings and false after
 // "&Cancel", Escape or the close box (nothing sent, nothing stored).
 class frmConfig : public QDialog {
     Q_OBJECT

@@ -642,14 +642,14 @@ void frmMain::ShowInterfaceStatus()
     // The simulation label sits above the logo toolbar; the layout keeps it there.
     QString text;
     switch (gInterfaceType) {
-    case 1: text = "USB/COM" + QString::number(gCommPort); break;
-    case 2: text = "IEEE-488 #" + QString::number(gGpibAddress); break;
-    case 3: text = "IP# " + gIpAddress; break;
+    case LinkKind::Rs232: text = "USB/COM" + QString::number(gCommPort); break;
+    case LinkKind::Gpib: text = "IEEE-488 #" + QString::number(gGpibAddress); break;
+    case LinkKind::Lan: text = LanLinkStatusText(ports().lanSocket); break;
     default: text = "Simulation"; break;
     }
     ui::SetStatusText(5, text);
     chkFront->setVisible(true);
-    lblDemoMode->setVisible(gInterfaceType == 0);
+    lblDemoMode->setVisible(gInterfaceType == LinkKind::None);
 }
 
 bool frmMain::simulationLabelVisible() const { return lblDemoMode && !lblDemoMode->isHidden(); }

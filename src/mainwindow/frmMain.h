@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <core/SourceTypes.h>
 #include <array>
 #include <memory>
 
@@ -24,6 +25,7 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 struct SetupPanel;
+enum class FirmwareTest;
 
 // The front-panel window: starts and stops the program, carries the toolbar
 // and status bar, and shows and sets the source's steady state phase by
@@ -63,10 +65,9 @@ public:
     void ShowCurrentRange();
     void DisplaySteadyState();
     void ShowOutputMode();
-    // 0 AC, 1 DC, 2 AC+DC; other values change nothing.
-    void ShowModeLayout(int mode);
-    // 1 three-phase, 0 single phase.
-    void ShowPhaseLayout(int threePhase);
+    // A value that is no output mode changes nothing.
+    void ShowModeLayout(OutputMode mode);
+    void ShowPhaseLayout(PhaseMode mode);
     void ShowApplicationItems(bool visible);
 
     // ---- senders: display, store (when mPanelReady) and send ----
@@ -111,6 +112,9 @@ public:
     void optVivu_Click(int index);
     void optPhaseSelect_Click(int index);
     void cmbWave_Click(int index);
+    // Rebuilds the per-phase waveform lists from the catalog after a
+    // waveform was added or deleted; each phase keeps the name it shows.
+    void RefillWaveformLists();
     void cmbClip_Click(int index);
     void chkImpedance_Click();
     void cmdFlickZ_Click();
@@ -121,17 +125,17 @@ public:
     void cmdRecall_Click();
 
     // Main-window state shared by the panel procedures.
-    int mPanelReady = 0;
-    int mInitBusy = 0;
-    int mDisplayBusy = 0;
-    int mPhaseModeBusy = 0;
+    bool mPanelReady = false;     // control events send to the source
+    bool mInitBusy = false;       // the whole-panel refresh runs
+    bool mDisplayBusy = false;    // DisplaySteadyState runs
+    bool mPhaseModeBusy = false;  // ShowPhaseMode runs
     int mVoltScale = 10;
     int mCurrScale = 100;
     int mPhaseScale = 10;
     int mFreqScale = 10;
     float mCurrentMax = 0;
     QString mSetupFileName;
-    int mLoadingSetup = 0;
+    bool mLoadingSetup = false;   // a setup file is being applied
     bool mWaveformProtection = false;
 
     // ---- controls (arrays are indexed by phase 0 = A, 1 = B, 2 = C) ----
@@ -265,6 +269,8 @@ public:
     QCheckBox* frontLockBox() const { return chkFront; }
     bool simulationLabelVisible() const;
     bool startupFinished() const { return m_startupDone; }
+    // True once the shut-down sequence has run.
+    bool isShutDown() const { return m_closed; }
     // True while the flicker button shows that its value is in force.
     bool flickerInForce() const { return m_flickerInForce; }
     // The command line's window keyword that start-up ran last (tests).
@@ -279,7 +285,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void StartUp(const QString& commandLine);
+    // The arguments are those after the program name.
+    void StartUp(const QStringList& arguments);
     void FormActivate();
     void RunWindowAction(const QString& action);
     void onToolbarAction(QAction* a);
@@ -295,10 +302,9 @@ private:
     // What the setup-file procedures need of this window.
     SetupPanel setupPanel();
     void reReadAndRefresh();
-    void runFirmwareTest(int test, const char* window);
+    void runFirmwareTest(FirmwareTest test, const char* window);
     void runCalibrationWindow(const char* window);
     void openTableWindow(const char* window, bool& openFlag);
-    void refillWaveformLists(bool quiet);
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, void (frmMain::*handler)());
 
     // Panel helpers.

@@ -30,8 +30,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
+#include <QSignalBlocker>
 #include <QPrinter>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 // The hourglass from before a window is shown until the handler ends.
@@ -145,23 +147,22 @@ void frmMain::BuildMenus()
 
 void frmMain::refreshPanel()
 {
-    mPanelReady = 0;
-    if (mInitBusy == 0)
+    mPanelReady = false;
+    if (!mInitBusy)
         InitControls();
-    mPanelReady = -1;
+    mPanelReady = true;
 }
 
 void frmMain::reReadAndRefresh()
 {
-    if (gInterfaceType == 0)
+    if (gInterfaceType == LinkKind::None)
         return;
     QuerySourceSettings(gModelIndex);
     refreshPanel();
 }
 
-void frmMain::runFirmwareTest(int test, const char* window)
+void frmMain::runFirmwareTest(FirmwareTest which, const char* window)
 {
-    const FirmwareTest which = FirmwareTest(test);
     if (const auto refusal = FirmwareTestModeRefusal(which)) {
         dialogs().message(*refusal, gAppTitle, MsgIcon::Information);
         return;
@@ -202,26 +203,28 @@ void frmMain::openTableWindow(const char* window, bool& openFlag)
         openFlag = true;
 }
 
-void frmMain::refillWaveformLists(bool quiet)
+void frmMain::RefillWaveformLists()
 {
     if (!fraWave || fraWave->isHidden())
         return;
-    if (quiet)
-        mPanelReady = 0;
+    // Each phase keeps the waveform it shows: the source's setting did not
+    // change, so nothing is sent.
     for (int p = 0; p < 3; ++p) {
         QComboBox* list = cmbWave[p];
         if (!list)
             continue;
+        const QString shown = list->currentText();
+        const QSignalBlocker block(list);
         list->clear();
         for (int n = 0; n <= gWaveformLast && n < WaveformSlots; ++n)
             if (!gWaveformNames[n].isEmpty())
                 list->addItem(gWaveformNames[n]);
-        if (gPhaseSettings[p].WaveIndex > list->count() - 1)
-            gPhaseSettings[p].WaveIndex = qMax(0, list->count() - 1);
+        int index = shown.isEmpty() ? -1 : list->findText(shown, Qt::MatchExactly);
+        if (index < 0)
+            index = std::min(gPhaseSettings[p].WaveIndex, int(list->count()) - 1);
+        gPhaseSettings[p].WaveIndex = std::max(0, index);
         list->setCurrentIndex(gPhaseSettings[p].WaveIndex);
     }
-    if (quiet)
-        mPanelReady = -1;
 }
 
 // ---- toolbars ----
@@ -322,23 +325,23 @@ void frmMain::mnuSInit_Click() { frmInit::showModal(); }
 void frmMain::mnuSModel_Click()
 {
     frmModels::showModal();
-    if (gInterfaceType == 0 && gDialogResult == 1) {
+    if (gInterfaceType == LinkKind::None && gDialogResult) {
         SimulateModel(gModelIndex);
         mCurrentMax = gCurrentMax;
-        if (mInitBusy == 0)
+        if (!mInitBusy)
             InitControls();
     }
 }
 
 void frmMain::mnuSConf_Click()
 {
-    if (gInterfaceType != 0)
+    if (gInterfaceType != LinkKind::None)
         QuerySourceLimits(gModelIndex);
     {
         frmConfig d;
         d.exec();
     }
-    if (gDialogResult == 1)
+    if (gDialogResult)
         refreshPanel();
 }
 
@@ -348,7 +351,7 @@ void frmMain::mnuSInter_Click()
     const InterfaceDialogOutcome o = frmInter::showModal();
     if (o.accepted) {
         SimulateModel(gModelIndex);
-        if (gInterfaceType != 0) {
+        if (gInterfaceType != LinkKind::None) {
             if (o.linkTypeChanged()) {
                 // The test-table windows are hidden by their own code once
                 // they exist; their open flags go down here.
@@ -363,7 +366,7 @@ void frmMain::mnuSInter_Click()
                 chkFront->setChecked(true);
             QuerySourceLimits(gModelIndex);
             QuerySourceSettings(gModelIndex);
-            if (gInterfaceType == 3)
+            if (gInterfaceType == LinkKind::Lan)
                 gAsciiMeasMode = true;
             SendCommand(0, gAsciiMeasMode ? "meas:array:mode asc" : "meas:array:mode bin");
         }
@@ -391,14 +394,14 @@ void frmMain::mnuWHarm_Click()
 {
     BusyPointer busy;
     if (OpenRegisteredWindow("frmHarmgen"))
-        refillWaveformLists(true);
+        RefillWaveformLists();
 }
 
 void frmMain::mnuWArb_Click()
 {
     BusyPointer busy;
     if (OpenRegisteredWindow("frmArb"))
-        refillWaveformLists(false);
+        RefillWaveformLists();
 }
 
 void frmMain::mnuWLibrary_Click()
@@ -414,7 +417,7 @@ void frmMain::mnuMStand_Click() { OpenRegisteredWindow("frmMeas"); }
 void frmMain::mnuMAnal_Click()
 {
     BusyPointer busy;
-    if (gOutputMode != 1)
+    if (gOutputMode != OutputMode::Dc)
         OpenRegisteredWindow("frmHMeas");
     else
         dialogs().message(HarmonicDcRefusalText(), gAppTitle, MsgIcon::Information);
@@ -446,9 +449,9 @@ void frmMain::mnuOGuiSettings_Click() { frmGuiSettings::showModal(); }
 
 // ---- Applications ----
 
-void frmMain::mnuAMilLegacy_Click() { runFirmwareTest(int(FirmwareTest::Mil704Legacy), "frmMil704"); }
-void frmMain::mnuAMilAdvanced_Click() { runFirmwareTest(int(FirmwareTest::Mil704Advanced), "frmMS704"); }
-void frmMain::mnuADO160RevD_Click() { runFirmwareTest(int(FirmwareTest::Do160RevD), "frmRTCA"); }
+void frmMain::mnuAMilLegacy_Click() { runFirmwareTest(FirmwareTest::Mil704Legacy, "frmMil704"); }
+void frmMain::mnuAMilAdvanced_Click() { runFirmwareTest(FirmwareTest::Mil704Advanced, "frmMS704"); }
+void frmMain::mnuADO160RevD_Click() { runFirmwareTest(FirmwareTest::Do160RevD, "frmRTCA"); }
 
 void frmMain::mnuAMS704Tables_Click()
 {
@@ -456,7 +459,7 @@ void frmMain::mnuAMS704Tables_Click()
         if (!dialogs().askYesNo(Ms704PhaseOfferText(), gAppTitle, MsgIcon::Question, false))
             return;
         Ms704SetStandardAngles();
-        const QChar dec(ushort(gDecimalChar ? gDecimalChar : '.'));
+        const QChar dec = DisplayDecimalChar();
         if (lblPhs[1])
             lblPhs[1]->setText(numtext::formatMask(240, "##0.0", dec));
         if (lblPhs[2])
@@ -469,7 +472,7 @@ void frmMain::mnuADO160RevE_Click() { openTableWindow("frmDO160Tables", gDo160Ta
 
 void frmMain::mnuARTCADCRipple_Click()
 {
-    if (gOptions[OptAdvanced] == 1)
+    if (gOptions[Option::Advanced])
         OpenRegisteredWindow("frmDCRipple");
     else
         dialogs().message(DcRippleRefusalText(), gAppTitle, MsgIcon::Exclamation);

@@ -21,7 +21,7 @@
 namespace mainpanel {
 inline QString fmt(double v, const char* mask)
 {
-    return numtext::formatMask(v, mask, QChar(ushort(gDecimalChar ? gDecimalChar : '.')));
+    return numtext::formatMask(v, mask, DisplayDecimalChar());
 }
 
 
@@ -142,6 +142,21 @@ inline void selectOption(const std::array<QRadioButton*, N>& buttons, int index)
 {
     if (index >= 0 && index < int(N))
         buttons[size_t(index)]->setChecked(true);
+}
+
+// The option buttons of a coded value stand in the order of its codes.
+template <size_t N, typename E>
+    requires std::is_enum_v<E>
+inline void selectOption(const std::array<QRadioButton*, N>& buttons, E value)
+{
+    selectOption(buttons, toStored(value));
+}
+
+// The value an option button of a coded value stands for.
+template <typename E>
+inline E optionValue(int index)
+{
+    return fromStored<E>(index).value();
 }
 
 // Selects a list item; an index the list does not hold selects nothing.

@@ -68,7 +68,7 @@ using namespace mainpanel;
 
 void frmMain::InitControls()
 {
-    mInitBusy = -1;
+    mInitBusy = true;
     try {
         SetSliderLimits();
         InitOptionControls();
@@ -87,14 +87,14 @@ void frmMain::InitControls()
         ui::SetMainCaption(panel::WindowCaption());
         for (QSlider* s : {hscAmp, hscCur, hscPhase, hscOffset})
             s->update();
-        mInitBusy = 0;
+        mInitBusy = false;
         for (QSlider* s : {hscAmp, hscCur, hscPhase, hscOffset})
             s->update();
     } catch (const std::exception& e) {
         dialogs().message("Trapped error " + QString::fromLocal8Bit(e.what()) +
                               "\r\nwhile initializing controls on main program window.",
                           gAppTitle, MsgIcon::Information);
-        mInitBusy = 0;
+        mInitBusy = false;
     }
 }
 
@@ -120,8 +120,8 @@ void frmMain::SetSliderLimits()
         setVoltageSliderSpan(v.min, v.max);
         const int offsetMax = mVoltScale * 50;
         setSpan(hscOffset, -offsetMax, offsetMax, panel::TickSpacing(-offsetMax, offsetMax));
-        optRange[0]->setText(panel::RangeCaption(panel::RangeLimit(gOutputMode, 0)));
-        optRange[1]->setText(panel::RangeCaption(panel::RangeLimit(gOutputMode, 1)));
+        optRange[0]->setText(panel::RangeCaption(panel::RangeLimit(gOutputMode, VoltRange::Low)));
+        optRange[1]->setText(panel::RangeCaption(panel::RangeLimit(gOutputMode, VoltRange::High)));
     }
     selectOption(optRange, gVoltRange);
 
@@ -149,11 +149,11 @@ void frmMain::InitOptionControls()
 {
     for (const panel::ItemVisibility& item : panel::OptionItems())
         setItemVisible(item.name, item.visible);
-    fraWave->setVisible(gOptions[OptAdvanced] == 1 || gModelIndex == 100);
+    fraWave->setVisible(gOptions[Option::Advanced] || gModelIndex == SiblingSeriesModel);
     fraImpedance->setVisible(false);
-    for (int m = 0; m < 3; ++m)
-        optMode[m]->setEnabled(gAllowedModes[m] != 0);
-    fraVivu->setVisible(gVivuOption != 0);
+    for (const OutputMode m : allValues<OutputMode>())
+        optMode[size_t(toStored(m))]->setEnabled(ModeAllowed(m));
+    fraVivu->setVisible(gVivuOption);
     selectOption(optVivu, gVivuMode);
 }
 
@@ -200,7 +200,7 @@ void frmMain::LoadClipLists()
 void frmMain::LoadWaveformLists()
 {
     try {
-        if (gInterfaceType != 0 && gModelIndex != 100)
+        if (gInterfaceType != LinkKind::None && gModelIndex != SiblingSeriesModel)
             QueryWaveformCatalog(gModelIndex);
         for (int p = 0; p < 3; ++p) {
             PhaseSettingRec& ph = gPhaseSettings[p];
@@ -216,14 +216,14 @@ void frmMain::LoadWaveformLists()
                 cmbWave[p]->setCurrentIndex(ph.WaveIndex);
             } else {
                 cmbWave[p]->setCurrentIndex(0);
-                ph.WaveIndex = 0;
+                ph.WaveIndex = SineSlot;
             }
-            if (ph.WaveIndex == 2)
+            if (ph.WaveIndex == ClippedSineSlot)
                 selectItem(cmbClip[p], ph.ClipThd);
         }
         fraClip->setVisible(false);
         for (const PhaseSettingRec& ph : gPhaseSettings)
-            if (ph.WaveIndex == 2)
+            if (ph.WaveIndex == ClippedSineSlot)
                 fraClip->setVisible(true);
     } catch (const std::exception& e) {
         dialogs().message(QString::fromLocal8Bit(e.what()), gAppTitle, MsgIcon::Critical);
@@ -232,19 +232,19 @@ void frmMain::LoadWaveformLists()
 
 void frmMain::ShowPhaseMode()
 {
-    mPhaseModeBusy = -1;
-    fraPhase->setVisible(gOptions[OptPhaseMode] == 1);
+    mPhaseModeBusy = true;
+    fraPhase->setVisible(gOptions[Option::PhaseMode]);
     // The buttons show the phase mode in force.
-    selectOption(optPhase, gThreePhase != 0 ? 1 : 0);
+    selectOption(optPhase, gThreePhase);
     EnablePhaseSelectors();
-    mPhaseModeBusy = 0;
+    mPhaseModeBusy = false;
 }
 
 void frmMain::ShowProtectionControls()
 {
     optProt[0]->setVisible(true);
     optProt[1]->setEnabled(true);
-    selectOption(optProt, gCurrProtOn != 0 ? 1 : 0);
+    selectOption(optProt, gCurrProtOn);
     fraRange->setVisible(true);
 }
 
@@ -252,7 +252,7 @@ void frmMain::ShowCurrentRange()
 {
     txtCLDelay->setText(fmt(gCurrProtDelay, "##0.00"));
     mCurrentMax = UpdateCurrentLimitRange();
-    if (gInterfaceType != 0) {
+    if (gInterfaceType != LinkKind::None) {
         QString reply;
         for (int i = 0; i < 4; ++i) {
             reply = Query(0, "inst:nsel 1;:curr? max", 1);
@@ -282,39 +282,37 @@ void frmMain::ShowCurrentRange()
 
 void frmMain::DisplaySteadyState()
 {
-    mDisplayBusy = -1;
+    mDisplayBusy = true;
     moveSlider(hscFreq, panel::SliderPosition(gFrequency, mFreqScale));
     txtFreq->setText(fmt(gFrequency, "###0.0"));
 
-    const bool external = gOptions[OptClockAux] == 1 && gAuxSync;
+    const bool external = gOptions[Option::ClockAux] && gAuxSync;
     hscFreq->setVisible(!external);
     lblFmin->setVisible(!external);
     lblFMax->setVisible(!external);
     freqSpacer->setVisible(external);  // the caption moves next to the box
 
     switch (gAlcMode) {
-    case 0:
+    case AlcMode::Off:
         chkALC->setChecked(false);
         chkALCTrip->setChecked(false);
         chkALCTrip->setEnabled(false);
         break;
-    case 1:
+    case AlcMode::On:
         chkALC->setChecked(true);
         chkALCTrip->setChecked(true);
         chkALCTrip->setEnabled(true);
         break;
-    case 2:
+    case AlcMode::Regulate:
         chkALC->setChecked(true);
         chkALCTrip->setChecked(false);
         chkALCTrip->setEnabled(true);
-        break;
-    default:
         break;
     }
     selectOption(optRange, gVoltRange);
 
     const PhaseSettingRec& a = gPhaseSettings[0];
-    const float volts = gOutputMode == 1 ? a.DCVolt : a.ACVolt;
+    const float volts = gOutputMode == OutputMode::Dc ? a.DCVolt : a.ACVolt;
     moveSlider(hscAmp, panel::SliderPosition(volts, mVoltScale));
     txtAmpc->setText(fmt(volts, "##0.0"));
     moveSlider(hscCur, panel::SliderPosition(a.CurrLimit, mCurrScale));
@@ -326,7 +324,7 @@ void frmMain::DisplaySteadyState()
 
     for (int p = 0; p < 3; ++p) {
         const PhaseSettingRec& ph = gPhaseSettings[p];
-        lblAmp[p]->setText(fmt(gOutputMode == 1 ? ph.DCVolt : ph.ACVolt, "##0.0"));
+        lblAmp[p]->setText(fmt(gOutputMode == OutputMode::Dc ? ph.DCVolt : ph.ACVolt, "##0.0"));
         lblOffset[p]->setText(fmt(ph.DCOffset, "##0.00"));
         lblDCPctAC[p]->setText(fmt(ph.DCOffset * ph.ACVolt / 100, "##0.0"));
         lblCur[p]->setText(fmt(ph.CurrLimit, "##0.00"));
@@ -339,35 +337,35 @@ void frmMain::DisplaySteadyState()
     selectOption(optSense, gExtSense);
     showRelayState();
 
-    chkImpedance->setChecked(a.ImpOn == 1);
+    chkImpedance->setChecked(a.ImpOn);
     txtResistive->setText(fmt(a.ImpReal, "#0"));
-    mDisplayBusy = 0;
+    mDisplayBusy = false;
 }
 
 void frmMain::showRelayState()
 {
-    optRelay[1]->setStyleSheet(gOutputOn == 1 ? QStringLiteral("color: rgb(255, 0, 0)") : QStringLiteral("color: rgb(0, 0, 0)"));
-    ui::SetStatusText(4, gOutputOn == 1 ? QStringLiteral("Output ON") : QStringLiteral("Output OFF"));
+    optRelay[1]->setStyleSheet(gOutputOn == RelayState::Closed ? QStringLiteral("color: rgb(255, 0, 0)") : QStringLiteral("color: rgb(0, 0, 0)"));
+    ui::SetStatusText(4, gOutputOn == RelayState::Closed ? QStringLiteral("Output ON") : QStringLiteral("Output OFF"));
 }
 
 void frmMain::ShowOutputMode() { selectOption(optMode, gOutputMode); }
 
-void frmMain::ShowModeLayout(int mode)
+void frmMain::ShowModeLayout(OutputMode mode)
 {
-    if (mode < 0 || mode > 2)
+    if (!isKnown(mode))
         return;
-    const bool dc = mode == 1, acdc = mode == 2;
+    const bool dc = mode == OutputMode::Dc, acdc = mode == OutputMode::AcDc;
     fraFreq->setVisible(!dc);
     if (!dc)
         fraFreq->setEnabled(!gLineSync);
-    fraWave->setVisible(!dc && gOptions[OptAdvanced] != 0);
+    fraWave->setVisible(!dc && gOptions[Option::Advanced]);
     // DC has no phase angle; only AC+DC has a DC offset.
     hscPhase->setVisible(!dc);
     shpPhaseBox->setVisible(!dc);
     mRowCaptions[2]->setVisible(!dc);
     txtPhsc->setVisible(!dc);
     for (int p = 0; p < 3; ++p) {
-        const bool column = p == 0 || gThreePhase != 0;
+        const bool column = p == 0 || gThreePhase == PhaseMode::Three;
         optPhaseSelect[p]->setVisible(!dc && column);
         lblPhs[p]->setVisible(!dc && column);
         lblOffset[p]->setVisible(acdc && column);
@@ -381,10 +379,10 @@ void frmMain::ShowModeLayout(int mode)
     lblPDC->setVisible(acdc);
 }
 
-void frmMain::ShowPhaseLayout(int threePhase)
+void frmMain::ShowPhaseLayout(PhaseMode mode)
 {
-    const bool three = threePhase == 1;
-    const bool dc = gOutputMode == 1, acdc = gOutputMode == 2;
+    const bool three = mode == PhaseMode::Three;
+    const bool dc = gOutputMode == OutputMode::Dc, acdc = gOutputMode == OutputMode::AcDc;
     for (int p = 1; p < 3; ++p) {
         chkPh[p]->setVisible(three);
         lblAmp[p]->setVisible(three);
@@ -400,12 +398,12 @@ void frmMain::ShowPhaseLayout(int threePhase)
     if (!three) {
         showClipBox(1, false);
         showClipBox(2, false);
-        const bool clip = gPhaseSettings[0].WaveIndex == 2;
+        const bool clip = gPhaseSettings[0].WaveIndex == ClippedSineSlot;
         fraClip->setVisible(clip);
         showClipBox(0, clip);
     } else {
         for (int p = 0; p < 3; ++p) {
-            if (gPhaseSettings[p].WaveIndex == 2) {
+            if (gPhaseSettings[p].WaveIndex == ClippedSineSlot) {
                 fraClip->setVisible(true);
                 showClipBox(p, true);
             } else {

@@ -71,21 +71,21 @@ void frmMain::refuseEntry()
 
 void frmMain::SendVoltage(float volts)
 {
-    const bool three = gThreePhase == 1;
+    const bool three = gThreePhase == PhaseMode::Three;
     bool first = true;
     for (int p = 0; p < 3; ++p) {
         if (!isTarget(p))
             continue;
         PhaseSettingRec& ph = gPhaseSettings[p];
         lblAmp[p]->setText(fmt(volts, "##0.0"));
-        if (gOutputMode == 2)
+        if (gOutputMode == OutputMode::AcDc)
             lblDCPctAC[p]->setText(fmt(volts * ph.DCOffset / 100, "##0.0"));
         if (!mPanelReady)
             continue;
         const float v = panel::VoltageForPhase(volts, gMaxVoltages[p]);
         if (v != volts)
             lblAmp[p]->setText(fmt(v, "##0.0"));
-        if (gOutputMode == 1)
+        if (gOutputMode == OutputMode::Dc)
             ph.DCVolt = v;
         else
             ph.ACVolt = v;
@@ -97,7 +97,7 @@ void frmMain::SendVoltage(float volts)
 
 void frmMain::SendCurrentLimit(float amps)
 {
-    const bool three = gThreePhase == 1;
+    const bool three = gThreePhase == PhaseMode::Three;
     bool first = true;
     for (int p = 0; p < 3; ++p) {
         if (!isTarget(p))
@@ -125,7 +125,7 @@ void frmMain::SendPhase(float& degrees)
         gPhaseSettings[0].PhaseAngle = 0;
         lblPhs[0]->setText(fmt(0, "##0.0"));
     }
-    SendCommand(0, panel::PhaseAngleCommand(p, gThreePhase == 1, gPhaseSettings[p].PhaseAngle));
+    SendCommand(0, panel::PhaseAngleCommand(p, gThreePhase == PhaseMode::Three, gPhaseSettings[p].PhaseAngle));
 }
 
 void frmMain::SendOffset(float& percent)
@@ -141,7 +141,7 @@ void frmMain::SendOffset(float& percent)
         if (!mPanelReady)
             continue;
         ph.DCOffset = percent;
-        SendCommand(0, panel::OffsetCommand(p, gThreePhase == 1, percent, ph.ACVolt));
+        SendCommand(0, panel::OffsetCommand(p, gThreePhase == PhaseMode::Three, percent, ph.ACVolt));
     }
 }
 
@@ -156,14 +156,14 @@ void frmMain::SendResistiveImpedance(float& milliohms)
     for (int p = 0; p < 3; ++p) {
         gPhaseSettings[p].ImpReal = milliohms;
         if (mPanelReady && isTarget(p))
-            SendCommand(0, panel::ImpedanceCommand(p, gThreePhase == 1, milliohms));
+            SendCommand(0, panel::ImpedanceCommand(p, gThreePhase == PhaseMode::Three, milliohms));
     }
 }
 
 void frmMain::SendImpedanceState(bool& on)
 {
     for (PhaseSettingRec& ph : gPhaseSettings)
-        ph.ImpOn = on ? 1 : 0;
+        ph.ImpOn = on;
     if (mPanelReady)
         SendCommand(0, panel::ImpedanceStateCommand(on));
 }
@@ -172,7 +172,7 @@ float frmMain::UpdateCurrentLimitRange() { return panel::UpdateCurrentLimitRange
 
 void frmMain::EnablePhaseSelectors()
 {
-    const bool three = gThreePhase != 0;
+    const bool three = gThreePhase == PhaseMode::Three;
     for (int p = 1; p < 3; ++p) {
         chkPh[p]->setEnabled(three);
         optPhaseSelect[p]->setEnabled(three);
@@ -193,7 +193,7 @@ void frmMain::txtAmpc_KeyPress(int& key)
     if (!panel::AcceptEntry(txtAmpc->text(), r, v)) {
         refuseEntry();
         const PhaseSettingRec& a = gPhaseSettings[0];
-        txtAmpc->setText(fmt(gOutputMode == 1 ? a.DCVolt : a.ACVolt, "##0.0"));
+        txtAmpc->setText(fmt(gOutputMode == OutputMode::Dc ? a.DCVolt : a.ACVolt, "##0.0"));
         return;
     }
     txtAmpc->setText(fmt(v, "##0.0"));
@@ -346,7 +346,7 @@ void frmMain::hscAmp_Change()
     float bounded = v;
     if (v > r.high)
         bounded = float(r.high);
-    else if (gOutputMode == 1 && v < r.low)
+    else if (gOutputMode == OutputMode::Dc && v < r.low)
         bounded = float(r.low);
     if (bounded != v) {
         v = bounded;
@@ -360,13 +360,13 @@ void frmMain::hscAmp_Change()
 
 void frmMain::hscAmp_Scroll()
 {
-    if (gInterfaceType != 2)
+    if (gInterfaceType != LinkKind::Gpib)
         return;
     float v = float(hscAmp->sliderPosition()) / float(mVoltScale);
     const panel::Range r = panel::VoltageEntryRange(gOutputMode, gVoltRange, double(hscAmp->minimum()) / mVoltScale);
     if (v > r.high)
         v = float(r.high);
-    else if (gOutputMode == 1 && v < r.low)
+    else if (gOutputMode == OutputMode::Dc && v < r.low)
         v = float(r.low);
     txtAmpc->setText(fmt(v, "##0.0"));
     if (mPanelReady)
@@ -383,7 +383,7 @@ void frmMain::hscCur_Change()
 
 void frmMain::hscCur_Scroll()
 {
-    if (gInterfaceType != 2)
+    if (gInterfaceType != LinkKind::Gpib)
         return;
     const float a = float(hscCur->sliderPosition()) / float(mCurrScale);
     txtCurc->setText(fmt(a, "###0.00"));
@@ -446,18 +446,20 @@ void frmMain::zeroVoltageDisplay()
         if (!isTarget(p))
             continue;
         lblAmp[p]->setText(fmt(0, "##0.0"));
-        if (gOutputMode == 2)
+        if (gOutputMode == OutputMode::AcDc)
             lblDCPctAC[p]->setText(fmt(0, "##0.0"));
     }
 }
 
 void frmMain::optMode_Click(int index)
 {
-    gOutputMode = index;
+    const OutputMode mode = optionValue<OutputMode>(index);
+    gOutputMode = mode;
     if (optMode[index]->isChecked()) {
-        const float lowLimit = panel::RangeLimit(index, 0), highLimit = panel::RangeLimit(index, 1);
+        const float lowLimit = panel::RangeLimit(mode, VoltRange::Low);
+        const float highLimit = panel::RangeLimit(mode, VoltRange::High);
         const int max = hscAmp->maximum();
-        setVoltageSliderSpan(index == 1 ? -max : 0, max);
+        setVoltageSliderSpan(mode == OutputMode::Dc ? -max : 0, max);
         optRange[0]->setText(panel::RangeCaption(lowLimit));
         optRange[0]->setVisible(lowLimit > 0);
         optRange[1]->setText(panel::RangeCaption(highLimit));
@@ -465,8 +467,8 @@ void frmMain::optMode_Click(int index)
     }
     ShowModeLayout(gOutputMode);
     if (mPanelReady) {
-        const QString reply = SendCommandChecked(0, panel::ModeCommand(index));
-        gSenseCoupDC = index == 0 ? 0 : 1;
+        const QString reply = SendCommandChecked(0, panel::ModeCommand(mode));
+        gSenseCoupDC = mode == OutputMode::Ac ? SenseCoupling::Ac : SenseCoupling::Dc;
         moveSlider(hscAmp, 0);
         ShowCurrentRange();
         for (PhaseSettingRec& ph : gPhaseSettings) {
@@ -486,7 +488,7 @@ void frmMain::optMode_Click(int index)
     // A whole-panel refresh shows a state already read or loaded: reading
     // the source again (or zeroing the simulated voltages) would replace it.
     if (!mInitBusy) {
-        if (gInterfaceType != 0) {
+        if (gInterfaceType != LinkKind::None) {
             QuerySourceSettings(gModelIndex);
         } else {
             for (PhaseSettingRec& ph : gPhaseSettings) {
@@ -499,7 +501,7 @@ void frmMain::optMode_Click(int index)
         if (!mDisplayBusy)
             DisplaySteadyState();
     }
-    GetMaxVoltages(gThreePhase != 0 ? 3 : 0);
+    GetMaxVoltages(gThreePhase == PhaseMode::Three ? 3 : 0);
     programClock().processEvents();
     hscFreq->update();
 }
@@ -508,21 +510,22 @@ void frmMain::optRange_Click(int index)
 {
     try {
         ShowCurrentRange();
-        gVoltRange = index;
+        const VoltRange range = optionValue<VoltRange>(index);
+        gVoltRange = range;
         if (optRange[index]->isChecked()) {
-            const int max = int(std::floor(double(mVoltScale) * panel::RangeLimit(gOutputMode, index)));
-            setVoltageSliderSpan(gOutputMode == 1 ? -max : 0, max);
+            const int max = int(std::floor(double(mVoltScale) * panel::RangeLimit(gOutputMode, range)));
+            setVoltageSliderSpan(gOutputMode == OutputMode::Dc ? -max : 0, max);
             if (mPanelReady && !mLoadingSetup)
                 zeroVoltageDisplay();
         }
-        if (mPanelReady && gInterfaceType != 0) {
-            SendCommand(0, panel::RangeCommand(panel::RangeLimit(gOutputMode, index)));
+        if (mPanelReady && gInterfaceType != LinkKind::None) {
+            SendCommand(0, panel::RangeCommand(panel::RangeLimit(gOutputMode, range)));
             DelayMs(gRelayHoldoff);
             const QString errors = ReadErrorQueue();
             if (!errors.isEmpty())
                 dialogs().message(errors, gAppTitle, MsgIcon::Information);
-            if (gOutputOn == 1)
-                SendCommand(0, panel::RelayCommand(true));
+            if (gOutputOn == RelayState::Closed)
+                SendCommand(0, panel::RelayCommand(RelayState::Closed));
         }
         ShowCurrentRange();
         GetMaxVoltages(3);
@@ -534,9 +537,10 @@ void frmMain::optRange_Click(int index)
 
 void frmMain::optPhase_Click(int index)
 {
+    const PhaseMode mode = optionValue<PhaseMode>(index);
     if (optPhase[index]->isChecked()) {
-        if (index == 0) {
-            gThreePhase = 0;
+        if (mode == PhaseMode::Single) {
+            gThreePhase = PhaseMode::Single;
             chkPh[0]->setChecked(true);
             for (int p = 1; p < 3; ++p) {
                 chkPh[p]->setEnabled(false);
@@ -544,7 +548,7 @@ void frmMain::optPhase_Click(int index)
                 cmbWave[p]->setEnabled(false);
             }
         } else {
-            gThreePhase = 1;
+            gThreePhase = PhaseMode::Three;
             if (IsSplitPhase(gModelIndex)) {
                 chkPh[2]->setEnabled(true);
                 cmbWave[2]->setEnabled(true);
@@ -563,18 +567,18 @@ void frmMain::optPhase_Click(int index)
         for (int p = 0; p < 3; ++p)
             if (isTarget(p))
                 gPhaseSettings[p].ACVolt = 0;
-        SendCommand(0, panel::PhaseModeCommand(index == 1));
+        SendCommand(0, panel::PhaseModeCommand(mode));
         ui::ShowBusyPointer();
         ui::SetStatusText(1, "Switching Phase Mode. Wait while AC source resets...");
         DelayMs(100);
         ui::SetStatusText(1, "Ready...");
         ui::ShowNormalPointer();
-        if (gInterfaceType != 0) {
-            mPanelReady = 0;
+        if (gInterfaceType != LinkKind::None) {
+            mPanelReady = false;
             QuerySourceSettings(gModelIndex);
             if (!mInitBusy)
                 InitControls();
-            mPanelReady = -1;
+            mPanelReady = true;
         }
         const QString errors = ReadErrorQueue();
         if (!errors.isEmpty())
@@ -587,10 +591,10 @@ void frmMain::optPhase_Click(int index)
 
 void frmMain::optRelay_Click(int index)
 {
-    gOutputOn = index;
+    gOutputOn = optionValue<RelayState>(index);
     showRelayState();
     if (mPanelReady) {
-        SendCommand(0, panel::RelayCommand(index == 1));
+        SendCommand(0, panel::RelayCommand(gOutputOn));
         DelayMs(gRelayHoldoff);
         const QString errors = ReadErrorQueue();
         if (!errors.isEmpty())
@@ -600,9 +604,9 @@ void frmMain::optRelay_Click(int index)
 
 void frmMain::optProt_Click(int index)
 {
-    gCurrProtOn = index;
+    gCurrProtOn = optionValue<ProtectionMode>(index);
     if (mPanelReady) {
-        const QString reply = SendCommandChecked(0, panel::ProtectionCommand(index == 1));
+        const QString reply = SendCommandChecked(0, panel::ProtectionCommand(gCurrProtOn));
         if (!reply.isEmpty())
             dialogs().message(reply, gAppTitle, MsgIcon::Information);
     }
@@ -613,9 +617,9 @@ void frmMain::optSense_Click(int index)
     if (m_senseBusy)
         return;
     m_senseBusy = true;
-    gExtSense = index;
+    gExtSense = optionValue<SenseMode>(index);
     if (mPanelReady) {
-        const QString reply = SendCommandChecked(0, panel::SenseCommand(index == 1));
+        const QString reply = SendCommandChecked(0, panel::SenseCommand(gExtSense));
         if (!reply.isEmpty())
             dialogs().message(reply, gAppTitle, MsgIcon::Information);
     }
@@ -625,7 +629,7 @@ void frmMain::optSense_Click(int index)
 void frmMain::optVivu_Click(int index)
 {
     // Recorded with the steady state (and setup files); the source is not told.
-    gVivuMode = index;
+    gVivuMode = optionValue<VivuMode>(index);
 }
 
 void frmMain::optPhaseSelect_Click(int index)
@@ -647,11 +651,11 @@ void frmMain::cmbWave_Click(int index)
     PhaseSettingRec& ph = gPhaseSettings[p];
     const int pos = cmbWave[p]->currentIndex();
     ph.WaveIndex = pos;
-    if (pos == 2)
+    if (pos == ClippedSineSlot)
         selectItem(cmbClip[p], ph.ClipThd);
     fraClip->setVisible(false);
     for (int q = 0; q < 3; ++q) {
-        const bool shown = gPhaseSettings[q].WaveIndex == 2 && (q == 0 || gThreePhase != 0);
+        const bool shown = gPhaseSettings[q].WaveIndex == ClippedSineSlot && (q == 0 || gThreePhase == PhaseMode::Three);
         if (shown)
             fraClip->setVisible(true);
         showClipBox(q, shown);
@@ -670,7 +674,7 @@ void frmMain::cmbWave_Click(int index)
         ph.ACVolt = 0;
         SendVoltage(0);
     }
-    if (gOptions[OptAdvanced] == 1) {
+    if (gOptions[Option::Advanced]) {
         SendCommand(0, cmd);
         DelayMs(500);
         const QString errors = ReadErrorQueue();
@@ -689,7 +693,7 @@ void frmMain::cmbClip_Click(int index)
     if (!mPanelReady)
         return;
     const QString cmd = panel::ClipCommand(p, ph.ClipThd);
-    if (gOutputOn != 1) {
+    if (gOutputOn != RelayState::Closed) {
         SendCommandChecked(0, cmd);
         return;
     }
@@ -702,9 +706,9 @@ void frmMain::cmbClip_Click(int index)
         DisplaySteadyState();
     } else {
         ph.ClipThd = old;
-        mPanelReady = 0;
+        mPanelReady = false;
         selectItem(cmbClip[p], old);
-        mPanelReady = -1;
+        mPanelReady = true;
     }
 }
 
@@ -734,7 +738,7 @@ void frmMain::chkImpedance_Click()
 
 void frmMain::cmdFlickZ_Click()
 {
-    float z = panel::FlickerImpedance(gThreePhase != 0);
+    float z = panel::FlickerImpedance(gThreePhase == PhaseMode::Three);
     SendResistiveImpedance(z);
     setFlickerFace(true);
 }
@@ -743,14 +747,14 @@ void frmMain::chkALC_Click()
 {
     if (chkALC->isChecked()) {
         chkALCTrip->setEnabled(true);
-        gAlcMode = chkALCTrip->isChecked() ? 1 : 2;
+        gAlcMode = chkALCTrip->isChecked() ? AlcMode::On : AlcMode::Regulate;
     } else {
-        gAlcMode = 0;
+        gAlcMode = AlcMode::Off;
         chkALCTrip->setEnabled(false);
     }
     if (!mPanelReady)
         return;
-    if (gAlcMode == 1 || gAlcMode == 2) {
+    if (gAlcMode == AlcMode::On || gAlcMode == AlcMode::Regulate) {
         txtResistive->setEnabled(false);
         spnResistive[0]->setEnabled(false);
         spnResistive[1]->setEnabled(false);
@@ -803,12 +807,12 @@ void frmMain::cmdRecall_Click()
         ui::ShowBusyPointer();
         Wait(1);
         ui::ShowNormalPointer();
-        if (gInterfaceType != 0) {
+        if (gInterfaceType != LinkKind::None) {
             QuerySourceSettings(gModelIndex);
-            mPanelReady = 0;
+            mPanelReady = false;
             if (!mInitBusy)
                 InitControls();
-            mPanelReady = -1;
+            mPanelReady = true;
         }
     }
     cmdRecall->setEnabled(true);
@@ -818,10 +822,10 @@ void frmMain::chkFront_Click()
 {
     const bool lock = chkFront->isChecked();
     switch (gInterfaceType) {
-    case 1:
+    case LinkKind::Rs232:
         SerialSend(lock ? "syst:rem" : "syst:loc");
         break;
-    case 2: {
+    case LinkKind::Gpib: {
         const gpib::Addr4882_t list[2] = {gpib::Addr4882_t(gGpibAddress), gpib::NOADDR};
         if (!lock) {
             gpib::EnableLocal(gGpibBoard, list);
@@ -841,8 +845,8 @@ void frmMain::chkFront_Click()
         }
         break;
     }
-    case 3:
-        LanSend(ports().Winsock1, lock ? "syst:rem" : "syst:loc");
+    case LinkKind::Lan:
+        LanSend(ports().lanSocket, lock ? "syst:rem" : "syst:loc");
         DelayMs(gCmdDelay);
         break;
     default:

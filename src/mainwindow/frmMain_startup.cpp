@@ -65,7 +65,7 @@ using namespace mainpanel;
 
 void frmMain::Comm1_CommEvent(int code)
 {
-    const QString t = CommEventText(code, ports().Comm1.outBufferCount());
+    const QString t = CommEventText(code, ports().serialPort.outBufferCount());
     if (!t.isEmpty())
         ui::SetStatusText(1, t);
 }
@@ -87,11 +87,12 @@ bool frmMain::FormLoad(const QStringList& arguments)
     GetDecimalSeparator();
     gQueryBusy = false;
     gReadStateBusy = false;
-    StartUp(arguments.mid(1).join(' '));
+    SetProgramClosing(false);
+    StartUp(arguments.mid(1));
     return true;
 }
 
-void frmMain::StartUp(const QString& commandLine)
+void frmMain::StartUp(const QStringList& arguments)
 {
     BuildToolbar();
     BuildStatusBar();
@@ -112,7 +113,7 @@ void frmMain::StartUp(const QString& commandLine)
     ShowMakerLogo();
 
     bool splashShown = false;
-    if (gInterfaceType != 0) {
+    if (gInterfaceType != LinkKind::None) {
         splashShown = true;
         mSplash = frmSplash::ShowSplash();
     }
@@ -124,43 +125,43 @@ void frmMain::StartUp(const QString& commandLine)
     QString text;
     int result = gModelIndex;
     switch (gInterfaceType) {
-    case 2:
+    case LinkKind::Gpib:
         gpib::SendIFC(gGpibBoard);
-        result = InitInterface(2, gGpibAddress, gGpibBoard, text);
+        result = InitInterface(LinkKind::Gpib, gGpibAddress, gGpibBoard, text);
         break;
-    case 1:
-        result = InitInterface(1, gCommPort, gBaudIndex, text);
+    case LinkKind::Rs232:
+        result = InitInterface(LinkKind::Rs232, gCommPort, gBaudIndex, text);
         break;
-    case 3:
+    case LinkKind::Lan:
         text = gIpAddress;
-        result = InitInterface(3, gSocketPort, gBaudIndex, text);
+        result = InitInterface(LinkKind::Lan, gSocketPort, gBaudIndex, text);
         break;
     default:
         break;
     }
     const bool identifyFailed = result == -1;
     if (identifyFailed)
-        gInterfaceType = 0;
+        gInterfaceType = LinkKind::None;
     else
         gModelIndex = result;
 
-    gAsciiMeasMode = gInterfaceType == 3 ? true : IsDbcsSystem();
+    gAsciiMeasMode = gInterfaceType == LinkKind::Lan ? true : IsDbcsSystem();
     SendCommand(0, gAsciiMeasMode ? "meas:array:mode asc" : "meas:array:mode bin");
     SimulateModel(gModelIndex);
     mCurrentMax = gCurrentMax;
 
-    if (gInterfaceType == 1) {
+    if (gInterfaceType == LinkKind::Rs232) {
         try {
-            if (!ports().Comm1.isOpen())
-                ports().Comm1.open();
+            if (!ports().serialPort.isOpen())
+                ports().serialPort.open();
         } catch (const std::exception&) {
         }
         SendCommand(0, "syst:rem");
-    } else if (gInterfaceType == 3) {
+    } else if (gInterfaceType == LinkKind::Lan) {
         SendCommand(0, "syst:rem");
     }
 
-    if (gInterfaceType != 0) {
+    if (gInterfaceType != LinkKind::None) {
         if (!chkFront->isChecked())
             chkFront->setChecked(true);
         QuerySourceLimits(gModelIndex);
@@ -174,15 +175,15 @@ void frmMain::StartUp(const QString& commandLine)
         ClampUserLimits();
     }
 
-    const CommandLine cl = ParseCommandLine(commandLine);
+    const CommandLine cl = ParseCommandLine(arguments);
     SetupPanel setup = setupPanel();
-    if (!LoadStartupSetup(cl.setupFile, setup) && gInterfaceType != 0)
+    if (!LoadStartupSetup(cl.setupFile, setup) && gInterfaceType != LinkKind::None)
         QuerySourceSettings(gModelIndex);
 
-    mPanelReady = 0;
-    if (mInitBusy == 0)
+    mPanelReady = false;
+    if (!mInitBusy)
         InitControls();
-    mPanelReady = -1;
+    mPanelReady = true;
 
     ShowInterfaceStatus();
     if (splashShown && mSplash)
@@ -199,7 +200,7 @@ void frmMain::StartUp(const QString& commandLine)
         else
             RunWindowAction(action);
     }
-    gLogSettings[0].Phase = {1, 1, 1};
+    gLogSettings[0].Phase = {true, true, true};
 }
 
 void frmMain::RunWindowAction(const QString& action)
@@ -228,7 +229,7 @@ void frmMain::FormActivate()
 {
     if (!gIdle)
         return;
-    if (gInterfaceType != 0 && gAutoRefresh && !gConfigBusy && !gCatalogBusy) {
+    if (gInterfaceType != LinkKind::None && gAutoRefresh && !gConfigBusy && !gCatalogBusy) {
         auto enableAll = [this](bool on) {
             if (Toolbar1)
                 Toolbar1->setEnabled(on);
@@ -240,21 +241,38 @@ void frmMain::FormActivate()
         QuerySourceSettings(gModelIndex);
         enableAll(true);
     }
-    mPanelReady = 0;
-    if (mInitBusy == 0) {
+    mPanelReady = false;
+    if (!mInitBusy) {
         if (!mDisplayBusy)
             DisplaySteadyState();
         if (!mPhaseModeBusy)
             ShowPhaseMode();
         LoadWaveformLists();
     }
-    mPanelReady = -1;
+    mPanelReady = true;
 }
 
 void frmMain::closeEvent(QCloseEvent* e)
 {
-    if (!m_closed)
+    if (m_closing && !m_closed) {
+        // The shut-down is running (its waits let events in); it finishes.
+        e->ignore();
+        return;
+    }
+    if (!m_closed && Clock::eventPassDepth() > 0) {
+        // Asked to close from inside a wait of an exchange still in progress
+        // (the activation read-back, say). The shut-down talks to the source
+        // itself, so it runs once that exchange has unwound, back in the
+        // event loop; until then nothing more is sent.
+        SetProgramClosing(true);
+        e->ignore();
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_closed) {
+        SetProgramClosing(false);
         FormQueryUnload();
+    }
     e->accept();
 }
 
@@ -270,9 +288,9 @@ void frmMain::FormQueryUnload()
     placement.width = width();
     placement.minimized = isMinimized();
     SaveSettings(placement);
-    if (gOptions[OptAdvanced] == 1)
+    if (gOptions[Option::Advanced])
         SendCommand(0, "sens:swe:tint min");
-    if (gInterfaceType != 0) {
+    if (gInterfaceType != LinkKind::None) {
         const QString reply = Query(0, "OUTP?", 1);
         if (reply.contains("ON") || reply.contains("1")) {
             if (dialogs().askYesNo("WARNING : Output relay of the AC source is still closed.\r\nThis may be dangerous now that the program is closing.\r\nWould you like to open it?",
@@ -282,20 +300,20 @@ void frmMain::FormQueryUnload()
         SendCommand(0, "*cls");
     }
     switch (gInterfaceType) {
-    case 2: {
+    case LinkKind::Gpib: {
         const gpib::Addr4882_t list[2] = {gpib::Addr4882_t(gGpibAddress), gpib::NOADDR};
         gpib::EnableLocal(gGpibBoard, list);
         break;
     }
-    case 1:
+    case LinkKind::Rs232:
         SerialSend("syst:loc");
         DelayMs(200);
         SerialSend("syst:loc");
         break;
-    case 3:
+    case LinkKind::Lan:
         if (!gReadStateBusy && !gConfigBusy) {
-            LanSend(ports().Winsock1, "syst:loc");
-            ports().Winsock1.close();
+            LanSend(ports().lanSocket, "syst:loc");
+            ports().lanSocket.close();
             programClock().processEvents();
             WaitMs(500);
             programClock().processEvents();
@@ -309,4 +327,6 @@ void frmMain::FormQueryUnload()
     if (frmViewer* v = frmViewer::instance(false))
         v->close();
     m_closed = true;
+    // The shut-down has sent its last command: nothing more reaches the source.
+    SetProgramClosing(true);
 }

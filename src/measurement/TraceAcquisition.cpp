@@ -21,19 +21,16 @@ namespace {
 constexpr double TwoPi = 6.28318530718;
 constexpr double Root2 = 1.414213562373;
 constexpr int DrainPauseMs = 20;
-
-template <typename T>
-int asInt(T v) { return static_cast<int>(v); }
 }
 
 TraceSetup CurrentTraceSetup()
 {
     TraceSetup s;
-    s.link = TraceLink(std::clamp(asInt(gInterfaceType), 0, 3));
-    s.mode = TraceOutput(std::clamp(asInt(gOutputMode), 0, 2));
-    s.outputOn = asInt(gOutputOn) == 1;
+    s.link = gInterfaceType;
+    s.mode = gOutputMode;
+    s.outputOn = gOutputOn == RelayState::Closed;
     s.form = gAsciiMeasMode ? ArrayForm::Hex : ArrayForm::Binary;
-    s.armedByTransient = asInt(gWaveAcqMode) != 0;
+    s.armedByTransient = gWaveAcqMode;
     WaveSettingsRec w = gWaveSettings;
     ClampWaveBufferWindow(w, gAsciiMeasMode);
     s.bufferSize = w.BufferSize;
@@ -47,7 +44,7 @@ TraceSetup CurrentTraceSetup()
                        gPhaseSettings[p].DCVolt};
     s.monitorCommands = gMonitorCommands;
     bool ok = false;
-    const int baud = ports().Comm1.settings().section(QLatin1Char(','), 0, 0).toInt(&ok);
+    const int baud = ports().serialPort.settings().section(QLatin1Char(','), 0, 0).toInt(&ok);
     s.serialBaud = ok && baud > 0 ? baud : 9600;
     return s;
 }
@@ -101,13 +98,13 @@ void SimulatePhaseTrace(const TraceSetup& s, const TraceCapture& c, float* out)
         const double x = (k - pre) * cycles * TwoPi / std::max(last, 1) + theta0;
         double v = out[k];
         switch (s.mode) {
-        case TraceOutput::Ac:
+        case OutputMode::Ac:
             v = current ? ph.currLimit * Root2 * std::sin(x + TwoPi / 8) : ph.acVolt * Root2 * std::sin(x);
             break;
-        case TraceOutput::Dc:
+        case OutputMode::Dc:
             v = current ? ph.currLimit : ph.dcVolt;
             break;
-        case TraceOutput::AcDc:
+        case OutputMode::AcDc:
             v = current ? ph.currLimit * Root2 * std::sin(x + TwoPi / 8) + ph.dcVolt / 10.0
                         : ph.acVolt * Root2 * std::sin(x) + ph.dcVolt;
             break;
@@ -137,16 +134,16 @@ void busy(const TraceHooks& h, bool on)
 // Puts the board's and the LAN reply time-outs back once the fetch is over,
 // however it ends, so the queries after it wait as long as any other.
 struct TimeoutRestore {
-    TraceLink link;
+    LinkKind link;
     bool done = false;
     void restore()
     {
         if (done)
             return;
         done = true;
-        if (link == TraceLink::Gpib)
+        if (link == LinkKind::Gpib)
             gpib::ibtmo(gGpibBoard, gpib::T1s);
-        else if (link == TraceLink::Lan)
+        else if (link == LinkKind::Lan)
             SetLanTimeout(1000);
     }
     ~TimeoutRestore() { restore(); }
@@ -154,13 +151,13 @@ struct TimeoutRestore {
 
 // Whatever is still waiting from an earlier exchange is thrown away, so it
 // is never read as the start of the record.
-void discardPendingInput(TraceLink link)
+void discardPendingInput(LinkKind link)
 {
     LinkPorts& p = ports();
-    if (link == TraceLink::Rs232 && p.Comm1.inBufferCount() > 0)
-        p.Comm1.input();
-    else if (link == TraceLink::Lan && p.Winsock1.state() == 7 && p.Winsock1.bytesReceived() > 0)
-        p.Winsock1.getData();
+    if (link == LinkKind::Rs232 && p.serialPort.inBufferCount() > 0)
+        p.serialPort.input();
+    else if (link == LinkKind::Lan && p.lanSocket.state() == LanState::Connected && p.lanSocket.bytesReceived() > 0)
+        p.lanSocket.getData();
 }
 
 // Reads what is left on the serial line after a reply, pausing 20 ms
@@ -172,9 +169,9 @@ void drainSerial()
     const quint64 start = c.tickUs();
     const quint64 span = quint64(TraceTransferTimeouts().drainMs) * 1000;
     for (;;) {
-        const bool any = p.Comm1.inBufferCount() > 0;
+        const bool any = p.serialPort.inBufferCount() > 0;
         if (any)
-            p.Comm1.input();
+            p.serialPort.input();
         if (!any || c.tickUs() - start > span)
             return;
         DelayMs(DrainPauseMs);
@@ -202,7 +199,7 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
     TimeoutRestore restore{s.link};
     BlockResult r;
     switch (s.link) {
-    case TraceLink::Gpib:
+    case LinkKind::Gpib:
         gpib::ibtmo(gGpibBoard, gpib::T3s);
         SendCommand(0, query);
         if (gpib::ibsta & gpib::ERR) {
@@ -214,7 +211,7 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
         r = ReadDefiniteBlock(t.gpibMs);
         restore.restore();
         break;
-    case TraceLink::Lan:
+    case LinkKind::Lan:
         SetLanTimeout(t.lanMs);
         discardPendingInput(s.link);
         SendCommand(0, query);
@@ -238,10 +235,10 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
         break;
     }
     }
-    if (s.link != TraceLink::Rs232 && r.headerRead)
+    if (s.link != LinkKind::Rs232 && r.headerRead)
         say(h, "Processing phase " + phaseText(phase) + " Datapoints...");
     traceReply(s, r);
-    if (s.link == TraceLink::Rs232)
+    if (s.link == LinkKind::Rs232)
         drainSerial();
     return r;
 }
@@ -307,7 +304,7 @@ TraceCaptureOutcome captureOverLink(const TraceSetup& s, const TraceCapture& c, 
     if (start) {
         if (!setUp("sens:swe:offs " + FormatForInstrument(s.offsetMs / 1000.0, QStringLiteral("0.000")), h, o))
             return o;
-        if (s.mode != TraceOutput::Dc) {
+        if (s.mode != OutputMode::Dc) {
             if (!setUp(QStringLiteral("trig:sync:sour phase"), h, o))
                 return o;
             if (!setUp("trig:sync:phas " + FormatForInstrument(c.trigPhaseDeg, QStringLiteral("##0.0")), h, o))
@@ -319,7 +316,7 @@ TraceCaptureOutcome captureOverLink(const TraceSetup& s, const TraceCapture& c, 
     if (!setUp("inst:coup none;:inst:nsel " + QString::number(c.phase + 1), h, o))
         return o;
     if (start) {
-        if (s.mode == TraceOutput::Dc)
+        if (s.mode == OutputMode::Dc)
             Query(0, QStringLiteral("inst:nsel 1;:meas:volt:dc?"), 1);
         SendCommand(0, QStringLiteral("init:seq3"));
         // One whole record, one period of the lowest frequency and 10 ms.
@@ -362,7 +359,7 @@ TraceCaptureOutcome AcquirePhaseTrace(const TraceSetup& s, const TraceCapture& c
     if (c.param)
         o.title = TraceTitleFor(*c.param, c.phase);
     o.captureFrequency = s.frequency;
-    if (s.link == TraceLink::None) {
+    if (s.link == LinkKind::None) {
         say(h, "Retrieving Phase " + phaseText(c.phase) + " Timing Data...");
         SimulatePhaseTrace(s, c, out);
         o.status = TraceCaptureOutcome::Status::Captured;

@@ -11,7 +11,6 @@
 // source's acquisition memory over RS-232, GPIB or LAN, or made up from the
 // programmed output when there is no link.
 
-enum class TraceLink { None = 0, Rs232 = 1, Gpib = 2, Lan = 3 };
 enum class TraceQuantity { Voltage = 0, Current = 1 };
 
 struct TracePhaseOutput {
@@ -23,8 +22,8 @@ struct TracePhaseOutput {
 
 // What a capture reads of the shared state.
 struct TraceSetup {
-    TraceLink link = TraceLink::None;
-    TraceOutput mode = TraceOutput::Ac;
+    LinkKind link = LinkKind::None;
+    OutputMode mode = OutputMode::Ac;
     bool outputOn = false;
     ArrayForm form = ArrayForm::Binary;
     bool armedByTransient = false;  // a transient run arms the acquisition

@@ -211,7 +211,7 @@ void setReadout(TraceState& st, int k, double v, const char* mask, bool percent)
 void UpdateTraceReadouts(TraceState& st, int phase, const TraceSetup& setup, float firmwareRev)
 {
     const TracePhaseOutput& ph = setup.phases[size_t(std::clamp(phase, 0, 2))];
-    if (setup.link == TraceLink::None) {
+    if (setup.link == LinkKind::None) {
         const bool on = setup.outputOn;
         setReadout(st, 0, on ? ph.acVolt : 0.05, "##0.00", false);
         setReadout(st, 1, on ? ph.dcVolt : 0, "##0.00", false);
@@ -236,7 +236,7 @@ void UpdateTraceReadouts(TraceState& st, int phase, const TraceSetup& setup, flo
         {firmwareRev >= 0.25f ? "pow:dc?" : "pow:ac?", 6, "##0.00", false},
         {"volt:dc?", 1, "##0.00", false},
     };
-    const bool isDc = setup.mode == TraceOutput::Dc;
+    const bool isDc = setup.mode == OutputMode::Dc;
     const Readout* list = isDc ? dc : ac;
     const int count = isDc ? 3 : 8;
     for (int i = 0; i < count; ++i) {

@@ -133,7 +133,7 @@ QMap<int, QString> TraceTimeLabels(int points, float sampleIntervalUs, qint32 of
     return labels;
 }
 
-TraceGraphSpec TraceGraphFor(const TraceState& st, std::optional<TraceParam> p, TraceOutput mode,
+TraceGraphSpec TraceGraphFor(const TraceState& st, std::optional<TraceParam> p, OutputMode mode,
                              const WaveSettingsRec& ws, qint32 offsetMs)
 {
     TraceGraphSpec g;
@@ -173,7 +173,7 @@ TraceGraphSpec TraceGraphFor(const TraceState& st, std::optional<TraceParam> p, 
     g.pointLabels = TraceTimeLabels(g.points, st.sampleInterval, offsetMs);
 
     const QString suffix =
-        mode == TraceOutput::Dc ? QStringLiteral(" in DC mode.") : " @ " + fmt(st.captureFrequency, "##0.00") + " Hz";
+        mode == OutputMode::Dc ? QStringLiteral(" in DC mode.") : " @ " + fmt(st.captureFrequency, "##0.00") + " Hz";
     const QChar letter = PhaseLetter(st.selectedPhase);
     if (!p)
         return g;

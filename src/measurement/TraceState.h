@@ -34,9 +34,6 @@ QString TraceTitleFor(TraceParam p, int phase);
 // The letter of a phase index: 'A', 'B', 'C'.
 QChar PhaseLetter(int phase);
 
-// Output modes as the trace window tells them apart.
-enum class TraceOutput { Ac = 0, Dc = 1, AcDc = 2 };
-
 constexpr int TraceReadoutCount = 8;
 // Names of the readouts: "V rms", "V dc", "V THD", "I rms" ("I dc" in DC
 // mode), "I CF", "I THD", "Power", "PF".
@@ -107,7 +104,7 @@ struct TraceGraphSpec {
 // The graph of a parameter (nothing chosen: one trace with all settings 0).
 // Titles carry the present phase choice and CaptureFrequency, or the DC
 // suffix; the time axis starts at offsetMs.
-TraceGraphSpec TraceGraphFor(const TraceState& st, std::optional<TraceParam> p, TraceOutput mode,
+TraceGraphSpec TraceGraphFor(const TraceState& st, std::optional<TraceParam> p, OutputMode mode,
                              const WaveSettingsRec& ws, qint32 offsetMs);
 // Labels of the time axis: point 0 and every tenth of the trace.
 QMap<int, QString> TraceTimeLabels(int points, float sampleIntervalUs, qint32 offsetMs);

@@ -30,9 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-template <typename T>
-int asInt(T v) { return static_cast<int>(v); }
-
 QPointer<frmTMeas>& theWindow()
 {
     static QPointer<frmTMeas> w;
@@ -300,11 +297,11 @@ void frmTMeas::Form_Load()
     if (!threePhase())
         optPhs[0]->setChecked(true);
     st.captureFrequency = gFrequency;
-    chkSync->setChecked(asInt(gWaveAcqMode) == 1);
+    chkSync->setChecked(gWaveAcqMode);
     chkSync_Click();
     txtOffset->setText(QString::number(gWaveAcqOffset));
     txtTrigPhase->setVisible(true);
-    if (asInt(gInterfaceType) != 0) {
+    if (gInterfaceType != LinkKind::None) {
         // The interval the source works with; a reply that is no usable
         // interval leaves the stored one.
         if (const std::optional<float> us = ReadBackInterval(Query(0, QStringLiteral("sens:swe:tint?"), 1)))
@@ -354,7 +351,7 @@ void frmTMeas::Form_Activate()
         mnuGPParam[5]->setVisible(true);
     }
     cmbParam->setCurrentIndex(remembered >= 0 && remembered < cmbParam->count() ? remembered : 0);
-    lblMType[3]->setText(TraceReadoutName(3, outputMode() == TraceOutput::Dc));
+    lblMType[3]->setText(TraceReadoutName(3, outputMode() == OutputMode::Dc));
     const float top = threePhase() ? 312.0f : 104.0f;
     st.sampleInterval = std::min(gWaveAcqPeriod, top);
     gWaveAcqOffset = std::max<qint32>(gWaveAcqOffset, OffsetLow(threePhase()));
@@ -376,9 +373,9 @@ void frmTMeas::Form_Activate()
     }
 }
 
-bool frmTMeas::threePhase() const { return asInt(gThreePhase) == 1; }
+bool frmTMeas::threePhase() const { return gThreePhase == PhaseMode::Three; }
 
-TraceOutput frmTMeas::outputMode() const { return TraceOutput(std::clamp(asInt(gOutputMode), 0, 2)); }
+OutputMode frmTMeas::outputMode() const { return gOutputMode; }
 
 std::optional<TraceParam> frmTMeas::param() const { return TraceParamFromIndex(cmbParam->currentIndex()); }
 
@@ -500,7 +497,7 @@ void frmTMeas::chkSync_Click()
 {
     const bool sync = chkSync->isChecked();
     txtTrigPhase->setEnabled(!sync);
-    gWaveAcqMode = static_cast<decltype(gWaveAcqMode)>(sync ? 1 : 0);
+    gWaveAcqMode = sync;
     mnuASync->setChecked(sync);
     st.replotPending = true;
 }
@@ -610,7 +607,7 @@ void frmTMeas::ClearTraceGraph()
 void frmTMeas::OpenTraceSetup()
 {
     frmWaveStp::showModal(this);
-    if (gDialogResult != 1)
+    if (!gDialogResult)
         return;
     st.sampleCount = std::clamp(gWaveSettings.BufferSize, 1, 16) * trace::BlockSamples;
     if (const std::optional<TraceParam> p = param())
@@ -667,6 +664,6 @@ void frmTMeas::SaveTraceFile()
                             gAppTitle, MsgIcon::Question, true))
         return;
     QString error;
-    if (!WriteWaveformFile(name, st, param(), txtOffset->text(), outputMode() == TraceOutput::Dc, &error))
+    if (!WriteWaveformFile(name, st, param(), txtOffset->text(), outputMode() == OutputMode::Dc, &error))
         dialogs().message(error, gAppTitle, MsgIcon::Information);
 }

@@ -110,7 +110,7 @@ private:
     void setBusy(bool on);
     void setRunCommandsEnabled(bool on);
     bool threePhase() const;
-    TraceOutput outputMode() const;
+    OutputMode outputMode() const;
 
     bool m_running = false;
     bool m_closePending = false;

@@ -15,7 +15,7 @@ void frmTMeas::PrintWaveform()
     QPrinter printer;
     bool ok = false;
     if (TracePrinterChooser()(printer, this)) {
-        const bool dc = static_cast<int>(gOutputMode) == 1;
+        const bool dc = gOutputMode == OutputMode::Dc;
         if (cmbPrint->currentIndex() == 1)
             ok = PrintTextPages(printer, TraceTablePages(st, param(), dc, gManufacturer));
         else

@@ -174,7 +174,7 @@ void frmWaveStp::showModal(QWidget* parent)
 void frmWaveStp::Form_Load()
 {
     // Only Close confirms; the close box and Escape count as Cancel.
-    gDialogResult = 0;
+    gDialogResult = false;
     // A stored window outside the present buffer is corrected in the record
     // at once, whatever the operator does with the dialog.
     ClampWaveBufferWindow(gWaveSettings, gAsciiMeasMode);
@@ -253,13 +253,13 @@ void frmWaveStp::cmdOk_Click()
     f.bufferSize = m_size;
     f.bufferOffset = m_offset;
     StoreWaveSetup(f, gWaveSettings);
-    gDialogResult = 1;
+    gDialogResult = true;
     accept();
 }
 
 void frmWaveStp::cmdCancel_Click()
 {
-    gDialogResult = 0;
+    gDialogResult = false;
     reject();
 }
 

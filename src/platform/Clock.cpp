@@ -3,7 +3,22 @@
 #include <QElapsedTimer>
 #include <thread>
 
-void Clock::processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+namespace {
+int g_eventPassDepth = 0;
+}
+
+void Clock::processEvents()
+{
+    struct Depth {
+        Depth() { ++g_eventPassDepth; }
+        ~Depth() { --g_eventPassDepth; }
+    } depth;
+    runEvents();
+}
+
+int Clock::eventPassDepth() { return g_eventPassDepth; }
+
+void Clock::runEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 SystemClock::SystemClock() : m_start(0) {}
 

@@ -18,7 +18,14 @@ public:
     // Called on every turn of a busy wait (no window events).
     virtual void spin() = 0;
     // Lets pending window events run once.
-    virtual void processEvents();
+    void processEvents();
+    // How many event passes of processEvents() are running: 0 when control
+    // is back in the program's own event loop, above 0 while a handler runs
+    // inside a wait of an exchange that is still in progress.
+    static int eventPassDepth();
+protected:
+    // Runs the pending window events once (a test clock also moves its time).
+    virtual void runEvents();
 };
 
 class SystemClock : public Clock {

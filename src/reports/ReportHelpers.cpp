@@ -14,7 +14,7 @@ bool ShowOutputState(QWidget* frm)
     auto* lbl = frm->findChild<QLabel*>(QStringLiteral("lblOutput"));
     if (!img || !lbl)
         return false;
-    const bool on = gOutputOn == 1;
+    const bool on = gOutputOn == RelayState::Closed;
     img->setVisible(on);
     lbl->setText(LoadResString(on ? 1120 : 1121));
     QPalette pal = lbl->palette();

@@ -90,9 +90,9 @@ private slots:
     {
         LanFixture f(LanFixture::Start::Nothing);
         QVERIFY(f.startSerial());
-        gInterfaceType = 1;
-        gHandshake = 0;
-        ports().Comm1.setPortNumber(2);
+        gInterfaceType = LinkKind::Rs232;
+        gHandshake = false;
+        ports().serialPort.setPortNumber(2);
         const QByteArray bytes(500, 'x');
         f.src.overrideReply("*idn?", block(bytes), true);
         SendCommand(0, "*idn?");
@@ -106,7 +106,7 @@ private slots:
         LanFixture f(LanFixture::Start::Nothing);
         FakeGpibBus bus(f.src, 1);
         gpib::resetDriver();
-        gInterfaceType = 2;
+        gInterfaceType = LinkKind::Gpib;
         gGpibAddress = 1;
         QByteArray bytes(2000, '\0');
         for (int i = 0; i < bytes.size(); ++i)
@@ -129,7 +129,7 @@ private slots:
         LanFixture f(LanFixture::Start::Nothing);
         FakeGpibBus bus(f.src, 1);
         gpib::resetDriver();
-        gInterfaceType = 2;
+        gInterfaceType = LinkKind::Gpib;
         gGpibAddress = 1;
         f.src.overrideReply("*idn?", block(QByteArray(500, 'x')).left(300), true);
         SendCommand(0, "*idn?");

@@ -4,9 +4,12 @@
 #include <core/UiHooks.h>
 #include <core/WaveformCatalog.h>
 #include <support/LanFixture.h>
+#include <support/SettledLanClock.h>
 
 // Limits, settings read-back and the waveform catalog against replies of
-// every shape, good and bad.
+// every shape, good and bad. Each test runs on a clock that waits for the
+// emulated source before time moves on: a reply missing or cut short times
+// out at once.
 class TestDiscovery : public QObject {
     Q_OBJECT
 private slots:
@@ -14,10 +17,11 @@ private slots:
     {
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         f.src.withState([](EmulatedSource::State& s) { s.out.mode = "DC"; });
         gAcVoltLimitHigh = 111;
         QuerySourceLimits(4);
-        QCOMPARE(gOutputMode, 1);
+        QCOMPARE(gOutputMode, OutputMode::Dc);
         QCOMPARE(gDcVoltLimitHigh, 300.f);
         QCOMPARE(gDcNegVoltLimitHigh, -300.f);
         QCOMPARE(gAcVoltLimitHigh, 111.f);
@@ -27,21 +31,22 @@ private slots:
     {
         QTest::addColumn<int>("limPhase");
         QTest::addColumn<QString>("nout");
-        QTest::addColumn<int>("threeLimits");
-        QTest::addColumn<int>("threeSettings");
-        QTest::newRow("FIX single phase beats +3 in the limits") << 0 << "FIX+3" << 0 << 1;
-        QTest::newRow("FIX on a three-phase unit") << 120 << "FIX" << 1 << 1;
-        QTest::newRow("+3") << 120 << "+3" << 1 << 1;
-        QTest::newRow("+1 single") << 0 << "+1" << 0 << 0;
+        QTest::addColumn<PhaseMode>("threeLimits");
+        QTest::addColumn<PhaseMode>("threeSettings");
+        QTest::newRow("FIX single phase beats +3 in the limits") << 0 << "FIX+3" << PhaseMode::Single << PhaseMode::Three;
+        QTest::newRow("FIX on a three-phase unit") << 120 << "FIX" << PhaseMode::Three << PhaseMode::Three;
+        QTest::newRow("+3") << 120 << "+3" << PhaseMode::Three << PhaseMode::Three;
+        QTest::newRow("+1 single") << 0 << "+1" << PhaseMode::Single << PhaseMode::Single;
     }
     void phaseConfiguration()
     {
         QFETCH(int, limPhase);
         QFETCH(QString, nout);
-        QFETCH(int, threeLimits);
-        QFETCH(int, threeSettings);
+        QFETCH(PhaseMode, threeLimits);
+        QFETCH(PhaseMode, threeSettings);
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         f.src.withState([&](EmulatedSource::State& s) {
             s.limPhase = limPhase;
             s.outputCount = nout;
@@ -68,8 +73,9 @@ private slots:
         QFETCH(bool, raw);
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         SimulateModel(4);
-        gInterfaceType = 3;
+        gInterfaceType = LinkKind::Lan;
         const float freqMax = gFreqMax;
         for (const char* q : {"lim:freq:high?", "freq? max", "*opt?", "lim:phase?", "source:mode?", "freq?",
                               "trac:cat?", "volt?", "curr?"})
@@ -89,19 +95,20 @@ private slots:
     void emptyModeReplyDependsOnFirmware_data()
     {
         QTest::addColumn<float>("rev");
-        QTest::addColumn<int>("mode");
-        QTest::newRow("rev 0.03 means AC+DC") << 0.03f << 2;
-        QTest::newRow("any other AC") << 1.05f << 0;
+        QTest::addColumn<OutputMode>("mode");
+        QTest::newRow("rev 0.03 means AC+DC") << 0.03f << OutputMode::AcDc;
+        QTest::newRow("any other AC") << 1.05f << OutputMode::Ac;
     }
     void emptyModeReplyDependsOnFirmware()
     {
         QFETCH(float, rev);
-        QFETCH(int, mode);
+        QFETCH(OutputMode, mode);
         LanFixture f;
         QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
         f.src.overrideReply("source:mode?", "");
         gFirmwareRev = rev;
-        gOutputMode = 1;
+        gOutputMode = OutputMode::Dc;
         QuerySourceSettings(4);
         QCOMPARE(gOutputMode, mode);
     }
@@ -110,7 +117,8 @@ private slots:
     {
         LanFixture f;
         QVERIFY(f.connect());
-        gOptions[OptAdvanced] = 1;
+        SettledLanClock clock(*f.tcp);
+        gOptions[Option::Advanced] = true;
         gWaveformLast = 59;
         gWaveformNames[10] = "STALE";
         f.src.withState([](EmulatedSource::State& s) {
@@ -128,13 +136,14 @@ private slots:
     {
         LanFixture f;
         QVERIFY(f.connect());
-        gOptions[OptAdvanced] = 1;
-        gThreePhase = 1;
+        SettledLanClock clock(*f.tcp);
+        gOptions[Option::Advanced] = true;
+        gThreePhase = PhaseMode::Three;
         gPhaseLimit = 180;
         QueryWaveformCatalog(4);
         QCOMPARE(f.src.log(), (QStringList{"trac:cat?", "inst:nsel 1;:func:csin? thd", "inst:nsel 3;:func:csin? thd"}));
         f.src.clearLog();
-        gOptions[OptAdvanced] = 0;
+        gOptions[Option::Advanced] = false;
         gPhaseSettings[0].ClipThd = 7;
         QueryWaveformCatalog(4);
         QVERIFY(f.src.log().isEmpty());
@@ -145,7 +154,8 @@ private slots:
     {
         LanFixture f;
         QVERIFY(f.connect());
-        gOptions[OptAdvanced] = 1;
+        SettledLanClock clock(*f.tcp);
+        gOptions[Option::Advanced] = true;
         gWaveformLast = 59;
         f.src.withState([](EmulatedSource::State& s) {
             s.waveformRegisters = 80;
@@ -162,7 +172,8 @@ private slots:
     {
         LanFixture f;
         QVERIFY(f.connect());
-        gThreePhase = 0;
+        SettledLanClock clock(*f.tcp);
+        gThreePhase = PhaseMode::Single;
         gMaxVoltages = {250, 0, 0};
         f.src.setNoReply(true);
         GetMaxVoltages(3);
@@ -170,7 +181,7 @@ private slots:
         f.src.setNoReply(false);
         GetMaxVoltages(3);
         QCOMPARE(gMaxVoltages[0], 300.f);
-        QCOMPARE(f.src.log().last(), QString("volt? max"));
+        QCOMPARE(f.src.log(), (QStringList{"volt? max", "volt? max"}));
     }
 };
 

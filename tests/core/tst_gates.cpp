@@ -69,8 +69,8 @@ private slots:
 
     void nominal_data()
     {
-        QTest::addColumn<int>("mode");         // 0 AC, 1 DC, 2 AC+DC
-        QTest::addColumn<int>("threePhase");
+        QTest::addColumn<OutputMode>("mode");
+        QTest::addColumn<PhaseMode>("threePhase");
         QTest::addColumn<int>("phaseLimit");   // 120 three-phase, 180 split-phase
         QTest::addColumn<float>("freq");
         QTest::addColumn<Phase>("a");
@@ -86,63 +86,63 @@ private slots:
         const Phase c120{115, 0, 120, 0};
 
         // single phase, AC
-        QTest::newRow("115 V 400 Hz") << 0 << 0 << 120 << 400.f << std115 << junk << junk << true << true << true;
-        QTest::newRow("117 V 400 Hz") << 0 << 0 << 120 << 400.f << Phase{117} << junk << junk << true << false << true;
-        QTest::newRow("115 V 60 Hz") << 0 << 0 << 120 << 60.f << std115 << junk << junk << true << false << true;
-        QTest::newRow("230 V 400 Hz") << 0 << 0 << 120 << 400.f << Phase{230} << junk << junk << true << true << true;
-        QTest::newRow("phase A at 90 deg") << 0 << 0 << 120 << 400.f << Phase{115, 0, 90, 0} << junk << junk << false << false << true;
-        QTest::newRow("square wave") << 0 << 0 << 120 << 400.f << Phase{115, 0, 0, 1} << junk << junk << false << false << true;
+        QTest::newRow("115 V 400 Hz") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << std115 << junk << junk << true << true << true;
+        QTest::newRow("117 V 400 Hz") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{117} << junk << junk << true << false << true;
+        QTest::newRow("115 V 60 Hz") << OutputMode::Ac << PhaseMode::Single << 120 << 60.f << std115 << junk << junk << true << false << true;
+        QTest::newRow("230 V 400 Hz") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{230} << junk << junk << true << true << true;
+        QTest::newRow("phase A at 90 deg") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{115, 0, 90, 0} << junk << junk << false << false << true;
+        QTest::newRow("square wave") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{115, 0, 0, 1} << junk << junk << false << false << true;
         // the bounds are inclusive
-        QTest::newRow("113 V") << 0 << 0 << 120 << 400.f << Phase{113} << junk << junk << true << false << true;
-        QTest::newRow("112.9 V") << 0 << 0 << 120 << 400.f << Phase{112.9f} << junk << junk << false << false << true;
-        QTest::newRow("114 V") << 0 << 0 << 120 << 400.f << Phase{114} << junk << junk << true << true << true;
-        QTest::newRow("116 V") << 0 << 0 << 120 << 400.f << Phase{116} << junk << junk << true << true << true;
-        QTest::newRow("118 V") << 0 << 0 << 120 << 400.f << Phase{118} << junk << junk << true << false << true;
-        QTest::newRow("118.1 V") << 0 << 0 << 120 << 400.f << Phase{118.1f} << junk << junk << false << false << true;
-        QTest::newRow("150 V") << 0 << 0 << 120 << 400.f << Phase{150} << junk << junk << false << false << true;
-        QTest::newRow("225 V") << 0 << 0 << 120 << 400.f << Phase{225} << junk << junk << true << false << true;
-        QTest::newRow("228 V") << 0 << 0 << 120 << 400.f << Phase{228} << junk << junk << true << true << true;
-        QTest::newRow("232 V") << 0 << 0 << 120 << 400.f << Phase{232} << junk << junk << true << true << true;
-        QTest::newRow("235 V") << 0 << 0 << 120 << 400.f << Phase{235} << junk << junk << true << false << true;
-        QTest::newRow("235.5 V") << 0 << 0 << 120 << 400.f << Phase{235.5f} << junk << junk << false << false << true;
-        QTest::newRow("360 Hz") << 0 << 0 << 120 << 360.f << std115 << junk << junk << true << true << true;
-        QTest::newRow("800 Hz") << 0 << 0 << 120 << 800.f << std115 << junk << junk << true << true << true;
-        QTest::newRow("359 Hz") << 0 << 0 << 120 << 359.f << std115 << junk << junk << false << false << true;
-        QTest::newRow("801 Hz") << 0 << 0 << 120 << 801.f << std115 << junk << junk << false << false << true;
-        QTest::newRow("59 Hz") << 0 << 0 << 120 << 59.f << std115 << junk << junk << true << false << true;
-        QTest::newRow("61 Hz") << 0 << 0 << 120 << 61.f << std115 << junk << junk << true << false << true;
-        QTest::newRow("50 Hz") << 0 << 0 << 120 << 50.f << std115 << junk << junk << false << false << true;
+        QTest::newRow("113 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{113} << junk << junk << true << false << true;
+        QTest::newRow("112.9 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{112.9f} << junk << junk << false << false << true;
+        QTest::newRow("114 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{114} << junk << junk << true << true << true;
+        QTest::newRow("116 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{116} << junk << junk << true << true << true;
+        QTest::newRow("118 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{118} << junk << junk << true << false << true;
+        QTest::newRow("118.1 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{118.1f} << junk << junk << false << false << true;
+        QTest::newRow("150 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{150} << junk << junk << false << false << true;
+        QTest::newRow("225 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{225} << junk << junk << true << false << true;
+        QTest::newRow("228 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{228} << junk << junk << true << true << true;
+        QTest::newRow("232 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{232} << junk << junk << true << true << true;
+        QTest::newRow("235 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{235} << junk << junk << true << false << true;
+        QTest::newRow("235.5 V") << OutputMode::Ac << PhaseMode::Single << 120 << 400.f << Phase{235.5f} << junk << junk << false << false << true;
+        QTest::newRow("360 Hz") << OutputMode::Ac << PhaseMode::Single << 120 << 360.f << std115 << junk << junk << true << true << true;
+        QTest::newRow("800 Hz") << OutputMode::Ac << PhaseMode::Single << 120 << 800.f << std115 << junk << junk << true << true << true;
+        QTest::newRow("359 Hz") << OutputMode::Ac << PhaseMode::Single << 120 << 359.f << std115 << junk << junk << false << false << true;
+        QTest::newRow("801 Hz") << OutputMode::Ac << PhaseMode::Single << 120 << 801.f << std115 << junk << junk << false << false << true;
+        QTest::newRow("59 Hz") << OutputMode::Ac << PhaseMode::Single << 120 << 59.f << std115 << junk << junk << true << false << true;
+        QTest::newRow("61 Hz") << OutputMode::Ac << PhaseMode::Single << 120 << 61.f << std115 << junk << junk << true << false << true;
+        QTest::newRow("50 Hz") << OutputMode::Ac << PhaseMode::Single << 120 << 50.f << std115 << junk << junk << false << false << true;
         // DC: only the DC voltage of the active phases counts
-        QTest::newRow("DC 28 V") << 1 << 0 << 120 << 7.f << Phase{0, 28, 45, 3} << junk << junk << true << true << true;
-        QTest::newRow("DC 14 V") << 1 << 0 << 120 << 400.f << Phase{0, 14} << junk << junk << false << true << true;
-        QTest::newRow("DC 13 V") << 1 << 0 << 120 << 400.f << Phase{0, 13} << junk << junk << false << true << true;
-        QTest::newRow("DC 15 V") << 1 << 0 << 120 << 400.f << Phase{0, 15} << junk << junk << false << true << true;
-        QTest::newRow("DC 27 V") << 1 << 0 << 120 << 400.f << Phase{0, 27} << junk << junk << true << true << true;
-        QTest::newRow("DC 29 V") << 1 << 0 << 120 << 400.f << Phase{0, 29} << junk << junk << true << true << true;
-        QTest::newRow("DC 270 V") << 1 << 0 << 120 << 400.f << Phase{0, 270} << junk << junk << true << false << true;
-        QTest::newRow("DC 268 V") << 1 << 0 << 120 << 400.f << Phase{0, 268} << junk << junk << true << false << true;
-        QTest::newRow("DC 272 V") << 1 << 0 << 120 << 400.f << Phase{0, 272} << junk << junk << true << false << true;
-        QTest::newRow("DC 20 V") << 1 << 0 << 120 << 400.f << Phase{0, 20} << junk << junk << false << false << true;
-        QTest::newRow("3-phase DC, A off") << 1 << 1 << 120 << 400.f << Phase{0, 100, 0} << Phase{0, 28, 240} << Phase{0, 28, 120} << false << false << true;
-        QTest::newRow("3-phase DC, B off") << 1 << 1 << 120 << 400.f << Phase{0, 28, 0} << Phase{0, 100, 240} << Phase{0, 28, 120} << false << false << true;
-        QTest::newRow("3-phase DC, all 28") << 1 << 1 << 120 << 400.f << Phase{0, 28, 0} << Phase{0, 28, 240} << Phase{0, 28, 120} << true << true << true;
+        QTest::newRow("DC 28 V") << OutputMode::Dc << PhaseMode::Single << 120 << 7.f << Phase{0, 28, 45, 3} << junk << junk << true << true << true;
+        QTest::newRow("DC 14 V") << OutputMode::Dc << PhaseMode::Single << 120 << 400.f << Phase{0, 14} << junk << junk << false << true << true;
+        QTest::newRow("DC 13 V") << OutputMode::Dc << PhaseMode::Single << 120 << 400.f << Phase{0, 13} << junk << junk << false << true << true;
+        QTest::newRow("DC 15 V") << OutputMode::Dc << PhaseMode::Single << 120 << 400.f << Phase{0, 15} << junk << junk << false << true << true;
+        QTest::newRow("DC 27 V") << OutputMode::Dc << PhaseMode::Single << 120 << 400.f << Phase{0, 27} << junk << junk << true << true << true;
+        QTest::newRow("DC 29 V") << OutputMode::Dc << PhaseMode::Single << 120 << 400.f << Phase{0, 29} << junk << junk << true << true << true;
+        QTest::newRow("DC 270 V") << OutputMode::Dc << PhaseMode::Single << 120 << 400.f << Phase{0, 270} << junk << junk << true << false << true;
+        QTest::newRow("DC 268 V") << OutputMode::Dc << PhaseMode::Single << 120 << 400.f << Phase{0, 268} << junk << junk << true << false << true;
+        QTest::newRow("DC 272 V") << OutputMode::Dc << PhaseMode::Single << 120 << 400.f << Phase{0, 272} << junk << junk << true << false << true;
+        QTest::newRow("DC 20 V") << OutputMode::Dc << PhaseMode::Single << 120 << 400.f << Phase{0, 20} << junk << junk << false << false << true;
+        QTest::newRow("3-phase DC, A off") << OutputMode::Dc << PhaseMode::Three << 120 << 400.f << Phase{0, 100, 0} << Phase{0, 28, 240} << Phase{0, 28, 120} << false << false << true;
+        QTest::newRow("3-phase DC, B off") << OutputMode::Dc << PhaseMode::Three << 120 << 400.f << Phase{0, 28, 0} << Phase{0, 100, 240} << Phase{0, 28, 120} << false << false << true;
+        QTest::newRow("3-phase DC, all 28") << OutputMode::Dc << PhaseMode::Three << 120 << 400.f << Phase{0, 28, 0} << Phase{0, 28, 240} << Phase{0, 28, 120} << true << true << true;
         // AC+DC is never nominal
-        QTest::newRow("AC+DC") << 2 << 0 << 120 << 400.f << Phase{115, 28} << junk << junk << false << false << true;
+        QTest::newRow("AC+DC") << OutputMode::AcDc << PhaseMode::Single << 120 << 400.f << Phase{115, 28} << junk << junk << false << false << true;
         // three phase AC
-        QTest::newRow("3-phase standard") << 0 << 1 << 120 << 400.f << std115 << b240 << c120 << true << true << true;
-        QTest::newRow("3-phase B and C swapped") << 0 << 1 << 120 << 400.f << std115 << Phase{115, 0, 120} << Phase{115, 0, 240} << false << false << false;
-        QTest::newRow("3-phase A at 10 deg") << 0 << 1 << 120 << 400.f << Phase{115, 0, 10} << b240 << c120 << false << false << false;
-        QTest::newRow("3-phase C voltage off") << 0 << 1 << 120 << 400.f << std115 << b240 << Phase{120, 0, 120} << false << false << true;
-        QTest::newRow("3-phase B square") << 0 << 1 << 120 << 400.f << std115 << Phase{115, 0, 240, 1} << c120 << false << false << true;
+        QTest::newRow("3-phase standard") << OutputMode::Ac << PhaseMode::Three << 120 << 400.f << std115 << b240 << c120 << true << true << true;
+        QTest::newRow("3-phase B and C swapped") << OutputMode::Ac << PhaseMode::Three << 120 << 400.f << std115 << Phase{115, 0, 120} << Phase{115, 0, 240} << false << false << false;
+        QTest::newRow("3-phase A at 10 deg") << OutputMode::Ac << PhaseMode::Three << 120 << 400.f << Phase{115, 0, 10} << b240 << c120 << false << false << false;
+        QTest::newRow("3-phase C voltage off") << OutputMode::Ac << PhaseMode::Three << 120 << 400.f << std115 << b240 << Phase{120, 0, 120} << false << false << true;
+        QTest::newRow("3-phase B square") << OutputMode::Ac << PhaseMode::Three << 120 << 400.f << std115 << Phase{115, 0, 240, 1} << c120 << false << false << true;
         // split phase: phase B is not looked at
-        QTest::newRow("split A0 C180") << 0 << 1 << 180 << 400.f << std115 << junk << Phase{115, 0, 180} << true << true << true;
-        QTest::newRow("split C120") << 0 << 1 << 180 << 400.f << std115 << b240 << c120 << false << false << false;
-        QTest::newRow("split C voltage off") << 0 << 1 << 180 << 400.f << std115 << junk << Phase{99, 0, 180} << false << false << true;
+        QTest::newRow("split A0 C180") << OutputMode::Ac << PhaseMode::Three << 180 << 400.f << std115 << junk << Phase{115, 0, 180} << true << true << true;
+        QTest::newRow("split C120") << OutputMode::Ac << PhaseMode::Three << 180 << 400.f << std115 << b240 << c120 << false << false << false;
+        QTest::newRow("split C voltage off") << OutputMode::Ac << PhaseMode::Three << 180 << 400.f << std115 << junk << Phase{99, 0, 180} << false << false << true;
     }
     void nominal()
     {
-        QFETCH(int, mode);
-        QFETCH(int, threePhase);
+        QFETCH(OutputMode, mode);
+        QFETCH(PhaseMode, threePhase);
         QFETCH(int, phaseLimit);
         QFETCH(float, freq);
         QFETCH(Phase, a);
@@ -161,11 +161,11 @@ private slots:
 
     void threePhaseNominalIgnoresAnglesInSinglePhase()
     {
-        gThreePhase = 0;
+        gThreePhase = PhaseMode::Single;
         gPhaseLimit = 120;
         setPhases({115, 0, 33}, {115, 0, 12}, {115, 0, 7});
         QVERIFY(IsThreePhaseNominal());
-        gThreePhase = 1;
+        gThreePhase = PhaseMode::Three;
         QVERIFY(!IsThreePhaseNominal());
     }
 
@@ -173,8 +173,8 @@ private slots:
 
     void refusals()
     {
-        gOutputMode = 0;
-        gThreePhase = 0;
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Single;
         gFrequency = 400;
         setPhases({117}, {}, {});  // MIL-STD-704 yes, DO-160 no
         QVERIFY(ConfirmMil704Nominal());
@@ -203,7 +203,7 @@ private slots:
                              "the Mil-Std 704 Option."});
 
         dlg->shown.clear();
-        gOutputMode = 1;
+        gOutputMode = OutputMode::Dc;
         setPhases({0, 100}, {}, {});
         QVERIFY(!ConfirmMil704Nominal());
         QCOMPARE(dlg->messages(), QStringList{"Steady state settings are incorrect for this test\r\n"
@@ -215,31 +215,31 @@ private slots:
 
     void password_data()
     {
-        QTest::addColumn<int>("link");
+        QTest::addColumn<LinkKind>("link");
         QTest::addColumn<QString>("stored");          // "<none>": no setting
         QTest::addColumn<std::optional<QString>>("typed");
         QTest::addColumn<bool>("granted");
         QTest::addColumn<bool>("asked");
 
         const std::optional<QString> cancel;
-        QTest::newRow("no source connected") << 0 << "<none>" << cancel << true << false;
-        QTest::newRow("built-in password") << 2 << "<none>" << std::optional<QString>("tiv_pane") << true << true;
-        QTest::newRow("in capitals") << 3 << "<none>" << std::optional<QString>("TIV_PANE") << true << true;
-        QTest::newRow("mixed case") << 1 << "<none>" << std::optional<QString>("Tiv_Pane") << true << true;
-        QTest::newRow("trailing blank") << 2 << "<none>" << std::optional<QString>("tiv_pane ") << false << true;
-        QTest::newRow("leading blank") << 2 << "<none>" << std::optional<QString>(" tiv_pane") << false << true;
-        QTest::newRow("too short") << 2 << "<none>" << std::optional<QString>("tiv_pan") << false << true;
-        QTest::newRow("empty entry") << 2 << "<none>" << std::optional<QString>("") << false << true;
-        QTest::newRow("cancel") << 2 << "<none>" << cancel << false << true;
-        QTest::newRow("own password") << 2 << "Bench#7" << std::optional<QString>("bench#7") << true << true;
-        QTest::newRow("built-in after override") << 2 << "Bench#7" << std::optional<QString>("tiv_pane") << false << true;
-        QTest::newRow("empty setting means built-in") << 2 << "" << std::optional<QString>("tiv_pane") << true << true;
-        QTest::newRow("empty setting, empty entry") << 2 << "" << std::optional<QString>("") << false << true;
-        QTest::newRow("empty setting, cancel") << 2 << "" << cancel << false << true;
+        QTest::newRow("no source connected") << LinkKind::None << "<none>" << cancel << true << false;
+        QTest::newRow("built-in password") << LinkKind::Gpib << "<none>" << std::optional<QString>("tiv_pane") << true << true;
+        QTest::newRow("in capitals") << LinkKind::Lan << "<none>" << std::optional<QString>("TIV_PANE") << true << true;
+        QTest::newRow("mixed case") << LinkKind::Rs232 << "<none>" << std::optional<QString>("Tiv_Pane") << true << true;
+        QTest::newRow("trailing blank") << LinkKind::Gpib << "<none>" << std::optional<QString>("tiv_pane ") << false << true;
+        QTest::newRow("leading blank") << LinkKind::Gpib << "<none>" << std::optional<QString>(" tiv_pane") << false << true;
+        QTest::newRow("too short") << LinkKind::Gpib << "<none>" << std::optional<QString>("tiv_pan") << false << true;
+        QTest::newRow("empty entry") << LinkKind::Gpib << "<none>" << std::optional<QString>("") << false << true;
+        QTest::newRow("cancel") << LinkKind::Gpib << "<none>" << cancel << false << true;
+        QTest::newRow("own password") << LinkKind::Gpib << "Bench#7" << std::optional<QString>("bench#7") << true << true;
+        QTest::newRow("built-in after override") << LinkKind::Gpib << "Bench#7" << std::optional<QString>("tiv_pane") << false << true;
+        QTest::newRow("empty setting means built-in") << LinkKind::Gpib << "" << std::optional<QString>("tiv_pane") << true << true;
+        QTest::newRow("empty setting, empty entry") << LinkKind::Gpib << "" << std::optional<QString>("") << false << true;
+        QTest::newRow("empty setting, cancel") << LinkKind::Gpib << "" << cancel << false << true;
     }
     void password()
     {
-        QFETCH(int, link);
+        QFETCH(LinkKind, link);
         QFETCH(QString, stored);
         QFETCH(std::optional<QString>, typed);
         QFETCH(bool, asked);
@@ -279,8 +279,8 @@ private slots:
     void calibrationAccess()
     {
         // DC mode: refused before any password is asked.
-        gInterfaceType = 2;
-        gOutputMode = 1;
+        gInterfaceType = LinkKind::Gpib;
+        gOutputMode = OutputMode::Dc;
         QVERIFY(!ConfirmCalibrationAccess());
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(dlg->shown[0].text,
@@ -289,7 +289,7 @@ private slots:
 
         // AC mode, wrong password: the input box, then the refusal.
         dlg->shown.clear();
-        gOutputMode = 0;
+        gOutputMode = OutputMode::Ac;
         dlg->inputs.push_back(QString("guess"));
         QVERIFY(!ConfirmCalibrationAccess());
         QCOMPARE(dlg->shown.size(), 2);
@@ -304,7 +304,7 @@ private slots:
         QVERIFY(ConfirmCalibrationAccess());
         QCOMPARE(dlg->shown.size(), 1);
         dlg->shown.clear();
-        gInterfaceType = 0;
+        gInterfaceType = LinkKind::None;
         QVERIFY(ConfirmCalibrationAccess());
         QVERIFY(dlg->shown.isEmpty());
     }

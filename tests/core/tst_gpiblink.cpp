@@ -41,7 +41,7 @@ private slots:
     void identification()
     {
         QString text;
-        QCOMPARE(InitInterface(2, 1, 0, text), 4);
+        QCOMPARE(InitInterface(LinkKind::Gpib, 1, 0, text), 4);
         QCOMPARE(src->log(), (QStringList{"*cls ", "*idn?", "*cls", "*cls ", "*idn?", "*cls"}));
         QCOMPARE(bus->boardTimeoutCode(0), int(gpib::T1s));
         QVERIFY(text.startsWith("Found : \r\nNORVANE"));
@@ -61,7 +61,7 @@ private slots:
     {
         QFETCH(int, tmo);
         QFETCH(QStringList, tmoCalls);
-        gInterfaceType = 2;
+        gInterfaceType = LinkKind::Gpib;
         bus->clearCalls();
         QCOMPARE(Query(0, "freq?", tmo), QString("60"));
         QStringList seen;
@@ -69,19 +69,19 @@ private slots:
             if (c.startsWith("ibtmo"))
                 seen << c;
         QCOMPARE(seen, tmoCalls);
-        QCOMPARE(src->log().last(), QString("freq? "));
+        QCOMPARE(src->log(), QStringList{"freq? "});
     }
 
     void replyIsCutAtTheReceivedCount()
     {
-        gInterfaceType = 2;
+        gInterfaceType = LinkKind::Gpib;
         src->overrideReply("freq?", "60", true);  // no line end
         QCOMPARE(Query(0, "freq?", 1), QString("60"));
     }
 
     void noListenerGivesEmptyAndCheckedFailure()
     {
-        gInterfaceType = 2;
+        gInterfaceType = LinkKind::Gpib;
         bus->setNoListener(true);
         QCOMPARE(Query(0, "freq?", 1), QString());
         QCOMPARE(SendCommandChecked(0, "freq 50"), QString("ERROR: IEEE command send failure."));
@@ -90,7 +90,7 @@ private slots:
 
     void checkedCommandGoesWithABlank()
     {
-        gInterfaceType = 2;
+        gInterfaceType = LinkKind::Gpib;
         QCOMPARE(SendCommandChecked(0, "freq 50"), QString());
         SendCommand(0, "volt 10");
         QCOMPARE(src->log(), (QStringList{"freq 50 ", "syst:err? ", "volt 10"}));
@@ -101,9 +101,9 @@ private slots:
         qputenv("TORVIMO_GPIB_LIBRARY", "/nonexistent/libgpib.so.0");
         gpib::resetDriver();
         QString text;
-        QCOMPARE(InitInterface(2, 1, 0, text), -1);
+        QCOMPARE(InitInterface(LinkKind::Gpib, 1, 0, text), -1);
         QCOMPARE(text, QString("Trapped error 48\r\nGPIB driver not installed\r\nInterface will be set to No Connection."));
-        gInterfaceType = 2;
+        gInterfaceType = LinkKind::Gpib;
         QCOMPARE(Query(0, "freq?", 1), QString());  // no crash, no hang
         qputenv("TORVIMO_GPIB_LIBRARY", FakeGpibBus::libraryPath().toLocal8Bit());
     }

@@ -65,10 +65,10 @@ private slots:
 
     void lanStateTexts()
     {
-        QCOMPARE(LanStateText(7), QString("Connection Status: Connected"));
-        QCOMPARE(LanStateText(0), QString("Connection Status: Closed"));
-        QCOMPARE(LanStateText(12), QString("Connection Status: ERROR:\r\n UNKNOWN CONNECTION STATE"));
-        QCOMPARE(LanStateText(-1), QString("Connection Status: ERROR:\r\n UNKNOWN CONNECTION STATE"));
+        QCOMPARE(LanStateText(LanState::Connected), QString("Connection Status: Connected"));
+        QCOMPARE(LanStateText(LanState::Closed), QString("Connection Status: Closed"));
+        QCOMPARE(LanStateText(LanState(12)), QString("Connection Status: ERROR:\r\n UNKNOWN CONNECTION STATE"));
+        QCOMPARE(LanStateText(LanState(-1)), QString("Connection Status: ERROR:\r\n UNKNOWN CONNECTION STATE"));
     }
 };
 

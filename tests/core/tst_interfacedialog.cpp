@@ -80,10 +80,10 @@ private slots:
     {
         QFETCH(int, storedPort);
         QFETCH(int, shownPort);
-        gInterfaceType = 1;
+        gInterfaceType = LinkKind::Rs232;
         gCommPort = storedPort;
         gBaudIndex = 4;
-        gHandshake = 1;
+        gHandshake = true;
         gGpibAddress = 5;
         gGpibBoard = 2;
         gIpAddress = "10.0.0.7";
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(ready, (QStringList{"SYST:ERR?", "*ESR?", "*IDN?", "*STB?", "*RST", "FREQ?", "VOLT?", "CURR?"}));
         QVERIFY(!w.cmdOk()->isEnabled());  // a real link needs a Verify first
         QVERIFY(!w.settingsChanged());
-        QCOMPARE(gDialogResult, 0);
+        QVERIFY(!gDialogResult);
     }
 
     void panelsFollowTheLinkType_data()
@@ -131,7 +131,7 @@ private slots:
         QFETCH(int, twips);
         QFETCH(bool, closeEnabled);
         QFETCH(QString, warning);
-        gInterfaceType = type == 0 ? 3 : 0;
+        gInterfaceType = type == 0 ? LinkKind::Lan : LinkKind::None;
         frmInter w;
         show(w);
         click(w.optType(type));
@@ -164,7 +164,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        gInterfaceType = 2;
+        gInterfaceType = LinkKind::Gpib;
         frmInter w;
         show(w);
         typeInto(w.txtBoardID(), typed);
@@ -192,18 +192,18 @@ private slots:
         click(w.cmdOk());
         QVERIFY(w.unloaded());
         QVERIFY(!w.isVisible());
-        QCOMPARE(gDialogResult, 1);
-        QCOMPARE(gInterfaceType, 3);
+        QVERIFY(gDialogResult);
+        QCOMPARE(gInterfaceType, LinkKind::Lan);
         QCOMPARE(gModelIndex, 4);
         QCOMPARE(gIpAddress, QString("127.0.0.1"));
         QCOMPARE(gSocketPort, qint32(tcp->port()));
         QVERIFY(gLanConnected);
-        QCOMPARE(ports().Winsock1.state(), 7);
+        QCOMPARE(ports().lanSocket.state(), LanState::Connected);
         QCOMPARE(src->log(), (QStringList{"*cls", "*idn?", "*idn?"}));
         // the link is ready for use
         SendCommand(0, "volt 99");
         QVERIFY(src->waitForLog(4));
-        QCOMPARE(src->log().last(), QString("volt 99"));
+        QCOMPARE(src->log(), (QStringList{"*cls", "*idn?", "*idn?", "volt 99"}));
     }
 
     void failedVerifyDisablesClose()
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
         QVERIFY(!w.cmdOk()->isEnabled());
         QVERIFY(w.cmdVerify()->isEnabled());
-        QCOMPARE(ports().Winsock1.state(), 0);
+        QCOMPARE(ports().lanSocket.state(), LanState::Closed);
 
         // after a good Verify, Close with the bad port stores nothing and
         // leaves the dialog as it was
@@ -258,9 +258,9 @@ private slots:
         QVERIFY(!w.unloaded());
         QVERIFY(w.cmdOk()->isEnabled());
         QVERIFY(w.optType(3)->isChecked());
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(gSocketPort, 0);
-        QCOMPARE(gDialogResult, 0);
+        QVERIFY(!gDialogResult);
     }
 
     void tcpPort65535IsAccepted()
@@ -278,10 +278,10 @@ private slots:
         dlg->shown.clear();
         click(w.cmdOk());
         QVERIFY(dlg->shown.isEmpty());
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
         QCOMPARE(gSocketPort, 65535);
         // the connection to the verified source was dropped for the new one
-        QCOMPARE(ports().Winsock1.socket()->peerPort(), quint16(65535));
+        QCOMPARE(ports().lanSocket.socket()->peerPort(), quint16(65535));
     }
 
     void closeOnAnUnreachableAddressFallsBackToSimulation()
@@ -309,12 +309,12 @@ private slots:
         QVERIFY(!w.unloaded());
         QVERIFY(w.optType(0)->isChecked());
         QVERIFY(w.cmdOk()->isEnabled());
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QVERIFY(!gLanConnected);
         // the address that failed is not stored
         QCOMPARE(gIpAddress, QString("10.1.1.1"));
         QCOMPARE(gSocketPort, 5025);
-        QCOMPARE(gDialogResult, 0);
+        QVERIFY(!gDialogResult);
     }
 
     void leavingWithoutCloseRestoresTheLink_data()
@@ -332,8 +332,8 @@ private slots:
         QFETCH(bool, verifyFirst);
         // The link in use: LAN to the first source.
         QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(3, tcp->port(), 0, text), 4);
-        gInterfaceType = 3;
+        QCOMPARE(InitInterface(LinkKind::Lan, tcp->port(), 0, text), 4);
+        gInterfaceType = LinkKind::Lan;
         gModelIndex = 4;
         gIpAddress = "127.0.0.1";
         gSocketPort = tcp->port();
@@ -365,12 +365,12 @@ private slots:
         else
             QVERIFY(w.close());
         QVERIFY(w.unloaded());
-        QCOMPARE(gDialogResult, 0);
+        QVERIFY(!gDialogResult);
 
         const InterfaceDialogOutcome outcome = FinishInterfaceDialog(before);
         QVERIFY(!outcome.accepted);
         QVERIFY(!outcome.linkTypeChanged());
-        QCOMPARE(gInterfaceType, 3);
+        QCOMPARE(gInterfaceType, LinkKind::Lan);
         QCOMPARE(gModelIndex, 4);
         QCOMPARE(gSocketPort, qint32(tcp->port()));
         QCOMPARE(gCommPort, 2);
@@ -385,14 +385,14 @@ private slots:
 
     void closeBoxWithCloseEnabledAccepts()
     {
-        gInterfaceType = 0;
+        gInterfaceType = LinkKind::None;
         gModelIndex = 6;
         frmInter w;
         show(w);
         QVERIFY(w.cmdOk()->isEnabled());
         QVERIFY(w.close());
         QVERIFY(w.unloaded());
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
         QCOMPARE(gModelIndex, 6);
     }
 
@@ -405,7 +405,7 @@ private slots:
     void showModalReportsWhatChanged()
     {
         QFETCH(bool, accept);
-        gInterfaceType = 2;
+        gInterfaceType = LinkKind::Gpib;
         gModelIndex = 3;
         QTimer::singleShot(0, [accept] {
             auto* w = qobject_cast<frmInter*>(QApplication::activeModalWidget());
@@ -415,10 +415,10 @@ private slots:
         });
         const InterfaceDialogOutcome outcome = frmInter::showModal();
         QCOMPARE(outcome.accepted, accept);
-        QCOMPARE(outcome.before.interfaceType, 2);
-        QCOMPARE(outcome.interfaceType, accept ? 0 : 2);
+        QCOMPARE(outcome.before.interfaceType, LinkKind::Gpib);
+        QCOMPARE(outcome.interfaceType, accept ? LinkKind::None : LinkKind::Gpib);
         QCOMPARE(outcome.linkTypeChanged(), accept);
-        QCOMPARE(gInterfaceType, accept ? 0 : 2);
+        QCOMPARE(gInterfaceType, accept ? LinkKind::None : LinkKind::Gpib);
         QCOMPARE(gModelIndex, 3);
     }
 };
@@ -457,20 +457,20 @@ private slots:
         click(w.cmdVerify());
         QCOMPARE(dlg->messages(), QStringList{kFound});
         QCOMPARE(src->log(), (QStringList{"*CLS", "*CLS", "*IDN?", "*CLS", "*CLS", "*IDN?"}));
-        QVERIFY(!ports().Comm1.isOpen());  // Verify leaves it closed
-        QCOMPARE(ports().Comm1.handshaking(), handshake ? 2 : 0);  // it tested what is shown
-        QCOMPARE(gHandshake, 0);           // Verify stores nothing
+        QVERIFY(!ports().serialPort.isOpen());  // Verify leaves it closed
+        QCOMPARE(ports().serialPort.rtsCts(), handshake);  // it tested what is shown
+        QCOMPARE(gHandshake, false);       // Verify stores nothing
 
         click(w.cmdOk());
-        QCOMPARE(gDialogResult, 1);
-        QCOMPARE(gInterfaceType, 1);
+        QVERIFY(gDialogResult);
+        QCOMPARE(gInterfaceType, LinkKind::Rs232);
         QCOMPARE(gCommPort, 2);
         QCOMPARE(gBaudIndex, 6);
-        QCOMPARE(gHandshake, handshake ? 1 : 0);
+        QCOMPARE(gHandshake, handshake);
         QCOMPARE(gModelIndex, 4);
-        QVERIFY(ports().Comm1.isOpen());
-        QCOMPARE(ports().Comm1.settings(), QString("460800,n,8,1"));
-        QCOMPARE(ports().Comm1.handshaking(), handshake ? 2 : 0);
+        QVERIFY(ports().serialPort.isOpen());
+        QCOMPARE(ports().serialPort.settings(), QString("460800,n,8,1"));
+        QCOMPARE(ports().serialPort.rtsCts(), handshake);
         src->clearLog();
         SendCommand(0, "volt 120");
         QVERIFY(src->waitForLog(1));
@@ -488,7 +488,7 @@ private slots:
     void closeStoresWhatIsOpen()
     {
         QFETCH(bool, changeAfterSend);
-        gInterfaceType = 1;
+        gInterfaceType = LinkKind::Rs232;
         gCommPort = 2;
         gBaudIndex = 0;
         frmInter w;
@@ -501,13 +501,13 @@ private slots:
         QTest::keyClicks(w.cboSend()->lineEdit(), "*idn?");
         click(w.cmdSend());
         QCOMPARE(w.txtReceive()->toPlainText(), QString("NORVANE Instruments,Zq-E,HK1234,REV 1.05\n"));
-        QVERIFY(ports().Comm1.isOpen());
+        QVERIFY(ports().serialPort.isOpen());
         if (changeAfterSend)
             w.cmbBaud()->setCurrentIndex(6);
         click(w.cmdOk());
-        QCOMPARE(gDialogResult, 1);
-        QVERIFY(ports().Comm1.isOpen());
-        QCOMPARE(ports().Comm1.settings(), QString("460800,n,8,1"));
+        QVERIFY(gDialogResult);
+        QVERIFY(ports().serialPort.isOpen());
+        QCOMPARE(ports().serialPort.settings(), QString("460800,n,8,1"));
         QCOMPARE(gBaudIndex, 6);
         QCOMPARE(gCommPort, 2);
         src->clearLog();
@@ -533,10 +533,10 @@ private slots:
         QVERIFY(!w.unloaded());
         QVERIFY(w.optType(0)->isChecked());
         QVERIFY(w.cmdOk()->isEnabled());
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(gCommPort, 2);
         QCOMPARE(gBaudIndex, 1);
-        QCOMPARE(gDialogResult, 0);
+        QVERIFY(!gDialogResult);
     }
 };
 

@@ -1,18 +1,21 @@
 #include <QtTest>
-#include <QTcpSocket>
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
 #include <core/Identification.h>
+#include <core/InterfaceSettings.h>
 #include <core/Lan.h>
 #include <core/Links.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
+#include <core/UiHooks.h>
 #include <core/WaveformCatalog.h>
+#include <QTcpSocket>
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
 #include <support/LanFixture.h>
 #include <support/ScriptedDialogs.h>
+#include <support/SettledLanClock.h>
 #include <support/TcpEmulator.h>
 
 // Exchanges with the emulated source over the LAN link.
@@ -33,21 +36,21 @@ private slots:
     void identificationOverLan()
     {
         QString text = "127.0.0.1";
-        const int index = InitInterface(3, tcp->port(), 0, text);
+        const int index = InitInterface(LinkKind::Lan, tcp->port(), 0, text);
         QCOMPARE(index, 4);
         QVERIFY(gLanConnected);
         QCOMPARE(src->log(), (QStringList{"*cls", "*idn?", "*idn?"}));
         QCOMPARE(text, QString("Found : \r\nNORVANE Instruments,Zq-E,HK1234,REV 1.05\r\n on selected port."));
         QCOMPARE(gSerialNumber, QString("HK1234"));
         QCOMPARE(gFirmwarePartNumber, QString("KTR402-5"));
-        QCOMPARE(ports().Winsock1.state(), 7);
+        QCOMPARE(ports().lanSocket.state(), LanState::Connected);
     }
 
     void unknownModelFallsBack()
     {
         src->setIdn("NORVANE Instruments,Zq-H/3,HK9,REV 1.05");
         QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(3, tcp->port(), 0, text), -1);
+        QCOMPARE(InitInterface(LinkKind::Lan, tcp->port(), 0, text), -1);
         QCOMPARE(text, QString("Unable to find supported AC Source\r\non selected port. Program will default\r\nto simulation mode !"));
         QCOMPARE(gSerialNumber, QString("HK9"));  // the reply had enough fields
     }
@@ -58,17 +61,19 @@ private slots:
         tcp->stop();
         FakeClock fc;  // the hundred connect polls run in test time
         QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(3, port, 0, text), -1);
+        QCOMPARE(InitInterface(LinkKind::Lan, port, 0, text), -1);
         QVERIFY(!gLanConnected);
         QCOMPARE(text, QString("Trapped Error: Ethernet connection failed.\r\nInterface will be set to No Connection."));
     }
 
-    // Small writes go out at once: a command and the query after it do not
-    // wait for the source's acknowledgement of the command.
+    // A command followed by a query goes out at once: small writes are not
+    // held back until the source acknowledges the previous one.
     void linkSendsWithoutDelay()
     {
         connectLink();
-        QCOMPARE(ports().Winsock1.socket()->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+        QTcpSocket* s = ports().lanSocket.socket();
+        QVERIFY(s);
+        QCOMPARE(s->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
     }
 
     void queryRepliesAndTrace()
@@ -84,10 +89,13 @@ private slots:
     void replyFormsAreCompleted_data()
     {
         QTest::addColumn<int>("split");
+        QTest::addColumn<int>("at");
         QTest::addColumn<bool>("crlf");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("split across writes") << 40 << false << "NORVANE Instruments,Zq-E,HK1234,REV 1.05";
-        QTest::newRow("CR LF keeps its CR") << -1 << true << "NORVANE Instruments,Zq-E,HK1234,REV 1.05\r";
+        const QString idn = "NORVANE Instruments,Zq-E,HK1234,REV 1.05";
+        QTest::newRow("split across writes") << 40 << -1 << false << idn;
+        QTest::newRow("CR LF") << -1 << -1 << true << idn;
+        QTest::newRow("CR LF split between CR and LF") << 40 << int(idn.size()) + 1 << true << idn;
     }
     void replyFormsAreCompleted()
     {
@@ -95,7 +103,8 @@ private slots:
         QFETCH(QString, expected);
         connectLink();
         QFETCH(int, split);
-        src->setSplitReply(split);
+        QFETCH(int, at);
+        src->setSplitReply(split, at);
         src->setCrLf(crlf);
         QCOMPARE(Query(0, "*idn?", 1), expected);
     }
@@ -150,10 +159,72 @@ private slots:
     void errorQueueReadIsBounded()
     {
         connectLink();
+        SettledLanClock clock(*tcp);  // the hundred and one replies without real polls
         src->overrideReply("syst:err?", "-350,\"Queue overflow\"");
         const QString errors = ReadErrorQueue();
-        QCOMPARE(errors.count("\r\n"), MaxErrorQueueReads);
+        QString reported;
+        for (int i = 0; i < MaxErrorQueueReads; ++i)
+            reported += "\r\n-350,\"Queue overflow\"";
+        QCOMPARE(errors, reported);
+        // Each error kept asks for the next one; the reads end at the bound.
+        QCOMPARE(src->log(), QStringList(MaxErrorQueueReads + 1, "syst:err?"));
         src->clearOverrides();
+    }
+
+    // The source closes the connection, while a reply is awaited or between
+    // exchanges: the loss is reported once (box and status bar), later sends
+    // and queries fail at once without a box and never count as done, until
+    // the interface dialog's Close opens the link again.
+    void lostConnectionIsReportedOnceUntilReopened_data()
+    {
+        QTest::addColumn<bool>("whileWaiting");
+        QTest::newRow("while a reply is awaited") << true;
+        QTest::newRow("between exchanges") << false;
+    }
+    void lostConnectionIsReportedOnceUntilReopened()
+    {
+        QFETCH(bool, whileWaiting);
+        connectLink();
+        gIpAddress = "127.0.0.1";
+        SendCommand(0, "volt 100");
+        QVERIFY(src->waitForLog(1));
+        if (whileWaiting) {
+            src->setDropAfter(1);
+            QCOMPARE(Query(0, "freq?", 1), QString());  // closed on this line, unanswered
+            QCOMPARE(src->log(), (QStringList{"volt 100", "freq?"}));
+        } else {
+            QCOMPARE(Query(0, "freq?", 1), QString("60"));
+            tcp->dropConnection();
+        }
+        const QStringList sent = src->log();
+        for (int i = 0; i < 3; ++i) {
+            SendCommand(0, "volt 1");
+            Query(0, "volt?", 1);
+        }
+        QCOMPARE(dlg->messages(), QStringList{"Connection to the AC source lost (IP# 127.0.0.1).\r\n"
+                                              "Nothing more is sent to it until the link is opened again in Interface Settings."});
+        QCOMPARE(ui::StatusText(1), QString("Connection to the AC source lost"));
+        QCOMPARE(ui::StatusText(5), QString("IP# 127.0.0.1 - connection lost"));
+        BusTrace::instance().load();
+        QCOMPARE(Query(0, "volt?", 1), QString());
+        SendCommand(0, "volt 1");
+        QCOMPARE(SendCommandChecked(0, "volt 1"), QString("ERROR: LAN connection lost."));
+        QCOMPARE(ReadErrorQueue(), QString());
+        const float pts[1] = {0.f};
+        QVERIFY(!DownloadWaveform("RAMP", 0, pts));
+        QVERIFY(BusTrace::instance().lines().isEmpty());  // nothing went out
+        QCOMPARE(dlg->messages().size(), 1);
+        QCOMPARE(src->log(), sent);
+
+        // the interface dialog's Close opens the link again
+        InterfaceChoice c;
+        c.linkType = LinkKind::Lan;
+        c.ipAddress = "127.0.0.1";
+        c.ipPortText = QString::number(tcp->port());
+        QCOMPARE(ApplyInterface(c, 4), CloseOutcome::Accepted);
+        QCOMPARE(Query(0, "volt?", 1), QString("100"));
+        QCOMPARE(src->log(), sent + QStringList{"volt?"});
+        QCOMPARE(dlg->messages().size(), 1);
     }
 
     void limitsTranscriptAndValues()
@@ -172,7 +243,7 @@ private slots:
         QCOMPARE(gCurrentMax, 20.f);  // "volt:range?" equals the high limit: doubled
         QCOMPARE(gCurrentLimit, 10.f);
         QCOMPARE(gRelayHoldoff, 100);
-        QCOMPARE(gTrigOutMode, 1);
+        QCOMPARE(gTrigOutMode, TrigOutMode::FunctionStrobe);
         QCOMPARE(gScpiVersion, QString("1997.0"));
         QCOMPARE(gUserLimits[0], 1200.f);  // clamped to the new limits
         QCOMPARE(gUserLimits[1], 45.f);
@@ -200,21 +271,24 @@ private slots:
         });
         gAcVoltLimitHigh = 300;
         gPhaseLimit = 120;
-        gOptions[OptAdvanced] = 1;
+        gOptions[Option::Advanced] = true;
         gWaveformLast = 59;
         QuerySourceSettings(4);
-        QCOMPARE(gThreePhase, 1);
+        QCOMPARE(gThreePhase, PhaseMode::Three);
         QCOMPARE(gPhaseSettings[1].ACVolt, 115.5f);
         QCOMPARE(gWaveformNames[3], QString("MYWAVE"));
         QCOMPARE(gPhaseSettings[2].WaveIndex, 3);
-        QCOMPARE(gVoltRange, 1);
-        const QStringList log = src->log();
-        QCOMPARE(log.mid(0, 14), (QStringList{"syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
-                                              "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?",
-                                              "volt:alc?", "outp?", "curr:prot:del?", "syst:conf:nout?", "trac:cat?"}));
-        QVERIFY(log.contains("inst:nsel 3"));
-        QVERIFY(log.contains("inst:nsel 3;:func:csin? thd"));
-        QCOMPARE(log.last(), QString("inst:nsel 3;:volt? max"));
+        QCOMPARE(gVoltRange, VoltRange::High);
+        QStringList expected = {"syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
+                                "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?", "volt:alc?",
+                                "outp?", "curr:prot:del?", "syst:conf:nout?", "trac:cat?",
+                                "inst:nsel 1;:func:csin? thd", "inst:nsel 2;:func:csin? thd",
+                                "inst:nsel 3;:func:csin? thd"};
+        for (int p = 1; p <= 3; ++p)
+            expected << "inst:nsel " + QString::number(p) << "volt?" << "func?" << "func:csin? thd" << "curr?"
+                     << "phas?";
+        expected << "inst:coup none;:inst:nsel 1;:volt? max" << "inst:nsel 2;:volt? max" << "inst:nsel 3;:volt? max";
+        QCOMPARE(src->log(), expected);
         QVERIFY(!gReadStateBusy);
     }
 

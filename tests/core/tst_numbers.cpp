@@ -138,13 +138,13 @@ void TestNumbers::decimalSeparatorOfWorkstation()
     QLocale::setDefault(german());
     QCOMPARE(numtext::workstationDecimalChar(), QChar(','));
     GetDecimalSeparator();
-    QCOMPARE(gDecimalChar, 44);
-    QCOMPARE(gFieldSeparator, 9);
+    QCOMPARE(gDecimalChar, QChar(','));
+    QCOMPARE(gFieldSeparator, QChar('\t'));
 
     QLocale::setDefault(english());
     QCOMPARE(numtext::workstationDecimalChar(), QChar('.'));
     GetDecimalSeparator();
-    QCOMPARE(gDecimalChar, 46);
+    QCOMPARE(gDecimalChar, QChar('.'));
 }
 
 // ------------------------------------------------------------------- parse

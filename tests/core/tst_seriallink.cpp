@@ -19,17 +19,17 @@ private slots:
     {
         setUpFixture(LanFixture::Start::Nothing);
         QVERIFY2(startSerial(), qPrintable(pty->errorString()));
-        gHandshake = 0;
+        gHandshake = false;
     }
     void cleanup() { tearDownFixture(); }
 
     void identificationClosesThePort()
     {
         QString text;
-        QCOMPARE(InitInterface(1, 2, 6, text), 4);
+        QCOMPARE(InitInterface(LinkKind::Rs232, 2, 6, text), 4);
         QCOMPARE(src->log(), (QStringList{"*CLS", "*CLS", "*IDN?", "*CLS", "*CLS", "*IDN?"}));
-        QVERIFY(!ports().Comm1.isOpen());
-        QCOMPARE(ports().Comm1.settings(), QString("460800,n,8,1"));
+        QVERIFY(!ports().serialPort.isOpen());
+        QCOMPARE(ports().serialPort.settings(), QString("460800,n,8,1"));
         QCOMPARE(gSerialNumber, QString("HK1234"));
     }
 
@@ -37,17 +37,17 @@ private slots:
     {
         src->setNoReply(true);
         QString text;
-        QCOMPARE(InitInterface(1, 2, 0, text), -1);
+        QCOMPARE(InitInterface(LinkKind::Rs232, 2, 0, text), -1);
         QCOMPARE(src->log(), (QStringList{"*CLS", "*CLS", "*IDN?"}));
         QVERIFY(text.startsWith("Unable to find supported AC Source"));
-        QVERIFY(!ports().Comm1.isOpen());
+        QVERIFY(!ports().serialPort.isOpen());
     }
 
     void missingPortIsReported()
     {
         qputenv("TORVIMO_COM7", "/dev/nonexistent-tty");
         QString text;
-        QCOMPARE(InitInterface(1, 7, 0, text), -1);
+        QCOMPARE(InitInterface(LinkKind::Rs232, 7, 0, text), -1);
         QCOMPARE(text, QString("Device unavailable error.\r\nComm port in use by other Program\r\nor not available on this PC!\r\nInterface will be set to No Connection."));
     }
 
@@ -61,9 +61,9 @@ private slots:
     }
     void queryAndReplyForms()
     {
-        gInterfaceType = 1;
+        gInterfaceType = LinkKind::Rs232;
         gCommPort = 2;
-        ports().Comm1.setPortNumber(2);
+        ports().serialPort.setPortNumber(2);
         QFETCH(bool, crlf);
         QFETCH(int, split);
         src->setCrLf(crlf);
@@ -74,8 +74,8 @@ private slots:
 
     void offsetQuerySendsNothing()
     {
-        gInterfaceType = 1;
-        ports().Comm1.setPortNumber(2);
+        gInterfaceType = LinkKind::Rs232;
+        ports().serialPort.setPortNumber(2);
         BusTrace::instance().load();
         QCOMPARE(Query(1, "freq?", 1), QString());
         QCOMPARE(BusTrace::instance().lines(), (QStringList{"freq?", "<-- "}));
@@ -84,8 +84,8 @@ private slots:
 
     void lateReplyIsDiscardedBeforeTheNextQuery()
     {
-        gInterfaceType = 1;
-        ports().Comm1.setPortNumber(2);
+        gInterfaceType = LinkKind::Rs232;
+        ports().serialPort.setPortNumber(2);
         src->setReplyDelay(1400);
         QCOMPARE(Query(0, "freq?", 1), QString());
         src->setReplyDelay(0);
@@ -95,8 +95,8 @@ private slots:
 
     void longTimeoutDoesNotOverflow()
     {
-        gInterfaceType = 1;
-        ports().Comm1.setPortNumber(2);
+        gInterfaceType = LinkKind::Rs232;
+        ports().serialPort.setPortNumber(2);
         src->setNoReply(true);
         FakeClock fc;
         QCOMPARE(Query(0, "freq?", 40), QString());
@@ -106,8 +106,8 @@ private slots:
 
     void commandsGoOutAsLines()
     {
-        gInterfaceType = 1;
-        ports().Comm1.setPortNumber(2);
+        gInterfaceType = LinkKind::Rs232;
+        ports().serialPort.setPortNumber(2);
         SendCommand(0, "volt 120");
         QCOMPARE(SendCommandChecked(0, "freq 400"), QString());
         QVERIFY(!SerialSendRaw("#3abc"));

@@ -18,37 +18,37 @@ private slots:
     void simulateModel_data()
     {
         QTest::addColumn<int>("model");
-        QTest::addColumn<int>("linkType");
+        QTest::addColumn<LinkKind>("linkType");
         QTest::addColumn<float>("power");
         QTest::addColumn<float>("phaseCurrent");
-        QTest::addColumn<int>("threePhase");
-        QTest::addColumn<int>("multiPhase");
-        QTest::addColumn<int>("phaseMode");
+        QTest::addColumn<PhaseMode>("threePhase");
+        QTest::addColumn<bool>("multiPhase");
+        QTest::addColumn<bool>("phaseMode");
         QTest::addColumn<QString>("systemSetting");
-        QTest::newRow("Zq-A") << 0 << 0 << 750.f << 6.5f << 0 << 0 << 0 << "Zq-A";
-        QTest::newRow("Zq-D three phase, no phase mode") << 3 << 0 << 1125.f << 3.25f << 1 << 0 << 0 << "Zq-D";
-        QTest::newRow("Zq-D on a link keeps multi-phase") << 3 << 3 << 1125.f << 3.25f << 1 << 1 << 0 << "Zq-D";
-        QTest::newRow("Zq-F takes Zq-E's system text") << 5 << 0 << 750.f << 6.5f << 1 << 0 << 1 << "Zq-E";
-        QTest::newRow("Zq-J/3") << 8 << 0 << 4500.f << 13.0f << 1 << 0 << 0 << "Zq-J";
-        QTest::newRow("Zp-E") << 12 << 0 << 750.f << 6.5f << 1 << 0 << 1 << "Zp-E";
+        QTest::newRow("Zq-A") << 0 << LinkKind::None << 750.f << 6.5f << PhaseMode::Single << false << false << "Zq-A";
+        QTest::newRow("Zq-D three phase, no phase mode") << 3 << LinkKind::None << 1125.f << 3.25f << PhaseMode::Three << false << false << "Zq-D";
+        QTest::newRow("Zq-D on a link keeps multi-phase") << 3 << LinkKind::Lan << 1125.f << 3.25f << PhaseMode::Three << true << false << "Zq-D";
+        QTest::newRow("Zq-F takes Zq-E's system text") << 5 << LinkKind::None << 750.f << 6.5f << PhaseMode::Three << false << true << "Zq-E";
+        QTest::newRow("Zq-J/3") << 8 << LinkKind::None << 4500.f << 13.0f << PhaseMode::Three << false << false << "Zq-J";
+        QTest::newRow("Zp-E") << 12 << LinkKind::None << 750.f << 6.5f << PhaseMode::Three << false << true << "Zp-E";
     }
     void simulateModel()
     {
         QFETCH(float, power);
         QFETCH(float, phaseCurrent);
-        QFETCH(int, threePhase);
-        QFETCH(int, multiPhase);
-        QFETCH(int, phaseMode);
+        QFETCH(PhaseMode, threePhase);
+        QFETCH(bool, multiPhase);
+        QFETCH(bool, phaseMode);
         QFETCH(QString, systemSetting);
         QFETCH(int, model);
-        QFETCH(int, linkType);
+        QFETCH(LinkKind, linkType);
         gInterfaceType = linkType;
         SimulateModel(model);
         QCOMPARE(gPowerRating, power /* */);
         QVERIFY(qAbs(gPhaseSettings[0].CurrLimit - phaseCurrent) < 0.01f);
         QCOMPARE(gThreePhase, threePhase);
         QCOMPARE(gMultiPhase, multiPhase);
-        QCOMPARE(gOptions[OptPhaseMode], phaseMode);
+        QCOMPARE(gOptions[Option::PhaseMode], phaseMode);
         QCOMPARE(gSystemSetting, systemSetting);
         QCOMPARE(gWaveformNames[2], QString("CSINUSOID"));
         QCOMPARE(gWaveformLast, 59);
@@ -73,18 +73,18 @@ private slots:
 
     void simulateModelSetsLogDefaultsAndCaption()
     {
-        gLogSettings[0].Readout[8] = 1;
+        gLogSettings[0].Readout[8] = true;
         gLogSettings[0].FileName = "keep.txt";
-        gLogSettings[1].Phase = {1, 1, 1};
+        gLogSettings[1].Phase = {true, true, true};
         gModelIndex = 1;
         SimulateModel(1);
         for (int r = 0; r < 2; ++r) {
-            QCOMPARE(gLogSettings[r].Phase, (std::array<int, 3>{1, 0, 0}));
-            QCOMPARE(gLogSettings[r].Stamp, 1);
+            QCOMPARE(gLogSettings[r].Phase, (std::array<bool, 3>{true, false, false}));
+            QCOMPARE(gLogSettings[r].Stamp, LogStamp::DateTime);
             QCOMPARE(gLogSettings[r].Comment, QString("Norvane Corporation. Torvimo"));
         }
-        QCOMPARE(gLogSettings[0].Readout[7], 1);
-        QCOMPARE(gLogSettings[0].Readout[8], 1);
+        QCOMPARE(gLogSettings[0].Readout[7], true);
+        QCOMPARE(gLogSettings[0].Readout[8], true);
         QCOMPARE(gLogSettings[0].FileName, QString("keep.txt"));
         QCOMPARE(ui::MainCaption(), QString("Torvimo - Zq-B-QA-QC-QD-QE-QG-QH-QJ-QS [Firmware revision = 0.30]"));
     }
@@ -92,10 +92,10 @@ private slots:
     void simulatedThreePhaseResetsToSinglePhase()
     {
         SimulateModel(4);
-        QCOMPARE(gThreePhase, 1);
-        QCOMPARE(gMultiPhase, 0);
+        QCOMPARE(gThreePhase, PhaseMode::Three);
+        QCOMPARE(gMultiPhase, false);
         ResetOutputSettings();
-        QCOMPARE(gThreePhase, 0);
+        QCOMPARE(gThreePhase, PhaseMode::Single);
         QCOMPARE(gMaxVoltages[0], 150.f);
         QCOMPARE(gPhaseSettings[0].CurrLimit, 5.f);
     }
@@ -103,15 +103,15 @@ private slots:
     void modelNameSuffixes()
     {
         gModelIndex = 0;
-        gOptions.fill(0);
+        gOptions.fill(false);
         gFreqMax = 1000;
-        gOptions[OptDo160] = 1;
-        gOptions[OptWattHour] = 1;
-        gOptions[OptAdvanced] = 1;
+        gOptions[Option::Do160] = true;
+        gOptions[Option::WattHour] = true;
+        gOptions[Option::Advanced] = true;
         QCOMPARE(GetModelName(), QString("Zq-A-QA-QS"));
         gFreqMax = 500;
         QCOMPARE(GetModelName(), QString("Zq-A-QA-QL-QS"));
-        gOptions[OptWattHour] = 2;  // only 1 counts
+        gOptions[Option::WattHour] = false;
         QCOMPARE(GetModelName(), QString("Zq-A-QA-QL"));
     }
 
@@ -208,24 +208,24 @@ private slots:
     void optionReply_data()
     {
         QTest::addColumn<QString>("reply");
-        QTest::addColumn<QList<int>>("first");
+        QTest::addColumn<QList<bool>>("first");
         QTest::addColumn<int>("extra");
-        QTest::newRow("three fields, the rest cleared") << "1,0,1" << QList<int>{1, 0, 1, 0, 0} << 0;
-        QTest::newRow("blanks around 0") << " 0 , 1" << QList<int>{0, 1, 0} << 0;
-        QTest::newRow("empty reply carries nothing") << "" << QList<int>{0, 0, 0} << 0;
-        QTest::newRow("22 fields") << QString("1,").repeated(21) + "1" << QList<int>{1, 1, 1} << 1;
+        QTest::newRow("three fields, the rest cleared") << "1,0,1" << QList<bool>{true, false, true, false, false} << 0;
+        QTest::newRow("blanks around 0") << " 0 , 1" << QList<bool>{false, true, false} << 0;
+        QTest::newRow("empty reply carries nothing") << "" << QList<bool>{false, false, false} << 0;
+        QTest::newRow("22 fields") << QString("1,").repeated(21) + "1" << QList<bool>{true, true, true} << 1;
     }
     void optionReply()
     {
         QFETCH(int, extra);
-        QFETCH(QList<int>, first);
-        gOptions.fill(1);  // as the simulated model leaves them
+        QFETCH(QList<bool>, first);
+        gOptions.fill(true);  // as the simulated model leaves them
         QFETCH(QString, reply);
         QCOMPARE(ApplyOptionReply(reply), extra);
         for (int i = 0; i < first.size(); ++i)
-            QCOMPARE(gOptions[i], first[i]);
+            QCOMPARE(gOptions.field(i), first[i]);
         if (reply.count(',') < 20)
-            QCOMPARE(gOptions[20], 0);
+            QCOMPARE(gOptions.field(20), false);
     }
 
     void countListItems()

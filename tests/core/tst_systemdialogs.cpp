@@ -68,7 +68,7 @@ private slots:
     {
         QVERIFY(setUpFixture());
         gAppVersion = "5.2.14";
-        gClockMode = 0;
+        gClockMode = ClockMode::Standalone;
     }
     void cleanup()
     {
@@ -165,7 +165,7 @@ private slots:
         QFETCH(int, opening);
         QFETCH(int, pick);
         gModelIndex = opening;
-        gDialogResult = 0;
+        gDialogResult = false;
         frmModels w;
         QCOMPARE(w.windowTitle(), QString("Model Configuration"));
         QCOMPARE(w.fraModel->title(), QString("Supported Model Numbers:"));
@@ -183,7 +183,7 @@ private slots:
         w.show();
         w.close();
         QTEST(gModelIndex, "stored");
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
         QVERIFY(dlg->shown.isEmpty());
     }
 
@@ -202,16 +202,16 @@ private slots:
         QFETCH(int, opening);
         QFETCH(int, pick);
         QFETCH(bool, refused);
-        gInterfaceType = 3;
+        gInterfaceType = LinkKind::Lan;
         gModelIndex = opening;
-        gDialogResult = 7;  // left as it was when nothing changed
+        gDialogResult = true;  // left as it was when nothing changed
         frmModels w;
         if (pick >= 0)
             w.optModel[size_t(pick)]->click();
         w.show();
         w.close();
         QCOMPARE(gModelIndex, opening);
-        QCOMPARE(gDialogResult, refused ? 0 : 7);
+        QCOMPARE(gDialogResult, !refused);
         QCOMPARE(dlg->shown.size(), refused ? 1 : 0);
         if (refused) {
             QCOMPARE(dlg->shown[0].text, QString("You are not allowed to change models\r\n"
@@ -244,7 +244,7 @@ private slots:
                 visible << n;
         QCOMPARE(visible, offered);
         w.done(QDialog::Accepted);  // Esc and the close button come here too
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
     }
 
     // ---------------------------------------------------- power-on settings
@@ -256,10 +256,10 @@ private slots:
             s.powerOn = "RCL0";
             s.clockMode = "MAST";
         });
-        gOptions[OptClockMaster] = 1;
+        gOptions[Option::ClockMaster] = true;
         frmInit w;
         QCOMPARE(transcript(), (QStringList{"outp:pon?", "pons:cloc?"}));
-        QCOMPARE(gClockMode, 1);
+        QCOMPARE(gClockMode, ClockMode::Master);
         QVERIFY(w.optPon[1]->isChecked());
         QVERIFY(w.optClockMode[1]->isChecked());
         QCOMPARE(QList<bool>({w.optClockMode[0]->isEnabled(), w.optClockMode[1]->isEnabled(),
@@ -269,48 +269,48 @@ private slots:
         QCOMPARE(w.settingsFrameTwips(), 3975);
 
         src->clearLog();
-        gDialogResult = 0;
+        gDialogResult = false;
         w.optPon[0]->click();
         w.cmdOk_Click();
         QCOMPARE(transcript(), (QStringList{"outp:pon rst", "syst:err?", "pons:cloc mast", "syst:err?"}));
         QCOMPARE(src->state().powerOn, QString("RST"));
         QCOMPARE(src->state().clockMode, QString("MAST"));
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
     }
 
     void clockModeChoices_data()
     {
-        QTest::addColumn<int>("master");
-        QTest::addColumn<int>("aux");
+        QTest::addColumn<bool>("master");
+        QTest::addColumn<bool>("aux");
         QTest::addColumn<QString>("reply");
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<ClockMode>("mode");
         QTest::addColumn<QList<bool>>("enabled");
         QTest::addColumn<QStringList>("sent");
-        QTest::newRow("no options, standard") << 0 << 0 << "STAN" << 0 << QList<bool>{true, false, false}
+        QTest::newRow("no options, standard") << false << false << "STAN" << ClockMode::Standalone << QList<bool>{true, false, false}
                                               << QStringList{"outp:pon rst", "syst:err?", "pons:cloc stan", "syst:err?"};
-        QTest::newRow("master option, standard disabled") << 1 << 0 << "stan" << 0 << QList<bool>{false, true, false}
+        QTest::newRow("master option, standard disabled") << true << false << "stan" << ClockMode::Standalone << QList<bool>{false, true, false}
                                                           << QStringList{"outp:pon rst", "syst:err?"};
-        QTest::newRow("master in capitals") << 1 << 0 << "MASTER" << 1 << QList<bool>{false, true, false}
+        QTest::newRow("master in capitals") << true << false << "MASTER" << ClockMode::Master << QList<bool>{false, true, false}
                                             << QStringList{"outp:pon rst", "syst:err?", "pons:cloc mast", "syst:err?"};
-        QTest::newRow("aux in lower case") << 0 << 1 << "aux" << 2 << QList<bool>{true, false, true}
+        QTest::newRow("aux in lower case") << false << true << "aux" << ClockMode::Auxiliary << QList<bool>{true, false, true}
                                            << QStringList{"outp:pon rst", "syst:err?", "pons:cloc aux", "syst:err?"};
-        QTest::newRow("both options") << 1 << 1 << "AUX" << 2 << QList<bool>{true, false, true}
+        QTest::newRow("both options") << true << true << "AUX" << ClockMode::Auxiliary << QList<bool>{true, false, true}
                                       << QStringList{"outp:pon rst", "syst:err?", "pons:cloc aux", "syst:err?"};
     }
     void clockModeChoices()
     {
-        QFETCH(int, master);
-        QFETCH(int, aux);
+        QFETCH(bool, master);
+        QFETCH(bool, aux);
         QFETCH(QString, reply);
         QFETCH(QList<bool>, enabled);
         connectLink();
         src->overrideReply("pons:cloc?", reply.toLatin1());
-        gOptions[OptClockMaster] = master;
-        gOptions[OptClockAux] = aux;
+        gOptions[Option::ClockMaster] = master;
+        gOptions[Option::ClockAux] = aux;
         frmInit w;
         QTEST(gClockMode, "mode");
-        QFETCH(int, mode);
-        QVERIFY(w.optClockMode[size_t(mode)]->isChecked());
+        QFETCH(ClockMode, mode);
+        QVERIFY(w.optClockMode[size_t(toStored(mode))]->isChecked());
         QCOMPARE(QList<bool>({w.optClockMode[0]->isEnabled(), w.optClockMode[1]->isEnabled(),
                               w.optClockMode[2]->isEnabled()}),
                  enabled);
@@ -324,10 +324,10 @@ private slots:
     {
         connectLink();
         gFirmwareRev = 0.02f;
-        gClockMode = 2;
+        gClockMode = ClockMode::Auxiliary;
         frmInit w;
         QCOMPARE(transcript(), QStringList{"outp:pon?"});
-        QCOMPARE(gClockMode, 0);
+        QCOMPARE(gClockMode, ClockMode::Standalone);
         QVERIFY(w.optPon[0]->isChecked());  // the emulator answers "RST"
         QVERIFY(!w.fraClockMode->isVisibleTo(&w));
         QCOMPARE(w.settingsFrameTwips(), 5575);
@@ -343,10 +343,10 @@ private slots:
         connectLink();
         frmInit w;
         src->clearLog();
-        gDialogResult = 1;
+        gDialogResult = true;
         w.optPon[1]->click();
         w.cmdCancel_Click();
-        QCOMPARE(gDialogResult, 0);
+        QVERIFY(!gDialogResult);
         QVERIFY(transcript().isEmpty());
         QCOMPARE(src->state().powerOn, QString("RST"));
     }
@@ -354,11 +354,11 @@ private slots:
     void powerOnWithoutLinkKeepsTheClockMode()
     {
         gFirmwareRev = 1.05f;
-        gClockMode = 2;
-        gOptions[OptClockAux] = 1;
+        gClockMode = ClockMode::Auxiliary;
+        gOptions[Option::ClockAux] = true;
         frmInit w;
         QVERIFY(src->log().isEmpty());
-        QCOMPARE(gClockMode, 2);
+        QCOMPARE(gClockMode, ClockMode::Auxiliary);
         QVERIFY(w.optPon[0]->isChecked());
         QVERIFY(w.optClockMode[2]->isChecked());
     }
@@ -387,9 +387,9 @@ private slots:
             s.out.outputOn = true;
             s.errors = {{-222, "Data out of range"}};  // from before; read and dropped
         });
-        gOptions[OptAdvanced] = 1;
-        gOutputOn = 1;
-        gAlcMode = 2;
+        gOptions[Option::Advanced] = true;
+        gOutputOn = RelayState::Closed;
+        gAlcMode = AlcMode::Regulate;
         gPhaseSettings[0].CurrLimit = 7.5f;
         for (auto& p : gPhaseSettings)
             p.WaveIndex = 3;
@@ -411,7 +411,7 @@ private slots:
         QCOMPARE(w.txtDisplay->toPlainText(), QString(kIdn + "\n" + kDashes + QString(errors).replace("\r\n", "\n")));
         QCOMPARE(w.StatusBar1->currentMessage(), QString("Selftest completed."));
         QVERIFY(w.cmdRunSelftest->isEnabled());
-        QCOMPARE(gOutputOn, 0);
+        QCOMPARE(gOutputOn, RelayState::Open);
         for (const auto& p : gPhaseSettings)
             QCOMPARE(p.WaveIndex, 0);
         const EmulatedSource::State s = src->state();
@@ -424,9 +424,9 @@ private slots:
     {
         connectLink();
         src->setOptions(QList<int>(21, 0));
-        gOptions[OptAdvanced] = 0;
-        gThreePhase = 1;
-        gAlcMode = 0;
+        gOptions[Option::Advanced] = false;
+        gThreePhase = PhaseMode::Three;
+        gAlcMode = AlcMode::Off;
         gPhaseSettings[0].CurrLimit = 1.5f;
         gPhaseSettings[1].CurrLimit = 2.25f;
         gPhaseSettings[2].CurrLimit = 3.0f;
@@ -620,14 +620,14 @@ private slots:
         gGraphSettings.Color = {1, 2, 3, 4};
         gGraphSettings.YMaximum = {300, 100};
         const GraphSettingsRec before = gGraphSettings;
-        gDialogResult = 0;
+        gDialogResult = false;
         frmSetup w;
         QCOMPARE(w.optGP[1]->isChecked(), colour);
         QCOMPARE(w.optGP[0]->isChecked(), !colour);
         QCOMPARE(w.chkBorder->isChecked(), border);
         w.show();
         w.close();  // the window's close button
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
         QCOMPARE(gGraphSettings.PrintMode, printMode);
         QCOMPARE(gGraphSettings.Color, before.Color);
         QCOMPARE(gGraphSettings.YScale, before.YScale);
@@ -665,7 +665,7 @@ private slots:
         QTEST(w.txtScale[0]->text(), "shown");
         w.reject();  // Esc: the entries are stored all the same
         QTEST(gGraphSettings.YMaximum[0], "stored");
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
     }
 
     void graphScalingAndLists()
@@ -769,8 +769,8 @@ private slots:
         gVSliderDelay = 40;
         gShowEntryErrors = true;
         gAutoRefresh = false;
-        gVivuOption = -1;
-        gDialogResult = 7;
+        gVivuOption = true;
+        gDialogResult = false;
         QList<bool> vivuShown;
         SetVivuFrameHook([&](bool on) { vivuShown << on; });
         frmGuiSettings w;
@@ -792,14 +792,14 @@ private slots:
         QCOMPARE(gVSliderDelay, 0);
         QVERIFY(gShowEntryErrors);
         QVERIFY(gAutoRefresh);
-        QCOMPARE(gVivuOption, 0);
+        QCOMPARE(gVivuOption, false);
         QCOMPARE(vivuShown, QList<bool>{false});
-        QCOMPARE(gDialogResult, 7);  // this dialog does not report a result
+        QVERIFY(!gDialogResult);  // this dialog does not report a result
 
         frmGuiSettings again;
         again.chkVivuOption->click();
         again.done(QDialog::Rejected);
-        QCOMPARE(gVivuOption, -1);
+        QCOMPARE(gVivuOption, true);
         QCOMPARE(vivuShown, (QList<bool>{false, true}));
     }
 };

@@ -65,25 +65,25 @@ class TestTerminal : public QObject, LanFixtureTest {
 
     // Puts the emulator on the link and the link's settings in the globals
     // the dialog loads.
-    void attach(int link)
+    void attach(LinkKind link)
     {
         gInterfaceType = link;
-        if (link == 3) {
+        if (link == LinkKind::Lan) {
             gSocketPort = startLan();
             QVERIFY(gSocketPort != 0);
             gIpAddress = "127.0.0.1";
-        } else if (link == 2) {
+        } else if (link == LinkKind::Gpib) {
             bus = std::make_unique<FakeGpibBus>(*src, 5);
             gpib::resetDriver();
             gGpibAddress = 5;
             gGpibBoard = 0;
-        } else if (link == 1) {
+        } else if (link == LinkKind::Rs232) {
             QVERIFY2(startSerial(), qPrintable(pty->errorString()));
             gCommPort = 2;
             gBaudIndex = 0;
         }
     }
-    InterfaceChoice choiceFor(int link) const
+    InterfaceChoice choiceFor(LinkKind link) const
     {
         InterfaceChoice c;
         c.linkType = link;
@@ -123,20 +123,20 @@ private slots:
 
     void queriesAndCommandsThroughTheDialog_data()
     {
-        QTest::addColumn<int>("link");
+        QTest::addColumn<LinkKind>("link");
         QTest::addColumn<QString>("afterTwoQueries");
         QTest::addColumn<QString>("afterCommand");
         QTest::addColumn<QString>("errorQuery");
         // replies gather at the caret on the LAN and IEEE-488, a command
         // empties the box; on the serial link each reply replaces the box
         // and a command leaves it
-        QTest::newRow("LAN") << 3 << "60\n10\n" << "" << "syst:err?";
-        QTest::newRow("IEEE-488") << 2 << "60\n10\n" << "" << "syst:err? ";
-        QTest::newRow("serial") << 1 << "10\n" << "10\n" << "syst:err?";
+        QTest::newRow("LAN") << LinkKind::Lan << "60\n10\n" << "" << "syst:err?";
+        QTest::newRow("IEEE-488") << LinkKind::Gpib << "60\n10\n" << "" << "syst:err? ";
+        QTest::newRow("serial") << LinkKind::Rs232 << "10\n" << "10\n" << "syst:err?";
     }
     void queriesAndCommandsThroughTheDialog()
     {
-        QFETCH(int, link);
+        QFETCH(LinkKind, link);
         QFETCH(QString, afterTwoQueries);
         QFETCH(QString, afterCommand);
         QFETCH(QString, errorQuery);
@@ -144,7 +144,7 @@ private slots:
         frmInter w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        gInterfaceType = 0;  // the terminal takes the link type from the dialog
+        gInterfaceType = LinkKind::None;  // the terminal takes the link type from the dialog
         BusTrace::instance().load();
 
         send(w, "freq?");
@@ -166,7 +166,7 @@ private slots:
 
     void errorsOfTheSourceAreShown()
     {
-        attach(3);
+        attach(LinkKind::Lan);
         frmInter w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -179,9 +179,9 @@ private slots:
 
     void emptyCommandOnlyReadsTheErrorQueue()
     {
-        attach(3);
+        attach(LinkKind::Lan);
         QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(3, gSocketPort, 0, text), 4);
+        QCOMPARE(InitInterface(LinkKind::Lan, gSocketPort, 0, text), 4);
         src->clearLog();
         frmInter w;
         w.show();
@@ -210,23 +210,49 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QStringList, calls);
         QFETCH(int, waitedMs);
-        attach(2);
+        attach(LinkKind::Gpib);
         RecordingView view;
         bool changed = false;
         FakeClock fc;
-        TerminalSend(choiceFor(2), command, changed, view);
+        TerminalSend(choiceFor(LinkKind::Gpib), command, changed, view);
         QCOMPARE(view.calls, calls);
         QVERIFY(fc.ms >= quint64(waitedMs));
         QCOMPARE(src->log(), (QStringList{command, "syst:err? "}));
     }
 
+    void repliesEndingInCrLfShowWithoutIt_data()
+    {
+        QTest::addColumn<LinkKind>("link");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("errorQuery");
+        QTest::newRow("LAN") << LinkKind::Lan << QStringList{"insert:60\n"} << "syst:err?";
+        QTest::newRow("IEEE-488") << LinkKind::Gpib << QStringList{"insert:60\n"} << "syst:err? ";
+        QTest::newRow("serial") << LinkKind::Rs232 << QStringList{"set:Waiting for Response...", "set:60\n"} << "syst:err?";
+    }
+    void repliesEndingInCrLfShowWithoutIt()
+    {
+        QFETCH(LinkKind, link);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, errorQuery);
+        attach(link);
+        src->setCrLf(true);
+        BusTrace::instance().load();
+        RecordingView view;
+        bool changed = false;
+        TerminalSend(choiceFor(link), "freq?", changed, view);
+        QCOMPARE(view.calls, calls);
+        QCOMPARE(src->log(), (QStringList{"freq?", errorQuery}));
+        QCOMPARE(BusTrace::instance().lines(), (QStringList{"freq?", "<-- 60", "syst:err?", kNoErrorReply}));
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
     void gpibSendFailureIsReported()
     {
-        attach(2);
+        attach(LinkKind::Gpib);
         bus->setNoListener(true);
         RecordingView view;
         bool changed = false;
-        TerminalSend(choiceFor(2), "freq?", changed, view);
+        TerminalSend(choiceFor(LinkKind::Gpib), "freq?", changed, view);
         QCOMPARE(dlg->messages().size(), 1);
         QVERIFY(dlg->messages()[0].startsWith("Error sending Command freq?\r\nibsta = &H"));
         QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
@@ -236,13 +262,13 @@ private slots:
 
     void noLinkSaysSo_data()
     {
-        QTest::addColumn<int>("link");
-        QTest::newRow("simulation") << 0;
-        QTest::newRow("LAN that does not connect") << 3;
+        QTest::addColumn<LinkKind>("link");
+        QTest::newRow("simulation") << LinkKind::None;
+        QTest::newRow("LAN that does not connect") << LinkKind::Lan;
     }
     void noLinkSaysSo()
     {
-        QFETCH(int, link);
+        QFETCH(LinkKind, link);
         InterfaceChoice c;
         c.linkType = link;
         c.ipAddress = "127.0.0.1";
@@ -255,7 +281,7 @@ private slots:
         QCOMPARE(dlg->shown[0].icon, MsgIcon::Information);
         QCOMPARE(gInterfaceType, link);
         QVERIFY(!gLanConnected);
-        QCOMPARE(ports().Winsock1.state(), 0);
+        QCOMPARE(ports().lanSocket.state(), LanState::Closed);
         QVERIFY(view.calls.isEmpty());
     }
 
@@ -268,7 +294,7 @@ private slots:
     void tcpPortOutOfRangeIsRefused()
     {
         QFETCH(QString, portText);
-        attach(3);
+        attach(LinkKind::Lan);
         frmInter w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -277,18 +303,18 @@ private slots:
         send(w, "freq?");
         QCOMPARE(dlg->messages(), QStringList{"Invalid IP Port \"" + portText +
                                               "\".\r\nThe IP port must be a whole number from 1 to 65535."});
-        QCOMPARE(ports().Winsock1.state(), 0);
+        QCOMPARE(ports().lanSocket.state(), LanState::Closed);
         QVERIFY(src->log().isEmpty());
     }
 
     void serialQueryWithoutAnswerTimesOut()
     {
-        attach(1);
+        attach(LinkKind::Rs232);
         src->setNoReply(true);
         RecordingView view;
         bool changed = true;
         FakeClock fc;
-        TerminalSend(choiceFor(1), "freq?", changed, view);
+        TerminalSend(choiceFor(LinkKind::Rs232), "freq?", changed, view);
         QVERIFY(!changed);
         QCOMPARE(view.calls, QStringList{"set:Waiting for Response..."});
         QCOMPARE(dlg->messages(), QStringList{"Timeout Occurred on RS232C Port. Check AC Source\r\n"
@@ -302,30 +328,30 @@ private slots:
 
     void serialReplyWithoutLineEndIsCutAtItsReturn()
     {
-        attach(1);
+        attach(LinkKind::Rs232);
         src->overrideReply("freq?", "60\rrest", true);
         RecordingView view;
         bool changed = false;
-        TerminalSend(choiceFor(1), "freq?", changed, view);
+        TerminalSend(choiceFor(LinkKind::Rs232), "freq?", changed, view);
         QCOMPARE(view.calls, (QStringList{"set:Waiting for Response...", "set:60\n"}));
         QVERIFY(dlg->shown.isEmpty());
     }
 
     void changedSerialSettingsReopenThePort()
     {
-        attach(1);
-        gInterfaceType = 1;
+        attach(LinkKind::Rs232);
+        gInterfaceType = LinkKind::Rs232;
         frmInter w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         send(w, "freq?");
-        QCOMPARE(ports().Comm1.settings(), QString("9600,n,8,1"));
+        QCOMPARE(ports().serialPort.settings(), QString("9600,n,8,1"));
         w.cmbBaud()->setCurrentIndex(6);
         QVERIFY(w.settingsChanged());
         send(w, "freq?");
         QVERIFY(!w.settingsChanged());
-        QVERIFY(ports().Comm1.isOpen());
-        QCOMPARE(ports().Comm1.settings(), QString("460800,n,8,1"));
+        QVERIFY(ports().serialPort.isOpen());
+        QCOMPARE(ports().serialPort.settings(), QString("460800,n,8,1"));
         QCOMPARE(gBaudIndex, 0);  // the stored settings are Close's business
         QCOMPARE(w.txtReceive()->toPlainText(), QString("60\n"));
     }

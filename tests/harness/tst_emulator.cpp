@@ -8,6 +8,7 @@
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QtTest>
+#include <atomic>
 
 namespace {
 // Reads from a device until `n` bytes or an LF arrived, without an event loop.
@@ -65,6 +66,7 @@ private slots:
     void tcpFaults();
     void tcpLateAndMissingReply();
     void tcpNewConnection();
+    void tcpPeerClosesAfterLines();
 
     void ptySerialPort();
 
@@ -346,6 +348,34 @@ void TestEmulator::tcpNewConnection()
     QVERIFY(second.state() == QAbstractSocket::UnconnectedState || second.waitForDisconnected(5000));
     emu.stop();
     QCOMPARE(emu.port(), quint16(0));
+}
+
+void TestEmulator::tcpPeerClosesAfterLines()
+{
+    EmulatedSource src;
+    TcpEmulator emu(src);
+    const quint16 port = emu.start();
+    QTcpSocket sock;
+    sock.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(sock.waitForConnected(5000));
+    std::atomic<bool> seen = false;  // set in the emulator's thread
+    src.onLine("freq?", [&] { seen = true; });
+    src.setDropAfter(3);
+    // the third line is logged but neither run nor answered; what follows
+    // it in the same write is dropped with the connection
+    sock.write("volt 12\nfreq?\nvolt 20;:volt?\ncurr?\n");
+    QCOMPARE(readLine(sock), QByteArray("60\n"));
+    QVERIFY(sock.state() == QAbstractSocket::UnconnectedState || sock.waitForDisconnected(5000));
+    QVERIFY(seen);
+    QCOMPARE(src.log(), (QStringList{"volt 12", "freq?", "volt 20;:volt?"}));
+    QCOMPARE(src.phase(0).acVolt, 12.0);
+
+    // the fault fires once: a new connection is served as usual
+    QTcpSocket again;
+    again.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(again.waitForConnected(5000));
+    again.write("volt?\n");
+    QCOMPARE(readLine(again), QByteArray("12\n"));
 }
 
 // ---------------------------------------------------------------------------

@@ -18,9 +18,12 @@ const QStringList kLoadQueries = {"freq:mode?", "syst:cont?", "meas:thd:mode?", 
 // The shared state the dialog may write, to compare before and after.
 struct Snapshot {
     bool lineSync, auxSync, ascii, showErrors;
-    int trig, holdoff, ri, result;
+    TrigOutMode trig;
+    int holdoff;
+    RemoteInhibit ri;
+    bool result;
     std::array<float, 9> limits;
-    std::array<int, 3> modes;
+    std::array<bool, 3> modes;
     static Snapshot take()
     {
         return {gLineSync,  gAuxSync,      gAsciiMeasMode, gShowEntryErrors, gTrigOutMode,
@@ -61,15 +64,15 @@ class TestConfigDialog : public QObject {
             gAcVoltLimitLow = 150;
             gCurrentLimit = 10;
             gOptions = {};
-            gOptions[OptAdvanced] = 1;
-            gTrigOutMode = 1;     // "FSTR"
+            gOptions[Option::Advanced] = true;
+            gTrigOutMode = TrigOutMode::FunctionStrobe;     // "FSTR"
             gRelayHoldoff = 100;  // 0.1 s
         }
-        gRiMode = 1;  // latching, as a read-back would have left it
+        gRiMode = RemoteInhibit::Latching;  // latching, as a read-back would have left it
         gUserLimits = {1000, 50, 250, 130, 300, 150, -300, -150, 0};
-        gAllowedModes = {1, 0, 1};
+        gAllowedModes = {true, false, true};
         gShowEntryErrors = false;
-        gDialogResult = -7;  // neither answer yet
+        gDialogResult = false;  // no answer yet
         fx->src.clearLog();
     }
 
@@ -77,7 +80,7 @@ class TestConfigDialog : public QObject {
     // arrived (a query's reply comes after every earlier line was taken).
     QStringList received()
     {
-        if (gInterfaceType != 0)
+        if (gInterfaceType != LinkKind::None)
             Query(0, "*opc?", 1);
         QStringList l = fx->src.log();
         l.removeAll("*opc?");
@@ -118,7 +121,7 @@ private slots:
         });
         fx->src.setOptions(optionFields({2, 8, 16, 17}));
         gOptions = {};
-        gOptions[OptAdvanced] = gOptions[OptClockAux] = gOptions[OptLan] = 1;
+        gOptions[Option::Advanced] = gOptions[Option::ClockAux] = gOptions[Option::Lan] = true;
         gSerialNumber = "HK1234";
         gFirmwarePartNumber = "KTR402-5";
         gScpiVersion = "1995.0";
@@ -188,7 +191,7 @@ private slots:
         QFETCH(bool, qt);
         openSequence();
         gLineSync = gAuxSync = true;
-        gOptions[OptQT] = qt ? 0 : 1;  // the reply decides, not the earlier read
+        gOptions[Option::QT] = !qt;  // the reply decides, not the earlier read
         fx->src.overrideReply("freq:mode?", freqMode);
         fx->src.overrideReply("*opt?", opt);
         frmConfig d;
@@ -246,7 +249,7 @@ private slots:
         d.optTHDMode[1]->click();
         QVERIFY(received().isEmpty());  // nothing acts before Close
         QCOMPARE(gRelayHoldoff, 100);
-        QCOMPARE(gRiMode, 1);
+        QCOMPARE(gRiMode, RemoteInhibit::Latching);
 
         d.cmdOk->click();
         const QStringList expected = {"FREQ:MODE FIX",  "syst:err?", "*CLS", "outp:ttlt:mode trig",
@@ -254,11 +257,11 @@ private slots:
         QCOMPARE(received(), expected);
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
         QVERIFY(!gLineSync && !gAuxSync);
-        QCOMPARE(gTrigOutMode, 0);
+        QCOMPARE(gTrigOutMode, TrigOutMode::Trigger);
         QCOMPARE(gRelayHoldoff, 12);
-        QCOMPARE(gRiMode, 2);
+        QCOMPARE(gRiMode, RemoteInhibit::Off);
         const EmulatedSource::State s = fx->src.state();
         QCOMPARE(s.out.freqMode, QString("FIX"));
         QCOMPARE(s.trigOutMode, QString("TRIG"));
@@ -274,7 +277,7 @@ private slots:
         d.reject();
         d.close();
         QCOMPARE(received(), expected);
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
     }
 
     void choicesBackAtTheLoadedValueSendNothing()
@@ -292,7 +295,7 @@ private slots:
         QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Enter);
         d.cmdOk_Click();
         QVERIFY(received().isEmpty());
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
         QCOMPARE(gRelayHoldoff, 100);
     }
 
@@ -335,7 +338,7 @@ private slots:
         QCOMPARE(fx->dlg.shown[0].caption, QString("Torvimo"));
         QCOMPARE(gLineSync, lineSync);
         QVERIFY(!gAuxSync);
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
     }
 
     // ---- Cancel ----
@@ -356,6 +359,7 @@ private slots:
         d.show();
         fx->src.clearLog();
         const EmulatedSource::State before = fx->src.state();
+        gDialogResult = true;  // an earlier dialog's answer: a refusal keeps it, Cancel clears it
         Snapshot globals = Snapshot::take();
 
         d.optSync[1]->click();
@@ -386,8 +390,8 @@ private slots:
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QVERIFY(received().isEmpty());
-        QCOMPARE(gDialogResult, 0);
-        globals.result = 0;
+        QVERIFY(!gDialogResult);
+        globals.result = false;
         QVERIFY(Snapshot::take() == globals);
         const EmulatedSource::State after = fx->src.state();
         QCOMPARE(after.out.freqMode, before.out.freqMode);
@@ -399,7 +403,7 @@ private slots:
         // nothing reaches the source after the dialog is gone either
         d.cmdOk_Click();
         QVERIFY(received().isEmpty());
-        QCOMPARE(gDialogResult, 0);
+        QVERIFY(!gDialogResult);
     }
 
     // ---- entries ----
@@ -458,7 +462,7 @@ private slots:
         QFETCH(QList<float>, stored);
         openSequence();
         const std::array<float, 9> limitsBefore = gUserLimits;
-        const std::array<int, 3> modesBefore = gAllowedModes;
+        const std::array<bool, 3> modesBefore = gAllowedModes;
         frmConfig d;
         fx->src.clearLog();
         d.optRemInhibit[2]->click();  // one marked setting rides along
@@ -474,22 +478,22 @@ private slots:
             QVERIFY(gUserLimits == limitsBefore);
             QVERIFY(gAllowedModes == modesBefore);
             QVERIFY(!gShowEntryErrors);
-            QCOMPARE(gDialogResult, -7);
+            QVERIFY(!gDialogResult);
             QCOMPARE(d.txtSoft[0]->text(), texts.at(0));  // the fields stay as typed
             // corrected, the same dialog closes
             setUserLimits(d, {"1000", "50", "250", "130", "300", "150", "-300", "-150"});
             d.chkAllowMode[0]->setChecked(true);
             d.cmdOk_Click();
-            QCOMPARE(gDialogResult, 1);
+            QVERIFY(gDialogResult);
         } else {
             if (!messages.isEmpty())
                 QCOMPARE(fx->dlg.shown.at(0).icon, MsgIcon::Information);
             for (int k = 0; k < 8; ++k)
                 QCOMPARE(gUserLimits[size_t(k)], stored.at(k));
             for (int k = 0; k < 3; ++k)
-                QCOMPARE(gAllowedModes[size_t(k)], modes.at(k) == '1' ? 1 : 0);
+                QCOMPARE(gAllowedModes[size_t(k)], modes.at(k) == '1');
             QVERIFY(gShowEntryErrors);
-            QCOMPARE(gDialogResult, 1);
+            QVERIFY(gDialogResult);
         }
         QCOMPARE(received(), QStringList{"outp:ri:mode off"});  // once, on the accepted close
     }
@@ -579,20 +583,20 @@ private slots:
 
     void noLinkStoresWithoutCommands()
     {
-        gInterfaceType = 0;
+        gInterfaceType = LinkKind::None;
         gFirmwareRev = 0.3f;
         gOptions.fill(1);
-        gOptions[OptClockAux] = 0;
+        gOptions[Option::ClockAux] = false;
         gAsciiMeasMode = true;
-        gTrigOutMode = 1;
-        gRiMode = 0;
+        gTrigOutMode = TrigOutMode::FunctionStrobe;
+        gRiMode = RemoteInhibit::Live;
         gRelayHoldoff = 100;
         gFreqMax = 1000;
         gFreqMin = 16;
         gAcVoltLimitHigh = 300;
         gAcVoltLimitLow = 150;
         gUserLimits = {1000, 16, 300, 150, 400, 200, -400, -200, 0};
-        gAllowedModes = {1, 1, 1};
+        gAllowedModes = {true, true, true};
         frmConfig d;
         QVERIFY(d.chkOption[17]->isChecked());  // the simulated option set has it
         QVERIFY(d.chkAsciiMode->isEnabled());
@@ -611,11 +615,11 @@ private slots:
         d.cmdOk_Click();
         QVERIFY(received().isEmpty());
         QVERIFY(gLineSync && !gAuxSync);
-        QCOMPARE(gTrigOutMode, 1);  // a trigger-output choice needs the source
-        QCOMPARE(gRiMode, 2);
+        QCOMPARE(gTrigOutMode, TrigOutMode::FunctionStrobe);  // a trigger-output choice needs the source
+        QCOMPARE(gRiMode, RemoteInhibit::Off);
         QVERIFY(!gAsciiMeasMode);
         QCOMPARE(gRelayHoldoff, 40);
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
     }
 };
 

@@ -103,7 +103,7 @@ class TestFrontPanel : public QObject, MainWindowFixture {
         clock = std::make_unique<FakeClock>();
         store->set("Interface", "Bus", "2");
         store->set("Interface", "ACSourceAddress", "5");
-        launch(three, 2, setup);
+        launch(three, LinkKind::Gpib, setup);
     }
 
     // The same on LAN (real time).
@@ -115,10 +115,10 @@ class TestFrontPanel : public QObject, MainWindowFixture {
         store->set("Interface", "Bus", "3");
         store->set("Interface", "IPAdress", "127.0.0.1");
         store->set("Interface", "SocketPort", QString::number(port));
-        launch(three, 3, setup);
+        launch(three, LinkKind::Lan, setup);
     }
 
-    void launch(bool three, int link, const std::function<void(EmulatedSource::State&)>& setup)
+    void launch(bool three, LinkKind link, const std::function<void(EmulatedSource::State&)>& setup)
     {
         store->set("PowerSource", "Model_number", "4");
         src->setThreePhase(three);
@@ -128,8 +128,8 @@ class TestFrontPanel : public QObject, MainWindowFixture {
         w = std::make_unique<frmMain>();
         QVERIFY(w->FormLoad({"Torvimo"}));
         QCOMPARE(gInterfaceType, link);
-        QCOMPARE(gThreePhase, three ? 1 : 0);
-        QCOMPARE(w->mPanelReady, -1);
+        QCOMPARE(gThreePhase, three ? PhaseMode::Three : PhaseMode::Single);
+        QCOMPARE(w->mPanelReady, true);
         src->clearLog();
         dlg->shown.clear();
     }
@@ -140,7 +140,7 @@ class TestFrontPanel : public QObject, MainWindowFixture {
         store->set("PowerSource", "Model_number", QString::number(model));
         w = std::make_unique<frmMain>();
         QVERIFY(w->FormLoad({"Torvimo"}));
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         dlg->shown.clear();
     }
 
@@ -153,9 +153,9 @@ class TestFrontPanel : public QObject, MainWindowFixture {
     // A whole-panel refresh as the program's procedures run it.
     void refresh()
     {
-        w->mPanelReady = 0;
+        w->mPanelReady = false;
         w->InitControls();
-        w->mPanelReady = -1;
+        w->mPanelReady = true;
     }
 
 private slots:
@@ -288,8 +288,8 @@ private slots:
         start(false, [&](EmulatedSource::State& s) { s.out.outputOn = relayClosed; });
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(gVoltRange, 1);
-        QCOMPARE(gOutputOn, relayClosed ? 1 : 0);
+        QCOMPARE(gVoltRange, VoltRange::High);
+        QCOMPARE(gOutputOn, relayClosed ? RelayState::Closed : RelayState::Open);
         QCOMPARE(w->optRange[0]->text(), QString("150 V"));
         w->optRange[0]->click();
         // the target phases go to 0 V, the relay opens with the range change
@@ -299,7 +299,7 @@ private slots:
             expected << "outp 1";
         expected << CM << "volt? max";
         QCOMPARE(src->log(), onBus(expected));
-        QCOMPARE(gVoltRange, 0);
+        QCOMPARE(gVoltRange, VoltRange::Low);
         QCOMPARE(src->state().out.voltRange, 150.0);
         QCOMPARE(src->state().out.outputOn, relayClosed);
         QCOMPARE(src->phase(0).acVolt, 0.0);
@@ -328,7 +328,7 @@ private slots:
         expected << "syst:err?" << CM << "inst:coup none;:inst:nsel 1;:volt? max" << "inst:nsel 2;:volt? max"
                  << "inst:nsel 3;:volt? max";
         QCOMPARE(src->log(), onBus(expected));
-        QCOMPARE(gThreePhase, 1);
+        QCOMPARE(gThreePhase, PhaseMode::Three);
         QCOMPARE(src->state().outputCount, QString("+3"));
         QCOMPARE(w->statusPanelText(1), QString("Ready..."));
         for (int p = 1; p < 3; ++p) {
@@ -344,8 +344,11 @@ private slots:
         w->chkPh[0]->setChecked(false);
         src->clearLog();
         w->optPhase[0]->click();
-        QCOMPARE(src->log().value(0), QString("syst:conf:nout 1"));  // the voltage slider stood at 0 already
-        QCOMPARE(gThreePhase, 0);
+        // the voltage slider stood at 0 already: no voltage is sent
+        expected = QStringList{"syst:conf:nout 1"} + kSinglePhaseReadBack;
+        expected << "trac:cat?" << "inst:nsel 1;:func:csin? thd" << CM << "syst:err?" << CM << "volt? max";
+        QCOMPARE(src->log(), onBus(expected));
+        QCOMPARE(gThreePhase, PhaseMode::Single);
         QVERIFY(w->chkPh[0]->isChecked());
         QVERIFY(!w->chkPh[2]->isEnabled());
         QVERIFY(w->chkPh[2]->isHidden());
@@ -375,12 +378,14 @@ private slots:
             src->overrideReply("volt? max", reply, true);
         GetMaxVoltages(3);
         src->setNoReply(false);
-        QCOMPARE(src->log().size(), 3);
+        QCOMPARE(src->log(), onBus({"inst:coup none;:inst:nsel 1;:volt? max", "inst:nsel 2;:volt? max",
+                                    "inst:nsel 3;:volt? max"}));
         QCOMPARE(gMaxVoltages, (std::array<float, 3>{300, 300, 300}));
         src->clearLog();
         type(w->txtAmpc, "250");
-        QCOMPARE(src->log().mid(0, 3), (QStringList{"inst:coup none;:inst:nsel 1;:volt:ac 250.0",
-                                                    "inst:nsel 2;:volt:ac 250.0", "inst:nsel 3;:volt:ac 250.0"}));
+        const QStringList all = {"inst:coup none;:inst:nsel 1;:volt:ac 250.0", "inst:nsel 2;:volt:ac 250.0",
+                                 "inst:nsel 3;:volt:ac 250.0", CM};
+        QCOMPARE(src->log(), onBus(all + all));  // from the slider, then from the entry
         for (int p = 0; p < 3; ++p)
             QCOMPARE(src->phase(p).acVolt, 250.0);
     }
@@ -392,8 +397,9 @@ private slots:
             return;
         QCOMPARE(gMaxVoltages[1], 200.f);
         type(w->txtAmpc, "250");
-        QCOMPARE(src->log().mid(0, 3), (QStringList{"inst:coup none;:inst:nsel 1;:volt:ac 250.0",
-                                                    "inst:nsel 2;:volt:ac 200.0", "inst:nsel 3;:volt:ac 250.0"}));
+        const QStringList capped = {"inst:coup none;:inst:nsel 1;:volt:ac 250.0", "inst:nsel 2;:volt:ac 200.0",
+                                    "inst:nsel 3;:volt:ac 250.0", CM};
+        QCOMPARE(src->log(), onBus(capped + capped));  // from the slider, then from the entry
         QCOMPARE(w->lblAmp[1]->text(), QString("200.0"));
         QCOMPARE(gPhaseSettings[1].ACVolt, 200.f);
         QCOMPARE(w->txtAmpc->text(), QString("250.0"));  // the box keeps the typed value
@@ -461,7 +467,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY(w->mWaveformProtection);
-        QCOMPARE(gVoltRange, 0);
+        QCOMPARE(gVoltRange, VoltRange::Low);
         QCOMPARE(w->cmbWave[phase]->count(), advanced ? 4 : 3);
         w->cmbWave[phase]->setCurrentIndex(position);
         QCOMPARE(src->log(), onBus(expected));
@@ -531,11 +537,11 @@ private slots:
         QVERIFY(!w->chkALCTrip->isChecked());
         QVERIFY(!w->chkALCTrip->isEnabled());
         QVERIFY(w->txtResistive->isEnabled());
-        QCOMPARE(gAlcMode, 0);
+        QCOMPARE(gAlcMode, AlcMode::Off);
         QCOMPARE(src->state().out.alc, 0);
         QVERIFY(src->state().out.impedanceOn);
         for (const PhaseSettingRec& p : gPhaseSettings)
-            QCOMPARE(p.ImpOn, 1);
+            QCOMPARE(p.ImpOn, true);
 
         // the ALC back on switches the impedance off before its own command
         src->clearLog();
@@ -562,7 +568,7 @@ private slots:
         QCOMPARE(src->log(), onBus(QStringList{"volt:alc reg", "syst:err?", "volt:alc on", "volt:alc reg", "volt:alc off",
                                           "syst:err?"}));
         QVERIFY(!w->chkALCTrip->isEnabled());
-        QCOMPARE(gAlcMode, 0);
+        QCOMPARE(gAlcMode, AlcMode::Off);
         QCOMPARE(w->statusPanelText(1), QString("Ready..."));
     }
 
@@ -596,7 +602,7 @@ private slots:
         QCOMPARE(src->log(), onBus(QStringList({"outp:imp:real? max", "inst:coup none"}) + values));
         QCOMPARE(w->txtResistive->text(), shown);
         QVERIFY(w->flickerInForce());
-        QCOMPARE(gPhaseSettings[0].ImpOn, 0);  // the on/off state is not touched
+        QCOMPARE(gPhaseSettings[0].ImpOn, false);  // the on/off state is not touched
         // a manual change gives the button its standard face back
         TYPE_RESISTIVE("100");
         QVERIFY(!w->flickerInForce());
@@ -662,7 +668,7 @@ private slots:
         QCOMPARE(w->txtAmpc->text(), QString("120.0"));
         QCOMPARE(w->txtFreq->text(), QString("60.0"));
         QVERIFY(w->cmdRecall->isEnabled());
-        QCOMPARE(w->mPanelReady, -1);
+        QCOMPARE(w->mPanelReady, true);
         QCOMPARE(w->cmbNvm->currentIndex(), 3);  // the register stays chosen
 
         // an empty register: the error and no read-back
@@ -737,50 +743,50 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("box");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("range");
+        QTest::addColumn<OutputMode>("mode");
+        QTest::addColumn<VoltRange>("range");
         QTest::addColumn<float>("userLow");  // the operator's AC limit of the low range
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<double>("value");
         // the state before: 100 V AC, 50 V DC, 5 A, 0 degrees, 0 % offset, 60 Hz
-        QTest::newRow("volt in range") << "." << "volt" << 0 << 0 << 150.f << "120" << true << "120.0" << 120.0;
-        QTest::newRow("volt at the low range's limit") << "." << "volt" << 0 << 0 << 150.f << "150" << true << "150.0" << 150.0;
-        QTest::newRow("volt above the low range") << "." << "volt" << 0 << 0 << 150.f << "150.1" << false << "100.0" << 100.0;
-        QTest::newRow("volt negative in AC") << "." << "volt" << 0 << 0 << 150.f << "-1" << false << "100.0" << 100.0;
-        QTest::newRow("volt not a number") << "." << "volt" << 0 << 0 << 150.f << "abc" << false << "100.0" << 100.0;
-        QTest::newRow("volt empty") << "." << "volt" << 0 << 0 << 150.f << "" << false << "100.0" << 100.0;
-        QTest::newRow("volt above the user limit") << "." << "volt" << 0 << 0 << 130.f << "140" << false << "100.0" << 100.0;
-        QTest::newRow("volt high range") << "." << "volt" << 0 << 1 << 150.f << "300" << true << "300.0" << 300.0;
-        QTest::newRow("volt above the high range") << "." << "volt" << 0 << 1 << 150.f << "301" << false << "100.0" << 100.0;
-        QTest::newRow("volt comma") << "," << "volt" << 0 << 0 << 150.f << "120,5" << true << "120,5" << 120.5;
-        QTest::newRow("volt point in a comma locale") << "," << "volt" << 0 << 0 << 150.f << "120.5" << false << "100,0" << 100.0;
-        QTest::newRow("volt DC negative") << "." << "volt" << 1 << 0 << 150.f << "-150" << true << "-150.0" << -150.0;
-        QTest::newRow("volt DC below the user limit") << "." << "volt" << 1 << 0 << 150.f << "-250" << false << "50.0" << 50.0;
-        QTest::newRow("volt DC at the user limit") << "." << "volt" << 1 << 0 << 150.f << "200" << true << "200.0" << 200.0;
-        QTest::newRow("volt DC comma") << "," << "volt" << 1 << 1 << 150.f << "-48,5" << true << "-48,5" << -48.5;
-        QTest::newRow("curr zero") << "." << "curr" << 0 << 0 << 150.f << "0" << true << "0.00" << 0.0;
-        QTest::newRow("curr at the maximum") << "." << "curr" << 0 << 0 << 150.f << "6.5" << true << "6.50" << 6.5;
-        QTest::newRow("curr above") << "." << "curr" << 0 << 0 << 150.f << "6.51" << false << "5.00" << 5.0;
-        QTest::newRow("curr comma") << "," << "curr" << 0 << 0 << 150.f << "2,25" << true << "2,25" << 2.25;
-        QTest::newRow("curr not a number") << "," << "curr" << 0 << 0 << 150.f << "abc" << false << "5,00" << 5.0;
-        QTest::newRow("phase lower bound") << "." << "phase" << 0 << 0 << 150.f << "-360" << true << "-360.0" << -360.0;
-        QTest::newRow("phase above") << "." << "phase" << 0 << 0 << 150.f << "361" << false << "0.0" << 0.0;
-        QTest::newRow("offset bound") << "." << "offset" << 2 << 0 << 150.f << "50" << true << "50.00" << 50.0;
-        QTest::newRow("offset below") << "." << "offset" << 2 << 0 << 150.f << "-50.01" << false << "0.00" << 0.0;
-        QTest::newRow("offset comma") << "," << "offset" << 2 << 0 << 150.f << "12,5" << true << "12,50" << 12.5;
-        QTest::newRow("freq at the limit") << "." << "freq" << 0 << 0 << 150.f << "1000" << true << "1000.0" << 1000.0;
-        QTest::newRow("freq above the source") << "." << "freq" << 0 << 0 << 150.f << "1000.1" << false << "60.0" << 60.0;
-        QTest::newRow("freq below the source") << "." << "freq" << 0 << 0 << 150.f << "15" << false << "60.0" << 60.0;
-        QTest::newRow("freq comma") << "," << "freq" << 0 << 0 << 150.f << "50,5" << true << "50,5" << 50.5;
+        QTest::newRow("volt in range") << "." << "volt" << OutputMode::Ac << VoltRange::Low << 150.f << "120" << true << "120.0" << 120.0;
+        QTest::newRow("volt at the low range's limit") << "." << "volt" << OutputMode::Ac << VoltRange::Low << 150.f << "150" << true << "150.0" << 150.0;
+        QTest::newRow("volt above the low range") << "." << "volt" << OutputMode::Ac << VoltRange::Low << 150.f << "150.1" << false << "100.0" << 100.0;
+        QTest::newRow("volt negative in AC") << "." << "volt" << OutputMode::Ac << VoltRange::Low << 150.f << "-1" << false << "100.0" << 100.0;
+        QTest::newRow("volt not a number") << "." << "volt" << OutputMode::Ac << VoltRange::Low << 150.f << "abc" << false << "100.0" << 100.0;
+        QTest::newRow("volt empty") << "." << "volt" << OutputMode::Ac << VoltRange::Low << 150.f << "" << false << "100.0" << 100.0;
+        QTest::newRow("volt above the user limit") << "." << "volt" << OutputMode::Ac << VoltRange::Low << 130.f << "140" << false << "100.0" << 100.0;
+        QTest::newRow("volt high range") << "." << "volt" << OutputMode::Ac << VoltRange::High << 150.f << "300" << true << "300.0" << 300.0;
+        QTest::newRow("volt above the high range") << "." << "volt" << OutputMode::Ac << VoltRange::High << 150.f << "301" << false << "100.0" << 100.0;
+        QTest::newRow("volt comma") << "," << "volt" << OutputMode::Ac << VoltRange::Low << 150.f << "120,5" << true << "120,5" << 120.5;
+        QTest::newRow("volt point in a comma locale") << "," << "volt" << OutputMode::Ac << VoltRange::Low << 150.f << "120.5" << false << "100,0" << 100.0;
+        QTest::newRow("volt DC negative") << "." << "volt" << OutputMode::Dc << VoltRange::Low << 150.f << "-150" << true << "-150.0" << -150.0;
+        QTest::newRow("volt DC below the user limit") << "." << "volt" << OutputMode::Dc << VoltRange::Low << 150.f << "-250" << false << "50.0" << 50.0;
+        QTest::newRow("volt DC at the user limit") << "." << "volt" << OutputMode::Dc << VoltRange::Low << 150.f << "200" << true << "200.0" << 200.0;
+        QTest::newRow("volt DC comma") << "," << "volt" << OutputMode::Dc << VoltRange::High << 150.f << "-48,5" << true << "-48,5" << -48.5;
+        QTest::newRow("curr zero") << "." << "curr" << OutputMode::Ac << VoltRange::Low << 150.f << "0" << true << "0.00" << 0.0;
+        QTest::newRow("curr at the maximum") << "." << "curr" << OutputMode::Ac << VoltRange::Low << 150.f << "6.5" << true << "6.50" << 6.5;
+        QTest::newRow("curr above") << "." << "curr" << OutputMode::Ac << VoltRange::Low << 150.f << "6.51" << false << "5.00" << 5.0;
+        QTest::newRow("curr comma") << "," << "curr" << OutputMode::Ac << VoltRange::Low << 150.f << "2,25" << true << "2,25" << 2.25;
+        QTest::newRow("curr not a number") << "," << "curr" << OutputMode::Ac << VoltRange::Low << 150.f << "abc" << false << "5,00" << 5.0;
+        QTest::newRow("phase lower bound") << "." << "phase" << OutputMode::Ac << VoltRange::Low << 150.f << "-360" << true << "-360.0" << -360.0;
+        QTest::newRow("phase above") << "." << "phase" << OutputMode::Ac << VoltRange::Low << 150.f << "361" << false << "0.0" << 0.0;
+        QTest::newRow("offset bound") << "." << "offset" << OutputMode::AcDc << VoltRange::Low << 150.f << "50" << true << "50.00" << 50.0;
+        QTest::newRow("offset below") << "." << "offset" << OutputMode::AcDc << VoltRange::Low << 150.f << "-50.01" << false << "0.00" << 0.0;
+        QTest::newRow("offset comma") << "," << "offset" << OutputMode::AcDc << VoltRange::Low << 150.f << "12,5" << true << "12,50" << 12.5;
+        QTest::newRow("freq at the limit") << "." << "freq" << OutputMode::Ac << VoltRange::Low << 150.f << "1000" << true << "1000.0" << 1000.0;
+        QTest::newRow("freq above the source") << "." << "freq" << OutputMode::Ac << VoltRange::Low << 150.f << "1000.1" << false << "60.0" << 60.0;
+        QTest::newRow("freq below the source") << "." << "freq" << OutputMode::Ac << VoltRange::Low << 150.f << "15" << false << "60.0" << 60.0;
+        QTest::newRow("freq comma") << "," << "freq" << OutputMode::Ac << VoltRange::Low << 150.f << "50,5" << true << "50,5" << 50.5;
     }
     void entryChecks()
     {
         QFETCH(QString, locale);
         QFETCH(QString, box);
-        QFETCH(int, mode);
-        QFETCH(int, range);
+        QFETCH(OutputMode, mode);
+        QFETCH(VoltRange, range);
         QFETCH(float, userLow);
         QFETCH(QString, text);
         QFETCH(bool, accepted);
@@ -792,7 +798,7 @@ private slots:
         startSimulated(1);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(gDecimalChar, int(locale.at(0).unicode()));
+        QCOMPARE(gDecimalChar, locale.at(0));
         QVERIFY(gShowEntryErrors);
         gOutputMode = mode;
         gVoltRange = range;
@@ -809,7 +815,7 @@ private slots:
         QLineEdit* edit = box == "volt" ? w->txtAmpc : box == "curr" ? w->txtCurc : box == "phase" ? w->txtPhsc
                         : box == "offset" ? w->txtOffset : w->txtFreq;
         type(edit, text);
-        const double state = box == "volt" ? double(mode == 1 ? a.DCVolt : a.ACVolt)
+        const double state = box == "volt" ? double(mode == OutputMode::Dc ? a.DCVolt : a.ACVolt)
                            : box == "curr" ? double(a.CurrLimit) : box == "phase" ? double(a.PhaseAngle)
                            : box == "offset" ? double(a.DCOffset) : double(gFrequency);
         QCOMPARE(float(state), float(value));
@@ -865,8 +871,8 @@ private slots:
         gPhaseSettings[0].DCOffset = 5;
         refresh();
         w->optMode[1]->click();
-        QCOMPARE(gOutputMode, 1);
-        QCOMPARE(gSenseCoupDC, 1);
+        QCOMPARE(gOutputMode, OutputMode::Dc);
+        QCOMPARE(gSenseCoupDC, SenseCoupling::Dc);
         for (const PhaseSettingRec& p : gPhaseSettings) {
             QCOMPARE(p.ACVolt, 0.f);
             QCOMPARE(p.DCVolt, 0.f);
@@ -896,7 +902,7 @@ private slots:
         startSimulated(1);
         if (QTest::currentTestFailed())
             return;
-        gOutputMode = 1;
+        gOutputMode = OutputMode::Dc;
         gPhaseSettings[0].DCVolt = -48;
         gPhaseSettings[0].ACVolt = 100;
         refresh();
@@ -913,7 +919,7 @@ private slots:
         startSimulated(1);
         if (QTest::currentTestFailed())
             return;
-        gOutputMode = 2;
+        gOutputMode = OutputMode::AcDc;
         gPhaseSettings[0].ACVolt = 120;
         refresh();
         type(w->txtOffset, "10");
@@ -928,7 +934,7 @@ private slots:
         startSimulated(4);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(gThreePhase, 1);
+        QCOMPARE(gThreePhase, PhaseMode::Three);
         QCOMPARE(w->lblPhs[2]->text(), QString("120.0"));
         w->optPhaseSelect[2]->click();
         QCOMPARE(w->txtPhsc->text(), QString("120.0"));
@@ -952,8 +958,8 @@ private slots:
         startSimulated(4);
         if (QTest::currentTestFailed())
             return;
-        gAlcMode = 2;
-        gOutputOn = 1;
+        gAlcMode = AlcMode::Regulate;
+        gOutputOn = RelayState::Closed;
         gFrequency = 1200;       // above the source's 1000 Hz
         gPhaseSettings[0].ACVolt = 310;  // above the low range
         gPhaseSettings[1].ACVolt = 310;
@@ -968,7 +974,7 @@ private slots:
         QVERIFY(w->chkALC->isChecked());
         QVERIFY(!w->chkALCTrip->isChecked());
         QVERIFY(w->chkALCTrip->isEnabled());
-        QCOMPARE(gAlcMode, 2);
+        QCOMPARE(gAlcMode, AlcMode::Regulate);
         QVERIFY(w->optRelay[1]->isChecked());
         QVERIFY(w->optRelay[1]->styleSheet().contains("255, 0, 0"));
         QCOMPARE(w->statusPanelText(4), QString("Output ON"));
@@ -988,13 +994,13 @@ private slots:
         QCOMPARE(w->cmbNvm->currentIndex(), 10);
         QCOMPARE(w->cmbNvm->count(), 11);
 
-        gOutputOn = 0;
+        gOutputOn = RelayState::Open;
         refresh();
         QCOMPARE(w->statusPanelText(4), QString("Output OFF"));
         QVERIFY(w->optRelay[1]->styleSheet().contains("0, 0, 0"));
 
         // following an external clock: no frequency slider, no limits
-        gOptions[OptClockAux] = 1;
+        gOptions[Option::ClockAux] = true;
         gAuxSync = true;
         refresh();
         QVERIFY(w->hscFreq->isHidden());
@@ -1025,11 +1031,11 @@ private slots:
         QVERIFY(!wattHour.isVisible());
         QVERIFY(w->fraImpedance->isHidden());
 
-        gOptions[OptMil704] = 1;
-        gOptions[OptWattHour] = 1;
-        gOptions[OptAdvanced] = 1;
-        gOptions[OptPhaseMode] = 1;
-        gVivuOption = 1;
+        gOptions[Option::Mil704] = true;
+        gOptions[Option::WattHour] = true;
+        gOptions[Option::Advanced] = true;
+        gOptions[Option::PhaseMode] = true;
+        gVivuOption = true;
         gModelIndex = 1;
         refresh();
         QVERIFY(w->toolbarEntry(22)->isVisible());

@@ -12,24 +12,24 @@ private slots:
     void firmwareModeRefusals_data()
     {
         QTest::addColumn<int>("test");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("threePhase");
+        QTest::addColumn<OutputMode>("mode");
+        QTest::addColumn<PhaseMode>("threePhase");
         QTest::addColumn<QString>("refusal");
         const int d = int(FirmwareTest::Do160RevD), a = int(FirmwareTest::Mil704Advanced),
                   l = int(FirmwareTest::Mil704Legacy);
-        QTest::newRow("DO-160 D, AC") << d << 0 << 0 << "";
-        QTest::newRow("DO-160 D, DC") << d << 1 << 0 << "No support for DC mode available at this time.";
-        QTest::newRow("DO-160 D, AC+DC") << d << 2 << 0 << "Switch to AC mode before running this test.";
-        QTest::newRow("704 A-F, DC single phase") << a << 1 << 0 << "Switch to AC mode before running this test.";
-        QTest::newRow("704 A-F, AC+DC three phase") << a << 2 << 1 << "No support for DC mode available at this time.";
-        QTest::newRow("704 D-E, DC") << l << 1 << 0 << "";
-        QTest::newRow("704 D-E, AC+DC") << l << 2 << 0 << "Switch to AC or DC mode before running this test.";
+        QTest::newRow("DO-160 D, AC") << d << OutputMode::Ac << PhaseMode::Single << "";
+        QTest::newRow("DO-160 D, DC") << d << OutputMode::Dc << PhaseMode::Single << "No support for DC mode available at this time.";
+        QTest::newRow("DO-160 D, AC+DC") << d << OutputMode::AcDc << PhaseMode::Single << "Switch to AC mode before running this test.";
+        QTest::newRow("704 A-F, DC single phase") << a << OutputMode::Dc << PhaseMode::Single << "Switch to AC mode before running this test.";
+        QTest::newRow("704 A-F, AC+DC three phase") << a << OutputMode::AcDc << PhaseMode::Three << "No support for DC mode available at this time.";
+        QTest::newRow("704 D-E, DC") << l << OutputMode::Dc << PhaseMode::Single << "";
+        QTest::newRow("704 D-E, AC+DC") << l << OutputMode::AcDc << PhaseMode::Single << "Switch to AC or DC mode before running this test.";
     }
     void firmwareModeRefusals()
     {
         QFETCH(int, test);
-        QFETCH(int, mode);
-        QFETCH(int, threePhase);
+        QFETCH(OutputMode, mode);
+        QFETCH(PhaseMode, threePhase);
         QFETCH(QString, refusal);
         gOutputMode = mode;
         gThreePhase = threePhase;
@@ -40,41 +40,40 @@ private slots:
     {
         gDecimalChar = '.';
         gAcVoltLimitLow = 150;
-        gVoltRange = 0;
+        gVoltRange = VoltRange::Low;
         QCOMPARE(LowRangeQuestion().value_or(QString()),
                  QString("Warning: The currently selected voltage range is limited to \r\n150.0 Vrms. Some Mil-Std 704 "
                          "tests require higher test\r\nvoltages. Using the low voltage range will result in some\r\n"
                          "tests being skipped. Do you which to continue anyway?"));
-        gVoltRange = 1;
+        gVoltRange = VoltRange::High;
         QVERIFY(!LowRangeQuestion());
-        gVoltRange = 0;
+        gVoltRange = VoltRange::Low;
         gAcVoltLimitLow = 200;
         QVERIFY(!LowRangeQuestion());
     }
 
     void ms704OfferAndAngles_data()
     {
-        QTest::addColumn<int>("outputOn");
+        QTest::addColumn<RelayState>("outputOn");
         QTest::addColumn<QStringList>("transcript");
-        QTest::newRow("relay open") << 0 << QStringList{"outp 0", "inst:nsel 2;:phas 240", "inst:nsel 3;:phas 120"};
-        QTest::newRow("relay closed") << 1
-                                      << QStringList{"outp 0", "inst:nsel 2;:phas 240", "inst:nsel 3;:phas 120", "outp 1"};
+        QTest::newRow("relay open") << RelayState::Open << QStringList{"outp 0", "inst:nsel 2;:phas 240", "inst:nsel 3;:phas 120"};
+        QTest::newRow("relay closed") << RelayState::Closed << QStringList{"outp 0", "inst:nsel 2;:phas 240", "inst:nsel 3;:phas 120", "outp 1"};
     }
     void ms704OfferAndAngles()
     {
-        QFETCH(int, outputOn);
+        QFETCH(RelayState, outputOn);
         QFETCH(QStringList, transcript);
         LanFixture f;
         QVERIFY(f.connect());
-        gThreePhase = 1;
-        gOutputMode = 0;
+        gThreePhase = PhaseMode::Three;
+        gOutputMode = OutputMode::Ac;
         gPhaseSettings[0].PhaseAngle = 0;
         gPhaseSettings[1].PhaseAngle = 120;
         gPhaseSettings[2].PhaseAngle = 240;
         QVERIFY(Ms704TablesNeedOffer());
-        gOutputMode = 1;
+        gOutputMode = OutputMode::Dc;
         QVERIFY(!Ms704TablesNeedOffer());  // DC: no check
-        gOutputMode = 0;
+        gOutputMode = OutputMode::Ac;
         gOutputOn = outputOn;
         Ms704SetStandardAngles();
         QVERIFY(f.src.waitForLog(transcript.size()));
@@ -87,7 +86,7 @@ private slots:
 
     void alcStateToRestore()
     {
-        gAlcMode = 2;
+        gAlcMode = AlcMode::Regulate;
         QCOMPARE(RememberAlcState(), QString("2"));
         LanFixture f;
         QVERIFY(f.connect());

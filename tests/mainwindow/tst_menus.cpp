@@ -68,33 +68,29 @@ private slots:
     void refusals_data()
     {
         QTest::addColumn<QString>("menu");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("advanced");
+        QTest::addColumn<OutputMode>("mode");
+        QTest::addColumn<bool>("advanced");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("icon");
-        QTest::newRow("DO-160 D in DC") << "mnuADO160RevD" << 1 << 1 << "No support for DC mode available at this time."
+        QTest::newRow("DO-160 D in DC") << "mnuADO160RevD" << OutputMode::Dc << true << "No support for DC mode available at this time."
                                         << int(MsgIcon::Information);
-        QTest::newRow("704 D-E in AC+DC") << "mnuAMilLegacy" << 2 << 1
-                                          << "Switch to AC or DC mode before running this test." << int(MsgIcon::Information);
-        QTest::newRow("DC ripple without the option") << "mnuARTCADCRipple" << 0 << 0
-                                                      << "Sorry, this function is only\r\nsupported on Zq Series models."
+        QTest::newRow("704 D-E in AC+DC") << "mnuAMilLegacy" << OutputMode::AcDc << true << "Switch to AC or DC mode before running this test." << int(MsgIcon::Information);
+        QTest::newRow("DC ripple without the option") << "mnuARTCADCRipple" << OutputMode::Ac << false << "Sorry, this function is only\r\nsupported on Zq Series models."
                                                       << int(MsgIcon::Exclamation);
-        QTest::newRow("harmonics in DC") << "mnuMAnal" << 1 << 1
-                                         << "Power source is in DC mode. Harmonic analysis only\r\navailable in AC or AC+DC mode of operation."
+        QTest::newRow("harmonics in DC") << "mnuMAnal" << OutputMode::Dc << true << "Power source is in DC mode. Harmonic analysis only\r\navailable in AC or AC+DC mode of operation."
                                          << int(MsgIcon::Information);
-        QTest::newRow("calibration outside AC") << "mnuSCalOutput" << 2 << 1
-                                                << "Measurement Calibration must be done in AC mode.\r\nSwitch to AC Mode first."
+        QTest::newRow("calibration outside AC") << "mnuSCalOutput" << OutputMode::AcDc << true << "Measurement Calibration must be done in AC mode.\r\nSwitch to AC Mode first."
                                                 << int(MsgIcon::Critical);
     }
     void refusals()
     {
         QFETCH(QString, menu);
-        QFETCH(int, mode);
-        QFETCH(int, advanced);
+        QFETCH(OutputMode, mode);
+        QFETCH(bool, advanced);
         QFETCH(QString, text);
         QFETCH(int, icon);
         gOutputMode = mode;
-        gOptions[OptAdvanced] = advanced;
+        gOptions[Option::Advanced] = advanced;
         item(menu)->trigger();
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(dlg->shown[0].text, text);
@@ -104,8 +100,8 @@ private slots:
 
     void lowRangeQuestionNoOpensNothing()
     {
-        gOutputMode = 1;
-        gVoltRange = 0;
+        gOutputMode = OutputMode::Dc;
+        gVoltRange = VoltRange::Low;
         gAcVoltLimitLow = 150;
         dlg->answers = {false};
         item("mnuAMilLegacy")->trigger();
@@ -116,8 +112,8 @@ private slots:
 
     void ms704TablesOfferSetsTheAngles()
     {
-        gOutputMode = 0;
-        gThreePhase = 1;
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Three;
         gPhaseSettings[1].PhaseAngle = 100;
         dlg->answers = {true};
         w->Toolbar1_ButtonClick("tb-ms704");
@@ -154,11 +150,11 @@ private slots:
 
     void cancelledInterfaceDialogRestoresTheLink()
     {
-        gInterfaceType = 0;
+        gInterfaceType = LinkKind::None;
         gModelIndex = 4;
         closeModalSoon();
         w->mnuSInter_Click();
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(gModelIndex, 4);
         QVERIFY(!gConfigBusy);
         QCOMPARE(w->statusPanelText(5), QString("Simulation"));
@@ -181,22 +177,39 @@ private slots:
             closeModalSoon();  // a dialog still open fails the test, not hangs it
         });
         w->mnuSInter_Click();
-        QCOMPARE(gInterfaceType, 3);
+        QCOMPARE(gInterfaceType, LinkKind::Lan);
         QCOMPARE(gModelIndex, 4);
         QVERIFY(!gDo160TablesOpen);  // hidden with the change of link type
         QVERIFY(!gConfigBusy);
         QCOMPARE(w->statusPanelText(5), QString("IP# 127.0.0.1"));
-        const QStringList log = src.log();
-        QVERIFY(log.contains("*opt?"));
-        QVERIFY(log.contains("trac:cat?"));
-        QVERIFY(log.indexOf("meas:array:mode asc") > log.indexOf("phas?"));
+        // identified, limits and settings read, then the ASCII measurement
+        // mode and the panel refresh (a highest-current reply shorter than
+        // five characters is asked again, up to four times)
+        const QStringList maxCurrent(4, "inst:nsel 1;:curr? max");
+        QStringList expected = {"*cls", "*idn?", "*idn?", "syst:rem",
+                                "syst:err?", "freq? max", "lim:freq:high?", "freq? min", "lim:freq:low?",
+                                "source:mode?", "lim:volt:high?", "lim:volt:low?", "inst:nsel 1;:curr? max",
+                                "volt:range?", "lim:curr?", "syst:conf?", "*opt?", "lim:phase?",
+                                "syst:conf:nout?", "outp:ttlt:mode?", "syst:vers?", "pons:relay:hold?",
+                                "syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
+                                "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?", "volt:alc?",
+                                "outp?", "curr:prot:del?", "syst:conf:nout?", "trac:cat?",
+                                "inst:nsel 1;:func:csin? thd", "inst:nsel 1", "volt?", "func?", "func:csin? thd",
+                                "curr?", "phas?", "volt? max",
+                                "meas:array:mode asc"};
+        expected += maxCurrent + maxCurrent;
+        expected += QStringList{"volt? max", "trac:cat?", "inst:nsel 1;:func:csin? thd"};
+        expected += maxCurrent;
+        expected += QStringList{"volt? max"};
+        expected += maxCurrent;
+        QCOMPARE(src.log(), expected);
         QVERIFY(gAsciiMeasMode);
     }
 
     void applicationItemsFollowTheOptions()
     {
         gOptions.fill(0);
-        gOptions[OptB787] = 1;
+        gOptions[Option::B787] = true;
         w->InitControls();
         QVERIFY(!item("mnuAABD")->isVisible());
         QVERIFY(item("mnuABoeing")->isVisible());

@@ -55,39 +55,39 @@ private slots:
         QCOMPARE(f.tick, 984);
 
         bool valid = false;
-        panel::SliderSpan v = panel::VoltageSpan(1, 1, &valid);
+        panel::SliderSpan v = panel::VoltageSpan(OutputMode::Dc, VoltRange::High, &valid);
         QVERIFY(valid);
         QCOMPARE(v.min, -4000);
         QCOMPARE(v.max, 4000);
         QCOMPARE(v.tick, 800);
-        v = panel::VoltageSpan(2, 0, &valid);
+        v = panel::VoltageSpan(OutputMode::AcDc, VoltRange::Low, &valid);
         QCOMPARE(v.min, 0);
         QCOMPARE(v.max, 1500);
-        panel::VoltageSpan(3, 0, &valid);
+        panel::VoltageSpan(OutputMode(3), VoltRange::Low, &valid);
         QVERIFY(!valid);
 
-        QCOMPARE(panel::RangeCaption(panel::RangeLimit(1, 0)), QString("200 V"));
-        QCOMPARE(panel::RangeCaption(panel::RangeLimit(0, 1)), QString("300 V"));
+        QCOMPARE(panel::RangeCaption(panel::RangeLimit(OutputMode::Dc, VoltRange::Low)), QString("200 V"));
+        QCOMPARE(panel::RangeCaption(panel::RangeLimit(OutputMode::Ac, VoltRange::High)), QString("300 V"));
         QCOMPARE(panel::RangeCaption(0), QString(" V"));
         QCOMPARE(panel::TickSpacing(-3600, 3600, 12), 600);
     }
 
     void voltageEntryRange_data()
     {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("range");
+        QTest::addColumn<OutputMode>("mode");
+        QTest::addColumn<VoltRange>("range");
         QTest::addColumn<double>("low");
         QTest::addColumn<double>("high");
-        QTest::newRow("AC low") << 0 << 0 << 0.0 << 140.0;
-        QTest::newRow("AC high") << 0 << 1 << 0.0 << 280.0;
-        QTest::newRow("AC+DC high") << 2 << 1 << 0.0 << 280.0;
-        QTest::newRow("DC low") << 1 << 0 << -190.0 << 190.0;
-        QTest::newRow("DC high") << 1 << 1 << -380.0 << 390.0;
+        QTest::newRow("AC low") << OutputMode::Ac << VoltRange::Low << 0.0 << 140.0;
+        QTest::newRow("AC high") << OutputMode::Ac << VoltRange::High << 0.0 << 280.0;
+        QTest::newRow("AC+DC high") << OutputMode::AcDc << VoltRange::High << 0.0 << 280.0;
+        QTest::newRow("DC low") << OutputMode::Dc << VoltRange::Low << -190.0 << 190.0;
+        QTest::newRow("DC high") << OutputMode::Dc << VoltRange::High << -380.0 << 390.0;
     }
     void voltageEntryRange()
     {
-        QFETCH(int, mode);
-        QFETCH(int, range);
+        QFETCH(OutputMode, mode);
+        QFETCH(VoltRange, range);
         QFETCH(double, low);
         QFETCH(double, high);
         gUserLimits = {1000, 16, 280, 140, 390, 190, -380, -190, 0};
@@ -99,30 +99,30 @@ private slots:
     void updateCurrentLimitRange_data()
     {
         QTest::addColumn<int>("model");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("range");
-        QTest::addColumn<int>("three");
+        QTest::addColumn<OutputMode>("mode");
+        QTest::addColumn<VoltRange>("range");
+        QTest::addColumn<PhaseMode>("three");
         QTest::addColumn<float>("acVolt");
         QTest::addColumn<float>("dcVolt");
         QTest::addColumn<float>("amps");
-        QTest::newRow("AC low below the knee") << 0 << 0 << 0 << 0 << 100.f << 0.f << 6.5f;
-        QTest::newRow("AC low above the knee") << 0 << 0 << 0 << 0 << 135.f << 0.f << 750.f / 135.f;
-        QTest::newRow("AC high") << 0 << 0 << 1 << 0 << 200.f << 0.f << 5 / 1.53846f;
-        QTest::newRow("Zq-D three phase halves") << 3 << 0 << 0 << 1 << 100.f << 0.f << 6.5f * 0.5f;
-        QTest::newRow("Zq-D single phase") << 3 << 0 << 0 << 0 << 100.f << 0.f << 6.5f * 1.5f;
-        QTest::newRow("Zq-B doubles in AC") << 1 << 0 << 0 << 0 << 100.f << 0.f << 13.f;
-        QTest::newRow("Zq-B DC low: no model factor") << 1 << 1 << 0 << 0 << 0.f << 10.f << 2 * 5 / 1.53846f;
-        QTest::newRow("Zq-B DC low above 250 W knee") << 1 << 1 << 0 << 0 << 0.f << -100.f << 2.5f;
-        QTest::newRow("Zq-A DC high above the knee") << 0 << 1 << 1 << 0 << 0.f << 350.f << 500.f / 350.f;
-        QTest::newRow("Zq-G DC low factor 2") << 6 << 1 << 0 << 0 << 0.f << 0.f << 2 * (2 * 5 / 1.53846f);
-        QTest::newRow("Zq-K three phase") << 9 << 0 << 0 << 1 << 0.f << 0.f << 2 * 6.5f;
+        QTest::newRow("AC low below the knee") << 0 << OutputMode::Ac << VoltRange::Low << PhaseMode::Single << 100.f << 0.f << 6.5f;
+        QTest::newRow("AC low above the knee") << 0 << OutputMode::Ac << VoltRange::Low << PhaseMode::Single << 135.f << 0.f << 750.f / 135.f;
+        QTest::newRow("AC high") << 0 << OutputMode::Ac << VoltRange::High << PhaseMode::Single << 200.f << 0.f << 5 / 1.53846f;
+        QTest::newRow("Zq-D three phase halves") << 3 << OutputMode::Ac << VoltRange::Low << PhaseMode::Three << 100.f << 0.f << 6.5f * 0.5f;
+        QTest::newRow("Zq-D single phase") << 3 << OutputMode::Ac << VoltRange::Low << PhaseMode::Single << 100.f << 0.f << 6.5f * 1.5f;
+        QTest::newRow("Zq-B doubles in AC") << 1 << OutputMode::Ac << VoltRange::Low << PhaseMode::Single << 100.f << 0.f << 13.f;
+        QTest::newRow("Zq-B DC low: no model factor") << 1 << OutputMode::Dc << VoltRange::Low << PhaseMode::Single << 0.f << 10.f << 2 * 5 / 1.53846f;
+        QTest::newRow("Zq-B DC low above 250 W knee") << 1 << OutputMode::Dc << VoltRange::Low << PhaseMode::Single << 0.f << -100.f << 2.5f;
+        QTest::newRow("Zq-A DC high above the knee") << 0 << OutputMode::Dc << VoltRange::High << PhaseMode::Single << 0.f << 350.f << 500.f / 350.f;
+        QTest::newRow("Zq-G DC low factor 2") << 6 << OutputMode::Dc << VoltRange::Low << PhaseMode::Single << 0.f << 0.f << 2 * (2 * 5 / 1.53846f);
+        QTest::newRow("Zq-K three phase") << 9 << OutputMode::Ac << VoltRange::Low << PhaseMode::Three << 0.f << 0.f << 2 * 6.5f;
     }
     void updateCurrentLimitRange()
     {
         QFETCH(int, model);
-        QFETCH(int, mode);
-        QFETCH(int, range);
-        QFETCH(int, three);
+        QFETCH(OutputMode, mode);
+        QFETCH(VoltRange, range);
+        QFETCH(PhaseMode, three);
         QFETCH(float, acVolt);
         QFETCH(float, dcVolt);
         QFETCH(float, amps);
@@ -200,10 +200,10 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("volt single AC") << panel::VoltageCommand(0, false, true, 0, 120) << "volt:ac 120.0";
-        QTest::newRow("volt single DC") << panel::VoltageCommand(0, false, true, 1, -48) << "volt -48.0";
-        QTest::newRow("volt first of three") << panel::VoltageCommand(0, true, true, 2, 230) << "inst:coup none;:inst:nsel 1;:volt:ac 230.0";
-        QTest::newRow("volt later DC") << panel::VoltageCommand(2, true, false, 1, 230) << "inst:nsel 3;:volt 230.0";
+        QTest::newRow("volt single AC") << panel::VoltageCommand(0, false, true, OutputMode::Ac, 120) << "volt:ac 120.0";
+        QTest::newRow("volt single DC") << panel::VoltageCommand(0, false, true, OutputMode::Dc, -48) << "volt -48.0";
+        QTest::newRow("volt first of three") << panel::VoltageCommand(0, true, true, OutputMode::AcDc, 230) << "inst:coup none;:inst:nsel 1;:volt:ac 230.0";
+        QTest::newRow("volt later DC") << panel::VoltageCommand(2, true, false, OutputMode::Dc, 230) << "inst:nsel 3;:volt 230.0";
         QTest::newRow("curr") << panel::CurrentCommand(1, true, false, 2.5f) << "inst:nsel 2;:curr 2.50";
         QTest::newRow("phase") << panel::PhaseAngleCommand(2, true, 120) << "inst:coup none;:inst:nsel 3;:phas 120.0";
         QTest::newRow("phase single") << panel::PhaseAngleCommand(0, false, -0.04f) << "phas 0.0";
@@ -214,7 +214,7 @@ private slots:
         QTest::newRow("wave A square") << panel::WaveformCommand(0, 1, "SQUARE") << "inst:coup none;:inst:nsel 1;:func squ";
         QTest::newRow("wave B stored") << panel::WaveformCommand(1, 4, "SAW1") << "inst:nsel 2;:func SAW1";
         QTest::newRow("clip") << panel::ClipCommand(1, 10) << "inst:nsel 2;:func:csin 10 thd";
-        QTest::newRow("mode AC+DC") << panel::ModeCommand(2) << "source:mode acdc;:sens:coup dc";
+        QTest::newRow("mode AC+DC") << panel::ModeCommand(OutputMode::AcDc) << "source:mode acdc;:sens:coup dc";
         QTest::newRow("range") << panel::RangeCommand(300) << "outp 0;:volt:rang 300.0";
         QTest::newRow("delay box") << panel::ProtectionDelayCommand(5, false) << "curr:prot:del 5.000";
         QTest::newRow("delay spin") << panel::ProtectionDelayCommand(0.11f, true) << "curr:prot:del 0.11";
@@ -229,21 +229,21 @@ private slots:
 
     void waveformGuard_data()
     {
-        QTest::addColumn<int>("range");
+        QTest::addColumn<VoltRange>("range");
         QTest::addColumn<int>("position");
         QTest::addColumn<bool>("guard");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("trips");
-        QTest::newRow("square at 100 V, low range") << 0 << 1 << true << "100.0" << true;
-        QTest::newRow("square at 70 V") << 0 << 1 << true << " 70.0" << false;
-        QTest::newRow("sine never") << 0 << 0 << true << "140.0" << false;
-        QTest::newRow("guard off") << 0 << 1 << false << "140.0" << false;
-        QTest::newRow("high range halves 300") << 1 << 5 << true << "149.9" << false;
-        QTest::newRow("comma locale reads the whole volts") << 0 << 2 << true << "100,0" << true;
+        QTest::newRow("square at 100 V, low range") << VoltRange::Low << 1 << true << "100.0" << true;
+        QTest::newRow("square at 70 V") << VoltRange::Low << 1 << true << " 70.0" << false;
+        QTest::newRow("sine never") << VoltRange::Low << 0 << true << "140.0" << false;
+        QTest::newRow("guard off") << VoltRange::Low << 1 << false << "140.0" << false;
+        QTest::newRow("high range halves 300") << VoltRange::High << 5 << true << "149.9" << false;
+        QTest::newRow("comma locale reads the whole volts") << VoltRange::Low << 2 << true << "100,0" << true;
     }
     void waveformGuard()
     {
-        QFETCH(int, range);
+        QFETCH(VoltRange, range);
         QFETCH(int, position);
         QFETCH(bool, guard);
         QFETCH(QString, shown);
@@ -254,13 +254,13 @@ private slots:
 
     void saveQuestion()
     {
-        gThreePhase = 0;
+        gThreePhase = PhaseMode::Single;
         gPhaseSettings[0].CurrLimit = 1;
         gPhaseSettings[1].CurrLimit = 0;
         QVERIFY(panel::SaveQuestion().isEmpty());  // phase B does not count in single phase
-        gThreePhase = 1;
+        gThreePhase = PhaseMode::Three;
         QCOMPARE(panel::SaveQuestion(), QString("One or more current limits set to zero.\r\nAre you sure you want to save this setup?"));
-        gThreePhase = 0;
+        gThreePhase = PhaseMode::Single;
         gPhaseSettings[0].CurrLimit = 0;
         QCOMPARE(panel::SaveQuestion(), QString("Current limit set to zero. Are you\r\nsure you want to save this setup?"));
     }
@@ -268,16 +268,16 @@ private slots:
     void caption_data()
     {
         QTest::addColumn<float>("firmware");
-        QTest::addColumn<int>("decimal");
+        QTest::addColumn<QChar>("decimal");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("fraction") << 0.3f << int('.') << "T - Zq-A-QA S/N: 1234 [FW = 0.3]";
-        QTest::newRow("whole keeps the separator") << 1.f << int('.') << "T - Zq-A-QA S/N: 1234 [FW = 1.]";
-        QTest::newRow("three decimals") << 1.055f << int(',') << "T - Zq-A-QA S/N: 1234 [FW = 1,055]";
+        QTest::newRow("fraction") << 0.3f << QChar('.') << "T - Zq-A-QA S/N: 1234 [FW = 0.3]";
+        QTest::newRow("whole keeps the separator") << 1.f << QChar('.') << "T - Zq-A-QA S/N: 1234 [FW = 1.]";
+        QTest::newRow("three decimals") << 1.055f << QChar(',') << "T - Zq-A-QA S/N: 1234 [FW = 1,055]";
     }
     void caption()
     {
         QFETCH(float, firmware);
-        QFETCH(int, decimal);
+        QFETCH(QChar, decimal);
         QFETCH(QString, caption);
         gAppTitle = "T";
         gModelName = "Zq-A-QA";
@@ -289,36 +289,36 @@ private slots:
 
     void applicationItems_data()
     {
-        QTest::addColumn<QList<int>>("options");
+        QTest::addColumn<QList<Option>>("options");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
         QTest::newRow("no test option")
-            << QList<int>{} << QStringList{}
+            << QList<Option>{} << QStringList{}
             << QStringList{"mnuARTCA", "mnuAMil", "mnuABar1", "mnuAABD", "mnuABoeing", "tb-do160", "tb-ms704", "tb-mil704",
                            "tb-Abd010018", "tb-QE", "tb-AMD24", "tb-Boeing", "mnuMWattHour", "mnuMBar2"};
         QTest::newRow("AMD24 only")
-            << QList<int>{OptAmd24} << QStringList{"mnuABar1", "mnuAABD", "mnuAABDBar1", "mnuAAirbusAMDTables", "tb-AMD24"}
+            << QList<Option>{Option::Amd24} << QStringList{"mnuABar1", "mnuAABD", "mnuAABDBar1", "mnuAAirbusAMDTables", "tb-AMD24"}
             << QStringList{"mnuAABDBar2", "mnuAAirbusABDTables", "tb-QE", "tb-Abd010018", "mnuAMil", "tb-mil704", "tb-Boeing"};
         QTest::newRow("AMD24 and A350")
-            << QList<int>{OptAmd24, OptA350} << QStringList{"mnuAABDBar2", "mnuAABDA350Tables", "tb-QE", "tb-AMD24"}
+            << QList<Option>{Option::Amd24, Option::A350} << QStringList{"mnuAABDBar2", "mnuAABDA350Tables", "tb-QE", "tb-AMD24"}
             << QStringList{"tb-Abd010018", "mnuAAirbusABDTransients"};
         QTest::newRow("MIL-STD-704 both and watt-hour")
-            << QList<int>{OptMil704, OptMil704F, OptWattHour}
+            << QList<Option>{Option::Mil704, Option::Mil704F, Option::WattHour}
             << QStringList{"mnuAMil", "mnuAMilLegacy", "tb-mil704", "mnuAMilAdvanced", "mnuAMS704Tables", "tb-ms704",
                            "mnuMWattHour", "mnuMBar2"}
             << QStringList{"mnuARTCA", "tb-do160", "mnuAABD", "tb-AMD24"};
-        QTest::newRow("DO-160 and Boeing") << QList<int>{OptDo160, OptB787}
+        QTest::newRow("DO-160 and Boeing") << QList<Option>{Option::Do160, Option::B787}
                                            << QStringList{"mnuARTCA", "tb-do160", "mnuABoeing", "tb-Boeing"}
                                            << QStringList{"mnuAMil", "tb-ms704", "mnuAABD"};
     }
     void applicationItems()
     {
-        QFETCH(QList<int>, options);
+        QFETCH(QList<Option>, options);
         QFETCH(QStringList, shown);
         QFETCH(QStringList, hidden);
-        gOptions.fill(0);
-        for (int o : options)
-            gOptions[o] = 1;
+        gOptions.fill(false);
+        for (Option o : options)
+            gOptions[o] = true;
         QHash<QString, bool> last;
         for (const panel::ItemVisibility& i : panel::ApplicationItems())
             last.insert(i.name, i.visible);

@@ -46,7 +46,7 @@ private slots:
     {
         ResetSourceStateForTests();
         gAppTitle = "Torvimo Test";
-        gDecimalChar = 46;
+        gDecimalChar = QChar('.');
         store = std::make_unique<MemorySettingsStore>();
         dlg = std::make_unique<ScriptedDialogs>();
     }
@@ -66,10 +66,10 @@ private slots:
         QVERIFY(dlg->shown.isEmpty());
         QCOMPARE(prot, false);
 
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(gCommPort, 1);
         QCOMPARE(gBaudIndex, 6);
-        QCOMPARE(gHandshake, 1);
+        QCOMPARE(gHandshake, true);
         QCOMPARE(gCmdDelay, 0);
         QCOMPARE(gGpibBoard, 0);
         QCOMPARE(gGpibAddress, 1);
@@ -80,13 +80,13 @@ private slots:
         QCOMPARE(gPcSecond, 970);
         QCOMPARE(gArbRestriction, false);
         QCOMPARE(gModelIndex, 1);
-        QCOMPARE(gMultiPhase, 1);
+        QCOMPARE(gMultiPhase, true);
         QCOMPARE(gScopeModel, 1);
 
         const std::array<float, 8> limits{1000, 16, 300, 150, 400, 200, -400, -200};
         for (int i = 0; i < 8; ++i)
             QCOMPARE(gUserLimits[i], limits[i]);
-        QCOMPARE(gAllowedModes, (std::array<int, 3>{1, 0, 0}));
+        QCOMPARE(gAllowedModes, (std::array<bool, 3>{true, false, false}));
 
         QCOMPARE(gGraphSettings.Color, (std::array<int, 4>{1, 2, 3, 4}));
         QCOMPARE(gGraphSettings.YScale, (std::array<int, 2>{0, 0}));
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(gWaveLibDir, paths::programFolder() + "/Waveform Library");
         QCOMPARE(gReportHeader[0], QString("Norvane"));
         QCOMPARE(gReportHeader[1], QString("Power Source Test System"));
-        QCOMPARE(gFileNamePrompt, 1);
+        QCOMPARE(gFileNamePrompt, ReportNaming::Automatic);
         QCOMPARE(gLogSettings[0].Interval, 5);
         QCOMPARE(gLogSettings[1].Interval, 5);
         QCOMPARE(gLogSettings[0].FileName, QString("dummy.txt"));
@@ -203,7 +203,7 @@ private slots:
     void commaLocaleRoundTrip()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        gDecimalChar = 44;
+        gDecimalChar = QChar(',');
         read();
         QCOMPARE(gWaveAcqPeriod, 10.4f);  // default "10,4"
         QCOMPARE(gWaveSettings.YMaximum[0], 425.f);
@@ -219,7 +219,7 @@ private slots:
         QCOMPARE(stored("UserLimits", "VACHigh"), QString("299"));
 
         ResetSourceStateForTests();
-        gDecimalChar = 44;
+        gDecimalChar = QChar(',');
         QVERIFY(read().isEmpty());
         QCOMPARE(gWaveSettings.YMaximum, (std::array<float, 3>{425, 33.5f, 5000}));
         QCOMPARE(gWaveAcqPeriod, 10.4f);
@@ -317,6 +317,88 @@ private slots:
         QCOMPARE(dlg->shown.size(), bad ? 1 : 0);
     }
 
+    // Every value of a coded setting is written as its code and read back as
+    // itself.
+    void codedSettingsRoundTrip()
+    {
+        gSocketPort = 5025;  // the link settings must be ones the reader takes
+        auto roundTrip = [this]<typename E>(E& global, const char* section, const char* key) {
+            for (const E e : allValues<E>()) {
+                global = e;
+                SaveSettings(somePlacement());
+                QCOMPARE(stored(section, key), QString::number(toStored(e)));
+                ResetSourceStateForTests();
+                global = e == allValues<E>()[0] ? allValues<E>()[1] : allValues<E>()[0];
+                QVERIFY(read().isEmpty());
+                QVERIFY2(global == e, qPrintable(QString("%1/%2 = %3").arg(section, key).arg(toStored(e))));
+            }
+        };
+        roundTrip(gInterfaceType, "Interface", "Bus");
+        roundTrip(gReportFormat, "ReportSettings", "ReportFormat");
+        roundTrip(gFileNamePrompt, "ReportSettings", "FileNamePrompt");
+        QVERIFY(!QTest::currentTestFailed());
+
+        struct Flag {
+            bool* global;
+            const char* section;
+            const char* key;
+            const char* trueText;
+        };
+        const Flag flags[] = {
+            {&gHandshake, "Interface", "Handshake", "1"},
+            {&gMultiPhase, "PowerSource", "Controller", "1"},
+            {&gVivuOption, "PowerSource", "VIVU_Option", "-1"},
+            {&gAllowedModes[0], "UserLimits", "AllowACMode", "1"},
+            {&gAllowedModes[1], "UserLimits", "AllowDCMode", "1"},
+            {&gAllowedModes[2], "UserLimits", "AllowACDCMode", "1"},
+            {&gWaveAcqMode, "WaveAcquisition", "Mode", "1"},
+            {&gShowLineVoltage, "UserPreferences", "ShowLineVoltage", "1"},
+        };
+        for (const Flag& f : flags) {
+            for (const bool on : {false, true}) {
+                *f.global = on;
+                SaveSettings(somePlacement());
+                QCOMPARE(stored(f.section, f.key), QString(on ? f.trueText : "0"));
+                ResetSourceStateForTests();
+                *f.global = !on;
+                QVERIFY(read().isEmpty());
+                QVERIFY2(*f.global == on, f.key);
+            }
+        }
+    }
+
+    // A code that stands for no value is unreadable: the key's default is
+    // taken and the box names it (the link settings below). A flag kept as
+    // an integer takes any number but 0 as set.
+    void codesOutsideTheirLists_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bad");
+        QTest::newRow("report format 3") << "ReportSettings/ReportFormat" << "3" << true;
+        QTest::newRow("report format -1") << "ReportSettings/ReportFormat" << "-1" << true;
+        QTest::newRow("file naming 2") << "ReportSettings/FileNamePrompt" << "2" << true;
+        QTest::newRow("VIVU option 1 is set") << "PowerSource/VIVU_Option" << "1" << false;
+    }
+    void codesOutsideTheirLists()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(bool, bad);
+        store->set(key.section('/', 0, 0), key.section('/', 1), text);
+        QCOMPARE(read(), bad ? QStringList{key} : QStringList{});
+        QCOMPARE(dlg->shown.size(), bad ? 1 : 0);
+        if (key == "ReportSettings/ReportFormat")
+            QCOMPARE(gReportFormat, ReportFormat::Printer);
+        else if (key == "ReportSettings/FileNamePrompt")
+            QCOMPARE(gFileNamePrompt, ReportNaming::Automatic);
+        else if (key == "PowerSource/VIVU_Option")
+            QVERIFY(gVivuOption);
+        if (bad)
+            QVERIFY(dlg->shown[0].text.contains("[" + key.section('/', 0, 0) + "] " + key.section('/', 1) + " = \"" +
+                                                text + "\""));
+    }
+
     // A link setting the interface dialog cannot show takes its own default
     // and is named with its stored text; a value inside the range is taken.
     void linkSettingsOutsideTheirRange_data()
@@ -351,7 +433,7 @@ private slots:
         store->set("Interface", "IPAdress", "10.1.2.3");  // a later key is still read
         const QStringList failed = read();
         const QMap<QString, int> got = {
-            {"Bus", gInterfaceType}, {"CommBaud", gBaudIndex}, {"Handshake", gHandshake},
+            {"Bus", toStored(gInterfaceType)}, {"CommBaud", gBaudIndex}, {"Handshake", FlagToStored(gHandshake)},
             {"GPIB_Board", gGpibBoard}, {"ACSourceAddress", gGpibAddress}, {"SocketPort", gSocketPort},
         };
         QCOMPARE(got.value(key, -99), expected);
@@ -376,7 +458,7 @@ private slots:
         store->set("Measurements", "HarmFile", "harm.log");
         store->set("Position", "Top", "300");
         read();
-        QCOMPARE(gInterfaceType, 0);       // its own default
+        QCOMPARE(gInterfaceType, LinkKind::None);       // its own default
         QCOMPARE(gCommPort, 3);
         QCOMPARE(gIpAddress, QString("10.1.2.3"));
         QCOMPARE(gModelIndex, 5);
@@ -559,19 +641,19 @@ private slots:
     // Everything written is read back as the same value.
     void fullRoundTrip()
     {
-        gInterfaceType = 3; gCommPort = 4; gBaudIndex = 2; gHandshake = 0; gCmdDelay = 15;
+        gInterfaceType = LinkKind::Lan; gCommPort = 4; gBaudIndex = 2; gHandshake = false; gCmdDelay = 15;
         gGpibBoard = 1; gGpibAddress = 7; gIpAddress = "10.0.0.9"; gSocketPort = 50250;
         gScopeAddress = 9; gMeterAddress = 11; gVSliderDelay = 25; gArbDownloadDelay = 120;
-        gModelIndex = 9; gMultiPhase = 0; gVivuOption = 1; gScopeModel = 2;
+        gModelIndex = 9; gMultiPhase = false; gVivuOption = true; gScopeModel = 2;
         gUserLimits = {450, 40, 270, 135, 380, 190, -380, -190, 0};
-        gAllowedModes = {1, 1, 0};
+        gAllowedModes = {true, true, false};
         gGraphSettings = {{4, 3, 2, 1}, {2, 0}, {250, 80}, 3, 1};
         gWaveSettings = {{1, 2, 3}, {2, 0, 2}, {212.5f, 17.25f, 2500}, 2, 6, 8, 3};
-        gWaveAcqMode = 1; gWaveAcqOffset = -1234567; gWaveAcqPeriod = 20.8f;
-        gShowLineVoltage = 1; gCalSaveDir = "/data/cal"; gShowEntryErrors = false; gAutoRefresh = false;
+        gWaveAcqMode = true; gWaveAcqOffset = -1234567; gWaveAcqPeriod = 20.8f;
+        gShowLineVoltage = true; gCalSaveDir = "/data/cal"; gShowEntryErrors = false; gAutoRefresh = false;
         gAbdTestRev = 2; gA350TestRev = 3; gMs704TestRev = 1; gDo160TestRev = 6; gB787TestRev = 2; gAmd24TestRev = 5;
-        gWaveLibDir = "/data/waves"; gReportHeader = {"Lab A", "Bench 3"}; gReportFormat = 1;
-        gFileNamePrompt = 0; gReportFolder = "/data/reports";
+        gWaveLibDir = "/data/waves"; gReportHeader = {"Lab A", "Bench 3"}; gReportFormat = ReportFormat::TextFile;
+        gFileNamePrompt = ReportNaming::Ask; gReportFolder = "/data/reports";
         gLogSettings[0].Interval = 10; gLogSettings[0].FileName = "meas.csv";
         gLogSettings[1].Interval = 20; gLogSettings[1].FileName = "harm.csv";
         gVoltAverage = 4; gCurrAverage = 8; gArbRestriction = true;
@@ -579,7 +661,7 @@ private slots:
         const QStringList firstWrites = store->writes;
 
         ResetSourceStateForTests();
-        gDecimalChar = 46;
+        gDecimalChar = QChar('.');
         WindowPlacement p;
         p.screenWidth = 1920;
         p.screenHeight = 1080;
@@ -604,17 +686,17 @@ private slots:
         if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
             QSKIP("no pseudo terminal");
         qputenv("TORVIMO_COM1", name);
-        ports().Comm1.setPortNumber(1);
+        ports().serialPort.setPortNumber(1);
         try {
-            ports().Comm1.open();
+            ports().serialPort.open();
         } catch (...) {
             ::close(master);
             ::close(slave);
             QSKIP("pseudo terminal cannot be opened as a serial port");
         }
-        QVERIFY(ports().Comm1.isOpen());
+        QVERIFY(ports().serialPort.isOpen());
         SaveSettings(somePlacement());
-        QVERIFY(!ports().Comm1.isOpen());
+        QVERIFY(!ports().serialPort.isOpen());
         QCOMPARE(stored("Interface", "Bus"), QString("0"));
         ResetPorts();
         ::close(master);

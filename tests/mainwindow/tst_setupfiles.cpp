@@ -18,13 +18,13 @@ namespace {
 // The main window's part as the setup procedures see it, with a record of
 // the panel refreshes.
 struct Panel {
-    int panelReady = -1;
-    int initBusy = 0;
-    int loadingSetup = 0;
+    bool panelReady = true;
+    bool initBusy = false;
+    bool loadingSetup = false;
     QString fileName;
     int refreshes = 0;
-    int readyDuringRefresh = 99;
-    int loadingDuringRefresh = 99;
+    std::optional<bool> readyDuringRefresh;
+    std::optional<bool> loadingDuringRefresh;
     std::function<void()> onRefresh;
     SetupPanel panel{panelReady, initBusy, loadingSetup, fileName, [this] {
                          ++refreshes;
@@ -43,37 +43,45 @@ SetupRecord goodSetup()
     SetupRecord r;
     r.modelIndex = 4;
     r.frequency = 400;
-    r.voltRange = 1;
-    r.outputMode = 2;
-    r.threePhase = 1;
-    r.currProtOn = 1;
-    r.outputOn = 1;
+    r.voltRange = VoltRange::High;
+    r.outputMode = OutputMode::AcDc;
+    r.threePhase = PhaseMode::Three;
+    r.currProtOn = ProtectionMode::Trip;
+    r.outputOn = RelayState::Closed;
     r.currProtDelay = 2.5f;
-    r.extSense = 1;
-    r.senseCoupDC = 1;
-    r.alcMode = 2;
-    r.vivuMode = 1;
-    r.riMode = 1;
+    r.extSense = SenseMode::External;
+    r.senseCoupDC = SenseCoupling::Dc;
+    r.alcMode = AlcMode::Regulate;
+    r.vivuMode = VivuMode::Flicker;
+    r.riMode = RemoteInhibit::Latching;
     r.phases[0] = {115, 5, 0, 0, 0, 0};
     r.phases[1] = {120.1f, 2.25f, 240, 2, 12, -12.5f};
     r.phases[2] = {230, 3.333333f, 120, 1, 43, 0.5f};
     return r;
 }
 
+// Value n of a coded type, or its last value when it has fewer.
+template <typename E>
+E nthValue(int n)
+{
+    const auto all = allValues<E>();
+    return all[size_t(qMin(n, int(all.size()) - 1))];
+}
+
 // The steady state the send-all transcripts start from.
-void setSendState(int mode, bool three)
+void setSendState(OutputMode mode, bool three)
 {
     gOutputMode = mode;
-    gThreePhase = three ? 1 : 0;
+    gThreePhase = three ? PhaseMode::Three : PhaseMode::Single;
     gFrequency = 400;
-    gVoltRange = 1;
-    gAlcMode = 1;
-    gCurrProtOn = 1;
+    gVoltRange = VoltRange::High;
+    gAlcMode = AlcMode::On;
+    gCurrProtOn = ProtectionMode::Trip;
     gCurrProtDelay = 2.5f;
-    gExtSense = 0;
-    gSenseCoupDC = 1;
-    gRiMode = 0;
-    gOutputOn = 1;
+    gExtSense = SenseMode::Internal;
+    gSenseCoupDC = SenseCoupling::Dc;
+    gRiMode = RemoteInhibit::Live;
+    gOutputOn = RelayState::Closed;
     gPhaseSettings[0] = {115, 5, 0, 0, 0, 10, 5, 17, 0, 0};
     gPhaseSettings[1] = {120.1f, 2.25f, 240, 2, 12, -12.5f, -2.5f, 17, 0, 0};
     gPhaseSettings[2] = {230, 3.5f, 120, 1, 43, 0.5f, 0, 17, 0, 0};
@@ -94,6 +102,16 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 }
 
 QString fixture(const QString& name) { return QFINDTESTDATA("fixtures/" + name); }
+
+// What the send-all sends for fixtures/good.stp on a three-phase source.
+const QStringList kGoodSetupTranscript = {
+    "syst:conf:nout?", "sour:mode acdc", "freq 400.0", "outp 0;:volt:rang 300.0", "volt:alc reg",
+    "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens ext", "sens:coup dc", "outp:ri:mode latc",
+    "inst:coup none",
+    "inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "volt:offs 0.0", "curr 5.00",
+    "inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd", "volt:offs 0.0", "curr 2.25",
+    "inst:nsel 3;:volt:ac 230.0", "phas 120.0", "func:csin 43.0 thd", "volt:offs 0.0", "curr 3.33",
+    "outp 1"};
 
 const QString kZeroOne = "Current limit set to zero.\r\nAre you sure you want to save this setup?";
 const QString kZeroMany = "One or more current limits set to zero.\r\nAre you sure you want to save this setup?";
@@ -118,8 +136,8 @@ class TestSetupFiles : public QObject {
         tcp = new TcpEmulator(*src);
         QVERIFY(tcp->start() != 0);
         QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(3, tcp->port(), 0, text), 4);
-        gInterfaceType = 3;
+        QCOMPARE(InitInterface(LinkKind::Lan, tcp->port(), 0, text), 4);
+        gInterfaceType = LinkKind::Lan;
         gModelIndex = 4;
         src->clearLog();
         statusTexts.clear();
@@ -152,7 +170,7 @@ private slots:
         gDcVoltLimitLow = 200;
         gDcVoltLimitHigh = 400;
         gOptions.fill(0);
-        gOptions[OptAdvanced] = 1;
+        gOptions[Option::Advanced] = true;
         dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/setupfilesXXXXXX");
         QVERIFY(dir->isValid());
         dlg = new ScriptedDialogs;
@@ -180,6 +198,40 @@ private slots:
 
     // ---------------------------------------------------------- the file
 
+    // Every value of every coded field is written as its code at its place
+    // on the steady-state line and read back as itself.
+    void codedFieldsRoundTrip()
+    {
+        for (int n = 0; n < 3; ++n) {
+            SetupRecord r = goodSetup();
+            r.voltRange = nthValue<VoltRange>(n);
+            r.outputMode = nthValue<OutputMode>(n);
+            r.threePhase = nthValue<PhaseMode>(n);
+            r.currProtOn = nthValue<ProtectionMode>(n);
+            r.outputOn = nthValue<RelayState>(n);
+            r.extSense = nthValue<SenseMode>(n);
+            r.senseCoupDC = nthValue<SenseCoupling>(n);
+            r.alcMode = nthValue<AlcMode>(n);
+            r.vivuMode = nthValue<VivuMode>(n);
+            r.riMode = nthValue<RemoteInhibit>(n);
+            const QString text = SetupFileText(r);
+            const QStringList line = text.split("\r\n").at(1).split(',');
+            const QList<int> codes = {toStored(r.voltRange), toStored(r.outputMode), toStored(r.threePhase),
+                                      toStored(r.currProtOn), toStored(r.outputOn), toStored(r.extSense),
+                                      toStored(r.senseCoupDC), toStored(r.alcMode), toStored(r.vivuMode),
+                                      toStored(r.riMode)};
+            const QList<int> places = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11};
+            for (int i = 0; i < places.size(); ++i)
+                QCOMPARE(line.at(places[i]), QString::number(codes[i]));
+            const QString path = tmp("coded.stp");
+            QVERIFY(writeFile(path, text.toLatin1()));
+            SetupRecord back;
+            QString message;
+            QCOMPARE(ReadSetupFile(path, r.modelIndex, back, &message), SetupReadResult::Ok);
+            QVERIFY2(back == r, qPrintable(message + text));
+        }
+    }
+
     void fileText_data()
     {
         QTest::addColumn<int>("line");  // 0-based line of the text
@@ -196,10 +248,10 @@ private slots:
         SetupRecord r;
         r.modelIndex = 1;
         r.frequency = 60;
-        r.voltRange = 1;
-        r.currProtOn = 1;
+        r.voltRange = VoltRange::High;
+        r.currProtOn = ProtectionMode::Trip;
         r.currProtDelay = 2.5f;
-        r.alcMode = 1;
+        r.alcMode = AlcMode::On;
         r.phases[0] = {115, 5, 0, 0, 0, 0};
         r.phases[1] = {1e-6f, 10.0f / 3, -90, 3, 43, -0.5f};
         const QString text = SetupFileText(r);
@@ -207,9 +259,6 @@ private slots:
         const QStringList lines = text.split("\r\n");
         QCOMPARE(lines.size(), 6);  // five lines and the empty rest
         QCOMPARE(lines.at(line), expected);
-        // An on/off field held as -1 is written as 1.
-        r.currProtOn = -1;
-        QCOMPARE(SetupFileText(r), text);
     }
 
     // Save writes exactly the fixture; loading it (or a loosely laid out
@@ -241,7 +290,7 @@ private slots:
         for (PhaseSettingRec& p : gPhaseSettings) {
             p.DCOffset = 7;
             p.ImpReal = 33;
-            p.ImpOn = 1;
+            p.ImpOn = true;
         }
         gLineSync = true;
         Panel w;
@@ -251,19 +300,19 @@ private slots:
         for (const PhaseSettingRec& p : gPhaseSettings) {  // not part of the file
             QCOMPARE(p.DCOffset, 7.f);
             QCOMPARE(p.ImpReal, 33.f);
-            QCOMPARE(p.ImpOn, 1);
+            QCOMPARE(p.ImpOn, true);
         }
         QVERIFY(gLineSync);
         QCOMPARE(w.refreshes, 1);
-        QCOMPARE(w.readyDuringRefresh, 0);
-        QCOMPARE(w.loadingDuringRefresh, -1);
-        QCOMPARE(w.panelReady, -1);
-        QCOMPARE(w.loadingSetup, 0);
+        QCOMPARE(w.readyDuringRefresh, std::optional<bool>(false));
+        QCOMPARE(w.loadingDuringRefresh, std::optional<bool>(true));
+        QCOMPARE(w.panelReady, true);
+        QCOMPARE(w.loadingSetup, false);
         QCOMPARE(w.fileName, QString("before.stp"));  // the caller remembers it
         QVERIFY(dlg->shown.isEmpty());
 
         // A refresh already running is not started again.
-        w.initBusy = -1;
+        w.initBusy = true;
         QVERIFY(LoadSetupFile(path, w.panel));
         QCOMPARE(w.refreshes, 1);
     }
@@ -338,7 +387,7 @@ private slots:
         QFETCH(QString, message);
         connectLan();
         gPhaseLimit = 120;  // model 4 has three phases
-        setSendState(0, false);
+        setSendState(OutputMode::Ac, false);
         gPhaseSettings[0].DCOffset = 3;
         const SetupRecord before = SetupFromState();
 
@@ -362,8 +411,8 @@ private slots:
         QCOMPARE(gPhaseSettings[0].DCOffset, 3.f);
         QCOMPARE(w.fileName, tmp("current.stp"));
         QCOMPARE(w.refreshes, 0);
-        QCOMPARE(w.panelReady, -1);
-        QCOMPARE(w.loadingSetup, 0);
+        QCOMPARE(w.panelReady, true);
+        QCOMPARE(w.loadingSetup, false);
         verifyNothingSent();
 
         // A Save afterwards goes to the file that was current, untouched by
@@ -458,7 +507,7 @@ private slots:
 
     void sendAllTranscripts_data()
     {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<OutputMode>("mode");
         QTest::addColumn<bool>("three");
         QTest::addColumn<QStringList>("expected");
         const QStringList settings = {"volt:alc on", "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens int",
@@ -480,16 +529,16 @@ private slots:
                                     "volt:offs -2.5", "curr 2.25", "inst:nsel 3;:volt:ac 230.0", "phas 120.0",
                                     "func:csin 43.0 thd", "volt:offs 0.0", "curr 3.50"};
         const QStringList end = {"outp 1"};
-        QTest::newRow("AC, 1 phase") << 0 << false << ac + acA + end;
-        QTest::newRow("AC, 3 phases") << 0 << true << ac + acA + acBC + end;
-        QTest::newRow("DC, 1 phase") << 1 << false << dc + dcA + end;
-        QTest::newRow("DC, 3 phases") << 1 << true << dc + dcA + dcBC + end;
-        QTest::newRow("AC+DC, 1 phase") << 2 << false << acdc + acdcA + end;
-        QTest::newRow("AC+DC, 3 phases") << 2 << true << acdc + acdcA + acdcBC + end;
+        QTest::newRow("AC, 1 phase") << OutputMode::Ac << false << ac + acA + end;
+        QTest::newRow("AC, 3 phases") << OutputMode::Ac << true << ac + acA + acBC + end;
+        QTest::newRow("DC, 1 phase") << OutputMode::Dc << false << dc + dcA + end;
+        QTest::newRow("DC, 3 phases") << OutputMode::Dc << true << dc + dcA + dcBC + end;
+        QTest::newRow("AC+DC, 1 phase") << OutputMode::AcDc << false << acdc + acdcA + end;
+        QTest::newRow("AC+DC, 3 phases") << OutputMode::AcDc << true << acdc + acdcA + acdcBC + end;
     }
     void sendAllTranscripts()
     {
-        QFETCH(int, mode);
+        QFETCH(OutputMode, mode);
         QFETCH(bool, three);
         QFETCH(QStringList, expected);
         connectLan();
@@ -501,7 +550,7 @@ private slots:
         QCOMPARE(src->log(), expected);
         QVERIFY(src->errors().isEmpty());  // every command understood and in range
         const EmulatedSource::State s = src->state();
-        QCOMPARE(s.out.mode, QStringList({"AC", "DC", "ACDC"}).at(mode));
+        QCOMPARE(s.out.mode, QStringList({"AC", "DC", "ACDC"}).at(toStored(mode)));
         QVERIFY(s.out.outputOn);
         QVERIFY(s.out.currProt);
         QCOMPARE(s.out.phases[0].current, 5.0);
@@ -510,43 +559,51 @@ private slots:
         QVERIFY(dlg->shown.isEmpty());
     }
 
-    void settingsOutsideTheirLists_data()
+    // Every value of the ALC mode, the remote inhibit and the on/off
+    // settings goes out as its own word.
+    void codedSettingsCommands_data()
     {
-        QTest::addColumn<int>("alc");
-        QTest::addColumn<int>("ri");
-        QTest::addColumn<int>("flags");  // protection, sense, coupling, relay
+        QTest::addColumn<AlcMode>("alc");
+        QTest::addColumn<RemoteInhibit>("ri");
+        QTest::addColumn<bool>("on");  // protection, sense, coupling, relay
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("ALC 3 sends none, remote inhibit 5 is live")
-            << 3 << 5 << 0 << QStringList{"curr:prot:stat off", "volt:sens int", "sens:coup ac", "outp:ri:mode live",
-                                          "outp 0"};
-        QTest::newRow("ALC off, latching, flags -1")
-            << 0 << 1 << -1 << QStringList{"volt:alc off", "curr:prot:stat on", "volt:sens ext", "sens:coup dc",
-                                           "outp:ri:mode latc", "outp 1"};
+        const QStringList head = {"syst:conf:nout?", "sour:mode ac", "freq 400.0", "outp 0;:volt:rang 300.0"};
+        const QStringList uncoupledA = {"inst:coup none", "inst:nsel 1;:volt:ac 115.0", "phas 0.0",
+                                        "func:csin 0.0 thd", "curr 5.00"};
+        QTest::newRow("ALC off, live, all off")
+            << AlcMode::Off << RemoteInhibit::Live << false
+            << head + QStringList{"volt:alc off", "curr:prot:stat off", "curr:prot:del 2.500", "volt:sens int",
+                                  "sens:coup ac", "outp:ri:mode live"}
+                   + uncoupledA + QStringList{"outp 0", "*cls"};
+        QTest::newRow("ALC on, latching, all on")
+            << AlcMode::On << RemoteInhibit::Latching << true
+            << head + QStringList{"volt:alc on", "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens ext",
+                                  "sens:coup dc", "outp:ri:mode latc"}
+                   + uncoupledA + QStringList{"outp 1", "*cls"};
         QTest::newRow("ALC regulate, inhibit off")
-            << 2 << 2 << 0 << QStringList{"volt:alc reg", "outp:ri:mode off"};
+            << AlcMode::Regulate << RemoteInhibit::Off << false
+            << head + QStringList{"volt:alc reg", "curr:prot:stat off", "curr:prot:del 2.500", "volt:sens int",
+                                  "sens:coup ac", "outp:ri:mode off"}
+                   + uncoupledA + QStringList{"outp 0", "*cls"};
     }
-    void settingsOutsideTheirLists()
+    void codedSettingsCommands()
     {
-        QFETCH(int, alc);
-        QFETCH(int, ri);
-        QFETCH(int, flags);
+        QFETCH(AlcMode, alc);
+        QFETCH(RemoteInhibit, ri);
+        QFETCH(bool, on);
         QFETCH(QStringList, expected);
         connectLan();
-        setSendState(0, false);
+        setSendState(OutputMode::Ac, false);
         gAlcMode = alc;
         gRiMode = ri;
-        gCurrProtOn = gExtSense = gSenseCoupDC = gOutputOn = flags;
+        gCurrProtOn = on ? ProtectionMode::Trip : ProtectionMode::ConstantCurrent;
+        gExtSense = on ? SenseMode::External : SenseMode::Internal;
+        gSenseCoupDC = on ? SenseCoupling::Dc : SenseCoupling::Ac;
+        gOutputOn = on ? RelayState::Closed : RelayState::Open;
         SendSetupToSource();
         SendCommand(0, "*cls");  // marks the end of the procedure
-        QVERIFY(src->waitForLog(alc == 3 ? 16 : 17));
-        const QStringList log = src->log();
-        QCOMPARE(log.size(), alc == 3 ? 16 : 17);
-        QCOMPARE(log.last(), QString("*cls"));
-        for (const QString& cmd : expected)
-            QVERIFY2(log.contains(cmd), qPrintable(cmd));
-        if (alc == 3)
-            for (const QString& line : log)
-                QVERIFY2(!line.startsWith("volt:alc"), qPrintable(line));
+        QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), expected);
     }
 
     void phaseConfiguration_data()
@@ -555,19 +612,30 @@ private slots:
         QTest::addColumn<int>("phaseLimit");
         QTest::addColumn<int>("memoryThree");
         QTest::addColumn<int>("option");
-        QTest::addColumn<QString>("switchCommand");
-        QTest::addColumn<int>("phases");
+        QTest::addColumn<bool>("switched");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList settings = {"sour:mode ac", "freq 400.0", "outp 0;:volt:rang 300.0", "volt:alc on",
+                                      "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens int", "sens:coup dc",
+                                      "outp:ri:mode live", "inst:coup none"};
+        const QStringList phaseA = {"inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "curr 5.00"};
+        const QStringList phasesBC = {"inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd", "curr 2.25",
+                                      "inst:nsel 3;:volt:ac 230.0", "phas 120.0", "func:csin 43.0 thd", "curr 3.50"};
+        const QStringList end = {"outp 1", "*cls"};
+        const QStringList ask = {"syst:conf:nout?"};
+        const QStringList one = ask + settings + phaseA + end;
+        const QStringList three = ask + settings + phaseA + phasesBC + end;
         QTest::newRow("source 3, memory 1, option: switched to 1")
-            << QByteArray("+3") << 120 << 0 << 1 << "syst:conf:nout 1" << 1;
+            << QByteArray("+3") << 120 << 0 << 1 << true
+            << ask + QStringList{"syst:conf:nout 1"} + settings + phaseA + end;
         QTest::newRow("source 3, memory 1, no option: all three")
-            << QByteArray("+3") << 120 << 0 << 0 << QString() << 3;
+            << QByteArray("+3") << 120 << 0 << 0 << false << three;
         QTest::newRow("source 1, memory 3, option: switched to 3")
-            << QByteArray("+1") << 120 << 1 << 1 << "syst:conf:nout 3" << 3;
+            << QByteArray("+1") << 120 << 1 << 1 << true
+            << ask + QStringList{"syst:conf:nout 3"} + settings + phaseA + phasesBC + end;
         QTest::newRow("fix in lower case, no phase limit: single")
-            << QByteArray("fix,3") << 0 << 0 << 0 << QString() << 1;
-        QTest::newRow("FIX with a phase limit: three")
-            << QByteArray("FIX") << 120 << 1 << 1 << QString() << 3;
-        QTest::newRow("no reply: single") << QByteArray("") << 120 << 0 << 0 << QString() << 1;
+            << QByteArray("fix,3") << 0 << 0 << 0 << false << one;
+        QTest::newRow("FIX with a phase limit: three") << QByteArray("FIX") << 120 << 1 << 1 << false << three;
+        QTest::newRow("no reply: single") << QByteArray("") << 120 << 0 << 0 << false << one;
     }
     void phaseConfiguration()
     {
@@ -575,37 +643,25 @@ private slots:
         QFETCH(int, phaseLimit);
         QFETCH(int, memoryThree);
         QFETCH(int, option);
-        QFETCH(QString, switchCommand);
-        QFETCH(int, phases);
+        QFETCH(bool, switched);
+        QFETCH(QStringList, expected);
         connectLan();
         src->overrideReply("syst:conf:nout?", reply);
         gPhaseLimit = phaseLimit;
-        gOptions[OptPhaseMode] = option;
-        setSendState(0, memoryThree != 0);
+        gOptions[Option::PhaseMode] = option != 0;
+        setSendState(OutputMode::Ac, memoryThree != 0);
         SendSetupToSource();
         SendCommand(0, "*cls");  // marks the end of the procedure
-        const int total = (switchCommand.isEmpty() ? 13 : 14) + 4 * phases;
-        QVERIFY(src->waitForLog(total));
-        const QStringList log = src->log();
-        QCOMPARE(log.size(), total);
-        QCOMPARE(log.last(), QString("*cls"));
-        QCOMPARE(log.at(log.size() - 2), QString("outp 1"));
-        if (switchCommand.isEmpty()) {
-            QCOMPARE(log.at(1), QString("sour:mode ac"));
-            QVERIFY(statusTexts.isEmpty());
-            QVERIFY(pointers.isEmpty());
-        } else {
-            QCOMPARE(log.at(1), switchCommand);
-            QCOMPARE(log.at(2), QString("sour:mode ac"));
+        QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), expected);
+        if (switched) {
             QCOMPARE(statusTexts,
                      QStringList({"Switching Phase Mode. Wait while AC source resets...", "Ready..."}));
             QCOMPARE(pointers, QList<bool>({true, false}));
+        } else {
+            QVERIFY(statusTexts.isEmpty());
+            QVERIFY(pointers.isEmpty());
         }
-        int selected = 0;
-        for (const QString& line : log)
-            if (line.startsWith("inst:nsel "))
-                ++selected;
-        QCOMPARE(selected, phases);
     }
 
     void loadSendsThenRefreshes()
@@ -617,7 +673,7 @@ private slots:
         int sentBeforeRefresh = 0;
         w.onRefresh = [&] {
             // every command of the send-all was sent before the refresh
-            src->waitForLog(27);
+            src->waitForLog(int(kGoodSetupTranscript.size()));
             sentBeforeRefresh = int(src->log().size());
         };
         QVERIFY(QFile::copy(fixture("good.stp"), tmp("good.stp")));
@@ -629,10 +685,8 @@ private slots:
         QCOMPARE(dlg->shown[0].text, QString("Open Steady State File..."));
         QCOMPARE(dlg->shown[0].file.filter, QString("Setup (*.stp)|*.STP|All Files (*.*)|*.*"));
         QCOMPARE(dlg->shown[0].file.filterIndex, 1);
-        QCOMPARE(sentBeforeRefresh, 27);
-        QCOMPARE(src->log().first(), QString("syst:conf:nout?"));
-        QCOMPARE(src->log().at(1), QString("sour:mode acdc"));
-        QCOMPARE(src->log().last(), QString("outp 1"));
+        QCOMPARE(sentBeforeRefresh, int(kGoodSetupTranscript.size()));
+        QCOMPARE(src->log(), kGoodSetupTranscript);
         QCOMPARE(src->phase(1).acVolt, 120.1);
         QCOMPARE(src->state().out.riMode, QString("LATC"));
         QVERIFY(src->errors().isEmpty());
@@ -724,7 +778,7 @@ private slots:
 
     void zeroCurrentQuestion_data()
     {
-        QTest::addColumn<int>("three");
+        QTest::addColumn<PhaseMode>("three");
         QTest::addColumn<int>("zeroPhase");
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QList<bool>>("answers");
@@ -732,21 +786,21 @@ private slots:
         QTest::addColumn<QString>("question");
         QTest::addColumn<bool>("written");
         QTest::newRow("single phase, A zero, No")
-            << 0 << 0 << "x.stp" << QList<bool>{false} << QStringList{"question"} << kZeroOne << false;
+            << PhaseMode::Single << 0 << "x.stp" << QList<bool>{false} << QStringList{"question"} << kZeroOne << false;
         QTest::newRow("single phase, only B zero: not asked")
-            << 0 << 1 << "x.stp" << QList<bool>{} << QStringList{} << QString() << true;
+            << PhaseMode::Single << 1 << "x.stp" << QList<bool>{} << QStringList{} << QString() << true;
         QTest::newRow("three phases, C zero, Yes")
-            << 1 << 2 << "x.stp" << QList<bool>{true} << QStringList{"question"} << kZeroMany << true;
+            << PhaseMode::Three << 2 << "x.stp" << QList<bool>{true} << QStringList{"question"} << kZeroMany << true;
         QTest::newRow("no file name: asked twice, then the save dialog")
-            << 1 << 1 << QString() << QList<bool>{true, true} << QStringList{"question", "question", "save"}
+            << PhaseMode::Three << 1 << QString() << QList<bool>{true, true} << QStringList{"question", "question", "save"}
             << kZeroMany << true;
         QTest::newRow("no file name, No the second time")
-            << 1 << 1 << QString() << QList<bool>{true, false} << QStringList{"question", "question"} << kZeroMany
+            << PhaseMode::Three << 1 << QString() << QList<bool>{true, false} << QStringList{"question", "question"} << kZeroMany
             << false;
     }
     void zeroCurrentQuestion()
     {
-        QFETCH(int, three);
+        QFETCH(PhaseMode, three);
         QFETCH(int, zeroPhase);
         QFETCH(QString, fileName);
         QFETCH(QList<bool>, answers);
@@ -818,14 +872,14 @@ private slots:
             return;
         }
         QCOMPARE(gFrequency, 60.f);
-        QCOMPARE(gOutputMode, 0);
+        QCOMPARE(gOutputMode, OutputMode::Ac);
         QCOMPARE(gPhaseSettings[1].PhaseAngle, 240.f);
         QVERIFY(clock.ms >= 3000);
         QCOMPARE(statusTexts, QStringList({"Waiting for AC source to reset", "Ready..."}));
         QCOMPARE(pointers, QList<bool>({true, false}));
         QCOMPARE(w.refreshes, 1);
-        QCOMPARE(w.readyDuringRefresh, 0);
-        QCOMPARE(w.panelReady, -1);
+        QCOMPARE(w.readyDuringRefresh, std::optional<bool>(false));
+        QCOMPARE(w.panelReady, true);
         QVERIFY(w.fileName.isEmpty());
     }
 
@@ -838,8 +892,12 @@ private slots:
         w.fileName = "current.stp";
         dlg->answers = {true};
         QVERIFY(FileNew(w.panel));
-        QCOMPARE(src->log().first(), QString("*rst"));
-        QVERIFY(src->log().contains("freq?"));
+        // the reset, then the read-back of the single-phase source
+        QCOMPARE(src->log(), (QStringList{"*rst", "syst:err?", "source:mode?", "freq?", "freq:mode?", "volt:rang?",
+                                          "curr:prot:stat?", "volt:sens?", "sens:coup?", "outp:ri:mode?",
+                                          "volt:alc?", "outp?", "curr:prot:del?", "syst:conf:nout?", "trac:cat?",
+                                          "inst:nsel 1;:func:csin? thd", "inst:nsel 1", "volt?", "func?",
+                                          "func:csin? thd", "curr?", "phas?", "volt? max"}));
         QCOMPARE(gFrequency, 60.f);  // read back from the reset source
         QCOMPARE(statusTexts.mid(0, 2), QStringList({"Waiting for AC source to reset", "Ready..."}));
         QCOMPARE(w.refreshes, 1);
@@ -875,9 +933,8 @@ private slots:
             verifyNothingSent();
             return;
         }
-        QVERIFY(src->waitForLog(54));
-        QCOMPARE(src->log().count("syst:conf:nout?"), 2);
-        QCOMPARE(src->log().mid(0, 27), src->log().mid(27));
+        QVERIFY(src->waitForLog(int(2 * kGoodSetupTranscript.size())));
+        QCOMPARE(src->log(), kGoodSetupTranscript + kGoodSetupTranscript);
         QCOMPARE(w.fileName, path);
         QCOMPARE(SetupFromState(), goodSetup());
     }

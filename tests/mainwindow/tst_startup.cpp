@@ -7,6 +7,8 @@
 #include <core/Lan.h>
 #include <core/Links.h>
 #include <core/SourceState.h>
+#include <core/WaveformCatalog.h>
+#include <mainwindow/MenuLogic.h>
 #include <mainwindow/Startup.h>
 #include <mainwindow/frmMain.h>
 #include <platform/Gpib.h>
@@ -56,7 +58,7 @@ private slots:
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
         QVERIFY(gIdle);
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(gModelIndex, 1);  // first run
         QCOMPARE(gAppTitle, QString("Torvimo"));
         QCOMPARE(gManufacturer, QString("Norvane"));
@@ -64,7 +66,7 @@ private slots:
         QCOMPARE(w.statusPanelText(1), QString("Ready..."));
         QVERIFY(w.simulationLabelVisible());
         QVERIFY(w.windowTitle().startsWith("Torvimo - Zq-B"));
-        QCOMPARE(gLogSettings[0].Phase, (std::array<int, 3>{1, 1, 1}));
+        QCOMPARE(gLogSettings[0].Phase, (std::array<bool, 3>{true, true, true}));
         QVERIFY(dlg->shown.isEmpty());
         w.FormQueryUnload();
         QCOMPARE(store->values.value("Torvimo/Interface/Bus"), QString("0"));
@@ -103,7 +105,7 @@ private slots:
         expected += kSettingsQueries;
         expected += kRefreshQueries;
         QCOMPARE(src->log(), expected);
-        QCOMPARE(gInterfaceType, 3);
+        QCOMPARE(gInterfaceType, LinkKind::Lan);
         QCOMPARE(gModelIndex, 4);
         QCOMPARE(w.statusPanelText(5), QString("IP# 127.0.0.1"));
         QVERIFY(!w.simulationLabelVisible());
@@ -125,6 +127,143 @@ private slots:
         QVERIFY(!src->state().out.outputOn);
     }
 
+    // Closing the main window while the activation read-back waits for a
+    // reply: the shut-down runs once the read-back has unwound, the read-back
+    // sends nothing more, and the shut-down's commands are the last the
+    // source gets.
+    void closeDuringReadBackEndsTheTraffic()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        src->clearLog();
+        // the operator's close arrives while the program waits for the reply to "freq?"
+        src->onLine("freq?", [&w] { QMetaObject::invokeMethod(&w, [&w] { w.close(); }, Qt::QueuedConnection); });
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&w, &activate);
+        QVERIFY(!w.isShutDown());  // the shut-down did not run inside the read-back
+        QCoreApplication::processEvents();  // back in the event loop
+        QVERIFY(w.isShutDown());
+        const QStringList expected = {"syst:err?", "source:mode?", "freq?",
+                                      "sens:swe:tint min", "OUTP?", "*cls", "syst:loc"};
+        QVERIFY(src->waitForLog(expected.size()));
+        QCOMPARE(src->log(), expected);
+        QVERIFY(dlg->shown.isEmpty());
+
+        // after the shut-down nothing more is sent, and nothing is reported sent
+        QCoreApplication::sendEvent(&w, &activate);
+        SendCommand(0, "volt 1");
+        QCOMPARE(Query(0, "freq?", 1), QString());
+        QCOMPARE(SendCommandChecked(0, "volt 1"), QString("Program closing, command aborted"));
+        QCOMPARE(src->log(), expected);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // The source closes the connection in the middle of start-up: one box,
+    // the loss in the status bar, and from then on every send and query
+    // fails at once without a box and is not reported as done.
+    void connectionLostDuringStartUp()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+        src->setDropAfter(10);  // closes on the query "freq? min", unanswered
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        const QStringList sent = {"*cls", "*idn?", "*idn?", "meas:array:mode asc", "syst:rem", "syst:rem",
+                                  "syst:err?", "freq? max", "lim:freq:high?", "freq? min"};
+        QCOMPARE(src->log(), sent);
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].kind, QString("message"));
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Critical);
+        QCOMPARE(dlg->shown[0].text, QString("Connection to the AC source lost (IP# 127.0.0.1).\r\n"
+                                             "Nothing more is sent to it until the link is opened again in Interface Settings."));
+        QCOMPARE(w.statusPanelText(1), QString("Connection to the AC source lost"));
+        QCOMPARE(w.statusPanelText(5), QString("IP# 127.0.0.1 - connection lost"));
+        QCOMPARE(gInterfaceType, LinkKind::Lan);
+        QVERIFY(w.startupFinished());
+
+        // later traffic fails at once, silently, and never as a success
+        BusTrace::instance().load();
+        SendCommand(0, "volt 100");
+        QCOMPARE(Query(0, "volt?", 1), QString());
+        QCOMPARE(SendCommandChecked(0, "volt 100"), QString("ERROR: LAN connection lost."));
+        const float pts[1] = {0.f};
+        QVERIFY(!DownloadWaveform("RAMP", 0, pts));
+        QEvent activate(QEvent::WindowActivate);  // the activation read-back
+        QCoreApplication::sendEvent(&w, &activate);
+        QVERIFY(BusTrace::instance().lines().isEmpty());
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(w.statusPanelText(1), QString("Connection to the AC source lost"));
+
+        // the shut-down sends nothing either, and shows nothing more
+        w.FormQueryUnload();
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(src->log(), sent);
+    }
+
+    // The bytes of the LAN start-up, both directions, are those kept in
+    // data/ (captured before the shared values were typed): a single-phase
+    // unit as the emulator starts, and a three-phase unit in AC+DC on the low
+    // range with regulation, current protection, external sense and DC sense
+    // coupling. On a difference the bytes seen are left beside the test
+    // program (<name>.actual).
+    void lanStartWireUnchanged_data()
+    {
+        QTest::addColumn<QString>("golden");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("single phase, AC") << "lan_startup.wire" << false;
+        QTest::newRow("three phase, AC+DC, low range") << "lan_startup_3ph.wire" << true;
+    }
+    void lanStartWireUnchanged()
+    {
+        QFETCH(QString, golden);
+        QFETCH(bool, busy);
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+        src->setThreePhase(busy);
+        if (busy) {
+            src->withState([](EmulatedSource::State& s) {
+                s.options[3] = 1;  // DO-160
+                s.options[16] = 1; // LAN
+                s.out.mode = "ACDC";
+                s.out.voltRange = 150.0;
+                s.out.alc = 2;
+                s.out.currProt = true;
+                s.out.voltSense = "EXT";
+                s.out.senseCoupling = "DC";
+                s.out.riMode = "LIVE";
+                s.out.outputOn = true;
+                s.out.phases[1].acVolt = 115.0;
+                s.out.phases[2].dcVolt = 5.0;
+            });
+        }
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        const QByteArray seen = src->wire();
+        QFile file(QFINDTESTDATA("data/" + golden));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable("data/" + golden + " is missing"));
+        const QByteArray expected = file.readAll();
+        if (seen != expected) {
+            QFile actual(QCoreApplication::applicationDirPath() + "/" + golden + ".actual");
+            if (actual.open(QIODevice::WriteOnly))
+                actual.write(seen);
+        }
+        QCOMPARE(seen, expected);
+    }
+
     void lineSyncQuestion()
     {
         TcpEmulator tcp(*src);
@@ -139,8 +278,12 @@ private slots:
         QCOMPARE(dlg->shown.value(0).text, QString("Power Source is in Ext or Line Sync Mode\r\n"
                                                    "Some functions may be affected by this mode.\r\n"
                                                    "Do you want to revert back to Internal Sync mode?"));
-        const QStringList log = src->log();
-        QCOMPARE(log.at(log.indexOf("freq:mode?") + 1), QString("freq:mode fix"));
+        QStringList expected = {"*cls", "*idn?", "*idn?", "meas:array:mode asc", "syst:rem", "syst:rem"};
+        expected += kLimitQueries;
+        expected += QStringList{"pons:relay:hold?", "freq:mode?", "freq:mode fix"};  // Yes: back to internal
+        expected += kSettingsQueries;
+        expected += kRefreshQueries;
+        QCOMPARE(src->log(), expected);
         QCOMPARE(src->state().out.freqMode, QString("FIX"));
     }
 
@@ -155,7 +298,7 @@ private slots:
         FakeClock fc;
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(w.statusPanelText(5), QString("Simulation"));
         QCOMPARE(dlg->messages(), QStringList{"Trapped Error: Ethernet connection failed.\r\nInterface will be set to No Connection."});
         w.FormQueryUnload();
@@ -172,7 +315,7 @@ private slots:
         store->set("Interface", "SocketPort", QString::number(port));
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(dlg->messages(), QStringList{"Unable to find supported AC Source\r\non selected port. Program will default\r\nto simulation mode !"});
     }
 
@@ -186,7 +329,7 @@ private slots:
         store->set("Interface", "Handshake", "0");
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
-        QCOMPARE(gInterfaceType, 1);
+        QCOMPARE(gInterfaceType, LinkKind::Rs232);
         QCOMPARE(gModelIndex, 4);
         QStringList expected = {"*CLS", "*CLS", "*IDN?", "*CLS", "*CLS", "*IDN?", "meas:array:mode bin", "syst:rem",
                                 "syst:rem"};
@@ -211,7 +354,7 @@ private slots:
         store->set("Interface", "ACSourceAddress", "5");
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
-        QCOMPARE(gInterfaceType, 2);
+        QCOMPARE(gInterfaceType, LinkKind::Gpib);
         QCOMPARE(gModelIndex, 4);
         // queries go out with a trailing blank on this bus, plain commands without
         auto withBlank = [](const QStringList& cmds) {
@@ -238,31 +381,98 @@ private slots:
         store->set("Interface", "Bus", "2");
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
-        QCOMPARE(gInterfaceType, 0);
+        QCOMPARE(gInterfaceType, LinkKind::None);
         QCOMPARE(dlg->messages(), QStringList{"Trapped error 48\r\nGPIB driver not installed\r\nInterface will be set to No Connection."});
     }
 
     void commandLine_data()
     {
-        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("option");
         QTest::addColumn<QString>("keyword");
-        QTest::newRow("file only") << "setup.stp" << "setup.stp" << false << "";
-        QTest::newRow("file and keyword") << "a.stp /O MEAS_WAVE" << "a.stp " << true << "MEAS_WAVE";
-        QTest::newRow("lower case") << "a.stp /o meas_wave" << "a.stp " << true << "MEAS_WAVE";
-        QTest::newRow("trailing blank") << "/O MEAS_WAVE " << "" << true << "MEAS_WAVE ";
+        QTest::newRow("nothing") << QStringList{} << "" << false << "";
+        QTest::newRow("relative file") << QStringList{"setup.stp"} << "setup.stp" << false << "";
+        QTest::newRow("relative file in a folder and keyword")
+            << QStringList{"setups/a.stp", "/O", "MEAS_WAVE"} << "setups/a.stp" << true << "MEAS_WAVE";
+        QTest::newRow("absolute file") << QStringList{"/home/me/setups/a.stp"} << "/home/me/setups/a.stp" << false << "";
+        QTest::newRow("absolute file and keyword") << QStringList{"/home/me/setups/a.stp", "/O", "MEAS_STANDARD"}
+                                                   << "/home/me/setups/a.stp" << true << "MEAS_STANDARD";
+        QTest::newRow("folder whose name starts with o")
+            << QStringList{"/home/me/odir/x.stp"} << "/home/me/odir/x.stp" << false << "";
+        QTest::newRow("file under /opt") << QStringList{"/opt/setups/x.stp"} << "/opt/setups/x.stp" << false << "";
+        QTest::newRow("lower-case option") << QStringList{"a.stp", "/o", "meas_wave"} << "a.stp" << true << "MEAS_WAVE";
+        QTest::newRow("blanks in one argument") << QStringList{"/home/me/My Setups/a b.stp", "/O", "MEAS_HARM"}
+                                                << "/home/me/My Setups/a b.stp" << true << "MEAS_HARM";
+        QTest::newRow("blanks that split the path") << QStringList{"/home/me/My", "Setups/a", "b.stp"}
+                                                    << "/home/me/My Setups/a b.stp" << false << "";
+        QTest::newRow("option without keyword") << QStringList{"a.stp", "/O"} << "a.stp" << true << "";
+        QTest::newRow("keyword only, trailing blank kept") << QStringList{"/O", "MEAS_WAVE "} << "" << true << "MEAS_WAVE ";
+        QTest::newRow("option glued to its keyword is a file name")
+            << QStringList{"/OMEAS_WAVE"} << "/OMEAS_WAVE" << false << "";
     }
     void commandLine()
     {
-        QFETCH(QString, line);
+        QFETCH(QStringList, arguments);
         QFETCH(QString, file);
         QFETCH(bool, option);
         QFETCH(QString, keyword);
-        const CommandLine c = ParseCommandLine(line);
+        const CommandLine c = ParseCommandLine(arguments);
         QCOMPARE(c.setupFile, file);
         QCOMPARE(c.hasWindowOption, option);
         QCOMPARE(c.windowKeyword, keyword);
+    }
+
+    // Start-up loads the setup file the command line names and opens the
+    // window its keyword asks for.
+    void commandLineSetupFileIsLoaded_data()
+    {
+        QTest::addColumn<QString>("folder");    // below a temporary folder
+        QTest::addColumn<bool>("relative");     // named from that folder
+        QTest::addColumn<bool>("inPieces");     // a path with blanks passed unquoted
+        QTest::addColumn<QStringList>("option");
+        QTest::addColumn<QString>("action");
+        const QStringList standard = {"/O", "MEAS_STANDARD"};
+        QTest::newRow("absolute, with keyword") << "setups" << false << false << standard << "mnuMStand";
+        QTest::newRow("absolute, folder starting with o") << "odir" << false << false << QStringList{} << "";
+        QTest::newRow("absolute with blanks") << "my setups" << false << false << standard << "mnuMStand";
+        QTest::newRow("absolute with blanks, unquoted") << "my setups" << false << true << standard << "mnuMStand";
+        QTest::newRow("relative, lower-case option")
+            << "odir" << true << false << QStringList{"/o", "meas_standard"} << "mnuMStand";
+    }
+    void commandLineSetupFileIsLoaded()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, relative);
+        QFETCH(bool, inPieces);
+        QFETCH(QStringList, option);
+        QFETCH(QString, action);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(folder));
+        const QString path = dir.path() + "/" + folder + "/a.stp";
+        QVERIFY(QFile::copy(QFINDTESTDATA("fixtures/good.stp"), path));
+        const QString before = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+        QString named = path;
+        if (relative) {
+            QVERIFY(QDir::setCurrent(dir.path()));
+            named = folder + "/a.stp";
+        }
+        QStringList arguments = {"Torvimo"};
+        arguments += inPieces ? named.split(' ') : QStringList{named};
+        arguments += option;
+        store->set("PowerSource", "Model_number", "4");  // the model the file was saved for
+        static int measOpened;
+        measOpened = 0;
+        RegisterWindowOpener("frmMeas", [] { ++measOpened; });
+        frmMain w;
+        QVERIFY(w.FormLoad(arguments));
+        QCOMPARE(measOpened, action.isEmpty() ? 0 : 1);
+        QCOMPARE(dlg->messages(), QStringList{});
+        QCOMPARE(w.mSetupFileName, named);
+        QCOMPARE(gFrequency, 400.f);  // the file's frequency
+        QCOMPARE(gPhaseSettings[1].PhaseAngle, 240.f);
+        QCOMPARE(w.lastWindowAction(), action);
     }
 
     void unknownWindowKeyword()

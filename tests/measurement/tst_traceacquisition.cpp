@@ -253,7 +253,7 @@ private slots:
     void dcModeArmsWithoutPhaseSync()
     {
         QVERIFY(startLink(Link::Lan));
-        gOutputMode = 1;
+        gOutputMode = OutputMode::Dc;
         gWaveAcqOffset = -10;
         std::vector<float> out(4096);
         TraceCapture c = voltageOf(2);
@@ -281,7 +281,7 @@ private slots:
         QFETCH(bool, transient);
         QFETCH(bool, arm);
         QVERIFY(startLink(Link::Lan));
-        gWaveAcqMode = transient ? 1 : 0;
+        gWaveAcqMode = transient;
         std::vector<float> out(4096);
         QVERIFY(AcquirePhaseTrace(CurrentTraceSetup(), voltageOf(1, arm), out.data(), hooks()).ok());
         QCOMPARE(settled(), (QStringList{"syst:err?", "sens:swe:tint 0.0000104", "sens:swe:tint?",

@@ -199,7 +199,7 @@ private slots:
         QFETCH(QString, power);
         QVERIFY(startLink(Link::Lan));
         overrideReadouts();
-        gOutputMode = 1;
+        gOutputMode = OutputMode::Dc;
         TraceState st;
         UpdateTraceReadouts(st, 0, CurrentTraceSetup(), firmware);
         QCOMPARE(settled(), (QStringList{"inst:coup none;:inst:nsel 1", "syst:err?", "fetc:curr:dc?", powerQuery,

@@ -145,7 +145,7 @@ private slots:
         st.voltMin = -169.5f;
         st.powerMax = 2000;
         st.powerMin = -10;
-        const TraceGraphSpec g = TraceGraphFor(st, TraceParam(param), TraceOutput(mode), settings(), 0);
+        const TraceGraphSpec g = TraceGraphFor(st, TraceParam(param), OutputMode(mode), settings(), 0);
         QCOMPARE(g.title, title);
         QCOMPARE(g.subtitle, subtitle);
         QCOMPARE(g.traces, traces);
@@ -158,7 +158,7 @@ private slots:
         TraceState st;
         st.sampleCount = 256;
         WaveSettingsRec w = settings();
-        TraceGraphSpec g = TraceGraphFor(st, TraceParam::Both, TraceOutput::Ac, w, 0);
+        TraceGraphSpec g = TraceGraphFor(st, TraceParam::Both, OutputMode::Ac, w, 0);
         QCOMPARE(g.colours[0], 10);
         QCOMPARE(g.colours[1], 11);
         QVERIFY(!g.leftFixed);
@@ -168,13 +168,13 @@ private slots:
         QCOMPARE(g.labels, (QStringList{"Voltage", "Current"}));
         QCOMPARE(g.rightAxis, QString("Current"));
         w.Color[1] = 15;
-        g = TraceGraphFor(st, TraceParam::ThreePhaseCurrent, TraceOutput::Ac, w, 0);
+        g = TraceGraphFor(st, TraceParam::ThreePhaseCurrent, OutputMode::Ac, w, 0);
         QCOMPARE(g.colours, (std::array<int, 3>{15, 0, 1}));
         QCOMPARE(g.labels, (QStringList{"Phase A", "Phase B", "Phase C"}));
         QCOMPARE(g.leftAxis, QString("Current"));
         QVERIFY(g.leftFixed);
         QVERIFY(!g.rightAxisVisible);
-        g = TraceGraphFor(st, std::nullopt, TraceOutput::Ac, w, 0);
+        g = TraceGraphFor(st, std::nullopt, OutputMode::Ac, w, 0);
         QCOMPARE(g.traces, 1);
         QVERIFY(!g.leftFixed);
         QCOMPARE(g.colours[0], 0);
@@ -191,7 +191,7 @@ private slots:
         WaveSettingsRec w = settings();
         w.YScale = {2, 2, 0};
         PlotView view;
-        DrawTraceGraph(view, TraceGraphFor(st, TraceParam::Both, TraceOutput::Ac, w, 0), st.both.data());
+        DrawTraceGraph(view, TraceGraphFor(st, TraceParam::Both, OutputMode::Ac, w, 0), st.both.data());
         QCOMPARE(view.seriesCount(), 2);
         QCOMPARE(view.pointCount(), 256);
         QCOMPARE(view.seriesValues(1).first(), 256.0);
@@ -251,10 +251,10 @@ private slots:
         c.trigPhaseDeg = -120;
         SimulatePhaseTrace(s, c, out.data());
         QCOMPARE(out[0], float(10 * 1.414213562373 * std::sin(6.28318530718 / 8)));
-        s.mode = TraceOutput::AcDc;
+        s.mode = OutputMode::AcDc;
         SimulatePhaseTrace(s, c, out.data());
         QCOMPARE(out[0], float(10 * 1.414213562373 * std::sin(6.28318530718 / 8) + 0.5));
-        s.mode = TraceOutput::Dc;
+        s.mode = OutputMode::Dc;
         SimulatePhaseTrace(s, c, out.data());
         QCOMPARE(out[100], 10.0f);
     }

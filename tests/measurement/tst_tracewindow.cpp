@@ -97,7 +97,7 @@ private slots:
     {
         ResetSourceStateForTests();
         plainDialogs = std::make_unique<ScriptedDialogs>();
-        gThreePhase = 1;
+        gThreePhase = PhaseMode::Three;
         gPhaseLimit = 120;
         gWaveAcqPeriod = 10.4f;
         gWaveSettings.BufferSize = 16;
@@ -119,10 +119,10 @@ private slots:
         QVERIFY(!w->optPhs[1]->isEnabled());
         QCOMPARE(w->mnuGPParam[5]->text(), QString("Three phase Current"));
         // Single phase: four entries, the remembered one out of the list gives Voltage.
-        gThreePhase = 0;
+        gThreePhase = PhaseMode::Single;
         gWaveAcqPeriod = 200;
         gWaveAcqOffset = -500;
-        gOutputMode = 1;
+        gOutputMode = OutputMode::Dc;
         w->Form_Activate();
         QCOMPARE(w->cmbParam->count(), 4);
         QCOMPARE(w->cmbParam->currentIndex(), 0);
@@ -158,12 +158,12 @@ private slots:
         w->spnOffset_Click(1);
         QCOMPARE(gWaveAcqOffset, -104);
         w->chkSync->setChecked(true);
-        QCOMPARE(gWaveAcqMode, 1);
+        QVERIFY(gWaveAcqMode);
         QVERIFY(!w->txtTrigPhase->isEnabled());
         QVERIFY(w->mnuASync->isChecked());
         w->mnuASync->trigger();
         QVERIFY(!w->chkSync->isChecked());
-        QCOMPARE(gWaveAcqMode, 0);
+        QVERIFY(!gWaveAcqMode);
         w->mnuAMode->trigger();
         QVERIFY(w->chkContinuous->isChecked());
         QVERIFY(!w->cmbParam->isEnabled());
@@ -178,7 +178,7 @@ private slots:
     void simulatedCaptureAndClear()
     {
         openSimulated();
-        gOutputOn = 1;
+        gOutputOn = RelayState::Closed;
         w->cmbParam->setCurrentIndex(int(TraceParam::Both));
         w->AcquireWaveforms();
         QCOMPARE(w->Pego1->seriesCount(), 2);
@@ -206,7 +206,7 @@ private slots:
     void transientStartCapturesOnActivation()
     {
         openSimulated();
-        gOutputOn = 1;
+        gOutputOn = RelayState::Closed;
         gTransientStarted = true;
         w->Form_Activate();
         QVERIFY(!gTransientStarted);
@@ -274,7 +274,7 @@ private slots:
     void filesThroughTheDialogs()
     {
         openSimulated();
-        gOutputOn = 1;
+        gOutputOn = RelayState::Closed;
         w->AcquireWaveforms();
         QTemporaryDir dir;
         ScriptedDialogs& d = dialogsInUse();
@@ -333,7 +333,7 @@ private slots:
     void printing()
     {
         openSimulated();
-        gOutputOn = 1;
+        gOutputOn = RelayState::Closed;
         w->AcquireWaveforms();
         QTemporaryDir dir;
         QString pdf = dir.filePath("table.pdf");
@@ -365,9 +365,9 @@ private slots:
     void threePhaseTraceRenders()
     {
         openSimulated();
-        gThreePhase = 1;
+        gThreePhase = PhaseMode::Three;
         gPhaseLimit = 120;
-        gOutputOn = 1;
+        gOutputOn = RelayState::Closed;
         w->Form_Activate();
         w->cmbParam->setCurrentIndex(int(TraceParam::ThreePhaseVoltage));
         w->AcquireWaveforms();

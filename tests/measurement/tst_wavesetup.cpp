@@ -92,14 +92,14 @@ private slots:
     void textArraysCutTheWindowAtOnce()
     {
         gAsciiMeasMode = true;
-        gDialogResult = 1;
+        gDialogResult = true;
         frmWaveStp w;
         QCOMPARE(gWaveSettings.BufferSize, 8);
         QCOMPARE(w.lblBufSize->text(), QString("2048"));
         QCOMPARE(w.hscBufferSize->maximum(), 8);
         QCOMPARE(w.hscBufferOffset->maximum(), 7);
         w.cmdCancel->click();
-        QCOMPARE(gDialogResult, 0);
+        QVERIFY(!gDialogResult);
         QCOMPARE(gWaveSettings.BufferSize, 8);
     }
 
@@ -134,7 +134,7 @@ private slots:
         w.txtScale[0]->setText("5000");
         w.txtScale[1]->setText("letters");
         w.cmdOk->click();
-        QCOMPARE(gDialogResult, 1);
+        QVERIFY(gDialogResult);
         QCOMPARE(gWaveSettings.YMaximum[2], 30000.0f);
         QCOMPARE(gWaveSettings.YMaximum[0], 1000.0f);
         QCOMPARE(gWaveSettings.YMaximum[1], 0.01f);
@@ -179,7 +179,7 @@ private slots:
         w.chkBorder->setChecked(true);
         w.hscBufferSize->setValue(3);
         w.cmdCancel->click();
-        QCOMPARE(gDialogResult, 0);
+        QVERIFY(!gDialogResult);
         QVERIFY(same(gWaveSettings, defaults()));
     }
 

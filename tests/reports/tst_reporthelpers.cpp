@@ -29,17 +29,17 @@ private slots:
 
     void outputState_data()
     {
-        QTest::addColumn<int>("outputOn");
+        QTest::addColumn<RelayState>("outputOn");
         QTest::addColumn<bool>("imageShown");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("closed") << 1 << true << "Output ON" << QColor(255, 0, 0);
-        QTest::newRow("open") << 0 << false << "Output OFF" << QColor(0, 0, 0);
-        QTest::newRow("any other value") << -1 << false << "Output OFF" << QColor(0, 0, 0);
+        QTest::newRow("closed") << RelayState::Closed << true << "Output ON" << QColor(255, 0, 0);
+        QTest::newRow("open") << RelayState::Open << false << "Output OFF" << QColor(0, 0, 0);
+        QTest::newRow("any other value") << RelayState(-1) << false << "Output OFF" << QColor(0, 0, 0);
     }
     void outputState()
     {
-        QFETCH(int, outputOn);
+        QFETCH(RelayState, outputOn);
         QFETCH(bool, imageShown);
         QFETCH(QString, text);
         QFETCH(QColor, colour);
@@ -57,7 +57,7 @@ private slots:
         QWidget w;
         auto* lbl = new QLabel("before", &w);
         lbl->setObjectName("lblOutput");
-        gOutputOn = 1;
+        gOutputOn = RelayState::Closed;
         QVERIFY(!ShowOutputState(&w));
         QCOMPARE(lbl->text(), QString("before"));
         QVERIFY(!ShowOutputState(nullptr));

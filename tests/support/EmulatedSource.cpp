@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace emu {
 
@@ -121,7 +122,12 @@ const QList<Row>& coreRows()
         {"SYSTem:COMMunicate:LAN:GWADdress?", Args, [](Ctx& c) { return lanSetting(c, "192.168.1.1", "10.0.0.1"); }},
         {"SYSTem:COMMunicate:LAN:HBITs?", Args, [](Ctx& c) { return lanSetting(c, "8", "16"); }},
         {"SYSTem:COMMunicate:LAN:PORT?", NoArgs, [](Ctx&) { return QStringLiteral("5025"); }},
-        {"ABORt", NoArgs, [](Ctx& c) { ++c.s.abortCount; return QString(); }},
+        {"ABORt", NoArgs, [](Ctx& c) {
+             ++c.s.abortCount;
+             c.s.lists.running = false;
+             c.s.trace.armed = false;
+             return QString();
+         }},
 
         // Limits.
         {"LIMit:FREQuency:HIGH?", NoArgs, [](Ctx& c) { return fmt(c.s.freqMax); }},
@@ -160,9 +166,9 @@ const QList<Row>& coreRows()
         // Frequency.
         {"[SOURce:]FREQuency:MODE?", NoArgs, [](Ctx& c) { return c.s.out.freqMode; }},
         {"[SOURce:]FREQuency:MODE", Args, [](Ctx& c) {
-             const int i = c.choice({"FIXed", "SENSe", "AUX", "EXTernal"});
+             const int i = c.choice({"FIXed", "SENSe", "AUX", "EXTernal", "LIST"});
              if (i >= 0)
-                 c.s.out.freqMode = QStringList{"FIX", "SENS", "AUX", "AUX"}.at(i);
+                 c.s.out.freqMode = QStringList{"FIX", "SENS", "AUX", "AUX", "LIST"}.at(i);
              return QString();
          }},
         {"[SOURce:]FREQuency[:CW]?", Args, [](Ctx& c) {
@@ -346,6 +352,8 @@ const QList<Row>& coreRows()
              const QString name = unquote(c.params.value(0));
              if (name.isEmpty())
                  return c.fail(-109, "Missing parameter");
+             if (!validWaveformName(name))
+                 return c.fail(-224, "Illegal parameter value");
              bool found;
              waveformName(c, name, &found);
              if (found)
@@ -378,6 +386,10 @@ const QList<Row>& coreRows()
          }},
         {"TRACe:DELete", Args, [](Ctx& c) {
              const QString name = unquote(c.params.value(0));
+             // A waveform that an output uses cannot go.
+             for (const Phase& p : c.s.out.phases)
+                 if (p.function.compare(name, Qt::CaseInsensitive) == 0)
+                     return c.fail(-221, "Settings conflict");
              const int before = c.s.waveforms.size();
              c.s.waveforms.removeIf([&](const auto& w) { return w.name.compare(name, Qt::CaseInsensitive) == 0; });
              if (c.s.waveforms.size() == before)
@@ -509,8 +521,11 @@ const QList<Row>& table()
 {
     static const QList<Row> rows = [] {
         QList<Row> all = coreRows();
+        all += waveformRows();
+        all += listRows();
+        all += measurementRows();
+        all += modulationRows();
         all += traceRows();
-        all += traceReadoutRows();
         return all;
     }();
     return rows;
@@ -650,9 +665,22 @@ EmulatedSource::EmulatedSource() = default;
 
 QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
 {
+    std::function<void()> action;
+    {
+        QMutexLocker lock(&m_mutex);
+        action = m_lineActions.take(QString::fromLatin1(line));
+    }
+    if (action)
+        action();
+
     QMutexLocker lock(&m_mutex);
     m_log << QString::fromLatin1(line);
     m_logChanged.wakeAll();
+    if (m_faults.dropAfterLines > 0 && --m_faults.dropAfterLines == 0) {
+        m_faults.dropAfterLines = -1;
+        m_dropNow = true;
+        return {};
+    }
 
     const QString text = QString::fromLatin1(line);
     QStringList answers;
@@ -742,6 +770,39 @@ bool EmulatedSource::waitForLog(int n, int timeoutMs) const
     return true;
 }
 
+void EmulatedSource::recordWire(bool received, const QByteArray& bytes)
+{
+    QByteArray text = received ? "> " : "< ";
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\r')
+            text += "\\r";
+        else if (c == '\n')
+            text += "\\n";
+        else if (c == '\\')
+            text += "\\\\";
+        else if (u < 0x20 || u >= 0x7f)
+            text += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
+        else
+            text += c;
+    }
+    text += '\n';
+    QMutexLocker lock(&m_mutex);
+    m_wire += text;
+}
+
+QByteArray EmulatedSource::wire() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_wire;
+}
+
+void EmulatedSource::clearWire()
+{
+    QMutexLocker lock(&m_mutex);
+    m_wire.clear();
+}
+
 void EmulatedSource::withState(const std::function<void(State&)>& fn)
 {
     QMutexLocker lock(&m_mutex);
@@ -826,6 +887,24 @@ void EmulatedSource::setOptionCount(int n)
 {
     QMutexLocker lock(&m_mutex);
     m_faults.optionCount = n;
+}
+
+void EmulatedSource::setDropAfter(int lines)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.dropAfterLines = lines > 0 ? lines : -1;
+}
+
+bool EmulatedSource::takeDrop()
+{
+    QMutexLocker lock(&m_mutex);
+    return std::exchange(m_dropNow, false);
+}
+
+void EmulatedSource::onLine(const QString& line, std::function<void()> action)
+{
+    QMutexLocker lock(&m_mutex);
+    m_lineActions.insert(line, std::move(action));
 }
 
 void EmulatedSource::overrideReply(const QString& query, const QByteArray& reply, bool rawLine, int count)

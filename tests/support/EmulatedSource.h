@@ -1,4 +1,6 @@
 #pragma once
+#include "EmulatorWaveformState.h"
+#include "EmulatorListState.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -6,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWaitCondition>
+#include "EmulatorMeasurementState.h"
 #include "EmulatorTraceState.h"
 #include <array>
 #include <functional>
@@ -73,7 +76,7 @@ public:
     struct State {
         // Identity and discovery.
         QString idn = QStringLiteral("NORVANE Instruments,Zq-E,HK1234,REV 1.05");
-        QList<int> options;       // "*opt?" fields; default 21, OptAdvanced (2) on
+        QList<int> options;       // "*opt?" fields; default 21, Option::Advanced (2) on
         double freqMin = 45.0, freqMax = 1200.0;            // lim:freq:low?/high?
         double freqQueryMin = 16.0, freqQueryMax = 1200.0;  // "freq? min"/"freq? max"
         double limVoltHigh = 300.0, limVoltLow = 150.0;     // lim:volt:high?/low?
@@ -92,7 +95,8 @@ public:
         int lastRegister = 15;     // highest register number of *sav/*rcl
 
         QList<UserWaveform> waveforms;  // user registers in catalog order
-        int waveformRegisters = 50;     // capacity; "trac:def" beyond it gives -254
+        int waveformRegisters = 62;     // capacity; "trac:def" beyond it gives -254
+        WaveformMemoryState waveformMemory;
 
         QList<QPair<int, QString>> errors;  // oldest first
         int errorQueueSize = 30;
@@ -112,6 +116,8 @@ public:
         QString displayText;                          // disp:text, quotes removed
         bool displayOn = true;                        // disp:wind:stat
         QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
+        EmulatorListState lists;                      // transient lists and triggers
+        EmulatedMeasurement meas;                     // readings and watt-hour meter
         EmulatedTrace trace;                          // waveform acquisition and record
 
         State();
@@ -125,6 +131,7 @@ public:
         int splitAt = -1;          // byte where the reply is cut; -1 = middle
         bool crlf = false;         // replies end in CR LF instead of LF
         int optionCount = -1;      // "*opt?" field count; -1 = options.size()
+        int dropAfterLines = -1;   // lines until the link closes the connection; -1 never
     };
 
     EmulatedSource();
@@ -139,6 +146,14 @@ public:
     void clearLog();
     // Waits (real time) until the log holds at least n lines.
     bool waitForLog(int n, int timeoutMs = 5000) const;
+
+    // The bytes on the wire of a byte-stream link (TCP, pseudo terminal), in
+    // order: every received line with its terminator and every reply write,
+    // as text lines "> " (to the source) or "< " (from it) followed by the
+    // bytes with \r, \n, \\ and other non-printing bytes escaped (\xNN).
+    void recordWire(bool received, const QByteArray& bytes);
+    QByteArray wire() const;
+    void clearWire();
 
     // State access under the lock.
     void withState(const std::function<void(State&)>& fn);
@@ -159,6 +174,16 @@ public:
     void setSplitReply(int gapMs, int at = -1);  // gapMs < 0 switches it off
     void setCrLf(bool on);
     void setOptionCount(int n);  // extra fields answer 0; -1 restores
+    // The peer that closes the connection: the n-th line received from now on
+    // is logged but neither run nor answered, and the link closes the
+    // connection (TCP only). -1 switches it off; the fault fires once.
+    void setDropAfter(int lines);
+    // For the links: true once after the line that ran the drop fault out.
+    bool takeDrop();
+    // Runs action in the link's thread when a line equal to `line` arrives,
+    // once, before that line is logged and run (the action must not call
+    // back into this source).
+    void onLine(const QString& line, std::function<void()> action);
     // Replaces the answer of one query (resolved like a received query, so
     // "lim:volt:high?" also catches "LIMit:VOLTage:HIGH?"; a query parameter
     // is part of the key: "freq? max"). With rawLine the whole reply line of
@@ -182,5 +207,8 @@ private:
     State m_state;
     Faults m_faults;
     QStringList m_log;
+    QByteArray m_wire;
     QList<Override> m_overrides;
+    QHash<QString, std::function<void()>> m_lineActions;
+    bool m_dropNow = false;
 };

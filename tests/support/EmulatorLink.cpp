@@ -14,11 +14,20 @@ void EmulatorLink::feed(const QByteArray& bytes)
     m_buffer += bytes;
     int lf;
     while ((lf = m_buffer.indexOf('\n')) >= 0) {
+        m_source.recordWire(true, m_buffer.left(lf + 1));
         QByteArray line = m_buffer.left(lf);
         m_buffer.remove(0, lf + 1);
         if (line.endsWith('\r'))
             line.chop(1);
-        for (const QByteArray& reply : m_source.handleLine(line))
+        const QList<QByteArray> replies = m_source.handleLine(line);
+        if (m_source.takeDrop()) {
+            // The closer resets this link: the rest of the input goes too.
+            if (m_close) {
+                m_close();
+                return;
+            }
+        }
+        for (const QByteArray& reply : replies)
             schedule(reply);
     }
 }
@@ -49,8 +58,11 @@ void EmulatorLink::schedule(const QByteArray& reply)
 void EmulatorLink::flush()
 {
     const qint64 now = m_clock.elapsed();
-    while (!m_queue.isEmpty() && m_queue.first().due <= now)
-        m_write(m_queue.takeFirst().data);
+    while (!m_queue.isEmpty() && m_queue.first().due <= now) {
+        const QByteArray data = m_queue.takeFirst().data;
+        m_source.recordWire(false, data);
+        m_write(data);
+    }
     if (!m_queue.isEmpty())
         m_timer.start(int(m_queue.first().due - now));
 }

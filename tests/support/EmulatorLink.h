@@ -11,12 +11,16 @@ class EmulatedSource;
 // The part every byte-stream link of the emulated source shares: it cuts
 // the received bytes into LF-ended lines (a CR before the LF is dropped),
 // hands each line to the source and writes the replies, honouring the
-// source's delay and split faults with timers. Lives in the link's thread.
+// source's delay and split faults with timers, and closes the connection
+// through the closer when the source's drop fault runs out (a link without
+// a closer keeps its connection). Lives in the link's thread.
 class EmulatorLink : public QObject {
     Q_OBJECT
 public:
     using Writer = std::function<void(const QByteArray&)>;
+    using Closer = std::function<void()>;
     EmulatorLink(EmulatedSource& source, Writer writer, QObject* parent = nullptr);
+    void setCloser(Closer closer) { m_close = std::move(closer); }
 
     void feed(const QByteArray& bytes);
     // Forgets a partial line and the replies not yet written (new connection).
@@ -32,6 +36,7 @@ private:
 
     EmulatedSource& m_source;
     Writer m_write;
+    Closer m_close;
     QByteArray m_buffer;
     QList<Pending> m_queue;
     QTimer m_timer;

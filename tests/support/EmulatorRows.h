@@ -181,6 +181,18 @@ inline QString setVolt(Ctx& c)
     return {};
 }
 
+// A register name the source takes: a letter first, then letters, digits
+// and underscores, at most 12 characters.
+inline bool validWaveformName(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 12 || !name.at(0).isLetter() || name.at(0).unicode() > 127)
+        return false;
+    for (QChar ch : name)
+        if (ch.unicode() > 127 || !(ch.isLetterOrNumber() || ch == QLatin1Char('_')))
+            return false;
+    return true;
+}
+
 inline QString waveformName(Ctx& c, const QString& wanted, bool* found)
 {
     *found = false;
@@ -207,8 +219,11 @@ inline QString lanSetting(Ctx& c, const char* user, const char* ncon)
 
 // The row sets; the parser tries them in this order (first match wins).
 const QList<Row>& coreRows();
-const QList<Row>& traceRows();
-const QList<Row>& traceReadoutRows();  // after any fuller measurement rows
+const QList<Row>& measurementRows();
 // Each further set lives in its own file and is joined in allRows().
+const QList<Row>& waveformRows();  // EmulatorWaveformRows.cpp
+const QList<Row>& listRows();  // EmulatorListRows.cpp: transient lists and triggers
+const QList<Row>& modulationRows();  // EmulatorModulationRows.cpp: output modulation
+const QList<Row>& traceRows();  // EmulatorTraceRows.cpp: waveform acquisition
 
 }  // namespace emu

@@ -1,15 +1,15 @@
 // The emulated source's waveform acquisition: sample interval, trigger
-// offset, trigger synchronisation, the start of a capture ("init:seq3") and
+// offset, acquisition trigger source, the start of a capture ("init:seq3") and
 // the fetch of a record's blocks ("fetc:arr:volt?" / "fetc:arr:curr?" with
 // an optional "<offset>,<blocks>"), in both array modes. The reply is one
 // line like any other, so the split-reply fault and the raw-line override
 // (a reply cut short) apply to it; the tests build cut replies with
 // emu::traceBlockReply.
 //
-// traceReadoutRows() answers the scalar readouts the trace window reads
-// ("fetc:volt:ac?", distortion, crest factor, power factor, power, DC
-// values) with made-up numbers; set it after any fuller measurement rows,
-// whose answers then win.
+// The scalar readouts the trace window reads besides ("fetc:volt:ac?",
+// crest factor, power factor, power, DC values) are the measurement rows';
+// only the distortion readings are answered here. The start-phase
+// synchronisation ("trig:sync:sour", "trig:sync:phas") is the list rows'.
 #include "EmulatorRows.h"
 #include "EmulatorTraceState.h"
 #include <QtEndian>
@@ -108,39 +108,25 @@ const QList<Row>& traceRows()
 {
     static const QList<Row> rows = {
         {"SENSe:SWEep:TINTerval?", NoArgs, [](Ctx& c) { return fmt(sweepIntervalSeconds(c.s.sweepInterval)); }},
-        {"SENSe:SWEep:OFFSet?", NoArgs, [](Ctx& c) { return c.s.trace.sweepOffset; }},
+        {"SENSe:SWEep:OFFSet?", NoArgs, [](Ctx& c) { return fmt(c.s.trace.sweepOffset.toDouble()); }},
         {"SENSe:SWEep:OFFSet", Args, [](Ctx& c) {
              double v;
              if (c.number(v))
                  c.s.trace.sweepOffset = c.param.trimmed();
              return QString();
          }},
-        {"TRIGger:SYNChronize:SOURce?", NoArgs, [](Ctx& c) { return c.s.trace.syncSource; }},
-        {"TRIGger:SYNChronize:SOURce", Args, [](Ctx& c) {
-             const int i = c.choice({"IMMediate", "PHASe", "BUS", "EXTernal"});
-             if (i >= 0)
-                 c.s.trace.syncSource = QStringList{"IMM", "PHAS", "BUS", "EXT"}.at(i);
-             return QString();
-         }},
-        {"TRIGger:SYNChronize:PHASe?", NoArgs, [](Ctx& c) { return fmt(c.s.trace.syncPhase); }},
-        {"TRIGger:SYNChronize:PHASe", Args, [](Ctx& c) {
-             double v;
-             if (!c.number(v))
-                 return QString();
-             if (v < 0 || v > 360)
-                 return c.fail(-222, "Data out of range");
-             c.s.trace.syncPhase = v;
-             return QString();
-         }},
+        // "sync" for a capture of the window, "ttlt" for one armed by a
+        // transient list run (the list's trigger output starts it).
         {"TRIGger:ACQuire:SOURce?", NoArgs, [](Ctx& c) { return c.s.trace.acqSource; }},
         {"TRIGger:ACQuire:SOURce", Args, [](Ctx& c) {
-             const int i = c.choice({"IMMediate", "SYNChronize", "BUS", "EXTernal"});
+             const int i = c.choice({"IMMediate", "SYNChronize", "TTLTrg", "BUS", "EXTernal"});
              if (i >= 0)
-                 c.s.trace.acqSource = QStringList{"IMM", "SYNC", "BUS", "EXT"}.at(i);
+                 c.s.trace.acqSource = QStringList{"IMM", "SYNC", "TTLT", "BUS", "EXT"}.at(i);
              return QString();
          }},
         {"INITiate[:IMMediate]:SEQ3", NoArgs, [](Ctx& c) {
              ++c.s.trace.starts;
+             c.s.trace.armed = true;
              capture(c.s);
              return QString();
          }},
@@ -151,28 +137,6 @@ const QList<Row>& traceRows()
          }},
         {"FETCh[:SCALar]:CURRent:HARMonic:THD?", NoArgs, [](Ctx& c) {
              return fmt(c.s.out.outputOn ? 3.4 : 0.0);
-         }},
-    };
-    return rows;
-}
-
-const QList<Row>& traceReadoutRows()
-{
-    // Made-up readings of the selected phase: the programmed voltage and
-    // current limit with the output on, else 0.
-    static const QList<Row> rows = {
-        {"FETCh[:SCALar]:VOLTage:DC?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? c.sel().dcVolt : 0.0); }},
-        {"MEASure[:SCALar]:VOLTage:DC?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? c.sel().dcVolt : 0.0); }},
-        {"FETCh[:SCALar]:VOLTage[:AC]?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? c.sel().acVolt : 0.0); }},
-        {"FETCh[:SCALar]:CURRent:CREStfactor?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? 1.414 : 0.0); }},
-        {"FETCh[:SCALar]:CURRent:DC?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? c.sel().current : 0.0); }},
-        {"FETCh[:SCALar]:CURRent[:AC]?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? c.sel().current : 0.0); }},
-        {"FETCh[:SCALar]:POWer:DC?", NoArgs, [](Ctx& c) {
-             return fmt(c.s.out.outputOn ? c.sel().dcVolt * c.sel().current : 0.0);
-         }},
-        {"FETCh[:SCALar]:POWer[:AC]:PFACtor?", NoArgs, [](Ctx& c) { return fmt(c.s.out.outputOn ? 0.866 : 1.0); }},
-        {"FETCh[:SCALar]:POWer[:AC][:REAL]?", NoArgs, [](Ctx& c) {
-             return fmt(c.s.out.outputOn ? c.sel().acVolt * c.sel().current * 0.866 : 0.0);
          }},
     };
     return rows;

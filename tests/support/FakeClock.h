@@ -23,7 +23,7 @@ public:
     }
     QDateTime now() override { return start.addMSecs(qint64(ms)); }
     void spin() override { ms += 1; }
-    void processEvents() override
+    void runEvents() override
     {
         ms += 1;
         QCoreApplication::processEvents();

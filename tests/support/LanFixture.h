@@ -63,10 +63,10 @@ struct LanFixture {
     bool connect(bool loadMonitor = true)
     {
         QString text = "127.0.0.1";
-        modelIndex = InitInterface(3, tcp->port(), 0, text);
+        modelIndex = InitInterface(LinkKind::Lan, tcp->port(), 0, text);
         if (modelIndex < 0)
             return false;
-        gInterfaceType = 3;
+        gInterfaceType = LinkKind::Lan;
         gModelIndex = modelIndex;
         src.clearLog();
         if (loadMonitor)

@@ -17,7 +17,7 @@ public:
     }
     ~QuickWaitClock() override { setClock(nullptr); }
 
-    quint64 eventSkipUs = 0;  // added by processEvents()
+    quint64 eventSkipUs = 0;  // added by each event pass
     QDateTime start = QDateTime(QDate(2026, 1, 5), QTime(10, 0, 0));
 
     quint32 tickMs() override { return quint32(tickUs() / 1000); }
@@ -25,7 +25,8 @@ public:
     double secondsSinceMidnight() override { return 36000.0 + (tickUs() + eventSkipUs) / 1e6; }
     QDateTime now() override { return start.addMSecs(qint64((tickUs() + eventSkipUs) / 1000)); }
     void spin() override {}
-    void processEvents() override
+protected:
+    void runEvents() override
     {
         eventSkipUs += 10000;
         QCoreApplication::processEvents();

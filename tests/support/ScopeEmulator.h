@@ -7,6 +7,7 @@
 // A digital storage oscilloscope on the fake GPIB library at one address:
 // every "WAVE:DATA?" it receives queues one reply, the waveform block set in
 // waveReply (nothing at all while silent is set, so the read times out).
+// With a model set it also answers that model's identity query.
 // It does not reset the library; create the FakeGpibBus of the source first
 // when a test uses both. Lines end at LF, or at the END of a send.
 class ScopeEmulator {
@@ -18,6 +19,14 @@ public:
 
     // A definite-length block: "#8", eight length digits, the data, LF.
     static QByteArray block(const QByteArray& data);
+
+    // The oscilloscopes the program knows, each with its identity query and
+    // reply: HP 54600 series and Tek TDS 300 series ("*IDN?"), LeCroy 9400A
+    // ("ID?"), and a SCPI instrument of another maker ("*IDN?").
+    enum class Model { None, Hp54600, TekTds, LeCroy9400, OtherScpi };
+    void setModel(Model m);
+    // Answers query (letter case ignored) with reply; an empty query answers nothing.
+    void setIdentity(const QByteArray& query, const QByteArray& reply);
 
     void setWaveReply(const QByteArray& reply);
     void setSilent(bool on);
@@ -32,6 +41,8 @@ private:
     mutable QMutex m_mutex;
     QByteArray m_buffer;
     QByteArray m_reply;
+    QByteArray m_idQuery;
+    QByteArray m_idReply;
     bool m_silent = false;
     QStringList m_lines;
     FakeGpibLibrary m_lib;  // last: detached before the rest goes

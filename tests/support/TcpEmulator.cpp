@@ -10,7 +10,7 @@ namespace {
 // Lives in the emulator thread; owns the server, the connection and the link.
 class TcpWorker : public EmulatorWorker {
 public:
-    explicit TcpWorker(EmulatedSource& source) : m_source(source) {}
+    TcpWorker(EmulatedSource& source, std::atomic<qint64>& handled) : m_source(source), m_handled(handled) {}
 
     quint16 listen()
     {
@@ -18,10 +18,13 @@ public:
         m_link = new EmulatorLink(
             m_source,
             [this](const QByteArray& data) {
-                if (m_socket)
+                if (m_socket) {
                     m_socket->write(data);
+                    m_socket->flush();  // on its way before the line counts as handled
+                }
             },
             this);
+        m_link->setCloser([this] { drop(); });
         QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
         if (!m_server->listen(QHostAddress::LocalHost, 0))
             return 0;
@@ -42,8 +45,11 @@ public:
             s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             m_link->reset();
             QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] {
-                if (s == m_socket)
-                    m_link->feed(s->readAll());
+                if (s == m_socket) {
+                    const QByteArray bytes = s->readAll();
+                    m_link->feed(bytes);
+                    m_handled += bytes.size();
+                }
             });
             QObject::connect(s, &QTcpSocket::disconnected, this, [this, s] {
                 if (s == m_socket) {
@@ -62,8 +68,11 @@ public:
             m_socket = nullptr;
             m_link->reset();
             s->disconnect(this);
+            // Replies already written still go out before the close.
+            QObject::connect(s, &QAbstractSocket::disconnected, s, &QObject::deleteLater);
             s->disconnectFromHost();
-            s->deleteLater();
+            if (s->state() == QAbstractSocket::UnconnectedState)
+                s->deleteLater();
         }
     }
 
@@ -79,6 +88,7 @@ public:
 
 private:
     EmulatedSource& m_source;
+    std::atomic<qint64>& m_handled;
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_socket;
     EmulatorLink* m_link = nullptr;
@@ -92,7 +102,7 @@ TcpEmulator::~TcpEmulator() { stop(); }
 quint16 TcpEmulator::start()
 {
     stop();
-    auto* worker = new TcpWorker(m_source);
+    auto* worker = new TcpWorker(m_source, m_handled);
     m_thread.start(QStringLiteral("TcpEmulator"), worker);
     quint16 port = 0;
     m_thread.call([&] { port = worker->listen(); });

@@ -1,6 +1,7 @@
 #pragma once
 #include "EmulatorThread.h"
 #include <QtGlobal>
+#include <atomic>
 
 class EmulatedSource;
 
@@ -8,6 +9,7 @@ class EmulatedSource;
 // its own with its own event loop (the program under test may busy-wait
 // without running events). One connection at a time: a new connection
 // replaces the previous one. Lines end with LF (a CR before it is dropped).
+// The source's drop fault closes the connection from the source's side.
 class TcpEmulator {
 public:
     explicit TcpEmulator(EmulatedSource& source);
@@ -21,9 +23,14 @@ public:
     quint16 port() const { return m_port; }
     // Closes the present connection from the source's side.
     void dropConnection();
+    // Bytes received from the program and handled, on every connection so
+    // far. A line's reply (unless held back by the delay or split fault) is
+    // written to the socket before its bytes are counted here.
+    qint64 handledBytes() const { return m_handled.load(); }
 
 private:
     EmulatedSource& m_source;
     EmulatorThread m_thread;
     quint16 m_port = 0;
+    std::atomic<qint64> m_handled{0};
 };

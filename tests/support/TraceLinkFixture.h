@@ -44,15 +44,15 @@ protected:
             if (l == Link::Serial) {
                 if (!startSerial())
                     return false;
-                gInterfaceType = 1;
-                gHandshake = 0;
-                ports().Comm1.setPortNumber(2);
-                ports().Comm1.setSettings("115200,n,8,1");
+                gInterfaceType = LinkKind::Rs232;
+                gHandshake = false;
+                ports().serialPort.setPortNumber(2);
+                ports().serialPort.setSettings("115200,n,8,1");
             } else {
                 bus = std::make_unique<FakeGpibBus>(*src, 1);
                 bus->setMaxWaitMs(300);
                 gpib::resetDriver();
-                gInterfaceType = 2;
+                gInterfaceType = LinkKind::Gpib;
                 gGpibAddress = 1;
                 gGpibBoard = 0;
             }
@@ -61,13 +61,13 @@ protected:
         gMonitorCommands = false;
         gMonitorResponses = false;
         gCmdDelay = 0;
-        gOutputMode = 0;
-        gOutputOn = 1;
+        gOutputMode = OutputMode::Ac;
+        gOutputOn = RelayState::Closed;
         gFrequency = 60;
         gFreqMin = 45;
         gWaveAcqPeriod = 10.4f;
         gWaveAcqOffset = 0;
-        gWaveAcqMode = 0;
+        gWaveAcqMode = false;
         setForm(ArrayForm::Binary);
         gWaveSettings.BufferSize = 16;
         gWaveSettings.BufferOffset = 0;

@@ -286,6 +286,10 @@ void PositionForm(QWidget* window)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // A window not shown yet has the size it was created with, not the one
+    // its layout will give it: it is centred by the latter.
+    if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
     window->move(PositionFor(window->frameGeometry().size(), screen->availableGeometry()));
 }
 

@@ -45,8 +45,10 @@ bool ResIdFromText(const QString& text, int& id);
 bool TryLoadResString(int id, QString& text);
 
 // Centres a window in the area of its screen that the task bar and docks
-// leave free, keeping its size. A window larger than that area is put at the
-// area's top-left corner, so its title bar stays reachable.
+// leave free, keeping its size; a window not shown and not sized yet first
+// takes the size its layout gives it. Call it once the window's contents
+// are filled in. A window larger than that area is put at the area's
+// top-left corner, so its title bar stays reachable.
 void PositionForm(QWidget* window);
 // The top-left corner PositionForm gives a window of the given frame size.
 QPoint PositionFor(const QSize& frameSize, const QRect& available);

@@ -83,7 +83,7 @@ void frmInit::Form_Load()
 {
     const PowerOnView v = ReadPowerOnSettings();
     optPon[v.defaults ? 0 : 1]->setChecked(true);
-    optClockMode[size_t(v.clockMode)]->setChecked(true);
+    optClockMode[size_t(toStored(v.clockMode))]->setChecked(true);
     m_clockEnabled = v.clockEnabled;
     for (size_t i = 0; i < 3; ++i)
         optClockMode[i]->setEnabled(v.clockEnabled[i]);
@@ -97,17 +97,18 @@ void frmInit::Form_Load()
 
 void frmInit::SendPowerOnSettings()
 {
-    int mode = -1;
+    // The clock buttons stand in the order of the clock modes' codes.
+    std::optional<ClockMode> mode;
     for (int i = 0; i < 3; ++i)
         if (optClockMode[size_t(i)]->isChecked())
-            mode = i;
+            mode = fromStored<ClockMode>(i);
     ::SendPowerOnSettings(optPon[0]->isChecked(), mode, m_clockEnabled);
 }
 
 void frmInit::cmdOk_Click()
 {
     SendPowerOnSettings();
-    gDialogResult = 1;
+    gDialogResult = true;
     QDialog::accept();
 }
 
@@ -115,7 +116,7 @@ void frmInit::cmdCancel_Click() { reject(); }
 
 void frmInit::reject()
 {
-    gDialogResult = 0;
+    gDialogResult = false;
     QDialog::reject();
 }
 

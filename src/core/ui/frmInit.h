@@ -8,8 +8,8 @@ class QRadioButton;
 
 // "Power on settings": what the source does when it is switched on and, on
 // firmware that has it, the clock mode of a multi-unit system. Close sends
-// the settings and sets gDialogResult to 1; Cancel, Esc and the window's
-// close button send nothing and set gDialogResult to 0. Opened modal from
+// the settings and sets gDialogResult; Cancel, Esc and the window's
+// close button send nothing and clear gDialogResult. Opened modal from
 // the Source menu and the toolbar:
 //     frmInit::showModal();
 class frmInit : public QDialog {

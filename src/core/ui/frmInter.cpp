@@ -253,11 +253,10 @@ void frmInter::buildControls()
 
 void frmInter::Form_Load()
 {
-    gDialogResult = 0;
-    // A stored link type the dialog does not know counts as simulation.
-    const int type = (gInterfaceType >= 0 && gInterfaceType <= 3) ? gInterfaceType : 0;
-    m_optType[size_t(type)]->setChecked(true);
-    ShowInterfaceFrames(type);
+    gDialogResult = false;
+    // The type buttons stand in the order of the link kinds' codes.
+    m_optType[size_t(toStored(gInterfaceType))]->setChecked(true);
+    ShowInterfaceFrames(gInterfaceType);
 
     m_cboAddress->clear();
     for (int a = 0; a < iface::GpibAddressCount; ++a)
@@ -273,7 +272,7 @@ void frmInter::Form_Load()
     m_optRS[size_t(gCommPort - 1)]->setChecked(true);
 
     m_cmbBaud->setCurrentIndex(qBound(0, gBaudIndex, iface::BaudCount - 1));
-    m_chkHandshake->setChecked(gHandshake == 1);
+    m_chkHandshake->setChecked(gHandshake);
 
     m_txtIPaddress->setText(gIpAddress.isEmpty() ? iface::DefaultIpAddress : gIpAddress);
     m_txtIPPort->setText(gSocketPort > 0 ? QString::number(gSocketPort) : iface::DefaultIpPort);
@@ -293,7 +292,7 @@ int frmInter::selectedType() const { return m_typeGroup->checkedId(); }
 InterfaceChoice frmInter::choice() const
 {
     InterfaceChoice c;
-    c.linkType = qMax(0, selectedType());
+    c.linkType = fromStored<LinkKind>(selectedType()).value_or(LinkKind::None);
     c.commPort = m_rsGroup->checkedId() + 1;
     c.baudIndex = qMax(0, m_cmbBaud->currentIndex());
     c.handshake = m_chkHandshake->isChecked();
@@ -304,7 +303,7 @@ InterfaceChoice frmInter::choice() const
     return c;
 }
 
-void frmInter::ShowInterfaceFrames(int linkType)
+void frmInter::ShowInterfaceFrames(LinkKind linkType)
 {
     const PanelLayout l = PanelLayoutFor(linkType);
     m_fraRS->setVisible(l.serial);
@@ -325,7 +324,7 @@ void frmInter::ShowInterfaceFrames(int linkType)
 
 void frmInter::optType_Click(int index)
 {
-    ShowInterfaceFrames(index);
+    ShowInterfaceFrames(fromStored<LinkKind>(index).value_or(LinkKind::None));
     mSettingsChanged = true;
 }
 
@@ -384,7 +383,7 @@ void frmInter::cmdOk_Click()
             optType_Click(0);
         else
             m_optType[0]->setChecked(true);
-        gInterfaceType = 0;
+        gInterfaceType = LinkKind::None;
         break;
     }
 }
@@ -393,7 +392,7 @@ void frmInter::cmdCancel_Click()
 {
     if (m_busy || m_unloaded)
         return;
-    gDialogResult = 0;
+    gDialogResult = false;
     unload(QDialog::Rejected);
 }
 
@@ -419,7 +418,7 @@ void frmInter::Form_QueryUnload()
     if (m_cmdOk->isEnabled())
         cmdOk_Click();
     if (!m_unloaded) {
-        gDialogResult = 0;
+        gDialogResult = false;
         unload(QDialog::Rejected);
     }
 }

@@ -16,7 +16,7 @@ class QRadioButton;
 // "Interface Configuration": the operator chooses the link to the source
 // (simulation, serial, IEEE-488 or LAN), tests it with Verify and opens it
 // with Close; the command terminal below talks over the link chosen.
-// gDialogResult is 1 after a successful Close and 0 on every other way out.
+// gDialogResult is true after a successful Close and false on every other way out.
 class frmInter : public QDialog {
     Q_OBJECT
 public:
@@ -84,7 +84,7 @@ protected:
 
 private:
     void buildControls();
-    void ShowInterfaceFrames(int linkType);
+    void ShowInterfaceFrames(LinkKind linkType);
     void Form_QueryUnload();
     void unload(int result);
 

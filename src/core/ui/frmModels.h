@@ -9,11 +9,11 @@ class QRadioButton;
 
 // The model selection ("Model Configuration"): the operator picks the model
 // that the simulated source imitates. Closing the window in any way takes
-// the choice over (no link: gModelIndex and gDialogResult 1) or refuses a
-// change while a source is connected (gDialogResult 0). Opened modal from
+// the choice over (no link: gModelIndex stored, gDialogResult set) or refuses a
+// change while a source is connected (gDialogResult false). Opened modal from
 // the Source menu:
 //     frmModels::showModal();
-//     if (gInterfaceType == 0 && gDialogResult == 1) { SimulateModel(gModelIndex); ... }
+//     if (gInterfaceType == LinkKind::None && gDialogResult) { SimulateModel(gModelIndex); ... }
 class frmModels : public QDialog {
     Q_OBJECT
 public:

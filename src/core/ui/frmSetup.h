@@ -10,10 +10,10 @@ class QRadioButton;
 
 // "Harmonic Data Display Setup": colours, scaling, grid and printing of the
 // harmonic bar graphs. It edits gGraphSettings; there is no OK or Cancel:
-// closing it in any way stores the entries and sets gDialogResult to 1.
+// closing it in any way stores the entries and sets gDialogResult.
 // Opened modal by the harmonic measurement window and the test windows:
 //     frmSetup::showModal(this);
-//     if (gDialogResult == 1) redraw();
+//     if (gDialogResult) redraw();
 class frmSetup : public QDialog {
     Q_OBJECT
 public:

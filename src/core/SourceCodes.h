@@ -1,0 +1,48 @@
+#pragma once
+#include "SourceTypes.h"
+#include <QString>
+#include <optional>
+
+// The words the source's commands and replies use for the coded values: one
+// function per direction. CommandWord gives the parameter a command sends
+// for a value ("volt:alc " + CommandWord(AlcMode::Regulate) is
+// "volt:alc reg"); the ...FromReply functions read a query's reply back into
+// a value, by the same rules wherever the program asks.
+
+// ---- to the source ----
+QString CommandWord(OutputMode mode);        // "ac", "dc", "acdc"
+QString CommandWord(PhaseMode mode);         // "1", "3" (outputs of "syst:conf:nout")
+QString CommandWord(AlcMode mode);           // "off", "on", "reg"
+QString CommandWord(ProtectionMode mode);    // "off", "on"
+QString CommandWord(RelayState state);       // "0", "1"
+QString CommandWord(SenseMode mode);         // "int", "ext"
+QString CommandWord(SenseCoupling coupling); // "ac", "dc"
+QString CommandWord(RemoteInhibit mode);     // "live", "latc", "off"
+QString CommandWord(TrigOutMode mode);       // "trig", "fstr"
+QString CommandWord(SyncMode mode);          // "FIX", "SENS", "EXT"
+QString CommandWord(ThdMode mode);           // "rmsq", "fund"
+QString CommandWord(ClockMode mode);         // "stan", "mast", "aux"
+
+// ---- from the source ----
+// "source:mode?": holds "ACDC", else "DC", else "AC"; nullopt for none.
+std::optional<OutputMode> OutputModeFromReply(const QString& reply);
+// "volt:alc?": holds "1" on, else "2" regulate, else off.
+AlcMode AlcModeFromReply(const QString& reply);
+// "curr:prot:stat?": holds "ON" or "1" (exact case) protection on.
+ProtectionMode ProtectionFromReply(const QString& reply);
+// "outp?": holds "ON" or "1" (exact case) closed.
+RelayState RelayFromReply(const QString& reply);
+// "volt:sens?": holds "EXT" (any case) external.
+SenseMode SenseFromReply(const QString& reply);
+// "sens:coup?": holds "AC" (any case) AC, else DC.
+SenseCoupling CouplingFromReply(const QString& reply);
+// "outp:ri:mode?": holds "LATC" latching, else "OFF" off (any case), else live.
+RemoteInhibit RemoteInhibitFromReply(const QString& reply);
+// "outp:ttlt:mode?": holds "FSTR" (any case) function strobe, else trigger.
+TrigOutMode TrigOutModeFromReply(const QString& reply);
+// "freq:mode?": holds "SENS" line, else "AUX" auxiliary, else internal.
+SyncMode SyncModeFromReply(const QString& reply);
+// "meas:thd:mode?": holds "FUND" fundamental, else RMS.
+ThdMode ThdModeFromReply(const QString& reply);
+// "pons:cloc?": holds "AUX" auxiliary, else "mast" master (any case), else standalone.
+ClockMode ClockModeFromReply(const QString& reply);

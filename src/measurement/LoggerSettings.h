@@ -1,0 +1,49 @@
+#pragma once
+#include <QString>
+#include <array>
+#include <optional>
+
+struct LogSettingRec;
+
+// The rules of the data-log settings dialog, apart from its window.
+namespace meas {
+
+// Which record a control of the dialog edits.
+enum class LogRecord : int {
+    Standard = 0,  // the standard measurement log
+    Harmonic = 1,  // the harmonic data log
+};
+
+// A file name without any "." gains ".csv" when the field separator is a
+// comma and ".txt" otherwise.
+QString withLogExtension(const QString& name, QChar separator);
+
+// The text an interval box is set back to, or nothing when it stays as typed:
+// standard 1 to 3600 s, harmonic 0 to 60 s (read with the workstation's
+// separator, rounded halves to even; no number reads as 0).
+std::optional<QString> intervalCorrection(LogRecord record, const QString& text);
+
+// The dialog's entries for one record.
+struct LoggerEntries {
+    QString fileName;
+    QString comment;
+    QString interval;
+    bool overwrite = true;   // "Overwrite" chosen, else "Append"
+    bool serialStamp = false;  // "Serial number" chosen, else "ASCII String"
+};
+
+struct LoggerForm {
+    std::array<LoggerEntries, 2> records;
+    std::array<bool, 3> harmonicPhases{true, false, false};
+    bool harmonicPhaseAngles = true;
+};
+
+LoggerForm loggerFormFrom(const std::array<LogSettingRec, 2>& recs);
+
+// Stores the entries, record by record, as "Close" does. Returns the record
+// whose file name is empty (the message is shown by the caller); the fields
+// stored before that check stay stored. File names without an extension
+// gain one, in the form as well.
+std::optional<LogRecord> storeLoggerForm(LoggerForm& form, std::array<LogSettingRec, 2>& recs, QChar separator);
+
+}  // namespace meas

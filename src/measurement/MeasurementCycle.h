@@ -1,0 +1,30 @@
+#pragma once
+#include <functional>
+
+// The repeating measurement cycle: passes start one period apart (the
+// pass's own duration is taken off the wait; a pass longer than the period
+// is followed at once by the next), with window events running during the
+// waits. A stop request is seen once per cycle, after the wait; a request to
+// abandon (the window closing) ends the wait at once.
+namespace meas {
+
+struct CycleHooks {
+    // One pass; false ends the cycle (a log line that could not be written).
+    std::function<bool()> pass;
+    // The period in seconds, read afresh at every cycle.
+    std::function<double()> periodSeconds;
+    // True once a stop was requested (tested after each wait).
+    std::function<bool()> stopRequested;
+    // True when the cycle must end now (tested after the pass and during the wait).
+    std::function<bool()> abandoned;
+};
+
+// Runs the cycle until it stops; returns the number of passes run.
+int runCycle(const CycleHooks& hooks);
+
+// Waits the given seconds on the program clock with window events running;
+// returns early (false) once abandoned() is true. A wait of 0 or less runs
+// one round of events.
+bool waitSeconds(double seconds, const std::function<bool()>& abandoned);
+
+}  // namespace meas

@@ -1,0 +1,131 @@
+#include "MeasurementLog.h"
+#include "ReadoutTable.h"
+#include <QSaveFile>
+#include <platform/NumberText.h>
+
+namespace meas {
+
+QStringList headerColumns(const LogColumns& c, PhaseTag tag)
+{
+    QStringList out;
+    if (c.stamp == StampStyle::DateTime)
+        out << QStringLiteral("Date") << QStringLiteral("Time");
+    else
+        out << QStringLiteral("Time_serial");
+    out << QStringLiteral("F (Hz)");
+    for (int p = 0; p < PhaseCount; ++p) {
+        if (!c.phases[size_t(p)])
+            continue;
+        for (int r = 0; r < ReadoutCount; ++r) {
+            if (!c.readouts[size_t(r)])
+                continue;
+            QString name = headerName(readoutAt(r));
+            if (tag == PhaseTag::Ph && readoutAt(r) != Readout::DcOffset)
+                name.replace(QStringLiteral("[Phs"), QStringLiteral("[Ph"));
+            out << name + phaseLetter(p) + QLatin1Char(']');
+        }
+    }
+    if (c.lineVoltages)
+        out << QStringLiteral("Vac (V)") << QStringLiteral("Vab (V)") << QStringLiteral("Vbc (V)");
+    return out;
+}
+
+QString headerLine(const QStringList& columns, QChar separator)
+{
+    // Built as a quote, the names with quote-separator-quote between them and
+    // a closing quote unless the text already ends in one.
+    QString text = QStringLiteral("\"");
+    text += columns.join(QStringLiteral("\"") + separator + QStringLiteral("\""));
+    if (!text.endsWith(QLatin1Char('"')) || text.size() == 1)
+        text += QLatin1Char('"');
+    return text;
+}
+
+QString creationLine(const QDateTime& created, const QString& comment)
+{
+    QString stamp = created.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (created.time() != QTime(0, 0))
+        stamp += QLatin1Char(' ') + created.time().toString(QStringLiteral("HH:mm:ss"));
+    return QLatin1Char('#') + stamp + QStringLiteral("#,\"") + comment + QLatin1Char('"');
+}
+
+double dayCount(const QDateTime& t)
+{
+    static const QDate epoch(1899, 12, 30);
+    const double days = double(epoch.daysTo(t.date()));
+    return days + t.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QStringList stampFields(const QDateTime& t, StampStyle stamp, QChar decimalChar)
+{
+    if (stamp == StampStyle::DateTime)
+        return {t.date().toString(QStringLiteral("MM-dd-yyyy")), t.time().toString(QStringLiteral("HH:mm:ss"))};
+    return {numtext::formatMask(dayCount(t), QStringLiteral("####0.00000"), decimalChar)};
+}
+
+// ------------------------------------------------------------------ file
+
+MeasurementLog::~MeasurementLog() { close(); }
+
+bool MeasurementLog::open(const QString& path, FileMode mode, const QStringList& firstLines, QString* error)
+{
+    close();
+    if (path.trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No file name is given.");
+        return false;
+    }
+    if (mode == FileMode::Overwrite) {
+        // The new start of the file replaces the old file in one step; a
+        // file that cannot be written keeps what it held.
+        QSaveFile start(path);
+        start.setDirectWriteFallback(true);
+        if (!start.open(QIODevice::WriteOnly)) {
+            if (error)
+                *error = start.errorString();
+            return false;
+        }
+        for (const QString& line : firstLines)
+            start.write((line + QStringLiteral("\r\n")).toUtf8());
+        if (!start.commit()) {
+            if (error)
+                *error = start.errorString();
+            return false;
+        }
+    }
+    auto f = std::make_unique<QFile>(path);
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (error)
+            *error = f->errorString();
+        return false;
+    }
+    m_file = std::move(f);
+    m_path = path;
+    return true;
+}
+
+bool MeasurementLog::writeLine(const QString& line, QString* error)
+{
+    if (!isOpen()) {
+        if (error)
+            *error = QStringLiteral("The log file is not open.");
+        return false;
+    }
+    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+    if (m_file->write(bytes) != bytes.size() || !m_file->flush()) {
+        if (error)
+            *error = m_file->errorString();
+        return false;
+    }
+    return true;
+}
+
+void MeasurementLog::close()
+{
+    if (m_file) {
+        m_file->close();
+        m_file.reset();
+    }
+}
+
+}  // namespace meas

@@ -1,0 +1,215 @@
+#include "MeasurementPass.h"
+#include "ReadoutTable.h"
+#include "MeasurementLog.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/RuntimeError.h>
+#include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <cmath>
+#include <random>
+
+namespace meas {
+
+namespace {
+
+QString fmt(double v, const QString& mask, QChar dec) { return numtext::formatMask(v, mask, dec); }
+// Echoed replies imitate the source, which always writes "." as decimal point.
+QString reply(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), QLatin1Char('.')); }
+
+void report(const QString& description) { dialogs().message(description, gAppTitle, MsgIcon::Information); }
+
+// Runs one step of the pass; a failure is reported and the pass goes on.
+template <typename F>
+void step(F&& f)
+{
+    try {
+        f();
+    } catch (const RuntimeError& e) {
+        report(e.description);
+    } catch (const std::exception& e) {
+        report(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+}  // namespace
+
+double lineToLine(double vx, double vy, double deltaDegrees)
+{
+    const double pi = 4 * std::atan(1.0);
+    return std::sqrt(vx * vx + 2 * vx * vy * std::cos((180 - deltaDegrees) * pi / 180) + vy * vy);
+}
+
+MeasurementPass::MeasurementPass(Random random) : m_rng(std::move(random))
+{
+    if (!m_rng) {
+        auto engine = std::make_shared<std::mt19937>(std::random_device{}());
+        m_rng = [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+    }
+}
+
+double MeasurementPass::draw() { return m_rng(); }
+
+MeasurementPass::Simulated MeasurementPass::drawSimulated(const PassSetup& s, int phase)
+{
+    const PhaseProgram& prg = s.program[size_t(phase)];
+    const bool dc = s.mode == OutputKind::Dc;
+    Simulated v;
+    v.current = float(prg.currLimit * (0.9 + (draw() - 0.5) / 100));
+    v.voltage = float((dc ? prg.dcVolt : prg.acVolt) * (1 + (draw() - 0.5) / 100));
+    v.peak = dc ? v.current : float(v.current * (2.7 + draw()));
+    v.powerFactor = 0.85f;
+    v.power = v.current * v.voltage * 0.85f;
+    v.crest = v.current != 0 ? v.peak / v.current : 0.0f;
+    v.dcOffset = float(prg.dcOffset * prg.acVolt * 0.01 * (1 + (draw() - 0.5) / 100));
+    return v;
+}
+
+std::optional<double> MeasurementPass::readLinked(Readout r, const QString& query, int count)
+{
+    if (averagingOf(r) == Averaging::None)
+        return ReplyValue(Query(0, query, 1));
+    if (count < 1) {
+        // Only edited stored settings give a count below 1: the mean has no value.
+        report(QStringLiteral("Division by zero"));
+        return std::nullopt;
+    }
+    double sum = 0;
+    for (int k = 0; k < count; ++k)
+        sum += ReplyValue(Query(0, query, 1));
+    return sum / count;
+}
+
+std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, bool wantLine, const QDateTime& now,
+                                            const std::function<bool()>& cancelled)
+{
+    const auto stopped = [&] { return cancelled && cancelled(); };
+    const QChar dec = s.decimalChar;
+    // The watt-hour meter is reading: this pass stands aside.
+    if (gWhmBusy) {
+        view.setCaption(busyCaption());
+        gMeasBusy = false;
+        if (s.linked)
+            view.setSourceControlsEnabled(true);
+        return std::nullopt;
+    }
+    view.setCaption(normalCaption());
+
+    gMeasBusy = true;
+    if (s.linked)
+        view.setSourceControlsEnabled(false);
+
+    QStringList fields;
+    step([&] {
+        if (s.mode != OutputKind::Dc) {
+            view.showIndicator(FrequencyIndicator, true);
+            if (!s.linked) {
+                view.simulatedTraffic(QString::fromLatin1(FrequencyQuery), reply(s.frequency, FrequencyMask), 50);
+                view.setFrequencyText(fmt(s.frequency, QString::fromLatin1(FrequencyMask), dec));
+            } else {
+                const double f = ReplyValue(Query(0, QString::fromLatin1(FrequencyQuery), 1));
+                view.setFrequencyText(fmt(f, QString::fromLatin1(FrequencyMask), dec));
+            }
+        } else {
+            // The first reading after a change to DC is thrown away.
+            if (s.linked)
+                Query(0, QStringLiteral("inst:nsel 1;:meas:volt:dc?"), 1);
+            view.setFrequencyText(QStringLiteral("DC"));
+        }
+    });
+    step([&] {
+        if (wantLine)
+            fields << stampFields(now, s.stamp, dec) << view.frequencyText();
+        view.showIndicator(FrequencyIndicator, false);
+    });
+
+    for (int p = 0; p < PhaseCount; ++p) {
+        if (!s.phases[size_t(p)] || stopped())
+            continue;
+        Simulated sim;
+        step([&] {
+            if (!s.linked)
+                sim = drawSimulated(s, p);
+            if (s.threePhase)
+                SendCommand(0, QStringLiteral("inst:nsel ") + QString::number(p + 1));
+        });
+        double realPower = 0;
+        for (int ri = 0; ri < ReadoutCount; ++ri) {
+            if (!s.readouts[size_t(ri)] || stopped())
+                continue;
+            const Readout r = readoutAt(ri);
+            step([&] {
+                view.showIndicator(indicatorIndex(p, r), true);
+                const int count = readingCount(r, s.voltAverage, s.currAverage);
+                const QString query = readoutQuery(r, s.mode, count, s.firmwareRev);
+                double value = 0;
+                if (s.linked) {
+                    value = readLinked(r, query, count).value_or(0.0);
+                    if (r == Readout::Power)
+                        realPower = value;
+                    else if (r == Readout::ApparentPower && value < realPower)
+                        value = realPower;
+                } else {
+                    QString echo;
+                    switch (r) {
+                    case Readout::Voltage: value = sim.voltage; echo = reply(value, "##0.00"); break;
+                    case Readout::Current: value = sim.current; echo = reply(value, "##0.00"); break;
+                    case Readout::PhaseAngle:
+                        value = s.program[size_t(p)].phaseAngle;
+                        echo = reply(value, "##0.0");
+                        break;
+                    case Readout::Power:
+                    case Readout::ApparentPower: value = sim.power; echo = reply(value / 1000, "#0.000"); break;
+                    case Readout::PowerFactor: value = sim.powerFactor; echo = reply(value, "##0.00"); break;
+                    case Readout::PeakCurrent: {
+                        float& hold = m_simPeak[size_t(p)];
+                        if (sim.peak > hold)
+                            hold = sim.peak;
+                        value = hold;
+                        echo = reply(value, "##0.000");
+                        break;
+                    }
+                    case Readout::CrestFactor: value = sim.crest; echo = reply(value, "#0.00"); break;
+                    case Readout::DcOffset: value = sim.dcOffset; echo = reply(value, "#0.00"); break;
+                    }
+                    view.simulatedTraffic(query, echo, 50);
+                }
+                view.setValueText(p, r, fmt(value, displayMask(r), dec));
+                if (wantLine)
+                    fields << view.valueText(p, r);
+                view.showIndicator(indicatorIndex(p, r), false);
+            });
+        }
+    }
+
+    gMeasBusy = false;
+    if (s.linked)
+        view.setSourceControlsEnabled(true);
+
+    if (stopped())
+        return std::nullopt;
+    if (s.showLineVoltage) {
+        step([&] {
+            const double va = ParseSingle(view.valueText(0, Readout::Voltage));
+            const double vb = ParseSingle(view.valueText(1, Readout::Voltage));
+            const double vc = ParseSingle(view.valueText(2, Readout::Voltage));
+            const double phB = s.program[1].phaseAngle;
+            const double phC = s.program[2].phaseAngle;
+            const double values[LineVoltageCount] = {lineToLine(va, vc, phC), lineToLine(va, vb, phB),
+                                                     lineToLine(vb, vc, phC - phB)};
+            for (int k = 0; k < LineVoltageCount; ++k) {
+                const auto v = static_cast<LineVoltage>(k);
+                if (s.lineVoltages[size_t(k)])
+                    view.setLineVoltageText(v, fmt(values[k], QString::fromLatin1(LineVoltageMask), dec));
+                if (wantLine)
+                    fields << view.lineVoltageText(v);
+            }
+        });
+    }
+    if (!wantLine)
+        return std::nullopt;
+    return fields.join(s.separator);
+}
+
+}  // namespace meas

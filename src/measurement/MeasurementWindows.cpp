@@ -1,0 +1,76 @@
+#include "MeasurementWindows.h"
+#include "frmLogger.h"
+#include "frmMeas.h"
+#include "frmWattHour.h"
+#include <core/UiHooks.h>
+#include <mainwindow/MenuLogic.h>
+#include <mainwindow/frmMain.h>
+#include <QApplication>
+#include <QGroupBox>
+#include <QPointer>
+
+namespace {
+QPointer<frmMeas>& measWindow()
+{
+    static QPointer<frmMeas> w;
+    return w;
+}
+QPointer<frmWattHour>& whmWindow()
+{
+    static QPointer<frmWattHour> w;
+    return w;
+}
+
+template <typename W>
+W* showSingle(QPointer<W>& slot)
+{
+    if (!slot || slot->isUnloading()) {
+        ui::ShowBusyPointer();
+        slot = new W;
+        ui::ShowNormalPointer();
+    }
+    slot->show();
+    slot->raise();
+    slot->activateWindow();
+    return slot;
+}
+}  // namespace
+
+frmMeas* MeasurementWindow()
+{
+    frmMeas* w = measWindow();
+    return w && !w->isUnloading() ? w : nullptr;
+}
+
+frmMeas* ShowMeasurementWindow() { return showSingle(measWindow()); }
+
+frmWattHour* WattHourWindow()
+{
+    frmWattHour* w = whmWindow();
+    return w && !w->isUnloading() ? w : nullptr;
+}
+
+frmWattHour* ShowWattHourWindow() { return showSingle(whmWindow()); }
+
+void ShowLoggerDialog() { frmLogger::showModal(QApplication::activeWindow()); }
+
+void RegisterMeasurementWindows()
+{
+    RegisterWindowOpener(QStringLiteral("frmMeas"), [] { ShowMeasurementWindow(); });
+    RegisterWindowOpener(QStringLiteral("frmLogger"), [] { ShowLoggerDialog(); });
+    RegisterWindowOpener(QStringLiteral("frmWattHour"), [] { ShowWattHourWindow(); });
+}
+
+void SetSourceFramesEnabled(bool on)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* m = qobject_cast<frmMain*>(w);
+        if (!m)
+            continue;
+        for (QWidget* f : {static_cast<QWidget*>(m->fraOutput), static_cast<QWidget*>(m->fraFreq),
+                           static_cast<QWidget*>(m->fraWave), static_cast<QWidget*>(m->fraRelay),
+                           static_cast<QWidget*>(m->fraRange), static_cast<QWidget*>(m->fraPhase)})
+            if (f)
+                f->setEnabled(on);
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+class frmMeas;
+class frmWattHour;
+
+// The measurement windows as the rest of the program reaches them. Each is
+// one instance, created on first use and gone once closed.
+
+// Registers the openers of "frmMeas", "frmLogger" and "frmWattHour" with the
+// main window's window registry.
+void RegisterMeasurementWindows();
+
+// The standard measurement window when it exists (not while it is going).
+frmMeas* MeasurementWindow();
+// Shows the standard measurement window modeless, creating it first when needed.
+frmMeas* ShowMeasurementWindow();
+frmWattHour* WattHourWindow();
+frmWattHour* ShowWattHourWindow();
+// Shows the data-log settings dialog modally.
+void ShowLoggerDialog();
+
+// Enables or disables the main window's output, frequency, waveform, relay,
+// range and phase frames, in that order (nothing without a main window).
+void SetSourceFramesEnabled(bool on);

@@ -1,0 +1,189 @@
+#include "WattHourMeter.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/RuntimeError.h>
+#include <core/SourceState.h>
+#include <platform/NumberText.h>
+#include <QTime>
+#include <cmath>
+
+namespace meas {
+
+namespace {
+QString whText(double v, const char* mask)
+{
+    return numtext::formatMask(v, QString::fromLatin1(mask), numtext::workstationDecimalChar()) + QLatin1Char(' ');
+}
+
+// Clears the busy flag however the tick ends.
+struct BusyScope {
+    bool& inTick;
+    explicit BusyScope(bool& t) : inTick(t) { inTick = true; }
+    ~BusyScope()
+    {
+        gWhmBusy = false;
+        inTick = false;
+    }
+};
+}  // namespace
+
+QList<int> WattHourMeter::phasesRead(bool threePhase, bool splitPhase)
+{
+    if (!threePhase)
+        return {0};
+    return splitPhase ? QList<int>{0, 2} : QList<int>{0, 1, 2};
+}
+
+int WattHourMeter::plotHours(const QString& text)
+{
+    const qint64 h = numtext::roundHalfEven(ParseSingle(text));
+    return int(std::clamp<qint64>(h, 1, 168));
+}
+
+bool WattHourMeter::runningReply(const QString& reply)
+{
+    return reply.contains(QLatin1String("on"), Qt::CaseInsensitive) || reply.contains(QLatin1Char('1'));
+}
+
+QString WattHourMeter::elapsedText(const QString& reply, QString* timeLabel)
+{
+    QString text;
+    QString rest = reply;
+    int comma;
+    while ((comma = int(rest.indexOf(QLatin1Char(',')))) >= 0) {
+        text += numtext::formatMask(numtext::leadingNumber(rest.left(comma)), QStringLiteral("00"), QLatin1Char('.'))
+                + QLatin1Char(':');
+        rest = rest.mid(comma + 1);
+    }
+    if (timeLabel)
+        *timeLabel = text;
+    return text + numtext::formatMask(numtext::leadingNumber(rest), QStringLiteral("000"), QLatin1Char('.'));
+}
+
+bool WattHourMeter::queryRunning(bool linked)
+{
+    if (!linked)
+        return false;
+    return runningReply(Query(0, QStringLiteral("whm:stat?"), 1));
+}
+
+void WattHourMeter::start(bool linked)
+{
+    if (linked)
+        SendCommand(0, QStringLiteral("whm:stat 1"));
+    else
+        resetSimulation();
+    m_plotIndex = 0;
+    for (int g = 0; g < GraphCount; ++g)
+        clearPlot(g);
+}
+
+void WattHourMeter::stop(bool linked)
+{
+    if (linked)
+        SendCommand(0, QStringLiteral("whm:stat 0"));
+}
+
+void WattHourMeter::resetSimulation()
+{
+    m_simSeconds = 0;
+    m_wh = {};
+}
+
+void WattHourMeter::clearPlot(int graph)
+{
+    m_plot[size_t(graph)].fill(0.0f);
+}
+
+void WattHourMeter::readLinked(const WattHourSetup& s, const QList<int>& phases, Tick& t)
+{
+    const QString etim = Query(0, QStringLiteral("whm:etim?"), 1);
+    if (!etim.isEmpty())
+        t.elapsed = elapsedText(etim, &t.timeLabel);
+    SendCommand(0, QStringLiteral("inst:coup none"));
+    for (int k : phases) {
+        SendCommand(0, QStringLiteral("inst:nsel ") + QString::number(k + 1));
+        const QString r = Query(0, QStringLiteral("whm:who?"), 1);
+        if (r.isEmpty())
+            continue;
+        const double v = ReplyValue(r);
+        t.readouts[size_t(k)] = whText(v, "###0.000");
+        m_wh[size_t(k)] = v;
+    }
+    if (s.threePhase) {
+        SendCommand(0, QStringLiteral("inst:coup all"));
+        const QString r = Query(0, QStringLiteral("whm:who?"), 1);
+        if (!r.isEmpty()) {
+            const double v = ReplyValue(r);
+            t.readouts[SumGraph] = whText(v, "###0.000");
+            m_wh[SumGraph] = std::round(v * 1000.0) / 1000.0;
+        }
+    }
+}
+
+void WattHourMeter::simulate(const WattHourSetup& s, Tick& t)
+{
+    ++m_simSeconds;
+    // Shown as a time of day: whole days are not shown.
+    const QTime tod = QTime(0, 0).addSecs(m_simSeconds % 86400);
+    t.elapsed = tod.toString(QStringLiteral("HH:mm:ss"));
+    t.timeLabel = *t.elapsed;
+    double total = 0;
+    for (int k = 0; k < PhaseCount; ++k) {
+        const PhaseProgram& p = s.program[size_t(k)];
+        const double add = double(p.acVolt) * double(p.currLimit) / 3600.0;
+        m_wh[size_t(k)] += add;
+        total += add;
+    }
+    m_wh[SumGraph] += total;
+    for (int g = 0; g < GraphCount; ++g)
+        t.readouts[size_t(g)] = whText(m_wh[size_t(g)], "#0.000");
+}
+
+WattHourMeter::Tick WattHourMeter::tick(const WattHourSetup& s)
+{
+    Tick t;
+    // A tick that comes while one runs (its queries let window events in)
+    // stands aside and leaves the busy flag to the running one.
+    if (m_inTick)
+        return t;
+    if (gMeasBusy) {
+        t.caption = QStringLiteral("Waiting for Meas cycle");
+        gWhmBusy = false;
+        return t;
+    }
+    BusyScope scope(m_inTick);
+    t.ran = true;
+    t.caption = QStringLiteral("Watt Hour Measurement");
+    gWhmBusy = true;
+    try {
+        const QList<int> phases = phasesRead(s.threePhase, s.splitPhase);
+        if (s.linked)
+            readLinked(s, phases, t);
+        else
+            simulate(s, t);
+        if (++m_tickCounter < m_plotInterval)
+            return t;
+        const int at = m_plotIndex;
+        for (int k : phases) {
+            m_plot[size_t(k)][size_t(at)] = float(m_wh[size_t(k)]);
+            t.graphs << k;
+        }
+        if (s.threePhase) {
+            m_plot[SumGraph][size_t(at)] = float(m_wh[SumGraph]);
+            t.graphs << SumGraph;
+        }
+        m_labels[size_t(at)] = t.timeLabel;
+        t.plotted = true;
+        t.plotIndex = at;
+        m_plotIndex = at + 1 >= PlotPoints ? 0 : at + 1;
+        m_tickCounter = 0;
+    } catch (const RuntimeError& e) {
+        t.error = e.description;
+    } catch (const std::exception& e) {
+        t.error = QString::fromLocal8Bit(e.what());
+    }
+    return t;
+}
+
+}  // namespace meas

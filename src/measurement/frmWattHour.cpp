@@ -1,0 +1,345 @@
+#include "frmWattHour.h"
+#include "MeasurementState.h"
+#include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <platform/PlotView.h>
+#include <platform/ProgramTimer.h>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+using namespace meas;
+
+namespace {
+constexpr int TwipsPerPixel = 15;
+constexpr int PaletteOfGraph[4] = {10, 11, 14, 7};  // Lt Green, Lt Cyan, Yellow, Lt gray
+// Every this many points of a graph carries its time label on the axis.
+constexpr int LabelEvery = 40;
+
+QLabel* readout(const QString& text, QWidget* parent, const QString& tip)
+{
+    auto* l = new QLabel(text, parent);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(110);
+    l->setToolTip(tip);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+QWidget* block(QLabel* title, QLabel* value, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(1);
+    v->addWidget(title);
+    v->addWidget(value);
+    return w;
+}
+}  // namespace
+
+frmWattHour::frmWattHour(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmWattHour"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("Watt Hour Measurement"));
+    build();
+    Form_Load();
+}
+
+frmWattHour::~frmWattHour() = default;
+
+void frmWattHour::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    auto* top = new QHBoxLayout;
+    outer->addLayout(top);
+    m_readouts = new QGridLayout;
+    m_readouts->setHorizontalSpacing(10);
+    top->addLayout(m_readouts, 1);
+
+    const QString titles[4] = {QStringLiteral("Watt Hours \u00F8A"), QStringLiteral("Watt Hours \u00F8B"),
+                               QStringLiteral("Watt Hours \u00F8C"), QStringLiteral("Watt Hours SUM")};
+    for (int k = 0; k < 4; ++k) {
+        lblWattHour[size_t(k)] = new QLabel(titles[k], this);
+        lblMWattHour[size_t(k)] = readout(QStringLiteral("0.000 "), this, QStringLiteral("KWH Readout"));
+        m_blocks[size_t(k)] = block(lblWattHour[size_t(k)], lblMWattHour[size_t(k)], this);
+    }
+    lblELT = new QLabel(QStringLiteral("Elapsed Time"), this);
+    lblMELT = readout(QStringLiteral("00:00:00:000"), this, QStringLiteral("Accumulated Time"));
+    m_elapsedBlock = block(lblELT, lblMELT, this);
+
+    auto* side = new QVBoxLayout;
+    cmdStart = new QPushButton(QStringLiteral("&Start"), this);
+    cmdStart->setToolTip(QStringLiteral("Start KWH Measurement"));
+    cmdStop = new QPushButton(QStringLiteral("S&top"), this);
+    cmdStop->setToolTip(QStringLiteral("Stop KWH Measurement"));
+    cmdStop->setEnabled(false);
+    side->addWidget(cmdStart);
+    side->addWidget(cmdStop);
+    chkPlot = new QCheckBox(QStringLiteral("Show &Plot"), this);
+    side->addWidget(chkPlot);
+    auto* time = new QHBoxLayout;
+    lblPlot = new QLabel(QStringLiteral("T ="), this);
+    txtPlotTime = new QLineEdit(QStringLiteral("1"), this);
+    txtPlotTime->setFixedWidth(40);
+    txtPlotTime->installEventFilter(this);
+    lblHours = new QLabel(QStringLiteral("Hr."), this);
+    time->addWidget(lblPlot);
+    time->addWidget(txtPlotTime);
+    time->addWidget(lblHours);
+    side->addLayout(time);
+    side->addStretch(1);
+    top->addLayout(side);
+
+    m_plotArea = new QWidget(this);
+    auto* pv = new QVBoxLayout(m_plotArea);
+    pv->setContentsMargins(0, 0, 0, 0);
+    pv->setSpacing(0);
+    tbsPhase = new QTabBar(m_plotArea);
+    tbsPhase->setExpanding(false);
+    pv->addWidget(tbsPhase);
+    m_stack = new QStackedWidget(m_plotArea);
+    for (int k = 0; k < 4; ++k) {
+        pegoPlot[size_t(k)] = new PlotView(m_stack);
+        m_stack->addWidget(pegoPlot[size_t(k)]);
+    }
+    pv->addWidget(m_stack, 1);
+    outer->addWidget(m_plotArea, 1);
+
+    tmrUpdate = new ProgramTimer(this);
+    connect(tmrUpdate, &ProgramTimer::timeout, this, &frmWattHour::tmrUpdate_Timer);
+    connect(cmdStart, &QPushButton::clicked, this, &frmWattHour::cmdStart_Click);
+    connect(cmdStop, &QPushButton::clicked, this, &frmWattHour::cmdStop_Click);
+    connect(chkPlot, &QCheckBox::toggled, this, &frmWattHour::chkPlot_Click);
+    connect(tbsPhase, &QTabBar::tabBarClicked, this, &frmWattHour::tbsPhase_Click);
+    connect(tbsPhase, &QTabBar::currentChanged, this, &frmWattHour::tbsPhase_Click);
+}
+
+void frmWattHour::Form_Load()
+{
+    gWhmBusy = false;
+    ArrangePhaseDisplay(!threePhaseMode());
+    ArrangePlotArea(chkPlot->isChecked(), !threePhaseMode());
+    for (int k = 0; k < 4; ++k) {
+        InitPhasePlot(k);
+        ClearPhasePlot(k);
+        DrawPhasePlot(k);
+    }
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    tmrUpdate->stop();
+    tmrUpdate->setInterval(1000);
+    m_meter.resetSimulation();
+    if (linkConfigured() && m_meter.queryRunning(true)) {
+        cmdStart->setEnabled(false);
+        cmdStop->setEnabled(true);
+        tmrUpdate->start();
+    }
+}
+
+// ---------------------------------------------------------------- layout
+
+void frmWattHour::ArrangePhaseDisplay(bool singlePhase)
+{
+    m_singlePhase = singlePhase;
+    for (QWidget* w : m_blocks)
+        m_readouts->removeWidget(w);
+    m_readouts->removeWidget(m_elapsedBlock);
+    if (singlePhase) {
+        for (int k = 1; k < 4; ++k)
+            m_blocks[size_t(k)]->setVisible(false);
+        m_readouts->addWidget(m_blocks[0], 0, 0);
+        m_readouts->addWidget(m_elapsedBlock, 0, 1);
+        m_tabGraphs = {0};
+    } else {
+        for (QWidget* w : m_blocks)
+            w->setVisible(true);
+        m_readouts->addWidget(m_blocks[3], 0, 0);
+        m_readouts->addWidget(m_elapsedBlock, 0, 1);
+        for (int k = 0; k < 3; ++k)
+            m_readouts->addWidget(m_blocks[size_t(k)], 1, k);
+        m_tabGraphs = splitPhaseSource() ? QList<int>{0, 2, 3} : QList<int>{0, 1, 2, 3};
+    }
+    const QString names[4] = {QStringLiteral("Phase A"), QStringLiteral("Phase B"), QStringLiteral("Phase C"),
+                              QStringLiteral("Phase Sum")};
+    const QSignalBlocker quiet(tbsPhase);
+    while (tbsPhase->count() > 0)
+        tbsPhase->removeTab(tbsPhase->count() - 1);
+    for (int g : m_tabGraphs)
+        tbsPhase->addTab(names[g]);
+    tbsPhase->setCurrentIndex(0);
+    m_stack->setCurrentIndex(m_tabGraphs.first());
+    setMinimumWidth(6930 / TwipsPerPixel);
+}
+
+void frmWattHour::ArrangePlotArea(bool plotShown, bool singlePhase)
+{
+    m_plotArea->setVisible(plotShown);
+    lblPlot->setVisible(plotShown);
+    txtPlotTime->setVisible(plotShown);
+    lblHours->setVisible(plotShown);
+    const int twips = singlePhase ? (plotShown ? 5075 : 1215) : (plotShown ? 5860 : 2055);
+    layout()->activate();
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    const int h = std::max(twips / TwipsPerPixel, minimumSizeHint().height());
+    resize(std::max(width(), 6930 / TwipsPerPixel), h);
+    if (!plotShown)
+        setMaximumHeight(h);
+    m_meter.setPlotInterval(ReadPlotTime());
+}
+
+int frmWattHour::ReadPlotTime()
+{
+    const int hours = WattHourMeter::plotHours(txtPlotTime->text());
+    const QString text = QString::number(hours);
+    if (txtPlotTime->text() != text)
+        txtPlotTime->setText(text);
+    return WattHourMeter::ticksPerPoint(hours);
+}
+
+void frmWattHour::txtPlotTime_Commit() { m_meter.setPlotInterval(ReadPlotTime()); }
+
+bool frmWattHour::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == txtPlotTime) {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                txtPlotTime_Commit();
+                return true;  // the key is consumed
+            }
+        } else if (e->type() == QEvent::FocusOut) {
+            txtPlotTime_Commit();
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmWattHour::chkPlot_Click() { ArrangePlotArea(chkPlot->isChecked(), m_singlePhase); }
+
+void frmWattHour::tbsPhase_Click(int position)
+{
+    if (position < 0 || position >= m_tabGraphs.size())
+        return;
+    m_stack->setCurrentIndex(m_tabGraphs.at(position));
+}
+
+int frmWattHour::shownGraph() const { return m_stack->currentIndex(); }
+
+// ---------------------------------------------------------------- graphs
+
+void frmWattHour::InitPhasePlot(int graph)
+{
+    PlotView* p = pegoPlot[size_t(graph)];
+    p->reset();
+    p->setSeries(1, WattHourMeter::PlotPoints);
+    p->setColours(Qt::black, Qt::white);
+    p->setSeriesPaletteColour(0, PaletteOfGraph[graph]);
+    p->setAxisTitle(PlotView::ValueAxis::Left, QStringLiteral("WH"));
+}
+
+void frmWattHour::ClearPhasePlot(int graph)
+{
+    m_meter.clearPlot(graph);
+    pegoPlot[size_t(graph)]->clearPointLabels();
+    DrawPhasePlot(graph);
+}
+
+void frmWattHour::DrawPhasePlot(int graph)
+{
+    const auto& store = m_meter.plot(graph);
+    pegoPlot[size_t(graph)]->setSeriesValues(0, QVector<double>(store.begin(), store.end()));
+    pegoPlot[size_t(graph)]->redraw();
+}
+
+// ---------------------------------------------------------------- meter
+
+void frmWattHour::cmdStart_Click()
+{
+    m_meter.start(linkConfigured());
+    for (int k = 0; k < 4; ++k)
+        ClearPhasePlot(k);
+    lblMELT->setText(QStringLiteral("00:00:00:000"));
+    lblMWattHour[0]->setText(QStringLiteral("0.000 "));
+    cmdStart->setEnabled(false);
+    cmdStop->setEnabled(true);
+    tmrUpdate->start();
+}
+
+void frmWattHour::cmdStop_Click()
+{
+    m_meter.stop(linkConfigured());
+    cmdStart->setEnabled(true);
+    cmdStop->setEnabled(false);
+    tmrUpdate->stop();
+}
+
+void frmWattHour::tmrUpdate_Timer()
+{
+    if (m_unloadPending)
+        return;
+    ++m_busy;
+    const WattHourMeter::Tick t = m_meter.tick(wattHourSetupFromState());
+    if (--m_busy == 0 && m_unloadPending) {
+        // Closed while the tick read the meter: nothing more is shown.
+        finishUnload();
+        return;
+    }
+    if (!t.caption.isEmpty())
+        setWindowTitle(t.caption);
+    if (!t.error.isEmpty()) {
+        dialogs().message(QStringLiteral("Error in RetrieveWHMData: ") + t.error, gAppTitle, MsgIcon::Exclamation);
+        return;
+    }
+    if (!t.ran)
+        return;
+    if (t.elapsed)
+        lblMELT->setText(*t.elapsed);
+    for (int g = 0; g < 4; ++g)
+        if (t.readouts[size_t(g)])
+            lblMWattHour[size_t(g)]->setText(*t.readouts[size_t(g)]);
+    if (!t.plotted)
+        return;
+    for (int g : t.graphs) {
+        PlotView* p = pegoPlot[size_t(g)];
+        if (t.plotIndex % LabelEvery == 0)
+            p->setPointLabel(t.plotIndex, t.timeLabel);
+        p->setAxisTitle(PlotView::ValueAxis::Left, QStringLiteral("WH"));
+        DrawPhasePlot(g);
+    }
+}
+
+// ---------------------------------------------------------------- closing
+
+void frmWattHour::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    if (m_unloadPending)
+        return;
+    // The meter in the source keeps running; only the reading stops.
+    m_unloadPending = true;
+    tmrUpdate->stop();
+    hide();
+    if (m_busy == 0)
+        finishUnload();
+}
+
+void frmWattHour::finishUnload()
+{
+    emit unloaded();
+    deleteLater();
+}

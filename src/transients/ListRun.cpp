@@ -1,0 +1,206 @@
+#include "ListRun.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace lists {
+
+namespace {
+const QString CrLf = QStringLiteral("\r\n");
+
+QString clampRepeat(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) > double(std::numeric_limits<qint32>::max()))
+        return QStringLiteral("1");
+    const qint64 n = std::clamp<qint64>(numtext::roundHalfEven(v), 1, 99999);
+    return QString::number(n);
+}
+
+void warn(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Exclamation); }
+}  // namespace
+
+QString ClampRepeatEntry(const QString& text) { return clampRepeat(numtext::leadingNumber(text)); }
+
+QString ClampPhaseAngleEntry(const QString& text, QChar decimalChar)
+{
+    const float v = qBound(-360.0f, ParseSingle(text), 360.0f);
+    return numtext::formatMask(v, QStringLiteral("##0.0"), decimalChar);
+}
+
+std::optional<QString> RepeatCountToSend(const QString& text)
+{
+    const auto v = NumberFromText(text);
+    if (!v)
+        return std::nullopt;
+    return clampRepeat(*v);
+}
+
+QStringList TriggerCommands(const TriggerSettings& t, const QString& repeatCount, bool acqTrigHasPoints,
+                            const ListSource& src)
+{
+    QStringList out;
+    out << (t.step == StepMode::Auto ? QStringLiteral("list:step auto;:list:coun ")
+                                     : QStringLiteral("list:step once;:list:coun ")) +
+               repeatCount;
+    switch (t.source) {
+    case TriggerSource::Bus:
+        out << QStringLiteral("trig:tran:source bus");
+        break;
+    case TriggerSource::External:
+        out << QStringLiteral("trig:tran:source ext");
+        break;
+    default:
+        out << QStringLiteral("trig:tran:source imm");
+        break;
+    }
+    out << (t.retrigger ? QStringLiteral("init:cont:seq1 1") : QStringLiteral("init:cont:seq1 0"));
+    if (acqTrigHasPoints) {
+        if (src.advanced)
+            out << QStringLiteral("sens:swe:offs ") +
+                       FormatForInstrument(src.waveAcqOffsetMs / 1000.0, QStringLiteral("0.000"));
+        out << QStringLiteral("outp:ttlt:sour list;:outp:ttlt 1;:trig:acq:sour ttlt");
+    } else {
+        out << QStringLiteral("outp:ttlt 0;:trig:acq:sour imm");
+    }
+    if (t.startAtPhase)
+        out << QStringLiteral(":trig:sync:phas ") +
+                   FormatForInstrument(ParseSingle(t.phaseAngleText), QStringLiteral("##0.0")) +
+                   QStringLiteral(";:trig:sync:sour phas");
+    else
+        out << QStringLiteral(":trig:sync:sour imm");
+    return out;
+}
+
+void ListRunner::status(const QString& text)
+{
+    if (m_view)
+        m_view->setStatus(text);
+}
+
+void ListRunner::run(ListTable& data, const ListSource& src, const ListSelections& sel, const TriggerSettings& trig)
+{
+    if (m_running)
+        return;
+    // Everything that goes into a command is checked before the first one
+    // is sent, so a refused entry leaves the source as it was.
+    const auto count = RepeatCountToSend(trig.repeatText);
+    if (!count) {
+        warn(QStringLiteral("The repeat count \"%1\" is no number.").arg(trig.repeatText) + CrLf +
+             QStringLiteral("Enter a whole number from 1 to 99999. Nothing was sent to the source."));
+        return;
+    }
+    if (const auto bad = CheckListValues(data, src, sel)) {
+        warn(*bad);
+        return;
+    }
+
+    SendDefaultLists(src);
+    const bool acq = data.count(idx(ListId::AcqTrig)) > 0;
+    for (const QString& c : TriggerCommands(trig, *count, acq, src))
+        SendCommand(0, c);
+    const QString refused = SetListModes(data, src, sel);
+    if (!refused.isEmpty()) {
+        warn(refused);
+        return;
+    }
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty()) {
+        warn(QStringLiteral("Programming Error. Transient run aborted.") + CrLf + errors);
+        return;
+    }
+    runList(data, src);
+}
+
+void ListRunner::write(ListTable& data, const ListSource& src, const ListSelections& sel)
+{
+    if (const auto bad = CheckListValues(data, src, sel)) {
+        warn(*bad);
+        return;
+    }
+    SendDefaultLists(src);
+    const QString refused = SetListModes(data, src, sel);
+    if (!refused.isEmpty()) {
+        warn(refused);
+        return;
+    }
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty())
+        warn(QStringLiteral("Programming Error. The source refused part of the lists.") + CrLf + errors);
+}
+
+void ListRunner::runList(const ListTable& data, const ListSource& src)
+{
+    m_running = true;
+    if (m_view)
+        m_view->setRunning(true);
+    m_stopRequested = !src.linked;
+
+    SendCommand(0, QStringLiteral("outp 1"));
+    DelayMs(src.relayHoldoffMs);
+    gOutputOn = RelayState::Closed;
+    if (m_view)
+        m_view->showOutputState();
+    if (data.count(idx(ListId::AcqTrig)) > 0) {
+        SendCommand(0, QStringLiteral(":init:seq3"));
+        SendCommand(0, QStringLiteral(":init:seq1"));
+        gTransientStarted = true;
+    } else {
+        SendCommand(0, QStringLiteral(":init:seq1"));
+    }
+    status(QStringLiteral("Transient in progress, polling status..."));
+    DelayMs(300);
+
+    int missed = 0;
+    bool lost = false;
+    do {
+        programClock().processEvents();
+        DelayMs(PollIntervalMs);
+        const QString reply = Query(0, QStringLiteral("trig:stat?"), 1);
+        if (reply.left(4) == QLatin1String("IDLE"))
+            break;
+        // A source that stops answering would otherwise be polled forever.
+        missed = reply.isEmpty() ? missed + 1 : 0;
+        if (missed >= MaxMissedStatusReplies) {
+            lost = true;
+            break;
+        }
+    } while (!m_stopRequested);
+
+    if (lost) {
+        m_stopRequested = true;
+        const QString text = QStringLiteral("The power source did not answer the status query.") + CrLf +
+                             QStringLiteral("Transient run stopped.");
+        endRun();
+        warn(text);
+        status(QStringLiteral("The power source did not answer the status query. Transient run stopped."));
+        return;
+    }
+    status(QStringLiteral("Transient execution completed."));
+    endRun();
+}
+
+void ListRunner::endRun()
+{
+    m_running = false;
+    if (m_view)
+        m_view->setRunning(false);
+    if (m_stopRequested) {
+        SendCommand(0, QStringLiteral("abort"));
+        DelayMs(200);
+        SendCommand(0, QStringLiteral("abort"));
+    }
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty()) {
+        const QString text = QStringLiteral("Source Error: ") + CrLf + errors;
+        warn(text);
+        status(text);
+    }
+}
+
+}  // namespace lists

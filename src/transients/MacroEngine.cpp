@@ -1,0 +1,288 @@
+#include "MacroEngine.h"
+#include <core/CommandServices.h>
+#include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace macro {
+
+std::optional<QStringList> LoadMacroFile(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return std::nullopt;
+    }
+    QStringList out;
+    const QString text = QString::fromLocal8Bit(f.readAll());
+    for (QString line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            out << line;
+    }
+    return out;
+}
+
+bool SaveMacroFile(const QString& path, const QStringList& entries, QString* error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    for (const QString& e : entries)
+        f.write((e + "\r\n").toLocal8Bit());
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+static QString zoned(const QString& field)
+{
+    const int pad = 14 - int(field.size() % 14);
+    return field + QString(pad, ' ');
+}
+
+QString ResultFileLine(int entry, const QString& query, const QString& reply)
+{
+    return zoned(QString::number(entry)) + zoned(query) + reply;
+}
+
+std::optional<QString> ResolveResultFile(const QString& macroFolder, const QString& name)
+{
+    if (macroFolder.isEmpty() || name.trimmed().isEmpty())
+        return std::nullopt;
+    const QString folderCanon = QFileInfo(macroFolder).canonicalFilePath();
+    if (folderCanon.isEmpty())
+        return std::nullopt;
+    QString n = name.trimmed();
+    n.replace('\\', '/');
+    const QString target = QDir::cleanPath(QDir::isAbsolutePath(n) ? n : QDir(folderCanon).filePath(n));
+    const QString parent = QFileInfo(target).absolutePath();
+    // An existing parent folder is judged by where it really is.
+    const QString parentCanon = QFileInfo(parent).exists() ? QFileInfo(parent).canonicalFilePath() : QString();
+    if (parentCanon.isEmpty())
+        return std::nullopt;
+    if (parentCanon != folderCanon && !parentCanon.startsWith(folderCanon + '/'))
+        return std::nullopt;
+    const QFileInfo t(target);
+    if (t.isSymLink() || t.isDir())
+        return std::nullopt;
+    return QDir(parentCanon).filePath(t.fileName());
+}
+
+LongWait LongWaitFor(const QString& entry)
+{
+    const QString u = entry.toUpper();
+    LongWait w;
+    if (u.contains("*RST")) {
+        w.active = true;
+        w.ms = 5000;
+    }
+    if (u.contains("*TST")) {
+        w.active = true;
+        w.ms = 10000;
+    }
+    if (u.contains("*SAV") || u.contains("*RCL"))
+        w.active = true;
+    return w;
+}
+
+bool IsDirective(const QString& entry)
+{
+    for (QChar c : entry) {
+        if (c == ' ' || c == '\t')
+            continue;
+        return c == '#';
+    }
+    return false;
+}
+
+// The text from after the first "(" up to, not including, the last character.
+static std::optional<QString> inner(const QString& t)
+{
+    const int open = int(t.indexOf('('));
+    if (open < 0 || t.size() - 1 < open + 1)
+        return std::nullopt;
+    return t.mid(open + 1, t.size() - 1 - (open + 1));
+}
+
+void MacroRunner::setStatus(const QString& s)
+{
+    status = s;
+    notify();
+}
+
+void MacroRunner::notify()
+{
+    if (changed)
+        changed();
+}
+
+void MacroRunner::ExecuteMacroEntry(int k)
+{
+    if (k < 0 || k >= entries.size())
+        return;
+    selected = k;
+    notify();
+    QString t = entries.at(k);
+    const LongWait wait = LongWaitFor(t);
+    if (t.contains('\''))
+        return;
+    bool keepReply = false;
+    if (IsDirective(t)) {
+        t = t.trimmed().mid(1);
+        const QString u = t.toUpper();
+        if (u.contains("DELAY ")) {
+            const QString rest = t.mid(6).trimmed();
+            int n = 0;
+            while (n < rest.size() && (rest.at(n).isDigit() || rest.at(n) == '.'))
+                ++n;
+            const double s = rest.left(n).toDouble();
+            setStatus("Executing " + QString::number(s) + " sec delay...");
+            Wait(s);
+            setStatus("Execution in progress...");
+            return;
+        }
+        if (u.contains("STOP ON ERROR")) {
+            const QString e = ReadErrorQueue();
+            if (!e.isEmpty()) {
+                response = e;
+                abortRequested = true;
+                notify();
+            }
+            return;
+        }
+        if (u.contains("HALT")) {
+            haltRequested = true;
+            return;
+        }
+        if (u.contains("PROMPT(")) {
+            const auto text = inner(t);
+            if (!text)
+                return;
+            if (!dialogs().askYesNo(*text, "Operator Prompt #" + QString::number(k), MsgIcon::Information, false))
+                abortRequested = true;
+            return;
+        }
+        if (u.contains("SAVE(")) {
+            const int open = int(t.indexOf('('));
+            const int comma = int(t.indexOf(','));
+            if (comma < open)
+                return;
+            const QString file = t.mid(open + 1, comma - open - 1);
+            const QString q = t.mid(comma + 1, t.size() - 1 - (comma + 1));
+            const auto path = ResolveResultFile(macroFolder, file);
+            if (!path) {
+                response = "Result file refused: " + file;
+                notify();
+                return;
+            }
+            const QString reply = Query(0, q, 1);
+            QFile f(*path);
+            if (!f.open(QIODevice::Append))
+                return;
+            f.write((ResultFileLine(k, q, reply) + "\r\n").toLocal8Bit());
+            return;
+        }
+        if (u.contains("INPUT(")) {
+            const int open = int(t.indexOf('('));
+            const int comma = int(t.indexOf(','));
+            if (comma < open)
+                return;
+            const QString p = t.mid(open + 1, comma - open - 1);
+            const QString c = t.mid(comma + 1, t.size() - 1 - (comma + 1));
+            const auto answer = dialogs().inputBox(p, "Parameter Input", QString());
+            if (!answer || answer->isEmpty())
+                return;
+            t = c + ' ' + *answer;
+        } else if (u.contains("READ(")) {
+            const auto text = inner(t);
+            if (!text)
+                return;
+            t = *text;
+            keepReply = true;
+        } else if (u.contains("WRITE(")) {
+            const auto text = inner(t);
+            if (!text)
+                return;
+            t = *text + lastReadReply;
+        }
+    }
+    if (t.contains('?')) {
+        response = Query(0, t, 1);
+        if (keepReply)
+            lastReadReply = response;
+        notify();
+    } else {
+        SendCommand(0, t);
+        if (wait.active) {
+            setStatus("Executing " + QString::number(wait.ms / 1000) + " sec delay...");
+            DelayMs(wait.ms);
+            setStatus("Execution in progress...");
+        }
+    }
+    if (errorCheck) {
+        const QString e = ReadErrorQueue();
+        if (!e.isEmpty())
+            dialogs().message(e, "Macro Runtime Error at entry #" + QString::number(k), MsgIcon::Exclamation);
+    }
+}
+
+void MacroRunner::RunMacro()
+{
+    if (entries.isEmpty())
+        return;
+    setStatus("Execution in progress...");
+    const int start = selected < 0 ? 0 : selected;
+    haltRequested = false;
+    bool halted = false;
+    do {
+        const int last = int(entries.size()) - 1;
+        for (int k = start; k <= last; ++k) {
+            ExecuteMacroEntry(k);
+            if (processEvents)
+                processEvents();
+            if (abortRequested) {
+                selected = start;
+                setStatus("Execution aborted by user.");
+                return;
+            }
+            if (haltRequested) {
+                if (k + 1 < entries.size())
+                    selected = k + 1;
+                halted = true;
+                break;
+            }
+        }
+    } while (!halted && loop && !abortRequested);
+    if (!halted)
+        selected = start;
+    else
+        haltRequested = false;
+    setStatus("Execution completed.");
+}
+
+void MacroRunner::Step()
+{
+    if (entries.isEmpty())
+        return;
+    setStatus("Execution in progress...");
+    const int k = selected < 0 ? 0 : selected;
+    abortRequested = false;
+    ExecuteMacroEntry(k);
+    if (k < entries.size() - 1)
+        selected = k + 1;
+    notify();
+}
+
+} // namespace macro

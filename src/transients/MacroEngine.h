@@ -1,0 +1,67 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Command macros: a list of text entries (commands and queries sent as they
+// stand, comments, and "#" directives) executed against the connected source.
+// Window-free; the macro window shows its state and forwards its buttons.
+namespace macro {
+
+// Reads a macro file: one entry per line, empty lines dropped. A file cut
+// short (no line end after its last line) keeps its last entry. nullopt and
+// an error text when the file cannot be read.
+std::optional<QStringList> LoadMacroFile(const QString& path, QString* error = nullptr);
+// Writes every entry as one CR LF line, whole or not at all.
+bool SaveMacroFile(const QString& path, const QStringList& entries, QString* error = nullptr);
+
+// One result line of a save directive: the entry number and the query each
+// padded to the start of the next 14-column print zone, then the reply.
+QString ResultFileLine(int entry, const QString& query, const QString& reply);
+
+// Where a save directive may write. A relative name resolves in the macro's
+// folder; the cleaned result must lie inside that folder (subfolders allowed),
+// so absolute paths elsewhere and ".." steps beyond the folder are refused.
+// An existing parent folder is checked through its canonical path, so a link
+// cannot lead out either. nullopt when refused or when the macro has no folder.
+std::optional<QString> ResolveResultFile(const QString& macroFolder, const QString& name);
+
+// The long wait after a command that resets, tests, saves or recalls.
+struct LongWait {
+    bool active = false;
+    int ms = 2000;
+};
+LongWait LongWaitFor(const QString& entry);
+
+// True when the entry is a directive: its first non-blank character is "#".
+bool IsDirective(const QString& entry);
+
+class MacroRunner {
+public:
+    QStringList entries;
+    int selected = -1;
+    bool errorCheck = false;
+    bool loop = false;
+    bool abortRequested = false;
+    bool haltRequested = false;
+    QString lastReadReply;
+    QString response;      // the last reply or error shown
+    QString status;        // the status line
+    QString macroFolder;   // folder of the macro file; save directives write there
+
+    // Called after each entry of a run so the window can process its events.
+    std::function<void()> processEvents;
+    // Called whenever the selection, the response or the status line changes.
+    std::function<void()> changed;
+
+    void ExecuteMacroEntry(int k);
+    void RunMacro();
+    void Step();
+
+private:
+    void setStatus(const QString& s);
+    void notify();
+};
+
+} // namespace macro

@@ -1,0 +1,322 @@
+#include "Modulation.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <platform/IniFile.h>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <cstdio>
+
+namespace modulation {
+
+namespace {
+const QString kVoltSection = QStringLiteral("Voltage_Modulation");
+const QString kFreqSection = QStringLiteral("Frequency_Modulation");
+
+// Rounding of the entry corrections: halves to even.
+double roundEven(double v) { return std::nearbyint(v); }
+
+QString lines(const char* a, const char* b) { return QString::fromLatin1(a) + "\r\n" + QString::fromLatin1(b); }
+
+double slewFor(double depth, double dwell)
+{
+    double slew = dwell > 0.001 ? 2 * std::fabs(depth) / (dwell - 0.001) : 2 * std::fabs(depth) / dwell;
+    slew += 0.0001;
+    return std::max(slew, 0.001);
+}
+
+QString listLine(const char* kind, const ModulationRec& r, const QString& highMask)
+{
+    const double dwell = 1.0 / (2.0 * r.rate);
+    long count = std::lround(roundEven(double(r.runTime) * r.rate));
+    if (count == 0)
+        count = 1;
+    const QString k = QString::fromLatin1(kind);
+    return "list:" + k + " " + FormatForInstrument(r.average + r.depth, highMask) + ","
+           + FormatForInstrument(r.average - r.depth, "#0.0") + ";:list:" + k + ":slew "
+           + FormatForInstrument(slewFor(r.depth, dwell), "#0.0000") + ";:list:dwell "
+           + FormatForInstrument(dwell, "#0.00000") + ";:list:coun " + QString::number(count);
+}
+}  // namespace
+
+ModulationRec Defaults(float average)
+{
+    ModulationRec r;
+    r.average = average;
+    r.depth = average * 0.05f;
+    return r;
+}
+
+QString NormalizeModDepth(const QString& text, Tab tab)
+{
+    const double v = std::fabs(ParseDouble(text));
+    if (tab == Tab::Voltage)
+        return QString::number(roundEven(v * 10) / 10, 'f', 1);
+    return QString::number(roundEven(v * 100) / 100, 'f', 2);
+}
+
+QString NormalizeModRate(const QString& text)
+{
+    const double r = std::fabs(ParseDouble(text));
+    if (r < 0.01)
+        return QStringLiteral("0.01");
+    if (r <= 100)
+        return text;
+    if (r <= 200)
+        return QString::number(roundEven(r / 10) * 10, 'f', 2);
+    if (r <= 250)
+        return QString::number(roundEven(r / 25) * 25, 'f', 2);
+    return QStringLiteral("500.00");
+}
+
+QString NormalizeRunTime(const QString& text)
+{
+    double v = std::fabs(ParseDouble(text));
+    if (v == 0)
+        v = 1;
+    if (v > 32000)
+        v = 32000;
+    return QString::number(qint64(roundEven(v)));
+}
+
+std::optional<QString> CheckVoltageModulation(const ModulationRec& r, const ModulationLimits& l)
+{
+    float limit;
+    if (l.dcMode)
+        limit = l.highRange ? l.dcVoltHigh : l.dcVoltLow;
+    else
+        limit = l.highRange ? l.acVoltHigh : l.acVoltLow;
+    const float a = std::fabs(r.average);
+    if (a > limit)
+        return lines("Data entry error. Requested average", "voltage exceeds voltage range limit.");
+    if (a + r.depth > limit)
+        return lines("Data entry error. Requested voltage", "modulation will exceed voltage range limit.");
+    if (a < r.depth)
+        return lines("Data entry error. Requested modulation", "depth exceeds average voltage.");
+    return std::nullopt;
+}
+
+std::optional<QString> CheckFrequencyModulation(const ModulationRec& r, const ModulationLimits& l)
+{
+    const float a = std::fabs(r.average);
+    if (a > l.freqMax || a < l.freqMin)
+        return lines("Data entry error. Requested average frequency", "is outside AC source frequency range.");
+    if (a + r.depth > l.freqMax)
+        return lines("Data entry error. Requested frequency modulation",
+                     "is above AC source frequency range high limit.");
+    if (a - r.depth < l.freqMin)
+        return lines("Data entry error. Requested frequency modulation",
+                     "is below AC source frequency range low limit.");
+    return std::nullopt;
+}
+
+QString BuildVoltageModList(const ModulationRec& r) { return listLine("volt", r, "#0.0"); }
+QString BuildFrequencyModList(const ModulationRec& r) { return listLine("freq", r, "#0.00"); }
+
+QString SaveModulationFile(const QString& path, const ModulationRec& volt, const ModulationRec& freq)
+{
+    // The keys go to a copy that replaces the file only once all are written,
+    // so the file is written whole or not at all.
+    const QString tmp = path + QStringLiteral(".tmp");
+    QFile::remove(tmp);
+    if (QFile::exists(path) && !QFile::copy(path, tmp))
+        return QStringLiteral("The file could not be copied for writing.");
+    const struct {
+        const QString& section;
+        const char* key;
+        QString value;
+    } keys[] = {
+        {kVoltSection, "Average_Voltage", FormatForInstrument(volt.average, "##0.0")},
+        {kVoltSection, "Depth", FormatForInstrument(volt.depth, "##0.0")},
+        {kVoltSection, "Repetition_Rate", FormatForInstrument(volt.rate, "##0.00")},
+        {kVoltSection, "Run_Time", QString::number(volt.runTime)},
+        {kVoltSection, "Phase_Selection", QString::number(volt.phases)},
+        {kFreqSection, "Nominal_Frequency", FormatForInstrument(freq.average, "##0.00")},
+        {kFreqSection, "Depth", FormatForInstrument(freq.depth, "##0.0")},
+        {kFreqSection, "Repetition_Rate", FormatForInstrument(freq.rate, "##0.00")},
+        {kFreqSection, "Run_Time", QString::number(freq.runTime)},
+    };
+    for (const auto& k : keys) {
+        if (!WritePrivateProfileString(k.section, QString::fromLatin1(k.key), k.value, tmp)) {
+            QFile::remove(tmp);
+            return QStringLiteral("The file could not be written.");
+        }
+    }
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(tmp);
+        return QStringLiteral("The file could not be replaced.");
+    }
+    return {};
+}
+
+bool LoadModulationFile(const QString& path, ModulationRec& volt, ModulationRec& freq, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    f.close();
+    auto num = [&](const QString& s, const char* key) {
+        return float(ReplyValue(
+            GetPrivateProfileString(s, QString::fromLatin1(key), QStringLiteral("0.0"), path).trimmed()));
+    };
+    ModulationRec v = volt, fr = freq;
+    v.average = num(kVoltSection, "Average_Voltage");
+    v.depth = std::fabs(num(kVoltSection, "Depth"));
+    v.rate = num(kVoltSection, "Repetition_Rate");
+    v.runTime = GetPrivateProfileInt(kVoltSection, QStringLiteral("Run_Time"), 60, path);
+    v.phases = GetPrivateProfileInt(kVoltSection, QStringLiteral("Phase_Selection"), 1, path) & 7;
+    fr.average = num(kFreqSection, "Nominal_Frequency");
+    fr.depth = std::fabs(num(kFreqSection, "Depth"));
+    fr.rate = num(kFreqSection, "Repetition_Rate");
+    fr.runTime = GetPrivateProfileInt(kFreqSection, QStringLiteral("Run_Time"), 60, path);
+    volt = v;
+    freq = fr;
+    return true;
+}
+
+void ResetModulationModes(bool acOutput)
+{
+    if (acOutput)
+        SendCommand(0, QStringLiteral("freq:mode fix;:freq:slew:mode fix"));
+    SendCommand(0, QStringLiteral("inst:coup all"));
+    SendCommand(0, QStringLiteral("volt:mode fix;:volt:slew:mode fix"));
+}
+
+void ModulationRunner::status(const QString& t)
+{
+    if (m_view.status)
+        m_view.status(t);
+}
+
+bool ModulationRunner::start(Tab tab, ModulationRec& rec, const ModulationLimits& lim)
+{
+    m_abort = false;
+    if (rec.runTime < 1)
+        rec.runTime = 1;
+    const auto conflict =
+        tab == Tab::Voltage ? CheckVoltageModulation(rec, lim) : CheckFrequencyModulation(rec, lim);
+    if (conflict) {
+        dialogs().message(*conflict, gAppTitle, MsgIcon::Information);
+        status(QStringLiteral("Modulation aborted, data entry conflict."));
+        return false;
+    }
+    if (tab == Tab::Voltage && (rec.phases & 7) == 0) {
+        dialogs().message(QStringLiteral("No phase was selected. Nothing to do.\r\nPlease select at least one phase\r\n"
+                                         "to modulate. Run aborted."),
+                          gAppTitle, MsgIcon::Information);
+        status(QStringLiteral("Modulation aborted, no phase selected."));
+        return false;
+    }
+    if (gOutputOn == RelayState::Open) {
+        SendCommand(0, QStringLiteral("outp 1"));
+        gOutputOn = RelayState::Closed;
+        if (m_view.showOutputState)
+            m_view.showOutputState();
+        DelayMs(gRelayHoldoff);
+    }
+    status(QStringLiteral("Modulation started"));
+    run(tab, rec, lim.dcMode);
+    return true;
+}
+
+void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
+{
+    if (m_view.progressRange)
+        m_view.progressRange(rec.runTime);
+    if (m_view.progress)
+        m_view.progress(0);
+    SendCommand(0, QStringLiteral("list:rep 0"));
+    SendCommand(0, QStringLiteral("list:ttlt 0"));
+    const int phases = rec.phases & 7;
+    QString startLine, restoreLine, lowPart;
+    if (tab == Tab::Frequency) {
+        startLine = "freq " + FormatForInstrument(rec.average - rec.depth, "#0.0");
+        restoreLine = "freq " + FormatForInstrument(rec.average, "#0.0");
+        SendCommand(0, QStringLiteral("volt:mode fix;:volt:slew:mode fix"));
+        const QString list = BuildFrequencyModList(rec);
+        SendCommand(0, QStringLiteral("freq:mode list"));
+        SendCommand(0, QStringLiteral("freq:slew:mode list"));
+        SendCommand(0, list);
+    } else {
+        lowPart = QString(dcMode ? ";:volt:dc " : ";:volt ") + FormatForInstrument(rec.average - rec.depth, "#0.0");
+        restoreLine = QString(dcMode ? "inst:coup all;:volt:dc " : "inst:coup all;:volt ")
+                      + FormatForInstrument(rec.average, "#0.0");
+        SendCommand(0, QStringLiteral("freq:mode fix;:freq:slew:mode fix"));
+        const QString list = BuildVoltageModList(rec);
+        if (phases == 7) {
+            SendCommand(0, QStringLiteral("inst:coup all"));
+            SendCommand(0, QStringLiteral("volt:mode list"));
+            SendCommand(0, QStringLiteral("volt:slew:mode list"));
+            SendCommand(0, list);
+        } else {
+            for (int n = 1; n <= 3; ++n) {
+                if (!(phases & (1 << (n - 1))))
+                    continue;
+                SendCommand(0, "inst:coup none;:inst:nsel " + QString::number(n));
+                SendCommand(0, QStringLiteral("volt:mode list"));
+                SendCommand(0, QStringLiteral("volt:slew:mode list"));
+                SendCommand(0, list);
+            }
+        }
+    }
+    const QString err = ReadErrorQueue();
+    if (!err.isEmpty()) {
+        status(err + " - Run aborted");
+    } else {
+        SendCommand(0, QStringLiteral("trig:tran:source imm;:list:step auto;:trig:coun none"));
+        SendCommand(0, dcMode ? QStringLiteral(":init:cont 0")
+                              : QStringLiteral(":init:cont 0;:trig:sync:phas 0;:trig:sync:sour phas"));
+        if (tab == Tab::Frequency) {
+            SendCommand(0, startLine);
+        } else {
+            const QString none = QStringLiteral("inst:coup none;:inst:nsel ");
+            QString line;
+            switch (phases) {
+            case 1: line = none + "1" + lowPart; break;
+            case 2: line = none + "2" + lowPart; break;
+            case 3: line = none + "2" + lowPart + ";:inst:nsel 1" + lowPart; break;
+            case 4: line = none + "3" + lowPart; break;
+            case 5: line = none + "3" + lowPart + ";:inst:nsel 1" + lowPart; break;
+            case 6: line = none + "3" + lowPart + ";:inst:nsel 2" + lowPart; break;
+            default: line = "inst:coup all" + lowPart; break;
+            }
+            SendCommand(0, line);
+        }
+        SendCommand(0, QStringLiteral(":init"));
+        int remaining = rec.runTime;
+        do {
+            if (m_view.processEvents)
+                m_view.processEvents();
+            DelayMs(1000);
+            --remaining;
+            if (m_view.progress)
+                m_view.progress(rec.runTime - remaining);
+        } while (remaining > 0 && !m_abort);
+        SendCommand(0, QStringLiteral("abort"));
+        if (tab == Tab::Voltage) {
+            SendCommand(0, "inst:coup all;:" + restoreLine);
+            for (auto& p : gPhaseSettings)
+                (dcMode ? p.DCVolt : p.ACVolt) = rec.average;
+        } else {
+            SendCommand(0, restoreLine);
+            gFrequency = rec.average;
+        }
+        status(m_abort ? QStringLiteral("Modulation aborted by operator")
+                       : QStringLiteral("Modulation run time completed"));
+    }
+    SendCommand(0, QStringLiteral("abort"));
+    const QString endErr = ReadErrorQueue();
+    if (!endErr.isEmpty())
+        dialogs().message(endErr, gAppTitle, MsgIcon::Critical);
+    if (m_view.progress)
+        m_view.progress(0);
+    SendCommand(0, tab == Tab::Voltage ? QStringLiteral("volt:mode fix;:volt:slew:mode fix")
+                                       : QStringLiteral("freq:mode fix;:freq:slew:mode fix"));
+}
+
+}  // namespace modulation

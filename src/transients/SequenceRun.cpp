@@ -1,0 +1,225 @@
+#include "SequenceRun.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <QFileInfo>
+#include <cmath>
+
+namespace sequence {
+
+namespace {
+ReadingsSource& installedReadings()
+{
+    static ReadingsSource s;
+    return s;
+}
+
+QString cellText(double v, const char* mask)
+{
+    return numtext::formatMask(v, QString::fromLatin1(mask), QChar(gDecimalChar));
+}
+
+const char* const kPhaseLetters[] = {"A", "B", "C"};
+}  // namespace
+
+void SetSequenceReadings(ReadingsSource source) { installedReadings() = std::move(source); }
+
+ReadingsSource SequenceReadings()
+{
+    if (installedReadings())
+        return installedReadings();
+    return QuerySequenceReadings;
+}
+
+Readings QuerySequenceReadings(int, OutputMode mode)
+{
+    const bool dc = mode == OutputMode::Dc;
+    Readings r;
+    r.volt = ReplyValue(Query(0, dc ? QStringLiteral("meas:volt:dc?") : QStringLiteral("meas:volt:ac?"), 1));
+    r.curr = ReplyValue(Query(0, dc ? QStringLiteral("fetc:curr:dc?") : QStringLiteral("fetc:curr:ac?"), 1));
+    r.ipeak = ReplyValue(Query(0, QStringLiteral("fetc:curr:ampl:max?"), 1));
+    r.power = ReplyValue(Query(0, dc ? QStringLiteral("fetc:pow:dc?") : QStringLiteral("fetc:pow:ac?"), 1));
+    r.pf = ReplyValue(Query(0, QStringLiteral("fetc:pow:ac:pfac?"), 1));
+    return r;
+}
+
+std::optional<QString> ResultFileName(const QString& seqPath, const QDateTime& now)
+{
+    const int p = int(seqPath.indexOf(QStringLiteral(".seq"), 0, Qt::CaseInsensitive));
+    if (p < 0)
+        return std::nullopt;
+    return seqPath.left(p) + "_" + now.toString(QStringLiteral("yyyyMMdd")) + "_"
+           + now.toString(QStringLiteral("HHmmss")) + ".seq";
+}
+
+QString SelectVoltageRange(float volts, OutputMode mode)
+{
+    const float a = std::fabs(volts);
+    const bool dc = mode == OutputMode::Dc;
+    const float low = dc ? gDcVoltLimitLow : gAcVoltLimitLow;
+    const float high = dc ? gDcVoltLimitHigh : gAcVoltLimitHigh;
+    const bool useHigh = a > low;
+    gVoltRange = useHigh ? VoltRange::High : VoltRange::Low;
+    const QString cmd = "volt:rang " + FormatForInstrument(useHigh ? high : low, "##0.0");
+    if (gOutputOn == RelayState::Closed) {
+        SendCommand(0, "outp 0;:" + cmd);
+        SendCommand(0, QStringLiteral("outp 1"));
+    } else {
+        SendCommand(0, cmd);
+    }
+    Wait(0.2);
+    return ReadErrorQueue();
+}
+
+void SequenceRunner::run(int phase, OutputMode mode, const RunOptions& opt, const QString& currentFileName)
+{
+    m_abort = false;
+    m_grid.clearRunResults();
+    do {
+        runPass(phase, mode, opt, currentFileName);
+        programClock().processEvents();
+    } while (opt.loop && !stop() && !m_abort);
+}
+
+bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, const QString& currentFileName)
+{
+    QString statusText = QStringLiteral("Ready...");
+    SendCommand(0, ":INST:COUP ALL;NSEL " + QString::number(phase + 1));
+    gOutputOn = RelayState::Closed;
+    SendCommand(0, QStringLiteral("outp 1"));
+    if (m_view.showOutputState)
+        m_view.showOutputState();
+    const bool dc = mode == OutputMode::Dc;
+    bool anyFail = false;
+    auto settingError = [&](int n, const QString& e) {
+        statusText = "Test sequence aborted at step " + QString::number(n) + ". Setting error occured.";
+        dialogs().message(e, gAppTitle, MsgIcon::Information);
+    };
+
+    for (int r = StepRow(1); r <= Rows; r += 3) {
+        const int n = StepOfRow(r);
+        if (m_view.selectRow)
+            m_view.selectRow(r);
+        if (m_view.singleStep && m_view.singleStep()
+            && !dialogs().askYesNo("SINGLE STEP MODE\r\nHalted at step " + QString::number(n), gAppTitle,
+                                   MsgIcon::Information, false)) {
+            statusText = "Test sequence aborted by user at step " + QString::number(n);
+            m_abort = true;
+            break;
+        }
+        m_grid.setText(r, int(Col::Status), QStringLiteral("Running"));
+        if (m_grid.text(r, int(Col::Volt)).trimmed().isEmpty()) {
+            m_grid.setText(r, int(Col::Status), QStringLiteral("End"));
+            if (m_view.selectRow)
+                m_view.selectRow(-1);
+            break;
+        }
+        const double v = ParseDouble(m_grid.text(r, int(Col::Volt)));
+        if (m_limits) {
+            const ValueRange vr = ColumnRange(int(Col::Volt), *m_limits);
+            if (v < vr.low || v > vr.high) {
+                settingError(n, "The voltage of step " + QString::number(n) + " is outside the range "
+                                    + QString::number(vr.low) + " to " + QString::number(vr.high) + " V.");
+                break;
+            }
+        }
+        if (opt.autoRange) {
+            const QString e = SelectVoltageRange(float(v), mode);
+            if (!e.isEmpty()) {
+                settingError(n, e);
+                break;
+            }
+        }
+        if (m_grid.text(r, int(Col::Freq)).trimmed().isEmpty())
+            m_grid.setText(r, int(Col::Freq), numtext::shortestText(gFrequency, QChar(gDecimalChar)));
+        const double f = ParseDouble(m_grid.text(r, int(Col::Freq)));
+        if (m_grid.text(r, int(Col::CurLim)).trimmed().isEmpty())
+            m_grid.setText(r, int(Col::CurLim),
+                           numtext::shortestText(gPhaseSettings[size_t(phase)].CurrLimit, QChar(gDecimalChar)));
+        const double i = ParseDouble(m_grid.text(r, int(Col::CurLim)));
+        const QString vi = FormatForInstrument(v, "##0.00") + ";:curr " + FormatForInstrument(i, "##0.00");
+        SendCommand(0, dc ? "volt:dc " + vi : "freq " + FormatForInstrument(f, "##0.00") + ";:volt:ac " + vi);
+        const QString e = ReadErrorQueue();
+        if (!e.isEmpty()) {
+            settingError(n, e);
+            break;
+        }
+        if (m_grid.text(r, int(Col::Dwell)).trimmed().isEmpty())
+            m_grid.setText(r, int(Col::Dwell), QStringLiteral("0"));
+        const double d = ParseDouble(m_grid.text(r, int(Col::Dwell)));
+        bool stopped = false;
+        if (d < 1.0) {
+            DelayMs(d * 1000);
+        } else {
+            const qint64 whole = qint64(std::floor(d));
+            for (qint64 k = 1; k <= whole; ++k) {
+                status("Executing " + QString::number(k) + " of " + QString::number(whole)
+                       + " second dwell time for step " + QString::number(n));
+                OneShotTimer second;
+                second.start(1000);
+                while (second.running() && !stop())
+                    programClock().processEvents();
+                if (stop()) {
+                    stopped = true;
+                    break;
+                }
+            }
+            if (!stopped && d - double(whole) > 0)
+                DelayMs((d - double(whole)) * 1000);
+        }
+        if (stopped) {
+            statusText = "Test sequence aborted by user at step " + QString::number(n);
+            break;
+        }
+        status(QStringLiteral("Checking phase ") + kPhaseLetters[phase] + " output at "
+               + FormatForInstrument(v, "##0.00") + " Volt...");
+        Readings m;
+        if (gInterfaceType == LinkKind::None)
+            m = Readings{v, i, 2.5 * i, v * i * 0.0008, 0.8};
+        else
+            m = SequenceReadings()(phase, mode);
+        m_grid.setText(r, 6, cellText(m.volt, "###0.00"));
+        m_grid.setText(r, 7, cellText(m.curr, "##0.000"));
+        m_grid.setText(r, 8, cellText(m.ipeak, "##0.000"));
+        m_grid.setText(r, 9, cellText(m.power, "##0.000"));
+        m_grid.setText(r, 10, cellText(m.pf, "##0.000"));
+        QString checkError;
+        const bool failed = CheckAgainstLimits(m_grid, r, &checkError);
+        if (!checkError.isEmpty())
+            dialogs().message(checkError, gAppTitle, MsgIcon::Critical);
+        if (failed)
+            anyFail = true;
+        m_grid.setText(r, int(Col::Status), QString());
+        if (opt.abortOnFail && failed) {
+            statusText = "Test sequence aborted on FAIL at step " + QString::number(n);
+            break;
+        }
+    }
+
+    // End actions, whichever way the steps ended.
+    if (opt.outputOff) {
+        gOutputOn = RelayState::Open;
+        SendCommand(0, QStringLiteral("outp 0"));
+        if (m_view.showOutputState)
+            m_view.showOutputState();
+    }
+    const bool report = !opt.failOnly || anyFail;
+    if (opt.saveData && report) {
+        if (currentFileName.isEmpty()) {
+            statusText = QStringLiteral("No file name specific for saving test data. Data not saved.");
+        } else {
+            const auto name = ResultFileName(currentFileName, programClock().now());
+            if (!name || !SaveSequenceFile(*name, m_grid).isEmpty())
+                statusText = QStringLiteral("Data save operation failed. Possible illegal file name.");
+        }
+    }
+    if (opt.printReport && report && m_view.printReport)
+        m_view.printReport();
+    status(statusText);
+    return anyFail;
+}
+
+}  // namespace sequence

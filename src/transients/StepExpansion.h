@@ -1,0 +1,50 @@
+#pragma once
+#include "StepGrid.h"
+#include <QString>
+#include <QStringList>
+#include <array>
+
+// Expansion of a segment of transient steps into one command line that
+// programs every source list of the segment at once.
+
+namespace steps {
+
+// What the expansion reads of the editor besides the grid.
+struct StepEntry {
+    bool absolute = true;          // "Absolute" rather than "Relative (%)"
+    QString vNomText = QStringLiteral("120.0");  // nominal voltage box
+    QString fNomText = QStringLiteral("60.0");   // nominal frequency box
+    bool cycles = false;           // "Time in Cycles" (AC and AC+DC)
+    QString triggerText;           // "Trigger Waveform Acquisition at step number :"
+    bool advanced = false;         // advanced-features option installed
+    bool waveAcqMode = false;      // waveform capture triggered by a transient step
+    QStringList catalog;           // the source's waveform names
+
+    // The option, the capture mode and the catalog from the shared state.
+    static StepEntry fromSourceState();
+};
+
+// The levels in force after the step before, carried from segment to
+// segment of one run.
+struct RememberedLevels {
+    float frequency = 0;                // Hz (AC)
+    std::array<float, 3> volts{};       // V, phases A, B, C
+};
+
+struct Expansion {
+    QString line;      // the command line
+    QString refusal;   // why the segment cannot be expanded (line then empty)
+    bool ok() const { return refusal.isEmpty(); }
+};
+
+// phases: 1 phase A + 2 phase B + 4 phase C (outside 1..7 counts as 0).
+// The levels are updated only when the segment expands.
+Expansion BuildAcListCommands(const StepGrid& grid, const StepEntry& entry, int phases, int firstRow, int lastRow,
+                              RememberedLevels& levels);
+Expansion BuildDcListCommands(const StepGrid& grid, const StepEntry& entry, int phases, int firstRow, int lastRow,
+                              RememberedLevels& levels);
+
+// The shape entry of a waveform cell (before the catalog check).
+QString ShapeEntry(const QString& cell);
+
+}  // namespace steps

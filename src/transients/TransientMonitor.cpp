@@ -1,0 +1,38 @@
+#include "TransientMonitor.h"
+#include <platform/Clock.h>
+
+namespace transient {
+
+static MeasDataReader& reader()
+{
+    static MeasDataReader r;
+    return r;
+}
+
+void SetMeasDataReader(MeasDataReader r)
+{
+    reader() = std::move(r);
+}
+
+const MeasDataReader& MeasDataReaderInUse()
+{
+    return reader();
+}
+
+int WaitAndMonitor(double seconds, bool monitor, int fileNo, const std::function<bool()>& stopRequested)
+{
+    Clock& clock = programClock();
+    const quint64 start = clock.tickUs();
+    const quint64 span = seconds > 0 ? quint64(seconds * 1e6) : 0;
+    int passes = 0;
+    do {
+        if (monitor && reader()) {
+            reader()(fileNo);
+            ++passes;
+        }
+        clock.processEvents();
+    } while (clock.tickUs() - start < span && !(stopRequested && stopRequested()));
+    return passes;
+}
+
+} // namespace transient

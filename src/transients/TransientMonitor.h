@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+
+// Monitoring during a transient run: one measurement pass of the standard
+// measurement window per call, with one data line in the monitor data file
+// when the file number is not 0. The measurement subsystem installs its
+// reader when it registers its windows; until then monitoring takes nothing.
+namespace transient {
+
+using MeasDataReader = std::function<void(int fileNo)>;
+void SetMeasDataReader(MeasDataReader reader);
+const MeasDataReader& MeasDataReaderInUse();
+
+// Waits the given seconds on the program clock, window events processed;
+// while monitoring, measurements follow each other back to back, body first,
+// so at least one is taken even for a zero wait. Ends early when
+// stopRequested says so. Returns the number of measurement passes taken.
+// The wait is timed on the program's monotonic tick, so it also lasts the
+// given time across midnight.
+int WaitAndMonitor(double seconds, bool monitor, int fileNo, const std::function<bool()>& stopRequested);
+
+} // namespace transient

@@ -1,0 +1,42 @@
+#include "TransientsWindows.h"
+#include "frmMacro.h"
+#include "frmModulation.h"
+#include "frmTrnstList.h"
+#include <core/UiHooks.h>
+#include <mainwindow/MenuLogic.h>
+
+void RegisterTransientsWindows()
+{
+    RegisterWindowOpener(QStringLiteral("frmTrnstList"), [] {
+        frmTrnstList* w = TransientListWindow();
+        if (!w) {
+            ui::ShowBusyPointer();
+            w = new frmTrnstList;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            ui::ShowNormalPointer();
+        }
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    RegisterWindowOpener(QStringLiteral("frmMacro"), [] {
+        frmMacro* w = MacroWindow();
+        if (!w) {
+            w = new frmMacro;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    RegisterWindowOpener(QStringLiteral("frmModulation"), [] {
+        frmModulation* w = ModulationWindow();
+        if (!w) {
+            w = new frmModulation;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+}

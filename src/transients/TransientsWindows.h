@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the windows of the transient lists with the main window's menus.
+void RegisterTransientsWindows();

@@ -1,0 +1,57 @@
+#pragma once
+#include "MacroEngine.h"
+#include <QMainWindow>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// "Command Macro Control": edits, runs, steps, saves and prints command
+// macros. One instance, modeless, opened from the main window. The run
+// itself is the window-free MacroRunner; this window shows its state.
+class frmMacro : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMacro(QWidget* parent = nullptr);
+    ~frmMacro() override;
+
+    QListWidget* lstMacro = nullptr;
+    QLineEdit* txtEditLine = nullptr;
+    QPushButton* cmdEdit = nullptr;
+    QPushButton* cmdMoveUp = nullptr;
+    QPushButton* cmdMoveDown = nullptr;
+    QCheckBox* chkErrorCheck = nullptr;
+    QCheckBox* chkLoop = nullptr;
+    QPushButton* cmdRun = nullptr;
+    QPushButton* cmdStep = nullptr;
+    QPushButton* cmdAbort = nullptr;
+    QLabel* lblRespData = nullptr;
+    QLabel* StatusBar1 = nullptr;
+
+    QString CurrentFileName;
+    bool MacroChanged = false;
+    macro::MacroRunner runner;
+
+    bool LoadMacroFile(const QString& fileName);
+    bool SaveMacroFile(const QString& fileName);
+    void cmdRun_Click();
+    void cmdStep_Click();
+    void mnuFOpen_Click();
+    void mnuFSave_Click();
+    void mnuFSAs_Click();
+    void mnuFNew_Click();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void toRunner();
+    void fromRunner();
+    void setRunning(bool running);
+    void moveEntry(int by);
+};
+
+frmMacro* MacroWindow();

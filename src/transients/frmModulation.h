@@ -1,0 +1,62 @@
+#pragma once
+#include "Modulation.h"
+#include <QMainWindow>
+#include <array>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+// "Modulation Control": amplitude or frequency modulation of the output for
+// a run time, with its settings kept in modulation files. One instance,
+// modeless, opened from the main window.
+class frmModulation : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmModulation(QWidget* parent = nullptr);
+    ~frmModulation() override;
+
+    QTabWidget* tabModulation = nullptr;
+    std::array<QLineEdit*, 2> txtVNom{}, txtModDepth{}, txtModFreq{}, txtRunTime{};
+    QGroupBox* fraPhase = nullptr;
+    std::array<QCheckBox*, 3> chkPhase{};
+    QPushButton* cmdStart = nullptr;
+    QPushButton* cmdAbort = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* lblStatus = nullptr;
+
+    bool changed() const { return m_changed; }
+    QString currentFileName() const { return m_fileName; }
+    modulation::ModulationRec record(modulation::Tab t) const { return m_rec[size_t(t)]; }
+
+    void cmdStart_Click();
+    void cmdAbort_Click() { m_runner.abort(); }
+    void mnuFNew_Click();
+    void mnuFOpen_Click();
+    void mnuFSave_Click();
+    void mnuFSAs_Click();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void readEntries(modulation::Tab t);
+    void showEntries(modulation::Tab t);
+    void setDefaults(modulation::Tab t);
+    void save(const QString& path);
+    modulation::Tab tab() const;
+
+    std::array<modulation::ModulationRec, 2> m_rec{};
+    modulation::ModulationRunner m_runner;
+    bool m_changed = false;
+    bool m_running = false;
+    bool m_closePending = false;
+    QString m_fileName;
+    QString m_dialogName;
+};
+
+frmModulation* ModulationWindow();

@@ -1,0 +1,175 @@
+#include "WaveformRegisters.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <core/WaveformCatalog.h>
+#include <mainwindow/frmMain.h>
+#include <platform/Dialogs.h>
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QWidget>
+#include <algorithm>
+
+namespace waveregs {
+
+namespace {
+int lastSlot() { return std::min(gWaveformLast, WaveformSlots - 1); }
+}
+
+QStringList RegisterEntries()
+{
+    QStringList out;
+    for (int j = FirstUserSlot; j <= lastSlot(); ++j)
+        out << (gWaveformNames[j].isEmpty() ? EmptyEntry : gWaveformNames[j]);
+    return out;
+}
+
+QString NameOfEntry(const QString& entry) { return entry == EmptyEntry ? QString() : entry; }
+
+int EnterName(const QString& name, int selectedPos)
+{
+    const QString upper = name.toUpper();
+    const int count = lastSlot() - FirstUserSlot + 1;
+    if (count <= 0)
+        return -1;
+    for (int p = 0; p < count; ++p)
+        if (gWaveformNames[FirstUserSlot + p] == upper)
+            return p;
+    int pos = std::clamp(selectedPos, 0, count - 1);
+    if (!gWaveformNames[FirstUserSlot + pos].isEmpty()) {
+        for (int p = 0; p < count; ++p) {
+            if (gWaveformNames[FirstUserSlot + p].isEmpty()) {
+                pos = p;
+                break;
+            }
+        }
+    }
+    gWaveformNames[FirstUserSlot + pos] = upper;
+    return pos;
+}
+
+void ClearEntry(int pos)
+{
+    const int slot = FirstUserSlot + pos;
+    if (pos >= 0 && slot <= lastSlot())
+        gWaveformNames[slot].clear();
+}
+
+QStringList MainListNames()
+{
+    QStringList out;
+    for (int j = 0; j <= lastSlot(); ++j)
+        if (!gWaveformNames[j].isEmpty())
+            out << gWaveformNames[j];
+    return out;
+}
+
+void RefreshMainWaveformLists()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* main = qobject_cast<frmMain*>(w))
+            main->RefillWaveformLists();
+}
+
+QString DefaultTransferName(const QString& prefix, int pick) { return prefix + QString::number(((pick % 20) + 20) % 20); }
+
+std::optional<QString> TransferName(const QString& current, const QString& prefix, const QStringList& askFor)
+{
+    QString name = current;
+    if (name.isEmpty() || askFor.contains(name)) {
+        const QString offer = DefaultTransferName(prefix, int(QRandomGenerator::global()->bounded(20)));
+        const std::optional<QString> answer = dialogs().inputBox("Waveform name:", "Transfer as...", offer);
+        if (!answer || answer->isEmpty())
+            return std::nullopt;
+        name = answer->left(12).toUpper();
+    }
+    if (!IsValidWaveformName(name))
+        return std::nullopt;
+    return name;
+}
+
+TransferResult TransferWaveform(const QString& name, const float* points, bool linked, double pauseSeconds)
+{
+    ReadErrorQueue();
+    if (!linked) {
+        dialogs().message("No Interface to AC Source available!\r\nWaveform transfer cancelled.", gAppTitle,
+                          MsgIcon::Exclamation);
+        return TransferResult::NoLink;
+    }
+    if (!DownloadWaveform(name, wavefile::LastIndex, points))
+        return TransferResult::DownloadFailed;
+    Wait(pauseSeconds);
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty()) {
+        dialogs().message("Waveform download resulted in following error:\r\n" + errors, gAppTitle,
+                          MsgIcon::Exclamation);
+        return TransferResult::SourceErrors;
+    }
+    return TransferResult::Sent;
+}
+
+DeleteResult DeleteWaveform(const QString& entry, bool linked)
+{
+    if (entry.isEmpty() || entry == EmptyEntry)
+        return DeleteResult::Nothing;
+    // Only a name that passes the rule goes into a command.
+    if (!IsValidWaveformName(entry))
+        return DeleteResult::Refused;
+    if (!dialogs().askYesNo("Are you sure you want to delete " + entry + "\r\nfrom AC Source memory?", gAppTitle,
+                            MsgIcon::Question, true))
+        return DeleteResult::Declined;
+    const QString result = linked ? SendCommandChecked(0, "TRAC:DEL " + entry) : QString();
+    if (!result.isEmpty()) {
+        dialogs().message("Delete operation requested failed", gAppTitle, MsgIcon::Information);
+        return DeleteResult::Failed;
+    }
+    return DeleteResult::Deleted;
+}
+
+void TransferFiles(const QStringList& files, bool linked, LibraryTransfer& state, wavefile::Buffer& buffer,
+                   const std::function<void(const QString&)>& status)
+{
+    if (!linked) {
+        if (!state.cancelled)
+            dialogs().message("No Interface to AC Source available!\r\nWaveform transfer cancelled.", gAppTitle,
+                              MsgIcon::Warning);
+        state.cancelled = true;
+        return;
+    }
+    for (const QString& file : files) {
+        if (state.cancelled)
+            break;
+        if (file.isEmpty())
+            continue;
+        const QString name = wavefile::NameFromPath(file).left(12);
+        if (name.isEmpty() || !IsValidWaveformName(name))
+            continue;
+        if (status)
+            status("Downloading arbitrary waveform " + name + " to AC source memory...");
+        const wavefile::ReadResult r = wavefile::Read(file, buffer);
+        if (!r.ok) {
+            dialogs().message(r.error, gAppTitle, MsgIcon::Information);
+            continue;
+        }
+        if (DownloadWaveform(name, wavefile::LastIndex, buffer.data()))
+            state.sent << name;
+    }
+}
+
+bool DeleteAllWaveforms(bool linked, int modelIndex, const std::function<void(const QString&)>& status)
+{
+    if (!dialogs().askYesNo("This action will erase all user defined waveforms\r\nfrom the AC source waveform "
+                            "memory!\r\nAre you sure you want to proceed?",
+                            gAppTitle, MsgIcon::Question, true))
+        return false;
+    if (status)
+        status("Deleting waveforms from AC source memory...");
+    if (linked) {
+        SendCommand(0, "trac:del:all");
+        Wait(0.1);
+        QueryWaveformCatalog(modelIndex);
+    }
+    return true;
+}
+
+}  // namespace waveregs

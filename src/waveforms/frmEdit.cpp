@@ -1,0 +1,185 @@
+#include "frmEdit.h"
+#include "PointEditor.h"
+#include "WaveformWindows.h"
+#include <core/SourceState.h>
+#include <core/ui/Help.h>
+#include <platform/Dialogs.h>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+// Whole volts within the cell range.
+class WholeVoltsDelegate : public QStyledItemDelegate {
+public:
+    WholeVoltsDelegate(int min, int max, QObject* parent) : QStyledItemDelegate(parent), m_min(min), m_max(max) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    {
+        auto* e = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, o, i));
+        if (e)
+            e->setValidator(new QIntValidator(m_min, m_max, e));
+        return e;
+    }
+
+private:
+    int m_min, m_max;
+};
+}  // namespace
+
+frmEdit::frmEdit(QWidget* parent, StatusFn status) : QDialog(parent), m_status(std::move(status))
+{
+    setObjectName("frmEdit");
+    setWindowTitle("Waveform Editor");
+    auto* outer = new QHBoxLayout(this);
+    auto* fraEdit = new QGroupBox("Data grid:", this);
+    auto* g = new QVBoxLayout(fraEdit);
+    grdEdit = new QTableWidget(pointedit::Rows, 1, fraEdit);
+    grdEdit->setObjectName("grdEdit");
+    grdEdit->setHorizontalHeaderLabels({"Value"});
+    grdEdit->horizontalHeader()->setStretchLastSection(true);
+    grdEdit->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdEdit->setMinimumSize(200, 320);
+    g->addWidget(grdEdit);
+    outer->addWidget(fraEdit, 1);
+    auto* buttons = new QVBoxLayout;
+    cmdInsert = new QPushButton("&Insert", this);
+    cmdDelete = new QPushButton("&Delete", this);
+    cmdClear = new QPushButton("Cl&ear", this);
+    cmdHelp = new QPushButton("&Help", this);
+    cmdCancel = new QPushButton("&Cancel", this);
+    cmdOk = new QPushButton("Cl&ose", this);
+    for (QPushButton* b : {cmdInsert, cmdDelete, cmdClear, cmdHelp})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdCancel);
+    buttons->addWidget(cmdOk);
+    outer->addLayout(buttons);
+    cmdOk->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    connect(cmdInsert, &QPushButton::clicked, this, &frmEdit::cmdInsert_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmEdit::cmdDelete_Click);
+    connect(cmdClear, &QPushButton::clicked, this, &frmEdit::cmdClear_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(220); });
+    connect(cmdCancel, &QPushButton::clicked, this, &frmEdit::cmdCancel_Click);
+    connect(cmdOk, &QPushButton::clicked, this, &frmEdit::cmdOk_Click);
+    connect(grdEdit, &QTableWidget::itemChanged, this, [this] {
+        if (!m_filling)
+            Modified = true;
+    });
+    FormLoad();
+}
+
+void frmEdit::showModal(QWidget* parent, StatusFn status)
+{
+    gDialogResult = false;
+    frmEdit d(parent, std::move(status));
+    d.exec();
+}
+
+void frmEdit::FormLoad()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PeakVolts = wavewin::PeakVolts(wavewin::HighRangeForArb());
+    grdEdit->setItemDelegateForColumn(
+        0, new WholeVoltsDelegate(pointedit::CellMinimum(PeakVolts), pointedit::CellMaximum(PeakVolts), grdEdit));
+    fill(pointedit::CellTexts(gWaveData.data(), PeakVolts, wavewin::DecimalChar()));
+    Modified = false;
+    QApplication::restoreOverrideCursor();
+    if (m_status)
+        m_status("Waveform Editor Active");
+    grdEdit->setCurrentCell(0, 0);
+}
+
+void frmEdit::fill(const QStringList& texts)
+{
+    m_filling = true;
+    for (int r = 0; r < pointedit::Rows; ++r) {
+        QTableWidgetItem* it = grdEdit->item(r, 0);
+        if (!it) {
+            it = new QTableWidgetItem;
+            it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grdEdit->setItem(r, 0, it);
+        }
+        it->setText(texts.value(r));
+    }
+    m_filling = false;
+}
+
+QStringList frmEdit::cellTexts() const
+{
+    QStringList out;
+    for (int r = 0; r < pointedit::Rows; ++r)
+        out << (grdEdit->item(r, 0) ? grdEdit->item(r, 0)->text() : QString());
+    return out;
+}
+
+void frmEdit::setCellText(int row, const QString& text) { grdEdit->item(row, 0)->setText(text); }
+
+void frmEdit::cmdInsert_Click()
+{
+    QStringList t = cellTexts();
+    const int row = std::max(0, grdEdit->currentRow());
+    pointedit::InsertRow(t, row);
+    fill(t);
+    Modified = true;
+}
+
+void frmEdit::cmdDelete_Click()
+{
+    QStringList t = cellTexts();
+    const int row = std::max(0, grdEdit->currentRow());
+    pointedit::DeleteRow(t, row);
+    fill(t);
+    grdEdit->setCurrentCell(row, 0);
+    Modified = true;
+}
+
+void frmEdit::cmdClear_Click()
+{
+    cmdClear->setEnabled(false);
+    if (dialogs().askYesNo("This operation will set all waveform\r\ndata points to zero!\r\nAre you sure you want to "
+                           "continue ?",
+                           gAppTitle, MsgIcon::Question, true)) {
+        if (m_status)
+            m_status("Clearing all data points...");
+        fill(QStringList(pointedit::Rows, QStringLiteral("0")));
+        if (m_status)
+            m_status("Waveform Editor Active");
+        Modified = true;
+    }
+    cmdClear->setEnabled(true);
+}
+
+void frmEdit::cmdOk_Click()
+{
+    if (!Modified) {
+        gDialogResult = false;
+        accept();
+        return;
+    }
+    const pointedit::ReadBack r = pointedit::PointsFromCells(cellTexts(), PeakVolts);
+    if (r.badRow > 0) {
+        // Nothing is written until every cell reads as a number.
+        dialogs().message("Found Data Entry Error at Position " + QString::number(r.badRow) + ". Please Correct.",
+                          gAppTitle, MsgIcon::Information);
+        grdEdit->setCurrentCell(r.badRow - 1, 0);
+        return;
+    }
+    std::copy(r.points.begin(), r.points.end(), gWaveData.begin());
+    gDialogResult = true;
+    accept();
+}
+
+void frmEdit::cmdCancel_Click()
+{
+    gDialogResult = false;
+    reject();
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include <core/CommandServices.h>
+#include <core/SourceState.h>
+#include <platform/Gpib.h>
+#include <support/EmulatedSource.h>
+#include <support/FakeClock.h>
+#include <support/FakeGpibBus.h>
+#include <support/ScriptedDialogs.h>
+#include <transients/TransientLists.h>
+#include <memory>
+
+// The emulated source on the fake GPIB bus with the program linked to it, a
+// fake program clock that the source's transient runs are timed on, and
+// scripted dialogs. Commands reach the source as sent; queries carry the
+// blank the GPIB send appends.
+struct ListFixture {
+    std::unique_ptr<FakeClock> clock = std::make_unique<FakeClock>();
+    std::unique_ptr<EmulatedSource> src = std::make_unique<EmulatedSource>();
+    std::unique_ptr<FakeGpibBus> bus;
+    std::unique_ptr<ScriptedDialogs> dlg = std::make_unique<ScriptedDialogs>();
+
+    ListFixture()
+    {
+        ResetSourceStateForTests();
+        ResetCommandServicesForTests();
+        bus = std::make_unique<FakeGpibBus>(*src, 1);
+        gpib::resetDriver();
+        gGpibAddress = 1;
+        gInterfaceType = LinkKind::Gpib;
+        gAppTitle = "Torvimo";
+        gManufacturer = "Norvane";
+        gDecimalChar = '.';
+        gFrequency = 60;
+        gFreqMin = 45;
+        gFreqMax = 1200;
+        gAcVoltLimitHigh = 300;
+        gDcVoltLimitHigh = 400;
+        gOptions[Option::Advanced] = true;
+        gRelayHoldoff = 100;
+        gWaveformNames[0] = "SINUSOID";
+        gWaveformNames[1] = "SQUARE";
+        gWaveformNames[2] = "CSINUSOID";
+        gWaveformNames[3] = "MYWAVE";
+        FakeClock* c = clock.get();
+        src->withState([c](EmulatedSource::State& s) {
+            s.lists.clockMs = [c] { return c->ms; };
+            s.waveforms.append({"MYWAVE", {1, 2, 3}});
+        });
+    }
+    ~ListFixture()
+    {
+        gpib::resetDriver();
+        bus.reset();
+    }
+    QStringList log() const { return src->log(); }
+    void clearLog() { src->clearLog(); }
+};
+
+inline void setList(lists::ListTable& t, int list, const QList<lists::ListPoint>& points)
+{
+    for (int i = 0; i < points.size(); ++i)
+        t.at(list, i + 1) = points.at(i);
+    t.setCount(list, int(points.size()));
+}
+
+inline lists::ListPoint N(double v) { return lists::ListPoint::num(v); }
+inline lists::ListPoint T(const QString& s) { return lists::ListPoint::txt(s); }

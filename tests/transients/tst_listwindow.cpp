@@ -1,0 +1,516 @@
+#include "ListFixture.h"
+#include <QtTest>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <core/StringTable.h>
+#include <mainwindow/MenuLogic.h>
+#include <transients/TransientsWindows.h>
+#include <transients/frmTrnstList.h>
+
+using namespace lists;
+
+// The transient list window: its grid per output and phase mode, the moves
+// between grid and list data, its files, and a run from its controls
+// against the emulated source.
+class TestListWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ListFixture> fx;
+    std::unique_ptr<frmTrnstList> w;
+    QTemporaryDir dir;
+    std::function<void()> m_watch;
+
+    void open()
+    {
+        w = std::make_unique<frmTrnstList>();
+        w->resize(900, 560);
+        w->show();
+        w->Form_Activate();
+        fx->clearLog();
+    }
+    QList<int> shownColumns() const
+    {
+        QList<int> out;
+        for (int c = 1; c <= ListCount; ++c)
+            if (!w->grdTransList->isColumnHidden(c - 1))
+                out << c;
+        return out;
+    }
+    // Types a text into a cell through the cell editor, as the operator does.
+    void type(int row, int column, const QString& text)
+    {
+        QTableWidget* g = w->grdTransList;
+        const QModelIndex index = g->model()->index(row - 1, column - 1);
+        g->setCurrentIndex(index);
+        g->edit(index);
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(index));
+        QVERIFY(editor);
+        editor->setText(text);
+    }
+    void fillColumn(int column, const QStringList& cells)
+    {
+        for (int r = 0; r < cells.size(); ++r)
+            w->setCell(r + 1, column, cells.at(r));
+    }
+    QString copyFixture(const char* name, const QString& as)
+    {
+        const QString path = dir.filePath(as);
+        QFile::remove(path);
+        QFile::copy(QFINDTESTDATA(QString("fixtures/") + name), path);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+    void whenRunFor(quint64 ms, std::function<void()> f)
+    {
+        m_watch = [this, ms, f] {
+            const auto l = fx->src->state().lists;
+            if (l.initCount > 0 && fx->clock->ms - l.runStartMs >= ms)
+                f();
+            else
+                QTimer::singleShot(0, this, [this] { m_watch(); });
+        };
+        QTimer::singleShot(0, this, [this] { m_watch(); });
+    }
+
+private slots:
+    void initTestCase() { LoadStringTable(QFINDTESTDATA("../../resources/strings.txt")); }
+    void init() { fx = std::make_unique<ListFixture>(); }
+    void cleanup()
+    {
+        w.reset();
+        fx.reset();
+    }
+
+    void opensFromTheMenuRegistry()
+    {
+        QVERIFY(!HasWindowOpener("frmTrnstList"));
+        RegisterTransientsWindows();
+        QVERIFY(HasWindowOpener("frmTrnstList"));
+        for (const QString& p : PendingWindows()) {
+            QVERIFY(!p.contains("frmTrnstList"));
+            QVERIFY(!p.contains("frmMacro"));
+        }
+        QVERIFY(HasWindowOpener("frmMacro"));
+        QVERIFY(OpenRegisteredWindow("frmTrnstList"));
+        QPointer<frmTrnstList> first = TransientListWindow();
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->windowTitle(), QString("Transient Control"));
+        QVERIFY(OpenRegisteredWindow("frmTrnstList"));
+        QCOMPARE(TransientListWindow(), first.data());  // one instance
+        first->close();
+        QTRY_VERIFY(!first);  // unloaded with its list data
+    }
+
+    void gridLayout_data()
+    {
+        QTest::addColumn<OutputMode>("mode");      // 0 AC, 1 DC
+        QTest::addColumn<int>("phases");    // 1, 3, or 2 for split phase
+        QTest::addColumn<bool>("advanced");
+        QTest::addColumn<QList<int>>("columns");
+        QTest::addColumn<int>("share");     // each column's share of the width: 1/share
+        QTest::addColumn<QList<bool>>("boxes");  // Freq, Volt A, B, C select shown
+        QTest::newRow("single-phase AC, option") << OutputMode::Ac << 1 << true << QList<int>{1, 2, 3, 4, 5, 6, 13, 14} << 8
+                                                 << QList<bool>{true, true, false, false};
+        QTest::newRow("single-phase AC, no option") << OutputMode::Ac << 1 << false << QList<int>{1, 2, 3, 4, 5, 13, 14} << 7
+                                                    << QList<bool>{true, true, false, false};
+        QTest::newRow("single-phase DC") << OutputMode::Dc << 1 << true << QList<int>{1, 4, 5, 13, 14} << 7
+                                         << QList<bool>{false, true, false, false};
+        QTest::newRow("three-phase AC, option") << OutputMode::Ac << 3 << true
+                                                << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14} << 8
+                                                << QList<bool>{true, true, true, true};
+        QTest::newRow("split phase AC, option") << OutputMode::Ac << 2 << true << QList<int>{1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14}
+                                                << 11 << QList<bool>{true, true, false, true};
+        QTest::newRow("three-phase DC") << OutputMode::Dc << 3 << true << QList<int>{1, 4, 5, 7, 8, 10, 11, 13, 14} << 5
+                                        << QList<bool>{false, true, true, true};
+    }
+    void gridLayout()
+    {
+        QFETCH(OutputMode, mode);
+        QFETCH(int, phases);
+        QFETCH(bool, advanced);
+        QFETCH(QList<int>, columns);
+        QFETCH(int, share);
+        QFETCH(QList<bool>, boxes);
+        gOutputMode = mode;
+        gThreePhase = phases > 1 ? PhaseMode::Three : PhaseMode::Single;
+        gPhaseLimit = phases == 2 ? 240 : phases == 3 ? 120 : 0;
+        gOptions[Option::Advanced] = advanced;
+        open();
+        QCOMPARE(shownColumns(), columns);
+        const int width = w->grdTransList->viewport()->width() / share;
+        for (int c : columns)
+            QCOMPARE(w->grdTransList->columnWidth(c - 1), width);
+        QList<bool> shown;
+        for (QCheckBox* b : w->chkSelect)
+            shown << !b->isHidden();
+        QCOMPARE(shown, boxes);
+        QCOMPARE(w->fraPhaseAngle->isHidden(), mode == OutputMode::Dc);
+        QCOMPARE(w->grdTransList->horizontalScrollBarPolicy(),
+                 mode == OutputMode::Dc && phases == 1 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+        if (phases == 1)
+            QVERIFY(!w->chkSelect[2]->isChecked() && !w->chkSelect[3]->isChecked());
+        QCOMPARE(w->grdTransList->horizontalHeaderItem(6)->text(), QString("Volt(B)"));
+        QCOMPARE(w->grdTransList->rowCount(), 100);
+    }
+
+    void narrowWindowKeepsTheGridWidth()
+    {
+        open();
+        w->resize(500, 500);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->grdTransList->width(), 10605 / 15);
+        w->resize(1000, 600);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->grdTransList->width(), w->centralWidget()->width() - 18);
+    }
+
+    void activationKeepsWhatWasTyped()
+    {
+        open();
+        setList(w->ListData, 1, {N(0.5), N(0.25), N(1)});
+        w->ShowListData();
+        w->setCell(2, 1, "0.75");      // typed over a shown point
+        w->setCell(1, 4, "120.0");
+        type(2, 4, "80");               // still in the cell editor
+        w->Form_Activate();             // the window is activated again
+        QCOMPARE(w->cell(2, 1), QString("0.75"));
+        QCOMPARE(w->cell(2, 4), QString("80.0"));
+        QCOMPARE(w->ListData.at(1, 2), N(0.75));
+        QCOMPARE(w->ListData.count(4), 2);
+        QCOMPARE(fx->log(), QStringList{"list:coun? "});
+        QCOMPARE(w->txtRepeat->text(), QString("1"));
+    }
+
+    void gridIntoListData()
+    {
+        open();
+        fillColumn(1, {"1", "2", "3", "", "5"});  // a gap after row 3
+        fillColumn(6, {"0.00", "SQUARE", "mywave"});
+        fillColumn(5, {"max", "2,5x"});
+        w->ReadGridIntoListData();
+        QCOMPARE(w->ListData.count(1), 3);
+        QCOMPARE(w->ListData.count(2), 0);  // first cell empty
+        QCOMPARE(w->ListData.at(6, 1), T("SINUSOID"));
+        QCOMPARE(w->ListData.at(6, 3), T("mywave"));
+        QCOMPARE(w->ListData.at(5, 1), T("max"));
+        QCOMPARE(w->ListData.at(5, 2), T("2,5x"));  // kept as typed; refused when sent
+    }
+
+    void numberCellsRefuseValuesOutOfRange()
+    {
+        open();
+        type(1, 4, "500");  // above the AC limit of 300 V
+        w->grdTransList->commitEdits();
+        QCOMPARE(w->cell(1, 4), QString());
+        type(1, 4, "120");
+        w->grdTransList->commitEdits();
+        QCOMPARE(w->cell(1, 4), QString("120.0"));
+        type(1, 13, "2.5");  // repeat counts are whole numbers
+        w->grdTransList->commitEdits();
+        QCOMPARE(w->cell(1, 13), QString());
+        type(1, 2, "30");    // below the source's lowest frequency
+        w->grdTransList->commitEdits();
+        QCOMPARE(w->cell(1, 2), QString());
+        type(1, 1, "0.5;x");  // text cells take any text
+        w->grdTransList->commitEdits();
+        QCOMPARE(w->cell(1, 1), QString("0.5;x"));
+        gOutputMode = OutputMode::Dc;
+        w->Form_Activate();
+        type(2, 4, "-50");
+        w->grdTransList->commitEdits();
+        QCOMPARE(w->cell(2, 4), QString("-50.0"));
+    }
+
+    void fileNew()
+    {
+        open();
+        w->txtComment->setText("kept");
+        w->ListFileName = "/x/y.TRL";
+        fillColumn(1, {"1", "2"});
+        w->ReadGridIntoListData();
+        w->mnuFNew_Click();  // answered No
+        QCOMPARE(w->cell(1, 1), QString("1"));
+        QCOMPARE(fx->dlg->shown.last().text,
+                 QString("This operation will erase all transient\r\ninformation shown in this window!\r\n"
+                         "Are you sure you want to continue ?"));
+        fx->dlg->answers.push_back(true);
+        w->mnuFNew_Click();
+        QCOMPARE(w->cell(1, 1), QString());
+        QCOMPARE(w->ListData.count(1), 0);
+        QCOMPARE(w->txtComment->text(), QString("kept"));
+        QCOMPARE(w->ListFileName, QString("/x/y.TRL"));
+    }
+
+    void insertAndDeleteRows()
+    {
+        open();
+        QStringList all;
+        for (int r = 1; r <= 100; ++r)
+            all << QString::number(r);
+        fillColumn(1, all);
+        fillColumn(13, {"7", "8"});
+        w->grdTransList->setCurrentCell(1, 0);
+        w->mnuEInsert_Click();
+        QCOMPARE(w->cell(2, 1), QString());
+        QCOMPARE(w->cell(3, 1), QString("2"));
+        QCOMPARE(w->cell(100, 1), QString("99"));  // the 100th row dropped off
+        QCOMPARE(w->cell(3, 13), QString("8"));
+        QCOMPARE(w->grdTransList->rowCount(), 100);
+        w->grdTransList->setCurrentCell(1, 0);
+        w->mnuEDelete_Click();
+        QCOMPARE(w->cell(2, 1), QString("2"));
+        QCOMPARE(w->cell(99, 1), QString("99"));
+        QCOMPARE(w->cell(100, 1), QString());
+    }
+
+    void openFiles()
+    {
+        open();
+        w->txtComment->setText("before");
+        fillColumn(4, QStringList(10, "100.0"));
+        const QString bench = copyFixture("bench.TRL", "bench.trl");
+        fx->dlg->files.push_back(dir.filePath("bench"));  // typed without extension
+        w->mnuFOpen_Click();
+        QCOMPARE(fx->dlg->shown.last().file.filter, QString("Transient List File (*.TRL)|*.TRL|All Files (*.*)|*.*"));
+        QCOMPARE(fx->dlg->shown.last().text, QString("Open Transient List File..."));
+        QCOMPARE(w->ListFileName, bench);
+        QCOMPARE(w->txtComment->text(), QString("Bench \"A\", 3 phases, rev 2"));
+        QCOMPARE(w->txtRepeat->text(), QString("5"));
+        QVERIFY(w->optPhaseAngle[1]->isChecked());
+        QCOMPARE(w->txtPhaseAngle->text(), QString("30.5"));
+        QVERIFY(w->optTrigSource[1]->isChecked());
+        QVERIFY(w->fraStep->isEnabled());
+        QVERIFY(w->optOnce->isChecked());
+        QVERIFY(w->chkSelect[0]->isChecked() && !w->chkSelect[2]->isChecked());
+        QCOMPARE(w->cell(3, 4), QString("120.0"));
+        QCOMPARE(w->cell(4, 4), QString());  // 3 points where 10 were shown
+        QCOMPARE(w->cell(2, 3), QString("10"));
+        QCOMPARE(w->cell(1, 5), QString("max"));
+        QVERIFY(fx->dlg->messages().isEmpty());
+
+        // A file with out-of-range counts changes nothing.
+        const QString bad = copyFixture("counts_out_of_range.TRL", "bad.TRL");
+        fx->dlg->files.push_back(bad);
+        w->mnuFOpen_Click();
+        QCOMPARE(fx->dlg->messages(),
+                 QStringList{"The list file bad.TRL cannot be read: the point count of the \"Volt(A)\" list on line 7 "
+                             "is 150, outside 0 to 100.\r\nNothing was loaded."});
+        QCOMPARE(w->ListFileName, bench);
+        QCOMPARE(w->txtComment->text(), QString("Bench \"A\", 3 phases, rev 2"));
+
+        // Another file type is refused.
+        fx->dlg->files.push_back(dir.filePath("notes.txt"));
+        w->mnuFOpen_Click();
+        QCOMPARE(fx->dlg->messages().last(),
+                 QString("File type selected is not a valid for this test mode.\r\nEN 61000-4 file type must be .trl."));
+    }
+
+    void openSetsTriggerAndStepLikeTheFile()
+    {
+        open();
+        w->txtComment->setText("kept comment");
+        QFile in(QFINDTESTDATA("fixtures/bench.TRL"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(in.readAll()).split("\r\n");
+        lines[0] = "";    // empty comment: the box keeps its text
+        lines[3] = "7";   // no such trigger source: Immediate
+        lines[4] = "0";   // Once chosen
+        lines[5] = "-1";
+        const QString path = dir.filePath("imm.TRL");
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(lines.join("\r\n").toUtf8());
+        out.close();
+        fx->dlg->files.push_back(path);
+        w->mnuFOpen_Click();
+        QCOMPARE(w->txtComment->text(), QString("kept comment"));
+        QVERIFY(w->optTrigSource[0]->isChecked());
+        QVERIFY(w->optOnce->isChecked());
+        QVERIFY(!w->fraStep->isEnabled());
+    }
+
+    void saveAsAndSave()
+    {
+        open();
+        w->txtComment->setText("saved, with \"quotes\"");
+        fillColumn(1, {"0.5", "0.25"});
+        fillColumn(5, {"max", "5"});
+        const QString path = copyFixture("bench.TRL", "out.TRL");
+        fx->dlg->files.push_back(path);
+        w->mnuFAs_Click();  // exists: answered No
+        QCOMPARE(fx->dlg->shown.last().text,
+                 QString("File specified already exists.\r\nDo you want to overwrite this file?"));
+        QVERIFY(w->ListFileName.isEmpty());
+        fx->dlg->files.push_back(path);
+        fx->dlg->answers.push_back(true);
+        w->mnuFAs_Click();
+        QCOMPARE(w->ListFileName, path);
+        ListFileContents c;
+        QCOMPARE(LoadListFile(path, c), QString());
+        QCOMPARE(c.comment, QString("saved, with \"quotes\""));
+        QCOMPARE(c.lists.count(1), 2);
+        QCOMPARE(c.lists.at(5, 1), T("max"));
+
+        // After File New, File Save writes to the last name without asking.
+        fx->dlg->answers.push_back(true);
+        w->mnuFNew_Click();
+        const int shown = int(fx->dlg->shown.size());
+        w->mnuFSave_Click();
+        QCOMPARE(int(fx->dlg->shown.size()), shown);
+        QCOMPARE(LoadListFile(path, c), QString());
+        QCOMPARE(c.lists.count(1), 0);
+    }
+
+    void entryBoxesAndTriggerSource()
+    {
+        open();
+        w->txtRepeat->setText("100000");
+        emit w->txtRepeat->editingFinished();
+        QCOMPARE(w->txtRepeat->text(), QString("99999"));
+        w->txtPhaseAngle->setText("400");
+        emit w->txtPhaseAngle->editingFinished();
+        QCOMPARE(w->txtPhaseAngle->text(), QString("360.0"));
+        w->optTrigSource[2]->click();
+        QVERIFY(w->fraStep->isEnabled());
+        w->optOnce->setChecked(true);
+        w->optTrigSource[0]->click();
+        QVERIFY(w->optAuto->isChecked());
+        QVERIFY(!w->fraStep->isEnabled());
+    }
+
+    void readSourceList()
+    {
+        fx->src->withState([](EmulatedSource::State& s) {
+            s.lists.dwell = {0.5};
+            s.lists.phases[0].slew = {EmulatorListState::Max, 2};
+            s.lists.count = 12;
+        });
+        open();
+        fillColumn(1, {"9", "9", "9"});
+        w->mnuTRead_Click();
+        QCOMPARE(w->cell(1, 1), QString("0.5"));
+        QCOMPARE(w->cell(2, 1), QString());
+        QCOMPARE(w->cell(1, 5), QString("max"));
+        QCOMPARE(w->cell(2, 5), QString("2"));
+        QCOMPARE(w->txtRepeat->text(), QString("12"));
+    }
+
+    void runFromTheWindow()
+    {
+        open();
+        fillColumn(1, {"0.5", "0.5"});
+        fillColumn(4, {"120.0", "80.0"});
+        fillColumn(5, {"max", "max"});
+        fillColumn(6, {"SINUSOID", "SQUARE"});
+        fillColumn(13, {"0", "0"});
+        fillColumn(14, {"1", "0"});
+        w->txtRepeat->setText("3");
+        w->chkRetrigger->setChecked(true);
+        QList<bool> duringRun;
+        whenRunFor(1000, [&] {
+            duringRun = {w->cmdStart->isEnabled(), w->mnuTRun->isEnabled(), w->cmdStop->isEnabled(),
+                         w->mnuTStop->isEnabled()};
+            QCOMPARE(w->StatusBar1->text(), QString("Transient in progress, polling status..."));
+            QCOMPARE(w->lblOutput->text(), QString("Output ON"));
+            w->cmdStop_Click();
+        });
+        w->cmdStart_Click();
+        QCOMPARE(duringRun, (QList<bool>{false, false, true, true}));
+        QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
+        QCOMPARE(w->StatusBar1->text(), QString("Transient execution completed."));
+        const QStringList log = fx->log();
+        QVERIFY(log.contains("list:step auto;:list:coun 3"));
+        QVERIFY(log.contains("inst:nsel 1;:list:volt 120.0,80.0"));
+        QVERIFY(log.contains("list:shap SINUSOID,SQUARE"));
+        QCOMPARE(log.mid(log.size() - 3), (QStringList{"abort", "abort", "syst:err? "}));
+        QVERIFY(fx->dlg->shown.isEmpty());
+    }
+
+    void closingReturnsToFixedModes()
+    {
+        open();
+        w->close();
+        QCOMPARE(fx->log(), (QStringList{"freq:mode fix;:freq:slew:mode fix", "inst:coup all",
+                                         "volt:mode fix;:volt:slew:mode fix", "func:mode fix"}));
+        gInterfaceType = LinkKind::None;
+        open();
+        w->close();
+        QVERIFY(fx->log().isEmpty());
+    }
+
+    void closingDuringARunWaitsForTheStop()
+    {
+        open();
+        QPointer<frmTrnstList> win = w.release();
+        win->setAttribute(Qt::WA_DeleteOnClose);
+        win->setCell(1, 1, "1");
+        win->setCell(1, 4, "120.0");
+        win->setCell(1, 5, "max");
+        win->setCell(1, 6, "SINUSOID");
+        win->setCell(1, 13, "0");
+        win->chkRetrigger->setChecked(true);
+        whenRunFor(600, [&] { win->close(); });
+        win->cmdStart_Click();  // returns once the run has stopped
+        const QStringList log = fx->log();
+        QCOMPARE(log.mid(log.indexOf("abort")), (QStringList{"abort", "abort", "syst:err? ",
+                                                             "freq:mode fix;:freq:slew:mode fix", "inst:coup all",
+                                                             "volt:mode fix;:volt:slew:mode fix", "func:mode fix"}));
+        QTRY_VERIFY(!win);
+    }
+
+    void printsTheGrid()
+    {
+        open();
+        gManufacturer = "Norvane";
+        w->ListFileName = "/lists/bench.TRL";
+        fillColumn(1, {"0.5", "0.25"});
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("grid.pdf"));
+        QList<gridprint::Page> pages;
+        QCOMPARE(w->PrintListGrid(printer, &pages), QString());
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.first().header, (QStringList{"Norvane | Transient List Data | Page #1", ""}));
+        QCOMPARE(pages.first().footer.first(), QString("List file = /lists/bench.TRL | Page #1"));
+        QVERIFY(pages.first().footer.last().startsWith("Printed on: "));
+        QCOMPARE(pages.first().lastRow, 1);  // only the rows that hold data
+        QVERIFY(QFileInfo(dir.filePath("grid.pdf")).size() > 0);
+    }
+
+    // With TORVIMO_SHOT set: a picture of the window for a person to look at.
+    void screenshot()
+    {
+        const QString shot = qEnvironmentVariable("TORVIMO_SHOT");
+        if (shot.isEmpty())
+            QSKIP("TORVIMO_SHOT not set");
+        gThreePhase = PhaseMode::Three;
+        gPhaseLimit = 120;
+        open();
+        fillColumn(1, {"0.5", "0.25", "0.25"});
+        fillColumn(2, {"60.00", "50.00", "60.00"});
+        fillColumn(3, {"max", "10", "max"});
+        fillColumn(4, {"120.0", "80.0", "120.0"});
+        fillColumn(5, {"max", "max", "max"});
+        fillColumn(6, {"SINUSOID", "SQUARE", "SINUSOID"});
+        fillColumn(13, {"0", "1", "0"});
+        fillColumn(14, {"1", "0", "0"});
+        w->txtComment->setText("Bench run, phase A dip to 80 V");
+        // The scroll bars follow the column widths one event pass later.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(w->grdTransList->horizontalScrollBar()->isVisible());  // 14 columns of one eighth
+        QVERIFY(w->grab().save(shot));
+    }
+};
+
+QTEST_MAIN(TestListWindow)
+#include "tst_listwindow.moc"

@@ -1,0 +1,291 @@
+#include "ListFixture.h"
+#include <QtTest>
+#include <QTemporaryDir>
+#include <transients/SequenceRun.h>
+
+using namespace sequence;
+
+namespace {
+void setStep(SequenceGrid& g, int n, const QStringList& stimulus, const QStringList& high = {},
+             const QStringList& low = {})
+{
+    const int r = StepRow(n);
+    for (int i = 0; i < stimulus.size(); ++i)
+        g.setText(r, 2 + i, stimulus.at(i));
+    for (int i = 0; i < high.size(); ++i)
+        g.setText(r - 1, 6 + i, high.at(i));
+    for (int i = 0; i < low.size(); ++i)
+        g.setText(r + 1, 6 + i, low.at(i));
+}
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+// The sequence grid, its limit check, its file and a run of steps against
+// the emulated source.
+class TestSequence : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { gDecimalChar = '.'; }
+
+    void layout()
+    {
+        SequenceGrid g;
+        QCOMPARE(g.rowLabel(1), QString("Hi lim 1"));
+        QCOMPARE(g.rowLabel(2), QString("Step #1"));
+        QCOMPARE(g.rowLabel(150), QString("Lo lim 50"));
+        QCOMPARE(g.header(9), QString("Pwr(kW)"));
+        QCOMPARE(g.cell(1, 2).colour, Grey);
+        QCOMPARE(g.cell(3, 5).colour, Grey);
+        QCOMPARE(g.cell(2, 2).colour, White);
+        QCOMPARE(g.cell(1, 6).colour, White);
+        g.init(true);
+        QCOMPARE(g.header(6), QString("Vdc (V)"));
+        QCOMPARE(g.header(7), QString("Idc (A)"));
+        QVERIFY(g.columnHidden(2) && g.columnHidden(10) && !g.columnHidden(3));
+    }
+
+    // The Volt column follows the DC range limit in DC mode.
+    void voltRange()
+    {
+        RangeLimits l;
+        l.acVoltHigh = 300;
+        l.dcVoltHigh = 425;
+        ValueRange ac = ColumnRange(int(Col::Volt), l);
+        QCOMPARE(ac.low, 0.0);
+        QCOMPARE(ac.high, 300.0);
+        l.dcMode = true;
+        ValueRange dc = ColumnRange(int(Col::Volt), l);
+        QCOMPARE(dc.low, -425.0);
+        QCOMPARE(dc.high, 425.0);
+    }
+
+    void limits_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("low");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<QString>("highStatus");
+        QTest::addColumn<QString>("lowStatus");
+        QTest::newRow("within") << "120.00" << "121" << "119" << false << "pass" << "pass";
+        QTest::newRow("equal to both passes") << "120.00" << "120" << "120" << false << "pass" << "pass";
+        QTest::newRow("above") << "121.50" << "121" << "119" << true << "FAIL" << "pass";
+        QTest::newRow("below") << "118.00" << "121" << "119" << true << "pass" << "FAIL";
+        QTest::newRow("no limits") << "500.00" << "" << "" << false << "pass" << "pass";
+        QTest::newRow("only low") << "5" << "" << "10" << true << "pass" << "FAIL";
+    }
+    void limits()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, high);
+        QFETCH(QString, low);
+        QFETCH(bool, failed);
+        QFETCH(QString, highStatus);
+        QFETCH(QString, lowStatus);
+        SequenceGrid g;
+        const int r = StepRow(2);
+        g.setText(r, 6, value);
+        g.setText(r - 1, 6, high);
+        g.setText(r + 1, 6, low);
+        QCOMPARE(CheckAgainstLimits(g, r), failed);
+        QCOMPARE(g.text(r - 1, 1), highStatus);
+        QCOMPARE(g.text(r + 1, 1), lowStatus);
+        QCOMPARE(g.cell(r, 6).colour, failed ? LightRed : White);
+        QCOMPARE(g.cell(r - 1, 1).colour, highStatus == "FAIL" ? LightRed : White);
+    }
+    void limitNotANumber()
+    {
+        SequenceGrid g;
+        g.setText(2, 7, "abc");
+        g.setText(1, 7, "1");
+        QString err;
+        QVERIFY(!CheckAgainstLimits(g, 2, &err));
+        QVERIFY(err.contains("Irms (A)"));
+    }
+
+    void fileRoundTrip()
+    {
+        QTemporaryDir dir;
+        SequenceGrid g;
+        g.init(true);
+        setStep(g, 1, {"60", "120", "5", "0.5"}, {"121", "", "", "1"}, {"119"});
+        g.setText(StepRow(1), 6, "122.00");
+        g.cell(StepRow(1), 6).colour = LightRed;
+        g.cell(1, 1) = Cell{"FAIL", LightRed};
+        g.setText(StepRow(2), 3, "line1\nback\\slash,comma");
+        const QString path = dir.filePath("psu.seq");
+        QCOMPARE(SaveSequenceFile(path, g), QString());
+        QString err;
+        const auto back = LoadSequenceFile(path, &err);
+        QVERIFY2(back, qPrintable(err));
+        QVERIFY(*back == g);
+        QCOMPARE(back->text(StepRow(2), 3), QString("line1\nback\\slash,comma"));
+        QVERIFY(back->columnHidden(10));
+        QCOMPARE(back->header(6), QString("Vdc (V)"));
+
+        // Every shorter prefix of the file is refused and says so.
+        const QByteArray whole = readAll(path);
+        QVERIFY(whole.startsWith("Torvimo sequence grid 1\r\nhidden=2,10\r\ncells="));
+        QVERIFY(whole.endsWith("end\r\n"));
+        const QString cut = dir.filePath("cut.seq");
+        for (qsizetype len : {qsizetype(0), qsizetype(10), whole.size() / 2, whole.size() - 6}) {
+            QFile f(cut);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(whole.left(len));
+            f.close();
+            err.clear();
+            QVERIFY2(!LoadSequenceFile(cut, &err), qPrintable(QString::number(len)));
+            QVERIFY(!err.isEmpty());
+        }
+    }
+
+    // A stored file written by this program reads into the grid it shows.
+    void fixture()
+    {
+        QString err;
+        const auto g = LoadSequenceFile(QFINDTESTDATA("fixtures/three_steps.seq"), &err);
+        QVERIFY2(g, qPrintable(err));
+        QCOMPARE(g->text(StepRow(3), 3), QString("100"));
+        QCOMPARE(g->text(StepRow(1) - 1, 6), QString("121"));
+        QCOMPARE(g->cell(1, 3).colour, Grey);
+        QCOMPARE(g->rowLabel(StepRow(50)), QString("Step #50"));
+        const auto cut = LoadSequenceFile(QFINDTESTDATA("fixtures/three_steps_cut.seq"), &err);
+        QVERIFY(!cut);
+    }
+
+    void userData()
+    {
+        QTemporaryDir dir;
+        const QString seq = dir.filePath("psu.seq");
+        QCOMPARE(CompanionIniName(seq), dir.filePath("psu.ini"));
+        QVERIFY(SaveSequenceUserData(CompanionIniName(seq), {"Lab 2", "", "Mains test"}));
+        QCOMPARE(readAll(CompanionIniName(seq)),
+                 QByteArray("[UserData]\r\nTestedBy=Lab 2\r\nEUT=\r\nComment=Mains test\r\n"));
+        UserData u{"Test department", "Kettle", "old"};
+        LoadSequenceUserData(CompanionIniName(seq), u);
+        QCOMPARE(u.testedBy, QString("Lab 2"));
+        QCOMPARE(u.eut, QString("Kettle"));  // an empty value keeps the box's text
+        QCOMPARE(u.comment, QString("Mains test"));
+        LoadSequenceUserData(dir.filePath("none.ini"), u);
+        QCOMPARE(u.testedBy, QString("Lab 2"));
+    }
+
+    void resultName()
+    {
+        const QDateTime t(QDate(2024, 1, 31), QTime(14, 25, 1));
+        QCOMPARE(*ResultFileName("/tests/psu.seq", t), QString("/tests/psu_20240131_142501.seq"));
+        QCOMPARE(*ResultFileName("/tests/PSU.SEQ", t), QString("/tests/PSU_20240131_142501.seq"));
+        QVERIFY(!ResultFileName("/tests/test.dat", t));
+    }
+
+    // Three steps with limits: the first passes, the second fails its high
+    // voltage limit, the third its low current limit; the fourth is empty
+    // and ends the pass. Readings come from a stand-in for the measurement
+    // window; the settings reach the emulated source.
+    void threeStepRun()
+    {
+        ListFixture fx;
+        gPhaseSettings[1].CurrLimit = 8;
+        QList<Readings> readings = {{120.1, 2, 5, 0.2, 0.99}, {231.0, 3, 7, 0.6, 0.98}, {100, 0.5, 1, 0.05, 0.9}};
+        int phaseAsked = -1;
+        SetSequenceReadings([&](int phase, OutputMode) {
+            phaseAsked = phase;
+            return readings.takeFirst();
+        });
+        SequenceGrid g;
+        setStep(g, 1, {"50", "120", "5", "0"}, {"121", "3"}, {"119", "1"});
+        setStep(g, 2, {"60", "230", "", "2.5"}, {"230.5"}, {"229.5"});
+        setStep(g, 3, {"", "100", "4", ""}, {}, {"99", "1"});
+        g.setText(StepRow(1), 9, "left from before");
+        QStringList statuses;
+        int outputShown = 0;
+        SequenceView view;
+        view.status = [&](const QString& s) { statuses << s; };
+        view.showOutputState = [&] { ++outputShown; };
+        SequenceRunner runner(g, view);
+        RunOptions opt;
+        opt.outputOff = true;
+        runner.run(1, OutputMode::Ac, opt, QString());
+        SetSequenceReadings(nullptr);
+
+        QCOMPARE(fx.log(), QStringList({":INST:COUP ALL;NSEL 2", "outp 1",
+                                        "freq 50.00;:volt:ac 120.00;:curr 5.00", "syst:err? ",
+                                        "freq 60.00;:volt:ac 230.00;:curr 8.00", "syst:err? ",
+                                        "freq 60.00;:volt:ac 100.00;:curr 4.00", "syst:err? ", "outp 0"}));
+        QCOMPARE(phaseAsked, 1);
+        // Empty cells were filled with the present settings.
+        QCOMPARE(g.text(StepRow(2), 4), QString("8"));
+        QCOMPARE(g.text(StepRow(3), 2), QString("60"));
+        QCOMPARE(g.text(StepRow(3), 5), QString("0"));
+        // Measured values.
+        QCOMPARE(g.text(StepRow(1), 6), QString("120.10"));
+        QCOMPARE(g.text(StepRow(1), 7), QString("2.000"));
+        QCOMPARE(g.text(StepRow(1), 9), QString("0.200"));
+        QCOMPARE(g.text(StepRow(2), 10), QString("0.980"));
+        // Pass and FAIL marks.
+        QCOMPARE(g.cell(1, 1), (Cell{"pass", White}));
+        QCOMPARE(g.cell(3, 1), (Cell{"pass", White}));
+        QCOMPARE(g.cell(4, 1), (Cell{"FAIL", LightRed}));
+        QCOMPARE(g.cell(StepRow(2), 6).colour, LightRed);
+        QCOMPARE(g.cell(6, 1), (Cell{"pass", White}));
+        QCOMPARE(g.cell(7, 1), (Cell{"pass", White}));
+        QCOMPARE(g.cell(9, 1), (Cell{"FAIL", LightRed}));
+        QCOMPARE(g.cell(StepRow(3), 7).colour, LightRed);
+        QCOMPARE(g.cell(StepRow(3), 6).colour, White);
+        QCOMPARE(g.text(StepRow(1), 1), QString());
+        QCOMPARE(g.text(StepRow(4), 1), QString("End"));
+        QCOMPARE(statuses, QStringList({"Checking phase B output at 120.00 Volt...",
+                                        "Executing 1 of 2 second dwell time for step 2",
+                                        "Executing 2 of 2 second dwell time for step 2",
+                                        "Checking phase B output at 230.00 Volt...",
+                                        "Checking phase B output at 100.00 Volt...", "Ready..."}));
+        QCOMPARE(outputShown, 2);
+        QVERIFY(fx.dlg->messages().isEmpty());
+    }
+
+    // Abort on FAIL, the result file after a failed pass, and a DC step
+    // beyond the DC range that is refused before it is sent.
+    void failAbortAndResultFile()
+    {
+        ListFixture fx;
+        QTemporaryDir dir;
+        SetSequenceReadings([](int, OutputMode) { return Readings{50, 1, 2, 0.05, 1}; });
+        SequenceGrid g;
+        g.init(true);
+        setStep(g, 1, {"", "50", "2", ""}, {"40"});
+        setStep(g, 2, {"", "60", "2", ""});
+        SequenceRunner runner(g, {});
+        RunOptions opt;
+        opt.abortOnFail = true;
+        opt.saveData = true;
+        opt.failOnly = true;
+        QVERIFY(runner.runPass(0, OutputMode::Dc, opt, dir.filePath("psu.seq")));
+        QCOMPARE(fx.log(), QStringList({":INST:COUP ALL;NSEL 1", "outp 1", "volt:dc 50.00;:curr 2.00", "syst:err? "}));
+        const QString result = dir.filePath("psu_20260105_100000.seq");
+        const auto saved = LoadSequenceFile(result);
+        QVERIFY(saved);
+        QVERIFY(*saved == g);
+
+        // 350 V DC is beyond a 300 V DC range although within a 400 V AC one.
+        fx.clearLog();
+        RangeLimits l;
+        l.dcMode = true;
+        l.acVoltHigh = 400;
+        l.dcVoltHigh = 300;
+        SequenceGrid h;
+        setStep(h, 1, {"", "350", "2", ""});
+        SequenceRunner r2(h, {});
+        r2.setRangeLimits(l);
+        r2.runPass(0, OutputMode::Dc, {}, QString());
+        SetSequenceReadings(nullptr);
+        QCOMPARE(fx.log(), QStringList({":INST:COUP ALL;NSEL 1", "outp 1"}));
+        QCOMPARE(fx.dlg->messages().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestSequence)
+#include "tst_sequence.moc"

@@ -1,0 +1,158 @@
+#include <transients/TransientProgramFile.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace transient;
+
+class TstTransientProgram : public QObject {
+    Q_OBJECT
+private:
+    static TransientProgram sample()
+    {
+        TransientProgram p;
+        p.comment = "Dip, \"fast\", then sweep";
+        p.absolute = false;
+        p.vNom = "115.0";
+        p.fNom = "400.0";
+        p.cycles = 1;
+        p.steady = true;
+        p.phase = {1, 1, 0};
+        p.mode = RunMode::Continuous;
+        p.runCount = 12;
+        p.trig = TrigSource::Bus;
+        p.autoPacing = false;
+        p.once = true;
+        p.banner = 1;
+        p.rows = {{"V Drop", "2", "50", "100", "1", -1, ""},
+                  {"F Sweep", "0,5", "100", "110", "3", 2, ""},
+                  {"Delay", "1", "", "", "1", -1, ""}};
+        return p;
+    }
+
+private slots:
+    void writesTheDocumentedLines()
+    {
+        const QList<QByteArray> lines = WriteTransientProgram(sample()).split('\n');
+        QCOMPARE(lines.at(0), QByteArray("Dip, \"fast\", then sweep\r"));
+        QCOMPARE(lines.at(1), QByteArray("0,\"115.0\",\"400.0\"\r"));
+        QCOMPARE(lines.at(3), QByteArray("7\r"));   // steady + A + B
+        QCOMPARE(lines.at(7), QByteArray("0\r"));
+        QCOMPARE(lines.at(8), QByteArray("-1\r"));
+        QCOMPARE(lines.at(14), QByteArray("\"F Sweep\",\"0,5\",\"100\",\"110\",\"3\",\"2\",\"\"\r"));
+        // Three steps give four row lines, the last one the end row.
+        QCOMPARE(lines.at(16).left(8), QByteArray("\"Empty\","));
+        QCOMPARE(lines.size(), 18);   // 17 lines and the empty text after the last CR LF
+    }
+
+    void roundTripsThroughTlsAndDtl()
+    {
+        QTemporaryDir dir;
+        for (const QString& name : {QString("prog.tls"), QString("torvimo.dtl")}) {
+            const QString path = dir.filePath(name);
+            QVERIFY(SaveTransientList(path, sample()));
+            const LoadResult r = LoadTransientList(path, true);
+            QVERIFY2(r.ok, qPrintable(r.error));
+            const TransientProgram& p = r.program;
+            QCOMPARE(p.comment, sample().comment);
+            QCOMPARE(p.absolute, false);
+            QCOMPARE(p.vNom, QString("115.0"));
+            QCOMPARE(p.cycles, 1);
+            QVERIFY(p.steady);
+            QCOMPARE(p.phase, (std::array<int, 3>{1, 1, 0}));
+            QCOMPARE(p.mode, RunMode::Continuous);
+            QCOMPARE(p.runCount, 12);
+            QCOMPARE(p.trig, TrigSource::Bus);
+            QVERIFY(p.once);
+            QVERIFY(!p.autoPacing);
+            QCOMPARE(p.rows.size(), 4);
+            QCOMPARE(p.rows.at(1).time, QString("0,5"));   // cell texts stay as shown
+            QCOMPARE(p.rows.at(1).waveform, 2);
+            QCOMPARE(p.rows.at(3).type, QString("Empty"));
+        }
+    }
+
+    void fullGridHasNoEndRow()
+    {
+        TransientProgram p;
+        for (int i = 0; i < 100; ++i)
+            p.rows.append({"V Step", "1", QString::number(i), "60", "1", -1, ""});
+        const QByteArray text = WriteTransientProgram(p);
+        QCOMPARE(text.count("\r\n"), 13 + 100);
+        const LoadResult r = ReadTransientProgram(text, true);
+        QVERIFY(r.ok);
+        QCOMPARE(r.program.rows.size(), 100);
+        QCOMPARE(r.program.rows.last().volt, QString("99"));
+    }
+
+    void outOfRangeIndexesFallBack()
+    {
+        const QByteArray text = "c\r\n-1,\"120\",\"60\"\r\n0\r\n0\r\n7\r\n3\r\n-1\r\n-1\r\n0\r\n0\r\n1\r\n0\r\n0\r\n"
+                                "\"Empty\",\"\",\"\",\"\",\"\",\"-1\",\"\"\r\n";
+        const LoadResult r = ReadTransientProgram(text, true);
+        QVERIFY(r.ok);
+        QCOMPARE(r.program.mode, RunMode::Run);
+        QCOMPARE(r.program.trig, TrigSource::Immediate);
+    }
+
+    void cutShortFilesFailAndKeepNoRows_data()
+    {
+        QTest::addColumn<int>("keep");
+        QTest::newRow("header only") << 1;
+        QTest::newRow("mid options") << 5;
+        QTest::newRow("rows without end row") << 16;
+        QTest::newRow("row cut in a field") << -40;
+    }
+    void cutShortFilesFailAndKeepNoRows()
+    {
+        QFETCH(int, keep);
+        const QByteArray full = WriteTransientProgram(sample());
+        QByteArray cut;
+        if (keep > 0) {
+            const QList<QByteArray> lines = full.split('\n');
+            for (int i = 0; i < keep; ++i)
+                cut += lines.at(i) + '\n';
+        } else
+            cut = full.left(full.size() + keep);
+        const LoadResult r = ReadTransientProgram(cut, true);
+        QVERIFY(!r.ok);
+        QVERIFY(r.program.rows.isEmpty());
+        QCOMPARE(r.program.mode, RunMode::Run);
+        QVERIFY(LoadErrorMessage(r.error).endsWith("\r\nList will be reset to empty screen."));
+    }
+
+    // A failed Open must not leave the failed file as the current name, or
+    // a later Save would overwrite it with the emptied program.
+    void openKeepsTheNameOnlyWhenTheLoadSucceeded()
+    {
+        QTemporaryDir dir;
+        const QString good = dir.filePath("good.tls");
+        const QString bad = dir.filePath("bad.tls");
+        QVERIFY(SaveTransientList(good, sample()));
+        const QByteArray full = WriteTransientProgram(sample());
+        {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(full.left(full.size() - 60));
+        }
+        TransientDocument doc;
+        QVERIFY(doc.open(good, true));
+        QCOMPARE(doc.currentFileName, good);
+        QVERIFY(!doc.open(bad, true));
+        QCOMPARE(doc.currentFileName, good);
+        QVERIFY(doc.program.rows.isEmpty());
+
+        TransientDocument fresh;
+        QVERIFY(!fresh.open(bad, true));
+        QVERIFY(fresh.currentFileName.isEmpty());
+    }
+
+    void extensionAddedOnlyWithoutAnyDot()
+    {
+        QCOMPARE(WithTlsExtension("/data/v1.2/prog"), QString("/data/v1.2/prog"));
+        QCOMPARE(WithTlsExtension("/data/v1/prog"), QString("/data/v1/prog.tls"));
+    }
+};
+
+QTEST_MAIN(TstTransientProgram)
+#include "tst_transientprogram.moc"

@@ -1,0 +1,344 @@
+#include <QtTest>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <support/ScopeEmulator.h>
+#include <waveforms/frmDSOmdl.h>
+#include <waveforms/frmEdit.h>
+#include <waveforms/frmLibrary.h>
+#include "WaveformWindowFixture.h"
+#include <cmath>
+
+namespace {
+const double Pi = 4 * std::atan(1.0);
+const float Peak = float(std::sqrt(2.0) * 150.0);
+
+void fillSine()
+{
+    for (int j = 0; j < 4096; ++j)
+        gWaveData[j] = j < 1024 ? float(std::sin(2 * Pi * j / 1024) * 0.9) : 0.25f;
+}
+
+void enter(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    emit box->editingFinished();
+}
+}
+
+// The waveform windows' dialogs: point editor, standard shapes and the
+// oscilloscope model.
+class TestWaveformDialogs : public QObject, WaveformWindowFixture {
+    Q_OBJECT
+
+    QStringList status;
+    std::unique_ptr<ScopeEmulator> scope;
+
+    frmEdit::StatusFn recorder()
+    {
+        return [this](const QString& s) { status << s; };
+    }
+
+private slots:
+    void initTestCase() { useDataDir(); }
+    void init()
+    {
+        setUpWindowTest(false, {});
+        fillSine();
+        status.clear();
+    }
+    void cleanup()
+    {
+        scope.reset();
+        tearDownWindowTest();
+    }
+
+    // ---- point editor ----
+
+    void editorShowsVolts()
+    {
+        frmEdit e(nullptr, recorder());
+        QCOMPARE(e.windowTitle(), QString("Waveform Editor"));
+        QCOMPARE(e.grdEdit->rowCount(), 1024);
+        QCOMPARE(e.grdEdit->horizontalHeaderItem(0)->text(), QString("Value"));
+        const QStringList t = e.cellTexts();
+        QCOMPARE(t[0], QString("0"));
+        QCOMPARE(t[256].toFloat(), gWaveData[256] * Peak);
+        QCOMPARE(status, QStringList{"Waveform Editor Active"});
+        QVERIFY(!e.modified());
+    }
+
+    void closingUnchangedLeavesEveryBit()
+    {
+        const auto before = gWaveData;
+        frmEdit e(nullptr, recorder());
+        e.cmdOk_Click();
+        QVERIFY(!gDialogResult);
+        QVERIFY(gWaveData == before);
+    }
+
+    void oneChangeRewritesWholeVolts()
+    {
+        frmEdit e(nullptr, recorder());
+        e.setCellText(10, "100");
+        QVERIFY(e.modified());
+        e.cmdOk_Click();
+        QVERIFY(gDialogResult);
+        QCOMPARE(gWaveData[10], float(100 / double(Peak)));
+        QCOMPARE(gWaveData[256], float(std::round(0.9 * Peak) / double(Peak)));
+        QCOMPARE(gWaveData[1024], 0.25f);
+    }
+
+    // Every cell is checked before any point is written.
+    void badCellWritesNothing()
+    {
+        const auto before = gWaveData;
+        frmEdit e(nullptr, recorder());
+        e.setCellText(0, "5");
+        e.setCellText(499, "abc");
+        gDialogResult = false;  // a bad cell must not report the editor confirmed
+        e.cmdOk_Click();
+        QCOMPARE(dlg->messages(), QStringList{"Found Data Entry Error at Position 500. Please Correct."});
+        QVERIFY(gWaveData == before);
+        QVERIFY(!gDialogResult);
+        QCOMPARE(e.grdEdit->currentRow(), 499);
+        e.setCellText(499, "-213");
+        e.cmdOk_Click();
+        QVERIFY(gDialogResult);
+        QCOMPARE(gWaveData[499], -1.0f);
+        QCOMPARE(gWaveData[0], float(5 / double(Peak)));
+    }
+
+    void insertDeleteAndClear()
+    {
+        frmEdit e(nullptr, recorder());
+        const QStringList before = e.cellTexts();
+        e.grdEdit->setCurrentCell(0, 0);
+        e.cmdInsert_Click();
+        QStringList t = e.cellTexts();
+        QCOMPARE(t[0], QString("0"));
+        QCOMPARE(t.mid(1), before.mid(0, 1023));
+        e.grdEdit->setCurrentCell(1023, 0);
+        e.cmdDelete_Click();
+        QCOMPARE(e.cellTexts()[1023], QString("0"));
+        QCOMPARE(e.grdEdit->currentRow(), 1023);
+        // Clear answered No changes nothing.
+        t = e.cellTexts();
+        e.cmdClear_Click();
+        QCOMPARE(e.cellTexts(), t);
+        QVERIFY(e.cmdClear->isEnabled());
+        dlg->answers.push_back(true);
+        status.clear();
+        e.cmdClear_Click();
+        QCOMPARE(e.cellTexts(), QStringList(1024, "0"));
+        QCOMPARE(status, (QStringList{"Clearing all data points...", "Waveform Editor Active"}));
+        QCOMPARE(dlg->shown[0].text,
+                 QString("This operation will set all waveform\r\ndata points to zero!\r\nAre you sure you want to continue ?"));
+        e.cmdOk_Click();
+        for (int j = 0; j < 1024; ++j)
+            QCOMPARE(gWaveData[j], 0.0f);
+    }
+
+    // ---- standard shapes ----
+
+    void shapeChoiceEnablesItsFields()
+    {
+        frmLibrary d;
+        QCOMPARE(d.windowTitle(), QString("Standard Waveform Library"));
+        QVERIFY(d.txtSine->isEnabled());
+        QVERIFY(!d.txtNoise->isEnabled());
+        QVERIFY(!d.txtLevel->isEnabled());
+        QVERIFY(d.cmbMult->isHidden());  // limits on: one cycle
+        QCOMPARE(d.lblSine->text(), QString("% of FS."));
+        d.optStd[5]->click();
+        QVERIFY(!d.txtSine->isEnabled());
+        QVERIFY(d.txtLevel->isEnabled() && d.txtWidth->isEnabled() && d.txtAngle->isEnabled());
+        d.optStd[1]->click();
+        for (QLineEdit* e : {d.txtSine, d.txtNoise, d.txtClipped, d.txtLevel, d.txtWidth, d.txtAngle})
+            QVERIFY(!e->isEnabled());
+    }
+
+    void fieldsKeepTheirRange()
+    {
+        frmLibrary d;
+        enter(d.txtSine, "5");
+        QCOMPARE(d.txtSine->text(), QString("20"));
+        enter(d.txtNoise, "0");
+        QCOMPARE(d.txtNoise->text(), QString("1"));
+        enter(d.txtWidth, "12");
+        enter(d.txtAngle, "355");
+        QCOMPARE(d.txtAngle->text(), QString("348"));
+        d.txtAngle->setText("350");
+        enter(d.txtWidth, "10");
+        QCOMPARE(d.txtAngle->text(), QString("350"));
+        enter(d.txtWidth, "12");  // a wider stretch pulls the start back
+        QCOMPARE(d.txtAngle->text(), QString("348"));
+    }
+
+    void closeComputesTheShape()
+    {
+        gArbRestriction = true;
+        frmLibrary d;
+        QVERIFY(!d.cmbMult->isHidden());
+        d.cmbMult->setCurrentIndex(2);
+        d.txtSine->setText("50");
+        d.cmdOk_Click();
+        QVERIFY(gDialogResult);
+        QVERIFY(std::fabs(gWaveData[64] - 0.5f) < 1e-6);
+        QVERIFY(std::fabs(gWaveData[192] + 0.5f) < 1e-6);
+        // Goto lays a level over the present waveform.
+        d.optStd[5]->click();
+        d.txtLevel->setText("-30");
+        d.cmdOk_Click();
+        QCOMPARE(gWaveData[256], -0.3f);
+        QCOMPARE(gWaveData[258], -0.3f);
+        QVERIFY(std::fabs(gWaveData[259] - 0.5f * std::sin(2 * Pi * 4 * 259 / 1024)) < 1e-6);
+    }
+
+    // ---- oscilloscope model ----
+
+    void scopeVerify_data()
+    {
+        QTest::addColumn<int>("model");            // option chosen
+        QTest::addColumn<int>("scopeAnswers");     // ScopeEmulator::Model
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("storedAfter");
+        using M = ScopeEmulator::Model;
+        QTest::newRow("HP 54600 found") << 1 << int(M::Hp54600) << "*IDN?"
+                                        << QStringList{"Found : HEWLETT-PACKARD,54602B,0,A.02.01 at IEEE Address 7"} << 1;
+        QTest::newRow("LeCroy asked with ID?") << 2 << int(M::LeCroy9400) << "ID?"
+                                               << QStringList{"Found : LECROY 9400A,V2.3 at IEEE Address 7"} << 1;
+        QTest::newRow("Tek TDS found") << 0 << int(M::TekTds) << "*IDN?"
+                                       << QStringList{"Found : TEK3,TDS 340,0,CF:91.1CT FV:v1.00 at IEEE Address 7"} << 1;
+        QTest::newRow("another maker's scope for HP") << 1 << int(M::OtherScpi) << "*IDN?"
+                                                      << QStringList{"Unable to Find HP54600 Series at IEEE Address 7"} << 4;
+        QTest::newRow("any SCPI instrument") << 3 << int(M::OtherScpi) << "*IDN?"
+                                             << QStringList{"Found : NORVANE Instruments,DS-2000,77,1.0 at IEEE Address 7"} << 1;
+        QTest::newRow("no scope checks nothing") << 4 << int(M::OtherScpi) << "*IDN?" << QStringList{} << 1;
+    }
+    void scopeVerify()
+    {
+        QFETCH(int, model);
+        QFETCH(int, scopeAnswers);
+        QFETCH(QString, sent);
+        QFETCH(QStringList, messages);
+        QFETCH(int, storedAfter);
+        scope = std::make_unique<ScopeEmulator>(7);
+        scope->setModel(ScopeEmulator::Model(scopeAnswers));
+        gScopeModel = 1;
+        gScopeAddress = 7;
+        frmDSOmdl d;
+        QCOMPARE(d.txtDSOAdr->text(), QString("7"));
+        QVERIFY(d.optDSO[1]->isChecked());
+        d.optDSO[model]->setChecked(true);
+        bus->clearCalls();
+        d.cmdVerify_Click();
+        QStringList calls;
+        for (const QString& c : bus->calls())
+            if (!c.contains("GpibGlobals"))
+                calls << c;
+        QCOMPARE(calls, (QStringList{"SendIFC 0", "Send 0 7 " + sent + "\\n", "Receive 0 7 255 256"}));
+        QCOMPARE(scope->received(), QStringList{sent});
+        QCOMPARE(dlg->messages(), messages);
+        QCOMPARE(gScopeModel, storedAfter);
+        QVERIFY(d.cmdVerify->isEnabled());
+        QVERIFY(src->log().isEmpty());
+    }
+
+    void scopeThatDoesNotAnswer()
+    {
+        scope = std::make_unique<ScopeEmulator>(7);
+        scope->setSilent(true);
+        bus->setMaxWaitMs(50);
+        gScopeModel = 1;
+        gScopeAddress = 7;
+        frmDSOmdl d;
+        d.cmdVerify_Click();
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY(dlg->messages()[0].startsWith("Error Getting Identity from Oscilloscope! "));
+        QCOMPARE(gScopeModel, 4);
+        QVERIFY(d.optDSO[4]->isChecked());
+    }
+
+    // The chosen model is stored on Close, also after a stored "No Scope".
+    void closeStoresTheChosenModel()
+    {
+        gScopeModel = 4;
+        gScopeAddress = 8;
+        frmDSOmdl d;
+        QVERIFY(d.optDSO[4]->isChecked());
+        d.optDSO[1]->setChecked(true);
+        d.txtDSOAdr->setText("12abc");
+        d.cmdOk_Click();
+        QCOMPARE(gScopeModel, 1);
+        QCOMPARE(gScopeAddress, 12);
+        frmDSOmdl again;
+        again.optDSO[4]->setChecked(true);
+        again.cmdOk_Click();
+        QCOMPARE(gScopeModel, 4);
+    }
+
+    void addressRules()
+    {
+        gScopeAddress = 30;
+        frmDSOmdl d;
+        d.spnDSOAdr_Click(0);
+        QCOMPARE(d.txtDSOAdr->text(), QString("30"));
+        d.spnDSOAdr_Click(1);
+        QCOMPARE(d.txtDSOAdr->text(), QString("29"));
+        d.txtDSOAdr->setText("35");
+        d.txtDSOAdr_Change();
+        QCOMPARE(d.txtDSOAdr->text(), QString("30"));
+        d.txtDSOAdr->setText("-1");
+        d.txtDSOAdr_Change();
+        QCOMPARE(d.txtDSOAdr->text(), QString("0"));
+        d.spnDSOAdr_Click(1);
+        QCOMPARE(d.txtDSOAdr->text(), QString("0"));
+        QCOMPARE(dlg->messages(), (QStringList{"IEEE Address cannot be higher than 30. Address will be reset to 30",
+                                               "IEEE Address cannot be less than 0. Address will be reset to 0 !"}));
+    }
+
+    void screenshots()
+    {
+        gArbRestriction = true;
+        frmEdit e(nullptr, {});
+        e.show();
+        frmLibrary l;
+        l.optStd[5]->setChecked(true);
+        l.optStd_Click(5);
+        l.show();
+        frmDSOmdl d;
+        d.show();
+        QApplication::processEvents();
+        screenshot(&e, "frmEdit");
+        screenshot(&l, "frmLibrary");
+        screenshot(&d, "frmDSOmdl");
+    }
+
+    void sourceAddressIsRefusedOnGpibOnly()
+    {
+        gInterfaceType = LinkKind::Gpib;
+        gScopeAddress = 9;
+        frmDSOmdl d;
+        d.txtDSOAdr->setText("5");
+        d.cmdOk_Click();
+        QCOMPARE(dlg->messages(), QStringList{"Selected IEEE address already in use by AC Source! Please specify different "
+                                              "address value."});
+        QCOMPARE(gScopeAddress, 9);
+        bus->clearCalls();
+        d.cmdVerify_Click();
+        QCOMPARE(dlg->messages().size(), 2);
+        QVERIFY(bus->calls().filter("Send").isEmpty());
+        gInterfaceType = LinkKind::Rs232;
+        d.cmdOk_Click();
+        QCOMPARE(gScopeAddress, 5);
+    }
+};
+
+QTEST_MAIN(TestWaveformDialogs)
+#include "tst_waveformdialogs.moc"
