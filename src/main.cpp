@@ -3,6 +3,7 @@
 #include <measurement/MeasurementWindows.h>
 #include <waveforms/WaveformWindows.h>
 #include <transients/TransientsWindows.h>
+#include <reports/ReportsWindows.h>
 #include <measurement/TraceWindows.h>
 
 int main(int argc, char** argv)
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     RegisterWaveformWindows();
     RegisterTransientsWindows();
     RegisterMeasurementWindows();
+    RegisterReportsWindows();
     RegisterTraceWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))

@@ -35,6 +35,29 @@ bool QtDialogService::askYesNo(const QString& text, const QString& caption, MsgI
     return box.exec() == QMessageBox::Yes;
 }
 
+bool QtDialogService::askYesNoHelp(const QString& text, const QString& caption, MsgIcon icon,
+                                   const std::function<void()>& help)
+{
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Help,
+                    parentWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    // Help shows the help page and leaves the question open.
+    for (;;) {
+        const int answer = box.exec();
+        if (answer != QMessageBox::Help)
+            return answer == QMessageBox::Yes;
+        if (help)
+            help();
+    }
+}
+
+bool QtDialogService::askOkCancel(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel)
+{
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok | QMessageBox::Cancel, parentWindow());
+    box.setDefaultButton(defaultCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
 std::optional<QString> QtDialogService::inputBox(const QString& prompt, const QString& title,
                                                  const QString& defaultText, bool masked)
 {

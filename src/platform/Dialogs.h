@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -24,6 +25,20 @@ public:
     // Yes/No box; true for Yes.
     virtual bool askYesNo(const QString& text, const QString& caption, MsgIcon icon,
                           bool defaultNo) = 0;
+    // Yes/No box with a Help button that runs `help` and leaves the box open;
+    // true for Yes. Without a box of its own a service asks askYesNo.
+    virtual bool askYesNoHelp(const QString& text, const QString& caption, MsgIcon icon,
+                              const std::function<void()>& help)
+    {
+        (void)help;
+        return askYesNo(text, caption, icon, false);
+    }
+    // OK/Cancel box; true for OK. Without a box of its own a service asks
+    // askYesNo (Yes standing for OK).
+    virtual bool askOkCancel(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel)
+    {
+        return askYesNo(text, caption, icon, defaultCancel);
+    }
     // Input box; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                             const QString& defaultText, bool masked = false) = 0;
@@ -37,6 +52,9 @@ class QtDialogService : public DialogService {
 public:
     void message(const QString& text, const QString& caption, MsgIcon icon) override;
     bool askYesNo(const QString& text, const QString& caption, MsgIcon icon, bool defaultNo) override;
+    bool askYesNoHelp(const QString& text, const QString& caption, MsgIcon icon,
+                      const std::function<void()>& help) override;
+    bool askOkCancel(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                     const QString& defaultText, bool masked) override;
     std::optional<QString> openFileName(const FileDialogOptions& o) override;

@@ -85,6 +85,7 @@ public:
     Grid grid() const { return m_grid; }
     void setColours(const QColor& background, const QColor& foreground);
     QColor backgroundColour() const { return m_background; }
+    QColor foregroundColour() const { return m_foreground; }
     void setFontFamily(const QString& family);
 
     // Mouse-wheel zoom and drag of the horizontal axis; zoomed() reports a change.

@@ -2,6 +2,10 @@
 #include <core/CommandServices.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
+#include <core/ui/Help.h>
+#include <platform/Dialogs.h>
+#include <platform/IniFile.h>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPalette>
 #include <QWidget>
@@ -26,4 +30,90 @@ bool ShowOutputState(QWidget* frm)
 void SendToAllUnits(const QString& cmd)
 {
     SendCommand(0, cmd);
+}
+
+namespace {
+struct UserDataKey {
+    const char* section;
+    const char* writeKey;
+    const char* readKey;
+    const char* control;
+    QString UserDataValues::*field;
+};
+const UserDataKey kUserDataKeys[] = {
+    {"UserData", "TestedBy", "TestedBy", "txtTestedBy", &UserDataValues::testedBy},
+    {"UserData", "Test_Location", "Test_Location", "txtSite", &UserDataValues::site},
+    {"UserData", "EUT", "EUT", "txtEUT", &UserDataValues::eut},
+    {"UserData", "Comment", "Comment", "txtComment", &UserDataValues::comment},
+    {"Nominal", "Voltage", "Voltage", "txtParm(0)", &UserDataValues::voltage},
+    {"Nominal", "frequency", "Frequency", "txtParm(1)", &UserDataValues::frequency},
+};
+
+QLineEdit* userDataBox(QWidget* frm, const char* name)
+{
+    return frm ? frm->findChild<QLineEdit*>(QString::fromLatin1(name)) : nullptr;
+}
+
+bool missingBox(const char* name)
+{
+    dialogs().message(QStringLiteral("The window has no entry box %1 for the user data.").arg(QLatin1String(name)),
+                      gAppTitle, MsgIcon::Critical);
+    return false;
+}
+}  // namespace
+
+UserDataValues ReadUserDataFile(const QString& iniFile)
+{
+    UserDataValues v;
+    for (const UserDataKey& k : kUserDataKeys)
+        v.*k.field = GetPrivateProfileString(QLatin1String(k.section), QLatin1String(k.readKey), QString(), iniFile)
+                         .section(QChar(0), 0, 0)
+                         .trimmed();
+    return v;
+}
+
+bool WriteUserDataFile(const QString& iniFile, const UserDataValues& v)
+{
+    for (const UserDataKey& k : kUserDataKeys)
+        if (!WritePrivateProfileString(QLatin1String(k.section), QLatin1String(k.writeKey), v.*k.field, iniFile))
+            return false;
+    return true;
+}
+
+bool LoadUserData(QWidget* frm, const QString& iniFile)
+{
+    const UserDataValues v = ReadUserDataFile(iniFile);
+    for (const UserDataKey& k : kUserDataKeys) {
+        QLineEdit* box = userDataBox(frm, k.control);
+        if (!box)
+            return missingBox(k.control);
+        if (!(v.*k.field).isEmpty())
+            box->setText(v.*k.field);
+    }
+    return true;
+}
+
+bool SaveUserData(QWidget* frm, const QString& iniFile)
+{
+    UserDataValues v;
+    for (const UserDataKey& k : kUserDataKeys) {
+        QLineEdit* box = userDataBox(frm, k.control);
+        if (!box)
+            return missingBox(k.control);
+        v.*k.field = box->text();
+    }
+    if (!WriteUserDataFile(iniFile, v)) {
+        dialogs().message(QStringLiteral("The user data could not be written to ") + iniFile, gAppTitle,
+                          MsgIcon::Critical);
+        return false;
+    }
+    return true;
+}
+
+QString AskEUTFunctional(const QString& standard)
+{
+    const int context = standard.contains(QLatin1String("4-11")) ? 650 : 0;
+    const bool yes = dialogs().askYesNoHelp(QStringLiteral("Is the equipment under test still functional?"), standard,
+                                            MsgIcon::Question, [context] { ShowHelpTopic(context); });
+    return yes ? QStringLiteral("PASS") : QStringLiteral("FAIL");
 }

@@ -16,3 +16,27 @@ bool ShowOutputState(QWidget* frm);
 // single unit, so this is one SendCommand at address offset 0; nothing is
 // checked, a caller that wants the outcome reads the error queue itself.
 void SendToAllUnits(const QString& cmd);
+
+// The user data of a test kept beside its test file: section "UserData"
+// (TestedBy, Test_Location, EUT, Comment) and section "Nominal" (Voltage,
+// frequency), in this order. The window's controls are the entry boxes
+// txtTestedBy, txtSite, txtEUT, txtComment, "txtParm(0)" (nominal voltage)
+// and "txtParm(1)" (nominal frequency).
+struct UserDataValues {
+    QString testedBy, site, eut, comment, voltage, frequency;
+};
+// Reads the values (blanks around them removed); a missing file, section or
+// key reads as empty.
+UserDataValues ReadUserDataFile(const QString& iniFile);
+// Writes the six values; false when the file cannot be written.
+bool WriteUserDataFile(const QString& iniFile, const UserDataValues& v);
+// Sets the window's entry boxes from the file; an empty value leaves its box
+// as it was. A window without one of the boxes, or a file that cannot be
+// written, gets a critical message; false then.
+bool LoadUserData(QWidget* frm, const QString& iniFile);
+bool SaveUserData(QWidget* frm, const QString& iniFile);
+
+// The end-of-test question "Is the equipment under test still functional?"
+// with a Help button (help context 650 for a standard naming "4-11"); the
+// box's title is the standard. "PASS" for Yes, "FAIL" for No.
+QString AskEUTFunctional(const QString& standard);

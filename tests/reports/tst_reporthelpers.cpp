@@ -6,6 +6,7 @@
 #include <core/SourceState.h>
 #include <reports/ReportHelpers.h>
 #include <support/LanFixture.h>
+#include <support/ScriptedDialogs.h>
 
 // The services the test windows share.
 class TestReportHelpers : public QObject {
@@ -75,6 +76,26 @@ private slots:
         SendToAllUnits("volt:alc sideways");
         QVERIFY(f.src.waitForLog(2));
         QTRY_COMPARE(f.src.errors().size(), 1);
+    }
+
+    void eutStillFunctional_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("yes") << true << "PASS";
+        QTest::newRow("no") << false << "FAIL";
+    }
+    void eutStillFunctional()
+    {
+        QFETCH(bool, yes);
+        QFETCH(QString, verdict);
+        ScriptedDialogs dlg;
+        dlg.answers.push_back(yes);
+        QCOMPARE(AskEUTFunctional("EN61000-4-11"), verdict);
+        QCOMPARE(dlg.shown.size(), 1);
+        QCOMPARE(dlg.shown.first().text, QString("Is the equipment under test still functional?"));
+        QCOMPARE(dlg.shown.first().caption, QString("EN61000-4-11"));
+        QCOMPARE(dlg.shown.first().icon, MsgIcon::Question);
     }
 };
 

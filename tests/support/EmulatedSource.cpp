@@ -525,6 +525,7 @@ const QList<Row>& table()
         all += listRows();
         all += measurementRows();
         all += modulationRows();
+        all += iecRows();
         all += traceRows();
         return all;
     }();

@@ -1,6 +1,7 @@
 #pragma once
 #include "EmulatorWaveformState.h"
 #include "EmulatorListState.h"
+#include "EmulatorIecState.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -118,6 +119,7 @@ public:
         QString displayMode = QStringLiteral("NORM"); // disp:mode "NORM" or "TEXT"
         EmulatorListState lists;                      // transient lists and triggers
         EmulatedMeasurement meas;                     // readings and watt-hour meter
+        EmulatorIecState iec;                         // EN 61000-4-11 named starts
         EmulatedTrace trace;                          // waveform acquisition and record
 
         State();

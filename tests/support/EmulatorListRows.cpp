@@ -288,9 +288,10 @@ const QList<Row>& listRows()
         {"TRIGger:STATe?", NoArgs, [](Ctx& c) { return c.s.lists.busy() ? QStringLiteral("BUSY") : QStringLiteral("IDLE"); }},
         {"OUTPut:TTLTrg:SOURce?", NoArgs, [](Ctx& c) { return c.s.lists.ttltSource; }},
         {"OUTPut:TTLTrg:SOURce", Args, [](Ctx& c) {
-             const int i = c.choice({"LIST", "FORMat"});
+             // The end and the beginning of a transient as well (the inrush pre-test).
+             const int i = c.choice({"LIST", "FORMat", "EOT", "BOT"});
              if (i >= 0)
-                 c.s.lists.ttltSource = i == 0 ? QStringLiteral("LIST") : QStringLiteral("FORM");
+                 c.s.lists.ttltSource = QStringList{"LIST", "FORM", "EOT", "BOT"}.at(i);
              return QString();
          }},
         {"OUTPut:TTLTrg[:STATe]?", NoArgs, [](Ctx& c) { return QString::number(c.s.lists.ttltOn ? 1 : 0); }},

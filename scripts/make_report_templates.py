@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""Writes the word-processor report templates the program ships and the
+fixture documents of the report-writer tests.
+
+    scripts/make_report_templates.py
+
+The files are plain Office Open XML word-processing documents (.docx),
+written entry by entry with fixed time stamps so that a rerun gives the same
+bytes. Edit this script, not the .docx files.
+"""
+import os
+import zipfile
+from xml.sax.saxutils import escape
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+W = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
+R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+CT = "application/vnd.openxmlformats-officedocument.wordprocessingml."
+
+
+class Doc:
+    """Body XML with bookmark helpers; ids are numbered in order."""
+
+    def __init__(self):
+        self.parts = []
+        self.next_id = 0
+
+    def bid(self):
+        self.next_id += 1
+        return self.next_id
+
+    def add(self, xml):
+        self.parts.append(xml)
+
+
+def run(text, bold=False, size=None):
+    props = ""
+    if bold or size:
+        props = "<w:rPr>" + ("<w:b/>" if bold else "") + (f'<w:sz w:val="{size}"/>' if size else "") + "</w:rPr>"
+    return f'{props and "<w:r>" + props or "<w:r>"}<w:t xml:space="preserve">{escape(text)}</w:t></w:r>'
+
+
+def mark(doc, name, content=""):
+    i = doc.bid()
+    return f'<w:bookmarkStart w:id="{i}" w:name="{name}"/>{content}<w:bookmarkEnd w:id="{i}"/>'
+
+
+def para(inner, style=None, keep=False):
+    ppr = ""
+    if style or keep:
+        ppr = "<w:pPr>" + (f'<w:pStyle w:val="{style}"/>' if style else "") + ("<w:keepNext/>" if keep else "") + "</w:pPr>"
+    return f"<w:p>{ppr}{inner}</w:p>"
+
+
+def cell(inner, width, shade=None):
+    tcpr = f'<w:tcW w:w="{width}" w:type="dxa"/>'
+    if shade:
+        tcpr += f'<w:shd w:val="clear" w:color="auto" w:fill="{shade}"/>'
+    return f"<w:tc><w:tcPr>{tcpr}</w:tcPr>{inner}</w:tc>"
+
+
+def table(rows, widths, style="TableGrid"):
+    grid = "".join(f'<w:gridCol w:w="{w}"/>' for w in widths)
+    return (f'<w:tbl><w:tblPr><w:tblStyle w:val="{style}"/><w:tblW w:w="{sum(widths)}" w:type="dxa"/>'
+            f'<w:tblLook w:val="04A0"/></w:tblPr><w:tblGrid>{grid}</w:tblGrid>' + "".join(rows) + "</w:tbl>")
+
+
+def row(cells, header=False):
+    trpr = "<w:trPr><w:tblHeader/></w:trPr>" if header else ""
+    return f"<w:tr>{trpr}{''.join(cells)}</w:tr>"
+
+
+STYLES = f"""<w:styles xmlns:w="{W}">
+<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Liberation Sans" w:hAnsi="Liberation Sans" w:cs="Liberation Sans"/>
+<w:sz w:val="20"/><w:szCs w:val="20"/><w:lang w:val="en-US"/></w:rPr></w:rPrDefault>
+<w:pPrDefault><w:pPr><w:spacing w:after="60"/></w:pPr></w:pPrDefault></w:docDefaults>
+<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>
+<w:style w:type="paragraph" w:styleId="Title"><w:name w:val="Title"/><w:basedOn w:val="Normal"/>
+<w:pPr><w:jc w:val="center"/><w:spacing w:before="120" w:after="240"/></w:pPr><w:rPr><w:b/><w:sz w:val="32"/></w:rPr></w:style>
+<w:style w:type="paragraph" w:styleId="Heading1"><w:name w:val="heading 1"/><w:basedOn w:val="Normal"/>
+<w:pPr><w:keepNext/><w:spacing w:before="240" w:after="120"/></w:pPr><w:rPr><w:b/><w:sz w:val="24"/></w:rPr></w:style>
+<w:style w:type="paragraph" w:styleId="Header"><w:name w:val="header"/><w:basedOn w:val="Normal"/>
+<w:pPr><w:tabs><w:tab w:val="center" w:pos="4819"/><w:tab w:val="right" w:pos="9638"/></w:tabs></w:pPr></w:style>
+<w:style w:type="paragraph" w:styleId="Footer"><w:name w:val="footer"/><w:basedOn w:val="Normal"/>
+<w:pPr><w:tabs><w:tab w:val="center" w:pos="4819"/><w:tab w:val="right" w:pos="9638"/></w:tabs></w:pPr>
+<w:rPr><w:sz w:val="16"/></w:rPr></w:style>
+<w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/>
+<w:tblPr><w:tblCellMar><w:left w:w="108" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr></w:style>
+<w:style w:type="table" w:styleId="TableGrid"><w:name w:val="Table Grid"/><w:basedOn w:val="TableNormal"/>
+<w:tblPr><w:tblBorders><w:top w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:left w:val="single" w:sz="4" w:space="0" w:color="auto"/>
+<w:bottom w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:right w:val="single" w:sz="4" w:space="0" w:color="auto"/>
+<w:insideH w:val="single" w:sz="4" w:space="0" w:color="auto"/><w:insideV w:val="single" w:sz="4" w:space="0" w:color="auto"/></w:tblBorders></w:tblPr></w:style>
+<w:style w:type="table" w:styleId="PlainTable"><w:name w:val="Plain Table"/><w:basedOn w:val="TableNormal"/></w:style>
+</w:styles>"""
+
+SECT_A4 = ('<w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1134" w:right="1134" w:bottom="1134" w:left="1134" '
+           'w:header="567" w:footer="567" w:gutter="0"/>')
+
+
+def write_docx(path, body, header=None, footer=None, title="Report"):
+    rels = [("rId1", "styles", "styles.xml")]
+    overrides = [("/word/document.xml", CT + "document.main+xml"), ("/word/styles.xml", CT + "styles+xml")]
+    refs = ""
+    files = {}
+    if header is not None:
+        rels.append(("rId2", "header", "header1.xml"))
+        overrides.append(("/word/header1.xml", CT + "header+xml"))
+        refs += '<w:headerReference w:type="default" r:id="rId2"/>'
+        files["word/header1.xml"] = f'<w:hdr xmlns:w="{W}" xmlns:r="{R}">{header}</w:hdr>'
+    if footer is not None:
+        rels.append(("rId3", "footer", "footer1.xml"))
+        overrides.append(("/word/footer1.xml", CT + "footer+xml"))
+        refs += '<w:footerReference w:type="default" r:id="rId3"/>'
+        files["word/footer1.xml"] = f'<w:ftr xmlns:w="{W}" xmlns:r="{R}">{footer}</w:ftr>'
+    doc = (f'<w:document xmlns:w="{W}" xmlns:r="{R}"><w:body>{body}'
+           f'<w:sectPr>{refs}{SECT_A4}</w:sectPr></w:body></w:document>')
+    types = ('<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+             '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+             '<Default Extension="xml" ContentType="application/xml"/>'
+             + "".join(f'<Override PartName="{p}" ContentType="{c}"/>' for p, c in overrides)
+             + '<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>'
+             "</Types>")
+    pkg_rels = (f'<Relationships xmlns="{PKG}">'
+                f'<Relationship Id="rId1" Type="{R}/officeDocument" Target="word/document.xml"/>'
+                '<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" '
+                'Target="docProps/core.xml"/></Relationships>')
+    doc_rels = (f'<Relationships xmlns="{PKG}">'
+                + "".join(f'<Relationship Id="{i}" Type="{R}/{t}" Target="{tg}"/>' for i, t, tg in rels)
+                + "</Relationships>")
+    core = ('<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" '
+            'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>' + escape(title) + "</dc:title></cp:coreProperties>")
+    entries = [("[Content_Types].xml", types), ("_rels/.rels", pkg_rels), ("docProps/core.xml", core),
+               ("word/document.xml", doc), ("word/_rels/document.xml.rels", doc_rels), ("word/styles.xml", STYLES)]
+    entries += sorted(files.items())
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, text in entries:
+            info = zipfile.ZipInfo(name, date_time=(1980, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n' + text)
+    print("wrote", os.path.relpath(path, ROOT))
+
+
+def iec_template():
+    d = Doc()
+    body = para(mark(d, "Bk102", run("EN 61000-4-11 Test Report")), "Title")
+    facts = [("Test file", "Bk103"), ("Test type", "Bk104"), ("Nominal voltage (Un), Vrms", "Bk105"),
+             ("Nominal frequency (Fn), Hz", "Bk106"), ("Test result", "Bk107"), ("Time test started", "Bk112"),
+             ("Time test ended", "Bk113"), ("Test operator", "Bk109"), ("Test site", "Bk122"),
+             ("Ambient temperature", "Bk123"), ("Relative humidity", "Bk124"), ("Pressure", "Bk125"),
+             ("Equipment under test", "Bk108"), ("User comment", "Bk110"), ("Output switch", "Bk118"),
+             ("Peak inrush current", "Bk115"), ("Report date", "Bk120"), ("Program", "Bk121")]
+    rows = [row([cell(para(run(label + ":", bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
+            for label, bk in facts]
+    body += table(rows, [3400, 6238])
+    body += para(mark(d, "Bk119"))
+    body += para(run("Test parameters"), "Heading1")
+    widths = [1600] * 5 + [1638]
+    head = row([cell(para(mark(d, f"Bkh{c}"), keep=True), widths[c - 1], "DDDDDD") for c in range(1, 7)], header=True)
+    data = [row([cell(para(mark(d, f"bkc{r}{c}")), widths[c - 1]) for c in range(1, 7)]) for r in range(1, 33)]
+    body += table([head] + data, widths)
+    body += para(run("Operator observations"), "Heading1")
+    body += para(mark(d, "Bk111"))
+    body += para(mark(d, "Bk114") + mark(d, "Bk116") + mark(d, "Bk117"))
+    for g in range(1, 5):
+        body += para(mark(d, f"gbk{g}"))
+    header = para("", "Header")
+    footer = para("", "Footer")
+    write_docx(os.path.join(ROOT, "resources", "Reports", "IEC411Template.docx"), body, header, footer,
+               "EN 61000-4-11 Test Report")
+
+
+def fixture_templates():
+    d = Doc()
+    body = para(mark(d, "Title", run("Placeholder title", bold=True, size=28)))
+    body += para(run("Name: ") + mark(d, "NameBk") + run(" (end)"))
+    body += para(run("Before ") + mark(d, "MixedCase", run("old")) + run(" after"))
+    # A bookmark over two paragraphs with one between them.
+    i = d.bid()
+    body += para(run("Span start ") + f'<w:bookmarkStart w:id="{i}" w:name="SpanBk"/>' + run("first part"))
+    body += para(run("middle paragraph"))
+    body += para(run("last part") + f'<w:bookmarkEnd w:id="{i}"/>' + run(" span end"))
+    # A bookmark between paragraphs.
+    body += mark(d, "BlockBk")
+    cells = [row([cell(para(mark(d, f"Cell{r}{c}")), 3000) for c in range(1, 4)]) for r in range(1, 3)]
+    body += table(cells, [3000, 3000, 3000])
+    body += para(run("Picture: ") + mark(d, "PicBk"))
+    body += para(run(" "))  # a run of one blank must survive
+    header = para(run("Template header"), "Header")
+    footer = para(run("Template footer"), "Footer")
+    fixtures = os.path.join(ROOT, "tests", "platform", "fixtures")
+    write_docx(os.path.join(fixtures, "bookmarks.docx"), body, header, footer, "Fixture")
+    d = Doc()
+    write_docx(os.path.join(fixtures, "plain.docx"), para(run("No header: ") + mark(d, "Only")), None, None, "Plain")
+
+
+if __name__ == "__main__":
+    iec_template()
+    fixture_templates()

@@ -1,0 +1,167 @@
+#include "GridPrint.h"
+#include "Dialogs.h"
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+bool g_printToPdf = false;
+
+struct Layout {
+    QRectF page;
+    qreal line = 0;
+    qreal pad = 0;
+    qreal rowHeadWidth = 0;
+    QList<qreal> widths;
+};
+
+void drawLines(QPainter& p, const QList<PrintLine>& lines, qreal top, const QRectF& page, qreal line)
+{
+    qreal y = top;
+    for (const PrintLine& l : lines) {
+        const QRectF r(page.left(), y, page.width(), line);
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.left);
+        if (!l.right.isEmpty())
+            p.drawText(r, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, l.right);
+        y += line;
+    }
+}
+
+void drawRow(QPainter& p, const Layout& lay, qreal y, const QString& head, const QStringList& cells, bool heading,
+             const GridPrintJob& job)
+{
+    const qreal h = lay.line + lay.pad;
+    qreal x = lay.page.left();
+    auto box = [&](qreal w, const QString& text, bool shaded, Qt::Alignment align) {
+        const QRectF r(x, y, w, h);
+        if (shaded && job.colour)
+            p.fillRect(r, QColor(224, 224, 224));
+        if (job.gridLines)
+            p.drawRect(r);
+        const QRectF inner = r.adjusted(lay.pad, 0, -lay.pad, 0);
+        p.drawText(inner, align | Qt::AlignVCenter | Qt::TextSingleLine,
+                   p.fontMetrics().elidedText(text, Qt::ElideRight, int(inner.width())));
+        x += w;
+    };
+    if (job.rowHeadings)
+        box(lay.rowHeadWidth, head, true, Qt::AlignCenter);
+    for (int c = 0; c < lay.widths.size(); ++c)
+        box(lay.widths.at(c), cells.value(c), heading, heading ? Qt::AlignCenter : Qt::AlignRight);
+}
+}  // namespace
+
+QList<PrintLine> PrintLines(const QString& codedText, int page)
+{
+    QList<PrintLine> out;
+    QString text = codedText;
+    text.replace(QLatin1String("/p"), QString::number(page));
+    for (const QString& line : text.split(QLatin1String("/n"))) {
+        const int r = line.indexOf(QLatin1String("/r"));
+        out.append(r < 0 ? PrintLine{line, QString()} : PrintLine{line.left(r), line.mid(r + 2)});
+    }
+    return out;
+}
+
+bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
+{
+    printer.setDocName(job.jobName);
+    printer.setPageMargins(job.marginsInch, QPageLayout::Inch);
+    QPainter p;
+    if (!p.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("The printer could not be started.");
+        return false;
+    }
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPointSizeF(9);
+    p.setFont(font);
+    p.setPen(QPen(Qt::black, 0));
+    Layout lay;
+    const QRect pr = printer.pageLayout().paintRectPixels(printer.resolution());
+    lay.page = QRectF(0, 0, pr.width(), pr.height());
+    const QFontMetricsF fm(p.font(), p.device());
+    lay.line = fm.lineSpacing();
+    lay.pad = fm.horizontalAdvance(QLatin1Char('0')) * 0.6;
+
+    // Columns share the page width in proportion to their widest text.
+    const int cols = int(job.columnHeadings.size());
+    for (int c = 0; c < cols; ++c) {
+        qreal w = fm.horizontalAdvance(job.columnHeadings.at(c));
+        for (const QStringList& row : job.rows)
+            w = qMax(w, fm.horizontalAdvance(row.value(c)));
+        lay.widths << w + 4 * lay.pad;
+    }
+    lay.rowHeadWidth = job.rowHeadings ? fm.horizontalAdvance(QString::number(job.rows.size())) + 4 * lay.pad : 0;
+    qreal total = 0;
+    for (qreal w : lay.widths)
+        total += w;
+    if (total > 0) {
+        const qreal k = (lay.page.width() - lay.rowHeadWidth) / total;
+        for (qreal& w : lay.widths)
+            w *= k;
+    }
+
+    const qreal rowH = lay.line + lay.pad;
+    int page = 1;
+    int next = 0;
+    bool ok = true;
+    do {
+        const QList<PrintLine> head = PrintLines(job.header, page);
+        const QList<PrintLine> foot = PrintLines(job.footer, page);
+        drawLines(p, head, lay.page.top(), lay.page, lay.line);
+        const qreal footTop = lay.page.bottom() - foot.size() * lay.line;
+        drawLines(p, foot, footTop, lay.page, lay.line);
+        qreal y = lay.page.top() + head.size() * lay.line + lay.line / 2;
+        const qreal limit = footTop - lay.line / 2;
+        int printed = 0;
+        if (cols > 0) {
+            drawRow(p, lay, y, QString(), job.columnHeadings, true, job);
+            y += rowH;
+            while (next < job.rows.size() && y + rowH <= limit) {
+                drawRow(p, lay, y, QString::number(next + 1), job.rows.at(next), false, job);
+                y += rowH;
+                ++next;
+                ++printed;
+            }
+        }
+        if (cols == 0 || next >= job.rows.size())
+            break;
+        if (printed == 0) {
+            // Not even one row fits between header and footer.
+            ok = false;
+            break;
+        }
+        ok = printer.newPage();
+        ++page;
+    } while (ok);
+    p.end();
+    if (!ok && error)
+        *error = QStringLiteral("The page is too small for the report.");
+    return ok;
+}
+
+void SetPrintToPdf(bool on) { g_printToPdf = on; }
+bool PrintToPdf() { return g_printToPdf; }
+
+std::unique_ptr<QPrinter> ChooseReportPrinter(const QString& documentName)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (!g_printToPdf && !info.isNull())
+        return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    FileDialogOptions o;
+    o.title = QStringLiteral("Print Report to PDF File");
+    o.fileName = documentName + QStringLiteral(".pdf");
+    o.filter = QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*");
+    const std::optional<QString> name = dialogs().saveFileName(o);
+    if (!name || name->isEmpty())
+        return nullptr;
+    QString path = *name;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    return printer;
+}

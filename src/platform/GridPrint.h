@@ -1,0 +1,42 @@
+#pragma once
+#include <QList>
+#include <QMarginsF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QPrinter;
+
+// Prints a table with a page header and footer, as the program's grids
+// print themselves. In header and footer texts "/n" starts a new line, "/r"
+// right-aligns the rest of its line and "/p" stands for the page number.
+struct GridPrintJob {
+    QString jobName;
+    QString header;
+    QString footer;
+    QStringList columnHeadings;     // printed at the top of the table on every page
+    QList<QStringList> rows;        // the data cells
+    bool rowHeadings = true;        // row numbers 1, 2, ... at the left
+    bool gridLines = true;
+    bool colour = true;
+    QMarginsF marginsInch{0.5, 1.0, 0.5, 1.0};  // left, top, right, bottom
+};
+
+// Prints the job on the printer; false and a message when it cannot.
+bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error = nullptr);
+
+// The lines of a header or footer text: each line split into its left and
+// right-aligned parts, "/p" replaced by the page number.
+struct PrintLine {
+    QString left;
+    QString right;
+};
+QList<PrintLine> PrintLines(const QString& codedText, int page);
+
+// The printer a report goes to: the desktop's default printer, or a PDF file
+// when no printer is installed or PDF output is chosen (the file name is
+// asked through the dialog service; nullptr when cancelled).
+std::unique_ptr<QPrinter> ChooseReportPrinter(const QString& documentName);
+// Sends reports to PDF files instead of the printer (a setting; tests too).
+void SetPrintToPdf(bool on);
+bool PrintToPdf();

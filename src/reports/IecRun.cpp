@@ -1,0 +1,384 @@
+#include "IecRun.h"
+#include "IecReports.h"
+#include "ReportHelpers.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <core/StringTable.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+const QColor kCyan(0, 255, 255);
+const QColor kGreen(0, 255, 0);
+const QColor kRed(255, 0, 0);
+
+QString fii(double v, const char* mask) { return FormatForInstrument(v, QString::fromLatin1(mask)); }
+
+// A number as the window shows it: "##0.00 ".
+QString shown(double v) { return numtext::formatMask(v, QStringLiteral("##0.00"), DecimalChar()) + QLatin1Char(' '); }
+
+QString nowText() { return LongDateTime(programClock().now()); }
+}  // namespace
+
+IecRun::IecRun(IecRunView& view, RunTimer& timer) : m_view(view), m_timer(timer) {}
+
+void IecRun::send(const QString& cmd)
+{
+    if (m_facts.linked)
+        SendCommand(0, cmd);
+}
+
+void IecRun::FillReportInfo(const IecRunInputs& in)
+{
+    info.Header0 = gReportHeader[0];
+    info.Header1 = gReportHeader[1];
+    info.ReportTitle = QStringLiteral("EN 61000-4-11 Test Report");
+    info.TestFileName = in.testFilePath.isEmpty() ? QStringLiteral(" ") : FileNameOf(in.testFilePath);
+    info.TestType = mode == IecMode::Dips ? QStringLiteral("Voltage dips test") : QStringLiteral("Voltage variations test");
+    info.NominalVoltage = in.unom;
+    info.NominalFrequency = in.fnom;
+    info.EutDescription = in.eut;
+    info.TestedBy = in.testedBy;
+    info.UserComment = in.comment;
+    info.TestSite = in.site;
+    info.Temperature = in.temperature;
+    info.Humidity = in.humidity;
+    info.Pressure = in.pressure;
+    info.TimeStarted = nowText();
+    info.EosOption = false;
+}
+
+void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
+{
+    m_inputs = in;
+    m_facts = sourceFacts();
+    m_stopRequested = false;
+    const SequenceReadResult read = ReadSequenceGrid(grid, mode, tables);
+    if (read.tsTiReset)
+        dialogs().message(TsTiWarningText(), gAppTitle, MsgIcon::Exclamation);
+    if (!read.ok) {
+        dialogs().message(read.error, gAppTitle, MsgIcon::Information);
+        m_view.setStatus(QStringLiteral("Copying of test sequence failed..."));
+    }
+    m_view.setRunning(true);
+    m_view.setResult(LoadResString(2067), kCyan);
+    // A result of an earlier pre-test does not belong to this run.
+    info.PeakInrushText.clear();
+    nominal = {ParseSingle(in.unom), ParseSingle(in.fnom)};
+
+    if (in.includePeak) {
+        m_state = State::PreTest;
+        m_view.setPeakCurrent(QStringLiteral("TESTING"));
+        bool abort = false;
+        float peak = 0;
+        RunInrushTest(abort, peak);
+        m_view.setPeakCurrent(numtext::formatMask(peak, QStringLiteral("##0.000"), DecimalChar()));
+        if (abort) {
+            backToIdle();
+            return;
+        }
+    }
+    m_state = State::Initialising;
+    if (InitSource(m_facts.threePhase)) {
+        FillReportInfo(in);
+        m_seqNo = 0;
+        m_delayPending = false;
+        m_state = State::Armed;
+        m_timer.setInterval(1000);
+        m_timer.setEnabled(true);
+        return;
+    }
+    m_seqNo = 100;
+    m_timer.setEnabled(false);
+    m_view.setMeasTimerEnabled(false);
+    AbortTest();
+    backToIdle();
+}
+
+void IecRun::backToIdle()
+{
+    m_state = State::Idle;
+    m_view.setRunning(false);
+}
+
+bool IecRun::InitSource(bool threePhase)
+{
+    m_view.setStatus(QStringLiteral("Initializing Source with nominal values..."));
+    const float unom = nominal[0], fnom = nominal[1];
+    if (m_facts.linked) {
+        SendCommand(0, (threePhase ? QStringLiteral("abort;:inst:coup all;") : QStringLiteral("abort;:inst:coup none;")) +
+                           QStringLiteral(":volt ") + fii(unom, "##0.00") + QLatin1Char(';'));
+        SendCommand(0, QStringLiteral("freq ") + fii(fnom, "##0.0"));
+        SendCommand(0, QStringLiteral(":trig:tran:source imm;:list:step auto;:list:coun ") +
+                           QString::number(tables.SeqRepeat) + QStringLiteral(";:freq:mode fix;:freq:slew:mode fix;") +
+                           (m_facts.advanced ? QStringLiteral(":func:mode fix;") : QString()) +
+                           QStringLiteral(":volt:mode list;:volt:slew:mode list"));
+        MarkOutputOn();
+        SendCommand(0, QStringLiteral("outp 1"));
+    } else {
+        SimulateNominalOutput(unom, fnom, threePhase);
+    }
+    m_view.showOutputState();
+    DelayMs(m_facts.relayHoldoffMs);
+    if (m_facts.linked && !ReadErrorQueue().isEmpty()) {
+        dialogs().message(QStringLiteral("WARNING: Failed to initialize AC Source.\r\nCheck selected voltage range and Vnom\r\n"
+                                         "settings."),
+                          gAppTitle, MsgIcon::Exclamation);
+        return false;
+    }
+    if (m_facts.linked) {
+        SendCommand(0, QStringLiteral("inst:nsel 1"));
+        DelayMs(1000);
+        const double v = ReplyValue(Query(0, QStringLiteral("meas:volt:ac?"), 3));
+        if (std::fabs(v - unom) > 2.3) {
+            dialogs().message(QStringLiteral("WARNING: Output voltage out of spec. Expected ") +
+                                  numtext::formatMask(unom, QStringLiteral("##0.00"), DecimalChar()) +
+                                  QStringLiteral("\r\nV, found ") +
+                                  numtext::formatMask(v, QStringLiteral("##0.00"), DecimalChar()) + QStringLiteral(" V."),
+                              gAppTitle, MsgIcon::Exclamation);
+            return false;
+        }
+    }
+    const float p = ParseSingle(m_inputs.preTestDelay);
+    if (p <= 0) {
+        m_view.setPreTestDelayText(QStringLiteral("0"));
+        return true;
+    }
+    m_state = State::PreTestDelay;
+    m_view.setAbortEnabled(false);
+    m_view.setStatus(QStringLiteral("Executing %1 second Pre-test delay...").arg(double(p)));
+    Wait(p);
+    m_view.setAbortEnabled(true);
+    return true;
+}
+
+void IecRun::onTimer()
+{
+    m_timer.setEnabled(false);
+    if (m_state == State::Idle)
+        return;
+    if (!m_delayPending) {
+        m_delayPending = true;
+        m_view.setMeasTimerEnabled(false);
+        RunNextSequence();
+        return;
+    }
+    m_delayPending = false;
+    const int finished = m_seqNo;  // the 1-based number of the finished sequence
+    const int index = qBound(0, finished - 1, mode == IecMode::Dips ? kIecDipRows - 1 : kIecVarRows - 1);
+    int d = mode == IecMode::Dips ? tables.GapDelay[size_t(index)] : tables.InterVarDelay[size_t(index)];
+    if (d == -1) {
+        m_state = State::Paused;
+        m_view.setStatus(QStringLiteral("Waiting for user intervention after sequence %1").arg(finished));
+        m_view.setStatus(tables.UserPrompt);
+        const std::optional<QString> answer =
+            dialogs().inputBox(tables.UserPrompt + QStringLiteral("\r\nEnter any comment you want recorded."),
+                               QStringLiteral("EN 61000-4-11 TEST SEQUENCE PAUSED"), QStringLiteral("No comment recorded"));
+        if (answer && !answer->isEmpty()) {
+            const QDateTime now = programClock().now();
+            QString time = QLocale().timeFormat(QLocale::LongFormat);
+            time.remove(QLatin1Char('t'));
+            const QString note = QStringLiteral("\r\n") + QLocale().toString(now.date(), QLocale::ShortFormat) +
+                                 QLatin1Char(' ') + QLocale().toString(now.time(), time.trimmed()) +
+                                 QStringLiteral(" step %1: ").arg(finished) + *answer;
+            info.Observations += note;
+            m_view.appendObservation(note);
+        }
+        d = 1;
+    } else {
+        m_view.setStatus(QStringLiteral("Executing %1 sec delay after sequence %2").arg(d).arg(finished));
+    }
+    if (m_state == State::Idle)
+        return;  // stopped while the question was open
+    m_state = State::Delay;
+    const QString errors = UpdateMeasurements();
+    if (!errors.isEmpty()) {
+        refused(errors);
+        return;
+    }
+    m_timer.setInterval(d == 0 ? 1 : qint32(qint64(d) * 1000));
+    m_timer.setEnabled(true);
+}
+
+QString IecRun::BuildDipList(int row) const
+{
+    const size_t r = size_t(qBound(0, row, kIecDipRows - 1));
+    const float unom = nominal[0];
+    const float period = 1.0f / nominal[1];
+    return QStringLiteral(":list:dwell ") + fii(period * tables.CycleTime[r], "0.000") + QLatin1Char(',') +
+           fii(tables.SeqDuration, "0.000") + QStringLiteral(";:list:volt ") +
+           fii(unom * float(tables.TestLevel[r]) / 100.0f, "##0.00") + QLatin1Char(',') + fii(unom, "##0.00") +
+           QStringLiteral(";:list:volt:slew max;:list:rep 0");
+}
+
+QString IecRun::BuildVariationList(int row) const
+{
+    const size_t r = size_t(qBound(0, row, kIecVarRows - 1));
+    const float unom = nominal[0], fnom = nominal[1];
+    const float vv = unom * float(tables.VarLevel[r]) / 100.0f;
+    const float dv = (1.0f - float(tables.VarLevel[r]) / 100.0f) * unom;
+    const bool fall = tables.FallTimeVar > 0;
+    const QString last = tables.InterVarDelay[r] == -1 ? QStringLiteral("10.0") : fii(tables.InterVarDelay[r], "0.000");
+    QString dwell = QStringLiteral(":list:dwell ");
+    if (fall)
+        dwell += fii(tables.FallTimeVar / fnom, "0.000") + QLatin1Char(',');
+    dwell += fii(tables.HoldTimeVar / fnom, "0.000") + QLatin1Char(',') + fii(tables.RiseTimeVar / fnom, "0.000") +
+             QLatin1Char(',') + last;
+    QString volt = QStringLiteral(";:list:volt ");
+    if (fall)
+        volt += fii(vv, "##0.00") + QLatin1Char(',');
+    volt += fii(vv, "##0.00") + QLatin1Char(',') + fii(unom, "##0.00") + QLatin1Char(',') + fii(unom, "##0.00");
+    QString slew = QStringLiteral(";:list:volt:slew ");
+    if (fall)
+        slew += fii(dv / (tables.FallTimeVar / fnom), "0.000") + QLatin1Char(',');
+    slew += QStringLiteral("max,") + fii(dv / (tables.RiseTimeVar / fnom), "0.000") + QStringLiteral(",max;:list:rep 0");
+    return dwell + volt + slew;
+}
+
+int IecRun::SequenceSeconds(int row) const
+{
+    const float fnom = nominal[1];
+    double t = 0;
+    if (mode == IecMode::Dips) {
+        const size_t r = size_t(qBound(0, row, kIecDipRows - 1));
+        t = (double(tables.CycleTime[r] / fnom) + tables.SeqDuration) * tables.SeqRepeat + 0.5;
+    } else {
+        t = (double(tables.FallTimeVar / fnom) + tables.SeqDuration + double(tables.HoldTimeVar / fnom) +
+             double(tables.RiseTimeVar / fnom)) *
+            tables.SeqRepeat;
+    }
+    return int(numtext::roundHalfEven(t));
+}
+
+void IecRun::TriggerAtPhase(double degrees)
+{
+    send(QStringLiteral(":trig:sync:phas ") + fii(degrees, "##0.0") + QStringLiteral(";:trig:sync:sour phas"));
+    send(QStringLiteral(":init:cont:name tran,0;:init:name tran"));
+}
+
+void IecRun::RunNextSequence()
+{
+    const int count = SequenceCount(tables, mode);
+    const float unom = nominal[0];
+    if (m_seqNo >= 0 && m_seqNo < count) {
+        m_state = State::Running;
+        const size_t r = size_t(m_seqNo);
+        m_view.selectGridRow(m_seqNo + 1);
+        send(QStringLiteral(":volt ") + fii(unom, "##0.00"));
+        QString cmd;
+        const int level = mode == IecMode::Dips ? tables.TestLevel[r] : tables.VarLevel[r];
+        if (mode == IecMode::Dips)
+            cmd = BuildDipList(m_seqNo);
+        else if (tables.VarLevel[r] == -1)
+            m_seqNo = count;  // no further variation: the test ends
+        else
+            cmd = BuildVariationList(m_seqNo);
+        if (!cmd.isEmpty()) {
+            send(cmd);
+            m_view.setMeasurement(0, shown(float(level) / 100.0f * unom));
+            TriggerAtPhase(mode == IecMode::Dips ? double(tables.StartPhase[r]) : 0.0);
+            // A list the source refused is not run blind for its whole length.
+            const QString errors = m_facts.linked ? ReadErrorQueue() : QString();
+            if (!errors.isEmpty()) {
+                refused(errors);
+                return;
+            }
+        }
+    }
+    m_view.setStatus(QStringLiteral("Executing sequence %1 of %2").arg(m_seqNo + 1).arg(count));
+    if (m_seqNo >= 0 && m_seqNo <= count - 1) {
+        m_timer.setInterval(qint32(qint64(SequenceSeconds(m_seqNo)) * 1000));
+        m_timer.setEnabled(true);
+    } else {
+        m_state = State::Finished;
+        m_timer.setInterval(1000);
+        m_timer.setEnabled(false);
+        m_view.setMeasTimerEnabled(false);
+        m_view.selectGridRow(0);
+        if (m_seqNo == count) {
+            m_view.setStatus(QStringLiteral("Test Sequence Completed"));
+            info.TestResult = AskEUTFunctional(QStringLiteral("EN61000-4-11"));
+            const bool pass = info.TestResult == QLatin1String("PASS");
+            m_view.setResult(pass ? QStringLiteral("PASS") : QStringLiteral("FAIL"), pass ? kGreen : kRed);
+            info.TimeEnded = nowText();
+        } else {
+            m_view.setStatus(QStringLiteral("Test aborted..."));
+            m_view.setResult(QStringLiteral("ABORT"), kRed);
+        }
+        RestoreFixedMode();
+        m_state = State::Idle;  // what the source queued meanwhile is read and cleared
+        UpdateMeasurements();
+        backToIdle();
+    }
+    ++m_seqNo;
+}
+
+void IecRun::refused(const QString& errors)
+{
+    m_timer.setEnabled(false);
+    dialogs().message(QStringLiteral("The source refused the test sequence; the test is stopped.") + errors, gAppTitle,
+                      MsgIcon::Exclamation);
+    AbortTest();
+    backToIdle();
+}
+
+void IecRun::AbortTest()
+{
+    m_seqNo = 100;
+    m_view.setMeasTimerEnabled(false);
+    send(QStringLiteral("abort"));
+    m_view.selectGridRow(0);
+    m_view.setStatus(QStringLiteral("Test aborted..."));
+    const QString errors = m_facts.linked ? ReadErrorQueue() : QString();
+    if (!errors.isEmpty())
+        dialogs().message(errors, gAppTitle, MsgIcon::Information);
+    RestoreFixedMode();
+    m_state = State::Idle;  // the read-back below clears what is left
+    UpdateMeasurements();
+    info.TestResult = QStringLiteral("NONE, User abort");
+    info.TimeEnded = nowText();
+    m_view.setResult(QStringLiteral("ABORT"), kRed);
+}
+
+void IecRun::stop()
+{
+    m_stopRequested = true;
+    m_timer.setEnabled(false);
+    m_facts = sourceFacts();
+    AbortTest();
+    backToIdle();
+}
+
+void IecRun::closing()
+{
+    m_timer.setEnabled(false);
+    if (active())
+        stop();
+}
+
+void IecRun::RestoreFixedMode()
+{
+    send(QStringLiteral("abort;:volt:mode fix;:volt:slew:mode fix"));
+    send(QStringLiteral("volt ") + fii(nominal[0], "##0.00"));
+}
+
+QString IecRun::UpdateMeasurements()
+{
+    const IecSourceFacts f = active() ? m_facts : sourceFacts();
+    if (!f.linked) {
+        m_view.setMeasurement(0, shown(nominal[0]));
+        m_view.setMeasurement(1, shown(f.phaseACurrentLimit));
+        return {};
+    }
+    m_view.setMeasurement(0, shown(ReplyValue(Query(0, QStringLiteral("meas:volt:ac?"), 1))));
+    m_view.setMeasurement(1, shown(ReplyValue(Query(0, QStringLiteral("fetc:curr:ac?"), 1))));
+    const QString errors = ReadErrorQueue();
+    if (active() && !errors.isEmpty())
+        return errors;
+    SendCommand(0, QStringLiteral("*CLS"));
+    return {};
+}

@@ -1,0 +1,143 @@
+#pragma once
+#include "IecTables.h"
+#include "TestReport.h"
+#include <QColor>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+// The EN 61000-4-11 test run without its window: the start, the
+// timer-driven sequence state machine, the peak inrush pre-test, the stop
+// path and the read-back. The window shows what the run tells its view and
+// forwards its buttons and its timer's ticks.
+
+// The interval timer that drives the run (the window's SelfTimer; tests use
+// a timer they fire themselves).
+class RunTimer {
+public:
+    virtual ~RunTimer() = default;
+    virtual void setEnabled(bool on) = 0;
+    virtual bool enabled() const = 0;
+    // Milliseconds; 0 stops the ticks.
+    virtual void setInterval(qint32 ms) = 0;
+    virtual qint32 interval() const = 0;
+};
+
+// What the run shows and asks of its window.
+class IecRunView {
+public:
+    virtual ~IecRunView() = default;
+    virtual void setStatus(const QString& text) = 0;                  // status panel 1
+    virtual void setResult(const QString& text, const QColor& c) = 0;  // verdict label
+    virtual void setMeasurement(int index, const QString& text) = 0;  // 0 voltage, 1 current
+    virtual void setPeakCurrent(const QString& text) = 0;
+    virtual void selectGridRow(int row) = 0;  // 0 the heading row, else the running sequence
+    // True: start, print and set-up pages off, Stop on; false: the reverse.
+    virtual void setRunning(bool running) = 0;
+    virtual void setAbortEnabled(bool on) = 0;
+    virtual void appendObservation(const QString& note) = 0;
+    virtual void setPreTestDelayText(const QString& text) = 0;
+    virtual void showOutputState() = 0;
+    virtual void setMeasTimerEnabled(bool on) = 0;
+};
+
+// The window's entries a run starts from.
+struct IecRunInputs {
+    QString testFilePath;
+    QString unom, fnom;  // the nominal entries as shown
+    QString eut, testedBy, comment, site, temperature, humidity, pressure;
+    bool includePeak = false;
+    QString preTestDelay;
+};
+
+// The source facts a run needs, read from the shared state in one place.
+struct IecSourceFacts {
+    bool linked = false;        // false: simulated source, nothing is sent
+    bool threePhase = false;
+    bool advanced = false;      // waveform shape commands available
+    int relayHoldoffMs = 0;
+    int pcSecondMs = 970;       // length of one counted second
+    double waveAcqPeriodUs = 10.4;
+    double currentLimit = 0;    // the source's current limit per phase
+    double phaseACurrentLimit = 0;
+    bool multiChassis = false;  // models 6, 7 and 8
+    bool highRange = false;
+};
+IecSourceFacts CurrentIecSourceFacts();
+// The shared output state after the run switched the output on (with a
+// link), or after a simulated source was set to the nominal values.
+void MarkOutputOn();
+void SimulateNominalOutput(float unom, float fnom, bool threePhase);
+
+// The peak current the source can deliver: the current limit, x3 on a
+// single-phase source, x6 on a multi-chassis model, /2 in the high range.
+double GetMaxPeakCurrent(double currentLimit, bool threePhase, bool multiChassis, bool highRange);
+
+class IecRun {
+public:
+    enum class State { Idle, PreTest, Initialising, PreTestDelay, Armed, Running, Delay, Paused, Finished };
+
+    IecRun(IecRunView& view, RunTimer& timer);
+
+    // The window's tables, mode, nominal values and report record.
+    IecTestTables tables;
+    IecMode mode = IecMode::Dips;
+    std::array<float, 2> nominal{};  // Unom (V), Fnom (Hz)
+    ReportInfoRec info;
+
+    State state() const { return m_state; }
+    bool active() const { return m_state != State::Idle; }
+    int seqNo() const { return m_seqNo; }
+    bool delayPending() const { return m_delayPending; }
+
+    // Start: the grid (corrected cells are written back), then the pre-test,
+    // the source set-up and the first tick one second later.
+    void start(SequenceGridText& grid, const IecRunInputs& in);
+    // A tick of the run's timer.
+    void onTimer();
+    // The Stop button.
+    void stop();
+    // The window closes: a run still going is stopped; nothing is sent when
+    // none is.
+    void closing();
+
+    // The sequence commands (one line each).
+    QString BuildDipList(int row) const;
+    QString BuildVariationList(int row) const;
+    // Seconds the timer waits for a sequence.
+    int SequenceSeconds(int row) const;
+
+    // The read-back. While a run goes on it returns the errors the source
+    // queued (they stop the run) instead of clearing them.
+    QString UpdateMeasurements();
+    // The report record's start fields.
+    void FillReportInfo(const IecRunInputs& in);
+
+    // The pre-test; abort is true when it was cancelled or stopped.
+    void RunInrushTest(bool& abort, float& peak);
+
+    // Sources of facts and time: tests replace them.
+    std::function<IecSourceFacts()> sourceFacts = CurrentIecSourceFacts;
+
+private:
+    bool InitSource(bool threePhase);
+    void RunNextSequence();
+    void TriggerAtPhase(double degrees);
+    void AbortTest();
+    void RestoreFixedMode();
+    void backToIdle();
+    void refused(const QString& errors);
+    bool completionPoll(const QString& query);
+    bool oneSecondStep();
+    void send(const QString& cmd);
+
+    IecRunView& m_view;
+    RunTimer& m_timer;
+    State m_state = State::Idle;
+    int m_seqNo = 0;
+    bool m_delayPending = false;
+    bool m_stopRequested = false;
+    IecRunInputs m_inputs;
+    IecSourceFacts m_facts;
+};

@@ -1,0 +1,245 @@
+#include "IecTables.h"
+#include <core/Numbers.h>
+#include <platform/NumberText.h>
+#include <QLocale>
+#include <cmath>
+
+QChar DecimalChar()
+{
+    const QString p = QLocale().decimalPoint();
+    return p.isEmpty() ? QLatin1Char('.') : p.at(0);
+}
+
+QString GridNumberText(double v) { return numtext::shortestText(float(v), DecimalChar()); }
+
+const std::array<SequenceColumn, kSequenceColumns>& SequenceColumns(IecMode mode)
+{
+    static const std::array<SequenceColumn, kSequenceColumns> dips = {{
+        {QStringLiteral("Dip to % Unom"), 0, 0, 100},
+        {QStringLiteral("Cycles"), 1, 0.0, 2000.0},
+        {QStringLiteral("Start Phase"), 2, -360.0, 360.0},
+        {QStringLiteral("No. Dips"), 0, 1, 30},
+        {QStringLiteral("Gap (s)"), 0, 1, 30},
+        {QStringLiteral("Delay (s)"), 0, -1, 60},
+    }};
+    static const std::array<SequenceColumn, kSequenceColumns> variations = {{
+        {QStringLiteral("Level %Unom"), 0, 0, 99},
+        {QStringLiteral("Td (cycles)"), 1, 0.0, 1000.0},
+        {QStringLiteral("Ts (cycles)"), 1, 0.0, 1000.0},
+        {QStringLiteral("Ti (cycles)"), 1, 0.0, 1000.0},
+        {QStringLiteral("No. Vars"), 0, 1, 30},
+        {QStringLiteral("Delay (s)"), 0, -1, 60},
+    }};
+    return mode == IecMode::Dips ? dips : variations;
+}
+
+int SequenceDataRows(IecMode mode) { return mode == IecMode::Dips ? 100 : 2; }
+
+int SequenceCount(const IecTestTables& t, IecMode mode) { return mode == IecMode::Dips ? t.SeqNumberDips : 2; }
+
+SequenceGridText FillSequenceGrid(const IecTestTables& t, IecMode mode)
+{
+    SequenceGridText g;
+    for (int r = 0; r < SequenceDataRows(mode); ++r)
+        g << QStringList(kSequenceColumns);
+    if (mode == IecMode::Dips) {
+        for (int r = 0; r < qMin(t.SeqNumberDips, int(g.size())); ++r)
+            g[r] = QStringList{QString::number(t.TestLevel[size_t(r)]), GridNumberText(t.CycleTime[size_t(r)]),
+                               GridNumberText(t.StartPhase[size_t(r)]), QString::number(t.SeqRepeat),
+                               QString::number(t.SeqDuration), QString::number(t.GapDelay[size_t(r)])};
+    } else {
+        for (int r = 0; r < 2; ++r)
+            g[r] = QStringList{t.VarLevel[size_t(r)] == -1 ? QString() : QString::number(t.VarLevel[size_t(r)]),
+                               GridNumberText(t.FallTimeVar), GridNumberText(t.HoldTimeVar),
+                               GridNumberText(t.RiseTimeVar), QString::number(t.SeqRepeat),
+                               QString::number(t.InterVarDelay[size_t(r)])};
+    }
+    return g;
+}
+
+namespace {
+// The value of a cell: an empty cell reads 0; text that is no number stops
+// the copy.
+struct CellReader {
+    const SequenceGridText& g;
+    IecMode mode;
+    QString error;
+    bool number(int row, int col, float& v)
+    {
+        const QString text = g.value(row).value(col - 1).trimmed();
+        if (text.isEmpty()) {
+            v = 0;
+            return true;
+        }
+        if (TryParseSingle(text, v))
+            return true;
+        error = QStringLiteral("Row %1, column \"%2\": \"%3\" is not a number.")
+                    .arg(row + 1)
+                    .arg(SequenceColumns(mode)[size_t(col - 1)].header, text);
+        return false;
+    }
+    bool integer(int row, int col, int& v)
+    {
+        float f = 0;
+        if (!number(row, col, f))
+            return false;
+        if (std::fabs(f) > 32767.0f) {
+            error = QStringLiteral("Row %1, column \"%2\": %3 is out of range.")
+                        .arg(row + 1)
+                        .arg(SequenceColumns(mode)[size_t(col - 1)].header)
+                        .arg(double(f));
+            return false;
+        }
+        v = int(numtext::roundHalfEven(f));
+        return true;
+    }
+};
+}  // namespace
+
+QString TsTiWarningText()
+{
+    return QStringLiteral("WARNING: One or more Ts or Ti values entered\r\nwere found to be out of range and have been\r\n"
+                          "set back to 0.5 cycles.");
+}
+
+SequenceReadResult ReadSequenceGrid(SequenceGridText& grid, IecMode mode, IecTestTables& t)
+{
+    SequenceReadResult res;
+    CellReader cell{grid, mode, {}};
+    auto fail = [&] {
+        res.ok = false;
+        res.error = cell.error;
+        return res;
+    };
+    if (mode == IecMode::Dips) {
+        int r = 0;
+        for (; r < grid.size() && r < kIecDipRows; ++r) {
+            if (grid.at(r).value(0).trimmed().isEmpty())
+                break;
+            if (!cell.integer(r, 1, t.TestLevel[size_t(r)]) || !cell.number(r, 2, t.CycleTime[size_t(r)]) ||
+                !cell.number(r, 3, t.StartPhase[size_t(r)]) || !cell.integer(r, 4, t.SeqRepeat) ||
+                !cell.integer(r, 5, t.SeqDuration) || !cell.integer(r, 6, t.GapDelay[size_t(r)])) {
+                t.SeqNumberDips = r;
+                return fail();
+            }
+        }
+        t.SeqNumberDips = r;
+        return res;
+    }
+    for (int r = 0; r < 2 && r < grid.size(); ++r) {
+        QStringList& row = grid[r];
+        if (row.value(0).trimmed().isEmpty()) {
+            t.VarLevel[size_t(r)] = -1;
+            row[0].clear();
+        } else if (!cell.integer(r, 1, t.VarLevel[size_t(r)])) {
+            return fail();
+        }
+        if (!cell.number(r, 2, t.FallTimeVar) || !cell.number(r, 3, t.HoldTimeVar))
+            return fail();
+        if (t.HoldTimeVar == 0.0f) {
+            t.HoldTimeVar = 0.5f;
+            row[2] = GridNumberText(0.5);
+            res.tsTiReset = true;
+        }
+        if (!cell.number(r, 4, t.RiseTimeVar))
+            return fail();
+        if (t.RiseTimeVar == 0.0f) {
+            t.RiseTimeVar = 0.5f;
+            row[3] = GridNumberText(0.5);
+            res.tsTiReset = true;
+        }
+        if (!cell.integer(r, 5, t.SeqRepeat) || !cell.integer(r, 6, t.InterVarDelay[size_t(r)]))
+            return fail();
+        if (t.InterVarDelay[size_t(r)] == 0) {
+            t.InterVarDelay[size_t(r)] = 1;
+            row[5] = QStringLiteral("1");
+        }
+    }
+    return res;
+}
+
+bool ApplySharedColumn(SequenceGridText& grid, IecMode mode, int col, int row, const IecTestTables& t)
+{
+    const bool shared = mode == IecMode::Dips ? (col == 4 || col == 5) : (col >= 2 && col <= 5);
+    if (!shared || row < 0 || row >= grid.size())
+        return false;
+    QString& changed = grid[row][col - 1];
+    if (changed == QLatin1String("0"))
+        changed = QStringLiteral("1");
+    const double v = changed.trimmed().isEmpty() ? SequenceColumns(mode)[size_t(col - 1)].minimum : ParseSingle(changed);
+    const int n = mode == IecMode::Dips ? t.SeqNumberDips : 2;
+    for (int r = 0; r < n && r < grid.size(); ++r)
+        grid[r][col - 1] = GridNumberText(v);
+    return true;
+}
+
+namespace {
+double cycles(double c, double fnom) { return fnom > 0 ? c / fnom : 0.0; }
+
+double variationEstimate(const IecTestTables& t, double fnom, double extra)
+{
+    const double one = cycles(t.FallTimeVar, fnom) + t.SeqDuration + cycles(t.HoldTimeVar, fnom) +
+                       cycles(t.RiseTimeVar, fnom);
+    return 2.0 * (one * t.SeqRepeat + t.InterSeqDelay) + extra;
+}
+
+double dipCycles(const IecTestTables& t, double fnom, double* extra)
+{
+    double sum = 0;
+    *extra = 0;
+    for (int r = 0; r < t.SeqNumberDips && r < kIecDipRows; ++r) {
+        if (t.GapDelay[size_t(r)] > 0)
+            *extra += t.GapDelay[size_t(r)];
+        sum += t.SeqRepeat * cycles(t.CycleTime[size_t(r)], fnom);
+    }
+    return sum;
+}
+}  // namespace
+
+double ModeChangeEstimate(const IecTestTables& t, IecMode mode, double fnom)
+{
+    double extra = 0;
+    if (mode == IecMode::Dips) {
+        const double c = dipCycles(t, fnom, &extra);
+        // A wide product: 30 x 30 x 100 does not fit 16 bits.
+        return double(qint64(t.SeqDuration) * t.SeqRepeat * t.SeqNumberDips) + extra + c;
+    }
+    for (int r = 0; r < kIecVarRows; ++r)
+        extra += t.InterVarDelay[size_t(r)] > 0 ? t.InterVarDelay[size_t(r)] : 10;
+    return variationEstimate(t, fnom, extra);
+}
+
+double OpenedFileEstimate(const IecTestTables& t, IecMode mode, double fnom)
+{
+    double extra = 0;
+    if (mode == IecMode::Dips) {
+        const double c = dipCycles(t, fnom, &extra);
+        return double((qint64(t.SeqDuration) * t.SeqRepeat + t.InterSeqDelay) * t.SeqNumberDips) + extra + c;
+    }
+    for (int r = 0; r < 2; ++r)
+        if (t.InterVarDelay[size_t(r)] > 0)
+            extra += t.InterVarDelay[size_t(r)];
+    return variationEstimate(t, fnom, extra);
+}
+
+QString TestTimeText(double seconds)
+{
+    const qint64 s = numtext::roundHalfEven(seconds);
+    return QStringLiteral("Test time = %1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+NominalCheck CheckNominal(double value, double minimum, double maximum)
+{
+    if (value < minimum)
+        return {minimum, true};
+    if (value > maximum)
+        return {maximum, true};
+    return {value, false};
+}
+
+QString NominalWarningText()
+{
+    return QStringLiteral("WARNING: User Limit violation data entry.\r\nValue reset to maximum user limit setting.");
+}
+
+QString NominalText(double value) { return numtext::formatMask(value, QStringLiteral("##0.###"), DecimalChar()); }

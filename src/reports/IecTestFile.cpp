@@ -1,0 +1,200 @@
+#include "IecTestFile.h"
+#include <core/Numbers.h>
+#include <platform/IniFile.h>
+#include <platform/NumberText.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <cmath>
+
+namespace {
+const QString kSection = QString::fromLatin1(kIecSection);
+
+// Reads the values of one file, stopping at the first that cannot be read.
+struct Reader {
+    QString path;
+    QString error;
+
+    QString text(const QString& section, const QString& key, const QString& def) const
+    {
+        return GetPrivateProfileString(section, key, def, path).section(QChar(0), 0, 0).trimmed();
+    }
+    // A 16-bit integer key, as the profile service reads it.
+    bool integer(const QString& section, const QString& key, int def, int& out)
+    {
+        const int v = GetPrivateProfileInt(section, key, def, path);
+        if (v < -32768 || v > 32767) {
+            error = QStringLiteral("%1: the value of %2 is out of range.").arg(QFileInfo(path).fileName(), key);
+            return false;
+        }
+        out = v;
+        return true;
+    }
+    // A number in the workstation's form; an empty text leaves the value.
+    bool number(const QString& key, const QString& def, float& out)
+    {
+        const QString t = text(kSection, key, def);
+        if (t.isEmpty())
+            return true;
+        float v = 0;
+        if (!TryParseSingle(t, v)) {
+            error = QStringLiteral("%1: the value of %2 (\"%3\") is not a number.").arg(QFileInfo(path).fileName(), key, t);
+            return false;
+        }
+        out = v;
+        return true;
+    }
+};
+
+template <typename T>
+T clamp(T v, T lo, T hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+QString singleText(float v) { return numtext::shortestText(v, DecimalChar()); }
+}  // namespace
+
+IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
+{
+    IecFileRead res;
+    Reader r{path, {}};
+    auto fail = [&] {
+        res.ok = false;
+        res.error = r.error;
+        return res;
+    };
+    if (!r.integer(kSection, "SeqRepeat", 3, t.SeqRepeat) || !r.integer(kSection, "SeqDuration", 10, t.SeqDuration) ||
+        !r.integer(kSection, "InterSeqDelay", 1, t.InterSeqDelay))
+        return fail();
+    t.UserPrompt = r.text(kSection, "UserPrompt", "Prompt for user intervention");
+    if (!r.integer(kSection, "SeqNumberDips", 1, t.SeqNumberDips) ||
+        !r.integer(kSection, "MeasUpdateRate", 1000, t.MeasUpdateRate) ||
+        !r.number("FallTimeVar", "2.000", t.FallTimeVar) || !r.number("HoldTimeVar", "1.000", t.HoldTimeVar) ||
+        !r.number("RiseTimeVar", "2.000", t.RiseTimeVar))
+        return fail();
+    int peak = 0, delay = 0;
+    if (!r.integer("Pretest", "IncludePeak", 0, peak) || !r.integer("Pretest", "Delay", 0, delay))
+        return fail();
+    res.settings.includePeak = peak != 0;
+    res.settings.preTestDelay = QString::number(qMax(0, delay));
+    res.settings.testedBy = r.text("UserData", "TestedBy", QString());
+    res.settings.site = r.text("UserData", "Test_Location", QString());
+    res.settings.eut = r.text("UserData", "EUT", QString());
+    res.settings.comment = r.text("UserData", "Comment", QString());
+
+    t.SeqRepeat = clamp(t.SeqRepeat, 1, 60);
+    t.SeqDuration = clamp(t.SeqDuration, 1, 60 / t.SeqRepeat);
+    t.InterSeqDelay = clamp(t.InterSeqDelay, 1, 60);
+    t.SeqNumberDips = clamp(t.SeqNumberDips, 1, 100);
+    t.MeasUpdateRate = qMax(100, t.MeasUpdateRate);
+    t.FallTimeVar = clamp(t.FallTimeVar, 0.0f, 1000.0f);
+    t.HoldTimeVar = clamp(t.HoldTimeVar, 1.0f, 1000.0f);
+    t.RiseTimeVar = clamp(t.RiseTimeVar, 1.0f, 1000.0f);
+
+    for (int n = 0; n < 100; ++n) {
+        const QString k = QString::number(n);
+        const size_t i = size_t(n);
+        t.CycleTime[i] = std::fabs(ParseSingle(r.text(kSection, "CycleTime" + k, "1.0")));
+        t.StartPhase[i] = 0;
+        if (!r.number("StartPhase" + k, "0.0", t.StartPhase[i]) ||
+            !r.integer(kSection, "TestLevel" + k, 0, t.TestLevel[i]) ||
+            !r.integer(kSection, "GapDelay" + k, 1, t.GapDelay[i]))
+            return fail();
+        t.StartPhase[i] = clamp(t.StartPhase[i], -360.0f, 360.0f);
+        t.TestLevel[i] = clamp(t.TestLevel[i], 0, 200);
+        t.GapDelay[i] = clamp(t.GapDelay[i], -1, 60);
+    }
+    for (int n = 0; n < 2; ++n) {
+        const QString k = QString::number(n);
+        const size_t i = size_t(n);
+        if (!r.integer(kSection, "VarLevel" + k, 0, t.VarLevel[i]) ||
+            !r.integer(kSection, "InterVarDelay" + k, 1, t.InterVarDelay[i]))
+            return fail();
+        t.VarLevel[i] = clamp(t.VarLevel[i], -1, 99);
+        t.InterVarDelay[i] = t.InterVarDelay[i] < -1 ? 0 : qMin(t.InterVarDelay[i], 60);
+    }
+    auto nominal = [&](const QString& key, const QString& fallback) {
+        const QString v = r.text("Nominal", key, "-1");
+        if (v == QLatin1String("-1") || ParseSingle(v) == -1.0f) {
+            res.nominalMissing = true;
+            return fallback;
+        }
+        return v;
+    };
+    res.settings.nominalVoltage = nominal("Volt_RMS", "230");
+    res.settings.nominalFrequency = nominal("Frequency", "50");
+    return res;
+}
+
+QString NominalNoteText(bool nominalMissing)
+{
+    return (nominalMissing ? QStringLiteral("WARNING: Program could not read voltage and/or frequency setting")
+                           : QStringLiteral("NOTE: Nominal voltage and frequency for this test were set")) +
+           QStringLiteral("\r\nfrom setup file. Check settings in Setup tab before running this test.");
+}
+
+bool SaveIecTestFile(const QString& path, const IecTestTables& t, const IecFileSettings& s, QString* error)
+{
+    // The keys go into a copy of the file, which then replaces it whole.
+    QTemporaryDir work;
+    const QString copy = work.filePath(QStringLiteral("test.411"));
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!work.isValid())
+        return fail(QStringLiteral("No room for a temporary copy of ") + path);
+    if (QFileInfo::exists(path) && !QFile::copy(path, copy))
+        return fail(QStringLiteral("Cannot read ") + path);
+    bool ok = true;
+    auto put = [&](const QString& section, const QString& key, const QString& value) {
+        ok = ok && WritePrivateProfileString(section, key, value, copy);
+    };
+    put(kSection, "SeqRepeat", QString::number(t.SeqRepeat));
+    put(kSection, "SeqDuration", QString::number(t.SeqDuration));
+    put(kSection, "SeqNumberDips", QString::number(t.SeqNumberDips));
+    for (int n = 0; n < t.SeqNumberDips && n < kIecDipRows; ++n) {
+        const QString k = QString::number(n);
+        const size_t i = size_t(n);
+        put(kSection, "TestLevel" + k, QString::number(t.TestLevel[i]));
+        put(kSection, "CycleTime" + k, singleText(t.CycleTime[i]));
+        put(kSection, "StartPhase" + k, singleText(t.StartPhase[i]));
+        put(kSection, "GapDelay" + k, QString::number(t.GapDelay[i]));
+    }
+    put(kSection, "FallTimeVar", singleText(t.FallTimeVar));
+    put(kSection, "HoldTimeVar", singleText(t.HoldTimeVar));
+    put(kSection, "RiseTimeVar", singleText(t.RiseTimeVar));
+    for (int n = 0; n < 2; ++n) {
+        put(kSection, "VarLevel" + QString::number(n), QString::number(t.VarLevel[size_t(n)]));
+        put(kSection, "InterVarDelay" + QString::number(n), QString::number(t.InterVarDelay[size_t(n)]));
+    }
+    put("UserData", "TestedBy", s.testedBy);
+    put("UserData", "Test_Location", s.site);
+    put("UserData", "EUT", s.eut);
+    put("UserData", "Comment", s.comment);
+    put("Pretest", "IncludePeak", s.includePeak ? "1" : "0");
+    put("Pretest", "Delay", s.preTestDelay);
+    put("Nominal", "Volt_RMS", s.nominalVoltage);
+    put("Nominal", "Frequency", s.nominalFrequency);
+    if (!ok)
+        return fail(QStringLiteral("The test settings cannot be stored in ") + path);
+    QFile in(copy);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot write ") + path);
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+    return true;
+}
+
+QString CompanionUserFile(const QString& testFile)
+{
+    if (testFile.endsWith(QLatin1String(".411"), Qt::CaseInsensitive))
+        return testFile.left(testFile.size() - 4) + QStringLiteral(".411_User");
+    return testFile + QStringLiteral(".411_User");
+}

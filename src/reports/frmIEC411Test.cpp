@@ -1,0 +1,526 @@
+#include "frmIEC411Test.h"
+#include "ReportHelpers.h"
+#include <core/Numbers.h>
+#include <core/SelfTimer.h>
+#include <core/SourceState.h>
+#include <core/StringTable.h>
+#include <core/ui/Captions.h>
+#include <core/ui/Help.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <QAction>
+#include <QCheckBox>
+#include <QDoubleValidator>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+// The window's timer object driving the run.
+class SelfRunTimer : public RunTimer {
+public:
+    SelfTimer timer;
+    void setEnabled(bool on) override { timer.setEnabled(on); }
+    bool enabled() const override { return timer.Enabled(); }
+    void setInterval(qint32 ms) override { timer.setInterval(ms); }
+    qint32 interval() const override { return timer.Interval(); }
+};
+
+std::unique_ptr<RunTimer> orSelfTimer(std::unique_ptr<RunTimer> t)
+{
+    return t ? std::move(t) : std::make_unique<SelfRunTimer>();
+}
+
+// Cells of a column hold numbers within its limits, with its decimals.
+class SequenceDelegate : public QStyledItemDelegate {
+public:
+    explicit SequenceDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+    IecMode mode = IecMode::Dips;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* e = new QLineEdit(parent);
+        const SequenceColumn& c = SequenceColumns(mode)[size_t(qBound(0, index.column(), kSequenceColumns - 1))];
+        auto* v = new QDoubleValidator(c.minimum, c.maximum, c.decimals, e);
+        v->setNotation(QDoubleValidator::StandardNotation);
+        e->setValidator(v);
+        return e;
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
+        if (text.isEmpty()) {
+            model->setData(index, QString());
+            return;
+        }
+        const SequenceColumn& c = SequenceColumns(mode)[size_t(qBound(0, index.column(), kSequenceColumns - 1))];
+        const double v = qBound(c.minimum, double(ParseSingle(text)), c.maximum);
+        const double k = std::pow(10.0, c.decimals);
+        model->setData(index, GridNumberText(std::round(v * k) / k));
+    }
+};
+
+QPixmap lamp()
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(QColor(255, 0, 0));
+    g.setPen(QColor(128, 0, 0));
+    g.drawEllipse(1, 1, 14, 14);
+    return p;
+}
+}  // namespace
+
+frmIEC411Test::frmIEC411Test(QWidget* parent, std::unique_ptr<RunTimer> timer)
+    : QDialog(parent), m_timer(orSelfTimer(std::move(timer))), m_run(*this, *m_timer)
+{
+    setObjectName(QStringLiteral("frmIEC411Test"));
+    setWindowTitle(QStringLiteral("EN 61000-4-11 Voltage Dips, Interruptions and Variations Test"));
+    setModal(true);
+    if (auto* st = dynamic_cast<SelfRunTimer*>(m_timer.get()))
+        connect(&st->timer, &SelfTimer::Timer, this, [this] { m_run.onTimer(); });
+    buildWindow();
+    Form_Load();
+    PositionForm(this);
+}
+
+frmIEC411Test::~frmIEC411Test() { m_timer->setEnabled(false); }
+
+void frmIEC411Test::buildWindow()
+{
+    auto* top = new QVBoxLayout(this);
+    auto* bar = new QMenuBar(this);
+    buildMenus(bar);
+    top->setMenuBar(bar);
+
+    TabStrip1 = new QTabWidget;
+    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    fraIEC411[0] = buildSetupPage();
+    fraIEC411[1] = new QWidget;
+    {
+        auto* v = new QVBoxLayout(fraIEC411[1]);
+        grdSequence = new QTableWidget(0, kSequenceColumns);
+        grdSequence->setObjectName(QStringLiteral("grdSequence"));
+        grdSequence->setItemDelegate(new SequenceDelegate(grdSequence));
+        grdSequence->setSelectionBehavior(QAbstractItemView::SelectItems);
+        grdSequence->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        grdSequence->setMinimumSize(grdSequence->fontMetrics().horizontalAdvance(QStringLiteral("Dip to % Unom")) * 6 + 80, 260);
+        grdSequence->verticalHeader()->setDefaultSectionSize(grdSequence->fontMetrics().height() + 8);
+        v->addWidget(grdSequence);
+        v->addWidget(new QLabel(QStringLiteral("Note: Set Delay to -1 to display user prompt after each step.")));
+    }
+    fraIEC411[2] = new QWidget;
+    {
+        auto* v = new QVBoxLayout(fraIEC411[2]);
+        txtObservation = new QPlainTextEdit;
+        txtObservation->setObjectName(QStringLiteral("txtObservation"));
+        txtObservation->setPlainText(QStringLiteral("Observations:"));
+        txtObservation->setToolTip(QStringLiteral("Double click to clear"));
+        txtObservation->viewport()->installEventFilter(this);
+        v->addWidget(txtObservation);
+    }
+    const char* const tabs[3] = {"Test Setup", "Test Levels", "Operator Observations"};
+    const char* const tips[3] = {"General test settings", "Voltage levels and durations", "Observations made on the EUT"};
+    for (int k = 0; k < 3; ++k) {
+        fraIEC411[size_t(k)]->setObjectName(QStringLiteral("fraIEC411(%1)").arg(k));
+        TabStrip1->addTab(fraIEC411[size_t(k)], QString::fromLatin1(tabs[k]));
+        TabStrip1->setTabToolTip(k, QString::fromLatin1(tips[k]));
+    }
+    top->addWidget(TabStrip1);
+
+    // Always visible: buttons, verdict, read-back and output indicator.
+    auto* row = new QHBoxLayout;
+    cmdStart = new QPushButton(QStringLiteral("Sta&rt"));
+    cmdAbort = new QPushButton(QStringLiteral("&Stop"));
+    cmdPrint = new QPushButton(QStringLiteral("&Print report"));
+    for (QPushButton* b : {cmdStart, cmdAbort, cmdPrint}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    cmdAbort->setEnabled(false);
+    lblResult = new QLabel;
+    lblResult->setObjectName(QStringLiteral("lblResult"));
+    lblResult->setMinimumWidth(80);
+    lblResult->setAlignment(Qt::AlignCenter);
+    lblResult->setAutoFillBackground(true);
+    lblResult->setFrameShape(QFrame::Panel);
+    lblResult->setFrameShadow(QFrame::Sunken);
+    row->addWidget(lblResult);
+    auto* meas = new QGridLayout;
+    meas->addWidget(new QLabel(QStringLiteral("Voltage")), 0, 0);
+    meas->addWidget(new QLabel(QStringLiteral("Current")), 0, 1);
+    for (int k = 0; k < 2; ++k) {
+        lblMData[size_t(k)] = new QLabel;
+        lblMData[size_t(k)]->setObjectName(QStringLiteral("lblMData(%1)").arg(k));
+        lblMData[size_t(k)]->setFrameShape(QFrame::Panel);
+        lblMData[size_t(k)]->setFrameShadow(QFrame::Sunken);
+        lblMData[size_t(k)]->setMinimumWidth(70);
+        lblMData[size_t(k)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        meas->addWidget(lblMData[size_t(k)], 1, k);
+    }
+    row->addLayout(meas);
+    imgOutput = new QLabel;
+    imgOutput->setObjectName(QStringLiteral("imgOutput"));
+    imgOutput->setPixmap(lamp());
+    lblOutput = new QLabel;
+    lblOutput->setObjectName(QStringLiteral("lblOutput"));
+    row->addWidget(imgOutput);
+    row->addWidget(lblOutput);
+    top->addLayout(row);
+
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const char* const panelTips[3] = {"Test Status", "System Date", "System Time"};
+    for (int k = 0; k < 3; ++k) {
+        panels[size_t(k)] = new QLabel;
+        panels[size_t(k)]->setToolTip(QString::fromLatin1(panelTips[k]));
+        panels[size_t(k)]->setAlignment(k == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        StatusBar1->addWidget(panels[size_t(k)], k == 0 ? 1 : 0);
+    }
+    top->addWidget(StatusBar1);
+
+    tmrMeas = new QTimer(this);
+    tmrMeas->setInterval(1000);
+    connect(tmrMeas, &QTimer::timeout, this, [this] {
+        panels[1]->setText(QLocale().toString(programClock().now().date(), QLocale::ShortFormat));
+        panels[2]->setText(QLocale().toString(programClock().now().time(), QLocale::ShortFormat));
+        if (!m_run.active())
+            m_run.UpdateMeasurements();
+    });
+
+    connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
+    connect(cmdAbort, &QPushButton::clicked, this, [this] { cmdAbort_Click(); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    for (int k = 0; k < 2; ++k) {
+        connect(optLevel[size_t(k)], &QRadioButton::clicked, this, [this, k] { optLevel_Click(k); });
+        connect(txtParm[size_t(k)], &QLineEdit::editingFinished, this, [this, k] { txtParm_Validate(k); });
+    }
+    connect(grdSequence, &QTableWidget::cellChanged, this, [this](int r, int c) {
+        if (!m_filling)
+            grdSequence_Change(c + 1, r + 1);
+    });
+}
+
+QWidget* frmIEC411Test::buildSetupPage()
+{
+    auto* page = new QWidget;
+    auto* g = new QGridLayout(page);
+    auto named = [](QLineEdit* e, const QString& name) {
+        e->setObjectName(name);
+        return e;
+    };
+    lblPhaseMode = new QLabel;
+    g->addWidget(new QLabel(QStringLiteral("Phase mode:")), 0, 0);
+    g->addWidget(lblPhaseMode, 0, 1);
+    chkPeakCurrent = new QCheckBox(QStringLiteral("Include Peak Current pre-test"));
+    chkPeakCurrent->setObjectName(QStringLiteral("chkPeakCurrent"));
+    lblPeakCurrent = new QLabel(QStringLiteral("0.000"));
+    g->addWidget(chkPeakCurrent, 1, 0);
+    g->addWidget(lblPeakCurrent, 1, 1);
+    txtPreTest = named(new QLineEdit(QStringLiteral("0")), QStringLiteral("txtPreTest"));
+    g->addWidget(new QLabel(QStringLiteral("Pre-Test delay (s) =")), 2, 0);
+    g->addWidget(txtPreTest, 2, 1);
+    const char* const parms[2] = {"Unom:", "Fnom:"};
+    for (int k = 0; k < 2; ++k) {
+        txtParm[size_t(k)] = named(new QLineEdit, QStringLiteral("txtParm(%1)").arg(k));
+        txtParm[size_t(k)]->installEventFilter(this);
+        g->addWidget(new QLabel(QString::fromLatin1(parms[k])), 3 + k, 0);
+        g->addWidget(txtParm[size_t(k)], 3 + k, 1);
+    }
+    auto* fraTestLevel = new QGroupBox(QStringLiteral("Test Mode:"));
+    auto* lv = new QVBoxLayout(fraTestLevel);
+    optLevel[0] = new QRadioButton(QStringLiteral("Dips and Interruptions"));
+    optLevel[1] = new QRadioButton(QStringLiteral("Voltage Variations"));
+    for (int k = 0; k < 2; ++k) {
+        optLevel[size_t(k)]->setObjectName(QStringLiteral("optLevel(%1)").arg(k));
+        lv->addWidget(optLevel[size_t(k)]);
+    }
+    optLevel[0]->setChecked(true);
+    lblTestTime = new QLabel(QStringLiteral("Test time = 0:00"));
+    lv->addWidget(lblTestTime);
+    g->addWidget(fraTestLevel, 5, 0, 1, 2);
+
+    auto* fraUserData = new QGroupBox(QStringLiteral("User Data:"));
+    auto* u = new QGridLayout(fraUserData);
+    txtTestedBy = named(new QLineEdit, QStringLiteral("txtTestedBy"));
+    txtSite = named(new QLineEdit, QStringLiteral("txtSite"));
+    txtEUT = named(new QLineEdit, QStringLiteral("txtEUT"));
+    txtComment = named(new QLineEdit, QStringLiteral("txtComment"));
+    txtTemp = named(new QLineEdit, QStringLiteral("txtTemp"));
+    txtHumidity = named(new QLineEdit, QStringLiteral("txtHumidity"));
+    txtPressure = named(new QLineEdit, QStringLiteral("txtPressure"));
+    const std::pair<const char*, QLineEdit*> boxes[] = {{"Tested by:", txtTestedBy}, {"Test Site:", txtSite},
+                                                        {"EUT:", txtEUT},           {"Comment:", txtComment},
+                                                        {"Temp:", txtTemp},         {"Hum:", txtHumidity},
+                                                        {"Press:", txtPressure}};
+    int r = 0;
+    for (const auto& b : boxes) {
+        u->addWidget(new QLabel(QString::fromLatin1(b.first)), r, 0);
+        u->addWidget(b.second, r++, 1);
+    }
+    g->addWidget(fraUserData, 0, 2, 7, 1);
+    g->setColumnStretch(2, 1);
+    g->setRowStretch(6, 1);
+    return page;
+}
+
+void frmIEC411Test::buildMenus(QMenuBar* bar)
+{
+    auto add = [this](QMenu* m, int id, const std::function<void()>& fn) {
+        QAction* a = m->addAction(LoadResString(id));
+        connect(a, &QAction::triggered, this, fn);
+        return a;
+    };
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    add(file, 1001, [this] { mnuFNew_Click(); });
+    add(file, 1002, [this] { mnuFOpen_Click(); });
+    add(file, 1004, [this] { mnuFSave_Click(); });
+    add(file, 1005, [this] { mnuFSAs_Click(); });
+    file->addSeparator();
+    mnuFPrint = add(file, 1010, [this] { cmdPrint_Click(); });
+    file->addSeparator();
+    add(file, 1012, [this] { mnuFExit_Click(); });
+    QMenu* runMenu = bar->addMenu(QStringLiteral("&Run"));
+    mnuRAll = add(runMenu, 1055, [this] { cmdStart_Click(); });
+    mnuRAbort = add(runMenu, 1062, [this] { cmdAbort_Click(); });
+    mnuRAbort->setEnabled(false);
+    QAction* help = bar->addAction(LoadResString(1090));
+    connect(help, &QAction::triggered, this, [] { ShowHelpTopic(HelpContextId); });
+}
+
+void frmIEC411Test::Form_Load()
+{
+    panels[0]->setText(QStringLiteral("Ready..."));
+    panels[1]->setText(QLocale().toString(programClock().now().date(), QLocale::ShortFormat));
+    panels[2]->setText(QLocale().toString(programClock().now().time(), QLocale::ShortFormat));
+    lblPhaseMode->setText(gThreePhase == PhaseMode::Three ? QStringLiteral("Three") : QStringLiteral("Single"));
+    m_run.nominal = {gPhaseSettings[0].ACVolt, gFrequency};
+    for (int k = 0; k < 2; ++k)
+        txtParm[size_t(k)]->setText(NominalText(m_run.nominal[size_t(k)]));
+    SetupSequenceGrid(IecMode::Dips);
+    FillSequenceGrid(IecMode::Dips);
+    m_saved = true;
+    ShowOutputState(this);
+    m_run.UpdateMeasurements();
+    tmrMeas->start();
+}
+
+IecMode frmIEC411Test::currentMode() const { return optLevel[1]->isChecked() ? IecMode::Variations : IecMode::Dips; }
+
+void frmIEC411Test::SetupSequenceGrid(IecMode mode)
+{
+    grdSequence->hide();
+    m_filling = true;
+    static_cast<SequenceDelegate*>(grdSequence->itemDelegate())->mode = mode;
+    grdSequence->clearContents();
+    grdSequence->setRowCount(SequenceDataRows(mode));
+    QStringList headers;
+    for (const SequenceColumn& c : SequenceColumns(mode))
+        headers << c.header;
+    grdSequence->setHorizontalHeaderLabels(headers);
+    m_filling = false;
+    grdSequence->show();
+}
+
+void frmIEC411Test::setGridText(const SequenceGridText& g)
+{
+    m_filling = true;
+    for (int r = 0; r < grdSequence->rowCount(); ++r) {
+        for (int c = 0; c < kSequenceColumns; ++c) {
+            const QString text = g.value(r).value(c);
+            QTableWidgetItem* item = grdSequence->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                grdSequence->setItem(r, c, item);
+            }
+            item->setText(text);
+        }
+    }
+    m_filling = false;
+}
+
+SequenceGridText frmIEC411Test::readGridText() const
+{
+    SequenceGridText g;
+    for (int r = 0; r < grdSequence->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < kSequenceColumns; ++c)
+            row << (grdSequence->item(r, c) ? grdSequence->item(r, c)->text() : QString());
+        g << row;
+    }
+    return g;
+}
+
+void frmIEC411Test::FillSequenceGrid(IecMode mode) { setGridText(::FillSequenceGrid(m_run.tables, mode)); }
+
+SequenceReadResult frmIEC411Test::ReadSequenceGrid(IecMode mode)
+{
+    SequenceGridText g = readGridText();
+    const SequenceReadResult res = ::ReadSequenceGrid(g, mode, m_run.tables);
+    setGridText(g);
+    if (res.tsTiReset)
+        dialogs().message(TsTiWarningText(), gAppTitle, MsgIcon::Exclamation);
+    if (!res.ok) {
+        dialogs().message(res.error, gAppTitle, MsgIcon::Information);
+        setStatus(QStringLiteral("Copying of test sequence failed..."));
+    }
+    return res;
+}
+
+GridText frmIEC411Test::gridText() const
+{
+    GridText t;
+    for (const SequenceColumn& c : SequenceColumns(currentMode()))
+        t.headings << c.header;
+    t.rows = readGridText();
+    return t;
+}
+
+void frmIEC411Test::grdSequence_Change(int col, int row)
+{
+    m_saved = false;
+    SequenceGridText g = readGridText();
+    if (ApplySharedColumn(g, currentMode(), col, row - 1, m_run.tables))
+        setGridText(g);
+}
+
+void frmIEC411Test::optLevel_Click(int index)
+{
+    const IecMode mode = index == 1 ? IecMode::Variations : IecMode::Dips;
+    SetupSequenceGrid(mode);
+    FillSequenceGrid(mode);
+    showTestTime(ModeChangeEstimate(m_run.tables, mode, m_run.nominal[1]));
+}
+
+void frmIEC411Test::showTestTime(double seconds) { lblTestTime->setText(TestTimeText(seconds)); }
+
+void frmIEC411Test::txtParm_Validate(int index)
+{
+    const double v = ParseSingle(txtParm[size_t(index)]->text());
+    double lo = 0, hi = 0;
+    if (index == 0) {
+        hi = gVoltRange == VoltRange::High ? gUserLimits[2] : gUserLimits[3];
+    } else {
+        lo = gUserLimits[1];
+        hi = gUserLimits[0];
+    }
+    const NominalCheck c = CheckNominal(v, lo, hi);
+    if (c.corrected)
+        dialogs().message(NominalWarningText(), gAppTitle, MsgIcon::Exclamation);
+    // The entry keeps its decimals: the run reads the text again.
+    txtParm[size_t(index)]->setText(NominalText(c.value));
+    m_run.nominal[size_t(index)] = float(c.value);
+}
+
+void frmIEC411Test::txtObservation_DblClick() { txtObservation->setPlainText(QStringLiteral("Observations:\r\n")); }
+
+void frmIEC411Test::ClearSequenceGrid()
+{
+    m_filling = true;
+    for (int r = 0; r < grdSequence->rowCount(); ++r)
+        for (int c = 0; c < kSequenceColumns; ++c)
+            if (QTableWidgetItem* i = grdSequence->item(r, c))
+                i->setText(QString());
+    m_filling = false;
+}
+
+bool frmIEC411Test::eventFilter(QObject* o, QEvent* e)
+{
+    if (txtObservation && o == txtObservation->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        txtObservation_DblClick();
+        return true;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (o == txtParm[size_t(k)] && e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                txtParm_Validate(k);
+                return true;  // Enter does not reach the dialog's buttons
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+// ---- the run's view ----
+
+void frmIEC411Test::setStatus(const QString& text) { panels[0]->setText(text); }
+
+void frmIEC411Test::setResult(const QString& text, const QColor& c)
+{
+    lblResult->setText(text);
+    QPalette p = lblResult->palette();
+    p.setColor(QPalette::Window, c);
+    lblResult->setPalette(p);
+    lblResult->repaint();
+}
+
+void frmIEC411Test::setMeasurement(int index, const QString& text) { lblMData[size_t(qBound(0, index, 1))]->setText(text); }
+
+void frmIEC411Test::setPeakCurrent(const QString& text) { lblPeakCurrent->setText(text); }
+
+void frmIEC411Test::selectGridRow(int row)
+{
+    grdSequence->clearSelection();
+    if (row > 0 && row <= grdSequence->rowCount())
+        grdSequence->selectRow(row - 1);
+}
+
+void frmIEC411Test::setRunning(bool running)
+{
+    for (QWidget* w : {static_cast<QWidget*>(cmdStart), static_cast<QWidget*>(cmdPrint), fraIEC411[0], fraIEC411[1]})
+        w->setEnabled(!running);
+    mnuRAll->setEnabled(!running);
+    mnuFPrint->setEnabled(!running);
+    cmdAbort->setEnabled(running);
+    mnuRAbort->setEnabled(running);
+    if (!running)
+        cmdStart->setFocus();
+}
+
+void frmIEC411Test::setAbortEnabled(bool on)
+{
+    cmdAbort->setEnabled(on);
+    mnuRAbort->setEnabled(on);
+}
+
+void frmIEC411Test::appendObservation(const QString& note)
+{
+    QString text = note;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    txtObservation->setPlainText(txtObservation->toPlainText() + QLatin1Char('\n') + text);
+}
+
+void frmIEC411Test::setPreTestDelayText(const QString& text) { txtPreTest->setText(text); }
+
+void frmIEC411Test::showOutputState() { ShowOutputState(this); }
+
+void frmIEC411Test::setMeasTimerEnabled(bool on)
+{
+    if (on)
+        tmrMeas->start();
+    else
+        tmrMeas->stop();
+}

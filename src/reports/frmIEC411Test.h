@@ -1,0 +1,147 @@
+#pragma once
+#include "IecRun.h"
+#include "IecTables.h"
+#include "TestReport.h"
+#include <QDialog>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+
+// The EN 61000-4-11 dips, short interruptions and voltage variations test
+// window: the set-up, the sequence grid, the observations page, the run
+// (IecRun), the test files and the three report outputs.
+class frmIEC411Test : public QDialog, private IecRunView {
+    Q_OBJECT
+public:
+    static constexpr int HelpContextId = 340;
+
+    // The run's timer: a SelfTimer unless a test gives one of its own.
+    explicit frmIEC411Test(QWidget* parent = nullptr, std::unique_ptr<RunTimer> timer = nullptr);
+    ~frmIEC411Test() override;
+
+    // ---- set-up and grid ----
+    void Form_Load();
+    void optLevel_Click(int index);
+    void SetupSequenceGrid(IecMode mode);
+    void FillSequenceGrid(IecMode mode);
+    SequenceReadResult ReadSequenceGrid(IecMode mode);
+    void grdSequence_Change(int col, int row);  // grid numbering: col 1..6, row 1..
+    void txtParm_Validate(int index);
+    void txtObservation_DblClick();
+    void ClearSequenceGrid();
+    void FillReportInfo();
+    IecMode currentMode() const;
+
+    // ---- run ----
+    void cmdStart_Click();
+    void cmdAbort_Click();
+
+    // ---- report ----
+    void cmdPrint_Click();
+    // Printer output on a given printer (the print path asks for one).
+    bool printReport(QPrinter& printer);
+    // The grid's text as the reports take it.
+    GridText gridText() const;
+
+    // ---- files ----
+    void mnuFNew_Click();
+    void mnuFOpen_Click();
+    void mnuFSave_Click();
+    void mnuFSAs_Click();
+    void mnuFExit_Click();
+    void OpenTestFile(const QString& path);
+    bool SaveTestFile(const QString& path);
+    QString testFilePath() const { return m_testFile; }
+    bool isSaved() const { return m_saved; }
+
+    IecRun& run() { return m_run; }
+    QTimer* measTimer() const { return tmrMeas; }
+    // Where a finished word-processor report goes (the desktop's program
+    // unless replaced).
+    static void setReportOpener(std::function<void(const QString&)> opener);
+
+    // Controls (named as the shared services and the tests find them).
+    QTabWidget* TabStrip1 = nullptr;
+    std::array<QWidget*, 3> fraIEC411{};
+    QLabel* lblPhaseMode = nullptr;
+    QCheckBox* chkPeakCurrent = nullptr;
+    QLabel* lblPeakCurrent = nullptr;
+    QLineEdit* txtPreTest = nullptr;
+    std::array<QLineEdit*, 2> txtParm{};
+    std::array<QRadioButton*, 2> optLevel{};
+    QLabel* lblTestTime = nullptr;
+    QLineEdit* txtTestedBy = nullptr;
+    QLineEdit* txtSite = nullptr;
+    QLineEdit* txtEUT = nullptr;
+    QLineEdit* txtComment = nullptr;
+    QLineEdit* txtTemp = nullptr;
+    QLineEdit* txtHumidity = nullptr;
+    QLineEdit* txtPressure = nullptr;
+    QTableWidget* grdSequence = nullptr;
+    QPlainTextEdit* txtObservation = nullptr;
+    QPushButton* cmdStart = nullptr;
+    QPushButton* cmdAbort = nullptr;
+    QPushButton* cmdPrint = nullptr;
+    QLabel* lblResult = nullptr;
+    std::array<QLabel*, 2> lblMData{};
+    QLabel* lblOutput = nullptr;
+    QLabel* imgOutput = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    std::array<QLabel*, 3> panels{};
+    QAction* mnuFPrint = nullptr;
+    QAction* mnuRAll = nullptr;
+    QAction* mnuRAbort = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildWindow();
+    void buildMenus(QMenuBar* bar);
+    QWidget* buildSetupPage();
+    void setGridText(const SequenceGridText& g);
+    SequenceGridText readGridText() const;
+    IecRunInputs runInputs() const;
+    void refreshRecordFromBoxes();
+    void showTestTime(double seconds);
+    void writeTextReport();
+    void writeWordReport();
+    void printToPrinter();
+
+    // IecRunView
+    void setStatus(const QString& text) override;
+    void setResult(const QString& text, const QColor& c) override;
+    void setMeasurement(int index, const QString& text) override;
+    void setPeakCurrent(const QString& text) override;
+    void selectGridRow(int row) override;
+    void setRunning(bool running) override;
+    void setAbortEnabled(bool on) override;
+    void appendObservation(const QString& note) override;
+    void setPreTestDelayText(const QString& text) override;
+    void showOutputState() override;
+    void setMeasTimerEnabled(bool on) override;
+
+    std::unique_ptr<RunTimer> m_timer;
+    IecRun m_run;
+    QTimer* tmrMeas = nullptr;
+    QString m_testFile;
+    QString m_dialogName;  // the test file dialog's last name
+    bool m_saved = true;
+    bool m_filling = false;  // the grid is being written by the program
+};

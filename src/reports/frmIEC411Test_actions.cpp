@@ -1,0 +1,292 @@
+// The EN 61000-4-11 window's buttons and menus: the run, the reports and the
+// test files.
+#include "IecReports.h"
+#include "IecTestFile.h"
+#include "ReportHelpers.h"
+#include "ReportSettings.h"
+#include "frmIEC411Test.h"
+#include <core/SourceState.h>
+#include <core/StringTable.h>
+#include <platform/Dialogs.h>
+#include <platform/GridPrint.h>
+#include <platform/Paths.h>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+std::function<void(const QString&)>& reportOpener()
+{
+    static std::function<void(const QString&)> open = [](const QString& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
+    return open;
+}
+
+const QString kTestFileFilter =
+    QStringLiteral("EN 61000-4-11 Voltage Immunity Test (*.411)|*.411|All Files (*.*)|*.*");
+}  // namespace
+
+void frmIEC411Test::setReportOpener(std::function<void(const QString&)> opener)
+{
+    reportOpener() = std::move(opener);
+}
+
+IecRunInputs frmIEC411Test::runInputs() const
+{
+    IecRunInputs in;
+    in.testFilePath = m_testFile;
+    in.unom = txtParm[0]->text();
+    in.fnom = txtParm[1]->text();
+    in.eut = txtEUT->text();
+    in.testedBy = txtTestedBy->text();
+    in.comment = txtComment->text();
+    in.site = txtSite->text();
+    in.temperature = txtTemp->text();
+    in.humidity = txtHumidity->text();
+    in.pressure = txtPressure->text();
+    in.includePeak = chkPeakCurrent->isChecked();
+    in.preTestDelay = txtPreTest->text();
+    return in;
+}
+
+void frmIEC411Test::FillReportInfo() { m_run.FillReportInfo(runInputs()); }
+
+void frmIEC411Test::cmdStart_Click()
+{
+    if (m_run.active())
+        return;
+    m_run.mode = currentMode();
+    SequenceGridText g = readGridText();
+    m_run.start(g, runInputs());
+    setGridText(g);  // cells the copy corrected
+}
+
+void frmIEC411Test::cmdAbort_Click() { m_run.stop(); }
+
+// ---- reports ----
+
+void frmIEC411Test::refreshRecordFromBoxes()
+{
+    ReportInfoRec& info = m_run.info;
+    info.EutDescription = txtEUT->text();
+    info.TestedBy = txtTestedBy->text();
+    info.UserComment = txtComment->text();
+    info.TestSite = txtSite->text();
+    info.Temperature = txtTemp->text();
+    info.Humidity = txtHumidity->text();
+    info.Pressure = txtPressure->text();
+    info.Observations = txtObservation->toPlainText();
+}
+
+void frmIEC411Test::cmdPrint_Click()
+{
+    cmdPrint->setEnabled(false);
+    mnuFPrint->setEnabled(false);
+    setStatus(QStringLiteral("Processing print request...Please stand by..."));
+    refreshRecordFromBoxes();
+    switch (CurrentReportFormat()) {
+    case ReportFormat::Printer: printToPrinter(); break;
+    case ReportFormat::WordProcessor: writeWordReport(); break;
+    case ReportFormat::TextFile: writeTextReport(); break;
+    }
+    cmdPrint->setEnabled(true);
+    mnuFPrint->setEnabled(true);
+    if (panels[0]->text() != QLatin1String("Print request failed..."))
+        setStatus(QStringLiteral("Ready..."));
+}
+
+bool frmIEC411Test::printReport(QPrinter& printer) { return PrintIECGridReport(gridText(), m_run.info, printer); }
+
+void frmIEC411Test::printToPrinter()
+{
+    std::unique_ptr<QPrinter> printer = ChooseReportPrinter(gAppTitle + m_run.info.ReportTitle);
+    if (!printer)
+        return;  // cancelled
+    if (!printReport(*printer))
+        setStatus(QStringLiteral("Print request failed..."));
+}
+
+void frmIEC411Test::writeTextReport()
+{
+    FileDialogOptions o;
+    o.title = QStringLiteral("Save Test Report As...");
+    o.filter = QStringLiteral("Test Report File (*.txt)|*.txt|All Files (*.*)|*.*");
+    o.filterIndex = 1;
+    o.initialDir = ReportFolderOf(gReportFolder);
+    std::optional<QString> name = dialogs().saveFileName(o);
+    if (!name || name->isEmpty())
+        return;
+    QString path = *name;
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        path += QStringLiteral(".txt");
+    if (QFileInfo::exists(path) &&
+        !dialogs().askYesNo(QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
+                            gAppTitle, MsgIcon::Question, true))
+        return;
+    if (!WriteIECTextReport(gridText(), m_run.info, path))
+        setStatus(QStringLiteral("Print request failed..."));
+}
+
+void frmIEC411Test::writeWordReport()
+{
+    QString path;
+    const std::optional<ReportResult> r = MakeIECWordReport(gridText(), m_run.info, &path);
+    if (!r)
+        return;  // abandoned at the name prompt
+    if (r->outcome == ReportOutcome::Failed) {
+        setStatus(QStringLiteral("Print request failed..."));
+        return;
+    }
+    if (r->outcome == ReportOutcome::Incomplete)
+        dialogs().message(ReportOutcomeText(*r, path), gAppTitle, MsgIcon::Exclamation);
+    reportOpener()(path);
+}
+
+// ---- test files ----
+
+void frmIEC411Test::mnuFNew_Click()
+{
+    if (!dialogs().askYesNo(LoadResString(1531) + QStringLiteral("\r\n") + LoadResString(1532), gAppTitle,
+                            MsgIcon::Question, true))
+        return;
+    ClearSequenceGrid();
+    txtEUT->clear();
+    txtComment->clear();
+}
+
+namespace {
+FileDialogOptions testFileDialog(const QString& lastName, const QString& title)
+{
+    FileDialogOptions o;
+    o.title = title;
+    o.filter = kTestFileFilter;
+    o.filterIndex = 1;
+    o.fileName = lastName.isEmpty() ? paths::userDataFolder() + QStringLiteral("/Seq_Test/*.411") : lastName;
+    o.initialDir = lastName.isEmpty() ? paths::userDataFolder() + QStringLiteral("/Seq_Test") : QFileInfo(lastName).path();
+    return o;
+}
+}  // namespace
+
+void frmIEC411Test::mnuFOpen_Click()
+{
+    std::optional<QString> name = dialogs().openFileName(testFileDialog(m_dialogName, QStringLiteral("Open IEC Test File...")));
+    if (!name || name->isEmpty())
+        return;
+    QString path = *name;
+    if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        path += QStringLiteral(".411");
+    m_dialogName = path;
+    if (!path.contains(QLatin1String(".411"), Qt::CaseInsensitive)) {
+        dialogs().message(LoadResString(2046) + QStringLiteral("\r\n") + LoadResString(2047) + QStringLiteral(".411."),
+                          gAppTitle, MsgIcon::Information);
+        return;
+    }
+    OpenTestFile(path);
+    LoadUserData(this, CompanionUserFile(path));
+    cmdPrint->setEnabled(false);
+    mnuFPrint->setEnabled(false);
+    m_testFile = path;
+}
+
+void frmIEC411Test::OpenTestFile(const QString& path)
+{
+    const IecFileRead r = LoadIecTestFile(path, m_run.tables);
+    const IecFileSettings& s = r.settings;
+    if (s.includePeak)
+        chkPeakCurrent->setChecked(true);
+    txtPreTest->setText(s.preTestDelay);
+    for (const auto& [box, text] : {std::pair{txtTestedBy, s.testedBy}, std::pair{txtSite, s.site},
+                                    std::pair{txtEUT, s.eut}, std::pair{txtComment, s.comment}})
+        if (!text.isEmpty())
+            box->setText(text);
+    if (!r.ok) {
+        dialogs().message(r.error, gAppTitle, MsgIcon::Information);
+        m_saved = false;
+    } else {
+        txtParm[0]->setText(s.nominalVoltage);
+        txtParm[1]->setText(s.nominalFrequency);
+        dialogs().message(NominalNoteText(r.nominalMissing), gAppTitle, MsgIcon::Information);
+        m_saved = true;
+    }
+    showTestTime(OpenedFileEstimate(m_run.tables, currentMode(), m_run.nominal[1]));
+    tmrMeas->setInterval(m_run.tables.MeasUpdateRate > 0 ? m_run.tables.MeasUpdateRate : 1000);
+    FillSequenceGrid(currentMode());
+}
+
+bool frmIEC411Test::SaveTestFile(const QString& path)
+{
+    IecFileSettings s;
+    s.includePeak = chkPeakCurrent->isChecked();
+    s.preTestDelay = txtPreTest->text();
+    s.testedBy = txtTestedBy->text();
+    s.site = txtSite->text();
+    s.eut = txtEUT->text();
+    s.comment = txtComment->text();
+    s.nominalVoltage = txtParm[0]->text();
+    s.nominalFrequency = txtParm[1]->text();
+    QString error;
+    if (!SaveIecTestFile(path, m_run.tables, s, &error)) {
+        dialogs().message(error, gAppTitle, MsgIcon::Information);
+        return false;
+    }
+    if (!SaveUserData(this, CompanionUserFile(path)))
+        return false;
+    m_saved = true;
+    return true;
+}
+
+void frmIEC411Test::mnuFSave_Click()
+{
+    if (m_testFile.isEmpty()) {
+        mnuFSAs_Click();
+        return;
+    }
+    ReadSequenceGrid(currentMode());
+    SaveTestFile(m_testFile);
+}
+
+void frmIEC411Test::mnuFSAs_Click()
+{
+    std::optional<QString> name = dialogs().saveFileName(testFileDialog(m_dialogName, QStringLiteral("Save IEC Test File...")));
+    if (!name || name->isEmpty())
+        return;
+    QString path = *name;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".411");  // the dialog's default extension
+    m_dialogName = path;
+    if (QFileInfo::exists(path) &&
+        !dialogs().askYesNo(LoadResString(1511) + QStringLiteral("\r\n") + LoadResString(1512), gAppTitle,
+                            MsgIcon::Question, true))
+        return;
+    ReadSequenceGrid(currentMode());
+    if (SaveTestFile(path))
+        m_testFile = path;
+}
+
+void frmIEC411Test::mnuFExit_Click()
+{
+    gDialogResult = 1;
+    close();
+}
+
+void frmIEC411Test::closeEvent(QCloseEvent* e)
+{
+    // A run still going is stopped on the source; an idle window sends nothing.
+    m_run.closing();
+    tmrMeas->stop();
+    if (!m_saved && dialogs().askYesNo(QStringLiteral("You made changes to the EN 61000-4-11 test parameters.\r\n"
+                                                      "Would you like to save these changes?"),
+                                       gAppTitle, MsgIcon::Question, false))
+        mnuFSAs_Click();
+    e->accept();
+}

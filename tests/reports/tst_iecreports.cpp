@@ -1,0 +1,324 @@
+#include <QtTest>
+#include <QPrinter>
+#include <core/SourceState.h>
+#include <platform/GridPrint.h>
+#include <reports/IecReports.h>
+#include <reports/ReportSettings.h>
+#include <support/DocxReader.h>
+#include <support/FakeClock.h>
+#include <support/ScriptedDialogs.h>
+
+// The three outputs of the EN 61000-4-11 report: the text file against a
+// golden file, the printed page header and footer and a printed PDF, and the
+// word-processor document made from the shipped template.
+class TestIecReports : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<ScriptedDialogs> dlg;
+
+    static QString fixture(const QString& name) { return QFINDTESTDATA("fixtures/" + name); }
+
+    static ReportInfoRec record()
+    {
+        ReportInfoRec r;
+        r.Header0 = "Norvane";
+        r.Header1 = "Power Source Test System";
+        r.ReportTitle = "EN 61000-4-11 Test Report";
+        r.TestFileName = "/home/lab/tests/dips.411";
+        r.TestType = "Voltage dips test";
+        r.NominalVoltage = "230";
+        r.NominalFrequency = "50";
+        r.TestResult = "PASS";
+        r.EutDescription = "Desk lamp, 60 W";
+        r.TestedBy = "Jane Doe";
+        r.UserComment = "First run after repair";
+        r.TestSite = "Lab 2";
+        r.Temperature = "21 C";
+        r.Humidity = "40 %";
+        r.Pressure = "1013 hPa";
+        r.Observations = "Observations:\r\n1/5/26 10:03:12 AM step 2: lamp flickered";
+        r.TimeStarted = "Monday, January 5, 2026 10:00:00 AM";
+        r.TimeEnded = "Monday, January 5, 2026 10:04:30 AM";
+        r.PeakInrushText = "Peak inrush current is OK, 4.200 Amps";
+        return r;
+    }
+
+    // A dips grid of three sequences (100 rows, the rest empty).
+    static GridText grid(int sequences = 3)
+    {
+        GridText g;
+        g.headings = QStringList{"Dip to % Unom", "Cycles", "Start Phase", "No. Dips", "Gap (s)", "Delay (s)"};
+        const QList<QStringList> rows = {{"0", "0.5", "0", "3", "10", "10"},
+                                         {"40", "10", "90", "3", "10", "10"},
+                                         {"70", "25", "270", "3", "10", "-1"}};
+        for (int r = 0; r < 100; ++r)
+            g.rows << (r < sequences ? rows.at(r % 3) : QStringList(6));
+        return g;
+    }
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void init()
+    {
+        ResetSourceStateForTests();
+        gAppTitle = "Torvimo";
+        gAppVersion = "1.0.0";
+        gManufacturer = "Norvane";
+        clock = std::make_unique<FakeClock>();
+        dlg = std::make_unique<ScriptedDialogs>();
+    }
+    void cleanup()
+    {
+        dlg.reset();
+        clock.reset();
+    }
+
+    void textReportMatchesTheGoldenFile()
+    {
+        ReportInfoRec info = record();
+        const QString out = tmp.filePath("report.txt");
+        QVERIFY(WriteIECTextReport(grid(), info, out));
+        QCOMPARE(info.TestFileName, QString("dips.411"));  // the record keeps the file-name part
+        const QByteArray got = readAll(out);
+        const QByteArray want = readAll(fixture("iec_text_report.txt"));
+        if (got != want) {
+            const QList<QByteArray> g = got.split('\n'), w = want.split('\n');
+            for (int i = 0; i < qMax(g.size(), w.size()); ++i)
+                QCOMPARE(g.value(i), w.value(i));
+        }
+        QCOMPARE(got, want);
+    }
+
+    // Every row of a two-row variations table is listed with all its
+    // columns, the delay included.
+    void textReportListsEveryRow()
+    {
+        GridText g;
+        g.headings = QStringList{"Level %Unom", "Td (cycles)", "Ts (cycles)", "Ti (cycles)", "No. Vars", "Delay (s)"};
+        g.rows = {{"70", "2", "1", "2", "1", "5"}, {"40", "2", "1", "2", "1", "-1"}};
+        ReportInfoRec info = record();
+        const QStringList lines = IecTextReportLines(g, info, clock->now());
+        const int head = int(lines.indexOf("Step no.\tLevel %Unom\tTd (cycles)\tTs (cycles)\tTi (cycles)\tNo. Vars\tDelay (s)"));
+        QVERIFY(head > 0);
+        QCOMPARE(lines.mid(head + 1, 3), (QStringList{"1\t70\t2\t1\t2\t1\t5", "2\t40\t2\t1\t2\t1\t-1", ""}));
+    }
+
+    // An aborted run says so in every output.
+    void abortedRun()
+    {
+        ReportInfoRec info = record();
+        info.TestResult = "NONE, User abort";
+        info.TimeEnded = "Monday, January 5, 2026 10:02:00 AM";
+        QVERIFY(RunWasAborted(info));
+        QVERIFY(IecTextReportLines(grid(), info, clock->now()).contains("Time test aborted    = Monday, January 5, 2026 10:02:00 AM"));
+        QVERIFY(IecPrintHeader(info, clock->now()).contains("/n  Time test aborted    = Monday, January 5, 2026 10:02:00 AM"));
+        QCOMPARE(IecWordTexts(info, clock->now()).at(7), QString("NONE, User abort"));
+        // A record without an end time also counts as not finished.
+        info = record();
+        info.TimeEnded.clear();
+        QVERIFY(RunWasAborted(info));
+        info.TimeEnded = "Monday, January 5, 2026 10:04:30 AM";
+        QVERIFY(!RunWasAborted(info));
+        QVERIFY(IecTextReportLines(grid(), info, clock->now()).contains("Time test completed  = Monday, January 5, 2026 10:04:30 AM"));
+    }
+
+    void printedHeaderAndFooter()
+    {
+        ReportInfoRec info = record();
+        info.PeakInrushText.clear();
+        const QString h = IecPrintHeader(info, clock->now());
+        QVERIFY(h.startsWith("Norvane/nPower Source Test System/n==="));
+        QVERIFY(h.contains("/n  Report Print Date = 01-05-2026 10:00:00"));
+        QVERIFY(h.contains("/n  Program version    = Torvimo; 1.0.0/n"));
+        QVERIFY(h.contains("/n  Selected test file        = dips.411"));
+        QVERIFY(h.contains("/n  Nominal voltage (Un)  = 230 Vrms./n  Nominal freq. (Fn)       = 50 Hz./n  Ambient"));
+        QVERIFY(!h.contains("Peak inrush"));
+        QVERIFY(!h.contains("Electronic Output Switch"));
+        QVERIFY(h.endsWith("/n/nTEST PARAMETERS:/n" + QString(62, '-') + "/n"));
+        info.EosOption = true;
+        info.PeakInrushText = "Peak inrush current is OK, 4.200 Amps";
+        const QString h2 = IecPrintHeader(info, clock->now());
+        QVERIFY(h2.contains("/n  Electronic Output Switch option used."));
+        QVERIFY(h2.contains("/n  Peak inrush current test: /n  Peak inrush current is OK, 4.200 Amps"));
+        const QString f = IecPrintFooter(info, clock->now());
+        QCOMPARE(f, QString("Observations:/n1/5/26 10:03:12 AM step 2: lamp flickered/n/n/nNorvane - Printed on: "
+                            "1/5/26 10:00 AM/rPage #/p"));
+        QCOMPARE(PrintLines(f, 2).last().right, QString("Page #2"));
+    }
+
+    void printedToPdf()
+    {
+        ReportInfoRec info = record();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = tmp.filePath("printed.pdf");
+        printer.setOutputFileName(pdf);
+        QVERIFY(PrintIECGridReport(grid(40), info, printer));
+        if (qEnvironmentVariableIsSet("TORVIMO_KEEP_PDF"))
+            QFile::copy(pdf, qEnvironmentVariable("TORVIMO_KEEP_PDF"));
+        QVERIFY(readAll(pdf).startsWith("%PDF-"));
+        const QString text = PdfText(pdf);
+        if (text.isEmpty())
+            QSKIP("pdftotext is not installed");
+        QVERIFY(text.contains("IEC TEST RESULT"));
+        QVERIFY(text.contains("Time test completed"));
+        QVERIFY(text.contains("Page #1"));
+        QVERIFY(text.contains("Page #2"));  // 40 rows need a second page, numbered
+        QVERIFY(text.contains("Dip to % Unom"));
+        QVERIFY(text.contains("Norvane - Printed on:"));
+    }
+
+    void wordTexts()
+    {
+        ReportInfoRec info = record();
+        info.TestFileName = "/very/long/folder/" + QString(70, 'x') + ".411";
+        const QStringList t = IecWordTexts(info, clock->now());
+        QCOMPARE(t.size(), 26);
+        QCOMPARE(t.at(3), "..." + (QString(70, 'x') + ".411").right(60));
+        QCOMPARE(info.TestFileName, t.at(3));  // the record keeps the shortened name
+        QCOMPARE(t.at(15), QString("Peak inrush current is OK, 4.200 Amps"));
+        QCOMPARE(t.at(18), QString("Electronic Output Switch (EOS) option not used"));
+        QCOMPARE(t.at(19), QString("Peak inrush current test: \tPeak inrush current is OK, 4.200 Amps"));
+        QCOMPARE(t.at(20), QString("01-05-2026 10:00:00"));
+        QCOMPARE(t.at(21), QString("Torvimo ,version: 1.0.0"));
+        QCOMPARE(t.at(22), QString("Lab 2"));
+        info.PeakInrushText.clear();
+        QCOMPARE(IecWordTexts(info, clock->now()).at(19), QString());
+    }
+
+    // The report from the shipped template, under an automatic name.
+    void wordReportFromTheTemplate()
+    {
+        gReportFolder = tmp.filePath("word");
+        QDir().mkpath(gReportFolder);
+        gFileNamePrompt = ReportNaming::Automatic;
+        ReportInfoRec info = record();
+        info.TestFileName = "dips.411";  // as the run fills it
+        QString path;
+        const std::optional<ReportResult> r = MakeIECWordReport(grid(), info, &path);
+        QVERIFY(r);
+        QVERIFY2(r->outcome == ReportOutcome::Complete, qPrintable(r->missingBookmarks.join(",") + r->error));
+        QVERIFY(QRegularExpression(R"(/word/IEC411-0000\d\d\.docx$)").match(path).hasMatch());
+        if (qEnvironmentVariableIsSet("TORVIMO_KEEP_PNG"))
+            QFile::copy(path, qEnvironmentVariable("TORVIMO_KEEP_PNG") + "/iec-word-report.docx");
+        DocxReader doc;
+        QVERIFY(doc.open(path));
+        const auto body = doc.part("word/document.xml");
+        const QStringList paras = DocxReader::paragraphs(body->root());
+        QVERIFY(paras.contains("EN 61000-4-11 Test Report"));
+        QVERIFY(paras.contains("Observations:<BR>1/5/26 10:03:12 AM step 2: lamp flickered"));
+        QVERIFY(paras.contains("Peak inrush current test: <TAB>Peak inrush current is OK, 4.200 Amps"));
+        QList<XmlNode*> tables;
+        body->root()->collect("w:tbl", tables);
+        QCOMPARE(tables.size(), 2);
+        const QList<QStringList> facts = DocxReader::tableCells(tables.at(0));
+        QCOMPARE(facts.at(0), (QStringList{"Test file:", "dips.411"}));
+        QCOMPARE(facts.at(4), (QStringList{"Test result:", "PASS"}));
+        const QList<QStringList> seq = DocxReader::tableCells(tables.at(1));
+        QCOMPARE(seq.at(0), grid().headings);
+        QCOMPARE(seq.at(1), grid().rows.at(0));
+        QCOMPARE(seq.at(3), grid().rows.at(2));
+        QCOMPARE(seq.at(4), QStringList(6));  // row 4 is empty: the table ends
+        const auto ftr = doc.part("word/footer1.xml");
+        QCOMPARE(DocxReader::paragraphs(ftr->root()).first(), QString("Printed:<TAB>01-05-2026 10:00:00<TAB>{PAGE} of {NUMPAGES}"));
+        // The next automatic report never replaces this one.
+        const QString first = path;
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(MakeIECWordReport(grid(), info, &path));
+            QVERIFY(path != first);
+        }
+        QCOMPARE(QDir(gReportFolder).entryList(QDir::Files).size(), 4);
+    }
+
+    void wordReportFailures()
+    {
+        gFileNamePrompt = ReportNaming::Automatic;
+        gReportFolder = tmp.filePath("missing/folder");
+        ReportInfoRec info = record();
+        std::optional<ReportResult> r = MakeIECWordReport(grid(), info);
+        QVERIFY(r);
+        QCOMPARE(r->outcome, ReportOutcome::Failed);
+        QCOMPARE(dlg->shown.last().icon, MsgIcon::Critical);
+        QVERIFY(dlg->shown.last().text.startsWith("Error in function genIECText of module rptTestReport.\r\n"));
+
+        // A template without the bookmarks: written, but incomplete.
+        gReportFolder = tmp.filePath("incomplete");
+        QDir().mkpath(gReportFolder);
+        rptTestReport rep;
+        rep.TemplateFileName = QFINDTESTDATA("../platform/fixtures/plain.docx");
+        rep.ReportFileName = gReportFolder + "/r.docx";
+        QStringList texts = IecWordTexts(info, clock->now());
+        const ReportResult inc = rep.gen_IECText(grid(), texts);
+        QCOMPARE(inc.outcome, ReportOutcome::Incomplete);
+        QVERIFY(QFile::exists(rep.ReportFileName));
+        QVERIFY(inc.missingBookmarks.contains("Bk102"));
+        QVERIFY(inc.missingBookmarks.contains("Bkh1"));  // the table stops at its first missing bookmark
+        QVERIFY(!inc.missingBookmarks.contains("Bkh2"));
+        QCOMPARE(texts.at(14), QString(" "));  // empty texts become a blank in the caller's list
+        QVERIFY(ReportOutcomeText(inc, rep.ReportFileName).contains("incomplete"));
+
+        // A missing template.
+        rep.TemplateFileName = tmp.filePath("none.docx");
+        rep.ReportFileName = gReportFolder + "/s.docx";
+        QCOMPARE(rep.gen_IECText(grid(), texts).outcome, ReportOutcome::Failed);
+        QVERIFY(!QFile::exists(rep.ReportFileName));
+    }
+
+    void reportNames()
+    {
+        const QString folder = tmp.filePath("names");
+        QDir().mkpath(folder);
+        auto draw42 = [](int) { return 42; };
+        QCOMPARE(AutomaticReportName(folder, "IEC411-", 100, draw42).value(), folder + "/IEC411-000042.docx");
+        QFile(folder + "/IEC411-000042.docx").open(QIODevice::WriteOnly);
+        QCOMPARE(AutomaticReportName(folder, "IEC411-", 100, draw42).value(), folder + "/IEC411-000043.docx");
+        for (int n = 0; n < 100; ++n)
+            QFile(folder + QString("/IEC411-%1.docx").arg(n, 6, 10, QChar('0'))).open(QIODevice::WriteOnly);
+        QCOMPARE(AutomaticReportName(folder, "IEC411-", 100, draw42).value(), folder + "/IEC411-000100.docx");
+    }
+
+    void promptedNames_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<QString>("name");  // empty: abandoned
+        QTest::newRow("typed") << QVariant("lamp test") << false << "lamp test.docx";
+        QTest::newRow("cancel") << QVariant() << false << "";
+        QTest::newRow("empty") << QVariant("") << false << "";
+        QTest::newRow("a folder") << QVariant("../elsewhere") << false << "";
+        QTest::newRow("existing, replaced") << QVariant("old") << true << "old.docx";
+        QTest::newRow("existing, kept") << QVariant("old") << false << "";
+    }
+    void promptedNames()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(bool, overwrite);
+        QFETCH(QString, name);
+        const QString folder = tmp.filePath("prompted");
+        QDir().mkpath(folder);
+        QFile(folder + "/old.docx").open(QIODevice::WriteOnly);
+        dlg->inputs.push_back(answer.isValid() ? std::optional<QString>(answer.toString()) : std::nullopt);
+        dlg->answers.push_back(overwrite);
+        const std::optional<QString> got = ChooseReportName(ReportNaming::Ask, folder, "IEC411-", 100);
+        QCOMPARE(dlg->shown.first().caption, QString("Test Report Filename Input Request"));
+        QCOMPARE(dlg->shown.first().text, "Enter filename for test report. The '.docx'\r\nextension will be added "
+                                          "automatically.\r\nReport will be saved in:\r\n" + folder);
+        QCOMPARE(got.value_or(QString()), name.isEmpty() ? QString() : folder + "/" + name);
+    }
+};
+
+QTEST_MAIN(TestIecReports)
+#include "tst_iecreports.moc"

@@ -1,0 +1,463 @@
+#include <QtTest>
+#include "IecRunFixture.h"
+
+// The EN 61000-4-11 run against the emulated source with the clock in test
+// time: whole transcripts of dips and variations runs, an operator pause, a
+// stop, refusals, the failed start and the peak inrush pre-test.
+class TestIecRun : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<IecRunFixture> f;
+
+    static IecRunInputs inputs(const QString& unom = "230", const QString& fnom = "50")
+    {
+        IecRunInputs in;
+        in.testFilePath = "/data/tests/dips.411";
+        in.unom = unom;
+        in.fnom = fnom;
+        in.eut = "Lamp";
+        in.testedBy = "Jane";
+        in.comment = "first run";
+        in.site = "Lab 2";
+        in.temperature = "21 C";
+        in.humidity = "40 %";
+        in.pressure = "1013 hPa";
+        in.preTestDelay = "0";
+        return in;
+    }
+
+    // Two dips: 50 % for 1 cycle at 90 degrees (delay 10 s), 0 % for half a
+    // cycle at 270 degrees (operator pause); 3 repeats 10 s apart.
+    static SequenceGridText dipsGrid()
+    {
+        SequenceGridText g = FillSequenceGrid(IecTestTables{}, IecMode::Dips);
+        g[0] = QStringList{"50", "1", "90", "3", "10", "10"};
+        g[1] = QStringList{"0", "0.5", "270", "3", "10", "-1"};
+        return g;
+    }
+
+    static QStringList initCommands(const QString& count)
+    {
+        return {"abort;:inst:coup none;:volt 230.00;",
+                "freq 50.0",
+                ":trig:tran:source imm;:list:step auto;:list:coun " + count +
+                    ";:freq:mode fix;:freq:slew:mode fix;:func:mode fix;:volt:mode list;:volt:slew:mode list",
+                "outp 1",
+                "syst:err? ",
+                "inst:nsel 1",
+                "meas:volt:ac? "};
+    }
+    // The peak the source holds for each shot of the pre-test: set at the
+    // end of the shot's rest (after the hold was reset, before it is read).
+    void holdPeaks(const QList<double>& peaks)
+    {
+        auto shot = std::make_shared<int>(0);
+        f->view.onStatus = [this, peaks, shot](const QString& t) {
+            if (!t.endsWith(", 00:00:01") || !t.contains("minute delay") || t.startsWith("Executing 1 minute"))
+                return;
+            const double p = peaks.value(*shot);
+            ++*shot;
+            f->src.withState([p](EmulatedSource::State& s) { s.meas.peakHold[0] = p; });
+        };
+    }
+    static QStringList readBack() { return {"meas:volt:ac? ", "fetc:curr:ac? ", "syst:err? ", "*CLS"}; }
+    static QStringList restore() { return {"abort;:volt:mode fix;:volt:slew:mode fix", "volt 230.00"}; }
+
+private slots:
+    void init() { f = std::make_unique<IecRunFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void dipsRunWithPause()
+    {
+        SequenceGridText grid = dipsGrid();
+        f->run.tables.UserPrompt = "Check the EUT";
+        f->dlg.inputs.push_back(QString("EUT display flickered"));
+        f->dlg.answers.push_back(true);  // still functional
+        f->run.info.PeakInrushText = "Peak inrush current is OK, 9.000 Amps";  // of an earlier run
+        f->run.start(grid, inputs());
+        QCOMPARE(f->run.info.PeakInrushText, QString());  // no pre-test this time: no inrush result
+        QCOMPARE(f->sent(), initCommands("3"));
+        QCOMPARE(f->run.state(), IecRun::State::Armed);
+        QVERIFY(f->view.running);
+        QCOMPARE(f->view.result, QString("BUSY"));
+        QCOMPARE(f->timer.ms, 1000);
+
+        // Sequence 1: the list of the row, the start at 90 degrees, then
+        // (0.02 + 10) x 3 + 0.5 = 30.56 s rounded.
+        QVERIFY(f->fire());
+        QCOMPARE(f->sent(), (QStringList{":volt 230.00",
+                                        ":list:dwell 0.020,10.000;:list:volt 115.00,230.00;:list:volt:slew max;:list:rep 0",
+                                        ":trig:sync:phas 90.0;:trig:sync:sour phas",
+                                        ":init:cont:name tran,0;:init:name tran", "syst:err? "}));
+        QCOMPARE(f->timer.ms, 31000);
+        QCOMPARE(f->view.status.last(), QString("Executing sequence 1 of 2"));
+        QCOMPARE(f->view.selectedRows.last(), 1);
+        QCOMPARE(f->view.measurement[0], QString("115.00 "));
+        QCOMPARE(f->src.state().iec.transientStarts, 1);
+        QCOMPARE(f->src.state().lists.syncPhase, 90.0);
+
+        // Its delay.
+        QVERIFY(f->fire());
+        QCOMPARE(f->sent(), readBack());
+        QCOMPARE(f->view.status.last(), QString("Executing 10 sec delay after sequence 1"));
+        QCOMPARE(f->timer.ms, 10000);
+
+        // Sequence 2.
+        QVERIFY(f->fire());
+        QCOMPARE(f->sent(), (QStringList{":volt 230.00",
+                                        ":list:dwell 0.010,10.000;:list:volt 0.00,230.00;:list:volt:slew max;:list:rep 0",
+                                        ":trig:sync:phas 270.0;:trig:sync:sour phas",
+                                        ":init:cont:name tran,0;:init:name tran", "syst:err? "}));
+        QCOMPARE(f->timer.ms, 31000);
+
+        // The operator pause: the prompt, the note in the observations, 1 s.
+        QVERIFY(f->fire());
+        QCOMPARE(f->dlg.shown.last().kind, QString("input"));
+        QCOMPARE(f->dlg.shown.last().caption, QString("EN 61000-4-11 TEST SEQUENCE PAUSED"));
+        QCOMPARE(f->dlg.shown.last().text, QString("Check the EUT\r\nEnter any comment you want recorded."));
+        QVERIFY(f->view.status.contains("Waiting for user intervention after sequence 2"));
+        QVERIFY(f->run.info.Observations.endsWith(" step 2: EUT display flickered"));
+        QVERIFY(f->run.info.Observations.startsWith("\r\n"));
+        QVERIFY(f->view.observations.endsWith(" step 2: EUT display flickered"));
+        QCOMPARE(f->sent(), readBack());
+        QCOMPARE(f->timer.ms, 1000);
+
+        // The end: the verdict question, fixed mode at Unom.
+        QVERIFY(f->fire());
+        QCOMPARE(f->dlg.shown.last().text, QString("Is the equipment under test still functional?"));
+        QCOMPARE(f->dlg.shown.last().caption, QString("EN61000-4-11"));
+        QCOMPARE(f->sent(), restore() + readBack());
+        QVERIFY(!f->timer.enabled());
+        QCOMPARE(f->run.state(), IecRun::State::Idle);
+        QCOMPARE(f->run.info.TestResult, QString("PASS"));
+        QCOMPARE(f->view.result, QString("PASS"));
+        QCOMPARE(f->view.resultColour, QColor(0, 255, 0));
+        QVERIFY(!f->view.running);
+        QCOMPARE(f->view.selectedRows.last(), 0);
+        QCOMPARE(f->view.status, (QStringList{"Initializing Source with nominal values...", "Executing sequence 1 of 2",
+                                              "Executing 10 sec delay after sequence 1", "Executing sequence 2 of 2",
+                                              "Waiting for user intervention after sequence 2",
+                                              "Check the EUT", "Executing sequence 3 of 2",
+                                              "Test Sequence Completed"}));
+        QCOMPARE(f->timer.armed, (QList<qint32>{1000, 31000, 10000, 31000, 1000, 1000}));
+        // The report record.
+        QCOMPARE(f->run.info.TestFileName, QString("dips.411"));
+        QCOMPARE(f->run.info.TestType, QString("Voltage dips test"));
+        QCOMPARE(f->run.info.NominalVoltage, QString("230"));
+        QVERIFY(!f->run.info.TimeEnded.isEmpty());
+    }
+
+    // Variations: the first row only (row 2 has no level); fall, hold and
+    // rise with their slew rates, then the dwell at Unom.
+    void variationsRun()
+    {
+        SequenceGridText grid = FillSequenceGrid(IecTestTables{}, IecMode::Variations);
+        grid[0] = QStringList{"70", "2", "1", "2", "1", "5"};
+        grid[1] = QStringList{"", "2", "1", "2", "1", "5"};
+        f->run.mode = IecMode::Variations;
+        f->run.tables.SeqDuration = 10;  // the gap comes from the file
+        f->dlg.answers.push_back(false);  // not functional any more
+        f->run.start(grid, inputs());
+        QCOMPARE(f->run.tables.VarLevel[1], -1);
+        QCOMPARE(f->sent(), initCommands("1"));
+        QVERIFY(f->fire());
+        QCOMPARE(f->sent(), (QStringList{":volt 230.00",
+                                        ":list:dwell 0.040,0.020,0.040,5.000;:list:volt 161.00,161.00,230.00,230.00;"
+                                        ":list:volt:slew 1725.000,max,1725.000,max;:list:rep 0",
+                                        ":trig:sync:phas 0.0;:trig:sync:sour phas",
+                                        ":init:cont:name tran,0;:init:name tran", "syst:err? "}));
+        QCOMPARE(f->timer.ms, 10000);  // 0.04 + 10 + 0.02 + 0.04 = 10.1 s
+        QVERIFY(f->fire());
+        QCOMPARE(f->sent(), readBack());
+        QCOMPARE(f->timer.ms, 5000);
+        QVERIFY(f->fire());  // row 2: no level, the test ends as completed
+        QCOMPARE(f->sent(), (QStringList{":volt 230.00"} + restore() + readBack()));
+        QCOMPARE(f->run.info.TestResult, QString("FAIL"));
+        QCOMPARE(f->view.result, QString("FAIL"));
+        QCOMPARE(f->view.resultColour, QColor(255, 0, 0));
+        QCOMPARE(f->run.info.TestType, QString("Voltage variations test"));
+    }
+
+    void variationListForms_data()
+    {
+        QTest::addColumn<float>("fall");
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("no fall time, operator pause")
+            << 0.0f << -1
+            << ":list:dwell 0.020,0.040,10.0;:list:volt 161.00,230.00,230.00;:list:volt:slew max,1725.000,max;:list:rep 0";
+        QTest::newRow("fall time")
+            << 2.0f << 3
+            << ":list:dwell 0.040,0.020,0.040,3.000;:list:volt 161.00,161.00,230.00,230.00;"
+               ":list:volt:slew 1725.000,max,1725.000,max;:list:rep 0";
+    }
+    void variationListForms()
+    {
+        QFETCH(float, fall);
+        QFETCH(int, delay);
+        QFETCH(QString, list);
+        f->run.nominal = {230, 50};
+        f->run.tables.VarLevel[0] = 70;
+        f->run.tables.FallTimeVar = fall;
+        f->run.tables.HoldTimeVar = 1;
+        f->run.tables.RiseTimeVar = 2;
+        f->run.tables.InterVarDelay[0] = delay;
+        QCOMPARE(f->run.BuildVariationList(0), list);
+    }
+
+    void stopDuringASequence()
+    {
+        SequenceGridText grid = dipsGrid();
+        f->run.start(grid, inputs());
+        QVERIFY(f->fire());
+        f->sent();
+        f->run.stop();
+        QCOMPARE(f->sent(), (QStringList{"abort", "syst:err? "} + restore() + readBack()));
+        QVERIFY(!f->timer.enabled());
+        QCOMPARE(f->run.state(), IecRun::State::Idle);
+        QCOMPARE(f->run.seqNo(), 100);
+        QCOMPARE(f->run.info.TestResult, QString("NONE, User abort"));
+        QVERIFY(!f->run.info.TimeEnded.isEmpty());
+        QCOMPARE(f->view.result, QString("ABORT"));
+        QCOMPARE(f->view.status.last(), QString("Test aborted..."));
+        QVERIFY(!f->view.running);
+        // Closing the window now sends nothing: no run is active.
+        f->run.closing();
+        QCOMPARE(f->sent(), QStringList{});
+    }
+
+    // Closing the window while a run goes on stops it on the source.
+    void closingStopsOnlyARun()
+    {
+        f->run.closing();
+        QCOMPARE(f->sent(), QStringList{});
+        SequenceGridText grid = dipsGrid();
+        f->run.start(grid, inputs());
+        f->sent();
+        f->run.closing();
+        QCOMPARE(f->sent(), (QStringList{"abort", "syst:err? "} + restore() + readBack()));
+        QVERIFY(!f->timer.enabled());
+    }
+
+    // A list the source refuses stops the run at once; its error is shown,
+    // not cleared.
+    void refusedListStopsTheRun()
+    {
+        f->src.withState([](EmulatedSource::State& s) { s.limVoltHigh = 100; });
+        SequenceGridText grid = dipsGrid();
+        f->run.start(grid, inputs());
+        f->sent();
+        QVERIFY(f->fire());
+        QCOMPARE(f->sent(), (QStringList{":volt 230.00",
+                                         ":list:dwell 0.020,10.000;:list:volt 115.00,230.00;:list:volt:slew max;:list:rep 0",
+                                         ":trig:sync:phas 90.0;:trig:sync:sour phas",
+                                         ":init:cont:name tran,0;:init:name tran", "syst:err? ", "syst:err? ", "abort",
+                                         "syst:err? "} + restore() + readBack()));
+        QCOMPARE(f->dlg.messages().size(), 1);
+        QVERIFY(f->dlg.messages().first().contains("-222"));
+        QVERIFY(f->dlg.messages().first().contains("refused"));
+        QCOMPARE(f->run.state(), IecRun::State::Idle);
+        QVERIFY(!f->timer.enabled());
+        QCOMPARE(f->run.info.TestResult, QString("NONE, User abort"));
+    }
+
+    // An error the source queues during a sequence stops the run at its end.
+    void errorDuringASequenceStopsTheRun()
+    {
+        SequenceGridText grid = dipsGrid();
+        f->run.start(grid, inputs());
+        QVERIFY(f->fire());
+        f->sent();
+        f->src.pushError(-310, "System error");
+        QVERIFY(f->fire());
+        const QStringList log = f->sent();
+        QCOMPARE(log.mid(0, 4), (QStringList{"meas:volt:ac? ", "fetc:curr:ac? ", "syst:err? ", "syst:err? "}));
+        QVERIFY(!log.mid(0, 5).contains("*CLS"));
+        QVERIFY(!f->dlg.messages().isEmpty());
+        QVERIFY(f->dlg.messages().first().contains("-310"));
+        QCOMPARE(f->run.state(), IecRun::State::Idle);
+    }
+
+    void failedStart_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("source error") << -222 << 0.0 << "WARNING: Failed to initialize AC Source.";
+        QTest::newRow("voltage out of spec") << 0 << 2.5 << "WARNING: Output voltage out of spec. Expected 230.00\r\nV, found 232.50 V.";
+    }
+    void failedStart()
+    {
+        QFETCH(int, error);
+        QFETCH(double, offset);
+        QFETCH(QString, message);
+        f->src.withState([&](EmulatedSource::State& s) {
+            if (offset != 0)
+                s.meas.deviations = {offset};  // the read-back is off by this much
+        });
+        if (error)
+            f->src.pushError(error, "Data out of range");
+        SequenceGridText grid = dipsGrid();
+        f->run.start(grid, inputs());
+        QVERIFY(!f->dlg.messages().isEmpty());
+        QVERIFY(f->dlg.messages().first().startsWith(message));
+        QCOMPARE(f->run.state(), IecRun::State::Idle);
+        QVERIFY(!f->timer.enabled());
+        QCOMPARE(f->view.result, QString("ABORT"));
+        QVERIFY(f->sent().contains("abort;:volt:mode fix;:volt:slew:mode fix"));
+    }
+
+    void dipLengths_data()
+    {
+        QTest::addColumn<float>("cycles");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<int>("gap");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("1 cycle, 3 x 10 s") << 1.0f << 3 << 10 << 31;
+        QTest::newRow("half a second more") << 25.0f << 1 << 1 << 2;  // 0.5 + 1 + 0.5 = 2
+        QTest::newRow("halves to even") << 250.0f << 2 << 5 << 20;  // (5 + 5) x 2 + 0.5 = 20.5
+    }
+    void dipLengths()
+    {
+        QFETCH(float, cycles);
+        QFETCH(int, repeat);
+        QFETCH(int, gap);
+        QFETCH(int, seconds);
+        f->run.nominal = {230, 50};
+        f->run.tables.CycleTime[0] = cycles;
+        f->run.tables.SeqRepeat = repeat;
+        f->run.tables.SeqDuration = gap;
+        QCOMPARE(f->run.SequenceSeconds(0), seconds);
+    }
+
+    // An empty dips table completes at once with the verdict.
+    void noDips()
+    {
+        SequenceGridText grid = FillSequenceGrid(IecTestTables{}, IecMode::Dips);
+        f->run.tables.SeqRepeat = 3;
+        f->dlg.answers.push_back(true);
+        f->run.start(grid, inputs());
+        QVERIFY(f->fire());
+        QVERIFY(f->view.status.contains("Executing sequence 1 of 0"));
+        QCOMPARE(f->run.info.TestResult, QString("PASS"));
+        QCOMPARE(f->run.state(), IecRun::State::Idle);
+    }
+
+    // The four shots of the pre-test, each after its rest at 0 V.
+    void inrushPreTest()
+    {
+        holdPeaks({3.1, 4.2, 2.0, 3.9});
+        f->run.info.PeakInrushText = "stale text of an earlier run";
+        SequenceGridText grid = dipsGrid();
+        IecRunInputs in = inputs();
+        in.includePeak = true;
+        const quint64 before = f->clock.ms;
+        f->run.start(grid, in);
+        QStringList expected{"outp 1", "inst:nsel 1"};
+        for (int k = 0; k < 4; ++k)
+            expected << "meas:curr:ampl:res" << "*opc? " << "abort" << "trig:acq:sour ttlt" << "volt:ac 0.0;:outp 1"
+                     << "*opc? " << "abort" << "volt:mode list;:list:volt 230.0" << ":list:dwell 60;:list:ttlt 1"
+                     << QString(":trig:tran:source imm;:list:step auto;:list:coun 1;:trig:sync:sour phas;:trig:sync:phas ") +
+                            (k % 2 ? "270" : "90")
+                     << ":outp:ttlt on;:outp:ttlt:sour list" << "abort" << "init:name acq" << "init:name tran"
+                     << "fetc:curr:ampl:max? ";
+        expected << "*OPC? " << "outp:ttlt:sour eot;:outp:ttlt 0";
+        QCOMPARE(f->sent(), expected + initCommands("3"));
+        QCOMPARE(f->run.info.PeakInrushText, QString("Peak inrush current is OK, 4.200 Amps"));
+        QCOMPARE(f->view.peak, QString("4.200"));
+        QCOMPARE(f->run.state(), IecRun::State::Armed);
+        QCOMPARE(f->src.state().iec.acquisitionStarts, 4);
+        QCOMPARE(f->src.state().lists.ttltSource, QString("EOT"));
+        // Rests of 300, 300, 5 and 5 counted seconds of 970 ms and the four
+        // minutes between shots, in test time.
+        const double minutes = (f->clock.ms - before) / 60000.0;
+        QVERIFY2(minutes > 13.5 && minutes < 16, qPrintable(QString::number(minutes)));
+        QVERIFY(f->view.status.contains("Executing 5 minute delay, 00:05:00"));
+        QVERIFY(f->view.status.contains("Executing 0.08 minute delay, 00:00:05"));
+        QVERIFY(f->view.status.contains("Executing 1 minute delay between inrush tests..."));
+    }
+
+    void inrushAboveCapability()
+    {
+        gCurrentLimit = 1;  // single phase: 3 A
+        holdPeaks({4.2, 4.2, 4.2, 4.2});
+        f->dlg.answers.push_back(false);  // Cancel
+        SequenceGridText grid = dipsGrid();
+        IecRunInputs in = inputs();
+        in.includePeak = true;
+        f->run.start(grid, in);
+        QCOMPARE(f->dlg.shown.last().text, QString("The source can not handle the peak inrush\r\ncurrent of the UUT. "
+                                                   "This test may be invalid!\r\nThe peak current is = 4.200 Amps.\r\n"
+                                                   "Click OK to continue or Cancel to abort "));
+        QCOMPARE(f->run.info.PeakInrushText, QString("Peak inrush current is TOO HIGH, 4.200 Amps"));
+        QCOMPARE(f->run.state(), IecRun::State::Idle);
+        QVERIFY(!f->view.running);
+        QCOMPARE(f->view.result, QString("BUSY"));  // the start ends; the label keeps its text
+        QVERIFY(!f->sent().contains("freq 50.0"));   // no source set-up
+    }
+
+    void stopDuringTheFirstRest()
+    {
+        f->view.onStatus = [this](const QString& t) {
+            if (t == "Executing 5 minute delay, 00:04:50")
+                f->run.stop();
+        };
+        SequenceGridText grid = dipsGrid();
+        IecRunInputs in = inputs();
+        in.includePeak = true;
+        f->run.start(grid, in);
+        QCOMPARE(f->view.peak, QString("0.000"));
+        QCOMPARE(f->run.state(), IecRun::State::Idle);
+        const QStringList log = f->sent();
+        QCOMPARE(log.last(), QString("*CLS"));
+        QVERIFY(!log.contains("freq 50.0"));
+        QVERIFY(!log.contains("outp:ttlt:sour eot;:outp:ttlt 0"));
+        QCOMPARE(f->run.info.TestResult, QString("NONE, User abort"));
+    }
+
+    void simulatedSource()
+    {
+        gInterfaceType = LinkKind::None;
+        gPhaseSettings[0].CurrLimit = 5;
+        gCurrentLimit = 5;  // capability 15 A
+        SequenceGridText grid = dipsGrid();
+        IecRunInputs in = inputs();
+        in.includePeak = true;
+        f->dlg.answers.push_back(true);
+        f->dlg.inputs.push_back(std::nullopt);
+        f->run.start(grid, in);
+        QCOMPARE(f->run.info.PeakInrushText, QString("Peak inrush current is OK, 14.50 Amps"));
+        QCOMPARE(gOutputOn, RelayState::Closed);
+        QCOMPARE(gPhaseSettings[0].ACVolt, 230.0f);
+        QCOMPARE(gFrequency, 50.0f);
+        f->runToEnd();
+        QCOMPARE(f->run.info.TestResult, QString("PASS"));
+        QCOMPARE(f->view.measurement[0], QString("230.00 "));
+        QCOMPARE(f->view.measurement[1], QString("5.00 "));
+        QCOMPARE(f->sent(), QStringList{});
+    }
+
+    void peakCapability_data()
+    {
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<bool>("three");
+        QTest::addColumn<bool>("multi");
+        QTest::addColumn<bool>("high");
+        QTest::addColumn<double>("peak");
+        QTest::newRow("single-phase multi-chassis, high range") << 10.0 << false << true << true << 90.0;
+        QTest::newRow("three-phase, low range") << 5.0 << true << false << false << 5.0;
+        QTest::newRow("single-phase, low range") << 5.0 << false << false << false << 15.0;
+    }
+    void peakCapability()
+    {
+        QFETCH(double, limit);
+        QFETCH(bool, three);
+        QFETCH(bool, multi);
+        QFETCH(bool, high);
+        QFETCH(double, peak);
+        QCOMPARE(GetMaxPeakCurrent(limit, three, multi, high), peak);
+    }
+};
+
+QTEST_MAIN(TestIecRun)
+#include "tst_iecrun.moc"

@@ -1,0 +1,412 @@
+#include <QtTest>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <mainwindow/MenuLogic.h>
+#include <platform/GridPrint.h>
+#include <platform/IniFile.h>
+#include <reports/IecTestFile.h>
+#include <reports/ReportSettings.h>
+#include <reports/ReportsWindows.h>
+#include <reports/frmIEC411Test.h>
+#include <reports/frmIEC_Report_setup.h>
+#include <support/DocxReader.h>
+#include "IecRunFixture.h"
+
+// The EN 61000-4-11 window and the report settings dialog as the operator
+// uses them: grid, nominal entries, files, a run, closing and the three
+// report outputs, against the emulated source in test time.
+class TestIecWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    std::unique_ptr<EmulatedSource> src;
+    std::unique_ptr<FakeGpibBus> bus;
+    std::unique_ptr<QuickClock> clock;
+    std::unique_ptr<ScriptedDialogs> dlg;
+    ManualTimer* timer = nullptr;
+    std::unique_ptr<frmIEC411Test> w;
+
+    void open(bool linked = true)
+    {
+        ResetSourceStateForTests();
+        ResetCommandServicesForTests();
+        ResetPorts();
+        gAppTitle = "Torvimo";
+        gAppVersion = "1.0.0";
+        gManufacturer = "Norvane";
+        gReportHeader = {"Norvane", "Power Source Test System"};
+        gPhaseSettings[0].ACVolt = 230.5f;
+        gPhaseSettings[0].CurrLimit = 5;
+        gFrequency = 50;
+        gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
+        gVoltRange = VoltRange::High;
+        gOptions[Option::Advanced] = true;
+        gPcSecond = 970;
+        src = std::make_unique<EmulatedSource>();
+        if (linked) {
+            bus = std::make_unique<FakeGpibBus>(*src, 1);
+            gpib::resetDriver();
+            gGpibAddress = 1;
+            gInterfaceType = LinkKind::Gpib;
+        }
+        clock = std::make_unique<QuickClock>();
+        dlg = std::make_unique<ScriptedDialogs>();
+        auto t = std::make_unique<ManualTimer>();
+        timer = t.get();
+        w = std::make_unique<frmIEC411Test>(nullptr, std::move(t));
+        w->measTimer()->stop();
+        src->clearLog();
+    }
+
+    bool fire()
+    {
+        if (!timer->ticking())
+            return false;
+        clock->advance(quint64(timer->ms));
+        w->run().onTimer();
+        return true;
+    }
+
+    void setCell(int row, int col, const QString& text)
+    {
+        QTableWidgetItem* i = w->grdSequence->item(row - 1, col - 1);
+        i->setText(text);  // as the editor commits it: the change handler runs
+    }
+
+    QString status() const { return w->panels[0]->text(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        qputenv("TORVIMO_DATA_DIR", tmp.filePath("data").toLocal8Bit());
+    }
+    void cleanup()
+    {
+        w.reset();
+        gpib::resetDriver();
+        bus.reset();
+        dlg.reset();
+        clock.reset();
+        src.reset();
+        ResetPorts();
+        SetPrintToPdf(false);
+    }
+
+    void registeredWithTheMainWindow()
+    {
+        RegisterReportsWindows();
+        QVERIFY(HasWindowOpener("frmIEC411Test"));
+        QVERIFY(HasWindowOpener("frmIEC_Report_setup"));
+        for (const QString& p : PendingWindows())
+            QVERIFY2(!p.contains("frmIEC411Test") && !p.contains("frmIEC_Report_setup"), qPrintable(p));
+    }
+
+    void loads()
+    {
+        open(false);
+        QCOMPARE(w->txtParm[0]->text(), QString("230.5"));  // the nominal keeps its decimals
+        QCOMPARE(w->txtParm[1]->text(), QString("50"));
+        QCOMPARE(w->lblPhaseMode->text(), QString("Single"));
+        QCOMPARE(w->grdSequence->rowCount(), 100);
+        QCOMPARE(w->grdSequence->horizontalHeaderItem(0)->text(), QString("Dip to % Unom"));
+        QCOMPARE(w->lblOutput->text(), QString("Output OFF"));
+        QCOMPARE(status(), QString("Ready..."));
+        QCOMPARE(w->lblMData[0]->text(), QString("230.50 "));
+        QCOMPARE(w->lblTestTime->text(), QString("Test time = 0:00"));
+        QVERIFY(w->isSaved());
+        QVERIFY(!w->cmdAbort->isEnabled());
+        w->optLevel[1]->click();
+        QCOMPARE(w->grdSequence->rowCount(), 2);
+        QCOMPARE(w->grdSequence->horizontalHeaderItem(2)->text(), QString("Ts (cycles)"));
+        QCOMPARE(w->lblTestTime->text(), QString("Test time = 00:30"));  // three empty delays of 10 s
+    }
+
+    void gridAndNominalEntries()
+    {
+        open(false);
+        setCell(1, 1, "40");
+        QVERIFY(!w->isSaved());
+        // Shared columns go to the rows in use only (none copied yet: none).
+        setCell(1, 4, "3");
+        QCOMPARE(w->grdSequence->item(1, 3)->text(), QString());
+        w->txtParm[0]->setText("250.5");
+        gVoltRange = VoltRange::Low;  // low range: 150 V at most
+        w->txtParm_Validate(0);
+        QCOMPARE(dlg->messages().last(), QString("WARNING: User Limit violation data entry.\r\nValue reset to maximum user limit setting."));
+        QCOMPARE(w->txtParm[0]->text(), QString("150"));
+        QCOMPARE(w->run().nominal[0], 150.0f);
+        w->txtParm[1]->setText("45.7");
+        w->txtParm_Validate(1);
+        QCOMPARE(w->txtParm[1]->text(), QString("45.7"));
+        QCOMPARE(w->run().nominal[1], 45.7f);
+        w->txtObservation->setPlainText("something");
+        w->txtObservation_DblClick();
+        QCOMPARE(w->txtObservation->toPlainText(), QString("Observations:\n"));
+    }
+
+    void filesThroughTheMenus()
+    {
+        open(false);
+        setCell(1, 1, "40");
+        setCell(1, 2, "10");
+        setCell(1, 3, "90");
+        setCell(1, 4, "3");
+        setCell(1, 5, "10");
+        setCell(1, 6, "5");
+        w->txtTestedBy->setText("Jane");
+        w->txtEUT->setText("Lamp");
+        w->chkPeakCurrent->setChecked(true);
+        const QString path = tmp.filePath("window.411");
+        dlg->files.push_back(tmp.filePath("window"));  // the extension is added
+        w->mnuFSAs_Click();
+        QCOMPARE(w->testFilePath(), path);
+        QVERIFY(w->isSaved());
+        QCOMPARE(dlg->shown.last().file.title, QString("Save IEC Test File..."));
+        QCOMPARE(GetPrivateProfileString("IEC-1000-4-11", "TestLevel0", "", path), QString("40"));
+        QCOMPARE(GetPrivateProfileString("Pretest", "IncludePeak", "", path), QString("1"));
+        QCOMPARE(GetPrivateProfileString("UserData", "TestedBy", "", path + "_User"), QString("Jane"));
+
+        // A name that is no test file is refused.
+        dlg->files.push_back(tmp.filePath("notes.txt"));
+        w->mnuFOpen_Click();
+        QCOMPARE(dlg->messages().last(), QString("File type selected is not a valid for this test mode.\r\n"
+                                                 "EN 61000-4 file type must be .411."));
+
+        // Opening fills the grid and the boxes, and reports the nominal values.
+        w->mnuFNew_Click();  // answered No: nothing is cleared
+        QCOMPARE(w->grdSequence->item(0, 0)->text(), QString("40"));
+        dlg->answers.push_back(true);
+        w->mnuFNew_Click();
+        QCOMPARE(w->grdSequence->item(0, 0)->text(), QString());
+        QCOMPARE(w->txtEUT->text(), QString());
+        w->txtTestedBy->clear();
+        dlg->files.push_back(path);
+        w->mnuFOpen_Click();
+        QCOMPARE(w->grdSequence->item(0, 0)->text(), QString("40"));
+        QCOMPARE(w->grdSequence->item(0, 5)->text(), QString("5"));
+        QCOMPARE(w->txtTestedBy->text(), QString("Jane"));
+        QCOMPARE(w->txtEUT->text(), QString("Lamp"));
+        QVERIFY(dlg->messages().last().startsWith("NOTE: Nominal voltage and frequency for this test were set"));
+        QVERIFY(!w->cmdPrint->isEnabled());  // no results yet
+        // (10 x 3 + 1) x 1 + 5 + 3 x 10 / 50 = 36.6 s
+        QCOMPARE(w->lblTestTime->text(), QString("Test time = 00:37"));
+        QCOMPARE(w->measTimer()->interval(), 1000);
+    }
+
+    // A run from the window: controls, observations, verdict.
+    void runFromTheWindow()
+    {
+        open(true);
+        setCell(1, 1, "50");
+        setCell(1, 2, "1");
+        setCell(1, 3, "0");
+        setCell(1, 4, "1");
+        setCell(1, 5, "2");
+        setCell(1, 6, "-1");
+        w->txtParm[0]->setText("230");
+        w->run().tables.UserPrompt = "Check the lamp";
+        dlg->inputs.push_back(QString("lamp went dark"));
+        dlg->answers.push_back(true);
+        w->cmdStart->click();
+        QVERIFY(!w->cmdStart->isEnabled());
+        QVERIFY(w->cmdAbort->isEnabled());
+        QVERIFY(!w->fraIEC411[0]->isEnabled());
+        QVERIFY(w->fraIEC411[2]->isEnabled());
+        QCOMPARE(w->lblResult->text(), QString("BUSY"));
+        QCOMPARE(w->lblOutput->text(), QString("Output ON"));
+        QVERIFY(fire());
+        QCOMPARE(status(), QString("Executing sequence 1 of 1"));
+        QCOMPARE(timer->ms, 3000);  // (0.02 + 2) x 1 + 0.5 = 2.52
+        QVERIFY(fire());  // the pause
+        QVERIFY(w->txtObservation->toPlainText().startsWith("Observations:\n\n"));
+        QVERIFY(w->txtObservation->toPlainText().endsWith(" step 1: lamp went dark"));
+        QVERIFY(fire());
+        QCOMPARE(w->lblResult->text(), QString("PASS"));
+        QVERIFY(w->cmdStart->isEnabled());
+        QVERIFY(w->cmdPrint->isEnabled());
+        QVERIFY(!w->cmdAbort->isEnabled());
+        QCOMPARE(w->run().info.TestResult, QString("PASS"));
+        QVERIFY(src->log().contains("abort;:volt:mode fix;:volt:slew:mode fix"));
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("idle") << false;
+        QTest::newRow("running") << true;
+    }
+    void closing()
+    {
+        QFETCH(bool, running);
+        open(true);
+        if (running) {
+            setCell(1, 1, "50");
+            setCell(1, 4, "1");
+            setCell(1, 5, "2");
+            w->txtParm[0]->setText("230");
+            w->cmdStart->click();
+            QVERIFY(fire());
+        }
+        src->clearLog();
+        dlg->answers.push_back(false);  // do not save the changes
+        w->close();
+        const QStringList log = src->log();
+        if (running) {
+            QCOMPARE(log.mid(0, 4), (QStringList{"abort", "syst:err? ", "abort;:volt:mode fix;:volt:slew:mode fix",
+                                                 "volt 230.00"}));
+            QCOMPARE(w->run().info.TestResult, QString("NONE, User abort"));
+        } else {
+            QCOMPARE(log, QStringList{});
+        }
+        QVERIFY(!timer->enabled());
+        if (!running) {
+            QVERIFY(dlg->shown.isEmpty());  // nothing changed, nothing asked
+            return;
+        }
+        QCOMPARE(dlg->shown.last().text, QString("You made changes to the EN 61000-4-11 test parameters.\r\n"
+                                                 "Would you like to save these changes?"));
+    }
+
+    // The printed report from the window, to a PDF and then to a picture.
+    void printedReportFromTheWindow()
+    {
+        open(false);
+        gReportFormat = ReportFormat::Printer;
+        SetPrintToPdf(true);
+        const QList<QStringList> rows = {{"0", "0.5", "0", "3", "10", "10"}, {"40", "10", "90", "3", "10", "10"},
+                                         {"70", "25", "270", "3", "10", "-1"}};
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 6; ++c)
+                setCell(r + 1, c + 1, rows[r][c]);
+        w->txtEUT->setText("Desk lamp");
+        w->txtTestedBy->setText("Jane Doe");
+        w->txtObservation->setPlainText("Observations:\nlamp flickered at 0 %");
+        w->FillReportInfo();
+        w->run().info.TestResult = "PASS";
+        w->run().info.TimeEnded = "Monday, January 5, 2026 10:04:30 AM";
+        const QString pdf = tmp.filePath("window-report.pdf");
+        dlg->files.push_back(pdf);
+        w->cmdPrint->click();
+        QCOMPARE(status(), QString("Ready..."));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
+        if (qEnvironmentVariableIsSet("TORVIMO_KEEP_PNG"))
+            QFile::copy(pdf, qEnvironmentVariable("TORVIMO_KEEP_PNG") + "/iec-report.pdf");
+        const QString text = PdfText(pdf);
+        if (!text.isEmpty()) {
+            QVERIFY(text.contains(QRegularExpression(R"(Selected test type\s+= Voltage dips test)")));
+            QVERIFY(text.contains("lamp flickered at 0 %"));
+            QVERIFY(text.contains("Page #1"));
+        }
+        const QString tool = QStandardPaths::findExecutable("pdftoppm");
+        if (tool.isEmpty())
+            QSKIP("pdftoppm is not installed");
+        const QString png = tmp.filePath("window-report");
+        QCOMPARE(QProcess::execute(tool, {"-png", "-r", "60", "-singlefile", pdf, png}), 0);
+        QImage page(png + ".png");
+        QVERIFY(!page.isNull());
+        QVERIFY(page.width() > 400 && page.height() > page.width());
+        if (qEnvironmentVariableIsSet("TORVIMO_KEEP_PNG")) {
+            page.save(qEnvironmentVariable("TORVIMO_KEEP_PNG") + "/iec-report-page.png");
+            w->show();
+            w->grab().save(qEnvironmentVariable("TORVIMO_KEEP_PNG") + "/iec-window.png");
+            w->TabStrip1->setCurrentIndex(1);
+            w->grab().save(qEnvironmentVariable("TORVIMO_KEEP_PNG") + "/iec-window-levels.png");
+        }
+    }
+
+    void textAndWordReportsFromTheWindow()
+    {
+        open(false);
+        setCell(1, 1, "40");
+        w->FillReportInfo();
+        gReportFormat = ReportFormat::TextFile;
+        const QString txt = tmp.filePath("from-window");
+        dlg->files.push_back(txt);
+        w->cmdPrint->click();
+        QVERIFY(QFile::exists(txt + ".txt"));
+        QCOMPARE(dlg->shown.last().file.title, QString("Save Test Report As..."));
+        // An existing file is replaced only after a Yes.
+        dlg->files.push_back(txt + ".txt");
+        w->cmdPrint->click();
+        QCOMPARE(dlg->shown.last().text, QString("File specified already exists. Do you want to \r\noverwrite this file?"));
+
+        gReportFormat = ReportFormat::WordProcessor;
+        gFileNamePrompt = ReportNaming::Automatic;
+        gReportFolder = tmp.filePath("reports");
+        QDir().mkpath(gReportFolder);
+        QString opened;
+        frmIEC411Test::setReportOpener([&](const QString& p) { opened = p; });
+        w->cmdPrint->click();
+        QVERIFY(opened.startsWith(gReportFolder + "/IEC411-"));
+        QVERIFY(opened.endsWith(".docx"));
+        QVERIFY(QFile::exists(opened));
+        // Cancel at the name prompt abandons the report.
+        gFileNamePrompt = ReportNaming::Ask;
+        opened.clear();
+        w->cmdPrint->click();
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(QDir(gReportFolder).entryList(QDir::Files).size(), 1);
+        frmIEC411Test::setReportOpener({});
+    }
+
+    void reportSetupDialog()
+    {
+        ResetSourceStateForTests();
+        gAppTitle = "Torvimo";
+        gReportHeader = {"Norvane", "Power Source Test System"};
+        ScriptedDialogs d;
+        {
+            frmIEC_Report_setup s;
+            QCOMPARE(s.txtHeader[0]->text(), QString("Norvane"));
+            QVERIFY(s.optReportFormat[0]->isChecked());
+            QVERIFY(s.optUserPrompt[0]->isChecked());  // gFileNamePrompt 0 after the reset
+            QCOMPARE(s.txtFolder->text(), DefaultReportFolder());
+            s.txtHeader[1]->setText("Line two");
+            s.optReportFormat[2]->setChecked(true);
+            s.optUserPrompt[1]->setChecked(true);
+            s.cmdCancel->click();
+            QCOMPARE(gReportHeader[1], QString("Power Source Test System"));
+            QCOMPARE(gReportFormat, ReportFormat::Printer);
+        }
+        {
+            frmIEC_Report_setup s;
+            s.txtHeader[1]->setText("Line two");
+            s.optReportFormat[2]->setChecked(true);
+            s.optUserPrompt[1]->setChecked(true);
+            s.txtFolder->setText(tmp.filePath("does/not/exist"));
+            s.cmdOK->click();
+            QCOMPARE(gReportHeader[1], QString("Line two"));
+            QCOMPARE(gReportFormat, ReportFormat::WordProcessor);
+            QCOMPARE(gFileNamePrompt, ReportNaming::Automatic);
+            QCOMPARE(gReportFolder, tmp.filePath("does/not/exist"));  // stored as typed
+        }
+        QVERIFY(d.shown.isEmpty());
+        frmIEC_Report_setup s;  // the stored folder is gone: the default is proposed
+        QCOMPARE(d.messages(), (QStringList{"Invalid directory selected. Destination directory\r\n"
+                                            "will be set to default reports directory."}));
+        QCOMPARE(s.txtFolder->text(), DefaultReportFolder());
+        QCOMPARE(gReportFolder, tmp.filePath("does/not/exist"));
+        QVERIFY(s.setDirectoryPath(tmp.path()));
+        QCOMPARE(s.txtFolder->text(), QDir::cleanPath(tmp.path()));
+        if (qEnvironmentVariableIsSet("TORVIMO_KEEP_PNG")) {
+            s.show();
+            s.grab().save(qEnvironmentVariable("TORVIMO_KEEP_PNG") + "/report-setup.png");
+        }
+    }
+};
+
+QTEST_MAIN(TestIecWindow)
+#include "tst_iecwindow.moc"
