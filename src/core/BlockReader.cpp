@@ -34,38 +34,52 @@ HeaderState ParseBlockHeader(const QByteArray& buf, BlockHeader& header)
 }
 
 namespace {
-// Takes whatever bytes the link has ready now; false when the link can give
-// no more (a GPIB read that ended in error or time-out).
-bool pullBytes(QByteArray& into, qint64 wanted)
+enum class Pull { More, Ended, Failed };
+
+// Takes whatever bytes the link has ready now. Ended: a GPIB read that met
+// the end of the device's message; Failed: the link can give no more (a
+// GPIB read that ended in error or time-out, a LAN link that is not open).
+Pull pullBytes(QByteArray& into, qint64 wanted)
 {
     LinkPorts& p = ports();
     switch (gInterfaceType) {
     case LinkKind::Rs232:
         if (p.serialPort.inBufferCount() > 0)
             into += p.serialPort.input();
-        return true;
+        return Pull::More;
     case LinkKind::Gpib: {
         QByteArray buffer(int(qBound(qint64(64), wanted, qint64(1) << 20)), '\0');
         gpib::Receive(gGpibBoard, gpib::Addr4882_t(gGpibAddress), buffer, gpib::STOPend);
         if (gpib::ibsta & gpib::ERR)
-            return false;
+            return Pull::Failed;
         into += buffer.left(int(qBound(0L, gpib::ibcntl, long(buffer.size()))));
-        return true;
+        return (gpib::ibsta & gpib::END) ? Pull::Ended : Pull::More;
     }
     case LinkKind::Lan:
         if (p.lanSocket.state() != LanState::Connected)
-            return false;
+            return Pull::Failed;
         p.lanSocket.waitForData(1);
         if (p.lanSocket.bytesReceived() > 0)
             into += p.lanSocket.getData();
-        return true;
+        return Pull::More;
     default:
-        return false;
+        return Pull::Failed;
+    }
+}
+
+// Reads the rest of a GPIB message after its block (a few bytes of line end).
+void finishGpibMessage()
+{
+    for (int n = 0; n < 16; ++n) {
+        QByteArray rest(64, '\0');
+        gpib::Receive(gGpibBoard, gpib::Addr4882_t(gGpibAddress), rest, gpib::STOPend);
+        if ((gpib::ibsta & gpib::ERR) || (gpib::ibsta & gpib::END))
+            return;
     }
 }
 }
 
-BlockResult ReadDefiniteBlock(int timeoutMs)
+BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop)
 {
     BlockResult r;
     Clock& c = programClock();
@@ -74,9 +88,10 @@ BlockResult ReadDefiniteBlock(int timeoutMs)
     QByteArray buf;
     BlockHeader header;
     HeaderState state = HeaderState::Incomplete;
+    Pull last = Pull::More;
     for (;;) {
         const qint64 wanted = state == HeaderState::Ok ? header.headerLength + header.count - buf.size() : 64;
-        const bool more = pullBytes(buf, wanted);
+        last = pullBytes(buf, wanted);
         if (state != HeaderState::Ok)
             state = ParseBlockHeader(buf, header);
         if (state == HeaderState::Malformed) {
@@ -85,7 +100,7 @@ BlockResult ReadDefiniteBlock(int timeoutMs)
         }
         if (state == HeaderState::Ok && buf.size() >= header.headerLength + header.count)
             break;
-        if (!more || c.tickUs() - start > span)
+        if (last != Pull::More || c.tickUs() - start > span || (stop && stop()))
             break;
         c.processEvents();
     }
@@ -93,10 +108,14 @@ BlockResult ReadDefiniteBlock(int timeoutMs)
         r.error = QStringLiteral("No data block arrived in time.");
         return r;
     }
+    r.headerRead = true;
+    r.header = header;
     const qint64 arrived = qMin<qint64>(buf.size() - header.headerLength, header.count);
     r.data = buf.mid(header.headerLength, int(arrived));
     r.complete = arrived == header.count;
     if (!r.complete)
         r.error = QString("The data block was cut short: %1 of %2 bytes arrived.").arg(arrived).arg(header.count);
+    else if (gInterfaceType == LinkKind::Gpib && last == Pull::More)
+        finishGpibMessage();
     return r;
 }

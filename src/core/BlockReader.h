@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // IEEE-488.2 definite-length array replies: "#", one digit n, n digits of
 // byte count, then the bytes. Every waveform capture reads its blocks here.
@@ -20,9 +21,14 @@ struct BlockResult {
     bool complete = false;  // every byte the header announced arrived
     QByteArray data;        // the data bytes that arrived, never more than announced
     QString error;          // empty when complete
+    bool headerRead = false;
+    BlockHeader header;     // as read, when headerRead
 };
 
 // Reads one block from the link in use until the header's byte count has
 // arrived or timeoutMs has passed on the program clock. Window events run
-// while it waits.
-BlockResult ReadDefiniteBlock(int timeoutMs);
+// while it waits. A GPIB message that ends before the count is complete is
+// cut short at once; after a whole block the rest of its GPIB message (the
+// line end) is read as well, so it is never taken as the next reply.
+// `stop`, when given, is asked on every turn; true ends the read as cut short.
+BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop = {});

@@ -39,6 +39,12 @@ Art artFor(const QString& key)
         {"tb-Boeing", {"787", QColor(120, 60, 140)}},
         {"tb-iec411", {"411", QColor(150, 120, 30)}},
         {"tb-help", {"?", QColor(70, 70, 150)}},
+        {"tb-wavemeas", {"Acq", QColor(40, 110, 170)}},
+        {"tb-abort", {"Stp", QColor(170, 50, 50)}},
+        {"tb-clear", {"Clr", QColor(110, 110, 110)}},
+        {"tb-wavesetup", {"Set", QColor(110, 110, 110)}},
+        {"tb-print", {"Prt", QColor(90, 120, 160)}},
+        {"tb-exit", {"Ext", QColor(110, 110, 110)}},
     };
     return table.value(key, Art{"", QColor(128, 128, 128)});
 }

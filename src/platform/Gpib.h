@@ -14,6 +14,7 @@ constexpr int NLend = 1;
 constexpr int STOPend = 0x100;
 constexpr int ERR = 0x8000;
 constexpr int TIMO = 0x4000;
+constexpr int END = 0x2000;   // the read met the end of the message
 constexpr int EDVR = 0;
 
 enum TimeoutCode { TNONE = 0, T300ms = 10, T1s = 11, T3s = 12, T10s = 13, T30s = 14 };

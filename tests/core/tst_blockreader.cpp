@@ -116,7 +116,42 @@ private slots:
         const BlockResult r = ReadDefiniteBlock(1000);
         QVERIFY(r.complete);
         QCOMPARE(r.data, bytes);
+        // The line end after the block was read with it: the next query
+        // gets its own reply.
+        QCOMPARE(Query(0, "freq?", 1), QString("60"));
         gpib::resetDriver();
+    }
+
+    // A GPIB message that ends before the block is complete is cut short
+    // at once; no read waits for bytes that cannot come.
+    void gpibMessageEndingEarly()
+    {
+        LanFixture f(LanFixture::Start::Nothing);
+        FakeGpibBus bus(f.src, 1);
+        gpib::resetDriver();
+        gInterfaceType = LinkKind::Gpib;
+        gGpibAddress = 1;
+        f.src.overrideReply("*idn?", block(QByteArray(500, 'x')).left(300), true);
+        SendCommand(0, "*idn?");
+        bus.clearCalls();
+        const BlockResult r = ReadDefiniteBlock(60000);
+        QVERIFY(!r.complete);
+        QCOMPARE(r.data.size(), 295);
+        QCOMPARE(bus.calls().size(), 2);  // the header read and the rest of the message
+        gpib::resetDriver();
+    }
+
+    // The read ends when the caller says stop.
+    void stopEndsTheRead()
+    {
+        LanFixture f;
+        QVERIFY(f.connect());
+        f.src.overrideReply("*idn?", block(QByteArray(500, 'x')).left(100), true);
+        SendCommand(0, "*idn?");
+        int asked = 0;
+        const BlockResult r = ReadDefiniteBlock(60000, [&] { return ++asked == 5; });
+        QVERIFY(!r.complete);
+        QCOMPARE(asked, 5);
     }
 };
 

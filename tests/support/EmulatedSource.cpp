@@ -125,7 +125,7 @@ const QList<Row>& coreRows()
         {"ABORt", NoArgs, [](Ctx& c) {
              ++c.s.abortCount;
              c.s.lists.running = false;
-             c.s.lists.acqArmed = false;
+             c.s.trace.armed = false;
              return QString();
          }},
 
@@ -527,6 +527,7 @@ const QList<Row>& table()
         all += modulationRows();
         all += iecRows();
         all += harmonicRows();
+        all += traceRows();
         return all;
     }();
     return rows;

@@ -11,6 +11,7 @@
 #include <QWaitCondition>
 #include "EmulatorMeasurementState.h"
 #include "EmulatorHarmonicState.h"
+#include "EmulatorTraceState.h"
 #include <array>
 #include <functional>
 
@@ -121,6 +122,7 @@ public:
         EmulatedMeasurement meas;                     // readings and watt-hour meter
         EmulatorIecState iec;                         // EN 61000-4-11 named starts
         EmulatedHarmonics harmonics;                  // harmonic arrays and THD
+        EmulatedTrace trace;                          // waveform acquisition and record
 
         State();
     };

@@ -14,6 +14,11 @@
 //   count x the sum of dwell x (1 + repeat) seconds of the program clock,
 //   or until "abort" when retriggering is on, then IDLE. The transient
 //   starts at once whatever the trigger source and step mode.
+// - The start-phase synchronisation ("trig:sync:sour", "trig:sync:phas") is
+//   kept here and serves the waveform acquisition too; the acquisition's own
+//   commands ("trig:acq:sour", "sens:swe:offs", "init:seq3") are the trace
+//   rows' (EmulatorTraceRows.cpp), which a list run that arms an
+//   acquisition reaches as well.
 #include "EmulatorRows.h"
 
 namespace emu {
@@ -263,18 +268,11 @@ const QList<Row>& listRows()
                  c.s.lists.tranSource = QStringList{"IMM", "EXT", "BUS"}.at(i);
              return QString();
          }},
-        {"TRIGger:ACQuire:SOURce?", NoArgs, [](Ctx& c) { return c.s.lists.acqSource; }},
-        {"TRIGger:ACQuire:SOURce", Args, [](Ctx& c) {
-             const int i = c.choice({"IMMediate", "TTLTrg", "BUS", "EXTernal"});
-             if (i >= 0)
-                 c.s.lists.acqSource = QStringList{"IMM", "TTLT", "BUS", "EXT"}.at(i);
-             return QString();
-         }},
         {"TRIGger:SYNChronous:SOURce?", NoArgs, [](Ctx& c) { return c.s.lists.syncSource; }},
         {"TRIGger:SYNChronous:SOURce", Args, [](Ctx& c) {
-             const int i = c.choice({"IMMediate", "PHASe"});
+             const int i = c.choice({"IMMediate", "PHASe", "BUS", "EXTernal"});
              if (i >= 0)
-                 c.s.lists.syncSource = i == 0 ? QStringLiteral("IMM") : QStringLiteral("PHAS");
+                 c.s.lists.syncSource = QStringList{"IMM", "PHAS", "BUS", "EXT"}.at(i);
              return QString();
          }},
         {"TRIGger:SYNChronous:PHASe?", NoArgs, [](Ctx& c) { return fmt(c.s.lists.syncPhase); }},
@@ -303,23 +301,12 @@ const QList<Row>& listRows()
                  c.s.lists.ttltOn = v;
              return QString();
          }},
-        {"SENSe:SWEep:OFFSet", Args, [](Ctx& c) {
-             double v;
-             if (c.number(v))
-                 c.s.lists.sweepOffset = v;
-             return QString();
-         }},
-        {"SENSe:SWEep:OFFSet?", NoArgs, [](Ctx& c) { return fmt(c.s.lists.sweepOffset); }},
 
         // Starting the transient.
         {"INITiate:CONTinuous:SEQ1", Args, [](Ctx& c) {
              bool v;
              if (c.boolean(v))
                  c.s.lists.continuous = v;
-             return QString();
-         }},
-        {"INITiate[:IMMediate]:SEQ3", NoArgs, [](Ctx& c) {
-             c.s.lists.acqArmed = true;
              return QString();
          }},
         {"INITiate[:IMMediate][:SEQ1]", NoArgs, start},

@@ -36,13 +36,11 @@ struct EmulatorListState {
     bool continuous = false;       // "init:cont:seq1"
     QString ttltSource = QStringLiteral("FORM");    // "outp:ttlt:sour"
     bool ttltOn = false;           // "outp:ttlt"
-    QString acqSource = QStringLiteral("IMM");      // "trig:acq:sour" IMM / TTLT
-    QString syncSource = QStringLiteral("IMM");     // "trig:sync:sour" IMM / PHAS
-    double syncPhase = 0;          // "trig:sync:phas"
-    double sweepOffset = 0;        // "sens:swe:offs", s
+    // The start phase, shared with the waveform acquisition.
+    QString syncSource = QStringLiteral("IMM");     // "trig:sync:sour" IMM / PHAS / BUS / EXT
+    double syncPhase = 0;          // "trig:sync:phas", degrees
 
     // The transient.
-    bool acqArmed = false;         // "init:seq3"
     int initCount = 0;             // transients started
     bool running = false;
     quint64 runStartMs = 0;

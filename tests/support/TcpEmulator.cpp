@@ -40,6 +40,9 @@ public:
                 m_socket->deleteLater();
             }
             m_socket = s;
+            // Replies go out at once, as an instrument sends them: a short
+            // reply after a long one does not wait for the program's ACK.
+            s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             m_link->reset();
             QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] {
                 if (s == m_socket) {

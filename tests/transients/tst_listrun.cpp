@@ -92,7 +92,7 @@ private slots:
         QVERIFY(fx->dlg->shown.isEmpty());
         const auto s = fx->src->state();
         QVERIFY(s.out.outputOn);
-        QVERIFY(s.lists.acqArmed);
+        QVERIFY(s.trace.armed);
         QCOMPARE(s.lists.syncPhase, 90.0);
         QCOMPARE(s.lists.count, 2);
         QVERIFY(!runner.running());

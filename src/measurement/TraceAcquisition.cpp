@@ -1,0 +1,380 @@
+#include "TraceAcquisition.h"
+#include "WaveSettings.h"
+#include <core/BlockReader.h>
+#include <core/BusTrace.h>
+#include <core/CommandServices.h>
+#include <core/Lan.h>
+#include <core/Links.h>
+#include <core/Numbers.h>
+#include <core/RuntimeError.h>
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/Gpib.h>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <vector>
+
+namespace {
+constexpr double TwoPi = 6.28318530718;
+constexpr double Root2 = 1.414213562373;
+constexpr int DrainPauseMs = 20;
+}
+
+TraceSetup CurrentTraceSetup()
+{
+    TraceSetup s;
+    s.link = gInterfaceType;
+    s.mode = gOutputMode;
+    s.outputOn = gOutputOn == RelayState::Closed;
+    s.form = gAsciiMeasMode ? ArrayForm::Hex : ArrayForm::Binary;
+    s.armedByTransient = gWaveAcqMode;
+    WaveSettingsRec w = gWaveSettings;
+    ClampWaveBufferWindow(w, gAsciiMeasMode);
+    s.bufferSize = w.BufferSize;
+    s.bufferOffset = w.BufferOffset;
+    s.periodUs = gWaveAcqPeriod;
+    s.offsetMs = gWaveAcqOffset;
+    s.frequency = gFrequency;
+    s.freqMin = gFreqMin;
+    for (size_t p = 0; p < 3; ++p)
+        s.phases[p] = {gPhaseSettings[p].ACVolt, gPhaseSettings[p].CurrLimit, gPhaseSettings[p].PhaseAngle,
+                       gPhaseSettings[p].DCVolt};
+    s.monitorCommands = gMonitorCommands;
+    bool ok = false;
+    const int baud = ports().serialPort.settings().section(QLatin1Char(','), 0, 0).toInt(&ok);
+    s.serialBaud = ok && baud > 0 ? baud : 9600;
+    return s;
+}
+
+TraceTimeouts& TraceTransferTimeouts()
+{
+    static TraceTimeouts t;
+    return t;
+}
+
+int SerialReplyTimeoutMs(int bytes, int baud)
+{
+    // Ten bits a character: start, eight data bits, stop.
+    const double ms = TraceTransferTimeouts().serialFactor * bytes * 10.0 * 1000.0 / std::max(baud, 1);
+    return TraceTransferTimeouts().serialFloorMs + int(std::min(ms, 600000.0));
+}
+
+std::optional<float> ReadBackInterval(const QString& reply)
+{
+    const std::optional<double> v = ReplyNumber(reply);
+    if (!v || !std::isfinite(*v) || *v <= 0 || *v >= 1)
+        return std::nullopt;
+    return float(*v * 1000000.0);
+}
+
+QString CaptureTimeText(const QDateTime& when)
+{
+    return when.toString(QStringLiteral("MM-dd-yyyy")) + QStringLiteral(" , ") + when.toString(QStringLiteral("HH:mm:ss"));
+}
+
+void SimulatePhaseTrace(const TraceSetup& s, const TraceCapture& c, float* out)
+{
+    const int last = s.samples() - 1;
+    if (!s.outputOn) {
+        QRandomGenerator* rnd = QRandomGenerator::global();
+        for (int k = 0; k <= last; ++k)
+            out[k] = float(rnd->generateDouble() * 0.5 - 0.25);
+        return;
+    }
+    const double cycles = double(s.periodUs) * s.frequency * 0.000256 * s.bufferSize;
+    int pre = 0;
+    if (s.offsetMs < 0 && c.sampleIntervalUs > 0) {
+        const double count = std::floor(std::abs(double(s.offsetMs)) * 1000.0 / c.sampleIntervalUs);
+        pre = int(std::min(count, double(last)));
+        std::fill(out, out + pre + 1, 0.0f);
+    }
+    const TracePhaseOutput& ph = s.phases[size_t(std::clamp(c.phase, 0, 2))];
+    const double theta0 = (double(c.trigPhaseDeg) + ph.phaseAngle) * TwoPi / 360.0;
+    const bool current = c.kind == TraceQuantity::Current;
+    for (int k = pre; k <= last; ++k) {
+        const double x = (k - pre) * cycles * TwoPi / std::max(last, 1) + theta0;
+        double v = out[k];
+        switch (s.mode) {
+        case OutputMode::Ac:
+            v = current ? ph.currLimit * Root2 * std::sin(x + TwoPi / 8) : ph.acVolt * Root2 * std::sin(x);
+            break;
+        case OutputMode::Dc:
+            v = current ? ph.currLimit : ph.dcVolt;
+            break;
+        case OutputMode::AcDc:
+            v = current ? ph.currLimit * Root2 * std::sin(x + TwoPi / 8) + ph.dcVolt / 10.0
+                        : ph.acVolt * Root2 * std::sin(x) + ph.dcVolt;
+            break;
+        }
+        out[k] = float(v);
+    }
+}
+
+namespace {
+
+QString phaseText(int phase) { return QString(PhaseLetter(phase)); }
+
+QString StoppedByOperator() { return QStringLiteral("The transfer was stopped by the operator."); }
+
+void say(const TraceHooks& h, const QString& text)
+{
+    if (h.status)
+        h.status(text);
+}
+
+void busy(const TraceHooks& h, bool on)
+{
+    if (h.busy)
+        h.busy(on);
+}
+
+// Puts the board's and the LAN reply time-outs back once the fetch is over,
+// however it ends, so the queries after it wait as long as any other.
+struct TimeoutRestore {
+    LinkKind link;
+    bool done = false;
+    void restore()
+    {
+        if (done)
+            return;
+        done = true;
+        if (link == LinkKind::Gpib)
+            gpib::ibtmo(gGpibBoard, gpib::T1s);
+        else if (link == LinkKind::Lan)
+            SetLanTimeout(1000);
+    }
+    ~TimeoutRestore() { restore(); }
+};
+
+// Whatever is still waiting from an earlier exchange is thrown away, so it
+// is never read as the start of the record.
+void discardPendingInput(LinkKind link)
+{
+    LinkPorts& p = ports();
+    if (link == LinkKind::Rs232 && p.serialPort.inBufferCount() > 0)
+        p.serialPort.input();
+    else if (link == LinkKind::Lan && p.lanSocket.state() == LanState::Connected && p.lanSocket.bytesReceived() > 0)
+        p.lanSocket.getData();
+}
+
+// Reads what is left on the serial line after a reply, pausing 20 ms
+// between reads, until a read finds nothing or the drain time is up.
+void drainSerial()
+{
+    LinkPorts& p = ports();
+    Clock& c = programClock();
+    const quint64 start = c.tickUs();
+    const quint64 span = quint64(TraceTransferTimeouts().drainMs) * 1000;
+    for (;;) {
+        const bool any = p.serialPort.inBufferCount() > 0;
+        if (any)
+            p.serialPort.input();
+        if (!any || c.tickUs() - start > span)
+            return;
+        DelayMs(DrainPauseMs);
+    }
+}
+
+void traceReply(const TraceSetup& s, const BlockResult& r)
+{
+    if (!s.monitorCommands)
+        return;
+    QByteArray shown;
+    if (r.headerRead) {
+        const QByteArray count = QByteArray::number(r.header.count);
+        shown = "#" + QByteArray::number(count.size()) + count + r.data;
+    }
+    TraceLine(QString::fromLatin1(shown.left(s.form == ArrayForm::Hex ? 32 : 7)));
+}
+
+// Sends the fetch query and reads the block on the link in use. A failure
+// to send or to receive gives a result that is not complete.
+BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHooks& h, int phase)
+{
+    const TraceTimeouts& t = TraceTransferTimeouts();
+    const int length = TraceReplyLength(s.bufferSize, s.form);
+    TimeoutRestore restore{s.link};
+    BlockResult r;
+    switch (s.link) {
+    case LinkKind::Gpib:
+        gpib::ibtmo(gGpibBoard, gpib::T3s);
+        SendCommand(0, query);
+        if (gpib::ibsta & gpib::ERR) {
+            busy(h, false);
+            say(h, QStringLiteral("ERROR: Error sending IEEE command"));
+            r.error = QStringLiteral("The fetch query could not be sent.");
+            return r;
+        }
+        r = ReadDefiniteBlock(t.gpibMs);
+        restore.restore();
+        break;
+    case LinkKind::Lan:
+        SetLanTimeout(t.lanMs);
+        discardPendingInput(s.link);
+        SendCommand(0, query);
+        Wait(0.5);
+        r = ReadDefiniteBlock(t.lanMs);
+        restore.restore();
+        break;
+    default: {
+        discardPendingInput(s.link);
+        SendCommand(0, query);
+        if (h.clearAbort)
+            h.clearAbort();
+        bool stopped = false;
+        r = ReadDefiniteBlock(SerialReplyTimeoutMs(length, s.serialBaud), [&h, &stopped] {
+            stopped = h.abortRequested && h.abortRequested();
+            return stopped;
+        });
+        if (stopped && !r.complete)
+            r.error = StoppedByOperator();
+        programClock().processEvents();
+        break;
+    }
+    }
+    if (s.link != LinkKind::Rs232 && r.headerRead)
+        say(h, "Processing phase " + phaseText(phase) + " Datapoints...");
+    traceReply(s, r);
+    if (s.link == LinkKind::Rs232)
+        drainSerial();
+    return r;
+}
+
+// Wait, "*cls" twice and the errors the source still holds, in a box.
+void finishExchange(const TraceHooks& h)
+{
+    busy(h, false);
+    Wait(0.1);
+    SendCommand(0, QStringLiteral("*cls"));
+    SendCommand(0, QStringLiteral("*cls"));
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty())
+        dialogs().message(errors, gAppTitle, MsgIcon::None);
+}
+
+TraceCaptureOutcome failed(TraceCaptureOutcome o, const TraceHooks& h, int phase, const QString& why)
+{
+    o.status = TraceCaptureOutcome::Status::Failed;
+    o.error = why;
+    busy(h, false);
+    // The operator who pressed Abort needs no box to tell him.
+    if (why != StoppedByOperator())
+        dialogs().message("The waveform record of phase " + phaseText(phase) + " could not be read:\r\n" + why,
+                          gAppTitle, MsgIcon::Information);
+    say(h, QStringLiteral("Error transfering waveform data!"));
+    return o;
+}
+
+// A set-up command; false (after the message) when the source refused it.
+bool setUp(const QString& cmd, const TraceHooks& h, TraceCaptureOutcome& o)
+{
+    const QString error = SendCommandChecked(0, cmd);
+    if (error.isEmpty())
+        return true;
+    dialogs().message(cmd + "\r\n" + error, gAppTitle, MsgIcon::None);
+    say(h, error);
+    o.status = TraceCaptureOutcome::Status::Refused;
+    o.error = error;
+    return false;
+}
+
+TraceCaptureOutcome captureOverLink(const TraceSetup& s, const TraceCapture& c, float* out, const TraceHooks& h,
+                                    TraceCaptureOutcome o)
+{
+    const int n = s.samples();
+    // C. Set-up.
+    Wait(0.1);
+    const QString pending = ReadErrorQueue();
+    if (!pending.isEmpty())
+        say(h, pending);
+    SendCommand(0, "sens:swe:tint " + FormatForInstrument(double(s.periodUs) / 1000000.0, QStringLiteral("0.0000000")));
+    Wait(0.05);
+    // The interval the source took: a reply that is no usable interval is
+    // asked for once more; the requested interval stays unless one is.
+    const QString first = Query(0, QStringLiteral("sens:swe:tint?"), 1);
+    if (!first.isEmpty()) {
+        o.periodUs = ReadBackInterval(first);
+        if (!o.periodUs)
+            o.periodUs = ReadBackInterval(Query(0, QStringLiteral("sens:swe:tint?"), 1));
+    }
+    const bool start = !s.armedByTransient && c.arm;
+    if (start) {
+        if (!setUp("sens:swe:offs " + FormatForInstrument(s.offsetMs / 1000.0, QStringLiteral("0.000")), h, o))
+            return o;
+        if (s.mode != OutputMode::Dc) {
+            if (!setUp(QStringLiteral("trig:sync:sour phase"), h, o))
+                return o;
+            if (!setUp("trig:sync:phas " + FormatForInstrument(c.trigPhaseDeg, QStringLiteral("##0.0")), h, o))
+                return o;
+        }
+        if (!setUp(QStringLiteral("trig:acq:sour sync"), h, o))
+            return o;
+    }
+    if (!setUp("inst:coup none;:inst:nsel " + QString::number(c.phase + 1), h, o))
+        return o;
+    if (start) {
+        if (s.mode == OutputMode::Dc)
+            Query(0, QStringLiteral("inst:nsel 1;:meas:volt:dc?"), 1);
+        SendCommand(0, QStringLiteral("init:seq3"));
+        // One whole record, one period of the lowest frequency and 10 ms.
+        double ms = std::max(0.0, double(c.sampleIntervalUs)) * trace::RecordSamples / 1000.0 + 10.0;
+        if (s.freqMin > 0)
+            ms += 1000.0 / s.freqMin;
+        DelayMs(std::floor(std::min(ms, 600000.0)));
+    }
+    say(h, "Retrieving Phase " + phaseText(c.phase) + " Timing Data...");
+    busy(h, true);
+
+    // D. Transfer and decoding.
+    const QString query = TraceFetchQuery(c.kind == TraceQuantity::Current, s.bufferOffset, s.bufferSize);
+    const BlockResult r = fetchBlock(s, query, h, c.phase);
+    std::vector<float> samples(static_cast<size_t>(n));
+    TraceDecodeResult d;
+    if (!r.headerRead)
+        d.error = r.error.isEmpty() ? QStringLiteral("No record arrived.") : r.error;
+    else if (!r.complete && !r.error.isEmpty() && r.data.size() < qint64(n) * SampleWidth(s.form))
+        d.error = r.error;
+    else
+        d = DecodeTraceSamples(r.data, r.header.count, s.form, n, samples.data());
+
+    // E. Finish.
+    finishExchange(h);
+    if (!d.ok)
+        return failed(o, h, c.phase, d.error);
+    std::copy(samples.begin(), samples.end(), out);
+    o.status = TraceCaptureOutcome::Status::Captured;
+    o.extremes = ExtremesOf(out, n);
+    return o;
+}
+}  // namespace
+
+TraceCaptureOutcome AcquirePhaseTrace(const TraceSetup& s, const TraceCapture& c, float* out, const TraceHooks& h)
+{
+    TraceCaptureOutcome o;
+    o.samples = s.samples();
+    o.captureTime = CaptureTimeText(programClock().now());
+    if (c.param)
+        o.title = TraceTitleFor(*c.param, c.phase);
+    o.captureFrequency = s.frequency;
+    if (s.link == LinkKind::None) {
+        say(h, "Retrieving Phase " + phaseText(c.phase) + " Timing Data...");
+        SimulatePhaseTrace(s, c, out);
+        o.status = TraceCaptureOutcome::Status::Captured;
+        o.extremes = ExtremesOf(out, o.samples);
+        say(h, QStringLiteral("Ready..."));
+        return o;
+    }
+    try {
+        o = captureOverLink(s, c, out, h, o);
+    } catch (const RuntimeError& e) {
+        return failed(o, h, c.phase, e.description);
+    } catch (const std::exception& e) {
+        return failed(o, h, c.phase, QString::fromLocal8Bit(e.what()));
+    }
+    if (o.ok())
+        say(h, QStringLiteral("Ready..."));
+    return o;
+}

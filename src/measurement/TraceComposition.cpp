@@ -1,0 +1,247 @@
+#include "TraceComposition.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <algorithm>
+#include <vector>
+
+namespace {
+constexpr int RunCommandDelayMs = 10;
+
+QString fmt(double v, const char* mask)
+{
+    return numtext::formatMask(v, QString::fromLatin1(mask), numtext::workstationDecimalChar());
+}
+
+// The command pause of the run, put back however the run ends.
+struct CommandDelay {
+    int saved = gCmdDelay;
+    CommandDelay() { gCmdDelay = RunCommandDelayMs; }
+    ~CommandDelay() { gCmdDelay = saved; }
+};
+
+// Captures one record; the read-back interval goes to gWaveAcqPeriod.
+TraceCaptureOutcome capture(std::vector<float>& into, bool arm, TraceQuantity kind, int phase,
+                            const TraceRunSettings& run, const TraceState& st, const TraceHooks& h)
+{
+    const TraceSetup setup = CurrentTraceSetup();
+    into.assign(size_t(setup.samples()), 0.0f);
+    TraceCapture c;
+    c.arm = arm;
+    c.kind = kind;
+    c.phase = phase;
+    c.param = run.param;
+    c.sampleIntervalUs = st.sampleInterval;
+    c.trigPhaseDeg = run.trigPhaseDeg;
+    const TraceCaptureOutcome o = AcquirePhaseTrace(setup, c, into.data(), h);
+    if (o.periodUs)
+        gWaveAcqPeriod = *o.periodUs;
+    return o;
+}
+
+void stamp(TraceState& st, const TraceCaptureOutcome& o)
+{
+    st.captureTime = o.captureTime;
+    if (!o.title.isEmpty())
+        st.traceTitle = o.title;
+    st.captureFrequency = o.captureFrequency;
+    st.sampleCount = o.samples;
+}
+
+void keep(std::vector<float>& dst, const std::vector<float>& src, int at = 0)
+{
+    std::copy(src.begin(), src.end(), dst.begin() + at);
+}
+}  // namespace
+
+Extremes ComposePower(const float* curr, const float* volt, int n, float* power)
+{
+    for (int k = 0; k < n; ++k)
+        power[k] = curr[k] * volt[k];
+    return ExtremesOf(power, n);
+}
+
+TraceCaptureOutcome::Status AcquireTracePass(TraceState& st, const TraceRunSettings& run, const TraceHooks& h)
+{
+    using Status = TraceCaptureOutcome::Status;
+    if (!run.param)
+        return Status::Captured;
+    const int s = run.phase;
+    std::vector<float> a, b;
+    switch (*run.param) {
+    case TraceParam::Voltage:
+    case TraceParam::Current: {
+        const bool volt = *run.param == TraceParam::Voltage;
+        const TraceCaptureOutcome o =
+            capture(a, true, volt ? TraceQuantity::Voltage : TraceQuantity::Current, s, run, st, h);
+        if (!o.ok())
+            return o.status;
+        keep(volt ? st.volt : st.curr, a);
+        (volt ? st.voltMax : st.currMax) = o.extremes.max;
+        (volt ? st.voltMin : st.currMin) = o.extremes.min;
+        stamp(st, o);
+        return Status::Captured;
+    }
+    case TraceParam::Power:
+    case TraceParam::Both: {
+        const bool power = *run.param == TraceParam::Power;
+        // Power reads the current first, both the voltage first.
+        const TraceQuantity first = power ? TraceQuantity::Current : TraceQuantity::Voltage;
+        const TraceQuantity second = power ? TraceQuantity::Voltage : TraceQuantity::Current;
+        const TraceCaptureOutcome o1 = capture(a, true, first, s, run, st, h);
+        if (!o1.ok())
+            return o1.status;
+        const TraceCaptureOutcome o2 = capture(b, false, second, s, run, st, h);
+        if (!o2.ok())
+            return o2.status;
+        const std::vector<float>& v = power ? b : a;
+        const std::vector<float>& c = power ? a : b;
+        const TraceCaptureOutcome& ov = power ? o2 : o1;
+        const TraceCaptureOutcome& oc = power ? o1 : o2;
+        const int n = int(v.size());
+        keep(st.volt, v);
+        keep(st.curr, c);
+        st.voltMax = ov.extremes.max;
+        st.voltMin = ov.extremes.min;
+        st.currMax = oc.extremes.max;
+        st.currMin = oc.extremes.min;
+        if (power) {
+            const Extremes e = ComposePower(c.data(), v.data(), n, st.power.data());
+            st.powerMax = e.max;
+            st.powerMin = e.min;
+        } else {
+            keep(st.both, v);
+            keep(st.both, c, n);
+        }
+        stamp(st, o2);
+        return Status::Captured;
+    }
+    case TraceParam::ThreePhaseVoltage:
+    case TraceParam::ThreePhaseCurrent: {
+        const bool volt = *run.param == TraceParam::ThreePhaseVoltage;
+        const TraceQuantity kind = volt ? TraceQuantity::Voltage : TraceQuantity::Current;
+        std::vector<float>& all = volt ? st.threeVolt : st.threeCurr;
+        std::vector<std::vector<float>> records(3);
+        TraceCaptureOutcome last;
+        bool arm = true;
+        for (int phase = 0; phase < 3; ++phase) {
+            // A split-phase source has no phase B: its part keeps what it held.
+            if (phase == 1 && run.splitPhase)
+                continue;
+            last = capture(records[size_t(phase)], arm, kind, phase, run, st, h);
+            if (!last.ok())
+                return last.status;
+            arm = false;
+        }
+        const int n = last.samples;
+        for (int phase = 0; phase < 3; ++phase)
+            if (!records[size_t(phase)].empty())
+                keep(all, records[size_t(phase)], phase * n);
+        keep(volt ? st.volt : st.curr, records[2]);
+        (volt ? st.voltMax : st.currMax) = last.extremes.max;
+        (volt ? st.voltMin : st.currMin) = last.extremes.min;
+        stamp(st, last);
+        return Status::Captured;
+    }
+    }
+    return Status::Captured;
+}
+
+TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const TraceRunHooks& h)
+{
+    const CommandDelay delay;
+    if (h.commandsEnabled)
+        h.commandsEnabled(false);
+    TraceRunEnd end = TraceRunEnd::Done;
+    try {
+        const QString pending = ReadErrorQueue();
+        if (!pending.isEmpty())
+            dialogs().message(pending, gAppTitle, MsgIcon::Information);
+        st.selectedPhase = run.phase;
+        if (h.applyOffsetEntry)
+            h.applyOffsetEntry();
+        st.sampleInterval = gWaveAcqPeriod;
+        if (st.replotPending && (!run.syncToTransient || gTransientStarted) && h.draw)
+            h.draw(run.param);
+        st.abortRequested = false;
+        do {
+            if (AcquireTracePass(st, run, h.capture) != TraceCaptureOutcome::Status::Captured) {
+                end = TraceRunEnd::Failed;
+                break;
+            }
+            if (run.param && h.draw)
+                h.draw(run.param);
+            UpdateTraceReadouts(st, run.phase, CurrentTraceSetup(), gFirmwareRev);
+            if (h.readoutsChanged)
+                h.readoutsChanged();
+            programClock().processEvents();
+            if (st.abortRequested) {
+                end = TraceRunEnd::Stopped;
+                break;
+            }
+        } while (h.continuous && h.continuous());
+    } catch (const std::exception& e) {
+        dialogs().message(QString::fromLocal8Bit(e.what()), gAppTitle, MsgIcon::Information);
+        end = TraceRunEnd::Failed;
+    }
+    if (h.commandsEnabled)
+        h.commandsEnabled(true);
+    if (end != TraceRunEnd::Failed)
+        st.paramClickEnabled = true;
+    return end;
+}
+
+namespace {
+struct Readout {
+    const char* query;
+    int index;
+    const char* mask;
+    bool percent;
+};
+
+void setReadout(TraceState& st, int k, double v, const char* mask, bool percent)
+{
+    st.readouts[size_t(k)] = fmt(v, mask) + (percent ? QStringLiteral(" %") : QString());
+}
+}  // namespace
+
+void UpdateTraceReadouts(TraceState& st, int phase, const TraceSetup& setup, float firmwareRev)
+{
+    const TracePhaseOutput& ph = setup.phases[size_t(std::clamp(phase, 0, 2))];
+    if (setup.link == LinkKind::None) {
+        const bool on = setup.outputOn;
+        setReadout(st, 0, on ? ph.acVolt : 0.05, "##0.00", false);
+        setReadout(st, 1, on ? ph.dcVolt : 0, "##0.00", false);
+        setReadout(st, 2, on ? 2.3 : 0, "##0.00", true);
+        setReadout(st, 3, on ? ph.currLimit : 0.15, "##0.000", false);
+        setReadout(st, 4, on ? 2.2 : 1, "##0.000", false);
+        setReadout(st, 5, on ? 2.3 : 0, "##0.00", true);
+        setReadout(st, 6, on ? double(ph.acVolt) * ph.currLimit * 0.7 : 0, "##0.00", false);
+        setReadout(st, 7, on ? 0.7 : 1, "0.000", false);
+        return;
+    }
+    if (!SendCommandChecked(0, "inst:coup none;:inst:nsel " + QString::number(phase + 1)).isEmpty())
+        return;
+    static const Readout ac[] = {
+        {"volt:ac?", 0, "##0.00", false},       {"curr:ac?", 3, "##0.000", false},
+        {"volt:harm:thd?", 2, "##0.00", true},  {"curr:cres?", 4, "##0.000", false},
+        {"curr:harm:thd?", 5, "##0.00", true},  {"pow:ac:pfac?", 7, "0.000", false},
+        {"pow:ac?", 6, "##0.00", false},        {"volt:dc?", 1, "##0.00", false},
+    };
+    const Readout dc[] = {
+        {"curr:dc?", 3, "##0.000", false},
+        {firmwareRev >= 0.25f ? "pow:dc?" : "pow:ac?", 6, "##0.00", false},
+        {"volt:dc?", 1, "##0.00", false},
+    };
+    const bool isDc = setup.mode == OutputMode::Dc;
+    const Readout* list = isDc ? dc : ac;
+    const int count = isDc ? 3 : 8;
+    for (int i = 0; i < count; ++i) {
+        const std::optional<double> v = ReplyNumber(Query(0, QStringLiteral("fetc:") + QLatin1String(list[i].query), 1));
+        if (v)
+            setReadout(st, list[i].index, *v, list[i].mask, list[i].percent);
+    }
+}

@@ -1,0 +1,116 @@
+#include "TracePrint.h"
+#include "WaveSettings.h"
+#include <platform/NumberText.h>
+#include <platform/PlotView.h>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+constexpr int RowsPerPage = 58;
+const char* const Heading = "Buf#        Value | Buf#        Value | Buf#        Value | Buf#        Value";
+const char* const Rule = "----------------- | ----------------- | ----------------- | -----------------";
+
+QString fmt(double v, const char* mask)
+{
+    return numtext::formatMask(v, QString::fromLatin1(mask), numtext::workstationDecimalChar());
+}
+
+const std::vector<float>* tableValues(const TraceState& st, std::optional<TraceParam> p)
+{
+    if (!p)
+        return nullptr;
+    switch (*p) {
+    case TraceParam::Voltage:
+    case TraceParam::Both:
+    case TraceParam::ThreePhaseVoltage: return &st.volt;
+    case TraceParam::Current:
+    case TraceParam::ThreePhaseCurrent: return &st.curr;
+    case TraceParam::Power: return &st.power;
+    }
+    return nullptr;
+}
+}  // namespace
+
+QList<QStringList> TraceTablePages(const TraceState& st, std::optional<TraceParam> p, bool dcMode,
+                                   const QString& manufacturer)
+{
+    QList<QStringList> pages;
+    QStringList page;
+    page << (dcMode ? "Waveform Data : " + st.traceTitle + " in DC mode"
+                    : "Waveform Data : " + st.traceTitle + " @ " + fmt(st.captureFrequency, "##0.00") + " Hz");
+    page << manufacturer + " - Acquisition Date : " + st.captureTime;
+    page << QString::fromLatin1(Heading) << QString::fromLatin1(Rule);
+    const std::vector<float>* values = tableValues(st, p);
+    const int n = std::clamp(st.sampleCount, 0, int(st.volt.size()));
+    int rows = 0;
+    for (int r = 0; r <= n - 1; r += 4) {
+        if (rows == RowsPerPage) {
+            pages << page;
+            page = QStringList{QString::fromLatin1(Heading), QString::fromLatin1(Rule)};
+            rows = 0;
+        }
+        QStringList cells;
+        for (int i = r; i < r + 4; ++i) {
+            QString cell = fmt(i, "0000");
+            if (values && i < int(values->size()))
+                cell += "  " + fmt((*values)[size_t(i)], "##0.000").rightJustified(11);
+            cells << cell;
+        }
+        page << cells.join(QStringLiteral(" | "));
+        ++rows;
+    }
+    pages << page;
+    return pages;
+}
+
+bool PrintTextPages(QPrinter& printer, const QList<QStringList>& pages)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(9);
+    painter.setFont(font);
+    const int lineHeight = painter.fontMetrics().lineSpacing();
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        int y = lineHeight;
+        for (const QString& line : pages.at(i)) {
+            painter.drawText(0, y, line);
+            y += lineHeight;
+        }
+    }
+    painter.end();
+    return true;
+}
+
+bool PrintTraceGraph(PlotView& view, QPrinter& printer, int printMode)
+{
+    const bool white = HasPrintBit(printMode, WavePrintBit::WhiteBackground);
+    const bool colourPrint = !HasPrintBit(printMode, WavePrintBit::BlackAndWhite);
+    // On the screen's black background the lines stay white: black lines
+    // there would not show.
+    if (white)
+        view.setColours(Qt::white, Qt::black);
+    PlotView::PrintOptions options;
+    options.colour = colourPrint;
+    options.border = HasPrintBit(printMode, WavePrintBit::Border);
+    const bool ok = view.print(printer, options);
+    view.setColours(Qt::black, Qt::white);
+    view.redraw();
+    return ok;
+}
+
+PrinterChooser& TracePrinterChooser()
+{
+    static PrinterChooser chooser = [](QPrinter& printer, QWidget* parent) {
+        QPrintDialog dlg(&printer, parent);
+        dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dlg.setOption(QAbstractPrintDialog::PrintSelection, false);
+        return dlg.exec() == QDialog::Accepted;
+    };
+    return chooser;
+}

@@ -1,0 +1,5 @@
+#include "TraceWindows.h"
+#include "frmTMeas.h"
+#include <mainwindow/MenuLogic.h>
+
+void RegisterTraceWindows() { RegisterWindowOpener(QStringLiteral("frmTMeas"), [] { frmTMeas::showWindow(); }); }

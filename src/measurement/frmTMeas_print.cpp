@@ -1,0 +1,28 @@
+#include "TracePrint.h"
+#include "frmTMeas.h"
+#include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <QAction>
+#include <QComboBox>
+#include <QPrinter>
+
+void frmTMeas::PrintWaveform()
+{
+    QAction* clear = buttons.value(QStringLiteral("tb-clear"));
+    clear->setEnabled(false);
+    const QString before = statusText();
+    setStatusText(QStringLiteral("Processing print request...Please stand by..."));
+    QPrinter printer;
+    bool ok = false;
+    if (TracePrinterChooser()(printer, this)) {
+        const bool dc = gOutputMode == OutputMode::Dc;
+        if (cmbPrint->currentIndex() == 1)
+            ok = PrintTextPages(printer, TraceTablePages(st, param(), dc, gManufacturer));
+        else
+            ok = PrintTraceGraph(*Pego1, printer, gWaveSettings.PrintMode);
+        if (!ok)
+            dialogs().message(QStringLiteral("The printer could not be started."), gAppTitle, MsgIcon::Information);
+    }
+    clear->setEnabled(true);
+    setStatusText(ok ? before : QStringLiteral("Print request failed...") + before);
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <platform/Clock.h>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+// A clock for exchanges with an emulated source in its own thread: the
+// waits with window events (Wait, which reads the time of day) pass at once,
+// 10 ms for every event pass, while the tick that busy waits and reply
+// time-outs read runs in real time, so replies that take their time or come
+// in pieces are still waited for.
+class QuickWaitClock : public Clock {
+public:
+    QuickWaitClock()
+    {
+        m_real.start();
+        setClock(this);
+    }
+    ~QuickWaitClock() override { setClock(nullptr); }
+
+    quint64 eventSkipUs = 0;  // added by each event pass
+    QDateTime start = QDateTime(QDate(2026, 1, 5), QTime(10, 0, 0));
+
+    quint32 tickMs() override { return quint32(tickUs() / 1000); }
+    quint64 tickUs() override { return quint64(m_real.nsecsElapsed() / 1000); }
+    double secondsSinceMidnight() override { return 36000.0 + (tickUs() + eventSkipUs) / 1e6; }
+    QDateTime now() override { return start.addMSecs(qint64((tickUs() + eventSkipUs) / 1000)); }
+    void spin() override {}
+protected:
+    void runEvents() override
+    {
+        eventSkipUs += 10000;
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QElapsedTimer m_real;
+};
