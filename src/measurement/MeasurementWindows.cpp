@@ -59,6 +59,7 @@ void RegisterMeasurementWindows()
     RegisterWindowOpener(QStringLiteral("frmMeas"), [] { ShowMeasurementWindow(); });
     RegisterWindowOpener(QStringLiteral("frmLogger"), [] { ShowLoggerDialog(); });
     RegisterWindowOpener(QStringLiteral("frmWattHour"), [] { ShowWattHourWindow(); });
+    InstallTransientMonitor();
 }
 
 void SetSourceFramesEnabled(bool on)

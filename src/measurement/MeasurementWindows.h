@@ -16,6 +16,9 @@ frmMeas* MeasurementWindow();
 frmMeas* ShowMeasurementWindow();
 frmWattHour* WattHourWindow();
 frmWattHour* ShowWattHourWindow();
+// Lets transient runs monitor through the standard measurement window and
+// keep their monitor data file (called by RegisterMeasurementWindows).
+void InstallTransientMonitor();
 // Shows the data-log settings dialog modally.
 void ShowLoggerDialog();
 

@@ -44,7 +44,7 @@ bool numbers(Ctx& c, QList<double>& out, double lo, double hi, bool allowMax = f
     }
     for (int i = 0; i < c.params.size(); ++i) {
         const QString p = c.params.at(i).toUpper();
-        if (allowMax && (p == QLatin1String("MAX") || p == QLatin1String("MAXIMUM"))) {
+        if (allowMax && (p == QLatin1String("MAX") || p == QLatin1String("MAXIMUM") || p == QLatin1String("INF"))) {
             out << Lists::Max;
             continue;
         }
@@ -290,9 +290,9 @@ const QList<Row>& listRows()
         {"TRIGger:STATe?", NoArgs, [](Ctx& c) { return c.s.lists.busy() ? QStringLiteral("BUSY") : QStringLiteral("IDLE"); }},
         {"OUTPut:TTLTrg:SOURce?", NoArgs, [](Ctx& c) { return c.s.lists.ttltSource; }},
         {"OUTPut:TTLTrg:SOURce", Args, [](Ctx& c) {
-             const int i = c.choice({"LIST", "FORMat"});
+             const int i = c.choice({"LIST", "FORMat", "BOTh"});
              if (i >= 0)
-                 c.s.lists.ttltSource = i == 0 ? QStringLiteral("LIST") : QStringLiteral("FORM");
+                 c.s.lists.ttltSource = QStringList{"LIST", "FORM", "BOT"}.at(i);
              return QString();
          }},
         {"OUTPut:TTLTrg[:STATe]?", NoArgs, [](Ctx& c) { return QString::number(c.s.lists.ttltOn ? 1 : 0); }},
@@ -322,6 +322,27 @@ const QList<Row>& listRows()
              return QString();
          }},
         {"INITiate[:IMMediate][:SEQ1]", NoArgs, start},
+        // The same by sequence name: TRANsient is sequence 1, ACQuire 3.
+        {"INITiate[:IMMediate]:NAME", Args, [](Ctx& c) {
+             const int i = c.choice({"TRANsient", "ACQuire"});
+             if (i == 0)
+                 return start(c);
+             if (i == 1)
+                 c.s.lists.acqArmed = true;
+             return QString();
+         }},
+        {"INITiate:CONTinuous:NAME", Args, [](Ctx& c) {
+             if (c.params.size() != 2 || !makeNode(QStringLiteral("TRANsient"), false).matches(c.params.at(0)))
+                 return c.fail(-224, "Illegal parameter value");
+             bool v = false;
+             const QString p = c.params.at(1).trimmed().toUpper();
+             if (p == QLatin1String("1") || p == QLatin1String("ON"))
+                 v = true;
+             else if (p != QLatin1String("0") && p != QLatin1String("OFF"))
+                 return c.fail(-224, "Illegal parameter value");
+             c.s.lists.continuous = v;
+             return QString();
+         }},
     };
     return rows;
 }
