@@ -72,6 +72,7 @@ frmMacro::frmMacro(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
     StatusBar1 = new QLabel;
     statusBar()->addWidget(StatusBar1, 1);
+    resize(560, 420);
 
     QMenu* file = menuBar()->addMenu("&File");
     connect(file->addAction("&New"), &QAction::triggered, this, &frmMacro::mnuFNew_Click);

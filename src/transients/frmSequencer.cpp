@@ -84,6 +84,7 @@ void frmSequencer::build()
     grdSequence->setObjectName(QStringLiteral("grdSequence"));
     grdSequence->setContextMenuPolicy(Qt::CustomContextMenu);
     grdSequence->verticalHeader()->setDefaultSectionSize(grdSequence->fontMetrics().height() + 6);
+    grdSequence->horizontalHeader()->setStretchLastSection(true);
     top->addWidget(grdSequence, 1);
 
     auto* bottom = new QHBoxLayout;

@@ -116,6 +116,7 @@ void frmTrans::applyColumnLayout()
             grdRegs->setColumnWidth(c, int(w[size_t(c)] * ch * 1.25) + 8);
     }
     grdRegs->verticalHeader()->setMinimumWidth(3 * ch + 12);
+    grdRegs->horizontalHeader()->setStretchLastSection(true);
 }
 
 void frmTrans::SetRowCells(int row)

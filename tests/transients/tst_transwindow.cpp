@@ -101,6 +101,46 @@ private slots:
         QTRY_VERIFY(!t);
     }
 
+    // The DC layout and the entry boxes held within the source's limits.
+    void dcLayoutAndEntryLimits()
+    {
+        gOutputMode = OutputMode::Dc;
+        gVoltRange = VoltRange::High;
+        gDcVoltLimitHigh = 200;
+        gFreqMin = 16;
+        open();
+        QVERIFY(w->chkCycles->isHidden());
+        QCOMPARE(w->grdRegs->horizontalHeaderItem(6)->text(), QString("Break"));
+        QVERIFY(w->grdRegs->isColumnHidden(col::Freq - 1) && w->grdRegs->isColumnHidden(col::Wave - 1));
+        QCOMPARE(StepTypeTexts(true).last(), QString("Delay"));
+        w->optData_Click(1);
+        w->txtVNom->setText("-250");
+        w->txtVNom_LostFocus();
+        QCOMPARE(w->txtVNom->text(), QString("-200.0"));
+        w->txtFNom->setText("5");
+        w->txtFNom_LostFocus();
+        QCOMPARE(w->txtFNom->text(), QString("16.0"));
+        w->txtMode->setText("5000");
+        QCOMPARE(w->txtMode->text(), QString("999"));
+        w->txtMode->setText("");
+        QCOMPARE(w->txtMode->text(), QString("1"));
+        w->txtTrigger->setText("150");
+        QCOMPARE(w->txtTrigger->text(), QString("100"));
+        w->txtTrigger->setText("abc");
+        QCOMPARE(w->txtTrigger->text(), QString("1"));
+        w->spnTrigger_Click(0);
+        QCOMPARE(w->txtTrigger->text(), QString("2"));
+        w->spnTrigger_Click(1);
+        w->spnTrigger_Click(1);
+        QCOMPARE(w->txtTrigger->text(), QString("1"));
+        // Choosing "Delay" leaves only the time cell in use.
+        w->grid().setText(1, col::Type, "delay");
+        w->LeaveCell(1, col::Type);
+        QCOMPARE(w->grid().rowType(1), 10);
+        QCOMPARE(w->grid().background(1, col::Volt), UnusedCellColour);
+        QCOMPARE(w->grid().background(1, col::Time), QColor(Qt::white));
+    }
+
     // A program with every step type runs against the source: checks,
     // programming, one pass of one list, the idle poll and the return to
     // fixed mode. Monitoring takes measurements through the installed
