@@ -61,6 +61,19 @@ private slots:
         // One data line per measurement, each with the date and time stamps.
         QCOMPARE(lines.size() - 3, t->runner().monitorPasses());
         QVERIFY(lines.at(2).startsWith("01-05-2026\t10:00:"));
+
+        // A file that cannot be opened is reported and the run goes on
+        // measuring without it.
+        gLogSettings[0].FileName = dir.filePath("missing/monitor.txt");
+        t->cmdStart_Click();
+        QCOMPARE(fx.dlg->messages().size(), 1);
+        QVERIFY(fx.dlg->messages().first().contains("Trying to open or create measurement data log file\r\n"
+                                                    + dir.filePath("missing/monitor.txt")
+                                                    + "\r\nLogging will be suspended till file is released"));
+        QCOMPARE(fx.dlg->shown.first().icon, MsgIcon::Critical);
+        QCOMPARE(t->StatusBar1->text(), QString("Transient Execution completed"));
+        QVERIFY(t->runner().monitorPasses() >= 2);
+        QVERIFY(!QFile::exists(dir.filePath("missing/monitor.txt")));
         delete t;
         delete meas;
     }

@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <mainwindow/MenuLogic.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmSequencer.h>
@@ -140,6 +141,38 @@ private slots:
         const QString shot = qEnvironmentVariable("TORVIMO_SCREENSHOT_DIR");
         if (!shot.isEmpty())
             w->grab().save(shot + "/frmSequencer_run.png");
+    }
+
+    // Single Step halts before each step; Cancel ends the run there. Stop
+    // during a dwell ends the pass at the next dwell second.
+    void singleStepAndStop()
+    {
+        setStep(1, {"60", "120", "10", "0"});
+        setStep(2, {"60", "110", "10", "0"});
+        w->mnuTMode_Click(true);
+        QVERIFY(w->mnuTMSingle->isChecked() && !w->mnuTMNormal->isChecked());
+        w->chkTestOption[3]->setChecked(true);  // Output OFF
+        fx->dlg->answers = {true, false};
+        w->mnuTRun_Click();
+        QCOMPARE(fx->log().first(), QString(":INST:COUP ALL;NSEL 1"));
+        QCOMPARE(fx->log().filter(":volt:ac ").size(), 1);
+        QCOMPARE(fx->log().last(), QString("outp 0"));
+        QCOMPARE(fx->dlg->shown.at(1).text, QString("SINGLE STEP MODE\r\nHalted at step 2"));
+        QCOMPARE(w->StatusBar1[0]->text(), QString("Test sequence aborted by user at step 2"));
+        QVERIFY(w->AbortRequested);
+        QCOMPARE(gOutputOn, RelayState::Open);
+
+        w->mnuTMode_Click(false);
+        type(StepRow(1), 5, "30");
+        fx->clearLog();
+        const quint64 t0 = fx->clock->ms;
+        QTimer::singleShot(0, w.get(), [this] { w->mnuTStop_Click(); });
+        w->mnuTRun_Click();
+        QVERIFY(fx->clock->ms - t0 < 5000);
+        QCOMPARE(w->StatusBar1[0]->text(), QString("Test sequence aborted by user at step 1"));
+        QCOMPARE(fx->log(), (QStringList{":INST:COUP ALL;NSEL 1", "outp 1", "freq 60.00;:volt:ac 120.00;:curr 10.00",
+                                         "syst:err? ", "outp 0"}));
+        QVERIFY(w->mnuTRun->isEnabled() && !w->mnuTStop->isEnabled() && w->tbsPhase->isEnabled());
     }
 
     // The changed flag goes down only when the grid was saved or read.
