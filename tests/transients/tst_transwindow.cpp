@@ -273,6 +273,38 @@ private slots:
         QCOMPARE(w->StatusBar1->text(), QString("Transient Execution completed"));
     }
 
+    // DC: no frequency query or list modes, no shapes, no phase
+    // synchronisation, and a restore line for the voltage only.
+    void dcRun()
+    {
+        gOutputMode = OutputMode::Dc;
+        fx->src->withState([](EmulatedSource::State& s) { s.out.mode = "DC"; });
+        open();
+        setRow(1, {"V Step", "0.2", "24", "", "0", "", "1"});
+        setRow(2, {"V Sweep", "0.5", "28", "", "0", "", ""});
+        w->cmdStart_Click();
+        QCOMPARE(fx->log(), (QStringList{
+                                "syst:err? ",
+                                "trig:tran:sour imm",
+                                "list:rep 0;:list:ttlt 0",
+                                "inst:coup all;:list:volt 0;:list:volt:slew inf",
+                                "outp 1",
+                                "abort;:inst:coup none;:list:step auto;:list:coun 1",
+                                "inst:nsel 1;:volt:dc? ",
+                                ":inst:nsel 1;:volt:mode list;:volt:slew:mode list",
+                                "trig:stat? ",
+                                ":list:dwel 0.200,0.500;:inst:nsel 1;:list:volt 24.0,28.0;:list:volt:slew max,8.000;"
+                                ":list:rep 0,0",
+                                "abort;:init:cont:name tran,0;:init:name tran",
+                                "syst:err? ",
+                                "trig:stat? ",
+                                "trig:stat? ",
+                                ":inst:nsel 1;:volt:mode fix;:volt:slew:mode fix",
+                                "syst:err? ",
+                            }));
+        QVERIFY(fx->dlg->messages().isEmpty());
+    }
+
     // Stop during a long dwell ends the wait at once; the source is told to
     // abort and still returns to fixed mode.
     void stopDuringADwell()
@@ -320,6 +352,22 @@ private slots:
         QVERIFY(fx->dlg->messages().at(1).contains("capability of the unit at row number 50."));
         QVERIFY(fx->log().isEmpty());
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
+
+        // The simulated source with the relay open: the relay warning, then
+        // the simulation message, and the end of the run without a list.
+        for (int r = 1; r <= 60; ++r)
+            setRow(r, {r == 1 ? "V Step" : "Empty", "0.1", "100", "", "0", "", ""});
+        gInterfaceType = LinkKind::None;
+        gOutputOn = RelayState::Open;
+        fx->dlg->answers.push_back(true);
+        w->cmdStart_Click();
+        QCOMPARE(fx->dlg->shown.at(2).kind, QString("question"));
+        QVERIFY(fx->dlg->shown.at(2).text.startsWith("WARNING: Output relay is not closed."));
+        QVERIFY(fx->dlg->messages().at(2).startsWith("GUI program is operating in simulation mode."));
+        QCOMPARE(fx->dlg->messages().size(), 3);
+        QCOMPARE(w->StatusBar1->text(), QString("Transient Execution completed"));
+        QVERIFY(fx->log().isEmpty());
+        QCOMPARE(gOutputOn, RelayState::Closed);
     }
 
     // Save As and Open through the window; a file that cannot be read
