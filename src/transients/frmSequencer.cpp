@@ -84,7 +84,8 @@ void frmSequencer::build()
     grdSequence->setObjectName(QStringLiteral("grdSequence"));
     grdSequence->setContextMenuPolicy(Qt::CustomContextMenu);
     grdSequence->verticalHeader()->setDefaultSectionSize(grdSequence->fontMetrics().height() + 6);
-    grdSequence->horizontalHeader()->setStretchLastSection(true);
+    // The columns share the grid's width.
+    grdSequence->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     top->addWidget(grdSequence, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -216,11 +217,8 @@ void frmSequencer::refreshGrid()
         labels << m_grid.rowLabel(r);
     grdSequence->setHorizontalHeaderLabels(headers);
     grdSequence->setVerticalHeaderLabels(labels);
-    const int w = grdSequence->fontMetrics().averageCharWidth();
-    for (int c = 1; c <= Columns; ++c) {
+    for (int c = 1; c <= Columns; ++c)
         grdSequence->setColumnHidden(c - 1, m_grid.columnHidden(c));
-        grdSequence->setColumnWidth(c - 1, (c == int(Col::Power) ? 11 : 10) * w + 10);
-    }
     for (int r = 1; r <= Rows; ++r) {
         for (int c = 1; c <= Columns; ++c) {
             QTableWidgetItem* it = grdSequence->item(r - 1, c - 1);
