@@ -93,6 +93,7 @@ void RegisterMeasurementWindows()
     RegisterWindowOpener(QStringLiteral("frmHMeas"), [] { ShowHarmonicWindow(); });
     // No menu leads to the limit editor; it opens by name only.
     RegisterWindowOpener(QStringLiteral("frmLimitEdit"), [] { ShowLimitEditor(); });
+    InstallTransientMonitor();
 }
 
 void SetSourceFramesEnabled(bool on)

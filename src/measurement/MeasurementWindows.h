@@ -24,6 +24,9 @@ frmHMeas* HarmonicWindow();
 frmHMeas* ShowHarmonicWindow();
 // The harmonic limit editor, shown modeless and created when needed.
 frmLimitEdit* ShowLimitEditor();
+// Lets transient runs monitor through the standard measurement window and
+// keep their monitor data file (called by RegisterMeasurementWindows).
+void InstallTransientMonitor();
 // Shows the data-log settings dialog modally.
 void ShowLoggerDialog();
 

@@ -80,6 +80,23 @@ std::optional<QString> ResolveResultFile(const QString& macroFolder, const QStri
     return QDir(parentCanon).filePath(t.fileName());
 }
 
+QStringList MacroListingLines(const QStringList& entries, const ListingInfo& info)
+{
+    const QString rule(79, '=');
+    QStringList out = {info.manufacturer,
+                       info.appTitle + " Command Macro Listing",
+                       "Print Date : " + info.printDate,
+                       rule,
+                       "AC Source Model:   " + info.modelName,
+                       "Serial Number:     " + info.serialNumber,
+                       "Firmware Revision: " + info.firmwareRev,
+                       rule,
+                       QString()};
+    out << entries;
+    out << QString() << rule << "Program is " + info.appTitle << "Version is " + info.appVersion << rule;
+    return out;
+}
+
 LongWait LongWaitFor(const QString& entry)
 {
     const QString u = entry.toUpper();

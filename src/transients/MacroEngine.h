@@ -27,6 +27,15 @@ QString ResultFileLine(int entry, const QString& query, const QString& reply);
 // cannot lead out either. nullopt when refused or when the macro has no folder.
 std::optional<QString> ResolveResultFile(const QString& macroFolder, const QString& name);
 
+// What the printed listing holds, line by line (without the five blanks
+// that put every line at print column 6).
+struct ListingInfo {
+    QString manufacturer, appTitle, appVersion, modelName, serialNumber;
+    QString firmwareRev;  // formatted "0.00"
+    QString printDate;  // date and time as the workstation writes them
+};
+QStringList MacroListingLines(const QStringList& entries, const ListingInfo& info);
+
 // The long wait after a command that resets, tests, saves or recalls.
 struct LongWait {
     bool active = false;

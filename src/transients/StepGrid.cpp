@@ -37,14 +37,15 @@ bool StepUsesColumn(int type, int column)
     switch (column) {
     case col::Type:
     case col::Time:
-    case col::Wave:
         return true;
+    case col::Wave:
+        return type != 10;
     case col::Volt:
         return type == 2 || type == 3 || type == 4 || type == 8 || type == 9;
     case col::Freq:
         return type >= 5 && type <= 9;
     case col::Repeat:
-        return type != 1 && type != 3 && type != 6;
+        return type != 1 && type != 3 && type != 6 && type != 10;
     case col::Phase:
         return type != 10;
     default:

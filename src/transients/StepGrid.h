@@ -85,7 +85,7 @@ private:
     std::array<int, StepRows + 1> m_rowTypes{};
 };
 
-inline const QColor UnusedCellColour = QColor(192, 192, 192);
+inline const QColor UnusedCellColour = QColor(224, 224, 224);
 inline const QColor PhaseMarkColour = QColor(255, 255, 0);
 
 }  // namespace steps

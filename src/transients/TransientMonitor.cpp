@@ -19,6 +19,22 @@ const MeasDataReader& MeasDataReaderInUse()
     return reader();
 }
 
+static MonitorServices& services()
+{
+    static MonitorServices s;
+    return s;
+}
+
+void SetMonitorServices(MonitorServices s)
+{
+    services() = std::move(s);
+}
+
+const MonitorServices& MonitorServicesInUse()
+{
+    return services();
+}
+
 int WaitAndMonitor(double seconds, bool monitor, int fileNo, const std::function<bool()>& stopRequested)
 {
     Clock& clock = programClock();

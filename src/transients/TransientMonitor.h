@@ -4,12 +4,30 @@
 // Monitoring during a transient run: one measurement pass of the standard
 // measurement window per call, with one data line in the monitor data file
 // when the file number is not 0. The measurement subsystem installs its
-// reader when it registers its windows; until then monitoring takes nothing.
+// services when it registers its windows; until then monitoring takes
+// nothing and no data file is opened.
 namespace transient {
 
 using MeasDataReader = std::function<void(int fileNo)>;
 void SetMeasDataReader(MeasDataReader reader);
 const MeasDataReader& MeasDataReaderInUse();
+
+// What a transient run uses of the standard measurement window besides its
+// measurement pass.
+struct MonitorServices {
+    // The measurement window's "log to file" box is ticked.
+    std::function<bool()> logTicked;
+    // Opens the monitor data file named by the standard log setting and
+    // returns its number; 0 (after telling the operator) when it cannot.
+    std::function<int()> openDataFile;
+    std::function<void(int fileNo)> closeDataFile;
+    // Enables or disables the measurement window's mode frame.
+    std::function<void(bool enabled)> setModeFrameEnabled;
+    // Shows the measurement window when it is not visible.
+    std::function<void()> showMeasWindow;
+};
+void SetMonitorServices(MonitorServices services);
+const MonitorServices& MonitorServicesInUse();
 
 // Waits the given seconds on the program clock, window events processed;
 // while monitoring, measurements follow each other back to back, body first,

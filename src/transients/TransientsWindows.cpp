@@ -1,6 +1,8 @@
 #include "TransientsWindows.h"
 #include "frmMacro.h"
 #include "frmModulation.h"
+#include "frmSequencer.h"
+#include "frmTrans.h"
 #include "frmTrnstList.h"
 #include <core/UiHooks.h>
 #include <mainwindow/MenuLogic.h>
@@ -12,6 +14,30 @@ void RegisterTransientsWindows()
         if (!w) {
             ui::ShowBusyPointer();
             w = new frmTrnstList;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            ui::ShowNormalPointer();
+        }
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    RegisterWindowOpener(QStringLiteral("frmTrans"), [] {
+        frmTrans* w = TransientWindow();
+        if (!w) {
+            ui::ShowBusyPointer();
+            w = new frmTrans;
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            ui::ShowNormalPointer();
+        }
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    RegisterWindowOpener(QStringLiteral("frmSequencer"), [] {
+        frmSequencer* w = SequencerWindow();
+        if (!w) {
+            ui::ShowBusyPointer();
+            w = new frmSequencer;
             w->setAttribute(Qt::WA_DeleteOnClose);
             ui::ShowNormalPointer();
         }

@@ -1,5 +1,14 @@
 #include "frmMacro.h"
 #include <core/SourceState.h>
+#include <core/ui/Help.h>
+#include <platform/NumberText.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPrinter>
+#include <QUrl>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <QCheckBox>
@@ -63,14 +72,20 @@ frmMacro::frmMacro(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
     StatusBar1 = new QLabel;
     statusBar()->addWidget(StatusBar1, 1);
+    resize(560, 420);
 
     QMenu* file = menuBar()->addMenu("&File");
     connect(file->addAction("&New"), &QAction::triggered, this, &frmMacro::mnuFNew_Click);
     connect(file->addAction("&Open"), &QAction::triggered, this, &frmMacro::mnuFOpen_Click);
     connect(file->addAction("&Save"), &QAction::triggered, this, &frmMacro::mnuFSave_Click);
     connect(file->addAction("Save &As..."), &QAction::triggered, this, &frmMacro::mnuFSAs_Click);
+    mnuFPrint = file->addAction("&Print");
+    connect(mnuFPrint, &QAction::triggered, this, &frmMacro::mnuFPrint_Click);
     connect(file->addAction("E&xit"), &QAction::triggered, this, &QWidget::close);
     QMenu* edit = menuBar()->addMenu("&Edit");
+    connect(edit->addAction("&Copy"), &QAction::triggered, this, &frmMacro::mnuECopy_Click);
+    connect(edit->addAction("&Paste"), &QAction::triggered, this, &frmMacro::mnuEPaste_Click);
+    connect(edit->addAction("Using &Notepad..."), &QAction::triggered, this, &frmMacro::mnuENotepad_Click);
     connect(edit->addAction("&Insert"), &QAction::triggered, this, [this] {
         const int r = std::max(0, lstMacro->currentRow());
         lstMacro->insertItem(r, "new entry");
@@ -85,14 +100,12 @@ frmMacro::frmMacro(QWidget* parent) : QMainWindow(parent)
         lstMacro->setCurrentRow(std::min(r, lstMacro->count() - 1));
         MacroChanged = true;
     });
+    connect(menuBar()->addAction("&Help"), &QAction::triggered, this, [] { ShowHelpTopic(180); });
 
     connect(cmdRun, &QPushButton::clicked, this, &frmMacro::cmdRun_Click);
     connect(cmdStep, &QPushButton::clicked, this, &frmMacro::cmdStep_Click);
     connect(cmdAbort, &QPushButton::clicked, this, [this] { runner.abortRequested = true; });
-    connect(cmdEdit, &QPushButton::clicked, this, [this] {
-        if (lstMacro->currentItem())
-            txtEditLine->setText(lstMacro->currentItem()->text());
-    });
+    connect(cmdEdit, &QPushButton::clicked, this, &frmMacro::cmdEdit_Click);
     connect(txtEditLine, &QLineEdit::returnPressed, this, [this] {
         if (lstMacro->currentItem()) {
             lstMacro->currentItem()->setText(txtEditLine->text());
@@ -247,4 +260,103 @@ void frmMacro::closeEvent(QCloseEvent* e)
                               MsgIcon::Question, true))
         mnuFSave_Click();
     e->accept();
+}
+
+void frmMacro::cmdEdit_Click()
+{
+    if (!lstMacro->currentItem())
+        return;
+    txtEditLine->setText(lstMacro->currentItem()->text());
+    QApplication::clipboard()->clear();
+    QApplication::clipboard()->setText(lstMacro->currentItem()->text());
+}
+
+void frmMacro::mnuECopy_Click()
+{
+    if (!lstMacro->currentItem())
+        return;
+    QApplication::clipboard()->clear();
+    QApplication::clipboard()->setText(lstMacro->currentItem()->text());
+}
+
+void frmMacro::mnuEPaste_Click()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty() || !lstMacro->currentItem())
+        return;
+    // One entry is one line: a pasted block keeps its first line.
+    lstMacro->currentItem()->setText(text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r')));
+    MacroChanged = true;
+}
+
+void frmMacro::mnuENotepad_Click()
+{
+    // The macro file opens in the desktop's editor for text; a file that is
+    // not text is not handed to the desktop, which might run it.
+    if (!CurrentFileName.isEmpty()) {
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(CurrentFileName);
+        if (!type.inherits(QStringLiteral("text/plain"))) {
+            dialogs().message("The macro file is not a text file:\r\n" + CurrentFileName, gAppTitle,
+                              MsgIcon::Information);
+            return;
+        }
+        QDesktopServices::openUrl(QUrl::fromLocalFile(CurrentFileName));
+    }
+    StatusBar1->setText("Macro file open for editing. Use File, Open to reload after editing.");
+}
+
+QString frmMacro::PrintMacroListing(QPrinter& printer)
+{
+    QStringList entries;
+    for (int i = 0; i < lstMacro->count(); ++i)
+        entries << lstMacro->item(i)->text();
+    macro::ListingInfo info;
+    info.manufacturer = gManufacturer;
+    info.appTitle = gAppTitle;
+    info.appVersion = gAppVersion;
+    info.modelName = gModelName;
+    info.serialNumber = gSerialNumber;
+    info.firmwareRev = numtext::formatMask(gFirmwareRev, "0.00", DisplayDecimalChar());
+    const QDateTime now = programClock().now();
+    info.printDate = QLocale().toString(now.date(), QLocale::ShortFormat) + ' '
+                     + QLocale().toString(now.time(), QLocale::LongFormat);
+    QPainter p;
+    if (!p.begin(&printer))
+        return QStringLiteral("The printer could not be opened.");
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setStyleHint(QFont::Monospace);
+    p.setFont(font);
+    const QFontMetrics fm(font, &printer);
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    int y = fm.ascent();
+    for (const QString& line : macro::MacroListingLines(entries, info)) {
+        if (y + fm.descent() > page.height()) {
+            printer.newPage();
+            y = fm.ascent();
+        }
+        p.drawText(0, y, QString(5, ' ') + line);
+        y += fm.lineSpacing();
+    }
+    p.end();
+    return {};
+}
+
+void frmMacro::mnuFPrint_Click()
+{
+    if (lstMacro->count() == 0) {
+        dialogs().message(QStringLiteral("Noting to print."), gAppTitle, MsgIcon::Exclamation);
+        return;
+    }
+    mnuFPrint->setEnabled(false);
+    StatusBar1->setText(QStringLiteral("Printing macro data, please wait..."));
+    QPrinter printer;
+    if (!printToPdf.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printToPdf);
+    }
+    const QString error = PrintMacroListing(printer);
+    if (!error.isEmpty())
+        dialogs().message(error, gAppTitle, MsgIcon::Information);
+    StatusBar1->setText(QStringLiteral("Print completed."));
+    mnuFPrint->setEnabled(true);
 }

@@ -7,6 +7,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPrinter;
 class QPushButton;
 
 // "Command Macro Control": edits, runs, steps, saves and prints command
@@ -31,7 +32,11 @@ public:
     QLabel* lblRespData = nullptr;
     QLabel* StatusBar1 = nullptr;
 
+    QAction* mnuFPrint = nullptr;
+
     QString CurrentFileName;
+    // Where Print writes a PDF instead of the default printer (tests).
+    QString printToPdf;
     bool MacroChanged = false;
     macro::MacroRunner runner;
 
@@ -43,6 +48,13 @@ public:
     void mnuFSave_Click();
     void mnuFSAs_Click();
     void mnuFNew_Click();
+    void mnuFPrint_Click();
+    void mnuECopy_Click();
+    void mnuEPaste_Click();
+    void mnuENotepad_Click();
+    void cmdEdit_Click();
+    // Prints the listing; the failure's text, or empty text.
+    QString PrintMacroListing(QPrinter& printer);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -107,6 +107,9 @@ struct IecRunFixture {
         gRelayHoldoff = 100;
         gPcSecond = 970;
         gWaveAcqPeriod = 10.4f;
+        // The emulated transient runs in test time.
+        FakeClock* c = &clock;
+        src.withState([c](EmulatedSource::State& s) { s.lists.clockMs = [c] { return c->ms; }; });
     }
     ~IecRunFixture()
     {

@@ -251,8 +251,10 @@ private slots:
         QCOMPARE(f->sent(), (QStringList{":volt 230.00",
                                          ":list:dwell 0.020,10.000;:list:volt 115.00,230.00;:list:volt:slew max;:list:rep 0",
                                          ":trig:sync:phas 90.0;:trig:sync:sour phas",
-                                         ":init:cont:name tran,0;:init:name tran", "syst:err? ", "syst:err? ", "abort",
-                                         "syst:err? "} + restore() + readBack()));
+                                         // the refused list, then the start the source refuses
+                                         // for the list it lacks, then the empty queue
+                                         ":init:cont:name tran,0;:init:name tran", "syst:err? ", "syst:err? ",
+                                         "syst:err? ", "abort", "syst:err? "} + restore() + readBack()));
         QCOMPARE(f->dlg.messages().size(), 1);
         QVERIFY(f->dlg.messages().first().contains("-222"));
         QVERIFY(f->dlg.messages().first().contains("refused"));

@@ -525,7 +525,6 @@ const QList<Row>& table()
         all += listRows();
         all += measurementRows();
         all += modulationRows();
-        all += iecRows();
         all += harmonicRows();
         all += traceRows();
         return all;

@@ -49,7 +49,7 @@ bool numbers(Ctx& c, QList<double>& out, double lo, double hi, bool allowMax = f
     }
     for (int i = 0; i < c.params.size(); ++i) {
         const QString p = c.params.at(i).toUpper();
-        if (allowMax && (p == QLatin1String("MAX") || p == QLatin1String("MAXIMUM"))) {
+        if (allowMax && (p == QLatin1String("MAX") || p == QLatin1String("MAXIMUM") || p == QLatin1String("INF"))) {
             out << Lists::Max;
             continue;
         }
@@ -118,7 +118,13 @@ QString start(Ctx& c)
     Lists& l = c.s.lists;
     if (l.busy())
         return c.fail(-213, "Init ignored");
-    QList<qsizetype> lengths{l.dwell.size(), l.repeat.size(), l.ttlt.size()};
+    // A transient that never set its repeat or trigger-out list runs without
+    // repeats and without trigger pulses.
+    QList<qsizetype> lengths{l.dwell.size()};
+    if (!l.repeat.isEmpty())
+        lengths << l.repeat.size();
+    if (!l.ttlt.isEmpty())
+        lengths << l.ttlt.size();
     if (c.s.out.freqMode == QLatin1String("LIST"))
         lengths << l.freq.size();
     if (l.freqSlewList)
@@ -310,6 +316,32 @@ const QList<Row>& listRows()
              return QString();
          }},
         {"INITiate[:IMMediate][:SEQ1]", NoArgs, start},
+        // The same by sequence name: TRANsient is sequence 1, ACQuire 3.
+        {"INITiate[:IMMediate]:NAME", Args, [](Ctx& c) {
+             const int i = c.choice({"TRANsient", "ACQuire"});
+             if (i == 0) {
+                 ++c.s.iec.transientStarts;
+                 return start(c);
+             }
+             if (i == 1) {
+                 ++c.s.iec.acquisitionStarts;
+                 c.s.trace.armed = true;
+             }
+             return QString();
+         }},
+        {"INITiate:CONTinuous:NAME", Args, [](Ctx& c) {
+             c.s.iec.continuous = c.param;
+             if (c.params.size() != 2 || !makeNode(QStringLiteral("TRANsient"), false).matches(c.params.at(0)))
+                 return c.fail(-224, "Illegal parameter value");
+             bool v = false;
+             const QString p = c.params.at(1).trimmed().toUpper();
+             if (p == QLatin1String("1") || p == QLatin1String("ON"))
+                 v = true;
+             else if (p != QLatin1String("0") && p != QLatin1String("OFF"))
+                 return c.fail(-224, "Illegal parameter value");
+             c.s.lists.continuous = v;
+             return QString();
+         }},
     };
     return rows;
 }

@@ -224,7 +224,6 @@ const QList<Row>& measurementRows();
 const QList<Row>& waveformRows();  // EmulatorWaveformRows.cpp
 const QList<Row>& listRows();  // EmulatorListRows.cpp: transient lists and triggers
 const QList<Row>& modulationRows();  // EmulatorModulationRows.cpp: output modulation
-const QList<Row>& iecRows();  // EmulatorIecRows.cpp: named starts of the EN 61000-4-11 run
 const QList<Row>& harmonicRows();  // EmulatorHarmonicRows.cpp: harmonic arrays and THD
 const QList<Row>& traceRows();  // EmulatorTraceRows.cpp: waveform acquisition
 

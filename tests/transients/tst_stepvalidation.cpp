@@ -144,6 +144,9 @@ private slots:
         QCOMPARE(grid.background(1, col::Freq), UnusedCellColour);
         QCOMPARE(grid.background(2, col::Volt), UnusedCellColour);
         QCOMPARE(grid.background(2, col::Phase), UnusedCellColour);
+        QCOMPARE(grid.background(2, col::Wave), UnusedCellColour);   // a delay uses its time only
+        QCOMPARE(grid.background(2, col::Repeat), UnusedCellColour);
+        QCOMPARE(UnusedCellColour, QColor(224, 224, 224));
     }
 
     void dcNeverTouchesFrequency()

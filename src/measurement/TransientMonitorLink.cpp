@@ -1,0 +1,98 @@
+// What a transient run uses of the standard measurement window: its
+// measurement pass, its log box and mode frame, and the monitor data file
+// that the run keeps open while it lasts.
+#include "MeasurementState.h"
+#include "MeasurementWindows.h"
+#include "frmMeas.h"
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <transients/TransientMonitor.h>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <map>
+#include <memory>
+
+using namespace meas;
+
+namespace {
+
+std::map<int, std::unique_ptr<MeasurementLog>>& openFiles()
+{
+    static std::map<int, std::unique_ptr<MeasurementLog>> files;
+    return files;
+}
+
+// The monitor file's columns: the phases the window measures and the
+// readouts ticked, per-phase names ending "[PhA]".
+LogColumns monitorColumns(const frmMeas& m)
+{
+    LogColumns c;
+    c.stamp = standardLogStamp();
+    for (int p = 0; p < 3; ++p)
+        c.phases[size_t(p)] = m.chkPhase[size_t(p)]->isEnabled() && m.chkPhase[size_t(p)]->isChecked();
+    for (int r = 0; r < ReadoutCount; ++r)
+        c.readouts[size_t(r)] = m.chkReadout[size_t(r)]->isChecked();
+    c.lineVoltages = gShowLineVoltage;
+    return c;
+}
+
+frmMeas* measWindow()
+{
+    if (frmMeas* m = MeasurementWindow())
+        return m;
+    return ShowMeasurementWindow();
+}
+
+int openMonitorFile()
+{
+    frmMeas* m = measWindow();
+    const StandardLogFile f = standardLogFile();
+    QStringList first;
+    if (f.mode == FileMode::Overwrite)
+        first << creationLine(programClock().now(), f.comment)
+              << headerLine(headerColumns(monitorColumns(*m), PhaseTag::Ph), fieldSeparator());
+    auto log = std::make_unique<MeasurementLog>();
+    QString error;
+    if (!log->open(f.fileName, f.mode, first, &error)) {
+        dialogs().message(error + QStringLiteral("\r\nTrying to open or create measurement data log file\r\n")
+                              + f.fileName
+                              + QStringLiteral("\r\nLogging will be suspended till file is released\r\n"
+                                               "or different path/file is selected."),
+                          gAppTitle, MsgIcon::Critical);
+        return 0;
+    }
+    int no = 1;
+    while (openFiles().count(no))
+        ++no;
+    openFiles()[no] = std::move(log);
+    return no;
+}
+
+}  // namespace
+
+void InstallTransientMonitor()
+{
+    transient::SetMeasDataReader([](int fileNo) {
+        frmMeas* m = measWindow();
+        const auto it = openFiles().find(fileNo);
+        m->MeasData(it == openFiles().end() ? nullptr : it->second.get());
+    });
+    transient::MonitorServices s;
+    s.logTicked = [] {
+        frmMeas* m = MeasurementWindow();
+        return m && m->chkLog->isChecked();
+    };
+    s.openDataFile = openMonitorFile;
+    s.closeDataFile = [](int fileNo) { openFiles().erase(fileNo); };
+    s.setModeFrameEnabled = [](bool on) {
+        if (frmMeas* m = MeasurementWindow())
+            m->fraMode->setEnabled(on);
+    };
+    s.showMeasWindow = [] {
+        frmMeas* m = MeasurementWindow();
+        if (!m || !m->isVisible())
+            ShowMeasurementWindow();
+    };
+    transient::SetMonitorServices(std::move(s));
+}

@@ -1,0 +1,360 @@
+#include "TransientRun.h"
+#include "StepExpansion.h"
+#include "StepValidation.h"
+#include "TransientMonitor.h"
+#include "TransientRunCheck.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+
+namespace transient {
+
+using namespace steps;
+
+namespace {
+bool dcMode() { return gOutputMode == OutputMode::Dc; }
+bool threePhase() { return gThreePhase == PhaseMode::Three; }
+bool advancedAc() { return gOptions[Option::Advanced] && !dcMode(); }
+void info(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Information); }
+QString display(double v, const char* mask)
+{
+    return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar());
+}
+const QString kAborted = QStringLiteral("Transient Execution aborted by operator");
+}  // namespace
+
+double ComputeListDuration(const StepGrid& grid, int first, int last, bool cycles)
+{
+    double total = 0;
+    for (int row = first; row <= last; ++row) {
+        const QString rep = grid.text(row, col::Repeat).trimmed();
+        const double repeats = rep.isEmpty() ? 1.0 : double(numtext::roundHalfEven(double(ParseSingle(rep)) + 1.0));
+        double time = ParseSingle(grid.text(row, col::Time));
+        if (cycles)
+            time = gFrequency > 0 ? time / gFrequency : 0.0;
+        total += repeats * time;
+    }
+    return total;
+}
+
+bool IsSingleList(const StepGrid& grid)
+{
+    for (int row = 2; row <= grid.lastRow(); ++row)
+        if (!grid.text(row, col::Phase).trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+int PhaseMask(const std::array<bool, 3>& phases, bool three)
+{
+    if (!three)
+        return 1;
+    return (phases[0] ? 1 : 0) + (phases[1] ? 2 : 0) + (phases[2] ? 4 : 0);
+}
+
+void TransientRunner::failureExit()
+{
+    m_active = false;
+    m_view.setRunning(false);
+}
+
+void TransientRunner::pollUntilIdle(bool processEvents)
+{
+    while (true) {
+        Wait(0.1);
+        if (processEvents)
+            programClock().processEvents();
+        const QString reply = Query(0, QStringLiteral("trig:stat?"), 1);
+        if (reply.left(4) == QLatin1String("IDLE") || m_stop)
+            return;
+    }
+}
+
+void TransientRunner::start(const RunSettings& settings)
+{
+    if (m_active)
+        return;
+    m_active = true;
+    m_set = settings;
+    m_passes = 0;
+    const bool dc = dcMode();
+    const bool cycles = m_set.cycles && gOutputMode == OutputMode::Ac;
+
+    // A. Checks before anything is sent.
+    m_view.setRunning(true);
+    if (m_set.steady && !m_set.absolute) {
+        m_set.vNomText = display(gPhaseSettings[0].ACVolt, "##0.0");
+        m_set.fNomText = display(gFrequency, "###0.0");
+        m_view.setNominal(m_set.vNomText, m_set.fNomText);
+    }
+    if (StepTypeIndex(m_grid.text(1, col::Type)) == 0) {
+        info(QStringLiteral("First list data point is empty. Nothing to do."));
+        return failureExit();
+    }
+    ValidationContext ctx = ValidationContext::fromSourceState();
+    ctx.absolute = m_set.absolute;
+    ctx.vNomText = m_set.vNomText;
+    ctx.fNomText = m_set.fNomText;
+    ctx.cycles = cycles;
+    const QString cellError = ValidateStepGrid(m_grid, ctx);
+    if (!cellError.isEmpty()) {
+        info(cellError);
+        return failureExit();
+    }
+    // The run downloads rows 1 to the row before the first "Empty" row as
+    // one list, so that list is what must fit.
+    const int capacityRow = CheckSentListCapacity(m_grid, 1, FindSegmentEnd(m_grid, 1));
+    if (capacityRow != 0) {
+        info(CapacityErrorText(capacityRow));
+        return failureExit();
+    }
+    m_single = IsSingleList(m_grid);
+
+    const MonitorServices& mon = MonitorServicesInUse();
+    m_view.setMonitorEnabled(false);
+    m_fileNo = 0;
+    if (m_set.monitor && mon.logTicked && mon.logTicked()) {
+        if (mon.openDataFile)
+            m_fileNo = mon.openDataFile();
+        if (mon.setModeFrameEnabled)
+            mon.setModeFrameEnabled(false);
+    }
+    m_stop = false;
+    if (gOutputOn == RelayState::Open) {
+        if (!dialogs().askYesNo(QStringLiteral("WARNING: Output relay is not closed. Running this test \r\n"
+                                               "will cause the output relay to close and power will\r\n"
+                                               "be applied to the EUT. Do you wish to continue?"),
+                                gAppTitle, MsgIcon::Warning, false))
+            return endRun(false);
+        if (gInterfaceType != LinkKind::None)
+            SendCommand(0, QStringLiteral("outp 1"));
+        Wait(0.6);
+        gOutputOn = RelayState::Closed;
+    }
+    if (gInterfaceType == LinkKind::None) {
+        info(QStringLiteral("GUI program is operating in simulation mode.\r\n"
+                            "Establish connection to power source first\r\n"
+                            "before running a transient sequence."));
+        return endRun(false);
+    }
+    m_mask = PhaseMask(m_set.phases, threePhase());
+    if (m_mask == 0
+        && !dialogs().askYesNo(QStringLiteral("WARNING : No phase selected for transient\r\nexecution. Continue anyway?"),
+                               gAppTitle, MsgIcon::Question, true)) {
+        if (m_fileNo != 0 && mon.closeDataFile)
+            mon.closeDataFile(m_fileNo);
+        m_fileNo = 0;
+        if (mon.setModeFrameEnabled)
+            mon.setModeFrameEnabled(true);
+        m_view.setMonitorEnabled(true);
+        return failureExit();
+    }
+    const QString pending = ReadErrorQueue();
+    if (!pending.isEmpty())
+        info(pending);
+    m_running = true;
+    m_continue = true;
+
+    // B. Programming the source.
+    switch (m_set.trig) {
+    case TrigSource::Bus: SendCommand(0, QStringLiteral("trig:tran:sour bus")); break;
+    case TrigSource::External: SendCommand(0, QStringLiteral("trig:tran:sour ext")); break;
+    case TrigSource::Immediate: SendCommand(0, QStringLiteral("trig:tran:sour imm")); break;
+    }
+    SendCommand(0, QStringLiteral("list:rep 0;:list:ttlt 0"));
+    SendCommand(0, QStringLiteral("inst:coup all;:list:volt 0;:list:volt:slew inf"));
+    if (advancedAc()) {
+        const int last = threePhase() ? 3 : 1;
+        const int stride = IsSplitPhase(gModelIndex) ? 2 : 1;
+        for (int n = 1; n <= last; n += stride)
+            SendCommand(0, "inst:nsel " + QString::number(n) + ";:list:shap sin");
+    }
+    SendCommand(0, QStringLiteral("outp 1"));
+    m_stop = false;
+    int passesLeft = int(numtext::roundHalfEven(ParseSingle(m_set.runCountText)));
+    if (m_set.mode == RunMode::Continuous)
+        m_view.setStatus(QStringLiteral("Transient Execution in continuous mode..."));
+    QString setup = QStringLiteral("abort;:inst:coup none");
+    setup += m_set.autoPacing ? QStringLiteral(";:list:step auto") : QStringLiteral(";:list:step once");
+    setup += dc ? QStringLiteral(";:list:coun 1") : QStringLiteral(";:list:coun 1;:freq:mode list;:freq:slew:mode list");
+    if (gOptions[Option::Advanced] && gWaveAcqMode)
+        setup += ";:sens:swe:offs " + FormatForInstrument(gWaveAcqOffset / 1000.0, "0.000") + ";:sens:swe:tint "
+                 + FormatForInstrument(gWaveAcqPeriod / 1000000.0, "0.0000000")
+                 + ";:outp:ttlt:sour list;:outp:ttlt 1;:trig:acq:sour ttlt";
+    SendCommand(0, setup);
+    const int phaseCount = threePhase() ? 3 : 1;
+    m_steady = {0, 0, 0};
+    for (int n = 0; n < phaseCount; ++n)
+        m_steady[size_t(n)] = float(ReplyValue(
+            Query(0, "inst:nsel " + QString::number(n + 1) + (dc ? ";:volt:dc?" : ";:volt:ac?"), 1)));
+    QString modeLine;
+    for (int n = 0; n < phaseCount; ++n) {
+        const bool list = (m_mask & (1 << n)) != 0;
+        modeLine += (n == 0 ? ":inst:nsel " : ";:inst:nsel ") + QString::number(n + 1)
+                    + (list ? ";:volt:mode list;:volt:slew:mode list" : ";:volt:mode fix;:volt:slew:mode fix");
+        if (advancedAc())
+            modeLine += list ? QStringLiteral(";:func:mode list") : QStringLiteral(";:func:mode fix");
+    }
+    SendCommand(0, modeLine);
+
+    // C. Passes.
+    m_listLoaded = false;
+    m_phaseSynced = false;
+    const int runs = passesLeft;
+    while (m_continue) {
+        if (m_set.mode == RunMode::Run) {
+            --passesLeft;
+            m_view.setStatus("Transient Execution pass number " + QString::number(runs - passesLeft));
+            if (passesLeft <= 0)
+                m_continue = false;
+        }
+        gTransientStarted = false;
+        if (!m_listLoaded && !dc)
+            m_nominalFreq = (m_set.steady || m_set.absolute) ? float(ReplyValue(Query(0, QStringLiteral("freq?"), 1)))
+                                                             : ParseSingle(m_set.fNomText);
+        m_triggerStep = int(numtext::roundHalfEven(ParseSingle(m_set.triggerText)));
+        int first = 1;
+        while (first <= m_grid.lastRow() && !m_stop) {
+            const int last = FindSegmentEnd(m_grid, first);
+            runList(first);
+            first = last + 1;
+            if (first <= m_grid.lastRow() && StepTypeIndex(m_grid.text(first, col::Type)) == 0)
+                first = m_grid.lastRow() + 1;
+        }
+        const QString errors = ReadErrorQueue();
+        if (!errors.isEmpty()) {
+            info(errors);
+            m_continue = false;
+        } else {
+            pollUntilIdle(false);
+        }
+        programClock().processEvents();
+    }
+    endRun(true);
+}
+
+void TransientRunner::runList(int first)
+{
+    const bool dc = dcMode();
+    const int last = FindSegmentEnd(m_grid, first);
+    m_view.selectRow(first);
+    if (!m_listLoaded) {
+        StepEntry entry = StepEntry::fromSourceState();
+        entry.absolute = m_set.absolute;
+        entry.vNomText = m_set.vNomText;
+        entry.fNomText = m_set.fNomText;
+        entry.cycles = m_set.cycles && gOutputMode == OutputMode::Ac;
+        entry.triggerText = m_set.triggerText;
+        RememberedLevels levels{m_nominalFreq, m_steady};
+        const Expansion x = dc ? BuildDcListCommands(m_grid, entry, m_mask, first, last, levels)
+                               : BuildAcListCommands(m_grid, entry, m_mask, first, last, levels);
+        if (!x.ok()) {
+            // Nothing is sent of a list that cannot be built; the run ends
+            // after this pass.
+            info(x.refusal);
+            m_continue = false;
+            return;
+        }
+        m_listLine = x.line;
+        pollUntilIdle(false);
+        m_listLoaded = m_single;
+    }
+    SendCommand(0, m_listLine);
+
+    const bool armed = gWaveAcqMode && first <= m_triggerStep && m_triggerStep <= last;
+    const QString phaseText = m_grid.text(1, col::Phase).trimmed();
+    const QString phaseSync = ":trig:sync:phas " + FormatForInstrument(ParseSingle(phaseText), "##0.0")
+                              + ";:trig:sync:sour phas";
+    auto sendPhaseSync = [&] {
+        if (!m_phaseSynced && !dc)
+            SendCommand(0, phaseSync);
+        m_phaseSynced = m_single;
+    };
+    if (phaseText.isEmpty()) {
+        SendCommand(0, QStringLiteral("trig:sync:sour imm"));
+        if (armed) {
+            SendCommand(0, QStringLiteral("abort;:init:name acq"));
+            SendCommand(0, QStringLiteral(":init:name tran"));
+            gTransientStarted = true;
+        } else {
+            SendCommand(0, QStringLiteral("abort;:init:name tran"));
+        }
+    } else if (!armed) {
+        sendPhaseSync();
+        SendCommand(0, QStringLiteral("abort;:init:cont:name tran,0;:init:name tran"));
+    } else {
+        SendCommand(0, QStringLiteral("abort"));
+        sendPhaseSync();
+        SendCommand(0, QStringLiteral(":init:name acq"));
+        SendCommand(0, QStringLiteral(":init:cont:name tran,0;:init:name tran"));
+        gTransientStarted = true;
+    }
+    const bool cycles = m_set.cycles && gOutputMode == OutputMode::Ac;
+    m_passes += WaitAndMonitor(ComputeListDuration(m_grid, first, last, cycles), m_set.monitor, m_fileNo,
+                               [this] { return m_stop; });
+}
+
+void TransientRunner::endRun(bool afterPasses)
+{
+    const bool dc = dcMode();
+    if (afterPasses) {
+        pollUntilIdle(true);
+        QString restore;
+        if (!dc)
+            restore += QStringLiteral("freq:mode fix;:freq:slew:mode fix;");
+        if (gWaveAcqMode)
+            restore += QStringLiteral(":outp:ttlt:sour bot;:outp:ttlt 0;");
+        restore += threePhase() ? QStringLiteral(":inst:coup all;:volt:mode fix;:volt:slew:mode fix")
+                                : QStringLiteral(":inst:nsel 1;:volt:mode fix;:volt:slew:mode fix");
+        if (advancedAc())
+            restore += QStringLiteral(";:func:mode fix");
+        SendCommand(0, restore);
+    }
+    m_view.selectRow(0);
+    const QString statusText = m_stop ? kAborted : QStringLiteral("Transient Execution completed");
+    m_view.setStatus(statusText);
+    m_running = false;
+    m_active = false;
+    m_view.setRunning(false);
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty())
+        info(errors);
+    if (m_set.monitor) {
+        const MonitorServices& mon = MonitorServicesInUse();
+        if (const MeasDataReader& read = MeasDataReaderInUse()) {
+            read(m_fileNo);
+            ++m_passes;
+        }
+        if (m_fileNo != 0 && mon.closeDataFile)
+            mon.closeDataFile(m_fileNo);
+        m_fileNo = 0;
+        if (mon.setModeFrameEnabled)
+            mon.setModeFrameEnabled(true);
+    }
+    if (!gWaveAcqMode)
+        m_view.setMonitorEnabled(true);
+    if (m_set.banner)
+        info(statusText);
+}
+
+void TransientRunner::stop()
+{
+    m_stop = true;
+    m_continue = false;
+    m_view.setStatus(kAborted);
+    SendCommand(0, QStringLiteral("abort"));
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty()) {
+        for (int i = 0; i < 2; ++i) {
+            DelayMs(50);
+            SendCommand(0, QStringLiteral("abort"));
+        }
+        info(errors);
+    }
+}
+
+}  // namespace transient

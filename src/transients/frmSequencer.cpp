@@ -1,0 +1,538 @@
+#include "frmSequencer.h"
+#include "SequenceReport.h"
+#include <core/Numbers.h>
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <core/ui/Help.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/Paths.h>
+#include <reports/ReportHelpers.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace sequence;
+
+namespace {
+QPointer<frmSequencer> g_sequencer;
+bool dcMode() { return gOutputMode == OutputMode::Dc; }
+
+RangeLimits sourceLimits()
+{
+    RangeLimits l;
+    l.dcMode = dcMode();
+    l.freqMin = gFreqMin;
+    l.freqMax = gFreqMax;
+    l.acVoltHigh = gAcVoltLimitHigh;
+    l.dcVoltHigh = gDcVoltLimitHigh;
+    l.currentMax = gCurrentMax;
+    return l;
+}
+
+QString withSeq(const QString& name) { return name.contains(QLatin1Char('.')) ? name : name + QStringLiteral(".seq"); }
+}  // namespace
+
+frmSequencer* SequencerWindow() { return g_sequencer.data(); }
+
+frmSequencer::frmSequencer(QWidget* parent) : QMainWindow(parent)
+{
+    g_sequencer = this;
+    setObjectName(QStringLiteral("frmSequencer"));
+    setWindowTitle(QStringLiteral("Stimulus / Response Test Sequencer"));
+    build();
+    buildMenus();
+    // Form_Load.
+    tbsPhase->addTab(QStringLiteral("Phase &A"));
+    if (!IsSplitPhase(gModelIndex))
+        tbsPhase->addTab(QStringLiteral("Phase &B"));
+    tbsPhase->addTab(QStringLiteral("Phase &C"));
+    InitSequenceGrid();
+    ClearSequenceGrid();
+    ParametersChanged = false;
+    AbortRequested = false;
+    CurrentFileName.clear();
+    Form_Activate();
+}
+
+frmSequencer::~frmSequencer() = default;
+
+void frmSequencer::build()
+{
+    auto* central = new QWidget(this);
+    auto* top = new QVBoxLayout(central);
+    tbsPhase = new QTabBar(central);
+    tbsPhase->setObjectName(QStringLiteral("tbsPhase"));
+    top->addWidget(tbsPhase);
+    grdSequence = new QTableWidget(Rows, Columns, central);
+    grdSequence->setObjectName(QStringLiteral("grdSequence"));
+    grdSequence->setContextMenuPolicy(Qt::CustomContextMenu);
+    grdSequence->verticalHeader()->setDefaultSectionSize(grdSequence->fontMetrics().height() + 6);
+    // The columns share the grid's width.
+    grdSequence->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    top->addWidget(grdSequence, 1);
+
+    auto* bottom = new QHBoxLayout;
+    auto* fraTestEnds = new QGroupBox(QStringLiteral("End of Test options:"), central);
+    auto* fraTestOptions = new QGroupBox(QStringLiteral("Execution options:"), central);
+    auto* endsLayout = new QVBoxLayout(fraTestEnds);
+    auto* optsLayout = new QVBoxLayout(fraTestOptions);
+    const char* tips[] = {"Print a test report after test is completed", "Print or save only when a FAIL occured",
+                          "Save data to a new file after each test", "Turn AC Source output of at the end of the test",
+                          "Repeat test sequence continuously", "Abort sequence on any compare failure",
+                          "Changes voltage ranges based on requested voltage setting"};
+    const QStringList captions = RunOptionCaptions();
+    for (int i = 0; i < 7; ++i) {
+        QGroupBox* frame = i < 4 ? fraTestEnds : fraTestOptions;
+        chkTestOption[size_t(i)] = new QCheckBox(captions.at(i), frame);
+        chkTestOption[size_t(i)]->setToolTip(QString::fromLatin1(tips[i]));
+        (i < 4 ? endsLayout : optsLayout)->addWidget(chkTestOption[size_t(i)]);
+    }
+    bottom->addWidget(fraTestEnds);
+    bottom->addWidget(fraTestOptions);
+
+    auto* fraUserData = new QGroupBox(QStringLiteral("User Data:"), central);
+    auto* ug = new QGridLayout(fraUserData);
+    txtTestedBy = new QLineEdit(QStringLiteral("Test department"), fraUserData);
+    txtTestedBy->setToolTip(QStringLiteral("Enter user or department info"));
+    txtEUT = new QLineEdit(fraUserData);
+    txtEUT->setToolTip(QStringLiteral("Equipment Under Test model"));
+    txtComment = new QLineEdit(fraUserData);
+    txtComment->setToolTip(QStringLiteral("General information about test conditions"));
+    ug->addWidget(new QLabel(QStringLiteral("Tested by:"), fraUserData), 0, 0);
+    ug->addWidget(txtTestedBy, 0, 1);
+    ug->addWidget(new QLabel(QStringLiteral("EUT:"), fraUserData), 1, 0);
+    ug->addWidget(txtEUT, 1, 1);
+    ug->addWidget(new QLabel(QStringLiteral("Comment:"), fraUserData), 2, 0);
+    ug->addWidget(txtComment, 2, 1);
+    bottom->addWidget(fraUserData, 1);
+
+    auto* outputBox = new QVBoxLayout;
+    auto* img = new QLabel(QStringLiteral("●"), central);
+    img->setObjectName(QStringLiteral("imgOutput"));
+    img->setStyleSheet(QStringLiteral("color: red; font-size: 18pt;"));
+    auto* lblOutput = new QLabel(QStringLiteral("Output ON"), central);
+    lblOutput->setObjectName(QStringLiteral("lblOutput"));
+    outputBox->addStretch();
+    outputBox->addWidget(img, 0, Qt::AlignHCenter);
+    outputBox->addWidget(lblOutput, 0, Qt::AlignHCenter);
+    outputBox->addStretch();
+    bottom->addLayout(outputBox);
+    top->addLayout(bottom);
+    setCentralWidget(central);
+
+    StatusBar1[0] = new QLabel(QStringLiteral("Ready..."), this);
+    StatusBar1[0]->setToolTip(QStringLiteral("Test Status"));
+    statusBar()->addWidget(StatusBar1[0], 1);
+    for (int i = 1; i < 3; ++i) {
+        StatusBar1[size_t(i)] = new QLabel(this);
+        StatusBar1[size_t(i)]->setAlignment(Qt::AlignCenter);
+        StatusBar1[size_t(i)]->setMinimumWidth(90);
+        StatusBar1[size_t(i)]->setToolTip(i == 1 ? QStringLiteral("System Time") : QStringLiteral("System Date"));
+        statusBar()->addPermanentWidget(StatusBar1[size_t(i)]);
+    }
+    auto* clock = new QTimer(this);
+    auto showClock = [this] {
+        const QDateTime now = QDateTime::currentDateTime();
+        StatusBar1[1]->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+        StatusBar1[2]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+    };
+    connect(clock, &QTimer::timeout, this, showClock);
+    showClock();
+    clock->start(1000);
+    resize(900, 700);
+
+    connect(grdSequence, &QTableWidget::itemChanged, this, &frmSequencer::cellEdited);
+    connect(grdSequence, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        const QModelIndex i = grdSequence->indexAt(p);
+        if (i.isValid())
+            RightClick(i.row() + 1, i.column() + 1);
+    });
+}
+
+void frmSequencer::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&New"), this, &frmSequencer::mnuFNew_Click);
+    file->addAction(QStringLiteral("&Open..."), this, &frmSequencer::mnuFOpen_Click);
+    file->addAction(QStringLiteral("&Save"), this, &frmSequencer::mnuFSave_Click);
+    file->addAction(QStringLiteral("Save &As..."), this, &frmSequencer::mnuFSAs_Click);
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Print"), this, &frmSequencer::mnuFPrint_Click);
+    file->addSeparator();
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    QMenu* test = menuBar()->addMenu(QStringLiteral("&Test"));
+    mnuTRun = test->addAction(QStringLiteral("&Run"), this, &frmSequencer::mnuTRun_Click);
+    mnuTStop = test->addAction(QStringLiteral("St&op"), this, &frmSequencer::mnuTStop_Click);
+    mnuTStop->setEnabled(false);
+    QMenu* mode = test->addMenu(QStringLiteral("&Mode"));
+    mnuTMNormal = mode->addAction(QStringLiteral("&Normal"), this, [this] { mnuTMode_Click(false); });
+    mnuTMSingle = mode->addAction(QStringLiteral("&Single Step"), this, [this] { mnuTMode_Click(true); });
+    mnuTMNormal->setCheckable(true);
+    mnuTMSingle->setCheckable(true);
+    mnuTMNormal->setChecked(true);
+    test->addSeparator();
+    test->addAction(QStringLiteral("&Clear Meas Data"), this, &frmSequencer::mnuTClear_Click);
+    menuBar()->addAction(QStringLiteral("&Help"), this, [] { ShowHelpTopic(118); });
+}
+
+// ------------------------------------------------------------------ grid
+
+void frmSequencer::InitSequenceGrid()
+{
+    m_grid.init(dcMode());
+    refreshGrid();
+}
+
+void frmSequencer::ClearSequenceGrid()
+{
+    m_grid.clear();
+    grdSequence->clearSelection();
+    refreshGrid();
+}
+
+void frmSequencer::refreshGrid()
+{
+    m_inRefresh = true;
+    QStringList headers, labels;
+    for (int c = 1; c <= Columns; ++c)
+        headers << m_grid.header(c);
+    for (int r = 1; r <= Rows; ++r)
+        labels << m_grid.rowLabel(r);
+    grdSequence->setHorizontalHeaderLabels(headers);
+    grdSequence->setVerticalHeaderLabels(labels);
+    for (int c = 1; c <= Columns; ++c)
+        grdSequence->setColumnHidden(c - 1, m_grid.columnHidden(c));
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Columns; ++c) {
+            QTableWidgetItem* it = grdSequence->item(r - 1, c - 1);
+            if (!it) {
+                it = new QTableWidgetItem;
+                grdSequence->setItem(r - 1, c - 1, it);
+            }
+            const Cell& x = m_grid.cell(r, c);
+            if (it->text() != x.text)
+                it->setText(x.text);
+            it->setBackground(x.colour);
+            it->setTextAlignment(c == int(Col::Status) ? Qt::AlignCenter : (Qt::AlignRight | Qt::AlignVCenter));
+            if (c == int(Col::Status))
+                it->setFlags(it->flags() & ~Qt::ItemIsEditable);
+        }
+        if (KindOfRow(r) == RowKind::Step)
+            grdSequence->setRowHeight(r - 1, grdSequence->verticalHeader()->defaultSectionSize() + 4);
+    }
+    m_inRefresh = false;
+}
+
+void frmSequencer::cellEdited(QTableWidgetItem* item)
+{
+    if (m_inRefresh)
+        return;
+    const int r = item->row() + 1, c = item->column() + 1;
+    const QString text = item->text().trimmed();
+    if (c >= int(Col::Freq) && !text.isEmpty()) {
+        // Number cells take numbers within the column's range only; a
+        // refused entry leaves the cell as it was.
+        float v = 0;
+        const ValueRange range = ColumnRange(c, sourceLimits());
+        if (!TryParseSingle(text, v) || v < range.low || v > range.high) {
+            QApplication::beep();
+            m_inRefresh = true;
+            item->setText(m_grid.text(r, c));
+            m_inRefresh = false;
+            return;
+        }
+    }
+    m_grid.setText(r, c, text);
+    ParametersChanged = true;
+}
+
+void frmSequencer::RightClick(int row, int column)
+{
+    if (row < 1 || column < 1)
+        return;
+    m_grid.cell(row, column) = Cell{};
+    refreshGrid();
+    ParametersChanged = true;
+}
+
+void frmSequencer::mnuTClear_Click()
+{
+    m_grid.clearRunResults();
+    grdSequence->clearSelection();
+    refreshGrid();
+}
+
+// ------------------------------------------------------------ activation
+
+void frmSequencer::Form_Activate()
+{
+    tbsPhase->setVisible(gThreePhase == PhaseMode::Three);
+    m_grid.applyOutputMode(dcMode());
+    refreshGrid();
+    ShowOutputState(this);
+}
+
+bool frmSequencer::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QMainWindow::event(e);
+}
+
+void frmSequencer::closeEvent(QCloseEvent* e)
+{
+    mnuTRun->setEnabled(true);
+    mnuTStop->setEnabled(false);
+    if (m_running) {
+        // The pass ends at its next stop check; the window goes after it.
+        m_closePending = true;
+        e->ignore();
+        return;
+    }
+    if (ParametersChanged
+        && dialogs().askYesNo(QStringLiteral("You made changes to the test parameters.\rWould you like to save these changes?"),
+                              gAppTitle, MsgIcon::Question, false))
+        mnuFSAs_Click();
+    e->accept();
+}
+
+// ------------------------------------------------------------------ files
+
+UserData frmSequencer::userData() const { return {txtTestedBy->text(), txtEUT->text(), txtComment->text()}; }
+
+void frmSequencer::setUserData(const UserData& u)
+{
+    txtTestedBy->setText(u.testedBy);
+    txtEUT->setText(u.eut);
+    txtComment->setText(u.comment);
+}
+
+namespace {
+const QString kOpenFilter = QStringLiteral("Sequence Test Files (*.seq)|*.SEQ|All Files (*.*)|*.*");
+const QString kSaveFilter = QStringLiteral("Sequence Test File (*.seq)|*.SEQ|All Files (*.*)|*.*");
+}
+
+void frmSequencer::mnuFNew_Click()
+{
+    if (!dialogs().askYesNo(QStringLiteral("This operation will erase all entries from the data entry grid.\r\n"
+                                           "Are you sure you want to continue ?"),
+                            gAppTitle, MsgIcon::Question, true))
+        return;
+    InitSequenceGrid();
+    ClearSequenceGrid();
+    CurrentFileName.clear();
+}
+
+void frmSequencer::mnuFOpen_Click()
+{
+    if (m_dialogName.isEmpty())
+        m_dialogName = paths::userDataFolder() + QStringLiteral("/SEQ_Test/*.seq");
+    const auto name = dialogs().openFileName({QStringLiteral("Open Sequence Test File..."), m_dialogName, {}, kOpenFilter, 1});
+    if (!name)
+        return;
+    const QString path = withSeq(*name);
+    m_dialogName = path;
+    QString error;
+    const auto loaded = LoadSequenceFile(path, &error);
+    UserData u = userData();
+    LoadSequenceUserData(CompanionIniName(path), u);
+    setUserData(u);
+    if (!loaded) {
+        // The grid keeps what it showed, with its edits still unsaved.
+        dialogs().message("The sequence file could not be read:\r\n" + path + "\r\n" + error, gAppTitle,
+                          MsgIcon::Critical);
+        return;
+    }
+    m_grid = *loaded;
+    m_grid.setColumnHidden(int(Col::Freq), dcMode());
+    refreshGrid();
+    ParametersChanged = false;
+    CurrentFileName = path;
+}
+
+bool frmSequencer::saveTo(const QString& path)
+{
+    const QString error = SaveSequenceFile(path, m_grid);
+    if (!SaveSequenceUserData(CompanionIniName(path), userData()) && error.isEmpty())
+        dialogs().message("The user data could not be written to " + CompanionIniName(path) + ".", gAppTitle,
+                          MsgIcon::Critical);
+    if (!error.isEmpty()) {
+        dialogs().message("The sequence file could not be written:\r\n" + path + "\r\n" + error, gAppTitle,
+                          MsgIcon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void frmSequencer::mnuFSave_Click()
+{
+    if (CurrentFileName.isEmpty()) {
+        mnuFSAs_Click();
+        return;
+    }
+    if (saveTo(CurrentFileName))
+        ParametersChanged = false;
+}
+
+void frmSequencer::mnuFSAs_Click()
+{
+    if (m_dialogName.isEmpty())
+        m_dialogName = paths::userDataFolder() + QStringLiteral("/SEQ_Test/*.seq");
+    const auto name = dialogs().saveFileName({QStringLiteral("Save Sequence Test File..."), m_dialogName, {}, kSaveFilter, 1});
+    if (!name)
+        return;
+    const QString path = withSeq(*name);
+    m_dialogName = path;
+    if (QFileInfo::exists(path)
+        && !dialogs().askYesNo(QStringLiteral("File specified already exists.\r\nDo you want to overwrite this file?"),
+                               gAppTitle, MsgIcon::Question, true))
+        return;
+    if (saveTo(path)) {
+        CurrentFileName = path;
+        ParametersChanged = false;
+    }
+}
+
+// -------------------------------------------------------------------- run
+
+int frmSequencer::selectedPhase() const
+{
+    const int tab = std::max(0, tbsPhase->currentIndex());
+    if (IsSplitPhase(gModelIndex) && tab == 1)
+        return 2;
+    return tab;
+}
+
+RunOptions frmSequencer::runOptions() const
+{
+    RunOptions o;
+    o.printReport = chkTestOption[0]->isChecked();
+    o.failOnly = chkTestOption[1]->isChecked();
+    o.saveData = chkTestOption[2]->isChecked();
+    o.outputOff = chkTestOption[3]->isChecked();
+    o.loop = chkTestOption[4]->isChecked();
+    o.abortOnFail = chkTestOption[5]->isChecked();
+    o.autoRange = chkTestOption[6]->isChecked();
+    return o;
+}
+
+void frmSequencer::mnuTRun_Click()
+{
+    if (mnuTRun->isEnabled() && !m_running)
+        StartSequenceRun();
+}
+
+void frmSequencer::mnuTStop_Click()
+{
+    mnuTStop->setEnabled(false);
+    mnuTRun->setEnabled(true);
+}
+
+void frmSequencer::mnuTMode_Click(bool single)
+{
+    mnuTMSingle->setChecked(single);
+    mnuTMNormal->setChecked(!single);
+}
+
+void frmSequencer::StartSequenceRun()
+{
+    AbortRequested = false;
+    const int phase = selectedPhase();
+    tbsPhase->setEnabled(false);
+    mnuTRun->setEnabled(false);
+    mnuTStop->setEnabled(true);
+    m_running = true;
+    SequenceView view;
+    view.status = [this](const QString& t) {
+        StatusBar1[0]->setText(t);
+        refreshGrid();
+    };
+    view.selectRow = [this](int row) {
+        refreshGrid();
+        if (row >= 1)
+            grdSequence->selectRow(row - 1);
+        else
+            grdSequence->clearSelection();
+    };
+    view.showOutputState = [this] { ShowOutputState(this); };
+    view.singleStep = [this] { return mnuTMSingle->isChecked(); };
+    view.stopRequested = [this] { return !mnuTStop->isEnabled(); };
+    view.printReport = [this, phase] {
+        refreshGrid();
+        printReport(phase);
+    };
+    SequenceRunner runner(m_grid, view);
+    runner.setRangeLimits(sourceLimits());
+    // Loop mode is read between passes, so clearing it ends a loop run.
+    RunOptions opt = runOptions();
+    m_grid.clearRunResults();
+    do {
+        opt = runOptions();
+        runner.runPass(phase, gOutputMode, opt, CurrentFileName);
+        programClock().processEvents();
+    } while (chkTestOption[4]->isChecked() && mnuTStop->isEnabled() && !runner.abortRequested() && !m_closePending);
+    AbortRequested = runner.abortRequested();
+    refreshGrid();
+    m_running = false;
+    tbsPhase->setEnabled(true);
+    mnuTRun->setEnabled(true);
+    mnuTStop->setEnabled(false);
+    if (m_closePending) {
+        m_closePending = false;
+        close();
+    }
+}
+
+// ------------------------------------------------------------------ report
+
+QString frmSequencer::PrintSequenceReport(QPrinter& printer, int phase)
+{
+    ReportInfo info;
+    info.appTitle = gAppTitle;
+    info.modelName = gModelName;
+    info.serialNumber = gSerialNumber;
+    info.mode = gOutputMode;
+    info.threePhase = gThreePhase == PhaseMode::Three;
+    info.phase = phase;
+    info.user = userData();
+    info.options = runOptions();
+    info.printedOn = programClock().now().date();
+    QString error;
+    gridprint::Print(printer, SequenceReportJob(info), SequenceReportTable(m_grid), &error);
+    if (!error.isEmpty())
+        dialogs().message(error, gAppTitle, MsgIcon::Information);
+    return error;
+}
+
+void frmSequencer::printReport(int phase)
+{
+    QPrinter printer;
+    if (!printToPdf.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printToPdf);
+    } else {
+        QPrintDialog dlg(&printer, this);
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+    }
+    PrintSequenceReport(printer, phase);
+}
+
+void frmSequencer::mnuFPrint_Click() { printReport(selectedPhase()); }

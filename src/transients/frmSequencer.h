@@ -1,0 +1,95 @@
+#pragma once
+#include "SequenceGrid.h"
+#include "SequenceRun.h"
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QTabBar;
+class QTableWidget;
+class QTableWidgetItem;
+
+// "Stimulus / Response Test Sequencer": up to 50 test steps with high and
+// low limits, run against the source with the response of one phase
+// checked after each step; sequence files with their user data, result
+// copies and the printed report. One instance, modeless, opened from the
+// main window. The grid's contents are the window-free SequenceGrid, the run
+// the window-free SequenceRunner; this window shows them.
+class frmSequencer : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmSequencer(QWidget* parent = nullptr);
+    ~frmSequencer() override;
+
+    // ---- controls ----
+    QTableWidget* grdSequence = nullptr;
+    QTabBar* tbsPhase = nullptr;
+    std::array<QCheckBox*, 7> chkTestOption{};
+    QLineEdit* txtTestedBy = nullptr;
+    QLineEdit* txtEUT = nullptr;
+    QLineEdit* txtComment = nullptr;
+    std::array<QLabel*, 3> StatusBar1{};
+    QAction* mnuTRun = nullptr;
+    QAction* mnuTStop = nullptr;
+    QAction* mnuTMNormal = nullptr;
+    QAction* mnuTMSingle = nullptr;
+
+    QString CurrentFileName;
+    bool ParametersChanged = false;
+    bool AbortRequested = false;
+    // Where Print writes a PDF instead of asking for a printer (tests).
+    QString printToPdf;
+
+    sequence::SequenceGrid& grid() { return m_grid; }
+    bool running() const { return m_running; }
+
+    // ---- handlers ----
+    void mnuFNew_Click();
+    void mnuFOpen_Click();
+    void mnuFSave_Click();
+    void mnuFSAs_Click();
+    void mnuFPrint_Click();
+    void mnuTRun_Click();
+    void mnuTStop_Click();
+    void mnuTMode_Click(bool single);
+    void mnuTClear_Click();
+    void RightClick(int row, int column);
+    void Form_Activate();
+
+    void InitSequenceGrid();
+    void ClearSequenceGrid();
+    void StartSequenceRun();
+    // The phase a run measures: the selected tab, the second tab of a
+    // split-phase source being phase C.
+    int selectedPhase() const;
+    sequence::RunOptions runOptions() const;
+    QString PrintSequenceReport(QPrinter& printer, int phase);
+    // Shows the grid's contents in the table.
+    void refreshGrid();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void build();
+    void buildMenus();
+    void cellEdited(QTableWidgetItem* item);
+    void printReport(int phase);
+    sequence::UserData userData() const;
+    void setUserData(const sequence::UserData& u);
+    bool saveTo(const QString& path);
+
+    sequence::SequenceGrid m_grid;
+    bool m_inRefresh = false;
+    bool m_running = false;
+    bool m_closePending = false;
+    QString m_dialogName;
+};
+
+frmSequencer* SequencerWindow();

@@ -1,0 +1,421 @@
+// The step grid of the transient window: layout, row types and colours,
+// cell checks on leaving, row editing, the program files and the printed
+// listing.
+#include "frmTrans.h"
+#include "StepValidation.h"
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/NumberText.h>
+#include <platform/Dialogs.h>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QToolButton>
+#include <cmath>
+
+using namespace steps;
+using namespace transient;
+
+namespace {
+bool dcMode() { return gOutputMode == OutputMode::Dc; }
+
+// The Type and Waveform cells are drop-down lists.
+class DropDownDelegate : public QStyledItemDelegate {
+public:
+    DropDownDelegate(QObject* parent, std::function<QStringList()> items)
+        : QStyledItemDelegate(parent), m_items(std::move(items))
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* box = new QComboBox(parent);
+        box->addItems(m_items());
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* box = static_cast<QComboBox*>(editor);
+        box->setCurrentIndex(box->findText(index.data().toString(), Qt::MatchFixedString));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+    }
+
+private:
+    std::function<QStringList()> m_items;
+};
+
+class GridUpdate {
+public:
+    explicit GridUpdate(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~GridUpdate() { m_flag = m_was; }
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+}  // namespace
+
+QStringList frmTrans::waveformList() const
+{
+    QStringList names;
+    for (int i = 0; i <= gWaveformLast && i < int(gWaveformNames.size()); ++i)
+        if (!gWaveformNames[size_t(i)].isEmpty())
+            names << gWaveformNames[size_t(i)];
+    return names;
+}
+
+void frmTrans::InitTransientGrid(bool absolute)
+{
+    GridUpdate guard(m_inGridUpdate);
+    grdRegs->hide();
+    const bool dc = dcMode();
+    m_grid->setUp(dc, chkCycles->isChecked() && gOutputMode == OutputMode::Ac, !absolute);
+    grdRegs->setItemDelegateForColumn(col::Type - 1,
+                                      new DropDownDelegate(grdRegs, [dc] { return StepTypeTexts(dc); }));
+    grdRegs->setItemDelegateForColumn(col::Wave - 1, new DropDownDelegate(grdRegs, [this] { return waveformList(); }));
+    applyColumnLayout();
+    lblTrigger->setVisible(true);
+    txtTrigger->setVisible(true);
+    spnTrigger[0]->setVisible(true);
+    spnTrigger[1]->setVisible(true);
+    for (int r = 1; r <= StepRows; ++r) {
+        m_grid->setText(r, col::Type, QStringLiteral("Empty"));
+        m_grid->setRowType(r, 0);
+        SetRowCells(r);
+    }
+    grdRegs->show();
+}
+
+void frmTrans::applyColumnLayout()
+{
+    const bool dc = dcMode();
+    const bool advanced = gOptions[Option::Advanced];
+    // Widths in characters of the grid's font: Type, Time, Voltage, Freq.,
+    // Repeat, Waveform and the start-phase column; 0 hides the column.
+    std::array<double, 7> w{};
+    if (dc)
+        w = {14, 12, 12, 0, 10.9, 0, 9};
+    else if (advanced)
+        w = {10, 8, 8, 8, 6, 11, 6.5};
+    else
+        w = {12, 10, 10, 10, 8, 0, 7.5};
+    const int ch = grdRegs->fontMetrics().averageCharWidth();
+    for (int c = 0; c < 7; ++c) {
+        grdRegs->setColumnHidden(c, w[size_t(c)] == 0);
+        if (w[size_t(c)] > 0)
+            grdRegs->setColumnWidth(c, int(w[size_t(c)] * ch * 1.25) + 8);
+    }
+    grdRegs->verticalHeader()->setMinimumWidth(3 * ch + 12);
+    grdRegs->horizontalHeader()->setStretchLastSection(true);
+}
+
+void frmTrans::SetRowCells(int row)
+{
+    GridUpdate guard(m_inGridUpdate);
+    m_grid->applyRowTypeLayout(row);
+    for (int c = col::Time; c <= col::Last; ++c) {
+        if (QTableWidgetItem* it = grdRegs->item(row - 1, c - 1)) {
+            const bool used = StepUsesColumn(m_grid->rowType(row), c);
+            it->setFlags(used ? it->flags() | Qt::ItemIsEditable : it->flags() & ~Qt::ItemIsEditable);
+            it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    }
+}
+
+void frmTrans::ClearTransientGrid()
+{
+    GridUpdate guard(m_inGridUpdate);
+    for (int r = 1; r <= StepRows; ++r)
+        for (int c = col::Type; c <= col::Last; ++c)
+            m_grid->setText(r, c, QString());
+    for (int r = 1; r <= StepRows; ++r) {
+        m_grid->setRowType(r, 0);
+        SetRowCells(r);
+        m_grid->setText(r, col::Type, QStringLiteral("Empty"));
+    }
+}
+
+int frmTrans::LastUsedRow(int startRow) const { return FindSegmentEnd(*m_grid, startRow); }
+
+ValidationContext frmTrans::validationContext() const
+{
+    ValidationContext ctx = ValidationContext::fromSourceState();
+    ctx.absolute = optData[0]->isChecked();
+    ctx.vNomText = txtVNom->text();
+    ctx.fNomText = txtFNom->text();
+    ctx.cycles = chkCycles->isChecked() && gOutputMode == OutputMode::Ac;
+    return ctx;
+}
+
+void frmTrans::LeaveCell(int row, int column)
+{
+    if (row < 1 || row > StepRows || column < col::Type || column > col::Last)
+        return;
+    QString message;
+    {
+        GridUpdate guard(m_inGridUpdate);
+        const int curRow = grdRegs->currentRow(), curCol = grdRegs->currentColumn();
+        message = ValidateTransientList(*m_grid, validationContext(), row, column);
+        if (column == col::Type)
+            SetRowCells(row);
+        if (message.isEmpty())
+            grdRegs->setCurrentCell(curRow, curCol);
+    }
+    if (!message.isEmpty())
+        dialogs().message(message, gAppTitle, MsgIcon::Information);
+}
+
+void frmTrans::RightClick(int row, int column)
+{
+    if (column < col::Type)
+        return;
+    GridUpdate guard(m_inGridUpdate);
+    m_grid->setText(row, column, QString());
+    m_grid->setBackground(row, column, Qt::white);
+}
+
+void frmTrans::mnuEInsert_Click()
+{
+    const int r = grdRegs->currentRow() + 1;
+    if (r < 1)
+        return;
+    GridUpdate guard(m_inGridUpdate);
+    grdRegs->insertRow(r - 1);
+    grdRegs->removeRow(StepRows);   // the last row's content is lost
+    for (int k = StepRows; k >= r + 1; --k)
+        m_grid->setRowType(k, m_grid->rowType(k - 1));
+    m_grid->setText(r, col::Type, QStringLiteral("Empty"));
+    m_grid->setRowType(r, 0);
+    SetRowCells(r);
+    QStringList labels;
+    for (int i = 1; i <= StepRows; ++i)
+        labels << QString::number(i);
+    grdRegs->setVerticalHeaderLabels(labels);
+}
+
+void frmTrans::mnuEDelete_Click()
+{
+    const int r = grdRegs->currentRow() + 1;
+    if (r < 1)
+        return;
+    GridUpdate guard(m_inGridUpdate);
+    grdRegs->removeRow(r - 1);
+    grdRegs->insertRow(StepRows - 1);
+    for (int k = r; k <= StepRows - 1; ++k)
+        m_grid->setRowType(k, m_grid->rowType(k + 1));
+    m_grid->setText(StepRows, col::Type, QStringLiteral("Empty"));
+    m_grid->setRowType(StepRows, 0);
+    SetRowCells(StepRows);
+    QStringList labels;
+    for (int i = 1; i <= StepRows; ++i)
+        labels << QString::number(i);
+    grdRegs->setVerticalHeaderLabels(labels);
+    grdRegs->setCurrentCell(r - 1, grdRegs->currentColumn() < 0 ? 0 : grdRegs->currentColumn());
+}
+
+// ------------------------------------------------------------- program files
+
+TransientProgram frmTrans::program() const
+{
+    TransientProgram p;
+    p.comment = txtComment->text();
+    p.absolute = optData[0]->isChecked();
+    p.vNom = txtVNom->text();
+    p.fNom = txtFNom->text();
+    p.cycles = chkCycles->isChecked() ? 1 : 0;
+    p.steady = chkSteady->isChecked();
+    for (int i = 0; i < 3; ++i)
+        p.phase[size_t(i)] = chkPhase[size_t(i)]->isChecked() ? 1 : 0;
+    p.mode = optMode[0]->isChecked() ? RunMode::Continuous : RunMode::Run;
+    p.runCount = int(std::lround(numtext::leadingNumber(txtMode->text())));
+    p.trig = optTrigSource[2]->isChecked()   ? TrigSource::Bus
+             : optTrigSource[1]->isChecked() ? TrigSource::External
+                                             : TrigSource::Immediate;
+    p.autoPacing = optAuto->isChecked();
+    p.once = optOnce->isChecked();
+    p.banner = chkBanner->isChecked() ? 1 : 0;
+    const QStringList waves = waveformList();
+    for (int r = 1; r <= StepRows; ++r) {
+        ProgramRow row{m_grid->text(r, col::Type), m_grid->text(r, col::Time),   m_grid->text(r, col::Volt),
+                       m_grid->text(r, col::Freq), m_grid->text(r, col::Repeat), -1,
+                       m_grid->text(r, col::Phase)};
+        const QString wave = m_grid->text(r, col::Wave);
+        row.waveform = wave.isEmpty() ? -1 : int(waves.indexOf(wave));
+        p.rows.append(row);
+        if (IsEndRow(row.type))
+            break;
+    }
+    return p;
+}
+
+void frmTrans::setProgram(const TransientProgram& p)
+{
+    if (!p.comment.isEmpty())
+        txtComment->setText(p.comment);
+    optData_Click(p.absolute ? 0 : 1);
+    txtVNom->setText(p.vNom);
+    txtFNom->setText(p.fNom);
+    chkCycles->setChecked(p.cycles != 0 && !dcMode());
+    chkCycles_Click();
+    chkSteady->setChecked(p.steady);
+    chkSteady->setEnabled(!p.absolute);
+    optMode_Click(p.mode == RunMode::Continuous ? 0 : 1);
+    txtMode->setText(QString::number(p.runCount));
+    optTrigSource_Click(int(p.trig));
+    if (p.autoPacing)
+        optAuto->setChecked(true);
+    if (p.once)
+        optOnce->setChecked(true);
+    chkBanner->setChecked(p.banner != 0);
+    for (int i = 0; i < 3; ++i)
+        chkPhase[size_t(i)]->setChecked(p.phase[size_t(i)] != 0);
+    const QStringList waves = waveformList();
+    GridUpdate guard(m_inGridUpdate);
+    int r = 1;
+    for (const ProgramRow& row : p.rows) {
+        if (r > StepRows)
+            break;
+        m_grid->setRowType(r, StepTypeIndex(row.type));
+        m_grid->setText(r, col::Type, row.type);
+        m_grid->setText(r, col::Time, row.time);
+        m_grid->setText(r, col::Volt, row.volt);
+        m_grid->setText(r, col::Freq, row.freq);
+        m_grid->setText(r, col::Repeat, row.repeat);
+        m_grid->setText(r, col::Wave, waves.value(row.waveform));
+        m_grid->setText(r, col::Phase, row.extra);
+        SetRowCells(r);
+        if (IsEndRow(row.type))
+            break;
+        ++r;
+    }
+}
+
+bool frmTrans::SaveTransientList(const QString& path)
+{
+    QString error;
+    if (!transient::SaveTransientList(path, program(), &error)) {
+        dialogs().message(SaveErrorMessage(error), gAppTitle, MsgIcon::Information);
+        return false;
+    }
+    return true;
+}
+
+bool frmTrans::LoadTransientList(const QString& path)
+{
+    const LoadResult r = transient::LoadTransientList(path, gThreePhase == PhaseMode::Three, program());
+    if (r.ok) {
+        setProgram(r.program);
+        return true;
+    }
+    dialogs().message(LoadErrorMessage(r.error), gAppTitle, MsgIcon::Information);
+    TransientProgram options = r.program;
+    options.rows.clear();
+    options.comment.clear();
+    setProgram(options);
+    ClearTransientGrid();
+    txtComment->clear();
+    optMode_Click(1);
+    return false;
+}
+
+namespace {
+const QString kTlsFilter = QStringLiteral("Transient List (*.tls)|*.TLS|All Files (*.*)|*.*");
+}
+
+void frmTrans::mnuFNew_Click()
+{
+    mnuFNew->setEnabled(false);
+    if (dialogs().askYesNo(QStringLiteral("This operation will erase all transient\r\n"
+                                          "information shown in this window!\r\n"
+                                          "Are you sure you want to continue ?"),
+                           gAppTitle, MsgIcon::Question, true)) {
+        ClearTransientGrid();
+        txtComment->clear();
+        CurrentFileName.clear();
+    }
+    mnuFNew->setEnabled(true);
+}
+
+void frmTrans::mnuFOpen_Click()
+{
+    const auto name =
+        dialogs().openFileName({QStringLiteral("Open Transient List File..."), QStringLiteral("*.tls"), {}, kTlsFilter, 1});
+    if (!name)
+        return;
+    const QString path = WithTlsExtension(*name);
+    ClearTransientGrid();
+    txtComment->clear();
+    // The name is kept only when the program was read, so a later Save
+    // cannot overwrite the unread file with an empty program.
+    if (LoadTransientList(path)) {
+        CurrentFileName = path;
+        lblGrid->setText(QStringLiteral("T&ransient List: ") + path);
+    }
+}
+
+void frmTrans::mnuFAs_Click()
+{
+    const auto name = dialogs().saveFileName(
+        {QStringLiteral("Save Transient List As ..."), QStringLiteral("*.tls"), {}, kTlsFilter, 1});
+    if (!name)
+        return;
+    const QString path = WithTlsExtension(*name);
+    if (QFileInfo::exists(path)
+        && !dialogs().askYesNo(QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
+                               gAppTitle, MsgIcon::Question, true))
+        return;
+    if (SaveTransientList(path))
+        CurrentFileName = path;
+}
+
+void frmTrans::mnuFSave_Click()
+{
+    if (CurrentFileName.isEmpty())
+        mnuFAs_Click();
+    else
+        SaveTransientList(CurrentFileName);
+}
+
+int frmTrans::printLastRow() const
+{
+    for (int r = 1; r <= StepRows; ++r)
+        if (StepTypeIndex(m_grid->text(r, col::Type)) == 0)
+            return r;
+    return StepRows;
+}
+
+QString frmTrans::printSubtitle() const
+{
+    return ReportTitle(dcMode(), optData[0]->isChecked(), ParseSingle(txtVNom->text()), ParseSingle(txtFNom->text()),
+                       DisplayDecimalChar());
+}
+
+QString frmTrans::PrintReport(QPrinter& printer)
+{
+    ReportTexts texts{txtComment->text(), lblGrid->text(), printSubtitle()};
+    return PrintTransientListReport(printer, *m_grid, printLastRow(), texts);
+}
+
+void frmTrans::mnuFPrint_Click()
+{
+    QPrinter printer;
+    if (!printToPdf.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printToPdf);
+    } else {
+        QPrintDialog dlg(&printer, this);
+        if (dlg.exec() != QDialog::Accepted)
+            return;
+    }
+    PrintReport(printer);
+}

@@ -1,0 +1,83 @@
+#include "../transients/ListFixture.h"
+#include "MeasTestSupport.h"
+#include <QtTest>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <measurement/MeasurementWindows.h>
+#include <measurement/frmMeas.h>
+#include <transients/TransientMonitor.h>
+#include <transients/frmTrans.h>
+
+using namespace steps;
+
+// A transient run with "Monitor output." ticked measures through the
+// standard measurement window and writes the monitor data file named by
+// the standard log setting.
+class TestTransientMonitorLog : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase() { qputenv("TORVIMO_DATA_DIR", dir.path().toUtf8()); }
+
+    void runWritesTheMonitorFile()
+    {
+        ListFixture fx;
+        meastest::setProgramDefaults();
+        gInterfaceType = LinkKind::Gpib;
+        gDecimalChar = '.';
+        gOutputOn = RelayState::Closed;
+        gWaveAcqMode = false;
+        RegisterMeasurementWindows();
+        gLogSettings[0].FileName = dir.filePath("monitor.txt");
+        gLogSettings[0].Mode = LogFileMode::Overwrite;
+        gLogSettings[0].Comment = "Transient run";
+
+        frmMeas* meas = ShowMeasurementWindow();
+        QVERIFY(meas);
+        meas->chkLog->setChecked(true);
+        auto* t = new frmTrans;
+        t->show();
+        t->grid().setText(1, col::Type, "V Step");
+        t->grid().setText(1, col::Time, "0.5");
+        t->grid().setText(1, col::Volt, "100");
+        t->grid().setRowType(1, 2);
+        t->SetRowCells(1);
+        t->chkMonitor->setChecked(true);
+        t->chkMonitor_Click();
+        t->cmdStart_Click();
+        QCOMPARE(t->StatusBar1->text(), QString("Transient Execution completed"));
+        QVERIFY(t->runner().monitorPasses() >= 2);
+        QVERIFY(meas->fraMode->isEnabled());
+        QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join("|")));
+
+        const QStringList lines = QString::fromLatin1(meastest::readFile(dir.filePath("monitor.txt"))).split("\r\n");
+        QVERIFY(lines.size() >= 4);
+        QVERIFY(lines.at(0).startsWith("#2026-01-05 10:00:00#,\"Transient run\""));
+        QVERIFY2(lines.at(1).startsWith("\"Date\"\t\"Time\"\t\"F (Hz)\"\t\"Vrms (V) [PhA]\""), qPrintable(lines.at(1)));
+        // One data line per measurement, each with the date and time stamps.
+        QCOMPARE(lines.size() - 3, t->runner().monitorPasses());
+        QVERIFY(lines.at(2).startsWith("01-05-2026\t10:00:"));
+
+        // A file that cannot be opened is reported and the run goes on
+        // measuring without it.
+        gLogSettings[0].FileName = dir.filePath("missing/monitor.txt");
+        t->cmdStart_Click();
+        QCOMPARE(fx.dlg->messages().size(), 1);
+        QVERIFY(fx.dlg->messages().first().contains("Trying to open or create measurement data log file\r\n"
+                                                    + dir.filePath("missing/monitor.txt")
+                                                    + "\r\nLogging will be suspended till file is released"));
+        QCOMPARE(fx.dlg->shown.first().icon, MsgIcon::Critical);
+        QCOMPARE(t->StatusBar1->text(), QString("Transient Execution completed"));
+        QVERIFY(t->runner().monitorPasses() >= 2);
+        QVERIFY(!QFile::exists(dir.filePath("missing/monitor.txt")));
+        delete t;
+        delete meas;
+    }
+};
+
+QTEST_MAIN(TestTransientMonitorLog)
+#include "tst_transientmonitorlog.moc"

@@ -1,0 +1,237 @@
+#include "ListFixture.h"
+#include <QtTest>
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <mainwindow/MenuLogic.h>
+#include <transients/TransientsWindows.h>
+#include <transients/frmSequencer.h>
+
+using namespace sequence;
+
+// The sequencer window: a run of its grid against the emulated source with
+// the pass and FAIL marks, its result copy and printed report, and its files
+// with the changed flag.
+class TestSequencerWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ListFixture> fx;
+    std::unique_ptr<frmSequencer> w;
+    QTemporaryDir dir;
+
+    // Types into a cell as the operator does (the grid's change event).
+    void type(int row, int column, const QString& text)
+    {
+        w->grdSequence->item(row - 1, column - 1)->setText(text);
+    }
+    void setStep(int n, const QStringList& stimulus, const QStringList& high = {}, const QStringList& low = {})
+    {
+        const int r = StepRow(n);
+        for (int i = 0; i < stimulus.size(); ++i)
+            type(r, 2 + i, stimulus.at(i));
+        for (int i = 0; i < high.size(); ++i)
+            type(r - 1, 6 + i, high.at(i));
+        for (int i = 0; i < low.size(); ++i)
+            type(r + 1, 6 + i, low.at(i));
+    }
+
+private slots:
+    void initTestCase() { qputenv("TORVIMO_DATA_DIR", dir.path().toUtf8()); }
+    void init()
+    {
+        fx = std::make_unique<ListFixture>();
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Three;
+        gCurrentMax = 20;
+        gPhaseSettings[1].CurrLimit = 10;
+        gModelName = "Zq-E";
+        gSerialNumber = "HK1234";
+        fx->src->withState([](EmulatedSource::State& s) {
+            s.limCurrent = 20;
+            s.currentMax = 20;
+        });
+        w = std::make_unique<frmSequencer>();
+        w->show();
+        fx->clearLog();
+    }
+    void cleanup()
+    {
+        w.reset();
+        fx.reset();
+    }
+
+    void opensFromTheMenuRegistry()
+    {
+        w.reset();
+        RegisterTransientsWindows();
+        QVERIFY(OpenRegisteredWindow("frmSequencer"));
+        QPointer<frmSequencer> s = SequencerWindow();
+        QVERIFY(s && s->isVisible());
+        QCOMPARE(s->windowTitle(), QString("Stimulus / Response Test Sequencer"));
+        QCOMPARE(s->tbsPhase->count(), 3);
+        QCOMPARE(s->grdSequence->verticalHeaderItem(1)->text(), QString("Step #1"));
+        QVERIFY(OpenRegisteredWindow("frmSequencer"));
+        QCOMPARE(SequencerWindow(), s.data());
+        const QString shot = qEnvironmentVariable("TORVIMO_SCREENSHOT_DIR");
+        if (!shot.isEmpty())
+            s->grab().save(shot + "/frmSequencer.png");
+        s->close();
+        QTRY_VERIFY(!s);
+    }
+
+    // Three steps with limits on phase B: the first passes, the second
+    // fails its high current limit, the third its low voltage limit. The
+    // result copy and the printed report follow the pass.
+    void threeStepsMarkPassAndFail()
+    {
+        // The load of phase B takes 24 ohms: 120 V gives 5 A, 240 V 10 A, 48 V 2 A.
+        setStep(1, {"60", "120", "10", "0"}, {"121", "6"}, {"119", "4"});
+        setStep(2, {"50", "240", "12", "1.5"}, {"", "9"}, {"", ""});
+        setStep(3, {"", "48", "", ""}, {}, {"50"});
+        w->tbsPhase->setCurrentIndex(1);
+        const QString seq = dir.filePath("psu.seq");
+        fx->dlg->files.push_back(seq);
+        w->mnuFSAs_Click();
+        QCOMPARE(w->CurrentFileName, seq);
+        w->chkTestOption[0]->setChecked(true);  // Print report
+        w->chkTestOption[2]->setChecked(true);  // Save data
+        w->printToPdf = dir.filePath("report.pdf");
+        fx->clearLog();
+        w->mnuTRun_Click();
+
+        const QStringList measure = {"meas:volt:ac? ", "fetc:curr:ac? ", "fetc:curr:ampl:max? ", "fetc:pow:ac? ",
+                                     "fetc:pow:ac:pfac? "};
+        QStringList expected = {":INST:COUP ALL;NSEL 2", "outp 1", "freq 60.00;:volt:ac 120.00;:curr 10.00",
+                                "syst:err? "};
+        expected << measure << "freq 50.00;:volt:ac 240.00;:curr 12.00" << "syst:err? " << measure
+                 << "freq 60.00;:volt:ac 48.00;:curr 10.00" << "syst:err? " << measure;
+        QCOMPARE(fx->log(), expected);
+        SequenceGrid& g = w->grid();
+        QCOMPARE(g.text(StepRow(1), 6), QString("120.00"));
+        QCOMPARE(g.text(StepRow(1), 7), QString("5.000"));
+        QCOMPARE(g.text(StepRow(2), 7), QString("10.000"));
+        QCOMPARE(g.cell(1, 1), (Cell{"pass", White}));
+        QCOMPARE(g.cell(3, 1), (Cell{"pass", White}));
+        QCOMPARE(g.cell(4, 1), (Cell{"FAIL", LightRed}));
+        QCOMPARE(g.cell(StepRow(2), 7).colour, LightRed);
+        QCOMPARE(g.cell(6, 1), (Cell{"pass", White}));
+        QCOMPARE(g.cell(7, 1), (Cell{"pass", White}));
+        QCOMPARE(g.cell(9, 1), (Cell{"FAIL", LightRed}));
+        QCOMPARE(g.cell(StepRow(3), 6).colour, LightRed);
+        QCOMPARE(g.text(StepRow(3), 2), QString("60"));  // filled with the present frequency
+        QCOMPARE(g.text(StepRow(4), 1), QString("End"));
+        // The table shows what the run wrote.
+        QCOMPARE(w->grdSequence->item(3, 0)->text(), QString("FAIL"));
+        QCOMPARE(w->grdSequence->item(3, 0)->background().color(), LightRed);
+        QCOMPARE(w->StatusBar1[0]->text(), QString("Ready..."));
+        QVERIFY(w->mnuTRun->isEnabled() && !w->mnuTStop->isEnabled());
+        // The result copy holds the marks; the report went to the printer.
+        const QStringList copies = QDir(dir.path()).entryList({"psu_*.seq"});
+        QCOMPARE(copies.size(), 1);
+        const auto copy = LoadSequenceFile(dir.filePath(copies.first()));
+        QVERIFY(copy && copy->cell(4, 1) == (Cell{"FAIL", LightRed}));
+        QVERIFY(QFileInfo(dir.filePath("report.pdf")).size() > 0);
+        QVERIFY(fx->dlg->messages().isEmpty());
+        const QString shot = qEnvironmentVariable("TORVIMO_SCREENSHOT_DIR");
+        if (!shot.isEmpty())
+            w->grab().save(shot + "/frmSequencer_run.png");
+    }
+
+    // Single Step halts before each step; Cancel ends the run there. Stop
+    // during a dwell ends the pass at the next dwell second.
+    void singleStepAndStop()
+    {
+        setStep(1, {"60", "120", "10", "0"});
+        setStep(2, {"60", "110", "10", "0"});
+        w->mnuTMode_Click(true);
+        QVERIFY(w->mnuTMSingle->isChecked() && !w->mnuTMNormal->isChecked());
+        w->chkTestOption[3]->setChecked(true);  // Output OFF
+        fx->dlg->answers = {true, false};
+        w->mnuTRun_Click();
+        QCOMPARE(fx->log().first(), QString(":INST:COUP ALL;NSEL 1"));
+        QCOMPARE(fx->log().filter(":volt:ac ").size(), 1);
+        QCOMPARE(fx->log().last(), QString("outp 0"));
+        QCOMPARE(fx->dlg->shown.at(1).text, QString("SINGLE STEP MODE\r\nHalted at step 2"));
+        QCOMPARE(w->StatusBar1[0]->text(), QString("Test sequence aborted by user at step 2"));
+        QVERIFY(w->AbortRequested);
+        QCOMPARE(gOutputOn, RelayState::Open);
+
+        w->mnuTMode_Click(false);
+        type(StepRow(1), 5, "30");
+        fx->clearLog();
+        const quint64 t0 = fx->clock->ms;
+        QTimer::singleShot(0, w.get(), [this] { w->mnuTStop_Click(); });
+        w->mnuTRun_Click();
+        QVERIFY(fx->clock->ms - t0 < 5000);
+        QCOMPARE(w->StatusBar1[0]->text(), QString("Test sequence aborted by user at step 1"));
+        QCOMPARE(fx->log(), (QStringList{":INST:COUP ALL;NSEL 1", "outp 1", "freq 60.00;:volt:ac 120.00;:curr 10.00",
+                                         "syst:err? ", "outp 0"}));
+        QVERIFY(w->mnuTRun->isEnabled() && !w->mnuTStop->isEnabled() && w->tbsPhase->isEnabled());
+    }
+
+    // The changed flag goes down only when the grid was saved or read.
+    void changedFlagFollowsSuccessfulSavesAndOpens()
+    {
+        QVERIFY(!w->ParametersChanged);
+        type(StepRow(1), 3, "120");
+        QVERIFY(w->ParametersChanged);
+        QCOMPARE(w->grid().text(StepRow(1), 3), QString("120"));
+
+        // A file that cannot be read: name, grid and flag stay.
+        QFile bad(dir.filePath("bad.seq"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a sequence\r\n");
+        bad.close();
+        fx->dlg->files.push_back(bad.fileName());
+        w->mnuFOpen_Click();
+        QVERIFY(w->ParametersChanged);
+        QVERIFY(w->CurrentFileName.isEmpty());
+        QCOMPARE(w->grid().text(StepRow(1), 3), QString("120"));
+        QCOMPARE(fx->dlg->shown.last().icon, MsgIcon::Critical);
+
+        // Save As into a folder that does not exist fails: nothing changes.
+        fx->dlg->files.push_back(dir.filePath("missing/psu"));
+        w->mnuFSAs_Click();
+        QVERIFY(w->ParametersChanged);
+        QVERIFY(w->CurrentFileName.isEmpty());
+
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        const QString path = dir.filePath("sub/psu.seq");
+        fx->dlg->files.push_back(dir.filePath("sub/psu"));
+        w->mnuFSAs_Click();
+        QVERIFY(!w->ParametersChanged);
+        QCOMPARE(w->CurrentFileName, path);
+        QVERIFY(QFile::exists(dir.filePath("sub/psu.ini")));
+
+        // Save to a file whose folder has gone fails and keeps the flag.
+        type(StepRow(1), 5, "2");
+        QVERIFY(w->ParametersChanged);
+        QVERIFY(QDir(dir.filePath("sub")).removeRecursively());
+        w->mnuFSave_Click();
+        QVERIFY(w->ParametersChanged);
+
+        // A number outside the column's range is refused.
+        type(StepRow(1), 3, "1000");
+        QCOMPARE(w->grid().text(StepRow(1), 3), QString("120"));
+
+        // Opening a good file clears it.
+        QVERIFY(QDir(dir.path()).mkdir("sub"));
+        fx->dlg->files.push_back(path);
+        w->mnuFSAs_Click();
+        type(StepRow(2), 3, "50");
+        fx->dlg->files.push_back(path);
+        w->mnuFOpen_Click();
+        QVERIFY(!w->ParametersChanged);
+        QCOMPARE(w->grid().text(StepRow(2), 3), QString());
+        QCOMPARE(w->grid().text(StepRow(1), 5), QString("2"));
+    }
+};
+
+QTEST_MAIN(TestSequencerWindow)
+#include "tst_sequencerwindow.moc"

@@ -1,0 +1,425 @@
+#include "ListFixture.h"
+#include <QtTest>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <mainwindow/MenuLogic.h>
+#include <transients/TransientMonitor.h>
+#include <transients/TransientsWindows.h>
+#include <transients/frmTrans.h>
+
+using namespace steps;
+using namespace transient;
+
+namespace {
+const QStringList kEveryType[] = {
+    {"V Drop", "0.1", "", "", "", "", ""},
+    {"V Step", "0.2", "100", "", "1", "", ""},
+    {"V Srg/Sag", "0.1", "90", "", "", "", ""},
+    {"V Sweep", "0.5", "120", "", "0", "", ""},
+    {"F Step", "0.2", "", "50", "0", "", ""},
+    {"F Srg/Sag", "0.1", "", "55", "", "", ""},
+    {"F Sweep", "0.5", "", "60", "0", "", ""},
+    {"VF Step", "0.2", "110", "50", "0", "", ""},
+    {"VF Sweep", "0.5", "120", "60", "0", "", ""},
+    {"Delay", "0.3", "", "", "", "", ""},
+};
+}  // namespace
+
+// The transient window: its grid and options, its program files, and runs
+// of its program against the emulated source.
+class TestTransWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ListFixture> fx;
+    std::unique_ptr<frmTrans> w;
+    QTemporaryDir dir;
+
+    void open()
+    {
+        w = std::make_unique<frmTrans>();
+        w->show();
+        fx->clearLog();
+    }
+    static void setRow(frmTrans& t, int r, const QStringList& cells)
+    {
+        for (int c = 0; c < cells.size(); ++c)
+            t.grid().setText(r, c + 1, cells.at(c));
+        t.grid().setRowType(r, StepTypeIndex(cells.at(0)));
+        t.SetRowCells(r);
+    }
+    void setRow(int r, const QStringList& cells) { setRow(*w, r, cells); }
+
+private slots:
+    void initTestCase() { qputenv("TORVIMO_DATA_DIR", dir.path().toUtf8()); }
+    void init()
+    {
+        QFile::remove(frmTrans::AutosaveFile());
+        fx = std::make_unique<ListFixture>();
+        gOutputOn = RelayState::Closed;
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Single;
+        gWaveAcqMode = false;
+        gWaveformLast = 3;
+    }
+    void cleanup()
+    {
+        w.reset();
+        SetMeasDataReader({});
+        SetMonitorServices({});
+        fx.reset();
+    }
+
+    void opensFromTheMenuRegistry()
+    {
+        RegisterTransientsWindows();
+        for (const QString& p : PendingWindows()) {
+            QVERIFY(!p.contains("frmTrans"));
+            QVERIFY(!p.contains("frmSequencer"));
+        }
+        QVERIFY(OpenRegisteredWindow("frmTrans"));
+        QPointer<frmTrans> t = TransientWindow();
+        QVERIFY(t && t->isVisible());
+        QVERIFY(OpenRegisteredWindow("frmTrans"));
+        QCOMPARE(TransientWindow(), t.data());
+        QCOMPARE(t->grdRegs->rowCount(), 100);
+        QCOMPARE(t->grdRegs->horizontalHeaderItem(6)->text(), QString("Strt Phs"));
+        QCOMPARE(t->grid().text(1, col::Type), QString("Empty"));
+        const QString shot = qEnvironmentVariable("TORVIMO_SCREENSHOT_DIR");
+        if (!shot.isEmpty()) {
+            t->resize(980, 680);
+            for (int r = 0; r < 10; ++r)
+                setRow(*t, r + 1, kEveryType[r]);
+            t->grab().save(shot + "/frmTrans.png");
+        }
+        t->close();
+        QVERIFY(QFile::exists(frmTrans::AutosaveFile()));
+        QTRY_VERIFY(!t);
+    }
+
+    // The DC layout and the entry boxes held within the source's limits.
+    void dcLayoutAndEntryLimits()
+    {
+        gOutputMode = OutputMode::Dc;
+        gVoltRange = VoltRange::High;
+        gDcVoltLimitHigh = 200;
+        gFreqMin = 16;
+        open();
+        QVERIFY(w->chkCycles->isHidden());
+        QCOMPARE(w->grdRegs->horizontalHeaderItem(6)->text(), QString("Break"));
+        QVERIFY(w->grdRegs->isColumnHidden(col::Freq - 1) && w->grdRegs->isColumnHidden(col::Wave - 1));
+        QCOMPARE(StepTypeTexts(true).last(), QString("Delay"));
+        w->optData_Click(1);
+        w->txtVNom->setText("-250");
+        w->txtVNom_LostFocus();
+        QCOMPARE(w->txtVNom->text(), QString("-200.0"));
+        w->txtFNom->setText("5");
+        w->txtFNom_LostFocus();
+        QCOMPARE(w->txtFNom->text(), QString("16.0"));
+        w->txtMode->setText("5000");
+        QCOMPARE(w->txtMode->text(), QString("999"));
+        w->txtMode->setText("");
+        QCOMPARE(w->txtMode->text(), QString("1"));
+        w->txtTrigger->setText("150");
+        QCOMPARE(w->txtTrigger->text(), QString("100"));
+        w->txtTrigger->setText("abc");
+        QCOMPARE(w->txtTrigger->text(), QString("1"));
+        w->spnTrigger_Click(0);
+        QCOMPARE(w->txtTrigger->text(), QString("2"));
+        w->spnTrigger_Click(1);
+        w->spnTrigger_Click(1);
+        QCOMPARE(w->txtTrigger->text(), QString("1"));
+        // Choosing "Delay" leaves only the time cell in use.
+        w->grid().setText(1, col::Type, "delay");
+        w->LeaveCell(1, col::Type);
+        QCOMPARE(w->grid().rowType(1), 10);
+        QCOMPARE(w->grid().background(1, col::Volt), UnusedCellColour);
+        QCOMPARE(w->grid().background(1, col::Time), QColor(Qt::white));
+    }
+
+    // A program with every step type runs against the source: checks,
+    // programming, one pass of one list, the idle poll and the return to
+    // fixed mode. Monitoring takes measurements through the installed
+    // reader and writes them to the monitor data file it opened.
+    void runsEveryStepType()
+    {
+        open();
+        for (int r = 0; r < 10; ++r)
+            setRow(r + 1, kEveryType[r]);
+        w->chkMonitor->setChecked(true);
+        QList<int> measuredInto;
+        QList<int> opened, closed;
+        SetMeasDataReader([&](int fileNo) {
+            measuredInto << fileNo;
+            fx->clock->advance(100);
+        });
+        MonitorServices mon;
+        mon.logTicked = [] { return true; };
+        mon.openDataFile = [&] { opened << 7; return 7; };
+        mon.closeDataFile = [&](int n) { closed << n; };
+        SetMonitorServices(mon);
+
+        w->cmdStart_Click();
+        const QString list =
+            ":list:dwel 0.100,0.001,0.200,0.100,0.001,0.500,0.200,0.100,0.001,0.500,0.200,0.500,0.300;"
+            ":list:freq 60.0,60.0,60.0,60.0,60.0,60.0,50.0,55.0,50.0,60.0,50.0,60.0,60.0;"
+            ":list:freq:slew max,max,max,max,max,max,max,max,max,20.000,max,20.000,max;"
+            ":inst:nsel 1;:list:volt 0,120.0,100.0,90.0,100.0,120.0,120.0,120.0,120.0,120.0,110.0,120.0,120.0;"
+            ":list:volt:slew max,max,max,max,max,40.000,max,max,max,max,max,20.000,max;"
+            ":list:shap SINUSOID,SINUSOID,SINUSOID,SINUSOID,SINUSOID,SINUSOID,SINUSOID,SINUSOID,SINUSOID,"
+            "SINUSOID,SINUSOID,SINUSOID,SINUSOID;"
+            ":list:rep 0,0,1,0,0,0,0,0,0,0,0,0,0";
+        const QStringList expected = {
+            "syst:err? ",
+            "trig:tran:sour imm",
+            "list:rep 0;:list:ttlt 0",
+            "inst:coup all;:list:volt 0;:list:volt:slew inf",
+            "inst:nsel 1;:list:shap sin",
+            "outp 1",
+            "abort;:inst:coup none;:list:step auto;:list:coun 1;:freq:mode list;:freq:slew:mode list",
+            "inst:nsel 1;:volt:ac? ",
+            ":inst:nsel 1;:volt:mode list;:volt:slew:mode list;:func:mode list",
+            "freq? ",
+            "trig:stat? ",
+            list,
+            "trig:sync:sour imm",
+            "abort;:init:name tran",
+            "syst:err? ",
+            "trig:stat? ",
+            "trig:stat? ",
+            "freq:mode fix;:freq:slew:mode fix;:inst:nsel 1;:volt:mode fix;:volt:slew:mode fix;:func:mode fix",
+            "syst:err? ",
+        };
+        QCOMPARE(fx->log(), expected);
+        QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join("|")));
+        QCOMPARE(w->StatusBar1->text(), QString("Transient Execution completed"));
+        QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled() && w->grdRegs->isEnabled());
+        // 3.0 s of steps at 0.1 s per measurement, and one more at the end.
+        QVERIFY(measuredInto.size() >= 30);
+        QVERIFY(measuredInto.size() == measuredInto.count(7));
+        QCOMPARE(opened, QList<int>{7});
+        QCOMPARE(closed, QList<int>{7});
+        QVERIFY(w->chkMonitor->isEnabled());
+    }
+
+    // Three phases with only B ticked, a start phase in row 1, waveform
+    // acquisition armed at step 1, external trigger with one step per
+    // trigger, two passes: the list is built and phase-synchronised once
+    // and sent on each pass.
+    void phaseSyncAcquisitionAndTwoPasses()
+    {
+        gThreePhase = PhaseMode::Three;
+        gWaveAcqMode = true;
+        gWaveAcqOffset = 2;
+        gWaveAcqPeriod = 100;
+        open();
+        setRow(1, {"V Step", "0.2", "100", "", "0", "", "90"});
+        setRow(2, {"F Step", "0.3", "", "50", "0", "", ""});
+        w->chkPhase[0]->setChecked(false);
+        w->chkPhase[1]->setChecked(true);
+        w->txtMode->setText("2");
+        w->optTrigSource_Click(1);
+        w->optOnce->setChecked(true);
+        w->cmdStart_Click();
+        const QString list = ":list:dwel 0.200,0.300;:list:freq 60.0,50.0;:list:freq:slew max,max;:list:ttlt 1,0;"
+                             ":inst:nsel 2;:list:volt 100.0,100.0;:list:volt:slew max,max;"
+                             ":list:shap SINUSOID,SINUSOID;:list:rep 0,0";
+        const QStringList expected = {
+            "syst:err? ",
+            "trig:tran:sour ext",
+            "list:rep 0;:list:ttlt 0",
+            "inst:coup all;:list:volt 0;:list:volt:slew inf",
+            "inst:nsel 1;:list:shap sin",
+            "inst:nsel 2;:list:shap sin",
+            "inst:nsel 3;:list:shap sin",
+            "outp 1",
+            "abort;:inst:coup none;:list:step once;:list:coun 1;:freq:mode list;:freq:slew:mode list;"
+            ":sens:swe:offs 0.002;:sens:swe:tint 0.0001000;:outp:ttlt:sour list;:outp:ttlt 1;:trig:acq:sour ttlt",
+            "inst:nsel 1;:volt:ac? ",
+            "inst:nsel 2;:volt:ac? ",
+            "inst:nsel 3;:volt:ac? ",
+            ":inst:nsel 1;:volt:mode fix;:volt:slew:mode fix;:func:mode fix;"
+            ":inst:nsel 2;:volt:mode list;:volt:slew:mode list;:func:mode list;"
+            ":inst:nsel 3;:volt:mode fix;:volt:slew:mode fix;:func:mode fix",
+            "freq? ",
+            // Pass 1: built after an idle poll, synchronised to 90 degrees.
+            "trig:stat? ",
+            list,
+            "abort",
+            ":trig:sync:phas 90.0;:trig:sync:sour phas",
+            ":init:name acq",
+            ":init:cont:name tran,0;:init:name tran",
+            "syst:err? ",
+            "trig:stat? ",
+            // Pass 2: the same line again, no new build or synchronisation.
+            list,
+            "abort",
+            ":init:name acq",
+            ":init:cont:name tran,0;:init:name tran",
+            "syst:err? ",
+            "trig:stat? ",
+            "trig:stat? ",
+            "freq:mode fix;:freq:slew:mode fix;:outp:ttlt:sour bot;:outp:ttlt 0;"
+            ":inst:coup all;:volt:mode fix;:volt:slew:mode fix;:func:mode fix",
+            "syst:err? ",
+        };
+        QCOMPARE(fx->log(), expected);
+        QVERIFY(fx->dlg->messages().isEmpty());
+        QVERIFY(gTransientStarted);
+        QCOMPARE(w->StatusBar1->text(), QString("Transient Execution completed"));
+    }
+
+    // DC: no frequency query or list modes, no shapes, no phase
+    // synchronisation, and a restore line for the voltage only.
+    void dcRun()
+    {
+        gOutputMode = OutputMode::Dc;
+        fx->src->withState([](EmulatedSource::State& s) { s.out.mode = "DC"; });
+        open();
+        setRow(1, {"V Step", "0.2", "24", "", "0", "", "1"});
+        setRow(2, {"V Sweep", "0.5", "28", "", "0", "", ""});
+        w->cmdStart_Click();
+        QCOMPARE(fx->log(), (QStringList{
+                                "syst:err? ",
+                                "trig:tran:sour imm",
+                                "list:rep 0;:list:ttlt 0",
+                                "inst:coup all;:list:volt 0;:list:volt:slew inf",
+                                "outp 1",
+                                "abort;:inst:coup none;:list:step auto;:list:coun 1",
+                                "inst:nsel 1;:volt:dc? ",
+                                ":inst:nsel 1;:volt:mode list;:volt:slew:mode list",
+                                "trig:stat? ",
+                                ":list:dwel 0.200,0.500;:inst:nsel 1;:list:volt 24.0,28.0;:list:volt:slew max,8.000;"
+                                ":list:rep 0,0",
+                                "abort;:init:cont:name tran,0;:init:name tran",
+                                "syst:err? ",
+                                "trig:stat? ",
+                                "trig:stat? ",
+                                ":inst:nsel 1;:volt:mode fix;:volt:slew:mode fix",
+                                "syst:err? ",
+                            }));
+        QVERIFY(fx->dlg->messages().isEmpty());
+    }
+
+    // Stop during a long dwell ends the wait at once; the source is told to
+    // abort and still returns to fixed mode.
+    void stopDuringADwell()
+    {
+        open();
+        setRow(1, {"V Step", "100", "100", "", "0", "", ""});
+        w->chkMonitor->setChecked(true);
+        int calls = 0;
+        SetMeasDataReader([&](int) {
+            fx->clock->advance(100);
+            if (++calls == 3) {
+                w->close();   // refused while running
+                w->cmdStop_Click();
+            }
+        });
+        w->cmdStart_Click();
+        QCOMPARE(calls, 4);   // three in the wait, one at the end
+        QCOMPARE(fx->dlg->messages(), QStringList{"Transient execution in progress. Cannot close\r\n"
+                                                  "transient window as requested. Abort transient\r\n"
+                                                  "in progress first."});
+        QVERIFY(w->isVisible());
+        const QStringList log = fx->log();
+        const int abortAt = int(log.indexOf("abort"));
+        QVERIFY(abortAt > 0);
+        QCOMPARE(log.mid(abortAt), (QStringList{"abort", "syst:err? ", "syst:err? ", "trig:stat? ", "trig:stat? ",
+                                                "freq:mode fix;:freq:slew:mode fix;:inst:nsel 1;:volt:mode fix;"
+                                                ":volt:slew:mode fix;:func:mode fix",
+                                                "syst:err? "}));
+        QCOMPARE(w->StatusBar1->text(), QString("Transient Execution aborted by operator"));
+        QVERIFY(fx->clock->ms < 5000);
+    }
+
+    // Refusals before anything is sent: an empty first row, and a program
+    // whose one downloaded list would pass 99 points although a later
+    // start phase splits the count.
+    void refusalsSendNothing()
+    {
+        open();
+        w->cmdStart_Click();
+        QCOMPARE(fx->dlg->messages(), QStringList{"First list data point is empty. Nothing to do."});
+        for (int r = 1; r <= 60; ++r)
+            setRow(r, {"V Drop", "0.1", "", "", "", "", r == 40 ? "0" : ""});
+        w->cmdStart_Click();
+        QCOMPARE(fx->dlg->messages().size(), 2);
+        QVERIFY(fx->dlg->messages().at(1).contains("capability of the unit at row number 50."));
+        QVERIFY(fx->log().isEmpty());
+        QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
+
+        // The simulated source with the relay open: the relay warning, then
+        // the simulation message, and the end of the run without a list.
+        for (int r = 1; r <= 60; ++r)
+            setRow(r, {r == 1 ? "V Step" : "Empty", "0.1", "100", "", "0", "", ""});
+        gInterfaceType = LinkKind::None;
+        gOutputOn = RelayState::Open;
+        fx->dlg->answers.push_back(true);
+        w->cmdStart_Click();
+        QCOMPARE(fx->dlg->shown.at(2).kind, QString("question"));
+        QVERIFY(fx->dlg->shown.at(2).text.startsWith("WARNING: Output relay is not closed."));
+        QVERIFY(fx->dlg->messages().at(2).startsWith("GUI program is operating in simulation mode."));
+        QCOMPARE(fx->dlg->messages().size(), 3);
+        QCOMPARE(w->StatusBar1->text(), QString("Transient Execution completed"));
+        QVERIFY(fx->log().isEmpty());
+        QCOMPARE(gOutputOn, RelayState::Closed);
+    }
+
+    // Save As and Open through the window; a file that cannot be read
+    // leaves no file name behind, so Save cannot overwrite it.
+    void programFiles()
+    {
+        open();
+        w->optData_Click(1);
+        w->txtVNom->setText("230.0");
+        w->txtComment->setText("Dips, \"quoted\", and more");
+        setRow(1, {"V Srg/Sag", "0.5", "80", "", "", "", ""});
+        setRow(2, {"Delay", "1", "", "", "", "", ""});
+        const QString path = dir.filePath("prog.tls");
+        fx->dlg->files.push_back(dir.filePath("prog"));
+        w->mnuFAs_Click();
+        QCOMPARE(w->CurrentFileName, path);
+        w->close();
+        w.reset();
+        open();
+        QCOMPARE(w->grid().text(1, col::Type), QString("V Srg/Sag"));   // from the autosave
+        fx->dlg->answers.push_back(true);
+        w->mnuFNew_Click();
+        QCOMPARE(w->grid().text(1, col::Type), QString("Empty"));
+        fx->dlg->files.push_back(path);
+        w->mnuFOpen_Click();
+        QCOMPARE(w->CurrentFileName, path);
+        QCOMPARE(w->lblGrid->text(), "T&ransient List: " + path);
+        QCOMPARE(w->txtComment->text(), QString("Dips, \"quoted\", and more"));
+        QVERIFY(w->optData[1]->isChecked() && w->txtVNom->isEnabled());
+        QCOMPARE(w->txtVNom->text(), QString("230.0"));
+        QCOMPARE(w->grdRegs->horizontalHeaderItem(2)->text(), QString("Volt (%)"));
+        QCOMPARE(w->grid().text(1, col::Volt), QString("80"));
+        QCOMPARE(w->grid().rowType(2), 10);
+        QCOMPARE(w->grid().background(2, col::Volt), UnusedCellColour);
+        QCOMPARE(w->printSubtitle(), QString("Data entry mode: Relative Vnom = 230.0, Fnom = 60.0"));
+
+        QFile cut(dir.filePath("cut.tls"));
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write("comment\r\n-1,\"120.0\",\"60.0\"\r\n0\r\n");
+        cut.close();
+        w->CurrentFileName.clear();
+        fx->dlg->files.push_back(cut.fileName());
+        w->mnuFOpen_Click();
+        QVERIFY(w->CurrentFileName.isEmpty());
+        QVERIFY(fx->dlg->messages().last().endsWith("List will be reset to empty screen."));
+        QCOMPARE(w->grid().text(1, col::Type), QString("Empty"));
+        QVERIFY(w->optMode[1]->isChecked());
+        w->printToPdf = dir.filePath("list.pdf");
+        w->mnuFPrint_Click();
+        QVERIFY(QFileInfo(w->printToPdf).size() > 0);
+    }
+};
+
+QTEST_MAIN(TestTransWindow)
+#include "tst_transwindow.moc"
