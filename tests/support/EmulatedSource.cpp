@@ -526,6 +526,7 @@ const QList<Row>& table()
         all += measurementRows();
         all += modulationRows();
         all += iecRows();
+        all += calibrationRows();
         return all;
     }();
     return rows;

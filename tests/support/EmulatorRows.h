@@ -224,6 +224,7 @@ const QList<Row>& measurementRows();
 const QList<Row>& waveformRows();  // EmulatorWaveformRows.cpp
 const QList<Row>& listRows();  // EmulatorListRows.cpp: transient lists and triggers
 const QList<Row>& modulationRows();  // EmulatorModulationRows.cpp: output modulation
-const QList<Row>& iecRows();  // EmulatorIecRows.cpp: named starts of the EN 61000-4-11 run
+const QList<Row>& iecRows();
+const QList<Row>& calibrationRows();  // EmulatorCalibrationRows.cpp: calibration access and coefficients  // EmulatorIecRows.cpp: named starts of the EN 61000-4-11 run
 
 }  // namespace emu
