@@ -129,7 +129,8 @@ void frmCalCheck::startCheck()
         const double values[6] = {r.programmed, r.measured, r.delta, r.percentFs, r.current, r.power};
         const int filled = r.measured == 0 && r.current == 0 && r.power == 0 && r.delta == 0 ? 1 : 6;
         for (int c = 0; c < filled; ++c)
-            grdCalCheck->setItem(k - 1, c, new QTableWidgetItem(numtext::shortestDoubleText(values[c], dc)));
+            grdCalCheck->setItem(k - 1, c,
+                                 new QTableWidgetItem(numtext::formatMask(values[c], QLatin1String(c < 4 ? "##0.00" : "##0.000"), dc)));
     };
     h.status = [this](const QString& t) { StatusBar1->showMessage(t); };
     h.abortRequested = [this] {

@@ -179,6 +179,7 @@ void frmHighFreqCal::UpdateOutputState()
 void frmHighFreqCal::cmdAutoCal_Click()
 {
     cmdAutoCal->setEnabled(false);
+    m_calibrating = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const HfAutoCalResult r =
         HfAutoCalibrate(selectedPhase(), m_freqIndex, txtSetVolt->text(), txtSetFreq->text(), [this] { UpdateOutputState(); });
@@ -191,11 +192,16 @@ void frmHighFreqCal::cmdAutoCal_Click()
         dialogs().message(r.message, gAppTitle, MsgIcon::Information);
     else
         m_changed = true;
+    m_calibrating = false;
     cmdAutoCal->setEnabled(true);
 }
 
 void frmHighFreqCal::done(int r)
 {
+    // Closing waits for a calibration in progress (its 2-s settling wait
+    // lets window events through).
+    if (m_calibrating)
+        return;
     if (!m_closed) {
         m_closed = true;
         if (m_changed

@@ -48,4 +48,5 @@ private:
     int m_freqIndex = 3;
     bool m_changed = false;
     bool m_closed = false;
+    bool m_calibrating = false;
 };

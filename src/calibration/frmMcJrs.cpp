@@ -224,10 +224,12 @@ void frmMcJrs::cmdCal_Click(MeasQuantity q, int p)
 {
     const bool volt = q == MeasQuantity::Voltage;
     // The buttons come back on every way out of the run.
+    m_running = true;
     struct Restore {
         frmMcJrs* w;
         ~Restore()
         {
+            w->m_running = false;
             w->EnableCalibrateButtons();
             w->ProgressBar1->setValue(0);
             while (QApplication::overrideCursor())
@@ -276,6 +278,12 @@ bool frmMcJrs::eventFilter(QObject* o, QEvent* e)
 
 void frmMcJrs::done(int r)
 {
+    // A close during a run stops the run first; the window stays until the
+    // run has ended, so nothing is sent after the relock.
+    if (m_running) {
+        cmdAbort_Click();
+        return;
+    }
     if (!m_closed) {
         m_closed = true;
         CalEquipmentRec& e = m_session.equipment;

@@ -30,6 +30,7 @@ public:
     void txtGPIB_Change(int slot);
     void txtShuntFactor_LostFocus();
     bool changed() const { return m_session.changed(); }
+    bool running() const { return m_running; }
     cal::MeasCalSession& session() { return m_session; }
     // Calibrate buttons of the active phases enabled, the others not.
     void EnableCalibrateButtons();
@@ -59,4 +60,5 @@ private:
     QList<int> activePhases() const;
     cal::MeasCalSession m_session;
     bool m_closed = false;
+    bool m_running = false;  // a calibration run is in progress
 };

@@ -24,6 +24,8 @@ class TestCalMeasurement : public QObject, CalFixture {
     std::unique_ptr<frmMcJrs> openWindow(bool typedReferences = false)
     {
         gOutputOn = RelayState::Closed;
+        gFrequency = 400;
+        gPhaseSettings[0].ACVolt = 120;
         src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
         src->overrideReply("*opc?", "+1");
         auto w = std::make_unique<frmMcJrs>();
@@ -259,6 +261,20 @@ private slots:
         w->reject();
         QCOMPARE(src->log(), QStringList{"cal:pass 0"});
         QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void closeDuringARunAbortsItFirst()
+    {
+        auto w = openWindow(true);
+        src->clearOverrides();
+        w->txtDMMVolt[0]->setText("120");
+        QTimer::singleShot(0, w.get(), [&] { w->reject(); });
+        w->cmdCal_Click(MeasQuantity::Voltage, 0);
+        QVERIFY(!w->running());
+        QVERIFY(!src->log().contains("cal:pass 0"));  // not relocked mid-run
+        src->clearLog();
+        w->reject();
+        QCOMPARE(src->log(), QStringList{"cal:pass 0"});
     }
 
     void cycleThatNeverEndsIsAbandoned()

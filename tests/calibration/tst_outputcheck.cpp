@@ -4,6 +4,7 @@
 #include <QTableWidget>
 #include <calibration/OutputCheck.h>
 #include <calibration/frmCalCheck.h>
+#include <platform/GridPrint.h>
 #include "CalFixture.h"
 
 using namespace cal;
@@ -115,10 +116,19 @@ private slots:
         QCOMPARE(w.cmdTest->text(), QString("Acquir&e"));
         QCOMPARE(src->log().first(), QString(":inst:coup none;:inst:nsel 3"));
         QCOMPARE(src->log().filter(QRegularExpression("^volt:ac ")).size(), 2);  // step 1, then back
-        QCOMPARE(w.grdCalCheck->item(0, 0)->text(), QString("10"));
+        QCOMPARE(w.grdCalCheck->item(0, 0)->text(), QString("10.00"));
+        QCOMPARE(w.grdCalCheck->item(0, 4)->text(), QString("0.417"));
         QVERIFY(!w.grdCalCheck->item(1, 0));
         gThreePhase = PhaseMode::Three;
         screenshot(&w, "frmCalCheck");
+        // The grid prints (here into a PDF file).
+        SetPrintToPdf(true);
+        QTemporaryDir out;
+        dlg->files = {out.filePath("check.pdf")};
+        w.cmdPrint_Click();
+        SetPrintToPdf(false);
+        QVERIFY(QFileInfo(out.filePath("check.pdf")).size() > 1000);
+        QVERIFY(dlg->messages().isEmpty());
     }
 
     void printHeader()
