@@ -208,6 +208,8 @@ void frmOcjrs::SelectPhase(int p) { SelectCalPhase(p); }
 
 void frmOcjrs::GainCommit(int p)
 {
+    if (m_closed)  // a box losing the focus as the window goes: nothing after the relock
+        return;
     const GainEntry e = ParseGainEntry(txtGainSetting[size_t(p)]->text());
     if (!e.status.isEmpty()) {
         QApplication::beep();
@@ -220,6 +222,8 @@ void frmOcjrs::GainCommit(int p)
 
 void frmOcjrs::OffsetCommit(int p)
 {
+    if (m_closed)  // a box losing the focus as the window goes: nothing after the relock
+        return;
     const OffsetEntry e = ParseOffsetEntry(txtPhaseOffset[size_t(p)]->text());
     if (!e.status.isEmpty()) {
         QApplication::beep();
@@ -236,6 +240,8 @@ void frmOcjrs::OffsetCommit(int p)
 
 void frmOcjrs::SliderMoved(int p, int value)
 {
+    if (m_closed)  // a box losing the focus as the window goes: nothing after the relock
+        return;
     const OffsetEntry e = OffsetFromSlider(value);
     txtPhaseOffset[size_t(p)]->setText(e.text);
     WriteOffset(e.text);

@@ -123,6 +123,8 @@ private slots:
         dlg->answers = {true};
         w.reject();
         QCOMPARE(src->log(), (QStringList{"cal:save", "cal:date \"01-05-2026\"", "syst:err? ", "cal:pass 0"}));
+        w.GainCommit(1);  // the box losing the focus as the window goes
+        QCOMPARE(src->log().last(), QString("cal:pass 0"));
         QCOMPARE(src->state().cal.stored.gain[1], 4095);
     }
 
