@@ -5,6 +5,7 @@
 #include <transients/TransientsWindows.h>
 #include <reports/ReportsWindows.h>
 #include <measurement/TraceWindows.h>
+#include <calibration/CalibrationWindows.h>
 
 int main(int argc, char** argv)
 {
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     RegisterMeasurementWindows();
     RegisterReportsWindows();
     RegisterTraceWindows();
+    RegisterCalibrationWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))
         return 0;

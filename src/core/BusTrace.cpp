@@ -1,5 +1,6 @@
 #include "BusTrace.h"
 #include "SourceState.h"
+#include <QRegularExpression>
 
 BusTrace& BusTrace::instance()
 {
@@ -27,8 +28,9 @@ void BusTrace::trace(const QString& line)
         m_lines.clear();
         emit cleared();
     }
-    m_lines.append(line);
-    emit lineAdded(line);
+    const QString shown = MaskSecrets(line);
+    m_lines.append(shown);
+    emit lineAdded(shown);
 }
 
 void BusTrace::clear()
@@ -38,3 +40,22 @@ void BusTrace::clear()
 }
 
 void TraceLine(const QString& line) { BusTrace::instance().trace(line); }
+
+QString MaskSecrets(const QString& line)
+{
+    // Commands of a line are separated by ";"; a header ending in a node
+    // "PASS" or "PASSword" carries a code.
+    static const QRegularExpression header(
+        QStringLiteral("^(\\s*:?(?:[A-Za-z*]+:)*PASS(?:WORD)?\\?{0,1})(\\s+)(.+)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList parts = line.split(QLatin1Char(';'));
+    bool changed = false;
+    for (QString& part : parts) {
+        const QRegularExpressionMatch m = header.match(part);
+        if (m.hasMatch() && !m.captured(3).trimmed().isEmpty()) {
+            part = m.captured(1) + m.captured(2) + QStringLiteral("***");
+            changed = true;
+        }
+    }
+    return changed ? parts.join(QLatin1Char(';')) : line;
+}

@@ -32,3 +32,9 @@ private:
 
 // Adds a line to the bus monitor.
 void TraceLine(const QString& line);
+
+// The line as the bus monitor shows and saves it: the parameter of every
+// password command of the source ("cal:pass", "lim:pass", in any spelling
+// "CALibrate:PASSword") is replaced by "***", so calibration access codes
+// never appear on screen or in a saved trace.
+QString MaskSecrets(const QString& line);

@@ -180,6 +180,14 @@ void SendCommand(int offset, const QString& cmd)
     sendByLink(offset, cmd, true, false);
 }
 
+void SendCommandMasked(int offset, const QString& cmd, const QString& shown)
+{
+    if (gQueryBusy || TrafficRefused())
+        return;
+    traceCommand(shown);
+    sendByLink(offset, cmd, true, false);
+}
+
 void SendCommandUntraced(int offset, const QString& cmd)
 {
     if (gQueryBusy || TrafficRefused())

@@ -8,6 +8,9 @@
 void SendCommand(int offset, const QString& cmd);
 // As SendCommand, without the bus-monitor trace and the front-panel lock.
 void SendCommandUntraced(int offset, const QString& cmd);
+// As SendCommand, but the bus monitor shows `shown` in place of the command:
+// for commands that carry an access code as an ordinary parameter.
+void SendCommandMasked(int offset, const QString& cmd, const QString& shown);
 // Sends, then reads the error queue; empty text on success, else the errors.
 QString SendCommandChecked(int offset, const QString& cmd);
 // Sends a query and returns the reply without its line end; empty text when

@@ -527,6 +527,7 @@ const QList<Row>& table()
         all += modulationRows();
         all += harmonicRows();
         all += traceRows();
+        all += calibrationRows();
         return all;
     }();
     return rows;

@@ -2,6 +2,7 @@
 #include "EmulatorWaveformState.h"
 #include "EmulatorListState.h"
 #include "EmulatorIecState.h"
+#include "EmulatorCalibrationState.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -123,6 +124,7 @@ public:
         EmulatorIecState iec;                         // EN 61000-4-11 named starts
         EmulatedHarmonics harmonics;                  // harmonic arrays and THD
         EmulatedTrace trace;                          // waveform acquisition and record
+        EmulatorCalibrationState cal;                 // calibration lock, codes, coefficients
 
         State();
     };

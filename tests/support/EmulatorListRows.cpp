@@ -249,6 +249,10 @@ const QList<Row>& listRows()
          }},
         {"[SOURce:]VOLTage:MODE?", NoArgs, [](Ctx& c) { return fixOrListAnswer(selLists(c).voltList); }},
         {"[SOURce:]VOLTage:MODE", Args, [](Ctx& c) {
+             // "step": the triggered step of the calibration rows.
+             c.s.cal.voltStep = makeNode(QStringLiteral("STEP"), false).matches(c.param.trimmed());
+             if (c.s.cal.voltStep)
+                 return QString();
              bool list = false;
              fixOrList(c, list);
              if (!c.failed)

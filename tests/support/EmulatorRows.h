@@ -226,5 +226,6 @@ const QList<Row>& listRows();  // EmulatorListRows.cpp: transient lists and trig
 const QList<Row>& modulationRows();  // EmulatorModulationRows.cpp: output modulation
 const QList<Row>& harmonicRows();  // EmulatorHarmonicRows.cpp: harmonic arrays and THD
 const QList<Row>& traceRows();  // EmulatorTraceRows.cpp: waveform acquisition
+const QList<Row>& calibrationRows();  // EmulatorCalibrationRows.cpp: calibration access and coefficients
 
 }  // namespace emu

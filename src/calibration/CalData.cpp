@@ -1,0 +1,353 @@
+#include "CalData.h"
+#include "CalMeasurement.h"
+#include "CalOutput.h"
+#include "CalibrationAccess.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <core/StringTable.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+namespace cal {
+
+namespace {
+bool linked() { return gInterfaceType != LinkKind::None; }
+QChar dc() { return DisplayDecimalChar(); }
+QString num(float v) { return numtext::shortestText(v, dc()); }
+QString shortestReply(const QString& reply) { return num(float(ReplyValue(reply))); }
+void exclaim(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Exclamation); }
+QString rule(char c, int n) { return QString(n, QLatin1Char(c)); }
+
+// A coefficient for the source: parsed, then formatted with ".".
+QString instr(const QString& text, const char* mask)
+{
+    return FormatForInstrument(CoefficientValue(text).value_or(0.0), QString::fromLatin1(mask));
+}
+constexpr const char* kCoefMask = "0.######";
+constexpr const char* kUnlockFailed = "Failed to unlock power source calibration. Operation aborted.";
+
+// A number read from a file shown with the workstation's separator.
+QString normalised(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (!CoefficientValue(t))
+        return t;
+    QString out = t;
+    for (QChar& ch : out)
+        if (ch == QLatin1Char('.') || ch == QLatin1Char(','))
+            ch = dc();
+    return out;
+}
+}  // namespace
+
+std::optional<double> CoefficientValue(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty() || (t.contains(QLatin1Char('.')) && t.contains(QLatin1Char(','))))
+        return std::nullopt;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+void ReadCalFromSource(CalCoefficients& c)
+{
+    auto* rnd = QRandomGenerator::global();
+    for (int p : CalPhaseLoop()) {
+        const size_t i = size_t(p);
+        if (!linked()) {
+            c.out[i] = QStringLiteral("450");
+            c.meas[i] = numtext::formatMask(rnd->generateDouble() * 4096.0 - 2047.0, QStringLiteral("###0.00"), dc());
+            c.meas[i + 3] = numtext::formatMask(rnd->generateDouble() * 4096.0 - 2047.0, QStringLiteral("###0.00"), dc());
+            c.phase[i] = numtext::formatMask(rnd->generateDouble() - 0.5, QStringLiteral("#0.0"), dc());
+            continue;
+        }
+        SendCommand(0, "inst:coup none;nsel " + QString::number(p + 1));
+        c.out[i] = shortestReply(Query(0, QStringLiteral("cal:volt:hran?"), 1));
+        c.meas[i] = shortestReply(Query(0, QStringLiteral("cal:meas:volt?"), 1));
+        c.meas[i + 3] = shortestReply(Query(0, QStringLiteral("cal:meas:curr?"), 1));
+        c.phase[i] = shortestReply(Query(0, QStringLiteral("cal:phase?"), 1));
+    }
+    c.measSPhase = ReadSinglePhaseCoefficient(QStringLiteral("0.000"));
+}
+
+bool CoefficientsWritable(const CalCoefficients& c, QString* error)
+{
+    const QList<int> loop = CalPhaseLoop();
+    for (int p : loop) {
+        const size_t i = size_t(p);
+        const std::pair<QString, QString> items[] = {
+            {"output coefficient of phase " + QString(PhaseLetter(p)), c.out[i]},
+            {"voltage coefficient of phase " + QString(PhaseLetter(p)), c.meas[i]},
+            {"current coefficient of phase " + QString(PhaseLetter(p)), c.meas[i + 3]},
+            {"phase offset of phase " + QString(PhaseLetter(p)), c.phase[i]}};
+        for (const auto& [name, text] : items)
+            if (!CoefficientValue(text)) {
+                if (error)
+                    *error = "The " + name + " \"" + text + "\" is not a number. Nothing was written.";
+                return false;
+            }
+    }
+    if (gThreePhase == PhaseMode::Three && (gFirmwareRev > 0.02f || gOptions[Option::PhaseMode])
+        && !CoefficientValue(c.measSPhase)) {
+        if (error)
+            *error = "The single-phase mode current coefficient \"" + c.measSPhase
+                     + "\" is not a number. Nothing was written.";
+        return false;
+    }
+    return true;
+}
+
+bool WriteCalToSource(const CalCoefficients& c, QString* lastCalDate)
+{
+    if (!linked())
+        return true;
+    QString error;
+    if (!CoefficientsWritable(c, &error)) {
+        exclaim(error);
+        return false;
+    }
+    if (!UnlockForDataWrite(0, &error)) {
+        dialogs().message(error, gAppTitle, MsgIcon::Critical);
+        return false;
+    }
+    if (!ReadErrorQueue().isEmpty()) {
+        exclaim(QString::fromLatin1(kUnlockFailed));
+        return false;
+    }
+    for (int p : CalPhaseLoop()) {
+        const size_t i = size_t(p);
+        SendCommand(0, "inst:coup none;nsel " + QString::number(p + 1));
+        SendCommand(0, "cal:volt:hran " + instr(c.out[i], "0"));
+        DelayMs(120);
+        const QString errors = ReadErrorQueue();
+        if (!errors.isEmpty()) {
+            exclaim(QString::fromLatin1(kUnlockFailed) + "\r\n" + errors);
+            return false;
+        }
+        SendCommand(0, "cal:meas:volt " + instr(c.meas[i], kCoefMask));
+        DelayMs(120);
+        SendCommand(0, "cal:meas:curr " + instr(c.meas[i + 3], kCoefMask));
+        DelayMs(120);
+        if (p == 0 && gThreePhase == PhaseMode::Three) {
+            if (gFirmwareRev > 0.02f) {
+                SendCommand(0, "cal:meas:curr:sph " + instr(c.measSPhase, kCoefMask));
+            } else if (gOptions[Option::PhaseMode]) {
+                SendCommand(0, QStringLiteral("syst:conf:nout 1"));
+                DelayMs(50);
+                SendCommand(0, QStringLiteral("inst:nsel 1"));
+                SendCommand(0, "cal:meas:curr " + instr(c.measSPhase, kCoefMask));
+                SendCommand(0, QStringLiteral("syst:conf:nout 3"));
+                DelayMs(50);
+            }
+        }
+        SendCommand(0, "cal:phase " + instr(c.phase[i], "#0.0"));
+        DelayMs(120);
+    }
+    const QString date = CalDateText();
+    SendCommand(0, QStringLiteral("cal:save"));
+    SendCommand(0, "cal:date \"" + date + "\"");
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty()) {
+        exclaim("The source did not store the calibration coefficients:" + errors);
+        return false;
+    }
+    if (lastCalDate)
+        *lastCalDate = date;
+    return true;
+}
+
+bool SecondSeries() { return gScpiVersion == QLatin1String("1995.0"); }
+
+QString CalReportTitle()
+{
+    return SecondSeries() ? QStringLiteral("Ostrel Zq Series II AC Source Calibration Coefficient Report")
+                          : QStringLiteral("Ostrel Zq Series AC Source Calibration Coefficient Report");
+}
+
+QString InstalledOptionsText()
+{
+    static const std::pair<Option, const char*> table[] = {
+        {Option::Do160, "-QA,"},       {Option::Iec411, "-QB,"},   {Option::Mil704, "-QC,"},
+        {Option::Mil704F, "-QD,"},     {Option::A350, "-QE,"},     {Option::Abd, "-QG,"},
+        {Option::Language, "-QF,"},    {Option::Advanced, "-QU,"}, {Option::Amd24, "-QH,"},
+        {Option::B787, "-QJ,"},        {Option::Lan, "-QK,"},      {Option::QL, "-QL,"},
+        {Option::ClockMaster, "-QM,"}, {Option::ClockAux, "-QN,"}, {Option::QP, "-QP,"},
+        {Option::PhaseMode, "-QR,"},   {Option::WattHour, "-QS,"}, {Option::QT, "-QT"}};
+    QString s;
+    for (const auto& [opt, suffix] : table)
+        if (gOptions[opt])
+            s += QString::fromLatin1(suffix);
+    return s;
+}
+
+QStringList CalFileLines(const CalCoefficients& c, const CalFileContext& x)
+{
+    const QString eq = rule('=', 79), dash = rule('-', 72), tab = QStringLiteral("\t");
+    QStringList l;
+    l << gManufacturer << "Cal Data File:" + tab + x.path << CalReportTitle()
+      << "Date:" + tab + x.when.toString(QStringLiteral("MM-dd-yyyy")) + tab + "Time:" + tab
+             + x.when.toString(QStringLiteral("HH:mm:ss"))
+      << eq << "AC Source Model:   " + tab + gModelName
+      << "Serial Number:     " + tab + gSerialNumber + (SecondSeries() ? tab + "Series II" : QString())
+      << "Firmware Revision: " + tab + num(gFirmwareRev) + tab + "FW p/n = " + gFirmwarePartNumber + tab
+             + "Tctrlr = " + numtext::formatMask(x.controllerTemp, QStringLiteral("##0.0"), dc())
+             + QString::fromUtf8(" °C")
+      << eq << "Installed Options: " + InstalledOptionsText() << eq << "Configuration Data" << eq
+      << "Frequency Range: " + num(gFreqMin) + " to " + num(gFreqMax) + " Hz"
+      << "Voltage Ranges : Low range = " + num(gAcVoltLimitLow) + " Volt, High Range = " + num(gAcVoltLimitHigh)
+             + " Volt"
+      << "Current Limit  : " + num(gCurrentLimit) + " Amps in Low Voltage Range per amplfier."
+      << "VA Rating      : " + num(CalcPowerRating(gModelIndex, gCurrentLimit, gAcVoltLimitLow)) + " VA" << eq;
+    for (int p = 0; p < 3; ++p) {
+        const size_t i = size_t(p);
+        l << dash << "Calibration Coefficients for Phase " + QString(PhaseLetter(p)) << dash
+          << "Output Calibration Coefficients:" << dash << "Full Scale:" + tab + c.out[i] << dash
+          << "Measurement Calibration Coefficients:" << dash << "Volt AC Full Scale:" + tab + c.meas[i]
+          << "Curr AC Full Scale:" + tab + c.meas[i + 3] + (p == 0 ? tab + c.measSPhase : QString());
+    }
+    l << eq
+      << "Phase Angle Calibrations:" + tab + "A = " + tab + c.phase[0] + tab + "B = " + tab + c.phase[1] + tab
+             + "C = " + tab + c.phase[2]
+      << eq << "Program is " + tab + gAppTitle << "Version is " + tab + gAppVersion << eq
+      << "Last cal date" + tab + x.lastCalDate << eq << "CALIBRATION EQUIPMENT USED:" << eq;
+    for (int k = 0; k < 4; ++k)
+        l << EquipmentSlotHeading(k) + "  " << EquipmentLine(x.equipment, k);
+    l << "Shunt Factor: = " + x.equipment.ShuntFactor << eq << "Cal Technician: " + x.equipment.CalTechnician << eq;
+    return l;
+}
+
+bool WriteCalFile(const CalCoefficients& c, const CalFileContext& ctx, QString* error)
+{
+    QSaveFile f(ctx.path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    const QByteArray data = (CalFileLines(c, ctx).join(QStringLiteral("\r\n")) + "\r\n").toLatin1();
+    if (f.write(data) != data.size() || !f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+void SplitTabFields(QString s, QString& value, QString& extra)
+{
+    value = QStringLiteral("0");
+    extra = QStringLiteral("0");
+    int t = s.indexOf(QLatin1Char('\t'));
+    if (t >= 0)
+        s = s.mid(t + 1);
+    t = s.indexOf(QLatin1Char('\t'));
+    if (t < 0) {
+        value = s;
+    } else {
+        value = s.left(t);
+        s = s.mid(t + 1);
+    }
+    t = s.indexOf(QLatin1Char('\t'));
+    extra = t >= 0 ? s.mid(t + 1) : s;
+}
+
+bool ParseCalFile(const QString& path, CalCoefficients& c)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    auto startsWith = [](const QString& line, const char* label) {
+        return line.startsWith(QLatin1String(label), Qt::CaseInsensitive);
+    };
+    auto find = [&](int from, const char* label) {
+        for (int i = from; i < lines.size(); ++i)
+            if (startsWith(lines.at(i), label))
+                return i;
+        return -1;
+    };
+    const int firstPhase = find(0, "Calibration coefficients for Phase");
+    const int head = firstPhase < 0 ? int(lines.size()) : firstPhase;
+    auto headerValue = [&](const char* label) {
+        const int i = find(0, label);
+        if (i < 0 || i >= head)
+            return QString();
+        const QString line = lines.at(i);
+        const int t = line.indexOf(QLatin1Char('\t'));
+        if (t < 0)
+            return QString();
+        return line.mid(t + 1).section(QLatin1Char('\t'), 0, 0);
+    };
+    const QString ask = QStringLiteral(" does not match file. Do you want to \r\ncontinue loading anyway?");
+    if (headerValue("AC Source Model:") != gModelName
+        && !dialogs().askYesNo("Source model number" + ask, gAppTitle, MsgIcon::Question, true))
+        return false;
+    if (headerValue("Serial Number:") != gSerialNumber
+        && !dialogs().askYesNo("Source serial number" + ask, gAppTitle, MsgIcon::Question, true))
+        return false;
+    int at = 0;
+    QString value, extra;
+    for (int p = 0; p < 3; ++p) {
+        const size_t i = size_t(p);
+        at = find(at, "Calibration coefficients for Phase");
+        if (at < 0)
+            return false;
+        at += 4;
+        if (at >= lines.size())
+            return false;
+        SplitTabFields(lines.at(at), value, extra);
+        c.out[i] = normalised(value);
+        at += 4;
+        if (at < lines.size() && lines.at(at).contains(QLatin1String("Ambient"), Qt::CaseInsensitive))
+            ++at;
+        if (at + 1 >= lines.size())
+            return false;
+        SplitTabFields(lines.at(at), value, extra);
+        c.meas[i] = normalised(value);
+        ++at;
+        SplitTabFields(lines.at(at), value, extra);
+        c.meas[i + 3] = normalised(value);
+        if (p == 0)
+            c.measSPhase = normalised(extra);
+        ++at;
+    }
+    at = find(at, "Phase Angle Calibrations:");
+    if (at < 0)
+        return false;
+    QString rest = lines.at(at);
+    rest = rest.mid(rest.indexOf(QLatin1Char('\t')) + 1);
+    for (int p = 0; p < 3; ++p) {
+        int t = rest.indexOf(QLatin1Char('\t'));
+        if (t >= 0)
+            rest = rest.mid(t + 1);
+        t = rest.indexOf(QLatin1Char('\t'));
+        if (t >= 0) {
+            c.phase[size_t(p)] = normalised(rest.left(t));
+            rest = rest.mid(t + 1);
+        } else {
+            c.phase[size_t(p)] = normalised(rest);
+        }
+    }
+    return true;
+}
+
+QString WithCalExtension(const QString& name)
+{
+    return QFileInfo(name).fileName().contains(QLatin1Char('.')) ? name : name + ".cal";
+}
+
+}  // namespace cal

@@ -1,0 +1,73 @@
+#pragma once
+#include "CalEquipment.h"
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+// The calibration coefficients as the calibration data window shows them
+// (texts in the workstation's number format), reading them from the source,
+// writing them into it, and the calibration data file (".cal").
+struct CalCoefficients {
+    std::array<QString, 3> out;    // output full scale, phases A..C
+    std::array<QString, 6> meas;   // voltage A..C, current A..C
+    QString measSPhase;            // current, single-phase mode
+    std::array<QString, 3> phase;  // phase offsets A..C
+};
+
+namespace cal {
+
+// ---- source ----
+// Fills the coefficients of the phases of the loop (simulated values
+// without a link).
+void ReadCalFromSource(CalCoefficients& c);
+
+// A coefficient text read as a number: "." or "," as decimal separator
+// (files from either kind of workstation), nothing when it is no number.
+std::optional<double> CoefficientValue(const QString& text);
+
+// Checks that every coefficient the write would send is a number; the
+// first one that is not is named in *error.
+bool CoefficientsWritable(const CalCoefficients& c, QString* error);
+
+// Writes the coefficients into the source's calibration memory: unlock,
+// per phase "cal:volt:hran", "cal:meas:volt", "cal:meas:curr", the
+// single-phase coefficient, "cal:phase", then "cal:save" and "cal:date".
+// Every number goes out parsed and formatted for the instrument. Returns
+// false after showing why (unlock refused, a device error, a coefficient
+// that is no number, in which case nothing is sent). lastCalDate gets the
+// date stamped on success.
+bool WriteCalToSource(const CalCoefficients& c, QString* lastCalDate);
+
+// ---- file ----
+struct CalFileContext {
+    QString path;
+    QDateTime when;
+    double controllerTemp = 23.0;
+    QString lastCalDate;
+    CalEquipmentRec equipment;
+};
+// The 73 lines of a calibration data file (without line ends).
+QStringList CalFileLines(const CalCoefficients& c, const CalFileContext& ctx);
+// The installed-option suffixes ("-QA,-QB,...").
+QString InstalledOptionsText();
+// The title line of file and report.
+QString CalReportTitle();
+bool SecondSeries();
+// Writes the file whole or not at all (ANSI, CR LF); false with *error.
+bool WriteCalFile(const CalCoefficients& c, const CalFileContext& ctx, QString* error);
+
+// Reads a calibration data file into c. The operator is asked before a
+// file of another model or serial number is taken. Nothing when the file
+// cannot be read, is cut short (c then keeps what was read) or the
+// operator declines.
+bool ParseCalFile(const QString& path, CalCoefficients& c);
+
+// Splits "label<TAB>value<TAB>extra" as the file reader does.
+void SplitTabFields(QString s, QString& value, QString& extra);
+
+// ".cal" appended to a name that holds no "." at all.
+QString WithCalExtension(const QString& name);
+
+}  // namespace cal

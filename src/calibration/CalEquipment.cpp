@@ -1,0 +1,92 @@
+#include "CalEquipment.h"
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <platform/Paths.h>
+#include <platform/SettingsStore.h>
+
+namespace cal {
+
+namespace {
+QString sec() { return QString::fromLatin1(kEquipmentSection); }
+QString get(const QString& key, const QString& def) { return settingsStore().get(paths::appName(), sec(), key, def); }
+QString k(const char* word, int n) { return QString::fromLatin1(word) + QString::number(n); }
+void saveFailed()
+{
+    dialogs().message(QStringLiteral("E1048\r\nThe settings could not be written."), gAppTitle, MsgIcon::Critical);
+}
+}  // namespace
+
+QString EquipmentSlotHeading(int slot)
+{
+    static const char* const h[] = {"DMM1:", "DMM2:", "Current Shunt:", "Resistive Load:"};
+    return slot >= 0 && slot < 4 ? QString::fromLatin1(h[slot]) : QString();
+}
+
+QString EquipmentLine(const CalEquipmentRec& r, int s)
+{
+    return "Make = " + r.Make[s] + ", Model = " + r.Model[s] + ", Serial no. = " + r.Serial[s]
+           + ", Cal Due Date = " + r.CalDate[s];
+}
+
+void LoadCalEquipmentList(CalEquipmentRec& r)
+{
+    r.CalTechnician = get(QStringLiteral("Cal Technician"), QString());
+    for (int n = 0; n < 4; ++n) {
+        r.Make[n] = get(k("Make", n), QString());
+        r.Model[n] = get(k("Model", n), QString());
+        r.Serial[n] = get(k("Serial", n), QString());
+        r.CalDate[n] = get(k("Cal Date", n), QString());
+    }
+    r.ShuntFactor = get(QStringLiteral("Shunt Factor"), QString::fromLatin1(kDataWindowShuntDefault));
+}
+
+bool SaveCalEquipmentList(const CalEquipmentRec& r)
+{
+    QList<SettingsEntry> e;
+    e.append({sec(), QStringLiteral("Cal Technician"), r.CalTechnician});
+    for (int n = 0; n < 4; ++n) {
+        e.append({sec(), k("Make", n), r.Make[n]});
+        e.append({sec(), k("Model", n), r.Model[n]});
+        e.append({sec(), k("Serial", n), r.Serial[n]});
+        e.append({sec(), k("Cal Date", n), r.CalDate[n]});
+    }
+    e.append({sec(), QStringLiteral("Shunt Factor"), r.ShuntFactor});
+    if (settingsStore().saveAll(paths::appName(), e))
+        return true;
+    saveFailed();
+    return false;
+}
+
+void LoadCalEquipment(CalEquipmentRec& r)
+{
+    for (int n = 0; n < 2; ++n) {
+        const QString text = get(k("Address", n), n == 0 ? QStringLiteral("4") : QStringLiteral("5"));
+        bool ok = false;
+        const int v = text.trimmed().toInt(&ok);
+        if (ok)
+            r.Address[n] = v;
+        else
+            dialogs().message("E1047\r\nThe stored DMM address \"" + text + "\" is not a whole number.", gAppTitle,
+                              MsgIcon::Critical);
+    }
+    r.ShuntFactor = get(QStringLiteral("Shunt Factor"), QString::fromLatin1(kMeasWindowShuntDefault));
+}
+
+bool SaveCalEquipment(const CalEquipmentRec& r)
+{
+    if (settingsStore().saveAll(paths::appName(), {{sec(), QStringLiteral("Shunt Factor"), r.ShuntFactor},
+                                                   {sec(), QStringLiteral("Address0"), QString::number(r.Address[0])},
+                                                   {sec(), QStringLiteral("Address1"), QString::number(r.Address[1])}}))
+        return true;
+    saveFailed();
+    return false;
+}
+
+int AddressFromText(const QString& text)
+{
+    return int(numtext::roundHalfEven(double(ParseSingle(text))));
+}
+
+}  // namespace cal

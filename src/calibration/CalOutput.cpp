@@ -1,0 +1,142 @@
+#include "CalOutput.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <core/StringTable.h>
+#include <platform/NumberText.h>
+#include <QRandomGenerator>
+#include <cmath>
+
+namespace cal {
+
+namespace {
+bool linked() { return gInterfaceType != LinkKind::None; }
+QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
+}  // namespace
+
+QList<int> CalPhaseLoop()
+{
+    if (gThreePhase != PhaseMode::Three)
+        return {0};
+    if (IsSplitPhase(gModelIndex))
+        return {0, 2};
+    return {0, 1, 2};
+}
+
+SetPointResult ProgramSetPoint(const QString& freqText, const QString& voltText, bool highRange)
+{
+    SendCommand(0, QStringLiteral("inst:coup all"));
+    const float f = ParseSingle(freqText);
+    if (f == 0.0f)
+        return SetPointResult::BadFrequency;
+    SendCommand(0, "freq " + FormatForInstrument(f, QStringLiteral("##0.0")));
+    gFrequency = f;
+    const float rangeMax = highRange ? gAcVoltLimitHigh : gAcVoltLimitLow;
+    SendCommand(0, "outp 0;:volt:rang " + FormatForInstrument(rangeMax, QStringLiteral("##0.0")));
+    gVoltRange = highRange ? VoltRange::High : VoltRange::Low;
+    const float v = ParseSingle(voltText);
+    if (v == 0.0f)
+        return SetPointResult::BadVoltage;
+    SendCommand(0, "volt " + FormatForInstrument(v, QStringLiteral("##0.0")));
+    for (auto& ph : gPhaseSettings)
+        ph.ACVolt = v;
+    if (!ReadErrorQueue().isEmpty()) {
+        SendCommand(0, QStringLiteral("outp 0"));
+        gOutputOn = RelayState::Open;
+        return SetPointResult::Refused;
+    }
+    SendCommand(0, QStringLiteral("outp 1"));
+    gOutputOn = RelayState::Closed;
+    return SetPointResult::OutputOn;
+}
+
+GainEntry ParseGainEntry(const QString& typed)
+{
+    GainEntry e;
+    const double g = std::floor(double(ParseSingle(typed)));
+    if (g < 0) {
+        e.value = 0;
+        e.status = QStringLiteral("Data entry error. Value set to minimum allowed");
+    } else if (g > 4095) {
+        e.value = 4095;
+        e.status = QStringLiteral("Data entry error. Value set to maximum allowed");
+    } else {
+        e.value = int(g);
+    }
+    e.text = QString::number(e.value);
+    return e;
+}
+
+OffsetEntry ParseOffsetEntry(const QString& typed)
+{
+    OffsetEntry e;
+    float p = ParseSingle(typed);
+    if (p < -180.0f) {
+        p = -180.0f;
+        e.status = QStringLiteral("Data entry error. Value set to minimum allowed");
+    } else if (p > 180.0f) {
+        p = 180.0f;
+        e.status = QStringLiteral("Data entry error. Value set to maximum allowed");
+    }
+    e.value = p;
+    e.text = fmt(p, "#0.0");
+    e.slider = int(numtext::roundHalfEven(double(p) * 10.0));
+    return e;
+}
+
+OffsetEntry OffsetFromSlider(int tenths)
+{
+    OffsetEntry e;
+    e.value = float(tenths) / 10.0f;
+    e.text = fmt(e.value, "#0.0");
+    e.slider = tenths;
+    return e;
+}
+
+void SelectCalPhase(int p) { SendCommand(0, "inst:coup none;:inst:nsel " + QString::number(p + 1)); }
+
+// Boxes show numbers in the workstation's format; the source takes ".".
+void WriteGain(const QString& text)
+{
+    SendCommand(0, "cal:volt:hran " + FormatForInstrument(ParseSingle(text), QStringLiteral("0")));
+    DelayMs(50);
+}
+
+void WriteOffset(const QString& text)
+{
+    SendCommand(0, "cal:phas " + FormatForInstrument(ParseSingle(text), QStringLiteral("#0.0")));
+    DelayMs(50);
+}
+
+OutputCoefficients ReadOutputCoefficients(int p)
+{
+    OutputCoefficients c;
+    if (!linked()) {
+        c.gain = QStringLiteral("2600");
+        c.offset = fmt(QRandomGenerator::global()->generateDouble() - 0.5, "#0.0");
+        return c;
+    }
+    SendCommand(0, "inst:coup none;nsel " + QString::number(p + 1));
+    c.gain = fmt(ReplyValue(Query(0, QStringLiteral("cal:volt:hran?"), 1)), "##0");
+    c.offset = fmt(ReplyValue(Query(0, QStringLiteral("cal:phase?"), 1)), "#0.0");
+    return c;
+}
+
+QString MeasurePhaseAngle(int p)
+{
+    if (!linked())
+        return fmt(gPhaseSettings[size_t(p)].PhaseAngle, "#0.0");
+    SendCommand(0, "inst:coup none;nsel " + QString::number(p + 1));
+    return fmt(ReplyValue(Query(0, QStringLiteral("meas:phas?"), 1)), "#0.0");
+}
+
+QString PhaseMeasureRefusalText()
+{
+    return QStringList{LoadResString(1566), LoadResString(1567), LoadResString(1568), LoadResString(1569)}.join(
+        QStringLiteral("\r\n"));
+}
+
+QString SetPointErrorText() { return LoadResString(1570) + "\r\n" + LoadResString(1571); }
+
+}  // namespace cal

@@ -1,0 +1,67 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// Window-free steps of the output and measurement calibration windows.
+namespace cal {
+
+// The phases (0..2) a calibration window visits: 0 alone in single-phase
+// mode; 0..2 in three-phase mode, A and C only on a split-phase source.
+QList<int> CalPhaseLoop();
+inline QChar PhaseLetter(int p) { return QChar('A' + p); }
+
+// ---- set point ----
+enum class SetPointResult {
+    BadFrequency,  // the frequency was 0 or no number: the box goes back to its default
+    BadVoltage,    // the voltage was 0 or no number
+    Refused,       // the source reported errors: the relay was opened
+    OutputOn,      // programmed and the relay closed
+};
+// Programs the calibration set point: "inst:coup all", "freq", the range
+// (which opens the relay), "volt", then the error queue; closes the relay
+// when the source took it all. Updates gFrequency, gVoltRange, the AC
+// voltages of gPhaseSettings and gOutputOn.
+SetPointResult ProgramSetPoint(const QString& freqText, const QString& voltText, bool highRange);
+
+// ---- output calibration entries ----
+struct GainEntry {
+    int value = 0;
+    QString text;     // what the box shows and what is sent
+    QString status;   // the status bar's message when clamped, else empty
+};
+// A gain entry: the typed number rounded down, held to 0..4095.
+GainEntry ParseGainEntry(const QString& typed);
+
+struct OffsetEntry {
+    float value = 0;
+    QString text;     // "#0.0", sent as typed here
+    int slider = 0;   // tenths of a degree, halves to even
+    QString status;
+};
+// A phase-offset entry held to -180..180 degrees.
+OffsetEntry ParseOffsetEntry(const QString& typed);
+// The offset a slider value (tenths of a degree) stands for.
+OffsetEntry OffsetFromSlider(int tenths);
+
+// Sends "inst:coup none;:inst:nsel n" for phase index p.
+void SelectCalPhase(int p);
+// Writes a gain or an offset to the phase selected last, with the 50 ms
+// pause the source needs.
+void WriteGain(const QString& text);
+void WriteOffset(const QString& text);
+
+struct OutputCoefficients {
+    QString gain;     // "##0"
+    QString offset;   // "#0.0"
+};
+// Reads gain and offset of phase p (simulated without a link: gain 2600
+// and a small random offset).
+OutputCoefficients ReadOutputCoefficients(int p);
+// The phase angle source p measures ("#0.0"); the programmed angle without a link.
+QString MeasurePhaseAngle(int p);
+
+// Texts of the windows.
+QString PhaseMeasureRefusalText();
+QString SetPointErrorText();
+
+}  // namespace cal

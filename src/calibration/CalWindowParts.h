@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+#include <array>
+
+class QBoxLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+
+// Pieces the calibration windows share.
+namespace calwin {
+
+// The output-relay indicator (image "imgOutput", label "lblOutput") that
+// ShowOutputState keeps, added to the layout.
+void AddOutputIndicator(QWidget* owner, QBoxLayout* layout);
+QStatusBar* MakeStatusBar(QWidget* owner, const QString& text);
+QLabel* ValueLabel(const QString& name, const QString& text, QWidget* parent);
+QLineEdit* Entry(const QString& name, const QString& text, QWidget* parent, int width = 70);
+
+// The set point group of the output and measurement calibration windows.
+struct SetPointGroup {
+    QGroupBox* fraCalOutSetting = nullptr;
+    QLineEdit* txtFreq = nullptr;
+    QLineEdit* txtVolt = nullptr;
+    std::array<QRadioButton*, 2> optCalRange{};
+    QPushButton* cmdUpdate = nullptr;
+    QPushButton* cmdOutputOff = nullptr;
+};
+SetPointGroup MakeSetPointGroup(QWidget* owner, const QString& volt);
+
+}  // namespace calwin

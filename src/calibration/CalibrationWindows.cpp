@@ -1,0 +1,44 @@
+#include "CalibrationWindows.h"
+#include "frmCalCheck.h"
+#include "frmHighFreqCal.h"
+#include "frmMcJrs.h"
+#include "frmOcjrs.h"
+#include "frmRJrs.h"
+#include <mainwindow/MenuLogic.h>
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+QWidget* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain"))
+            return w;
+    return QApplication::activeWindow();
+}
+
+template <typename W>
+void runModal()
+{
+    W w(mainWindow());
+    w.exec();
+}
+}  // namespace
+
+void RegisterCalibrationWindows()
+{
+    RegisterWindowOpener(QStringLiteral("frmOcjrs"), [] { runModal<frmOcjrs>(); });
+    RegisterWindowOpener(QStringLiteral("frmMcJrs"), [] { runModal<frmMcJrs>(); });
+    RegisterWindowOpener(QStringLiteral("frmRJrs"), [] { runModal<frmRJrs>(); });
+    RegisterWindowOpener(QStringLiteral("frmHighFreqCal"), [] { runModal<frmHighFreqCal>(); });
+    RegisterWindowOpener(QStringLiteral("frmCalCheck"), [] {
+        static QPointer<frmCalCheck> open;
+        if (!open) {
+            open = new frmCalCheck(mainWindow());
+            open->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        open->show();
+        open->raise();
+        open->activateWindow();
+    });
+}

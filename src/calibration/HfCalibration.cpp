@@ -1,0 +1,78 @@
+#include "HfCalibration.h"
+#include <core/CommandServices.h>
+#include <core/HfCalFactors.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/NumberText.h>
+#include <cmath>
+
+namespace cal {
+
+bool HfFactorPlausible(double f) { return f >= HfFactorLowest - 1e-6 && f <= HfFactorHighest + 1e-6; }
+
+HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVoltText, const QString& setFreqText,
+                                const std::function<void()>& outputClosed)
+{
+    HfAutoCalResult r;
+    SendCommand(0, "inst:nsel " + QString::number(phase));
+    const float set = ParseSingle(setVoltText);
+    if (set == 0.0f) {
+        r.message = QStringLiteral("ERROR: Set voltage cannot be zero volts. Use voltage\r\n"
+                                   "close to full scale of selected voltage range.");
+        return r;
+    }
+    SendCommand(0, QStringLiteral("source:mode ac"));
+    SendCommand(0, "FREQ " + FormatForInstrument(ParseSingle(setFreqText), QStringLiteral("#0.0")));
+    SendCommand(0, QStringLiteral("outp 1"));
+    gOutputOn = RelayState::Closed;
+    if (outputClosed)
+        outputClosed();
+    SendCommand(0, QStringLiteral("volt:mode step"));
+    SendCommand(0, "volt:trig " + FormatForInstrument(set, QStringLiteral("#0.0")));
+    SendCommand(0, QStringLiteral("init"));
+    SendCommand(0, QStringLiteral("*trg"));
+    Wait(2);
+    if (gInterfaceType != LinkKind::None) {
+        double sum = 0;
+        for (int i = 0; i < 8; ++i) {
+            sum += ReplyValue(Query(0, QStringLiteral("meas:volt:ac?"), 1));
+            DelayMs(100);
+        }
+        r.measured = sum / 8.0;
+    } else {
+        r.measured = set;
+    }
+    SendCommand(0, QStringLiteral("volt:mode fix"));
+    if (std::fabs(double(set) - r.measured) / double(set) > 0.1 || r.measured <= 0) {
+        r.message = QStringLiteral("ERROR: Output discrepancy > 10 % is too large to calibrate out.\r\n"
+                                   "Check standard output and or measurement calibration settings.");
+        return r;
+    }
+    r.factor = float(double(set) / r.measured);
+    gHfCalFactors[size_t(freqIndex)][size_t(phase)] = *r.factor;
+    return r;
+}
+
+HfTypedFactor ParseHfFactor(const QString& typed)
+{
+    HfTypedFactor r;
+    float v = 0;
+    if (!TryParseSingle(typed, v)) {
+        r.message = "\"" + typed + "\" is not a number.";
+        return r;
+    }
+    if (v == 0.0f)
+        v = 1.0f;
+    if (!HfFactorPlausible(v)) {
+        const QChar d = DisplayDecimalChar();
+        r.message = "A factor of " + typed + " is outside the plausible band of "
+                    + numtext::formatMask(HfFactorLowest, QStringLiteral("0.0000"), d) + " to "
+                    + numtext::formatMask(HfFactorHighest, QStringLiteral("0.0000"), d)
+                    + " (10 % correction).\r\nThe factor was not changed.";
+        return r;
+    }
+    r.factor = v;
+    return r;
+}
+
+}  // namespace cal

@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The high-frequency voltage calibration: one factor per phase for 500,
+// 600, 700 and 800 Hz, kept in gHfCalFactors (file: core/HfCalFactors).
+namespace cal {
+
+// The factors a calibration may give: the automatic calibration refuses an
+// output more than 10 % off, so a factor lies between 1 / 1.1 and 1 / 0.9.
+inline constexpr double HfFactorLowest = 1.0 / 1.1;
+inline constexpr double HfFactorHighest = 1.0 / 0.9;
+bool HfFactorPlausible(double factor);
+
+struct HfAutoCalResult {
+    QString message;               // shown when not empty; no factor then
+    double measured = 0;           // mean of the readings
+    std::optional<float> factor;   // stored into gHfCalFactors[freqIndex][phase]
+};
+
+// The automatic calibration of one phase (1..3) and frequency setting
+// (0..3): programs the set point in step mode, waits 2 s, averages eight
+// readings, back to fixed mode; refuses a discrepancy above 10 %.
+HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVoltText, const QString& setFreqText,
+                                const std::function<void()>& outputClosed = {});
+
+// A factor typed by hand: 0 means 1.0 (no correction); a factor outside the
+// plausible band or text that is no number is refused with a message.
+struct HfTypedFactor {
+    std::optional<float> factor;
+    QString message;
+};
+HfTypedFactor ParseHfFactor(const QString& typed);
+
+}  // namespace cal

@@ -1,0 +1,183 @@
+#include "frmCalCheck.h"
+#include "CalWindowParts.h"
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <core/ui/Help.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/GridPrint.h>
+#include <platform/NumberText.h>
+#include <reports/ReportHelpers.h>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace cal;
+
+namespace {
+constexpr int GridRows = 32;  // covers the most steps of any range (300 V / 10 V)
+}
+
+frmCalCheck::frmCalCheck(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmCalCheck"));
+    setWindowTitle(QStringLiteral("Source Output Check"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    build();
+    tbsPhase->addTab(QStringLiteral("Phase &A"));
+    if (!IsSplitPhase(gModelIndex))
+        tbsPhase->addTab(QStringLiteral("Phase &B"));
+    tbsPhase->addTab(QStringLiteral("Phase &C"));
+    m_busy = false;
+    connect(tbsPhase, &QTabBar::tabBarClicked, this, &frmCalCheck::tbsPhase_Click);
+}
+
+void frmCalCheck::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    tbsPhase = new QTabBar(this);
+    tbsPhase->setObjectName(QStringLiteral("tbsPhase"));
+    top->addWidget(tbsPhase, 1);
+    calwin::AddOutputIndicator(this, top);
+    outer->addLayout(top);
+    grdCalCheck = new QTableWidget(GridRows, 6, this);
+    grdCalCheck->setObjectName(QStringLiteral("grdCalCheck"));
+    grdCalCheck->setHorizontalHeaderLabels({QStringLiteral("V prog."), QStringLiteral("V meas."), QStringLiteral("Delta"),
+                                            QStringLiteral("% of FS"), QStringLiteral("Irms (A)"), QStringLiteral("P (kW)")});
+    grdCalCheck->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdCalCheck->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdCalCheck->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grdCalCheck->setMinimumSize(520, 360);
+    outer->addWidget(grdCalCheck, 1);
+    auto* buttons = new QHBoxLayout;
+    cmdTest = new QPushButton(QStringLiteral("Acquir&e"), this);
+    cmdPrint = new QPushButton(QStringLiteral("&Print"), this);
+    cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
+    buttons->addWidget(cmdTest);
+    buttons->addWidget(cmdPrint);
+    buttons->addStretch();
+    buttons->addWidget(cmdHelp);
+    outer->addLayout(buttons);
+    StatusBar1 = calwin::MakeStatusBar(this, QStringLiteral("Ready..."));
+    outer->addWidget(StatusBar1);
+    connect(cmdTest, &QPushButton::clicked, this, &frmCalCheck::cmdTest_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmCalCheck::cmdPrint_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(169); });
+}
+
+void frmCalCheck::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    Form_Activate();
+}
+
+void frmCalCheck::Form_Activate()
+{
+    tbsPhase->setVisible(gThreePhase != PhaseMode::Single);
+    grdCalCheck->horizontalHeaderItem(4)->setText(gOutputMode == OutputMode::Dc ? QStringLiteral("Idc (A)")
+                                                                                 : QStringLiteral("Irms (A)"));
+    ShowOutputState(this);
+}
+
+int frmCalCheck::SelectedPhase() const
+{
+    const int p = std::max(0, tbsPhase->currentIndex());
+    return (IsSplitPhase(gModelIndex) && p == 1) ? 2 : p;
+}
+
+void frmCalCheck::cmdTest_Click()
+{
+    if (m_busy) {
+        m_abort = true;
+        return;
+    }
+    m_abort = false;
+    startCheck();
+}
+
+void frmCalCheck::tbsPhase_Click(int position)
+{
+    if (m_busy || position < 0)
+        return;
+    tbsPhase->setCurrentIndex(position);
+    m_abort = false;
+    startCheck();
+}
+
+void frmCalCheck::startCheck()
+{
+    const int phase = SelectedPhase();
+    const double rangeMax = OutputCheckRangeMax();
+    if (!ConfirmOutputCheck(phase, rangeMax))
+        return;
+    m_busy = true;
+    grdCalCheck->clearContents();
+    tbsPhase->setEnabled(false);
+    cmdTest->setText(QStringLiteral("Abor&t"));
+    OutputCheckHooks h;
+    const QChar dc = DisplayDecimalChar();
+    h.row = [this, dc](int k, const OutputCheckRow& r) {
+        grdCalCheck->selectRow(k - 1);
+        const double values[6] = {r.programmed, r.measured, r.delta, r.percentFs, r.current, r.power};
+        const int filled = r.measured == 0 && r.current == 0 && r.power == 0 && r.delta == 0 ? 1 : 6;
+        for (int c = 0; c < filled; ++c)
+            grdCalCheck->setItem(k - 1, c,
+                                 new QTableWidgetItem(numtext::formatMask(values[c], QLatin1String(c < 4 ? "##0.00" : "##0.000"), dc)));
+    };
+    h.status = [this](const QString& t) { StatusBar1->showMessage(t); };
+    h.abortRequested = [this] {
+        const bool a = m_abort;
+        m_abort = false;
+        return a;
+    };
+    h.outputChanged = [this] { ShowOutputState(this); };
+    RunOutputCheck(phase, gOutputMode, rangeMax, gFrequency, h);
+    tbsPhase->setEnabled(true);
+    cmdTest->setText(QStringLiteral("Acquir&e"));
+    m_busy = false;
+}
+
+void frmCalCheck::cmdPrint_Click()
+{
+    GridPrintJob job;
+    job.jobName = gAppTitle + " Output Check Report";
+    job.header = OutputCheckHeader(gOutputMode, SelectedPhase());
+    job.footer = OutputCheckFooter(QLocale().toString(programClock().now(), QLocale::ShortFormat));
+    for (int c = 0; c < 6; ++c)
+        job.columnHeadings << grdCalCheck->horizontalHeaderItem(c)->text();
+    for (int r = 0; r < grdCalCheck->rowCount(); ++r) {
+        QStringList row;
+        bool any = false;
+        for (int c = 0; c < 6; ++c) {
+            const QTableWidgetItem* it = grdCalCheck->item(r, c);
+            row << (it ? it->text() : QString());
+            any = any || (it && !it->text().isEmpty());
+        }
+        if (!any)
+            break;
+        job.rows << row;
+    }
+    job.marginsInch = QMarginsF(0.5, 1.0, 0.5, 1.0);
+    std::unique_ptr<QPrinter> printer = ChooseReportPrinter(job.jobName);
+    if (!printer)
+        return;
+    QString error;
+    if (!PrintGrid(*printer, job, &error))
+        dialogs().message(error, gAppTitle, MsgIcon::Information);
+}
+
+void frmCalCheck::closeEvent(QCloseEvent* e)
+{
+    if (m_busy)
+        e->ignore();
+    else
+        e->accept();
+}

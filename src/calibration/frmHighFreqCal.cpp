@@ -1,0 +1,214 @@
+#include "frmHighFreqCal.h"
+#include "CalWindowParts.h"
+#include "HfCalibration.h"
+#include <core/CommandServices.h>
+#include <core/HfCalFactors.h>
+#include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <reports/ReportHelpers.h>
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using namespace cal;
+
+namespace {
+QString four(double v) { return numtext::formatMask(v, QStringLiteral("#0.0000"), DisplayDecimalChar()); }
+}
+
+frmHighFreqCal::frmHighFreqCal(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmHighFreqCal"));
+    setWindowTitle(QStringLiteral("Calibration - High Frequency Output - Avionics SW"));
+    build();
+    Form_Load();
+}
+
+void frmHighFreqCal::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* fraOutputRelay = new QGroupBox(QStringLiteral("Pwr Output:"), this);
+    auto* r = new QHBoxLayout(fraOutputRelay);
+    cmdOutputOn = new QPushButton(QStringLiteral("Close Output Relay "), this);
+    cmdOutputOff = new QPushButton(QStringLiteral("Open Output Relay (aborts test in progress)"), this);
+    r->addWidget(cmdOutputOn);
+    r->addWidget(cmdOutputOff);
+    calwin::AddOutputIndicator(this, r);
+    outer->addWidget(fraOutputRelay);
+
+    auto* mid = new QHBoxLayout;
+    auto* fraAutoCal = new QGroupBox(QStringLiteral("Auto Calibrate:"), this);
+    auto* a = new QGridLayout(fraAutoCal);
+    txtSetVolt = calwin::Entry(QStringLiteral("txtSetVolt"), QStringLiteral("115.0"), this);
+    txtSetFreq = calwin::Entry(QStringLiteral("txtSetFreq"), QStringLiteral("800.0"), this);
+    lblMeasVolt = calwin::ValueLabel(QStringLiteral("lblMeasVolt"), QStringLiteral("0.0"), this);
+    a->addWidget(new QLabel(QStringLiteral("Voltage:")), 0, 0);
+    a->addWidget(txtSetVolt, 0, 1);
+    a->addWidget(new QLabel(QStringLiteral("Frequency:")), 1, 0);
+    a->addWidget(txtSetFreq, 1, 1);
+    a->addWidget(lblMeasVolt, 2, 1);
+    cmdAutoCal = new QPushButton(QStringLiteral("Calibrate"), this);
+    a->addWidget(cmdAutoCal, 3, 0, 1, 2);
+    mid->addWidget(fraAutoCal);
+
+    auto* fraCoef = new QGroupBox(QStringLiteral("Frequency Setting Cal Factors:"), this);
+    auto* c = new QGridLayout(fraCoef);
+    for (int f = 0; f < 4; ++f) {
+        optFreqRange[size_t(f)] = new QRadioButton(QStringLiteral("%1 Hz").arg(500 + 100 * f), this);
+        txtFHVCoef[size_t(f)] = calwin::Entry(QStringLiteral("txtFHVCoef(%1)").arg(f), QString(), this, 80);
+        c->addWidget(optFreqRange[size_t(f)], f, 0);
+        c->addWidget(txtFHVCoef[size_t(f)], f, 1);
+        connect(optFreqRange[size_t(f)], &QRadioButton::clicked, this, [this, f] { optFreqRange_Click(f); });
+        connect(txtFHVCoef[size_t(f)], &QLineEdit::returnPressed, this, [this, f] { txtFHVCoef_Enter(f); });
+    }
+    cmdReset = new QPushButton(QStringLiteral("Reset"), this);
+    c->addWidget(cmdReset, 4, 1);
+    mid->addWidget(fraCoef);
+
+    fraPhase = new QGroupBox(QStringLiteral("Phas&e:"), this);
+    auto* p = new QVBoxLayout(fraPhase);
+    for (int k = 1; k <= 3; ++k) {
+        optPhs[size_t(k)] = new QRadioButton(QString(QChar('A' + k - 1)), this);
+        p->addWidget(optPhs[size_t(k)]);
+        connect(optPhs[size_t(k)], &QRadioButton::clicked, this, [this, k] { optPhs_Click(k); });
+    }
+    optPhs[1]->setChecked(true);
+    mid->addWidget(fraPhase);
+    outer->addLayout(mid);
+
+    connect(cmdOutputOn, &QPushButton::clicked, this, &frmHighFreqCal::cmdOutputOn_Click);
+    connect(cmdOutputOff, &QPushButton::clicked, this, &frmHighFreqCal::cmdOutputOff_Click);
+    connect(cmdAutoCal, &QPushButton::clicked, this, &frmHighFreqCal::cmdAutoCal_Click);
+    connect(cmdReset, &QPushButton::clicked, this, &frmHighFreqCal::cmdReset_Click);
+}
+
+void frmHighFreqCal::Form_Load()
+{
+    LoadHfCalFactors();
+    if (gThreePhase == PhaseMode::Single) {
+        fraPhase->setEnabled(false);
+        optPhs[2]->setEnabled(false);
+        optPhs[3]->setEnabled(false);
+    }
+    ShowHFFactors(1);
+    optFreqRange[3]->setChecked(true);
+    optFreqRange_Click(3);
+    m_changed = false;
+    UpdateOutputState();
+}
+
+int frmHighFreqCal::selectedPhase() const
+{
+    for (int k = 1; k <= 3; ++k)
+        if (optPhs[size_t(k)]->isChecked())
+            return k;
+    return 1;
+}
+
+void frmHighFreqCal::ShowHFFactors(int phase)
+{
+    for (int f = 0; f < 4; ++f)
+        txtFHVCoef[size_t(f)]->setText(four(gHfCalFactors[size_t(f)][size_t(phase)]));
+}
+
+void frmHighFreqCal::optPhs_Click(int phase)
+{
+    optPhs[size_t(phase)]->setChecked(true);
+    ShowHFFactors(phase);
+}
+
+void frmHighFreqCal::optFreqRange_Click(int index)
+{
+    txtSetFreq->setText(numtext::formatMask(500 + 100 * index, QStringLiteral("#0.0"), DisplayDecimalChar()));
+    m_freqIndex = index;
+}
+
+void frmHighFreqCal::txtFHVCoef_Enter(int index)
+{
+    const int phase = selectedPhase();
+    const HfTypedFactor t = ParseHfFactor(txtFHVCoef[size_t(index)]->text());
+    if (!t.factor) {
+        dialogs().message(t.message, gAppTitle, MsgIcon::Exclamation);
+        txtFHVCoef[size_t(index)]->setText(four(gHfCalFactors[size_t(index)][size_t(phase)]));
+        return;
+    }
+    gHfCalFactors[size_t(index)][size_t(phase)] = *t.factor;
+    txtFHVCoef[size_t(index)]->setText(four(*t.factor));
+    m_changed = true;
+}
+
+void frmHighFreqCal::cmdReset_Click()
+{
+    const int phase = selectedPhase();
+    for (int f = 0; f < 4; ++f)
+        gHfCalFactors[size_t(f)][size_t(phase)] = 1.0f;
+    ShowHFFactors(phase);
+}
+
+void frmHighFreqCal::cmdOutputOn_Click()
+{
+    SendCommand(0, QStringLiteral("outp 1"));
+    gOutputOn = RelayState::Closed;
+    UpdateOutputState();
+}
+
+void frmHighFreqCal::cmdOutputOff_Click()
+{
+    SendCommand(0, QStringLiteral("outp 0"));
+    gOutputOn = RelayState::Open;
+    UpdateOutputState();
+}
+
+void frmHighFreqCal::UpdateOutputState()
+{
+    const bool on = gOutputOn == RelayState::Closed;
+    cmdOutputOn->setEnabled(!on);
+    cmdOutputOff->setEnabled(on);
+    cmdOutputOn->setStyleSheet(on ? QStringLiteral("background-color: rgb(255,0,0)") : QString());
+    cmdOutputOff->setStyleSheet(on ? QString() : QStringLiteral("background-color: rgb(0,255,0)"));
+    ShowOutputState(this);
+}
+
+void frmHighFreqCal::cmdAutoCal_Click()
+{
+    cmdAutoCal->setEnabled(false);
+    m_calibrating = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const HfAutoCalResult r =
+        HfAutoCalibrate(selectedPhase(), m_freqIndex, txtSetVolt->text(), txtSetFreq->text(), [this] { UpdateOutputState(); });
+    if (r.factor || r.measured != 0)
+        lblMeasVolt->setText(numtext::formatMask(r.measured, QStringLiteral("#0.00"), DisplayDecimalChar()));
+    if (r.factor)
+        txtFHVCoef[size_t(m_freqIndex)]->setText(four(*r.factor));
+    QApplication::restoreOverrideCursor();
+    if (!r.message.isEmpty())
+        dialogs().message(r.message, gAppTitle, MsgIcon::Information);
+    else
+        m_changed = true;
+    m_calibrating = false;
+    cmdAutoCal->setEnabled(true);
+}
+
+void frmHighFreqCal::done(int r)
+{
+    // Closing waits for a calibration in progress (its 2-s settling wait
+    // lets window events through).
+    if (m_calibrating)
+        return;
+    if (!m_closed) {
+        m_closed = true;
+        if (m_changed
+            && dialogs().askYesNo(QStringLiteral("New calibration coefficients were generated. Do you\r\n"
+                                                 "wish to save these new coefficients?"),
+                                  gAppTitle, MsgIcon::Question, false))
+            SaveHfCalFactors();
+    }
+    QDialog::done(r);
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include <QDialog>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QGroupBox;
+
+// "Calibration - High Frequency Output - Avionics SW": the voltage
+// correction factors for 500 to 800 Hz, per phase, measured or typed.
+class frmHighFreqCal : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmHighFreqCal(QWidget* parent = nullptr);
+
+    void Form_Load();
+    void ShowHFFactors(int phase);
+    void optPhs_Click(int phase);
+    void optFreqRange_Click(int index);
+    void txtFHVCoef_Enter(int index);
+    void cmdReset_Click();
+    void cmdOutputOn_Click();
+    void cmdOutputOff_Click();
+    void UpdateOutputState();
+    void cmdAutoCal_Click();
+    int selectedPhase() const;
+    bool changed() const { return m_changed; }
+
+    QPushButton* cmdOutputOn = nullptr;
+    QPushButton* cmdOutputOff = nullptr;
+    QPushButton* cmdAutoCal = nullptr;
+    QLineEdit* txtSetVolt = nullptr;
+    QLineEdit* txtSetFreq = nullptr;
+    QLabel* lblMeasVolt = nullptr;
+    std::array<QRadioButton*, 4> optFreqRange{};
+    std::array<QLineEdit*, 4> txtFHVCoef{};
+    QPushButton* cmdReset = nullptr;
+    QGroupBox* fraPhase = nullptr;
+    std::array<QRadioButton*, 4> optPhs{};  // 1..3
+
+protected:
+    void done(int r) override;
+
+private:
+    void build();
+    int m_freqIndex = 3;
+    bool m_changed = false;
+    bool m_closed = false;
+    bool m_calibrating = false;
+};

@@ -1,0 +1,297 @@
+#include "frmMcJrs.h"
+#include "CalOutput.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <core/StringTable.h>
+#include <core/ui/Help.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <reports/ReportHelpers.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using namespace cal;
+
+frmMcJrs::frmMcJrs(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmMcJrs"));
+    setWindowTitle(QStringLiteral("Zp/Zq Series Measurement Calibration"));
+    build();
+    Form_Load();
+}
+
+void frmMcJrs::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    setPoint = calwin::MakeSetPointGroup(this, QStringLiteral("135.0"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(setPoint.fraCalOutSetting, 1);
+    auto* fraDMMCal = new QGroupBox(QStringLiteral("Autocal DMM GPIB #:"), this);
+    fraDMMCal->setToolTip(QStringLiteral("Set DMM address to 0 if no DMM on GPIB"));
+    auto* d = new QGridLayout(fraDMMCal);
+    txtGPIBVolt = calwin::Entry(QStringLiteral("txtGPIBVolt"), QStringLiteral("0"), this, 50);
+    txtGPIBVolt->setToolTip(QStringLiteral("DMM for voltage measurement"));
+    txtGPIBCurr = calwin::Entry(QStringLiteral("txtGPIBCurr"), QStringLiteral("0"), this, 50);
+    txtGPIBCurr->setToolTip(QStringLiteral("DMM for current measurement"));
+    txtShuntFactor = calwin::Entry(QStringLiteral("txtShuntFactor"), QStringLiteral("0.0100000"), this, 80);
+    d->addWidget(new QLabel(QStringLiteral("Voltage DMM:")), 0, 0);
+    d->addWidget(txtGPIBVolt, 0, 1);
+    d->addWidget(new QLabel(QStringLiteral("Current DMM:")), 1, 0);
+    d->addWidget(txtGPIBCurr, 1, 1);
+    d->addWidget(new QLabel(QStringLiteral("Shunt R:")), 2, 0);
+    d->addWidget(txtShuntFactor, 2, 1);
+    top->addWidget(fraDMMCal);
+    auto* ind = new QHBoxLayout;
+    calwin::AddOutputIndicator(this, ind);
+    top->addLayout(ind);
+    outer->addLayout(top);
+
+    auto group = [&](const QString& title, const QString& refRow, const QString& readRow,
+                     std::array<QPushButton*, 3>& cmd, std::array<QLineEdit*, 3>& ref, QCheckBox*& manual,
+                     QPushButton*& abort, std::array<QLabel*, 3>& readback, std::array<QLabel*, 3>& coef,
+                     const char* prefix) {
+        auto* box = new QGroupBox(title, this);
+        auto* g = new QGridLayout(box);
+        g->addWidget(new QLabel(refRow), 2, 0);
+        g->addWidget(new QLabel(readRow), 3, 0);
+        g->addWidget(new QLabel(QStringLiteral("Coefficients:")), 4, 0);
+        for (int p = 0; p < 3; ++p) {
+            g->addWidget(new QLabel(QString(PhaseLetter(p))), 0, p + 1, Qt::AlignCenter);
+            cmd[size_t(p)] = new QPushButton(QStringLiteral("Calibrate"), this);
+            cmd[size_t(p)]->setObjectName(QStringLiteral("cmdCal%1(%2)").arg(QLatin1String(prefix)).arg(p));
+            g->addWidget(cmd[size_t(p)], 1, p + 1);
+            ref[size_t(p)] = calwin::Entry(QStringLiteral("txtDMM%1(%2)").arg(QLatin1String(prefix)).arg(p),
+                                           QStringLiteral("0"), this, 80);
+            ref[size_t(p)]->setProperty("calPhase", p);
+            ref[size_t(p)]->installEventFilter(this);
+            g->addWidget(ref[size_t(p)], 2, p + 1);
+            readback[size_t(p)] = calwin::ValueLabel(QString(), QStringLiteral("0.00"), this);
+            g->addWidget(readback[size_t(p)], 3, p + 1);
+            coef[size_t(p)] = calwin::ValueLabel(QString(), QStringLiteral("0.00"), this);
+            g->addWidget(coef[size_t(p)], 4, p + 1);
+        }
+        manual = new QCheckBox(QStringLiteral("Manual entry"), this);
+        manual->setChecked(true);
+        abort = new QPushButton(QStringLiteral("ABORT"), this);
+        g->addWidget(manual, 1, 4);
+        g->addWidget(abort, 2, 4);
+        return box;
+    };
+    auto* groups = new QHBoxLayout;
+    groups->addWidget(group(QStringLiteral("Voltage Measurement:"), QStringLiteral("DMM V Readback:"),
+                            QStringLiteral("Source V Readback:"), cmdCalVolt, txtDMMVolt, chkManualVolt, cmdVoltAbort,
+                            lblJrMVolt, lblVoltCoef, "Volt"));
+    auto* currBox = group(QStringLiteral("Current Measurement:"), QStringLiteral("DMM I Readback:"),
+                          QStringLiteral("Source I Readback:"), cmdCalCurr, txtDMMCurr, chkManualCurr, cmdCurrAbort,
+                          lblJrMCurr, lblCurrCoef, "Curr");
+    auto* cg = static_cast<QGridLayout*>(currBox->layout());
+    cg->addWidget(new QLabel(QStringLiteral("1 Phase Mode:")), 5, 0);
+    lblMeasCurrSPhase = calwin::ValueLabel(QStringLiteral("lblMeasCurrSPhase"), QStringLiteral("0.00"), this);
+    lblMeasCurrSPhase->setToolTip(QStringLiteral("Single phase mode Current measurement calibration coefficient"));
+    cg->addWidget(lblMeasCurrSPhase, 5, 1);
+    groups->addWidget(currBox);
+    outer->addLayout(groups);
+
+    auto* bottom = new QHBoxLayout;
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    bottom->addWidget(ProgressBar1, 1);
+    cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
+    bottom->addWidget(cmdHelp);
+    outer->addLayout(bottom);
+    StatusBar1 = calwin::MakeStatusBar(this, QStringLiteral("Measurement calibration screen ready..."));
+    outer->addWidget(StatusBar1);
+
+    connect(setPoint.cmdUpdate, &QPushButton::clicked, this, &frmMcJrs::cmdUpdate_Click);
+    connect(setPoint.cmdOutputOff, &QPushButton::clicked, this, &frmMcJrs::cmdOutputOff_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(164); });
+    connect(cmdVoltAbort, &QPushButton::clicked, this, &frmMcJrs::cmdAbort_Click);
+    connect(cmdCurrAbort, &QPushButton::clicked, this, &frmMcJrs::cmdAbort_Click);
+    for (int p = 0; p < 3; ++p) {
+        connect(cmdCalVolt[size_t(p)], &QPushButton::clicked, this, [this, p] { cmdCal_Click(MeasQuantity::Voltage, p); });
+        connect(cmdCalCurr[size_t(p)], &QPushButton::clicked, this, [this, p] { cmdCal_Click(MeasQuantity::Current, p); });
+    }
+    connect(txtGPIBVolt, &QLineEdit::textEdited, this, [this] { txtGPIB_Change(0); });
+    connect(txtGPIBCurr, &QLineEdit::textEdited, this, [this] { txtGPIB_Change(1); });
+    connect(txtShuntFactor, &QLineEdit::editingFinished, this, &frmMcJrs::txtShuntFactor_LostFocus);
+
+    m_session.hooks.status = [this](const QString& t) { StatusBar1->showMessage(t); };
+    m_session.hooks.progress = [this](int v) { ProgressBar1->setValue(v); };
+    m_session.hooks.busy = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+}
+
+QList<int> frmMcJrs::activePhases() const { return CalPhaseLoop(); }
+
+void frmMcJrs::EnableCalibrateButtons()
+{
+    const QList<int> active = activePhases();
+    for (int p = 0; p < 3; ++p) {
+        cmdCalVolt[size_t(p)]->setEnabled(active.contains(p));
+        cmdCalCurr[size_t(p)]->setEnabled(active.contains(p));
+    }
+}
+
+void frmMcJrs::Form_Load()
+{
+    const QList<int> active = activePhases();
+    for (int p = 0; p < 3; ++p) {
+        txtDMMVolt[size_t(p)]->setEnabled(active.contains(p));
+        txtDMMCurr[size_t(p)]->setEnabled(active.contains(p));
+    }
+    EnableCalibrateButtons();
+    ShowOutputState(this);
+    if (gOutputOn == RelayState::Closed) {
+        const QChar dc = DisplayDecimalChar();
+        setPoint.txtFreq->setText(numtext::formatMask(gFrequency, QStringLiteral("##0.0"), dc));
+        setPoint.txtVolt->setText(numtext::formatMask(gPhaseSettings[0].ACVolt, QStringLiteral("##0.0"), dc));
+        setPoint.optCalRange[gVoltRange == VoltRange::High ? 1 : 0]->setChecked(true);
+    }
+    ReadMeasCalCoefficients();
+    LoadCalEquipment(m_session.equipment);
+    txtGPIBVolt->setText(QString::number(m_session.equipment.Address[0]));
+    txtGPIBCurr->setText(QString::number(m_session.equipment.Address[1]));
+    txtShuntFactor->setText(m_session.equipment.ShuntFactor);
+    chkManualVolt->setChecked(m_session.equipment.Address[0] == 0);
+    chkManualCurr->setChecked(m_session.equipment.Address[1] == 0);
+    ProgressBar1->setValue(0);
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty())
+        StatusBar1->showMessage(errors.trimmed());
+}
+
+void frmMcJrs::ReadMeasCalCoefficients()
+{
+    for (int p : CalPhaseLoop()) {
+        if (gInterfaceType != LinkKind::None)
+            SendCommand(0, "inst:coup none;nsel " + QString::number(p + 1));
+        lblVoltCoef[size_t(p)]->setText(ReadMeasCoefficient(p, MeasQuantity::Voltage));
+        lblCurrCoef[size_t(p)]->setText(ReadMeasCoefficient(p, MeasQuantity::Current));
+    }
+    lblMeasCurrSPhase->setText(ReadSinglePhaseCoefficient(QStringLiteral("0.00")));
+}
+
+void frmMcJrs::cmdUpdate_Click()
+{
+    switch (ProgramSetPoint(setPoint.txtFreq->text(), setPoint.txtVolt->text(), setPoint.optCalRange[1]->isChecked())) {
+    case SetPointResult::BadFrequency:
+        QApplication::beep();
+        setPoint.txtFreq->setText(QStringLiteral("400.0"));
+        return;
+    case SetPointResult::BadVoltage:
+        QApplication::beep();
+        setPoint.txtVolt->setText(QStringLiteral("115.0"));
+        return;
+    case SetPointResult::Refused:
+        dialogs().message(LoadResString(1479) + "\r\n" + LoadResString(1480), gAppTitle, MsgIcon::Critical);
+        break;
+    case SetPointResult::OutputOn:
+        break;
+    }
+    DelayMs(gRelayHoldoff);
+    ShowOutputState(this);
+}
+
+void frmMcJrs::cmdOutputOff_Click()
+{
+    SendCommand(0, QStringLiteral("outp 0"));
+    gOutputOn = RelayState::Open;
+    ShowOutputState(this);
+}
+
+void frmMcJrs::cmdAbort_Click() { m_session.requestAbort(); }
+
+void frmMcJrs::cmdCal_Click(MeasQuantity q, int p)
+{
+    const bool volt = q == MeasQuantity::Voltage;
+    // The buttons come back on every way out of the run.
+    m_running = true;
+    struct Restore {
+        frmMcJrs* w;
+        ~Restore()
+        {
+            w->m_running = false;
+            w->EnableCalibrateButtons();
+            w->ProgressBar1->setValue(0);
+            while (QApplication::overrideCursor())
+                QApplication::restoreOverrideCursor();
+        }
+    } restore{this};
+    for (int k = 0; k < 3; ++k) {
+        cmdCalVolt[size_t(k)]->setEnabled(false);
+        cmdCalCurr[size_t(k)]->setEnabled(false);
+    }
+    m_session.equipment.ShuntFactor = txtShuntFactor->text();
+    QLineEdit* ref = volt ? txtDMMVolt[size_t(p)] : txtDMMCurr[size_t(p)];
+    m_session.hooks.showReference = [ref](const QString& t) { ref->setText(t); };
+    const bool manual = volt ? chkManualVolt->isChecked() : chkManualCurr->isChecked();
+    const MeasCalSession::Result r = m_session.run(p, q, manual, ref->text());
+    if (r == MeasCalSession::Result::Refused)
+        return;
+    (volt ? lblVoltCoef : lblCurrCoef)[size_t(p)]->setText(m_session.coefficient());
+    (volt ? lblJrMVolt : lblJrMCurr)[size_t(p)]->setText(m_session.readback());
+}
+
+void frmMcJrs::SelectPhase(int p) { SendCommand(0, "inst:coup none;:inst:nsel " + QString::number(p + 1)); }
+
+void frmMcJrs::txtGPIB_Change(int slot)
+{
+    QLineEdit* box = slot == 0 ? txtGPIBVolt : txtGPIBCurr;
+    const int a = AddressFromText(box->text());
+    m_session.equipment.Address[size_t(slot)] = a;
+    const QSignalBlocker b(box);
+    box->setText(QString::number(a));
+}
+
+void frmMcJrs::txtShuntFactor_LostFocus()
+{
+    const QString text = numtext::shortestText(ParseSingle(txtShuntFactor->text()), DisplayDecimalChar());
+    m_session.equipment.ShuntFactor = text;
+    txtShuntFactor->setText(text);
+}
+
+bool frmMcJrs::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn && o->property("calPhase").isValid())
+        SelectPhase(o->property("calPhase").toInt());
+    return QDialog::eventFilter(o, e);
+}
+
+void frmMcJrs::done(int r)
+{
+    // A close during a run stops the run first; the window stays until the
+    // run has ended, so nothing is sent after the relock.
+    if (m_running) {
+        cmdAbort_Click();
+        return;
+    }
+    if (!m_closed) {
+        m_closed = true;
+        CalEquipmentRec& e = m_session.equipment;
+        e.Address[0] = AddressFromText(txtGPIBVolt->text());
+        e.Address[1] = AddressFromText(txtGPIBCurr->text());
+        e.ShuntFactor = numtext::shortestText(ParseSingle(txtShuntFactor->text()), DisplayDecimalChar());
+        SaveCalEquipment(e);
+        CloseCalibrationSession(m_session.changed());
+    }
+    QDialog::done(r);
+}

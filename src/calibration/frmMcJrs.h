@@ -1,0 +1,64 @@
+#pragma once
+#include "CalMeasurement.h"
+#include "CalWindowParts.h"
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+
+// "Zp/Zq Series Measurement Calibration": the source's voltage and current
+// measurement of each phase calibrated against a typed reference or one
+// read from a DMM on the GPIB bus.
+class frmMcJrs : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmMcJrs(QWidget* parent = nullptr);
+
+    void Form_Load();
+    void ReadMeasCalCoefficients();
+    void cmdUpdate_Click();
+    void cmdOutputOff_Click();
+    void cmdCal_Click(cal::MeasQuantity q, int phase);
+    void cmdAbort_Click();
+    void SelectPhase(int p);
+    // The DMM group's entries.
+    void txtGPIB_Change(int slot);
+    void txtShuntFactor_LostFocus();
+    bool changed() const { return m_session.changed(); }
+    bool running() const { return m_running; }
+    cal::MeasCalSession& session() { return m_session; }
+    // Calibrate buttons of the active phases enabled, the others not.
+    void EnableCalibrateButtons();
+
+    calwin::SetPointGroup setPoint;
+    std::array<QPushButton*, 3> cmdCalVolt{}, cmdCalCurr{};
+    std::array<QLineEdit*, 3> txtDMMVolt{}, txtDMMCurr{};
+    QCheckBox* chkManualVolt = nullptr;
+    QCheckBox* chkManualCurr = nullptr;
+    QPushButton* cmdVoltAbort = nullptr;
+    QPushButton* cmdCurrAbort = nullptr;
+    std::array<QLabel*, 3> lblJrMVolt{}, lblVoltCoef{}, lblJrMCurr{}, lblCurrCoef{};
+    QLabel* lblMeasCurrSPhase = nullptr;
+    QLineEdit* txtGPIBVolt = nullptr;
+    QLineEdit* txtGPIBCurr = nullptr;
+    QLineEdit* txtShuntFactor = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* cmdHelp = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
+protected:
+    void done(int r) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void build();
+    QList<int> activePhases() const;
+    cal::MeasCalSession m_session;
+    bool m_closed = false;
+    bool m_running = false;  // a calibration run is in progress
+};

@@ -1,0 +1,265 @@
+#include "frmOcjrs.h"
+#include "CalOutput.h"
+#include "CalibrationAccess.h"
+#include <core/CommandServices.h>
+#include <core/SourceState.h>
+#include <core/ui/Help.h>
+#include <platform/Dialogs.h>
+#include <reports/ReportHelpers.h>
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using namespace cal;
+
+frmOcjrs::frmOcjrs(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmOcjrs"));
+    setWindowTitle(QStringLiteral("Zp/Zq Series Output Calibration"));
+    build();
+    Form_Load();
+}
+
+void frmOcjrs::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    setPoint = calwin::MakeSetPointGroup(this, QStringLiteral("115.0"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(setPoint.fraCalOutSetting, 1);
+    auto* ind = new QVBoxLayout;
+    auto* indRow = new QHBoxLayout;
+    calwin::AddOutputIndicator(this, indRow);
+    ind->addLayout(indRow);
+    ind->addStretch();
+    top->addLayout(ind);
+    outer->addLayout(top);
+
+    auto* fraAmpGain = new QGroupBox(QStringLiteral("Amplifier Gain Setting"), this);
+    auto* g = new QGridLayout(fraAmpGain);
+    g->addWidget(new QLabel(QStringLiteral("Set Points:")), 1, 0);
+    auto* fraPhase = new QGroupBox(QStringLiteral("Phase Adjustments"), this);
+    auto* ph = new QGridLayout(fraPhase);
+    ph->addWidget(new QLabel(QStringLiteral("Offset (\u00B0):")), 1, 0);
+    cmdMeasPhase = new QPushButton(QStringLiteral("Measure:"), this);
+    ph->addWidget(cmdMeasPhase, 3, 0);
+    for (int p = 0; p < 3; ++p) {
+        const QString letter(PhaseLetter(p));
+        g->addWidget(new QLabel(letter), 0, p + 1, Qt::AlignCenter);
+        txtGainSetting[size_t(p)] = calwin::Entry(QStringLiteral("txtGainSetting(%1)").arg(p), QStringLiteral("0"), this);
+        txtGainSetting[size_t(p)]->setEnabled(false);
+        g->addWidget(txtGainSetting[size_t(p)], 1, p + 1);
+        ph->addWidget(new QLabel(letter), 0, p + 1, Qt::AlignCenter);
+        txtPhaseOffset[size_t(p)] = calwin::Entry(QStringLiteral("txtPhaseOffset(%1)").arg(p), QStringLiteral("0"), this);
+        ph->addWidget(txtPhaseOffset[size_t(p)], 1, p + 1);
+        auto* s = new QScrollBar(Qt::Horizontal, this);
+        s->setObjectName(QStringLiteral("hscPhaseAdjust(%1)").arg(p));
+        s->setRange(-100, 100);
+        s->setSingleStep(1);
+        s->setPageStep(10);
+        s->setMinimumWidth(90);
+        hscPhaseAdjust[size_t(p)] = s;
+        ph->addWidget(s, 2, p + 1);
+        lblPhaseMeas[size_t(p)] = calwin::ValueLabel(QStringLiteral("lblPhaseMeas(%1)").arg(p), QString(), this);
+        ph->addWidget(lblPhaseMeas[size_t(p)], 3, p + 1);
+        for (QWidget* w : {static_cast<QWidget*>(txtGainSetting[size_t(p)]),
+                           static_cast<QWidget*>(txtPhaseOffset[size_t(p)]), static_cast<QWidget*>(s)}) {
+            w->setProperty("calPhase", p);
+            w->installEventFilter(this);
+        }
+        connect(txtGainSetting[size_t(p)], &QLineEdit::editingFinished, this, [this, p] { GainCommit(p); });
+        connect(txtPhaseOffset[size_t(p)], &QLineEdit::editingFinished, this, [this, p] { OffsetCommit(p); });
+        connect(s, &QScrollBar::valueChanged, this, [this, p](int v) { SliderMoved(p, v); });
+    }
+    optFactorySet[0] = new QRadioButton(QStringLiteral("Set factory values for standard Zq"), this);
+    optFactorySet[1] = new QRadioButton(QStringLiteral("Set custom values"), this);
+    optFactorySet[0]->setChecked(true);
+    g->addWidget(optFactorySet[0], 2, 0, 1, 4);
+    g->addWidget(optFactorySet[1], 3, 0, 1, 4);
+    auto* mid = new QHBoxLayout;
+    mid->addWidget(fraAmpGain);
+    mid->addWidget(fraPhase);
+    outer->addLayout(mid);
+    cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(cmdHelp);
+    outer->addLayout(bottom);
+    StatusBar1 = calwin::MakeStatusBar(this, QStringLiteral("Output calibration screen ready..."));
+    outer->addWidget(StatusBar1);
+
+    connect(setPoint.cmdUpdate, &QPushButton::clicked, this, &frmOcjrs::cmdUpdate_Click);
+    connect(setPoint.cmdOutputOff, &QPushButton::clicked, this, &frmOcjrs::cmdOutputOff_Click);
+    connect(cmdMeasPhase, &QPushButton::clicked, this, &frmOcjrs::cmdMeasPhase_Click);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(148); });
+    for (int k = 0; k < 2; ++k)
+        connect(optFactorySet[size_t(k)], &QRadioButton::clicked, this, [this, k] { optFactorySet_Click(k); });
+}
+
+void frmOcjrs::status(const QString& text) { StatusBar1->showMessage(text); }
+
+void frmOcjrs::Form_Load()
+{
+    if (gThreePhase != PhaseMode::Three)
+        for (int p = 1; p < 3; ++p) {
+            txtGainSetting[size_t(p)]->setEnabled(false);
+            txtPhaseOffset[size_t(p)]->setEnabled(false);
+            hscPhaseAdjust[size_t(p)]->setEnabled(false);
+        }
+    ShowOutputState(this);
+    ReadOutputCalCoefficients();
+    MeasurePhaseAngles();
+    m_changed = false;
+    const QString errors = UnlockAtLoad();
+    if (!errors.isEmpty())
+        status(errors.trimmed());
+}
+
+void frmOcjrs::ReadOutputCalCoefficients()
+{
+    for (int p : CalPhaseLoop()) {
+        const OutputCoefficients c = ReadOutputCoefficients(p);
+        if (gInterfaceType == LinkKind::None) {
+            const QSignalBlocker b(optFactorySet[0]);
+            optFactorySet[0]->setChecked(true);
+        }
+        txtGainSetting[size_t(p)]->setText(c.gain);
+        txtPhaseOffset[size_t(p)]->setText(c.offset);
+        const QSignalBlocker b(hscPhaseAdjust[size_t(p)]);
+        hscPhaseAdjust[size_t(p)]->setValue(ParseOffsetEntry(c.offset).slider);
+    }
+}
+
+void frmOcjrs::MeasurePhaseAngles()
+{
+    for (int p : CalPhaseLoop())
+        lblPhaseMeas[size_t(p)]->setText(MeasurePhaseAngle(p));
+}
+
+void frmOcjrs::cmdUpdate_Click()
+{
+    switch (ProgramSetPoint(setPoint.txtFreq->text(), setPoint.txtVolt->text(), setPoint.optCalRange[1]->isChecked())) {
+    case SetPointResult::BadFrequency:
+        QApplication::beep();
+        setPoint.txtFreq->setText(QStringLiteral("400.0"));
+        return;
+    case SetPointResult::BadVoltage:
+        QApplication::beep();
+        setPoint.txtVolt->setText(QStringLiteral("115.0"));
+        return;
+    case SetPointResult::Refused:
+        dialogs().message(SetPointErrorText(), gAppTitle, MsgIcon::Critical);
+        break;
+    case SetPointResult::OutputOn:
+        break;
+    }
+    ShowOutputState(this);
+}
+
+void frmOcjrs::cmdOutputOff_Click()
+{
+    SendCommand(0, QStringLiteral("outp 0"));
+    gOutputOn = RelayState::Open;
+    ShowOutputState(this);
+}
+
+void frmOcjrs::cmdMeasPhase_Click()
+{
+    if (gOutputOn != RelayState::Closed) {
+        QApplication::beep();
+        dialogs().message(PhaseMeasureRefusalText(), gAppTitle, MsgIcon::Information);
+        return;
+    }
+    MeasurePhaseAngles();
+}
+
+void frmOcjrs::optFactorySet_Click(int index)
+{
+    QString value;
+    if (index == 0) {
+        value = QStringLiteral("2600");
+        for (QLineEdit* e : txtGainSetting)
+            e->setEnabled(false);
+    } else {
+        txtGainSetting[0]->setEnabled(true);
+        if (gThreePhase == PhaseMode::Three)
+            for (QLineEdit* e : txtGainSetting)
+                e->setEnabled(true);
+    }
+    for (int p : CalPhaseLoop()) {
+        if (!value.isEmpty())
+            txtGainSetting[size_t(p)]->setText(value);
+        SendCommand(0, p == 0 ? QStringLiteral("inst:coup none;:inst:nsel 1") : "inst:nsel " + QString::number(p + 1));
+        WriteGain(txtGainSetting[size_t(p)]->text());
+        m_changed = true;
+    }
+}
+
+void frmOcjrs::SelectPhase(int p) { SelectCalPhase(p); }
+
+void frmOcjrs::GainCommit(int p)
+{
+    if (m_closed)  // a box losing the focus as the window goes: nothing after the relock
+        return;
+    const GainEntry e = ParseGainEntry(txtGainSetting[size_t(p)]->text());
+    if (!e.status.isEmpty()) {
+        QApplication::beep();
+        status(e.status);
+    }
+    txtGainSetting[size_t(p)]->setText(e.text);
+    WriteGain(e.text);
+    m_changed = true;
+}
+
+void frmOcjrs::OffsetCommit(int p)
+{
+    if (m_closed)  // a box losing the focus as the window goes: nothing after the relock
+        return;
+    const OffsetEntry e = ParseOffsetEntry(txtPhaseOffset[size_t(p)]->text());
+    if (!e.status.isEmpty()) {
+        QApplication::beep();
+        status(e.status);
+    }
+    txtPhaseOffset[size_t(p)]->setText(e.text);
+    {
+        const QSignalBlocker b(hscPhaseAdjust[size_t(p)]);
+        hscPhaseAdjust[size_t(p)]->setValue(e.slider);
+    }
+    WriteOffset(e.text);
+    m_changed = true;
+}
+
+void frmOcjrs::SliderMoved(int p, int value)
+{
+    if (m_closed)  // a box losing the focus as the window goes: nothing after the relock
+        return;
+    const OffsetEntry e = OffsetFromSlider(value);
+    txtPhaseOffset[size_t(p)]->setText(e.text);
+    WriteOffset(e.text);
+    m_changed = true;
+}
+
+bool frmOcjrs::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn && o->property("calPhase").isValid())
+        SelectPhase(o->property("calPhase").toInt());
+    return QDialog::eventFilter(o, e);
+}
+
+void frmOcjrs::done(int r)
+{
+    if (!m_closed) {
+        m_closed = true;
+        CloseCalibrationSession(m_changed);
+    }
+    QDialog::done(r);
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include "CalData.h"
+#include <QDialog>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "Zq Series Cal Data": the source's calibration coefficients, its
+// controller temperature and last calibration date; saving them to and
+// loading them from calibration data files, writing them into the source,
+// printing the calibration report and recording the equipment used.
+class frmRJrs : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmRJrs(QWidget* parent = nullptr);
+
+    void Form_Load();
+    // What the window does each time it is shown.
+    void Form_Activate();
+    void cmdLoadCalData_Click();
+    void cmdSaveCalData_Click();
+    void cmdPrint_Click();
+    void ReadCalEquipment();
+    void ShowCalEquipment();
+
+    const CalCoefficients& coefficients() const { return m_coef; }
+    void setCoefficients(const CalCoefficients& c);
+    bool dataSaved() const { return m_saved; }
+    QString lastCalDate() const { return m_lastCalDate; }
+    double controllerTemp() const { return m_temp; }
+    const CalEquipmentRec& equipment() const { return m_equipment; }
+
+    std::array<QLabel*, 3> lblOutCoef{};
+    std::array<QLabel*, 6> lblMeasCoef{};
+    QLabel* lblMeasCurrSPhase = nullptr;
+    std::array<QLabel*, 3> lblPhaseCal{};
+    QLabel* lblTambientC = nullptr;
+    QLabel* lblCalDate = nullptr;
+    QPushButton* cmdLoadCalData = nullptr;
+    QPushButton* cmdSaveCalData = nullptr;
+    QPushButton* cmdPrint = nullptr;
+    QPushButton* cmdHelp = nullptr;
+    std::array<QLineEdit*, 4> txtMake{}, txtModel{}, txtSerial{}, txtCalDate{};
+    QLineEdit* txtShuntFactor = nullptr;
+    QLineEdit* txtCalTech = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+
+private:
+    void build();
+    void showCoefficients();
+    CalCoefficients m_coef;
+    CalEquipmentRec m_equipment;
+    double m_temp = 0;
+    QString m_lastCalDate;
+    bool m_saved = false;
+    bool m_closed = false;
+    bool m_activated = false;
+};

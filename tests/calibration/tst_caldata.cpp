@@ -1,0 +1,400 @@
+#include <QtTest>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <calibration/CalData.h>
+#include <calibration/CalEquipment.h>
+#include <calibration/frmRJrs.h>
+#include "CalFixture.h"
+
+using namespace cal;
+
+// The calibration data window, the coefficients in the source and the
+// calibration data file.
+class TestCalData : public QObject, CalFixture {
+    Q_OBJECT
+
+    QTemporaryDir files;
+
+    static CalCoefficients sample()
+    {
+        CalCoefficients c;
+        c.out = {"2600", "2610", "2590"};
+        c.meas = {"1024.5", "1019.25", "1030", "512.75", "509.5", "515"};
+        c.measSPhase = "1530.5";
+        c.phase = {"0.2", "-0.1", "0"};
+        return c;
+    }
+    static QString fixture(const QString& name) { return QFINDTESTDATA("fixtures/" + name); }
+
+private slots:
+    void initTestCase() { useDataDir(); }
+    void init() { setUpCal(); }
+    void cleanup() { tearDownCal(); }
+
+    void readsTheSource()
+    {
+        CalCoefficients c;
+        ReadCalFromSource(c);
+        QStringList expected;
+        for (int n = 1; n <= 3; ++n)
+            expected << QString("inst:coup none;nsel %1").arg(n) << "cal:volt:hran? " << "cal:meas:volt? "
+                     << "cal:meas:curr? " << "cal:phase? ";
+        expected << "cal:meas:curr:sph? ";
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(c.out, sample().out);
+        QCOMPARE(c.meas, sample().meas);
+        QCOMPARE(c.measSPhase, QString("1530.5"));
+        QCOMPARE(c.phase, sample().phase);
+    }
+
+    void fileLines()
+    {
+        CalFileContext ctx;
+        ctx.path = "/tmp/x.cal";
+        ctx.when = QDateTime(QDate(2026, 1, 5), QTime(10, 0, 7));
+        ctx.controllerTemp = 31.5;
+        ctx.lastCalDate = "01-02-2025";
+        ctx.equipment.Make[0] = "Keysight";
+        ctx.equipment.ShuntFactor = "0.01";
+        gScpiVersion = "1995.0";
+        gOptions[Option::Advanced] = true;
+        gOptions[Option::QT] = true;
+        const QStringList l = CalFileLines(sample(), ctx);
+        QCOMPARE(l.size(), 73);
+        QCOMPARE(l[2], QString("Ostrel Zq Series II AC Source Calibration Coefficient Report"));
+        QCOMPARE(l[3], QString("Date:\t01-05-2026\tTime:\t10:00:07"));
+        QCOMPARE(l[6], QString("Serial Number:     \tHK1234\tSeries II"));
+        QCOMPARE(l[7], QString::fromUtf8("Firmware Revision: \t1.05\tFW p/n = 7001-600\tTctrlr = 31.5 °C"));
+        QCOMPARE(l[9], QString("Installed Options: -QU,-QT"));
+        QCOMPARE(l[28], QString("Curr AC Full Scale:\t512.75\t1530.5"));
+        QCOMPARE(l[52], QString("Phase Angle Calibrations:\tA = \t0.2\tB = \t-0.1\tC = \t0"));
+        QCOMPARE(l[64], QString("Make = , Model = , Serial no. = , Cal Due Date = "));
+        QCOMPARE(l[61], QString("DMM1:  "));
+        QCOMPARE(l[62], QString("Make = Keysight, Model = , Serial no. = , Cal Due Date = "));
+        QCOMPARE(l[69], QString("Shunt Factor: = 0.01"));
+    }
+
+    // Written and read back, on a second-series source too (the serial
+    // number is followed by "Series II"), with no question asked.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("scpi");
+        QTest::addColumn<PhaseMode>("mode");
+        QTest::newRow("three-phase") << "1997.0" << PhaseMode::Three;
+        QTest::newRow("second series") << "1995.0" << PhaseMode::Three;
+        QTest::newRow("single-phase writes all three") << "1997.0" << PhaseMode::Single;
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, scpi);
+        QFETCH(PhaseMode, mode);
+        gScpiVersion = scpi;
+        gThreePhase = mode;
+        gManufacturer = "Norvane, Inc.";  // a comma in the first line
+        CalFileContext ctx;
+        ctx.path = files.filePath("round.cal");
+        ctx.when = QDateTime(QDate(2026, 1, 5), QTime(10, 0));
+        QString error;
+        QVERIFY(WriteCalFile(sample(), ctx, &error));
+        CalCoefficients back;
+        QVERIFY(ParseCalFile(ctx.path, back));
+        QCOMPARE(back.out, sample().out);
+        QCOMPARE(back.meas, sample().meas);
+        QCOMPARE(back.measSPhase, sample().measSPhase);
+        QCOMPARE(back.phase, sample().phase);
+        QVERIFY(dlg->shown.isEmpty());
+        QFile f(ctx.path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.contains("Tctrlr = 23.0 \xB0" "C\r\n"));  // the degree sign as one byte
+    }
+
+    // A file from a workstation with "," as decimal separator: the numbers
+    // are read whole and shown with this workstation's separator.
+    void commaLocaleFile()
+    {
+        CalCoefficients c;
+        QVERIFY(ParseCalFile(fixture("comma-locale.cal"), c));
+        QCOMPARE(c.meas[0], QString("1024.5"));
+        QCOMPARE(c.meas[4], QString("509.5"));
+        QCOMPARE(c.measSPhase, QString("1530.5"));
+        QCOMPARE(c.phase[1], QString("-0.1"));
+        gDecimalChar = ',';
+        CalCoefficients shown;
+        QVERIFY(ParseCalFile(fixture("comma-locale.cal"), shown));
+        QCOMPARE(shown.meas[0], QString("1024,5"));
+    }
+
+    void coefficientValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("point") << "1024.5" << 1024.5 << true;
+        QTest::newRow("comma") << "1024,5" << 1024.5 << true;
+        QTest::newRow("negative") << "-0.1" << -0.1 << true;
+        QTest::newRow("both separators") << "1,024.5" << 0.0 << false;
+        QTest::newRow("text") << "abc" << 0.0 << false;
+        QTest::newRow("empty") << "" << 0.0 << false;
+    }
+    void coefficientValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(bool, ok);
+        const std::optional<double> v = CoefficientValue(text);
+        QCOMPARE(v.has_value(), ok);
+        if (ok)
+            QCOMPARE(*v, value);
+    }
+
+    void splitTabFields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("extra");
+        QTest::newRow("label and value") << "Full Scale:\t2600" << "2600" << "2600";
+        QTest::newRow("phase A current") << "Curr AC Full Scale:\t512.75\t1530.5" << "512.75" << "1530.5";
+        QTest::newRow("no tab") << "2600" << "2600" << "2600";
+    }
+    void splitTabFields()
+    {
+        QFETCH(QString, field);
+        QString value, extra;
+        SplitTabFields(field, value, extra);
+        QTEST(value, "value");
+        QTEST(extra, "extra");
+    }
+
+    void fileChecks_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("same source") << "Zq-E" << "HK1234" << QList<bool>{} << 0 << true;
+        QTest::newRow("other model, No") << "Zq-X" << "HK1234" << QList<bool>{false} << 1 << false;
+        QTest::newRow("other model, Yes, other serial, No") << "Zq-X" << "HK9" << QList<bool>{true, false} << 2 << false;
+        QTest::newRow("other serial, Yes") << "Zq-E" << "HK9" << QList<bool>{true} << 1 << true;
+    }
+    void fileChecks()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, serial);
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, questions);
+        QFETCH(bool, loaded);
+        gModelName = model;
+        gSerialNumber = serial;
+        for (bool a : answers)
+            dlg->answers.push_back(a);
+        CalCoefficients c;
+        QCOMPARE(ParseCalFile(fixture("comma-locale.cal"), c), loaded);
+        QCOMPARE(int(dlg->shown.size()), questions);
+    }
+
+    void fileCutShort()
+    {
+        QFile in(fixture("comma-locale.cal"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = in.readAll().split('\n');
+        QFile out(files.filePath("cut.cal"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 33; ++i)  // phase A whole, phase B begun
+            out.write(lines[i] + "\n");
+        out.close();
+        CalCoefficients c;
+        QVERIFY(!ParseCalFile(out.fileName(), c));
+        QCOMPARE(c.out[0], QString("2600"));
+        QVERIFY(!ParseCalFile(files.filePath("missing.cal"), c));
+    }
+
+    void calExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("no dot") << "/data/unit7" << "/data/unit7.cal";
+        QTest::newRow("own extension") << "/data/unit7.txt" << "/data/unit7.txt";
+        QTest::newRow("dot only in a folder") << "/data/v1.2/unit7" << "/data/v1.2/unit7.cal";
+    }
+    void calExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QCOMPARE(WithCalExtension(name), path);
+    }
+
+    // Coefficients go to the source as parsed numbers formatted for it,
+    // never as the file's text.
+    void writesParsedNumbers()
+    {
+        CalCoefficients c = sample();
+        c.meas[0] = "1024,5";
+        c.phase[1] = "-0,14";
+        QString date;
+        QVERIFY(WriteCalToSource(c, &date));
+        QStringList expected{"syst:etim? ", "lim:pass 168", "cal:pass 300", "syst:err? "};
+        for (int p = 0; p < 3; ++p) {
+            expected << QString("inst:coup none;nsel %1").arg(p + 1) << "cal:volt:hran " + sample().out[size_t(p)]
+                     << "syst:err? " << "cal:meas:volt " + QString(p == 0 ? "1024.5" : sample().meas[size_t(p)])
+                     << "cal:meas:curr " + sample().meas[size_t(p + 3)];
+            if (p == 0)
+                expected << "cal:meas:curr:sph 1530.5";
+            expected << "cal:phase " + QString(p == 0 ? "0.2" : p == 1 ? "-0.1" : "0.0");
+        }
+        expected << "cal:save" << "cal:date \"01-05-2026\"" << "syst:err? ";
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(date, QString("01-05-2026"));
+        const auto stored = src->state().cal.stored;
+        QCOMPARE(stored.volt[0], 1024.5);
+        QCOMPARE(stored.phase[1], -0.1);
+        QCOMPARE(src->state().cal.saves, 1);
+    }
+
+    void coefficientThatIsNoNumberSendsNothing()
+    {
+        CalCoefficients c = sample();
+        c.meas[4] = "12x";
+        QVERIFY(!WriteCalToSource(c, nullptr));
+        QVERIFY(src->log().isEmpty());
+        QCOMPARE(dlg->messages(), QStringList{"The current coefficient of phase B \"12x\" is not a number. Nothing was written."});
+    }
+
+    void deviceErrorStopsTheWrite()
+    {
+        CalCoefficients c = sample();
+        c.out[1] = "5000";
+        QVERIFY(!WriteCalToSource(c, nullptr));
+        const QStringList log = src->log();
+        QCOMPARE(log.last(), QString("syst:err? "));
+        QVERIFY(log.contains("cal:volt:hran 5000"));
+        QVERIFY(!log.contains("cal:save"));
+        QCOMPARE(log.filter("cal:phase").size(), 1);  // phase A's only
+        QVERIFY(dlg->messages().value(0).startsWith(
+            "Failed to unlock power source calibration. Operation aborted.\r\n\r\n-222"));
+    }
+
+    void noElapsedTimeNoWrite()
+    {
+        src->withState([](EmulatedSource::State& s) { s.cal.elapsed = "garbled"; });
+        QVERIFY(!WriteCalToSource(sample(), nullptr));
+        QCOMPARE(src->log(), QStringList{"syst:etim? "});
+    }
+
+    void windowShowsTheSource()
+    {
+        frmRJrs w;
+        w.Form_Activate();
+        QCOMPARE(w.windowTitle(), QString("Zq Series Cal Data - Zq-E S/N: HK1234 [FW = 1.05]"));
+        QCOMPARE(w.lblOutCoef[2]->text(), QString("2590"));
+        QCOMPARE(w.lblMeasCurrSPhase->text(), QString("1530.5"));
+        QCOMPARE(w.lblTambientC->text(), QString::fromUtf8("31.5 °C"));
+        QCOMPARE(w.lblCalDate->text(), QString("01-02-2025"));
+        QCOMPARE(w.txtShuntFactor->text(), QString("0.100"));
+        QCOMPARE(w.txtMake[3]->text(), QString());
+        w.txtMake[0]->setText("Keysight, Inc.");
+        w.txtCalTech->setText("J. Doe");
+        screenshot(&w, "frmRJrs");
+        dlg->answers = {false};
+        src->clearLog();
+        w.reject();
+        // Equipment stored, limits locked and the calibration relocked.
+        QCOMPARE(src->log(), (QStringList{"lim:pass LP3", "cal:pass 0"}));
+        QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Make0"), QString("Keysight, Inc."));
+        QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Cal Technician"), QString("J. Doe"));
+        QCOMPARE(dlg->shown.size(), 1);  // the offer to save to a file
+    }
+
+    void loadPassword_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("default in capitals") << "" << "BRIMFOE_ZEST" << true;
+        QTest::newRow("empty") << "" << "" << false;
+        QTest::newRow("own setting") << "Sesame" << "sesame" << true;
+        QTest::newRow("old default after change") << "Sesame" << "brimfoe_zest" << false;
+    }
+    void loadPassword()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        if (!stored.isEmpty())
+            store->set("CalibrationAccess", "File Password", stored);
+        frmRJrs w;
+        dlg->inputs = {typed};
+        w.cmdLoadCalData_Click();
+        QCOMPARE(dlg->shown.value(1).kind == "open", accepted);
+        if (!accepted)
+            QCOMPARE(dlg->messages(), QStringList{"Calibration password entered was invalid.\r\n"
+                                                  "Access to Calibration adjustments denied."});
+        QVERIFY(w.cmdLoadCalData->isEnabled());
+    }
+
+    void loadAndWrite()
+    {
+        frmRJrs w;
+        w.Form_Activate();
+        src->clearLog();
+        dlg->inputs = {QString("brimfoe_zest")};
+        dlg->files = {fixture("comma-locale.cal")};
+        dlg->answers = {true};
+        w.cmdLoadCalData_Click();
+        QVERIFY(w.dataSaved());
+        QCOMPARE(w.lblMeasCoef[0]->text(), QString("1024.5"));
+        QCOMPARE(dlg->messages(),
+                 QStringList{"Calibration Data written to AC Source.\r\nPlease recycle power on source to reboot."});
+        QCOMPARE(src->state().cal.saves, 1);
+        QVERIFY(w.cmdLoadCalData->isEnabled());
+        // Closing right after loading offers no save.
+        dlg->shown.clear();
+        w.reject();
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // The saved flag follows a file actually written.
+    void savedOnlyAfterAWrite()
+    {
+        frmRJrs w;
+        w.Form_Activate();
+        dlg->files = {files.filePath("no-such-folder/unit")};
+        w.cmdSaveCalData_Click();
+        QVERIFY(!w.dataSaved());
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY(gCalSaveDir.isEmpty());
+        dlg->files = {files.filePath("unit")};
+        w.cmdSaveCalData_Click();
+        QVERIFY(w.dataSaved());
+        QVERIFY(QFile::exists(files.filePath("unit.cal")));
+        QCOMPARE(gCalSaveDir, files.path());
+        // An existing file is kept unless the operator agrees.
+        const QDateTime before = QFileInfo(files.filePath("unit.cal")).lastModified();
+        dlg->files = {files.filePath("unit.cal")};
+        dlg->answers = {false};
+        w.cmdSaveCalData_Click();
+        QCOMPARE(QFileInfo(files.filePath("unit.cal")).lastModified(), before);
+    }
+
+    void withoutLink()
+    {
+        gInterfaceType = LinkKind::None;
+        frmRJrs w;
+        w.Form_Activate();
+        QCOMPARE(w.lblOutCoef[0]->text(), QString("450"));
+        QCOMPARE(w.lblTambientC->text(), QString::fromUtf8("23.0 °C"));
+        QCOMPARE(w.lblCalDate->text(), QString("01-05-2026"));
+        dlg->files = {fixture("comma-locale.cal")};
+        dlg->answers = {true};
+        w.cmdLoadCalData_Click();
+        QCOMPARE(dlg->shown.first().kind, QString("open"));  // no password without a link
+        QCOMPARE(dlg->messages(),
+                 QStringList{"Calibration Data written to AC Source.\r\nPlease recycle power on source to reboot."});
+        QVERIFY(src->log().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCalData)
+#include "tst_caldata.moc"

@@ -1,0 +1,311 @@
+#include <QtTest>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <calibration/CalDmm.h>
+#include <calibration/CalEquipment.h>
+#include <calibration/frmMcJrs.h>
+#include "CalFixture.h"
+
+using namespace cal;
+
+// The measurement calibration window: runs against the emulated source and
+// a 34401A on the fake GPIB library, with the clock in test time.
+class TestCalMeasurement : public QObject, CalFixture {
+    Q_OBJECT
+
+    std::unique_ptr<DmmEmulator> dmm;
+
+    // A window with the output on at 120 V and the completion poll
+    // answering "+1".
+    std::unique_ptr<frmMcJrs> openWindow(bool typedReferences = false)
+    {
+        gOutputOn = RelayState::Closed;
+        gFrequency = 400;
+        gPhaseSettings[0].ACVolt = 120;
+        src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+        src->overrideReply("*opc?", "+1");
+        auto w = std::make_unique<frmMcJrs>();
+        if (typedReferences) {
+            w->chkManualVolt->setChecked(true);
+            w->chkManualCurr->setChecked(true);
+        }
+        src->clearLog();
+        bus->clearCalls();
+        return w;
+    }
+    bool buttonsEnabled(frmMcJrs& w, QList<int> phases)
+    {
+        for (int p = 0; p < 3; ++p)
+            if (w.cmdCalVolt[size_t(p)]->isEnabled() != phases.contains(p)
+                || w.cmdCalCurr[size_t(p)]->isEnabled() != phases.contains(p))
+                return false;
+        return true;
+    }
+
+private slots:
+    void initTestCase() { useDataDir(); }
+    void init()
+    {
+        setUpCal();
+        dmm = std::make_unique<DmmEmulator>(7);
+        bus->setMaxWaitMs(50);
+    }
+    void cleanup()
+    {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        dmm.reset();
+        tearDownCal();
+    }
+
+    void equipmentSettingsAtLoad()
+    {
+        {
+            auto w = openWindow();
+            QCOMPARE(w->txtGPIBVolt->text(), QString("4"));
+            QCOMPARE(w->txtGPIBCurr->text(), QString("5"));
+            QCOMPARE(w->txtShuntFactor->text(), QString("1.000000"));
+            QVERIFY(!w->chkManualVolt->isChecked());
+            QVERIFY(!w->chkManualCurr->isChecked());
+            screenshot(w.get(), "frmMcJrs");
+            w->txtGPIBVolt->setText("x");
+            w->txtGPIB_Change(0);
+            QCOMPARE(w->txtGPIBVolt->text(), QString("0"));
+            w->txtShuntFactor->setText("0.01");
+            w->reject();
+        }
+        QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Address0"), QString("0"));
+        QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Shunt Factor"), QString("0.01"));
+        auto again = openWindow();
+        QVERIFY(again->chkManualVolt->isChecked());
+        QVERIFY(!again->chkManualCurr->isChecked());
+        QCOMPARE(again->txtShuntFactor->text(), QString("0.01"));
+    }
+
+    void storedAddressThatIsNoNumber()
+    {
+        store->set("Calibration Equipment", "Address1", "five");
+        auto w = openWindow();
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY(dlg->messages().first().startsWith("E1047\r\n"));
+        QCOMPARE(w->txtGPIBCurr->text(), QString("0"));
+    }
+
+    void manualVoltageRun()
+    {
+        auto w = openWindow(true);
+        w->chkManualVolt->setChecked(true);
+        w->txtDMMVolt[1]->setText("120.5");
+        w->cmdCal_Click(MeasQuantity::Voltage, 1);
+        QCOMPARE(src->log(), (QStringList{"lim:pass LP3", "syst:err? ", "cal:pass 300", "inst:nsel 2",
+                                          "cal:meas:volt 120.500", "*OPC? ", "abort", "cal:meas:volt? ", "inst:nsel 2",
+                                          "meas:volt:ac? "}));
+        QCOMPARE(src->state().cal.working.volt[1], 1023.5);  // 1019.25 * 120.5 / 120
+        QCOMPARE(w->lblVoltCoef[1]->text(), QString("1023.5"));
+        QCOMPARE(w->lblJrMVolt[1]->text(), QString("120.000"));
+        QVERIFY(w->changed());
+        QVERIFY(buttonsEnabled(*w, {0, 1, 2}));
+        QCOMPARE(w->ProgressBar1->value(), 0);
+        QCOMPARE(w->StatusBar1->currentMessage(), QString("Calibration sequence completed..."));
+        QVERIFY(clock->ms >= 11000);
+        // A second run sends no unlock commands.
+        src->clearLog();
+        w->txtDMMVolt[0]->setText("120");
+        w->cmdCal_Click(MeasQuantity::Voltage, 0);
+        QCOMPARE(src->log().first(), QString("inst:nsel 1"));
+    }
+
+    void dmmVoltageRun()
+    {
+        dmm->setReadings({"+1.20000000E+02", "+1.20300000E+02", "+1.20200000E+02"});
+        store->set("Calibration Equipment", "Address0", "7");
+        auto w = openWindow();
+        w->cmdCal_Click(MeasQuantity::Voltage, 0);
+        QCOMPARE(w->txtDMMVolt[0]->text(), QString("120.167"));
+        QVERIFY(src->log().contains("cal:meas:volt 120.167"));
+        QCOMPARE(dmm->received(), (QStringList{"*idn?", "*cls", "meas:volt:ac?", "meas:volt:ac?", "meas:volt:ac?"}));
+        const QStringList calls = bus->calls();
+        QCOMPARE(calls.first(), QString("SendIFC 0"));
+        QCOMPARE(calls.at(1), QString("EnableRemote 0 5 7"));
+        QVERIFY(calls.contains("ibtmo 0 13"));
+        QCOMPARE(calls.filter("EnableLocal").value(0), QString("EnableLocal 0 5 7"));
+        QVERIFY(w->changed());
+    }
+
+    void dmmCurrentThroughShunt_data()
+    {
+        QTest::addColumn<QString>("shunt");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("0.01 ohm") << "0.01" << "3.000" << true;
+        QTest::newRow("1 ohm") << "1" << "0.030" << false;
+    }
+    void dmmCurrentThroughShunt()
+    {
+        QFETCH(QString, shunt);
+        QFETCH(QString, shown);
+        QFETCH(bool, runs);
+        dmm->setReadings({"+3.00000000E-02"});
+        dmm->setIdentity("hewlett-packard,34401a,0,11-5-2");  // model text in lower case
+        store->set("Calibration Equipment", "Address1", "7");
+        auto w = openWindow();
+        w->txtShuntFactor->setText(shunt);
+        w->cmdCal_Click(MeasQuantity::Current, 2);
+        QCOMPARE(w->txtDMMCurr[2]->text(), shown);
+        QCOMPARE(src->log().contains("cal:meas:curr 3.000"), runs);
+        if (!runs)
+            QCOMPARE(dlg->messages(), QStringList{"DMM Measurement reading too low or invalid\r\n"
+                                                  "Please make sure correct phase output is connected to DMM."});
+        QVERIFY(buttonsEnabled(*w, {0, 1, 2}));
+    }
+
+    // A reading that fails is never averaged in as 0: the run stops before
+    // anything reaches the source.
+    void failedDmmReadingStopsTheRun_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("readings");
+        QTest::newRow("no answer") << QList<QByteArray>{"+1.2E+02", ""};
+        QTest::newRow("not a number") << QList<QByteArray>{"+1.2E+02", "+1.2E+02", "OVLD"};
+    }
+    void failedDmmReadingStopsTheRun()
+    {
+        QFETCH(QList<QByteArray>, readings);
+        dmm->setReadings(readings);
+        store->set("Calibration Equipment", "Address0", "7");
+        auto w = openWindow();
+        w->cmdCal_Click(MeasQuantity::Voltage, 0);
+        QVERIFY(src->log().isEmpty());
+        QCOMPARE(dlg->messages(), QStringList{"The DMM reading failed.\r\nCalibration not started."});
+        QCOMPARE(bus->calls().filter("EnableLocal").size(), 1);
+        QVERIFY(!w->changed());
+        QVERIFY(buttonsEnabled(*w, {0, 1, 2}));
+    }
+
+    void meanOfThreeReadings()
+    {
+        store->set("Calibration Equipment", "Address0", "7");
+        dmm->setReadings({"10.0", "10.3", "10.2"});
+        const DmmReading r = FindDmmAndRead(7);
+        QCOMPARE(r.outcome, DmmReading::Outcome::Read);
+        QVERIFY(qAbs(r.reading - 10.1667) < 1e-4);
+        dmm->setIdentity("NORVANE,DM-3000,1,1.0");
+        QCOMPARE(FindDmmAndRead(7).outcome, DmmReading::Outcome::NotDmm);
+        QCOMPARE(FindDmmAndRead(9).outcome, DmmReading::Outcome::NotFound);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("outputOn");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("output off") << false << "0" << "120"
+                                    << "Output relay is open. Program output first and\r\nclose output relay. Then try again.";
+        QTest::newRow("typed 0") << true << "0" << "0"
+                                 << "Invalid DMM voltage reference reading data entry.\r\nEnter correct data and try again.";
+        QTest::newRow("typed text") << true << "0" << "abc"
+                                    << "Invalid DMM voltage reference reading data entry.\r\nEnter correct data and try again.";
+        QTest::newRow("no DMM") << true << "9" << "" << "Could not find DMM at specified address.";
+    }
+    void refusals()
+    {
+        QFETCH(bool, outputOn);
+        QFETCH(QString, address);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        store->set("Calibration Equipment", "Address0", address);
+        gThreePhase = PhaseMode::Single;
+        auto w = openWindow();
+        if (!outputOn)
+            gOutputOn = RelayState::Open;
+        w->txtDMMVolt[0]->setText(typed);
+        w->cmdCal_Click(MeasQuantity::Voltage, 0);
+        QCOMPARE(dlg->messages(), QStringList{message});
+        QVERIFY(src->log().filter("cal:").isEmpty());
+        QVERIFY(buttonsEnabled(*w, {0}));
+    }
+
+    void manualTenVoltsIsAccepted()
+    {
+        auto w = openWindow(true);
+        w->txtDMMVolt[0]->setText("10");
+        w->cmdCal_Click(MeasQuantity::Voltage, 0);
+        QVERIFY(src->log().contains("cal:meas:volt 10.000"));
+    }
+
+    // An aborted run restores the window and is not counted as a change.
+    void abortedRunIsNotAChange()
+    {
+        auto w = openWindow(true);
+        src->clearOverrides();  // the cycle never reports its end
+        w->txtDMMCurr[0]->setText("5");
+        QTimer::singleShot(0, w.get(), [&] {
+            QVERIFY(!w->cmdCalVolt[0]->isEnabled());
+            w->cmdAbort_Click();
+        });
+        w->cmdCal_Click(MeasQuantity::Current, 0);
+        const QStringList log = src->log();
+        QCOMPARE(log.count("abort"), 2);
+        QCOMPARE(log.filter("*OPC?").size(), 1);
+        QVERIFY(log.contains("cal:meas:curr? "));
+        QVERIFY(!w->changed());
+        QVERIFY(buttonsEnabled(*w, {0, 1, 2}));
+        QCOMPARE(w->ProgressBar1->value(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+        // Closing asks nothing: only the relock goes out.
+        src->clearLog();
+        w->reject();
+        QCOMPARE(src->log(), QStringList{"cal:pass 0"});
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void closeDuringARunAbortsItFirst()
+    {
+        auto w = openWindow(true);
+        src->clearOverrides();
+        w->txtDMMVolt[0]->setText("120");
+        QTimer::singleShot(0, w.get(), [&] { w->reject(); });
+        w->cmdCal_Click(MeasQuantity::Voltage, 0);
+        QVERIFY(!w->running());
+        QVERIFY(!src->log().contains("cal:pass 0"));  // not relocked mid-run
+        src->clearLog();
+        w->reject();
+        QCOMPARE(src->log(), QStringList{"cal:pass 0"});
+    }
+
+    void cycleThatNeverEndsIsAbandoned()
+    {
+        auto w = openWindow(true);
+        src->clearOverrides();
+        w->txtDMMVolt[0]->setText("120");
+        w->cmdCal_Click(MeasQuantity::Voltage, 0);
+        QCOMPARE(src->log().filter("*OPC?").size(), MaxCompletionPolls);
+        QVERIFY(!w->changed());
+        QCOMPARE(w->StatusBar1->currentMessage(), QString("Calibration sequence aborted..."));
+    }
+
+    void openAndCloseSendsOnlyTheRelock()
+    {
+        auto w = openWindow();
+        w->reject();
+        QCOMPARE(src->log(), QStringList{"cal:pass 0"});
+    }
+
+    void splitPhaseEnablesAAndC()
+    {
+        gPhaseLimit = 180;
+        auto w = openWindow(true);
+        QVERIFY(buttonsEnabled(*w, {0, 2}));
+        QVERIFY(!w->txtDMMVolt[1]->isEnabled());
+        w->txtDMMVolt[2]->setText("120");
+        w->cmdCal_Click(MeasQuantity::Voltage, 2);
+        QVERIFY(buttonsEnabled(*w, {0, 2}));
+    }
+};
+
+QTEST_MAIN(TestCalMeasurement)
+#include "tst_calmeasurement.moc"

@@ -1,0 +1,193 @@
+#include <QtTest>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <calibration/CalOutput.h>
+#include <calibration/frmOcjrs.h>
+#include "CalFixture.h"
+
+using namespace cal;
+
+// The output calibration window: its entries, its load and set point
+// against the emulated source, and its close.
+class TestCalOutput : public QObject, CalFixture {
+    Q_OBJECT
+private slots:
+    void initTestCase() { useDataDir(); }
+    void init() { setUpCal(); }
+    void cleanup() { tearDownCal(); }
+
+    void gainEntries_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("above") << "4096" << "4095" << "Data entry error. Value set to maximum allowed";
+        QTest::newRow("below") << "-3" << "0" << "Data entry error. Value set to minimum allowed";
+        QTest::newRow("fraction") << "12.9" << "12" << "";
+        QTest::newRow("no number") << "abc" << "0" << "";
+    }
+    void gainEntries()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, status);
+        const GainEntry e = ParseGainEntry(typed);
+        QCOMPARE(e.text, text);
+        QCOMPARE(e.status, status);
+    }
+
+    void offsetEntries_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("slider");
+        QTest::addColumn<bool>("clamped");
+        QTest::newRow("above") << "200" << "180.0" << 1800 << true;
+        QTest::newRow("at minimum") << "-180" << "-180.0" << -1800 << false;
+        QTest::newRow("below") << "-180.5" << "-180.0" << -1800 << true;
+        QTest::newRow("within slider") << "2.25" << "2.3" << 22 << false;  // 22.5 tenths, halves to even
+    }
+    void offsetEntries()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(int, slider);
+        QFETCH(bool, clamped);
+        const OffsetEntry e = ParseOffsetEntry(typed);
+        QCOMPARE(e.text, text);
+        QCOMPARE(e.slider, slider);
+        QCOMPARE(!e.status.isEmpty(), clamped);
+    }
+
+    void loadReadsMeasuresAndUnlocks()
+    {
+        frmOcjrs w;
+        QCOMPARE(src->log(), (QStringList{"inst:coup none;nsel 1", "cal:volt:hran? ", "cal:phase? ",
+                                          "inst:coup none;nsel 2", "cal:volt:hran? ", "cal:phase? ",
+                                          "inst:coup none;nsel 3", "cal:volt:hran? ", "cal:phase? ",
+                                          "inst:coup none;nsel 1", "meas:phas? ", "inst:coup none;nsel 2", "meas:phas? ",
+                                          "inst:coup none;nsel 3", "meas:phas? ", "cal:pass 300", "syst:err? "}));
+        QCOMPARE(w.txtGainSetting[1]->text(), QString("2610"));
+        QCOMPARE(w.txtPhaseOffset[0]->text(), QString("0.2"));
+        QCOMPARE(w.hscPhaseAdjust[0]->value(), 2);
+        QVERIFY(src->state().cal.unlocked);
+        QVERIFY(!w.changed());
+        QCOMPARE(w.StatusBar1->currentMessage(), QString("Output calibration screen ready..."));
+        screenshot(&w, "frmOcjrs");
+    }
+
+    void splitPhaseVisitsAAndC()
+    {
+        gPhaseLimit = 180;
+        frmOcjrs w;
+        const QStringList selects = src->log().filter("nsel");
+        QCOMPARE(selects, (QStringList{"inst:coup none;nsel 1", "inst:coup none;nsel 3", "inst:coup none;nsel 1",
+                                       "inst:coup none;nsel 3"}));
+    }
+
+    void singlePhaseDisablesBAndC()
+    {
+        gThreePhase = PhaseMode::Single;
+        frmOcjrs w;
+        QVERIFY(!w.txtPhaseOffset[1]->isEnabled());
+        QVERIFY(!w.hscPhaseAdjust[2]->isEnabled());
+        QVERIFY(w.txtPhaseOffset[0]->isEnabled());
+        src->clearLog();
+        w.optFactorySet_Click(1);
+        QVERIFY(w.txtGainSetting[0]->isEnabled());
+        QVERIFY(!w.txtGainSetting[1]->isEnabled());
+        QCOMPARE(src->log(), (QStringList{"inst:coup none;:inst:nsel 1", "cal:volt:hran 2600"}));
+    }
+
+    void writesGoToTheSelectedPhase()
+    {
+        frmOcjrs w;
+        src->clearLog();
+        w.SelectPhase(1);
+        w.txtGainSetting[1]->setText("4096");
+        w.GainCommit(1);
+        w.txtPhaseOffset[1]->setText("-1.5");
+        w.OffsetCommit(1);
+        w.SliderMoved(1, 7);
+        QCOMPARE(src->log(), (QStringList{"inst:coup none;:inst:nsel 2", "cal:volt:hran 4095", "cal:phas -1.5",
+                                          "cal:phas 0.7"}));
+        QCOMPARE(w.StatusBar1->currentMessage(), QString("Data entry error. Value set to maximum allowed"));
+        QCOMPARE(src->state().cal.working.gain[1], 4095);
+        QCOMPARE(src->state().cal.working.phase[1], 0.7);
+        QVERIFY(w.changed());
+        // Closing: the values are stored, then the calibration relocked.
+        src->clearLog();
+        dlg->answers = {true};
+        w.reject();
+        QCOMPARE(src->log(), (QStringList{"cal:save", "cal:date \"01-05-2026\"", "syst:err? ", "cal:pass 0"}));
+        w.GainCommit(1);  // the box losing the focus as the window goes
+        QCOMPARE(src->log().last(), QString("cal:pass 0"));
+        QCOMPARE(src->state().cal.stored.gain[1], 4095);
+    }
+
+    void setPoint_data()
+    {
+        QTest::addColumn<QString>("freq");
+        QTest::addColumn<QString>("volt");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("programmed") << "400" << "115"
+                                    << QStringList{"inst:coup all", "freq 400.0", "outp 0;:volt:rang 300.0", "volt 115.0",
+                                                   "syst:err? ", "outp 1"}
+                                    << true;
+        QTest::newRow("frequency 0") << "0" << "115" << QStringList{"inst:coup all"} << false;
+        QTest::newRow("voltage 0") << "400" << "x"
+                                   << QStringList{"inst:coup all", "freq 400.0", "outp 0;:volt:rang 300.0"} << false;
+        QTest::newRow("refused") << "400" << "400"
+                                 << QStringList{"inst:coup all", "freq 400.0", "outp 0;:volt:rang 300.0", "volt 400.0",
+                                                "syst:err? ", "syst:err? ", "outp 0"}
+                                 << false;
+    }
+    void setPoint()
+    {
+        QFETCH(QString, freq);
+        QFETCH(QString, volt);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, on);
+        frmOcjrs w;
+        w.setPoint.optCalRange[1]->setChecked(true);
+        w.setPoint.txtFreq->setText(freq);
+        w.setPoint.txtVolt->setText(volt);
+        if (QTest::currentDataTag() == QLatin1String("refused"))
+            src->overrideReply("syst:err?", "-222,\"Data out of range\"", false, 1);
+        src->clearLog();
+        w.cmdUpdate_Click();
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(gOutputOn == RelayState::Closed, on);
+        if (QTest::currentDataTag() == QLatin1String("frequency 0"))
+            QCOMPARE(w.setPoint.txtFreq->text(), QString("400.0"));
+        dlg->answers = {false};
+    }
+
+    void measureNeedsTheOutput()
+    {
+        frmOcjrs w;
+        src->clearLog();
+        w.cmdMeasPhase_Click();
+        QVERIFY(src->log().isEmpty());
+        QCOMPARE(dlg->messages(), QStringList{"Output is off. Phase measurent requires output\r\n"
+                                              "to be closed and some voltage present.\r\n"
+                                              "Use Program Output button to set output.\r\nThen try again."});
+    }
+
+    void withoutLinkSimulates()
+    {
+        gInterfaceType = LinkKind::None;
+        frmOcjrs w;
+        QCOMPARE(w.txtGainSetting[0]->text(), QString("2600"));
+        const double offset = w.txtPhaseOffset[2]->text().toDouble();
+        QVERIFY(offset >= -0.5 && offset <= 0.5);
+        QVERIFY(src->log().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCalOutput)
+#include "tst_caloutput.moc"

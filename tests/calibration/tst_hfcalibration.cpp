@@ -1,0 +1,126 @@
+#include <QtTest>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <calibration/HfCalibration.h>
+#include <calibration/frmHighFreqCal.h>
+#include <core/HfCalFactors.h>
+#include "CalFixture.h"
+
+using namespace cal;
+
+// The high-frequency voltage calibration against the emulated source.
+class TestHfCalibration : public QObject, CalFixture {
+    Q_OBJECT
+private slots:
+    void initTestCase() { useDataDir(); }
+    void init()
+    {
+        setUpCal();
+        QFile::remove(HfCalFactorsWritePath());
+    }
+    void cleanup() { tearDownCal(); }
+
+    void autoCalibration_data()
+    {
+        QTest::addColumn<double>("deviation");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("factor");
+        QTest::newRow("mean 103 (10.4 %)") << -12.0 << false << "1.0000";
+        QTest::newRow("mean 104 (9.6 %)") << -11.0 << true << "1.1058";
+    }
+    void autoCalibration()
+    {
+        QFETCH(double, deviation);
+        QFETCH(bool, accepted);
+        QFETCH(QString, factor);
+        src->withState([&](EmulatedSource::State& s) { s.meas.deviations = {deviation}; });
+        frmHighFreqCal w;
+        w.optPhs_Click(2);
+        w.optFreqRange_Click(1);
+        src->clearLog();
+        w.cmdAutoCal_Click();
+        QStringList expected{"inst:nsel 2", "source:mode ac", "FREQ 600.0", "outp 1", "volt:mode step",
+                             "volt:trig 115.0", "init", "*trg"};
+        for (int i = 0; i < 8; ++i)
+            expected << "meas:volt:ac? ";
+        expected << "volt:mode fix";
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(w.txtFHVCoef[1]->text(), factor);
+        QCOMPARE(w.changed(), accepted);
+        QCOMPARE(dlg->messages().size(), accepted ? 0 : 1);
+        QCOMPARE(src->phase(1).acVolt, 115.0);  // the triggered step reached the source
+        dlg->answers = {true};
+        w.accept();
+        QCOMPARE(QFile::exists(HfCalFactorsWritePath()), accepted);
+    }
+
+    void typedFactors_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("0 means none") << "0" << "1.0000" << true;
+        QTest::newRow("within the band") << "1.05" << "1.0500" << true;
+        QTest::newRow("negative") << "-1" << "1.0000" << false;
+        QTest::newRow("far too large") << "1e30" << "1.0000" << false;
+        QTest::newRow("just outside") << "1.12" << "1.0000" << false;
+        QTest::newRow("no number") << "abc" << "1.0000" << false;
+    }
+    void typedFactors()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, taken);
+        frmHighFreqCal w;
+        w.txtFHVCoef[0]->setText(typed);
+        w.txtFHVCoef_Enter(0);
+        QCOMPARE(w.txtFHVCoef[0]->text(), shown);
+        QCOMPARE(w.changed(), taken);
+        QCOMPARE(dlg->messages().size(), taken ? 0 : 1);
+        QCOMPARE(gHfCalFactors[0][1], shown.toFloat());
+    }
+
+    void resetAloneAsksNothing()
+    {
+        gHfCalFactors[3][1] = 1.05f;
+        frmHighFreqCal w;
+        gHfCalFactors[3][1] = 1.05f;
+        w.cmdReset_Click();
+        QCOMPARE(gHfCalFactors[3][1], 1.0f);
+        w.accept();
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void withoutLinkStoresOne()
+    {
+        gInterfaceType = LinkKind::None;
+        gThreePhase = PhaseMode::Single;
+        frmHighFreqCal w;
+        QVERIFY(!w.optPhs[2]->isEnabled());
+        QCOMPARE(w.txtSetFreq->text(), QString("800.0"));
+        w.cmdAutoCal_Click();
+        QCOMPARE(w.lblMeasVolt->text(), QString("115.00"));
+        QCOMPARE(w.txtFHVCoef[3]->text(), QString("1.0000"));
+        QVERIFY(w.changed());
+        screenshot(&w, "frmHighFreqCal");
+        dlg->answers = {false};
+        w.reject();
+        QCOMPARE(dlg->shown.size(), 1);
+    }
+
+    void zeroVoltageRefused()
+    {
+        frmHighFreqCal w;
+        w.txtSetVolt->setText("x");
+        src->clearLog();
+        w.cmdAutoCal_Click();
+        QCOMPARE(src->log(), QStringList{"inst:nsel 1"});
+        QCOMPARE(dlg->messages(), QStringList{"ERROR: Set voltage cannot be zero volts. Use voltage\r\n"
+                                              "close to full scale of selected voltage range."});
+    }
+};
+
+QTEST_MAIN(TestHfCalibration)
+#include "tst_hfcalibration.moc"

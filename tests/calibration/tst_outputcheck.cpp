@@ -1,0 +1,148 @@
+#include <QtTest>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <calibration/OutputCheck.h>
+#include <calibration/frmCalCheck.h>
+#include <platform/GridPrint.h>
+#include "CalFixture.h"
+
+using namespace cal;
+
+// The output check: steps, the question before the relay closes, the run
+// against the emulated source and the window's tabs.
+class TestOutputCheck : public QObject, CalFixture {
+    Q_OBJECT
+private slots:
+    void initTestCase() { useDataDir(); }
+    void init()
+    {
+        setUpCal();
+        gPhaseSettings[1].ACVolt = 115;
+        gFrequency = 400;
+    }
+    void cleanup() { tearDownCal(); }
+
+    void steps_data()
+    {
+        QTest::addColumn<double>("rangeMax");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<int>("count");
+        QTest::newRow("150 V") << 150.0 << 10.0 << 15;
+        QTest::newRow("210 V") << 210.0 << 10.0 << 21;
+        QTest::newRow("300 V") << 300.0 << 20.0 << 15;
+        QTest::newRow("270 V") << 270.0 << 20.0 << 13;
+    }
+    void steps()
+    {
+        QFETCH(double, rangeMax);
+        const OutputCheckSteps s = OutputCheckStepsFor(rangeMax);
+        QTEST(s.step, "step");
+        QTEST(s.count, "count");
+    }
+
+    void runAgainstTheSource()
+    {
+        QList<OutputCheckRow> rows;
+        OutputCheckHooks h;
+        h.row = [&](int k, const OutputCheckRow& r) {
+            if (rows.size() < k)
+                rows.append(r);
+            else
+                rows[k - 1] = r;
+        };
+        src->withState([](EmulatedSource::State& s) { s.meas.deviations = {-0.5}; });
+        QCOMPARE(RunOutputCheck(1, OutputMode::Ac, 150, 400, h), 15);
+        const QStringList log = src->log();
+        QCOMPARE(log.mid(0, 8), (QStringList{":inst:coup none;:inst:nsel 2", ":freq 400.00;:volt:ac 0", "outp 1",
+                                             "volt:ac 10.00", "meas:volt:ac? ", "fetc:curr:ac? ", "fetc:pow:ac? ",
+                                             "volt:ac 20.00"}));
+        QCOMPARE(log.last(), QString("volt:ac 115.00"));
+        QCOMPARE(rows.size(), 15);
+        QCOMPARE(rows[2].programmed, 30.0);
+        QCOMPARE(rows[2].measured, 29.5);
+        QCOMPARE(rows[2].delta, 0.5);
+        QVERIFY(qAbs(rows[2].percentFs - 0.5 / 150 * 100) < 1e-9);
+        QCOMPARE(rows[2].current, 30.0 / 24.0);  // fetched: the programmed output into 24 ohms
+        QVERIFY(clock->ms >= 30000);
+    }
+
+    void dcModeUsesDcCommands()
+    {
+        src->withState([](EmulatedSource::State& s) { s.out.mode = "DC"; });
+        gPhaseSettings[0].DCVolt = 28;
+        OutputCheckHooks h;
+        int calls = 0;
+        h.abortRequested = [&] { return ++calls > 1; };  // stop after one step
+        QCOMPARE(RunOutputCheck(0, OutputMode::Dc, 200, 400, h), 1);
+        QCOMPARE(src->log(), (QStringList{":inst:coup none;:inst:nsel 1", ":volt:dc 0", "outp 1", "volt:dc 10.00",
+                                          "meas:volt:dc? ", "fetc:curr:dc? ", "fetc:pow:dc? ", "volt:dc 28.00"}));
+    }
+
+    // The check closes the relay only after the operator agreed.
+    void asksBeforeClosingTheRelay()
+    {
+        gVoltRange = VoltRange::Low;
+        frmCalCheck w;
+        w.Form_Activate();
+        dlg->answers = {false};
+        w.cmdTest_Click();
+        QVERIFY(src->log().isEmpty());
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].text, QString("The output check closes the output relay and steps phase A from 10 V up "
+                                             "to 150 V (range maximum 150 V).\r\nMake sure the output may be energised."
+                                             "\r\nDo you want to start the check?"));
+        QCOMPARE(gOutputOn, RelayState::Open);
+    }
+
+    void windowRunsTheSelectedTab()
+    {
+        gPhaseLimit = 180;  // split phase: tabs A and C
+        frmCalCheck w;
+        w.show();
+        QCOMPARE(w.tbsPhase->count(), 2);
+        w.tbsPhase->setCurrentIndex(1);
+        QCOMPARE(w.SelectedPhase(), 2);
+        dlg->answers = {true};
+        // Abort during the first wait: the check stops after step 1.
+        QTimer::singleShot(0, &w, [&] {
+            QVERIFY(w.busy());
+            QCOMPARE(w.cmdTest->text(), QString("Abor&t"));
+            QVERIFY(!w.tbsPhase->isEnabled());
+            w.cmdTest_Click();
+        });
+        w.cmdTest_Click();
+        QVERIFY(!w.busy());
+        QCOMPARE(w.cmdTest->text(), QString("Acquir&e"));
+        QCOMPARE(src->log().first(), QString(":inst:coup none;:inst:nsel 3"));
+        QCOMPARE(src->log().filter(QRegularExpression("^volt:ac ")).size(), 2);  // step 1, then back
+        QCOMPARE(w.grdCalCheck->item(0, 0)->text(), QString("10.00"));
+        QCOMPARE(w.grdCalCheck->item(0, 4)->text(), QString("0.417"));
+        QVERIFY(!w.grdCalCheck->item(1, 0));
+        gThreePhase = PhaseMode::Three;
+        screenshot(&w, "frmCalCheck");
+        // The grid prints (here into a PDF file).
+        SetPrintToPdf(true);
+        QTemporaryDir out;
+        dlg->files = {out.filePath("check.pdf")};
+        w.cmdPrint_Click();
+        SetPrintToPdf(false);
+        QVERIFY(QFileInfo(out.filePath("check.pdf")).size() > 1000);
+        QVERIFY(dlg->messages().isEmpty());
+    }
+
+    void printHeader()
+    {
+        gThreePhase = PhaseMode::Three;
+        QCOMPARE(OutputCheckHeader(OutputMode::Ac, 1),
+                 QString("Torvimo/cSource Output Check/rPage #/p/nOutput Frequency set to 400 Hz, Voltage range is 150 "
+                         "Volt/nModel = Zq-E, Serial no.= HK1234, Volt mode = AC, Phase = B/n"));
+        gVoltRange = VoltRange::High;
+        QCOMPARE(OutputCheckHeader(OutputMode::Dc, 0),
+                 QString("Torvimo/cSource Output Check/rPage #/p/nOutput set to DC mode. Voltage range is 300 Volt"
+                         "/nModel = Zq-E, Serial no.= HK1234, Volt mode = DC, Phase = A/n"));
+    }
+};
+
+QTEST_MAIN(TestOutputCheck)
+#include "tst_outputcheck.moc"
