@@ -4,6 +4,7 @@
 #include <waveforms/WaveformWindows.h>
 #include <transients/TransientsWindows.h>
 #include <reports/ReportsWindows.h>
+#include <compliance/firmware/FirmwareWindows.h>
 
 int main(int argc, char** argv)
 {
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     RegisterTransientsWindows();
     RegisterMeasurementWindows();
     RegisterReportsWindows();
+    RegisterFirmwareTestWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))
         return 0;

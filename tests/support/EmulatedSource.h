@@ -2,6 +2,7 @@
 #include "EmulatorWaveformState.h"
 #include "EmulatorListState.h"
 #include "EmulatorIecState.h"
+#include "EmulatorFirmwareState.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -119,6 +120,7 @@ public:
         EmulatorListState lists;                      // transient lists and triggers
         EmulatedMeasurement meas;                     // readings and watt-hour meter
         EmulatorIecState iec;                         // EN 61000-4-11 named starts
+        EmulatorFirmwareState firmware;               // DO-160 and MIL-STD-704 test programs
 
         State();
     };

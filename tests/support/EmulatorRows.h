@@ -225,5 +225,8 @@ const QList<Row>& waveformRows();  // EmulatorWaveformRows.cpp
 const QList<Row>& listRows();  // EmulatorListRows.cpp: transient lists and triggers
 const QList<Row>& modulationRows();  // EmulatorModulationRows.cpp: output modulation
 const QList<Row>& iecRows();  // EmulatorIecRows.cpp: named starts of the EN 61000-4-11 run
+const QList<Row>& firmwareTestRows();  // EmulatorFirmwareTestRows.cpp: DO-160 and MIL-STD-704 test programs
+// The "*OPC?" answer: "1", or "+0"/"+1" once a firmware test program has run.
+QString firmwareOpcReply(State& s);
 
 }  // namespace emu
