@@ -23,11 +23,11 @@ int DcRippleTest::rippleCase() const { return (nominal28 ? 0 : 2) + (categoryB ?
 
 QStringList DcRippleTest::DownloadNames()
 {
-    return {"dc14rip1", "dc28rip1", "dc14rip2", "dc28rip2", "dc14rip16", "dc28rip16"};
+    return {"DC14RIP1", "DC28RIP1", "DC14RIP2", "DC28RIP2", "DC14RIP16", "DC28RIP16"};
 }
 
-QString DcRippleTest::twoCycleName() const { return nominal28 ? "dc28rip2" : "dc14rip2"; }
-QString DcRippleTest::sixteenCycleName() const { return nominal28 ? "dc28rip16" : "dc14rip16"; }
+QString DcRippleTest::twoCycleName() const { return nominal28 ? "DC28RIP2" : "DC14RIP2"; }
+QString DcRippleTest::sixteenCycleName() const { return nominal28 ? "DC28RIP16" : "DC14RIP16"; }
 
 void DcRippleTest::load()
 {
@@ -162,7 +162,10 @@ void DcRippleTest::ExecuteTest()
     qint32 elapsed = 0;
     showElapsed(elapsed);
     m_testInProgress = true;
-    // The list runs once, at once, whatever the source was left with.
+    // The list runs once, at once, whatever the source was left with: no
+    // repeats or trigger outputs of an earlier list, immediate trigger, one
+    // pass, automatic steps.
+    SendCommand(0, "list:ttlt 0;:list:rep 0");
     SendCommand(0, "trig:tran:sour imm");
     SendCommand(0, "list:coun 1");
     SendCommand(0, "list:step auto");

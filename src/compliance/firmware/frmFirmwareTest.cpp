@@ -78,6 +78,7 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     outer->addLayout(body, 1);
     tabSections = new QTabWidget(this);
     tabSections->setObjectName("tabSections");
+    tabSections->setMinimumWidth(440);
     body->addWidget(tabSections, 3);
     for (int g = 0; g < selection.groups.size(); ++g) {
         auto* page = new QWidget;
