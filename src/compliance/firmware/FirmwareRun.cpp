@@ -70,6 +70,7 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
     const QString command = FirmwarePrefix(m_sel.window) + suffix;
     m_view.setProgress(0, seconds);
     int progress = 0;
+    beforeTest();
     send("outp 1");
     gOutputOn = RelayState::Closed;
     m_view.showOutputState();
@@ -99,7 +100,8 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
                 done = pollDone(remaining);
             if (progress < seconds)
                 m_view.setProgress(++progress, seconds);
-            Wait(1.0);
+            afterTick();
+            Wait(tickSeconds());
             if (m_abortRequested)
                 options.countdownOnly = false;
             if (done)

@@ -73,8 +73,17 @@ protected:
 
     // Set-up commands before the first test.
     virtual void prepareSource() = 0;
-    // Runs one ticked box (table entry k).
+    // Runs one ticked box (table entry k). A variant that runs a box more
+    // than once (repeats, frequencies) looks at m_abortRequested before each
+    // further pass, so an abort stops the passes still to come.
     virtual void runBox(int group, int index, int entry);
+    // Before the relay is closed for a test (the advanced window selects its
+    // phases here).
+    virtual void beforeTest() {}
+    // Each countdown tick after the progress step (the advanced window logs
+    // its measurements here), and the tick's wait in seconds.
+    virtual void afterTick() {}
+    virtual double tickSeconds() const { return 1.0; }
     // Extra seconds of the estimate for a box (repeats, frequency cycles).
     virtual qint64 estimateBox(int group, int index, int entry) const;
     // The message of a refused "ABORT".

@@ -70,7 +70,12 @@ void frmRTCA::refreshOwnOptions()
     txtRepeat->setText(selection.repeat);
 }
 
-void frmRTCA::setOwnOptionsLocked(bool locked) { fraGroup->setEnabled(!locked); }
+void frmRTCA::setOwnOptionsLocked(bool locked)
+{
+    fraGroup->setEnabled(!locked);
+    // The parameters go with the tests they set.
+    findChild<QGroupBox*>("fraParameters")->setEnabled(!locked);
+}
 
 void frmRTCA::Form_Activate()
 {

@@ -19,6 +19,7 @@ private slots:
     void do160Durations_data();
     void do160Durations();
     void estimateCountsRepeats();
+    void ms704Durations();
 };
 
 static QStringList dump(FirmwareFixture& fx) { return collapsed(fx.sent()); }
@@ -276,6 +277,31 @@ void TestFirmwareRun::estimateCountsRepeats()
     // A hidden box does not count.
     sel.box(2, 3).visible = false;
     QCOMPARE(run.EstimateTestTime(now), QString("Times: hh:mm:ss\nTotal:   00:00:27\nEnds:   23:59:27"));
+}
+
+void TestFirmwareRun::ms704Durations()
+{
+    TestTable t = BuildMs704TestTable();
+    QCOMPARE(t.size(), 32);
+    QCOMPARE(t.at(27).suffix, t.at(3).suffix);  // the emergency unbalance runs the steady-state one
+    QList<int> cycled;
+    for (int k = 0; k < t.size(); ++k)
+        if (t.at(k).autoCycle)
+            cycled << k;
+    QCOMPARE(cycled, (QList<int>{5, 6, 7, 8, 9, 10, 14, 18, 19, 20, 28, 29, 30, 31}));
+    // The shipped file holds every group and entry.
+    const QString shipped = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+    for (int g = 0; g < 5; ++g) {
+        LoadMs704Durations(t, g, shipped);
+        QCOMPARE(t.at(0).seconds, 180);
+        QCOMPARE(t.at(14).seconds, 3);
+        for (const TestEntry& e : t)
+            QVERIFY(e.seconds >= 1);
+    }
+    // Without the file every test lasts 1 s.
+    LoadMs704Durations(t, 2, "/nonexistent/MS704_Durations.ini");
+    for (const TestEntry& e : t)
+        QCOMPARE(e.seconds, 1);
 }
 
 QTEST_MAIN(TestFirmwareRun)

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +25,7 @@ private slots:
     void closingDuringARunWaitsForItToUnwind();
     void printBeforeAnyRun();
     void dcRippleWindow();
+    void wordReportAfterARun();
 
 private:
     template <class T> static T* child(QWidget& w, const QString& name)
@@ -160,6 +162,32 @@ void TestFirmwareWindows::dcRippleWindow()
     shoot(w, "frmDCRipple");
     w.close();
     QCOMPARE(gOutputMode, OutputMode::Ac);
+}
+
+void TestFirmwareWindows::wordReportAfterARun()
+{
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    qputenv("TORVIMO_RESOURCES", QFINDTESTDATA("../../../resources").toLocal8Bit());
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Automatic;
+    gReportFolder = dir.path();
+    frmRTCA w;
+    w.show();
+    w.selection.box(2, 2).value = 1;
+    w.refreshFromSelection();
+    w.cmdStart_Click();
+    QCOMPARE(w.run->info.TestResult, QString("COMPLETED"));
+    w.cmdPrint_Click();
+    QCOMPARE(fx.dlg->messages(), QStringList());
+    const QStringList made = QDir(dir.path()).entryList({"DO160-*.docx"});
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(w.statusText(), QString("Ready..."));
+
+    // The text-file choice is refused with its message.
+    gReportFormat = ReportFormat::TextFile;
+    w.cmdPrint_Click();
+    QCOMPARE(fx.dlg->messages(), QStringList({"Sorry, text file output in RTCA/DO-160\r\nmode not supported."}));
 }
 
 QTEST_MAIN(TestFirmwareWindows)
