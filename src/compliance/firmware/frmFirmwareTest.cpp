@@ -217,7 +217,8 @@ void frmFirmwareTest::refreshFromSelection()
     if (!(run && run->running()))
         fraPhase->setEnabled(selection.phaseFrameEnabled);
     lblFNom->setText(selection.nominalFrequencyText);
-    txtObservations->setPlainText(selection.observations);
+    if (txtObservations->toPlainText() != selection.observations)
+        txtObservations->setPlainText(selection.observations);
     for (auto [e, v] : {std::pair{txtEUT, &selection.eut}, {txtTestedBy, &selection.testedBy},
                         {txtComment, &selection.comment}, {txtSite, &selection.site},
                         {txtTemp, &selection.temperature}, {txtHumidity, &selection.humidity},

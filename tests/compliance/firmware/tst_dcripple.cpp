@@ -11,10 +11,13 @@ struct RippleView : DcRippleView {
     bool startEnabled = false, settingsEnabled = true, relayClosed = false;
     QStringList progressTexts;
     void setStatus(const QString& t) override { status << t; }
+    std::function<void(int)> onProgress;
     void setProgress(int v, int m) override
     {
         progressValue = v;
         progressMax = m;
+        if (onProgress)
+            onProgress(v);
     }
     void setProgressText(const QString& t) override
     {
@@ -62,6 +65,7 @@ private slots:
     void rippleCase();
     void outputModeOfTheLoadIsRestored();
     void relayOpenAndCancelled();
+    void closingDuringTheRun();
     void formatElapsed_data();
     void formatElapsed();
 };
@@ -191,6 +195,36 @@ void TestDcRipple::relayOpenAndCancelled()
     QVERIFY(fx.dlg->shown.last().text.startsWith("WARNING: Output relay is not closed."));
     QVERIFY(view.settingsEnabled && view.startEnabled);
     QCOMPARE(fx.src->state().lists.initCount, 0);
+}
+
+void TestDcRipple::closingDuringTheRun()
+{
+    FirmwareFixture fx;
+    gOutputOn = RelayState::Closed;
+    RippleView view;
+    DcRippleTest test(view);
+    test.load();
+    test.activate();
+    fx.dlg->answers = {false, true};
+    bool keptOpen = false, closed = false;
+    view.onProgress = [&](int v) {
+        if (v == 5)
+            keptOpen = !test.closing();  // answered No: the run goes on
+        else if (v == 10)
+            closed = test.closing();     // answered Yes: the list is stopped and the window may go
+    };
+    test.start();
+    QVERIFY(keptOpen);
+    QVERIFY(closed);
+    QVERIFY(!test.testInProgress());
+    QCOMPARE(view.progressMax, 4500);
+    const QStringList l = fx.sent();
+    const int polls = int(l.filter("trig:stat?").size());
+    QVERIFY2(polls >= 9 && polls <= 10, qPrintable(QString::number(polls)));  // stopped at the next cycle
+    QVERIFY(l.contains("abort"));
+    QCOMPARE(l.filter("trac:del").size(), 6);
+    QCOMPARE(fx.dlg->shown.size(), 2);
+    QVERIFY(fx.dlg->shown.first().text.startsWith("WARNING: Test is in progress. Closing form"));
 }
 
 void TestDcRipple::formatElapsed_data()
