@@ -157,6 +157,9 @@ bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QStr
                 s.repeat = rep;
         }
     }
+    // The tests the loaded standard and group do not offer are hidden and cleared.
+    if (rtca)
+        Do160UpdateTestVisibility(s);
     const QString site = readValue("UserData", "Test Site", "", path);
     const QString by = readValue("UserData", "TestedBy", "", path);
     const QString eut = readValue("UserData", "EUT", "", path);

@@ -69,7 +69,10 @@ void TestGroupTestFile::do160RoundTrip()
     QCOMPARE(back.site, s.site);
     for (int g = 0; g < 3; ++g)
         for (int b = 0; b < s.groups.at(g).boxes.size(); ++b)
-            QCOMPARE(back.box(g, b).value, s.box(g, b).value);
+            if (g != 2 || b != 4)
+                QCOMPARE(back.box(g, b).value, s.box(g, b).value);
+    // EUROCAE does not offer the three-phase unbalance test: read, then hidden and cleared.
+    QCOMPARE(back.box(2, 4).value, 0);
 }
 
 void TestGroupTestFile::earlierDo160File()
@@ -77,6 +80,7 @@ void TestGroupTestFile::earlierDo160File()
     FirmwareFixture fx;
     FirmwareSelection s = MakeDo160Selection();
     s.testedBy = "Lab 3";
+    s.phase = 3;  // all phases: the three-phase unbalance test is offered
     QString error;
     QVERIFY2(LoadTestFile(s, CurrentFirmwareFacts(), fixture("earlier.160"), &error), qPrintable(error));
     QCOMPARE(s.standard, 1);                 // RTCA2
@@ -88,6 +92,11 @@ void TestGroupTestFile::earlierDo160File()
     QCOMPARE(s.box(2, 2).value, 2);          // "01": the greyed state
     QCOMPARE(s.site, QString::fromUtf8("Hangar \u00c6"));
     QCOMPARE(s.testedBy, QString("Lab 3"));  // empty in the file: kept
+    // On phase A the same file leaves the three-phase unbalance test hidden and cleared.
+    FirmwareSelection a = MakeDo160Selection();
+    QVERIFY(LoadTestFile(a, CurrentFirmwareFacts(), fixture("earlier.160"), &error));
+    QVERIFY(!a.box(2, 4).visible);
+    QCOMPARE(a.box(2, 4).value, 0);
     // A missing parameter section gives the defaults.
     QTemporaryDir dir;
     const QString bare = dir.filePath("bare.160");
