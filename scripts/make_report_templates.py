@@ -171,6 +171,33 @@ def iec_template():
                "EN 61000-4-11 Test Report")
 
 
+def firmware_template(name, title, groups, extra_rows):
+    """DO160Template.docx and MIL704Template.docx: the facts of the run and one
+    table row per test box (description and state bookmarks)."""
+    d = Doc()
+    body = para(mark(d, "Bk102", run(title)), "Title")
+    facts = [("Report date", "Bk300"), ("Program", "Bk301"), ("AC source", "Bk302"), ("Test result", "Bk107"),
+             ("Time test started", "Bk112"), ("Time test ended", "Bk113"), ("Test file", "Bk103"),
+             ("Test type", "Bk104"), ("Test operator", "Bk109"), ("Equipment under test", "Bk108"),
+             ("User comment", "Bk110"), ("Test site", "Bk500"), ("Ambient temperature", "Bk501"),
+             ("Relative humidity", "Bk502"), ("Pressure", "Bk503"), ("Nominal voltage (Un)", "Bk105"),
+             ("Nominal frequency (Fn)", "Bk106"), ("Selected phase(s)", "Bk114"), ("Standard revision", "Bk504")]
+    facts += extra_rows
+    rows = [row([cell(para(run(label + ":", bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
+            for label, bk in facts]
+    body += table(rows, [3400, 6238])
+    for heading, count, desc, state in groups:
+        body += para(run(heading + " Test options"), "Heading1")
+        trs = [row([cell(para(mark(d, f"Bk{desc + i}")), 7000), cell(para(mark(d, f"Bk{state + i}")), 2638)])
+               for i in range(count)]
+        body += table(trs, [7000, 2638])
+    if name.startswith("DO160"):
+        body += para(mark(d, "Bk166") + mark(d, "Bk176"))
+    body += para(run("User Observations during test"), "Heading1")
+    body += para(mark(d, "Bk510"))
+    write_docx(os.path.join(ROOT, "resources", "Reports", name), body, para("", "Header"), para("", "Footer"), title)
+
+
 def fixture_templates():
     d = Doc()
     body = para(mark(d, "Title", run("Placeholder title", bold=True, size=28)))
@@ -197,4 +224,10 @@ def fixture_templates():
 
 if __name__ == "__main__":
     iec_template()
+    firmware_template("DO160Template.docx", "RTCA/DO-160 Immunity Test Report",
+                      [("Normal State", 10, 115, 125), ("Emergency", 3, 140, 150), ("Abnormal", 6, 160, 170)],
+                      [("Group", "Bk505")])
+    firmware_template("MIL704Template.docx", "MIL-STD 704 Immunity Test Report",
+                      [("Steady State", 7, 115, 125), ("Transient", 4, 140, 150), ("Emergency", 2, 160, 170),
+                       ("Abnormal", 4, 180, 190)], [])
     fixture_templates()

@@ -6,6 +6,7 @@
 #include <reports/ReportsWindows.h>
 #include <measurement/TraceWindows.h>
 #include <calibration/CalibrationWindows.h>
+#include <compliance/firmware/FirmwareWindows.h>
 
 int main(int argc, char** argv)
 {
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     RegisterReportsWindows();
     RegisterTraceWindows();
     RegisterCalibrationWindows();
+    RegisterFirmwareTestWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))
         return 0;

@@ -53,7 +53,7 @@ const QList<Row>& coreRows()
              return f.join(QLatin1Char(','));
          }},
         {"*CLS", NoArgs, [](Ctx& c) { c.s.errors.clear(); return QString(); }},
-        {"*OPC?", NoArgs, [](Ctx&) { return QStringLiteral("1"); }},
+        {"*OPC?", NoArgs, [](Ctx& c) { return firmwareOpcReply(c.s); }},
         {"*TST?", NoArgs, [](Ctx& c) {
              for (const auto& e : c.s.selfTestErrors)
                  c.fail(e.first, e.second.toLatin1().constData());
@@ -528,6 +528,7 @@ const QList<Row>& table()
         all += harmonicRows();
         all += traceRows();
         all += calibrationRows();
+        all += firmwareTestRows();
         return all;
     }();
     return rows;

@@ -3,6 +3,7 @@
 #include "EmulatorListState.h"
 #include "EmulatorIecState.h"
 #include "EmulatorCalibrationState.h"
+#include "EmulatorFirmwareState.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -125,6 +126,7 @@ public:
         EmulatedHarmonics harmonics;                  // harmonic arrays and THD
         EmulatedTrace trace;                          // waveform acquisition and record
         EmulatorCalibrationState cal;                 // calibration lock, codes, coefficients
+        EmulatorFirmwareState firmware;               // DO-160 and MIL-STD-704 test programs
 
         State();
     };

@@ -227,5 +227,8 @@ const QList<Row>& modulationRows();  // EmulatorModulationRows.cpp: output modul
 const QList<Row>& harmonicRows();  // EmulatorHarmonicRows.cpp: harmonic arrays and THD
 const QList<Row>& traceRows();  // EmulatorTraceRows.cpp: waveform acquisition
 const QList<Row>& calibrationRows();  // EmulatorCalibrationRows.cpp: calibration access and coefficients
+const QList<Row>& firmwareTestRows();  // EmulatorFirmwareTestRows.cpp: DO-160 and MIL-STD-704 test programs
+// The "*OPC?" answer: "1", or "+0"/"+1" once a firmware test program has run.
+QString firmwareOpcReply(State& s);
 
 }  // namespace emu

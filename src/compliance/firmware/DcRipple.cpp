@@ -1,0 +1,286 @@
+#include "DcRipple.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <core/WaveformCatalog.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <cmath>
+#include <vector>
+
+namespace {
+const char* const kListPrograms[4][2] = {
+    {"list:volt 0.4,0.4,1.1,1.1,2.8,4,3.8,0", "list:volt:slew max,max,max,max,max,0.003,0.002,max"},
+    {"list:volt 1.1,1.1,2.8,4,3.8,0", "list:volt:slew max,max,max,0.003,0.002,max"},
+    {"list:volt 0.2,0.2,0.6,0.6,1.4,2,1.8,0", "list:volt:slew max,max,max,max,max,0.003,0.002,max"},
+    {"list:volt 0.6,0.6,1.4,2,1.8,0", "list:volt:slew max,max,max,0.003,0.002,max"},
+};
+}  // namespace
+
+DcRippleTest::DcRippleTest(DcRippleView& view) : m_view(view) {}
+
+int DcRippleTest::rippleCase() const { return (nominal28 ? 0 : 2) + (categoryB ? 1 : 0); }
+
+QStringList DcRippleTest::DownloadNames()
+{
+    return {"DC14RIP1", "DC28RIP1", "DC14RIP2", "DC28RIP2", "DC14RIP16", "DC28RIP16"};
+}
+
+QString DcRippleTest::twoCycleName() const { return nominal28 ? "DC28RIP2" : "DC14RIP2"; }
+QString DcRippleTest::sixteenCycleName() const { return nominal28 ? "DC28RIP16" : "DC14RIP16"; }
+
+void DcRippleTest::load()
+{
+    if (gThreePhase != PhaseMode::Three) {
+        phaseSet[0] = true;
+        phaseEnabled = {true, false, false};
+    } else {
+        phaseEnabled = {true, true, true};
+    }
+    SendCommandUntraced(0, "trac:lim off");
+    RefreshOutputState();
+    m_view.setStatus("Setting up power source, please wait...");
+    // The mode to restore is the one the source had before this window
+    // switched it to AC+DC; later activations must not take AC+DC for it.
+    m_savedOutputMode = gOutputMode;
+}
+
+void DcRippleTest::activate()
+{
+    DownloadRippleWaveforms();
+    if (!m_savedOutputMode)
+        m_savedOutputMode = gOutputMode;
+    SendCommand(0, "source:mode acdc");
+    gOutputMode = OutputMode::AcDc;
+    m_view.setStatus("Ready...");
+    m_view.setStartEnabled(true);
+}
+
+void DcRippleTest::DownloadRippleWaveforms()
+{
+    m_view.setBusyCursor(true);
+    static const int cycles[6] = {1, 1, 2, 2, 16, 16};
+    const QStringList names = DownloadNames();
+    const double twoPi = 8.0 * std::atan(1.0);
+    std::vector<float> points(1024);
+    for (int w = 0; w < 6; ++w) {
+        for (int p = 0; p < 1024; ++p)
+            points[size_t(p)] = float(std::sin(cycles[w] * twoPi * p / 1023.0));
+        if (!DownloadWaveform(names.at(w), 1023, points.data())) {
+            m_view.setStatus("Waveform download failed.");
+            break;
+        }
+        if (!m_downloaded.contains(names.at(w)))
+            m_downloaded << names.at(w);
+        DelayMs(gArbDownloadDelay);
+    }
+    m_view.setBusyCursor(false);
+}
+
+void DcRippleTest::start()
+{
+    m_view.setStartEnabled(false);
+    m_view.setSettingsEnabled(false);
+    SendCommand(0, "inst:coup all");
+    SendCommand(0, nominal28 ? "volt:ac 0;:volt:offs 28" : "volt:ac 0;:volt:offs 14");
+    bool go = true;
+    if (gOutputOn != RelayState::Closed) {
+        go = dialogs().askOkCancel("WARNING: Output relay is not closed. Running this test \r\n"
+                                   "will cause the output relay to close and power will\r\n"
+                                   "be applied to the EUT. Do you wish to continue?",
+                                   gAppTitle, MsgIcon::Warning, false);
+        if (go)
+            outputOn();
+    }
+    if (go) {
+        ProgramRippleList();
+        const QString errors = ReadErrorQueue();
+        if (!errors.isEmpty())
+            dialogs().message("Programming Error. Transient run aborted.\r\n" + errors, gAppTitle, MsgIcon::Warning);
+        else
+            ExecuteTest();
+    }
+    m_view.setStartEnabled(true);
+    m_view.setSettingsEnabled(true);
+}
+
+void DcRippleTest::ProgramRippleList()
+{
+    SendCommand(0, "freq:mode list;:freq:slew:mode list");
+    if (!categoryB) {
+        SendCommand(0, "list:freq 16.01,200,100,500,62.5,250,312.5,16.01");
+        SendCommand(0, "list:freq:slew max,0.094,max,0.248,max,0.261,0.348,max");
+        SendCommand(0, "list:dwell 0.001,1980,0.001,1620,0.001,720,180,0.001");
+        m_totalSeconds = 4500;
+    } else {
+        SendCommand(0, "list:freq 100,500,62.5,250,312.5,16.01");
+        SendCommand(0, "list:freq:slew max,0.248,max,0.261,0.348,max");
+        SendCommand(0, "list:dwell 0.001,1620,0.001,720,180,0.001");
+        m_totalSeconds = 2520;
+    }
+    const QString r2 = twoCycleName(), r16 = sixteenCycleName();
+    const QString shapes = categoryB ? QStringList{r2, r2, r16, r16, r16, "sin"}.join(',')
+                                     : QStringList{"sin", "sin", r2, r2, r16, r16, r16, "sin"}.join(',');
+    const int c = rippleCase();
+    for (int k = 0; k < 3; ++k) {
+        if (!phaseEnabled[size_t(k)])
+            continue;
+        SendCommand(0, "inst:coup none;:inst:nsel " + QString::number(k + 1));
+        if (phaseSet[size_t(k)]) {
+            SendCommand(0, "volt:mode list;:volt:slew:mode list");
+            SendCommand(0, "func:mode list");
+            SendCommand(0, kListPrograms[c][0]);
+            SendCommand(0, kListPrograms[c][1]);
+            SendCommand(0, "list:shap " + shapes);
+        } else {
+            SendCommand(0, "volt:mode fix;:volt:slew:mode fix");
+            SendCommand(0, "func:mode fix");
+        }
+    }
+}
+
+QString DcRippleTest::FormatElapsed(qint32 s)
+{
+    const qint32 d = s / 86400;
+    const qint32 r = s - d * 86400;
+    return QString("%1:%2:%3:%4")
+        .arg(d, 3, 10, QLatin1Char('0'))
+        .arg(r / 3600, 2, 10, QLatin1Char('0'))
+        .arg((r / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(r % 60, 2, 10, QLatin1Char('0'));
+}
+
+void DcRippleTest::showElapsed(qint32 elapsed)
+{
+    m_view.setProgressText("Complete test: " + FormatElapsed(elapsed) + " / " + FormatElapsed(m_totalSeconds));
+}
+
+void DcRippleTest::ExecuteTest()
+{
+    m_view.setProgress(0, m_totalSeconds);
+    m_abortRequested = false;
+    qint32 elapsed = 0;
+    showElapsed(elapsed);
+    m_testInProgress = true;
+    // The list runs once, at once, whatever the source was left with: no
+    // repeats or trigger outputs of an earlier list, immediate trigger, one
+    // pass, automatic steps.
+    SendCommand(0, "list:ttlt 0;:list:rep 0");
+    SendCommand(0, "trig:tran:sour imm");
+    SendCommand(0, "list:coun 1");
+    SendCommand(0, "list:step auto");
+    SendCommand(0, ":init");
+    const QString errors = ReadErrorQueue();
+    if (errors.isEmpty()) {
+        m_view.setStatus("Transient in progress, polling status...");
+        DelayMs(300);
+        for (;;) {
+            programClock().processEvents();
+            DelayMs(950);
+            ++elapsed;
+            if (elapsed <= m_totalSeconds) {
+                m_view.setProgress(elapsed, m_totalSeconds);
+                showElapsed(elapsed);
+            }
+            if (m_abortRequested)
+                break;
+            const QString reply = Query(0, "trig:stat?", 1);
+            if (reply.left(4) == QLatin1String("IDLE") || m_abortRequested)
+                break;
+        }
+        m_view.setStatus("Transient execution completed.");
+    } else {
+        dialogs().message(errors + "\r\nExecution step aborted.", gAppTitle, MsgIcon::Critical);
+        m_view.setStatus("Transient execution failed.");
+    }
+    CheckSourceError();
+    m_view.setProgress(0, m_totalSeconds);
+    showElapsed(0);
+}
+
+void DcRippleTest::CheckSourceError()
+{
+    SendCommand(0, "abort");
+    programClock().processEvents();
+    DelayMs(200);
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty()) {
+        dialogs().message("Source Error: \r\n" + errors, gAppTitle, MsgIcon::Warning);
+        m_view.setStatus("Source Error: \r\n" + errors);
+    }
+    m_testInProgress = false;
+}
+
+void DcRippleTest::abort()
+{
+    m_abortRequested = true;
+    m_view.setAbortEnabled(false);
+    CheckSourceError();
+    m_view.setAbortEnabled(true);
+}
+
+void DcRippleTest::outputOn()
+{
+    SendCommand(0, "outp 1");
+    gOutputOn = RelayState::Closed;
+    m_view.showRelay(true);
+}
+
+void DcRippleTest::outputOff()
+{
+    if (m_testInProgress) {
+        if (!dialogs().askYesNo("WARNING: Test is in progress. Opening output relay\r\n"
+                                "will cause test to be aborted.\r\nDo you wish to proceed anyway?",
+                                gAppTitle, MsgIcon::Question, false))
+            return;
+        m_abortRequested = true;
+        CheckSourceError();
+    }
+    SendCommand(0, "outp 0");
+    gOutputOn = RelayState::Open;
+    m_view.showRelay(false);
+}
+
+void DcRippleTest::RefreshOutputState() { m_view.showRelay(gOutputOn == RelayState::Closed); }
+
+bool DcRippleTest::closing()
+{
+    if (m_testInProgress) {
+        if (!dialogs().askYesNo("WARNING: Test is in progress. Closing form\r\n"
+                                "now will cause test to be aborted.\r\nDo you wish to proceed anyway?",
+                                gAppTitle, MsgIcon::Question, false))
+            return false;
+        m_abortRequested = true;
+        CheckSourceError();
+    }
+    ResetList();
+    // Only the waveforms this window defined go.
+    for (const QString& name : m_downloaded) {
+        SendCommand(0, "trac:del " + name);
+        Wait(1.0);
+    }
+    m_downloaded.clear();
+    SendCommandUntraced(0, gArbRestriction ? "trac:lim off" : "trac:lim on");
+    const OutputMode saved = m_savedOutputMode.value_or(gOutputMode);
+    switch (saved) {
+    case OutputMode::Ac: SendCommand(0, "sour:mode ac"); break;
+    case OutputMode::Dc: SendCommand(0, "sour:mode dc"); break;
+    case OutputMode::AcDc: SendCommand(0, "sour:mode acdc"); break;
+    }
+    gOutputMode = saved;
+    return true;
+}
+
+void DcRippleTest::ResetList()
+{
+    SendCommand(0, "inst:coup all");
+    SendCommand(0, "list:volt 0;:list:volt:slew max");
+    if (gOutputMode != OutputMode::Dc) {
+        SendCommand(0, "list:freq " + FormatForInstrument(gFrequency, "##0.0") + ";:list:freq:slew max");
+        SendCommand(0, "list:shap sin");
+    }
+    SendCommand(0, "list:ttlt 0;:list:rep 0");
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty())
+        dialogs().message(errors, gAppTitle, MsgIcon::Warning);
+}

@@ -1,0 +1,296 @@
+#include "FirmwareReport.h"
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/NumberText.h>
+#include <platform/WordDocument.h>
+#include <reports/IecReports.h>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+
+namespace {
+
+PageLine line(std::initializer_list<PageItem> items) { return PageLine(items); }
+PageLine blank() { return {PageItem{1, " "}}; }
+PageLine doubleRule() { return {PageItem{10, QString(86, QLatin1Char('='))}}; }
+PageLine rule() { return {PageItem{10, QString(147, QLatin1Char('-'))}}; }
+
+// The box's text before its state, with the DO-160 settings of boxes 3, 5, 7.
+QString boxText(const FirmwareSelection& s, int group, int index, OutputMode mode)
+{
+    const QString caption = s.box(group, index).caption;
+    if (s.window == FirmwareWindow::Do160 && group == 0) {
+        if (index == 3)
+            return "  " + caption + " Level = " + s.freqMod + ":";
+        if (index == 5 && mode == OutputMode::Ac)
+            return "  " + caption + " Depth = " + s.voltMod + ":";
+        if (index == 7)
+            return "  " + caption + " " + s.interrupt + ", Repeat= " + s.repeat + ":";
+    }
+    return "  " + caption + ":";
+}
+
+QString standardLine(const FirmwareSelection& s)
+{
+    if (s.window == FirmwareWindow::Do160) {
+        switch (s.standard) {
+        case 0: return "RTCA/DO-160D TEST:";
+        case 2: return "EUROCAE ED-14D TEST:";
+        case 3: return "AIRBUS DO-160 TEST:";
+        default: return {};
+        }
+    }
+    return "MIL-STD " + s.standardCaptions.value(s.standard) + " TEST:";
+}
+
+}  // namespace
+
+PrintedPage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode)
+{
+    PrintedPage p;
+    if (info.TimeStarted.trimmed().isEmpty()) {
+        p.error = kNoRunYet;
+        return p;
+    }
+    const bool rtca = s.window == FirmwareWindow::Do160;
+    const int C = s.window == FirmwareWindow::Ms704 ? 74 : 70;
+    auto& L = p.lines;
+    L << line({{10, info.Header0}}) << line({{10, info.Header1}}) << blank() << doubleRule();
+    L << line({{10, info.ReportTitle}, {110, "Page 1 of 1"}}) << doubleRule();
+    L << line({{10, "  Program version:"}, {40, gAppTitle + "; " + gAppVersion}});
+    L << line({{10, "  AC Source information:"}, {40, "Model = " + gModelName + ", Serial no.= " + gSerialNumber}});
+    L << blank();
+    const QString stan = standardLine(s);
+    if (!stan.isEmpty())
+        L << line({{10, stan}, {40, info.TestResult}});
+    L << rule();
+    L << line({{10, "  Time test started:"}, {40, info.TimeStarted}});
+    L << line({{10, info.TimeEnded.contains("NONE") ? "  Time test aborted:" : "  Time test completed:"},
+               {40, info.TimeEnded}});
+    L << line({{10, "  Selected test file:"}, {40, info.TestFileName}});
+    L << line({{10, "  Selected test type:"}, {40, info.TestType}});
+    L << line({{10, "  Test operator:"}, {40, info.TestedBy}});
+    L << line({{10, "  EUT description:"}, {40, info.EutDescription}});
+    L << line({{10, "  User Comment:"}, {40, info.UserComment}});
+    L << line({{10, "  Test Site:"}, {40, info.TestSite}, {C, "Ambient Temperature:"}, {100, info.Temperature}});
+    L << line({{10, "  Humidity:"}, {40, info.Humidity}, {C, "Pressure:"}, {100, info.Pressure}});
+    L << blank() << line({{10, "TEST CONDITIONS:"}}) << rule();
+    float fnom = 0;
+    if (!TryParseSingle(info.NominalFrequency, fnom)) {
+        p.error = "Print operation failed. The nominal frequency \"" + info.NominalFrequency + "\" is not a number.";
+        return p;
+    }
+    const QString fLabel = rtca ? "  Nominal freq. (Fn):" : "Nominal freq. (Fn):";
+    if (fnom == 0)
+        L << line({{10, "  Nominal voltage (Un):"}, {40, info.NominalVoltage + " V DC."}, {C, fLabel}, {100, "DC."}});
+    else
+        L << line({{10, "  Nominal voltage (Un):"}, {40, info.NominalVoltage + " Vrms."}, {C, fLabel},
+                   {100, info.NominalFrequency + " Hz."}});
+    if (rtca) {
+        L << line({{10, "  Selected phase(s):"}, {40, s.phaseCaptions.value(s.phase)}});
+        PageLine rev = line({{10, "  Standard revision:"}, {40, s.standardCaptions.value(s.standard)}});
+        if (s.standard == 2 && outputMode == OutputMode::Ac)
+            rev << PageItem{70, "  Group number:"} << PageItem{100, QString::number(s.group + 1)};
+        L << rev;
+    } else {
+        L << line({{10, "  Standard revision:"}, {40, s.standardCaptions.value(s.standard)}, {C, "Selected phase(s):"},
+                   {100, s.phaseCaptions.value(s.phase)}});
+    }
+    L << blank() << line({{10, "TEST OPTIONS:"}}) << rule();
+    for (int g = 0; g < s.groups.size(); ++g) {
+        const TestGroup& group = s.groups.at(g);
+        L << line({{10, group.tabCaption + " Test options"}}) << rule();
+        for (int b = 0; b < group.boxes.size(); ++b) {
+            const TestBox& box = group.boxes.at(b);
+            if (!box.visible)
+                continue;
+            L << line({{10, boxText(s, g, b, outputMode)}, {C, box.ticked() ? "SELECTED" : "SKIPPED"}});
+        }
+        L << rule();
+    }
+    L << line({{10, "User Observations during test"}}) << rule();
+    QString obs = s.observations;
+    obs.replace("\r\n", "\n");
+    for (const QString& t : obs.split(QLatin1Char('\n')))
+        L << line({{10, t}});
+    return p;
+}
+
+namespace {
+struct Placed {
+    int row;
+    int pos;  // 0-based character column
+    QString text;
+};
+
+// Items placed on rows: an item at a column the row has passed opens the next row.
+QList<Placed> layOut(const QList<PageLine>& lines, int* rowCount)
+{
+    QList<Placed> out;
+    int row = 0;
+    for (const PageLine& l : lines) {
+        int used = 0;
+        for (const PageItem& item : l) {
+            const int pos = qMax(0, item.column - 1);
+            if (used > pos) {
+                ++row;
+                used = 0;
+            }
+            out.append({row, pos, item.text});
+            used = pos + int(item.text.size());
+        }
+        ++row;
+    }
+    *rowCount = row;
+    return out;
+}
+}  // namespace
+
+QStringList PageText(const QList<PageLine>& lines)
+{
+    int rows = 0;
+    const QList<Placed> placed = layOut(lines, &rows);
+    QStringList out(rows);
+    for (const Placed& p : placed) {
+        QString& cur = out[p.row];
+        cur += QString(p.pos - cur.size(), QLatin1Char(' '));
+        cur += p.text;
+    }
+    return out;
+}
+
+bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error)
+{
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = "The printer could not be opened.";
+        return false;
+    }
+    const QFont font("Arial", 10);
+    painter.setFont(font);
+    const QFontMetricsF fm(font, &printer);
+    const double colWidth = fm.averageCharWidth();
+    const double lineHeight = fm.lineSpacing();
+    int rows = 0;
+    for (const Placed& p : layOut(lines, &rows))
+        painter.drawText(QPointF(p.pos * colWidth, fm.ascent() + p.row * lineHeight), p.text);
+    painter.end();
+    return true;
+}
+
+QString ReportTextNotSupportedText(FirmwareWindow w)
+{
+    return QString(w == FirmwareWindow::Do160 ? "Sorry, text file output in RTCA/DO-160"
+                                              : "Sorry, text file output in MIL-STD 704") +
+           "\r\nmode not supported.";
+}
+
+QString FirmwareTemplateName(FirmwareWindow w)
+{
+    return w == FirmwareWindow::Do160 ? QStringLiteral("DO160Template.docx") : QStringLiteral("MIL704Template.docx");
+}
+
+QString FirmwareReportPrefix(FirmwareWindow w)
+{
+    return w == FirmwareWindow::Do160 ? QStringLiteral("DO160-") : QStringLiteral("MIL704-");
+}
+
+QString FirmwareWordErrorText(FirmwareWindow w, const QString& detail)
+{
+    return QString(w == FirmwareWindow::Do160 ? "Error in function Print_DO160_Word of module frmRTCA."
+                                              : "Error in function Print_MIL704_Word of module frmMil704.") +
+           "\r\n" + detail;
+}
+
+QList<QPair<QString, QString>> FirmwareWordTexts(ReportInfoRec& info, const FirmwareSelection& s,
+                                                 OutputMode outputMode, const QDateTime& now)
+{
+    const bool rtca = s.window == FirmwareWindow::Do160;
+    if (info.TestResult.isEmpty())
+        info.TestResult = "User Abort";
+    for (QString* f : {&info.EutDescription, &info.UserComment, &info.TestSite, &info.Temperature, &info.Humidity,
+                       &info.Pressure})
+        if (f->isEmpty())
+            *f = " ";
+    QList<QPair<QString, QString>> t;
+    t << qMakePair(QStringLiteral("Bk102"), info.ReportTitle);
+    t << qMakePair(QStringLiteral("Bk300"), ReportDateTime(now));
+    t << qMakePair(QStringLiteral("Bk301"), gAppTitle + " ,version: " + gAppVersion);
+    t << qMakePair(QStringLiteral("Bk302"), "Model = " + gModelName + ", Serial no.= " + gSerialNumber);
+    t << qMakePair(QStringLiteral("Bk107"), info.TestResult);
+    t << qMakePair(QStringLiteral("Bk112"), info.TimeStarted);
+    t << qMakePair(QStringLiteral("Bk113"), info.TimeEnded);
+    t << qMakePair(QStringLiteral("Bk103"), info.TestFileName);
+    t << qMakePair(QStringLiteral("Bk104"), info.TestType);
+    if (!info.TestedBy.isEmpty())
+        t << qMakePair(QStringLiteral("Bk109"), info.TestedBy);
+    t << qMakePair(QStringLiteral("Bk108"), info.EutDescription);
+    t << qMakePair(QStringLiteral("Bk110"), info.UserComment);
+    t << qMakePair(QStringLiteral("Bk500"), info.TestSite);
+    t << qMakePair(QStringLiteral("Bk501"), info.Temperature);
+    t << qMakePair(QStringLiteral("Bk502"), info.Humidity);
+    t << qMakePair(QStringLiteral("Bk503"), info.Pressure);
+    const QChar dec = DisplayDecimalChar();
+    const bool dc = !rtca && ParseSingle(info.NominalFrequency) == 0;
+    const QString volts = numtext::formatMask(ParseSingle(info.NominalVoltage), "##0.0", dec);
+    t << qMakePair(QStringLiteral("Bk105"), volts + (dc ? " V DC" : " V AC"));
+    t << qMakePair(QStringLiteral("Bk106"),
+                   dc ? QStringLiteral("DC")
+                      : numtext::formatMask(ParseSingle(info.NominalFrequency), "##0.0", dec) + " Hz");
+    t << qMakePair(QStringLiteral("Bk114"), s.phaseCaptions.value(s.phase));
+    t << qMakePair(QStringLiteral("Bk504"), s.standardCaptions.value(s.standard));
+    if (rtca)
+        t << qMakePair(QStringLiteral("Bk505"), s.standard == 2 && outputMode == OutputMode::Ac
+                                                    ? "Group " + QString::number(s.group + 1)
+                                                    : QStringLiteral("N/A"));
+    static const int rtcaBases[3][2] = {{115, 125}, {140, 150}, {160, 170}};
+    static const int milBases[4][2] = {{115, 125}, {140, 150}, {160, 170}, {180, 190}};
+    for (int g = 0; g < s.groups.size(); ++g) {
+        const int descBase = rtca ? rtcaBases[g][0] : milBases[g][0];
+        const int stateBase = rtca ? rtcaBases[g][1] : milBases[g][1];
+        for (int b = 0; b < s.groups.at(g).boxes.size(); ++b) {
+            const TestBox& box = s.box(g, b);
+            QString desc = " ", state = " ";
+            if (box.visible) {
+                state = box.ticked() ? "SELECTED" : "SKIPPED";
+                desc = boxText(s, g, b, outputMode).mid(2);
+            }
+            t << qMakePair("Bk" + QString::number(b + descBase), desc);
+            t << qMakePair("Bk" + QString::number(b + stateBase), state);
+        }
+    }
+    if (rtca) {
+        t << qMakePair(QStringLiteral("Bk166"), QStringLiteral(" "));
+        t << qMakePair(QStringLiteral("Bk176"), QStringLiteral(" "));
+    }
+    t << qMakePair(QStringLiteral("Bk510"), s.observations);
+    return t;
+}
+
+ReportResult WriteFirmwareWordReport(ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
+                                     const QString& templatePath, const QString& path, const QDateTime& now)
+{
+    ReportResult r;
+    WordDocument doc;
+    QString err;
+    if (!doc.openTemplate(templatePath, &err)) {
+        r.outcome = ReportOutcome::Failed;
+        r.error = err;
+        return r;
+    }
+    doc.addHeaderLines(info.Header0, info.Header1);
+    doc.addPrintedFooter(now);
+    for (const auto& [bookmark, text] : FirmwareWordTexts(info, s, outputMode, now)) {
+        if (!doc.setBookmarkText(bookmark, text)) {
+            r.outcome = ReportOutcome::Incomplete;
+            r.missingBookmarks << bookmark;
+        }
+    }
+    if (!doc.saveAs(path, &err)) {
+        r.outcome = ReportOutcome::Failed;
+        r.error = err;
+    }
+    return r;
+}

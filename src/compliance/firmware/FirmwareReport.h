@@ -1,0 +1,56 @@
+#pragma once
+#include "FirmwareSelection.h"
+#include <reports/TestReport.h>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QPrinter;
+
+// The reports of the DO-160 and legacy MIL-STD-704 runs: the printed page
+// (text items at character columns of the report font) and the
+// word-processor report from the window's template.
+
+struct PageItem {
+    int column = 1;  // 1 = the left margin
+    QString text;
+};
+using PageLine = QList<PageItem>;
+
+struct PrintedPage {
+    QList<PageLine> lines;
+    QString error;  // why the page stopped early; empty when whole
+};
+
+// The page of the last run as the record and the selections give it. A
+// record without a run gives no page, only the error "No test run yet...".
+PrintedPage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode);
+// The page as text: every item starts at its column (an item at a column
+// the line has passed goes to the next line); a blank line holds one blank.
+QStringList PageText(const QList<PageLine>& lines);
+// Prints the lines in the report font (Arial, 10 points), one character
+// column being the font's average character width. False and a message
+// when the printer cannot be used.
+bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error = nullptr);
+
+inline constexpr const char* kNoRunYet = "No test run yet: start a test run before printing its report.";
+
+// The message of the text-file choice, which these windows do not offer.
+QString ReportTextNotSupportedText(FirmwareWindow w);
+
+// Template names and report prefixes.
+QString FirmwareTemplateName(FirmwareWindow w);
+QString FirmwareReportPrefix(FirmwareWindow w);
+
+// The texts of the word-processor report by bookmark, in writing order;
+// fills the record's empty result and user data as the report writes them.
+QList<QPair<QString, QString>> FirmwareWordTexts(ReportInfoRec& info, const FirmwareSelection& s,
+                                                 OutputMode outputMode, const QDateTime& now);
+// Fills the template into a document saved at `path`. The outcome names
+// missing bookmarks; a template or save failure comes back as Failed.
+ReportResult WriteFirmwareWordReport(ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
+                                     const QString& templatePath, const QString& path, const QDateTime& now);
+// The caption of the error box of a failed word-processor report.
+QString FirmwareWordErrorText(FirmwareWindow w, const QString& detail);

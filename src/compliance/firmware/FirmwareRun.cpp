@@ -1,0 +1,244 @@
+#include "FirmwareRun.h"
+#include "FirmwareRecord.h"
+#include <core/CommandServices.h>
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <reports/IecReports.h>
+#include <reports/ReportHelpers.h>
+#include <QTime>
+#include <cmath>
+
+FirmwareRun::FirmwareRun(FirmwareSelection& selection, FirmwareRunView& view) : m_sel(selection), m_view(view) {}
+
+void FirmwareRun::send(const QString& cmd) { SendCommand(0, cmd); }
+
+void FirmwareRun::RunTestSequence()
+{
+    if (m_running)
+        return;
+    m_facts = facts();
+    rebuildTables();
+    m_running = true;
+    m_refused.clear();
+    m_view.setLocked(true);
+    InitReportHeader(info, m_sel, testFileName, m_facts.outputMode, programClock().now());
+    info.TestResult = kResultRunning;
+    m_abortRequested = false;
+    m_view.setTestTime(EstimateTestTime(programClock().now()));
+    prepareSource();
+
+    bool aborted = false;
+    for (int g = 0; g < m_sel.groups.size() && !aborted; ++g) {
+        const TestGroup& group = m_sel.groups.at(g);
+        for (int b = 0; b < group.boxes.size(); ++b) {
+            if (m_sel.box(g, b).runs()) {
+                m_view.markBox(g, b, true);
+                runBox(g, b, group.firstEntry + b);
+                m_view.markBox(g, b, false);
+            }
+            if (m_abortRequested) {
+                aborted = true;
+                break;
+            }
+        }
+    }
+
+    finishRun(aborted);
+    if (aborted) {
+        m_view.setStatus("Test sequence aborted by user...");
+        info.TimeEnded = "NONE";
+        info.TestResult = kResultAborted;
+    } else {
+        info.TimeEnded = LongDateTime(programClock().now());
+        info.TestResult = m_refused.isEmpty() ? kResultCompleted : kResultFailed;
+    }
+    m_view.setLocked(false);
+    m_running = false;
+}
+
+void FirmwareRun::runBox(int, int, int entry)
+{
+    ExecuteTest(table.at(entry).suffix, table.at(entry).seconds, {});
+}
+
+qint64 FirmwareRun::estimateBox(int, int, int entry) const { return table.value(entry).seconds; }
+
+void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions options)
+{
+    const QString command = FirmwarePrefix(m_sel.window) + suffix;
+    m_view.setProgress(0, seconds);
+    int progress = 0;
+    beforeTest();
+    send("outp 1");
+    gOutputOn = RelayState::Closed;
+    m_view.showOutputState();
+    ReadErrorQueue();  // errors of earlier commands do not count against this test
+    PollOperationComplete(0);
+    send(command);
+    if (options.holdRelay) {
+        DelayMs(gRelayHoldoff);
+        send("outp 1");
+        DelayMs(gRelayHoldoff);
+    }
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty()) {
+        m_refused << command;
+        dialogs().message(errors + "\r\nTEST EXECUTION ERROR : Could not issue '\r\n" + command + "' successfully.",
+                          gAppTitle, MsgIcon::Information);
+        m_view.setStatus("Command Execution Error...");
+    } else {
+        m_view.setStatus(command + " in progress");
+        int remaining = seconds;
+        for (;;) {
+            --remaining;
+            if (options.holdRelay)
+                send("outp 1");
+            bool done = false;
+            if (!(options.countdownOnly && remaining >= 0))
+                done = pollDone(remaining);
+            if (progress < seconds)
+                m_view.setProgress(++progress, seconds);
+            afterTick();
+            Wait(tickSeconds());
+            if (m_abortRequested)
+                options.countdownOnly = false;
+            if (done)
+                break;
+        }
+        m_view.setStatus("Completed");
+        m_view.setProgress(0, seconds);
+    }
+    const QString after = ReadErrorQueue();
+    if (!after.isEmpty())
+        m_view.setStatus(after);
+}
+
+bool FirmwareRun::pollDone(int remaining) { return PollOperationComplete(remaining); }
+
+bool FirmwareRun::PollOperationComplete(int remaining)
+{
+    if (m_facts.linked)
+        return Query(0, "*OPC?", 0) == QLatin1String("+1");
+    return m_abortRequested || remaining <= 0;
+}
+
+void FirmwareRun::AbortTest()
+{
+    if (facts().linked) {
+        const QString err = SendCommandChecked(0, "ABORT");
+        if (!err.isEmpty())
+            dialogs().message(abortFailedText(), gAppTitle, MsgIcon::Information);
+    }
+    m_abortRequested = true;
+}
+
+QString FirmwareRun::EstimateTestTime(const QDateTime& now) const
+{
+    qint64 total = 0;
+    for (int g = 0; g < m_sel.groups.size(); ++g) {
+        const TestGroup& group = m_sel.groups.at(g);
+        for (int b = 0; b < group.boxes.size(); ++b)
+            if (group.boxes.at(b).runs())
+                total += estimateBox(g, b, group.firstEntry + b);
+    }
+    const QTime midnight(0, 0);
+    QStringList lines;
+    lines << "Times: hh:mm:ss";
+    lines << "Total:   " + midnight.addSecs(int(total % 86400)).toString("hh:mm:ss");
+    lines << "Ends:   " + now.addSecs(total).time().toString("hh:mm:ss");
+    return lines.join(QLatin1Char('\n'));
+}
+
+int RepeatCount(const QString& text)
+{
+    const int n = int(std::floor(numtext::leadingNumber(text)));
+    return qBound(1, n, 9);
+}
+
+// ---------------------------------------------------------------------------
+// DO-160
+// ---------------------------------------------------------------------------
+
+void Do160Run::rebuildTables()
+{
+    table = BuildDo160CommandTable(m_sel);
+    AdjustDo160Durations(table, m_sel);
+}
+
+void Do160Run::prepareSource()
+{
+    static const char* const standards[] = {"rtca", "rtca2", "eur", "airb"};
+    send(QString("do160:stan ") + standards[qBound(0, m_sel.standard, 3)]);
+    if (m_sel.standard == 2)
+        send("do160:gro " + QString::number(m_sel.group + 1));
+    if (m_sel.standard == 1) {
+        static const char* const groups[] = {"ACF", "ANF", "AWF"};
+        send(QString("do160:gro ") + groups[qBound(0, m_sel.group, 2)]);
+    }
+    if (m_sel.phase == 3)
+        SendToAllUnits("abort;:inst:coup all");
+    else
+        SendToAllUnits("abort;:inst:coup none;:inst:nsel " + QString::number(m_sel.phase + 1));
+}
+
+void Do160Run::runBox(int group, int index, int entry)
+{
+    TestOptions o;
+    o.holdRelay = ((group == 0 && index == 6) || (group == 2 && index == 3)) && m_facts.outputMode == OutputMode::Ac &&
+                  m_facts.voltRange == VoltRange::Low;
+    const int repeats = (group == 0 && index == 7) ? RepeatCount(m_sel.repeat) : 1;
+    for (int r = 0; r < repeats; ++r) {
+        // An abort ends the repeats still to come.
+        if (r > 0 && m_abortRequested)
+            break;
+        ExecuteTest(table.at(entry).suffix, table.at(entry).seconds, o);
+    }
+}
+
+qint64 Do160Run::estimateBox(int group, int index, int entry) const
+{
+    const qint64 one = table.value(entry).seconds;
+    if (group == 0 && index == 7)
+        return one * RepeatCount(m_sel.repeat);
+    return one;
+}
+
+QString Do160Run::abortFailedText() const { return "COMMAND ERROR : Failed to ABORT DO160 Test for phase."; }
+
+// ---------------------------------------------------------------------------
+// Legacy MIL-STD-704
+// ---------------------------------------------------------------------------
+
+void Mil704Run::rebuildTables()
+{
+    const FirmwareSourceFacts f = facts();
+    table = BuildMil704TestTable(f.outputMode, f.frequency);
+    AdjustMil704Durations(table, m_sel, f.outputMode, f.frequency);
+}
+
+void Mil704Run::prepareSource()
+{
+    if (m_sel.phase == 3)
+        send("ABORT;:INST:COUP ALL");
+    else
+        send("ABORT;:INST:COUP NONE;:INST:NSEL " + QString::number(m_sel.phase + 1));
+    static const char* const versions[] = {"D", "E", "F"};
+    send(QString("mil704:vers ") + versions[qBound(0, m_sel.standard, 2)]);
+    if (m_sel.standard == 2) {
+        static const char* const freqs[] = {"400Hz", "VFR", "60Hz"};
+        send(QString("mil704:freq ") + freqs[qBound(0, m_sel.testFreq, 2)]);
+    } else {
+        send("mil704:freq 400Hz");
+    }
+}
+
+void Mil704Run::runBox(int group, int index, int entry)
+{
+    TestOptions o;
+    o.countdownOnly = group == 0 && index == 2 && m_facts.outputMode == OutputMode::Dc;
+    ExecuteTest(table.at(entry).suffix, table.at(entry).seconds, o);
+}
+
+QString Mil704Run::abortFailedText() const { return "COMMAND ERROR : Failed to ABORT MIL704 Test for phase."; }

@@ -1,0 +1,132 @@
+#pragma once
+#include "FirmwareSelection.h"
+#include "FirmwareTables.h"
+#include <reports/TestReport.h>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+// The run engine of the firmware-driven test windows: it takes the boxes
+// that run in table order, starts each test in the source with one command
+// (the window's prefix and the entry's suffix), counts it down while polling
+// the source until it reports the test finished, and records the outcome of
+// the run in the report record. The window variants differ in how they set
+// the source up, how a box is run and how a countdown tick polls; each is a
+// subclass (the advanced MIL-STD-704 window adds its own).
+
+// What the run shows on its window.
+class FirmwareRunView {
+public:
+    virtual ~FirmwareRunView() = default;
+    virtual void setStatus(const QString& text) = 0;
+    virtual void setProgress(int value, int maximum) = 0;
+    // The box under test is marked (cyan) while it runs.
+    virtual void markBox(int group, int index, bool running) = 0;
+    // The window's test frames, selections and print commands are locked
+    // during a run; Abort stays usable.
+    virtual void setLocked(bool locked) = 0;
+    virtual void setTestTime(const QString& text) = 0;
+    virtual void showOutputState() = 0;
+};
+
+// The run's outcome texts as the report record holds them.
+inline constexpr const char* kResultRunning = "RUNNING";
+inline constexpr const char* kResultCompleted = "COMPLETED";
+inline constexpr const char* kResultAborted = "USER ABORT";
+// A run in which the source refused at least one test command.
+inline constexpr const char* kResultFailed = "FAILED";
+
+class FirmwareRun {
+public:
+    FirmwareRun(FirmwareSelection& selection, FirmwareRunView& view);
+    virtual ~FirmwareRun() = default;
+
+    FirmwareWindow window() const { return m_sel.window; }
+    ReportInfoRec info;          // the report record of the last run
+    TestTable table;             // the command table
+    QString testFileName;        // the window's group test file (empty: none)
+
+    bool running() const { return m_running; }
+    bool abortRequested() const { return m_abortRequested; }
+    // The test commands the source refused during the last run.
+    QStringList refusedCommands() const { return m_refused; }
+
+    // Rebuilds the table as the window's selections ask (activation,
+    // selection changes and the start of a run).
+    virtual void rebuildTables() = 0;
+    // Runs the boxes that the operator ticked and can see and use.
+    void RunTestSequence();
+    // Asks the source to abort and stops the run after the present test
+    // (no further repeats, boxes or frequencies).
+    void AbortTest();
+    // The test time estimate for the present table and boxes.
+    QString EstimateTestTime(const QDateTime& now) const;
+
+    // Sources of facts: tests replace them.
+    std::function<FirmwareSourceFacts()> facts = CurrentFirmwareFacts;
+
+protected:
+    struct TestOptions {
+        bool holdRelay = false;      // DO-160 voltage surges: the relay is held closed
+        bool countdownOnly = false;  // MIL-STD-704 DC ripple: no polls until the time is up
+    };
+
+    // Set-up commands before the first test.
+    virtual void prepareSource() = 0;
+    // Runs one ticked box (table entry k). A variant that runs a box more
+    // than once (repeats, frequencies) looks at m_abortRequested before each
+    // further pass, so an abort stops the passes still to come.
+    virtual void runBox(int group, int index, int entry);
+    // Before the relay is closed for a test (the advanced window selects its
+    // phases here).
+    virtual void beforeTest() {}
+    // Each countdown tick after the progress step (the advanced window logs
+    // its measurements here), and the tick's wait in seconds.
+    virtual void afterTick() {}
+    virtual double tickSeconds() const { return 1.0; }
+    // Extra seconds of the estimate for a box (repeats, frequency cycles).
+    virtual qint64 estimateBox(int group, int index, int entry) const;
+    // The message of a refused "ABORT".
+    virtual QString abortFailedText() const = 0;
+    // One countdown poll: true when the source reports the test finished.
+    virtual bool pollDone(int remaining);
+    // After the normal end or abort, before the window is unlocked.
+    virtual void finishRun(bool /*aborted*/) {}
+
+    void ExecuteTest(const QString& suffix, int seconds, TestOptions options);
+    bool PollOperationComplete(int remaining);
+    void send(const QString& cmd);
+
+    FirmwareSelection& m_sel;
+    FirmwareRunView& m_view;
+    FirmwareSourceFacts m_facts;
+    bool m_running = false;
+    bool m_abortRequested = false;
+    QStringList m_refused;
+};
+
+class Do160Run : public FirmwareRun {
+public:
+    using FirmwareRun::FirmwareRun;
+    void rebuildTables() override;
+
+protected:
+    void prepareSource() override;
+    void runBox(int group, int index, int entry) override;
+    qint64 estimateBox(int group, int index, int entry) const override;
+    QString abortFailedText() const override;
+};
+
+class Mil704Run : public FirmwareRun {
+public:
+    using FirmwareRun::FirmwareRun;
+    void rebuildTables() override;
+
+protected:
+    void prepareSource() override;
+    void runBox(int group, int index, int entry) override;
+    QString abortFailedText() const override;
+};
+
+// The repeat count of the power-interruption test: 1 to 9.
+int RepeatCount(const QString& text);

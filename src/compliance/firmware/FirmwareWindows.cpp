@@ -1,0 +1,29 @@
+#include "FirmwareWindows.h"
+#include "frmDCRipple.h"
+#include "frmMil704.h"
+#include "frmRTCA.h"
+#include <mainwindow/MenuLogic.h>
+#include <QApplication>
+
+namespace {
+QWidget* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain"))
+            return w;
+    return QApplication::activeWindow();
+}
+
+template <class W> void openModal()
+{
+    W w(mainWindow());
+    w.exec();
+}
+}  // namespace
+
+void RegisterFirmwareTestWindows()
+{
+    RegisterWindowOpener(QStringLiteral("frmRTCA"), openModal<frmRTCA>);
+    RegisterWindowOpener(QStringLiteral("frmMil704"), openModal<frmMil704>);
+    RegisterWindowOpener(QStringLiteral("frmDCRipple"), openModal<frmDCRipple>);
+}

@@ -1,0 +1,285 @@
+#include "GroupTestFile.h"
+#include "FirmwareRecord.h"
+#include <core/SourceState.h>
+#include <core/StringTable.h>
+#include <platform/Dialogs.h>
+#include <platform/IniFile.h>
+#include <platform/Paths.h>
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+
+namespace {
+
+const char* const kGeneral = "General Settings";
+const char* const kParameters = "Normal State Parameters";
+
+QString readValue(const QString& section, const QString& key, const QString& def, const QString& path)
+{
+    QString v = GetPrivateProfileString(section, key, def, path).trimmed();
+    if (v.endsWith(QChar(0)))
+        v.chop(1);
+    return v;
+}
+
+struct Writer {
+    const QString& path;
+    QString* error;
+    bool ok = true;
+    void operator()(const QString& section, const QString& key, const QString& value)
+    {
+        if (!ok)
+            return;
+        if (!WritePrivateProfileString(section, key, value, path)) {
+            ok = false;
+            if (error)
+                *error = "The test file " + QDir::toNativeSeparators(path) + " could not be written (section [" +
+                         section + "], key \"" + key + "\").";
+        }
+    }
+};
+
+int readIndex(const QString& text)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? int(std::lround(v)) : 0;
+}
+
+}  // namespace
+
+QString GroupFileExtension(FirmwareWindow w) { return w == FirmwareWindow::Do160 ? ".160" : ".704"; }
+
+QStringList RevisionLetters(FirmwareWindow w)
+{
+    if (w == FirmwareWindow::Mil704)
+        return {"D", "E", "F"};
+    if (w == FirmwareWindow::Ms704)
+        return {"A", "B", "C", "D", "E", "F"};
+    return {};
+}
+
+bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* error)
+{
+    Writer w{path, error};
+    const bool rtca = s.window == FirmwareWindow::Do160;
+    w(kGeneral, "Test_Standard", QString::number(s.standard));
+    if (rtca)
+        w(kGeneral, "Eurocae_Group", QString::number(s.group));
+    else
+        w(kGeneral, "Test_Revision", RevisionLetters(s.window).value(s.standard));
+    for (int g = 0; g < s.groups.size(); ++g) {
+        const TestGroup& group = s.groups.at(g);
+        if (group.fileSection.isEmpty())
+            continue;
+        for (const TestBox& b : group.boxes)
+            w(group.fileSection, b.caption, QString::number(b.value));
+        if (rtca && g == 0) {
+            w(kParameters, "Frequency_Modulation", s.freqMod);
+            w(kParameters, "Voltage_Modulation", s.voltMod);
+            w(kParameters, "Power_Interrupts", s.interrupt);
+            w(kParameters, "Power_Repeat", s.repeat);
+        }
+    }
+    w("UserData", "Test Site", s.site);
+    w("UserData", "TestedBy", s.testedBy);
+    w("UserData", "EUT", s.eut);
+    w("UserData", "Comment", s.comment);
+    w("Nominal Settings", "AC_Voltage", RecordNumber(gPhaseSettings[0].ACVolt));
+    w("Nominal Settings", "DC_Voltage", RecordNumber(gPhaseSettings[0].DCVolt));
+    w("Nominal Settings", "Frequency", RecordNumber(gFrequency));
+    return w.ok;
+}
+
+bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QString& path, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const bool rtca = s.window == FirmwareWindow::Do160;
+    const int k = readIndex(readValue(kGeneral, "Test_Standard", "0", path));
+    int revision = -1;
+    if (rtca) {
+        if (k < 0 || k >= s.standardCaptions.size())
+            return fail("Invalid standard index " + QString::number(k) + " in the test file.");
+        revision = k;
+    } else {
+        const QString letter = readValue(kGeneral, "Test_Revision", "", path).toUpper();
+        if (!letter.isEmpty()) {
+            revision = RevisionLetters(s.window).indexOf(letter);
+            if (revision < 0)
+                return fail("The test file is for revision " + letter + ", which this window does not offer.");
+        } else if (k >= 0 && k < s.standardCaptions.size()) {
+            revision = k;
+        } else {
+            return fail("Invalid revision index " + QString::number(k) + " in the test file.");
+        }
+    }
+    if (rtca) {
+        Do160SetStandard(s, revision);
+        const int g = readIndex(readValue(kGeneral, "Eurocae_Group", "0", path));
+        if (g < 0 || g >= s.groupCaptions.size())
+            return fail("Invalid group index " + QString::number(g) + " in the test file.");
+        Do160SetGroup(s, g);
+    } else if (s.window == FirmwareWindow::Mil704) {
+        Mil704SetStandard(s, revision, f);
+    } else {
+        s.standard = revision;
+    }
+    for (int g = 0; g < s.groups.size(); ++g) {
+        TestGroup& group = s.groups[g];
+        if (group.fileSection.isEmpty())
+            continue;
+        for (TestBox& b : group.boxes) {
+            const QString text = readValue(group.fileSection, b.caption, "0", path);
+            const int v = int(text.indexOf(QLatin1Char('1'))) + 1;
+            if (v > 2)
+                return fail("Invalid value \"" + text + "\" of \"" + b.caption + "\" in the test file.");
+            b.value = v;
+        }
+        if (rtca && g == 0) {
+            const QString fm = readValue(kParameters, "Frequency_Modulation", "0.014", path);
+            if (!fm.isEmpty())
+                s.freqMod = fm;
+            const QString vm = readValue(kParameters, "Voltage_Modulation", "0.01", path);
+            if (!vm.isEmpty())
+                s.voltMod = vm;
+            const QString in = readValue(kParameters, "Power_Interrupts", "1", path);
+            if (!in.isEmpty()) {
+                if (!s.interruptList.contains(in))
+                    return fail("Power interruption " + in + " is not offered for the standard and group of the test file.");
+                s.interrupt = in;
+            }
+            const QString rep = readValue(kParameters, "Power_Repeat", "2", path);
+            if (!rep.isEmpty())
+                s.repeat = rep;
+        }
+    }
+    // The tests the loaded standard and group do not offer are hidden and cleared.
+    if (rtca)
+        Do160UpdateTestVisibility(s);
+    const QString site = readValue("UserData", "Test Site", "", path);
+    const QString by = readValue("UserData", "TestedBy", "", path);
+    const QString eut = readValue("UserData", "EUT", "", path);
+    const QString comment = readValue("UserData", "Comment", "", path);
+    if (!site.isEmpty())
+        s.site = site;
+    if (!by.isEmpty())
+        s.testedBy = by;
+    if (!eut.isEmpty())
+        s.eut = eut;
+    if (!comment.isEmpty())
+        s.comment = comment;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// File menu
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QString initialName(FirmwareWindow w)
+{
+    return QDir(paths::programFolder()).filePath("IEC_Test/*" + GroupFileExtension(w));
+}
+
+QString openFilter(FirmwareWindow w)
+{
+    return w == FirmwareWindow::Do160 ? "DO-160 Immunity Tests (*.160)|*.160|All Files (*.*)|*.*"
+                                      : "MIL-STD 704 Immunity Tests (*.704)|*.704|All Files (*.*)|*.*";
+}
+
+QString saveFilter(FirmwareWindow w)
+{
+    return w == FirmwareWindow::Do160 ? "DO 160 Immunity Tests (*.160)|*.160|All Files (*.*)|*.*"
+                                      : "MIL-STD 704 Immunity Tests (*.704)|*.704|All Files (*.*)|*.*";
+}
+
+QString withExtension(QString name, FirmwareWindow w)
+{
+    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
+        name += GroupFileExtension(w);
+    return name;
+}
+
+}  // namespace
+
+void GroupFileMenu::New()
+{
+    testFileName.clear();
+    for (TestGroup& g : selection.groups)
+        for (TestBox& b : g.boxes)
+            b.value = 0;
+}
+
+bool GroupFileMenu::Open()
+{
+    const FirmwareWindow w = selection.window;
+    if (dialogName.isEmpty())
+        dialogName = initialName(w);
+    FileDialogOptions o;
+    o.title = "Open Test File...";
+    o.fileName = dialogName;
+    o.filter = openFilter(w);
+    const auto chosen = dialogs().openFileName(o);
+    if (!chosen)
+        return false;
+    dialogName = *chosen;
+    const QString name = withExtension(*chosen, w);
+    const QString ext = GroupFileExtension(w);
+    if (!name.contains(ext, Qt::CaseInsensitive)) {
+        dialogs().message(LoadResString(2046) + "\r\n" + LoadResString(2047) + ext + ".", gAppTitle,
+                          MsgIcon::Information);
+        return false;
+    }
+    QString error;
+    if (!LoadTestFile(selection, facts, name, &error)) {
+        dialogs().message(error, gAppTitle, MsgIcon::Critical);
+        return false;
+    }
+    testFileName = name;
+    return true;
+}
+
+bool GroupFileMenu::SaveAs()
+{
+    const FirmwareWindow w = selection.window;
+    FileDialogOptions o;
+    o.title = w == FirmwareWindow::Do160 ? "Save DO160 Test File As..." : "Save MIL-STD 704 Test File As...";
+    o.fileName = dialogName;
+    o.filter = saveFilter(w);
+    const auto chosen = dialogs().saveFileName(o);
+    if (!chosen)
+        return false;
+    dialogName = *chosen;
+    const QString name = withExtension(*chosen, w);
+    if (QFileInfo::exists(name) &&
+        !dialogs().askYesNo("File specified already exists. Do you want to \r\noverwrite this file?", gAppTitle,
+                            MsgIcon::Question, true))
+        return false;
+    QString error;
+    if (!SaveTestFile(selection, name, &error)) {
+        dialogs().message(error, gAppTitle, MsgIcon::Critical);
+        return false;
+    }
+    testFileName = name;
+    return true;
+}
+
+bool GroupFileMenu::Save()
+{
+    if (!testFileName.isEmpty()) {
+        QString error;
+        if (!SaveTestFile(selection, testFileName, &error)) {
+            dialogs().message(error, gAppTitle, MsgIcon::Critical);
+            return false;
+        }
+        return true;
+    }
+    if (dialogName.isEmpty())
+        dialogName = initialName(selection.window);
+    return SaveAs();
+}

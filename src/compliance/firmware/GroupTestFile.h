@@ -1,0 +1,45 @@
+#pragma once
+#include "FirmwareSelection.h"
+#include <QString>
+
+// Group test files: the selections of a firmware-driven window kept in an
+// INI file (.160 for the DO-160 window, .704 for the MIL-STD-704 windows).
+// The test boxes are stored under their captions, so the keys are in the
+// files' code page (Windows-1252) like every other text of the file.
+//
+// Besides the index of the selected revision option, .704 files hold the
+// revision letter ("Test_Revision"): the two MIL-STD-704 windows number
+// their revisions differently, and the letter is what a window selects
+// from. A file without the letter (written before it was stored) selects by
+// the index when the window has such an option.
+
+// The file extension of the window's group test files.
+QString GroupFileExtension(FirmwareWindow w);
+// The revision letters of the window's revision options (.704 windows).
+QStringList RevisionLetters(FirmwareWindow w);
+
+// Writes the selections (and the nominal settings of the shared state).
+// False and the reason when a write fails; what was written before stays.
+bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* error = nullptr);
+// Reads a file into the selections; option changes run their click
+// handling. False and the reason at the first value that cannot be applied;
+// what was applied before stays applied.
+bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QString& path,
+                  QString* error = nullptr);
+
+// The File menu of the DO-160 and legacy MIL-STD-704 windows, with the
+// dialogs of the dialog service. `testFileName` is the window's current file;
+// `dialogName` the name the file dialogs start from (kept by the window).
+struct GroupFileMenu {
+    FirmwareSelection& selection;
+    QString& testFileName;
+    QString& dialogName;
+    FirmwareSourceFacts facts;
+
+    void New();
+    // True when a file was opened.
+    bool Open();
+    // True when the file was written.
+    bool Save();
+    bool SaveAs();
+};

@@ -1,0 +1,448 @@
+#include "frmFirmwareTest.h"
+#include "FirmwareRecord.h"
+#include "FirmwareReport.h"
+#include "GroupTestFile.h"
+#include <core/CommandServices.h>
+#include <core/SourceState.h>
+#include <core/ui/Help.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/GridPrint.h>
+#include <reports/ReportHelpers.h>
+#include <reports/ReportSettings.h>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+frmFirmwareTest::frmFirmwareTest(FirmwareSelection sel, QWidget* parent) : QDialog(parent), selection(std::move(sel)) {}
+
+frmFirmwareTest::~frmFirmwareTest() = default;
+
+FirmwareSourceFacts frmFirmwareTest::facts() const { return run ? run->facts() : CurrentFirmwareFacts(); }
+
+QGroupBox* frmFirmwareTest::optionFrame(const QString& name, const QString& title, const QStringList& captions,
+                                        QList<QRadioButton*>& buttons, const std::function<void(int)>& clicked)
+{
+    auto* box = new QGroupBox(title, this);
+    box->setObjectName(name);
+    auto* lay = new QHBoxLayout(box);
+    const QString arrayName = name == "fraRevision" ? "optStandard" : name.mid(3).prepend("opt");
+    for (int i = 0; i < captions.size(); ++i) {
+        auto* b = new QRadioButton(captions.at(i), box);
+        b->setObjectName(QString("%1(%2)").arg(arrayName).arg(i));
+        lay->addWidget(b);
+        buttons << b;
+        connect(b, &QRadioButton::clicked, this, [this, clicked, i] {
+            if (!m_syncing)
+                clicked(i);
+        });
+    }
+    return box;
+}
+
+void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
+{
+    m_helpTopic = helpTopic;
+    setWindowTitle(caption);
+    auto* outer = new QVBoxLayout(this);
+    auto* bar = new QMenuBar(this);
+    outer->setMenuBar(bar);
+    QMenu* file = bar->addMenu("&File");
+    file->addAction("&New", this, &frmFirmwareTest::mnuFNew_Click);
+    file->addAction("&Open...", this, &frmFirmwareTest::mnuFOpen_Click);
+    file->addAction("&Save", this, &frmFirmwareTest::mnuFSave_Click);
+    file->addAction("Save &As...", this, &frmFirmwareTest::mnuFSAs_Click);
+    mnuFPrint = file->addAction("&Print...", this, &frmFirmwareTest::cmdPrint_Click);
+    file->addAction("E&xit", this, &QDialog::close);
+    QMenu* runMenu = bar->addMenu("&Run");
+    mnuRAll = runMenu->addAction("&All", this, &frmFirmwareTest::cmdStart_Click);
+    mnuRStop = runMenu->addAction("St&op", this, &frmFirmwareTest::cmdAbort_Click);
+    bar->addAction("&Help", this, [this] { ShowHelpTopic(m_helpTopic); });
+
+    auto* body = new QHBoxLayout;
+    outer->addLayout(body, 1);
+    tabSections = new QTabWidget(this);
+    tabSections->setObjectName("tabSections");
+    tabSections->setMinimumWidth(440);
+    body->addWidget(tabSections, 3);
+    for (int g = 0; g < selection.groups.size(); ++g) {
+        auto* page = new QWidget;
+        page->setObjectName(QString("fraTestMode(%1)").arg(g));
+        auto* lay = new QVBoxLayout(page);
+        QList<QCheckBox*> boxes;
+        const TestGroup& group = selection.groups.at(g);
+        for (int b = 0; b < group.boxes.size(); ++b) {
+            auto* c = new QCheckBox(group.boxes.at(b).caption, page);
+            c->setObjectName(QString("%1(%2)").arg(group.arrayName).arg(b));
+            connect(c, &QCheckBox::toggled, this, [this, g, b](bool on) {
+                if (m_syncing)
+                    return;
+                selection.box(g, b).value = on ? 1 : 0;
+                testBox_Click();
+            });
+            lay->addWidget(c);
+            boxes << c;
+        }
+        lay->addStretch();
+        chk << boxes;
+        fraTestMode << page;
+        tabSections->addTab(page, group.tabCaption);
+    }
+    auto* obsPage = new QWidget;
+    obsPage->setObjectName(QString("fraTestMode(%1)").arg(selection.groups.size()));
+    auto* obsLay = new QVBoxLayout(obsPage);
+    txtObservations = new QPlainTextEdit(obsPage);
+    txtObservations->setObjectName("txtObservations");
+    connect(txtObservations, &QPlainTextEdit::textChanged, this,
+            [this] { selection.observations = txtObservations->toPlainText(); });
+    obsLay->addWidget(txtObservations);
+    fraTestMode << obsPage;
+    tabSections->addTab(obsPage, "Observations");
+    connect(tabSections, &QTabWidget::currentChanged, this, &frmFirmwareTest::tabSections_Click);
+
+    auto* column = new QVBoxLayout;
+    body->addLayout(column, 2);
+    fraStandard = optionFrame(selection.window == FirmwareWindow::Do160 ? "fraStandard" : "fraRevision",
+                              selection.window == FirmwareWindow::Do160 ? "Standard:" : "&Revision:",
+                              selection.standardCaptions, optStandard, [this](int i) { optStandard_Click(i); });
+    column->addWidget(fraStandard);
+    addOwnOptions(column);
+    fraPhase = optionFrame("fraPhase", "Select &Phase:", selection.phaseCaptions, optPhase,
+                           [this](int i) { optPhase_Click(i); });
+    column->addWidget(fraPhase);
+    auto* nominal = new QHBoxLayout;
+    nominal->addWidget(new QLabel("Fnom:", this));
+    lblFNom = new QLabel(this);
+    lblFNom->setObjectName("lblFNom");
+    nominal->addWidget(lblFNom);
+    nominal->addStretch();
+    imgOutput = new QLabel(QString::fromUtf8("\u25cf"), this);
+    imgOutput->setObjectName("imgOutput");
+    imgOutput->setStyleSheet("color: red;");
+    lblOutput = new QLabel(this);
+    lblOutput->setObjectName("lblOutput");
+    nominal->addWidget(imgOutput);
+    nominal->addWidget(lblOutput);
+    column->addLayout(nominal);
+
+    auto* user = new QGroupBox("User Data:", this);
+    user->setObjectName("fraUserData");
+    auto* form = new QFormLayout(user);
+    auto edit = [&](QLineEdit*& e, const char* name, const char* label, QString FirmwareSelection::*field,
+                    const char* tip) {
+        e = new QLineEdit(selection.*field, user);
+        e->setObjectName(name);
+        if (*tip)
+            e->setToolTip(tip);
+        connect(e, &QLineEdit::textChanged, this, [this, field](const QString& t) { selection.*field = t; });
+        form->addRow(label, e);
+    };
+    edit(txtTestedBy, "txtTestedBy", "Tested by:", &FirmwareSelection::testedBy, "Enter user or department info");
+    edit(txtEUT, "txtEUT", "EUT:", &FirmwareSelection::eut, "Equipment Under Test model");
+    edit(txtComment, "txtComment", "Comment:", &FirmwareSelection::comment, "General information about test conditions");
+    edit(txtSite, "txtSite", "Test Site:", &FirmwareSelection::site, "");
+    edit(txtTemp, "txtTemp", "Temp:", &FirmwareSelection::temperature, "");
+    edit(txtHumidity, "txtHumidity", "Hum:", &FirmwareSelection::humidity, "");
+    edit(txtPressure, "txtPressure", "Press:", &FirmwareSelection::pressure, "");
+    column->addWidget(user);
+    lblTestTime = new QLabel("Times: hh:mm:ss", this);
+    lblTestTime->setObjectName("lblTestTime");
+    column->addWidget(lblTestTime);
+    column->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](QPushButton*& b, const char* name, const char* text, void (frmFirmwareTest::*slot)()) {
+        b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b);
+    };
+    button(cmdStart, "cmdStart", "S&tart", &frmFirmwareTest::cmdStart_Click);
+    button(cmdAbort, "cmdAbort", "&Abort", &frmFirmwareTest::cmdAbort_Click);
+    button(cmdSelect, "cmdSelect", "Select All", &frmFirmwareTest::cmdSelect_Click);
+    button(cmdUnselect, "cmdUnselect", "Unselect All", &frmFirmwareTest::cmdUnselect_Click);
+    button(cmdPrint, "cmdPrint", "Print Report", &frmFirmwareTest::cmdPrint_Click);
+    outer->addLayout(buttons);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setValue(0);
+    outer->addWidget(ProgressBar1);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(false);
+    statusPanel = new QLabel("Status", StatusBar1);
+    statusPanel->setObjectName("StatusBar1Panel1");
+    StatusBar1->addWidget(statusPanel, 1);
+    outer->addWidget(StatusBar1);
+    refreshFromSelection();
+}
+
+void frmFirmwareTest::refreshFromSelection()
+{
+    m_syncing = true;
+    for (int g = 0; g < chk.size(); ++g) {
+        for (int b = 0; b < chk.at(g).size(); ++b) {
+            const TestBox& box = selection.box(g, b);
+            QCheckBox* c = chk[g][b];
+            c->setText(box.caption);
+            c->setCheckState(box.value == 2 ? Qt::PartiallyChecked : box.value == 1 ? Qt::Checked : Qt::Unchecked);
+            c->setVisible(box.visible);
+            c->setEnabled(box.enabled);
+        }
+    }
+    for (int i = 0; i < optStandard.size(); ++i) {
+        optStandard[i]->setChecked(i == selection.standard);
+        optStandard[i]->setEnabled(selection.standardEnabled.value(i, true));
+    }
+    for (int i = 0; i < optPhase.size(); ++i) {
+        optPhase[i]->setChecked(i == selection.phase);
+        optPhase[i]->setEnabled(selection.phaseEnabled.value(i, true));
+    }
+    if (!(run && run->running()))
+        fraPhase->setEnabled(selection.phaseFrameEnabled);
+    lblFNom->setText(selection.nominalFrequencyText);
+    if (txtObservations->toPlainText() != selection.observations)
+        txtObservations->setPlainText(selection.observations);
+    for (auto [e, v] : {std::pair{txtEUT, &selection.eut}, {txtTestedBy, &selection.testedBy},
+                        {txtComment, &selection.comment}, {txtSite, &selection.site},
+                        {txtTemp, &selection.temperature}, {txtHumidity, &selection.humidity},
+                        {txtPressure, &selection.pressure}})
+        if (e->text() != *v)
+            e->setText(*v);
+    refreshOwnOptions();
+    m_syncing = false;
+}
+
+QString frmFirmwareTest::statusText() const { return statusPanel->text(); }
+QString frmFirmwareTest::testTimeText() const { return lblTestTime->text(); }
+
+void frmFirmwareTest::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_activated) {
+        m_activated = true;
+        Form_Activate();
+    }
+}
+
+void frmFirmwareTest::testBox_Click() { updateTestTime(); }
+
+void frmFirmwareTest::updateTestTime()
+{
+    if (run)
+        lblTestTime->setText(run->EstimateTestTime(programClock().now()));
+}
+
+void frmFirmwareTest::tabSections_Click(int index)
+{
+    // The tab widget shows the chosen tab's frame; Select All reads the index.
+    (void)index;
+}
+
+// ---- run ----
+
+void frmFirmwareTest::cmdStart_Click()
+{
+    if (!run || run->running())
+        return;
+    cmdStart->setEnabled(false);
+    mnuRAll->setEnabled(false);
+    run->RunTestSequence();
+    cmdStart->setEnabled(true);
+    mnuRAll->setEnabled(true);
+    if (m_closePending) {
+        m_closePending = false;
+        close();
+    }
+}
+
+void frmFirmwareTest::cmdAbort_Click()
+{
+    if (run)
+        run->AbortTest();
+}
+
+void frmFirmwareTest::closeEvent(QCloseEvent* e)
+{
+    if (run && run->running()) {
+        // The run unwinds first (its test ends at the source's next
+        // report); the window closes when the run has returned.
+        run->AbortTest();
+        m_closePending = true;
+        e->ignore();
+        return;
+    }
+    if (run)
+        run->AbortTest();
+    Wait(1.0);
+    e->accept();
+}
+
+void frmFirmwareTest::setStatus(const QString& text) { statusPanel->setText(text); }
+
+void frmFirmwareTest::setProgress(int value, int maximum)
+{
+    ProgressBar1->setMaximum(qMax(1, maximum));
+    ProgressBar1->setValue(qMin(value, qMax(1, maximum)));
+}
+
+void frmFirmwareTest::markBox(int group, int index, bool running)
+{
+    QCheckBox* c = chk.value(group).value(index);
+    if (c)
+        c->setStyleSheet(running ? "background-color: rgb(0, 255, 255);" : QString());
+}
+
+void frmFirmwareTest::setLocked(bool locked)
+{
+    for (int i = 0; i + 1 < fraTestMode.size(); ++i)
+        fraTestMode[i]->setEnabled(!locked);
+    for (QWidget* w : {static_cast<QWidget*>(cmdSelect), static_cast<QWidget*>(cmdUnselect),
+                       static_cast<QWidget*>(cmdPrint), static_cast<QWidget*>(fraStandard)})
+        w->setEnabled(!locked);
+    mnuFPrint->setEnabled(!locked);
+    fraPhase->setEnabled(locked ? false : selection.phaseFrameEnabled);
+    setOwnOptionsLocked(locked);
+}
+
+void frmFirmwareTest::setTestTime(const QString& text) { lblTestTime->setText(text); }
+
+void frmFirmwareTest::showOutputState() { ShowOutputState(this); }
+
+// ---- selections ----
+
+void frmFirmwareTest::cmdSelect_Click()
+{
+    SelectAllOnTab(selection, tabSections->currentIndex() + 1, 1);
+    refreshFromSelection();
+    testBox_Click();
+}
+
+void frmFirmwareTest::cmdUnselect_Click()
+{
+    SelectAllOnTab(selection, tabSections->currentIndex() + 1, 0);
+    refreshFromSelection();
+    testBox_Click();
+}
+
+// ---- files ----
+
+void frmFirmwareTest::mnuFNew_Click()
+{
+    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    menu.New();
+    cmdPrint->setEnabled(false);
+    mnuFPrint->setEnabled(false);
+    refreshFromSelection();
+    testBox_Click();
+}
+
+void frmFirmwareTest::mnuFOpen_Click()
+{
+    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    const bool ok = menu.Open();
+    cmdPrint->setEnabled(false);
+    mnuFPrint->setEnabled(false);
+    (void)ok;
+    refreshFromSelection();
+    testBox_Click();
+}
+
+void frmFirmwareTest::mnuFSave_Click()
+{
+    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    menu.Save();
+    if (run)
+        run->testFileName = mTestFileName;
+}
+
+void frmFirmwareTest::mnuFSAs_Click()
+{
+    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    menu.SaveAs();
+    if (run)
+        run->testFileName = mTestFileName;
+}
+
+// ---- reports ----
+
+bool frmFirmwareTest::printReport(QPrinter& printer, QString* error)
+{
+    const PrintedPage page = BuildPrintedReport(run->info, selection, gOutputMode);
+    if (page.lines.isEmpty()) {
+        if (error)
+            *error = page.error;
+        return false;
+    }
+    if (!PrintPage(printer, page.lines, error))
+        return false;
+    if (!page.error.isEmpty() && error)
+        *error = page.error;
+    return page.error.isEmpty();
+}
+
+void frmFirmwareTest::cmdPrint_Click()
+{
+    cmdPrint->setEnabled(false);
+    mnuFPrint->setEnabled(false);
+    setStatus("Processing print request...Please stand by...");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    run->testFileName = mTestFileName;
+    CopyUserData(run->info, selection);
+    const FirmwareWindow w = selection.window;
+    switch (gReportFormat) {
+    case ReportFormat::Printer: {
+        const PrintedPage page = BuildPrintedReport(run->info, selection, gOutputMode);
+        if (page.lines.isEmpty()) {
+            dialogs().message(page.error, gAppTitle, MsgIcon::Information);
+            break;
+        }
+        if (auto printer = ChooseReportPrinter(windowTitle())) {
+            QString err;
+            if (!PrintPage(*printer, page.lines, &err))
+                dialogs().message(err, gAppTitle, MsgIcon::Information);
+        }
+        if (!page.error.isEmpty())
+            setStatus(page.error);
+        break;
+    }
+    case ReportFormat::TextFile:
+        dialogs().message(ReportTextNotSupportedText(w), gAppTitle, MsgIcon::Information);
+        break;
+    case ReportFormat::WordProcessor: {
+        const auto name = ChooseReportName(CurrentReportNaming(), ReportFolderOf(gReportFolder),
+                                           FirmwareReportPrefix(w), 100);
+        if (!name)
+            break;
+        const ReportResult r = WriteFirmwareWordReport(run->info, selection, gOutputMode,
+                                                       ReportTemplatePath(FirmwareTemplateName(w)), *name,
+                                                       programClock().now());
+        if (r.outcome == ReportOutcome::Failed)
+            dialogs().message(FirmwareWordErrorText(w, r.error), gAppTitle, MsgIcon::Critical);
+        else if (r.outcome == ReportOutcome::Incomplete)
+            dialogs().message(ReportOutcomeText(r, *name), gAppTitle, MsgIcon::Exclamation);
+        break;
+    }
+    }
+    QApplication::restoreOverrideCursor();
+    cmdPrint->setEnabled(true);
+    mnuFPrint->setEnabled(true);
+    if (statusText() == "Processing print request...Please stand by...")
+        setStatus("Ready...");
+}

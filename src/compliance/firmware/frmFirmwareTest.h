@@ -1,0 +1,112 @@
+#pragma once
+#include "FirmwareRun.h"
+#include "FirmwareSelection.h"
+#include <QDialog>
+#include <QList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QBoxLayout;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPrinter;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QVBoxLayout;
+
+// The skeleton the DO-160 and legacy MIL-STD-704 windows share: the test
+// boxes on their tabs, the observations tab, the standard and phase
+// options, the user data, Start, Abort, Select All, Unselect All, Print
+// Report, the status and progress bars and the File and Run menus. The
+// window shows its FirmwareSelection and writes the operator's changes into
+// it; the run, the files and the reports work on the selection.
+class frmFirmwareTest : public QDialog, protected FirmwareRunView {
+    Q_OBJECT
+public:
+    ~frmFirmwareTest() override;
+
+    FirmwareSelection selection;
+    std::unique_ptr<FirmwareRun> run;
+    QString mTestFileName;
+
+    // Handlers.
+    virtual void Form_Activate() = 0;
+    void cmdStart_Click();
+    void cmdAbort_Click();
+    void cmdSelect_Click();
+    void cmdUnselect_Click();
+    void cmdPrint_Click();
+    void mnuFNew_Click();
+    void mnuFOpen_Click();
+    void mnuFSave_Click();
+    void mnuFSAs_Click();
+    void tabSections_Click(int index);
+
+    // Shows the selection's present state in the controls.
+    void refreshFromSelection();
+    // The printed report on a given printer; false with the reason.
+    bool printReport(QPrinter& printer, QString* error = nullptr);
+    QString statusText() const;
+    QString testTimeText() const;
+
+protected:
+    frmFirmwareTest(FirmwareSelection sel, QWidget* parent);
+    // Builds the common controls; the subclass adds its own options into
+    // `optionsColumn` first (called from the subclass constructor).
+    void buildWindow(const QString& caption, int helpTopic);
+    virtual void addOwnOptions(QVBoxLayout* column) { (void)column; }
+    virtual void refreshOwnOptions() {}
+    virtual void optStandard_Click(int index) = 0;
+    virtual void optPhase_Click(int index) = 0;
+    // A test box changed (by the operator or the program).
+    virtual void testBox_Click();
+    void updateTestTime();
+    FirmwareSourceFacts facts() const;
+
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+    // FirmwareRunView
+    void setStatus(const QString& text) override;
+    void setProgress(int value, int maximum) override;
+    void markBox(int group, int index, bool running) override;
+    void setLocked(bool locked) override;
+    void setTestTime(const QString& text) override;
+    void showOutputState() override;
+    virtual void setOwnOptionsLocked(bool locked) { (void)locked; }
+
+    QGroupBox* optionFrame(const QString& name, const QString& title, const QStringList& captions,
+                           QList<QRadioButton*>& buttons, const std::function<void(int)>& clicked);
+
+    bool m_syncing = false;
+    bool m_closePending = false;
+    bool m_activated = false;
+    QString m_dialogName;
+    QTabWidget* tabSections = nullptr;
+    QList<QWidget*> fraTestMode;
+    QList<QList<QCheckBox*>> chk;
+    QList<QRadioButton*> optStandard, optPhase;
+    QGroupBox* fraStandard = nullptr;
+    QGroupBox* fraPhase = nullptr;
+    QLabel* lblTestTime = nullptr;
+    QLabel* lblFNom = nullptr;
+    QLabel* imgOutput = nullptr;
+    QLabel* lblOutput = nullptr;
+    QLineEdit *txtEUT = nullptr, *txtTestedBy = nullptr, *txtComment = nullptr, *txtSite = nullptr,
+              *txtTemp = nullptr, *txtHumidity = nullptr, *txtPressure = nullptr;
+    QPlainTextEdit* txtObservations = nullptr;
+    QPushButton *cmdStart = nullptr, *cmdAbort = nullptr, *cmdSelect = nullptr, *cmdUnselect = nullptr,
+                *cmdPrint = nullptr;
+    QAction *mnuFPrint = nullptr, *mnuRAll = nullptr, *mnuRStop = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* statusPanel = nullptr;
+    int m_helpTopic = 0;
+};

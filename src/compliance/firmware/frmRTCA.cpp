@@ -1,0 +1,116 @@
+#include "frmRTCA.h"
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+frmRTCA::frmRTCA(QWidget* parent) : frmFirmwareTest(MakeDo160Selection(), parent)
+{
+    setObjectName("frmRTCA");
+    run = std::make_unique<Do160Run>(selection, static_cast<FirmwareRunView&>(*this));
+    buildWindow("RTCA-DO160", HelpContextId);
+}
+
+void frmRTCA::addOwnOptions(QVBoxLayout* column)
+{
+    fraGroup = optionFrame("fraGroup", "&Group:", selection.groupCaptions, optGroup, [this](int i) { optGroup_Click(i); });
+    column->addWidget(fraGroup);
+    auto* params = new QGroupBox("Normal State Parameters:", this);
+    params->setObjectName("fraParameters");
+    auto* form = new QFormLayout(params);
+    auto combo = [&](QComboBox*& c, const char* name, bool editable) {
+        c = new QComboBox(params);
+        c->setObjectName(name);
+        c->setEditable(editable);
+    };
+    combo(cmbFreq, "cmbFreq", true);
+    combo(cmbVMod, "cmbVMod", true);
+    combo(cmbInt, "cmbInt", false);
+    cmbFreq->addItems(selection.freqModList);
+    cmbVMod->addItems(selection.voltModList);
+    txtRepeat = new QLineEdit(selection.repeat, params);
+    txtRepeat->setObjectName("txtRepeat");
+    form->addRow("Frequency modulation:", cmbFreq);
+    form->addRow("Voltage modulation:", cmbVMod);
+    form->addRow("Power interruption #:", cmbInt);
+    form->addRow("Repeat:", txtRepeat);
+    column->addWidget(params);
+    connect(cmbFreq, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (!m_syncing)
+            selection.freqMod = t;
+    });
+    connect(cmbVMod, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (!m_syncing)
+            selection.voltMod = t;
+    });
+    connect(cmbInt, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (!m_syncing)
+            selection.interrupt = t;
+    });
+    connect(txtRepeat, &QLineEdit::editingFinished, this, &frmRTCA::txtRepeat_Change);
+}
+
+void frmRTCA::refreshOwnOptions()
+{
+    fraGroup->setVisible(selection.groupVisible);
+    for (int i = 0; i < optGroup.size(); ++i) {
+        optGroup[i]->setText(selection.groupCaptions.value(i));
+        optGroup[i]->setChecked(i == selection.group);
+    }
+    cmbFreq->setCurrentText(selection.freqMod);
+    cmbVMod->setCurrentText(selection.voltMod);
+    if (cmbInt->count() != selection.interruptList.size() ||
+        (cmbInt->count() && cmbInt->itemText(cmbInt->count() - 1) != selection.interruptList.last())) {
+        cmbInt->clear();
+        cmbInt->addItems(selection.interruptList);
+    }
+    cmbInt->setCurrentIndex(int(selection.interruptList.indexOf(selection.interrupt)));
+    txtRepeat->setText(selection.repeat);
+}
+
+void frmRTCA::setOwnOptionsLocked(bool locked)
+{
+    fraGroup->setEnabled(!locked);
+    // The parameters go with the tests they set.
+    findChild<QGroupBox*>("fraParameters")->setEnabled(!locked);
+}
+
+void frmRTCA::Form_Activate()
+{
+    Do160Activate(selection, facts());
+    showOutputState();
+    run->rebuildTables();
+    refreshFromSelection();
+    updateTestTime();
+}
+
+void frmRTCA::optStandard_Click(int index)
+{
+    Do160SetStandard(selection, index);
+    refreshFromSelection();
+    run->rebuildTables();
+    updateTestTime();
+}
+
+void frmRTCA::optGroup_Click(int index)
+{
+    Do160SetGroup(selection, index);
+    refreshFromSelection();
+    run->rebuildTables();
+    updateTestTime();
+}
+
+void frmRTCA::optPhase_Click(int index)
+{
+    Do160SetPhase(selection, index);
+    refreshFromSelection();
+}
+
+void frmRTCA::txtRepeat_Change()
+{
+    selection.repeat = NormalizeRepeat(txtRepeat->text());
+    txtRepeat->setText(selection.repeat);
+    updateTestTime();
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include "frmFirmwareTest.h"
+
+class QComboBox;
+
+// The RTCA DO-160 group test window: standard, group, phase and the tests of
+// the normal, emergency and abnormal states with their parameters.
+class frmRTCA : public frmFirmwareTest {
+    Q_OBJECT
+public:
+    static constexpr int HelpContextId = 360;
+    explicit frmRTCA(QWidget* parent = nullptr);
+
+    void Form_Activate() override;
+    void optGroup_Click(int index);
+    void txtRepeat_Change();
+
+protected:
+    void addOwnOptions(QVBoxLayout* column) override;
+    void refreshOwnOptions() override;
+    void optStandard_Click(int index) override;
+    void optPhase_Click(int index) override;
+    void setOwnOptionsLocked(bool locked) override;
+
+private:
+    QGroupBox* fraGroup = nullptr;
+    QList<QRadioButton*> optGroup;
+    QComboBox *cmbFreq = nullptr, *cmbVMod = nullptr, *cmbInt = nullptr;
+    QLineEdit* txtRepeat = nullptr;
+};

@@ -1,0 +1,221 @@
+#include "FirmwareFixture.h"
+#include <compliance/firmware/FirmwareRecord.h>
+#include <compliance/firmware/FirmwareReport.h>
+#include <support/DocxReader.h>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The report record, the printed page and the word-processor report of the
+// DO-160 and legacy MIL-STD-704 runs.
+class TestFirmwareReport : public QObject {
+    Q_OBJECT
+private slots:
+    void recordOfARun_data();
+    void recordOfARun();
+    void printedPageAsText();
+    void printedPageToPdf();
+    void noRunYet();
+    void mil704DcPageLines();
+    void wordReport_data();
+    void wordReport();
+
+private:
+    static const QDateTime start;
+    static FirmwareSelection do160Selection()
+    {
+        FirmwareSelection s = MakeDo160Selection();
+        Do160SetStandard(s, 2);
+        Do160SetGroup(s, 1);
+        s.phase = 3;
+        s.box(0, 0).value = 1;
+        s.box(0, 3).value = 1;
+        s.box(2, 2).value = 1;
+        s.interrupt = "21";
+        s.repeat = "3";
+        s.eut = "PSU-7";
+        s.site = "Bay 4";
+        s.observations = "No anomalies.\nOutput stable.";
+        return s;
+    }
+    static QStringList fixtureLines(const QString& name)
+    {
+        QFile f(QFINDTESTDATA("fixtures/" + name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList l = QString::fromUtf8(f.readAll()).split('\n');
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        return l;
+    }
+};
+
+const QDateTime TestFirmwareReport::start(QDate(2026, 3, 2), QTime(9, 15, 0));
+
+void TestFirmwareReport::recordOfARun_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("volts");
+    QTest::addColumn<QString>("freq");
+    QTest::newRow("AC") << 0 << "AC Frequency and Voltage test" << "115" << "400";
+    QTest::newRow("DC") << 1 << "DC Voltage test" << "28" << "0";
+    QTest::newRow("AC+DC") << 2 << "Unknown" << "0" << "0";
+}
+
+void TestFirmwareReport::recordOfARun()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, type);
+    QFETCH(QString, volts);
+    QFETCH(QString, freq);
+    FirmwareFixture fx;
+    ReportInfoRec r;
+    FirmwareSelection s = MakeMil704Selection();
+    InitReportHeader(r, s, QString(), OutputMode(mode), start);
+    QCOMPARE(r.TestType, type);
+    QCOMPARE(r.NominalVoltage, volts);
+    QCOMPARE(r.NominalFrequency, freq);
+    QCOMPARE(r.TestFileName, QString(" "));
+    QCOMPARE(r.Header0, QString("Test Lab"));
+    QCOMPARE(r.Observations, "User comments\r\n" + QString(72, '-'));
+    InitReportHeader(r, s, "/data/IEC_Test/night run.704", OutputMode(mode), start);
+    QCOMPARE(r.TestFileName, QString("night run.704"));
+}
+
+void TestFirmwareReport::printedPageAsText()
+{
+    FirmwareFixture fx;
+    FirmwareSelection s = do160Selection();
+    ReportInfoRec r;
+    InitReportHeader(r, s, "/data/IEC_Test/eurocae.160", OutputMode::Ac, start);
+    r.TestResult = "USER ABORT";
+    r.TimeEnded = "NONE";
+    const PrintedPage page = BuildPrintedReport(r, s, OutputMode::Ac);
+    QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
+    QStringList text = PageText(page.lines);
+    for (QString& l : text)
+        l.replace(r.TimeStarted, "<start>");
+    const QStringList expected = fixtureLines("do160_page.txt");
+    QCOMPARE(text.size(), expected.size());
+    for (int i = 0; i < text.size(); ++i)
+        QCOMPARE(text.at(i), expected.at(i));
+}
+
+void TestFirmwareReport::printedPageToPdf()
+{
+    FirmwareFixture fx;
+    FirmwareSelection s = do160Selection();
+    ReportInfoRec r;
+    InitReportHeader(r, s, QString(), OutputMode::Ac, start);
+    r.TestResult = "COMPLETED";
+    r.TimeEnded = "later";
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("page.pdf"));
+    QString error;
+    QVERIFY2(PrintPage(printer, BuildPrintedReport(r, s, OutputMode::Ac).lines, &error), qPrintable(error));
+    QVERIFY(QFileInfo(dir.filePath("page.pdf")).size() > 0);
+    const QString text = PdfText(dir.filePath("page.pdf"));
+    if (text.isEmpty())
+        QSKIP("pdftotext is not installed");
+    QVERIFY(text.contains("EUROCAE ED-14D TEST:"));
+    QVERIFY(text.contains("Power Interruption (16.5.1.4) # 21, Repeat= 3:"));
+    QVERIFY(text.contains("No anomalies."));
+}
+
+void TestFirmwareReport::noRunYet()
+{
+    FirmwareFixture fx;
+    const PrintedPage page = BuildPrintedReport(ReportInfoRec{}, do160Selection(), OutputMode::Ac);
+    QVERIFY(page.lines.isEmpty());
+    QCOMPARE(page.error, QString("No test run yet: start a test run before printing its report."));
+}
+
+void TestFirmwareReport::mil704DcPageLines()
+{
+    FirmwareFixture fx;
+    gOutputMode = OutputMode::Dc;
+    FirmwareSelection s = MakeMil704Selection();
+    FirmwareSourceFacts f = CurrentFirmwareFacts();
+    f.linked = false;
+    Mil704Activate(s, f);
+    s.box(0, 2).value = 1;
+    ReportInfoRec r;
+    InitReportHeader(r, s, QString(), OutputMode::Dc, start);
+    r.TestResult = "COMPLETED";
+    r.TimeEnded = "end";
+    const QStringList text = PageText(BuildPrintedReport(r, s, OutputMode::Dc).lines);
+    QVERIFY(text.contains("         MIL-STD 704E-1991 TEST:       COMPLETED"));
+    QVERIFY(text.contains("           Nominal voltage (Un):       28 V DC.                      Nominal freq. (Fn):           DC."));
+    QVERIFY(text.contains("           Voltage Ripple Test:                                      SELECTED"));
+    QVERIFY(!text.join('\n').contains("Frequency Test (5.2.3)"));  // hidden in DC mode
+    QVERIFY(text.contains("         Steady State Test options"));
+}
+
+void TestFirmwareReport::wordReport_data()
+{
+    QTest::addColumn<bool>("rtca");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("expected");  // bookmark=text
+    QTest::newRow("DO-160, EUROCAE group 2")
+        << true << 0
+        << QStringList{"Bk105=115.0 V AC", "Bk106=400.0 Hz", "Bk114=All", "Bk504=EUROCAE", "Bk505=Group 2",
+                       "Bk122=Power Interruption (16.5.1.4) # 21, Repeat= 3:", "Bk132=SKIPPED",
+                       "Bk118=Frequency Modulation (16.5.1.3) Level = 0.014:", "Bk128=SELECTED",
+                       "Bk115=Voltage and Frequency Minimum (16.5.1.1):", "Bk125=SELECTED",
+                       "Bk123= ", "Bk133= ",  // Frequency Transients: hidden for group 2
+                       "Bk166= ", "Bk176= ", "Bk107=USER ABORT", "Bk501=25 \u00b0C", "Bk503= "};
+    QTest::newRow("MIL-STD-704, DC")
+        << false << 1
+        << QStringList{"Bk105=28.0 V DC", "Bk106=DC", "Bk504=704E-1991", "Bk117=Voltage Ripple Test:",
+                       "Bk127=SELECTED", "Bk116= ", "Bk126= ", "Bk183= ", "Bk180=Over Voltage Test (5.2.4):"};
+}
+
+void TestFirmwareReport::wordReport()
+{
+    QFETCH(bool, rtca);
+    QFETCH(int, mode);
+    QFETCH(QStringList, expected);
+    FirmwareFixture fx;
+    gOutputMode = OutputMode(mode);
+    FirmwareSelection s;
+    if (rtca) {
+        s = do160Selection();
+    } else {
+        s = MakeMil704Selection();
+        FirmwareSourceFacts f = CurrentFirmwareFacts();
+        f.linked = false;
+        Mil704Activate(s, f);
+        s.box(0, 2).value = 1;
+    }
+    ReportInfoRec r;
+    InitReportHeader(r, s, QString(), OutputMode(mode), start);
+    r.TestResult = rtca ? "USER ABORT" : "COMPLETED";
+    r.TimeEnded = "NONE";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.docx");
+    const QString templ = QFINDTESTDATA("../../../resources/Reports/" + FirmwareTemplateName(s.window));
+    const ReportResult res = WriteFirmwareWordReport(r, s, OutputMode(mode), templ, path, start);
+    QCOMPARE(res.missingBookmarks, QStringList());
+    QCOMPARE(int(res.outcome), int(ReportOutcome::Complete));
+    QCOMPARE(r.Pressure, QString(" "));  // empty user data become a blank in the record too
+    const auto texts = FirmwareWordTexts(r, s, OutputMode(mode), start);
+    QStringList got;
+    for (const auto& [bk, t] : texts)
+        got << bk + "=" + t;
+    for (const QString& e : expected)
+        QVERIFY2(got.contains(e), qPrintable(e + " not in " + got.join(" | ")));
+    DocxReader doc;
+    QVERIFY(doc.open(path));
+    auto body = doc.part("word/document.xml");
+    QVERIFY(body);
+    const QString all = DocxReader::paragraphs(body->root()).join('\n');
+    QVERIFY(all.contains(rtca ? "EUROCAE ED-14D Immunity Test Report" : "MIL-STD 704 Immunity Test Report"));
+    QVERIFY(all.contains(rtca ? "115.0 V AC" : "28.0 V DC"));
+}
+
+QTEST_MAIN(TestFirmwareReport)
+#include "tst_firmwarereport.moc"

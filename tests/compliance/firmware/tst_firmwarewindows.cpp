@@ -1,0 +1,194 @@
+#include "FirmwareFixture.h"
+#include <compliance/firmware/FirmwareWindows.h>
+#include <compliance/firmware/frmDCRipple.h>
+#include <compliance/firmware/frmMil704.h>
+#include <compliance/firmware/frmRTCA.h>
+#include <mainwindow/MenuLogic.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+// The firmware-driven test windows over the emulated source: registration,
+// activation, selection handling, closing during a run, print before a run.
+class TestFirmwareWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void registeredWithTheMainWindow();
+    void do160ActivationFollowsTheSource();
+    void mil704ActivationInDcMode();
+    void closingDuringARunWaitsForItToUnwind();
+    void printBeforeAnyRun();
+    void dcRippleWindow();
+    void wordReportAfterARun();
+
+private:
+    template <class T> static T* child(QWidget& w, const QString& name)
+    {
+        return w.findChild<T*>(name);
+    }
+    // Saves a picture of the window when TORVIMO_SCREENSHOTS names a folder.
+    static void shoot(QWidget& w, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        QCoreApplication::processEvents();  // the layout of what activation showed
+        w.adjustSize();
+        w.grab().save(QDir(dir).filePath(name + ".png"));
+    }
+};
+
+void TestFirmwareWindows::registeredWithTheMainWindow()
+{
+    RegisterFirmwareTestWindows();
+    for (const char* w : {"frmRTCA", "frmMil704", "frmDCRipple"}) {
+        QVERIFY(HasWindowOpener(w));
+        QVERIFY(PendingWindows().filter(QString("(%1)").arg(w)).isEmpty());
+    }
+}
+
+void TestFirmwareWindows::do160ActivationFollowsTheSource()
+{
+    FirmwareFixture fx;
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.firmware.do160Standard = "EUR";
+        s.firmware.do160Group = "3";
+    });
+    gThreePhase = PhaseMode::Single;
+    gVoltRange = VoltRange::Low;
+    frmRTCA w;
+    w.show();
+    QCOMPARE(fx.sent(), QStringList({"do160:stan? ", "do160:gro? "}));
+    QVERIFY(child<QRadioButton>(w, "optStandard(2)")->isChecked());
+    QVERIFY(child<QRadioButton>(w, "optGroup(2)")->isChecked());
+    QCOMPARE(child<QRadioButton>(w, "optGroup(2)")->text(), QString("Group 3"));
+    QCOMPARE(child<QComboBox>(w, "cmbInt")->count(), 24);
+    QVERIFY(!child<QRadioButton>(w, "optPhase(3)")->isEnabled());
+    QVERIFY(child<QRadioButton>(w, "optPhase(0)")->isChecked());
+    QVERIFY(child<QCheckBox>(w, "chkNormal(2)")->isHidden());      // single phase
+    QVERIFY(!child<QCheckBox>(w, "chkNormal(9)")->isHidden());     // Frequency Variations
+    QCheckBox* surge = child<QCheckBox>(w, "chkAbnormal(3)");
+    QCOMPARE(surge->text(), QString("Voltage Surge - Requires High V Range"));
+    QVERIFY(!surge->isEnabled());
+    QCOMPARE(child<QLabel>(w, "lblFNom")->text(), QString("400 Hz"));
+    shoot(w, "frmRTCA");
+
+    // Select All on the abnormal tab leaves the disabled surge box alone.
+    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
+    child<QPushButton>(w, "cmdSelect")->click();
+    QVERIFY(!surge->isChecked());
+    QVERIFY(child<QCheckBox>(w, "chkAbnormal(0)")->isChecked());
+    QVERIFY(w.testTimeText().startsWith("Times: hh:mm:ss\nTotal:   00:20:13"));  // 602 + 602 + 9 s (group 3)
+    // Switching to RTCA hides and clears the group tests.
+    child<QRadioButton>(w, "optStandard(0)")->click();
+    QVERIFY(child<QCheckBox>(w, "chkNormal(9)")->isHidden());
+    QVERIFY(child<QGroupBox>(w, "fraGroup")->isHidden());
+    QCOMPARE(w.selection.box(0, 9).value, 0);
+}
+
+void TestFirmwareWindows::mil704ActivationInDcMode()
+{
+    FirmwareFixture fx;
+    gOutputMode = OutputMode::Dc;
+    fx.src->withState([](EmulatedSource::State& s) { s.firmware.mil704Version = "f"; });
+    frmMil704 w;
+    w.show();
+    QCOMPARE(fx.sent(), QStringList({"mil704:vers? ", "mil704:freq? "}));
+    QVERIFY(child<QRadioButton>(w, "optStandard(2)")->isChecked());
+    QVERIFY(child<QGroupBox>(w, "fraTestFreq")->isHidden());  // DC: never shown
+    QCOMPARE(child<QLabel>(w, "lblFNom")->text(), QString("DC"));
+    QCOMPARE(child<QCheckBox>(w, "chkNormal(2)")->text(), QString("Voltage Ripple Test"));
+    QStringList visible;
+    for (QCheckBox* c : w.findChildren<QCheckBox*>())
+        if (!c->isHidden())
+            visible << c->text();
+    visible.sort();
+    QStringList expected{"Voltage Test (5.2.3)", "Voltage Ripple Test", "Voltage High (5.2.3)", "Voltage Low (5.2.3)",
+                         "Voltage Test (5.2.5)", "Over Voltage Test (5.2.4)", "Under Voltage Test (5.2.4)"};
+    expected.sort();
+    QCOMPARE(visible, expected);
+    shoot(w, "frmMil704");
+}
+
+void TestFirmwareWindows::closingDuringARunWaitsForItToUnwind()
+{
+    FirmwareFixture fx;
+    frmRTCA w;
+    w.show();
+    w.selection.box(0, 0).value = 1;
+    w.selection.box(0, 1).value = 1;
+    w.refreshFromSelection();
+    fx.sent();
+    // The close request arrives during the first countdown.
+    QMetaObject::invokeMethod(&w, [&w] { w.close(); }, Qt::QueuedConnection);
+    w.cmdStart_Click();
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.run->running());
+    QCOMPARE(w.run->info.TestResult, QString("USER ABORT"));
+    const QStringList l = collapsed(fx.sent());
+    QCOMPARE(fx.src->state().firmware.started, QStringList({"DO160:NORM:VOLT_FREQ:MIN"}));
+    QVERIFY(l.contains("ABORT "));
+}
+
+void TestFirmwareWindows::printBeforeAnyRun()
+{
+    FirmwareFixture fx;
+    gReportFormat = ReportFormat::Printer;
+    frmMil704 w;
+    w.show();
+    w.cmdPrint_Click();
+    QCOMPARE(fx.dlg->messages(), QStringList({"No test run yet: start a test run before printing its report."}));
+    QVERIFY(child<QPushButton>(w, "cmdPrint")->isEnabled());
+    QCOMPARE(w.statusText(), QString("Ready..."));
+}
+
+void TestFirmwareWindows::dcRippleWindow()
+{
+    FirmwareFixture fx;
+    gThreePhase = PhaseMode::Single;
+    frmDCRipple w;
+    w.show();
+    QVERIFY(!child<QCheckBox>(w, "chkPhase(1)")->isEnabled());
+    QVERIFY(child<QCheckBox>(w, "chkPhase(0)")->isChecked());
+    QVERIFY(child<QPushButton>(w, "cmdStart")->isEnabled());
+    QCOMPARE(w.statusText(), QString("Ready..."));
+    QCOMPARE(gOutputMode, OutputMode::AcDc);
+    shoot(w, "frmDCRipple");
+    w.close();
+    QCOMPARE(gOutputMode, OutputMode::Ac);
+}
+
+void TestFirmwareWindows::wordReportAfterARun()
+{
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    qputenv("TORVIMO_RESOURCES", QFINDTESTDATA("../../../resources").toLocal8Bit());
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Automatic;
+    gReportFolder = dir.path();
+    frmRTCA w;
+    w.show();
+    w.selection.box(2, 2).value = 1;
+    w.refreshFromSelection();
+    w.cmdStart_Click();
+    QCOMPARE(w.run->info.TestResult, QString("COMPLETED"));
+    w.cmdPrint_Click();
+    QCOMPARE(fx.dlg->messages(), QStringList());
+    const QStringList made = QDir(dir.path()).entryList({"DO160-*.docx"});
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(w.statusText(), QString("Ready..."));
+
+    // The text-file choice is refused with its message.
+    gReportFormat = ReportFormat::TextFile;
+    w.cmdPrint_Click();
+    QCOMPARE(fx.dlg->messages(), QStringList({"Sorry, text file output in RTCA/DO-160\r\nmode not supported."}));
+}
+
+QTEST_MAIN(TestFirmwareWindows)
+#include "tst_firmwarewindows.moc"

@@ -1,0 +1,252 @@
+#include "FirmwareFixture.h"
+#include <compliance/firmware/GroupTestFile.h>
+#include <core/StringTable.h>
+#include <platform/IniFile.h>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The .160 and .704 group test files and the File menu operations.
+class TestGroupTestFile : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void do160RoundTrip();
+    void earlierDo160File();
+    void mil704RoundTripStoresRevisionLetter();
+    void revisionOfTheOtherWindow_data();
+    void revisionOfTheOtherWindow();
+    void failedWritesAreReported();
+    void captionsAreTheKeys();
+    void fileMenu();
+
+private:
+    static QByteArray bytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString fixture(const char* name) const { return QFINDTESTDATA(QString("fixtures/") + name); }
+};
+
+void TestGroupTestFile::initTestCase() { LoadStringTable(QFINDTESTDATA("../../../resources/strings.txt")); }
+
+void TestGroupTestFile::do160RoundTrip()
+{
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    FirmwareSelection s = MakeDo160Selection();
+    Do160SetStandard(s, 2);
+    Do160SetGroup(s, 2);
+    s.interrupt = "23";
+    s.repeat = "5";
+    s.freqMod = "0.5";
+    s.box(1, 0).value = 1;
+    s.box(1, 2).value = 1;
+    s.box(2, 4).value = 1;  // the three-phase unbalance, stored under its cp1252 caption
+    s.box(2, 1).value = 1;
+    s.site = QString::fromUtf8("Bay \u00c5");
+    s.eut = "PSU-7";
+    const QString path = dir.filePath("run.160");
+    QString error;
+    QVERIFY2(SaveTestFile(s, path, &error), qPrintable(error));
+    const QByteArray raw = bytes(path);
+    QVERIFY(raw.contains("[General Settings]\r\nTest_Standard=2\r\nEurocae_Group=2\r\n"));
+    QVERIFY(raw.contains("Voltage Unbalance (3 \xF8) (16.5.3.1)=1\r\n"));
+    QVERIFY(raw.contains("Test Site=Bay \xC5\r\n"));
+    QVERIFY(raw.contains("Power_Interrupts=23\r\nPower_Repeat=5\r\n"));
+    QVERIFY(raw.contains("[Nominal Settings]\r\nAC_Voltage=115\r\nDC_Voltage=28\r\nFrequency=400\r\n"));
+    QVERIFY(!raw.contains("\xC3"));  // nothing in UTF-8
+
+    FirmwareSelection back = MakeDo160Selection();
+    QVERIFY2(LoadTestFile(back, CurrentFirmwareFacts(), path, &error), qPrintable(error));
+    QCOMPARE(back.standard, 2);
+    QCOMPARE(back.group, 2);
+    QCOMPARE(back.interruptList.size(), 24);
+    QCOMPARE(back.interrupt, QString("23"));
+    QCOMPARE(back.repeat, QString("5"));
+    QCOMPARE(back.freqMod, QString("0.5"));
+    QCOMPARE(back.site, s.site);
+    for (int g = 0; g < 3; ++g)
+        for (int b = 0; b < s.groups.at(g).boxes.size(); ++b)
+            if (g != 2 || b != 4)
+                QCOMPARE(back.box(g, b).value, s.box(g, b).value);
+    // EUROCAE does not offer the three-phase unbalance test: read, then hidden and cleared.
+    QCOMPARE(back.box(2, 4).value, 0);
+}
+
+void TestGroupTestFile::earlierDo160File()
+{
+    FirmwareFixture fx;
+    FirmwareSelection s = MakeDo160Selection();
+    s.testedBy = "Lab 3";
+    s.phase = 3;  // all phases: the three-phase unbalance test is offered
+    QString error;
+    QVERIFY2(LoadTestFile(s, CurrentFirmwareFacts(), fixture("earlier.160"), &error), qPrintable(error));
+    QCOMPARE(s.standard, 1);                 // RTCA2
+    QCOMPARE(s.interrupt, QString("17"));    // offered for RTCA2
+    QCOMPARE(s.voltMod, QString("5.0"));
+    QCOMPARE(s.box(0, 6).value, 1);
+    QCOMPARE(s.box(1, 2).value, 1);
+    QCOMPARE(s.box(2, 4).value, 1);          // the cp1252 key
+    QCOMPARE(s.box(2, 2).value, 2);          // "01": the greyed state
+    QCOMPARE(s.site, QString::fromUtf8("Hangar \u00c6"));
+    QCOMPARE(s.testedBy, QString("Lab 3"));  // empty in the file: kept
+    // On phase A the same file leaves the three-phase unbalance test hidden and cleared.
+    FirmwareSelection a = MakeDo160Selection();
+    QVERIFY(LoadTestFile(a, CurrentFirmwareFacts(), fixture("earlier.160"), &error));
+    QVERIFY(!a.box(2, 4).visible);
+    QCOMPARE(a.box(2, 4).value, 0);
+    // A missing parameter section gives the defaults.
+    QTemporaryDir dir;
+    const QString bare = dir.filePath("bare.160");
+    QVERIFY(WritePrivateProfileString("General Settings", "Test_Standard", QString("0"), bare));
+    QVERIFY(LoadTestFile(s, CurrentFirmwareFacts(), bare, &error));
+    QCOMPARE(s.voltMod, QString("0.01"));
+    QCOMPARE(s.freqMod, QString("0.014"));
+    QCOMPARE(s.repeat, QString("2"));
+}
+
+void TestGroupTestFile::mil704RoundTripStoresRevisionLetter()
+{
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    FirmwareSelection s = MakeMil704Selection();
+    Mil704SetStandard(s, 2, CurrentFirmwareFacts());
+    s.box(0, 0).value = 1;
+    s.box(1, 1).value = 1;
+    s.box(3, 3).value = 1;
+    const QString path = dir.filePath("mil.704");
+    QVERIFY(SaveTestFile(s, path));
+    QVERIFY(bytes(path).startsWith("[General Settings]\r\nTest_Standard=2\r\nTest_Revision=F\r\n"));
+    FirmwareSelection back = MakeMil704Selection();
+    QVERIFY(LoadTestFile(back, CurrentFirmwareFacts(), path));
+    QCOMPARE(back.standard, 2);
+    QCOMPARE(back.box(1, 1).value, 1);
+    QCOMPARE(back.box(3, 3).value, 1);
+    QCOMPARE(back.box(0, 1).value, 0);
+    // A file written before the letter was stored selects by its index.
+    FirmwareSelection old = MakeMil704Selection();
+    old.standard = 0;
+    QVERIFY(LoadTestFile(old, CurrentFirmwareFacts(), fixture("earlier.704")));
+    QCOMPARE(old.standard, 1);
+    QCOMPARE(old.box(1, 1).value, 1);
+}
+
+void TestGroupTestFile::revisionOfTheOtherWindow_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("selected");
+    // The advanced window numbers its revisions A to F (0 to 5).
+    QTest::newRow("advanced F") << "5" << "F" << true << 2;
+    QTest::newRow("advanced D") << "3" << "D" << true << 0;
+    QTest::newRow("advanced B") << "1" << "B" << false << 1;
+}
+
+void TestGroupTestFile::revisionOfTheOtherWindow()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, letter);
+    QFETCH(bool, ok);
+    QFETCH(int, selected);
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("adv.704");
+    QVERIFY(WritePrivateProfileString("General Settings", "Test_Standard", index, path));
+    QVERIFY(WritePrivateProfileString("General Settings", "Test_Revision", letter, path));
+    FirmwareSelection s = MakeMil704Selection();  // E selected
+    QString error;
+    QCOMPARE(LoadTestFile(s, CurrentFirmwareFacts(), path, &error), ok);
+    QCOMPARE(s.standard, selected);
+    if (!ok)
+        QCOMPARE(error, QString("The test file is for revision B, which this window does not offer."));
+}
+
+void TestGroupTestFile::failedWritesAreReported()
+{
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing/folder/run.160");
+    FirmwareSelection s = MakeDo160Selection();
+    QString error;
+    QVERIFY(!SaveTestFile(s, path, &error));
+    QVERIFY2(error.startsWith("The test file "), qPrintable(error));
+    QVERIFY(error.contains("could not be written"));
+
+    // Through the menu: the critical box, and the file name is not taken.
+    QString current, dialogName;
+    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
+    fx.dlg->files.push_back(path);
+    QVERIFY(!menu.SaveAs());
+    QCOMPARE(fx.dlg->shown.last().kind, QString("message"));
+    QCOMPARE(fx.dlg->shown.last().icon, MsgIcon::Critical);
+    QVERIFY(current.isEmpty());
+}
+
+void TestGroupTestFile::captionsAreTheKeys()
+{
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("low.160");
+    FirmwareSelection low = MakeDo160Selection();
+    FirmwareSourceFacts f = CurrentFirmwareFacts();
+    f.voltRange = VoltRange::Low;
+    gInterfaceType = LinkKind::None;
+    f.linked = false;
+    Do160Activate(low, f);
+    low.box(2, 3).value = 1;
+    QVERIFY(SaveTestFile(low, path));
+    QCOMPARE(GetPrivateProfileString("Abnormal State test", "Voltage Surge - Requires High V Range", "", path),
+             QString("1"));
+    FirmwareSelection high = MakeDo160Selection();
+    high.box(2, 3).value = 1;
+    QVERIFY(LoadTestFile(high, CurrentFirmwareFacts(), path));
+    QCOMPARE(high.box(2, 3).value, 0);  // "Voltage Surge (16.5.3.3.1)" is not in the file
+}
+
+void TestGroupTestFile::fileMenu()
+{
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    FirmwareSelection s = MakeDo160Selection();
+    s.box(0, 0).value = 1;
+    QString current, dialogName;
+    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
+
+    // Save without a current file asks for a name; no extension gets ".160".
+    fx.dlg->files.push_back(dir.filePath("first"));
+    QVERIFY(menu.Save());
+    QCOMPARE(current, dir.filePath("first.160"));
+    QVERIFY(QFile::exists(current));
+    QCOMPARE(fx.dlg->shown.last().file.filter, QString("DO 160 Immunity Tests (*.160)|*.160|All Files (*.*)|*.*"));
+
+    // Existing file, answered No: nothing written, the name unchanged.
+    const QByteArray before = bytes(current);
+    s.box(0, 0).value = 0;
+    fx.dlg->files.push_back(dir.filePath("first.160"));
+    fx.dlg->answers.push_back(false);
+    QVERIFY(!menu.SaveAs());
+    QCOMPARE(bytes(current), before);
+
+    // Opening a file of another type is refused with the message.
+    fx.dlg->files.push_back(dir.filePath("test.TXT"));
+    QVERIFY(!menu.Open());
+    QCOMPARE(fx.dlg->messages().last(),
+             QString("File type selected is not a valid for this test mode.\r\nEN 61000-4 file type must be .160."));
+
+    // "a.160.old" holds ".160": accepted.
+    QFile::copy(current, dir.filePath("a.160.old"));
+    fx.dlg->files.push_back(dir.filePath("a.160.old"));
+    QVERIFY(menu.Open());
+    QCOMPARE(current, dir.filePath("a.160.old"));
+    QCOMPARE(s.box(0, 0).value, 1);
+
+    menu.New();
+    QVERIFY(current.isEmpty());
+    QCOMPARE(s.box(0, 0).value, 0);
+}
+
+QTEST_MAIN(TestGroupTestFile)
+#include "tst_grouptestfile.moc"

@@ -1,0 +1,41 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The emulated source's built-in DO-160 and MIL-STD-704 test programs: the
+// set-up the program sends ("do160:stan", "do160:gro", "mil704:vers",
+// "mil704:freq"), and the test started by a test command. A started test
+// runs for `testSeconds` of `clockMs` (a test points it at its program
+// clock, so runs pass in test time); meanwhile "*OPC?" answers "+0", then
+// "+1". "ABORT" ends it. A test command listed in `refused` (as sent, after
+// the "*OPC;" and without the leading ":", in any case) is refused with
+// -221 and starts nothing.
+struct EmulatorFirmwareState {
+    QString do160Standard = QStringLiteral("RTCA");  // RTCA, RTCA2, EUR, AIRB
+    QString do160Group = QStringLiteral("1");        // 1..3, ACF, ANF, AWF
+    QString mil704Version = QStringLiteral("E");     // D, E, F
+    QString mil704Freq = QStringLiteral("400HZ");    // 400HZ, VFR, 60HZ
+
+    QStringList started;      // every test started, as "DO160:NORM:VOLT:SURGE"
+    QStringList refused;
+    double testSeconds = 3;   // how long a started test runs
+
+    // The test in progress.
+    bool used = false;        // a test program has been started since reset
+    bool running = false;
+    quint64 startMs = 0;
+    int abortMark = 0;        // the source's abort count when the test started
+
+    std::function<quint64()> clockMs;
+    quint64 nowMs() const
+    {
+        if (clockMs)
+            return clockMs();
+        static QElapsedTimer t;
+        if (!t.isValid())
+            t.start();
+        return quint64(t.elapsed());
+    }
+};
