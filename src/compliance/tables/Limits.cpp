@@ -148,4 +148,18 @@ Verdict ThdVerdict(const DistortionLimits& limits, const QVector<std::optional<d
     return missing ? Verdict::NotMeasured : Verdict::Pass;
 }
 
+Verdict PowerFactorVerdict(const QVector<std::optional<double>>& powerFactors, std::optional<double> minimum)
+{
+    if (!minimum || !std::isfinite(*minimum))
+        return Verdict::NoLimit;
+    bool missing = powerFactors.isEmpty();
+    for (const std::optional<double>& pf : powerFactors) {
+        if (!pf || !std::isfinite(*pf))
+            missing = true;
+        else if (std::fabs(*pf) < std::fabs(*minimum))
+            return Verdict::Fail;
+    }
+    return missing ? Verdict::NotMeasured : Verdict::Pass;
+}
+
 }  // namespace tables

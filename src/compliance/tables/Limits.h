@@ -73,4 +73,9 @@ std::optional<QVector<SpectrumRow>> SpectrumGrid(const Spectrum& current, const 
 // NotMeasured when a judged phase has no reading.
 Verdict ThdVerdict(const DistortionLimits& limits, const QVector<std::optional<double>>& phaseThd);
 
+// The power-factor verdict of the phases judged: the size of each power
+// factor (leading and lagging alike) against the lowest allowed value.
+// NoLimit without a limit, NotMeasured when a judged phase has no reading.
+Verdict PowerFactorVerdict(const QVector<std::optional<double>>& powerFactors, std::optional<double> minimum);
+
 }  // namespace tables

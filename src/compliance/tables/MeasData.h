@@ -1,4 +1,5 @@
 #pragma once
+#include "Profile.h"
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -15,6 +16,12 @@ struct MeasDataLayout {
     int spectrumEntries = 41;      // orders 0..40 (51 for 0..50)
     bool voltageSpectrum = true;   // a voltage spectrum follows each current spectrum
 };
+
+// The layout a profile stores: orders 0..harmonics, with or without voltages.
+inline MeasDataLayout MeasDataLayoutOf(const TestTableProfile& profile)
+{
+    return {profile.spectrum.harmonics + 1, profile.spectrum.voltageSpectrum};
+}
 
 struct MeasDataRecord {
     // Frequency, total VA, unbalance, distortion limit, pass/fail (as shown).

@@ -106,6 +106,29 @@ QString AbwFailureMessage(const QString& reason, const QString& path)
         + QStringLiteral("\r\ncould not be found. Test will be aborted.");
 }
 
+WaveformPlan PlanWaveformDownloads(const QStringList& fields, const QString& libraryFolder,
+                                   const QStringList& catalog)
+{
+    WaveformPlan plan;
+    for (const QString& field : fields) {
+        QString error;
+        const std::optional<WaveformEntry> entry = ResolveWaveformEntry(field, libraryFolder, &error);
+        if (!entry) {
+            plan.messages.append(error);
+            continue;
+        }
+        WaveformDownload d;
+        d.entry = *entry;
+        if (!ReadAbwFile(entry->filePath, d.points, &error)) {
+            plan.messages.append(AbwFailureMessage(error, entry->filePath));
+            continue;
+        }
+        d.replace = !IsNewWaveformName(entry->sourceName, catalog);
+        plan.downloads.append(d);
+    }
+    return plan;
+}
+
 bool IsNewWaveformName(const QString& name, const QStringList& catalog)
 {
     const QString upper = name.toUpper();

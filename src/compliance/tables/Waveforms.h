@@ -38,6 +38,25 @@ bool ReadAbwFile(const QString& path, WaveBuffer& points, QString* error);
 // The message shown when a waveform file cannot be read.
 QString AbwFailureMessage(const QString& reason, const QString& path);
 
+// One waveform ready to go to the source: its points are read before
+// anything on the source is touched.
+struct WaveformDownload {
+    WaveformEntry entry;
+    WaveBuffer points{};
+    bool replace = false;  // the source holds a waveform of that name: delete it first
+};
+
+struct WaveformPlan {
+    QList<WaveformDownload> downloads;
+    QStringList messages;  // one message per list entry that cannot be sent
+};
+
+// The downloads of a waveform list: every file is read first; an entry whose
+// file cannot be read (or whose name is refused) gives a message and is left
+// out, so the source keeps its own copy of that waveform.
+WaveformPlan PlanWaveformDownloads(const QStringList& fields, const QString& libraryFolder,
+                                   const QStringList& catalog);
+
 // True unless name, upper-cased, equals one of the catalog's user entries
 // (catalog entries 3..64).
 bool IsNewWaveformName(const QString& name, const QStringList& catalog);
