@@ -109,6 +109,20 @@ void CellGrid::removeRow(int row)
         m_rows.removeAt(row - 1);
 }
 
+QVector<bool> StepColumnsShown(int columnCount, bool frequency, bool phasesBC)
+{
+    QVector<bool> shown(qMax(0, columnCount) + 1, true);
+    for (int c = 1; c <= columnCount; ++c) {
+        if (c <= 2)
+            shown[c] = frequency;
+        else if (c >= 6 && c <= 11)
+            shown[c] = phasesBC;
+    }
+    if (columnCount >= 1)
+        shown[columnCount] = false;
+    return shown;
+}
+
 QString StructureTable::testDescription(int row) const
 {
     return grid.cell(row, 1) + grid.cell(row, 2) + QLatin1Char('\t') + grid.cell(row, 3);

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <optional>
 
 // The step grid of a test sequence and the test table of a power group, as
@@ -84,6 +85,12 @@ private:
     QList<double> m_widths{8.0};
     QList<QStringList> m_rows;
 };
+
+// Which step columns the grid shows (index 0..columnCount; 0 is the row
+// labels): frequency and frequency slew (1, 2) only when frequency is on,
+// the voltage, slew and shape of phases B and C (6..11) only when phasesBC
+// is on, and never the last column (the step description, shown apart).
+QVector<bool> StepColumnsShown(int columnCount, bool frequency, bool phasesBC);
 
 // A test table (structure table): one test per row; the last column names
 // the test's sequence file (without folder and extension).

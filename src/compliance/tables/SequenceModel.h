@@ -50,6 +50,11 @@ private:
     bool m_changed = false;
 };
 
+// Asked before unsaved step edits would be lost (closing, a test-row click,
+// another library or group).
+inline const QString kSaveChangesQuestion =
+    QStringLiteral("You made changes to the test parameters.\r\nWould you like to save these changes?");
+
 // Where a sequence came from.
 enum class SequenceSource : int {
     None = 0,

@@ -1,4 +1,7 @@
 #include "TableHelpers.h"
+#include "core/CommandServices.h"
+#include "core/Numbers.h"
+#include "core/SourceState.h"
 #include "platform/NumberText.h"
 #include <cmath>
 
@@ -89,6 +92,29 @@ std::optional<FrequencyChoice> FrequencyAfterGroup(const TestTableProfile& profi
     if (dcMode)
         return std::nullopt;
     return FrequencyChoice{profile.frequencyAtLoad, g.frequency == FrequencyCategory::Variable};
+}
+
+QString HarmonicPhaseQuery(int phase)
+{
+    return QStringLiteral("inst:nsel %1;:fetc:curr:harm:phas? 1").arg(qBound(0, phase, 2) + 1);
+}
+
+double HarmonicPhaseFromReply(const QString& reply)
+{
+    const std::optional<double> v = ReplyNumber(reply);
+    if (!v || !std::isfinite(*v))
+        return 0.0;
+    double angle = *v;
+    if (angle > 180.0)
+        angle -= 360.0;
+    return angle;
+}
+
+double QueryHarmonicPhase(int phase)
+{
+    if (gInterfaceType == LinkKind::None)
+        return 30.0;
+    return HarmonicPhaseFromReply(Query(0, HarmonicPhaseQuery(phase), 1));
 }
 
 int CaptureBlockCount(OutputMode mode, double periodUs, double frequency)

@@ -31,6 +31,14 @@ struct FrequencyChoice {
 std::optional<FrequencyChoice> FrequencyAfterGroup(const TestTableProfile& profile, int group,
                                                    OutputMode mode);
 
+// The phase angle of the fundamental of one phase's current (0 = A), in
+// degrees above -180 and at most 180. Without a link 30.0 and nothing is
+// sent; an empty or unreadable reply gives 0.0.
+double QueryHarmonicPhase(int phase);
+// The query it sends and the angle a reply gives.
+QString HarmonicPhaseQuery(int phase);
+double HarmonicPhaseFromReply(const QString& reply);
+
 // Number of 256-sample blocks of one waveform capture: Int(3906.25 / (period
 // x f)) + 1 in AC, 1 in DC, bounded to 1..16 so that both channels fit the
 // 8192-value record; 1 when f or the period is 0 or not a number.

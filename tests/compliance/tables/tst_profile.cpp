@@ -2,6 +2,7 @@
 #include "compliance/tables/Library.h"
 #include "compliance/tables/TableHelpers.h"
 #include "compliance/tables/profiles/Do160Profile.h"
+#include "core/SourceState.h"
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,6 +21,8 @@ private slots:
     void limitSectionsFollowConfiguration();
     void captureBlocksBounded_data();
     void captureBlocksBounded();
+    void harmonicPhase_data();
+    void harmonicPhase();
 };
 
 void TestProfile::groupsAndFrequencies()
@@ -158,6 +161,32 @@ void TestProfile::captureBlocksBounded()
     QFETCH(double, freq);
     QFETCH(int, blocks);
     QCOMPARE(CaptureBlockCount(OutputMode(mode), period, freq), blocks);
+}
+
+void TestProfile::harmonicPhase_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<double>("angle");
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("garbled") << "ERR" << 0.0;
+    QTest::newRow("small") << "12.5" << 12.5;
+    QTest::newRow("180 stays") << "180.0" << 180.0;
+    QTest::newRow("above 180 wraps") << "270" << -90.0;
+    QTest::newRow("360") << "360" << 0.0;
+    QTest::newRow("negative kept") << "-45" << -45.0;
+}
+
+void TestProfile::harmonicPhase()
+{
+    QFETCH(QString, reply);
+    QFETCH(double, angle);
+    QCOMPARE(HarmonicPhaseFromReply(reply), angle);
+    QCOMPARE(HarmonicPhaseQuery(0), QStringLiteral("inst:nsel 1;:fetc:curr:harm:phas? 1"));
+    QCOMPARE(HarmonicPhaseQuery(2), QStringLiteral("inst:nsel 3;:fetc:curr:harm:phas? 1"));
+    const LinkKind saved = gInterfaceType;
+    gInterfaceType = LinkKind::None;
+    QCOMPARE(QueryHarmonicPhase(1), 30.0);  // simulated source: nothing sent
+    gInterfaceType = saved;
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

@@ -42,6 +42,7 @@ private slots:
     void rowClickKeepsFileMenuName();
     void failedLoadKeepsGrid();
     void fileNewAndEmptyStep();
+    void columnsShown();
 };
 
 void TestSequenceModel::cutAndPaste()
@@ -188,6 +189,21 @@ void TestSequenceModel::fileNewAndEmptyStep()
     QCOMPARE(m.columnCount(), 1);
     QCOMPARE(m.rowCount(), 1);
     QCOMPARE(m.grid().header(1), QStringLiteral("A"));
+}
+
+void TestSequenceModel::columnsShown()
+{
+    // 15 columns: DC single-phase hides 1-2 and 6-11; the description always.
+    QVector<bool> shown = StepColumnsShown(15, false, false);
+    QCOMPARE(shown.size(), 16);
+    const QList<int> hidden{1, 2, 6, 7, 8, 9, 10, 11, 15};
+    for (int c = 0; c <= 15; ++c)
+        QCOMPARE(shown[c], !hidden.contains(c));
+    shown = StepColumnsShown(15, true, true);
+    for (int c = 0; c <= 14; ++c)
+        QVERIFY(shown[c]);
+    QVERIFY(!shown[15]);
+    QCOMPARE(StepColumnsShown(1, true, true), (QVector<bool>{true, false}));
 }
 
 QTEST_GUILESS_MAIN(TestSequenceModel)
