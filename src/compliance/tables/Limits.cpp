@@ -1,4 +1,5 @@
 #include "Limits.h"
+#include "Library.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
 #include <cmath>
@@ -63,6 +64,18 @@ DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo&
         out.harmonic[k] = limitValue(ini.string(sections.harmonics, key, QString()));
     }
     return out;
+}
+
+std::optional<DistortionLimits> LimitsFor(const ProfileBinding& profile, const RevisionFolder& revision,
+                                          const LimitsQuery& query)
+{
+    if (!profile.data || !profile.hooks)
+        return std::nullopt;
+    const std::optional<LimitsSections> sections = profile.hooks->limitsTable(*profile.data, query);
+    if (!sections)
+        return std::nullopt;
+    return LoadDistortionLimits(revision.limitsFile(), profile.data->limits, *sections,
+                                profile.data->spectrum.harmonics);
 }
 
 int BandwidthOrder(const SpectrumLayout& layout, bool threePhase, double frequency)

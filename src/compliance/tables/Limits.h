@@ -26,6 +26,15 @@ struct DistortionLimits {
 DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo& info,
                                       const LimitsSections& sections, int harmonics);
 
+class RevisionFolder;
+
+// The limits a window shows now: the profile picks the sections for this
+// trigger and configuration, and the file of the selected library is read
+// again, so a change of revision, group or mode never leaves old limits in
+// place. nullopt when the profile keeps the limits already loaded.
+std::optional<DistortionLimits> LimitsFor(const ProfileBinding& profile, const RevisionFolder& revision,
+                                          const LimitsQuery& query);
+
 // A measured spectrum: values[k] is order k (index 0 = DC); orders above
 // measuredOrders were not measured (a short reply).
 struct Spectrum {

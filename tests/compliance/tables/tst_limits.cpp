@@ -1,6 +1,8 @@
 // Distortion limits: loading, the spectrum grid's verdicts and the THD verdict.
+#include "compliance/tables/Library.h"
 #include "compliance/tables/Limits.h"
 #include "compliance/tables/profiles/Do160Profile.h"
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +56,7 @@ private slots:
     void thdVerdict_data();
     void thdVerdict();
     void powerFactorBySize();
+    void limitsFollowRevisionAndMode();
 };
 
 void TestLimits::loadLimits()
@@ -234,6 +237,40 @@ void TestLimits::powerFactorBySize()
     QCOMPARE(PowerFactorVerdict(V{-0.8, 0.9}, 0.85), Verdict::Fail);
     QCOMPARE(PowerFactorVerdict(V{0.9, std::nullopt}, 0.85), Verdict::NotMeasured);
     QCOMPARE(PowerFactorVerdict(V{0.1}, std::nullopt), Verdict::NoLimit);
+}
+
+void TestLimits::limitsFollowRevisionAndMode()
+{
+    QTemporaryDir app;
+    QVERIFY(QDir(app.path()).mkpath("DO160_RevF"));
+    QVERIFY(QDir(app.path()).mkpath("DO160_RevG"));
+    writeFile(app.filePath("DO160_RevF/DO160_Distortion_Limits.ini"),
+              "[PHASES_1]\r\nIthd=10\r\n[TABLE_1]\r\nIHarmLimit_3=4\r\n[PHASES_3]\r\nIthd=8\r\n");
+    writeFile(app.filePath("DO160_RevG/DO160_Distortion_Limits.ini"), "[PHASES_1]\r\nIthd=5\r\n");
+    const TestTableProfile& p = Do160Profile();
+    const RevisionFolder revF(p, app.path(), "DO160_RevF", 5);
+    const RevisionFolder revG(p, app.path(), "DO160_RevG", 6);
+    const RevisionFolder revA(p, app.path(), p.builtInRevisions[0], 0);
+    LimitsQuery q;
+    q.trigger = LimitsTrigger::Activation;
+    std::optional<DistortionLimits> l = LimitsFor(Do160(), revF, q);
+    QVERIFY(l);
+    QCOMPARE(l->ithd, std::optional<double>(10.0));
+    QCOMPARE(l->harmonic[3], std::optional<double>(4.0));
+    // Another library: its own file, and nothing of the old one.
+    q.trigger = LimitsTrigger::RevisionChosen;
+    l = LimitsFor(Do160(), revG, q);
+    QCOMPARE(l->ithd, std::optional<double>(5.0));
+    QCOMPARE(l->harmonic[3], std::nullopt);
+    // A library without a limits file: no limit at all, never a pass.
+    l = LimitsFor(Do160(), revA, q);
+    QVERIFY(!l->fileFound);
+    QCOMPARE(ThdVerdict(*l, {50.0}), Verdict::NoLimit);
+    // Three-phase configuration chosen with a group.
+    q.trigger = LimitsTrigger::GroupChosen;
+    q.threePhase = true;
+    l = LimitsFor(Do160(), revF, q);
+    QCOMPARE(l->ithd, std::optional<double>(8.0));
 }
 
 QTEST_GUILESS_MAIN(TestLimits)
