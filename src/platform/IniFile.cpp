@@ -274,13 +274,11 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
     return truncated(v ? *v : defaultValue);
 }
 
-int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue,
-                         const QString& path)
+namespace {
+
+// The decimal integer a value begins with, clamped to the int range; 0 without digits.
+int leadingInt(const QString& t)
 {
-    const std::optional<QString> v = readValue(section, key, path);
-    if (!v || v->isEmpty())
-        return defaultValue;
-    const QString t = truncated(*v);
     int i = 0;
     while (i < t.size() && (t[i] == ' ' || t[i] == '\t'))
         ++i;
@@ -300,21 +298,27 @@ int GetPrivateProfileInt(const QString& section, const QString& key, int default
     return int(n);  // no digits gives 0
 }
 
-bool WritePrivateProfileString(const QString& section, const QString& key,
-                               const std::optional<QString>& value, const QString& path)
+}  // namespace
+
+int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue,
+                         const QString& path)
+{
+    const std::optional<QString> v = readValue(section, key, path);
+    if (!v || v->isEmpty())
+        return defaultValue;
+    return leadingInt(truncated(*v));
+}
+
+namespace {
+
+// One write applied to a document in memory; false when it cannot be stored.
+bool applyWrite(IniDoc& doc, const QString& section, const QString& key,
+                const std::optional<QString>& value)
 {
     const QString sec = section.trimmed();
     const QString k = key.trimmed();
     if (!validSectionName(sec) || !validKeyName(k))
         return false;
-
-    IniDoc doc;
-    const LoadResult lr = load(path, doc);
-    if (lr == LoadResult::Unreadable)
-        return false;  // never replace a file whose content we could not read
-    if (lr == LoadResult::Missing && !value)
-        return true;  // nothing to delete
-    const QByteArray before = lr == LoadResult::Ok ? joined(doc) : QByteArray();
 
     auto endLastLine = [&doc]() {
         if (!doc.lines.isEmpty() && doc.lines.back().eol.isEmpty())
@@ -365,10 +369,94 @@ bool WritePrivateProfileString(const QString& section, const QString& key,
         }
     }
 
+    return true;
+}
+
+}  // namespace
+
+bool WritePrivateProfileString(const QString& section, const QString& key,
+                               const std::optional<QString>& value, const QString& path)
+{
+    if (!validSectionName(section.trimmed()) || !validKeyName(key.trimmed()))
+        return false;
+
+    IniDoc doc;
+    const LoadResult lr = load(path, doc);
+    if (lr == LoadResult::Unreadable)
+        return false;  // never replace a file whose content we could not read
+    if (lr == LoadResult::Missing && !value)
+        return true;  // nothing to delete
+    const QByteArray before = lr == LoadResult::Ok ? joined(doc) : QByteArray();
+    if (!applyWrite(doc, section, key, value))
+        return false;
+
     const QByteArray after = joined(doc);
     if (lr == LoadResult::Ok && after == before)
         return true;  // nothing changed: leave the file alone
     return save(after, path);
+}
+
+bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& path)
+{
+    IniDoc doc;
+    const LoadResult lr = load(path, doc);
+    if (lr == LoadResult::Unreadable)
+        return false;
+    const QByteArray before = lr == LoadResult::Ok ? joined(doc) : QByteArray();
+    for (const IniWrite& w : writes) {
+        if (!applyWrite(doc, w.section, w.key, w.value))
+            return false;  // the file is not touched
+    }
+    const QByteArray after = joined(doc);
+    if (lr == LoadResult::Ok && after == before)
+        return true;
+    if (lr == LoadResult::Missing && after.isEmpty())
+        return true;  // only removals from a missing file
+    return save(after, path);
+}
+
+struct IniSnapshot::Doc {
+    IniDoc doc;
+};
+
+IniSnapshot::IniSnapshot(const QString& path) : m_doc(std::make_shared<Doc>())
+{
+    const LoadResult lr = load(path, m_doc->doc);
+    m_exists = lr != LoadResult::Missing;
+    m_readable = lr == LoadResult::Ok;
+}
+
+std::optional<QString> IniSnapshot::find(const QString& section, const QString& key) const
+{
+    if (!m_readable || section.trimmed().isEmpty() || key.trimmed().isEmpty())
+        return std::nullopt;
+    int end = -1;
+    const int s = findSection(m_doc->doc, section.trimmed(), end);
+    if (s < 0)
+        return std::nullopt;
+    QString raw;
+    if (findKey(m_doc->doc, s + 1, end, key.trimmed(), &raw) < 0)
+        return std::nullopt;
+    return truncated(cleanValue(raw));
+}
+
+QString IniSnapshot::string(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    const std::optional<QString> v = find(section, key);
+    return truncated(v ? *v : defaultValue);
+}
+
+bool IniSnapshot::has(const QString& section, const QString& key) const
+{
+    return find(section, key).has_value();
+}
+
+int IniSnapshot::integer(const QString& section, const QString& key, int defaultValue) const
+{
+    const std::optional<QString> v = find(section, key);
+    if (!v || v->isEmpty())
+        return defaultValue;
+    return leadingInt(*v);
 }
 
 QStringList GetPrivateProfileSectionNames(const QString& path)

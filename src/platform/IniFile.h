@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QList>
+#include <memory>
 #include <optional>
 
 // INI profile files with the classic private-profile rules:
@@ -53,3 +55,36 @@ QStringList GetPrivateProfileSectionNames(const QString& path);
 
 // The keys of a section in file order, each key once (first spelling).
 QStringList GetPrivateProfileKeys(const QString& section, const QString& path);
+
+// One write of a batch.
+struct IniWrite {
+    QString section;
+    QString key;
+    std::optional<QString> value;  // nullopt removes the key
+};
+
+// Applies every write in order with one read and one replacement of the
+// file, with the rules of WritePrivateProfileString. All or nothing: false
+// (file unchanged) when the file cannot be read or written or any write
+// cannot be stored.
+bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& path);
+
+// A file read once, answering many look-ups with the rules of
+// GetPrivateProfileString and GetPrivateProfileInt.
+class IniSnapshot {
+public:
+    explicit IniSnapshot(const QString& path);
+    bool exists() const { return m_exists; }
+    bool readable() const { return m_readable; }
+    QString string(const QString& section, const QString& key, const QString& defaultValue) const;
+    int integer(const QString& section, const QString& key, int defaultValue) const;
+    // Whether the key is present (an empty value counts as present).
+    bool has(const QString& section, const QString& key) const;
+
+private:
+    struct Doc;
+    std::optional<QString> find(const QString& section, const QString& key) const;
+    std::shared_ptr<Doc> m_doc;
+    bool m_exists = false;
+    bool m_readable = false;
+};

@@ -1,0 +1,178 @@
+#include "Limits.h"
+#include "Library.h"
+#include "platform/IniFile.h"
+#include "platform/NumberText.h"
+#include <cmath>
+
+namespace tables {
+
+namespace {
+
+// A limit text that is a number: its value; nullopt for text that holds no
+// number at all (a blank, a word).
+std::optional<double> limitValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    const QChar c = t[0];
+    const bool numeric = c.isDigit() || ((c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+'))
+                                         && t.size() > 1);
+    if (!numeric)
+        return std::nullopt;
+    const double v = numtext::leadingNumber(t);
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+double round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+}  // namespace
+
+QString DistortionLimits::harmonicText(int order) const
+{
+    if (order < 1 || order >= harmonic.size() || !harmonic[order])
+        return QStringLiteral("n/a");
+    return numtext::formatMask(*harmonic[order], QStringLiteral("##0.00"), numtext::workstationDecimalChar());
+}
+
+DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo& info,
+                                      const LimitsSections& sections, int harmonics)
+{
+    DistortionLimits out;
+    out.harmonic.resize(qMax(0, harmonics) + 1);
+    const IniSnapshot ini(path);
+    out.fileFound = ini.readable();
+    if (!out.fileFound) {
+        out.ithdText = QStringLiteral("n/a");
+        return out;
+    }
+    out.ithdText = ini.string(sections.ithd, info.ithdKey, info.ithdDefault).trimmed();
+    const std::optional<double> ithd = limitValue(out.ithdText);
+    // A limit of 0 (or none) judges nothing: it is shown as no limit.
+    if (ithd && std::fabs(*ithd) > 0.0)
+        out.ithd = std::fabs(*ithd);
+    for (int k = 1; k <= harmonics; ++k) {
+        // Read whole: a limit is never cut short.
+        const QString key = info.harmonicKeyPrefix + QString::number(k);
+        if (!ini.has(sections.harmonics, key))
+            continue;
+        out.harmonic[k] = limitValue(ini.string(sections.harmonics, key, QString()));
+    }
+    return out;
+}
+
+std::optional<DistortionLimits> LimitsFor(const ProfileBinding& profile, const RevisionFolder& revision,
+                                          const LimitsQuery& query)
+{
+    if (!profile.data || !profile.hooks)
+        return std::nullopt;
+    const std::optional<LimitsSections> sections = profile.hooks->limitsTable(*profile.data, query);
+    if (!sections)
+        return std::nullopt;
+    return LoadDistortionLimits(revision.limitsFile(), profile.data->limits, *sections,
+                                profile.data->spectrum.harmonics);
+}
+
+int BandwidthOrder(const SpectrumLayout& layout, bool threePhase, double frequency)
+{
+    if (!(frequency > 0.0) || !std::isfinite(frequency))
+        return 0;
+    const double bw = threePhase ? layout.bandwidthThreePhase : layout.bandwidthSinglePhase;
+    const double h = std::floor(bw / frequency);
+    return h > 1000.0 ? 1000 : int(h);
+}
+
+std::optional<QVector<SpectrumRow>> SpectrumGrid(const Spectrum& current, const Spectrum& voltage,
+                                                 const DistortionLimits& limits,
+                                                 const SpectrumSettings& settings, QString* error)
+{
+    const double f = settings.frequency;
+    if (!(f > 0.0) || !std::isfinite(f)) {
+        if (error)
+            *error = QStringLiteral("Error in Display_Spectrum_Grid\r\nNo output frequency to rate the harmonics at.");
+        return std::nullopt;
+    }
+    const QChar dec = numtext::workstationDecimalChar();
+    const int hmax = BandwidthOrder(settings.layout, settings.threePhase, f);
+    const bool fundamental = current.measured(1);
+    const double i1 = current.at(1);
+    const double v1 = voltage.measured(1) ? voltage.at(1) : 0.0;
+    QVector<SpectrumRow> rows;
+    rows.reserve(settings.rows);
+    for (int r = 1; r <= settings.rows; ++r) {
+        SpectrumRow row;
+        row.order = r;
+        row.frequency = numtext::formatMask(r * f, QStringLiteral("##0.0"), dec);
+        row.limit = limits.harmonicText(r);
+        if (r > hmax) {
+            row.current = QStringLiteral("BWL");
+            row.beyondBandwidth = true;
+            row.verdict = Verdict::Blank;
+            rows.append(row);
+            continue;
+        }
+        if (!fundamental || !current.measured(r)) {
+            row.current = QStringLiteral("n/m");
+            row.verdict = Verdict::NotMeasured;
+            rows.append(row);
+            continue;
+        }
+        const double ir = current.at(r);
+        row.current = numtext::formatMask(ir, QStringLiteral("#0.000"), dec);
+        const double c = (std::fabs(v1) != 0.0 && voltage.measured(r)) ? voltage.at(r) * 100.0 / v1 : 0.0;
+        const double e = std::fabs(i1) != 0.0 ? ir * 100.0 / i1 : 0.0;
+        row.percentFundamental = numtext::formatMask(e, QStringLiteral("#0.00"), dec);
+        if (settings.layout.voltageSpectrum)
+            row.percentVoltage = numtext::formatMask(c, QStringLiteral("#0.00"), dec);
+        const std::optional<double> b = r < limits.harmonic.size() ? limits.harmonic[r] : std::nullopt;
+        if (!b) {
+            row.verdict = Verdict::NoLimit;
+            rows.append(row);
+            continue;
+        }
+        // The limit as shown (two decimals), relaxed by the voltage distortion.
+        const double d = settings.layout.revisedLimit ? c * settings.layout.revisedFactor + round2(*b) : round2(*b);
+        row.revisedLimit = numtext::formatMask(d, QStringLiteral("#0.00"), dec);
+        if (d == 0.0)
+            row.verdict = Verdict::Blank;
+        else
+            row.verdict = e > d ? Verdict::Fail : Verdict::Pass;
+        rows.append(row);
+    }
+    return rows;
+}
+
+Verdict ThdVerdict(const DistortionLimits& limits, const QVector<std::optional<double>>& phaseThd)
+{
+    if (!limits.ithd)
+        return Verdict::NoLimit;
+    bool missing = phaseThd.isEmpty();
+    for (const std::optional<double>& thd : phaseThd) {
+        if (!thd)
+            missing = true;
+        else if (*thd > *limits.ithd)
+            return Verdict::Fail;
+    }
+    return missing ? Verdict::NotMeasured : Verdict::Pass;
+}
+
+Verdict PowerFactorVerdict(const QVector<std::optional<double>>& powerFactors, std::optional<double> minimum)
+{
+    if (!minimum || !std::isfinite(*minimum))
+        return Verdict::NoLimit;
+    bool missing = powerFactors.isEmpty();
+    for (const std::optional<double>& pf : powerFactors) {
+        if (!pf || !std::isfinite(*pf))
+            missing = true;
+        else if (std::fabs(*pf) < std::fabs(*minimum))
+            return Verdict::Fail;
+    }
+    return missing ? Verdict::NotMeasured : Verdict::Pass;
+}
+
+}  // namespace tables

@@ -1,0 +1,90 @@
+#pragma once
+#include "Profile.h"
+#include "ProfileHooks.h"
+#include "Verdict.h"
+#include <QString>
+#include <QVector>
+#include <optional>
+
+// Distortion limits of a test library and the verdicts judged against them.
+namespace tables {
+
+// The limits of one EUT configuration.
+struct DistortionLimits {
+    bool fileFound = false;
+    QString ithdText;                 // the total-distortion limit as the file gives it
+    std::optional<double> ithd;       // nullopt: no usable limit (missing, 0 or not a number)
+    // Limit of order k at index k (index 0 unused); nullopt: missing or not a number.
+    QVector<std::optional<double>> harmonic;
+
+    // "##0.00" text of order k's limit; "n/a" when there is none.
+    QString harmonicText(int order) const;
+};
+
+// Reads the limits of the given sections. A missing file, section or key
+// leaves the limit absent (never a silent zero); values are read whole.
+DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo& info,
+                                      const LimitsSections& sections, int harmonics);
+
+class RevisionFolder;
+
+// The limits a window shows now: the profile picks the sections for this
+// trigger and configuration, and the file of the selected library is read
+// again, so a change of revision, group or mode never leaves old limits in
+// place. nullopt when the profile keeps the limits already loaded.
+std::optional<DistortionLimits> LimitsFor(const ProfileBinding& profile, const RevisionFolder& revision,
+                                          const LimitsQuery& query);
+
+// A measured spectrum: values[k] is order k (index 0 = DC); orders above
+// measuredOrders were not measured (a short reply).
+struct Spectrum {
+    QVector<float> values;
+    int measuredOrders = -1;  // -1: every order in values
+    bool measured(int order) const
+    {
+        return order >= 0 && order < values.size() && (measuredOrders < 0 || order <= measuredOrders);
+    }
+    float at(int order) const { return order >= 0 && order < values.size() ? values[order] : 0.0f; }
+};
+
+// One row of a phase's spectrum grid.
+struct SpectrumRow {
+    int order = 0;
+    QString frequency;   // "##0.0"
+    QString current;     // "#0.000", "BWL" above the bandwidth, "n/m" not measured
+    QString percentFundamental;  // E, "#0.00"
+    QString limit;               // B, "##0.00" or "n/a"
+    QString percentVoltage;      // C, "#0.00"
+    QString revisedLimit;        // D, "#0.00"
+    Verdict verdict = Verdict::Blank;
+    bool beyondBandwidth = false;
+};
+
+struct SpectrumSettings {
+    double frequency = 400.0;
+    bool threePhase = false;
+    int rows = 40;
+    SpectrumLayout layout;
+};
+
+// The last order inside the measurement bandwidth: Int(constant / f).
+int BandwidthOrder(const SpectrumLayout& layout, bool threePhase, double frequency);
+
+// Rows 1..settings.rows of the spectrum grid of one phase. An order without
+// a limit shows "n/a", never "Pass". nullopt (with the reason in error) when
+// the frequency is 0 or not a number.
+std::optional<QVector<SpectrumRow>> SpectrumGrid(const Spectrum& current, const Spectrum& voltage,
+                                                 const DistortionLimits& limits,
+                                                 const SpectrumSettings& settings, QString* error);
+
+// The total-distortion verdict of the phases judged (phase A only, or A-C):
+// NoLimit without a usable limit, Fail when a phase's distortion is above it,
+// NotMeasured when a judged phase has no reading.
+Verdict ThdVerdict(const DistortionLimits& limits, const QVector<std::optional<double>>& phaseThd);
+
+// The power-factor verdict of the phases judged: the size of each power
+// factor (leading and lagging alike) against the lowest allowed value.
+// NoLimit without a limit, NotMeasured when a judged phase has no reading.
+Verdict PowerFactorVerdict(const QVector<std::optional<double>>& powerFactors, std::optional<double> minimum);
+
+}  // namespace tables

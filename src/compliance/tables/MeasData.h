@@ -1,0 +1,77 @@
+#pragma once
+#include "Profile.h"
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <array>
+#include <optional>
+
+// The measurement data file of one test frequency: a scalar block, a
+// waveform block and a spectrum block of comma-separated records.
+namespace tables {
+
+constexpr int kWaveformValues = 8192;  // per phase: N volts, N amperes, older data
+
+struct MeasDataLayout {
+    int spectrumEntries = 41;      // orders 0..40 (51 for 0..50)
+    bool voltageSpectrum = true;   // a voltage spectrum follows each current spectrum
+};
+
+// The layout a profile stores: orders 0..harmonics, with or without voltages.
+inline MeasDataLayout MeasDataLayoutOf(const TestTableProfile& profile)
+{
+    return {profile.spectrum.harmonics + 1, profile.spectrum.voltageSpectrum};
+}
+
+struct MeasDataRecord {
+    // Frequency, total VA, unbalance, distortion limit, pass/fail (as shown).
+    std::array<QString, 5> totals;
+    // Per phase: volt RMS, current RMS, power, inrush, power factor, current
+    // THD, voltage THD (as shown).
+    std::array<std::array<QString, 7>, 3> phaseScalars;
+    std::array<QVector<float>, 3> waveform;         // kWaveformValues each
+    std::array<QVector<float>, 3> currentSpectrum;  // spectrumEntries each
+    std::array<QVector<float>, 3> voltageSpectrum;
+
+    // Sizes every array to the layout (zeros added, extra values dropped).
+    void normalise(const MeasDataLayout& layout);
+    // The first n values (volts) and the next n (amperes) of a phase; n is
+    // bounded so that both fit the record.
+    QVector<float> voltageSamples(int phase, int n) const;
+    QVector<float> currentSamples(int phase, int n) const;
+};
+
+// The file's text (records ended by CR LF, "." as decimal point).
+QByteArray MeasDataText(const MeasDataRecord& record, const MeasDataLayout& layout);
+
+// Writes the whole file through a temporary file that replaces the old one
+// only when every byte was written. nullopt on success, else the reason.
+std::optional<QString> WriteMeasDataFile(const QString& path, const MeasDataRecord& record,
+                                         const MeasDataLayout& layout);
+
+enum class MeasBlocks : int {
+    Scalars = 0,   // the scalar block only
+    All = 1,       // scalar, waveform and spectrum blocks
+};
+
+// What a read gave: the blocks read whole, and the reason it stopped early.
+struct MeasDataRead {
+    MeasDataRecord record;
+    bool scalars = false;
+    bool waveform = false;
+    bool spectrum = false;
+    QString error;  // empty when every asked block was read
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads a file field by field (line breaks count as separators). A file
+// that ends early or holds a non-numeric value is reported in error.
+MeasDataRead ReadMeasDataFile(const QString& path, const MeasDataLayout& layout, MeasBlocks blocks);
+MeasDataRead ParseMeasData(const QByteArray& bytes, const MeasDataLayout& layout, MeasBlocks blocks);
+
+// The sample count per channel of a stored measurement, from the file's own
+// frequency text (its first total) and the capture's sample interval:
+// 256 x CaptureBlockCount. "DC" or no frequency gives 256.
+int StoredSamplesPerChannel(const MeasDataRecord& record, double periodUs);
+
+}  // namespace tables

@@ -1,0 +1,156 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The data that sets one standard's test-table window apart from another's.
+// A profile is a plain record: every behaviour that data cannot carry goes
+// through the hooks of ProfileHooks.h. The engine reads these fields through
+// one code path for every standard.
+namespace tables {
+
+// Whether a power group runs on AC (and AC+DC) or on DC output.
+enum class GroupKind : int {
+    Ac = 0,
+    Dc = 1,
+};
+
+// The frequency category of a group.
+enum class FrequencyCategory : int {
+    Fixed = 0,     // constant frequency (400 Hz): test-frequency list disabled
+    Variable = 1,  // variable frequency: test-frequency list enabled
+    Dc = 2,        // DC: test frequency "DC", list disabled
+};
+
+// One frequency block of the report: the data file of test-frequency entry
+// `entry` fills the report's block `slot`; `reload` reads the file first.
+struct ReportBlock {
+    int slot = 0;
+    int entry = 0;
+    bool reload = false;
+};
+
+struct PowerGroup {
+    QString code;         // structure-table tag, "ACF115"
+    QString caption;      // option-button caption, "A (CF): 115V/400Hz"
+    QString reportName;   // report text, "A(CF) 115V"
+    GroupKind kind = GroupKind::Ac;
+    FrequencyCategory frequency = FrequencyCategory::Fixed;
+    bool threePhaseOnly = false;
+    QString templateStem;   // report template stem, "DO160_ACF"
+    QString reportPrefix;   // report name prefix, "DO160_ACF-"
+    QList<ReportBlock> reportBlocks;
+    int harmonicStartColumn = 1;  // first spectrum column the report's harmonic table takes
+    QList<int> sweepEntries;      // test-frequency entries of an all-frequency sweep
+};
+
+// One entry of the test-frequency list.
+struct TestFrequency {
+    QString text;      // "DC", "360_Hz", "400_Hz" (also the data-file tag)
+    double hz = 0.0;   // 0 for "DC"
+};
+
+// Spectrum and bandwidth of the harmonic measurements.
+struct SpectrumLayout {
+    int harmonics = 40;             // orders 1..harmonics are judged
+    bool voltageSpectrum = true;    // voltage harmonics measured and stored
+    bool revisedLimit = true;       // limit relaxed by the voltage distortion (D = B + k*C)
+    double revisedFactor = 1.25;    // k
+    double bandwidthSinglePhase = 19500.0;  // last order inside the bandwidth: Int(x / f)
+    double bandwidthThreePhase = 6500.0;
+    int graphPoints = 20;
+};
+
+// Where the distortion limits live and how their sections are named.
+struct LimitsFileInfo {
+    QString fileName;              // "DO160_Distortion_Limits.ini"
+    bool inLibraryFolder = true;   // else in the program folder
+    QString ithdKey = QStringLiteral("Ithd");
+    QString harmonicKeyPrefix = QStringLiteral("IHarmLimit_");
+    QString ithdDefault = QStringLiteral("0.0");
+};
+
+// How steps become list points.
+struct StepOptions {
+    bool hfCorrection = true;                            // VF600/700/800 factors by point frequency
+    QString frequencyMask = QStringLiteral("##0.0");
+    QString emptyShape = QStringLiteral("sin");
+    QString restoreFunction = QStringLiteral(";:func sine");  // appended to phase A's restore
+    bool syncAcRangesAtZero = true;                      // AC ranges start synchronised at 0 degrees
+    bool yieldOnAbortRestore = true;
+    int maxListPoints = 100;                             // points of one list (a linked range)
+};
+
+// Waveform acquisition details.
+struct AcquisitionOptions {
+    bool armWithSync = true;           // "trig:sync" + "init:seq3" before a capture
+    bool delayWholeSum = false;        // delay Int(whole sum) instead of Int(record) + 1000/fmin + 10
+    double defaultPeriodUsSingle = 0;  // sample interval when the source gives none (0: none)
+    double defaultPeriodUsThree = 0;
+    double simulatedPowerFactor = 0;   // simulation values (0: the engine's own)
+    double simulatedVoltageThd = 0;
+};
+
+// Texts and choices of the report.
+struct ReportOptions {
+    QString title;                // "RTCA/DO160 Test Report"
+    bool inputBox = true;         // the "Input:" box and its bookmark
+    QString revisionGroupFormat;  // Bk504: "Rev %1, %2" (letter, group report name)
+    int sequenceNumberWidth = 2;  // digits of the "Ts" row numbers
+};
+
+struct TestTableProfile {
+    // Identity.
+    QString windowName;         // "frmDO160Tables"
+    QString caption;            // "RTCA DO160 Test Tables"
+    int helpTopic = 0;
+    QString openFlagKey;        // "gDo160TablesOpen"
+    QString revisionKey;        // "gDo160TestRev"
+    bool revisionReadAtOpen = false;
+    bool revisionWrittenAtClose = true;
+    QString loadErrorText;      // "Error loading frmDO160Tables."
+
+    // Tags and file names.
+    QString libraryTag;           // "DO160"
+    QString userLibrariesFile;    // "DO160UserTestLibraries.txt" (program folder)
+    QString structurePrefix;      // "DO160_Structure_" (+ group code + ".ini")
+    QString waveformListPattern;  // "DO160%1_WaveformList.txt", %1 = revision letter
+    QString dataFilePrefix;       // "MeasData_DO160_" (+ frequency text + ".txt")
+    QString dialogLabel;          // "RTCA/DO160 Test File"
+    int structureFirstColumn = 1; // first column of a structure table's header row
+
+    // Revisions: built-in library entries, then the user libraries.
+    QStringList builtInRevisions;  // list texts, also folder names
+    int revisionAtLoad = 0;        // list entry selected when the window opens
+    int revisionIndexMax = -1;     // RevisionIndex is clamped to 0..max (-1: not clamped)
+    int revisionLetterBase = 65;   // letter = character (base + RevisionIndex)
+
+    // Groups.
+    QList<PowerGroup> groups;
+    int acFallbackGroup = 0;       // group chosen when the selected one does not fit AC
+    int dcFallbackGroup = 0;       // ... DC
+
+    // Test frequencies.
+    QList<TestFrequency> frequencies;
+    int frequencyAtLoad = 0;
+    int frequencySettleMs = 1100;  // wait after programming a test frequency
+    bool programsTestFrequency = true;
+
+    // Grid limits.
+    int maxTableColumns = 12;
+    int maxSequenceColumns = 25;
+
+    SpectrumLayout spectrum;
+    LimitsFileInfo limits;
+    StepOptions steps;
+    AcquisitionOptions acquisition;
+    ReportOptions report;
+
+    // Convenience lookups (empty text / -1 for an index outside the lists).
+    QString groupCode(int index) const;
+    QString groupName(int index) const;
+    int frequencyIndex(const QString& text) const;
+    QString frequencyText(int index) const;
+};
+
+}  // namespace tables

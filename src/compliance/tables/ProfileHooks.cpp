@@ -1,0 +1,48 @@
+#include "ProfileHooks.h"
+#include "Profile.h"
+
+namespace tables {
+
+int ProfileHooks::initialGroup(const TestTableProfile& profile, const SourceView& source) const
+{
+    if (source.mode == OutputMode::Dc)
+        return profile.dcFallbackGroup;
+    // The low range opens on the first AC group, the high range on the next.
+    return profile.acFallbackGroup + (source.range == VoltRange::High ? 1 : 0);
+}
+
+std::optional<LimitsSections> ProfileHooks::limitsTable(const TestTableProfile& /*profile*/,
+                                                        const LimitsQuery& query) const
+{
+    // Section number by EUT configuration: 0 DC, 1 single-phase AC, 3 three-phase AC.
+    // Every trigger reloads, so limits never outlive a revision or group change.
+    const int n = query.mode == OutputMode::Dc ? 0 : (query.threePhase ? 3 : 1);
+    return LimitsSections{QStringLiteral("PHASES_%1").arg(n), QStringLiteral("TABLE_%1").arg(n)};
+}
+
+PowerJudgement ProfileHooks::judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const
+{
+    PowerJudgement j;
+    // The total is the sum of the three phase fields, as the window shows them.
+    j.totalVa = in.va[0] + in.va[1] + in.va[2];
+    // No unbalance or power-factor limits in the engine's own rules.
+    return j;
+}
+
+RangeExtras ProfileHooks::rangeExtras(const TestTableProfile& /*profile*/, const RangeQuery& /*query*/) const
+{
+    return {};
+}
+
+QList<BookmarkColumn> ProfileHooks::sequenceBookmarks(const TestTableProfile& /*profile*/,
+                                                      const SequenceGrid& sequence, int /*group*/,
+                                                      bool /*triggerColumn*/) const
+{
+    // Columns 1..N-1: the last (description) column is not reported.
+    QList<BookmarkColumn> out;
+    for (int c = 1; c < sequence.grid.columnCount(); ++c)
+        out.append({c, c});
+    return out;
+}
+
+}  // namespace tables

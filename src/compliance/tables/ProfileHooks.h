@@ -1,0 +1,122 @@
+#pragma once
+#include "SequenceGrid.h"
+#include "Verdict.h"
+#include "core/SourceTypes.h"
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+
+// The five places where one standard's test-table window behaves differently
+// from another's in ways a data field cannot say. The base class holds the
+// engine's own behaviour (the DO-160 rules); a profile overrides what differs.
+namespace tables {
+
+struct TestTableProfile;
+
+// What the engine knows of the source when it picks a group.
+struct SourceView {
+    OutputMode mode = OutputMode::Ac;
+    bool threePhase = false;
+    double frequency = 400.0;
+    VoltRange range = VoltRange::Low;
+};
+
+// Why the limits are being (re)loaded.
+enum class LimitsTrigger : int {
+    Activation = 0,
+    RevisionChosen = 1,
+    GroupChosen = 2,
+    OptionChosen = 3,       // a profile's own limit-table choice
+    AfterAcquisition = 4,
+};
+
+struct LimitsQuery {
+    LimitsTrigger trigger = LimitsTrigger::Activation;
+    OutputMode mode = OutputMode::Ac;
+    bool threePhase = false;
+    int group = 0;
+    int operatorTable = 0;  // a profile's own table choice, when it has one
+    double totalVa = 0.0;
+};
+
+// Section names of the limits file.
+struct LimitsSections {
+    QString ithd;       // section holding the total-distortion key
+    QString harmonics;  // section holding the per-order keys
+};
+
+struct PowerInputs {
+    std::array<double, 3> va{};   // apparent power per phase
+    std::array<double, 3> pf{};   // power factor per phase, signed as measured
+    bool threePhase = false;
+    OutputMode mode = OutputMode::Ac;
+    double frequency = 0.0;
+    int revision = 0;
+    int group = 0;
+    int eutCategory = 0;
+    // The phase angle of phase A's fundamental current; asked only when a
+    // profile needs it (some send no angle query at all).
+    std::function<std::optional<double>()> angleA;
+};
+
+struct PowerJudgement {
+    double totalVa = 0.0;
+    QString unbalanceText = QStringLiteral("-- %");
+    Verdict unbalance = Verdict::NoLimit;
+    QString leadLimitText = QStringLiteral("n/a");
+    QString lagLimitText = QStringLiteral("n/a");
+    Verdict powerFactor = Verdict::NoLimit;
+};
+
+struct RangeQuery {
+    const SequenceGrid* sequence = nullptr;
+    int firstRow = 1;
+    int lastRow = 1;
+    bool triggerOption = false;  // the operator's "trigger list" choice
+};
+
+// Commands a range needs besides its lists.
+struct RangeExtras {
+    QStringList beforeLists;  // sent before the list data (phase angles and the like)
+    QString listTrigger;      // list-trigger command; empty: the engine's own
+};
+
+// One column of the report's sequence table: grid column -> bookmark column.
+struct BookmarkColumn {
+    int gridColumn = 0;
+    int bookmarkColumn = 0;
+};
+
+class ProfileHooks {
+public:
+    virtual ~ProfileHooks() = default;
+
+    // The group a window opens on.
+    virtual int initialGroup(const TestTableProfile& profile, const SourceView& source) const;
+
+    // The sections to read the limits from; nullopt keeps the limits loaded.
+    virtual std::optional<LimitsSections> limitsTable(const TestTableProfile& profile,
+                                                      const LimitsQuery& query) const;
+
+    // Total power, unbalance and power-factor verdicts of one measurement.
+    virtual PowerJudgement judgePower(const TestTableProfile& profile, const PowerInputs& in) const;
+
+    // Extra commands of one linked range.
+    virtual RangeExtras rangeExtras(const TestTableProfile& profile, const RangeQuery& query) const;
+
+    // Columns of the report's sequence table.
+    virtual QList<BookmarkColumn> sequenceBookmarks(const TestTableProfile& profile,
+                                                    const SequenceGrid& sequence, int group,
+                                                    bool triggerColumn) const;
+};
+
+// A profile with its hooks: what one window of the engine runs on.
+struct ProfileBinding {
+    const TestTableProfile* data = nullptr;
+    const ProfileHooks* hooks = nullptr;
+};
+
+}  // namespace tables

@@ -1,0 +1,286 @@
+#include "StructureFiles.h"
+#include "Library.h"
+#include "platform/IniFile.h"
+#include "platform/NumberText.h"
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+
+namespace tables {
+
+namespace {
+
+const QString kDimensions = QStringLiteral("Dimensions");
+const QString kGridData = QStringLiteral("GridData");
+
+QString rowSection(int r)
+{
+    return QStringLiteral("RowData%1").arg(r);
+}
+
+// A text that is wholly a number: optional sign, digits, one decimal point
+// ("." or decimalChar), digits; blanks around it allowed. The value and the
+// number of decimals it was written with.
+struct Number {
+    double value = 0.0;
+    int decimals = 0;
+};
+
+std::optional<Number> wholeNumber(const QString& text, QChar decimalChar)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    int i = 0;
+    QString ascii;
+    if (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))
+        ascii += t[i++];
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            ascii += c;
+            ++digits;
+            if (point)
+                ++decimals;
+        } else if (!point && (c == QLatin1Char('.') || c == decimalChar)) {
+            point = true;
+            ascii += QLatin1Char('.');
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    bool ok = false;
+    const double v = ascii.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return Number{v, decimals};
+}
+
+QString maskWith(const QString& integerPart, int decimals)
+{
+    return integerPart + QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+}
+
+bool hasPoint(const QString& t)
+{
+    return t.contains(QLatin1Char('.'));
+}
+
+}  // namespace
+
+ValueFormat FormatOfHeader(const QString& header)
+{
+    if (header == QLatin1String("Dwell"))
+        return ValueFormat::Dwell;
+    if (header.contains(QLatin1String("slew"), Qt::CaseInsensitive))
+        return ValueFormat::Slew;
+    if (header == QLatin1String("Comment") || header == QLatin1String("Description"))
+        return ValueFormat::Text;
+    return ValueFormat::Number;
+}
+
+QString DisplayValue(ValueFormat format, const QString& fileText, QChar decimalChar)
+{
+    switch (format) {
+    case ValueFormat::Text:
+        return fileText;
+    case ValueFormat::Dwell: {
+        if (fileText.trimmed().isEmpty())
+            return numtext::formatMask(0.0, QStringLiteral("#0.0000"), decimalChar);
+        const auto n = wholeNumber(fileText, QLatin1Char('.'));
+        if (!n)
+            return fileText;
+        return numtext::formatMask(n->value, maskWith(QStringLiteral("#0"), qMax(4, n->decimals)), decimalChar);
+    }
+    case ValueFormat::Slew: {
+        const auto n = hasPoint(fileText) ? wholeNumber(fileText, QLatin1Char('.')) : std::nullopt;
+        if (!n)
+            return fileText;
+        return numtext::formatMask(n->value, maskWith(QStringLiteral("#0"), qMax(4, n->decimals)), decimalChar);
+    }
+    case ValueFormat::Number: {
+        const auto n = hasPoint(fileText) ? wholeNumber(fileText, QLatin1Char('.')) : std::nullopt;
+        if (!n)
+            return fileText;
+        return numtext::formatMask(n->value, maskWith(QStringLiteral("##0"), qMax(1, n->decimals)), decimalChar);
+    }
+    }
+    return fileText;
+}
+
+QString FileValue(ValueFormat format, const QString& cellText, QChar decimalChar)
+{
+    const QChar point = QLatin1Char('.');
+    switch (format) {
+    case ValueFormat::Text:
+        return cellText;
+    case ValueFormat::Dwell: {
+        const auto n = wholeNumber(cellText, decimalChar);
+        if (!n)
+            return cellText;
+        return numtext::formatMask(n->value, maskWith(QStringLiteral("#0"), qMax(4, n->decimals)), point);
+    }
+    case ValueFormat::Slew: {
+        if (cellText.trimmed().compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0)
+            return cellText;
+        const auto n = wholeNumber(cellText, decimalChar);
+        if (!n)
+            return cellText;
+        return numtext::formatMask(n->value, maskWith(QStringLiteral("##0"), qMax(3, n->decimals)), point);
+    }
+    case ValueFormat::Number: {
+        if (!cellText.contains(QLatin1Char(',')) && !cellText.contains(point))
+            return cellText;
+        const auto n = wholeNumber(cellText, decimalChar);
+        if (!n)
+            return cellText;
+        return numtext::formatMask(n->value, maskWith(QStringLiteral("##0"), qMax(1, n->decimals)), point);
+    }
+    }
+    return cellText;
+}
+
+namespace {
+
+// The file a library path names, with the ".ini" test done without regard to
+// letter case; an error text when there is none.
+std::optional<QString> existingIni(const QString& path, QString* error)
+{
+    const std::optional<QString> found = FindFileNoCase(path);
+    if (!found) {
+        *error = QStringLiteral("File not found: %1").arg(QFileInfo(path).fileName());
+        return std::nullopt;
+    }
+    return found;
+}
+
+// Values longer than 254 characters are cut to 254.
+QString cell(const IniSnapshot& ini, const QString& section, const QString& key)
+{
+    if (key.isEmpty())
+        return {};
+    return ini.string(section, key, QString()).left(254);
+}
+
+}  // namespace
+
+Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns)
+{
+    Loaded<StructureTable> out;
+    const std::optional<QString> file = existingIni(path, &out.error);
+    if (!file)
+        return out;
+    const IniSnapshot ini(*file);
+    if (!ini.readable()) {
+        out.error = QStringLiteral("Cannot read %1").arg(QFileInfo(*file).fileName());
+        return out;
+    }
+    const int rows = ini.integer(kDimensions, QStringLiteral("NoRows"), 1);
+    const int cols = ini.integer(kDimensions, QStringLiteral("NoCols"), 1);
+    if (cols < 1 || cols > maxColumns) {
+        out.error = QStringLiteral("%1: the table has %2 columns; %3 at most can be loaded.")
+                        .arg(QFileInfo(*file).fileName())
+                        .arg(cols)
+                        .arg(maxColumns);
+        return out;
+    }
+    if (rows < 0 || rows > 10000) {
+        out.error = QStringLiteral("%1: %2 is no row count.").arg(QFileInfo(*file).fileName()).arg(rows);
+        return out;
+    }
+    StructureTable t;
+    t.description = ini.string(kDimensions, QStringLiteral("Description"), QStringLiteral("Table X"));
+    t.grid.resize(rows, cols);
+    for (int c = 1; c <= cols; ++c) {
+        t.grid.setHeader(c, ini.string(kGridData, QStringLiteral("Header%1").arg(c), QString()));
+        t.grid.setWidth(c, numtext::leadingNumber(ini.string(kGridData, QStringLiteral("ColWidth%1").arg(c),
+                                                             QStringLiteral("8"))));
+    }
+    for (int r = 1; r <= rows; ++r) {
+        const QString sec = rowSection(r);
+        for (int c = 1; c <= cols; ++c)
+            t.grid.setCell(r, c, cell(ini, sec, t.grid.header(c)));
+    }
+    out.value = std::move(t);
+    return out;
+}
+
+Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns)
+{
+    Loaded<SequenceGrid> out;
+    const std::optional<QString> file = existingIni(path, &out.error);
+    if (!file)
+        return out;
+    const IniSnapshot ini(*file);
+    if (!ini.readable()) {
+        out.error = QStringLiteral("Cannot read %1").arg(QFileInfo(*file).fileName());
+        return out;
+    }
+    const int rows = ini.integer(kDimensions, QStringLiteral("NoRows"), 1);
+    const int cols = ini.integer(kDimensions, QStringLiteral("NoCols"), 1);
+    if (cols < 1 || cols > maxColumns) {
+        out.error = QStringLiteral("%1: the sequence has %2 columns; %3 at most can be loaded.")
+                        .arg(QFileInfo(*file).fileName())
+                        .arg(cols)
+                        .arg(maxColumns);
+        return out;
+    }
+    if (rows < 0 || rows > 10000) {
+        out.error = QStringLiteral("%1: %2 is no step count.").arg(QFileInfo(*file).fileName()).arg(rows);
+        return out;
+    }
+    SequenceGrid s;
+    s.description = ini.string(kDimensions, QStringLiteral("Description"), QStringLiteral("Table X"));
+    s.phaseDisplay = ini.integer(kDimensions, QStringLiteral("PhaseDisplay"), 1) != 0;
+    s.grid.resize(rows, cols);
+    for (int c = 0; c <= cols; ++c) {
+        s.grid.setHeader(c, ini.string(kGridData, QStringLiteral("Header%1").arg(c), QString()));
+        s.grid.setWidth(c, numtext::leadingNumber(ini.string(kGridData, QStringLiteral("ColWidth%1").arg(c),
+                                                             QStringLiteral("8"))));
+    }
+    for (int r = 1; r <= rows; ++r) {
+        const QString sec = rowSection(r);
+        for (int c = 1; c <= cols; ++c) {
+            const QString h = s.grid.header(c);
+            s.grid.setCell(r, c, DisplayValue(FormatOfHeader(h), cell(ini, sec, h), decimalChar));
+        }
+    }
+    out.value = std::move(s);
+    return out;
+}
+
+std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid& sequence, QChar decimalChar)
+{
+    const CellGrid& g = sequence.grid;
+    QList<IniWrite> writes;
+    writes.append({kDimensions, QStringLiteral("NoRows"), QString::number(g.rowCount())});
+    writes.append({kDimensions, QStringLiteral("NoCols"), QString::number(g.columnCount())});
+    writes.append({kDimensions, QStringLiteral("Description"), sequence.description});
+    writes.append({kDimensions, QStringLiteral("PhaseDisplay"), QString::number(sequence.phaseDisplay ? 1 : 0)});
+    for (int c = 0; c <= g.columnCount(); ++c)
+        writes.append({kGridData, QStringLiteral("Header%1").arg(c), g.header(c)});
+    for (int c = 0; c <= g.columnCount(); ++c)
+        writes.append({kGridData, QStringLiteral("ColWidth%1").arg(c),
+                       QString::number(numtext::roundHalfEven(g.width(c)))});
+    for (int r = 1; r <= g.rowCount(); ++r) {
+        const QString sec = rowSection(r);
+        for (int c = 1; c <= g.columnCount(); ++c) {
+            const QString h = g.header(c);
+            if (h.trimmed().isEmpty())
+                continue;  // a cell without a header has no key to live under
+            writes.append({sec, h, FileValue(FormatOfHeader(h), g.cell(r, c), decimalChar)});
+        }
+    }
+    // One read and one replacement of the whole file: a failure leaves the
+    // old file as it was.
+    if (!WritePrivateProfileStrings(writes, path))
+        return QStringLiteral("The test file %1 could not be written.").arg(QFileInfo(path).fileName());
+    return std::nullopt;
+}
+
+}  // namespace tables

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+namespace tables {
+
+// The result of one check. A check without a limit is never a pass.
+enum class Verdict : int {
+    Pass = 0,
+    Fail = 1,
+    Blank = 2,    // judged against a zero limit: nothing to show
+    NoLimit = 3,  // no limit to judge against (missing, zero or unreadable): "n/a"
+    NotMeasured = 4,  // the value was not measured (short reply)
+};
+
+// "Pass", "Fail", " ", "n/a", "n/m".
+QString VerdictText(Verdict v);
+
+}  // namespace tables
