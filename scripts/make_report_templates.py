@@ -198,6 +198,73 @@ def firmware_template(name, title, groups, extra_rows):
     write_docx(os.path.join(ROOT, "resources", "Reports", name), body, para("", "Header"), para("", "Footer"), title)
 
 
+def ms704_template(code, three_phase, variable):
+    """MS704F_<group>_Template.docx: the facts and test boxes of the firmware
+    report, the EUT measurements of each test frequency of the group, the
+    graph places and one harmonic table per phase."""
+    d = Doc()
+    title = "MIL-STD 704 Immunity Test Report"
+    body = para(mark(d, "Bk102", run(title)), "Title")
+    facts = [("Report date", "Bk300"), ("Program", "Bk301"), ("AC source", "Bk302"), ("Test result", "Bk107"),
+             ("Time test started", "Bk112"), ("Time test ended", "Bk113"), ("Test file", "Bk103"),
+             ("Power group", "Bk104"), ("Test operator", "Bk109"), ("Equipment under test", "Bk108"),
+             ("User comment", "Bk110"), ("Test site", "Bk500"), ("Ambient temperature", "Bk501"),
+             ("Relative humidity", "Bk502"), ("Pressure", "Bk503"), ("Nominal voltage (Un)", "Bk105"),
+             ("Nominal frequency (Fn)", "Bk106"), ("Selected phase(s)", "Bk114"), ("Standard revision", "Bk504")]
+    rows = [row([cell(para(run(label + ":", bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
+            for label, bk in facts]
+    body += table(rows, [3400, 6238])
+    groups = [("Normal (1)", 8, 115, 125), ("Normal Transients (1)", 6, 140, 150), ("Transfer (2)", 1, 160, 170),
+              ("Abnormal (3)", 9, 180, 190), ("Emergency (4)", 4, 200, 210), ("Power Failure (6)", 4, 220, 230)]
+    for heading, count, desc, state in groups:
+        body += para(run(heading + " Test options"), "Heading1")
+        trs = [row([cell(para(mark(d, f"Bk{desc + i}")), 7000), cell(para(mark(d, f"Bk{state + i}")), 2638)])
+               for i in range(count)]
+        body += table(trs, [7000, 2638])
+    phases = 3 if three_phase else 1
+    names = {0: "800 Hz", 1: "600 Hz", 2: "400 Hz", 3: "360 Hz"}
+    blocks = [0, 1, 2, 3] if variable else [2]
+    quantities = [("RMS voltage (V)", 2), ("RMS current (A)", 3), ("Apparent power (VA)", 4),
+                  ("Inrush current (A)", 6), ("Power factor", 7), ("Current distortion (%)", 8)]
+    for b in blocks:
+        p = f"Bk{b}m"
+        body += para(run(f"EUT measurements at {names[b]}"), "Heading1")
+        width = 9638 // (phases + 1)
+        head = row([cell(para(run("Quantity", bold=True)), width, "DDDDDD")] +
+                   [cell(para(run("Phase " + "ABC"[ph], bold=True)), width, "DDDDDD") for ph in range(phases)],
+                   header=True)
+        trs = [head]
+        for label, n in quantities:
+            trs.append(row([cell(para(run(label)), width)] +
+                           [cell(para(mark(d, f"{p}{n}{ph}")), width) for ph in range(phases)]))
+        body += table(trs, [width] * (phases + 1))
+        totals = [("Measured frequency (Hz)", f"{p}10"), ("Total apparent power (VA)", f"{p}50"),
+                  ("Power unbalance", f"{p}52"), ("Current distortion limit (%)", f"{p}90"),
+                  ("Current distortion verdict", f"{p}92")]
+        body += table([row([cell(para(run(label + ":", bold=True)), 4800, "EEEEEE"), cell(para(mark(d, bk)), 4838)])
+                       for label, bk in totals], [4800, 4838])
+    body += para(run("Waveforms and current spectra"), "Heading1")
+    for ph in range(phases):
+        body += para(run("Phase " + "ABC"[ph] + " voltage and current: ") + mark(d, f"Gbkvi{ph}"))
+        body += para(run("Phase " + "ABC"[ph] + " current spectrum: ") + mark(d, f"Gbkch{ph}"))
+    first = 1 if variable else 2
+    heads = {1: "Freq (Hz)", 2: "Curr (A)", 3: "% Fund", 4: "Limit", 5: "P/F"}
+    for ph in range(phases):
+        body += para(run(f"Harmonic currents, phase {'ABC'[ph]}"), "Heading1")
+        cols = list(range(first, 6))
+        width = 9638 // (len(cols) + 1)
+        trs = [row([cell(para(run("Order", bold=True)), width, "DDDDDD")] +
+                   [cell(para(run(heads[c], bold=True)), width, "DDDDDD") for c in cols], header=True)]
+        for r in range(1, 51):
+            trs.append(row([cell(para(run(str(r))), width)] +
+                           [cell(para(mark(d, f"Bk4h{r}{c}p{ph}")), width) for c in cols]))
+        body += table(trs, [width] * (len(cols) + 1))
+    body += para(run("User Observations during test"), "Heading1")
+    body += para(mark(d, "Bk510"))
+    write_docx(os.path.join(ROOT, "resources", "Reports", f"MS704F_{code}_Template.docx"), body,
+               para("", "Header"), para("", "Footer"), title)
+
+
 def fixture_templates():
     d = Doc()
     body = para(mark(d, "Title", run("Placeholder title", bold=True, size=28)))
@@ -230,4 +297,7 @@ if __name__ == "__main__":
     firmware_template("MIL704Template.docx", "MIL-STD 704 Immunity Test Report",
                       [("Steady State", 7, 115, 125), ("Transient", 4, 140, 150), ("Emergency", 2, 160, 170),
                        ("Abnormal", 4, 180, 190)], [])
+    for code, three, variable in [("TAC", True, False), ("TVF", True, True), ("SAC", False, False),
+                                  ("SVF", False, True), ("SXF", False, False)]:
+        ms704_template(code, three, variable)
     fixture_templates()

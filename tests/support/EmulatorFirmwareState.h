@@ -17,6 +17,14 @@ struct EmulatorFirmwareState {
     QString do160Group = QStringLiteral("1");        // 1..3, ACF, ANF, AWF
     QString mil704Version = QStringLiteral("E");     // D, E, F
     QString mil704Freq = QStringLiteral("400HZ");    // 400HZ, VFR, 60HZ
+    // The advanced MIL-STD-704 program's set-up ("ms704:rev", "ms704:gro",
+    // "ms704:freq", "ms704:step", "ms704:test:cond"); "ms704:stat?" answers
+    // "RUNNING" while a test runs, else "IDLE".
+    QString ms704Rev = QStringLiteral("F");
+    QString ms704Group = QStringLiteral("TAC");
+    QString ms704Freq = QStringLiteral("400");
+    QString ms704Step = QStringLiteral("CONT");
+    QString ms704Cond = QStringLiteral("A");
 
     QStringList started;      // every test started, as "DO160:NORM:VOLT:SURGE"
     QStringList refused;

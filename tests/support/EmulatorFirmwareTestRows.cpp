@@ -48,7 +48,27 @@ QString startTest(Ctx& c, const char* name)
     return {};
 }
 
+const char* const kMs704Tests[] = {
+    "MS704:NORM:SSL:NOM",       "MS704:NORM:SSL:HIGH",      "MS704:NORM:SSL:LOW",       "MS704:NORM:SSL:UNB",
+    "MS704:NORM:VOLT:PHAS:DIFF", "MS704:NORM:VOLT:MOD",     "MS704:NORM:FREQ:MOD",      "MS704:NORM:VOLT:DIST:TOT",
+    "MS704:NORM:VOLT:TRAN:OVER", "MS704:NORM:VOLT:TRAN:UND", "MS704:NORM:VOLT:TRAN:COMB", "MS704:NORM:FREQ:TRAN:OVER",
+    "MS704:NORM:FREQ:TRAN:UND", "MS704:NORM:FREQ:TRAN:COMB", "MS704:TRAN:POW:INT",      "MS704:ABN:LIM:NOM",
+    "MS704:ABN:LIM:LOW",        "MS704:ABN:LIM:HIGH",       "MS704:ABN:VOLT:TRAN:OVER", "MS704:ABN:VOLT:TRAN:UND",
+    "MS704:ABN:VOLT:TRAN:COMB", "MS704:ABN:FREQ:TRAN:OVER", "MS704:ABN:FREQ:TRAN:UND",  "MS704:ABN:FREQ:TRAN:COMB",
+    "MS704:EMER:LIM:NOM",       "MS704:EMER:LIM:LOW",       "MS704:EMER:LIM:HIGH",      "MS704:POW:FAIL:THR",
+    "MS704:POW:FAIL:COMB:ONE",  "MS704:POW:FAIL:COMB:TWO",  "MS704:POW:FAIL:PHAS:REV"};
+
 template <int K> QString do160(Ctx& c) { return startTest(c, kDo160Tests[K]); }
+template <int K> QString ms704(Ctx& c) { return startTest(c, kMs704Tests[K]); }
+
+QString storeWord(Ctx& c, QString& target, const QStringList& allowed)
+{
+    const QString v = c.param.trimmed().toUpper();
+    if (!allowed.isEmpty() && !allowed.contains(v))
+        return c.fail(-224, "Illegal parameter value");
+    target = v;
+    return {};
+}
 template <int K> QString mil704(Ctx& c) { return startTest(c, kMil704Tests[K]); }
 
 QString storeChoice(Ctx& c, QString& target, std::initializer_list<const char*> keywords, const QStringList& stored)
@@ -129,6 +149,53 @@ const QList<Row>& firmwareTestRows()
         {"MIL704:ABN:VOLT:UND", NoArgs, mil704<15>},
         {"MIL704:ABN:FREQ:OVER", NoArgs, mil704<16>},
         {"MIL704:ABN:FREQ:UND", NoArgs, mil704<17>},
+
+        {"MS704:REVision?", NoArgs, [](Ctx& c) { return c.s.firmware.ms704Rev; }},
+        {"MS704:REVision", Args, [](Ctx& c) { return storeWord(c, c.s.firmware.ms704Rev, {"A", "B", "C", "D", "E", "F"}); }},
+        {"MS704:GROup?", NoArgs, [](Ctx& c) { return c.s.firmware.ms704Group; }},
+        {"MS704:GROup", Args, [](Ctx& c) {
+             return storeWord(c, c.s.firmware.ms704Group, {"TAC", "TVF", "SAC", "SVF", "SXF"});
+         }},
+        {"MS704:FREQuency?", NoArgs, [](Ctx& c) { return c.s.firmware.ms704Freq; }},
+        {"MS704:FREQuency", Args, [](Ctx& c) {
+             return storeWord(c, c.s.firmware.ms704Freq, {"800", "600", "400", "360", "60"});
+         }},
+        {"MS704:STEP", Args, [](Ctx& c) { return storeWord(c, c.s.firmware.ms704Step, {"CONT", "SINGLE"}); }},
+        {"MS704:TEST:CONDition", Args, [](Ctx& c) { return storeWord(c, c.s.firmware.ms704Cond, {}); }},
+        {"MS704:STATus?", NoArgs, [](Ctx& c) {
+             return busy(c.s) ? QStringLiteral("RUNNING") : QStringLiteral("IDLE");
+         }},
+        {"MS704:NORM:SSL:NOM", NoArgs, ms704<0>},
+        {"MS704:NORM:SSL:HIGH", NoArgs, ms704<1>},
+        {"MS704:NORM:SSL:LOW", NoArgs, ms704<2>},
+        {"MS704:NORM:SSL:UNB", NoArgs, ms704<3>},
+        {"MS704:NORM:VOLT:PHAS:DIFF", NoArgs, ms704<4>},
+        {"MS704:NORM:VOLT:MOD", NoArgs, ms704<5>},
+        {"MS704:NORM:FREQ:MOD", NoArgs, ms704<6>},
+        {"MS704:NORM:VOLT:DIST:TOT", NoArgs, ms704<7>},
+        {"MS704:NORM:VOLT:TRAN:OVER", NoArgs, ms704<8>},
+        {"MS704:NORM:VOLT:TRAN:UND", NoArgs, ms704<9>},
+        {"MS704:NORM:VOLT:TRAN:COMB", NoArgs, ms704<10>},
+        {"MS704:NORM:FREQ:TRAN:OVER", NoArgs, ms704<11>},
+        {"MS704:NORM:FREQ:TRAN:UND", NoArgs, ms704<12>},
+        {"MS704:NORM:FREQ:TRAN:COMB", NoArgs, ms704<13>},
+        {"MS704:TRAN:POW:INT", NoArgs, ms704<14>},
+        {"MS704:ABN:LIM:NOM", NoArgs, ms704<15>},
+        {"MS704:ABN:LIM:LOW", NoArgs, ms704<16>},
+        {"MS704:ABN:LIM:HIGH", NoArgs, ms704<17>},
+        {"MS704:ABN:VOLT:TRAN:OVER", NoArgs, ms704<18>},
+        {"MS704:ABN:VOLT:TRAN:UND", NoArgs, ms704<19>},
+        {"MS704:ABN:VOLT:TRAN:COMB", NoArgs, ms704<20>},
+        {"MS704:ABN:FREQ:TRAN:OVER", NoArgs, ms704<21>},
+        {"MS704:ABN:FREQ:TRAN:UND", NoArgs, ms704<22>},
+        {"MS704:ABN:FREQ:TRAN:COMB", NoArgs, ms704<23>},
+        {"MS704:EMER:LIM:NOM", NoArgs, ms704<24>},
+        {"MS704:EMER:LIM:LOW", NoArgs, ms704<25>},
+        {"MS704:EMER:LIM:HIGH", NoArgs, ms704<26>},
+        {"MS704:POW:FAIL:THR", NoArgs, ms704<27>},
+        {"MS704:POW:FAIL:COMB:ONE", NoArgs, ms704<28>},
+        {"MS704:POW:FAIL:COMB:TWO", NoArgs, ms704<29>},
+        {"MS704:POW:FAIL:PHAS:REV", NoArgs, ms704<30>},
     };
     return rows;
 }

@@ -246,8 +246,8 @@ QList<QPair<QString, QString>> FirmwareWordTexts(ReportInfoRec& info, const Firm
                                                     ? "Group " + QString::number(s.group + 1)
                                                     : QStringLiteral("N/A"));
     static const int rtcaBases[3][2] = {{115, 125}, {140, 150}, {160, 170}};
-    static const int milBases[4][2] = {{115, 125}, {140, 150}, {160, 170}, {180, 190}};
-    for (int g = 0; g < s.groups.size(); ++g) {
+    static const int milBases[6][2] = {{115, 125}, {140, 150}, {160, 170}, {180, 190}, {200, 210}, {220, 230}};
+    for (int g = 0; g < s.groups.size() && g < 6; ++g) {
         const int descBase = rtca ? rtcaBases[g][0] : milBases[g][0];
         const int stateBase = rtca ? rtcaBases[g][1] : milBases[g][1];
         for (int b = 0; b < s.groups.at(g).boxes.size(); ++b) {

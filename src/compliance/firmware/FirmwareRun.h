@@ -60,7 +60,7 @@ public:
     // (no further repeats, boxes or frequencies).
     void AbortTest();
     // The test time estimate for the present table and boxes.
-    QString EstimateTestTime(const QDateTime& now) const;
+    virtual QString EstimateTestTime(const QDateTime& now) const;
 
     // Sources of facts: tests replace them.
     std::function<FirmwareSourceFacts()> facts = CurrentFirmwareFacts;
@@ -92,6 +92,8 @@ protected:
     virtual bool pollDone(int remaining);
     // After the normal end or abort, before the window is unlocked.
     virtual void finishRun(bool /*aborted*/) {}
+    // The test type the report record names for an AC run (empty: the default).
+    virtual QString reportTestType() const { return {}; }
 
     void ExecuteTest(const QString& suffix, int seconds, TestOptions options);
     bool PollOperationComplete(int remaining);

@@ -1,5 +1,6 @@
 #include "FirmwareWindows.h"
 #include "frmDCRipple.h"
+#include "frmMS704.h"
 #include "frmMil704.h"
 #include "frmRTCA.h"
 #include <mainwindow/MenuLogic.h>
@@ -26,4 +27,5 @@ void RegisterFirmwareTestWindows()
     RegisterWindowOpener(QStringLiteral("frmRTCA"), openModal<frmRTCA>);
     RegisterWindowOpener(QStringLiteral("frmMil704"), openModal<frmMil704>);
     RegisterWindowOpener(QStringLiteral("frmDCRipple"), openModal<frmDCRipple>);
+    RegisterWindowOpener(QStringLiteral("frmMS704"), openModal<frmMS704>);
 }

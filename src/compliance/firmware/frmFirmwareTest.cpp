@@ -29,7 +29,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-frmFirmwareTest::frmFirmwareTest(FirmwareSelection sel, QWidget* parent) : QDialog(parent), selection(std::move(sel)) {}
+frmFirmwareTest::frmFirmwareTest(FirmwareSelection sel, QWidget* parent)
+    : QDialog(parent), m_ownSelection(std::move(sel)), selection(m_ownSelection)
+{
+}
+
+frmFirmwareTest::frmFirmwareTest(FirmwareSelection* external, QWidget* parent)
+    : QDialog(parent), selection(*external)
+{
+}
 
 frmFirmwareTest::~frmFirmwareTest() = default;
 
@@ -278,6 +286,15 @@ void frmFirmwareTest::cmdAbort_Click()
         run->AbortTest();
 }
 
+QString frmFirmwareTest::wordReportPrefix() const { return FirmwareReportPrefix(selection.window); }
+
+ReportResult frmFirmwareTest::writeWordReport(const QString& path)
+{
+    return WriteFirmwareWordReport(run->info, selection, gOutputMode,
+                                   ReportTemplatePath(FirmwareTemplateName(selection.window)), path,
+                                   programClock().now());
+}
+
 void frmFirmwareTest::closeEvent(QCloseEvent* e)
 {
     if (run && run->running()) {
@@ -427,12 +444,10 @@ void frmFirmwareTest::cmdPrint_Click()
         break;
     case ReportFormat::WordProcessor: {
         const auto name = ChooseReportName(CurrentReportNaming(), ReportFolderOf(gReportFolder),
-                                           FirmwareReportPrefix(w), 100);
+                                           wordReportPrefix(), 100);
         if (!name)
             break;
-        const ReportResult r = WriteFirmwareWordReport(run->info, selection, gOutputMode,
-                                                       ReportTemplatePath(FirmwareTemplateName(w)), *name,
-                                                       programClock().now());
+        const ReportResult r = writeWordReport(*name);
         if (r.outcome == ReportOutcome::Failed)
             dialogs().message(FirmwareWordErrorText(w, r.error), gAppTitle, MsgIcon::Critical);
         else if (r.outcome == ReportOutcome::Incomplete)

@@ -29,10 +29,12 @@ class QVBoxLayout;
 // it; the run, the files and the reports work on the selection.
 class frmFirmwareTest : public QDialog, protected FirmwareRunView {
     Q_OBJECT
+    FirmwareSelection m_ownSelection;  // unless a subclass keeps the selection
+
 public:
     ~frmFirmwareTest() override;
 
-    FirmwareSelection selection;
+    FirmwareSelection& selection;
     std::unique_ptr<FirmwareRun> run;
     QString mTestFileName;
 
@@ -58,6 +60,8 @@ public:
 
 protected:
     frmFirmwareTest(FirmwareSelection sel, QWidget* parent);
+    // The selection lives in the subclass (it outlives this base).
+    frmFirmwareTest(FirmwareSelection* external, QWidget* parent);
     // Builds the common controls; the subclass adds its own options into
     // `optionsColumn` first (called from the subclass constructor).
     void buildWindow(const QString& caption, int helpTopic);
@@ -71,6 +75,9 @@ protected:
     FirmwareSourceFacts facts() const;
 
     void closeEvent(QCloseEvent* e) override;
+    // The word-processor report: its file-name prefix and the writing.
+    virtual QString wordReportPrefix() const;
+    virtual ReportResult writeWordReport(const QString& path);
     void showEvent(QShowEvent* e) override;
 
     // FirmwareRunView

@@ -167,7 +167,8 @@ QByteArray MeasDataText(const MeasDataRecord& record, const MeasDataLayout& layo
     textRecord(out, QStringList(record.totals.begin(), record.totals.end()));
     for (int p = 0; p < 3; ++p) {
         textRecord(out, {QStringLiteral("Phase %1 Scalar Data").arg(QLatin1String(kPhase[p]))});
-        textRecord(out, QStringList(record.phaseScalars[p].begin(), record.phaseScalars[p].end()));
+        const int fields = qBound(0, layout.phaseScalarFields, 7);
+        textRecord(out, QStringList(record.phaseScalars[p].begin(), record.phaseScalars[p].begin() + fields));
     }
     for (int p = 0; p < 3; ++p) {
         textRecord(out, {QStringLiteral("Phase %1 Waveform Data").arg(QLatin1String(kPhase[p]))});
@@ -232,7 +233,7 @@ MeasDataRead ParseMeasData(const QByteArray& bytes, const MeasDataLayout& layout
     for (int p = 0; p < 3; ++p) {
         if (!in.text(discard))
             return early(QStringLiteral("the scalar data"));
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < qBound(0, layout.phaseScalarFields, 7); ++i)
             if (!in.text(scalars.phaseScalars[p][i]))
                 return early(QStringLiteral("the scalar data"));
     }

@@ -15,6 +15,7 @@ constexpr int kWaveformValues = 8192;  // per phase: N volts, N amperes, older d
 struct MeasDataLayout {
     int spectrumEntries = 41;      // orders 0..40 (51 for 0..50)
     bool voltageSpectrum = true;   // a voltage spectrum follows each current spectrum
+    int phaseScalarFields = 7;     // 6: the firmware window stores no voltage THD
 };
 
 // The layout a profile stores: orders 0..harmonics, with or without voltages.

@@ -1,0 +1,380 @@
+#include "Ms704Measurement.h"
+#include <compliance/tables/TableHelpers.h>
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/NumberText.h>
+#include <platform/Paths.h>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <cmath>
+
+namespace {
+
+QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), gDecimalChar); }
+
+bool linked() { return gInterfaceType != LinkKind::None; }
+
+// A read-out's number; nullopt for "n/a" or a text that is no number.
+std::optional<double> readingValue(const QString& text)
+{
+    float v = 0;
+    if (text.trimmed().isEmpty() || text == QLatin1String(kNotAvailable) || !TryParseSingle(text, v))
+        return std::nullopt;
+    return double(v);
+}
+
+// The longest harmonic reply taken in: 51 fields of a number each.
+constexpr int kMaxHarmonicReply = 51 * 32;
+
+}  // namespace
+
+Ms704Readings::Ms704Readings()
+{
+    for (int p = 0; p < 3; ++p) {
+        wave[p] = QVector<float>(tables::kWaveformValues, 0.0f);
+        harm[p] = QVector<float>(kMs704Harmonics, 0.0f);
+    }
+}
+
+tables::MeasDataRecord Ms704Readings::record() const
+{
+    tables::MeasDataRecord r;
+    r.totals = {frequency, vaTotal, unbalance, distLimit, distResult};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < kMs704Scalars; ++i)
+            r.phaseScalars[p][i] = phase[p][i];
+        r.waveform[p] = wave[p];
+        r.currentSpectrum[p] = harm[p];
+    }
+    r.normalise(Ms704MeasDataLayout());
+    return r;
+}
+
+void Ms704Readings::setRecord(const tables::MeasDataRecord& in)
+{
+    tables::MeasDataRecord r = in;
+    r.normalise(Ms704MeasDataLayout());
+    frequency = r.totals[0];
+    vaTotal = r.totals[1];
+    unbalance = r.totals[2];
+    distLimit = r.totals[3];
+    distResult = r.totals[4];
+    for (int p = 0; p < 3; ++p) {
+        for (int i = 0; i < kMs704Scalars; ++i)
+            phase[p][i] = r.phaseScalars[p][i];
+        wave[p] = r.waveform[p];
+        harm[p] = r.currentSpectrum[p];
+        harmOrders[p] = -1;
+    }
+}
+
+tables::MeasDataLayout Ms704MeasDataLayout()
+{
+    tables::MeasDataLayout l;
+    l.spectrumEntries = kMs704Harmonics;
+    l.voltageSpectrum = false;
+    l.phaseScalarFields = kMs704Scalars;
+    return l;
+}
+
+QString Ms704ReportsFolder() { return QDir(paths::userDataFolder()).filePath(QStringLiteral("Reports")); }
+
+QString Ms704MeasDataPath(const QString& folder, int testFreqIndex)
+{
+    return QDir(folder).filePath(QStringLiteral("MeasData_") + FreqIndexName(testFreqIndex) + QStringLiteral(".txt"));
+}
+
+QString ReadingText(const QString& reply, const QString& mask)
+{
+    const QString t = reply.trimmed();
+    if (t.isEmpty())
+        return QString::fromLatin1(kNotAvailable);
+    // The reply must start with a number.
+    const QChar c = t.at(0);
+    if (!(c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.')))
+        return QString::fromLatin1(kNotAvailable);
+    const double v = numtext::leadingNumber(t);
+    if (!std::isfinite(v))
+        return QString::fromLatin1(kNotAvailable);
+    return numtext::formatMask(v, mask, gDecimalChar);
+}
+
+Ms704Measurer::Ms704Measurer(Ms704Selection& selection, Ms704Readings& readings) : m_sel(selection), m_r(readings)
+{
+}
+
+void Ms704Measurer::measureScalars(int phase)
+{
+    auto& out = m_r.phase[phase];
+    const bool advanced = gOptions[Option::Advanced];
+    if (!linked()) {
+        m_r.frequency = fmt(gFrequency, "##0.0") + QStringLiteral(" Hz");
+        const float v = gPhaseSettings[phase].ACVolt;
+        const float l = gPhaseSettings[phase].CurrLimit;
+        const bool closed = gOutputOn == RelayState::Closed;
+        out[0] = fmt(closed ? v : 0.05, "##0.00");
+        out[1] = fmt(closed ? 0.7 * l : 0.0, "##0.000");
+        out[2] = fmt(closed ? double(v) * l * 0.7 + 10.0 * phase : 0.0, "##0.00");
+        out[3] = fmt(closed ? 2.0 * l : 0.15, "##0.00");
+        out[4] = fmt(closed ? 0.7 : 1.0, "0.000");
+        out[5] = fmt(closed ? 2.3 : 0.0, "##0.00");
+        return;
+    }
+    const QString sel = QStringLiteral("inst:coup none;:inst:nsel ") + QString::number(phase + 1);
+    if (phase == 0)
+        m_r.frequency = ReadingText(Query(0, QStringLiteral("fetc:freq?"), 1), QStringLiteral("##0.0"));
+    if (!SendCommandChecked(0, sel).isEmpty())
+        return;
+    const bool dc = gOutputMode == OutputMode::Dc;
+    const QString first = advanced ? QStringLiteral("fetc:") : QStringLiteral("meas:");
+    auto ask = [&](const QString& q, const char* mask) {
+        return ReadingText(Query(0, q, 1), QString::fromLatin1(mask));
+    };
+    out[0] = ask(first + (dc ? "volt:dc?" : "volt:ac?"), "##0.00");
+    out[1] = ask(QStringLiteral("fetc:") + (dc ? "curr:dc?" : "curr:ac?"), "##0.000");
+    out[2] = ask(QStringLiteral("fetc:") + (dc ? "pow:dc?" : "pow:ac:app?"), "###0.0");
+    out[3] = ask(QStringLiteral("fetc:curr:ampl:max?"), "##0.00");
+    if (!dc)
+        out[4] = ask(QStringLiteral("fetc:pow:ac:pfac?"), "0.000");
+    if (advanced)
+        out[5] = ask(QStringLiteral("fetc:curr:harm:thd?"), "##0.00");
+    else
+        out[5] = QString::fromLatin1(kNotAvailable);
+}
+
+void Ms704Measurer::fetchHarmonics(int phase)
+{
+    QVector<float>& h = m_r.harm[phase];
+    h.fill(0.0f, kMs704Harmonics);
+    if (!linked()) {
+        const double i = gPhaseSettings[phase].CurrLimit;
+        auto r = [this] { return random ? random() : QRandomGenerator::global()->generateDouble(); };
+        h[1] = float(0.8 * i);
+        for (int k = 2; k <= 50; ++k)
+            h[k] = float(r() * (50 - k) * (k % 2 == 0 ? 0.001 : 0.01) * i);
+        m_r.harmOrders[phase] = -1;
+        return;
+    }
+    const QString reply = Query(0, QStringLiteral("inst:nsel ") + QString::number(phase + 1) +
+                                       QStringLiteral(";:fetc:arr:curr:harm?"), 1)
+                              .left(kMaxHarmonicReply);
+    const QStringList fields = reply.trimmed().split(QLatin1Char(','));
+    int orders = -1;
+    for (int k = 0; k < kMs704Harmonics; ++k) {
+        if (k >= fields.size() || fields.at(k).trimmed().isEmpty()) {
+            orders = k - 1;  // the rest was not measured
+            break;
+        }
+        const double v = numtext::leadingNumber(fields.at(k));
+        h[k] = std::isfinite(v) && std::fabs(v) < 1e30 ? float(v) : 0.0f;
+    }
+    m_r.harmOrders[phase] = orders;
+}
+
+void Ms704Measurer::judge(bool threePhase)
+{
+    if (threePhase) {
+        double maximum = 0, minimum = 999999, total = 0;
+        bool complete = true;
+        for (int p = 0; p < 3; ++p) {
+            const std::optional<double> va = readingValue(m_r.phase[p][int(Ms704Scalar::Power)]);
+            if (!va) {
+                complete = false;
+                continue;
+            }
+            maximum = std::max(maximum, *va);
+            minimum = std::min(minimum, *va);
+            total += *va;
+        }
+        if (!complete) {
+            m_r.vaTotal = QString::fromLatin1(kNotAvailable);
+            m_r.unbalance = QString::fromLatin1(kNotAvailable);
+            m_r.unbalanceShade = UnbalanceShade::None;
+        } else {
+            m_r.vaTotal = fmt(total, "####0.0");
+            if (total < 30.0) {
+                m_r.unbalance = QStringLiteral("-- %");
+                m_r.unbalanceShade = UnbalanceShade::Within;
+            } else {
+                const double spread = maximum - minimum;
+                m_r.unbalanceShade =
+                    spread > GetUnbalanceLimit(float(total)) ? UnbalanceShade::Over : UnbalanceShade::Within;
+                m_r.unbalance = fmt(spread * 100.0 / total, "#0.00") + QStringLiteral(" %");
+            }
+        }
+    }
+    QVector<std::optional<double>> thd;
+    for (int p = 0; p < (threePhase ? 3 : 1); ++p)
+        thd << readingValue(m_r.phase[p][int(Ms704Scalar::Thd)]);
+    m_r.distLimit = m_sel.limits.ithdText;
+    const tables::Verdict v = tables::ThdVerdict(m_sel.limits, thd);
+    m_r.distResult = v == tables::Verdict::Pass   ? QStringLiteral("Pass")
+                     : v == tables::Verdict::Fail ? QStringLiteral("Fail")
+                                                  : QString::fromLatin1(kNotAvailable);
+}
+
+QString Ms704Measurer::acquire(bool threePhase)
+{
+    Ms704ReadSelections(m_sel);
+    const int freqIndex = m_sel.rec.testFreq;
+    if (linked()) {
+        const QString r = Query(0, QStringLiteral("freq?"), 1).trimmed();
+        const double f = numtext::leadingNumber(r);
+        if (!r.isEmpty() && f > 0.0 && std::isfinite(f))
+            gFrequency = float(f);
+    }
+    // Bounded so both channels fit the 8192-value record.
+    const int blocks = tables::CaptureBlockCount(gOutputMode, gWaveAcqPeriod, gFrequency);
+    m_r.samplesPerChannel = 256 * blocks;
+    const int phases = threePhase ? 3 : 1;
+    if (gOptions[Option::Advanced])
+        for (int p = 0; p < phases; ++p)
+            fetchHarmonics(p);
+    for (int p = 0; p < phases; ++p)
+        measureScalars(p);
+    judge(threePhase);
+    const QString coupling = PhaseCouplingCommand(m_sel.rec.phase);
+    if (!coupling.isEmpty())
+        SendCommand(0, coupling);
+    const QString folder = reportsFolder.isEmpty() ? Ms704ReportsFolder() : reportsFolder;
+    QDir().mkpath(folder);
+    const std::optional<QString> err =
+        tables::WriteMeasDataFile(Ms704MeasDataPath(folder, freqIndex), m_r.record(), Ms704MeasDataLayout());
+    if (err) {
+        if (status)
+            status(*err);
+        return *err;
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// Measurement log
+// ---------------------------------------------------------------------------
+
+bool Ms704MeasLog::open(const QString& path)
+{
+    m_path = path;
+    QFile f(path);
+    m_open = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return m_open;
+}
+
+void Ms704MeasLog::close() { m_open = false; }
+
+void Ms704MeasLog::logLine()
+{
+    if (!m_open)
+        return;
+    const QDateTime now = programClock().now();
+    QString line = QLocale().toString(now.date(), QLocale::ShortFormat) + QLatin1Char('\t') +
+                   QLocale().toString(now.time(), QLocale::LongFormat) + QLatin1Char('\t');
+    if (!linked()) {
+        for (int k = 0; k < 3; ++k) {
+            voltOut[k] = fmt(gPhaseSettings[k].ACVolt, "##0.0");
+            line += voltOut[k] + QLatin1Char('\t');
+        }
+        freqOut = fmt(gFrequency, "##0.0");
+    } else {
+        const QString a = Query(0, QStringLiteral("inst:nsel 1;:meas:volt:ac?"), 1).trimmed();
+        if (!a.isEmpty())
+            voltOut[0] = fmt(numtext::leadingNumber(a), "##0.0");
+        line += voltOut[0] + QLatin1Char('\t');
+        if (gThreePhase == PhaseMode::Three)
+            for (int k = 2; k <= 3; ++k) {
+                const QString r =
+                    Query(0, QStringLiteral("inst:nsel ") + QString::number(k) + QStringLiteral(";:fetc:volt:ac?"), 1)
+                        .trimmed();
+                if (!r.isEmpty())
+                    voltOut[k - 1] = fmt(numtext::leadingNumber(r), "##0.0");
+                line += voltOut[k - 1] + QLatin1Char('\t');
+            }
+        freqOut = fmt(numtext::leadingNumber(Query(0, QStringLiteral("fetc:freq?"), 1)), "##0.0");
+    }
+    line += freqOut + QStringLiteral("\r\n");
+    QFile f(m_path);
+    // A line that cannot be written is skipped; the run goes on.
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write(line.toUtf8());
+}
+
+QVector<Ms704SpectrumRow> Ms704SpectrumRows(const Ms704Readings& r, int phase, const tables::DistortionLimits& limits,
+                                            double frequency)
+{
+    QVector<Ms704SpectrumRow> rows;
+    const QVector<float>& h = r.harm[qBound(0, phase, 2)];
+    const int measured = r.harmOrders[qBound(0, phase, 2)];
+    const double fundamental = h.value(1);
+    for (int k = 1; k < kMs704Harmonics; ++k) {
+        Ms704SpectrumRow row;
+        row.order = k;
+        row.frequency = fmt(frequency * k, "##0.0");
+        const std::optional<double> limit = limits.harmonic.value(k);
+        row.limit = limit ? fmt(*limit, "##0.00") : QString::fromLatin1(kNotAvailable);
+        if (measured >= 0 && k > measured) {
+            row.current = row.percent = QStringLiteral("n/m");
+            row.verdict = QString::fromLatin1(kNotAvailable);
+            rows << row;
+            continue;
+        }
+        row.current = fmt(h.value(k), "#0.000");
+        if (!(fundamental > 0.0)) {
+            row.percent = QString::fromLatin1(kNotAvailable);
+            row.verdict = k == 1 ? QStringLiteral(" ") : QString::fromLatin1(kNotAvailable);
+            rows << row;
+            continue;
+        }
+        const double pct = h.value(k) * 100.0 / fundamental;
+        row.percent = fmt(pct, "##0.00");
+        if (k == 1)
+            row.verdict = QStringLiteral(" ");
+        else if (!limit || *limit == 0.0)
+            row.verdict = QString::fromLatin1(kNotAvailable);
+        else
+            row.verdict = pct > *limit ? QStringLiteral("Fail") : QStringLiteral("Pass");
+        rows << row;
+    }
+    return rows;
+}
+
+void Ms704SetShortestAcquisition(Ms704AcqSaved& saved)
+{
+    if (!linked() || !gOptions[Option::Advanced])
+        return;
+    saved.period = gWaveAcqPeriod;
+    const QString r = Query(0, QStringLiteral("sens:swe:tint? min"), 1).trimmed();
+    const double shortest = numtext::leadingNumber(r);
+    if (!r.isEmpty() && shortest > 0.0) {
+        SendCommand(0, QStringLiteral("sens:swe:tint ") + r);
+        gWaveAcqPeriod = float(shortest * 1e6);
+    }
+    Wait(0.05);
+    const QString now = Query(0, QStringLiteral("sens:swe:tint?"), 1).trimmed();
+    const double present = numtext::leadingNumber(now);
+    if (!now.isEmpty() && present > 0.0)
+        gWaveAcqPeriod = float(present * 1e6);
+    saved.offset = gWaveAcqOffset;
+    saved.saved = true;
+    gWaveAcqOffset = 0;
+    SendCommand(0, QStringLiteral("sens:swe:offs ") + FormatForInstrument(0, QStringLiteral("0.000")));
+}
+
+void Ms704RestoreAcquisition(Ms704AcqSaved& saved)
+{
+    if (!saved.saved)
+        return;
+    gWaveAcqPeriod = saved.period;
+    gWaveAcqOffset = saved.offset;
+    saved.saved = false;
+    // The source gets its settings back too, so it samples as the shared
+    // settings say once the window is gone.
+    if (linked() && saved.period > 0.0f) {
+        SendCommand(0, QStringLiteral("sens:swe:tint ") + numtext::shortestText(float(double(saved.period) * 1e-6), '.'));
+        SendCommand(0, QStringLiteral("sens:swe:offs ") + QString::number(saved.offset));
+    }
+}

@@ -1,0 +1,109 @@
+#include "Ms704Report.h"
+#include "FirmwareReport.h"
+#include <platform/WordDocument.h>
+#include <QFileInfo>
+
+QString Ms704TemplateName(int group)
+{
+    return QStringLiteral("MS704F_") + PowerGroupCode(qBound(0, group, 4)) + QStringLiteral("_Template.docx");
+}
+
+QString Ms704ReportPrefix(int group) { return QStringLiteral("MS704_") + PowerGroupCode(qBound(0, group, 4)) + "-"; }
+
+QList<int> Ms704ReportBlocks(int group)
+{
+    return IsVariableFrequencyGroup(group) ? QList<int>{0, 1, 2, 3} : QList<int>{2};
+}
+
+Ms704BlockData Ms704LoadBlocks(int group, const QString& reportsFolder, const Ms704Readings& onDisplay)
+{
+    Ms704BlockData out;
+    for (int b : Ms704ReportBlocks(group)) {
+        if (!IsVariableFrequencyGroup(group)) {
+            out.insert(b, onDisplay);
+            continue;
+        }
+        const QString path = Ms704MeasDataPath(reportsFolder, b);
+        if (!QFileInfo::exists(path)) {
+            out.insert(b, std::nullopt);
+            continue;
+        }
+        const tables::MeasDataRead r = tables::ReadMeasDataFile(path, Ms704MeasDataLayout(), tables::MeasBlocks::All);
+        if (!r.ok()) {
+            out.insert(b, std::nullopt);
+            continue;
+        }
+        Ms704Readings m;
+        m.setRecord(r.record);
+        out.insert(b, m);
+    }
+    return out;
+}
+
+QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Selection& s,
+                                              const Ms704BlockData& blocks, const Ms704Readings& shown,
+                                              const QDateTime& now)
+{
+    QList<QPair<QString, QString>> t = FirmwareWordTexts(info, s.base, OutputMode::Ac, now);
+    // The observations close the report: the measurements go before them.
+    QPair<QString, QString> observations;
+    if (!t.isEmpty() && t.last().first == QLatin1String("Bk510"))
+        observations = t.takeLast();
+    const int group = s.base.group;
+    const int phases = IsThreePhaseGroup(group) ? 3 : 1;
+    static const int rows[kMs704Scalars] = {2, 3, 4, 6, 7, 8};
+    for (int b : Ms704ReportBlocks(group)) {
+        const QString p = QStringLiteral("Bk") + QString::number(b) + QLatin1Char('m');
+        const std::optional<Ms704Readings> m = blocks.value(b);
+        auto text = [&](const QString& v) { return m ? v : QString::fromLatin1(kNotMeasured); };
+        t << qMakePair(p + "10", text(m ? m->frequency : QString()));
+        for (int ph = 0; ph < phases; ++ph)
+            for (int i = 0; i < kMs704Scalars; ++i)
+                t << qMakePair(p + QString::number(rows[i]) + QString::number(ph), text(m ? m->phase[ph][i] : QString()));
+        t << qMakePair(p + "50", text(m ? m->vaTotal : QString()));
+        t << qMakePair(p + "52", text(m ? m->unbalance : QString()));
+        t << qMakePair(p + "90", text(m ? m->distLimit : QString()));
+        t << qMakePair(p + "92", text(m ? m->distResult : QString()));
+    }
+    // The harmonic tables of the selected test frequency, as displayed.
+    const int firstColumn = IsVariableFrequencyGroup(group) ? 1 : 2;
+    const double f = TestFreqValue(s.rec.testFreq) > 0 ? TestFreqValue(s.rec.testFreq) : 400.0;
+    for (int ph = 0; ph < phases; ++ph) {
+        const QVector<Ms704SpectrumRow> grid = Ms704SpectrumRows(shown, ph, s.limits, f);
+        for (int r = 1; r <= grid.size(); ++r) {
+            const Ms704SpectrumRow& row = grid.at(r - 1);
+            const QString cells[6] = {QString(), row.frequency, row.current, row.percent, row.limit, row.verdict};
+            for (int c = firstColumn; c <= 5; ++c)
+                t << qMakePair(QStringLiteral("Bk4h%1%2p%3").arg(r).arg(c).arg(ph), cells[c]);
+        }
+    }
+    t << observations;
+    return t;
+}
+
+ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, const Ms704BlockData& blocks,
+                                  const Ms704Readings& shown, const QString& templatePath, const QString& path,
+                                  const QDateTime& now)
+{
+    ReportResult r;
+    WordDocument doc;
+    QString err;
+    if (!doc.openTemplate(templatePath, &err)) {
+        r.outcome = ReportOutcome::Failed;
+        r.error = err;
+        return r;
+    }
+    doc.addHeaderLines(info.Header0, info.Header1);
+    doc.addPrintedFooter(now);
+    for (const auto& [bookmark, text] : Ms704WordTexts(info, s, blocks, shown, now)) {
+        if (!doc.setBookmarkText(bookmark, text)) {
+            r.outcome = ReportOutcome::Incomplete;
+            r.missingBookmarks << bookmark;
+        }
+    }
+    if (!doc.saveAs(path, &err)) {
+        r.outcome = ReportOutcome::Failed;
+        r.error = err;
+    }
+    return r;
+}

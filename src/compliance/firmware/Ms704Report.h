@@ -1,0 +1,38 @@
+#pragma once
+#include "Ms704Measurement.h"
+#include "Ms704Selection.h"
+#include <reports/TestReport.h>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <optional>
+
+// The word-processor report of the advanced MIL-STD-704 run: the facts and
+// test boxes of the firmware report, then the EUT measurements of each test
+// frequency of the power group, and the harmonic current tables.
+
+// "MS704F_TAC_Template.docx" ...; "MS704_TAC-" ...
+QString Ms704TemplateName(int group);
+QString Ms704ReportPrefix(int group);
+// The frequency blocks (test-frequency indices) a group's report holds:
+// 2 (400 Hz) for the fixed-frequency groups, 0 to 3 for TVF and SVF.
+QList<int> Ms704ReportBlocks(int group);
+
+inline constexpr const char* kNotMeasured = "not measured";
+
+// The measurements of each block: a block without data (its file missing
+// or unreadable) is nullopt and its bookmarks say "not measured".
+using Ms704BlockData = QMap<int, std::optional<Ms704Readings>>;
+
+// Reads the blocks of the group: the variable-frequency groups from the
+// data files of their frequencies, the others from the readings on display.
+Ms704BlockData Ms704LoadBlocks(int group, const QString& reportsFolder, const Ms704Readings& onDisplay);
+
+// The bookmark texts in writing order.
+QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Selection& s,
+                                              const Ms704BlockData& blocks, const Ms704Readings& shown,
+                                              const QDateTime& now);
+ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, const Ms704BlockData& blocks,
+                                  const Ms704Readings& shown, const QString& templatePath, const QString& path,
+                                  const QDateTime& now);

@@ -1,0 +1,164 @@
+#include "Ms704Run.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/NumberText.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+Ms704Run::Ms704Run(Ms704Selection& selection, FirmwareRunView& view, Ms704Readings& readings)
+    : FirmwareRun(selection.base, view), m_ms(selection), m_readings(readings)
+{
+}
+
+void Ms704Run::rebuildTables()
+{
+    table = BuildMs704TestTable();
+    Ms704ReadSelections(m_ms);
+    LoadMs704Durations(table, m_ms.rec.powerGroup, durationsPath.isEmpty() ? Ms704DurationsPath() : durationsPath);
+}
+
+bool Ms704Run::autoCycleOn() const { return m_ms.autoCycle && IsVariableFrequencyGroup(m_ms.base.group); }
+
+qint64 Ms704Run::estimateBox(int, int, int entry) const
+{
+    const TestEntry e = table.value(entry);
+    return autoCycleOn() && e.autoCycle ? 4 * qint64(e.seconds) : qint64(e.seconds);
+}
+
+QString Ms704Run::EstimateTestTime(const QDateTime& now) const
+{
+    qint64 total = 0;
+    for (int g = 0; g < m_sel.groups.size(); ++g)
+        for (int b = 0; b < m_sel.groups.at(g).boxes.size(); ++b)
+            if (m_sel.box(g, b).runs())
+                total += estimateBox(g, b, m_sel.groups.at(g).firstEntry + b);
+    return FirmwareRun::EstimateTestTime(now) + QStringLiteral("\nDate: ") +
+           QLocale().toString(now.addSecs(total).date(), QLocale::ShortFormat);
+}
+
+QString Ms704Run::abortFailedText() const { return QStringLiteral("COMMAND ERROR : Failed to ABORT MS704 Test."); }
+
+QString Ms704Run::reportTestType() const { return m_ms.base.groupCaptions.value(m_ms.base.group); }
+
+void Ms704Run::setNominal(double hz, const char* mask)
+{
+    const QString text = numtext::formatMask(hz, QString::fromLatin1(mask), gDecimalChar) + QStringLiteral(" Hz");
+    m_ms.base.nominalFrequencyText = text;
+    if (nominalText)
+        nominalText(text);
+}
+
+QString Ms704Run::AcquireEUTMeasurements(bool threePhase)
+{
+    Ms704Measurer m(m_ms, m_readings);
+    m.reportsFolder = reportsFolder;
+    m.random = random;
+    m.status = [this](const QString& t) { m_view.setStatus(t); };
+    const QString err = m.acquire(threePhase);
+    if (measured)
+        measured();
+    return err;
+}
+
+void Ms704Run::prepareSource()
+{
+    send(QStringLiteral("ABORT"));
+    Ms704ReadSelections(m_ms);
+    const QString coupling = PhaseCouplingCommand(m_ms.rec.phase);
+    if (!coupling.isEmpty())
+        send(coupling);
+    for (const QString& c : SetupCommands(m_ms.rec))
+        send(c);
+    send(QStringLiteral("freq ") + FormatForInstrument(gFrequency, QStringLiteral("##0.0")));
+    setNominal(gFrequency, "###");
+    m_runFreqIndex = m_ms.rec.testFreq;
+    m_runFrequency = gFrequency;
+    AcquireEUTMeasurements(IsThreePhaseGroup(m_ms.rec.powerGroup));
+    m_autoCycle = autoCycleOn();
+    const QString path =
+        logPath.isEmpty() ? QDir(reportsFolder.isEmpty() ? Ms704ReportsFolder() : reportsFolder)
+                                .filePath(QStringLiteral("MS704_Meas_Log.txt"))
+                          : logPath;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!log.open(path))
+        m_view.setStatus(QStringLiteral("Cannot write the measurement log ") + QDir::toNativeSeparators(path));
+    log.logLine();
+    if (logged)
+        logged();
+}
+
+void Ms704Run::runBox(int, int, int entry)
+{
+    const TestEntry e = table.at(entry);
+    if (!(m_autoCycle && e.autoCycle)) {
+        ExecuteTest(e.suffix, e.seconds, {});
+        return;
+    }
+    // All four frequencies run; the abort is looked at after the cycle.
+    for (double f : kMs704AutoCycle) {
+        send(QStringLiteral("ms704:freq ") + QString::number(int(f)));
+        setNominal(f, "##0.0");
+        if (!m_facts.linked)
+            gFrequency = float(f);
+        ExecuteTest(e.suffix, e.seconds, {});
+    }
+    send(QStringLiteral("ms704:freq 400"));
+    setNominal(400.0, "##0.0");
+    if (!m_facts.linked)
+        gFrequency = 400.0f;
+}
+
+void Ms704Run::beforeTest()
+{
+    const QString coupling = PhaseCouplingCommand(m_ms.base.phase);
+    if (!coupling.isEmpty())
+        send(coupling);
+}
+
+void Ms704Run::afterTick()
+{
+    log.logLine();
+    if (logged)
+        logged();
+}
+
+double Ms704Run::tickSeconds() const { return m_facts.linked ? 0.8 : 1.0; }
+
+bool Ms704Run::pollDone(int remaining)
+{
+    if (m_facts.linked) {
+        const QString r = Query(0, QStringLiteral("ms704:stat?"), 0);
+        if (r.contains(QLatin1String("IDLE")))
+            return true;
+        m_view.setStatus(QStringLiteral("Execution count down test ") + r);
+        return false;
+    }
+    return remaining < 0 || m_abortRequested;
+}
+
+void Ms704Run::finishRun(bool aborted)
+{
+    if (aborted) {
+        log.close();
+        return;
+    }
+    const bool threePhase = IsThreePhaseGroup(m_ms.base.group);
+    if (IsVariableFrequencyGroup(m_ms.base.group)) {
+        for (double f : kMs704AutoCycle) {
+            send(QStringLiteral("freq ") + QString::number(int(f)));
+            setNominal(f, "##0.0");
+            gFrequency = float(f);
+            Ms704SelectTestFreq(m_ms, TestFreqIndexOf(f));
+            AcquireEUTMeasurements(threePhase);
+        }
+        Ms704SelectTestFreq(m_ms, m_runFreqIndex);
+    } else {
+        AcquireEUTMeasurements(threePhase);
+    }
+    log.close();
+    gFrequency = m_runFrequency;
+    send(QStringLiteral("freq ") + FormatForInstrument(gFrequency, QStringLiteral("##0.0")));
+    setNominal(gFrequency, "##0.0");
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include "FirmwareRun.h"
+#include "Ms704Measurement.h"
+#include "Ms704Selection.h"
+#include <functional>
+
+// The run of the advanced MIL-STD-704 window: the set-up from the selection
+// record, EUT measurements before the first test and after the last (at
+// each of 400, 360, 600 and 800 Hz for the variable-frequency groups), the
+// frequency auto cycle of the tests that allow it, the source's test state
+// polled with "ms704:stat?" and one measurement log line per countdown tick.
+class Ms704Run : public FirmwareRun {
+public:
+    Ms704Run(Ms704Selection& selection, FirmwareRunView& view, Ms704Readings& readings);
+
+    void rebuildTables() override;
+    QString EstimateTestTime(const QDateTime& now) const override;
+    // Takes one measurement at the selected test frequency (also "Update").
+    QString AcquireEUTMeasurements(bool threePhase);
+    // The auto cycle runs when it is ticked and the group varies its frequency.
+    bool autoCycleOn() const;
+
+    QString durationsPath;  // empty: MS704_Durations.ini in the program folder
+    QString logPath;        // empty: Reports/MS704_Meas_Log.txt
+    QString reportsFolder;  // empty: Reports beside the program
+    std::function<double()> random;
+    // The window shows the nominal frequency, the readings and the monitor.
+    std::function<void(const QString&)> nominalText;
+    std::function<void()> measured;
+    std::function<void()> logged;
+
+    Ms704MeasLog log;
+
+protected:
+    void prepareSource() override;
+    void runBox(int group, int index, int entry) override;
+    void beforeTest() override;
+    void afterTick() override;
+    double tickSeconds() const override;
+    qint64 estimateBox(int group, int index, int entry) const override;
+    QString abortFailedText() const override;
+    bool pollDone(int remaining) override;
+    void finishRun(bool aborted) override;
+    QString reportTestType() const override;
+
+private:
+    void setNominal(double hz, const char* mask);
+    Ms704Selection& m_ms;
+    Ms704Readings& m_readings;
+    int m_runFreqIndex = 2;
+    float m_runFrequency = 400;
+    bool m_autoCycle = false;
+    QString m_command;
+};

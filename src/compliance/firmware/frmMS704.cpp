@@ -1,0 +1,306 @@
+#include "frmMS704.h"
+#include "Ms704Report.h"
+#include <platform/Clock.h>
+#include <reports/ReportSettings.h>
+#include <core/CommandServices.h>
+#include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+const char* const kScalarNames[] = {"Voltage (V)", "Current (A)", "Power (VA)", "Peak current (A)", "Power factor",
+                                    "Current THD (%)"};
+}
+
+frmMS704::frmMS704(QWidget* parent) : frmMS704(std::make_unique<Ms704Selection>(MakeMs704Selection()), parent) {}
+
+frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
+    : frmFirmwareTest(&ms->base, parent), m_ms(std::move(ms))
+{
+    setObjectName("frmMS704");
+    auto r = std::make_unique<Ms704Run>(*m_ms, static_cast<FirmwareRunView&>(*this), m_readings);
+    m_run = r.get();
+    m_run->nominalText = [this](const QString& t) { lblFNom->setText(t); };
+    m_run->measured = [this] { showReadings(); };
+    m_run->logged = [this] { showMonitor(); };
+    run = std::move(r);
+    m_ms->groupChanged = [this] {
+        run->rebuildTables();
+        updateTestTime();
+    };
+    buildWindow("MIL-STD 704 (Rev A - F)", HelpContextId);
+}
+
+frmMS704::~frmMS704() = default;
+
+void frmMS704::addOwnOptions(QVBoxLayout* column)
+{
+    fraPowerGroup = optionFrame("fraPowerGroup", "Power Group:", selection.groupCaptions, optPowerGroup,
+                                [this](int i) { optPowerGroup_Click(i); });
+    // The long group captions stand one below the other.
+    delete fraPowerGroup->layout();
+    auto* groups = new QVBoxLayout(fraPowerGroup);
+    for (QRadioButton* b : optPowerGroup)
+        groups->addWidget(b);
+    column->addWidget(fraPowerGroup);
+    fraTestFreq = optionFrame("fraTestFreq", "Nom. Freq:", selection.testFreqCaptions, optTestFreq, [this](int i) {
+        Ms704SelectTestFreq(*m_ms, i);
+        refreshFromSelection();
+    });
+    chkVarFreqRepeat = new QCheckBox("TVF/SVF Auto Cycle", fraTestFreq);
+    chkVarFreqRepeat->setObjectName("chkVarFreqRepeat");
+    chkVarFreqRepeat->setToolTip("When set, cycles through 400, 360, 600 and 800 Hz tests for TVF and SVF Group");
+    connect(chkVarFreqRepeat, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_syncing)
+            return;
+        m_ms->autoCycle = on;
+        updateTestTime();
+    });
+    fraTestFreq->layout()->addWidget(chkVarFreqRepeat);
+    column->addWidget(fraTestFreq);
+
+    fraExeMode = optionFrame("fraExeMode", "Execution:", {"Continuous", "Single:"}, optExeMode,
+                             [this](int i) { m_ms->singleStep = i == 1; });
+    cmbTestCondition = new QComboBox(fraExeMode);
+    cmbTestCondition->setObjectName("cmbTestCondition");
+    for (int i = 0; i < kMs704TestConditions; ++i)
+        cmbTestCondition->addItem(TestConditionText(i));
+    connect(cmbTestCondition, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!m_syncing)
+            m_ms->testCondition = qMax(0, i);
+    });
+    fraExeMode->layout()->addWidget(cmbTestCondition);
+    column->addWidget(fraExeMode);
+
+    fraMonitor = new QGroupBox("Monitor:", this);
+    fraMonitor->setObjectName("fraMeasurements");
+    auto* mon = new QHBoxLayout(fraMonitor);
+    txtFOut = new QLabel("F: 400.0", fraMonitor);
+    txtVOut = new QLabel("A: 0.0  B: 0.0  C: 0.0", fraMonitor);
+    mon->addWidget(txtFOut);
+    mon->addWidget(txtVOut);
+    column->addWidget(fraMonitor);
+
+    // The measurement area, as its own tab after the test tabs.
+    fraMeas = new QWidget;
+    fraMeas->setObjectName("fraMeas");
+    auto* lay = new QVBoxLayout(fraMeas);
+    auto* totals = new QGridLayout;
+    auto addTotal = [&](int row, int col, const char* caption, QLabel*& box, const char* name) {
+        totals->addWidget(new QLabel(caption, fraMeas), row, col);
+        box = new QLabel(fraMeas);
+        box->setObjectName(name);
+        box->setFrameShape(QFrame::StyledPanel);
+        box->setMinimumWidth(70);
+        totals->addWidget(box, row, col + 1);
+    };
+    addTotal(0, 0, "Freq:", txtFreqMeas, "txtFreqMeas");
+    addTotal(0, 2, "Total VA:", txtVATotal, "txtVATotal");
+    addTotal(0, 4, "Unbalance:", txtUnbalance, "txtUnbalance");
+    addTotal(1, 0, "I-THD limit %:", txtCDistLimit, "txtCDistLimit");
+    addTotal(1, 2, "Result:", txtCDistResult, "txtCDistResult");
+    lay->addLayout(totals);
+    grdReadings = new QTableWidget(kMs704Scalars, 3, fraMeas);
+    grdReadings->setObjectName("grdReadings");
+    grdReadings->setHorizontalHeaderLabels({"Phase A", "Phase B", "Phase C"});
+    QStringList names;
+    for (const char* n : kScalarNames)
+        names << n;
+    grdReadings->setVerticalHeaderLabels(names);
+    grdReadings->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdReadings->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    lay->addWidget(grdReadings);
+    grdSpectrum = new QTableWidget(0, 6, fraMeas);
+    grdSpectrum->setObjectName("grdSpectrum");
+    grdSpectrum->setHorizontalHeaderLabels({"Order", "Freq (Hz)", "Curr (A)", "% Fund", "Limit", "P/F"});
+    grdSpectrum->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdSpectrum->verticalHeader()->hide();
+    lay->addWidget(grdSpectrum, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* update = new QPushButton("Update", fraMeas);
+    update->setObjectName("cmdUpdateMeas");
+    connect(update, &QPushButton::clicked, this, &frmMS704::cmdUpdateMeas_Click);
+    auto* read = new QPushButton("File Read", fraMeas);
+    read->setObjectName("cmdFileRead");
+    connect(read, &QPushButton::clicked, this, &frmMS704::cmdFileRead_Click);
+    buttons->addWidget(update);
+    buttons->addWidget(read);
+    buttons->addStretch();
+    lay->addLayout(buttons);
+    tabSections->addTab(fraMeas, "EUT Performance Test");
+}
+
+void frmMS704::refreshOwnOptions()
+{
+    for (int i = 0; i < optPowerGroup.size(); ++i) {
+        optPowerGroup[i]->setChecked(i == selection.group);
+        optPowerGroup[i]->setEnabled(m_ms->groupEnabled.value(i));
+    }
+    for (int i = 0; i < optTestFreq.size(); ++i) {
+        optTestFreq[i]->setChecked(i == selection.testFreq);
+        optTestFreq[i]->setEnabled(m_ms->testFreqEnabled.value(i));
+    }
+    fraTestFreq->setVisible(selection.testFreqVisible);
+    chkVarFreqRepeat->setChecked(m_ms->autoCycle);
+    chkVarFreqRepeat->setEnabled(m_ms->autoCycleEnabled);
+    optExeMode[0]->setChecked(!m_ms->singleStep);
+    optExeMode[1]->setChecked(m_ms->singleStep);
+    cmbTestCondition->setCurrentIndex(m_ms->testCondition);
+    txtCDistLimit->setText(m_ms->limits.ithdText);
+}
+
+void frmMS704::Form_Activate()
+{
+    const FirmwareSourceFacts f = facts();
+    if (!m_adapted) {
+        Ms704SetShortestAcquisition(m_acq);
+        Ms704AdaptToSource(*m_ms, f);
+        m_ms->limits = LoadMs704DistortionLimits(
+            m_ms->limitsPath.isEmpty() ? Ms704DistortionLimitsPath() : m_ms->limitsPath, selection.group);
+        m_adapted = true;
+    }
+    Ms704Activate(*m_ms, f, [](const QString& q) { return Query(0, q, 1); });
+    Ms704EnableTestsForGroup(*m_ms, selection.group);
+    showOutputState();
+    run->rebuildTables();
+    refreshFromSelection();
+    updateTestTime();
+}
+
+void frmMS704::closeEvent(QCloseEvent* e)
+{
+    Ms704RestoreAcquisition(m_acq);
+    frmFirmwareTest::closeEvent(e);
+}
+
+QString frmMS704::wordReportPrefix() const { return Ms704ReportPrefix(selection.group); }
+
+ReportResult frmMS704::writeWordReport(const QString& path)
+{
+    const int group = selection.group;
+    Ms704ReadSelections(*m_ms);
+    const QString folder = m_run->reportsFolder.isEmpty() ? Ms704ReportsFolder() : m_run->reportsFolder;
+    const Ms704BlockData blocks = Ms704LoadBlocks(group, folder, m_readings);
+    return WriteMs704WordReport(run->info, *m_ms, blocks, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
+                                path, programClock().now());
+}
+
+void frmMS704::optStandard_Click(int index)
+{
+    if (m_syncing)
+        return;
+    Ms704SelectRevision(*m_ms, index, facts());
+    refreshFromSelection();
+    updateTestTime();
+}
+
+void frmMS704::optPowerGroup_Click(int index)
+{
+    if (m_syncing)
+        return;
+    Ms704SelectGroup(*m_ms, index, facts());
+    refreshFromSelection();
+    updateTestTime();
+}
+
+void frmMS704::optPhase_Click(int index)
+{
+    selection.phase = index;
+    updateTestTime();
+}
+
+void frmMS704::setOwnOptionsLocked(bool locked)
+{
+    // The measurement area stays locked for the whole run: its Update would
+    // change the source's phase and frequency in the middle of a test.
+    for (QWidget* w : {static_cast<QWidget*>(fraPowerGroup), static_cast<QWidget*>(fraTestFreq),
+                       static_cast<QWidget*>(fraExeMode), fraMeas})
+        w->setEnabled(!locked);
+}
+
+void frmMS704::cmdUpdateMeas_Click()
+{
+    if (run->running())
+        return;
+    const bool three = gThreePhase == PhaseMode::Three && IsThreePhaseGroup(selection.group);
+    const QString err = m_run->AcquireEUTMeasurements(three);
+    setStatus(err.isEmpty() ? QStringLiteral("Ready...") : err);
+}
+
+void frmMS704::cmdFileRead_Click()
+{
+    Ms704ReadSelections(*m_ms);
+    const QString folder = m_run->reportsFolder.isEmpty() ? Ms704ReportsFolder() : m_run->reportsFolder;
+    const QString path = Ms704MeasDataPath(folder, m_ms->rec.testFreq);
+    const QString bare = QFileInfo(path).fileName();
+    if (!QFileInfo::exists(path)) {
+        dialogs().message("File " + bare + " not found.\r\nRun test or acquire measurement data\r\n"
+                          "before attempting to load file.\r\nOperation aborted.",
+                          gAppTitle, MsgIcon::Critical);
+        return;
+    }
+    const tables::MeasDataRead r = tables::ReadMeasDataFile(
+        path, Ms704MeasDataLayout(), gOptions[Option::Advanced] ? tables::MeasBlocks::All : tables::MeasBlocks::Scalars);
+    if (!r.ok()) {
+        // Nothing shown changes when the file cannot be read whole.
+        dialogs().message("File " + bare + " cannot be read: " + r.error + "\r\nOperation aborted.", gAppTitle,
+                          MsgIcon::Critical);
+        return;
+    }
+    Ms704Readings back = m_readings;
+    back.setRecord(r.record);
+    if (!r.waveform || !r.spectrum) {
+        back.wave = m_readings.wave;
+        back.harm = m_readings.harm;
+    }
+    m_readings = back;
+    showReadings();
+}
+
+void frmMS704::showReadings()
+{
+    txtFreqMeas->setText(m_readings.frequency);
+    txtVATotal->setText(m_readings.vaTotal);
+    txtUnbalance->setText(m_readings.unbalance);
+    txtUnbalance->setStyleSheet(m_readings.unbalanceShade == UnbalanceShade::Over     ? "background: rgb(255,128,128);"
+                                : m_readings.unbalanceShade == UnbalanceShade::Within ? "background: rgb(255,255,192);"
+                                                                                      : "");
+    txtCDistLimit->setText(m_readings.distLimit);
+    txtCDistResult->setText(m_readings.distResult);
+    txtCDistResult->setStyleSheet(m_readings.distResult == QLatin1String("Fail") ? "background: rgb(255,128,128);"
+                                                                                 : "");
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < kMs704Scalars; ++i)
+            grdReadings->setItem(i, p, new QTableWidgetItem(m_readings.phase[p][i]));
+    const QVector<Ms704SpectrumRow> rows = Ms704SpectrumRows(m_readings, 0, m_ms->limits, gFrequency);
+    grdSpectrum->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const Ms704SpectrumRow& row = rows.at(i);
+        const QStringList cells{QString::number(row.order), row.frequency, row.current, row.percent, row.limit,
+                                row.verdict};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells.at(c));
+            if (c == 5 && row.verdict == QLatin1String("Fail"))
+                item->setBackground(QColor(255, 0, 0));
+            grdSpectrum->setItem(i, c, item);
+        }
+    }
+}
+
+void frmMS704::showMonitor()
+{
+    txtFOut->setText("F: " + m_run->log.freqOut);
+    txtVOut->setText(QString("A: %1  B: %2  C: %3")
+                         .arg(m_run->log.voltOut[0], m_run->log.voltOut[1], m_run->log.voltOut[2]));
+}

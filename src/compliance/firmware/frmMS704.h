@@ -1,0 +1,61 @@
+#pragma once
+#include "Ms704Measurement.h"
+#include "Ms704Run.h"
+#include "Ms704Selection.h"
+#include "frmFirmwareTest.h"
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QTableWidget;
+
+// The advanced MIL-STD-704 test window (revisions A to F): power group,
+// test frequency and execution mode besides the revision and phase, the
+// EUT measurements with their verdicts and harmonic table, the measurement
+// data files and the monitor filled by the run.
+class frmMS704 : public frmFirmwareTest {
+    Q_OBJECT
+public:
+    static constexpr int HelpContextId = 359;
+    explicit frmMS704(QWidget* parent = nullptr);
+    ~frmMS704() override;
+
+    void Form_Activate() override;
+    void cmdUpdateMeas_Click();
+    void cmdFileRead_Click();
+    Ms704Selection& ms() { return *m_ms; }
+    const Ms704Readings& readings() const { return m_readings; }
+    QTabWidget* tabs() const { return tabSections; }
+
+protected:
+    void addOwnOptions(QVBoxLayout* column) override;
+    void refreshOwnOptions() override;
+    void optStandard_Click(int index) override;
+    void optPhase_Click(int index) override;
+    void setOwnOptionsLocked(bool locked) override;
+    void closeEvent(QCloseEvent* e) override;
+    QString wordReportPrefix() const override;
+    ReportResult writeWordReport(const QString& path) override;
+
+private:
+    frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent);
+    void showReadings();
+    void showMonitor();
+    void optPowerGroup_Click(int index);
+
+    std::unique_ptr<Ms704Selection> m_ms;
+    Ms704Readings m_readings;
+    Ms704Run* m_run = nullptr;
+    bool m_adapted = false;
+    Ms704AcqSaved m_acq;
+    QGroupBox *fraPowerGroup = nullptr, *fraTestFreq = nullptr, *fraExeMode = nullptr, *fraMonitor = nullptr;
+    QWidget* fraMeas = nullptr;
+    QList<QRadioButton*> optPowerGroup, optTestFreq, optExeMode;
+    QCheckBox* chkVarFreqRepeat = nullptr;
+    QComboBox* cmbTestCondition = nullptr;
+    QTableWidget* grdReadings = nullptr;
+    QTableWidget* grdSpectrum = nullptr;
+    QLabel *txtFOut = nullptr, *txtVOut = nullptr;
+    QLabel *txtFreqMeas = nullptr, *txtVATotal = nullptr, *txtUnbalance = nullptr, *txtCDistLimit = nullptr,
+           *txtCDistResult = nullptr;
+};
