@@ -289,6 +289,114 @@ def fixture_templates():
     write_docx(os.path.join(fixtures, "plain.docx"), para(run("No header: ") + mark(d, "Only")), None, None, "Plain")
 
 
+DO160_GROUPS = [
+    # stem, title, blocks (slot, frequency), first harmonic column (None: no table)
+    ("DO160_ACF", "A(CF) 115V / 230V, 400 Hz", [(2, "400 Hz")], 2),
+    ("DO160_ANF", "A(NF) 115V / 230V, 360-650 Hz", [(3, "650 Hz"), (2, "400 Hz"), (1, "360 Hz")], 1),
+    ("DO160_AWF", "A(WF) 115V / 230V, 360-800 Hz",
+     [(4, "800 Hz"), (3, "650 Hz"), (2, "400 Hz"), (1, "360 Hz")], 1),
+    ("DO160_ADC", "Category A DC 28V / 14V", [(0, "DC")], None),
+    ("DO160_BDC", "Category B DC 28V / 14V", [(0, "DC")], None),
+    ("DO160_ZDC", "Category Z DC 28V / 14V", [(0, "DC")], None),
+]
+TS_ROWS, TS_COLS = 30, 6
+S_ROWS, S_COLS = 50, 15
+HARMONIC_HEADINGS = ["Freq (Hz)", "Curr (A)", "% Fund [E]", "Limit [B]", "% VFund [C]", "Revised Lim [D]", "P/F [F]"]
+PHASE_VALUES = [("RMS voltage (V)", "2"), ("RMS current (A)", "3"), ("Apparent power (VA)", "4"),
+                ("Inrush current (A)", "6"), ("Power factor", "7"), ("Current distortion (%)", "8"),
+                ("Voltage distortion (%)", "11")]
+TOTAL_VALUES = [("Total apparent power (VA)", "50"), ("Unbalance", "52"), ("Power factor lead limit", "100"),
+                ("Power factor lag limit", "101"), ("Power factor result", "102"),
+                ("Current distortion limit (%)", "90"), ("Current distortion result", "92")]
+
+
+def small(text, bold=False):
+    return run(text, bold=bold, size=14)
+
+
+def do160_table_template(stem, group_title, blocks, harmonic_column):
+    """The report of the DO-160 test-table window for one pair of power groups:
+    the summary, the test table (Ts<rr><cc>), the test sequence (S<rr><cc>),
+    one measurement block per test frequency (Bk<k>m<suffix>[<phase>]), the
+    graphs (Gbkvi<p>, Gbkch<p>) and, for the AC groups, the harmonic current
+    tables (Bk4h<r><c>p<p>)."""
+    d = Doc()
+    title = "RTCA/DO-160 Test Table Report"
+    body = para(mark(d, "Bk102", run(title)), "Title")
+    body += para(run("Power group: " + group_title))
+    facts = [("Report date", "Bk300"), ("Program", "Bk301"), ("AC source", "Bk302"), ("Test result", "Bk107"),
+             ("Time test started", "Bk112"), ("Time test ended", "Bk113"), ("Test file", "Bk103"),
+             ("Test type", "Bk104"), ("Test operator", "Bk109"), ("Equipment under test", "Bk108"),
+             ("User comment", "Bk110"), ("Test site", "Bk500"), ("Ambient temperature", "Bk501"),
+             ("Relative humidity", "Bk502"), ("Pressure", "Bk503"), ("Input", "bkInput"),
+             ("Nominal voltage (Un)", "Bk105"), ("Nominal frequency (Fn)", "Bk106"), ("Selected phase(s)", "Bk114"),
+             ("Revision and power group", "Bk504"), ("Test library", "Bk511"), ("Selected test", "Bk512"),
+             ("Test file name", "Bk513")]
+    rows = [row([cell(para(run(label + ":", bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
+            for label, bk in facts]
+    body += table(rows, [3400, 6238])
+
+    body += para(run("Test table"), "Heading1")
+    widths = [1606] * (TS_COLS - 1) + [9638 - 1606 * (TS_COLS - 1)]
+    trs = [row([cell(para(mark(d, f"Ts{r:02d}{c:02d}")), widths[c - 1]) for c in range(1, TS_COLS + 1)])
+           for r in range(1, TS_ROWS + 1)]
+    body += table(trs, widths)
+
+    body += para(run("Test sequence"), "Heading1")
+    widths = [642] * (S_COLS - 1) + [9638 - 642 * (S_COLS - 1)]
+    head = row([cell(para(small(str(c), bold=True), keep=True), widths[c - 1], "DDDDDD")
+                for c in range(1, S_COLS + 1)], header=True)
+    trs = [row([cell(para(mark(d, f"S{r:02d}{c:02d}")), widths[c - 1]) for c in range(1, S_COLS + 1)])
+           for r in range(1, S_ROWS + 1)]
+    body += table([head] + trs, widths)
+
+    for k, freq in blocks:
+        body += para(run(f"EUT measurement data, test frequency {freq}"), "Heading1")
+        w = [3838, 1933, 1933, 1934]
+        head = row([cell(para(run("", bold=True)), w[0], "DDDDDD")]
+                   + [cell(para(run("Phase " + ph, bold=True)), w[i + 1], "DDDDDD") for i, ph in enumerate("ABC")],
+                   header=True)
+        trs = [row([cell(para(run("Measured frequency (Hz)", bold=True)), w[0], "EEEEEE"),
+                    cell(para(mark(d, f"Bk{k}m10")), w[1]), cell(para(""), w[2]), cell(para(""), w[3])])]
+        for label, suffix in PHASE_VALUES:
+            trs.append(row([cell(para(run(label, bold=True)), w[0], "EEEEEE")]
+                           + [cell(para(mark(d, f"Bk{k}m{suffix}{p}")), w[p + 1]) for p in range(3)]))
+        body += table([head] + trs, w)
+        body += para("")
+        trs = [row([cell(para(run(label + ":", bold=True)), 3838, "EEEEEE"), cell(para(mark(d, f"Bk{k}m{suffix}")), 5800)])
+               for label, suffix in TOTAL_VALUES]
+        body += table(trs, [3838, 5800])
+
+    body += para(run("Waveform and current spectrum graphs"), "Heading1")
+    for p, ph in enumerate("ABC"):
+        body += para(run(f"Phase {ph} voltage and current", bold=True), keep=True)
+        body += para(mark(d, f"Gbkvi{p}"))
+        body += para(run(f"Phase {ph} current spectrum", bold=True), keep=True)
+        body += para(mark(d, f"Gbkch{p}"))
+
+    if harmonic_column is not None:
+        w = [1100] + [1219] * 7
+        w[-1] = 9638 - sum(w[:-1])
+        for p, ph in enumerate("ABC"):
+            body += para(run(f"Harmonic current table, phase {ph}"), "Heading1")
+            head = row([cell(para(small("Order", bold=True), keep=True), w[0], "DDDDDD")]
+                       + [cell(para(small(h, bold=True), keep=True), w[c + 1], "DDDDDD")
+                          for c, h in enumerate(HARMONIC_HEADINGS)], header=True)
+            trs = []
+            for r in range(1, 41):
+                cells = [cell(para(small(str(r))), w[0], "EEEEEE")]
+                for c in range(1, 8):
+                    inner = mark(d, f"Bk4h{r}{c}p{p}") if c >= harmonic_column else ""
+                    cells.append(cell(para(inner), w[c]))
+                trs.append(row(cells))
+            body += table([head] + trs, w)
+
+    body += para(run("User Observations during test"), "Heading1")
+    body += para(mark(d, "Bk510"))
+    write_docx(os.path.join(ROOT, "resources", "Reports", stem + "_Template.docx"), body,
+               para("", "Header"), para("", "Footer"), title)
+
+
 if __name__ == "__main__":
     iec_template()
     firmware_template("DO160Template.docx", "RTCA/DO-160 Immunity Test Report",
@@ -300,4 +408,6 @@ if __name__ == "__main__":
     for code, three, variable in [("TAC", True, False), ("TVF", True, True), ("SAC", False, False),
                                   ("SVF", False, True), ("SXF", False, False)]:
         ms704_template(code, three, variable)
+    for group in DO160_GROUPS:
+        do160_table_template(*group)
     fixture_templates()

@@ -1,0 +1,408 @@
+#include "TableReport.h"
+#include "MeasData.h"
+#include "TableHelpers.h"
+#include "Verdict.h"
+#include "core/SourceState.h"
+#include "platform/Dialogs.h"
+#include "platform/NumberText.h"
+#include "platform/PlotView.h"
+#include "platform/WordDocument.h"
+#include "reports/ReportSettings.h"
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLocale>
+#include <QFileInfo>
+
+namespace tables {
+
+using namespace numtext;
+
+namespace {
+
+// The graph pictures: 152.4 by 65.8 mm, drawn at about 150 dots per inch.
+constexpr double kGraphWidthMm = 152.4;
+constexpr double kGraphHeightMm = 65.8;
+constexpr int kGraphPixelsWide = 900;
+constexpr int kGraphPixelsHigh = 389;
+constexpr int kNameRange = 30000;
+
+// Per-phase values of a block in the order they are typed; the index is the
+// phase-scalar field of the data file.
+const std::array<const char*, 7> kPhaseSuffixes{"2", "3", "4", "6", "7", "8", "11"};
+
+QString shortNumber(double v) { return shortestDoubleText(v, workstationDecimalChar()); }
+
+double numberOf(const QString& text)
+{
+    bool ok = false;
+    const double v = QLocale::system().toDouble(text.trimmed(), &ok);
+    return ok ? v : leadingNumber(text);
+}
+
+QString blankIfEmpty(QString& field)
+{
+    if (field.isEmpty())
+        field = QStringLiteral(" ");
+    return field;
+}
+
+// Types the text at the bookmark; a bookmark the template lacks is noted and
+// nothing is typed anywhere else.
+void put(WordDocument& doc, ReportResult& result, const QString& bookmark, const QString& text)
+{
+    if (!doc.setBookmarkText(bookmark, text))
+        result.missingBookmarks << bookmark;
+}
+
+class Builder {
+public:
+    Builder(ReportInfoRec& info, const TableReportRequest& req, WordDocument& doc, TableReportResult& out)
+        : info(info), req(req), doc(doc), out(out), profile(*req.profile.data)
+    {
+    }
+
+    void summary();
+    void testTable();
+    void sequenceTable();
+    void blocks();
+    void graphsAndHarmonics();
+
+private:
+    void status(const QString& text)
+    {
+        if (req.status)
+            req.status(text);
+    }
+    void set(const QString& bookmark, const QString& text) { put(doc, out.report, bookmark, text); }
+    void block(const ReportBlock& b);
+    void graph(PlotView* graph, const QString& bookmark);
+    void harmonicTable(int phase, int firstColumn);
+    int phases() const { return req.threePhase ? 3 : 1; }
+
+    ReportInfoRec& info;
+    const TableReportRequest& req;
+    WordDocument& doc;
+    TableReportResult& out;
+    const TestTableProfile& profile;
+};
+
+void Builder::summary()
+{
+    status(QStringLiteral("Print processing: Summary Information."));
+    const QString stamp = req.printed.toString(QStringLiteral("MM-dd-yyyy hh:mm:ss"));
+    if (info.TestResult.isEmpty())
+        info.TestResult = QStringLiteral("User Abort");
+    set(QStringLiteral("Bk102"), info.ReportTitle);
+    set(QStringLiteral("Bk300"), stamp);
+    set(QStringLiteral("Bk301"), gAppTitle + QStringLiteral(" ,version: ") + gAppVersion);
+    set(QStringLiteral("Bk302"), QStringLiteral("Model = ") + gModelName + QStringLiteral(", Serial no.= ") + gSerialNumber);
+    set(QStringLiteral("Bk107"), info.TestResult);
+    set(QStringLiteral("Bk112"), info.TimeStarted);
+    set(QStringLiteral("Bk113"), info.TimeEnded);
+    set(QStringLiteral("Bk103"), info.TestFileName);
+    set(QStringLiteral("Bk104"), info.TestType);
+    set(QStringLiteral("Bk109"), info.TestedBy);
+    set(QStringLiteral("Bk108"), blankIfEmpty(info.EutDescription));
+    set(QStringLiteral("Bk110"), blankIfEmpty(info.UserComment));
+    set(QStringLiteral("Bk500"), blankIfEmpty(info.TestSite));
+    set(QStringLiteral("Bk501"), blankIfEmpty(info.Temperature));
+    set(QStringLiteral("Bk502"), blankIfEmpty(info.Humidity));
+    set(QStringLiteral("Bk503"), blankIfEmpty(info.Pressure));
+    if (profile.report.inputBox)
+        set(QStringLiteral("bkInput"), req.inputText.isEmpty() ? QStringLiteral(" ") : req.inputText);
+    const QChar dp = workstationDecimalChar();
+    const double nominalFreq = numberOf(info.NominalFrequency);
+    const QString volts = formatMask(numberOf(info.NominalVoltage), QStringLiteral("##0.0"), dp);
+    set(QStringLiteral("Bk105"), volts + (nominalFreq == 0.0 ? QStringLiteral(" V DC") : QStringLiteral(" V AC")));
+    set(QStringLiteral("Bk106"), nominalFreq == 0.0 ? QStringLiteral("DC")
+                                                    : formatMask(nominalFreq, QStringLiteral("##0.0"), dp) + QStringLiteral(" Hz"));
+    const bool dc = req.mode == OutputMode::Dc;
+    set(QStringLiteral("Bk114"), req.threePhase ? (dc ? QStringLiteral("Three outputs") : QStringLiteral("Three phase mode"))
+                                                : (dc ? QStringLiteral("Output A") : QStringLiteral("Phase A")));
+    int rev = req.revisionIndex;
+    if (profile.revisionIndexMax >= 0)
+        rev = qBound(0, rev, profile.revisionIndexMax);
+    const QChar letter(char16_t(profile.revisionLetterBase + rev));
+    set(QStringLiteral("Bk504"), profile.report.revisionGroupFormat.arg(letter).arg(PowerGroupName(profile, req.group)));
+    set(QStringLiteral("Bk511"), req.libraryName);
+    set(QStringLiteral("Bk512"), req.selectedTestText);
+    set(QStringLiteral("Bk513"), QFileInfo(info.TestFileName).fileName());
+}
+
+void Builder::testTable()
+{
+    status(QStringLiteral("Print processing: DO160 Test Power Group ") + PowerGroupName(profile, req.group));
+    if (!req.testTable)
+        return;
+    const CellGrid& g = req.testTable->grid;
+    for (int r = 1; r <= g.rowCount(); ++r)
+        for (int c = 1; c <= g.columnCount(); ++c)
+            set(TestTableBookmark(profile, r, c), g.cell(r, c));
+}
+
+void Builder::sequenceTable()
+{
+    status(QStringLiteral("Print processing: Test Sequence data..."));
+    if (!req.sequence)
+        return;
+    const QList<BookmarkColumn> columns =
+        req.profile.hooks->sequenceBookmarks(profile, *req.sequence, req.group, req.triggerColumn);
+    const CellGrid& g = req.sequence->grid;
+    for (int r = 1; r <= g.rowCount(); ++r)
+        for (const BookmarkColumn& col : columns)
+            set(SequenceBookmark(r, col.bookmarkColumn), g.cell(r, col.gridColumn));
+}
+
+void Builder::blocks()
+{
+    for (const ReportBlock& b : profile.groups.at(req.group).reportBlocks)
+        if (req.measAcquired.value(b.entry))
+            block(b);
+}
+
+void Builder::block(const ReportBlock& b)
+{
+    status(QStringLiteral("Print processing: EUT Measurement data @ ") + profile.frequencyText(b.entry));
+    // Every block comes from its own frequency's file, so a block never shows
+    // another frequency's values; a file that is gone or damaged gives
+    // "not measured" throughout the block.
+    const QString file = QDir(req.dataFolder).filePath(profile.dataFilePrefix + profile.frequencyText(b.entry) + QStringLiteral(".txt"));
+    const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(profile), MeasBlocks::Scalars);
+    const bool ok = read.ok() && read.scalars;
+    if (!ok)
+        out.notMeasured << profile.frequencyText(b.entry);
+    const MeasDataRecord& rec = read.record;
+    auto value = [&](const QString& v) { return ok ? v : kNotMeasured; };
+
+    set(BlockBookmark(b.slot, QStringLiteral("10")), value(rec.totals[0]));
+    for (int p = 0; p < phases(); ++p)
+        for (size_t i = 0; i < kPhaseSuffixes.size(); ++i)
+            set(BlockBookmark(b.slot, QString::fromLatin1(kPhaseSuffixes[i]), p), value(rec.phaseScalars[size_t(p)][i]));
+
+    PowerJudgement pf;
+    if (ok) {
+        PowerInputs in;
+        for (int p = 0; p < phases(); ++p) {
+            in.va[size_t(p)] = numberOf(rec.phaseScalars[size_t(p)][2]);
+            in.pf[size_t(p)] = numberOf(rec.phaseScalars[size_t(p)][4]);
+        }
+        in.threePhase = req.threePhase;
+        in.mode = req.mode;
+        in.frequency = profile.frequencies.value(b.entry).hz;
+        in.revision = req.revisionIndex;
+        in.group = req.group;
+        pf = req.profile.hooks->judgePower(profile, in);
+    }
+    set(BlockBookmark(b.slot, QStringLiteral("50")), value(rec.totals[1]));
+    set(BlockBookmark(b.slot, QStringLiteral("52")), value(rec.totals[2]));
+    set(BlockBookmark(b.slot, QStringLiteral("100")), value(pf.leadLimitText));
+    set(BlockBookmark(b.slot, QStringLiteral("101")), value(pf.lagLimitText));
+    set(BlockBookmark(b.slot, QStringLiteral("102")), value(VerdictText(pf.powerFactor)));
+    const QString limit = rec.totals[3].trimmed().isEmpty() ? QStringLiteral("no limit") : rec.totals[3];
+    set(BlockBookmark(b.slot, QStringLiteral("90")), value(limit));
+    set(BlockBookmark(b.slot, QStringLiteral("92")), value(rec.totals[4]));
+}
+
+void Builder::graphsAndHarmonics()
+{
+    // The graphs and harmonic grids show the selected frequency; without data
+    // there they are left out.
+    if (!req.measAcquired.value(req.selectedFrequency))
+        return;
+    status(QStringLiteral("Print processing: Waveform and current spectrum graphs."));
+    for (int p = 0; p < phases(); ++p) {
+        graph(req.waveformGraphs[size_t(p)], QStringLiteral("Gbkvi%1").arg(p));
+        if (req.mode != OutputMode::Dc)
+            graph(req.spectrumGraphs[size_t(p)], QStringLiteral("Gbkch%1").arg(p));
+    }
+    const PowerGroup& g = profile.groups.at(req.group);
+    if (g.kind != GroupKind::Ac)
+        return;
+    for (int p = 0; p < phases(); ++p)
+        harmonicTable(p, g.harmonicStartColumn);
+}
+
+void Builder::graph(PlotView* graph, const QString& bookmark)
+{
+    if (!graph)
+        return;
+    // Black on white for print; the window's own colours come back at once,
+    // whatever happens to the picture.
+    const QColor background = graph->backgroundColour();
+    const QColor foreground = graph->foregroundColour();
+    graph->setColours(Qt::white, Qt::black);
+    const QImage image = graph->toImage(kGraphPixelsWide, kGraphPixelsHigh);
+    graph->setColours(background, foreground);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    if (!doc.insertPicture(bookmark, png, QSizeF(kGraphWidthMm, kGraphHeightMm)))
+        out.report.missingBookmarks << bookmark;
+}
+
+void Builder::harmonicTable(int phase, int firstColumn)
+{
+    status(QStringLiteral("Print processing: Harmonic Current Table for Phase %1").arg(phase + 1));
+    const CellGrid* grid = req.harmonicGrids[size_t(phase)];
+    if (!grid)
+        return;
+    for (int r = 1; r <= grid->rowCount(); ++r) {
+        for (int c = firstColumn; c <= grid->columnCount(); ++c) {
+            const QString text = grid->cell(r, c);
+            set(HarmonicBookmark(r, c, phase), text);
+            if (text == QLatin1String("BWL"))
+                break;  // above the bandwidth: the rest of the row stays empty
+        }
+    }
+}
+
+}  // namespace
+
+void FillTableReportRecord(ReportInfoRec& info, const TestTableProfile& profile, const ReportRunFacts& facts)
+{
+    info.Header0 = facts.headers[0];
+    info.Header1 = facts.headers[1];
+    info.TestResult = QStringLiteral("Test completed");
+    info.ReportTitle = profile.report.title;
+    info.TestFileName = facts.testFileName.isEmpty() ? facts.sequenceFile : QFileInfo(facts.testFileName).fileName();
+    switch (facts.mode) {
+    case OutputMode::Ac:
+        info.TestType = QStringLiteral("AC Frequency and Voltage test");
+        info.NominalVoltage = shortNumber(facts.acVolt);
+        info.NominalFrequency = shortNumber(facts.frequency);
+        break;
+    case OutputMode::Dc:
+        info.TestType = QStringLiteral("DC Voltage test");
+        info.NominalVoltage = shortNumber(facts.dcVolt);
+        info.NominalFrequency = QStringLiteral("0");
+        break;
+    default:
+        info.TestType = QStringLiteral("Unknown");
+        info.NominalVoltage = QStringLiteral("0");
+        info.NominalFrequency = QStringLiteral("0");
+        break;
+    }
+    info.EutDescription = facts.eut;
+    info.TestedBy = facts.testedBy;
+    info.Temperature = facts.temperature;
+    info.TestSite = facts.site;
+    info.Humidity = facts.humidity;
+    info.Pressure = facts.pressure;
+    info.UserComment = facts.comment;
+    info.TimeStarted = QLocale::system().toString(facts.started.date(), QLocale::LongFormat) + QLatin1Char(' ')
+                       + QLocale::system().toString(facts.started.time(), QLocale::LongFormat);
+}
+
+QString TableTemplatePath(const TestTableProfile& profile, int group)
+{
+    if (group < 0 || group >= profile.groups.size())
+        return {};
+    return ReportTemplatePath(profile.groups.at(group).templateStem + QStringLiteral("_Template.docx"));
+}
+
+QString TableReportPrefix(const TestTableProfile& profile, int group)
+{
+    if (group < 0 || group >= profile.groups.size())
+        return {};
+    return profile.groups.at(group).reportPrefix;
+}
+
+QString TestTableBookmark(const TestTableProfile& profile, int row, int column)
+{
+    return QStringLiteral("Ts%1%2")
+        .arg(row, profile.report.sequenceNumberWidth, 10, QLatin1Char('0'))
+        .arg(column, 2, 10, QLatin1Char('0'));
+}
+
+QString SequenceBookmark(int row, int column)
+{
+    return QStringLiteral("S%1%2").arg(row, 2, 10, QLatin1Char('0')).arg(column, 2, 10, QLatin1Char('0'));
+}
+
+QString BlockBookmark(int slot, const QString& suffix, int phase)
+{
+    QString name = QStringLiteral("Bk%1m%2").arg(slot).arg(suffix);
+    if (phase >= 0)
+        name += QString::number(phase);
+    return name;
+}
+
+QString HarmonicBookmark(int row, int column, int phase)
+{
+    return QStringLiteral("Bk4h%1%2p%3").arg(row).arg(column).arg(phase);
+}
+
+TableReportResult BuildTableReport(ReportInfoRec& info, const TableReportRequest& req, const QString& path)
+{
+    TableReportResult out;
+    auto fail = [&](const QString& error) {
+        out.report.outcome = ReportOutcome::Failed;
+        out.report.error = error;
+        return out;
+    };
+    if (!req.profile.data || !req.profile.hooks)
+        return fail(QStringLiteral("No test-table profile."));
+    const TestTableProfile& profile = *req.profile.data;
+    if (req.group < 0 || req.group >= profile.groups.size())
+        return fail(QStringLiteral("No power group is selected."));
+    if (req.status)
+        req.status(QStringLiteral("Print processing: Initializing MS word file."));
+
+    WordDocument doc;
+    QString error;
+    if (!doc.openTemplate(TableTemplatePath(profile, req.group), &error))
+        return fail(error);
+    doc.addHeaderLines(info.Header0, info.Header1);
+    doc.addPrintedFooter(req.printed);
+
+    Builder b(info, req, doc, out);
+    b.summary();
+    b.testTable();
+    b.sequenceTable();
+    b.blocks();
+    b.graphsAndHarmonics();
+    put(doc, out.report, QStringLiteral("Bk510"), req.observations);
+
+    if (!doc.saveAs(path, &error))
+        return fail(error);
+    out.fileName = path;
+    if (!out.report.missingBookmarks.isEmpty())
+        out.report.outcome = ReportOutcome::Incomplete;
+    if (req.status)
+        req.status(QStringLiteral("Print processing: Completed."));
+    return out;
+}
+
+TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest& req)
+{
+    TableReportResult out;
+    if (!req.profile.data) {
+        out.report.outcome = ReportOutcome::Failed;
+        return out;
+    }
+    const std::optional<QString> name =
+        ChooseReportName(CurrentReportNaming(), ReportFolderOf(gReportFolder),
+                         TableReportPrefix(*req.profile.data, req.group), kNameRange);
+    if (!name) {
+        out.abandoned = true;
+        if (req.status)
+            req.status(QStringLiteral("Print processing: Aborted."));
+        return out;
+    }
+    out = BuildTableReport(info, req, *name);
+    QString text = ReportOutcomeText(out.report, *name);
+    if (!out.notMeasured.isEmpty() && out.report.outcome != ReportOutcome::Failed)
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r\n"))
+                + QStringLiteral("No measurement data file was found for: %1; those blocks read \"not measured\".")
+                      .arg(out.notMeasured.join(QStringLiteral(", ")));
+    if (out.report.outcome == ReportOutcome::Failed && req.status)
+        req.status(QStringLiteral("Print processing: Aborted."));
+    if (!text.isEmpty())
+        dialogs().message(text, gAppTitle,
+                          out.report.outcome == ReportOutcome::Failed ? MsgIcon::Critical : MsgIcon::Exclamation);
+    return out;
+}
+
+}  // namespace tables
