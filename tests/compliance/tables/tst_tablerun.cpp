@@ -265,6 +265,25 @@ private slots:
         QCOMPARE(gOutputOn, RelayState::Open);
         QCOMPARE(view.statuses.last(), QString("User aborted."));
     }
+    // "DC" chosen in an AC mode moves to 360 Hz and slews there; DC mode
+    // sends no frequency and no shape lists.
+    void testFrequencyAndDcMode()
+    {
+        TableRun run(Do160(), &view);
+        run.setSource(sourceOf(false));
+        QCOMPARE(run.selectTestFrequency(0), 1);
+        QCOMPARE(fx->log(), (QStringList{"freq:slew 440;:freq 360.0", "freq:slew max"}));
+        fx->clearLog();
+        RunSource dc = sourceOf(false);
+        dc.mode = OutputMode::Dc;
+        const RangeLists l = BuildRangeLists(steps({row("0", "28", "1")}).grid, 1, 1, dc, true);
+        QCOMPARE(RangeCommands(l, dc, true),
+                 (QStringList{"inst:coup none;:inst:nsel 1", "list:volt 28.0;:list:volt:slew 0.0000",
+                              "list:dwell 1.0000;:list:coun 1", "list:ttlt 0;:list:rep 0"}));
+        QCOMPARE(ListModeCommands(dc).first(), QString("freq:mode fix;:freq:slew:mode fix"));
+        QCOMPARE(TransientTriggerCommands(dc, false, 0, 1).last(), QString(":init:cont 0;:trig:sync:sour imm"));
+        QCOMPARE(RestoreSteadyCommands(dc), QStringList{"volt:dc 0.0"});
+    }
 };
 
 QTEST_MAIN(TestTableRun)
