@@ -1,0 +1,517 @@
+#include "TableRun.h"
+#include "Profile.h"
+#include "TableHelpers.h"
+#include "core/CommandServices.h"
+#include "core/Numbers.h"
+#include "core/SourceState.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include <QCoreApplication>
+#include <QDateTime>
+#include <cmath>
+
+namespace tables {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+bool isMax(const QString& cell) { return cell.trimmed().compare(QLatin1String("max"), Qt::CaseInsensitive) == 0; }
+
+double cellNumber(const CellGrid& g, int row, int col) { return ParseSingle(g.cell(row, col)); }
+
+void yieldEvents() { QCoreApplication::processEvents(); }
+
+// Halves to even, as the stored files and the source expect.
+qint64 roundEven(double v) { return qint64(std::nearbyint(v)); }
+
+QString freqText(double v) { return FormatForInstrument(v, QStringLiteral("##0.0")); }
+QString slewText(double v) { return FormatForInstrument(v, QStringLiteral("####0.0000")); }
+
+}  // namespace
+
+RunSource RunSource::fromSourceState()
+{
+    RunSource s;
+    s.linked = gInterfaceType != LinkKind::None;
+    s.mode = gOutputMode;
+    s.threePhase = gThreePhase == PhaseMode::Three;
+    s.frequency = gFrequency;
+    s.freqMin = gFreqMin;
+    s.freqMax = gFreqMax;
+    RangeLimits lim{gAcVoltLimitLow, gAcVoltLimitHigh, gDcVoltLimitLow, gDcVoltLimitHigh};
+    s.voltMax = RangeMaxVoltage(gOutputMode, gVoltRange, lim);
+    for (int p = 0; p < 3; ++p) {
+        s.acVolt[p] = gPhaseSettings[p].ACVolt;
+        s.dcVolt[p] = gPhaseSettings[p].DCVolt;
+    }
+    s.hfFactors = gHfCalFactors;
+    return s;
+}
+
+double HfFactor(const RunSource& src, double f, int phase)
+{
+    if (phase < 1 || phase > 3 || f <= 500.0)
+        return 1.0;
+    const int k = f <= 600.0 ? 1 : (f <= 700.0 ? 2 : 3);
+    return src.hfFactors[k][phase];
+}
+
+RangeLists BuildRangeLists(const CellGrid& g, int first, int last, const RunSource& src, bool hfCorrection)
+{
+    RangeLists l;
+    const int phases = src.threePhase ? 3 : 1;
+    for (int r = first; r <= last; ++r) {
+        const double f = cellNumber(g, r, column(StepColumn::Freq));
+        const QString fText = freqText(f);
+        l.freq << fText;
+        const QString fs = g.cell(r, column(StepColumn::FreqSlew));
+        l.freqSlew << (isMax(fs) ? QStringLiteral("max") : slewText(ParseSingle(fs)));
+        const double fPoint = ParseDouble(fText);
+        for (int p = 0; p < phases; ++p) {
+            const double k = hfCorrection ? HfFactor(src, fPoint, p + 1) : 1.0;
+            l.volt[p] << freqText(cellNumber(g, r, voltColumn(p)) * k);
+            const QString vs = g.cell(r, voltSlewColumn(p));
+            l.voltSlew[p] << (isMax(vs) ? QStringLiteral("max") : slewText(ParseSingle(vs) * k));
+            QString shape = g.cell(r, shapeColumn(p)).trimmed();
+            if (shape.isEmpty() || shape.compare(QLatin1String("SINE"), Qt::CaseInsensitive) == 0)
+                shape = QStringLiteral("sin");
+            l.shape[p] << shape;
+        }
+        const double dwell = cellNumber(g, r, column(StepColumn::Dwell));
+        l.dwell << FormatForInstrument(dwell, QStringLiteral("###0.0000"));
+        l.dwellSum += dwell;
+        if (r == first) {
+            const double loop = cellNumber(g, r, column(StepColumn::Loop));
+            // A count beyond what the source takes is clipped, never wrapped.
+            const qint64 n = std::isfinite(loop) ? roundEven(std::clamp(loop, 0.0, 2147483647.0)) : 0;
+            l.loopCount = n <= 0 ? 1 : n;
+        }
+    }
+    return l;
+}
+
+QStringList RangeCommands(const RangeLists& l, const RunSource& src, bool trigOutBot)
+{
+    const QString sep = QStringLiteral(",");
+    QStringList out;
+    const bool dc = src.mode == OutputMode::Dc;
+    if (!dc)
+        out << QStringLiteral("list:freq ") + l.freq.join(sep) + QStringLiteral(";:list:freq:slew ") + l.freqSlew.join(sep);
+    const int phases = src.threePhase ? 3 : 1;
+    for (int p = 0; p < phases; ++p) {
+        out << (p == 0 ? QStringLiteral("inst:coup none;:inst:nsel 1") : QStringLiteral("inst:nsel %1").arg(p + 1));
+        out << QStringLiteral("list:volt ") + l.volt[p].join(sep) + QStringLiteral(";:list:volt:slew ") + l.voltSlew[p].join(sep);
+        if (!dc)
+            out << QStringLiteral("list:shap ") + l.shape[p].join(sep);
+    }
+    out << QStringLiteral("list:dwell ") + l.dwell.join(sep) + QStringLiteral(";:list:coun ") + QString::number(l.loopCount);
+    out << (trigOutBot ? QStringLiteral("list:ttlt 0;:list:rep 0") : QStringLiteral("list:ttlt 1;:list:rep 0"));
+    return out;
+}
+
+QStringList ListModeCommands(const RunSource& src)
+{
+    const bool dc = src.mode == OutputMode::Dc;
+    return {dc ? QStringLiteral("freq:mode fix;:freq:slew:mode fix") : QStringLiteral("freq:mode list;:freq:slew:mode list"),
+            src.threePhase ? QStringLiteral("inst:coup all") : QStringLiteral("inst:coup none;:inst:nsel 1"),
+            QStringLiteral("volt:mode list;:volt:slew:mode list"),
+            dc ? QStringLiteral("func:mode fix") : QStringLiteral("func:mode list")};
+}
+
+QStringList TransientTriggerCommands(const RunSource& src, bool trigOutBot, double phaseAngle, int count)
+{
+    QStringList out{QStringLiteral("trig:tran:source imm;:list:step auto;:list:coun %1").arg(count),
+                    QStringLiteral("trig:coun none"), QStringLiteral("outp:ttlt:mode trig;:outp:ttlt 1"),
+                    trigOutBot ? QStringLiteral("outp:ttlt:sour bot") : QStringLiteral("outp:ttlt:sour list")};
+    if (src.mode == OutputMode::Dc)
+        out << QStringLiteral(":init:cont 0;:trig:sync:sour imm");
+    else
+        out << QStringLiteral(":init:cont 0;:trig:sync:phas ") + freqText(phaseAngle) + QStringLiteral(";:trig:sync:sour phas");
+    return out;
+}
+
+QStringList ListDefaultCommands(const RunSource& src)
+{
+    QStringList out{QStringLiteral("inst:coup all"), QStringLiteral("list:volt 0;:list:volt:slew max")};
+    if (src.mode != OutputMode::Dc)
+        out << QStringLiteral("list:freq ") + freqText(src.frequency) + QStringLiteral(";:list:freq:slew max")
+            << QStringLiteral("list:shap sin");
+    out << QStringLiteral("list:ttlt 0;:list:rep 0");
+    return out;
+}
+
+QStringList RestoreSteadyCommands(const RunSource& src)
+{
+    QStringList out;
+    if (src.mode != OutputMode::Dc) {
+        if (src.threePhase) {
+            out << QStringLiteral("inst:coup none;:inst:nsel 1;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[0]) + QStringLiteral(";:func sine")
+                << QStringLiteral("inst:nsel 2;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[1]) + QStringLiteral(";:func sin")
+                << QStringLiteral("inst:nsel 3;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[2]) + QStringLiteral(";:func sin");
+        } else {
+            out << QStringLiteral("volt:mode fix;:volt:ac ") + freqText(src.acVolt[0]) << QStringLiteral("func sin");
+        }
+        out << QStringLiteral("freq:mode fix;:freq ") + FormatForInstrument(src.frequency, QStringLiteral("##0.00"));
+    } else if (src.threePhase) {
+        out << QStringLiteral("inst:coup none;:inst:nsel 1;:volt:mode fix;:volt:dc ") + freqText(src.dcVolt[0])
+            << QStringLiteral("inst:nsel 2;:volt:mode fix;:volt:dc ") + freqText(src.dcVolt[1])
+            << QStringLiteral("inst:nsel 3;:volt:mode fix;:volt:dc ") + freqText(src.dcVolt[2]);
+    } else {
+        out << QStringLiteral("volt:dc ") + freqText(src.dcVolt[0]);
+    }
+    return out;
+}
+
+double TestFrequencyHz(const TestTableProfile& profile, int index)
+{
+    if (index < 0 || index >= profile.frequencies.size())
+        return 0.0;
+    return profile.frequencies.at(index).hz;
+}
+
+// ---------------------------------------------------------------------------
+
+const TestTableProfile& TableRun::profile() const { return *m_profile.data; }
+
+void TableRun::send(const QString& cmd)
+{
+    if (m_src.linked)
+        SendCommand(0, cmd);
+}
+
+void TableRun::status(const QString& text)
+{
+    if (m_view)
+        m_view->setStatus(text);
+}
+
+void TableRun::recordError(const QString& text)
+{
+    m_errors << text.trimmed();
+    m_result = QStringLiteral("Source Error: ") + m_errors.join(QStringLiteral("; "));
+}
+
+bool TableRun::checks(const SequenceGrid& seq, const RunOptions& options, RunOutcome& outcome)
+{
+    const CellGrid& g = seq.grid;
+    if (g.columnCount() <= 1) {
+        dialogs().message(QStringLiteral("WARNING: No test sequence data is present. Select a test") + CrLf +
+                              QStringLiteral("from the Test Selection Tab first before attempting") + CrLf +
+                              QStringLiteral("to execute. Execution process will be aborted."),
+                          gAppTitle, MsgIcon::Information);
+        outcome = RunOutcome::Refused;
+        return false;
+    }
+    // A linked range longer than one list is refused before anything is sent.
+    const int maxPoints = profile().steps.maxListPoints;
+    const int firstRow = options.exec == ExecutionControl::AllSteps ? 1 : m_nextRow;
+    for (int r = firstRow; r <= g.rowCount();) {
+        const LinkRange range = GetLinkRange(g, r, maxPoints);
+        if (range.tooLong) {
+            dialogs().message(QStringLiteral("WARNING: The steps linked on row %1 make a list of %2 points.").arg(r).arg(range.count()) +
+                                  CrLf + QStringLiteral("A list holds at most %1 points. Execution process will be aborted.").arg(maxPoints),
+                              gAppTitle, MsgIcon::Exclamation);
+            outcome = RunOutcome::Refused;
+            return false;
+        }
+        if (options.exec != ExecutionControl::AllSteps)
+            break;
+        r = range.last + 1;
+    }
+    if (gOutputOn != RelayState::Closed) {
+        if (!dialogs().askOkCancel(QStringLiteral("WARNING: Output relay is not closed. Running this test ") + CrLf +
+                                       QStringLiteral("will cause the output relay to close and power will") + CrLf +
+                                       QStringLiteral("be applied to the EUT. Do you wish to continue?"),
+                                   gAppTitle, MsgIcon::Exclamation, false)) {
+            outcome = RunOutcome::Cancelled;
+            return false;
+        }
+        outputOn();
+    }
+    const CheckResult volt = CheckVoltageLimits(g, m_src.voltMax, m_src.threePhase);
+    if (volt.row &&
+        !dialogs().askYesNo(QStringLiteral("WARNING: One or more test voltages specified on row %1").arg(*volt.row) + CrLf +
+                                QStringLiteral("exceeds selected voltage range maximum. Execution will") + CrLf +
+                                QStringLiteral("result in '-222 Data Out Range Error' from power source.") + CrLf +
+                                QStringLiteral("Change to higher voltage range if available from main GUI") + CrLf +
+                                QStringLiteral("screen. Do you wish to continue anyway?"),
+                            gAppTitle, MsgIcon::Exclamation, true)) {
+        outcome = RunOutcome::Cancelled;
+        return false;
+    }
+    const CheckResult freq = CheckFrequencyLimits(g, m_src.mode, m_src.freqMin, m_src.freqMax);
+    if (freq.row) {
+        const QChar dec = gDecimalChar;
+        auto local = [dec](double v) { return freqText(v).replace(QLatin1Char('.'), dec); };
+        if (!dialogs().askYesNo(QStringLiteral("WARNING: One or more test frequencies specified on row %1").arg(*freq.row) + CrLf +
+                                    QStringLiteral("is outside power source frequency range. Execution will") + CrLf +
+                                    QStringLiteral("result in '-222 Data Out Range Error' from power source.") + CrLf +
+                                    QStringLiteral("Programmed frequencies must be between ") + local(m_src.freqMin) +
+                                    QStringLiteral(" Hz") + CrLf + QStringLiteral("and ") + local(m_src.freqMax) +
+                                    QStringLiteral(" Hz. Do you wish to continue anyway?"),
+                                gAppTitle, MsgIcon::Exclamation, true)) {
+            outcome = RunOutcome::Cancelled;
+            return false;
+        }
+    }
+    return true;
+}
+
+RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunOptions& options,
+                         const RunSource& source, const std::function<void()>& acquire)
+{
+    // Start is reachable from the Run menu during a run: a second run would
+    // program the source inside the first.
+    if (m_running)
+        return RunOutcome::AlreadyRunning;
+    m_running = true;
+    m_abort = false;
+    m_src = source;
+    m_opt = options;
+    m_errors.clear();
+    m_nextRow = std::max(1, activeRow);
+    m_result = kResultNotRun;
+    if (m_view)
+        m_view->setRunning(true);
+
+    RunOutcome outcome = RunOutcome::Completed;
+    const CellGrid& g = sequence.grid;
+    if (checks(sequence, options, outcome)) {
+        m_totalSeconds = roundEven(std::min(ComputeTotalTestTime(g).seconds, 2147483647.0));
+        m_testProgress = 0;
+        if (m_view)
+            m_view->setTestProgress(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalSeconds), 0,
+                                    int(std::max<qint64>(1, m_totalSeconds)));
+        m_result = kResultCompleted;
+        if (m_src.linked) {
+            const QString err = ReadErrorQueue();
+            if (!err.isEmpty())
+                dialogs().message(err, gAppTitle, MsgIcon::Exclamation);
+        }
+        for (const QString& c : ListModeCommands(m_src))
+            send(c);
+        for (const QString& c : TransientTriggerCommands(m_src, options.trigOutBot, 0.0, 1))
+            send(c);
+
+        const int n = g.rowCount();
+        const int maxPoints = profile().steps.maxListPoints;
+        if (options.exec == ExecutionControl::AllSteps) {
+            for (int r = 1; r <= n;) {
+                const int m = GetLinkRange(g, r, maxPoints).last;
+                if (m_view)
+                    m_view->selectRows(r, r);
+                status(m == r ? QStringLiteral("Executing test step %1 of %2").arg(r).arg(n)
+                              : QStringLiteral("Executing test steps %1 through %2 of %3").arg(r).arg(m).arg(n));
+                executeRange(g, r, m);
+                if (m_abort) {
+                    status(QStringLiteral("User aborted."));
+                    break;
+                }
+                r = m + 1;
+            }
+        } else {
+            const int r = std::min(m_nextRow, std::max(1, n));
+            const int m = GetLinkRange(g, r, maxPoints).last;
+            status(m == r ? QStringLiteral("Executing test step %1").arg(r)
+                          : QStringLiteral("Executing test steps %1 through %2").arg(r).arg(m));
+            executeRange(g, r, m);
+            // The next Start runs the range after this one.
+            if (m < n) {
+                m_nextRow = m + 1;
+                if (m_view)
+                    m_view->selectRows(m_nextRow, m_nextRow);
+            }
+        }
+        if (m_abort)
+            outcome = RunOutcome::Aborted;
+    }
+
+    // End of run. Only a run that actually ran to its end acquires and says so.
+    if (outcome == RunOutcome::Completed) {
+        if (options.autoAcquire && acquire) {
+            status(QStringLiteral("Acquiring EUT performance data, please wait..."));
+            double f = m_src.frequency;
+            if (m_src.linked && m_src.mode != OutputMode::Dc) {
+                const auto v = ReplyNumber(Query(0, QStringLiteral("freq?"), 1));
+                if (v && *v > 0 && std::isfinite(*v))
+                    f = *v;
+            }
+            const int idx = MatchFrequencyIndex(profile(), m_src.mode, f);
+            if (m_view)
+                m_view->showTestFrequency(idx);
+            selectTestFrequency(idx);
+            acquire();
+        }
+        status(QStringLiteral("Test Completed."));
+    } else if (outcome == RunOutcome::Refused || outcome == RunOutcome::Cancelled) {
+        status(QStringLiteral("Test not started."));
+    }
+    if (m_view) {
+        m_view->setTestProgress(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalSeconds), 0,
+                                int(std::max<qint64>(1, m_totalSeconds)));
+        m_view->setRunning(false);
+    }
+    m_running = false;
+    return outcome;
+}
+
+bool TableRun::waitWhileBusy(double seconds, bool pause)
+{
+    if (!m_src.linked)
+        return true;
+    Clock& clk = programClock();
+    const quint64 start = clk.tickUs();
+    const quint64 limit = quint64(std::max(0.0, seconds) * 1e6);
+    for (;;) {
+        if (m_abort)
+            return true;
+        if (pause) {
+            send(QStringLiteral("abort"));
+            yieldEvents();
+            DelayMs(PollIntervalMs);
+        } else {
+            yieldEvents();
+            Wait(PollIntervalMs / 1000.0);
+        }
+        if (m_abort)
+            return true;
+        const QString reply = Query(0, QStringLiteral("trig:stat?"), 1);
+        if (!reply.left(4).startsWith(QLatin1String("BUSY")))
+            return true;
+        if (clk.tickUs() - start > limit) {
+            const QString text = QStringLiteral("The power source stayed busy for %1 s.").arg(qint64(seconds));
+            dialogs().message(text + CrLf + QStringLiteral("Execution step aborted."), gAppTitle, MsgIcon::Critical);
+            recordError(text);
+            send(QStringLiteral("abort"));
+            return false;
+        }
+    }
+}
+
+void TableRun::executeRange(const CellGrid& grid, int first, int last)
+{
+    const RangeLists lists = BuildRangeLists(grid, first, last, m_src, profile().steps.hfCorrection);
+    if (!waitWhileBusy(BusyMarginSeconds, true) || m_abort)
+        return;
+    for (const QString& c : RangeCommands(lists, m_src, m_opt.trigOutBot))
+        send(c);
+    const double stepSeconds = lists.dwellSum * double(lists.loopCount);
+    for (;;) {
+        if (!waitWhileBusy(BusyMarginSeconds, true) || m_abort)
+            return;
+        send(QStringLiteral(":init"));
+        const QString err = m_src.linked ? ReadErrorQueue() : QString();
+        if (!err.isEmpty()) {
+            dialogs().message(err + CrLf + QStringLiteral("Execution step aborted."), gAppTitle, MsgIcon::Critical);
+            recordError(err);
+            send(QStringLiteral("abort"));
+        } else {
+            updateStepProgress(stepSeconds);
+            if (m_src.linked) {
+                status(QStringLiteral("Polling power source completion status..."));
+                waitWhileBusy(BusyMarginSeconds + stepSeconds, false);
+                status(QStringLiteral("Transient execution completed."));
+            }
+        }
+        if (m_opt.exec != ExecutionControl::LoopOnStep || m_abort)
+            return;
+        yieldEvents();
+    }
+}
+
+void TableRun::updateStepProgress(double seconds)
+{
+    if (!(seconds >= 1.0))
+        return;
+    const qint64 n = roundEven(std::min(seconds, 2147483647.0));
+    const QString total = FormatDuration(n);
+    const QString prefix = QStringLiteral("Active step:     ");
+    const int maxTest = int(std::max<qint64>(1, m_totalSeconds));
+    for (qint64 k = 1; k <= n; ++k) {
+        if (m_testProgress < maxTest)
+            ++m_testProgress;
+        if (m_view) {
+            m_view->setStepProgress(prefix + FormatDuration(n - k) + QStringLiteral(" / ") + total, int(k), int(n));
+            m_view->setTestProgress(FormatElapsedOfTotal(QStringLiteral("Complete test: "), m_testProgress, m_totalSeconds),
+                                    m_testProgress, maxTest);
+        }
+        Wait(1.0);
+        if (m_abort)
+            break;
+    }
+    if (m_view)
+        m_view->setStepProgress(prefix + FormatDuration(0) + QStringLiteral(" / ") + total, 0, int(n));
+}
+
+void TableRun::abortAndRestore()
+{
+    send(QStringLiteral("abort"));
+    if (profile().steps.yieldOnAbortRestore)
+        yieldEvents();
+    DelayMs(200);
+    if (m_src.linked) {
+        const QString err = ReadErrorQueue();
+        if (!err.isEmpty()) {
+            dialogs().message(QStringLiteral("Source Error: ") + CrLf + err, gAppTitle, MsgIcon::Exclamation);
+            status(err);
+        }
+    }
+    if (m_opt.returnSteady)
+        for (const QString& c : RestoreSteadyCommands(m_src))
+            send(c);
+}
+
+void TableRun::abort()
+{
+    m_abort = true;
+    m_result = kResultUserAbort;
+    abortAndRestore();
+}
+
+void TableRun::outputOn()
+{
+    send(QStringLiteral("outp 1"));
+    gOutputOn = RelayState::Closed;
+    if (m_view)
+        m_view->showOutputState(true);
+}
+
+bool TableRun::outputOff()
+{
+    if (m_running) {
+        if (!dialogs().askYesNo(QStringLiteral("WARNING: Test is in progress. Opening output relay") + CrLf +
+                                    QStringLiteral("will cause test to be aborted.") + CrLf +
+                                    QStringLiteral("Do you wish to proceed anyway?"),
+                                gAppTitle, MsgIcon::Question, false))
+            return false;
+        m_abort = true;
+        // The report must not claim a completed test that lost its power.
+        m_result = kResultRelayOpened;
+        abortAndRestore();
+    }
+    send(QStringLiteral("outp 0"));
+    gOutputOn = RelayState::Open;
+    if (m_view)
+        m_view->showOutputState(false);
+    return true;
+}
+
+int TableRun::selectTestFrequency(int index)
+{
+    if (m_src.mode == OutputMode::Dc || !profile().programsTestFrequency)
+        return index;
+    if (index == 0 && profile().frequencies.size() > 1 && profile().frequencies.at(0).hz == 0.0)
+        index = 1;
+    const double f = TestFrequencyHz(profile(), index);
+    if (f <= 0.0)
+        return index;
+    send(QStringLiteral("freq:slew 440;:freq ") + freqText(f));
+    DelayMs(profile().frequencySettleMs);
+    send(QStringLiteral("freq:slew max"));
+    gFrequency = float(f);
+    m_src.frequency = f;
+    return index;
+}
+
+}  // namespace tables

@@ -1,0 +1,156 @@
+#pragma once
+#include "PreRun.h"
+#include "ProfileHooks.h"
+#include "SequenceGrid.h"
+#include "core/SourceTypes.h"
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+
+// The run of a test sequence: each linked range of steps becomes one set of
+// source lists, started and followed until the source is idle, repeated or
+// advanced by the execution option, stopped on request. No window: the run
+// talks to its window through TableRunView.
+namespace tables {
+
+enum class ExecutionControl : int {
+    AllSteps = 0,    // "Execute all steps"
+    SingleStep = 1,  // "Single Step"
+    LoopOnStep = 2,  // "Loop on Step"
+};
+
+// The operator's run options, read when a run starts.
+struct RunOptions {
+    ExecutionControl exec = ExecutionControl::AllSteps;
+    bool returnSteady = false;   // "Revert to Steady State on Abort"
+    bool autoAcquire = false;    // "Auto-acquire EUT Data after execution"
+    bool trigOutBot = false;     // trigger output at the beginning of each sublist
+};
+
+// What the run knows of the source; fromSourceState() reads the globals.
+struct RunSource {
+    bool linked = true;
+    OutputMode mode = OutputMode::Ac;
+    bool threePhase = false;
+    double frequency = 400.0;
+    double freqMin = 45.0;
+    double freqMax = 1000.0;
+    double voltMax = 300.0;                 // maximum of the selected range
+    std::array<double, 3> acVolt{};          // steady state
+    std::array<double, 3> dcVolt{};
+    std::array<std::array<float, 4>, 4> hfFactors{};  // [f][p], f = 0..3 (500..800 Hz), p = 1..3
+    static RunSource fromSourceState();
+};
+
+// How a run ended.
+enum class RunOutcome : int {
+    Completed = 0,
+    Refused = 1,         // no sequence, or a range over the list size
+    Cancelled = 2,       // the operator declined a warning
+    Aborted = 3,         // Abort, or the output relay opened
+    AlreadyRunning = 4,  // a start inside a run
+};
+
+// The test result the report record receives.
+inline const QString kResultCompleted = QStringLiteral("Test completed");
+inline const QString kResultUserAbort = QStringLiteral("User Abort");
+inline const QString kResultRelayOpened = QStringLiteral("Aborted: output relay opened");
+inline const QString kResultNotRun = QStringLiteral("Not run");
+
+// What the window shows of a run.
+class TableRunView {
+public:
+    virtual ~TableRunView() = default;
+    virtual void setRunning(bool running) { (void)running; }
+    virtual void setStatus(const QString& text) { (void)text; }
+    virtual void setStepProgress(const QString& label, int value, int maximum) { (void)label, (void)value, (void)maximum; }
+    virtual void setTestProgress(const QString& label, int value, int maximum) { (void)label, (void)value, (void)maximum; }
+    // Highlights rows first..last (single step: the next row to run).
+    virtual void selectRows(int first, int last) { (void)first, (void)last; }
+    virtual void showOutputState(bool on) { (void)on; }
+    // The test-frequency selector shows entry index.
+    virtual void showTestFrequency(int index) { (void)index; }
+};
+
+// The list points of one range, as sent (texts already formatted).
+struct RangeLists {
+    QStringList freq, freqSlew;
+    std::array<QStringList, 3> volt, voltSlew, shape;
+    QStringList dwell;
+    double dwellSum = 0.0;
+    qint64 loopCount = 1;
+};
+
+// The points of rows first..last; voltages and voltage slews multiplied by
+// the high-frequency factor of the point's frequency when hfCorrection is on.
+RangeLists BuildRangeLists(const CellGrid& grid, int first, int last, const RunSource& src, bool hfCorrection);
+// The factor of phase p (1..3) at frequency f.
+double HfFactor(const RunSource& src, double f, int phase);
+// The commands that program one range's lists (after the busy wait).
+QStringList RangeCommands(const RangeLists& l, const RunSource& src, bool trigOutBot);
+QStringList ListModeCommands(const RunSource& src);
+QStringList TransientTriggerCommands(const RunSource& src, bool trigOutBot, double phaseAngle, int count);
+QStringList ListDefaultCommands(const RunSource& src);
+QStringList RestoreSteadyCommands(const RunSource& src);
+// "freq:slew 440;:freq f" for a test-frequency entry; f = 0 (no command) for DC.
+double TestFrequencyHz(const TestTableProfile& profile, int index);
+
+class TableRun {
+public:
+    // Longest time the source may stay busy past a range's own duration, and
+    // longest wait for it to become idle before a range is programmed.
+    static constexpr double BusyMarginSeconds = 30.0;
+    static constexpr int PollIntervalMs = 200;
+
+    TableRun(ProfileBinding profile, TableRunView* view = nullptr) : m_profile(profile), m_view(view) {}
+
+    // Runs the sequence. activeRow is the row a single-step or loop run starts at.
+    // acquire is called after a completed run when autoAcquire is on.
+    RunOutcome run(const SequenceGrid& sequence, int activeRow, const RunOptions& options,
+                   const RunSource& source, const std::function<void()>& acquire = {});
+
+    // cmdAbort: stops the lists and, when chosen, restores the steady state.
+    void abort();
+    // Output relay. outputOff asks first while a run is in progress; false
+    // when the operator kept the relay closed.
+    void outputOn();
+    bool outputOff();
+    // Programs the frequency of a test-frequency entry (AC modes); returns
+    // the entry selected (DC moves to the first AC entry).
+    int selectTestFrequency(int index);
+
+    bool running() const { return m_running; }
+    bool abortRequested() const { return m_abort; }
+    QString testResult() const { return m_result; }
+    QStringList sourceErrors() const { return m_errors; }
+    qint64 totalTestSeconds() const { return m_totalSeconds; }
+    int nextActiveRow() const { return m_nextRow; }
+    const RunSource& source() const { return m_src; }
+    void setSource(const RunSource& s) { m_src = s; }
+
+private:
+    bool checks(const SequenceGrid& sequence, const RunOptions& options, RunOutcome& outcome);
+    void executeRange(const CellGrid& grid, int first, int last);
+    bool waitWhileBusy(double seconds, bool pause);
+    void updateStepProgress(double seconds);
+    void abortAndRestore();
+    void send(const QString& cmd);
+    void status(const QString& text);
+    void recordError(const QString& text);
+    const TestTableProfile& profile() const;
+
+    ProfileBinding m_profile;
+    TableRunView* m_view;
+    RunSource m_src;
+    RunOptions m_opt;
+    bool m_running = false;
+    bool m_abort = false;
+    QString m_result = kResultNotRun;
+    QStringList m_errors;
+    qint64 m_totalSeconds = 0;
+    int m_testProgress = 0;
+    int m_nextRow = 1;
+};
+
+}  // namespace tables

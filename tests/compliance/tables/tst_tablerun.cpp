@@ -1,0 +1,290 @@
+#include "transients/ListFixture.h"
+#include <QtTest>
+#include <compliance/tables/TableRun.h>
+#include <compliance/tables/profiles/Do160Profile.h>
+
+using namespace tables;
+
+namespace {
+struct RecordingView : TableRunView {
+    QList<bool> running;
+    QStringList statuses;
+    QList<int> frequencies;
+    void setRunning(bool r) override { running << r; }
+    void setStatus(const QString& t) override { statuses << t; }
+    void showTestFrequency(int i) override { frequencies << i; }
+};
+
+// A step grid with the run's 13 columns, a Link column and a description.
+SequenceGrid steps(const QList<QStringList>& rows)
+{
+    SequenceGrid s;
+    const QStringList headers{"Freq", "F_Slew", "Volt_A", "V_Slew_A", "Shape_A", "Volt_B", "V_Slew_B", "Shape_B",
+                              "Volt_C", "V_Slew_C", "Shape_C", "Dwell", "Loop", "Link", "Description"};
+    s.grid.resize(int(rows.size()), int(headers.size()));
+    for (int c = 0; c < headers.size(); ++c)
+        s.grid.setHeader(c + 1, headers.at(c));
+    for (int r = 0; r < rows.size(); ++r)
+        s.grid.setRowCells(r + 1, rows.at(r));
+    return s;
+}
+
+QStringList row(const QString& f, const QString& va, const QString& dwell, const QString& loop = {},
+                const QString& link = {}, const QString& slew = {}, const QString& shape = {})
+{
+    return {f, "max", va, slew, shape, va, slew, shape, va, slew, shape, dwell, loop, link, "step"};
+}
+
+RunSource sourceOf(bool threePhase)
+{
+    RunSource s = RunSource::fromSourceState();
+    s.threePhase = threePhase;
+    s.mode = OutputMode::Ac;
+    s.frequency = 400;
+    s.freqMin = 45;
+    s.freqMax = 1200;
+    s.voltMax = 300;
+    s.acVolt = {115, 116, 117};
+    for (int p = 1; p <= 3; ++p) {
+        s.hfFactors[1][p] = 1.0f;      // 600 Hz
+        s.hfFactors[2][p] = 1.0f + 0.1f * p;  // 700 Hz: 1.1, 1.2, 1.3
+        s.hfFactors[3][p] = 1.5f;      // 800 Hz
+    }
+    return s;
+}
+
+const QStringList Modes1 = {"freq:mode list;:freq:slew:mode list", "inst:coup none;:inst:nsel 1",
+                            "volt:mode list;:volt:slew:mode list", "func:mode list"};
+const QStringList Trigger = {"trig:tran:source imm;:list:step auto;:list:coun 1", "trig:coun none",
+                             "outp:ttlt:mode trig;:outp:ttlt 1", "outp:ttlt:sour list",
+                             ":init:cont 0;:trig:sync:phas 0.0;:trig:sync:sour phas"};
+}  // namespace
+
+// The run of a test sequence against the emulated source, in program time.
+class TestTableRun : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ListFixture> fx;
+    RecordingView view;
+
+    // Runs f on the first event pass once the source's transient has run ms.
+    std::function<void()> m_watch;
+    void whenRunFor(quint64 ms, int initCount, std::function<void()> f)
+    {
+        m_watch = [this, ms, initCount, f] {
+            const auto l = fx->src->state().lists;
+            if (l.initCount >= initCount && fx->clock->ms - l.runStartMs >= ms)
+                f();
+            else
+                QTimer::singleShot(0, this, [this] { m_watch(); });
+        };
+        QTimer::singleShot(0, this, [this] { m_watch(); });
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<ListFixture>();
+        gOutputOn = RelayState::Closed;
+        view = RecordingView();
+    }
+    void cleanup() { fx.reset(); }
+
+    // A single-phase run of three ranges: rows 1-2 linked (the second row's
+    // loop ignored), row 3 alone at 650 Hz with the VF700 factor, then the
+    // acquisition at the output's frequency.
+    void singlePhaseLinkedRun()
+    {
+        const SequenceGrid seq = steps({row("400", "115", "0.5", "2", "1", "MAX", "Sine"),
+                                        row("400", "100", "0.5", "7", "", "2.5", "SQUARE"),
+                                        row("650", "100", "1", "", "", "10", "")});
+        fx->src->withState([](EmulatedSource::State& s) { s.out.frequency = 400; });
+        TableRun run(Do160(), &view);
+        int acquired = 0;
+        RunOptions opt;
+        opt.autoAcquire = true;
+        const RunOutcome out = run.run(seq, 1, opt, sourceOf(false), [&] { ++acquired; });
+        QCOMPARE(out, RunOutcome::Completed);
+        QStringList expected{"syst:err? "};
+        expected << Modes1 << Trigger;
+        // Range 1-2: waits for idle, lists, start, 1 s of progress, poll.
+        expected << "abort" << "trig:stat? " << "list:freq 400.0,400.0;:list:freq:slew max,max"
+                 << "inst:coup none;:inst:nsel 1" << "list:volt 115.0,100.0;:list:volt:slew max,2.5000"
+                 << "list:shap sin,SQUARE" << "list:dwell 0.5000,0.5000;:list:coun 2" << "list:ttlt 1;:list:rep 0"
+                 << "abort" << "trig:stat? " << ":init" << "syst:err? ";
+        const QStringList log = fx->log();
+        QCOMPARE(log.mid(0, expected.size()), expected);
+        // The second range starts at 650 Hz with the 1.1 factor on volts and slew.
+        const int second = int(log.indexOf("list:freq 650.0;:list:freq:slew max"));
+        QVERIFY(second > 0);
+        QCOMPARE(log.mid(second, 5), (QStringList{"list:freq 650.0;:list:freq:slew max", "inst:coup none;:inst:nsel 1",
+                                                  "list:volt 110.0;:list:volt:slew 11.0000", "list:shap sin",
+                                                  "list:dwell 1.0000;:list:coun 1"}));
+        QCOMPARE(log.count(":init"), 2);
+        QCOMPARE(log.mid(log.size() - 3), (QStringList{"freq? ", "freq:slew 440;:freq 400.0", "freq:slew max"}));
+        QCOMPARE(acquired, 1);
+        QCOMPARE(view.statuses.first(), QString("Executing test steps 1 through 2 of 3"));
+        QVERIFY(view.statuses.contains("Executing test step 3 of 3"));
+        QCOMPARE(view.statuses.last(), QString("Test Completed."));
+        QCOMPARE(run.testResult(), kResultCompleted);
+        QCOMPARE(view.running, (QList<bool>{true, false}));
+        QVERIFY(fx->dlg->shown.isEmpty());
+    }
+
+    // Three phases, one factor per phase at 700 Hz, 800 Hz for every phase.
+    void threePhaseHfCorrection()
+    {
+        const SequenceGrid seq = steps({row("700", "100", "0.2", "", "1", "10"), row("700.1", "100", "0.2", "", "", "max")});
+        TableRun run(Do160(), &view);
+        QCOMPARE(run.run(seq, 1, RunOptions(), sourceOf(true)), RunOutcome::Completed);
+        QStringList expected{"syst:err? ", "freq:mode list;:freq:slew:mode list", "inst:coup all",
+                             "volt:mode list;:volt:slew:mode list", "func:mode list"};
+        expected << Trigger << "abort" << "trig:stat? " << "list:freq 700.0,700.1;:list:freq:slew max,max"
+                 << "inst:coup none;:inst:nsel 1" << "list:volt 110.0,150.0;:list:volt:slew 11.0000,max"
+                 << "list:shap sin,sin" << "inst:nsel 2" << "list:volt 120.0,150.0;:list:volt:slew 12.0000,max"
+                 << "list:shap sin,sin" << "inst:nsel 3" << "list:volt 130.0,150.0;:list:volt:slew 13.0000,max"
+                 << "list:shap sin,sin" << "list:dwell 0.2000,0.2000;:list:coun 1" << "list:ttlt 1;:list:rep 0"
+                 << "abort" << "trig:stat? " << ":init" << "syst:err? " << "trig:stat? " << "trig:stat? ";
+        QCOMPARE(fx->log(), expected);
+        QVERIFY(fx->src->errors().isEmpty());
+        QVERIFY(fx->dlg->shown.isEmpty());
+        QCOMPARE(fx->src->state().lists.phases[2].volt, (QList<double>{130, 150}));
+    }
+
+    // Loop on step starts the same lists again until Abort; the abort stops
+    // the lists and puts the steady state back, and the result says so.
+    void loopOnStepAbortRestores()
+    {
+        const SequenceGrid seq = steps({row("400", "115", "2"), row("400", "120", "2")});
+        TableRun run(Do160(), &view);
+        RunOptions opt;
+        opt.exec = ExecutionControl::LoopOnStep;
+        opt.returnSteady = true;
+        opt.autoAcquire = true;
+        bool acquired = false;
+        whenRunFor(1000, 3, [&] { run.abort(); });
+        const RunOutcome out = run.run(seq, 2, opt, sourceOf(true), [&] { acquired = true; });
+        QCOMPARE(out, RunOutcome::Aborted);
+        const QStringList log = fx->log();
+        QCOMPARE(log.count(":init"), 3);
+        QCOMPARE(log.count("list:dwell 2.0000;:list:coun 1"), 1);  // programmed once
+        QVERIFY(log.contains("list:volt 120.0;:list:volt:slew 0.0000"));
+        QCOMPARE(log.mid(log.size() - 6),
+                 (QStringList{"abort", "syst:err? ",
+                              "inst:coup none;:inst:nsel 1;:volt:mode fix;:volt:ac 115.0;:func sine",
+                              "inst:nsel 2;:volt:mode fix;:volt:ac 116.0;:func sin",
+                              "inst:nsel 3;:volt:mode fix;:volt:ac 117.0;:func sin", "freq:mode fix;:freq 400.00"}));
+        QVERIFY(!acquired);
+        QVERIFY(!view.statuses.contains("Test Completed."));
+        QCOMPARE(run.testResult(), kResultUserAbort);
+        QVERIFY(!fx->src->state().lists.running);
+        QCOMPARE(fx->src->phase(1).acVolt, 116.0);
+    }
+
+    // Refused and cancelled starts: nothing programmed, no acquisition, no
+    // "Test Completed.".
+    void refusedStartsDoNotComplete_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("no sequence") << 0 << int(RunOutcome::Refused);
+        QTest::newRow("relay open, cancelled") << 1 << int(RunOutcome::Cancelled);
+        QTest::newRow("voltage above range, declined") << 2 << int(RunOutcome::Cancelled);
+        QTest::newRow("frequency outside, declined") << 3 << int(RunOutcome::Cancelled);
+        QTest::newRow("link over 100 rows") << 4 << int(RunOutcome::Refused);
+    }
+    void refusedStartsDoNotComplete()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, outcome);
+        SequenceGrid seq = steps({row("400", "115", "1")});
+        if (kind == 0)
+            seq = SequenceGrid();
+        if (kind == 1)
+            gOutputOn = RelayState::Open;
+        if (kind == 2)
+            seq.grid.setCell(1, 3, "400");
+        if (kind == 3)
+            seq.grid.setCell(1, 1, "2000");
+        if (kind == 4) {
+            QList<QStringList> rows;
+            for (int i = 0; i < 101; ++i)
+                rows << row("400", "115", "1", "", i == 0 ? "100" : "");
+            seq = steps(rows);
+        }
+        TableRun run(Do160(), &view);
+        RunOptions opt;
+        opt.autoAcquire = true;
+        bool acquired = false;
+        QCOMPARE(int(run.run(seq, 1, opt, sourceOf(false), [&] { acquired = true; })), outcome);
+        QVERIFY(fx->log().isEmpty());
+        QVERIFY(!acquired);
+        QVERIFY(!view.statuses.contains("Test Completed."));
+        QCOMPARE(fx->dlg->shown.size(), 1);
+        QCOMPARE(run.testResult(), kResultNotRun);
+    }
+
+    // A source error after ":init" is shown, the list stopped, and the test
+    // result records it.
+    void sourceErrorAfterInitIsRecorded()
+    {
+        // Phase B still holds a three-point list of an earlier program; the
+        // single-phase run programs phase A only, so the source refuses the start.
+        const SequenceGrid seq = steps({row("400", "115", "0.5", "", "1"), row("400", "110", "0.5")});
+        fx->src->withState([](EmulatedSource::State& s) {
+            s.lists.phases[1].voltList = true;
+            s.lists.phases[1].volt = {1, 2, 3};
+        });
+        TableRun run(Do160(), &view);
+        QCOMPARE(run.run(seq, 1, RunOptions(), sourceOf(false)), RunOutcome::Completed);
+        const QStringList log = fx->log();
+        QCOMPARE(log.mid(log.size() - 4), (QStringList{":init", "syst:err? ", "syst:err? ", "abort"}));
+        QCOMPARE(fx->dlg->shown.size(), 1);
+        QVERIFY(fx->dlg->shown.first().text.endsWith("\r\nExecution step aborted."));
+        QVERIFY(run.testResult().startsWith("Source Error: "));
+        QVERIFY(run.testResult().contains("Lists not same length"));
+    }
+
+    // Opening the relay during a run asks, aborts, and the result says so;
+    // a second Start inside the run is refused.
+    void relayOffAbortsAndNoNestedRun()
+    {
+        const SequenceGrid seq = steps({row("400", "115", "5")});
+        TableRun run(Do160(), &view);
+        RunOutcome nested = RunOutcome::Completed;
+        fx->dlg->answers = {true};
+        whenRunFor(1500, 1, [&] {
+            nested = run.run(seq, 1, RunOptions(), sourceOf(false));
+            QVERIFY(run.outputOff());
+        });
+        QCOMPARE(run.run(seq, 1, RunOptions(), sourceOf(false)), RunOutcome::Aborted);
+        QCOMPARE(nested, RunOutcome::AlreadyRunning);
+        QCOMPARE(run.testResult(), kResultRelayOpened);
+        QCOMPARE(fx->log().count(":init"), 1);
+        QVERIFY(fx->log().contains("outp 0"));
+        QCOMPARE(gOutputOn, RelayState::Open);
+        QCOMPARE(view.statuses.last(), QString("User aborted."));
+    }
+    // "DC" chosen in an AC mode moves to 360 Hz and slews there; DC mode
+    // sends no frequency and no shape lists.
+    void testFrequencyAndDcMode()
+    {
+        TableRun run(Do160(), &view);
+        run.setSource(sourceOf(false));
+        QCOMPARE(run.selectTestFrequency(0), 1);
+        QCOMPARE(fx->log(), (QStringList{"freq:slew 440;:freq 360.0", "freq:slew max"}));
+        fx->clearLog();
+        RunSource dc = sourceOf(false);
+        dc.mode = OutputMode::Dc;
+        const RangeLists l = BuildRangeLists(steps({row("0", "28", "1")}).grid, 1, 1, dc, true);
+        QCOMPARE(RangeCommands(l, dc, true),
+                 (QStringList{"inst:coup none;:inst:nsel 1", "list:volt 28.0;:list:volt:slew 0.0000",
+                              "list:dwell 1.0000;:list:coun 1", "list:ttlt 0;:list:rep 0"}));
+        QCOMPARE(ListModeCommands(dc).first(), QString("freq:mode fix;:freq:slew:mode fix"));
+        QCOMPARE(TransientTriggerCommands(dc, false, 0, 1).last(), QString(":init:cont 0;:trig:sync:sour imm"));
+        QCOMPARE(RestoreSteadyCommands(dc), QStringList{"volt:dc 0.0"});
+    }
+};
+
+QTEST_MAIN(TestTableRun)
+#include "tst_tablerun.moc"
