@@ -25,6 +25,7 @@ private slots:
     void abortSkipsMeasurementsAfter();
     void simulatedMeasurements();
     void missingReadingsAreNotAvailable();
+    void shortHarmonicReplyAndBlockBounds();
     void unbalanceVerdicts_data();
     void unbalanceVerdicts();
     void limitsFile();
@@ -426,6 +427,32 @@ void TestMs704::missingReadingsAreNotAvailable()
     QCOMPARE(r.phase[0][5], QString("n/a"));
     QCOMPARE(r.distResult, QString("n/a"));
     QVERIFY(r.phase[0][0] != "n/a");
+}
+
+void TestMs704::shortHarmonicReplyAndBlockBounds()
+{
+    Ms704Fixture fx;
+    fx.src->withState([](EmulatedSource::State& st) { st.harmonics.valueCount = 10; });
+    Ms704Selection s = selection();
+    s.limits = LoadMs704DistortionLimits(s.limitsPath, 2);
+    Ms704Readings r;
+    Ms704Measurer m(s, r);
+    m.reportsFolder = fx.dir.path();
+    QCOMPARE(m.acquire(false), QString());
+    QCOMPARE(r.harmOrders[0], 9);  // orders 10 to 50 were not measured
+    const QVector<Ms704SpectrumRow> rows = Ms704SpectrumRows(r, 0, s.limits, 400.0);
+    QCOMPARE(rows.at(9).order, 10);
+    QCOMPARE(rows.at(9).current, QString("n/m"));
+    QCOMPARE(rows.at(9).verdict, QString("n/a"));
+
+    // The sample count per channel stays inside the 4096-sample buffers.
+    gInterfaceType = LinkKind::None;
+    const QList<QPair<float, int>> counts{{400.0f, 256}, {360.0f, 512}, {60.0f, 1792}, {1.0f, 4096}, {0.0f, 256}};
+    for (const auto& [hz, n] : counts) {
+        gFrequency = hz;
+        QCOMPARE(m.acquire(false), QString());
+        QCOMPARE(r.samplesPerChannel, n);
+    }
 }
 
 void TestMs704::unbalanceVerdicts_data()
