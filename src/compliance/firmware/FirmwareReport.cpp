@@ -269,8 +269,8 @@ QList<QPair<QString, QString>> FirmwareWordTexts(ReportInfoRec& info, const Firm
     return t;
 }
 
-ReportResult WriteFirmwareWordReport(ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
-                                     const QString& templatePath, const QString& path, const QDateTime& now)
+ReportResult FillFirmwareWordReport(const ReportInfoRec& info, const QList<QPair<QString, QString>>& texts,
+                                    const QString& templatePath, const QString& path, const QDateTime& now)
 {
     ReportResult r;
     WordDocument doc;
@@ -282,7 +282,7 @@ ReportResult WriteFirmwareWordReport(ReportInfoRec& info, const FirmwareSelectio
     }
     doc.addHeaderLines(info.Header0, info.Header1);
     doc.addPrintedFooter(now);
-    for (const auto& [bookmark, text] : FirmwareWordTexts(info, s, outputMode, now)) {
+    for (const auto& [bookmark, text] : texts) {
         if (!doc.setBookmarkText(bookmark, text)) {
             r.outcome = ReportOutcome::Incomplete;
             r.missingBookmarks << bookmark;
@@ -293,4 +293,10 @@ ReportResult WriteFirmwareWordReport(ReportInfoRec& info, const FirmwareSelectio
         r.error = err;
     }
     return r;
+}
+
+ReportResult WriteFirmwareWordReport(ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
+                                     const QString& templatePath, const QString& path, const QDateTime& now)
+{
+    return FillFirmwareWordReport(info, FirmwareWordTexts(info, s, outputMode, now), templatePath, path, now);
 }

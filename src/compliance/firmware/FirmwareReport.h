@@ -48,8 +48,12 @@ QString FirmwareReportPrefix(FirmwareWindow w);
 // fills the record's empty result and user data as the report writes them.
 QList<QPair<QString, QString>> FirmwareWordTexts(ReportInfoRec& info, const FirmwareSelection& s,
                                                  OutputMode outputMode, const QDateTime& now);
-// Fills the template into a document saved at `path`. The outcome names
+// Fills the template with the header lines, the printed footer and the
+// texts by bookmark into a document saved at `path`. The outcome names
 // missing bookmarks; a template or save failure comes back as Failed.
+ReportResult FillFirmwareWordReport(const ReportInfoRec& info, const QList<QPair<QString, QString>>& texts,
+                                    const QString& templatePath, const QString& path, const QDateTime& now);
+// The same with the texts of FirmwareWordTexts.
 ReportResult WriteFirmwareWordReport(ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
                                      const QString& templatePath, const QString& path, const QDateTime& now);
 // The caption of the error box of a failed word-processor report.

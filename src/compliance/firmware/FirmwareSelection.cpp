@@ -39,9 +39,7 @@ void HideAndClear(TestBox& b)
     b.value = 0;
 }
 
-namespace {
-
-TestGroup makeGroup(const char* array, const char* tab, const char* section, int first, const QStringList& captions)
+TestGroup MakeTestGroup(const char* array, const char* tab, const char* section, int first, const QStringList& captions)
 {
     TestGroup g;
     g.arrayName = QString::fromLatin1(array);
@@ -52,6 +50,8 @@ TestGroup makeGroup(const char* array, const char* tab, const char* section, int
         g.boxes.append(TestBox{c});
     return g;
 }
+
+namespace {
 
 // Phase options as both windows set them on activation.
 void applyPhaseOptions(FirmwareSelection& s, const FirmwareSourceFacts& f)
@@ -77,16 +77,16 @@ FirmwareSelection MakeDo160Selection()
 {
     FirmwareSelection s;
     s.window = FirmwareWindow::Do160;
-    s.groups << makeGroup("chkNormal", "Normal State", "Normal State test", 0,
+    s.groups << MakeTestGroup("chkNormal", "Normal State", "Normal State test", 0,
                           {"Voltage and Frequency Minimum (16.5.1.1)", "Voltage and Frequency Maximum (16.5.1.1)",
                            "Voltage Unbalance (16.5.1.1)", "Frequency Modulation (16.5.1.3)",
                            "Waveform Distortion (16.6.3)", "Voltage Modulation (16.5.1.2)",
                            "Voltage Surge (16.5.1.5.1)", "Power Interruption (16.5.1.4) #",
                            "Frequency Transients (16.5.1.5.2)", "Frequency Variations (16.5.1.6)"});
-    s.groups << makeGroup("chkEmergency", "Emergency", "Emergency State test", 10,
+    s.groups << MakeTestGroup("chkEmergency", "Emergency", "Emergency State test", 10,
                           {"Voltage and Frequency Minimum (16.5.1.1)", "Voltage and Frequency Maximum (16.5.1.1)",
                            "Voltage Unbalance (16.5.1.1)"});
-    s.groups << makeGroup("chkAbnormal", "Abnormal", "Abnormal State test", 13,
+    s.groups << MakeTestGroup("chkAbnormal", "Abnormal", "Abnormal State test", 13,
                           {"Voltage Minimum (16.5.3.1)", "Voltage Maximum (16.5.3.1)", "Voltage Under (16.5.3.2)",
                            "Voltage Surge (16.5.3.3.1)", QString::fromUtf8("Voltage Unbalance (3 \u00f8) (16.5.3.1)"),
                            "Frequency Transient (16.5.3.3.2)"});
@@ -262,16 +262,16 @@ FirmwareSelection MakeMil704Selection()
 {
     FirmwareSelection s;
     s.window = FirmwareWindow::Mil704;
-    s.groups << makeGroup("chkNormal", "Steady State", "Normal State test", 0,
+    s.groups << MakeTestGroup("chkNormal", "Steady State", "Normal State test", 0,
                           {"Voltage Test (5.2.3)", "Voltage Modulation Test (5.2.3)", "Voltage Unbalance Test",
                            "Voltage Phase Unbalance (5.2.3)", "Waveform Distortion (5.2.3)", "Frequency Test (5.2.3)",
                            "Frequency Modulation Test (5.2.3)"});
-    s.groups << makeGroup("chkTransient", "Transient", "Transient State test", 7,
+    s.groups << MakeTestGroup("chkTransient", "Transient", "Transient State test", 7,
                           {"Voltage High (5.2.3)", "Voltage Low (5.2.3)", "Frequency High (5.2.3)",
                            "Frequency Low (5.2.3)"});
-    s.groups << makeGroup("chkEmergency", "Emergency", "Emergency State test", 11,
+    s.groups << MakeTestGroup("chkEmergency", "Emergency", "Emergency State test", 11,
                           {"Voltage Test (5.2.5)", "Frequency Test (5.2.5)"});
-    s.groups << makeGroup("chkAbnormal", "Abnormal", "Abnormal State test", 13,
+    s.groups << MakeTestGroup("chkAbnormal", "Abnormal", "Abnormal State test", 13,
                           {"Over Voltage Test (5.2.4)", "Under Voltage Test (5.2.4)", "Over Frequency Test (5.2.4)",
                            "Under Frequency Test (5.2.4)"});
     s.standardCaptions = {"704D-1980", "704E-1991", "704F-2004"};

@@ -30,6 +30,10 @@ struct TestGroup {
     QList<TestBox> boxes;
 };
 
+// A group of boxes named by its array, tab, file section, first entry in
+// the command table and captions.
+TestGroup MakeTestGroup(const char* array, const char* tab, const char* section, int first, const QStringList& captions);
+
 struct FirmwareSelection {
     FirmwareWindow window = FirmwareWindow::Do160;
     QList<TestGroup> groups;

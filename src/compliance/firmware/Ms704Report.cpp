@@ -85,25 +85,5 @@ ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, 
                                   const Ms704Readings& shown, const QString& templatePath, const QString& path,
                                   const QDateTime& now)
 {
-    ReportResult r;
-    WordDocument doc;
-    QString err;
-    if (!doc.openTemplate(templatePath, &err)) {
-        r.outcome = ReportOutcome::Failed;
-        r.error = err;
-        return r;
-    }
-    doc.addHeaderLines(info.Header0, info.Header1);
-    doc.addPrintedFooter(now);
-    for (const auto& [bookmark, text] : Ms704WordTexts(info, s, blocks, shown, now)) {
-        if (!doc.setBookmarkText(bookmark, text)) {
-            r.outcome = ReportOutcome::Incomplete;
-            r.missingBookmarks << bookmark;
-        }
-    }
-    if (!doc.saveAs(path, &err)) {
-        r.outcome = ReportOutcome::Failed;
-        r.error = err;
-    }
-    return r;
+    return FillFirmwareWordReport(info, Ms704WordTexts(info, s, blocks, shown, now), templatePath, path, now);
 }

@@ -9,18 +9,6 @@
 
 namespace {
 
-TestGroup group(const char* array, const char* tab, const char* section, int first, const QStringList& captions)
-{
-    TestGroup g;
-    g.arrayName = QString::fromLatin1(array);
-    g.tabCaption = QString::fromLatin1(tab);
-    g.fileSection = QString::fromLatin1(section);
-    g.firstEntry = first;
-    for (const QString& c : captions)
-        g.boxes.append(TestBox{c});
-    return g;
-}
-
 void setEnabledAndClear(TestBox* b, bool enable)
 {
     if (!b)
@@ -37,18 +25,18 @@ Ms704Selection MakeMs704Selection()
     Ms704Selection m;
     FirmwareSelection& s = m.base;
     s.window = FirmwareWindow::Ms704;
-    s.groups << group("chkNormal", "Normal (1)", "Normal State test", 0,
+    s.groups << MakeTestGroup("chkNormal", "Normal (1)", "Normal State test", 0,
                       {"Steady State Limits, Nominal Voltage (Method 102)",
                        "Steady State Limits, High Voltage (Method 102)",
                        "Steady State Limits, Low Voltage (Method 102)", "Steady State Limits, Unbalance (Method 102)",
                        "Voltage Phase Difference (Method 103)", "Voltage Modulation (Method 104)",
                        "Frequency Modulation (Method 105)", "Voltage, Total Distortion (Method 107)"});
-    s.groups << group("chkTransients", "Norm Transients (1)", "", 8,
+    s.groups << MakeTestGroup("chkTransients", "Norm Transients (1)", "", 8,
                       {"Voltage Transient, Over (Method 109)", "Voltage Transient, Under (Method 109)",
                        "Voltage Transient, Combination (Method 109)", "Frequency Transient, Over (Method 110)",
                        "Frequency Transient, Under (Method 110)", "Frequency Transient, Combination (Method 110)"});
-    s.groups << group("chkTransfer", "Transfer (2)", "Transfer test", 14, {"Power Interrupt (Method 201)"});
-    s.groups << group("chkAbnormal", "Abnormal (3)", "Abnormal State test", 15,
+    s.groups << MakeTestGroup("chkTransfer", "Transfer (2)", "Transfer test", 14, {"Power Interrupt (Method 201)"});
+    s.groups << MakeTestGroup("chkAbnormal", "Abnormal (3)", "Abnormal State test", 15,
                       {"Abnormal Limits, Nominal (Method 301)", "Abnormal Limits, Low (Method 301)",
                        "Abnormal Limits, High (Method 301)", "Abnormal Voltage Transients Over (Method 302)",
                        "Abnormal Voltage Transients Under (Method 302)",
@@ -56,10 +44,10 @@ Ms704Selection MakeMs704Selection()
                        "Abnormal Frequency Transients Over (Method 303)",
                        "Abnormal Frequency Transients Under (Method 303)",
                        "Abnormal Frequency Transients Combination (Method 303)"});
-    s.groups << group("chkEmergency", "Emergency (4)", "Emergency State test", 24,
+    s.groups << MakeTestGroup("chkEmergency", "Emergency (4)", "Emergency State test", 24,
                       {"Voltage and Frequency, Nominal (Method 401)", "Voltage and Frequency, Low (Method 401)",
                        "Voltage and Frequency, High (Method 401)", "Voltage and Frequency, Unbalance (Method 401)"});
-    s.groups << group("chkPowerFail", "Power Failure (6)", "", 28,
+    s.groups << MakeTestGroup("chkPowerFail", "Power Failure (6)", "", 28,
                       {"Three Phases (Method 601)", "Combination, One Phase (Method 602)",
                        "Combination, Two Phases (Method 602)", "Phase Reversal (Method 603)"});
     s.standardCaptions = {"704A", "704B", "704C", "704D-1980", "704E-1991", "704F-2004"};
