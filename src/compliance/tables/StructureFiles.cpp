@@ -167,32 +167,56 @@ QString cell(const IniSnapshot& ini, const QString& section, const QString& key)
     return ini.string(section, key, QString()).left(254);
 }
 
+// A structure table or sequence file opened with its dimensions checked:
+// `what` names the file's kind and `rowWord` its rows in the messages.
+struct OpenedGrid {
+    std::optional<IniSnapshot> ini;
+    int rows = 0;
+    int cols = 0;
+};
+
+OpenedGrid openGrid(const QString& path, int maxColumns, const char* what, const char* rowWord, QString* error)
+{
+    OpenedGrid g;
+    const std::optional<QString> file = existingIni(path, error);
+    if (!file)
+        return g;
+    IniSnapshot ini(*file);
+    const QString name = QFileInfo(*file).fileName();
+    if (!ini.readable()) {
+        *error = QStringLiteral("Cannot read %1").arg(name);
+        return g;
+    }
+    const int rows = ini.integer(kDimensions, QStringLiteral("NoRows"), 1);
+    const int cols = ini.integer(kDimensions, QStringLiteral("NoCols"), 1);
+    if (cols < 1 || cols > maxColumns) {
+        *error = QStringLiteral("%1: the %2 has %3 columns; %4 at most can be loaded.")
+                     .arg(name, QLatin1String(what))
+                     .arg(cols)
+                     .arg(maxColumns);
+        return g;
+    }
+    if (rows < 0 || rows > 10000) {
+        *error = QStringLiteral("%1: %2 is no %3 count.").arg(name).arg(rows).arg(QLatin1String(rowWord));
+        return g;
+    }
+    g.ini.emplace(std::move(ini));
+    g.rows = rows;
+    g.cols = cols;
+    return g;
+}
+
 }  // namespace
 
 Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns)
 {
     Loaded<StructureTable> out;
-    const std::optional<QString> file = existingIni(path, &out.error);
-    if (!file)
+    const OpenedGrid opened = openGrid(path, maxColumns, "table", "row", &out.error);
+    if (!opened.ini)
         return out;
-    const IniSnapshot ini(*file);
-    if (!ini.readable()) {
-        out.error = QStringLiteral("Cannot read %1").arg(QFileInfo(*file).fileName());
-        return out;
-    }
-    const int rows = ini.integer(kDimensions, QStringLiteral("NoRows"), 1);
-    const int cols = ini.integer(kDimensions, QStringLiteral("NoCols"), 1);
-    if (cols < 1 || cols > maxColumns) {
-        out.error = QStringLiteral("%1: the table has %2 columns; %3 at most can be loaded.")
-                        .arg(QFileInfo(*file).fileName())
-                        .arg(cols)
-                        .arg(maxColumns);
-        return out;
-    }
-    if (rows < 0 || rows > 10000) {
-        out.error = QStringLiteral("%1: %2 is no row count.").arg(QFileInfo(*file).fileName()).arg(rows);
-        return out;
-    }
+    const IniSnapshot& ini = *opened.ini;
+    const int rows = opened.rows;
+    const int cols = opened.cols;
     StructureTable t;
     t.description = ini.string(kDimensions, QStringLiteral("Description"), QStringLiteral("Table X"));
     t.grid.resize(rows, cols);
@@ -213,27 +237,12 @@ Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns)
 Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns)
 {
     Loaded<SequenceGrid> out;
-    const std::optional<QString> file = existingIni(path, &out.error);
-    if (!file)
+    const OpenedGrid opened = openGrid(path, maxColumns, "sequence", "step", &out.error);
+    if (!opened.ini)
         return out;
-    const IniSnapshot ini(*file);
-    if (!ini.readable()) {
-        out.error = QStringLiteral("Cannot read %1").arg(QFileInfo(*file).fileName());
-        return out;
-    }
-    const int rows = ini.integer(kDimensions, QStringLiteral("NoRows"), 1);
-    const int cols = ini.integer(kDimensions, QStringLiteral("NoCols"), 1);
-    if (cols < 1 || cols > maxColumns) {
-        out.error = QStringLiteral("%1: the sequence has %2 columns; %3 at most can be loaded.")
-                        .arg(QFileInfo(*file).fileName())
-                        .arg(cols)
-                        .arg(maxColumns);
-        return out;
-    }
-    if (rows < 0 || rows > 10000) {
-        out.error = QStringLiteral("%1: %2 is no step count.").arg(QFileInfo(*file).fileName()).arg(rows);
-        return out;
-    }
+    const IniSnapshot& ini = *opened.ini;
+    const int rows = opened.rows;
+    const int cols = opened.cols;
     SequenceGrid s;
     s.description = ini.string(kDimensions, QStringLiteral("Description"), QStringLiteral("Table X"));
     s.phaseDisplay = ini.integer(kDimensions, QStringLiteral("PhaseDisplay"), 1) != 0;
