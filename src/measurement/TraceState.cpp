@@ -133,10 +133,10 @@ QMap<int, QString> TraceTimeLabels(int points, float sampleIntervalUs, qint32 of
     return labels;
 }
 
-TraceGraphSpec TraceGraphFor(const TraceState& st, std::optional<TraceParam> p, OutputMode mode,
+TraceGraphLayout TraceGraphFor(const TraceState& st, std::optional<TraceParam> p, OutputMode mode,
                              const WaveSettingsRec& ws, qint32 offsetMs)
 {
-    TraceGraphSpec g;
+    TraceGraphLayout g;
     g.points = st.sampleCount;
     g.grid = ws.Grid;
     int left = -1, right = -1;
@@ -208,7 +208,7 @@ TraceGraphSpec TraceGraphFor(const TraceState& st, std::optional<TraceParam> p, 
     return g;
 }
 
-void DrawTraceGraph(PlotView& view, const TraceGraphSpec& g, const float* samples)
+void DrawTraceGraph(PlotView& view, const TraceGraphLayout& g, const float* samples)
 {
     static const Qt::PenStyle styles[3] = {Qt::SolidLine, Qt::DashLine, Qt::DashDotLine};
     view.reset();

@@ -85,7 +85,7 @@ QString CurrentStatistics(float max, float min);
 QString PowerStatistics(float max, float min);
 
 // How a held trace is drawn.
-struct TraceGraphSpec {
+struct TraceGraphLayout {
     int traces = 1;
     int points = 0;
     int grid = 0;                          // stored grid code
@@ -104,7 +104,7 @@ struct TraceGraphSpec {
 // The graph of a parameter (nothing chosen: one trace with all settings 0).
 // Titles carry the present phase choice and CaptureFrequency, or the DC
 // suffix; the time axis starts at offsetMs.
-TraceGraphSpec TraceGraphFor(const TraceState& st, std::optional<TraceParam> p, OutputMode mode,
+TraceGraphLayout TraceGraphFor(const TraceState& st, std::optional<TraceParam> p, OutputMode mode,
                              const WaveSettingsRec& ws, qint32 offsetMs);
 // Labels of the time axis: point 0 and every tenth of the trace.
 QMap<int, QString> TraceTimeLabels(int points, float sampleIntervalUs, qint32 offsetMs);
@@ -112,7 +112,7 @@ QMap<int, QString> TraceTimeLabels(int points, float sampleIntervalUs, qint32 of
 // Sets the graph up (black background, white text and lines, the trace
 // colours from the palette, one line style per trace), hands it the first
 // traces x points samples, trace after trace, and redraws it.
-void DrawTraceGraph(PlotView& view, const TraceGraphSpec& spec, const float* samples);
+void DrawTraceGraph(PlotView& view, const TraceGraphLayout& layout, const float* samples);
 
 // ---- entries of the window ----
 

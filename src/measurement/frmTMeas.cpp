@@ -428,9 +428,9 @@ void frmTMeas::PlotWaveforms(std::optional<TraceParam> p)
 {
     const bool wasBusy = m_busy;
     setBusy(true);
-    const TraceGraphSpec spec = TraceGraphFor(st, p, outputMode(), gWaveSettings, gWaveAcqOffset);
+    const TraceGraphLayout layout = TraceGraphFor(st, p, outputMode(), gWaveSettings, gWaveAcqOffset);
     st.replotPending = false;
-    DrawTraceGraph(*Pego1, spec, st.samples(p.value_or(TraceParam::Voltage)).data());
+    DrawTraceGraph(*Pego1, layout, st.samples(p.value_or(TraceParam::Voltage)).data());
     setBusy(wasBusy);
 }
 

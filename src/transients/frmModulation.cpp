@@ -242,21 +242,30 @@ void frmModulation::mnuFNew_Click()
     }
 }
 
-void frmModulation::mnuFOpen_Click()
+std::optional<QString> frmModulation::chooseFile(const QString& title, bool forSaving)
 {
     FileDialogOptions o;
     if (m_dialogName.isEmpty())
         m_dialogName = paths::programFolder() + QStringLiteral("/*.mod");
     o.fileName = m_dialogName;
     o.filter = kFilter;
-    o.title = QStringLiteral("Open Modulation Test File...");
-    auto name = dialogs().openFileName(o);
+    o.title = title;
+    std::optional<QString> name = forSaving ? dialogs().saveFileName(o) : dialogs().openFileName(o);
     if (!name)
-        return;
+        return std::nullopt;
     QString path = *name;
     if (!QFileInfo(path).fileName().contains('.'))
         path += QStringLiteral(".mod");
     m_dialogName = path;
+    return path;
+}
+
+void frmModulation::mnuFOpen_Click()
+{
+    const std::optional<QString> chosen = chooseFile(QStringLiteral("Open Modulation Test File..."), false);
+    if (!chosen)
+        return;
+    const QString path = *chosen;
     if (!path.contains(QStringLiteral(".mod"), Qt::CaseInsensitive)) {
         dialogs().message(QStringLiteral("File type selected is not a valid for this test mode.\r\n"
                                          "EN 61000-4 file type must be .mod."),
@@ -296,19 +305,10 @@ void frmModulation::mnuFSave_Click()
 
 void frmModulation::mnuFSAs_Click()
 {
-    FileDialogOptions o;
-    if (m_dialogName.isEmpty())
-        m_dialogName = paths::programFolder() + QStringLiteral("/*.mod");
-    o.fileName = m_dialogName;
-    o.filter = kFilter;
-    o.title = QStringLiteral("Save Modulation Settings As...");
-    auto name = dialogs().saveFileName(o);
-    if (!name)
+    const std::optional<QString> chosen = chooseFile(QStringLiteral("Save Modulation Settings As..."), true);
+    if (!chosen)
         return;
-    QString path = *name;
-    if (!QFileInfo(path).fileName().contains('.'))
-        path += QStringLiteral(".mod");
-    m_dialogName = path;
+    const QString path = *chosen;
     if (QFileInfo::exists(path)
         && !dialogs().askYesNo(QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
                                gAppTitle, MsgIcon::Question, true))

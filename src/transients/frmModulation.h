@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "Modulation.h"
 #include <QMainWindow>
 #include <array>
@@ -47,6 +48,9 @@ private:
     void readEntries(modulation::Tab t);
     void showEntries(modulation::Tab t);
     void setDefaults(modulation::Tab t);
+    // The file dialog of Open and Save As; the chosen path with ".mod" added
+    // when its name has no extension, remembered for the next dialog.
+    std::optional<QString> chooseFile(const QString& title, bool forSaving);
     void save(const QString& path);
     modulation::Tab tab() const;
 

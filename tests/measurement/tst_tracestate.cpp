@@ -145,7 +145,7 @@ private slots:
         st.voltMin = -169.5f;
         st.powerMax = 2000;
         st.powerMin = -10;
-        const TraceGraphSpec g = TraceGraphFor(st, TraceParam(param), OutputMode(mode), settings(), 0);
+        const TraceGraphLayout g = TraceGraphFor(st, TraceParam(param), OutputMode(mode), settings(), 0);
         QCOMPARE(g.title, title);
         QCOMPARE(g.subtitle, subtitle);
         QCOMPARE(g.traces, traces);
@@ -158,7 +158,7 @@ private slots:
         TraceState st;
         st.sampleCount = 256;
         WaveSettingsRec w = settings();
-        TraceGraphSpec g = TraceGraphFor(st, TraceParam::Both, OutputMode::Ac, w, 0);
+        TraceGraphLayout g = TraceGraphFor(st, TraceParam::Both, OutputMode::Ac, w, 0);
         QCOMPARE(g.colours[0], 10);
         QCOMPARE(g.colours[1], 11);
         QVERIFY(!g.leftFixed);
