@@ -1,0 +1,86 @@
+#pragma once
+#include "Limits.h"
+#include "MeasData.h"
+#include "ProfileHooks.h"
+#include "Verdict.h"
+#include <QString>
+#include <array>
+#include <functional>
+
+// The measurements of the equipment under test in a test-table window:
+// scalar readings per phase, the voltage and current waveforms (with the
+// advanced-features option), the voltage and current harmonics, the
+// distortion verdict and the data file of the test frequency in use. The
+// same procedures serve one measurement, a sweep over the power group's test
+// frequencies and the measurement at the end of a run. No window: the window
+// shows EutReadings and drives the buttons through EutAcquisitionView.
+namespace tables {
+
+inline constexpr int kTestFrequencyEntries = 13;
+
+// Everything the measurement page, the graphs and the spectrum grids show.
+struct EutReadings {
+    // As the data file keeps it: the scalar texts as shown, the waveform
+    // record of each phase (N volts, N amperes, older values after) and the
+    // spectra (index = order).
+    MeasDataRecord data;
+    // The spectra with the orders the source's reply carried.
+    std::array<Spectrum, 3> current;
+    std::array<Spectrum, 3> voltage;
+    int samplesPerChannel = 256;  // N of the last capture
+    Verdict thd = Verdict::NoLimit;   // the current-distortion verdict
+    PowerJudgement power;             // total VA, unbalance, power-factor limits
+};
+
+class EutAcquisitionView {
+public:
+    virtual ~EutAcquisitionView() = default;
+    virtual void setStatus(const QString& text) { (void)text; }
+    virtual void setBusy(bool busy) { (void)busy; }  // hourglass
+    // An acquisition or a sweep is under way: the measuring buttons are
+    // disabled; sweep: Abort is enabled.
+    virtual void setAcquiring(bool acquiring, bool sweep) { (void)acquiring, (void)sweep; }
+    // New readings to show (after each acquisition of a sweep too).
+    virtual void showReadings(const EutReadings& readings, bool threePhase) { (void)readings, (void)threePhase; }
+    // The peak-current read-out of a phase was reset.
+    virtual void peakReset(int phase) { (void)phase; }
+};
+
+class EutAcquisition {
+public:
+    EutAcquisition(ProfileBinding profile, EutReadings& readings, EutAcquisitionView* view = nullptr);
+
+    // The limits the verdicts are judged against (the window reloads them).
+    void setLimits(const DistortionLimits& limits);
+    // Where the data files are written; empty: the Reports folder beside the program.
+    QString dataFolder;
+
+    // One complete measurement set at test-frequency entry freqIndex: the
+    // data file of that frequency is replaced only when written whole.
+    // Empty on success, else the reason (also shown to the operator).
+    QString acquire(bool threePhase, int freqIndex);
+    // The sweep over the group's test frequencies (or one measurement at
+    // currentIndex for a group without a sweep). selectFrequency programs an
+    // entry and returns the entry selected (the window's frequency handler).
+    // The entry in use before the sweep is selected again at the end.
+    QString autoAcquire(int group, int currentIndex, bool threePhase, const std::function<int(int)>& selectFrequency);
+    // Abort of a sweep (the operator's button); seen at the next settling wait.
+    void requestAbort();
+    bool acquiring() const { return m_acquiring; }
+    // Clears the source's peak-current latch of every phase shown.
+    void resetPeak(bool threePhase);
+
+    // Entries measured since the last clear (a run start clears them).
+    std::array<bool, kTestFrequencyEntries> frequencyMeasured{};
+    void clearMeasured() { frequencyMeasured.fill(false); }
+
+private:
+    ProfileBinding m_profile;
+    EutReadings& m_r;
+    EutAcquisitionView* m_view;
+    DistortionLimits m_limits;
+    bool m_abort = false;
+    bool m_acquiring = false;
+};
+
+}  // namespace tables
