@@ -1,4 +1,5 @@
 #include "MeasurementWindows.h"
+#include "GraphSetupDialogs.h"
 #include "frmHMeas.h"
 #include "frmLimitEdit.h"
 #include "frmLogger.h"
@@ -93,6 +94,9 @@ void RegisterMeasurementWindows()
     RegisterWindowOpener(QStringLiteral("frmHMeas"), [] { ShowHarmonicWindow(); });
     // No menu leads to the limit editor; it opens by name only.
     RegisterWindowOpener(QStringLiteral("frmLimitEdit"), [] { ShowLimitEditor(); });
+    // The waveform graph settings of the advanced MIL-STD-704 window.
+    RegisterWindowOpener(QStringLiteral("frmMSGraphSetup"),
+                         [] { frmMSGraphSetup::showModal(QApplication::activeWindow()); });
     InstallTransientMonitor();
 }
 

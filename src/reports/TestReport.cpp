@@ -1,11 +1,10 @@
 #include "TestReport.h"
+#include "ReportPictures.h"
 #include <core/SourceState.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/PlotView.h>
 #include <platform/WordDocument.h>
-#include <QBuffer>
-#include <QImage>
 
 QString GridText::cell(int row, int col) const
 {
@@ -102,16 +101,8 @@ bool rptTestReport::InsertGraphAtBookmark(WordDocument& doc, PlotView* graph, co
                                           ReportResult& result)
 {
     // The picture on a white ground, whatever the window shows.
-    const QColor background = graph->backgroundColour();
-    const QColor foreground = graph->foregroundColour();
-    graph->setColours(Qt::white, foreground);
-    const QImage image = graph->toImage(kGraphPixelsWide, kGraphPixelsHigh);
-    graph->setColours(background, foreground);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    if (!doc.insertPicture(bookmark, png, QSizeF(GraphWidthMm, GraphHeightMm))) {
+    if (!InsertGraphPicture(doc, *graph, bookmark, QSize(kGraphPixelsWide, kGraphPixelsHigh),
+                            QSizeF(GraphWidthMm, GraphHeightMm), PrintColours::WhiteGround)) {
         result.missingBookmarks << bookmark;
         return false;
     }

@@ -270,7 +270,8 @@ QList<QPair<QString, QString>> FirmwareWordTexts(ReportInfoRec& info, const Firm
 }
 
 ReportResult FillFirmwareWordReport(const ReportInfoRec& info, const QList<QPair<QString, QString>>& texts,
-                                    const QString& templatePath, const QString& path, const QDateTime& now)
+                                    const QString& templatePath, const QString& path, const QDateTime& now,
+                                    const std::function<void(WordDocument&, ReportResult&)>& more)
 {
     ReportResult r;
     WordDocument doc;
@@ -288,6 +289,8 @@ ReportResult FillFirmwareWordReport(const ReportInfoRec& info, const QList<QPair
             r.missingBookmarks << bookmark;
         }
     }
+    if (more)
+        more(doc, r);
     if (!doc.saveAs(path, &err)) {
         r.outcome = ReportOutcome::Failed;
         r.error = err;

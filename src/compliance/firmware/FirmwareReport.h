@@ -5,9 +5,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QPrinter;
+class WordDocument;
 
 // The reports of the DO-160 and legacy MIL-STD-704 runs: the printed page
 // (text items at character columns of the report font) and the
@@ -51,8 +53,10 @@ QList<QPair<QString, QString>> FirmwareWordTexts(ReportInfoRec& info, const Firm
 // Fills the template with the header lines, the printed footer and the
 // texts by bookmark into a document saved at `path`. The outcome names
 // missing bookmarks; a template or save failure comes back as Failed.
+// `more` adds to the filled document before it is saved (pictures).
 ReportResult FillFirmwareWordReport(const ReportInfoRec& info, const QList<QPair<QString, QString>>& texts,
-                                    const QString& templatePath, const QString& path, const QDateTime& now);
+                                    const QString& templatePath, const QString& path, const QDateTime& now,
+                                    const std::function<void(WordDocument&, ReportResult&)>& more = {});
 // The same with the texts of FirmwareWordTexts.
 ReportResult WriteFirmwareWordReport(ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
                                      const QString& templatePath, const QString& path, const QDateTime& now);

@@ -1,6 +1,9 @@
 #include "Ms704Report.h"
 #include "FirmwareReport.h"
+#include "Ms704Display.h"
+#include <platform/PlotView.h>
 #include <platform/WordDocument.h>
+#include <reports/ReportPictures.h>
 #include <QFileInfo>
 
 QString Ms704TemplateName(int group)
@@ -81,9 +84,54 @@ QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Se
     return t;
 }
 
+std::optional<Ms704Readings> Ms704GraphData(int group, int testFreq, const Ms704BlockData& blocks,
+                                            const Ms704Readings& shown)
+{
+    if (!IsVariableFrequencyGroup(group))
+        return shown;
+    return blocks.value(testFreq);
+}
+
+QList<Ms704GraphPicture> Ms704GraphPictures(int group, const std::optional<Ms704Readings>& data,
+                                            const WaveSettingsRec& wave, const GraphSettingsRec& spectrum,
+                                            double periodUs, double offsetMs)
+{
+    // About 150 dots per inch at the picture's size in the report.
+    const QSize pixels(900, 389);
+    QList<Ms704GraphPicture> out;
+    const int phases = IsThreePhaseGroup(group) ? 3 : 1;
+    PlotView graph;
+    graph.resize(pixels);
+    for (int p = 0; p < phases; ++p) {
+        Ms704GraphPicture vi{QStringLiteral("Gbkvi%1").arg(p), {}};
+        Ms704GraphPicture ch{QStringLiteral("Gbkch%1").arg(p), {}};
+        if (data) {
+            Ms704ShowWaveform(graph, p, *data, wave, periodUs, offsetMs);
+            vi.png = GraphPicturePng(graph, pixels, PrintColours::BlackOnWhite);
+            Ms704ShowSpectrum(graph, p, *data, spectrum);
+            ch.png = GraphPicturePng(graph, pixels, PrintColours::BlackOnWhite);
+        }
+        out << vi << ch;
+    }
+    return out;
+}
+
 ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, const Ms704BlockData& blocks,
                                   const Ms704Readings& shown, const QString& templatePath, const QString& path,
-                                  const QDateTime& now)
+                                  const QDateTime& now, const QList<Ms704GraphPicture>& pictures)
 {
-    return FillFirmwareWordReport(info, Ms704WordTexts(info, s, blocks, shown, now), templatePath, path, now);
+    auto insertPictures = [&pictures](WordDocument& doc, ReportResult& r) {
+        for (const Ms704GraphPicture& pic : pictures) {
+            const bool placed =
+                pic.png.isEmpty()
+                    ? doc.setBookmarkText(pic.bookmark, QString::fromLatin1(kNotMeasured))
+                    : doc.insertPicture(pic.bookmark, pic.png, QSizeF(kMs704GraphWidthMm, kMs704GraphHeightMm));
+            if (!placed) {
+                r.outcome = ReportOutcome::Incomplete;
+                r.missingBookmarks << pic.bookmark;
+            }
+        }
+    };
+    return FillFirmwareWordReport(info, Ms704WordTexts(info, s, blocks, shown, now), templatePath, path, now,
+                                  insertPictures);
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "Ms704Measurement.h"
 #include "Ms704Selection.h"
+#include <core/SourceState.h>
 #include <reports/TestReport.h>
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -33,6 +35,26 @@ Ms704BlockData Ms704LoadBlocks(int group, const QString& reportsFolder, const Ms
 QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Selection& s,
                                               const Ms704BlockData& blocks, const Ms704Readings& shown,
                                               const QDateTime& now);
+// The graph pictures of the report: the waveform (Gbkvi<p>) and the current
+// spectrum (Gbkch<p>) of each phase of the group, in that order; a picture
+// without data (empty png) puts "not measured" at its bookmark.
+struct Ms704GraphPicture {
+    QString bookmark;
+    QByteArray png;
+};
+inline constexpr double kMs704GraphWidthMm = 152.4;
+inline constexpr double kMs704GraphHeightMm = 65.8;
+// The measurements the graphs show: the selected test frequency's block
+// for the variable-frequency groups (nullopt without its data file), the
+// readings on display for the others.
+std::optional<Ms704Readings> Ms704GraphData(int group, int testFreq, const Ms704BlockData& blocks,
+                                            const Ms704Readings& shown);
+// Draws the graphs as the window does and exports them black on white for
+// print (needs the widget application).
+QList<Ms704GraphPicture> Ms704GraphPictures(int group, const std::optional<Ms704Readings>& data,
+                                            const WaveSettingsRec& wave, const GraphSettingsRec& spectrum,
+                                            double periodUs, double offsetMs);
+
 ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, const Ms704BlockData& blocks,
                                   const Ms704Readings& shown, const QString& templatePath, const QString& path,
-                                  const QDateTime& now);
+                                  const QDateTime& now, const QList<Ms704GraphPicture>& pictures = {});

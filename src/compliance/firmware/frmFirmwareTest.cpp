@@ -183,6 +183,7 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     };
     button(cmdStart, "cmdStart", "S&tart", &frmFirmwareTest::cmdStart_Click);
     button(cmdAbort, "cmdAbort", "&Abort", &frmFirmwareTest::cmdAbort_Click);
+    addOwnButtons(buttons);
     button(cmdSelect, "cmdSelect", "Select All", &frmFirmwareTest::cmdSelect_Click);
     button(cmdUnselect, "cmdUnselect", "Unselect All", &frmFirmwareTest::cmdUnselect_Click);
     button(cmdPrint, "cmdPrint", "Print Report", &frmFirmwareTest::cmdPrint_Click);

@@ -66,6 +66,8 @@ protected:
     // `optionsColumn` first (called from the subclass constructor).
     void buildWindow(const QString& caption, int helpTopic);
     virtual void addOwnOptions(QVBoxLayout* column) { (void)column; }
+    // Buttons of the window's own, after Start and Abort.
+    virtual void addOwnButtons(QBoxLayout* row) { (void)row; }
     virtual void refreshOwnOptions() {}
     virtual void optStandard_Click(int index) = 0;
     virtual void optPhase_Click(int index) = 0;

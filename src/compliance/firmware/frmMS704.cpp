@@ -1,5 +1,8 @@
 #include "frmMS704.h"
+#include "Ms704MeasArea.h"
 #include "Ms704Report.h"
+#include <core/ui/frmSetup.h>
+#include <mainwindow/MenuLogic.h>
 #include <platform/Clock.h>
 #include <reports/ReportSettings.h>
 #include <core/CommandServices.h>
@@ -18,11 +21,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-const char* const kScalarNames[] = {"Voltage (V)", "Current (A)", "Power (VA)", "Peak current (A)", "Power factor",
-                                    "Current THD (%)"};
-}
-
 frmMS704::frmMS704(QWidget* parent) : frmMS704(std::make_unique<Ms704Selection>(MakeMs704Selection()), parent) {}
 
 frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
@@ -32,7 +30,10 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
     auto r = std::make_unique<Ms704Run>(*m_ms, static_cast<FirmwareRunView&>(*this), m_readings);
     m_run = r.get();
     m_run->nominalText = [this](const QString& t) { lblFNom->setText(t); };
-    m_run->measured = [this] { showReadings(); };
+    m_run->measured = [this] {
+        m_gridFrequency = 0;
+        showReadings();
+    };
     m_run->logged = [this] { showMonitor(); };
     run = std::move(r);
     m_ms->groupChanged = [this] {
@@ -93,52 +94,12 @@ void frmMS704::addOwnOptions(QVBoxLayout* column)
     column->addWidget(fraMonitor);
 
     // The measurement area, as its own tab after the test tabs.
-    fraMeas = new QWidget;
-    fraMeas->setObjectName("fraMeas");
-    auto* lay = new QVBoxLayout(fraMeas);
-    auto* totals = new QGridLayout;
-    auto addTotal = [&](int row, int col, const char* caption, QLabel*& box, const char* name) {
-        totals->addWidget(new QLabel(caption, fraMeas), row, col);
-        box = new QLabel(fraMeas);
-        box->setObjectName(name);
-        box->setFrameShape(QFrame::StyledPanel);
-        box->setMinimumWidth(70);
-        totals->addWidget(box, row, col + 1);
-    };
-    addTotal(0, 0, "Freq:", txtFreqMeas, "txtFreqMeas");
-    addTotal(0, 2, "Total VA:", txtVATotal, "txtVATotal");
-    addTotal(0, 4, "Unbalance:", txtUnbalance, "txtUnbalance");
-    addTotal(1, 0, "I-THD limit %:", txtCDistLimit, "txtCDistLimit");
-    addTotal(1, 2, "Result:", txtCDistResult, "txtCDistResult");
-    lay->addLayout(totals);
-    grdReadings = new QTableWidget(kMs704Scalars, 3, fraMeas);
-    grdReadings->setObjectName("grdReadings");
-    grdReadings->setHorizontalHeaderLabels({"Phase A", "Phase B", "Phase C"});
-    QStringList names;
-    for (const char* n : kScalarNames)
-        names << n;
-    grdReadings->setVerticalHeaderLabels(names);
-    grdReadings->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdReadings->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    lay->addWidget(grdReadings);
-    grdSpectrum = new QTableWidget(0, 6, fraMeas);
-    grdSpectrum->setObjectName("grdSpectrum");
-    grdSpectrum->setHorizontalHeaderLabels({"Order", "Freq (Hz)", "Curr (A)", "% Fund", "Limit", "P/F"});
-    grdSpectrum->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdSpectrum->verticalHeader()->hide();
-    lay->addWidget(grdSpectrum, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* update = new QPushButton("Update", fraMeas);
-    update->setObjectName("cmdUpdateMeas");
-    connect(update, &QPushButton::clicked, this, &frmMS704::cmdUpdateMeas_Click);
-    auto* read = new QPushButton("File Read", fraMeas);
-    read->setObjectName("cmdFileRead");
-    connect(read, &QPushButton::clicked, this, &frmMS704::cmdFileRead_Click);
-    buttons->addWidget(update);
-    buttons->addWidget(read);
-    buttons->addStretch();
-    lay->addLayout(buttons);
-    tabSections->addTab(fraMeas, "EUT Performance Test");
+    m_area = new Ms704MeasArea;
+    connect(m_area->cmdUpdateMeas, &QPushButton::clicked, this, &frmMS704::cmdUpdateMeas_Click);
+    connect(m_area->cmdFileRead, &QPushButton::clicked, this, &frmMS704::cmdFileRead_Click);
+    m_area->openWaveSettings = [] { OpenRegisteredWindow(QStringLiteral("frmMSGraphSetup")); };
+    m_area->openSpectrumSettings = [this] { frmSetup::showModal(this); };
+    tabSections->addTab(m_area, "EUT Performance Test");
 }
 
 void frmMS704::refreshOwnOptions()
@@ -157,7 +118,25 @@ void frmMS704::refreshOwnOptions()
     optExeMode[0]->setChecked(!m_ms->singleStep);
     optExeMode[1]->setChecked(m_ms->singleStep);
     cmbTestCondition->setCurrentIndex(m_ms->testCondition);
-    txtCDistLimit->setText(m_ms->limits.ithdText);
+    m_area->setLimitText(m_ms->limits.ithdText);
+}
+
+void frmMS704::addOwnButtons(QBoxLayout* row)
+{
+    cmdSkip = new QPushButton("Skip to Next", this);
+    cmdSkip->setObjectName("cmdSkip");
+    cmdSkip->setAutoDefault(false);
+    connect(cmdSkip, &QPushButton::clicked, this, &frmMS704::cmdSkip_Click);
+    row->addWidget(cmdSkip);
+}
+
+// The source decides what a skip means, with or without a test running.
+void frmMS704::cmdSkip_Click() { SendCommand(0, QStringLiteral("ms704:skip")); }
+
+void frmMS704::applyLayout()
+{
+    const Ms704MeasLayout l = Ms704LayoutFor(gThreePhase, gOptions[Option::Advanced]);
+    m_area->applyLayout(l);
 }
 
 void frmMS704::Form_Activate()
@@ -169,7 +148,10 @@ void frmMS704::Form_Activate()
         m_ms->limits = LoadMs704DistortionLimits(
             m_ms->limitsPath.isEmpty() ? Ms704DistortionLimitsPath() : m_ms->limitsPath, selection.group);
         m_adapted = true;
+        if (gOptions[Option::Advanced])
+            m_area->setupGraphs();
     }
+    applyLayout();
     Ms704Activate(*m_ms, f, [](const QString& q) { return Query(0, q, 1); });
     Ms704EnableTestsForGroup(*m_ms, selection.group);
     showOutputState();
@@ -192,8 +174,19 @@ ReportResult frmMS704::writeWordReport(const QString& path)
     Ms704ReadSelections(*m_ms);
     const QString folder = m_run->reportsFolder.isEmpty() ? Ms704ReportsFolder() : m_run->reportsFolder;
     const Ms704BlockData blocks = Ms704LoadBlocks(group, folder, m_readings);
+    const std::optional<Ms704Readings> graphs = Ms704GraphData(group, m_ms->rec.testFreq, blocks, m_readings);
+    if (graphs && IsVariableFrequencyGroup(group)) {
+        // The area ends the report showing the selected test frequency.
+        m_readings = *graphs;
+        m_readings.samplesPerChannel = tables::StoredSamplesPerChannel(m_readings.record(), gWaveAcqPeriod);
+        m_gridFrequency = TestFreqValue(m_ms->rec.testFreq);
+        showReadings();
+    }
+    const QList<Ms704GraphPicture> pictures =
+        Ms704GraphPictures(group, graphs ? std::optional<Ms704Readings>(m_readings) : std::nullopt, gWaveSettings,
+                           gGraphSettings, gWaveAcqPeriod, gWaveAcqOffset);
     return WriteMs704WordReport(run->info, *m_ms, blocks, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
-                                path, programClock().now());
+                                path, programClock().now(), pictures);
 }
 
 void frmMS704::optStandard_Click(int index)
@@ -225,7 +218,7 @@ void frmMS704::setOwnOptionsLocked(bool locked)
     // The measurement area stays locked for the whole run: its Update would
     // change the source's phase and frequency in the middle of a test.
     for (QWidget* w : {static_cast<QWidget*>(fraPowerGroup), static_cast<QWidget*>(fraTestFreq),
-                       static_cast<QWidget*>(fraExeMode), fraMeas})
+                       static_cast<QWidget*>(fraExeMode), static_cast<QWidget*>(m_area)})
         w->setEnabled(!locked);
 }
 
@@ -234,6 +227,7 @@ void frmMS704::cmdUpdateMeas_Click()
     if (run->running())
         return;
     const bool three = gThreePhase == PhaseMode::Three && IsThreePhaseGroup(selection.group);
+    m_gridFrequency = 0;
     const QString err = m_run->AcquireEUTMeasurements(three);
     setStatus(err.isEmpty() ? QStringLiteral("Ready...") : err);
 }
@@ -263,39 +257,23 @@ void frmMS704::cmdFileRead_Click()
     if (!r.waveform || !r.spectrum) {
         back.wave = m_readings.wave;
         back.harm = m_readings.harm;
+        back.harmOrders = m_readings.harmOrders;
+    } else {
+        // The stored waveform's split between voltage and current follows
+        // the frequency it was taken at.
+        back.samplesPerChannel = tables::StoredSamplesPerChannel(r.record, gWaveAcqPeriod);
     }
     m_readings = back;
+    m_gridFrequency = TestFreqValue(m_ms->rec.testFreq);
     showReadings();
 }
 
 void frmMS704::showReadings()
 {
-    txtFreqMeas->setText(m_readings.frequency);
-    txtVATotal->setText(m_readings.vaTotal);
-    txtUnbalance->setText(m_readings.unbalance);
-    txtUnbalance->setStyleSheet(m_readings.unbalanceShade == UnbalanceShade::Over     ? "background: rgb(255,128,128);"
-                                : m_readings.unbalanceShade == UnbalanceShade::Within ? "background: rgb(255,255,192);"
-                                                                                      : "");
-    txtCDistLimit->setText(m_readings.distLimit);
-    txtCDistResult->setText(m_readings.distResult);
-    txtCDistResult->setStyleSheet(m_readings.distResult == QLatin1String("Fail") ? "background: rgb(255,128,128);"
-                                                                                 : "");
-    for (int p = 0; p < 3; ++p)
-        for (int i = 0; i < kMs704Scalars; ++i)
-            grdReadings->setItem(i, p, new QTableWidgetItem(m_readings.phase[p][i]));
-    const QVector<Ms704SpectrumRow> rows = Ms704SpectrumRows(m_readings, 0, m_ms->limits, gFrequency);
-    grdSpectrum->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        const Ms704SpectrumRow& row = rows.at(i);
-        const QStringList cells{QString::number(row.order), row.frequency, row.current, row.percent, row.limit,
-                                row.verdict};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells.at(c));
-            if (c == 5 && row.verdict == QLatin1String("Fail"))
-                item->setBackground(QColor(255, 0, 0));
-            grdSpectrum->setItem(i, c, item);
-        }
-    }
+    // After a measurement the table's frequencies follow the source's
+    // frequency; after a file read, the file's test frequency.
+    const double f = m_gridFrequency > 0 ? m_gridFrequency : double(gFrequency);
+    m_area->showReadings(m_readings, m_ms->limits, f);
 }
 
 void frmMS704::showMonitor()

@@ -5,9 +5,9 @@
 #include "frmFirmwareTest.h"
 #include <memory>
 
+class Ms704MeasArea;
 class QCheckBox;
 class QComboBox;
-class QTableWidget;
 
 // The advanced MIL-STD-704 test window (revisions A to F): power group,
 // test frequency and execution mode besides the revision and phase, the
@@ -23,12 +23,15 @@ public:
     void Form_Activate() override;
     void cmdUpdateMeas_Click();
     void cmdFileRead_Click();
+    void cmdSkip_Click();
     Ms704Selection& ms() { return *m_ms; }
     const Ms704Readings& readings() const { return m_readings; }
     QTabWidget* tabs() const { return tabSections; }
+    Ms704MeasArea* measurementArea() const { return m_area; }
 
 protected:
     void addOwnOptions(QVBoxLayout* column) override;
+    void addOwnButtons(QBoxLayout* row) override;
     void refreshOwnOptions() override;
     void optStandard_Click(int index) override;
     void optPhase_Click(int index) override;
@@ -40,6 +43,7 @@ protected:
 private:
     frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent);
     void showReadings();
+    void applyLayout();
     void showMonitor();
     void optPowerGroup_Click(int index);
 
@@ -49,13 +53,11 @@ private:
     bool m_adapted = false;
     Ms704AcqSaved m_acq;
     QGroupBox *fraPowerGroup = nullptr, *fraTestFreq = nullptr, *fraExeMode = nullptr, *fraMonitor = nullptr;
-    QWidget* fraMeas = nullptr;
+    Ms704MeasArea* m_area = nullptr;
+    QPushButton* cmdSkip = nullptr;
+    double m_gridFrequency = 0;  // the harmonic table's fundamental, Hz
     QList<QRadioButton*> optPowerGroup, optTestFreq, optExeMode;
     QCheckBox* chkVarFreqRepeat = nullptr;
     QComboBox* cmbTestCondition = nullptr;
-    QTableWidget* grdReadings = nullptr;
-    QTableWidget* grdSpectrum = nullptr;
     QLabel *txtFOut = nullptr, *txtVOut = nullptr;
-    QLabel *txtFreqMeas = nullptr, *txtVATotal = nullptr, *txtUnbalance = nullptr, *txtCDistLimit = nullptr,
-           *txtCDistResult = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "platform/NumberText.h"
 #include "platform/PlotView.h"
 #include "platform/WordDocument.h"
+#include "reports/ReportPictures.h"
 #include "reports/ReportSettings.h"
 #include <QBuffer>
 #include <QDir>
@@ -227,18 +228,9 @@ void Builder::graph(PlotView* graph, const QString& bookmark)
 {
     if (!graph)
         return;
-    // Black on white for print; the window's own colours come back at once,
-    // whatever happens to the picture.
-    const QColor background = graph->backgroundColour();
-    const QColor foreground = graph->foregroundColour();
-    graph->setColours(Qt::white, Qt::black);
-    const QImage image = graph->toImage(kGraphPixelsWide, kGraphPixelsHigh);
-    graph->setColours(background, foreground);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    if (!doc.insertPicture(bookmark, png, QSizeF(kGraphWidthMm, kGraphHeightMm)))
+    // Black on white for print.
+    if (!InsertGraphPicture(doc, *graph, bookmark, QSize(kGraphPixelsWide, kGraphPixelsHigh),
+                            QSizeF(kGraphWidthMm, kGraphHeightMm), PrintColours::BlackOnWhite))
         out.report.missingBookmarks << bookmark;
 }
 

@@ -649,10 +649,15 @@ void TestMs704::wordReportOfEveryTemplate()
         Ms704BlockData blocks;
         for (int b : Ms704ReportBlocks(g))
             blocks.insert(b, Ms704Readings());
+        // The graph bookmarks of each phase of the group (no data: a text).
+        QList<Ms704GraphPicture> pictures;
+        for (int p = 0; p < (IsThreePhaseGroup(g) ? 3 : 1); ++p)
+            pictures << Ms704GraphPicture{QString("Gbkvi%1").arg(p), {}} << Ms704GraphPicture{QString("Gbkch%1").arg(p), {}};
         ReportInfoRec info;
         const ReportResult r =
             WriteMs704WordReport(info, s, blocks, Ms704Readings(), resource(qPrintable("Reports/" + Ms704TemplateName(g))),
-                                 dir.filePath(Ms704ReportPrefix(g) + "000001.docx"), QDateTime(QDate(2026, 1, 1), QTime()));
+                                 dir.filePath(Ms704ReportPrefix(g) + "000001.docx"), QDateTime(QDate(2026, 1, 1), QTime()),
+                                 pictures);
         QVERIFY2(r.outcome == ReportOutcome::Complete, qPrintable(PowerGroupCode(g) + ": " + r.error +
                                                                    r.missingBookmarks.join(' ')));
     }

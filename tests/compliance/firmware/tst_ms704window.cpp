@@ -1,5 +1,8 @@
 #include "FirmwareFixture.h"
 #include <compliance/firmware/FirmwareWindows.h>
+#include <compliance/firmware/Ms704MeasArea.h>
+#include <platform/PlotView.h>
+#include <QTabBar>
 #include <compliance/firmware/frmMS704.h>
 #include <mainwindow/MenuLogic.h>
 #include <QCheckBox>
@@ -22,6 +25,12 @@ private slots:
     void singlePhaseActivation();
     void measurementAreaLockedDuringRun();
     void acquisitionSettingsRestoredOnClose();
+    void layoutBySourceAndOption_data();
+    void layoutBySourceAndOption();
+    void skipGoesToTheSource();
+    void graphsAndTablesFromDataFile();
+    void screenshotsAfterMeasurement_data();
+    void screenshotsAfterMeasurement();
 
 private:
     static void shoot(QWidget& w, const QString& name)
@@ -104,6 +113,185 @@ void TestMs704Window::acquisitionSettingsRestoredOnClose()
     QCOMPARE(gWaveAcqOffset, 5);
     const QStringList sent = fx.sent();
     QVERIFY2(sent.contains("sens:swe:tint 0.0000208") && sent.contains("sens:swe:offs 5"), qPrintable(sent.join('|')));
+}
+
+void TestMs704Window::layoutBySourceAndOption_data()
+{
+    QTest::addColumn<bool>("three");
+    QTest::addColumn<bool>("advanced");
+    QTest::newRow("three-phase, advanced") << true << true;
+    QTest::newRow("three-phase, plain") << true << false;
+    QTest::newRow("single-phase, advanced") << false << true;
+    QTest::newRow("single-phase, plain") << false << false;
+}
+
+void TestMs704Window::layoutBySourceAndOption()
+{
+    QFETCH(bool, three);
+    QFETCH(bool, advanced);
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    gThreePhase = three ? PhaseMode::Three : PhaseMode::Single;
+    gOptions[Option::Advanced] = advanced;
+    frmMS704 w;
+    w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+    w.show();
+    auto hidden = [&](const char* name) {
+        QWidget* c = w.findChild<QWidget*>(name);
+        if (!c)
+            qFatal("no control %s", name);
+        return c->isHidden();
+    };
+    auto enabled = [&](const char* name) { return w.findChild<QWidget*>(name)->isEnabled(); };
+    // Phase mode: B and C read-outs, the unbalance, the phase choices and
+    // the phase-B and -C graphs and tables.
+    QCOMPARE(enabled("txtVoltRMS(1)"), three);
+    QCOMPARE(enabled("txtPowerLev(2)"), three);
+    QVERIFY(enabled("txtVoltRMS(0)"));
+    QCOMPARE(hidden("txtPowerLev(3)"), !three);
+    QCOMPARE(hidden("lblUnBal"), !three);
+    for (const char* f : {"fraDispWave", "fraDispSpectrum", "fraDispTable"})
+        QCOMPARE(hidden(f), !three);
+    QCOMPARE(hidden("chkNormal(3)"), !three);
+    QCOMPARE(enabled("fraPhase"), three);
+    QVERIFY(!hidden("pegoCurrent(0)"));
+    QVERIFY(!hidden("grdSpectrum(0)"));
+    QVERIFY(hidden("pegoCurrent(1)"));
+    QVERIFY(hidden("pegoSpectrum(2)"));
+    // The advanced-features option: distortion read-outs and the graph pages.
+    for (const char* d : {"txtCurrDistortion(0)", "txtCurrDistortion(2)", "lblCurrDistortion", "lblCDistLimit",
+                          "txtCDistLimit", "txtCDistResult"})
+        QCOMPARE(hidden(d), !advanced);
+    QCOMPARE(hidden("tabLoadMeas"), !advanced);
+    QVERIFY(!hidden("cmdSkip"));
+}
+
+void TestMs704Window::skipGoesToTheSource()
+{
+    FirmwareFixture fx;
+    frmMS704 w;
+    w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+    w.show();
+    fx.sent();
+    auto* skip = w.findChild<QPushButton*>("cmdSkip");
+    QCOMPARE(skip->text(), QString("Skip to Next"));
+    skip->click();
+    QCOMPARE(fx.sent(), QStringList{"ms704:skip"});
+}
+
+void TestMs704Window::graphsAndTablesFromDataFile()
+{
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    gOptions[Option::Advanced] = true;
+    gWaveAcqPeriod = 10.4f;
+    QTemporaryDir dir;
+    frmMS704 w;
+    w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+    static_cast<Ms704Run*>(w.run.get())->reportsFolder = dir.path();
+    w.show();
+    // A stored 360 Hz measurement (512 samples per channel) read while the
+    // graphs were set up for 400 Hz (256): the split follows the file.
+    int spectrumDialogs = 0;
+    w.measurementArea()->openSpectrumSettings = [&] { ++spectrumDialogs; };
+    w.ms().base.testFreq = 3;
+    Ms704Readings stored;
+    stored.frequency = "360.0";
+    stored.phase[0][0] = "115.00";
+    for (int p = 0; p < 3; ++p) {
+        for (int k = 0; k < 512; ++k) {
+            stored.wave[p][k] = float(10 * (p + 1));
+            stored.wave[p][512 + k] = float(-(p + 1));
+        }
+        stored.harm[p][1] = 4.0f;
+        stored.harm[p][3] = 0.4f;  // 10 % against TAC's 0.5 %
+    }
+    QVERIFY(!tables::WriteMeasDataFile(Ms704MeasDataPath(dir.path(), 3), stored.record(), Ms704MeasDataLayout()));
+    w.cmdFileRead_Click();
+
+    QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(0)")->text(), QString("115.00"));
+    auto* waveB = w.findChild<PlotView*>("pegoCurrent(1)");
+    QCOMPARE(waveB->pointCount(), 512);
+    QCOMPARE(waveB->seriesValues(0).last(), 20.0);
+    QCOMPARE(waveB->seriesValues(1).first(), -2.0);
+    auto* spectrumC = w.findChild<PlotView*>("pegoSpectrum(2)");
+    QCOMPARE(spectrumC->seriesValues(0).mid(0, 2), (QVector<double>{4.0, double(0.4f)}));
+    auto* table = w.findChild<QTableWidget*>("grdSpectrum(0)");
+    QCOMPARE(table->rowCount(), 50);
+    QCOMPARE(table->item(2, 0)->text(), QString("1080.0"));  // the file's 360 Hz
+    QCOMPARE(table->item(2, 4)->text(), QString("Fail"));
+    QCOMPARE(table->item(2, 4)->background().color(), QColor(255, 0, 0));
+
+    // Page choices: Settings only on the graph pages; each page keeps its phase.
+    auto* tabs = w.findChild<QTabBar*>("tabLoadMeas");
+    auto* settings = w.findChild<QPushButton*>("cmdDispSettings");
+    const QList<bool> settingsByTab{false, true, true, false};
+    for (int t = 0; t < 4; ++t) {
+        tabs->setCurrentIndex(t);
+        QCOMPARE(settings->isEnabled(), settingsByTab.at(t));
+    }
+    tabs->setCurrentIndex(1);
+    w.findChild<QRadioButton*>("optPhsWave(1)")->click();
+    QVERIFY(w.findChild<QWidget*>("pegoCurrent(0)")->isHidden());
+    QVERIFY(!waveB->isHidden());
+    QVERIFY(!w.findChild<QWidget*>("pegoSpectrum(0)")->isHidden());
+    // Settings on the spectrum page rebuilds the graphs from the settings and the stored data.
+    tabs->setCurrentIndex(2);
+    gGraphSettings.YScale[0] = 2;
+    gGraphSettings.YMaximum[0] = 100;
+    settings->click();
+    QCOMPARE(spectrumDialogs, 1);
+    QVERIFY(spectrumC->isFixedScale(PlotView::ValueAxis::Left));
+    QCOMPARE(spectrumC->seriesValues(0).first(), 4.0);
+
+    // A missing file changes nothing shown.
+    w.ms().base.testFreq = 0;
+    w.cmdFileRead_Click();
+    QCOMPARE(fx.dlg->messages().size(), 1);
+    QVERIFY(fx.dlg->messages().first().startsWith("File MeasData_800_Hz.txt not found."));
+    QCOMPARE(waveB->seriesValues(0).last(), 20.0);
+    QCOMPARE(table->item(2, 4)->text(), QString("Fail"));
+}
+
+void TestMs704Window::screenshotsAfterMeasurement_data()
+{
+    QTest::addColumn<bool>("three");
+    QTest::newRow("three-phase") << true;
+    QTest::newRow("single-phase") << false;
+}
+
+void TestMs704Window::screenshotsAfterMeasurement()
+{
+    // Simulated source, advanced option, a measurement: every page filled.
+    QFETCH(bool, three);
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    gThreePhase = three ? PhaseMode::Three : PhaseMode::Single;
+    gOptions[Option::Advanced] = true;
+    gWaveAcqPeriod = 10.4f;
+    gOutputOn = RelayState::Closed;
+    gWaveSettings.Color = {14, 12, 0};
+    gGraphSettings.Color = {9, 12, 1, 4};
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 5;
+    }
+    QTemporaryDir dir;
+    frmMS704 w;
+    w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+    static_cast<Ms704Run*>(w.run.get())->reportsFolder = dir.path();
+    w.show();
+    w.tabs()->setCurrentWidget(w.measurementArea());
+    w.cmdUpdateMeas_Click();
+    QVERIFY(!w.findChild<QLabel*>("txtVoltRMS(0)")->text().isEmpty());
+    QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(1)")->text().isEmpty(), !three);
+    const QString tag = three ? "three" : "single";
+    auto* tabs = w.findChild<QTabBar*>("tabLoadMeas");
+    const QStringList pages{"parameters", "waveforms", "spectrum", "table"};
+    for (int t = 0; t < 4; ++t) {
+        tabs->setCurrentIndex(t);
+        shoot(w, "ms704-" + tag + "-" + pages.at(t));
+    }
 }
 
 QTEST_MAIN(TestMs704Window)
