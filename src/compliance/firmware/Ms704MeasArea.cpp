@@ -179,10 +179,13 @@ QWidget* Ms704MeasArea::buildPhasePage(int page, const char* frame, const char* 
 {
     auto* w = new QWidget;
     w->setObjectName(indexed("fraMeas", page));
-    auto* lay = new QHBoxLayout(w);
+    // The phase choice in a row above the graph, so the graph has the page's width.
+    auto* lay = new QVBoxLayout(w);
+    lay->setContentsMargins(0, 0, 0, 0);
     auto* box = new QGroupBox(QStringLiteral("Phase:"), w);
     box->setObjectName(QString::fromLatin1(frame));
-    auto* boxLay = new QVBoxLayout(box);
+    auto* boxLay = new QHBoxLayout(box);
+    boxLay->setContentsMargins(6, 2, 6, 2);
     for (int p = 0; p < 3; ++p) {
         auto* b = new QRadioButton(QString(QLatin1Char(kLetters[p])), box);
         b->setObjectName(indexed(options, p));
@@ -192,12 +195,12 @@ QWidget* Ms704MeasArea::buildPhasePage(int page, const char* frame, const char* 
         buttons << b;
     }
     boxLay->addStretch();
-    lay->addWidget(box, 0, Qt::AlignTop);
+    lay->addWidget(box);
     // The three members share one place; one is visible at a time.
     auto* place = new QGridLayout;
     for (int p = 0; p < 3; ++p) {
         QWidget* m = make(p, w);
-        m->setMinimumSize(520, 300);
+        m->setMinimumSize(380, 280);
         m->setVisible(p == 0);
         place->addWidget(m, 0, 0);
     }

@@ -134,7 +134,9 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
                            [this](int i) { optPhase_Click(i); });
     column->addWidget(fraPhase);
     auto* nominal = new QHBoxLayout;
-    nominal->addWidget(new QLabel("Fnom:", this));
+    auto* lblFType = new QLabel("Fnom:", this);
+    lblFType->setObjectName("lblFType");
+    nominal->addWidget(lblFType);
     lblFNom = new QLabel(this);
     lblFNom->setObjectName("lblFNom");
     nominal->addWidget(lblFNom);

@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -41,6 +42,21 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
         updateTestTime();
     };
     buildWindow("MIL-STD 704 (Rev A - F)", HelpContextId);
+    if (auto* fType = findChild<QLabel*>("lblFType"))
+        fType->setText("Fprog:");
+    lblTestTime->setToolTip("Estimated test duration and time + date of completion.");
+    static const QMap<QString, QString> tips{
+        {"EUT Performance Test", "EUT Validation tests"},
+        {"Normal (1)", "Test selections for Steady State Tests"},
+        {"Norm Transients (1)", "Test selections for Normal Transients Tests"},
+        {"Transfer (2)", "Test selections for Transfer Interrupts"},
+        {"Abnormal (3)", "Test selections for Abnormal tests"},
+        {"Emergency (4)", "Test selections for Emergency tests"},
+        {"Power Failure (6)", "Test selections for Power Failure tests"},
+        {"Observations", "User observations during the test"},
+    };
+    for (int t = 0; t < tabSections->count(); ++t)
+        tabSections->setTabToolTip(t, tips.value(tabSections->tabText(t)));
 }
 
 frmMS704::~frmMS704() = default;

@@ -33,13 +33,15 @@ private slots:
     void screenshotsAfterMeasurement();
 
 private:
-    static void shoot(QWidget& w, const QString& name)
+    // A screenshot at the window's own size, or at its size as laid out.
+    static void shoot(QWidget& w, const QString& name, bool fit = true)
     {
         const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
         if (dir.isEmpty())
             return;
         QCoreApplication::processEvents();
-        w.adjustSize();
+        if (fit)
+            w.adjustSize();
         w.grab().save(QDir(dir).filePath(name + ".png"));
     }
 };
@@ -177,6 +179,16 @@ void TestMs704Window::skipGoesToTheSource()
     QCOMPARE(skip->text(), QString("Skip to Next"));
     skip->click();
     QCOMPARE(fx.sent(), QStringList{"ms704:skip"});
+    // The window's own captions and tool tips beside the shared skeleton.
+    QCOMPARE(w.findChild<QLabel*>("lblFType")->text(), QString("Fprog:"));
+    QCOMPARE(w.findChild<QLabel*>("lblTestTime")->toolTip(),
+             QString("Estimated test duration and time + date of completion."));
+    QStringList missingTips;
+    for (int t = 0; t < w.tabs()->count(); ++t)
+        if (w.tabs()->tabToolTip(t).isEmpty())
+            missingTips << w.tabs()->tabText(t);
+    QVERIFY2(missingTips.isEmpty(), qPrintable(missingTips.join(", ")));
+    QCOMPARE(w.tabs()->tabToolTip(w.tabs()->indexOf(w.measurementArea())), QString("EUT Validation tests"));
 }
 
 void TestMs704Window::graphsAndTablesFromDataFile()
@@ -286,11 +298,12 @@ void TestMs704Window::screenshotsAfterMeasurement()
     QVERIFY(!w.findChild<QLabel*>("txtVoltRMS(0)")->text().isEmpty());
     QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(1)")->text().isEmpty(), !three);
     const QString tag = three ? "three" : "single";
+    w.resize(1200, 900);
     auto* tabs = w.findChild<QTabBar*>("tabLoadMeas");
     const QStringList pages{"parameters", "waveforms", "spectrum", "table"};
     for (int t = 0; t < 4; ++t) {
         tabs->setCurrentIndex(t);
-        shoot(w, "ms704-" + tag + "-" + pages.at(t));
+        shoot(w, "ms704-" + tag + "-" + pages.at(t), false);
     }
 }
 
