@@ -2,6 +2,8 @@
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/Ms704MeasArea.h>
 #include <platform/PlotView.h>
+#include <support/DocxReader.h>
+#include <core/SourceState.h>
 #include <QTabBar>
 #include <compliance/firmware/frmMS704.h>
 #include <mainwindow/MenuLogic.h>
@@ -29,6 +31,7 @@ private slots:
     void layoutBySourceAndOption();
     void skipGoesToTheSource();
     void graphsAndTablesFromDataFile();
+    void reportOfVariableGroupShowsSelectedFrequency();
     void screenshotsAfterMeasurement_data();
     void screenshotsAfterMeasurement();
 
@@ -247,6 +250,19 @@ void TestMs704Window::graphsAndTablesFromDataFile()
     QVERIFY(w.findChild<QWidget*>("pegoCurrent(0)")->isHidden());
     QVERIFY(!waveB->isHidden());
     QVERIFY(!w.findChild<QWidget*>("pegoSpectrum(0)")->isHidden());
+    // Settings on the waveform page opens the main window's waveform graph
+    // settings and rebuilds the three graphs with the stored data.
+    int waveDialogs = 0;
+    RegisterWindowOpener("frmMSGraphSetup", [&] {
+        ++waveDialogs;
+        gWaveSettings.YScale[0] = 2;
+        gWaveSettings.YMaximum[0] = 300.0f;
+    });
+    settings->click();
+    QCOMPARE(waveDialogs, 1);
+    QVERIFY(waveB->isFixedScale(PlotView::ValueAxis::Left));
+    QCOMPARE(waveB->pointCount(), 512);
+    QCOMPARE(waveB->seriesValues(0).last(), 20.0);
     // Settings on the spectrum page rebuilds the graphs from the settings and the stored data.
     tabs->setCurrentIndex(2);
     gGraphSettings.YScale[0] = 2;
@@ -263,6 +279,52 @@ void TestMs704Window::graphsAndTablesFromDataFile()
     QVERIFY(fx.dlg->messages().first().startsWith("File MeasData_800_Hz.txt not found."));
     QCOMPARE(waveB->seriesValues(0).last(), 20.0);
     QCOMPARE(table->item(2, 4)->text(), QString("Fail"));
+}
+
+void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
+{
+    // TVF at 400 Hz: the report draws the 400 Hz file's graphs, and the
+    // measurement area ends showing that frequency.
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    gOptions[Option::Advanced] = true;
+    gWaveAcqPeriod = 10.4f;
+    QTemporaryDir dir;
+    qputenv("TORVIMO_RESOURCES", QFINDTESTDATA("../../../resources").toLocal8Bit());
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Automatic;
+    gReportFolder = dir.path();
+    frmMS704 w;
+    w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+    auto* run = static_cast<Ms704Run*>(w.run.get());
+    run->reportsFolder = dir.path();
+    run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+    w.show();
+    w.findChild<QRadioButton*>("optPowerGroup(1)")->click();
+    w.findChild<QRadioButton*>("optTestFreq(2)")->click();
+    w.selection.box(2, 0).value = 1;
+    w.cmdStart_Click();
+    for (int f : {0, 2}) {
+        Ms704Readings m;
+        m.frequency = f == 0 ? "800.0" : "400.0";
+        m.phase[0][0] = f == 0 ? "80.00" : "40.00";
+        m.harm[0][1] = 2.0f;
+        QVERIFY(!tables::WriteMeasDataFile(Ms704MeasDataPath(dir.path(), f), m.record(), Ms704MeasDataLayout()));
+    }
+    QFile::remove(Ms704MeasDataPath(dir.path(), 1));
+    w.cmdPrint_Click();
+    QCOMPARE(fx.dlg->messages(), QStringList());
+    const QStringList made = QDir(dir.path()).entryList({"MS704_TVF-*.docx"});
+    QCOMPARE(made.size(), 1);
+    const QMap<QString, BookmarkContent> m = BookmarkContents(dir.filePath(made.first()));
+    for (int p = 0; p < 3; ++p) {
+        QCOMPARE(m.value(QString("Gbkvi%1").arg(p)).pictures, 1);
+        QCOMPARE(m.value(QString("Gbkch%1").arg(p)).pictures, 1);
+    }
+    QCOMPARE(m.value("Bk1m20").text, QString("not measured"));  // no 600 Hz file
+    QCOMPARE(m.value("Bk0m20").text, QString("80.00"));
+    QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(0)")->text(), QString("40.00"));
+    QCOMPARE(w.findChild<QLabel*>("txtFreqMeas")->text(), QString("400.0"));
 }
 
 void TestMs704Window::screenshotsAfterMeasurement_data()
