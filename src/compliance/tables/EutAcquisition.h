@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <vector>
 
 // The measurements of the equipment under test in a test-table window:
 // scalar readings per phase, the voltage and current waveforms (with the
@@ -74,13 +75,34 @@ public:
     std::array<bool, kTestFrequencyEntries> frequencyMeasured{};
     void clearMeasured() { frequencyMeasured.fill(false); }
 
+    // The power group and revision in use (for the profile's power verdicts).
+    int group = 0;
+    int revision = 0;
+    // Uniform in [0, 1): the simulated readings and noise without a link;
+    // empty: the program's generator.
+    std::function<double()> random;
+
+    // The pieces of one measurement set, also on their own.
+    // Scalar readings of one phase (0..2) into the readings' texts.
+    void measureScalars(int phase);
+    // The current (or voltage) spectrum of one phase; false when the reply
+    // could not be read (reported).
+    bool measureHarmonics(int phase, bool current);
+
 private:
+    QString acquireOnce(bool threePhase, int freqIndex);
+    void say(const QString& text);
+    double rnd();
+
     ProfileBinding m_profile;
     EutReadings& m_r;
     EutAcquisitionView* m_view;
     DistortionLimits m_limits;
     bool m_abort = false;
     bool m_acquiring = false;
+    // The last capture of each quantity (4096 samples each).
+    std::vector<float> m_voltCapture;
+    std::vector<float> m_currCapture;
 };
 
 }  // namespace tables
