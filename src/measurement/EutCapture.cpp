@@ -65,7 +65,9 @@ EutCaptureOutcome failed(EutCaptureOutcome o, const EutCaptureRequest& r, const 
     return o;
 }
 
-double acquisitionDelayMs(const TraceSetup& s, const EutCaptureOptions& opt)
+}  // namespace
+
+double EutAcquisitionDelayMs(const TraceSetup& s, const EutCaptureOptions& opt)
 {
     // One whole record, one period of the lowest output frequency and 10 ms.
     const double record = std::max(0.0, double(s.periodUs)) * trace::RecordSamples / 1000.0;
@@ -73,6 +75,8 @@ double acquisitionDelayMs(const TraceSetup& s, const EutCaptureOptions& opt)
     const double ms = opt.delayWholeSum ? std::floor(record + period + 10.0) : std::floor(record) + period + 10.0;
     return std::min(ms, 600000.0);
 }
+
+namespace {
 
 EutCaptureOutcome captureOverLink(const TraceSetup& s, const EutCaptureRequest& r, const EutCaptureOptions& opt,
                                   float* out, const TraceHooks& h, EutCaptureOutcome o)
@@ -99,7 +103,7 @@ EutCaptureOutcome captureOverLink(const TraceSetup& s, const EutCaptureRequest& 
     }
     if (r.setup) {
         SendCommand(0, QStringLiteral("init:seq3"));
-        DelayMs(acquisitionDelayMs(s, opt));
+        DelayMs(EutAcquisitionDelayMs(s, opt));
     }
     say(h, retrievingText(r));
     busy(h, true);

@@ -46,6 +46,10 @@ struct EutCaptureOutcome {
 // of blocks inside the record).
 TraceSetup CurrentEutCaptureSetup();
 
+// The wait after "init:seq3", in ms: one whole record, one period of the
+// lowest output frequency and 10 ms, rounded as the options say.
+double EutAcquisitionDelayMs(const TraceSetup& setup, const EutCaptureOptions& options);
+
 // The fetch query of a capture: "fetc:arr:volt?" or "fetc:arr:curr?", with
 // " <offset>,<blocks>" unless the whole record (offset 0, 16 blocks) is asked for.
 QString EutFetchQuery(bool current, int offset, int blocks);

@@ -61,6 +61,21 @@ private slots:
         QCOMPARE(EutCaptureBlocks(16, ArrayForm::Binary), 16);
         QCOMPARE(EutCaptureBlocks(40, ArrayForm::Binary), 16);
         QCOMPARE(EutCaptureBlocks(16, ArrayForm::Hex), trace::MaxBlocks(ArrayForm::Hex));
+
+        // The acquisition wait at 10.4 us and 45 Hz: 42.6 ms of record,
+        // 22.2 ms of period and 10 ms; the record alone or the whole sum
+        // rounded down.
+        TraceSetup s;
+        s.periodUs = 10.4f;
+        s.freqMin = 45;
+        QCOMPARE(EutAcquisitionDelayMs(s, TableCaptureOptions()), 42.0 + 1000.0 / 45.0 + 10.0);
+        QCOMPARE(EutAcquisitionDelayMs(s, Ms704CaptureOptions()), 74.0);
+        s.freqMin = 0;
+        QCOMPARE(EutAcquisitionDelayMs(s, Ms704CaptureOptions()), 52.0);
+        QCOMPARE(TableCaptureOptions().lanTimeoutMs, 3000);
+        QVERIFY(TableCaptureOptions().lanSettleWait);
+        QCOMPARE(Ms704CaptureOptions().lanTimeoutMs, 6000);
+        QVERIFY(!Ms704CaptureOptions().lanSettleWait);
     }
 
     // The first capture of a set arms the synchronised trigger and starts the
@@ -197,6 +212,26 @@ private slots:
         QCOMPARE(settled(), transcript(false, 1, "fetc:arr:volt? 0,1"));
         if (link == Link::Lan)
             QCOMPARE(gLanTimeout, 1000);
+    }
+
+    // A phase selection the source refuses ends the capture: the command
+    // and the source's error are shown, nothing is started or fetched, and
+    // the buffer keeps what it held.
+    void refusedPhaseSelection()
+    {
+        QVERIFY(startLink(Link::Lan));
+        src->withState([](EmulatedSource::State& s) { s.eut.refusedPhase = 3; });
+        std::vector<float> out(4096, 3.0f);
+        const EutCaptureOutcome o = CaptureEutWaveform(CurrentEutCaptureSetup(), {true, TraceQuantity::Voltage, 2, 1},
+                                                       TableCaptureOptions(), out.data(), hooks());
+        QCOMPARE(int(o.status), int(EutCaptureOutcome::Status::Refused));
+        const QString error = "\r\n-221,\"Settings conflict\"";
+        QCOMPARE(dlg->messages(), QStringList{"inst:coup none;:inst:nsel 3\r\n" + error});
+        QCOMPARE(statusSeen.last(), error);
+        QCOMPARE(settled(), (QStringList{"syst:err?", "trig:sync:sour phase", "trig:sync:phas 0", "trig:acq:sour sync",
+                                         "inst:coup none;:inst:nsel 3", "syst:err?", "syst:err?"}));
+        QCOMPARE(src->state().trace.starts, 0);
+        QVERIFY(std::all_of(out.begin(), out.end(), [](float v) { return v == 3.0f; }));
     }
 
     // Without a link: the programmed waveform from 0 degrees of the phase

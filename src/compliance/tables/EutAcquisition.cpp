@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace tables {
 
@@ -180,10 +181,28 @@ QString EutAcquisition::acquire(bool threePhase, int freqIndex)
 
 QString EutAcquisition::acquireOnce(bool threePhase, int freqIndex)
 {
-    const TestTableProfile& prof = *m_profile.data;
-    const MeasDataLayout layout = MeasDataLayoutOf(prof);
     if (m_view)
         m_view->setBusy(true);
+    QString error;
+    try {
+        return measureSet(threePhase, freqIndex);
+    } catch (const RuntimeError& e) {
+        error = e.description;
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    // Nothing is written and the frequency is not marked measured.
+    if (m_view)
+        m_view->setBusy(false);
+    dialogs().message(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + error, gAppTitle,
+                      MsgIcon::Information);
+    return error;
+}
+
+QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
+{
+    const TestTableProfile& prof = *m_profile.data;
+    const MeasDataLayout layout = MeasDataLayoutOf(prof);
     m_r.data.normalise(layout);
     const bool dc = dcMode();
     const bool advanced = gOptions[Option::Advanced];
@@ -223,18 +242,18 @@ QString EutAcquisition::acquireOnce(bool threePhase, int freqIndex)
                 captureError = c.error;
         }
         if (!dc) {
+            // The data file keeps the spectra of the phases not measured.
             for (int p = 0; p < phases; ++p) {
                 measureHarmonics(p, true);
-                if (prof.spectrum.voltageSpectrum)
+                m_r.data.currentSpectrum[size_t(p)] = m_r.current[size_t(p)].values;
+                if (prof.spectrum.voltageSpectrum) {
                     measureHarmonics(p, false);
+                    m_r.data.voltageSpectrum[size_t(p)] = m_r.voltage[size_t(p)].values;
+                }
             }
+            m_r.data.normalise(layout);
         }
     }
-    for (int p = 0; p < 3; ++p) {
-        m_r.data.currentSpectrum[size_t(p)] = m_r.current[size_t(p)].values;
-        m_r.data.voltageSpectrum[size_t(p)] = m_r.voltage[size_t(p)].values;
-    }
-    m_r.data.normalise(layout);
 
     for (int p = 0; p < phases; ++p)
         measureScalars(p);

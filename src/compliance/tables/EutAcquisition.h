@@ -58,7 +58,9 @@ public:
 
     // One complete measurement set at test-frequency entry freqIndex: the
     // data file of that frequency is replaced only when written whole.
-    // Empty on success, else the reason (also shown to the operator).
+    // Empty on success, else the reason (also shown to the operator). A
+    // waveform that could not be captured keeps its old samples; the set is
+    // still measured and written, and the capture's reason comes back.
     QString acquire(bool threePhase, int freqIndex);
     // The sweep over the group's test frequencies (or one measurement at
     // currentIndex for a group without a sweep). selectFrequency programs an
@@ -91,6 +93,7 @@ public:
 
 private:
     QString acquireOnce(bool threePhase, int freqIndex);
+    QString measureSet(bool threePhase, int freqIndex);
     void say(const QString& text);
     double rnd();
 

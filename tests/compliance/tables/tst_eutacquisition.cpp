@@ -235,6 +235,52 @@ private slots:
         QCOMPARE(readings.voltage[0].measuredOrders, 2);
     }
 
+    // A harmonic reply holding a number no single value can carry is
+    // reported; that spectrum keeps what it held and the set goes on.
+    void unreadableHarmonicReply()
+    {
+        startSource();
+        readings.current[0].values = QVector<float>(41, 2.5f);
+        src->overrideReply("fetc:arr:curr:harm?", "1.0,1e39,0.3");
+        EutAcquisition acq(binding(), readings, &view);
+        acq.dataFolder = tmp->path();
+        QCOMPARE(acq.acquire(false, 2), QString());
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown.at(0).icon, MsgIcon::Critical);
+        QVERIFY(dlg->shown.at(0).text.startsWith("Error in Measure_Harm_Data\r\n"));
+        QCOMPARE(readings.current[0].values, QVector<float>(41, 2.5f));
+        QCOMPARE(readings.data.currentSpectrum[0], QVector<float>(41, 2.5f));
+        QVERIFY(readings.voltage[0].values.at(1) > 100.0f);
+        QVERIFY(acq.frequencyMeasured[2]);
+    }
+
+    // Without the advanced-features option: no waveform, spectrum or
+    // distortion reading is taken, the data file still gets all three
+    // blocks with what the arrays held.
+    void withoutAdvancedOption()
+    {
+        startSource();
+        gOptions[Option::Advanced] = false;
+        readings.data.normalise(MeasDataLayoutOf(Do160Profile()));
+        readings.data.waveform[0].fill(4.0f);
+        readings.data.currentSpectrum[0].fill(1.5f);
+        EutAcquisition acq(binding(), readings, &view);
+        acq.dataFolder = tmp->path();
+        acq.setLimits(limits(10.0));
+        QCOMPARE(acq.acquire(false, 2), QString());
+        QStringList want{checked("freq?"), checked("fetc:freq?"), checked("inst:coup none;:inst:nsel 1"),
+                         checked("syst:err?"), checked("meas:volt:ac?"), checked("fetc:curr:ac?"),
+                         checked("fetc:pow:ac:app?"), checked("meas:curr:ampl:max?"), checked("fetc:pow:ac:pfac?"),
+                         "inst:coup all"};
+        QCOMPARE(settled(), want);
+        QCOMPARE(readings.thd, Verdict::NotMeasured);
+        const MeasDataRead back = ReadMeasDataFile(dataFile("400_Hz"), MeasDataLayoutOf(Do160Profile()), MeasBlocks::All);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QCOMPARE(back.record.waveform[0].at(100), 4.0f);
+        QCOMPARE(back.record.currentSpectrum[0].at(7), 1.5f);
+        QCOMPARE(back.record.phaseScalars[0][0], QString("115.00"));
+    }
+
     // A distortion reading that did not come is never a pass.
     void missingDistortionIsNotAPass()
     {
