@@ -169,7 +169,9 @@ void Ms704Measurer::fetchHarmonics(int phase)
     int orders = -1;
     for (int k = 0; k < kMs704Harmonics; ++k) {
         if (k >= fields.size() || fields.at(k).trimmed().isEmpty()) {
-            orders = k - 1;  // the rest was not measured
+            // The rest was not measured (order 0, never judged, stands for
+            // a reply that lacks even its first field).
+            orders = std::max(k - 1, 0);
             break;
         }
         const double v = numtext::leadingNumber(fields.at(k));

@@ -152,16 +152,19 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
         dialogs().message(QStringLiteral("Error in Measure_Harm_Data\r\n") + e.description, gAppTitle, MsgIcon::Critical);
         return false;
     }
-    // Orders the reply did not carry are not measured: they read 0 and are
-    // marked, never filled with the last value that came.
-    int orders = -1;
+    // Orders from the first the reply did not carry (an empty or unreadable
+    // field, or the end of a short reply) are not measured: they read 0 and
+    // are marked, never filled with the last value that came. A reply
+    // without its first field measured no order at all (order 0, the DC
+    // part, is never judged).
+    int firstMissing = -1;
     for (int h = 0; h < entries; ++h) {
         const bool have = h < meas::HarmonicCount && parsed.values[size_t(h)].has_value();
-        if (!have && orders < 0)
-            orders = h - 1;
-        sp.values[h] = orders < 0 ? *parsed.values[size_t(h)] : 0.0f;
+        if (!have && firstMissing < 0)
+            firstMissing = h;
+        sp.values[h] = firstMissing < 0 ? *parsed.values[size_t(h)] : 0.0f;
     }
-    sp.measuredOrders = orders < 0 ? -1 : orders;
+    sp.measuredOrders = firstMissing < 0 ? -1 : std::max(firstMissing - 1, 0);
     return true;
 }
 

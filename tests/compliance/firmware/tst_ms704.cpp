@@ -468,6 +468,12 @@ void TestMs704::shortHarmonicReplyAndBlockBounds()
     QCOMPARE(rows.at(9).order, 10);
     QCOMPARE(rows.at(9).current, QString("n/m"));
     QCOMPARE(rows.at(9).verdict, QString("n/a"));
+    // A reply without its first field measured no harmonic at all.
+    fx.src->overrideReply("fetc:arr:curr:harm?", ",4.0,0.3");
+    QCOMPARE(m.acquire(false), QString());
+    QCOMPARE(r.harmOrders[0], 0);
+    QCOMPARE(Ms704SpectrumRows(r, 0, s.limits, 400.0).at(0).current, QString("n/m"));
+    fx.src->clearOverrides();
 
     // The sample count per channel stays inside the 4096-sample buffers.
     gInterfaceType = LinkKind::None;

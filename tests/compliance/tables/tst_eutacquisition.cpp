@@ -233,6 +233,13 @@ private slots:
         QVERIFY(std::all_of(c.values.begin() + 3, c.values.end(), [](float v) { return v == 0.0f; }));
         QCOMPARE(readings.data.currentSpectrum[0].mid(3), QVector<float>(38, 0.0f));
         QCOMPARE(readings.voltage[0].measuredOrders, 2);
+
+        // A reply whose first field is empty measured no harmonic at all.
+        src->overrideReply("fetc:arr:curr:harm?", ",115.2,0.3");
+        QCOMPARE(acq.acquire(false, 2), QString());
+        QCOMPARE(readings.current[0].measuredOrders, 0);
+        QVERIFY(!readings.current[0].measured(1));
+        QCOMPARE(readings.current[0].values, QVector<float>(41, 0.0f));
     }
 
     // A harmonic reply holding a number no single value can carry is
