@@ -329,6 +329,7 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
     if (m_acquiring)
         return QStringLiteral("An acquisition is already under way.");
     const TestTableProfile& prof = *m_profile.data;
+    group = groupIndex;
     const int waits = linked() ? 2 : 5;
     m_acquiring = true;
     m_abort = false;
