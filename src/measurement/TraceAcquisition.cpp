@@ -1,4 +1,5 @@
 #include "TraceAcquisition.h"
+#include "TraceTransfer.h"
 #include "WaveSettings.h"
 #include <core/BlockReader.h>
 #include <core/BusTrace.h>
@@ -20,7 +21,6 @@
 namespace {
 constexpr double TwoPi = 6.28318530718;
 constexpr double Root2 = 1.414213562373;
-constexpr int DrainPauseMs = 20;
 }
 
 TraceSetup CurrentTraceSetup()
@@ -75,13 +75,13 @@ QString CaptureTimeText(const QDateTime& when)
     return when.toString(QStringLiteral("MM-dd-yyyy")) + QStringLiteral(" , ") + when.toString(QStringLiteral("HH:mm:ss"));
 }
 
-void SimulatePhaseTrace(const TraceSetup& s, const TraceCapture& c, float* out)
+void SimulatePhaseTrace(const TraceSetup& s, const TraceCapture& c, float* out, const std::function<double()>& random)
 {
     const int last = s.samples() - 1;
     if (!s.outputOn) {
         QRandomGenerator* rnd = QRandomGenerator::global();
         for (int k = 0; k <= last; ++k)
-            out[k] = float(rnd->generateDouble() * 0.5 - 0.25);
+            out[k] = float((random ? random() : rnd->generateDouble()) * 0.5 - 0.25);
         return;
     }
     const double cycles = double(s.periodUs) * s.frequency * 0.000256 * s.bufferSize;
@@ -113,11 +113,12 @@ void SimulatePhaseTrace(const TraceSetup& s, const TraceCapture& c, float* out)
     }
 }
 
+using tracexfer::StoppedByOperator;
+
 namespace {
 
 QString phaseText(int phase) { return QString(PhaseLetter(phase)); }
 
-QString StoppedByOperator() { return QStringLiteral("The transfer was stopped by the operator."); }
 
 void say(const TraceHooks& h, const QString& text)
 {
@@ -129,130 +130,6 @@ void busy(const TraceHooks& h, bool on)
 {
     if (h.busy)
         h.busy(on);
-}
-
-// Puts the board's and the LAN reply time-outs back once the fetch is over,
-// however it ends, so the queries after it wait as long as any other.
-struct TimeoutRestore {
-    LinkKind link;
-    bool done = false;
-    void restore()
-    {
-        if (done)
-            return;
-        done = true;
-        if (link == LinkKind::Gpib)
-            gpib::ibtmo(gGpibBoard, gpib::T1s);
-        else if (link == LinkKind::Lan)
-            SetLanTimeout(1000);
-    }
-    ~TimeoutRestore() { restore(); }
-};
-
-// Whatever is still waiting from an earlier exchange is thrown away, so it
-// is never read as the start of the record.
-void discardPendingInput(LinkKind link)
-{
-    LinkPorts& p = ports();
-    if (link == LinkKind::Rs232 && p.serialPort.inBufferCount() > 0)
-        p.serialPort.input();
-    else if (link == LinkKind::Lan && p.lanSocket.state() == LanState::Connected && p.lanSocket.bytesReceived() > 0)
-        p.lanSocket.getData();
-}
-
-// Reads what is left on the serial line after a reply, pausing 20 ms
-// between reads, until a read finds nothing or the drain time is up.
-void drainSerial()
-{
-    LinkPorts& p = ports();
-    Clock& c = programClock();
-    const quint64 start = c.tickUs();
-    const quint64 span = quint64(TraceTransferTimeouts().drainMs) * 1000;
-    for (;;) {
-        const bool any = p.serialPort.inBufferCount() > 0;
-        if (any)
-            p.serialPort.input();
-        if (!any || c.tickUs() - start > span)
-            return;
-        DelayMs(DrainPauseMs);
-    }
-}
-
-void traceReply(const TraceSetup& s, const BlockResult& r)
-{
-    if (!s.monitorCommands)
-        return;
-    QByteArray shown;
-    if (r.headerRead) {
-        const QByteArray count = QByteArray::number(r.header.count);
-        shown = "#" + QByteArray::number(count.size()) + count + r.data;
-    }
-    TraceLine(QString::fromLatin1(shown.left(s.form == ArrayForm::Hex ? 32 : 7)));
-}
-
-// Sends the fetch query and reads the block on the link in use. A failure
-// to send or to receive gives a result that is not complete.
-BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHooks& h, int phase)
-{
-    const TraceTimeouts& t = TraceTransferTimeouts();
-    const int length = TraceReplyLength(s.bufferSize, s.form);
-    TimeoutRestore restore{s.link};
-    BlockResult r;
-    switch (s.link) {
-    case LinkKind::Gpib:
-        gpib::ibtmo(gGpibBoard, gpib::T3s);
-        SendCommand(0, query);
-        if (gpib::ibsta & gpib::ERR) {
-            busy(h, false);
-            say(h, QStringLiteral("ERROR: Error sending IEEE command"));
-            r.error = QStringLiteral("The fetch query could not be sent.");
-            return r;
-        }
-        r = ReadDefiniteBlock(t.gpibMs);
-        restore.restore();
-        break;
-    case LinkKind::Lan:
-        SetLanTimeout(t.lanMs);
-        discardPendingInput(s.link);
-        SendCommand(0, query);
-        Wait(0.5);
-        r = ReadDefiniteBlock(t.lanMs);
-        restore.restore();
-        break;
-    default: {
-        discardPendingInput(s.link);
-        SendCommand(0, query);
-        if (h.clearAbort)
-            h.clearAbort();
-        bool stopped = false;
-        r = ReadDefiniteBlock(SerialReplyTimeoutMs(length, s.serialBaud), [&h, &stopped] {
-            stopped = h.abortRequested && h.abortRequested();
-            return stopped;
-        });
-        if (stopped && !r.complete)
-            r.error = StoppedByOperator();
-        programClock().processEvents();
-        break;
-    }
-    }
-    if (s.link != LinkKind::Rs232 && r.headerRead)
-        say(h, "Processing phase " + phaseText(phase) + " Datapoints...");
-    traceReply(s, r);
-    if (s.link == LinkKind::Rs232)
-        drainSerial();
-    return r;
-}
-
-// Wait, "*cls" twice and the errors the source still holds, in a box.
-void finishExchange(const TraceHooks& h)
-{
-    busy(h, false);
-    Wait(0.1);
-    SendCommand(0, QStringLiteral("*cls"));
-    SendCommand(0, QStringLiteral("*cls"));
-    const QString errors = ReadErrorQueue();
-    if (!errors.isEmpty())
-        dialogs().message(errors, gAppTitle, MsgIcon::None);
 }
 
 TraceCaptureOutcome failed(TraceCaptureOutcome o, const TraceHooks& h, int phase, const QString& why)
@@ -330,7 +207,7 @@ TraceCaptureOutcome captureOverLink(const TraceSetup& s, const TraceCapture& c, 
 
     // D. Transfer and decoding.
     const QString query = TraceFetchQuery(c.kind == TraceQuantity::Current, s.bufferOffset, s.bufferSize);
-    const BlockResult r = fetchBlock(s, query, h, c.phase);
+    const BlockResult r = tracexfer::fetchBlock(s, query, h, c.phase, {TraceTransferTimeouts().lanMs, true, true});
     std::vector<float> samples(static_cast<size_t>(n));
     TraceDecodeResult d;
     if (!r.headerRead)
@@ -341,7 +218,7 @@ TraceCaptureOutcome captureOverLink(const TraceSetup& s, const TraceCapture& c, 
         d = DecodeTraceSamples(r.data, r.header.count, s.form, n, samples.data());
 
     // E. Finish.
-    finishExchange(h);
+    tracexfer::finishExchange(h, true);
     if (!d.ok)
         return failed(o, h, c.phase, d.error);
     std::copy(samples.begin(), samples.end(), out);

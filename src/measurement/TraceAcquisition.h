@@ -98,8 +98,10 @@ TraceCaptureOutcome AcquirePhaseTrace(const TraceSetup& setup, const TraceCaptur
 
 // The simulated record (no link): noise within +-0.25 with the output off;
 // with it on, the programmed waveform of the phase from the trigger angle,
-// zeros before the trigger for a negative offset.
-void SimulatePhaseTrace(const TraceSetup& setup, const TraceCapture& capture, float* out);
+// zeros before the trigger for a negative offset. `random` (uniform in
+// [0, 1)) gives the noise; empty: the program's generator.
+void SimulatePhaseTrace(const TraceSetup& setup, const TraceCapture& capture, float* out,
+                        const std::function<double()>& random = {});
 
 // The sample interval the source reported, in seconds, as microseconds;
 // nothing for a reply that is no number, or 0, negative, 1 s or more.

@@ -152,6 +152,8 @@ const QList<Row>& coreRows()
                  return QString();
              if (v != 1 && v != 2 && v != 3)
                  return c.fail(-222, "Data out of range");
+             if (int(v) == c.s.eut.refusedPhase)
+                 return c.fail(-221, "Settings conflict");
              c.s.out.selected = int(v) - 1;
              return QString();
          }},

@@ -14,6 +14,7 @@
 #include "EmulatorMeasurementState.h"
 #include "EmulatorHarmonicState.h"
 #include "EmulatorTraceState.h"
+#include "EmulatorEutState.h"
 #include <array>
 #include <functional>
 
@@ -127,6 +128,7 @@ public:
         EmulatedTrace trace;                          // waveform acquisition and record
         EmulatorCalibrationState cal;                 // calibration lock, codes, coefficients
         EmulatorFirmwareState firmware;               // DO-160 and MIL-STD-704 test programs
+        EmulatorEutState eut;                         // EUT measurement faults
 
         State();
     };

@@ -1,5 +1,6 @@
 #include "Ms704Measurement.h"
 #include <compliance/tables/TableHelpers.h>
+#include <measurement/EutCapture.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -167,7 +169,9 @@ void Ms704Measurer::fetchHarmonics(int phase)
     int orders = -1;
     for (int k = 0; k < kMs704Harmonics; ++k) {
         if (k >= fields.size() || fields.at(k).trimmed().isEmpty()) {
-            orders = k - 1;  // the rest was not measured
+            // The rest was not measured (order 0, never judged, stands for
+            // a reply that lacks even its first field).
+            orders = std::max(k - 1, 0);
             break;
         }
         const double v = numtext::leadingNumber(fields.at(k));
@@ -218,6 +222,32 @@ void Ms704Measurer::judge(bool threePhase)
                                                   : QString::fromLatin1(kNotAvailable);
 }
 
+void Ms704Measurer::captureWaveforms(int phases, int blocks)
+{
+    const TraceSetup setup = CurrentEutCaptureSetup();
+    const int n = blocks * trace::BlockSamples;
+    std::vector<float> volt(size_t(trace::RecordSamples)), curr(size_t(trace::RecordSamples));
+    TraceHooks hooks;
+    hooks.status = [this](const QString& t) {
+        if (status)
+            status(t);
+    };
+    for (int p = 0; p < phases; ++p) {
+        QVector<float>& wave = m_r.wave[p];
+        // The first capture arms the trigger and starts the one acquisition
+        // every capture of the measurement reads from. A failed capture
+        // leaves that part of the phase's record as it was.
+        if (CaptureEutWaveform(setup, {p == 0, TraceQuantity::Voltage, p, blocks}, Ms704CaptureOptions(), volt.data(),
+                               hooks, random)
+                .ok())
+            std::copy(volt.begin(), volt.begin() + n, wave.begin());
+        if (CaptureEutWaveform(setup, {false, TraceQuantity::Current, p, blocks}, Ms704CaptureOptions(), curr.data(),
+                               hooks, random)
+                .ok())
+            std::copy(curr.begin(), curr.begin() + n, wave.begin() + n);
+    }
+}
+
 QString Ms704Measurer::acquire(bool threePhase)
 {
     Ms704ReadSelections(m_sel);
@@ -228,13 +258,17 @@ QString Ms704Measurer::acquire(bool threePhase)
         if (!r.isEmpty() && f > 0.0 && std::isfinite(f))
             gFrequency = float(f);
     }
-    // Bounded so both channels fit the 8192-value record.
-    const int blocks = tables::CaptureBlockCount(gOutputMode, gWaveAcqPeriod, gFrequency);
+    // Bounded so both channels fit the 8192-value record and one fetch
+    // never asks for more blocks than the array form carries.
+    const int blocks = EutCaptureBlocks(tables::CaptureBlockCount(gOutputMode, gWaveAcqPeriod, gFrequency),
+                                        gAsciiMeasMode ? ArrayForm::Hex : ArrayForm::Binary);
     m_r.samplesPerChannel = 256 * blocks;
     const int phases = threePhase ? 3 : 1;
-    if (gOptions[Option::Advanced])
+    if (gOptions[Option::Advanced]) {
+        captureWaveforms(phases, blocks);
         for (int p = 0; p < phases; ++p)
             fetchHarmonics(p);
+    }
     for (int p = 0; p < phases; ++p)
         measureScalars(p);
     judge(threePhase);

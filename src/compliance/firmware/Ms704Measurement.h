@@ -56,7 +56,7 @@ public:
     Ms704Measurer(Ms704Selection& selection, Ms704Readings& readings);
 
     std::function<void(const QString&)> status;
-    std::function<double()> random;     // simulated harmonics; [0, 1)
+    std::function<double()> random;     // simulated harmonics and waveform noise; [0, 1)
     QString reportsFolder;              // empty: Ms704ReportsFolder()
 
     // One complete measurement at the selected test frequency; writes the
@@ -65,6 +65,8 @@ public:
     QString acquire(bool threePhase);
     void measureScalars(int phase);
     void fetchHarmonics(int phase);
+    // The voltage and current waveforms of phases A (to C) into their records.
+    void captureWaveforms(int phases, int blocks);
     // Total, unbalance and distortion verdict from the read-outs.
     void judge(bool threePhase);
 

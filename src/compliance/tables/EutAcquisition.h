@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <vector>
 
 // The measurements of the equipment under test in a test-table window:
 // scalar readings per phase, the voltage and current waveforms (with the
@@ -57,7 +58,9 @@ public:
 
     // One complete measurement set at test-frequency entry freqIndex: the
     // data file of that frequency is replaced only when written whole.
-    // Empty on success, else the reason (also shown to the operator).
+    // Empty on success, else the reason (also shown to the operator). A
+    // waveform that could not be captured keeps its old samples; the set is
+    // still measured and written, and the capture's reason comes back.
     QString acquire(bool threePhase, int freqIndex);
     // The sweep over the group's test frequencies (or one measurement at
     // currentIndex for a group without a sweep). selectFrequency programs an
@@ -74,13 +77,35 @@ public:
     std::array<bool, kTestFrequencyEntries> frequencyMeasured{};
     void clearMeasured() { frequencyMeasured.fill(false); }
 
+    // The power group and revision in use (for the profile's power verdicts).
+    int group = 0;
+    int revision = 0;
+    // Uniform in [0, 1): the simulated readings and noise without a link;
+    // empty: the program's generator.
+    std::function<double()> random;
+
+    // The pieces of one measurement set, also on their own.
+    // Scalar readings of one phase (0..2) into the readings' texts.
+    void measureScalars(int phase);
+    // The current (or voltage) spectrum of one phase; false when the reply
+    // could not be read (reported).
+    bool measureHarmonics(int phase, bool current);
+
 private:
+    QString acquireOnce(bool threePhase, int freqIndex);
+    QString measureSet(bool threePhase, int freqIndex);
+    void say(const QString& text);
+    double rnd();
+
     ProfileBinding m_profile;
     EutReadings& m_r;
     EutAcquisitionView* m_view;
     DistortionLimits m_limits;
     bool m_abort = false;
     bool m_acquiring = false;
+    // The last capture of each quantity (4096 samples each).
+    std::vector<float> m_voltCapture;
+    std::vector<float> m_currCapture;
 };
 
 }  // namespace tables

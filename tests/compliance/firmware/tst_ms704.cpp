@@ -76,7 +76,10 @@ struct Ms704Fixture : FirmwareFixture {
             p.ACVolt = 115;
             p.CurrLimit = 5;
         }
-        src->withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 2; });
+        src->withState([](EmulatedSource::State& s) {
+            s.firmware.testSeconds = 2;
+            s.arrayMode = QStringLiteral("BIN");  // as the program reads the arrays
+        });
     }
     void prepare(Ms704Run& run)
     {
@@ -253,8 +256,21 @@ void TestMs704::singleStepRunTranscript()
     fx.sent();
     run.RunTestSequence();
 
-    const QStringList measure = {
-        "freq? ",
+    // The waveforms of each phase first: phase A's voltage arms the trigger
+    // and starts the one acquisition, every capture fetches one block.
+    QStringList captures;
+    for (int p = 1; p <= 3; ++p) {
+        const QString sel = QString("inst:coup none;:inst:nsel %1 ").arg(p);
+        captures << "syst:err? ";
+        if (p == 1)
+            captures << "trig:sync:sour phase" << "trig:sync:phas 0" << "trig:acq:sour sync";
+        captures << sel << "syst:err? ";
+        if (p == 1)
+            captures << "init:seq3";
+        captures << "fetc:arr:volt? 0,1" << "*cls" << "*cls" << "syst:err? ";
+        captures << "syst:err? " << sel << "syst:err? " << "fetc:arr:curr? 0,1" << "*cls" << "*cls" << "syst:err? ";
+    }
+    const QStringList measure = QStringList{"freq? "} + captures + QStringList{
         "inst:nsel 1;:fetc:arr:curr:harm? ", "inst:nsel 2;:fetc:arr:curr:harm? ", "inst:nsel 3;:fetc:arr:curr:harm? ",
         "fetc:freq? ", "inst:coup none;:inst:nsel 1 ", "syst:err? ",
         "fetc:volt:ac? ", "fetc:curr:ac? ", "fetc:pow:ac:app? ", "fetc:curr:ampl:max? ", "fetc:pow:ac:pfac? ",
@@ -281,6 +297,14 @@ void TestMs704::singleStepRunTranscript()
     if (got != expected)
         qWarning().noquote() << got.join("|");
     QCOMPARE(got, expected);
+    // Each phase's record: 256 volts, then 256 amperes of the acquisition.
+    const EmulatedSource::State st = fx.src->state();
+    for (int p = 0; p < 3; ++p)
+        for (int k : {0, 100, 255}) {
+            QCOMPARE(readings.wave[p][k], st.trace.volt[p][k]);
+            QCOMPARE(readings.wave[p][256 + k], st.trace.curr[p][k]);
+        }
+    QCOMPARE(st.trace.starts, 2);  // one acquisition per measurement
     QCOMPARE(fx.src->state().firmware.ms704Step, QString("SINGLE"));
     QCOMPARE(fx.src->state().firmware.ms704Cond, QString("AA"));
     QCOMPARE(fx.src->state().firmware.started, QStringList{"MS704:NORM:SSL:NOM"});
@@ -444,6 +468,12 @@ void TestMs704::shortHarmonicReplyAndBlockBounds()
     QCOMPARE(rows.at(9).order, 10);
     QCOMPARE(rows.at(9).current, QString("n/m"));
     QCOMPARE(rows.at(9).verdict, QString("n/a"));
+    // A reply without its first field measured no harmonic at all.
+    fx.src->overrideReply("fetc:arr:curr:harm?", ",4.0,0.3");
+    QCOMPARE(m.acquire(false), QString());
+    QCOMPARE(r.harmOrders[0], 0);
+    QCOMPARE(Ms704SpectrumRows(r, 0, s.limits, 400.0).at(0).current, QString("n/m"));
+    fx.src->clearOverrides();
 
     // The sample count per channel stays inside the 4096-sample buffers.
     gInterfaceType = LinkKind::None;

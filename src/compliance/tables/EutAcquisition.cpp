@@ -1,0 +1,393 @@
+#include "EutAcquisition.h"
+#include "Profile.h"
+#include "TableHelpers.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/RuntimeError.h>
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <measurement/EutCapture.h>
+#include <measurement/HarmonicAcquisition.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <platform/Paths.h>
+#include <QDir>
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace tables {
+
+namespace {
+
+const QString kNotAvailable = QStringLiteral("n/a");
+
+bool linked() { return gInterfaceType != LinkKind::None; }
+bool dcMode() { return gOutputMode == OutputMode::Dc; }
+
+QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
+
+// The text shown for a number reply; "n/a" when the source gave none (no
+// reply, a time-out, a reply that does not start with a number), so a
+// missing reading never shows as a measured 0.
+QString readingText(const QString& reply, const char* mask)
+{
+    const QString t = reply.trimmed();
+    if (t.isEmpty())
+        return kNotAvailable;
+    const QChar c = t.at(0);
+    if (!(c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.')))
+        return kNotAvailable;
+    const double v = numtext::leadingNumber(t);
+    if (!std::isfinite(v))
+        return kNotAvailable;
+    return fmt(v, mask);
+}
+
+// A read-out's number; nullopt for "n/a" or a text that is no number.
+std::optional<double> readingValue(const QString& text)
+{
+    float v = 0;
+    if (text.trimmed().isEmpty() || text == kNotAvailable || !TryParseSingle(text, v) || !std::isfinite(v))
+        return std::nullopt;
+    return double(v);
+}
+
+// Indices of a phase's scalar texts (the data file's order).
+enum Field { Volt = 0, Curr = 1, Power = 2, Inrush = 3, PowerFactor = 4, CurrThd = 5, VoltThd = 6 };
+
+}  // namespace
+
+EutAcquisition::EutAcquisition(ProfileBinding profile, EutReadings& readings, EutAcquisitionView* view)
+    : m_profile(profile), m_r(readings), m_view(view), m_voltCapture(size_t(trace::RecordSamples), 0.0f),
+      m_currCapture(size_t(trace::RecordSamples), 0.0f)
+{
+}
+
+void EutAcquisition::setLimits(const DistortionLimits& limits) { m_limits = limits; }
+
+void EutAcquisition::say(const QString& text)
+{
+    if (m_view)
+        m_view->setStatus(text);
+}
+
+double EutAcquisition::rnd() { return random ? random() : QRandomGenerator::global()->generateDouble(); }
+
+void EutAcquisition::requestAbort() { m_abort = true; }
+
+void EutAcquisition::measureScalars(int phase)
+{
+    phase = std::clamp(phase, 0, 2);
+    auto& out = m_r.data.phaseScalars[size_t(phase)];
+    const bool dc = dcMode();
+    const bool advanced = gOptions[Option::Advanced];
+    if (!linked()) {
+        const AcquisitionOptions& a = m_profile.data->acquisition;
+        m_r.data.totals[0] = dc ? QStringLiteral("DC") : fmt(gFrequency, "##0.0") + QStringLiteral(" Hz");
+        const PhaseSettingRec& ps = gPhaseSettings[phase];
+        const bool on = gOutputOn == RelayState::Closed;
+        const double volt = dc ? ps.DCVolt : ps.ACVolt;
+        out[Volt] = fmt(on ? volt : 0.05, "##0.00");
+        out[Curr] = fmt(on ? ps.CurrLimit * (100.0 + rnd()) * 0.7 / 100.0 : 0.0, "##0.000");
+        out[Power] = fmt(on ? volt * ps.CurrLimit * 0.7 + 10.0 * phase : 0.0, "##0.00");
+        out[Inrush] = fmt(on ? 2.0 * ps.CurrLimit : 0.15, "##0.00");
+        if (!dc) {
+            const double pf = a.simulatedPowerFactor > 0 ? a.simulatedPowerFactor : 0.7;
+            const double vthd = a.simulatedVoltageThd > 0 ? a.simulatedVoltageThd : 0.8;
+            out[PowerFactor] = fmt(on ? pf : 1.0, "0.000");
+            out[CurrThd] = fmt(on ? 2.3 : 0.0, "##0.00");
+            out[VoltThd] = fmt(on ? vthd : 0.0, "##0.00");
+        }
+        return;
+    }
+    if (phase == 0)
+        m_r.data.totals[0] = dc ? QStringLiteral("DC") : readingText(Query(0, QStringLiteral("fetc:freq?"), 1), "##0.0");
+    if (!SendCommandChecked(0, "inst:coup none;:inst:nsel " + QString::number(phase + 1)).isEmpty())
+        return;  // the source refused the phase: its texts stay
+    auto ask = [](const char* q, const char* mask) { return readingText(Query(0, QString::fromLatin1(q), 1), mask); };
+    out[Volt] = ask(dc ? "meas:volt:dc?" : "meas:volt:ac?", "##0.00");
+    out[Curr] = ask(dc ? "fetc:curr:dc?" : "fetc:curr:ac?", "##0.000");
+    out[Power] = ask(dc ? "fetc:pow:dc?" : "fetc:pow:ac:app?", "###0.0");
+    out[Inrush] = ask("meas:curr:ampl:max?", "##0.00");
+    if (dc)
+        return;
+    out[PowerFactor] = ask("fetc:pow:ac:pfac?", "0.000");
+    if (advanced) {
+        out[CurrThd] = ask("fetc:curr:harm:thd?", "##0.00");
+        out[VoltThd] = ask("fetc:volt:harm:thd?", "##0.00");
+    }
+}
+
+bool EutAcquisition::measureHarmonics(int phase, bool current)
+{
+    phase = std::clamp(phase, 0, 2);
+    const int entries = m_profile.data->spectrum.harmonics + 1;
+    Spectrum& sp = current ? m_r.current[size_t(phase)] : m_r.voltage[size_t(phase)];
+    if (sp.values.size() != entries)
+        sp.values.resize(entries);
+    if (!linked()) {
+        const PhaseSettingRec& ps = gPhaseSettings[phase];
+        const double x = current ? ps.CurrLimit : ps.ACVolt;
+        const int top = entries - 1;
+        sp.values[0] = 0.0f;
+        if (entries > 1)
+            sp.values[1] = float(0.8 * x);
+        for (int h = 2; h < entries; ++h)
+            sp.values[h] = float(rnd() * (top - h) * (h % 2 == 0 ? 0.0001 : 0.0003) * x);
+        sp.measuredOrders = -1;
+        return true;
+    }
+    const QString reply = Query(0, "inst:nsel " + QString::number(phase + 1) +
+                                       (current ? QStringLiteral(";:fetc:arr:curr:harm?") : QStringLiteral(";:fetc:arr:volt:harm?")),
+                                1);
+    if (reply.trimmed().isEmpty())
+        return true;  // no reply: the spectrum keeps what it held
+    meas::HarmonicReply parsed;
+    try {
+        parsed = meas::parseHarmonicReply(reply);
+    } catch (const RuntimeError& e) {
+        dialogs().message(QStringLiteral("Error in Measure_Harm_Data\r\n") + e.description, gAppTitle, MsgIcon::Critical);
+        return false;
+    }
+    // Orders from the first the reply did not carry (an empty or unreadable
+    // field, or the end of a short reply) are not measured: they read 0 and
+    // are marked, never filled with the last value that came. A reply
+    // without its first field measured no order at all (order 0, the DC
+    // part, is never judged).
+    int firstMissing = -1;
+    for (int h = 0; h < entries; ++h) {
+        const bool have = h < meas::HarmonicCount && parsed.values[size_t(h)].has_value();
+        if (!have && firstMissing < 0)
+            firstMissing = h;
+        sp.values[h] = firstMissing < 0 ? *parsed.values[size_t(h)] : 0.0f;
+    }
+    sp.measuredOrders = firstMissing < 0 ? -1 : std::max(firstMissing - 1, 0);
+    return true;
+}
+
+QString EutAcquisition::acquire(bool threePhase, int freqIndex)
+{
+    if (m_acquiring)
+        return QStringLiteral("An acquisition is already under way.");
+    m_acquiring = true;
+    if (m_view)
+        m_view->setAcquiring(true, false);
+    const QString result = acquireOnce(threePhase, freqIndex);
+    m_acquiring = false;
+    if (m_view)
+        m_view->setAcquiring(false, false);
+    return result;
+}
+
+QString EutAcquisition::acquireOnce(bool threePhase, int freqIndex)
+{
+    if (m_view)
+        m_view->setBusy(true);
+    QString error;
+    try {
+        return measureSet(threePhase, freqIndex);
+    } catch (const RuntimeError& e) {
+        error = e.description;
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    // Nothing is written and the frequency is not marked measured.
+    if (m_view)
+        m_view->setBusy(false);
+    dialogs().message(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + error, gAppTitle,
+                      MsgIcon::Information);
+    return error;
+}
+
+QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
+{
+    const TestTableProfile& prof = *m_profile.data;
+    const MeasDataLayout layout = MeasDataLayoutOf(prof);
+    m_r.data.normalise(layout);
+    const bool dc = dcMode();
+    const bool advanced = gOptions[Option::Advanced];
+    if (linked() && !dc) {
+        const QString r = Query(0, QStringLiteral("freq?"), 1).trimmed();
+        const double f = numtext::leadingNumber(r);
+        if (!r.isEmpty() && std::isfinite(f) && f > 0.0)
+            gFrequency = float(f);
+    }
+    // The capture setup and its block count: bounded so both channels fit
+    // the record and one fetch never asks for more than the form carries.
+    const TraceSetup setup = CurrentEutCaptureSetup();
+    const int blocks =
+        EutCaptureBlocks(CaptureBlockCount(gOutputMode, gWaveAcqPeriod, gFrequency), setup.form);
+    const int n = blocks * trace::BlockSamples;
+    m_r.samplesPerChannel = n;
+    const int phases = threePhase ? 3 : 1;
+    QString captureError;
+
+    if (advanced) {
+        TraceHooks hooks;
+        hooks.status = [this](const QString& t) { say(t); };
+        for (int p = 0; p < phases; ++p) {
+            QVector<float>& wave = m_r.data.waveform[size_t(p)];
+            const EutCaptureOutcome v = CaptureEutWaveform(setup, {p == 0, TraceQuantity::Voltage, p, blocks},
+                                                           TableCaptureOptions(), m_voltCapture.data(), hooks, random);
+            // A failed capture leaves that part of the phase's record as it was.
+            if (v.ok())
+                std::copy(m_voltCapture.begin(), m_voltCapture.begin() + n, wave.begin());
+            else if (captureError.isEmpty())
+                captureError = v.error;
+            const EutCaptureOutcome c = CaptureEutWaveform(setup, {false, TraceQuantity::Current, p, blocks},
+                                                           TableCaptureOptions(), m_currCapture.data(), hooks, random);
+            if (c.ok())
+                std::copy(m_currCapture.begin(), m_currCapture.begin() + n, wave.begin() + n);
+            else if (captureError.isEmpty())
+                captureError = c.error;
+        }
+        if (!dc) {
+            // The data file keeps the spectra of the phases not measured.
+            for (int p = 0; p < phases; ++p) {
+                measureHarmonics(p, true);
+                m_r.data.currentSpectrum[size_t(p)] = m_r.current[size_t(p)].values;
+                if (prof.spectrum.voltageSpectrum) {
+                    measureHarmonics(p, false);
+                    m_r.data.voltageSpectrum[size_t(p)] = m_r.voltage[size_t(p)].values;
+                }
+            }
+            m_r.data.normalise(layout);
+        }
+    }
+
+    for (int p = 0; p < phases; ++p)
+        measureScalars(p);
+
+    // Total power, unbalance and power factor by the profile's rules.
+    PowerInputs in;
+    bool complete = true;
+    for (int p = 0; p < 3; ++p) {
+        const std::optional<double> va = readingValue(m_r.data.phaseScalars[size_t(p)][Power]);
+        const std::optional<double> pf = readingValue(m_r.data.phaseScalars[size_t(p)][PowerFactor]);
+        if (p < phases && !va)
+            complete = false;
+        in.va[size_t(p)] = va.value_or(0.0);
+        in.pf[size_t(p)] = pf.value_or(0.0);
+    }
+    in.threePhase = threePhase;
+    in.mode = gOutputMode;
+    in.frequency = gFrequency;
+    in.revision = revision;
+    in.group = group;
+    in.angleA = [] { return std::optional<double>(QueryHarmonicPhase(0)); };
+    const ProfileHooks defaultHooks;
+    const ProfileHooks& hooks = m_profile.hooks ? *m_profile.hooks : defaultHooks;
+    m_r.power = hooks.judgePower(prof, in);
+    if (threePhase) {
+        m_r.data.totals[1] = complete ? fmt(m_r.power.totalVa, "####0.0") : kNotAvailable;
+        m_r.data.totals[2] = complete ? m_r.power.unbalanceText : kNotAvailable;
+    }
+
+    // The distortion verdict: a phase without a reading is never a pass.
+    QVector<std::optional<double>> thd;
+    for (int p = 0; p < phases; ++p)
+        thd << (advanced && !dc ? readingValue(m_r.data.phaseScalars[size_t(p)][CurrThd]) : std::nullopt);
+    m_r.thd = ThdVerdict(m_limits, thd);
+    m_r.data.totals[3] = m_limits.ithd ? m_limits.ithdText : kNotAvailable;
+    m_r.data.totals[4] = VerdictText(m_r.thd);
+
+    if (linked())
+        SendCommand(0, QStringLiteral("inst:coup all"));
+
+    // The data file: replaced only when written whole.
+    const QString folder =
+        dataFolder.isEmpty() ? QDir(paths::userDataFolder()).filePath(QStringLiteral("Reports")) : dataFolder;
+    const QString tag = prof.frequencyText(freqIndex);
+    std::optional<QString> err;
+    if (tag.isEmpty())
+        err = QStringLiteral("There is no test frequency %1.").arg(freqIndex);
+    else if (!QDir().mkpath(folder))
+        err = QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder));
+    else
+        err = WriteMeasDataFile(QDir(folder).filePath(prof.dataFilePrefix + tag + QStringLiteral(".txt")), m_r.data,
+                                layout);
+    if (m_view) {
+        m_view->showReadings(m_r, threePhase);
+        m_view->setBusy(false);
+    }
+    if (err) {
+        dialogs().message(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + *err, gAppTitle,
+                          MsgIcon::Information);
+        return *err;
+    }
+    if (freqIndex >= 0 && freqIndex < kTestFrequencyEntries)
+        frequencyMeasured[size_t(freqIndex)] = true;
+    return captureError;
+}
+
+QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool threePhase,
+                                    const std::function<int(int)>& selectFrequency)
+{
+    if (m_acquiring)
+        return QStringLiteral("An acquisition is already under way.");
+    const TestTableProfile& prof = *m_profile.data;
+    group = groupIndex;
+    const int waits = linked() ? 2 : 5;
+    m_acquiring = true;
+    m_abort = false;
+    if (m_view)
+        m_view->setAcquiring(true, true);
+    QString result;
+    const bool sweep = groupIndex >= 0 && groupIndex < prof.groups.size() &&
+                       prof.groups.at(groupIndex).frequency == FrequencyCategory::Variable &&
+                       !prof.groups.at(groupIndex).sweepEntries.isEmpty();
+    auto select = [&selectFrequency](int entry) { return selectFrequency ? selectFrequency(entry) : entry; };
+    if (sweep) {
+        for (int entry : prof.groups.at(groupIndex).sweepEntries) {
+            const int selected = select(entry);
+            say("Measuring EUT Performance Data at " + prof.frequencyText(entry) + ", please wait...");
+            bool stop = false;
+            for (int w = 0; w < waits; ++w) {
+                Wait(1.0);
+                if (m_abort) {
+                    stop = true;
+                    break;
+                }
+            }
+            // The entry whose settling saw the abort is still measured.
+            const QString e = acquireOnce(threePhase, selected);
+            if (!e.isEmpty())
+                result = e;
+            if (stop)
+                break;
+        }
+    } else {
+        say("Acquiring EUT Data at " + prof.frequencyText(currentIndex) + ", please wait...");
+        result = acquireOnce(threePhase, currentIndex);
+    }
+    select(currentIndex);
+    say(QStringLiteral("Data acquisition completed."));
+    m_acquiring = false;
+    m_abort = false;
+    if (m_view)
+        m_view->setAcquiring(false, false);
+    return result;
+}
+
+void EutAcquisition::resetPeak(bool threePhase)
+{
+    auto reset = [this](int p, const QString& cmd) {
+        SendCommand(0, cmd);
+        m_r.data.phaseScalars[size_t(p)][Inrush] = fmt(0.0, "##0.00");
+        if (m_view)
+            m_view->peakReset(p);
+    };
+    if (!threePhase) {
+        reset(0, QStringLiteral("meas:curr:ampl:reset"));
+        return;
+    }
+    reset(0, QStringLiteral("inst:nsel 1;:meas:curr:ampl:res"));
+    if (!IsSplitPhase(gModelIndex))
+        reset(1, QStringLiteral("inst:nsel 2;:meas:curr:ampl:res"));
+    reset(2, QStringLiteral("inst:nsel 3;:meas:curr:ampl:res"));
+}
+
+}  // namespace tables

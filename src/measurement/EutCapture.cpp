@@ -1,0 +1,171 @@
+#include "EutCapture.h"
+#include "TraceTransfer.h"
+#include <core/CommandServices.h>
+#include <core/RuntimeError.h>
+#include <core/SourceState.h>
+#include "WaveSettings.h"
+#include <platform/Dialogs.h>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <vector>
+
+EutCaptureOptions TableCaptureOptions() { return {3000, true, false}; }
+
+EutCaptureOptions Ms704CaptureOptions() { return {6000, false, true}; }
+
+TraceSetup CurrentEutCaptureSetup()
+{
+    TraceSetup s = CurrentTraceSetup();
+    s.bufferOffset = gWaveSettings.BufferOffset;
+    return s;
+}
+
+QString EutFetchQuery(bool current, int offset, int blocks)
+{
+    QString q = current ? QStringLiteral("fetc:arr:curr?") : QStringLiteral("fetc:arr:volt?");
+    if (!(blocks == trace::RecordBlocks && offset == 0))
+        q += QStringLiteral(" %1,%2").arg(offset).arg(blocks);
+    return q;
+}
+
+int EutCaptureBlocks(int wanted, ArrayForm form) { return std::clamp(wanted, 1, trace::MaxBlocks(form)); }
+
+namespace {
+
+QString kindText(TraceQuantity k) { return k == TraceQuantity::Current ? QStringLiteral("Current") : QStringLiteral("Voltage"); }
+
+QString retrievingText(const EutCaptureRequest& r)
+{
+    return "Retrieving " + kindText(r.kind) + " waveform for phase " + QString(PhaseLetter(r.phase));
+}
+
+void say(const TraceHooks& h, const QString& text)
+{
+    if (h.status)
+        h.status(text);
+}
+
+void busy(const TraceHooks& h, bool on)
+{
+    if (h.busy)
+        h.busy(on);
+}
+
+EutCaptureOutcome failed(EutCaptureOutcome o, const EutCaptureRequest& r, const TraceHooks& h, const QString& why)
+{
+    o.status = EutCaptureOutcome::Status::Failed;
+    o.error = why;
+    busy(h, false);
+    if (why != tracexfer::StoppedByOperator())
+        dialogs().message("The " + kindText(r.kind).toLower() + " waveform of phase " + QString(PhaseLetter(r.phase)) +
+                              " could not be read:\r\n" + why,
+                          gAppTitle, MsgIcon::Information);
+    say(h, QStringLiteral("Error transfering waveform data!"));
+    return o;
+}
+
+}  // namespace
+
+double EutAcquisitionDelayMs(const TraceSetup& s, const EutCaptureOptions& opt)
+{
+    // One whole record, one period of the lowest output frequency and 10 ms.
+    const double record = std::max(0.0, double(s.periodUs)) * trace::RecordSamples / 1000.0;
+    const double period = s.freqMin > 0 ? 1000.0 / s.freqMin : 0.0;
+    const double ms = opt.delayWholeSum ? std::floor(record + period + 10.0) : std::floor(record) + period + 10.0;
+    return std::min(ms, 600000.0);
+}
+
+namespace {
+
+EutCaptureOutcome captureOverLink(const TraceSetup& s, const EutCaptureRequest& r, const EutCaptureOptions& opt,
+                                  float* out, const TraceHooks& h, EutCaptureOutcome o)
+{
+    Wait(0.1);
+    const QString pending = ReadErrorQueue();
+    if (!pending.isEmpty())
+        say(h, pending);
+    if (r.setup) {
+        if (s.mode != OutputMode::Dc) {
+            SendCommand(0, QStringLiteral("trig:sync:sour phase"));
+            SendCommand(0, QStringLiteral("trig:sync:phas 0"));
+        }
+        SendCommand(0, QStringLiteral("trig:acq:sour sync"));
+    }
+    const QString sel = "inst:coup none;:inst:nsel " + QString::number(r.phase + 1);
+    const QString refused = SendCommandChecked(0, sel);
+    if (!refused.isEmpty()) {
+        dialogs().message(sel + "\r\n" + refused, gAppTitle, MsgIcon::None);
+        say(h, refused);
+        o.status = EutCaptureOutcome::Status::Refused;
+        o.error = refused;
+        return o;
+    }
+    if (r.setup) {
+        SendCommand(0, QStringLiteral("init:seq3"));
+        DelayMs(EutAcquisitionDelayMs(s, opt));
+    }
+    say(h, retrievingText(r));
+    busy(h, true);
+
+    const int n = s.samples();
+    const QString query = EutFetchQuery(r.kind == TraceQuantity::Current, s.bufferOffset, s.bufferSize);
+    const BlockResult b = tracexfer::fetchBlock(s, query, h, r.phase, {opt.lanTimeoutMs, opt.lanSettleWait, false});
+    std::vector<float> samples(static_cast<size_t>(n));
+    TraceDecodeResult d;
+    if (!b.headerRead)
+        d.error = b.error.isEmpty() ? QStringLiteral("No record arrived.") : b.error;
+    else if (b.header.count != qint64(n) * SampleWidth(s.form))
+        // A block of another size is not the record asked for (a source
+        // sending the other array form, or another window of blocks).
+        d.error = QStringLiteral("The record holds %1 bytes where %2 were asked for.")
+                      .arg(b.header.count)
+                      .arg(qint64(n) * SampleWidth(s.form));
+    else if (!b.complete && !b.error.isEmpty() && b.data.size() < qint64(n) * SampleWidth(s.form))
+        d.error = b.error;
+    else
+        d = DecodeTraceSamples(b.data, b.header.count, s.form, n, samples.data());
+
+    tracexfer::finishExchange(h, false);
+    if (!d.ok)
+        return failed(o, r, h, d.error);
+    std::copy(samples.begin(), samples.end(), out);
+    o.status = EutCaptureOutcome::Status::Captured;
+    say(h, QStringLiteral("Ready..."));
+    return o;
+}
+
+}  // namespace
+
+EutCaptureOutcome CaptureEutWaveform(const TraceSetup& setup, const EutCaptureRequest& request,
+                                     const EutCaptureOptions& options, float* out, const TraceHooks& hooks,
+                                     const std::function<double()>& random)
+{
+    EutCaptureRequest r = request;
+    r.phase = std::clamp(r.phase, 0, 2);
+    TraceSetup s = setup;
+    s.bufferSize = EutCaptureBlocks(r.blocks, s.form);
+    // The window of blocks stays inside the source's record.
+    s.bufferOffset = std::clamp(s.bufferOffset, 0, trace::RecordBlocks - s.bufferSize);
+    EutCaptureOutcome o;
+    o.samples = s.samples();
+    if (s.link == LinkKind::None) {
+        say(hooks, retrievingText(r));
+        TraceCapture c;
+        c.kind = r.kind;
+        c.phase = r.phase;
+        c.sampleIntervalUs = s.periodUs;
+        c.trigPhaseDeg = 0;
+        SimulatePhaseTrace(s, c, out, random);
+        o.status = EutCaptureOutcome::Status::Captured;
+        say(hooks, QStringLiteral("Ready..."));
+        return o;
+    }
+    try {
+        return captureOverLink(s, r, options, out, hooks, o);
+    } catch (const RuntimeError& e) {
+        return failed(o, r, hooks, e.description);
+    } catch (const std::exception& e) {
+        return failed(o, r, hooks, QString::fromLocal8Bit(e.what()));
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include "TraceAcquisition.h"
+#include <QString>
+#include <functional>
+
+// One voltage or current waveform of one phase of the equipment under test,
+// brought from the source's acquisition memory for the EUT measurements of
+// the test windows (the test-table windows and the advanced MIL-STD-704
+// window). The first capture of a measurement set arms the synchronised
+// acquisition and starts it; the later ones fetch from that same record.
+// Without a link the waveform is made up from the programmed output.
+
+// Where the windows' captures differ.
+struct EutCaptureOptions {
+    int lanTimeoutMs = 3000;    // the LAN reply time-out of the fetch
+    bool lanSettleWait = true;  // Wait 0.5 s after the LAN fetch query
+    // The acquisition wait after "init:seq3": Int(record ms) + 1000/fmin +
+    // 10 (false) or Int(record ms + 1000/fmin + 10) (true).
+    bool delayWholeSum = false;
+};
+// The test-table windows' and the advanced MIL-STD-704 window's.
+EutCaptureOptions TableCaptureOptions();
+EutCaptureOptions Ms704CaptureOptions();
+
+struct EutCaptureRequest {
+    bool setup = false;  // the first capture of a set: arm the trigger, start the acquisition
+    TraceQuantity kind = TraceQuantity::Voltage;
+    int phase = 0;       // 0..2 for A..C
+    int blocks = 1;      // 256-sample blocks; bounded to 1..trace::MaxBlocks(form)
+};
+
+struct EutCaptureOutcome {
+    enum class Status {
+        Captured,  // the samples are in the buffer
+        Refused,   // the source refused the phase selection; nothing fetched
+        Failed,    // the transfer failed: no reply, no block, cut short, undecodable
+    };
+    Status status = Status::Failed;
+    QString error;
+    int samples = 0;  // 256 x the blocks fetched
+    bool ok() const { return status == Status::Captured; }
+};
+
+// What a capture reads of the shared state: the trace's set-up with the
+// waveform settings' buffer offset as stored (the capture keeps its window
+// of blocks inside the record).
+TraceSetup CurrentEutCaptureSetup();
+
+// The wait after "init:seq3", in ms: one whole record, one period of the
+// lowest output frequency and 10 ms, rounded as the options say.
+double EutAcquisitionDelayMs(const TraceSetup& setup, const EutCaptureOptions& options);
+
+// The fetch query of a capture: "fetc:arr:volt?" or "fetc:arr:curr?", with
+// " <offset>,<blocks>" unless the whole record (offset 0, 16 blocks) is asked for.
+QString EutFetchQuery(bool current, int offset, int blocks);
+
+// The blocks a capture of `wanted` blocks fetches in this array form.
+int EutCaptureBlocks(int wanted, ArrayForm form);
+
+// Captures one waveform into out[0 .. n-1] (n = 256 x blocks, out holds
+// trace::RecordSamples values). setup.link, .mode, .outputOn, .form,
+// .bufferOffset, .periodUs (the sample interval, also of the simulated
+// pre-trigger: |offset ms| x 1000 / interval us samples), .offsetMs,
+// .frequency, .freqMin, .phases, .monitorCommands and .serialBaud are read;
+// .bufferSize is the request's block count. The buffer is written only when
+// the whole record arrived and decoded; a refused selection or a failed
+// transfer leaves it as it was, says why in a message box and the status
+// text "Error transfering waveform data!". `random` (uniform in [0, 1))
+// gives the simulated noise of an open output relay.
+EutCaptureOutcome CaptureEutWaveform(const TraceSetup& setup, const EutCaptureRequest& request,
+                                     const EutCaptureOptions& options, float* out, const TraceHooks& hooks,
+                                     const std::function<double()>& random = {});

@@ -1,0 +1,143 @@
+#include "TraceTransfer.h"
+#include <core/BusTrace.h>
+#include <core/CommandServices.h>
+#include <core/Lan.h>
+#include <core/Links.h>
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/Gpib.h>
+
+namespace tracexfer {
+
+namespace {
+constexpr int DrainPauseMs = 20;
+
+void say(const TraceHooks& h, const QString& text)
+{
+    if (h.status)
+        h.status(text);
+}
+
+void busy(const TraceHooks& h, bool on)
+{
+    if (h.busy)
+        h.busy(on);
+}
+}  // namespace
+
+void TimeoutRestore::restore()
+{
+    if (done)
+        return;
+    done = true;
+    if (link == LinkKind::Gpib)
+        gpib::ibtmo(gGpibBoard, gpib::T1s);
+    else if (link == LinkKind::Lan)
+        SetLanTimeout(1000);
+}
+
+QString StoppedByOperator() { return QStringLiteral("The transfer was stopped by the operator."); }
+
+void discardPendingInput(LinkKind link)
+{
+    LinkPorts& p = ports();
+    if (link == LinkKind::Rs232 && p.serialPort.inBufferCount() > 0)
+        p.serialPort.input();
+    else if (link == LinkKind::Lan && p.lanSocket.state() == LanState::Connected && p.lanSocket.bytesReceived() > 0)
+        p.lanSocket.getData();
+}
+
+void drainSerial()
+{
+    LinkPorts& p = ports();
+    Clock& c = programClock();
+    const quint64 start = c.tickUs();
+    const quint64 span = quint64(TraceTransferTimeouts().drainMs) * 1000;
+    for (;;) {
+        const bool any = p.serialPort.inBufferCount() > 0;
+        if (any)
+            p.serialPort.input();
+        if (!any || c.tickUs() - start > span)
+            return;
+        DelayMs(DrainPauseMs);
+    }
+}
+
+void traceReply(const TraceSetup& s, const BlockResult& r)
+{
+    if (!s.monitorCommands)
+        return;
+    QByteArray shown;
+    if (r.headerRead) {
+        const QByteArray count = QByteArray::number(r.header.count);
+        shown = "#" + QByteArray::number(count.size()) + count + r.data;
+    }
+    TraceLine(QString::fromLatin1(shown.left(s.form == ArrayForm::Hex ? 32 : 7)));
+}
+
+BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHooks& h, int phase,
+                       const FetchOptions& options)
+{
+    const TraceTimeouts& t = TraceTransferTimeouts();
+    const int length = TraceReplyLength(s.bufferSize, s.form);
+    TimeoutRestore restore{s.link};
+    BlockResult r;
+    switch (s.link) {
+    case LinkKind::Gpib:
+        gpib::ibtmo(gGpibBoard, gpib::T3s);
+        SendCommand(0, query);
+        if (gpib::ibsta & gpib::ERR) {
+            busy(h, false);
+            say(h, QStringLiteral("ERROR: Error sending IEEE command"));
+            r.error = QStringLiteral("The fetch query could not be sent.");
+            return r;
+        }
+        r = ReadDefiniteBlock(t.gpibMs);
+        restore.restore();
+        break;
+    case LinkKind::Lan:
+        SetLanTimeout(options.lanTimeoutMs);
+        discardPendingInput(s.link);
+        SendCommand(0, query);
+        if (options.lanSettleWait)
+            Wait(0.5);
+        r = ReadDefiniteBlock(options.lanTimeoutMs);
+        restore.restore();
+        break;
+    default: {
+        discardPendingInput(s.link);
+        SendCommand(0, query);
+        if (h.clearAbort)
+            h.clearAbort();
+        bool stopped = false;
+        r = ReadDefiniteBlock(SerialReplyTimeoutMs(length, s.serialBaud), [&h, &stopped] {
+            stopped = h.abortRequested && h.abortRequested();
+            return stopped;
+        });
+        if (stopped && !r.complete)
+            r.error = StoppedByOperator();
+        programClock().processEvents();
+        break;
+    }
+    }
+    if (options.headerStatus && s.link != LinkKind::Rs232 && r.headerRead)
+        say(h, "Processing phase " + QString(PhaseLetter(phase)) + " Datapoints...");
+    traceReply(s, r);
+    if (s.link == LinkKind::Rs232)
+        drainSerial();
+    return r;
+}
+
+void finishExchange(const TraceHooks& h, bool showErrors)
+{
+    busy(h, false);
+    Wait(0.1);
+    SendCommand(0, QStringLiteral("*cls"));
+    SendCommand(0, QStringLiteral("*cls"));
+    const QString errors = ReadErrorQueue();
+    if (showErrors && !errors.isEmpty())
+        dialogs().message(errors, gAppTitle, MsgIcon::None);
+}
+
+}  // namespace tracexfer

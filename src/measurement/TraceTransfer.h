@@ -1,0 +1,53 @@
+#pragma once
+#include "TraceAcquisition.h"
+#include <core/BlockReader.h>
+#include <QString>
+
+// The pieces of a waveform record's transfer that every capture shares (the
+// trace window's and the EUT measurements'): the fetch of one definite-length
+// block on the link in use, its trace in the bus monitor, the serial drain
+// and the closing "*cls" exchange. Internal to the measurement captures.
+namespace tracexfer {
+
+// How one fetch differs between the captures.
+struct FetchOptions {
+    int lanTimeoutMs = 6000;    // the LAN reply time-out of the fetch
+    bool lanSettleWait = true;  // Wait 0.5 s after sending the query on LAN
+    bool headerStatus = true;   // "Processing phase X Datapoints..." once the header is in
+};
+
+// Puts the board's and the LAN reply time-outs back once the fetch is over,
+// however it ends, so the queries after it wait as long as any other.
+struct TimeoutRestore {
+    LinkKind link;
+    bool done = false;
+    void restore();
+    ~TimeoutRestore() { restore(); }
+};
+
+// The text of a serial read the operator stopped.
+QString StoppedByOperator();
+
+// Whatever is still waiting from an earlier exchange is thrown away, so it
+// is never read as the start of the record.
+void discardPendingInput(LinkKind link);
+
+// Reads what is left on the serial line after a reply, pausing 20 ms
+// between reads, until a read finds nothing or the drain time is up.
+void drainSerial();
+
+// The first characters of the reply in the bus monitor (32 of a text
+// record, the 7 of a binary header).
+void traceReply(const TraceSetup& s, const BlockResult& r);
+
+// Sends the fetch query and reads the block on the link in use (s.link,
+// s.bufferSize blocks in s.form). A failure to send or to receive gives a
+// result that is not complete.
+BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHooks& h, int phase,
+                       const FetchOptions& options);
+
+// The end of an exchange: hourglass off, Wait 0.1 s, "*cls" twice and the
+// source's error queue read; shown in a box when showErrors.
+void finishExchange(const TraceHooks& h, bool showErrors);
+
+}  // namespace tracexfer
