@@ -4,6 +4,7 @@
 #include "EmulatorIecState.h"
 #include "EmulatorCalibrationState.h"
 #include "EmulatorFirmwareState.h"
+#include "EmulatorTableState.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -127,6 +128,7 @@ public:
         EmulatedTrace trace;                          // waveform acquisition and record
         EmulatorCalibrationState cal;                 // calibration lock, codes, coefficients
         EmulatorFirmwareState firmware;               // DO-160 and MIL-STD-704 test programs
+        EmulatorTableState tables;                    // test-table windows: frequency slew
 
         State();
     };
