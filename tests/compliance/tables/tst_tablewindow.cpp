@@ -201,6 +201,62 @@ private slots:
         w.sequence().setModified(false);
     }
 
+    // Another library would replace the step grid too: the same question.
+    void libraryChangeAsks()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        grid(w, "grdSettings")->item(0, 2)->setText("110.0");
+        auto* library = w.findChild<QComboBox*>("cmbAirFrame");
+        library->setCurrentIndex(4);
+        dlg.answers = {true};
+        dlg.files.push_back(std::nullopt);  // the Save As is cancelled: nothing changes
+        w.cmbAirFrame_Click(4);
+        QCOMPARE(dlg.shown.at(0).text, kSaveChangesQuestion);
+        QCOMPARE(library->currentIndex(), 5);
+        QCOMPARE(w.revision().entry(), Library);
+        QCOMPARE(w.sequence().cell(1, 3), QString("110.0"));
+        dlg.answers = {false};  // No: the edits go with the library
+        library->setCurrentIndex(4);
+        w.cmbAirFrame_Click(4);
+        QCOMPARE(w.revision().entry(), QString("DO160_RevE"));
+        QVERIFY(!w.sequence().modified());
+        QCOMPARE(grid(w, "grdSettings")->columnCount(), 1);
+        QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), QString("n/a"));  // no limits file there
+    }
+
+    // Back from the main window in DC mode with an AC group selected: the DC
+    // fallback group and the warning.
+    void activationFallsBackToDcGroup()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        w.findChild<QRadioButton*>("optTestTable(2)")->click();
+        QCOMPARE(w.GetSelectedGroupIndex(), 2);
+        QVERIFY(w.findChild<QComboBox*>("cmbTestFrequency")->isEnabled());
+        w.findChild<QRadioButton*>("optTestTable(8)")->click();  // a DC group in AC mode
+        QCOMPARE(w.GetSelectedGroupIndex(), 2);
+        QVERIFY2(dlg.messages().value(0).startsWith("WARNING: Power source is in AC mode."),
+                 qPrintable(dlg.messages().join(" | ")));
+        dlg.shown.clear();
+        gOutputMode = OutputMode::Dc;
+        w.Form_Activate();
+        QCOMPARE(w.GetSelectedGroupIndex(), 6);
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("DC"));
+        QCOMPARE(dlg.messages().value(0),
+                 QString("WARNING: Power source mode has been changed\r\nto DC mode. Power group Category A(DC) has "
+                         "been\r\nselected since previously selected group\r\nwas valid for AC or AC+DC mode "
+                         "only.\r\nSwitch output mode from main program if\r\nthis was not your intention."));
+    }
+
     // Closing with unsaved edits asks; a save that does not happen keeps the
     // window open, No closes it.
     void closeAsks()
@@ -283,6 +339,37 @@ private slots:
         fx.clearLog();
         QVERIFY(w.close());
         QCOMPARE(fx.log(), defaults);
+    }
+
+    // A run with "Auto-acquire EUT Data after execution" measures at its end
+    // and stores the data of the test frequency.
+    void runThenAcquire()
+    {
+        ListFixture fx;
+        prepareSource();
+        gOptions[Option::Advanced] = true;
+        gAsciiMeasMode = true;
+        fx.src->withState([](EmulatedSource::State& s) {
+            s.arrayMode = QStringLiteral("ASC");
+            s.out.frequency = 400;
+            s.out.outputOn = true;
+            for (auto& p : s.out.phases)
+                p.acVolt = 115;
+        });
+        LibraryFolder lib;
+        const QString shortFile = lib.dir.filePath("short.ini");
+        writeShortSequence(shortFile);
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        fx.dlg->files.push_back(shortFile);
+        w.mnuFOpen_Click();
+        w.findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+        w.cmdStart_Click();
+        QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+        QVERIFY(QFile::exists(QDir(lib.path()).filePath("Reports/MeasData_DO160_400_Hz.txt")));
+        QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(0)")->text(), QString("115.00"));
+        QCOMPARE(w.reportRecord().TestResult, kResultCompleted);
     }
 
     // With the advanced option the window prepares the captures at load;
