@@ -201,6 +201,40 @@ private slots:
         w.sequence().setModified(false);
     }
 
+    // The Edit menu works on the grid of the section shown: the test table,
+    // the step grid, or nothing on the measurement page.
+    void editMenuFollowsSection()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        auto* sections = w.findChild<QTabWidget*>("tabSections");
+        QTableWidget* steps = grid(w, "grdSettings");
+        sections->setCurrentIndex(2);
+        w.mnuEDelete_Click();
+        QCOMPARE(steps->rowCount(), 4);
+        QVERIFY(!w.sequence().modified());
+        sections->setCurrentIndex(1);
+        steps->setCurrentCell(2, 0);
+        w.mnuECut_Click();  // step 3 of 4
+        QCOMPARE(steps->rowCount(), 3);
+        QCOMPARE(steps->item(2, 2)->text(), QString("115.0"));  // the former step 4
+        steps->setCurrentCell(0, 0);
+        w.mnuEPaste_Click();
+        QCOMPARE(steps->rowCount(), 4);
+        QCOMPARE(steps->item(0, 2)->text(), QString("122.0"));
+        QVERIFY(w.sequence().modified());
+        sections->setCurrentIndex(0);
+        grid(w, "grdTestNumbers")->setCurrentCell(0, 0);
+        w.mnuEInsert_Click();
+        QCOMPARE(grid(w, "grdTestNumbers")->rowCount(), 5);
+        QCOMPARE(w.testTable().table().sequenceName(1), QString());
+        w.sequence().setModified(false);
+    }
+
     // Another library would replace the step grid too: the same question.
     void libraryChangeAsks()
     {
