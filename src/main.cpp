@@ -7,6 +7,7 @@
 #include <measurement/TraceWindows.h>
 #include <calibration/CalibrationWindows.h>
 #include <compliance/firmware/FirmwareWindows.h>
+#include <compliance/tables/TableWindows.h>
 
 int main(int argc, char** argv)
 {
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     RegisterTraceWindows();
     RegisterCalibrationWindows();
     RegisterFirmwareTestWindows();
+    RegisterTableWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))
         return 0;

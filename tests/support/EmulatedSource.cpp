@@ -531,6 +531,7 @@ const QList<Row>& table()
         all += traceRows();
         all += calibrationRows();
         all += firmwareTestRows();
+        all += tableRows();
         return all;
     }();
     return rows;

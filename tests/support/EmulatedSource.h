@@ -4,6 +4,7 @@
 #include "EmulatorIecState.h"
 #include "EmulatorCalibrationState.h"
 #include "EmulatorFirmwareState.h"
+#include "EmulatorTableState.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -129,6 +130,7 @@ public:
         EmulatorCalibrationState cal;                 // calibration lock, codes, coefficients
         EmulatorFirmwareState firmware;               // DO-160 and MIL-STD-704 test programs
         EmulatorEutState eut;                         // EUT measurement faults
+        EmulatorTableState tables;                    // test-table windows: frequency slew
 
         State();
     };

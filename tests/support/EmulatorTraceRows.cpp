@@ -107,7 +107,10 @@ QString fetchArray(Ctx& c, bool current)
 const QList<Row>& traceRows()
 {
     static const QList<Row> rows = {
-        {"SENSe:SWEep:TINTerval?", NoArgs, [](Ctx& c) { return fmt(sweepIntervalSeconds(c.s.sweepInterval)); }},
+        // "sens:swe:tint? min" and "... max" give the limits, the bare query the setting.
+        {"SENSe:SWEep:TINTerval?", Args, [](Ctx& c) {
+             return fmt(sweepIntervalSeconds(c.param.trimmed().isEmpty() ? c.s.sweepInterval : c.param));
+         }},
         {"SENSe:SWEep:OFFSet?", NoArgs, [](Ctx& c) { return fmt(c.s.trace.sweepOffset.toDouble()); }},
         {"SENSe:SWEep:OFFSet", Args, [](Ctx& c) {
              double v;

@@ -129,4 +129,68 @@ int CaptureBlockCount(OutputMode mode, double periodUs, double frequency)
     return blocks > 16.0 ? 16 : int(blocks);
 }
 
+QString StepTimeText(const CellGrid& grid, int row)
+{
+    const QString prefix = QStringLiteral("Selected step: ");
+    const auto dwellCol = grid.findColumn(QStringLiteral("Dwell"));
+    if (!dwellCol)
+        return prefix + QStringLiteral("00:00:00 / 00:00:00");
+    auto number = [&](int r, std::optional<int> col) {
+        return col ? double(ParseSingle(grid.cell(r, *col))) : 0.0;
+    };
+    double d = number(row, dwellCol);
+    qint64 loops = numtext::roundHalfEven(number(row, grid.findColumn(QStringLiteral("Loop"))));
+    if (loops == 0)
+        loops = 1;
+    const qint64 link = numtext::roundHalfEven(number(row, grid.findColumn(QStringLiteral("Link"))));
+    // Rows past the grid read as empty cells; the link is bounded by the grid.
+    for (qint64 k = 1; k <= link && row + k <= grid.rowCount(); ++k)
+        d += number(int(row + k), dwellCol);
+    const double total = std::min(double(numtext::roundHalfEven(d)) * double(loops), 9.0e15);
+    return prefix + FormatDuration(0) + QStringLiteral(" / ") + FormatDuration(qint64(std::max(0.0, total)));
+}
+
+QVector<float> SpectrumGraphBlock(const QVector<float>& spectrum, int points)
+{
+    QVector<float> out(2 * std::max(0, points), 0.0f);
+    auto at = [&](int order) { return order >= 0 && order < spectrum.size() ? spectrum.at(order) : 0.0f; };
+    for (int k = 0; k < points; ++k) {
+        out[k] = at(2 * k + 1);
+        out[points + k] = at(2 * k + 2);
+    }
+    return out;
+}
+
+QList<QPair<int, QString>> WaveformTimeLabels(int points, double periodUs, double offsetMs)
+{
+    QList<QPair<int, QString>> out;
+    const int step = int(std::floor(390.625 * points / 4096.0));
+    if (step <= 0)
+        return out;
+    const QChar dec = numtext::workstationDecimalChar();
+    for (int k = 0; k <= 10; ++k) {
+        const double ms = k * step * periodUs / 1000.0 + offsetMs;
+        out.append({k * step, numtext::formatMask(ms, QStringLiteral("##0.0"), dec) + QStringLiteral(" ms")});
+    }
+    return out;
+}
+
+void PrepareWaveformAcquisition()
+{
+    const QString shortest = Query(0, QStringLiteral("sens:swe:tint? min"), 1).trimmed();
+    // The reply goes back to the source only when it is wholly a number.
+    bool ok = false;
+    const double v = shortest.toDouble(&ok);
+    if (ok && v > 0.0 && std::isfinite(v)) {
+        SendCommand(0, QStringLiteral("sens:swe:tint ") + shortest);
+        gWaveAcqPeriod = float(v * 1e6);
+    }
+    Wait(0.05);
+    const auto present = ReplyNumber(Query(0, QStringLiteral("sens:swe:tint?"), 1));
+    if (present && *present > 0.0 && std::isfinite(*present))
+        gWaveAcqPeriod = float(*present * 1e6);
+    gWaveAcqOffset = 0;
+    SendCommand(0, QStringLiteral("sens:swe:offs 0"));
+}
+
 }  // namespace tables

@@ -1,7 +1,11 @@
 #pragma once
 #include "Profile.h"
+#include "SequenceGrid.h"
 #include "core/SourceTypes.h"
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 // Durations, power groups and test frequencies of the test-table windows.
 namespace tables {
@@ -10,6 +14,28 @@ namespace tables {
 QString FormatDuration(qint64 seconds);
 // prefix + FormatDuration(elapsed rounded, halves to even) + " / " + FormatDuration(total).
 QString FormatElapsedOfTotal(const QString& prefix, double elapsed, qint64 total);
+
+// "Selected step: " and the duration of the list that starts at row: the
+// row's dwell plus the dwells of the rows its Link joins to it, times its
+// Loop count (0 counts once). Without a Dwell column the times read zero.
+QString StepTimeText(const CellGrid& grid, int row);
+
+// The data of a spectrum bar graph of `points` points: the odd orders 1,
+// 3, 5, ... as the first series, the even orders 2, 4, ... as the second
+// (2 x points values; orders the spectrum lacks read 0).
+QVector<float> SpectrumGraphBlock(const QVector<float>& spectrum, int points);
+
+// Time labels of a waveform graph of `points` samples: eleven labels, one
+// every Int(390.625 x points / 4096) points, reading the sample's time in
+// milliseconds ("##0.0 ms") from the sample interval (microseconds) and the
+// trigger offset (milliseconds).
+QList<QPair<int, QString>> WaveformTimeLabels(int points, double periodUs, double offsetMs);
+
+// Prepares the waveform captures of a window that opens: the shortest
+// sample interval the source offers ("sens:swe:tint? min", sent back as the
+// interval), the interval in use read back into gWaveAcqPeriod
+// (microseconds), and no trigger offset. Empty replies change nothing.
+void PrepareWaveformAcquisition();
 
 // The group's code and report name; "" outside the profile's groups.
 QString PowerGroupCode(const TestTableProfile& profile, int index);

@@ -1,0 +1,45 @@
+#include "TableWindows.h"
+#include "frmTestTables.h"
+#include "profiles/Do160Profile.h"
+#include <core/SourceState.h>
+#include <mainwindow/MenuLogic.h>
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+QString& libraryFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QWidget* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain"))
+            return w;
+    return nullptr;
+}
+
+// One modeless instance per standard: opening it again brings it forward.
+void openDo160()
+{
+    static QPointer<frmTestTables> window;
+    if (!window) {
+        window = new frmTestTables(tables::Do160(), libraryFolder(), mainWindow());
+        window->setWindowFlag(Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->onClosed = [](int listIndex) {
+            gDo160TestRev = listIndex;
+            gDo160TablesOpen = false;
+        };
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+}  // namespace
+
+void SetTableLibraryFolder(const QString& folder) { libraryFolder() = folder; }
+
+void RegisterTableWindows() { RegisterWindowOpener(QStringLiteral("frmDO160Tables"), openDo160); }

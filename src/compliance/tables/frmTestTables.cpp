@@ -1,0 +1,521 @@
+// The test-table window: building, loading, activation, closing, libraries
+// and power groups.
+#include "frmTestTables.h"
+#include "TableHelpers.h"
+#include "Waveforms.h"
+#include <core/CommandServices.h>
+#include <core/Discovery.h>
+#include <core/HfCalFactors.h>
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <core/WaveformCatalog.h>
+#include <core/ui/Help.h>
+#include <platform/Dialogs.h>
+#include <platform/Paths.h>
+#include <reports/ReportHelpers.h>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace tables;
+
+namespace {
+const QString CrLf = QStringLiteral("\r\n");
+
+SourceView sourceView()
+{
+    return {gOutputMode, gThreePhase == PhaseMode::Three, gFrequency, gVoltRange};
+}
+}  // namespace
+
+frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWidget* parent)
+    : QMainWindow(parent), m_profile(profile),
+      m_appPath(appPath.isEmpty() ? paths::programFolder() : appPath)
+{
+    setObjectName(profile.data->windowName);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_seq = std::make_unique<SequenceModel>(gDecimalChar.isNull() ? QChar('.') : gDecimalChar,
+                                            profile.data->maxSequenceColumns, this);
+    m_run = std::make_unique<TableRun>(profile, this);
+    m_acq = std::make_unique<EutAcquisition>(profile, m_readings, this);
+    // The shipped libraries may lie in a read-only folder: measurement data
+    // go to the user's own Reports folder unless a library folder was given.
+    m_acq->dataFolder = QDir(appPath.isEmpty() ? paths::userDataFolder() : appPath).filePath(QStringLiteral("Reports"));
+    QDir().mkpath(m_acq->dataFolder);
+    setWindowTitle(profile.data->caption);
+
+    buildMenus();
+    auto* central = new QWidget(this);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->addWidget(buildTopBar());
+    tabSections = new QTabWidget(central);
+    tabSections->setObjectName(QStringLiteral("tabSections"));
+    tabSections->addTab(buildSelectionPage(), QStringLiteral("Test Selection"));
+    tabSections->addTab(buildControlPage(), QStringLiteral("Test Control"));
+    tabSections->addTab(buildMeasurementPage(), QStringLiteral("EUT Performance Measurements"));
+    v->addWidget(tabSections, 1);
+    v->addWidget(buildUserData());
+    setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    connect(tabSections, &QTabWidget::currentChanged, this, [this](int i) { tabSections_Click(i); });
+    resize(1180, 820);
+
+    connect(m_seq.get(), &SequenceModel::gridReset, this, [this] { fillSequenceGrid(); });
+    connect(m_seq.get(), &SequenceModel::cellChanged, this, [this](int r, int c) { refreshSequenceCell(r, c); });
+
+    grdTestNumbers->viewport()->installEventFilter(this);
+    grdSettings->viewport()->installEventFilter(this);
+    Form_Load();
+}
+
+frmTestTables::~frmTestTables() = default;
+
+// ------------------------------------------------------------- life cycle
+
+void frmTestTables::Form_Load()
+{
+    m_loading = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    lblDemoMode->setVisible(gInterfaceType == LinkKind::None);
+    const TestTableProfile& p = profile();
+
+    // Test frequencies; in AC the load frequency is programmed.
+    for (const TestFrequency& f : p.frequencies)
+        cmbTestFrequency->addItem(f.text);
+    m_run->setSource(RunSource::fromSourceState());
+    selectTestFrequencySilently(p.frequencyAtLoad);
+    if (gOutputMode != OutputMode::Dc)
+        cmbTestFrequency_Click(p.frequencyAtLoad);
+    m_acq->clearMeasured();
+    if (!optTestTable.isEmpty())
+        optTestTable.at(0)->setChecked(true);
+    cmbTestFrequency->setEnabled(false);
+
+    // Libraries: the user libraries' first entry, then the load revision.
+    const QStringList entries = LibraryEntries(p, m_appPath);
+    cmbAirFrame->addItems(entries);
+    if (entries.size() > p.builtInRevisions.size()) {
+        cmbAirFrame->setCurrentIndex(0);
+        cmbAirFrame_Click(0);
+    }
+    if (p.revisionAtLoad < cmbAirFrame->count()) {
+        cmbAirFrame->setCurrentIndex(p.revisionAtLoad);
+        cmbAirFrame_Click(p.revisionAtLoad);
+    }
+
+    // The group the source's state calls for.
+    const int initial = m_profile.hooks->initialGroup(p, sourceView());
+    if (gOutputMode == OutputMode::Dc) {
+        setGroupButton(initial);
+        optTestTable_Click(initial);
+    } else {
+        m_groupIndex = initial;
+        setGroupButton(initial);
+        SelectPowerGroupTable(m_groupIndex);
+    }
+
+    if (gOptions[Option::Advanced])
+        DownloadWaveformList();
+    if (gInterfaceType != LinkKind::None)
+        (void)ReadErrorQueue();
+
+    for (int ph = 0; ph < 3; ++ph) {
+        QComboBox* list = cmbWaveform[ph];
+        list->clear();
+        for (int n = 0; n <= gWaveformLast && n < int(gWaveformNames.size()); ++n)
+            if (!gWaveformNames[n].isEmpty())
+                list->addItem(gWaveformNames[n]);
+        if (gPhaseSettings[ph].WaveIndex <= list->count() - 1) {
+            list->setCurrentIndex(gPhaseSettings[ph].WaveIndex);
+        } else if (list->count() > 0) {
+            list->setCurrentIndex(0);
+            gPhaseSettings[ph].WaveIndex = 0;
+        }
+    }
+    Display_Steady_State_Settings();
+    InitListDefaults();
+
+    if (gOptions[Option::Advanced] && gInterfaceType != LinkKind::None)
+        PrepareWaveformAcquisition();
+    for (int ph = 0; ph < 3; ++ph) {
+        setupWaveformGraph(ph);
+        setupSpectrumGraph(ph);
+        Display_Spectrum_Grid(ph);
+    }
+    tabLoadMeas->setCurrentIndex(0);
+    tabLoadMeas_Click(0);
+    if (!gOptions[Option::Advanced]) {
+        for (QWidget* w : {static_cast<QWidget*>(txtCDistLimit), static_cast<QWidget*>(txtCDistResult)})
+            w->hide();
+        for (int ph = 0; ph < 3; ++ph) {
+            txtCurrDistortion[ph]->hide();
+            txtVoltDistortion[ph]->hide();
+        }
+        for (int t = 1; t < tabLoadMeas->count(); ++t)
+            tabLoadMeas->setTabEnabled(t, false);
+    }
+    LoadHfCalFactors();
+
+    ReportRunFacts facts;
+    facts.mode = gOutputMode;
+    facts.acVolt = gPhaseSettings[0].ACVolt;
+    facts.dcVolt = gPhaseSettings[0].DCVolt;
+    facts.frequency = gFrequency;
+    facts.started = QDateTime::currentDateTime();
+    FillTableReportRecord(m_info, p, facts);
+    m_info.TestResult = QStringLiteral("No Test Selected");
+    m_info.TimeEnded = m_info.TimeStarted;
+
+    tabSections->setCurrentIndex(0);
+    QApplication::restoreOverrideCursor();
+    m_loading = false;
+}
+
+void frmTestTables::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!e->spontaneous())
+        Form_Activate();
+}
+
+bool frmTestTables::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowDeactivate) {
+        // Activation counts only on a return from another window of the
+        // program, never from one of this window's own boxes.
+        QTimer::singleShot(0, this, [this] {
+            QWidget* w = QApplication::activeWindow();
+            if (w && w != this && !QApplication::activeModalWidget())
+                m_awayToOtherWindow = true;
+        });
+    } else if (e->type() == QEvent::WindowActivate && m_awayToOtherWindow && !m_inActivate) {
+        m_awayToOtherWindow = false;
+        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+    }
+    return QMainWindow::event(e);
+}
+
+void frmTestTables::Form_Activate()
+{
+    if (m_inActivate)
+        return;
+    m_inActivate = true;
+    const bool linked = gInterfaceType != LinkKind::None;
+    if (linked)
+        QuerySourceSettings(gModelIndex);
+    lblDemoMode->setVisible(!linked);
+    Display_Steady_State_Settings();
+    UpdateOutputRelayButtons();
+    const bool three = gThreePhase == PhaseMode::Three;
+    ShowMeasDisplay(three);
+    if (three) {
+        chkPhaseDisplay->setEnabled(true);
+    } else {
+        chkPhaseDisplay->setChecked(false);
+        chkPhaseDisplay->setEnabled(false);
+    }
+    ShowFrequencyColumns(gOutputMode != OutputMode::Dc);
+    applyColumnVisibility();
+
+    const bool dc = gOutputMode == OutputMode::Dc;
+    lblAmplitude->setText(dc ? QStringLiteral("Volts (DC):") : QStringLiteral("Volts (RMS):"));
+    lblVoltRMS->setText(dc ? QStringLiteral("Volt DC (V):") : QStringLiteral("Volt RMS (V):"));
+    lblCurrRMS->setText(dc ? QStringLiteral("Curr DC (A):") : QStringLiteral("Curr RMS (A):"));
+    lblFreqMeas->setText(dc ? QStringLiteral("DC") : QStringLiteral("Hz"));
+    lblPowerlev->setText(dc ? QStringLiteral("Power (W):") : QStringLiteral("App. Power (VA):"));
+    lblUnBal->setText(dc ? QStringLiteral("Total W         ") : QStringLiteral("Total VA        "));
+
+    reloadLimits(LimitsTrigger::Activation);
+
+    // The selected group must fit the output mode.
+    const int g = GetSelectedGroupIndex();
+    if (!GroupFitsMode(profile(), g, gOutputMode, three)) {
+        const int fallback = dc ? profile().dcFallbackGroup : profile().acFallbackGroup;
+        setGroupButton(fallback);
+        optTestTable_Click(fallback);
+        const QString fallbackName = profile().groups.value(fallback).caption;
+        const QString text = dc ? QStringLiteral("WARNING: Power source mode has been changed") + CrLf +
+                                      QStringLiteral("to DC mode. Power group Category A(DC) has been") + CrLf +
+                                      QStringLiteral("selected since previously selected group") + CrLf +
+                                      QStringLiteral("was valid for AC or AC+DC mode only.") + CrLf +
+                                      QStringLiteral("Switch output mode from main program if") + CrLf +
+                                      QStringLiteral("this was not your intention.")
+                                : QStringLiteral("WARNING: Power source mode has been changed") + CrLf +
+                                      QStringLiteral("to AC mode. Power group ") + fallbackName + CrLf +
+                                      QStringLiteral("has been selected since previously selected group") + CrLf +
+                                      QStringLiteral("was valid for DC mode only.") + CrLf +
+                                      QStringLiteral("Switch output mode from main program if") + CrLf +
+                                      QStringLiteral("this was not your intention.");
+        dialogs().message(text, gAppTitle, MsgIcon::Exclamation);
+    }
+    if (linked) {
+        const QString err = ReadErrorQueue();
+        if (!err.isEmpty())
+            dialogs().message(err, gAppTitle, MsgIcon::Exclamation);
+    }
+    m_inActivate = false;
+}
+
+void frmTestTables::closeEvent(QCloseEvent* e)
+{
+    if (m_testRunning || m_acq->acquiring()) {
+        // A run or a sweep is in progress inside this window's handlers.
+        e->ignore();
+        return;
+    }
+    if (m_seq->modified()) {
+        if (dialogs().askYesNo(kSaveChangesQuestion, gAppTitle, MsgIcon::Question, false)) {
+            mnuFSAs_Click();
+            e->ignore();
+            return;
+        }
+    }
+    InitListDefaults();
+    if (onClosed)
+        onClosed(cmbAirFrame->currentIndex());
+    e->accept();
+}
+
+void frmTestTables::InitListDefaults()
+{
+    RunSource src = RunSource::fromSourceState();
+    for (const QString& c : ListDefaultCommands(src))
+        SendCommand(0, c);
+    if (gInterfaceType != LinkKind::None) {
+        const QString err = ReadErrorQueue();
+        if (!err.isEmpty())
+            dialogs().message(err, gAppTitle, MsgIcon::Exclamation);
+    }
+}
+
+void frmTestTables::DownloadWaveformList()
+{
+    const auto fields = ReadWaveformList(m_revision.waveformList());
+    if (!fields)
+        return;
+    QStringList catalog;
+    for (const QString& n : gWaveformNames)
+        catalog << n;
+    const WaveformPlan plan = PlanWaveformDownloads(*fields, m_revision.folder(), catalog);
+    for (const QString& m : plan.messages)
+        dialogs().message(m, gAppTitle, MsgIcon::Exclamation);
+    if (gInterfaceType == LinkKind::None)
+        return;
+    for (const WaveformDownload& d : plan.downloads) {
+        if (d.replace)
+            SendCommand(0, QStringLiteral("trac:del ") + d.entry.sourceName);
+        setStatus(QStringLiteral("Downloading ") + d.entry.sourceName + QStringLiteral("waveform data."));
+        if (DownloadWaveform(d.entry.sourceName, kWavePoints - 1, d.points.data()))
+            setStatus(QString());
+        else
+            setStatus(d.entry.sourceName + QStringLiteral(" download failed."));
+    }
+}
+
+void frmTestTables::Display_Steady_State_Settings()
+{
+    const bool dc = gOutputMode == OutputMode::Dc;
+    const bool three = gThreePhase == PhaseMode::Three;
+    txtFrequency->setText(dc ? QStringLiteral("DC") : FormatForInstrument(gFrequency, QStringLiteral("##0.0")));
+    txtOprnMode->setText(dc ? QStringLiteral("DC")
+                            : (gOutputMode == OutputMode::AcDc ? QStringLiteral("AC+DC") : QStringLiteral("AC")));
+    for (int ph = 1; ph < 3; ++ph) {
+        cmbWaveform[ph]->setVisible(three && !dc);
+        if (!three) {
+            txtAmplitude[ph]->setText(QStringLiteral("n/a"));
+            txtCurrent[ph]->setText(QStringLiteral("n/a"));
+            txtPhaseAngle[ph]->setText(QStringLiteral("n/a"));
+        }
+    }
+    for (int ph = 0; ph < (three ? 3 : 1); ++ph) {
+        const PhaseSettingRec& s = gPhaseSettings[ph];
+        if (!dc) {
+            txtAmplitude[ph]->setText(FormatForInstrument(s.ACVolt, QStringLiteral("##0.0")));
+            txtPhaseAngle[ph]->setText(FormatForInstrument(s.PhaseAngle, QStringLiteral("##0.0")));
+            cmbWaveform[ph]->setVisible(true);
+            if (s.WaveIndex < cmbWaveform[ph]->count())
+                cmbWaveform[ph]->setCurrentIndex(s.WaveIndex);
+        } else {
+            txtAmplitude[ph]->setText(FormatForInstrument(s.DCVolt, QStringLiteral("##0.0")));
+            txtPhaseAngle[ph]->setText(QStringLiteral("n/a"));
+            cmbWaveform[ph]->setVisible(false);
+        }
+        txtCurrent[ph]->setText(FormatForInstrument(s.CurrLimit, QStringLiteral("##0.0")));
+    }
+}
+
+void frmTestTables::UpdateOutputRelayButtons()
+{
+    const bool closed = gOutputOn == RelayState::Closed;
+    cmdOutputOn->setEnabled(!closed);
+    cmdOutputOff->setEnabled(closed);
+    cmdOutputOn->setStyleSheet(closed ? QStringLiteral("background-color: rgb(255, 0, 0);") : QString());
+    cmdOutputOff->setStyleSheet(closed ? QString() : QStringLiteral("background-color: rgb(0, 255, 0);"));
+    ShowOutputState(this);
+}
+
+void frmTestTables::tabSections_Click(int index)
+{
+    if (index == 0)
+        Display_Steady_State_Settings();
+    else if (index == 1)
+        ShowPhaseDataColumns(chkPhaseDisplay->isEnabled() && chkPhaseDisplay->isChecked());
+}
+
+// ------------------------------------------------------ libraries, groups
+
+void frmTestTables::cmbAirFrame_Click(int index)
+{
+    if (index < 0 || index >= cmbAirFrame->count())
+        return;
+    RevisionFolder folder(profile(), m_appPath, cmbAirFrame->itemText(index), index);
+    if (!(folder == m_revision)) {
+        if (!m_loading && !confirmDiscardEdits()) {
+            cmbAirFrame->setCurrentIndex(m_revision.listIndex());
+            return;
+        }
+        m_revision = folder;
+        SelectPowerGroupTable(GetSelectedGroupIndex());
+        loadTestRow(1);
+        if (!m_loading)
+            reloadLimits(LimitsTrigger::RevisionChosen);
+    } else {
+        m_revision = folder;  // the list position may differ for the same folder
+    }
+}
+
+int frmTestTables::GetSelectedGroupIndex() const
+{
+    for (int k = 0; k < optTestTable.size(); ++k)
+        if (optTestTable.at(k)->isChecked())
+            return k;
+    return 0;
+}
+
+void frmTestTables::setGroupButton(int group)
+{
+    if (group >= 0 && group < optTestTable.size())
+        optTestTable.at(group)->setChecked(true);
+}
+
+void frmTestTables::optTestTable_Click(int index)
+{
+    if (index == m_groupIndex) {
+        setGroupButton(index);
+        return;
+    }
+    const bool three = gThreePhase == PhaseMode::Three;
+    if (GroupFitsMode(profile(), index, gOutputMode, three)) {
+        // The test table changes; the step grid stays, so no edits are lost.
+        m_groupIndex = index;
+        setGroupButton(index);
+        SelectPowerGroupTable(index);
+        if (!m_loading)
+            reloadLimits(LimitsTrigger::GroupChosen);
+    } else {
+        const bool dc = gOutputMode == OutputMode::Dc;
+        const QString text = QStringLiteral("WARNING: Power source is in ") +
+                             (dc ? QStringLiteral("DC") : QStringLiteral("AC")) + QStringLiteral(" mode.") + CrLf +
+                             QStringLiteral("The power group selected requires the power") + CrLf +
+                             QStringLiteral("source to be in ") + (dc ? QStringLiteral("AC") : QStringLiteral("DC")) +
+                             QStringLiteral(" mode instead.") + CrLf +
+                             QStringLiteral("Switch output mode from main program") + CrLf +
+                             QStringLiteral("screen before selecting this test.");
+        dialogs().message(text, gAppTitle, MsgIcon::Exclamation);
+        setGroupButton(m_groupIndex);
+    }
+    applyFrequencyAfterGroup(index);
+}
+
+void frmTestTables::applyFrequencyAfterGroup(int group)
+{
+    const auto choice = FrequencyAfterGroup(profile(), group, gOutputMode);
+    if (!choice)
+        return;
+    const int before = cmbTestFrequency->currentIndex();
+    cmbTestFrequency->setEnabled(choice->enabled);
+    if (choice->entry != before) {
+        selectTestFrequencySilently(choice->entry);
+        cmbTestFrequency_Click(choice->entry);
+    }
+}
+
+bool frmTestTables::SelectPowerGroupTable(int group)
+{
+    const QString path = m_revision.structureTable(PowerGroupCode(profile(), group));
+    // A library without this group's table (the revisions not available)
+    // shows the default table: one row without a sequence.
+    Loaded<StructureTable> t = QFileInfo::exists(path) ? LoadStructureTable(path, profile().maxTableColumns)
+                                                       : Loaded<StructureTable>{StructureTable(), QString()};
+    if (!t) {
+        dialogs().message(t.error, gAppTitle, MsgIcon::Critical);
+        fillTestTableGrid();
+        dialogs().message(QStringLiteral("Load FAILED"), QString(), MsgIcon::None);
+        return false;
+    }
+    m_table = TestTableModel();
+    m_table.setTable(std::move(*t.value));
+    fillTestTableGrid();
+    const int sel = GetSelectedGroupIndex();
+    lblTestGroup->setText(profile().groups.value(sel).caption);
+    return true;
+}
+
+void frmTestTables::grdTestNumbers_Click(int row)
+{
+    if (confirmDiscardEdits())
+        loadTestRow(row);
+}
+
+void frmTestTables::loadTestRow(int row)
+{
+    const StructureTable& t = m_table.table();
+    const QString name = t.sequenceName(row);
+    m_testDescription = t.testDescription(row);
+    if (name.isEmpty()) {
+        m_seq->clearToEmptyStep();
+        // Nothing of the earlier steps is left to save.
+        m_seq->setModified(false);
+        txtTestFileHeader->setText(QStringLiteral("No test sequence file selected, test settings cleared."));
+        setStatus(QStringLiteral("No test sequence file available for this entry, test settings cleared."));
+    } else {
+        const QString path = m_revision.sequenceFile(name);
+        QString error;
+        if (!path.isEmpty() && !QFileInfo::exists(path)) {
+            // A sequence the library lacks reads as one empty step.
+            m_seq->clearToEmptyStep();
+            m_seq->setModified(false);
+            afterSequenceLoaded();
+        } else if (!path.isEmpty() && m_seq->load(path, SequenceSource::TestRow, &error)) {
+            afterSequenceLoaded();
+        } else {
+            if (!error.isEmpty())
+                dialogs().message(error, gAppTitle, MsgIcon::Critical);
+            dialogs().message(QStringLiteral("ERROR: Test file failed to load."), gAppTitle, MsgIcon::Critical);
+            setStatus(QStringLiteral("Test sequence file load failed."));
+        }
+    }
+    if (gThreePhase == PhaseMode::Three)
+        ShowPhaseDataColumns(chkPhaseDisplay->isChecked());
+}

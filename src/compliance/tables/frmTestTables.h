@@ -1,0 +1,251 @@
+#pragma once
+#include "EutAcquisition.h"
+#include "Library.h"
+#include "Limits.h"
+#include "ProfileHooks.h"
+#include "SequenceModel.h"
+#include "TableReport.h"
+#include "TableRun.h"
+#include "reports/TestReport.h"
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class PlotView;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+
+// The test-table window of a standard: test libraries, power groups, the
+// test table and the step grid with its Edit and File menus, the run, the
+// EUT measurements with their graphs and spectrum grids, and the report.
+// One class serves every standard: the profile binding says which. All
+// logic lives in the engine (src/compliance/tables); this class shows it.
+class frmTestTables : public QMainWindow, public tables::TableRunView, public tables::EutAcquisitionView {
+    Q_OBJECT
+public:
+    // appPath: the folder the libraries lie in, with the measurement data in
+    // its Reports folder; empty: the shipped libraries, with the data in the
+    // user's own Reports folder.
+    explicit frmTestTables(tables::ProfileBinding profile, const QString& appPath = {}, QWidget* parent = nullptr);
+    ~frmTestTables() override;
+
+    const tables::TestTableProfile& profile() const { return *m_profile.data; }
+
+    // Life cycle (load runs in the constructor).
+    void Form_Activate();
+
+    // Libraries, groups, test rows.
+    void cmbAirFrame_Click(int index);
+    void optTestTable_Click(int index);
+    void grdTestNumbers_Click(int row);
+    int GetSelectedGroupIndex() const;
+    bool SelectPowerGroupTable(int group);
+
+    // File menu.
+    void mnuFNew_Click();
+    void mnuFOpen_Click();
+    void mnuFSave_Click();
+    bool mnuFSAs_Click();
+    void mnuFPrint_Click();
+    // Edit menu (on the grid of the selected section).
+    void mnuECopy_Click();
+    void mnuECut_Click();
+    void mnuEPaste_Click();
+    void mnuEInsert_Click();
+    void mnuEDelete_Click();
+
+    // Run.
+    void cmdStart_Click();
+    void cmdAbort_Click();
+    void cmdOutputOn_Click();
+    void cmdOutputOff_Click();
+    void cmbTestFrequency_Click(int index);
+
+    // Measurements.
+    void cmdUpdateMeas_Click();
+    void cmdAutoAcquire_Click();
+    void cmdResetPeak_Click();
+    void cmdMeasAbort_Click();
+    void cmdFileRead_Click();
+    void cmdDispSettings_Click();
+    void ShowMeasDisplay(bool threePhase);
+    void optPhsWave_Click(int phase);
+    void optPhsSpectrum_Click(int phase);
+    void optPhsTable_Click(int phase);
+
+    // State a caller (and a test) may look at.
+    tables::SequenceModel& sequence() { return *m_seq; }
+    tables::TestTableModel& testTable() { return m_table; }
+    const tables::RevisionFolder& revision() const { return m_revision; }
+    const tables::DistortionLimits& limits() const { return m_limits; }
+    const tables::EutReadings& readings() const { return m_readings; }
+    ReportInfoRec& reportRecord() { return m_info; }
+    tables::TableRun& run() { return *m_run; }
+    // The last report written (empty when none).
+    QString lastReport() const { return m_lastReport; }
+    // Run when the window closes, with the library list position (the
+    // registry keeps the standard's own globals).
+    std::function<void(int listIndex)> onClosed;
+
+    // TableRunView.
+    void setRunning(bool running) override;
+    void setStatus(const QString& text) override;
+    void setStepProgress(const QString& label, int value, int maximum) override;
+    void setTestProgress(const QString& label, int value, int maximum) override;
+    void selectRows(int first, int last) override;
+    void showOutputState(bool on) override;
+    void showTestFrequency(int index) override;
+    // EutAcquisitionView.
+    void setBusy(bool busy) override;
+    void setAcquiring(bool acquiring, bool sweep) override;
+    void showReadings(const tables::EutReadings& readings, bool threePhase) override;
+    void peakReset(int phase) override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    // Building (frmTestTables.cpp).
+    void buildMenus();
+    QWidget* buildSelectionPage();
+    QWidget* buildControlPage();
+    QWidget* buildMeasurementPage();
+    QWidget* buildUserData();
+    QWidget* buildTopBar();
+    void Form_Load();
+    void InitListDefaults();
+    void DownloadWaveformList();
+    void Display_Steady_State_Settings();
+    void UpdateOutputRelayButtons();
+    void tabSections_Click(int index);
+    void setGroupButton(int group);
+    void showGroupChecked(int group);
+    void applyFrequencyAfterGroup(int group);
+    void loadTestRow(int row);
+
+    // Grids and files (frmTestTablesEdit.cpp).
+    void fillTestTableGrid();
+    void fillSequenceGrid();
+    void refreshSequenceCell(int row, int col);
+    void ShowFrequencyColumns(bool show);
+    void ShowPhaseDataColumns(bool show);
+    void applyColumnVisibility();
+    void grdSettings_RowChanged(int row);
+    void grdSettings_Edited(int row, int col);
+    void afterSequenceLoaded();
+    // Asks before unsaved step edits are lost; false when the operator
+    // chose to save and the save did not happen (the edits stay).
+    bool confirmDiscardEdits();
+    tables::TableReportRequest reportRequest();
+    int activeSequenceRow() const;
+    int activeTableRow() const;
+    QString fileFilter() const;
+
+    // Run (frmTestTablesRun.cpp).
+    tables::RunOptions runOptions() const;
+    void fillReportRecordAfterRun();
+    QString GetStepTimeText(int row) const;
+    void selectTestFrequencySilently(int index);
+
+    // Measurements (frmTestTablesMeas.cpp).
+    void reloadLimits(tables::LimitsTrigger trigger);
+    void showLimits();
+    void acquireAfterRun();
+    void syncAcquisition();
+    void showScalars();
+    void showWaveforms();
+    void showSpectra();
+    void Display_Spectrum_Grid(int phase);
+    void setupWaveformGraph(int phase);
+    void setupSpectrumGraph(int phase);
+    void ShowPassFail();
+    void LoadMeasDataFile(int index);
+    void tabLoadMeas_Click(int index);
+    int samplesPerChannel() const;
+
+    tables::ProfileBinding m_profile;
+    QString m_appPath;
+    tables::RevisionFolder m_revision;
+    int m_groupIndex = 0;
+    QString m_testDescription;
+    tables::TestTableModel m_table;
+    std::unique_ptr<tables::SequenceModel> m_seq;
+    std::unique_ptr<tables::TableRun> m_run;
+    tables::EutReadings m_readings;
+    std::unique_ptr<tables::EutAcquisition> m_acq;
+    tables::DistortionLimits m_limits;
+    ReportInfoRec m_info;
+    QString m_lastReport;
+    qint64 m_totalTestSeconds = 0;
+    bool m_loading = false;
+    bool m_filling = false;
+    bool m_inActivate = false;
+    bool m_awayToOtherWindow = false;
+    bool m_closeConfirmed = false;
+    bool m_testRunning = false;
+    bool m_showFrequency = true;
+    bool m_showPhases = true;
+    QString m_lastDialogName;
+
+    // Controls (names as the operator's handbook calls them).
+    QTabWidget* tabSections = nullptr;
+    QComboBox* cmbAirFrame = nullptr;
+    QGroupBox* fraTableSelect = nullptr;
+    QList<QRadioButton*> optTestTable;
+    QLabel* lblTableHeader = nullptr;
+    QTableWidget* grdTestNumbers = nullptr;
+    QLineEdit* txtInput = nullptr;
+    QLabel* lblTestGroup = nullptr;
+    QLineEdit* txtTestFileHeader = nullptr;
+    QTableWidget* grdSettings = nullptr;
+    QCheckBox* chkPhaseDisplay = nullptr;
+    QPlainTextEdit* txtDescription = nullptr;
+    QComboBox* cmbTestFrequency = nullptr;
+    QLabel *txtOprnMode = nullptr, *txtFrequency = nullptr;
+    std::array<QLabel*, 3> txtAmplitude{}, txtCurrent{}, txtPhaseAngle{};
+    std::array<QComboBox*, 3> cmbWaveform{};
+    QPushButton *cmdOutputOn = nullptr, *cmdOutputOff = nullptr, *cmdPrint = nullptr;
+    QLabel* lblOutput = nullptr;
+    QLabel* lblDemoMode = nullptr;
+    QGroupBox* fraExecOptions = nullptr;
+    std::array<QRadioButton*, 3> optExecutionControl{};
+    QCheckBox *chkReturnSteady = nullptr, *chkAutoAcquire = nullptr;
+    QRadioButton *optFuncStrobe = nullptr, *optTrigOut = nullptr;
+    QLabel *lblProgressStep = nullptr, *lblProgressTest = nullptr, *lblTestInProgress = nullptr;
+    QProgressBar *pgbProgressStep = nullptr, *pgbProgressTest = nullptr;
+    QPushButton *cmdStart = nullptr, *cmdAbort = nullptr;
+    QAction *mnuFPrint = nullptr, *mnuRStart = nullptr, *mnuRAbort = nullptr;
+    // User data.
+    QLineEdit *txtEUT = nullptr, *txtTestedBy = nullptr, *txtTemp = nullptr, *txtSite = nullptr,
+              *txtHumidity = nullptr, *txtPressure = nullptr, *txtComment = nullptr;
+    // Measurement page.
+    QTabWidget* tabLoadMeas = nullptr;
+    QPlainTextEdit* txtObservations = nullptr;
+    std::array<QLabel*, 3> txtVoltRMS{}, txtCurrRMS{}, txtInrush{}, txtPowerFactor{}, txtCurrDistortion{},
+        txtVoltDistortion{};
+    std::array<QLabel*, 4> txtPowerLev{};  // 3: the unbalance
+    QLabel *txtFreqMeas = nullptr, *txtVATotal = nullptr, *txtPFLeadLimit = nullptr, *txtPFLagLimit = nullptr,
+           *txtPFResult = nullptr, *txtCDistLimit = nullptr, *txtCDistResult = nullptr;
+    QLabel *lblVoltRMS = nullptr, *lblCurrRMS = nullptr, *lblFreqMeas = nullptr, *lblPowerlev = nullptr,
+           *lblUnBal = nullptr, *lblAmplitude = nullptr;
+    QPushButton *cmdUpdateMeas = nullptr, *cmdAutoAcquire = nullptr, *cmdResetPeak = nullptr,
+                *cmdMeasAbort = nullptr, *cmdFileRead = nullptr, *cmdDispSettings = nullptr;
+    QGroupBox *fraDispWave = nullptr, *fraDispSpectrum = nullptr, *fraDispTable = nullptr;
+    std::array<QRadioButton*, 3> optPhsWave{}, optPhsSpectrum{}, optPhsTable{};
+    std::array<PlotView*, 3> pegoCurrent{}, pegoSpectrum{};
+    std::array<QTableWidget*, 3> grdSpectrum{};
+    std::array<tables::CellGrid, 3> m_spectrumCells;  // what the spectrum grids show (for the report)
+};

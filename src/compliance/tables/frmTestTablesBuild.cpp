@@ -1,0 +1,338 @@
+// The test-table window: its menus, sections and controls.
+#include "frmTestTables.h"
+#include <core/ui/Help.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace tables;
+
+namespace {
+QLabel* readout(QWidget* parent, const QString& name, int width = 70)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(width);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QString indexed(const char* name, int k) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k); }
+}  // namespace
+
+void frmTestTables::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&New"), this, [this] { mnuFNew_Click(); });
+    file->addAction(QStringLiteral("&Open..."), this, [this] { mnuFOpen_Click(); });
+    file->addAction(QStringLiteral("&Save"), this, [this] { mnuFSave_Click(); });
+    file->addAction(QStringLiteral("Save &As..."), this, [this] { mnuFSAs_Click(); });
+    file->addSeparator();
+    mnuFPrint = file->addAction(QStringLiteral("&Print..."), this, [this] { mnuFPrint_Click(); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("Cu&t"), this, [this] { mnuECut_Click(); });
+    edit->addAction(QStringLiteral("&Copy"), this, [this] { mnuECopy_Click(); });
+    edit->addAction(QStringLiteral("&Paste"), this, [this] { mnuEPaste_Click(); });
+    edit->addAction(QStringLiteral("&Insert Row"), this, [this] { mnuEInsert_Click(); });
+    edit->addAction(QStringLiteral("&Delete Row"), this, [this] { mnuEDelete_Click(); });
+    QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
+    mnuRStart = run->addAction(QStringLiteral("&Run"), this, [this] { cmdStart_Click(); });
+    mnuRAbort = run->addAction(QStringLiteral("St&op"), this, [this] { cmdAbort_Click(); });
+    QAction* help = menuBar()->addAction(QStringLiteral("&Help"));
+    connect(help, &QAction::triggered, this, [this] { ShowHelpTopic(profile().helpTopic); });
+}
+
+QWidget* frmTestTables::buildTopBar()
+{
+    auto* bar = new QWidget(this);
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* relay = new QGroupBox(QStringLiteral("Pwr Output:"), bar);
+    relay->setObjectName(QStringLiteral("fraOutputRelay"));
+    auto* rh = new QHBoxLayout(relay);
+    cmdOutputOn = new QPushButton(QStringLiteral("On"), relay);
+    cmdOutputOn->setObjectName(QStringLiteral("cmdOutputOn"));
+    cmdOutputOn->setToolTip(QStringLiteral("Close Output Relay "));
+    cmdOutputOff = new QPushButton(QStringLiteral("Off"), relay);
+    cmdOutputOff->setObjectName(QStringLiteral("cmdOutputOff"));
+    cmdOutputOff->setToolTip(QStringLiteral("Open Output Relay (aborts test in progress)"));
+    auto* img = new QLabel(relay);
+    img->setObjectName(QStringLiteral("imgOutput"));
+    lblOutput = new QLabel(relay);
+    lblOutput->setObjectName(QStringLiteral("lblOutput"));
+    rh->addWidget(cmdOutputOn);
+    rh->addWidget(cmdOutputOff);
+    rh->addWidget(img);
+    rh->addWidget(lblOutput);
+    connect(cmdOutputOn, &QPushButton::clicked, this, [this] { cmdOutputOn_Click(); });
+    connect(cmdOutputOff, &QPushButton::clicked, this, [this] { cmdOutputOff_Click(); });
+    h->addWidget(relay);
+
+    auto* freq = new QGroupBox(QStringLiteral("Test Frequency:"), bar);
+    auto* fh = new QHBoxLayout(freq);
+    cmbTestFrequency = new QComboBox(freq);
+    cmbTestFrequency->setObjectName(QStringLiteral("cmbTestFrequency"));
+    cmbTestFrequency->setMinimumWidth(100);
+    fh->addWidget(cmbTestFrequency);
+    connect(cmbTestFrequency, &QComboBox::activated, this, [this](int i) { cmbTestFrequency_Click(i); });
+    h->addWidget(freq);
+
+    lblDemoMode = new QLabel(QStringLiteral("DEMO MODE ONLY !!!"), bar);
+    lblDemoMode->setObjectName(QStringLiteral("lblDemoMode"));
+    lblDemoMode->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    h->addWidget(lblDemoMode);
+    h->addStretch(1);
+    cmdPrint = new QPushButton(QStringLiteral("Print Report"), bar);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { mnuFPrint_Click(); });
+    h->addWidget(cmdPrint);
+    return bar;
+}
+
+QWidget* frmTestTables::buildSelectionPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("fraTestMode(0)"));
+    auto* g = new QGridLayout(page);
+
+    auto* lib = new QWidget(page);
+    auto* lh = new QHBoxLayout(lib);
+    lh->setContentsMargins(0, 0, 0, 0);
+    lh->addWidget(new QLabel(QStringLiteral("Select Revision:"), lib));
+    cmbAirFrame = new QComboBox(lib);
+    cmbAirFrame->setObjectName(QStringLiteral("cmbAirFrame"));
+    cmbAirFrame->setToolTip(QStringLiteral("Select test file database"));
+    cmbAirFrame->setMinimumWidth(260);
+    lh->addWidget(cmbAirFrame, 1);
+    connect(cmbAirFrame, &QComboBox::activated, this, [this](int i) { cmbAirFrame_Click(i); });
+    g->addWidget(lib, 0, 0);
+
+    fraTableSelect = new QGroupBox(QStringLiteral("Power Group Test Category:"), page);
+    fraTableSelect->setObjectName(QStringLiteral("fraTableSelect"));
+    auto* og = new QGridLayout(fraTableSelect);
+    const int n = int(profile().groups.size());
+    const int perColumn = (n + 1) / 2;
+    for (int k = 0; k < n; ++k) {
+        auto* b = new QRadioButton(profile().groups.at(k).caption, fraTableSelect);
+        b->setObjectName(indexed("optTestTable", k));
+        og->addWidget(b, k % perColumn, k / perColumn);
+        optTestTable.append(b);
+        connect(b, &QRadioButton::clicked, this, [this, k] { optTestTable_Click(k); });
+    }
+    g->addWidget(fraTableSelect, 1, 0);
+
+    if (profile().report.inputBox) {
+        auto* in = new QWidget(page);
+        auto* ih = new QHBoxLayout(in);
+        ih->setContentsMargins(0, 0, 0, 0);
+        ih->addWidget(new QLabel(QStringLiteral("Input:"), in));
+        txtInput = new QLineEdit(in);
+        txtInput->setObjectName(QStringLiteral("txtInput"));
+        ih->addWidget(txtInput, 1);
+        g->addWidget(in, 2, 0);
+    }
+
+    // Present source settings.
+    auto* steady = new QGroupBox(QStringLiteral("Present Power Source Output Settings:"), page);
+    steady->setObjectName(QStringLiteral("fraSteadyState"));
+    auto* sg = new QGridLayout(steady);
+    sg->addWidget(new QLabel(QStringLiteral("Mode:"), steady), 0, 0);
+    txtOprnMode = readout(steady, QStringLiteral("txtOprnMode"));
+    sg->addWidget(txtOprnMode, 0, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Freq (Hz):"), steady), 0, 2);
+    txtFrequency = readout(steady, QStringLiteral("txtFrequency"));
+    sg->addWidget(txtFrequency, 0, 3);
+    lblAmplitude = new QLabel(QStringLiteral("Volts (RMS):"), steady);
+    lblAmplitude->setObjectName(QStringLiteral("lblAmplitude"));
+    sg->addWidget(lblAmplitude, 2, 0);
+    sg->addWidget(new QLabel(QStringLiteral("Current (A):"), steady), 3, 0);
+    sg->addWidget(new QLabel(QStringLiteral("Phase (deg):"), steady), 4, 0);
+    sg->addWidget(new QLabel(QStringLiteral("Waveform:"), steady), 5, 0);
+    for (int p = 0; p < 3; ++p) {
+        sg->addWidget(new QLabel(QStringLiteral("Phase ") + QChar('A' + p), steady), 1, 1 + p);
+        txtAmplitude[p] = readout(steady, indexed("txtAmplitude", p));
+        txtCurrent[p] = readout(steady, indexed("txtCurrent", p));
+        txtPhaseAngle[p] = readout(steady, indexed("txtPhaseAngle", p));
+        cmbWaveform[p] = new QComboBox(steady);
+        cmbWaveform[p]->setObjectName(indexed("cmbWaveform", p));
+        cmbWaveform[p]->setEnabled(false);
+        sg->addWidget(txtAmplitude[p], 2, 1 + p);
+        sg->addWidget(txtCurrent[p], 3, 1 + p);
+        sg->addWidget(txtPhaseAngle[p], 4, 1 + p);
+        sg->addWidget(cmbWaveform[p], 5, 1 + p);
+    }
+    g->addWidget(steady, 3, 0);
+    g->setRowStretch(4, 1);
+
+    lblTableHeader = new QLabel(page);
+    lblTableHeader->setObjectName(QStringLiteral("lblTableHeader"));
+    lblTableHeader->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    lblTableHeader->setWordWrap(true);
+    g->addWidget(lblTableHeader, 0, 1);
+    grdTestNumbers = new QTableWidget(page);
+    grdTestNumbers->setObjectName(QStringLiteral("grdTestNumbers"));
+    grdTestNumbers->setToolTip(QStringLiteral("Test table - Selected test by clicking on row"));
+    grdTestNumbers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdTestNumbers->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdTestNumbers->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdTestNumbers->horizontalHeader()->setStretchLastSection(true);
+    connect(grdTestNumbers, &QTableWidget::cellClicked, this, [this](int r, int) { grdTestNumbers_Click(r + 1); });
+    g->addWidget(grdTestNumbers, 1, 1, 4, 1);
+    g->setColumnStretch(1, 1);
+    return page;
+}
+
+QWidget* frmTestTables::buildControlPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("fraTestMode(1)"));
+    auto* v = new QVBoxLayout(page);
+    auto* head = new QHBoxLayout();
+    lblTestGroup = new QLabel(page);
+    lblTestGroup->setObjectName(QStringLiteral("lblTestGroup"));
+    lblTestGroup->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    head->addWidget(lblTestGroup);
+    txtTestFileHeader = new QLineEdit(page);
+    txtTestFileHeader->setObjectName(QStringLiteral("txtTestFileHeader"));
+    head->addWidget(txtTestFileHeader, 1);
+    chkPhaseDisplay = new QCheckBox(QStringLiteral("Show Phase B, C data"), page);
+    chkPhaseDisplay->setObjectName(QStringLiteral("chkPhaseDisplay"));
+    chkPhaseDisplay->setChecked(true);
+    head->addWidget(chkPhaseDisplay);
+    v->addLayout(head);
+    connect(txtTestFileHeader, &QLineEdit::textEdited, this, [this](const QString& t) { m_seq->setDescription(t); });
+    connect(chkPhaseDisplay, &QCheckBox::clicked, this, [this] {
+        m_seq->setPhaseDisplay(chkPhaseDisplay->isChecked());
+        ShowPhaseDataColumns(chkPhaseDisplay->isEnabled() && chkPhaseDisplay->isChecked());
+    });
+
+    grdSettings = new QTableWidget(page);
+    grdSettings->setObjectName(QStringLiteral("grdSettings"));
+    grdSettings->setToolTip(QStringLiteral("Test steps - Select test by clicking on row."));
+    grdSettings->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdSettings->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(grdSettings, &QTableWidget::currentCellChanged, this, [this](int r, int, int pr, int) {
+        if (r != pr)
+            grdSettings_RowChanged(r + 1);
+    });
+    connect(grdSettings, &QTableWidget::cellChanged, this, [this](int r, int c) { grdSettings_Edited(r + 1, c + 1); });
+    v->addWidget(grdSettings, 1);
+
+    auto* desc = new QGroupBox(QStringLiteral("Test Step Description:"), page);
+    desc->setObjectName(QStringLiteral("fraDescription"));
+    auto* dl = new QVBoxLayout(desc);
+    txtDescription = new QPlainTextEdit(desc);
+    txtDescription->setObjectName(QStringLiteral("txtDescription"));
+    txtDescription->setReadOnly(true);
+    txtDescription->setMaximumHeight(54);
+    dl->addWidget(txtDescription);
+    v->addWidget(desc);
+
+    auto* bottom = new QHBoxLayout();
+    fraExecOptions = new QGroupBox(QStringLiteral("Execution Options:"), page);
+    fraExecOptions->setObjectName(QStringLiteral("fraExecOptions"));
+    auto* eg = new QGridLayout(fraExecOptions);
+    const char* execCaptions[] = {"Execute all steps", "Single Step", "Loop on Step"};
+    for (int k = 0; k < 3; ++k) {
+        optExecutionControl[k] = new QRadioButton(QString::fromLatin1(execCaptions[k]), fraExecOptions);
+        optExecutionControl[k]->setObjectName(indexed("optExecutionControl", k));
+        eg->addWidget(optExecutionControl[k], k, 0);
+    }
+    optExecutionControl[0]->setChecked(true);
+    chkReturnSteady = new QCheckBox(QStringLiteral("Revert to Steady State on Abort"), fraExecOptions);
+    chkReturnSteady->setObjectName(QStringLiteral("chkReturnSteady"));
+    chkAutoAcquire = new QCheckBox(QStringLiteral("Auto-acquire EUT Data after execution"), fraExecOptions);
+    chkAutoAcquire->setObjectName(QStringLiteral("chkAutoAcquire"));
+    eg->addWidget(chkReturnSteady, 0, 1);
+    eg->addWidget(chkAutoAcquire, 1, 1);
+    auto* trig = new QGroupBox(QStringLiteral("Trig Out Source:"), fraExecOptions);
+    auto* th = new QHBoxLayout(trig);
+    optFuncStrobe = new QRadioButton(QStringLiteral("List"), trig);
+    optFuncStrobe->setObjectName(QStringLiteral("optFuncStrobe"));
+    optTrigOut = new QRadioButton(QStringLiteral("BoT"), trig);
+    optTrigOut->setObjectName(QStringLiteral("optTrigOut"));
+    optFuncStrobe->setChecked(true);
+    th->addWidget(optFuncStrobe);
+    th->addWidget(optTrigOut);
+    eg->addWidget(trig, 2, 1);
+    bottom->addWidget(fraExecOptions);
+
+    auto* status = new QGroupBox(QStringLiteral("Test Status:"), page);
+    status->setObjectName(QStringLiteral("fraTestStatus"));
+    auto* sl = new QVBoxLayout(status);
+    lblProgressStep = new QLabel(QStringLiteral("Active step:"), status);
+    lblProgressStep->setObjectName(QStringLiteral("lblProgressStep"));
+    pgbProgressStep = new QProgressBar(status);
+    pgbProgressStep->setObjectName(QStringLiteral("pgbProgressStep"));
+    lblProgressTest = new QLabel(QStringLiteral("Complete test:"), status);
+    lblProgressTest->setObjectName(QStringLiteral("lblProgressTest"));
+    pgbProgressTest = new QProgressBar(status);
+    pgbProgressTest->setObjectName(QStringLiteral("pgbProgressTest"));
+    for (QProgressBar* b : {pgbProgressStep, pgbProgressTest}) {
+        b->setRange(0, 1);
+        b->setValue(0);
+        b->setTextVisible(false);
+    }
+    sl->addWidget(lblProgressStep);
+    sl->addWidget(pgbProgressStep);
+    sl->addWidget(lblProgressTest);
+    sl->addWidget(pgbProgressTest);
+    bottom->addWidget(status, 1);
+
+    auto* buttons = new QVBoxLayout();
+    cmdStart = new QPushButton(QStringLiteral("Start"), page);
+    cmdStart->setObjectName(QStringLiteral("cmdStart"));
+    cmdAbort = new QPushButton(QStringLiteral("Abort"), page);
+    cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
+    cmdAbort->setEnabled(false);
+    lblTestInProgress = new QLabel(QStringLiteral("Test in progress"), page);
+    lblTestInProgress->setObjectName(QStringLiteral("lblTestInProgress"));
+    lblTestInProgress->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    lblTestInProgress->hide();
+    buttons->addWidget(cmdStart);
+    buttons->addWidget(cmdAbort);
+    buttons->addWidget(lblTestInProgress);
+    buttons->addStretch(1);
+    bottom->addLayout(buttons);
+    connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
+    connect(cmdAbort, &QPushButton::clicked, this, [this] { cmdAbort_Click(); });
+    v->addLayout(bottom);
+    return page;
+}
+
+QWidget* frmTestTables::buildUserData()
+{
+    auto* box = new QGroupBox(QStringLiteral("User Data:"), this);
+    box->setObjectName(QStringLiteral("fraUserData"));
+    auto* g = new QGridLayout(box);
+    auto add = [&](QLineEdit*& e, const char* name, const char* caption, int row, int col, int span = 1) {
+        g->addWidget(new QLabel(QString::fromLatin1(caption), box), row, col * 2);
+        e = new QLineEdit(box);
+        e->setObjectName(QString::fromLatin1(name));
+        g->addWidget(e, row, col * 2 + 1, 1, span);
+    };
+    add(txtEUT, "txtEUT", "EUT:", 0, 0);
+    add(txtTestedBy, "txtTestedBy", "Tested by:", 0, 1);
+    add(txtSite, "txtSite", "Test site:", 0, 2);
+    add(txtTemp, "txtTemp", "Temperature:", 1, 0);
+    add(txtHumidity, "txtHumidity", "Humidity:", 1, 1);
+    add(txtPressure, "txtPressure", "Pressure:", 1, 2);
+    add(txtComment, "txtComment", "Comment:", 2, 0, 5);
+    return box;
+}
+

@@ -1,0 +1,368 @@
+// The test-table window: the two grids, the Edit and File menus and the
+// report request.
+#include "PreRun.h"
+#include "TableHelpers.h"
+#include "TableReport.h"
+#include "frmTestTables.h"
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QAction>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+
+using namespace tables;
+
+namespace {
+const QString CrLf = QStringLiteral("\r\n");
+
+// Column widths as percentages of the grid's usable width.
+void applyWidths(QTableWidget* t, const CellGrid& g)
+{
+    const int usable = std::max(200, t->viewport()->width() - 30);
+    for (int c = 1; c <= g.columnCount(); ++c)
+        t->setColumnWidth(c - 1, std::max(24, int(g.width(c) * usable / 100.0)));
+}
+}  // namespace
+
+// ------------------------------------------------------------------ grids
+
+void frmTestTables::fillTestTableGrid()
+{
+    const StructureTable& t = m_table.table();
+    lblTableHeader->setText(t.description);
+    const CellGrid& g = t.grid;
+    grdTestNumbers->clear();
+    grdTestNumbers->setColumnCount(g.columnCount());
+    grdTestNumbers->setRowCount(g.rowCount());
+    QStringList headers;
+    for (int c = 1; c <= g.columnCount(); ++c)
+        headers << g.header(c);
+    grdTestNumbers->setHorizontalHeaderLabels(headers);
+    for (int r = 1; r <= g.rowCount(); ++r)
+        for (int c = 1; c <= g.columnCount(); ++c)
+            grdTestNumbers->setItem(r - 1, c - 1, new QTableWidgetItem(g.cell(r, c)));
+    applyWidths(grdTestNumbers, g);
+    if (g.rowCount() > 0)
+        grdTestNumbers->selectRow(0);
+}
+
+bool frmTestTables::eventFilter(QObject* watched, QEvent* e)
+{
+    // Column widths are shares of the grid's width: they follow its size.
+    if (e->type() == QEvent::Resize) {
+        if (watched == grdTestNumbers->viewport())
+            applyWidths(grdTestNumbers, m_table.table().grid);
+        else if (watched == grdSettings->viewport())
+            applyWidths(grdSettings, m_seq->grid());
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void frmTestTables::fillSequenceGrid()
+{
+    m_filling = true;
+    const CellGrid& g = m_seq->grid();
+    grdSettings->clear();
+    grdSettings->setColumnCount(g.columnCount());
+    grdSettings->setRowCount(g.rowCount());
+    QStringList headers;
+    for (int c = 1; c <= g.columnCount(); ++c)
+        headers << g.header(c);
+    grdSettings->setHorizontalHeaderLabels(headers);
+    const QColor cyan(0xC0, 0xFF, 0xFF), yellow(0xFF, 0xFF, 0xC0);
+    for (int r = 1; r <= g.rowCount(); ++r)
+        for (int c = 1; c <= g.columnCount(); ++c) {
+            auto* item = new QTableWidgetItem(g.cell(r, c));
+            if (c <= 2 || (g.columnCount() >= 13 && (c == 12 || c == 13)))
+                item->setBackground(cyan);
+            else if (c >= 6 && c <= 8)
+                item->setBackground(yellow);
+            grdSettings->setItem(r - 1, c - 1, item);
+        }
+    applyWidths(grdSettings, g);
+    txtTestFileHeader->setText(m_seq->description());
+    if (!m_seq->phaseDisplay())
+        chkPhaseDisplay->setChecked(false);
+    ShowFrequencyColumns(gOutputMode != OutputMode::Dc);
+    if (g.rowCount() > 0) {
+        grdSettings->setCurrentCell(0, 0);
+        grdSettings->selectRow(0);
+    }
+    txtDescription->setPlainText(m_seq->stepDescription(1));
+    m_filling = false;
+}
+
+void frmTestTables::refreshSequenceCell(int row, int col)
+{
+    QTableWidgetItem* item = grdSettings->item(row - 1, col - 1);
+    if (!item || item->text() == m_seq->cell(row, col))
+        return;
+    m_filling = true;
+    item->setText(m_seq->cell(row, col));
+    m_filling = false;
+}
+
+void frmTestTables::ShowFrequencyColumns(bool show)
+{
+    m_showFrequency = show;
+    applyColumnVisibility();
+}
+
+void frmTestTables::ShowPhaseDataColumns(bool show)
+{
+    m_showPhases = show;
+    applyColumnVisibility();
+}
+
+void frmTestTables::applyColumnVisibility()
+{
+    const int n = grdSettings->columnCount();
+    const QVector<bool> shown = StepColumnsShown(n, m_showFrequency, m_showPhases);
+    for (int c = 1; c <= n && c < shown.size(); ++c)
+        grdSettings->setColumnHidden(c - 1, !shown.at(c));
+}
+
+void frmTestTables::grdSettings_RowChanged(int row)
+{
+    if (row < 1)
+        return;
+    lblProgressStep->setText(GetStepTimeText(row));
+    txtDescription->setPlainText(m_seq->stepDescription(row));
+}
+
+void frmTestTables::grdSettings_Edited(int row, int col)
+{
+    if (m_filling)
+        return;
+    const QTableWidgetItem* item = grdSettings->item(row - 1, col - 1);
+    m_seq->setCell(row, col, item ? item->text() : QString());
+}
+
+QString frmTestTables::GetStepTimeText(int row) const { return StepTimeText(m_seq->grid(), row); }
+
+int frmTestTables::activeSequenceRow() const { return grdSettings->currentRow() + 1; }
+int frmTestTables::activeTableRow() const { return grdTestNumbers->currentRow() + 1; }
+
+void frmTestTables::afterSequenceLoaded()
+{
+    m_totalTestSeconds = numtext::roundHalfEven(ComputeTotalTestTime(m_seq->grid()).seconds);
+    lblProgressTest->setText(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalTestSeconds));
+    pgbProgressTest->setRange(0, int(std::clamp<qint64>(m_totalTestSeconds, 1, INT_MAX)));
+    pgbProgressTest->setValue(0);
+    lblProgressStep->setText(GetStepTimeText(1));
+    setStatus(QStringLiteral("Test sequence file load completed. - Select Test Control tab to view test program."));
+}
+
+bool frmTestTables::confirmDiscardEdits()
+{
+    if (!m_seq->modified())
+        return true;
+    if (!dialogs().askYesNo(kSaveChangesQuestion, gAppTitle, MsgIcon::Question, false))
+        return true;  // No: the edits go
+    return mnuFSAs_Click();
+}
+
+// -------------------------------------------------------------- Edit menu
+
+void frmTestTables::mnuECopy_Click()
+{
+    if (tabSections->currentIndex() == 0)
+        m_table.copyRow(activeTableRow());
+    else if (tabSections->currentIndex() == 1)
+        m_seq->copyRow(activeSequenceRow());
+}
+
+void frmTestTables::mnuECut_Click()
+{
+    if (tabSections->currentIndex() == 0) {
+        m_table.cutRow(activeTableRow());
+        fillTestTableGrid();
+    } else if (tabSections->currentIndex() == 1) {
+        m_seq->cutRow(activeSequenceRow());
+    }
+}
+
+void frmTestTables::mnuEPaste_Click()
+{
+    if (tabSections->currentIndex() == 0) {
+        m_table.pasteRow(std::max(1, activeTableRow()));
+        fillTestTableGrid();
+    } else if (tabSections->currentIndex() == 1) {
+        m_seq->pasteRow(std::max(1, activeSequenceRow()));
+    }
+}
+
+void frmTestTables::mnuEInsert_Click()
+{
+    if (tabSections->currentIndex() == 0) {
+        m_table.insertRow(std::max(1, activeTableRow()));
+        fillTestTableGrid();
+    } else if (tabSections->currentIndex() == 1) {
+        m_seq->insertRow(std::max(1, activeSequenceRow()));
+    }
+}
+
+void frmTestTables::mnuEDelete_Click()
+{
+    if (tabSections->currentIndex() == 0) {
+        m_table.deleteRow(activeTableRow());
+        fillTestTableGrid();
+    } else if (tabSections->currentIndex() == 1) {
+        m_seq->deleteRow(activeSequenceRow());
+    }
+}
+
+// -------------------------------------------------------------- File menu
+
+QString frmTestTables::fileFilter() const
+{
+    return profile().dialogLabel + QStringLiteral(" (*.ini)|*.ini|All Files (*.*)|*.*");
+}
+
+void frmTestTables::mnuFNew_Click()
+{
+    if (!dialogs().askYesNo(QStringLiteral("This action will clear all data from the test") + CrLf +
+                                QStringLiteral("data grid. Are you sure you want to continue?"),
+                            gAppTitle, MsgIcon::Question, true))
+        return;
+    m_seq->clearData();
+    lblTestGroup->setText(profile().groups.value(GetSelectedGroupIndex()).caption);
+    txtTestFileHeader->setText(m_seq->description());
+}
+
+void frmTestTables::mnuFOpen_Click()
+{
+    FileDialogOptions o;
+    o.title = QStringLiteral("Open Test File...");
+    o.fileName = m_lastDialogName.isEmpty() ? QDir(m_revision.folder()).filePath(QStringLiteral("*.ini"))
+                                            : m_lastDialogName;
+    o.filter = fileFilter();
+    o.filterIndex = 1;
+    const std::optional<QString> chosen = dialogs().openFileName(o);
+    if (!chosen || chosen->isEmpty())
+        return;
+    m_lastDialogName = *chosen;
+    QString error;
+    if (m_seq->load(WithIniExtension(*chosen), SequenceSource::FileMenu, &error))
+        afterSequenceLoaded();
+    else
+        dialogs().message(error, gAppTitle, MsgIcon::Critical);
+}
+
+void frmTestTables::mnuFSave_Click()
+{
+    if (m_seq->fileName().isEmpty()) {
+        mnuFSAs_Click();
+        return;
+    }
+    QString error;
+    if (m_seq->save(m_seq->fileName(), &error)) {
+        setStatus(QStringLiteral("Test sequence file saved as ") + FileNameOf(m_seq->fileName()));
+    } else {
+        if (!error.isEmpty())
+            dialogs().message(error, gAppTitle, MsgIcon::Critical);
+        dialogs().message(QStringLiteral("ERROR: Test file save failed."), gAppTitle, MsgIcon::Critical);
+    }
+}
+
+bool frmTestTables::mnuFSAs_Click()
+{
+    FileDialogOptions o;
+    o.title = QStringLiteral("Save Test File As...");
+    o.fileName = m_lastDialogName.isEmpty() ? QDir(m_revision.folder()).filePath(QStringLiteral("*.ini"))
+                                            : m_lastDialogName;
+    o.filter = fileFilter();
+    o.filterIndex = 1;
+    const std::optional<QString> chosen = dialogs().saveFileName(o);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    m_lastDialogName = *chosen;
+    const QString f = WithIniExtension(*chosen);
+    if (QFileInfo::exists(f)
+        && !dialogs().askYesNo(QStringLiteral("WARNING: File specified already exists.") + CrLf +
+                                   QStringLiteral("Do you want to overwrite this file?"),
+                               gAppTitle, MsgIcon::Question, true))
+        return false;
+    QString error;
+    if (!m_seq->save(f, &error)) {
+        if (!error.isEmpty())
+            dialogs().message(error, gAppTitle, MsgIcon::Critical);
+        dialogs().message(QStringLiteral("ERROR: Test file save failed."), gAppTitle, MsgIcon::Critical);
+        return false;
+    }
+    setStatus(QStringLiteral("Test sequence file saved as ") + FileNameOf(f));
+    return true;
+}
+
+// ----------------------------------------------------------------- report
+
+TableReportRequest frmTestTables::reportRequest()
+{
+    TableReportRequest r;
+    r.profile = m_profile;
+    r.group = GetSelectedGroupIndex();
+    r.revisionIndex = m_revision.revisionIndex();
+    r.libraryName = cmbAirFrame->currentText();
+    r.selectedTestText = m_testDescription;
+    r.inputText = txtInput ? txtInput->text() : QString();
+    r.observations = txtObservations->toPlainText();
+    r.testTable = &m_table.table();
+    r.sequence = &m_seq->sequence();
+    r.mode = gOutputMode;
+    r.threePhase = gThreePhase == PhaseMode::Three;
+    for (bool b : m_acq->frequencyMeasured)
+        r.measAcquired.append(b);
+    r.selectedFrequency = cmbTestFrequency->currentIndex();
+    r.dataFolder = m_acq->dataFolder;
+    for (int p = 0; p < 3; ++p) {
+        r.waveformGraphs[p] = pegoCurrent[p];
+        r.spectrumGraphs[p] = pegoSpectrum[p];
+        r.harmonicGrids[p] = &m_spectrumCells[p];
+    }
+    r.printed = QDateTime::currentDateTime();
+    r.status = [this](const QString& t) { setStatus(t); };
+    return r;
+}
+
+void frmTestTables::mnuFPrint_Click()
+{
+    cmdPrint->setEnabled(false);
+    mnuFPrint->setEnabled(false);
+    setStatus(QStringLiteral("Printing Report, please wait..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_info.EutDescription = txtEUT->text();
+    m_info.TestedBy = txtTestedBy->text();
+    m_info.Temperature = txtTemp->text();
+    m_info.TestSite = txtSite->text();
+    m_info.Humidity = txtHumidity->text();
+    m_info.Pressure = txtPressure->text();
+    m_info.UserComment = txtComment->text();
+    m_info.Observations = txtObservations->toPlainText();
+    if (gReportFormat == ReportFormat::WordProcessor) {
+        const TableReportResult res = WriteTableReport(m_info, reportRequest());
+        if (!res.fileName.isEmpty())
+            m_lastReport = res.fileName;
+    } else {
+        dialogs().message(QStringLiteral("Selected print format not supported.") + CrLf +
+                              QStringLiteral("Select MS Word from Options menu."),
+                          gAppTitle, MsgIcon::Exclamation);
+    }
+    QApplication::restoreOverrideCursor();
+    mnuFPrint->setEnabled(true);
+    cmdPrint->setEnabled(true);
+    setStatus(QStringLiteral("Ready..."));
+}

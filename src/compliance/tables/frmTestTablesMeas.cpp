@@ -1,0 +1,633 @@
+// The test-table window: the EUT measurement page, its graphs and spectrum
+// grids, the limits and the measurement data files.
+#include "Library.h"
+#include "MeasData.h"
+#include "TableHelpers.h"
+#include "frmTestTables.h"
+#include <core/CommandServices.h>
+#include <core/SourceState.h>
+#include <core/ui/frmSetup.h>
+#include <measurement/GraphSetupDialogs.h>
+#include <platform/Dialogs.h>
+#include <platform/PlotView.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedLayout>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace tables;
+
+namespace {
+const QString CrLf = QStringLiteral("\r\n");
+
+QString indexed(const char* name, int k) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k); }
+
+QLabel* readout(QWidget* parent, const QString& name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setFrameShape(QFrame::StyledPanel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(72);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setAutoFillBackground(true);
+    return l;
+}
+
+void setVerdictColour(QWidget* w, bool fail)
+{
+    w->setStyleSheet(fail ? QStringLiteral("background-color: rgb(255, 128, 128);") : QString());
+}
+
+const QStringList kSpectrumHeaders{QStringLiteral("Freq (Hz)"),   QStringLiteral("Curr (A)"),
+                                   QStringLiteral("% Fund [E]"),  QStringLiteral("Limit [B]"),
+                                   QStringLiteral("% VFund [C]"), QStringLiteral("Revised Lim [D]"),
+                                   QStringLiteral("P/F [F]")};
+}  // namespace
+
+QWidget* frmTestTables::buildMeasurementPage()
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("fraTestMode(2)"));
+    auto* h = new QHBoxLayout(page);
+
+    tabLoadMeas = new QTabWidget(page);
+    tabLoadMeas->setObjectName(QStringLiteral("tabLoadMeas"));
+    tabLoadMeas->setToolTip(QStringLiteral("Select Measurement data display format."));
+
+    // Parameters: the read-outs and the observations.
+    auto* params = new QWidget(tabLoadMeas);
+    params->setObjectName(QStringLiteral("fraMeas(1)"));
+    auto* pv = new QVBoxLayout(params);
+    auto* grid = new QGridLayout();
+    lblVoltRMS = new QLabel(QStringLiteral("Volt RMS (V):"), params);
+    lblCurrRMS = new QLabel(QStringLiteral("Curr RMS (A):"), params);
+    lblPowerlev = new QLabel(QStringLiteral("App. Power (VA):"), params);
+    auto* lblCurrDistortion = new QLabel(QStringLiteral("Curr THD (%):"), params);
+    lblCurrDistortion->setObjectName(QStringLiteral("lblCurrDistortion"));
+    auto* lblVoltDistortion = new QLabel(QStringLiteral("Volt THD (%):"), params);
+    lblVoltDistortion->setObjectName(QStringLiteral("lblVoltDistortion"));
+    const QList<QLabel*> heads{lblVoltRMS,
+                               lblCurrRMS,
+                               lblPowerlev,
+                               new QLabel(QStringLiteral("Peak Curr (A):"), params),
+                               new QLabel(QStringLiteral("Power Factor:"), params),
+                               lblCurrDistortion,
+                               lblVoltDistortion};
+    for (int c = 0; c < heads.size(); ++c)
+        grid->addWidget(heads.at(c), 0, c + 1);
+    for (int p = 0; p < 3; ++p) {
+        grid->addWidget(new QLabel(QStringLiteral("Phase ") + QChar('A' + p), params), p + 1, 0);
+        txtVoltRMS[p] = readout(params, indexed("txtVoltRMS", p));
+        txtCurrRMS[p] = readout(params, indexed("txtCurrRMS", p));
+        txtPowerLev[p] = readout(params, indexed("txtPowerLev", p));
+        txtInrush[p] = readout(params, indexed("txtInrush", p));
+        txtPowerFactor[p] = readout(params, indexed("txtPowerFactor", p));
+        txtCurrDistortion[p] = readout(params, indexed("txtCurrDistortion", p));
+        txtVoltDistortion[p] = readout(params, indexed("txtVoltDistortion", p));
+        const QList<QLabel*> cells{txtVoltRMS[p],     txtCurrRMS[p],        txtPowerLev[p],       txtInrush[p],
+                                   txtPowerFactor[p], txtCurrDistortion[p], txtVoltDistortion[p]};
+        for (int c = 0; c < cells.size(); ++c)
+            grid->addWidget(cells.at(c), p + 1, c + 1);
+    }
+    pv->addLayout(grid);
+
+    auto* totals = new QGridLayout();
+    lblFreqMeas = new QLabel(QStringLiteral("Hz"), params);
+    lblFreqMeas->setObjectName(QStringLiteral("lblFreqMeas"));
+    lblUnBal = new QLabel(QStringLiteral("Total VA        "), params);
+    lblUnBal->setObjectName(QStringLiteral("lblUnBal"));
+    txtFreqMeas = readout(params, QStringLiteral("txtFreqMeas"));
+    txtVATotal = readout(params, QStringLiteral("txtVATotal"));
+    txtPowerLev[3] = readout(params, indexed("txtPowerLev", 3));
+    txtPFLeadLimit = readout(params, QStringLiteral("txtPFLeadLimit"));
+    txtPFLagLimit = readout(params, QStringLiteral("txtPFLagLimit"));
+    txtPFResult = readout(params, QStringLiteral("txtPFResult"));
+    txtCDistLimit = readout(params, QStringLiteral("txtCDistLimit"));
+    txtCDistResult = readout(params, QStringLiteral("txtCDistResult"));
+    auto* lblCDistLimit = new QLabel(QStringLiteral("Curr THD limit (%):"), params);
+    lblCDistLimit->setObjectName(QStringLiteral("lblCDistLimit"));
+    totals->addWidget(new QLabel(QStringLiteral("Frequency:"), params), 0, 0);
+    totals->addWidget(txtFreqMeas, 0, 1);
+    totals->addWidget(lblFreqMeas, 0, 2);
+    totals->addWidget(lblUnBal, 1, 0);
+    totals->addWidget(txtVATotal, 1, 1);
+    totals->addWidget(new QLabel(QStringLiteral("Unbalance:"), params), 2, 0);
+    totals->addWidget(txtPowerLev[3], 2, 1);
+    totals->addWidget(new QLabel(QStringLiteral("PF lead limit:"), params), 0, 3);
+    totals->addWidget(txtPFLeadLimit, 0, 4);
+    totals->addWidget(new QLabel(QStringLiteral("PF lag limit:"), params), 1, 3);
+    totals->addWidget(txtPFLagLimit, 1, 4);
+    totals->addWidget(new QLabel(QStringLiteral("PF result:"), params), 2, 3);
+    totals->addWidget(txtPFResult, 2, 4);
+    totals->addWidget(lblCDistLimit, 0, 5);
+    totals->addWidget(txtCDistLimit, 0, 6);
+    totals->addWidget(new QLabel(QStringLiteral("Curr THD result:"), params), 1, 5);
+    totals->addWidget(txtCDistResult, 1, 6);
+    totals->setColumnStretch(7, 1);
+    pv->addLayout(totals);
+    pv->addWidget(new QLabel(QStringLiteral("Observations:"), params));
+    txtObservations = new QPlainTextEdit(params);
+    txtObservations->setObjectName(QStringLiteral("txtObservations"));
+    pv->addWidget(txtObservations, 1);
+    tabLoadMeas->addTab(params, QStringLiteral("Parameters"));
+
+    // Waveforms, current graphs and current spectrum tables: one page each
+    // with its phase selector and one display per phase.
+    auto page3 = [&](const char* frameName, const char* optName, std::array<QRadioButton*, 3>& opts,
+                     QGroupBox*& frame, const std::function<QWidget*(QWidget*, int)>& make, int tab) {
+        auto* w = new QWidget(tabLoadMeas);
+        w->setObjectName(indexed("fraMeas", tab));
+        auto* v = new QVBoxLayout(w);
+        frame = new QGroupBox(QStringLiteral("Phase:"), w);
+        frame->setObjectName(QString::fromLatin1(frameName));
+        auto* fh = new QHBoxLayout(frame);
+        for (int p = 0; p < 3; ++p) {
+            opts[p] = new QRadioButton(QString(QChar('A' + p)), frame);
+            opts[p]->setObjectName(indexed(optName, p));
+            fh->addWidget(opts[p]);
+        }
+        fh->addStretch(1);
+        opts[0]->setChecked(true);
+        v->addWidget(frame);
+        auto* stack = new QWidget(w);
+        auto* sl = new QStackedLayout(stack);
+        for (int p = 0; p < 3; ++p)
+            sl->addWidget(make(stack, p));
+        v->addWidget(stack, 1);
+        return w;
+    };
+    auto makeWave = [this](QWidget* parent, int p) -> QWidget* {
+        pegoCurrent[p] = new PlotView(parent);
+        pegoCurrent[p]->setObjectName(indexed("pegoCurrent", p));
+        return pegoCurrent[p];
+    };
+    auto makeSpectrum = [this](QWidget* parent, int p) -> QWidget* {
+        pegoSpectrum[p] = new PlotView(parent);
+        pegoSpectrum[p]->setObjectName(indexed("pegoSpectrum", p));
+        return pegoSpectrum[p];
+    };
+    auto makeTable = [this](QWidget* parent, int p) -> QWidget* {
+        auto* t = new QTableWidget(parent);
+        t->setObjectName(indexed("grdSpectrum", p));
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        grdSpectrum[p] = t;
+        return t;
+    };
+    tabLoadMeas->addTab(page3("fraDispWave", "optPhsWave", optPhsWave, fraDispWave, makeWave, 2),
+                        QStringLiteral("Waveforms"));
+    tabLoadMeas->addTab(page3("fraDispSpectrum", "optPhsSpectrum", optPhsSpectrum, fraDispSpectrum, makeSpectrum, 3),
+                        QStringLiteral("Curr Graph"));
+    tabLoadMeas->addTab(page3("fraDispTable", "optPhsTable", optPhsTable, fraDispTable, makeTable, 4),
+                        QStringLiteral("Curr Spectrum"));
+    for (int p = 0; p < 3; ++p) {
+        connect(optPhsWave[p], &QRadioButton::clicked, this, [this, p] { optPhsWave_Click(p); });
+        connect(optPhsSpectrum[p], &QRadioButton::clicked, this, [this, p] { optPhsSpectrum_Click(p); });
+        connect(optPhsTable[p], &QRadioButton::clicked, this, [this, p] { optPhsTable_Click(p); });
+    }
+    connect(tabLoadMeas, &QTabWidget::currentChanged, this, [this](int i) { tabLoadMeas_Click(i); });
+    h->addWidget(tabLoadMeas, 1);
+
+    auto* buttons = new QVBoxLayout();
+    auto button = [&](QPushButton*& b, const char* name, const char* caption) {
+        b = new QPushButton(QString::fromLatin1(caption), page);
+        b->setObjectName(QString::fromLatin1(name));
+        buttons->addWidget(b);
+    };
+    button(cmdUpdateMeas, "cmdUpdateMeas", "Update");
+    button(cmdAutoAcquire, "cmdAutoAcquire", "Auto Acquire");
+    button(cmdResetPeak, "cmdResetPeak", "Reset Peak");
+    button(cmdMeasAbort, "cmdMeasAbort", "Abort");
+    buttons->addSpacing(12);
+    button(cmdFileRead, "cmdFileRead", "Read Meas. Data\nfrom File");
+    button(cmdDispSettings, "cmdDispSettings", "Settings");
+    buttons->addStretch(1);
+    cmdMeasAbort->setEnabled(false);
+    connect(cmdUpdateMeas, &QPushButton::clicked, this, [this] { cmdUpdateMeas_Click(); });
+    connect(cmdAutoAcquire, &QPushButton::clicked, this, [this] { cmdAutoAcquire_Click(); });
+    connect(cmdResetPeak, &QPushButton::clicked, this, [this] { cmdResetPeak_Click(); });
+    connect(cmdMeasAbort, &QPushButton::clicked, this, [this] { cmdMeasAbort_Click(); });
+    connect(cmdFileRead, &QPushButton::clicked, this, [this] { cmdFileRead_Click(); });
+    connect(cmdDispSettings, &QPushButton::clicked, this, [this] { cmdDispSettings_Click(); });
+    h->addLayout(buttons);
+    return page;
+}
+
+// ----------------------------------------------------------------- limits
+
+void frmTestTables::reloadLimits(LimitsTrigger trigger)
+{
+    LimitsQuery q;
+    q.trigger = trigger;
+    q.mode = gOutputMode;
+    q.threePhase = gThreePhase == PhaseMode::Three;
+    q.group = GetSelectedGroupIndex();
+    q.totalVa = m_readings.power.totalVa;
+    if (auto l = LimitsFor(m_profile, m_revision, q)) {
+        m_limits = std::move(*l);
+        m_acq->setLimits(m_limits);
+    }
+    showLimits();
+}
+
+void frmTestTables::showLimits()
+{
+    txtCDistLimit->setText(m_limits.ithd ? m_limits.ithdText.trimmed() : QStringLiteral("n/a"));
+    for (int p = 0; p < 3; ++p)
+        Display_Spectrum_Grid(p);
+}
+
+// ---------------------------------------------------------- acquisitions
+
+void frmTestTables::syncAcquisition()
+{
+    m_acq->group = GetSelectedGroupIndex();
+    m_acq->revision = m_revision.revisionIndex();
+}
+
+void frmTestTables::acquireAfterRun()
+{
+    syncAcquisition();
+    const QString error = m_acq->acquire(gThreePhase == PhaseMode::Three, cmbTestFrequency->currentIndex());
+    (void)error;  // shown by the acquisition
+    reloadLimits(LimitsTrigger::AfterAcquisition);
+}
+
+void frmTestTables::cmdUpdateMeas_Click()
+{
+    if (m_acq->acquiring())
+        return;
+    syncAcquisition();
+    m_acq->acquire(gThreePhase == PhaseMode::Three, cmbTestFrequency->currentIndex());
+    reloadLimits(LimitsTrigger::AfterAcquisition);
+}
+
+void frmTestTables::cmdAutoAcquire_Click()
+{
+    if (m_acq->acquiring())
+        return;
+    m_run->setSource(RunSource::fromSourceState());
+    syncAcquisition();
+    m_acq->autoAcquire(GetSelectedGroupIndex(), cmbTestFrequency->currentIndex(), gThreePhase == PhaseMode::Three,
+                       [this](int index) {
+                           selectTestFrequencySilently(index);
+                           cmbTestFrequency_Click(index);
+                           return cmbTestFrequency->currentIndex();
+                       });
+    reloadLimits(LimitsTrigger::AfterAcquisition);
+}
+
+void frmTestTables::cmdResetPeak_Click() { m_acq->resetPeak(gThreePhase == PhaseMode::Three); }
+
+void frmTestTables::cmdMeasAbort_Click() { m_acq->requestAbort(); }
+
+void frmTestTables::setBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void frmTestTables::setAcquiring(bool acquiring, bool sweep)
+{
+    cmdUpdateMeas->setEnabled(!acquiring);
+    cmdAutoAcquire->setEnabled(!acquiring);
+    cmdResetPeak->setEnabled(!acquiring);
+    cmdMeasAbort->setEnabled(acquiring && sweep);
+}
+
+void frmTestTables::showReadings(const EutReadings& readings, bool threePhase)
+{
+    (void)readings;  // the acquisition fills this window's own readings
+    (void)threePhase;
+    showScalars();
+    showWaveforms();
+    showSpectra();
+}
+
+void frmTestTables::peakReset(int phase)
+{
+    if (phase >= 0 && phase < 3)
+        txtInrush[phase]->setText(QStringLiteral("0.00"));
+}
+
+// --------------------------------------------------------------- displays
+
+void frmTestTables::showScalars()
+{
+    const MeasDataRecord& d = m_readings.data;
+    txtFreqMeas->setText(d.totals[0]);
+    txtVATotal->setText(d.totals[1]);
+    txtPowerLev[3]->setText(d.totals[2]);
+    for (int p = 0; p < 3; ++p) {
+        const auto& s = d.phaseScalars[p];
+        txtVoltRMS[p]->setText(s[0]);
+        txtCurrRMS[p]->setText(s[1]);
+        txtPowerLev[p]->setText(s[2]);
+        txtInrush[p]->setText(s[3]);
+        txtPowerFactor[p]->setText(s[4]);
+        txtCurrDistortion[p]->setText(s[5]);
+        txtVoltDistortion[p]->setText(s[6]);
+    }
+    ShowPassFail();
+    txtPFLeadLimit->setText(m_readings.power.leadLimitText);
+    txtPFLagLimit->setText(m_readings.power.lagLimitText);
+    txtPFResult->setText(VerdictText(m_readings.power.powerFactor));
+    setVerdictColour(txtPFResult, m_readings.power.powerFactor == Verdict::Fail);
+}
+
+void frmTestTables::ShowPassFail()
+{
+    txtCDistResult->setText(VerdictText(m_readings.thd));
+    setVerdictColour(txtCDistResult, m_readings.thd == Verdict::Fail);
+}
+
+int frmTestTables::samplesPerChannel() const
+{
+    return std::clamp(m_readings.samplesPerChannel, 1, kWaveformValues / 2);
+}
+
+void frmTestTables::setupWaveformGraph(int phase)
+{
+    PlotView* g = pegoCurrent[phase];
+    const bool dc = gOutputMode == OutputMode::Dc;
+    const int n = samplesPerChannel();
+    g->reset();
+    g->setTitle(dc ? QStringLiteral("Output ") + QString::number(phase + 1)
+                   : QStringLiteral("Phase ") + QChar('A' + phase));
+    g->setFontFamily(QStringLiteral("Arial"));
+    g->setSeries(2, n);
+    g->setSeriesLabel(0, QStringLiteral("Voltage"));
+    g->setSeriesLabel(1, QStringLiteral("Current"));
+    g->setSeriesPaletteColour(0, gWaveSettings.Color[0]);
+    g->setSeriesPaletteColour(1, gWaveSettings.Color[1]);
+    g->setSeriesAxis(1, PlotView::ValueAxis::Right);
+    g->setRightAxisVisible(true);
+    g->setAxisTitle(PlotView::ValueAxis::Left, QStringLiteral("Voltage"));
+    g->setAxisTitle(PlotView::ValueAxis::Right, QStringLiteral("Current"));
+    g->setLegendVisible(true);
+    for (const auto& [point, text] : WaveformTimeLabels(n, gWaveAcqPeriod, gWaveAcqOffset))
+        g->setPointLabel(point, text);
+    g->setGrid(PlotView::gridFromCode(gWaveSettings.Grid));
+    const std::array<PlotView::ValueAxis, 2> axes{PlotView::ValueAxis::Left, PlotView::ValueAxis::Right};
+    for (int q = 0; q < 2; ++q) {
+        const double max = gWaveSettings.YMaximum[q];
+        if (gWaveSettings.YScale[q] != 0 && max > 0)
+            g->setFixedScale(axes[q], dc ? 0.0 : -max, max);
+        else
+            g->setAutoScale(axes[q]);
+    }
+}
+
+void frmTestTables::showWaveforms()
+{
+    const int n = samplesPerChannel();
+    for (int p = 0; p < 3; ++p) {
+        setupWaveformGraph(p);
+        QVector<double> v, i;
+        for (float x : m_readings.data.voltageSamples(p, n))
+            v << x;
+        for (float x : m_readings.data.currentSamples(p, n))
+            i << x;
+        pegoCurrent[p]->setSeriesValues(0, v);
+        pegoCurrent[p]->setSeriesValues(1, i);
+        pegoCurrent[p]->redraw();
+    }
+}
+
+void frmTestTables::setupSpectrumGraph(int phase)
+{
+    PlotView* g = pegoSpectrum[phase];
+    const int points = profile().spectrum.graphPoints;
+    g->reset();
+    g->setTitle(QStringLiteral("Phase ") + QChar('A' + phase));
+    g->setFontFamily(QStringLiteral("Arial"));
+    g->setSeries(2, points);
+    g->setSeriesKind(0, PlotView::SeriesKind::Bar);
+    g->setSeriesKind(1, PlotView::SeriesKind::Bar);
+    g->setSeriesLabel(0, QStringLiteral("Odd Harmonics"));
+    g->setSeriesLabel(1, QStringLiteral("Even Harmonics"));
+    g->setSeriesPaletteColour(0, gGraphSettings.Color[0]);
+    g->setSeriesPaletteColour(1, gGraphSettings.Color[1]);
+    g->setLegendVisible(true);
+    g->setPointLabel(0, QStringLiteral("Fund"));
+    for (int k = 1; k < points; ++k)
+        g->setPointLabel(k, QString::number(2 * k + 1));
+    g->setXAxisTitle(QStringLiteral("Harmonics number"));
+    g->setAxisTitle(PlotView::ValueAxis::Left, QStringLiteral("Amplitude"));
+    g->setGrid(PlotView::gridFromCode(gGraphSettings.Grid));
+    if (gGraphSettings.YScale[0] != 0 && gGraphSettings.YMaximum[0] > 0)
+        g->setFixedScale(PlotView::ValueAxis::Left, 0.0, gGraphSettings.YMaximum[0]);
+    else
+        g->setAutoScale(PlotView::ValueAxis::Left);
+}
+
+void frmTestTables::showSpectra()
+{
+    const int points = profile().spectrum.graphPoints;
+    for (int p = 0; p < 3; ++p) {
+        setupSpectrumGraph(p);
+        const QVector<float> block = SpectrumGraphBlock(m_readings.data.currentSpectrum[p], points);
+        pegoSpectrum[p]->setDataBlock(block.constData(), 2, points);
+        pegoSpectrum[p]->redraw();
+        Display_Spectrum_Grid(p);
+    }
+}
+
+void frmTestTables::Display_Spectrum_Grid(int phase)
+{
+    QTableWidget* t = grdSpectrum[phase];
+    const int rows = profile().spectrum.harmonics;
+    if (t->columnCount() != kSpectrumHeaders.size()) {
+        t->setColumnCount(int(kSpectrumHeaders.size()));
+        t->setHorizontalHeaderLabels(kSpectrumHeaders);
+    }
+    t->setRowCount(rows);
+    CellGrid& cells = m_spectrumCells[phase];
+    cells.resize(rows, int(kSpectrumHeaders.size()));
+    for (int c = 0; c < kSpectrumHeaders.size(); ++c)
+        cells.setHeader(c + 1, kSpectrumHeaders.at(c));
+    auto put = [&](int r, int c, const QString& text, const QColor& background = Qt::white) {
+        QTableWidgetItem* item = t->item(r - 1, c - 1);
+        if (!item) {
+            item = new QTableWidgetItem();
+            t->setItem(r - 1, c - 1, item);
+        }
+        item->setText(text);
+        item->setTextAlignment(c < 7 ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
+        item->setBackground(background);
+        cells.setCell(r, c, text);
+    };
+    SpectrumSettings s;
+    s.frequency = gFrequency;
+    s.threePhase = gThreePhase == PhaseMode::Three;
+    s.rows = rows;
+    s.layout = profile().spectrum;
+    Spectrum current = m_readings.current[phase];
+    Spectrum voltage = m_readings.voltage[phase];
+    if (current.values.isEmpty())
+        current.values = m_readings.data.currentSpectrum[phase];
+    if (voltage.values.isEmpty())
+        voltage.values = m_readings.data.voltageSpectrum[phase];
+    if (gOutputMode == OutputMode::Dc)
+        return;
+    QString error;
+    const auto grid = SpectrumGrid(current, voltage, m_limits, s, &error);
+    if (!grid) {
+        if (!m_loading)
+            dialogs().message(error, gAppTitle, MsgIcon::Exclamation);
+        return;
+    }
+    for (const SpectrumRow& row : *grid) {
+        put(row.order, 1, row.frequency);
+        put(row.order, 2, row.current);
+        put(row.order, 3, row.percentFundamental);
+        put(row.order, 4, row.limit);
+        put(row.order, 5, row.percentVoltage);
+        put(row.order, 6, row.revisedLimit);
+        const bool fail = row.verdict == Verdict::Fail;
+        put(row.order, 7, row.beyondBandwidth ? QString() : VerdictText(row.verdict),
+            fail ? QColor(255, 0, 0) : QColor(Qt::white));
+    }
+}
+
+// ------------------------------------------------------- phase selectors
+
+void frmTestTables::ShowMeasDisplay(bool threePhase)
+{
+    fraDispTable->setVisible(threePhase);
+    fraDispWave->setVisible(threePhase);
+    fraDispSpectrum->setVisible(threePhase);
+    if (!threePhase) {
+        optPhsTable[0]->setChecked(true);
+        optPhsWave[0]->setChecked(true);
+        optPhsSpectrum[0]->setChecked(true);
+        optPhsWave_Click(0);
+        optPhsSpectrum_Click(0);
+        optPhsTable_Click(0);
+    }
+}
+
+namespace {
+template <class W> void showOnly(const std::array<W*, 3>& ws, int phase)
+{
+    if (auto* stack = qobject_cast<QStackedLayout*>(ws[0]->parentWidget()->layout()))
+        stack->setCurrentWidget(ws[phase]);
+}
+}  // namespace
+
+void frmTestTables::optPhsWave_Click(int phase)
+{
+    showOnly(pegoCurrent, phase);
+    pegoCurrent[phase]->redraw();
+}
+
+void frmTestTables::optPhsSpectrum_Click(int phase)
+{
+    showOnly(pegoSpectrum, phase);
+    pegoSpectrum[phase]->redraw();
+}
+
+void frmTestTables::optPhsTable_Click(int phase) { showOnly(grdSpectrum, phase); }
+
+void frmTestTables::tabLoadMeas_Click(int index)
+{
+    const bool dc = gOutputMode == OutputMode::Dc;
+    // Tabs 3 and 4 (current graph and spectrum) show nothing in DC.
+    for (int t = 2; t <= 3; ++t)
+        if (QWidget* w = tabLoadMeas->widget(t))
+            for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                child->setVisible(!dc && ((child != fraDispSpectrum && child != fraDispTable) ||
+                                          gThreePhase == PhaseMode::Three));
+    cmdDispSettings->setEnabled(index == 1 || index == 2);
+}
+
+void frmTestTables::cmdDispSettings_Click()
+{
+    const int tab = tabLoadMeas->currentIndex();
+    if (tab == 1) {
+        frmMeasGraphSetup::showModal(this);
+        showWaveforms();
+    } else if (tab == 2) {
+        frmSetup::showModal(this);
+        showSpectra();
+    }
+}
+
+// ------------------------------------------------------ data file reading
+
+void frmTestTables::cmdFileRead_Click() { LoadMeasDataFile(cmbTestFrequency->currentIndex()); }
+
+void frmTestTables::LoadMeasDataFile(int index)
+{
+    const QString path = QDir(m_acq->dataFolder).filePath(profile().dataFilePrefix + profile().frequencyText(index) +
+                                                          QStringLiteral(".txt"));
+    const QString name = QFileInfo(path).fileName();
+    if (!QFileInfo(path).isFile()) {
+        dialogs().message(QStringLiteral("File ") + name + QStringLiteral(" not found.") + CrLf +
+                              QStringLiteral("Run test or acquire measurement data") + CrLf +
+                              QStringLiteral("before attempting to load file.") + CrLf +
+                              QStringLiteral("Operation aborted."),
+                          gAppTitle, MsgIcon::Critical);
+        return;
+    }
+    const MeasDataLayout layout = MeasDataLayoutOf(profile());
+    const bool advanced = gOptions[Option::Advanced];
+    MeasDataRead read = ReadMeasDataFile(path, layout, advanced ? MeasBlocks::All : MeasBlocks::Scalars);
+    if (!read.scalars) {
+        dialogs().message(read.error, gAppTitle, MsgIcon::Exclamation);
+        return;
+    }
+    // What was read whole replaces the displays; a damaged block leaves the
+    // displays of that block as they were.
+    m_readings.data.totals = read.record.totals;
+    m_readings.data.phaseScalars = read.record.phaseScalars;
+    if (read.waveform) {
+        m_readings.data.waveform = read.record.waveform;
+        m_readings.samplesPerChannel = StoredSamplesPerChannel(read.record, gWaveAcqPeriod);
+    }
+    if (read.spectrum) {
+        m_readings.data.currentSpectrum = read.record.currentSpectrum;
+        m_readings.data.voltageSpectrum = read.record.voltageSpectrum;
+        for (int p = 0; p < 3; ++p) {
+            m_readings.current[p] = Spectrum{read.record.currentSpectrum[p], -1};
+            m_readings.voltage[p] = Spectrum{read.record.voltageSpectrum[p], -1};
+        }
+    }
+    if (!read.ok())
+        dialogs().message(QStringLiteral("Error Reading Harmonic data from disk") + CrLf + read.error, gAppTitle,
+                          MsgIcon::Exclamation);
+    // The stored texts are shown as they are; no verdict is judged again.
+    const MeasDataRecord& d = m_readings.data;
+    txtFreqMeas->setText(d.totals[0]);
+    txtVATotal->setText(d.totals[1]);
+    txtPowerLev[3]->setText(d.totals[2]);
+    txtCDistLimit->setText(d.totals[3]);
+    txtCDistResult->setText(d.totals[4]);
+    setVerdictColour(txtCDistResult, d.totals[4].trimmed() == VerdictText(Verdict::Fail));
+    for (int p = 0; p < 3; ++p) {
+        const auto& s = d.phaseScalars[p];
+        const std::array<QLabel*, 7> cells{txtVoltRMS[p],     txtCurrRMS[p],        txtPowerLev[p],
+                                           txtInrush[p],      txtPowerFactor[p],    txtCurrDistortion[p],
+                                           txtVoltDistortion[p]};
+        for (int k = 0; k < 7; ++k)
+            cells[k]->setText(s[k]);
+    }
+    if (advanced) {
+        showWaveforms();
+        showSpectra();
+    }
+}

@@ -1,0 +1,176 @@
+// The test-table window: the run, the output relay and the test frequency.
+#include "TableHelpers.h"
+#include "TableReport.h"
+#include "frmTestTables.h"
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <reports/ReportHelpers.h>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTableWidget>
+
+using namespace tables;
+
+RunOptions frmTestTables::runOptions() const
+{
+    RunOptions o;
+    if (optExecutionControl[1]->isChecked())
+        o.exec = ExecutionControl::SingleStep;
+    else if (optExecutionControl[2]->isChecked())
+        o.exec = ExecutionControl::LoopOnStep;
+    o.returnSteady = chkReturnSteady->isChecked();
+    o.autoAcquire = chkAutoAcquire->isChecked();
+    o.trigOutBot = optTrigOut->isChecked();
+    return o;
+}
+
+void frmTestTables::cmdStart_Click()
+{
+    // The Run menu stays reachable during a run; a second run is refused.
+    if (m_run->running())
+        return;
+    txtDescription->setPlainText(QStringLiteral(
+        "The limit values are based on a linear load condition at 25C. The user should verify the test limits "
+        "under actual load to ensure accurary of the test."));
+    m_acq->clearMeasured();
+    const QDateTime started = QDateTime::currentDateTime();
+    const RunOutcome outcome = m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(),
+                                          RunSource::fromSourceState(), [this] { acquireAfterRun(); });
+    if (outcome == RunOutcome::AlreadyRunning)
+        return;
+    ReportRunFacts facts;
+    facts.mode = gOutputMode;
+    facts.acVolt = gPhaseSettings[0].ACVolt;
+    facts.dcVolt = gPhaseSettings[0].DCVolt;
+    facts.frequency = gFrequency;
+    facts.testFileName = FileNameOf(m_seq->testFileName());
+    facts.sequenceFile = m_seq->testFileName();
+    facts.eut = txtEUT->text();
+    facts.testedBy = txtTestedBy->text();
+    facts.temperature = txtTemp->text();
+    facts.site = txtSite->text();
+    facts.humidity = txtHumidity->text();
+    facts.pressure = txtPressure->text();
+    facts.comment = txtComment->text();
+    facts.started = started;
+    FillTableReportRecord(m_info, profile(), facts);
+    m_info.TestResult = m_run->testResult();
+    m_info.TimeEnded = QLocale::system().toString(QDateTime::currentDateTime().date(), QLocale::LongFormat) +
+                       QLatin1Char(' ') +
+                       QLocale::system().toString(QDateTime::currentDateTime().time(), QLocale::LongFormat);
+    if (runOptions().exec != ExecutionControl::AllSteps && m_run->nextActiveRow() <= grdSettings->rowCount()) {
+        grdSettings->setCurrentCell(m_run->nextActiveRow() - 1, 0);
+        grdSettings->selectRow(m_run->nextActiveRow() - 1);
+    }
+}
+
+void frmTestTables::cmdAbort_Click()
+{
+    cmdAbort->setEnabled(false);
+    if (m_acq->acquiring())
+        m_acq->requestAbort();
+    m_run->abort();
+    m_info.TestResult = kResultUserAbort;
+    cmdAbort->setEnabled(m_testRunning);
+}
+
+void frmTestTables::cmdOutputOn_Click()
+{
+    m_run->setSource(RunSource::fromSourceState());
+    m_run->outputOn();
+    UpdateOutputRelayButtons();
+}
+
+void frmTestTables::cmdOutputOff_Click()
+{
+    if (!m_testRunning)
+        m_run->setSource(RunSource::fromSourceState());
+    m_run->outputOff();
+    UpdateOutputRelayButtons();
+}
+
+void frmTestTables::selectTestFrequencySilently(int index)
+{
+    const QSignalBlocker block(cmbTestFrequency);
+    cmbTestFrequency->setCurrentIndex(index);
+}
+
+void frmTestTables::cmbTestFrequency_Click(int index)
+{
+    if (gOutputMode == OutputMode::Dc)
+        return;
+    if (!m_testRunning)
+        m_run->setSource(RunSource::fromSourceState());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int chosen = m_run->selectTestFrequency(index);
+    QApplication::restoreOverrideCursor();
+    if (chosen != cmbTestFrequency->currentIndex())
+        selectTestFrequencySilently(chosen);
+}
+
+// ------------------------------------------------------------ TableRunView
+
+void frmTestTables::setRunning(bool running)
+{
+    m_testRunning = running;
+    cmdStart->setEnabled(!running);
+    cmdAbort->setEnabled(running);
+    fraExecOptions->setEnabled(!running);
+    grdSettings->setEnabled(!running);
+    grdTestNumbers->setEnabled(!running);
+    lblTestInProgress->setVisible(running);
+    // The grids, the library and the groups stay as the run found them.
+    cmbAirFrame->setEnabled(!running);
+    fraTableSelect->setEnabled(!running);
+    if (running) {
+        cmdPrint->setEnabled(true);
+        mnuFPrint->setEnabled(true);
+    }
+}
+
+void frmTestTables::setStatus(const QString& text) { statusBar()->showMessage(text); }
+
+void frmTestTables::setStepProgress(const QString& label, int value, int maximum)
+{
+    lblProgressStep->setText(label);
+    pgbProgressStep->setRange(0, std::max(1, maximum));
+    pgbProgressStep->setValue(std::clamp(value, 0, std::max(1, maximum)));
+}
+
+void frmTestTables::setTestProgress(const QString& label, int value, int maximum)
+{
+    lblProgressTest->setText(label);
+    pgbProgressTest->setRange(0, std::max(1, maximum));
+    pgbProgressTest->setValue(std::clamp(value, 0, std::max(1, maximum)));
+}
+
+void frmTestTables::selectRows(int first, int last)
+{
+    if (first < 1 || first > grdSettings->rowCount())
+        return;
+    last = std::clamp(last, first, grdSettings->rowCount());
+    grdSettings->setCurrentCell(first - 1, 0);
+    const QItemSelection rows(grdSettings->model()->index(first - 1, 0),
+                              grdSettings->model()->index(last - 1, std::max(0, grdSettings->columnCount() - 1)));
+    grdSettings->selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void frmTestTables::showOutputState(bool on)
+{
+    (void)on;
+    UpdateOutputRelayButtons();
+}
+
+void frmTestTables::showTestFrequency(int index) { selectTestFrequencySilently(index); }

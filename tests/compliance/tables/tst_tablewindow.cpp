@@ -1,0 +1,568 @@
+#include "transients/ListFixture.h"
+#include <compliance/tables/MeasData.h>
+#include <compliance/tables/TableWindows.h>
+#include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/Do160Profile.h>
+#include <core/SourceState.h>
+#include <mainwindow/MenuLogic.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+using namespace tables;
+
+namespace {
+const QString Library = QStringLiteral("DO160_RevF");
+
+// A program folder holding a copy of a few files of the sample library.
+struct LibraryFolder {
+    QTemporaryDir dir;
+    LibraryFolder()
+    {
+        const QString from = QFINDTESTDATA("../../../resources/DO160_RevF");
+        const QString to = dir.filePath(Library);
+        QDir().mkpath(to);
+        for (const char* f : {"DO160_Structure_ACF115.ini", "DO160F_ACF115_Normal.ini", "DO160F_ACF115_Modulation.ini",
+                              "DO160_Distortion_Limits.ini"})
+            QFile::copy(QDir(from).filePath(QLatin1String(f)), QDir(to).filePath(QLatin1String(f)));
+        for (const QString& f : QDir(to).entryList(QDir::Files))
+            QFile(QDir(to).filePath(f)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QString path() const { return dir.path(); }
+    QString file(const QString& name) const { return QDir(dir.filePath(Library)).filePath(name); }
+};
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A one-step sequence of one second.
+void writeShortSequence(const QString& path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Dimensions]\r\nNoRows=1\r\nNoCols=14\r\nDescription=Short\r\n[GridData]\r\n"
+            "Header1=Freq\r\nHeader2=FSlew\r\nHeader3=Volt_A\r\nHeader4=VSlew_A\r\nHeader5=Wave_A\r\n"
+            "Header6=Volt_B\r\nHeader7=VSlew_B\r\nHeader8=Wave_B\r\nHeader9=Volt_C\r\nHeader10=VSlew_C\r\n"
+            "Header11=Wave_C\r\nHeader12=Dwell\r\nHeader13=Loop\r\nHeader14=Description\r\n"
+            "[RowData1]\r\nFreq=400.0\r\nFSlew=MAX\r\nVolt_A=115.0\r\nVSlew_A=MAX\r\nWave_A=SIN\r\n"
+            "Volt_B=115.0\r\nVSlew_B=MAX\r\nWave_B=SIN\r\nVolt_C=115.0\r\nVSlew_C=MAX\r\nWave_C=SIN\r\n"
+            "Dwell=1.0000\r\nLoop=1\r\nDescription=one second\r\n");
+}
+
+void prepareSource()
+{
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gVoltRange = VoltRange::Low;
+    gFrequency = 400;
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = false;
+    gReportFormat = ReportFormat::WordProcessor;
+    gAcVoltLimitLow = 150;
+    gAcVoltLimitHigh = 300;
+    gFreqMin = 45;
+    gFreqMax = 1200;
+    gWaveSettings.Color = {1, 4, 0};  // blue volts, red amperes
+    gGraphSettings.Color = {1, 4, 0, 0};
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 10;
+    }
+}
+
+QTableWidget* grid(QWidget& w, const char* name) { return w.findChild<QTableWidget*>(QLatin1String(name)); }
+
+// With TORVIMO_SCREENSHOTS set: the window as it looks, one PNG per page.
+void shoot(frmTestTables& w, int section, int measTab, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(section);
+    if (measTab >= 0)
+        w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(measTab);
+    QCoreApplication::processEvents();
+    w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+}  // namespace
+
+// The test-table window: opened through the main window's registry, its
+// step edits and the files they go to, its close question, a run against
+// the emulated source, the spectrum grids and the report.
+class TestTableWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        ResetSourceStateForTests();
+        gAppTitle = "Torvimo";
+        gDecimalChar = '.';
+    }
+
+    // The registry opens the window on the selected library's first test.
+    void opensThroughRegistry()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        SetTableLibraryFolder(lib.path());
+        RegisterTableWindows();
+        QVERIFY(PendingWindows().filter("(frmDO160Tables)").isEmpty());
+        QVERIFY(OpenRegisteredWindow("frmDO160Tables"));
+        frmTestTables* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<frmTestTables*>(t))
+                w = f;
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("RTCA DO160 Test Tables"));
+        auto* library = w->findChild<QComboBox*>("cmbAirFrame");
+        QCOMPARE(library->count(), 7);
+        QCOMPARE(library->currentText(), Library);
+        QVERIFY(w->findChild<QRadioButton*>("optTestTable(0)")->isChecked());
+        QCOMPARE(grid(*w, "grdTestNumbers")->rowCount(), 4);
+        QCOMPARE(w->sequence().rowSequencePath(), lib.file("DO160F_ACF115_Normal.ini"));
+        QCOMPARE(grid(*w, "grdSettings")->item(1, 2)->text(), QString("104.0"));
+        QCOMPARE(w->findChild<QLabel*>("txtCDistLimit")->text(), QString("10.0"));
+        QVERIFY(dlg.messages().isEmpty());
+        shoot(*w, 0, -1, "frmDO160Tables-selection");
+        shoot(*w, 1, -1, "frmDO160Tables-control");
+        gDo160TablesOpen = true;
+        w->close();
+        QVERIFY(!gDo160TablesOpen);
+        QCOMPARE(gDo160TestRev, 5);
+        SetTableLibraryFolder(QString());
+    }
+
+    // An edit asks before a test-row click would lose it; Save goes to the
+    // file of the File menu, never to the file a row click loaded.
+    void rowClickAndSave()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        const QByteArray modulation = contents(lib.file("DO160F_ACF115_Modulation.ini"));
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        QTableWidget* steps = grid(w, "grdSettings");
+        steps->item(0, 2)->setText("110.0");
+        QVERIFY(w.sequence().modified());
+
+        // The click asks; Yes saves under the name given, then loads the row.
+        const QString mine = lib.dir.filePath("mine");
+        dlg.answers = {true};
+        dlg.files.push_back(mine);
+        w.grdTestNumbers_Click(2);
+        QCOMPARE(dlg.shown.at(0).text, kSaveChangesQuestion);
+        QCOMPARE(dlg.shown.at(1).kind, QString("save"));
+        QVERIFY(contents(mine + ".ini").contains("Volt_A=110.0"));
+        QCOMPARE(w.sequence().rowSequencePath(), lib.file("DO160F_ACF115_Modulation.ini"));
+        QVERIFY(!w.sequence().modified());
+
+        // An edit of the row's sequence, then File Save: the File-menu file.
+        steps->item(0, 2)->setText("99.0");
+        w.mnuFSave_Click();
+        QVERIFY(contents(mine + ".ini").contains("Volt_A=99.0"));
+        QCOMPARE(contents(lib.file("DO160F_ACF115_Modulation.ini")), modulation);
+
+        // Answering No to the question drops the edits and loads the row.
+        steps->item(0, 2)->setText("98.0");
+        dlg.shown.clear();
+        dlg.answers = {false};
+        w.grdTestNumbers_Click(1);
+        QCOMPARE(dlg.shown.size(), 1);
+        QCOMPARE(w.sequence().rowSequencePath(), lib.file("DO160F_ACF115_Normal.ini"));
+        QCOMPARE(steps->item(0, 2)->text(), QString("115.0"));
+        QVERIFY(!contents(mine + ".ini").contains("98.0"));
+
+        // Cancelling the Save As keeps the edits and the row they belong to.
+        steps->item(0, 2)->setText("97.0");
+        dlg.answers = {true};
+        dlg.files.push_back(std::nullopt);
+        w.grdTestNumbers_Click(2);
+        QCOMPARE(w.sequence().rowSequencePath(), lib.file("DO160F_ACF115_Normal.ini"));
+        QCOMPARE(w.sequence().cell(1, 3), QString("97.0"));
+        QVERIFY(w.sequence().modified());
+        w.sequence().setModified(false);
+    }
+
+    // The Edit menu works on the grid of the section shown: the test table,
+    // the step grid, or nothing on the measurement page.
+    void editMenuFollowsSection()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        auto* sections = w.findChild<QTabWidget*>("tabSections");
+        QTableWidget* steps = grid(w, "grdSettings");
+        sections->setCurrentIndex(2);
+        w.mnuEDelete_Click();
+        QCOMPARE(steps->rowCount(), 4);
+        QVERIFY(!w.sequence().modified());
+        sections->setCurrentIndex(1);
+        steps->setCurrentCell(2, 0);
+        w.mnuECut_Click();  // step 3 of 4
+        QCOMPARE(steps->rowCount(), 3);
+        QCOMPARE(steps->item(2, 2)->text(), QString("115.0"));  // the former step 4
+        steps->setCurrentCell(0, 0);
+        w.mnuEPaste_Click();
+        QCOMPARE(steps->rowCount(), 4);
+        QCOMPARE(steps->item(0, 2)->text(), QString("122.0"));
+        QVERIFY(w.sequence().modified());
+        sections->setCurrentIndex(0);
+        grid(w, "grdTestNumbers")->setCurrentCell(0, 0);
+        w.mnuEInsert_Click();
+        QCOMPARE(grid(w, "grdTestNumbers")->rowCount(), 5);
+        QCOMPARE(w.testTable().table().sequenceName(1), QString());
+        w.sequence().setModified(false);
+    }
+
+    // Another library would replace the step grid too: the same question.
+    void libraryChangeAsks()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        grid(w, "grdSettings")->item(0, 2)->setText("110.0");
+        auto* library = w.findChild<QComboBox*>("cmbAirFrame");
+        library->setCurrentIndex(4);
+        dlg.answers = {true};
+        dlg.files.push_back(std::nullopt);  // the Save As is cancelled: nothing changes
+        w.cmbAirFrame_Click(4);
+        QCOMPARE(dlg.shown.at(0).text, kSaveChangesQuestion);
+        QCOMPARE(library->currentIndex(), 5);
+        QCOMPARE(w.revision().entry(), Library);
+        QCOMPARE(w.sequence().cell(1, 3), QString("110.0"));
+        dlg.answers = {false};  // No: the edits go with the library
+        library->setCurrentIndex(4);
+        w.cmbAirFrame_Click(4);
+        QCOMPARE(w.revision().entry(), QString("DO160_RevE"));
+        QVERIFY(!w.sequence().modified());
+        QCOMPARE(grid(w, "grdSettings")->columnCount(), 1);
+        QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), QString("n/a"));  // no limits file there
+    }
+
+    // Back from the main window in DC mode with an AC group selected: the DC
+    // fallback group and the warning.
+    void activationFallsBackToDcGroup()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        w.findChild<QRadioButton*>("optTestTable(2)")->click();
+        QCOMPARE(w.GetSelectedGroupIndex(), 2);
+        QVERIFY(w.findChild<QComboBox*>("cmbTestFrequency")->isEnabled());
+        w.findChild<QRadioButton*>("optTestTable(8)")->click();  // a DC group in AC mode
+        QCOMPARE(w.GetSelectedGroupIndex(), 2);
+        QVERIFY2(dlg.messages().value(0).startsWith("WARNING: Power source is in AC mode."),
+                 qPrintable(dlg.messages().join(" | ")));
+        dlg.shown.clear();
+        gOutputMode = OutputMode::Dc;
+        w.Form_Activate();
+        QCOMPARE(w.GetSelectedGroupIndex(), 6);
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("DC"));
+        QCOMPARE(dlg.messages().value(0),
+                 QString("WARNING: Power source mode has been changed\r\nto DC mode. Power group Category A(DC) has "
+                         "been\r\nselected since previously selected group\r\nwas valid for AC or AC+DC mode "
+                         "only.\r\nSwitch output mode from main program if\r\nthis was not your intention."));
+    }
+
+    // Closing with unsaved edits asks; a save that does not happen keeps the
+    // window open, No closes it.
+    void closeAsks()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        grid(w, "grdSettings")->item(0, 2)->setText("110.0");
+        dlg.answers = {true};
+        dlg.files.push_back(std::nullopt);
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QVERIFY(w.sequence().modified());
+        QCOMPARE(dlg.shown.at(0).text, kSaveChangesQuestion);
+        dlg.answers = {false};
+        QVERIFY(w.close());
+        QVERIFY(!w.isVisible());
+    }
+
+    // The window's own exchanges: the list defaults at load and close; a run
+    // started with the Start button completes on the emulated source.
+    void runAgainstEmulatedSource()
+    {
+        ListFixture fx;
+        prepareSource();
+        gFrequency = 60;
+        LibraryFolder lib;
+        const QString shortFile = lib.dir.filePath("short.ini");
+        writeShortSequence(shortFile);
+        fx.clearLog();
+        frmTestTables w(Do160(), lib.path());
+        const QStringList defaults{"inst:coup all",
+                                   "list:volt 0;:list:volt:slew max",
+                                   "list:freq 400.0;:list:freq:slew max",
+                                   "list:shap sin",
+                                   "list:ttlt 0;:list:rep 0",
+                                   "syst:err? "};
+        // Load: the load frequency, the error queue, the list defaults.
+        QCOMPARE(fx.log(), QStringList({"freq:slew 440;:freq 400.0", "freq:slew max", "syst:err? "}) + defaults);
+
+        fx.dlg->files.push_back(shortFile);
+        w.mnuFOpen_Click();
+        QCOMPARE(w.sequence().fileName(), shortFile);
+        fx.clearLog();
+        w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+        w.findChild<QPushButton*>("cmdStart")->click();
+        QCOMPARE(fx.log(), (QStringList{"syst:err? ",
+                                        "freq:mode list;:freq:slew:mode list",
+                                        "inst:coup none;:inst:nsel 1",
+                                        "volt:mode list;:volt:slew:mode list",
+                                        "func:mode list",
+                                        "trig:tran:source imm;:list:step auto;:list:coun 1",
+                                        "trig:coun none",
+                                        "outp:ttlt:mode trig;:outp:ttlt 1",
+                                        "outp:ttlt:sour list",
+                                        ":init:cont 0;:trig:sync:phas 0.0;:trig:sync:sour phas",
+                                        "abort",
+                                        "trig:stat? ",
+                                        "list:freq 400.0;:list:freq:slew max",
+                                        "inst:coup none;:inst:nsel 1",
+                                        "list:volt 115.0;:list:volt:slew max",
+                                        "list:shap SIN",
+                                        "list:dwell 1.0000;:list:coun 1",
+                                        "list:ttlt 1;:list:rep 0",
+                                        "abort",
+                                        "trig:stat? ",
+                                        ":init",
+                                        "syst:err? ",
+                                        "trig:stat? "}));
+        QVERIFY(w.findChild<QPlainTextEdit*>("txtDescription")->toPlainText().contains("linear load condition at 25C"));
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+        QCOMPARE(w.reportRecord().TestResult, kResultCompleted);
+        QVERIFY(w.findChild<QPushButton*>("cmdStart")->isEnabled());
+        QVERIFY(!w.findChild<QPushButton*>("cmdAbort")->isEnabled());
+        QCOMPARE(fx.dlg->shown.size(), 1);  // the Open dialog alone
+
+        fx.clearLog();
+        QVERIFY(w.close());
+        QCOMPARE(fx.log(), defaults);
+    }
+
+    // A run with "Auto-acquire EUT Data after execution" measures at its end
+    // and stores the data of the test frequency.
+    void runThenAcquire()
+    {
+        ListFixture fx;
+        prepareSource();
+        gOptions[Option::Advanced] = true;
+        gAsciiMeasMode = true;
+        fx.src->withState([](EmulatedSource::State& s) {
+            s.arrayMode = QStringLiteral("ASC");
+            s.out.frequency = 400;
+            s.out.outputOn = true;
+            for (auto& p : s.out.phases)
+                p.acVolt = 115;
+        });
+        LibraryFolder lib;
+        const QString shortFile = lib.dir.filePath("short.ini");
+        writeShortSequence(shortFile);
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        fx.dlg->files.push_back(shortFile);
+        w.mnuFOpen_Click();
+        w.findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+        w.cmdStart_Click();
+        QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+        QVERIFY(QFile::exists(QDir(lib.path()).filePath("Reports/MeasData_DO160_400_Hz.txt")));
+        QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(0)")->text(), QString("115.00"));
+        QCOMPARE(w.reportRecord().TestResult, kResultCompleted);
+    }
+
+    // With the advanced option the window prepares the captures at load;
+    // Update measures the EUT, shows it and stores the data file.
+    void acquireFromWindow()
+    {
+        ListFixture fx;
+        prepareSource();
+        gOptions[Option::Advanced] = true;
+        gAsciiMeasMode = true;  // the source's array form, as the program set it at start
+        fx.src->withState([](EmulatedSource::State& s) {
+            s.arrayMode = QStringLiteral("ASC");
+            s.out.frequency = 400;
+            s.out.outputOn = true;
+            for (auto& p : s.out.phases) {
+                p.acVolt = 115;
+                p.current = 5;
+            }
+        });
+        LibraryFolder lib;
+        fx.clearLog();
+        frmTestTables w(Do160(), lib.path());
+        // Load: the load frequency, the error queue, the list defaults and
+        // the capture settings (no waveform list in this library).
+        QCOMPARE(fx.log(), (QStringList{"freq:slew 440;:freq 400.0", "freq:slew max", "syst:err? ", "inst:coup all",
+                                        "list:volt 0;:list:volt:slew max", "list:freq 400.0;:list:freq:slew max",
+                                        "list:shap sin", "list:ttlt 0;:list:rep 0", "syst:err? ",
+                                        "sens:swe:tint? min ", "sens:swe:tint 1.04e-05", "sens:swe:tint? ",
+                                        "sens:swe:offs 0"}));
+        QCOMPARE(gWaveAcqPeriod, 10.4f);
+        w.show();
+        fx.clearLog();
+        w.findChild<QPushButton*>("cmdUpdateMeas")->click();
+        QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+        QCOMPARE(fx.log().last(), QString("inst:coup all"));
+        QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(0)")->text(), QString("115.00"));
+        QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), QString("10.0"));
+        QVERIFY(w.findChild<QPushButton*>("cmdUpdateMeas")->isEnabled());
+        QVERIFY(!w.findChild<QLabel*>("txtVoltRMS(0)")->text().isEmpty());
+        QVERIFY(QFile::exists(QDir(lib.path()).filePath("Reports/MeasData_DO160_400_Hz.txt")));
+        QCOMPARE(grid(w, "grdSpectrum(0)")->item(0, 0)->text(), QString("400.0"));
+        shoot(w, 2, 0, "frmDO160Tables-acquired-parameters");
+        shoot(w, 2, 1, "frmDO160Tables-acquired-waveforms");
+        shoot(w, 2, 3, "frmDO160Tables-acquired-spectrum");
+    }
+
+    // A data file loaded into the displays: the spectrum grid judges it
+    // against the library's limits, "Fail" red, orders past the bandwidth
+    // "BWL", orders without a limit "n/a".
+    void spectrumGridFromDataFile()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        gThreePhase = PhaseMode::Three;
+        gOptions[Option::Advanced] = true;
+        LibraryFolder lib;
+        {
+            QFile f(lib.file("DO160_Distortion_Limits.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[PHASES_3]\r\nIthd=8.0\r\n[TABLE_3]\r\nIHarmLimit_1=100.00\r\nIHarmLimit_2=0.30\r\n"
+                    "IHarmLimit_3=2.00\r\nIHarmLimit_5=9.00\r\n");
+        }
+        MeasDataRecord rec;
+        const MeasDataLayout layout = MeasDataLayoutOf(Do160Profile());
+        rec.normalise(layout);
+        rec.totals = {"400.0", "3000.0", "-- %", "8.0", "Fail"};
+        rec.phaseScalars[0] = {"115.02", "8.703", "1001.0", "14.10", "0.955", "5.10", "0.31"};
+        rec.phaseScalars[1] = {"114.97", "8.698", "1000.1", "14.08", "0.956", "1.42", "0.30"};
+        rec.phaseScalars[2] = {"115.05", "8.701", "1000.9", "14.12", "0.955", "5.09", "0.33"};
+        gWaveAcqPeriod = 10.4f;
+        for (int p = 0; p < 3; ++p) {
+            rec.currentSpectrum[p][1] = 10.0f;   // fundamental
+            rec.currentSpectrum[p][3] = 0.5f;    // 5 %: above 2.00
+            rec.currentSpectrum[p][5] = 0.1f;    // 1 %: below 9.00
+            rec.voltageSpectrum[p][1] = 115.0f;
+        }
+        rec.currentSpectrum[1][3] = 0.1f;        // phase B passes order 3
+        for (int p = 0; p < 3; ++p)
+            for (int k = 0; k < 256; ++k) {
+                const double a = 2 * M_PI * k / 240.0 - p * 2 * M_PI / 3;
+                rec.waveform[p][k] = float(162.6 * std::sin(a));
+                rec.waveform[p][256 + k] = float(14.1 * std::sin(a - 0.3) + 0.7 * std::sin(3 * a));
+            }
+        QDir().mkpath(QDir(lib.path()).filePath("Reports"));
+        QVERIFY(!WriteMeasDataFile(QDir(lib.path()).filePath("Reports/MeasData_DO160_400_Hz.txt"), rec, layout));
+
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), QString("8.0"));
+        w.cmdFileRead_Click();
+        QVERIFY(dlg.messages().isEmpty());
+        QCOMPARE(w.findChild<QLabel*>("txtCDistResult")->text(), QString("Fail"));
+        struct Cell { int phase, order, col; const char* text; bool red; };
+        const Cell cells[] = {
+            {0, 1, 2, "10.000", false}, {0, 3, 3, "5.00", false}, {0, 3, 4, "2.00", false},
+            {0, 3, 7, "Fail", true},    {1, 3, 7, "Pass", false}, {0, 5, 7, "Pass", false},
+            {0, 4, 4, "n/a", false},    {0, 4, 7, "n/a", false},  {0, 16, 2, "0.000", false},
+            {0, 17, 2, "BWL", false},   {2, 40, 2, "BWL", false}, {0, 17, 7, "", false},
+        };
+        for (const Cell& c : cells) {
+            QTableWidget* t = grid(w, qPrintable(QStringLiteral("grdSpectrum(%1)").arg(c.phase)));
+            const QTableWidgetItem* item = t->item(c.order - 1, c.col - 1);
+            QVERIFY(item);
+            QCOMPARE(item->text(), QString::fromLatin1(c.text));
+            QCOMPARE(item->background().color() == QColor(255, 0, 0), c.red);
+        }
+        QCOMPARE(grid(w, "grdSpectrum(0)")->horizontalHeaderItem(6)->text(), QString("P/F [F]"));
+        shoot(w, 2, 0, "frmDO160Tables-meas-parameters");
+        shoot(w, 2, 1, "frmDO160Tables-meas-waveforms");
+        shoot(w, 2, 2, "frmDO160Tables-meas-graph");
+        shoot(w, 2, 3, "frmDO160Tables-meas-spectrum");
+
+        // A missing file is said so and changes nothing.
+        w.findChild<QComboBox*>("cmbTestFrequency")->setCurrentIndex(3);
+        w.cmdFileRead_Click();
+        QCOMPARE(dlg.messages().value(0), QString("File MeasData_DO160_450_Hz.txt not found.\r\nRun test or acquire "
+                                                  "measurement data\r\nbefore attempting to load file.\r\n"
+                                                  "Operation aborted."));
+        QCOMPARE(grid(w, "grdSpectrum(0)")->item(2, 6)->text(), QString("Fail"));
+    }
+
+    // Single phase shows phase A alone.
+    void singlePhaseShowsPhaseA()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        QVERIFY(!w.findChild<QWidget*>("fraDispTable")->isVisibleTo(&w));
+        QVERIFY(w.findChild<QRadioButton*>("optPhsTable(0)")->isChecked());
+        QVERIFY(!w.findChild<QCheckBox*>("chkPhaseDisplay")->isEnabled());
+        QCOMPARE(w.findChild<QLabel*>("txtAmplitude(1)")->text(), QString("n/a"));
+    }
+
+    // The print request writes the report under the name the operator gives.
+    void printWritesReport()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        const QString folder = lib.dir.filePath("out");
+        QDir().mkpath(folder);
+        gReportFolder = folder;
+        gFileNamePrompt = ReportNaming::Ask;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        dlg.inputs.push_back(QString("run1"));
+        w.mnuFPrint_Click();
+        QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY(w.lastReport().endsWith(".docx"));
+        QVERIFY(QFileInfo(w.lastReport()).absolutePath() == QDir(folder).absolutePath());
+        QVERIFY(QFile::exists(w.lastReport()));
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Ready..."));
+    }
+};
+
+QTEST_MAIN(TestTableWindow)
+#include "tst_tablewindow.moc"
