@@ -363,14 +363,16 @@ QVector<Ms704SpectrumRow> Ms704SpectrumRows(const Ms704Readings& r, int phase, c
             rows << row;
             continue;
         }
-        const double pct = h.value(k) * 100.0 / fundamental;
+        // In single precision, as the amplitudes are stored: 0.4 A of 4 A is
+        // exactly 10 % and passes a 10 % limit.
+        const float pct = h.value(k) * 100.0f / float(fundamental);
         row.percent = fmt(pct, "##0.00");
         if (k == 1)
             row.verdict = QStringLiteral(" ");
         else if (!limit || *limit == 0.0)
             row.verdict = QString::fromLatin1(kNotAvailable);
         else
-            row.verdict = pct > *limit ? QStringLiteral("Fail") : QStringLiteral("Pass");
+            row.verdict = pct > float(*limit) ? QStringLiteral("Fail") : QStringLiteral("Pass");
         rows << row;
     }
     return rows;

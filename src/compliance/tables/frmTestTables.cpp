@@ -464,10 +464,12 @@ void frmTestTables::applyFrequencyAfterGroup(int group)
 bool frmTestTables::SelectPowerGroupTable(int group)
 {
     const QString path = m_revision.structureTable(PowerGroupCode(profile(), group));
-    // A library without this group's table (the revisions not available)
-    // shows the default table: one row without a sequence.
-    Loaded<StructureTable> t = QFileInfo::exists(path) ? LoadStructureTable(path, profile().maxTableColumns)
-                                                       : Loaded<StructureTable>{StructureTable(), QString()};
+    // A revision that is not available (no library folder at all) shows the
+    // default table: one row without a sequence. A library folder that lacks
+    // the group's table is an error, never an empty load.
+    const bool available = QFileInfo(m_revision.folder()).isDir();
+    Loaded<StructureTable> t = available ? LoadStructureTable(path, profile().maxTableColumns)
+                                         : Loaded<StructureTable>{StructureTable(), QString()};
     if (!t) {
         dialogs().message(t.error, gAppTitle, MsgIcon::Critical);
         fillTestTableGrid();
@@ -502,12 +504,9 @@ void frmTestTables::loadTestRow(int row)
     } else {
         const QString path = m_revision.sequenceFile(name);
         QString error;
-        if (!path.isEmpty() && !QFileInfo::exists(path)) {
-            // A sequence the library lacks reads as one empty step.
-            m_seq->clearToEmptyStep();
-            m_seq->setModified(false);
-            afterSequenceLoaded();
-        } else if (!path.isEmpty() && m_seq->load(path, SequenceSource::TestRow, &error)) {
+        // A sequence the table names but the library lacks is an error: the
+        // steps shown stay as they were.
+        if (!path.isEmpty() && m_seq->load(path, SequenceSource::TestRow, &error)) {
             afterSequenceLoaded();
         } else {
             if (!error.isEmpty())

@@ -26,6 +26,7 @@ private slots:
     void simulatedMeasurements();
     void missingReadingsAreNotAvailable();
     void shortHarmonicReplyAndBlockBounds();
+    void harmonicAtItsLimitPasses();
     void unbalanceVerdicts_data();
     void unbalanceVerdicts();
     void limitsFile();
@@ -451,6 +452,23 @@ void TestMs704::missingReadingsAreNotAvailable()
     QCOMPARE(r.phase[0][5], QString("n/a"));
     QCOMPARE(r.distResult, QString("n/a"));
     QVERIFY(r.phase[0][0] != "n/a");
+}
+
+// A harmonic exactly at its limit passes; the percentage is worked out in
+// the single precision the amplitudes are stored in (0.4 A of 4 A is 10 %).
+void TestMs704::harmonicAtItsLimitPasses()
+{
+    tables::DistortionLimits limits;
+    limits.fileFound = true;
+    limits.harmonic = QVector<std::optional<double>>(kMs704Harmonics, std::optional<double>(10.0));
+    const QList<std::pair<float, QString>> cases{{0.4f, "Pass"}, {0.5f, "Fail"}, {0.41f, "Fail"}, {0.39f, "Pass"}};
+    for (const auto& [amps, verdict] : cases) {
+        Ms704Readings r;
+        r.harm[0][1] = 4.0f;
+        r.harm[0][3] = amps;
+        const QVector<Ms704SpectrumRow> rows = Ms704SpectrumRows(r, 0, limits, 400.0);
+        QCOMPARE(rows.at(2).verdict, verdict);
+    }
 }
 
 void TestMs704::shortHarmonicReplyAndBlockBounds()

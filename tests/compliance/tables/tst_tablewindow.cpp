@@ -34,7 +34,8 @@ struct LibraryFolder {
         const QString to = dir.filePath(Library);
         QDir().mkpath(to);
         for (const char* f : {"DO160_Structure_ACF115.ini", "DO160F_ACF115_Normal.ini", "DO160F_ACF115_Modulation.ini",
-                              "DO160_Distortion_Limits.ini"})
+                              "DO160_Structure_ANF115.ini", "DO160F_ANF115_Frequencies.ini", "DO160_Structure_ADC28.ini",
+                              "DO160F_ADC28_Normal.ini", "DO160F_ADC28_Steps.ini", "DO160_Distortion_Limits.ini"})
             QFile::copy(QDir(from).filePath(QLatin1String(f)), QDir(to).filePath(QLatin1String(f)));
         for (const QString& f : QDir(to).entryList(QDir::Files))
             QFile(QDir(to).filePath(f)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -261,6 +262,31 @@ private slots:
         QVERIFY(!w.sequence().modified());
         QCOMPARE(grid(w, "grdSettings")->columnCount(), 1);
         QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), QString("n/a"));  // no limits file there
+    }
+
+    // In a library that is there, a file it lacks is an error: a row whose
+    // sequence is missing keeps the steps shown, a group whose table is
+    // missing says the load failed (a revision without any folder shows the
+    // default table, as libraryChangeAsks checks).
+    void missingLibraryFilesAreErrors()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;  // holds no DO160F_ACF115_Distortion.ini
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        QVERIFY(dlg.messages().isEmpty());
+        w.grdTestNumbers_Click(3);
+        QVERIFY2(dlg.messages().contains("ERROR: Test file failed to load."), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(w.sequence().rowSequencePath(), lib.file("DO160F_ACF115_Normal.ini"));
+        QCOMPARE(grid(w, "grdSettings")->item(1, 2)->text(), QString("104.0"));
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test sequence file load failed."));
+
+        dlg.shown.clear();
+        QVERIFY(QFile::remove(lib.file("DO160_Structure_ANF115.ini")));
+        QVERIFY(!w.SelectPowerGroupTable(2));
+        QVERIFY2(dlg.messages().contains("Load FAILED"), qPrintable(dlg.messages().join(" | ")));
     }
 
     // Back from the main window in DC mode with an AC group selected: the DC
