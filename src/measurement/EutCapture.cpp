@@ -32,6 +32,8 @@ QString EutFetchQuery(bool current, int offset, int blocks)
 int EutCaptureBlocks(int wanted, ArrayForm form) { return std::clamp(wanted, 1, trace::MaxBlocks(form)); }
 
 namespace {
+using tracexfer::busy;
+using tracexfer::say;
 
 QString kindText(TraceQuantity k) { return k == TraceQuantity::Current ? QStringLiteral("Current") : QStringLiteral("Voltage"); }
 
@@ -40,17 +42,6 @@ QString retrievingText(const EutCaptureRequest& r)
     return "Retrieving " + kindText(r.kind) + " waveform for phase " + QString(PhaseLetter(r.phase));
 }
 
-void say(const TraceHooks& h, const QString& text)
-{
-    if (h.status)
-        h.status(text);
-}
-
-void busy(const TraceHooks& h, bool on)
-{
-    if (h.busy)
-        h.busy(on);
-}
 
 EutCaptureOutcome failed(EutCaptureOutcome o, const EutCaptureRequest& r, const TraceHooks& h, const QString& why)
 {

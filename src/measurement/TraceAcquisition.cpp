@@ -19,6 +19,8 @@
 #include <vector>
 
 namespace {
+using tracexfer::busy;
+using tracexfer::say;
 constexpr double TwoPi = 6.28318530718;
 constexpr double Root2 = 1.414213562373;
 }
@@ -120,17 +122,6 @@ namespace {
 QString phaseText(int phase) { return QString(PhaseLetter(phase)); }
 
 
-void say(const TraceHooks& h, const QString& text)
-{
-    if (h.status)
-        h.status(text);
-}
-
-void busy(const TraceHooks& h, bool on)
-{
-    if (h.busy)
-        h.busy(on);
-}
 
 TraceCaptureOutcome failed(TraceCaptureOutcome o, const TraceHooks& h, int phase, const QString& why)
 {

@@ -12,18 +12,6 @@ namespace tracexfer {
 
 namespace {
 constexpr int DrainPauseMs = 20;
-
-void say(const TraceHooks& h, const QString& text)
-{
-    if (h.status)
-        h.status(text);
-}
-
-void busy(const TraceHooks& h, bool on)
-{
-    if (h.busy)
-        h.busy(on);
-}
 }  // namespace
 
 void TimeoutRestore::restore()

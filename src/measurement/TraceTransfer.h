@@ -9,6 +9,18 @@
 // and the closing "*cls" exchange. Internal to the measurement captures.
 namespace tracexfer {
 
+// The status-bar text and the hourglass, when the window asked for them.
+inline void say(const TraceHooks& h, const QString& text)
+{
+    if (h.status)
+        h.status(text);
+}
+inline void busy(const TraceHooks& h, bool on)
+{
+    if (h.busy)
+        h.busy(on);
+}
+
 // How one fetch differs between the captures.
 struct FetchOptions {
     int lanTimeoutMs = 6000;    // the LAN reply time-out of the fetch

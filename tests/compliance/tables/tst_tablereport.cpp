@@ -14,47 +14,8 @@ namespace {
 
 // Each bookmark of a document with the text it encloses and the number of
 // pictures in it, read straight from word/document.xml.
-struct Mark {
-    QString text;
-    int pictures = 0;
-};
-
-QMap<QString, Mark> bookmarksOf(const QString& path)
-{
-    DocxReader r;
-    QMap<QString, Mark> out;
-    if (!r.open(path))
-        return out;
-    const auto doc = r.part("word/document.xml");
-    if (!doc)
-        return out;
-    QMap<QString, QString> open;  // id -> name
-    std::function<void(const XmlNode*)> walk = [&](const XmlNode* n) {
-        if (n->isElement("w:bookmarkStart")) {
-            open.insert(n->attribute("w:id"), n->attribute("w:name"));
-            out[n->attribute("w:name")];
-            return;
-        }
-        if (n->isElement("w:bookmarkEnd")) {
-            open.remove(n->attribute("w:id"));
-            return;
-        }
-        if (n->isElement("w:t")) {
-            for (const QString& name : open)
-                out[name].text += n->innerText();
-            return;
-        }
-        if (n->isElement("w:drawing")) {
-            for (const QString& name : open)
-                ++out[name].pictures;
-            return;
-        }
-        for (int i = 0; i < n->childCount(); ++i)
-            walk(n->child(i));
-    };
-    walk(doc->root());
-    return out;
-}
+using Mark = BookmarkContent;
+QMap<QString, Mark> bookmarksOf(const QString& path) { return BookmarkContents(path); }
 
 QStringList partNames(const QString& path)
 {
