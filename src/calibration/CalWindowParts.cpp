@@ -1,10 +1,10 @@
 #include "CalWindowParts.h"
+#include <core/ui/OutputLamp.h>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -13,18 +13,9 @@ namespace calwin {
 
 void AddOutputIndicator(QWidget* owner, QBoxLayout* layout)
 {
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    {
-        QPainter g(&p);
-        g.setRenderHint(QPainter::Antialiasing);
-        g.setBrush(QColor(255, 0, 0));
-        g.setPen(QColor(128, 0, 0));
-        g.drawEllipse(1, 1, 14, 14);
-    }
     auto* img = new QLabel(owner);
     img->setObjectName(QStringLiteral("imgOutput"));
-    img->setPixmap(p);
+    img->setPixmap(OutputLampPixmap());
     auto* lbl = new QLabel(QStringLiteral("Output ON"), owner);
     lbl->setObjectName(QStringLiteral("lblOutput"));
     layout->addWidget(img);

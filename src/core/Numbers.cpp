@@ -54,6 +54,17 @@ double ParseDouble(const QString& text)
     return parseLocale(text, v) ? v : 0;
 }
 
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 float InstrFloatToSingle(const QByteArray& text, int hexFlag)
 {
     int b[4];
@@ -66,17 +77,8 @@ float InstrFloatToSingle(const QByteArray& text, int hexFlag)
         if (text.size() < 8)
             return 0;
         // A character that is no hexadecimal digit makes the value unreadable.
-        auto digit = [](char c) {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            return -1;
-        };
         for (int k = 0; k < 4; ++k) {
-            const int hi = digit(text[2 * k]), lo = digit(text[2 * k + 1]);
+            const int hi = HexDigitValue(text[2 * k]), lo = HexDigitValue(text[2 * k + 1]);
             if (hi < 0 || lo < 0)
                 return 0;
             b[k] = 16 * hi + lo;

@@ -17,6 +17,9 @@ double ParseDouble(const QString& text);
 // or eight hexadecimal digits (either case). 0 when the text is too short or
 // a hexadecimal text holds a character that is no hexadecimal digit.
 float InstrFloatToSingle(const QByteArray& text, int hexFlag);
+
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char c);
 // Root-mean-square of points 0..n after scaling; 0 when n is below 0.
 float CalcRms(float scale, int n, const float* points);
 // The same over a vector; n is limited to the vector's last index.

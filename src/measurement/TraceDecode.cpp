@@ -1,21 +1,12 @@
 #include "TraceDecode.h"
 #include <core/BlockReader.h>
+#include <core/Numbers.h>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace {
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 float fromBits(quint32 bits)
 {
@@ -38,7 +29,7 @@ std::optional<float> SampleFromWire(const char* p, ArrayForm form)
         return fromBits(qFromBigEndian<quint32>(p));
     quint32 bits = 0;
     for (int k = 0; k < 8; ++k) {
-        const int d = hexDigit(p[k]);
+        const int d = HexDigitValue(p[k]);
         if (d < 0)
             return std::nullopt;
         bits = (bits << 4) | quint32(d);

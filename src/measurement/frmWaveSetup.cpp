@@ -1,4 +1,5 @@
 #include "frmWaveSetup.h"
+#include <core/ui/GraphPrintGroup.h>
 #include "WaveSettings.h"
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
@@ -115,23 +116,14 @@ frmWaveStp::frmWaveStp(QWidget* parent) : QDialog(parent)
     connect(hscBufferOffset, &QSlider::valueChanged, this, &frmWaveStp::SetBufferOffset);
 
     // Printing.
-    auto* printing = new QGroupBox(QStringLiteral("Graph &Printing:"), this);
-    printing->setObjectName(QStringLiteral("fraPrint"));
-    auto* printLayout = new QVBoxLayout(printing);
-    auto* printGroup = new QButtonGroup(printing);
-    const QString printCaptions[2] = {QStringLiteral("Color/Greyscale"), QStringLiteral("Black && White")};
-    for (int i = 0; i < 2; ++i) {
-        optGP[size_t(i)] = new QRadioButton(printCaptions[i], printing);
-        optGP[size_t(i)]->setObjectName(QStringLiteral("optGP_%1").arg(i));
-        printGroup->addButton(optGP[size_t(i)], i);
-        printLayout->addWidget(optGP[size_t(i)]);
-    }
-    chkBorder = new QCheckBox(QStringLiteral("Pr&int Border"), printing);
-    chkBorder->setObjectName(QStringLiteral("chkBorder"));
+    const GraphPrintGroup print =
+        MakeGraphPrintGroup(this, {QStringLiteral("Color/Greyscale"), QStringLiteral("Black && White")});
+    QGroupBox* printing = print.frame;
+    optGP = print.options;
+    chkBorder = print.border;
     chkWhiteBack = new QCheckBox(QStringLiteral("White Background"), printing);
     chkWhiteBack->setObjectName(QStringLiteral("chkWhiteBack"));
-    printLayout->addWidget(chkBorder);
-    printLayout->addWidget(chkWhiteBack);
+    print.layout->addWidget(chkWhiteBack);
 
     cmdOk = new QPushButton(QStringLiteral("Cl&ose"), this);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));

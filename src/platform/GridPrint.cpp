@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -140,6 +141,17 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     if (!ok && error)
         *error = QStringLiteral("The page is too small for the report.");
     return ok;
+}
+
+bool PreparePrinter(QPrinter& printer, const QString& pdfPath, QWidget* parent)
+{
+    if (!pdfPath.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfPath);
+        return true;
+    }
+    QPrintDialog dlg(&printer, parent);
+    return dlg.exec() == QDialog::Accepted;
 }
 
 void SetPrintToPdf(bool on) { g_printToPdf = on; }

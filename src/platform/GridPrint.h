@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <memory>
 
+class QWidget;
+
 class QPrinter;
 
 // Prints a table with a page header and footer, as the program's grids
@@ -37,6 +39,9 @@ QList<PrintLine> PrintLines(const QString& codedText, int page);
 // when no printer is installed or PDF output is chosen (the file name is
 // asked through the dialog service; nullptr when cancelled).
 std::unique_ptr<QPrinter> ChooseReportPrinter(const QString& documentName);
+// Readies a window's printer: the PDF file pdfPath when one is given (a
+// window's own PDF output), else the print dialog; false when cancelled.
+bool PreparePrinter(QPrinter& printer, const QString& pdfPath, QWidget* parent);
 // Sends reports to PDF files instead of the printer (a setting; tests too).
 void SetPrintToPdf(bool on);
 bool PrintToPdf();

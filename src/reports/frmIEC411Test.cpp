@@ -2,6 +2,7 @@
 #include "ReportHelpers.h"
 #include <core/Numbers.h>
 #include <core/SelfTimer.h>
+#include <core/ui/OutputLamp.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
 #include <core/ui/Captions.h>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,17 +78,6 @@ public:
     }
 };
 
-QPixmap lamp()
-{
-    QPixmap p(16, 16);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setBrush(QColor(255, 0, 0));
-    g.setPen(QColor(128, 0, 0));
-    g.drawEllipse(1, 1, 14, 14);
-    return p;
-}
 }  // namespace
 
 frmIEC411Test::frmIEC411Test(QWidget* parent, std::unique_ptr<RunTimer> timer)
@@ -181,7 +170,7 @@ void frmIEC411Test::buildWindow()
     row->addLayout(meas);
     imgOutput = new QLabel;
     imgOutput->setObjectName(QStringLiteral("imgOutput"));
-    imgOutput->setPixmap(lamp());
+    imgOutput->setPixmap(OutputLampPixmap());
     lblOutput = new QLabel;
     lblOutput->setObjectName(QStringLiteral("lblOutput"));
     row->addWidget(imgOutput);

@@ -20,7 +20,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPrintDialog>
+#include <platform/GridPrint.h>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTabBar>
@@ -524,14 +524,8 @@ QString frmSequencer::PrintSequenceReport(QPrinter& printer, int phase)
 void frmSequencer::printReport(int phase)
 {
     QPrinter printer;
-    if (!printToPdf.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printToPdf);
-    } else {
-        QPrintDialog dlg(&printer, this);
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-    }
+    if (!PreparePrinter(printer, printToPdf, this))
+        return;
     PrintSequenceReport(printer, phase);
 }
 

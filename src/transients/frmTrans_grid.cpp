@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QCheckBox>
-#include <QPrintDialog>
+#include <platform/GridPrint.h>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -409,13 +409,7 @@ QString frmTrans::PrintReport(QPrinter& printer)
 void frmTrans::mnuFPrint_Click()
 {
     QPrinter printer;
-    if (!printToPdf.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printToPdf);
-    } else {
-        QPrintDialog dlg(&printer, this);
-        if (dlg.exec() != QDialog::Accepted)
-            return;
-    }
+    if (!PreparePrinter(printer, printToPdf, this))
+        return;
     PrintReport(printer);
 }

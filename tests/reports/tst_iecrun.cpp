@@ -286,7 +286,7 @@ private slots:
         QTest::addColumn<double>("offset");
         QTest::addColumn<QString>("message");
         QTest::newRow("source error") << -222 << 0.0 << "WARNING: Failed to initialize AC Source.";
-        QTest::newRow("voltage out of spec") << 0 << 2.5 << "WARNING: Output voltage out of spec. Expected 230.00\r\nV, found 232.50 V.";
+        QTest::newRow("voltage out of tolerance") << 0 << 2.5 << "WARNING: Output voltage out of spec. Expected 230.00\r\nV, found 232.50 V.";
     }
     void failedStart()
     {

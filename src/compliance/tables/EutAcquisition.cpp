@@ -60,6 +60,26 @@ enum Field { Volt = 0, Curr = 1, Power = 2, Inrush = 3, PowerFactor = 4, CurrThd
 
 }  // namespace
 
+void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs)
+{
+    if (read.scalars) {
+        readings.data.totals = read.record.totals;
+        readings.data.phaseScalars = read.record.phaseScalars;
+    }
+    if (read.waveform) {
+        readings.data.waveform = read.record.waveform;
+        readings.samplesPerChannel = StoredSamplesPerChannel(read.record, periodUs);
+    }
+    if (read.spectrum) {
+        readings.data.currentSpectrum = read.record.currentSpectrum;
+        readings.data.voltageSpectrum = read.record.voltageSpectrum;
+        for (size_t p = 0; p < 3; ++p) {
+            readings.current[p] = Spectrum{read.record.currentSpectrum[p], -1};
+            readings.voltage[p] = Spectrum{read.record.voltageSpectrum[p], -1};
+        }
+    }
+}
+
 EutAcquisition::EutAcquisition(ProfileBinding profile, EutReadings& readings, EutAcquisitionView* view)
     : m_profile(profile), m_r(readings), m_view(view), m_voltCapture(size_t(trace::RecordSamples), 0.0f),
       m_currCapture(size_t(trace::RecordSamples), 0.0f)
@@ -300,15 +320,14 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     // The data file: replaced only when written whole.
     const QString folder =
         dataFolder.isEmpty() ? QDir(paths::userDataFolder()).filePath(QStringLiteral("Reports")) : dataFolder;
-    const QString tag = prof.frequencyText(freqIndex);
+    const QString file = MeasDataFile(prof, folder, freqIndex);
     std::optional<QString> err;
-    if (tag.isEmpty())
+    if (file.isEmpty())
         err = QStringLiteral("There is no test frequency %1.").arg(freqIndex);
     else if (!QDir().mkpath(folder))
         err = QStringLiteral("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(folder));
     else
-        err = WriteMeasDataFile(QDir(folder).filePath(prof.dataFilePrefix + tag + QStringLiteral(".txt")), m_r.data,
-                                layout);
+        err = WriteMeasDataFile(file, m_r.data, layout);
     if (m_view) {
         m_view->showReadings(m_r, threePhase);
         m_view->setBusy(false);

@@ -33,6 +33,11 @@ struct EutReadings {
     PowerJudgement power;             // total VA, unbalance, power-factor limits
 };
 
+// Takes into the readings what a data-file read gave whole (a damaged block
+// leaves that block of the readings as it was). The waveform's sample count
+// follows the file's own frequency and the capture's sample interval.
+void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs);
+
 class EutAcquisitionView {
 public:
     virtual ~EutAcquisitionView() = default;

@@ -1,4 +1,5 @@
 #include "Library.h"
+#include "MeasData.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -151,11 +152,7 @@ QString RevisionFolder::waveformFile(const QString& name) const
 
 QString MeasDataPath(const TestTableProfile& profile, const QString& appPath, int frequencyIndex)
 {
-    const QString tag = profile.frequencyText(frequencyIndex);
-    if (tag.isEmpty())
-        return {};
-    return QDir(QDir(appPath).filePath(QStringLiteral("Reports")))
-        .filePath(profile.dataFilePrefix + tag + QStringLiteral(".txt"));
+    return MeasDataFile(profile, QDir(appPath).filePath(QStringLiteral("Reports")), frequencyIndex);
 }
 
 QString WithIniExtension(const QString& path)

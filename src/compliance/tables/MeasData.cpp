@@ -133,6 +133,14 @@ private:
 
 }  // namespace
 
+QString MeasDataFile(const TestTableProfile& profile, const QString& folder, int frequencyIndex)
+{
+    const QString tag = profile.frequencyText(frequencyIndex);
+    if (tag.isEmpty())
+        return {};
+    return QDir(folder).filePath(profile.dataFilePrefix + tag + QStringLiteral(".txt"));
+}
+
 void MeasDataRecord::normalise(const MeasDataLayout& layout)
 {
     for (int p = 0; p < 3; ++p) {

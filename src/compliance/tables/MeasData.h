@@ -42,6 +42,10 @@ struct MeasDataRecord {
     QVector<float> currentSamples(int phase, int n) const;
 };
 
+// The data file of a test-frequency entry in a folder:
+// <folder>/<prefix><frequency text>.txt; empty for an entry the profile lacks.
+QString MeasDataFile(const TestTableProfile& profile, const QString& folder, int frequencyIndex);
+
 // The file's text (records ended by CR LF, "." as decimal point).
 QByteArray MeasDataText(const MeasDataRecord& record, const MeasDataLayout& layout);
 

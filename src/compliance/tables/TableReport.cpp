@@ -168,7 +168,7 @@ void Builder::block(const ReportBlock& b)
     // Every block comes from its own frequency's file, so a block never shows
     // another frequency's values; a file that is gone or damaged gives
     // "not measured" throughout the block.
-    const QString file = QDir(req.dataFolder).filePath(profile.dataFilePrefix + profile.frequencyText(b.entry) + QStringLiteral(".txt"));
+    const QString file = MeasDataFile(profile, req.dataFolder, b.entry);
     const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(profile), MeasBlocks::Scalars);
     const bool ok = read.ok() && read.scalars;
     if (!ok)

@@ -166,6 +166,7 @@ private:
     void acquireAfterRun();
     void syncAcquisition();
     void showScalars();
+    void showScalarTexts();
     void showWaveforms();
     void showSpectra();
     void Display_Spectrum_Grid(int phase);

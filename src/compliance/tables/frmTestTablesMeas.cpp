@@ -328,6 +328,17 @@ void frmTestTables::peakReset(int phase)
 
 void frmTestTables::showScalars()
 {
+    showScalarTexts();
+    ShowPassFail();
+    txtPFLeadLimit->setText(m_readings.power.leadLimitText);
+    txtPFLagLimit->setText(m_readings.power.lagLimitText);
+    txtPFResult->setText(VerdictText(m_readings.power.powerFactor));
+    setVerdictColour(txtPFResult, m_readings.power.powerFactor == Verdict::Fail);
+}
+
+// The read-outs as the record holds them.
+void frmTestTables::showScalarTexts()
+{
     const MeasDataRecord& d = m_readings.data;
     txtFreqMeas->setText(d.totals[0]);
     txtVATotal->setText(d.totals[1]);
@@ -342,11 +353,6 @@ void frmTestTables::showScalars()
         txtCurrDistortion[p]->setText(s[5]);
         txtVoltDistortion[p]->setText(s[6]);
     }
-    ShowPassFail();
-    txtPFLeadLimit->setText(m_readings.power.leadLimitText);
-    txtPFLagLimit->setText(m_readings.power.lagLimitText);
-    txtPFResult->setText(VerdictText(m_readings.power.powerFactor));
-    setVerdictColour(txtPFResult, m_readings.power.powerFactor == Verdict::Fail);
 }
 
 void frmTestTables::ShowPassFail()
@@ -573,8 +579,7 @@ void frmTestTables::cmdFileRead_Click() { LoadMeasDataFile(cmbTestFrequency->cur
 
 void frmTestTables::LoadMeasDataFile(int index)
 {
-    const QString path = QDir(m_acq->dataFolder).filePath(profile().dataFilePrefix + profile().frequencyText(index) +
-                                                          QStringLiteral(".txt"));
+    const QString path = MeasDataFile(profile(), m_acq->dataFolder, index);
     const QString name = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile()) {
         dialogs().message(QStringLiteral("File ") + name + QStringLiteral(" not found.") + CrLf +
@@ -593,39 +598,16 @@ void frmTestTables::LoadMeasDataFile(int index)
     }
     // What was read whole replaces the displays; a damaged block leaves the
     // displays of that block as they were.
-    m_readings.data.totals = read.record.totals;
-    m_readings.data.phaseScalars = read.record.phaseScalars;
-    if (read.waveform) {
-        m_readings.data.waveform = read.record.waveform;
-        m_readings.samplesPerChannel = StoredSamplesPerChannel(read.record, gWaveAcqPeriod);
-    }
-    if (read.spectrum) {
-        m_readings.data.currentSpectrum = read.record.currentSpectrum;
-        m_readings.data.voltageSpectrum = read.record.voltageSpectrum;
-        for (int p = 0; p < 3; ++p) {
-            m_readings.current[p] = Spectrum{read.record.currentSpectrum[p], -1};
-            m_readings.voltage[p] = Spectrum{read.record.voltageSpectrum[p], -1};
-        }
-    }
+    TakeStoredReadings(m_readings, read, gWaveAcqPeriod);
     if (!read.ok())
         dialogs().message(QStringLiteral("Error Reading Harmonic data from disk") + CrLf + read.error, gAppTitle,
                           MsgIcon::Exclamation);
     // The stored texts are shown as they are; no verdict is judged again.
+    showScalarTexts();
     const MeasDataRecord& d = m_readings.data;
-    txtFreqMeas->setText(d.totals[0]);
-    txtVATotal->setText(d.totals[1]);
-    txtPowerLev[3]->setText(d.totals[2]);
     txtCDistLimit->setText(d.totals[3]);
     txtCDistResult->setText(d.totals[4]);
     setVerdictColour(txtCDistResult, d.totals[4].trimmed() == VerdictText(Verdict::Fail));
-    for (int p = 0; p < 3; ++p) {
-        const auto& s = d.phaseScalars[p];
-        const std::array<QLabel*, 7> cells{txtVoltRMS[p],     txtCurrRMS[p],        txtPowerLev[p],
-                                           txtInrush[p],      txtPowerFactor[p],    txtCurrDistortion[p],
-                                           txtVoltDistortion[p]};
-        for (int k = 0; k < 7; ++k)
-            cells[k]->setText(s[k]);
-    }
     if (advanced) {
         showWaveforms();
         showSpectra();

@@ -1,4 +1,5 @@
 #include "frmSetup.h"
+#include "GraphPrintGroup.h"
 #include <core/SystemDialogs.h>
 #include <core/ui/Help.h>
 #include <QButtonGroup>
@@ -71,20 +72,11 @@ frmSetup::frmSetup(QWidget* parent) : QDialog(parent)
     gridLabel->setBuddy(cmbGrid);
 
     // Printing.
-    auto* printing = new QGroupBox(QStringLiteral("Graph &Printing:"), this);
-    printing->setObjectName(QStringLiteral("fraPrint"));
-    auto* printLayout = new QVBoxLayout(printing);
-    auto* printGroup = new QButtonGroup(printing);
-    const QString printCaptions[2] = {QStringLiteral("Black && White"), QStringLiteral("Color/Greyscale")};
-    for (int i = 0; i < 2; ++i) {
-        optGP[size_t(i)] = new QRadioButton(printCaptions[i], printing);
-        optGP[size_t(i)]->setObjectName(QStringLiteral("optGP_%1").arg(i));
-        printGroup->addButton(optGP[size_t(i)], i);
-        printLayout->addWidget(optGP[size_t(i)]);
-    }
-    chkBorder = new QCheckBox(QStringLiteral("Pr&int Border"), printing);
-    chkBorder->setObjectName(QStringLiteral("chkBorder"));
-    printLayout->addWidget(chkBorder);
+    const GraphPrintGroup print =
+        MakeGraphPrintGroup(this, {QStringLiteral("Black && White"), QStringLiteral("Color/Greyscale")});
+    QGroupBox* printing = print.frame;
+    optGP = print.options;
+    chkBorder = print.border;
 
     cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
     cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
