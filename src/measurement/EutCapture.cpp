@@ -23,10 +23,7 @@ TraceSetup CurrentEutCaptureSetup()
 
 QString EutFetchQuery(bool current, int offset, int blocks)
 {
-    QString q = current ? QStringLiteral("fetc:arr:curr?") : QStringLiteral("fetc:arr:volt?");
-    if (!(blocks == trace::RecordBlocks && offset == 0))
-        q += QStringLiteral(" %1,%2").arg(offset).arg(blocks);
-    return q;
+    return ArrayFetchQuery(QStringLiteral("fetc"), current, offset, blocks);
 }
 
 int EutCaptureBlocks(int wanted, ArrayForm form) { return std::clamp(wanted, 1, trace::MaxBlocks(form)); }
@@ -103,19 +100,9 @@ EutCaptureOutcome captureOverLink(const TraceSetup& s, const EutCaptureRequest& 
     const QString query = EutFetchQuery(r.kind == TraceQuantity::Current, s.bufferOffset, s.bufferSize);
     const BlockResult b = tracexfer::fetchBlock(s, query, h, r.phase, {opt.lanTimeoutMs, opt.lanSettleWait, false});
     std::vector<float> samples(static_cast<size_t>(n));
-    TraceDecodeResult d;
-    if (!b.headerRead)
-        d.error = b.error.isEmpty() ? QStringLiteral("No record arrived.") : b.error;
-    else if (b.header.count != qint64(n) * SampleWidth(s.form))
-        // A block of another size is not the record asked for (a source
-        // sending the other array form, or another window of blocks).
-        d.error = QStringLiteral("The record holds %1 bytes where %2 were asked for.")
-                      .arg(b.header.count)
-                      .arg(qint64(n) * SampleWidth(s.form));
-    else if (!b.complete && !b.error.isEmpty() && b.data.size() < qint64(n) * SampleWidth(s.form))
-        d.error = b.error;
-    else
-        d = DecodeTraceSamples(b.data, b.header.count, s.form, n, samples.data());
+    // A block of another size is not the record asked for (a source sending
+    // the other array form, or another window of blocks).
+    const TraceDecodeResult d = tracexfer::decodeFetched(s, b, true, samples.data());
 
     tracexfer::finishExchange(h, false);
     if (!d.ok)

@@ -200,13 +200,7 @@ TraceCaptureOutcome captureOverLink(const TraceSetup& s, const TraceCapture& c, 
     const QString query = TraceFetchQuery(c.kind == TraceQuantity::Current, s.bufferOffset, s.bufferSize);
     const BlockResult r = tracexfer::fetchBlock(s, query, h, c.phase, {TraceTransferTimeouts().lanMs, true, true});
     std::vector<float> samples(static_cast<size_t>(n));
-    TraceDecodeResult d;
-    if (!r.headerRead)
-        d.error = r.error.isEmpty() ? QStringLiteral("No record arrived.") : r.error;
-    else if (!r.complete && !r.error.isEmpty() && r.data.size() < qint64(n) * SampleWidth(s.form))
-        d.error = r.error;
-    else
-        d = DecodeTraceSamples(r.data, r.header.count, s.form, n, samples.data());
+    const TraceDecodeResult d = tracexfer::decodeFetched(s, r, false, samples.data());
 
     // E. Finish.
     tracexfer::finishExchange(h, true);

@@ -112,12 +112,17 @@ TraceDecodeResult DecodeTraceReply(const QByteArray& reply, ArrayForm form, int 
     return DecodeTraceSamples(reply.mid(h.headerLength), h.count, form, wanted, out);
 }
 
-QString TraceFetchQuery(bool current, int offset, int blocks)
+QString ArrayFetchQuery(const QString& verb, bool current, int offset, int blocks)
 {
-    QString q = current ? QStringLiteral("fetch:arr:curr?") : QStringLiteral("fetch:arr:volt?");
+    QString q = verb + (current ? QStringLiteral(":arr:curr?") : QStringLiteral(":arr:volt?"));
     if (!(blocks == trace::RecordBlocks && offset == 0))
         q += QStringLiteral(" %1,%2").arg(offset).arg(blocks);
     return q;
+}
+
+QString TraceFetchQuery(bool current, int offset, int blocks)
+{
+    return ArrayFetchQuery(QStringLiteral("fetch"), current, offset, blocks);
 }
 
 int TraceReplyLength(int blocks, ArrayForm form)

@@ -55,6 +55,8 @@ TraceDecodeResult DecodeTraceReply(const QByteArray& reply, ArrayForm form, int 
 // or "fetch:arr:curr?", with " <offset>,<blocks>" unless the whole record
 // (offset 0, 16 blocks) is asked for.
 QString TraceFetchQuery(bool current, int offset, int blocks);
+// The same with the query's first word given ("fetch" or "fetc").
+QString ArrayFetchQuery(const QString& verb, bool current, int offset, int blocks);
 
 // Characters of the whole reply to a fetch of `blocks` blocks: header
 // ("#4" and four digits below 10000 characters of data, "#5" and five from

@@ -117,6 +117,22 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
     return r;
 }
 
+TraceDecodeResult decodeFetched(const TraceSetup& s, const BlockResult& b, bool exactSize, float* out)
+{
+    const int n = s.samples();
+    const qint64 bytes = qint64(n) * SampleWidth(s.form);
+    TraceDecodeResult d;
+    if (!b.headerRead)
+        d.error = b.error.isEmpty() ? QStringLiteral("No record arrived.") : b.error;
+    else if (exactSize && b.header.count != bytes)
+        d.error = QStringLiteral("The record holds %1 bytes where %2 were asked for.").arg(b.header.count).arg(bytes);
+    else if (!b.complete && !b.error.isEmpty() && b.data.size() < bytes)
+        d.error = b.error;
+    else
+        d = DecodeTraceSamples(b.data, b.header.count, s.form, n, out);
+    return d;
+}
+
 void finishExchange(const TraceHooks& h, bool showErrors)
 {
     busy(h, false);

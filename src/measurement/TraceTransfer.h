@@ -58,6 +58,12 @@ void traceReply(const TraceSetup& s, const BlockResult& r);
 BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHooks& h, int phase,
                        const FetchOptions& options);
 
+// The n = s.samples() samples of a fetched block into out; the reason when
+// the block cannot be used (nothing arrived, cut short, undecodable).
+// exactSize: a block announcing another byte count than asked for is not
+// the record either.
+TraceDecodeResult decodeFetched(const TraceSetup& s, const BlockResult& b, bool exactSize, float* out);
+
 // The end of an exchange: hourglass off, Wait 0.1 s, "*cls" twice and the
 // source's error queue read; shown in a box when showErrors.
 void finishExchange(const TraceHooks& h, bool showErrors);

@@ -22,13 +22,7 @@ QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString:
 bool linked() { return gInterfaceType != LinkKind::None; }
 
 // A read-out's number; nullopt for "n/a" or a text that is no number.
-std::optional<double> readingValue(const QString& text)
-{
-    float v = 0;
-    if (text.trimmed().isEmpty() || text == QLatin1String(kNotAvailable) || !TryParseSingle(text, v))
-        return std::nullopt;
-    return double(v);
-}
+using tables::ReadingValue;
 
 // The longest harmonic reply taken in: 51 fields of a number each.
 constexpr int kMaxHarmonicReply = 51 * 32;
@@ -89,21 +83,6 @@ QString Ms704ReportsFolder() { return QDir(paths::userDataFolder()).filePath(QSt
 QString Ms704MeasDataPath(const QString& folder, int testFreqIndex)
 {
     return QDir(folder).filePath(QStringLiteral("MeasData_") + FreqIndexName(testFreqIndex) + QStringLiteral(".txt"));
-}
-
-QString ReadingText(const QString& reply, const QString& mask)
-{
-    const QString t = reply.trimmed();
-    if (t.isEmpty())
-        return QString::fromLatin1(kNotAvailable);
-    // The reply must start with a number.
-    const QChar c = t.at(0);
-    if (!(c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('.')))
-        return QString::fromLatin1(kNotAvailable);
-    const double v = numtext::leadingNumber(t);
-    if (!std::isfinite(v))
-        return QString::fromLatin1(kNotAvailable);
-    return numtext::formatMask(v, mask, gDecimalChar);
 }
 
 Ms704Measurer::Ms704Measurer(Ms704Selection& selection, Ms704Readings& readings) : m_sel(selection), m_r(readings)
@@ -186,7 +165,7 @@ void Ms704Measurer::judge(bool threePhase)
         double maximum = 0, minimum = 999999, total = 0;
         bool complete = true;
         for (int p = 0; p < 3; ++p) {
-            const std::optional<double> va = readingValue(m_r.phase[p][int(Ms704Scalar::Power)]);
+            const std::optional<double> va = ReadingValue(m_r.phase[p][int(Ms704Scalar::Power)]);
             if (!va) {
                 complete = false;
                 continue;
@@ -214,7 +193,7 @@ void Ms704Measurer::judge(bool threePhase)
     }
     QVector<std::optional<double>> thd;
     for (int p = 0; p < (threePhase ? 3 : 1); ++p)
-        thd << readingValue(m_r.phase[p][int(Ms704Scalar::Thd)]);
+        thd << ReadingValue(m_r.phase[p][int(Ms704Scalar::Thd)]);
     m_r.distLimit = m_sel.limits.ithdText;
     const tables::Verdict v = tables::ThdVerdict(m_sel.limits, thd);
     m_r.distResult = v == tables::Verdict::Pass   ? QStringLiteral("Pass")

@@ -1,5 +1,6 @@
 #pragma once
 #include "Ms704Selection.h"
+#include <compliance/tables/EutAcquisition.h>
 #include <compliance/tables/MeasData.h>
 #include <QString>
 #include <QStringList>
@@ -49,7 +50,7 @@ QString Ms704MeasDataPath(const QString& reportsFolder, int testFreqIndex);
 QString Ms704ReportsFolder();
 
 // The text shown for a number reply: the format's text, or "n/a" without one.
-QString ReadingText(const QString& reply, const QString& mask);
+using tables::ReadingText;
 
 class Ms704Measurer {
 public:

@@ -29,10 +29,12 @@ bool dcMode() { return gOutputMode == OutputMode::Dc; }
 
 QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
 
-// The text shown for a number reply; "n/a" when the source gave none (no
-// reply, a time-out, a reply that does not start with a number), so a
-// missing reading never shows as a measured 0.
-QString readingText(const QString& reply, const char* mask)
+// Indices of a phase's scalar texts (the data file's order).
+enum Field { Volt = 0, Curr = 1, Power = 2, Inrush = 3, PowerFactor = 4, CurrThd = 5, VoltThd = 6 };
+
+}  // namespace
+
+QString ReadingText(const QString& reply, const QString& mask)
 {
     const QString t = reply.trimmed();
     if (t.isEmpty())
@@ -43,22 +45,16 @@ QString readingText(const QString& reply, const char* mask)
     const double v = numtext::leadingNumber(t);
     if (!std::isfinite(v))
         return kNotAvailable;
-    return fmt(v, mask);
+    return numtext::formatMask(v, mask, DisplayDecimalChar());
 }
 
-// A read-out's number; nullopt for "n/a" or a text that is no number.
-std::optional<double> readingValue(const QString& text)
+std::optional<double> ReadingValue(const QString& text)
 {
     float v = 0;
     if (text.trimmed().isEmpty() || text == kNotAvailable || !TryParseSingle(text, v) || !std::isfinite(v))
         return std::nullopt;
     return double(v);
 }
-
-// Indices of a phase's scalar texts (the data file's order).
-enum Field { Volt = 0, Curr = 1, Power = 2, Inrush = 3, PowerFactor = 4, CurrThd = 5, VoltThd = 6 };
-
-}  // namespace
 
 void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs)
 {
@@ -124,10 +120,10 @@ void EutAcquisition::measureScalars(int phase)
         return;
     }
     if (phase == 0)
-        m_r.data.totals[0] = dc ? QStringLiteral("DC") : readingText(Query(0, QStringLiteral("fetc:freq?"), 1), "##0.0");
+        m_r.data.totals[0] = dc ? QStringLiteral("DC") : ReadingText(Query(0, QStringLiteral("fetc:freq?"), 1), "##0.0");
     if (!SendCommandChecked(0, "inst:coup none;:inst:nsel " + QString::number(phase + 1)).isEmpty())
         return;  // the source refused the phase: its texts stay
-    auto ask = [](const char* q, const char* mask) { return readingText(Query(0, QString::fromLatin1(q), 1), mask); };
+    auto ask = [](const char* q, const char* mask) { return ReadingText(Query(0, QString::fromLatin1(q), 1), mask); };
     out[Volt] = ask(dc ? "meas:volt:dc?" : "meas:volt:ac?", "##0.00");
     out[Curr] = ask(dc ? "fetc:curr:dc?" : "fetc:curr:ac?", "##0.000");
     out[Power] = ask(dc ? "fetc:pow:dc?" : "fetc:pow:ac:app?", "###0.0");
@@ -285,8 +281,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     PowerInputs in;
     bool complete = true;
     for (int p = 0; p < 3; ++p) {
-        const std::optional<double> va = readingValue(m_r.data.phaseScalars[size_t(p)][Power]);
-        const std::optional<double> pf = readingValue(m_r.data.phaseScalars[size_t(p)][PowerFactor]);
+        const std::optional<double> va = ReadingValue(m_r.data.phaseScalars[size_t(p)][Power]);
+        const std::optional<double> pf = ReadingValue(m_r.data.phaseScalars[size_t(p)][PowerFactor]);
         if (p < phases && !va)
             complete = false;
         in.va[size_t(p)] = va.value_or(0.0);
@@ -309,7 +305,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     // The distortion verdict: a phase without a reading is never a pass.
     QVector<std::optional<double>> thd;
     for (int p = 0; p < phases; ++p)
-        thd << (advanced && !dc ? readingValue(m_r.data.phaseScalars[size_t(p)][CurrThd]) : std::nullopt);
+        thd << (advanced && !dc ? ReadingValue(m_r.data.phaseScalars[size_t(p)][CurrThd]) : std::nullopt);
     m_r.thd = ThdVerdict(m_limits, thd);
     m_r.data.totals[3] = m_limits.ithd ? m_limits.ithdText : kNotAvailable;
     m_r.data.totals[4] = VerdictText(m_r.thd);

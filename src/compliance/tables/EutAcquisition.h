@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The measurements of the equipment under test in a test-table window:
@@ -32,6 +33,13 @@ struct EutReadings {
     Verdict thd = Verdict::NoLimit;   // the current-distortion verdict
     PowerJudgement power;             // total VA, unbalance, power-factor limits
 };
+
+// The read-out of a number reply in the mask's format; "n/a" when the source
+// gave none (no reply, a time-out, a reply that does not start with a
+// number), so a missing reading never shows as a measured 0.
+QString ReadingText(const QString& reply, const QString& mask);
+// A read-out's number; nullopt for "n/a" or a text that is no number.
+std::optional<double> ReadingValue(const QString& text);
 
 // Takes into the readings what a data-file read gave whole (a damaged block
 // leaves that block of the readings as it was). The waveform's sample count
