@@ -1,4 +1,5 @@
 #include "Ms704Display.h"
+#include <compliance/tables/TableHelpers.h>
 #include <platform/NumberText.h>
 #include <platform/PlotView.h>
 #include <algorithm>
@@ -11,7 +12,6 @@ const char kPhaseLetters[] = "ABC";
 
 QString phaseTitle(int phase) { return QStringLiteral("Phase ") + QLatin1Char(kPhaseLetters[qBound(0, phase, 2)]); }
 
-QString ms(double v) { return numtext::formatMask(v, QStringLiteral("##0.0"), gDecimalChar) + QStringLiteral(" ms"); }
 }  // namespace
 
 Ms704MeasLayout Ms704LayoutFor(PhaseMode mode, bool advancedOption)
@@ -30,28 +30,14 @@ Ms704MeasLayout Ms704LayoutFor(PhaseMode mode, bool advancedOption)
 
 int Ms704WavePoints(double frequency, double periodUs)
 {
-    const double product = frequency * periodUs;
-    if (!(product > 0.0) || !std::isfinite(product))
-        return kBlock;
-    const double blocks = std::floor(3906.25 / product) + 1.0;
-    return int(std::min(blocks, double(kMaxPoints / kBlock))) * kBlock;
+    return kBlock * tables::CaptureBlockCount(OutputMode::Ac, periodUs, frequency);
 }
 
 QMap<int, QString> Ms704WaveTimeLabels(int points, double periodUs, double offsetMs)
 {
     QMap<int, QString> labels;
-    if (points <= 0)
-        return labels;
-    labels.insert(0, ms(offsetMs));
-    const int step = int(std::floor(points * 390.625 / 4096.0));
-    if (step <= 0)
-        return labels;
-    for (int k = 1; k <= 10; ++k) {
-        const int point = k * step;
-        if (point >= points)
-            break;
-        labels.insert(point, ms(point * periodUs / 1000.0 + offsetMs));
-    }
+    for (const auto& [point, text] : tables::WaveformTimeLabels(points, periodUs, offsetMs))
+        labels.insert(point, text);
     return labels;
 }
 
@@ -71,9 +57,10 @@ Ms704WaveSeries Ms704WaveSeriesOf(const QVector<float>& buffer, int points)
 Ms704SpectrumSeries Ms704SpectrumSeriesOf(const QVector<float>& harmonics)
 {
     Ms704SpectrumSeries s;
+    const QVector<float> block = tables::SpectrumGraphBlock(harmonics, kMs704SpectrumBars);
     for (int p = 0; p < kMs704SpectrumBars; ++p) {
-        s.odd << double(harmonics.value(2 * p + 1));
-        s.even << double(harmonics.value(2 * p + 2));
+        s.odd << double(block[p]);
+        s.even << double(block[kMs704SpectrumBars + p]);
     }
     return s;
 }

@@ -362,21 +362,9 @@ void Ms704SetShortestAcquisition(Ms704AcqSaved& saved)
     if (!linked() || !gOptions[Option::Advanced])
         return;
     saved.period = gWaveAcqPeriod;
-    const QString r = Query(0, QStringLiteral("sens:swe:tint? min"), 1).trimmed();
-    const double shortest = numtext::leadingNumber(r);
-    if (!r.isEmpty() && shortest > 0.0) {
-        SendCommand(0, QStringLiteral("sens:swe:tint ") + r);
-        gWaveAcqPeriod = float(shortest * 1e6);
-    }
-    Wait(0.05);
-    const QString now = Query(0, QStringLiteral("sens:swe:tint?"), 1).trimmed();
-    const double present = numtext::leadingNumber(now);
-    if (!now.isEmpty() && present > 0.0)
-        gWaveAcqPeriod = float(present * 1e6);
     saved.offset = gWaveAcqOffset;
     saved.saved = true;
-    gWaveAcqOffset = 0;
-    SendCommand(0, QStringLiteral("sens:swe:offs ") + FormatForInstrument(0, QStringLiteral("0.000")));
+    tables::PrepareWaveformAcquisition(FormatForInstrument(0, QStringLiteral("0.000")));
 }
 
 void Ms704RestoreAcquisition(Ms704AcqSaved& saved)

@@ -175,7 +175,7 @@ QList<QPair<int, QString>> WaveformTimeLabels(int points, double periodUs, doubl
     return out;
 }
 
-void PrepareWaveformAcquisition()
+void PrepareWaveformAcquisition(const QString& offsetText)
 {
     const QString shortest = Query(0, QStringLiteral("sens:swe:tint? min"), 1).trimmed();
     // The reply goes back to the source only when it is wholly a number.
@@ -190,7 +190,7 @@ void PrepareWaveformAcquisition()
     if (present && *present > 0.0 && std::isfinite(*present))
         gWaveAcqPeriod = float(*present * 1e6);
     gWaveAcqOffset = 0;
-    SendCommand(0, QStringLiteral("sens:swe:offs 0"));
+    SendCommand(0, QStringLiteral("sens:swe:offs ") + offsetText);
 }
 
 }  // namespace tables

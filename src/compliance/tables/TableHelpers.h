@@ -34,8 +34,10 @@ QList<QPair<int, QString>> WaveformTimeLabels(int points, double periodUs, doubl
 // Prepares the waveform captures of a window that opens: the shortest
 // sample interval the source offers ("sens:swe:tint? min", sent back as the
 // interval), the interval in use read back into gWaveAcqPeriod
-// (microseconds), and no trigger offset. Empty replies change nothing.
-void PrepareWaveformAcquisition();
+// (microseconds), and no trigger offset ("sens:swe:offs " + offsetText).
+// Empty replies change nothing; a reply goes back to the source only when it
+// is wholly a number.
+void PrepareWaveformAcquisition(const QString& offsetText = QStringLiteral("0"));
 
 // The group's code and report name; "" outside the profile's groups.
 QString PowerGroupCode(const TestTableProfile& profile, int index);
