@@ -5,7 +5,9 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
+#include <QApplication>
 #include <QHash>
+#include <QWidget>
 
 std::optional<QString> FirmwareTestModeRefusal(FirmwareTest test)
 {
@@ -128,6 +130,14 @@ QHash<QString, std::function<void()>>& openers()
 void RegisterWindowOpener(const QString& window, std::function<void()> opener) { openers().insert(window, std::move(opener)); }
 
 bool HasWindowOpener(const QString& window) { return openers().contains(window); }
+
+QWidget* RegistryOwner()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain"))
+            return w;
+    return nullptr;
+}
 
 bool OpenRegisteredWindow(const QString& window)
 {

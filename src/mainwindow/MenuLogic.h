@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 // What the main window's menu handlers decide before they open a window,
 // kept apart from the window so it can be tested without one.
 
@@ -37,5 +39,8 @@ void RegisterWindowOpener(const QString& window, std::function<void()> opener);
 // Runs the window's opener; false (and a message) when it has none yet.
 bool OpenRegisteredWindow(const QString& window);
 bool HasWindowOpener(const QString& window);
+// The main window, the owner of the windows the registry opens; nullptr
+// before it exists.
+QWidget* RegistryOwner();
 // The menu items whose windows are not built yet, "item (window): part".
 QStringList PendingWindows();

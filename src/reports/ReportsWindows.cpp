@@ -7,10 +7,8 @@
 namespace {
 QWidget* mainWindow()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMain"))
-            return w;
-    return QApplication::activeWindow();
+    QWidget* owner = RegistryOwner();
+    return owner ? owner : QApplication::activeWindow();
 }
 }
 

@@ -13,20 +13,13 @@ QString& libraryFolder()
     return folder;
 }
 
-QWidget* mainWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmMain"))
-            return w;
-    return nullptr;
-}
 
 // One modeless instance per standard: opening it again brings it forward.
 void openDo160()
 {
     static QPointer<frmTestTables> window;
     if (!window) {
-        window = new frmTestTables(tables::Do160(), libraryFolder(), mainWindow());
+        window = new frmTestTables(tables::Do160(), libraryFolder(), RegistryOwner());
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->onClosed = [](int listIndex) {
