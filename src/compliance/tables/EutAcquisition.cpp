@@ -69,10 +69,8 @@ void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double 
     if (read.spectrum) {
         readings.data.currentSpectrum = read.record.currentSpectrum;
         readings.data.voltageSpectrum = read.record.voltageSpectrum;
-        for (size_t p = 0; p < 3; ++p) {
-            readings.current[p] = Spectrum{read.record.currentSpectrum[p], -1};
-            readings.voltage[p] = Spectrum{read.record.voltageSpectrum[p], -1};
-        }
+        readings.currentOrders.fill(-1);
+        readings.voltageOrders.fill(-1);
     }
 }
 
@@ -141,19 +139,20 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
 {
     phase = std::clamp(phase, 0, 2);
     const int entries = m_profile.data->spectrum.harmonics + 1;
-    Spectrum& sp = current ? m_r.current[size_t(phase)] : m_r.voltage[size_t(phase)];
-    if (sp.values.size() != entries)
-        sp.values.resize(entries);
+    QVector<float>& values = current ? m_r.data.currentSpectrum[size_t(phase)] : m_r.data.voltageSpectrum[size_t(phase)];
+    int& measuredOrders = current ? m_r.currentOrders[size_t(phase)] : m_r.voltageOrders[size_t(phase)];
+    if (values.size() != entries)
+        values.resize(entries);
     if (!linked()) {
         const PhaseSettingRec& ps = gPhaseSettings[phase];
         const double x = current ? ps.CurrLimit : ps.ACVolt;
         const int top = entries - 1;
-        sp.values[0] = 0.0f;
+        values[0] = 0.0f;
         if (entries > 1)
-            sp.values[1] = float(0.8 * x);
+            values[1] = float(0.8 * x);
         for (int h = 2; h < entries; ++h)
-            sp.values[h] = float(rnd() * (top - h) * (h % 2 == 0 ? 0.0001 : 0.0003) * x);
-        sp.measuredOrders = -1;
+            values[h] = float(rnd() * (top - h) * (h % 2 == 0 ? 0.0001 : 0.0003) * x);
+        measuredOrders = -1;
         return true;
     }
     const QString reply = Query(0, "inst:nsel " + QString::number(phase + 1) +
@@ -178,9 +177,9 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
         const bool have = h < meas::HarmonicCount && parsed.values[size_t(h)].has_value();
         if (!have && firstMissing < 0)
             firstMissing = h;
-        sp.values[h] = firstMissing < 0 ? *parsed.values[size_t(h)] : 0.0f;
+        values[h] = firstMissing < 0 ? *parsed.values[size_t(h)] : 0.0f;
     }
-    sp.measuredOrders = firstMissing < 0 ? -1 : std::max(firstMissing - 1, 0);
+    measuredOrders = firstMissing < 0 ? -1 : std::max(firstMissing - 1, 0);
     return true;
 }
 
@@ -264,11 +263,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
             // The data file keeps the spectra of the phases not measured.
             for (int p = 0; p < phases; ++p) {
                 measureHarmonics(p, true);
-                m_r.data.currentSpectrum[size_t(p)] = m_r.current[size_t(p)].values;
-                if (prof.spectrum.voltageSpectrum) {
+                if (prof.spectrum.voltageSpectrum)
                     measureHarmonics(p, false);
-                    m_r.data.voltageSpectrum[size_t(p)] = m_r.voltage[size_t(p)].values;
-                }
             }
             m_r.data.normalise(layout);
         }

@@ -26,9 +26,13 @@ struct EutReadings {
     // record of each phase (N volts, N amperes, older values after) and the
     // spectra (index = order).
     MeasDataRecord data;
-    // The spectra with the orders the source's reply carried.
-    std::array<Spectrum, 3> current;
-    std::array<Spectrum, 3> voltage;
+    // The last order each phase's harmonic reply carried (-1: every order);
+    // the orders above it were not measured.
+    std::array<int, 3> currentOrders{-1, -1, -1};
+    std::array<int, 3> voltageOrders{-1, -1, -1};
+    // A phase's spectra (the record's values) with the orders measured.
+    Spectrum current(int phase) const { return {data.currentSpectrum[size_t(phase)], currentOrders[size_t(phase)]}; }
+    Spectrum voltage(int phase) const { return {data.voltageSpectrum[size_t(phase)], voltageOrders[size_t(phase)]}; }
     int samplesPerChannel = 256;  // N of the last capture
     Verdict thd = Verdict::NoLimit;   // the current-distortion verdict
     PowerJudgement power;             // total VA, unbalance, power-factor limits

@@ -482,12 +482,8 @@ void frmTestTables::Display_Spectrum_Grid(int phase)
     s.threePhase = gThreePhase == PhaseMode::Three;
     s.rows = rows;
     s.layout = profile().spectrum;
-    Spectrum current = m_readings.current[phase];
-    Spectrum voltage = m_readings.voltage[phase];
-    if (current.values.isEmpty())
-        current.values = m_readings.data.currentSpectrum[phase];
-    if (voltage.values.isEmpty())
-        voltage.values = m_readings.data.voltageSpectrum[phase];
+    const Spectrum current = m_readings.current(phase);
+    const Spectrum voltage = m_readings.voltage(phase);
     if (gOutputMode == OutputMode::Dc)
         return;
     QString error;

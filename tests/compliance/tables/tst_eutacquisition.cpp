@@ -162,8 +162,8 @@ private slots:
                 QCOMPARE(readings.data.waveform[p][256 + k], st.trace.curr[p][k]);
             }
             QCOMPARE(readings.data.phaseScalars[p][0], QString("115.00"));
-            QVERIFY(readings.current[p].measuredOrders < 0);
-            QVERIFY(readings.current[p].values.at(1) > 0);
+            QVERIFY(readings.current(p).measuredOrders < 0);
+            QVERIFY(readings.current(p).values.at(1) > 0);
         }
         QCOMPARE(readings.data.totals[0], QString("400.0"));
         QCOMPARE(readings.data.totals[2], three ? QString("-- %") : QString());
@@ -225,21 +225,21 @@ private slots:
         EutAcquisition acq(binding(), readings, &view);
         acq.dataFolder = tmp->path();
         QCOMPARE(acq.acquire(false, 2), QString());
-        const Spectrum& c = readings.current[0];
+        const Spectrum& c = readings.current(0);
         QCOMPARE(c.measuredOrders, 2);
         QVERIFY(c.measured(2));
         QVERIFY(!c.measured(3));
         QVERIFY(c.values.at(2) == 0.0f || c.values.at(2) != c.values.at(3));
         QVERIFY(std::all_of(c.values.begin() + 3, c.values.end(), [](float v) { return v == 0.0f; }));
         QCOMPARE(readings.data.currentSpectrum[0].mid(3), QVector<float>(38, 0.0f));
-        QCOMPARE(readings.voltage[0].measuredOrders, 2);
+        QCOMPARE(readings.voltage(0).measuredOrders, 2);
 
         // A reply whose first field is empty measured no harmonic at all.
         src->overrideReply("fetc:arr:curr:harm?", ",115.2,0.3");
         QCOMPARE(acq.acquire(false, 2), QString());
-        QCOMPARE(readings.current[0].measuredOrders, 0);
-        QVERIFY(!readings.current[0].measured(1));
-        QCOMPARE(readings.current[0].values, QVector<float>(41, 0.0f));
+        QCOMPARE(readings.current(0).measuredOrders, 0);
+        QVERIFY(!readings.current(0).measured(1));
+        QCOMPARE(readings.current(0).values, QVector<float>(41, 0.0f));
     }
 
     // A harmonic reply holding a number no single value can carry is
@@ -247,7 +247,7 @@ private slots:
     void unreadableHarmonicReply()
     {
         startSource();
-        readings.current[0].values = QVector<float>(41, 2.5f);
+        readings.data.currentSpectrum[0] = QVector<float>(41, 2.5f);
         src->overrideReply("fetc:arr:curr:harm?", "1.0,1e39,0.3");
         EutAcquisition acq(binding(), readings, &view);
         acq.dataFolder = tmp->path();
@@ -255,9 +255,9 @@ private slots:
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(dlg->shown.at(0).icon, MsgIcon::Critical);
         QVERIFY(dlg->shown.at(0).text.startsWith("Error in Measure_Harm_Data\r\n"));
-        QCOMPARE(readings.current[0].values, QVector<float>(41, 2.5f));
+        QCOMPARE(readings.current(0).values, QVector<float>(41, 2.5f));
         QCOMPARE(readings.data.currentSpectrum[0], QVector<float>(41, 2.5f));
-        QVERIFY(readings.voltage[0].values.at(1) > 100.0f);
+        QVERIFY(readings.voltage(0).values.at(1) > 100.0f);
         QVERIFY(acq.frequencyMeasured[2]);
     }
 
@@ -468,11 +468,11 @@ private slots:
         QCOMPARE(readings.data.totals[1], QString("1237.5"));
         QCOMPARE(readings.data.totals[2], QString("-- %"));
         QCOMPARE(readings.data.totals[4], QString("Pass"));
-        QCOMPARE(readings.current[0].values.at(1), 4.0f);
-        QCOMPARE(readings.current[0].values.at(2), float(0.25 * 38 * 0.0001 * 5));
-        QCOMPARE(readings.current[0].values.at(3), float(0.25 * 37 * 0.0003 * 5));
-        QCOMPARE(readings.current[0].values.at(40), 0.0f);
-        QCOMPARE(readings.voltage[0].values.at(1), float(0.8 * 115));
+        QCOMPARE(readings.current(0).values.at(1), 4.0f);
+        QCOMPARE(readings.current(0).values.at(2), float(0.25 * 38 * 0.0001 * 5));
+        QCOMPARE(readings.current(0).values.at(3), float(0.25 * 37 * 0.0003 * 5));
+        QCOMPARE(readings.current(0).values.at(40), 0.0f);
+        QCOMPARE(readings.voltage(0).values.at(1), float(0.8 * 115));
         QCOMPARE(readings.data.waveform[0][0], 0.0f);
         QVERIFY(readings.data.waveform[0][300] != 0.0f);  // the current half
 
