@@ -27,6 +27,7 @@ private slots:
     void singlePhaseActivation();
     void measurementAreaLockedDuringRun();
     void acquisitionSettingsRestoredOnClose();
+    void intervalReplyIsNotSentBackUnlessANumber();
     void layoutBySourceAndOption_data();
     void layoutBySourceAndOption();
     void skipGoesToTheSource();
@@ -118,6 +119,26 @@ void TestMs704Window::acquisitionSettingsRestoredOnClose()
     QCOMPARE(gWaveAcqOffset, 5);
     const QStringList sent = fx.sent();
     QVERIFY2(sent.contains("sens:swe:tint 0.0000208") && sent.contains("sens:swe:offs 5"), qPrintable(sent.join('|')));
+}
+
+// The shortest interval the source names goes back to it only when the reply
+// is wholly a number: a reply carrying more never becomes part of a command.
+void TestMs704Window::intervalReplyIsNotSentBackUnlessANumber()
+{
+    FirmwareFixture fx;
+    gOptions[Option::Advanced] = true;
+    fx.src->overrideReply("sens:swe:tint? min", "1.04e-05;*RST");
+    {
+        frmMS704 w;
+        w.show();
+        const QStringList sent = fx.sent();
+        QVERIFY2(sent.contains("sens:swe:tint? min ") && sent.contains("sens:swe:offs 0.000"),
+                 qPrintable(sent.join('|')));
+        for (const QString& cmd : sent)
+            QVERIFY2(!cmd.contains("*RST"), qPrintable(cmd));
+        w.close();
+    }
+    fx.src->clearOverrides();
 }
 
 void TestMs704Window::layoutBySourceAndOption_data()
