@@ -314,53 +314,83 @@ def small(text, bold=False):
     return run(text, bold=bold, size=14)
 
 
-def do160_table_template(stem, group_title, blocks, harmonic_column):
-    """The report of the DO-160 test-table window for one pair of power groups:
-    the summary, the test table (Ts<rr><cc>), the test sequence (S<rr><cc>),
-    one measurement block per test frequency (Bk<k>m<suffix>[<phase>]), the
-    graphs (Gbkvi<p>, Gbkch<p>) and, for the AC groups, the harmonic current
-    tables (Bk4h<r><c>p<p>)."""
+TABLE_FACTS = [("Report date", "Bk300"), ("Program", "Bk301"), ("AC source", "Bk302"), ("Test result", "Bk107"),
+               ("Time test started", "Bk112"), ("Time test ended", "Bk113"), ("Test file", "Bk103"),
+               ("Test type", "Bk104"), ("Test operator", "Bk109"), ("Equipment under test", "Bk108"),
+               ("User comment", "Bk110"), ("Test site", "Bk500"), ("Ambient temperature", "Bk501"),
+               ("Relative humidity", "Bk502"), ("Pressure", "Bk503"), ("Input", "bkInput"),
+               ("Nominal voltage (Un)", "Bk105"), ("Nominal frequency (Fn)", "Bk106"), ("Selected phase(s)", "Bk114"),
+               ("Revision and power group", "Bk504"), ("Test library", "Bk511"), ("Selected test", "Bk512"),
+               ("Test file name", "Bk513")]
+SHORT_HARMONIC_HEADINGS = ["Freq (Hz)", "Curr (A)", "% Fund", "Limit", "P/F"]
+
+
+class TableReport:
+    """What one test-table report template holds: the summary facts, the
+    sizes of the test table (Ts<rr><cc>) and of the test sequence
+    (S<rr><cc>), the measurement blocks (slot, frequency text), the phases of
+    the blocks and graphs, and the harmonic tables (first column, None for
+    none; rows; headings; phases)."""
+
+    def __init__(self, stem, title, group_title, blocks, harmonic_column, input_box=True, bk504="Revision and power group",
+                 ts=(TS_ROWS, TS_COLS), s_cols=S_COLS, phases=3, harmonic_rows=40, headings=HARMONIC_HEADINGS,
+                 harmonic_phases=None):
+        self.stem, self.title, self.group_title, self.blocks = stem, title, group_title, blocks
+        self.harmonic_column, self.ts, self.s_cols, self.phases = harmonic_column, ts, s_cols, phases
+        self.harmonic_rows, self.headings = harmonic_rows, headings
+        self.harmonic_phases = phases if harmonic_phases is None else harmonic_phases
+        self.facts = [(bk504 if bk == "Bk504" else label, bk) for label, bk in TABLE_FACTS
+                      if input_box or bk != "bkInput"]
+
+
+def spread(total, first, count):
+    """Column widths: `count` columns of equal width after a first one, the
+    last taking what is left of the total."""
+    w = [first] + [(total - first) // count] * count if first else [total // count] * count
+    w[-1] = total - sum(w[:-1])
+    return w
+
+
+def table_template(t):
+    """The report of a test-table window for one power group (or a pair of
+    them): the summary, the test table (Ts<rr><cc>), the test sequence
+    (S<rr><cc>), one measurement block per test frequency
+    (Bk<k>m<suffix>[<phase>]), the graphs (Gbkvi<p>, Gbkch<p>) and, for the AC
+    groups, the harmonic current tables (Bk4h<r><c>p<p>)."""
     d = Doc()
-    title = "RTCA/DO-160 Test Table Report"
-    body = para(mark(d, "Bk102", run(title)), "Title")
-    body += para(run("Power group: " + group_title))
-    facts = [("Report date", "Bk300"), ("Program", "Bk301"), ("AC source", "Bk302"), ("Test result", "Bk107"),
-             ("Time test started", "Bk112"), ("Time test ended", "Bk113"), ("Test file", "Bk103"),
-             ("Test type", "Bk104"), ("Test operator", "Bk109"), ("Equipment under test", "Bk108"),
-             ("User comment", "Bk110"), ("Test site", "Bk500"), ("Ambient temperature", "Bk501"),
-             ("Relative humidity", "Bk502"), ("Pressure", "Bk503"), ("Input", "bkInput"),
-             ("Nominal voltage (Un)", "Bk105"), ("Nominal frequency (Fn)", "Bk106"), ("Selected phase(s)", "Bk114"),
-             ("Revision and power group", "Bk504"), ("Test library", "Bk511"), ("Selected test", "Bk512"),
-             ("Test file name", "Bk513")]
+    body = para(mark(d, "Bk102", run(t.title)), "Title")
+    body += para(run("Power group: " + t.group_title))
     rows = [row([cell(para(run(label + ":", bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
-            for label, bk in facts]
+            for label, bk in t.facts]
     body += table(rows, [3400, 6238])
 
+    ts_rows, ts_cols = t.ts
     body += para(run("Test table"), "Heading1")
-    widths = [1606] * (TS_COLS - 1) + [9638 - 1606 * (TS_COLS - 1)]
-    trs = [row([cell(para(mark(d, f"Ts{r:02d}{c:02d}")), widths[c - 1]) for c in range(1, TS_COLS + 1)])
-           for r in range(1, TS_ROWS + 1)]
+    widths = [1606] * (ts_cols - 1) + [9638 - 1606 * (ts_cols - 1)] if ts_cols == TS_COLS else spread(9638, 0, ts_cols)
+    trs = [row([cell(para(mark(d, f"Ts{r:02d}{c:02d}")), widths[c - 1]) for c in range(1, ts_cols + 1)])
+           for r in range(1, ts_rows + 1)]
     body += table(trs, widths)
 
     body += para(run("Test sequence"), "Heading1")
-    widths = [642] * (S_COLS - 1) + [9638 - 642 * (S_COLS - 1)]
+    widths = [642] * (t.s_cols - 1) + [9638 - 642 * (t.s_cols - 1)] if t.s_cols == S_COLS else spread(9638, 0, t.s_cols)
     head = row([cell(para(small(str(c), bold=True), keep=True), widths[c - 1], "DDDDDD")
-                for c in range(1, S_COLS + 1)], header=True)
-    trs = [row([cell(para(mark(d, f"S{r:02d}{c:02d}")), widths[c - 1]) for c in range(1, S_COLS + 1)])
+                for c in range(1, t.s_cols + 1)], header=True)
+    trs = [row([cell(para(mark(d, f"S{r:02d}{c:02d}")), widths[c - 1]) for c in range(1, t.s_cols + 1)])
            for r in range(1, S_ROWS + 1)]
     body += table([head] + trs, widths)
 
-    for k, freq in blocks:
+    phases = "ABC"[:t.phases]
+    for k, freq in t.blocks:
         body += para(run(f"EUT measurement data, test frequency {freq}"), "Heading1")
-        w = [3838, 1933, 1933, 1934]
+        w = [3838, 1933, 1933, 1934] if t.phases == 3 else spread(9638, 3838, t.phases)
         head = row([cell(para(run("", bold=True)), w[0], "DDDDDD")]
-                   + [cell(para(run("Phase " + ph, bold=True)), w[i + 1], "DDDDDD") for i, ph in enumerate("ABC")],
+                   + [cell(para(run("Phase " + ph, bold=True)), w[i + 1], "DDDDDD") for i, ph in enumerate(phases)],
                    header=True)
         trs = [row([cell(para(run("Measured frequency (Hz)", bold=True)), w[0], "EEEEEE"),
-                    cell(para(mark(d, f"Bk{k}m10")), w[1]), cell(para(""), w[2]), cell(para(""), w[3])])]
+                    cell(para(mark(d, f"Bk{k}m10")), w[1])] + [cell(para(""), w[i]) for i in range(2, t.phases + 1)])]
         for label, suffix in PHASE_VALUES:
             trs.append(row([cell(para(run(label, bold=True)), w[0], "EEEEEE")]
-                           + [cell(para(mark(d, f"Bk{k}m{suffix}{p}")), w[p + 1]) for p in range(3)]))
+                           + [cell(para(mark(d, f"Bk{k}m{suffix}{p}")), w[p + 1]) for p in range(t.phases)]))
         body += table([head] + trs, w)
         body += para("")
         trs = [row([cell(para(run(label + ":", bold=True)), 3838, "EEEEEE"), cell(para(mark(d, f"Bk{k}m{suffix}")), 5800)])
@@ -368,33 +398,122 @@ def do160_table_template(stem, group_title, blocks, harmonic_column):
         body += table(trs, [3838, 5800])
 
     body += para(run("Waveform and current spectrum graphs"), "Heading1")
-    for p, ph in enumerate("ABC"):
+    for p, ph in enumerate(phases):
         body += para(run(f"Phase {ph} voltage and current", bold=True), keep=True)
         body += para(mark(d, f"Gbkvi{p}"))
         body += para(run(f"Phase {ph} current spectrum", bold=True), keep=True)
         body += para(mark(d, f"Gbkch{p}"))
 
-    if harmonic_column is not None:
-        w = [1100] + [1219] * 7
+    if t.harmonic_column is not None:
+        columns = len(t.headings)
+        w = [1100] + [1219] * 7 if columns == 7 else spread(9638, 1100, columns)
         w[-1] = 9638 - sum(w[:-1])
-        for p, ph in enumerate("ABC"):
+        for p, ph in enumerate("ABC"[:t.harmonic_phases]):
             body += para(run(f"Harmonic current table, phase {ph}"), "Heading1")
             head = row([cell(para(small("Order", bold=True), keep=True), w[0], "DDDDDD")]
                        + [cell(para(small(h, bold=True), keep=True), w[c + 1], "DDDDDD")
-                          for c, h in enumerate(HARMONIC_HEADINGS)], header=True)
+                          for c, h in enumerate(t.headings)], header=True)
             trs = []
-            for r in range(1, 41):
+            for r in range(1, t.harmonic_rows + 1):
                 cells = [cell(para(small(str(r))), w[0], "EEEEEE")]
-                for c in range(1, 8):
-                    inner = mark(d, f"Bk4h{r}{c}p{p}") if c >= harmonic_column else ""
+                for c in range(1, columns + 1):
+                    inner = mark(d, f"Bk4h{r}{c}p{p}") if c >= t.harmonic_column else ""
                     cells.append(cell(para(inner), w[c]))
                 trs.append(row(cells))
             body += table([head] + trs, w)
 
     body += para(run("User Observations during test"), "Heading1")
     body += para(mark(d, "Bk510"))
-    write_docx(os.path.join(ROOT, "resources", "Reports", stem + "_Template.docx"), body,
-               para("", "Header"), para("", "Footer"), title)
+    write_docx(os.path.join(ROOT, "resources", "Reports", t.stem + "_Template.docx"), body,
+               para("", "Header"), para("", "Footer"), t.title)
+
+
+def do160_table_template(stem, group_title, blocks, harmonic_column):
+    table_template(TableReport(stem, "RTCA/DO-160 Test Table Report", group_title, blocks, harmonic_column))
+
+
+def frequency_blocks(entries):
+    """(slot, frequency text) of each (slot, Hz) pair; 0 Hz is DC."""
+    return [(k, f"{hz} Hz" if hz else "DC") for k, hz in entries]
+
+
+MS704_TABLES = [
+    # code, caption, three-phase, blocks, first harmonic column
+    ("SAC", "SAC: 115V/400 Hz CF AC 1 Phs", False, [(2, 400)], 2),
+    ("TAC", "TAC: 115V/400 Hz CF AC 3 Phs", True, [(2, 400)], 2),
+    ("SVF", "SVF: 115V/360-800 Hz VF AC 1 Phs", False, [(4, 800), (3, 600), (2, 400), (1, 360)], 1),
+    ("TVF", "TVF: 115V/360-800 Hz VF AC 3 Phs", True, [(4, 800), (3, 600), (2, 400), (1, 360)], 1),
+    ("SXF", "SXF: 115V/60 Hz CF AC 1 Phs", False, [(2, 400)], 2),
+    ("LDC", "LDC: 28V DC", False, [(0, 0)], None),
+    ("HDC", "HDC: 270V DC", False, [(0, 0)], None),
+]
+ABD_TABLES = [
+    # letter, caption, blocks, first harmonic column
+    ("A", "Table A: 115V/400 Hz CF AC Power", [(2, 400)], 2),
+    ("B", "Table B: 26V/400 Hz CF AC Power", [(2, 400)], 2),
+    ("C", "Table C: 115V/360-800 Hz VF AC Power", [(4, 800), (3, 600), (2, 400), (1, 360)], 1),
+    ("D", "Table D: Conventional 28V DC Network Power", [(0, 0)], None),
+    ("E", "Table E: NBPT 28V DC Network Power", [(0, 0)], None),
+]
+# Every variable-frequency entry of the A350 list, highest first: 900 Hz, then 880 Hz down to 360 Hz.
+A350_VF_BLOCKS = [(15, 900)] + [(j, (j + 8) * 40) for j in range(14, 0, -1)]
+A350_TABLES = [
+    # code, caption, phases of the blocks and graphs, blocks, first harmonic column
+    ("SVF", "SVF: 115VAC, VF", 1, A350_VF_BLOCKS, 1),
+    ("TVF", "TVF: 115VAC, VF", 3, A350_VF_BLOCKS, 1),
+    ("SVFH", "SVFH: 230VAC. VF", 1, A350_VF_BLOCKS, 1),
+    ("TVFH", "TVFH: 230VAC, VF", 3, A350_VF_BLOCKS, 1),
+    ("SCF", "SCF: 115VAC, 400Hz", 1, [(2, 400)], 2),
+    ("TCF", "TCF: 115VAC, 400Hz", 3, [(2, 400)], 2),
+    ("SCFH", "SCFH: 230VAC,400Hz", 1, [(2, 400)], 2),
+    ("TCFH", "TCFH: 230VAC,400Hz", 3, [(2, 400)], 2),
+    ("LDC", "LDC: 28VDC", 3, [(0, 0)], None),
+]
+AMD24_TABLES = [
+    ("SCF", "SCF: 115V/400 Hz CF AC 1 Phs", False, [(2, 400)], 2),
+    ("TCF", "TCF: 115V/400 Hz CF AC 3 Phs", True, [(2, 400)], 2),
+    ("SVF", "SVF: 115V/360-620 Hz VF AC 1 Phs", False, [(4, 620), (3, 600), (2, 400), (1, 390)], 1),
+    ("TVF", "TVF: 115V/360-620 Hz VF AC 3 Phs", True, [(4, 620), (3, 600), (2, 400), (1, 390)], 1),
+    ("LDC", "LDC: 28V DC", False, [(0, 0)], None),
+]
+B787_AC_BLOCKS = [(4, 800), (3, 600), (2, 400), (1, 360)]
+B787_TABLES = [
+    # template stem, power groups, blocks, first harmonic column
+    ("B787_AC115", "AC: 115V / 360 - 800 Hz VF", B787_AC_BLOCKS, 1),
+    ("B787_AC230", "AC: 230V / 235V, 360 - 800 Hz VF", B787_AC_BLOCKS, 1),
+    ("B787_GHE115", "AC: Ground Handling Equip 115 Vac", B787_AC_BLOCKS, 1),
+    ("B787_GHE235", "AC: Ground Handling Equip 235 Vac", B787_AC_BLOCKS, 1),
+    ("B787_DC2XTX", "DC Types 1 to 4: 28 Vdc (24 Vdc)", [(0, 0)], None),
+    ("B787_DC270T5", "DC Type 5: 270 Vdc", [(0, 0)], None),
+    ("B787_DC130T6", "DC Type 6: 130 Vdc", [(0, 0)], None),
+]
+# The sequence and test tables of the five standards below take more columns
+# than DO-160's: phase angle, trigger and comment columns, and eight-column
+# test tables with link rows.
+WIDE_S_COLS = 20
+
+
+def standard_table_templates():
+    for code, caption, three, blocks, first in MS704_TABLES:
+        table_template(TableReport(f"MS704_{code}", "Mil-Std 704 Test Report", caption, frequency_blocks(blocks), first,
+                                   input_box=False, s_cols=WIDE_S_COLS, phases=3 if three else 1, harmonic_rows=50,
+                                   headings=SHORT_HARMONIC_HEADINGS))
+    for letter, caption, blocks, first in ABD_TABLES:
+        table_template(TableReport(f"ABD010018_TBL{letter}", "Airbus ABD0100.1.8 Test Report", caption,
+                                   frequency_blocks(blocks), first, input_box=False, bk504="Table and revision",
+                                   s_cols=WIDE_S_COLS, harmonic_rows=50, headings=SHORT_HARMONIC_HEADINGS,
+                                   harmonic_phases=3))
+    for code, caption, phases, blocks, first in A350_TABLES:
+        table_template(TableReport(f"A350_{code}", "Airbus A350 Test Report", caption, frequency_blocks(blocks), first,
+                                   input_box=False, bk504="Table and revision", ts=(50, 8), s_cols=WIDE_S_COLS,
+                                   phases=phases, harmonic_rows=50, headings=SHORT_HARMONIC_HEADINGS))
+    for code, caption, three, blocks, first in AMD24_TABLES:
+        table_template(TableReport(f"AMD24_{code}", "AMD24 Test Report", caption, frequency_blocks(blocks), first,
+                                   input_box=False, s_cols=WIDE_S_COLS, phases=3 if three else 1, harmonic_rows=50,
+                                   headings=SHORT_HARMONIC_HEADINGS))
+    for stem, caption, blocks, first in B787_TABLES:
+        table_template(TableReport(stem, "Boeing B787B3-0147 Test Report", caption, frequency_blocks(blocks), first,
+                                   input_box=False, s_cols=WIDE_S_COLS))
 
 
 if __name__ == "__main__":
@@ -410,4 +529,5 @@ if __name__ == "__main__":
         ms704_template(code, three, variable)
     for group in DO160_GROUPS:
         do160_table_template(*group)
+    standard_table_templates()
     fixture_templates()
