@@ -1,0 +1,75 @@
+#include "SwitchingRecord.h"
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <reports/IecReports.h>
+
+namespace switching {
+
+QString ConformityText(TestSelection s, const QString& typeText)
+{
+    switch (s) {
+    case TestSelection::FigureA: return "Conform Figure A, duration = " + typeText + " msec.";
+    case TestSelection::Table11: return "Conform Figure B, Table 1.1, Type No. = " + typeText;
+    case TestSelection::Table12: return "Conform Figure B, Table 1.2, Type No. = " + typeText;
+    case TestSelection::Table2: return "Conform Figure B, Table 2, Type No. = " + typeText;
+    }
+    return QStringLiteral("Selection Unknown.");
+}
+
+QString PhaseLetters(const std::array<bool, 3>& set, const std::array<bool, 3>& enabled)
+{
+    QString letters;
+    for (int p = 0; p < 3; ++p)
+        if (set[size_t(p)] && enabled[size_t(p)])
+            letters += QChar('A' + p);
+    return letters;
+}
+
+void CopyUserData(ReportInfoRec& info, const UserData& user)
+{
+    info.EutDescription = user.eut;
+    info.TestedBy = user.testedBy;
+    info.UserComment = user.comment;
+    info.TestSite = user.site;
+    info.Temperature = user.temperature;
+    info.Humidity = user.humidity;
+    info.Pressure = user.pressure;
+}
+
+void FillReportInfo(SwitchingRecord& record, OutputMode mode, const RecordInputs& in, const QDateTime& now)
+{
+    ReportInfoRec& info = record.info;
+    info.Header0 = gReportHeader[0];
+    info.Header1 = gReportHeader[1];
+    info.ReportTitle = kReportTitle;
+    record.phaseLetters = PhaseLetters(in.phaseSet, in.phaseEnabled);
+    record.conformity = ConformityText(in.selection, in.typeText);
+    info.TestFileName = in.testFile.isEmpty() ? QString::fromLatin1(kNoTestFile) : FileNameOf(in.testFile);
+    // Numbers as the workstation writes them.
+    auto number = [](float v) {
+        return QString::number(double(v), 'g', 7).replace(QLatin1Char('.'), DisplayDecimalChar());
+    };
+    switch (mode) {
+    case OutputMode::Ac:
+        info.TestType = QStringLiteral("AC Switching Transients test");
+        info.NominalVoltage = number(gPhaseSettings[0].ACVolt);
+        info.NominalFrequency = number(gFrequency);
+        break;
+    case OutputMode::Dc:
+        info.TestType = QStringLiteral("DC Switching Transients test");
+        info.NominalVoltage = number(gPhaseSettings[0].DCVolt);
+        info.NominalFrequency = QStringLiteral("0");
+        break;
+    default:
+        info.TestType = QStringLiteral("Unknown");
+        info.NominalVoltage = QStringLiteral("0");
+        info.NominalFrequency = QStringLiteral("0");
+        break;
+    }
+    info.TestResult = kResultCompleted;
+    CopyUserData(info, in.user);
+    info.TimeStarted = LongDateTime(now);
+    info.TimeEnded.clear();
+}
+
+}  // namespace switching
