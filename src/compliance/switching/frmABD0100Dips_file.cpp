@@ -241,8 +241,6 @@ void frmABD0100Dips::setRunning(bool running)
     if (running) {
         cmdPrint->setEnabled(true);
         mnuFPrint->setEnabled(true);
-    } else {
-        QApplication::restoreOverrideCursor();
     }
 }
 

@@ -64,6 +64,7 @@ private slots:
     void silentSourceIsALostLink();
     void sourceErrorEndsTheRun();
     void noPhaseSendsNothing();
+    void withoutALinkEachRowWaitsItsDelay();
     void resetListAndFixedModes_data();
     void resetListAndFixedModes();
 };
@@ -168,6 +169,23 @@ void TestSwitchingRun::noPhaseSendsNothing()
     QVERIFY(fx.dlg->shown.first().text.startsWith("No phase selected."));
     QVERIFY(!test.record().info.TimeEnded.isEmpty());
     QCOMPARE(test.lastEnd(), RunEnd::None);
+}
+
+void TestSwitchingRun::withoutALinkEachRowWaitsItsDelay()
+{
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    gOutputOn = RelayState::Closed;
+    FakeView view;
+    view.snap = threeRows();
+    SwitchingTest test(view);
+    const quint64 before = fx.clock->ms;
+    test.start();
+    QVERIFY(fx.sent().isEmpty());
+    QCOMPARE(view.builtRows, QList<int>({1, 2, 3}));
+    QVERIFY(fx.clock->ms - before >= 1500);  // 3 x 0.5 s
+    QCOMPARE(test.lastEnd(), RunEnd::Completed);
+    QCOMPARE(view.status.last(), QString("Execution completed..."));
 }
 
 void TestSwitchingRun::resetListAndFixedModes_data()

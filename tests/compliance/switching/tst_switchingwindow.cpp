@@ -7,6 +7,7 @@
 #include <QAction>
 #include <qcustomplot.h>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -52,6 +53,7 @@ private slots:
     void userFileThroughTheMenus();
     void saveFailureKeepsTheChangedFlag();
     void closingDuringARunWaitsForIt();
+    void printsTheReport();
     void screenshots();
 
 private:
@@ -237,6 +239,27 @@ void TestSwitchingWindow::closingDuringARunWaitsForIt()
     QCOMPARE(l.mid(l.size() - 4), QStringList({"freq:mode fix;:freq:slew:mode fix", "inst:coup all",
                                                "volt:mode fix;:volt:slew:mode fix", "func:mode fix"}));
     QVERIFY(!w.isVisible());
+}
+
+void TestSwitchingWindow::printsTheReport()
+{
+    WindowFixture fx;
+    frmABD0100Dips w;
+    QTemporaryDir reports;
+    gReportFolder = reports.path();
+    gFileNamePrompt = ReportNaming::Automatic;
+    gReportFormat = ReportFormat::Printer;
+    w.mnuFPrint_Click();
+    QCOMPARE(fx.dlg->messages().last(), QString("Selected print format not supported.\r\nSelect MS Word from Options menu."));
+    gReportFormat = ReportFormat::WordProcessor;
+    w.grdSettings_Click(2);
+    w.mnuFPrint_Click();
+    const QStringList written = QDir(reports.path()).entryList({"ABD010018_APP1FB11_*.docx"});
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(w.statusText(), QString("Print processing: Completed."));
+    // Every row was previewed for its graph; the preview is back on row 2.
+    QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(), QString("Graph preview = Row 2"));
+    QCOMPARE(w.test.record().info.TestResult, QString("User Abort"));  // printed before any run
 }
 
 void TestSwitchingWindow::screenshots()
