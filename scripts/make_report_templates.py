@@ -171,21 +171,29 @@ def iec_template():
                "EN 61000-4-11 Test Report")
 
 
+# The facts of a run as the firmware and switching-transient reports list
+# them, by bookmark.
+RUN_FACTS = [("Report date", "Bk300"), ("Program", "Bk301"), ("AC source", "Bk302"), ("Test result", "Bk107"),
+             ("Time test started", "Bk112"), ("Time test ended", "Bk113"), ("Test file", "Bk103"),
+             ("Test type", "Bk104"), ("Test operator", "Bk109"), ("Equipment under test", "Bk108"),
+             ("User comment", "Bk110"), ("Test site", "Bk500"), ("Ambient temperature", "Bk501"),
+             ("Relative humidity", "Bk502"), ("Pressure", "Bk503"), ("Nominal voltage (Un)", "Bk105"),
+             ("Nominal frequency (Fn)", "Bk106"), ("Selected phase(s)", "Bk114")]
+
+
+def facts_table(d, facts):
+    """A two-column table: the label of each fact and its bookmark."""
+    rows = [row([cell(para(run(label + ":", bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
+            for label, bk in facts]
+    return table(rows, [3400, 6238])
+
+
 def firmware_template(name, title, groups, extra_rows):
     """DO160Template.docx and MIL704Template.docx: the facts of the run and one
     table row per test box (description and state bookmarks)."""
     d = Doc()
     body = para(mark(d, "Bk102", run(title)), "Title")
-    facts = [("Report date", "Bk300"), ("Program", "Bk301"), ("AC source", "Bk302"), ("Test result", "Bk107"),
-             ("Time test started", "Bk112"), ("Time test ended", "Bk113"), ("Test file", "Bk103"),
-             ("Test type", "Bk104"), ("Test operator", "Bk109"), ("Equipment under test", "Bk108"),
-             ("User comment", "Bk110"), ("Test site", "Bk500"), ("Ambient temperature", "Bk501"),
-             ("Relative humidity", "Bk502"), ("Pressure", "Bk503"), ("Nominal voltage (Un)", "Bk105"),
-             ("Nominal frequency (Fn)", "Bk106"), ("Selected phase(s)", "Bk114"), ("Standard revision", "Bk504")]
-    facts += extra_rows
-    rows = [row([cell(para(run(label + ":", bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
-            for label, bk in facts]
-    body += table(rows, [3400, 6238])
+    body += facts_table(d, RUN_FACTS + [("Standard revision", "Bk504")] + extra_rows)
     for heading, count, desc, state in groups:
         body += para(run(heading + " Test options"), "Heading1")
         trs = [row([cell(para(mark(d, f"Bk{desc + i}")), 7000), cell(para(mark(d, f"Bk{state + i}")), 2638)])
@@ -405,15 +413,7 @@ def switching_template(code, selection, rows, graphs, frequencies):
     d = Doc()
     title = "Airbus ABD0100.1.8 Switching Transients Test Report"
     body = para(mark(d, "Bk102", run(title)), "Title")
-    facts = [("Report date", "Bk300"), ("Program", "Bk301"), ("AC source", "Bk302"), ("Test result", "Bk107"),
-             ("Time test started", "Bk112"), ("Time test ended", "Bk113"), ("Test file", "Bk103"),
-             ("Test type", "Bk104"), ("Test operator", "Bk109"), ("Equipment under test", "Bk108"),
-             ("User comment", "Bk110"), ("Test site", "Bk500"), ("Ambient temperature", "Bk501"),
-             ("Relative humidity", "Bk502"), ("Pressure", "Bk503"), ("Nominal voltage (Un)", "Bk105"),
-             ("Nominal frequency (Fn)", "Bk106"), ("Selected phase(s)", "Bk114"), ("Conformity", "Bk512")]
-    trs = [row([cell(para(run(label + ":", bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
-           for label, bk in facts]
-    body += table(trs, [3400, 6238])
+    body += facts_table(d, RUN_FACTS + [("Conformity", "Bk512")])
     body += para(run(selection + ": transient permutations (ms)"), "Heading1")
     widths = [1600, 2679, 2679, 2680]
     head = row([cell(para(run(h, bold=True), keep=True), w, "DDDDDD")
@@ -423,9 +423,7 @@ def switching_template(code, selection, rows, graphs, frequencies):
             for r in range(1, rows + 1)]
     body += table([head] + data, widths)
     if frequencies:
-        ftrs = [row([cell(para(run(label, bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
-                for label, bk in [("Frequency F1 before ta (Hz):", "Fta"), ("Frequency F2 after tb (Hz):", "Ftb")]]
-        body += table(ftrs, [3400, 6238])
+        body += facts_table(d, [("Frequency F1 before ta (Hz)", "Fta"), ("Frequency F2 after tb (Hz)", "Ftb")])
     body += para(run("Transient previews"), "Heading1")
     for r in range(1, graphs + 1):
         body += para(run(f"Row {r}", bold=True), keep=True)

@@ -1,4 +1,5 @@
 #include "SwitchingRecord.h"
+#include <compliance/firmware/FirmwareRecord.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <reports/IecReports.h>
@@ -45,19 +46,15 @@ void FillReportInfo(SwitchingRecord& record, OutputMode mode, const RecordInputs
     record.phaseLetters = PhaseLetters(in.phaseSet, in.phaseEnabled);
     record.conformity = ConformityText(in.selection, in.typeText);
     info.TestFileName = in.testFile.isEmpty() ? QString::fromLatin1(kNoTestFile) : FileNameOf(in.testFile);
-    // Numbers as the workstation writes them.
-    auto number = [](float v) {
-        return QString::number(double(v), 'g', 7).replace(QLatin1Char('.'), DisplayDecimalChar());
-    };
     switch (mode) {
     case OutputMode::Ac:
         info.TestType = QStringLiteral("AC Switching Transients test");
-        info.NominalVoltage = number(gPhaseSettings[0].ACVolt);
-        info.NominalFrequency = number(gFrequency);
+        info.NominalVoltage = RecordNumber(gPhaseSettings[0].ACVolt);
+        info.NominalFrequency = RecordNumber(gFrequency);
         break;
     case OutputMode::Dc:
         info.TestType = QStringLiteral("DC Switching Transients test");
-        info.NominalVoltage = number(gPhaseSettings[0].DCVolt);
+        info.NominalVoltage = RecordNumber(gPhaseSettings[0].DCVolt);
         info.NominalFrequency = QStringLiteral("0");
         break;
     default:

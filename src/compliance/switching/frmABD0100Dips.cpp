@@ -286,18 +286,13 @@ QWidget* frmABD0100Dips::buildUserData()
     txtHumidity = entry(fra, "txtHumidity", "95 %");
     txtPressure = entry(fra, "txtPressure", QString());
     txtComment = entry(fra, "txtComment", QString(), "General information about test conditions");
-    g->addWidget(label(fra, "Tested by:"), 0, 0);
-    g->addWidget(txtTestedBy, 0, 1);
-    g->addWidget(label(fra, "EUT:"), 0, 2);
-    g->addWidget(txtEUT, 0, 3);
-    g->addWidget(label(fra, "Test Site:"), 0, 4);
-    g->addWidget(txtSite, 0, 5);
-    g->addWidget(label(fra, "Temp:"), 1, 0);
-    g->addWidget(txtTemp, 1, 1);
-    g->addWidget(label(fra, "Hum:"), 1, 2);
-    g->addWidget(txtHumidity, 1, 3);
-    g->addWidget(label(fra, "Press:"), 1, 4);
-    g->addWidget(txtPressure, 1, 5);
+    const QList<QPair<const char*, QLineEdit*>> boxes{{"Tested by:", txtTestedBy}, {"EUT:", txtEUT},
+                                                      {"Test Site:", txtSite},   {"Temp:", txtTemp},
+                                                      {"Hum:", txtHumidity},     {"Press:", txtPressure}};
+    for (int i = 0; i < boxes.size(); ++i) {
+        g->addWidget(label(fra, boxes[i].first), i / 3, 2 * (i % 3));
+        g->addWidget(boxes[i].second, i / 3, 2 * (i % 3) + 1);
+    }
     g->addWidget(label(fra, "Comment:"), 2, 0);
     g->addWidget(txtComment, 2, 1, 1, 5);
     return fra;

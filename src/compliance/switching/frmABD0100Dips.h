@@ -2,6 +2,7 @@
 #include "SwitchingList.h"
 #include "SwitchingRun.h"
 #include "SwitchingTables.h"
+#include <platform/Dialogs.h>
 #include <QMainWindow>
 #include <QList>
 
@@ -83,6 +84,7 @@ private:
     void refreshPreviewFrame(float v);
     void UpdateOutputRelayButtons();
     bool saveTo(const QString& path);
+    FileDialogOptions testFileDialog(const QString& title) const;
     switching::TestValues currentValues() const;
     void applyValues(const switching::TestValues& v);
     QString tablePath(switching::TestSelection s) const;

@@ -34,6 +34,18 @@ QString defaultTestFile()
 }
 }  // namespace
 
+// The user test file dialogs share their name: they start from the last
+// file chosen in either.
+FileDialogOptions frmABD0100Dips::testFileDialog(const QString& title) const
+{
+    FileDialogOptions o;
+    o.title = title;
+    o.fileName = m_lastDialogFile.isEmpty() ? defaultTestFile() : m_lastDialogFile;
+    o.filter = kUserFileFilter;
+    o.filterIndex = 1;
+    return o;
+}
+
 TestValues frmABD0100Dips::currentValues() const
 {
     TestValues v;
@@ -82,12 +94,7 @@ void frmABD0100Dips::mnuFNew_Click()
 
 void frmABD0100Dips::mnuFOpen_Click()
 {
-    FileDialogOptions o;
-    o.title = "Open User Test File...";
-    o.fileName = m_lastDialogFile.isEmpty() ? defaultTestFile() : m_lastDialogFile;
-    o.filter = kUserFileFilter;
-    o.filterIndex = 1;
-    std::optional<QString> chosen = dialogs().openFileName(o);
+    const std::optional<QString> chosen = dialogs().openFileName(testFileDialog("Open User Test File..."));
     if (!chosen)
         return;
     QString name = *chosen;
@@ -137,12 +144,7 @@ void frmABD0100Dips::mnuFSave_Click()
 
 void frmABD0100Dips::mnuFSAs_Click()
 {
-    FileDialogOptions o;
-    o.title = "Save User Test File...";
-    o.fileName = m_lastDialogFile.isEmpty() ? defaultTestFile() : m_lastDialogFile;
-    o.filter = kUserFileFilter;
-    o.filterIndex = 1;
-    std::optional<QString> chosen = dialogs().saveFileName(o);
+    const std::optional<QString> chosen = dialogs().saveFileName(testFileDialog("Save User Test File..."));
     if (!chosen)
         return;
     QString name = *chosen;
