@@ -4,6 +4,7 @@
 #include <waveforms/WaveformWindows.h>
 #include <transients/TransientsWindows.h>
 #include <reports/ReportsWindows.h>
+#include <compliance/iec/IecWindows.h>
 #include <measurement/TraceWindows.h>
 #include <calibration/CalibrationWindows.h>
 #include <compliance/firmware/FirmwareWindows.h>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     RegisterTransientsWindows();
     RegisterMeasurementWindows();
     RegisterReportsWindows();
+    RegisterIecWindows();
     RegisterTraceWindows();
     RegisterCalibrationWindows();
     RegisterFirmwareTestWindows();

@@ -4,21 +4,16 @@
 #include "frmMcJrs.h"
 #include "frmOcjrs.h"
 #include "frmRJrs.h"
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <QApplication>
 #include <QPointer>
 
 namespace {
-QWidget* mainWindow()
-{
-    QWidget* owner = RegistryOwner();
-    return owner ? owner : QApplication::activeWindow();
-}
 
 template <typename W>
 void runModal()
 {
-    W w(mainWindow());
+    W w(RegistryParent());
     w.exec();
 }
 }  // namespace
@@ -32,7 +27,7 @@ void RegisterCalibrationWindows()
     RegisterWindowOpener(QStringLiteral("frmCalCheck"), [] {
         static QPointer<frmCalCheck> open;
         if (!open) {
-            open = new frmCalCheck(mainWindow());
+            open = new frmCalCheck(RegistryParent());
             open->setAttribute(Qt::WA_DeleteOnClose);
         }
         open->show();

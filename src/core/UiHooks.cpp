@@ -46,4 +46,16 @@ void EnsureFrontPanelLocked()
     if (g_hooks.frontPanelLock)
         g_hooks.frontPanelLock();
 }
+
+void RefreshWaveformLists()
+{
+    if (g_hooks.waveformLists)
+        g_hooks.waveformLists();
+}
+
+void SetSourceFramesEnabled(bool on)
+{
+    if (g_hooks.sourceFrames)
+        g_hooks.sourceFrames(on);
+}
 }

@@ -16,12 +16,20 @@ QString MainCaption();
 // Ticks the main window's front-panel lock box when it is clear; ticking it
 // runs its click handler (the source goes to remote, front panel locked).
 void EnsureFrontPanelLocked();
+// Refills the main window's waveform lists after the source's waveform
+// names changed.
+void RefreshWaveformLists();
+// Enables or disables the main window's source-setting frames (output,
+// frequency, waveform, relay, range, phase).
+void SetSourceFramesEnabled(bool on);
 
 struct Hooks {
     std::function<void(int, const QString&)> statusText;
     std::function<void(bool)> busyPointer;
     std::function<void(const QString&)> caption;
     std::function<void()> frontPanelLock;
+    std::function<void()> waveformLists;
+    std::function<void(bool)> sourceFrames;
 };
 // Installs the main window's hooks; an empty hook only records the value.
 void SetHooks(const Hooks& h);

@@ -1,4 +1,5 @@
 #include "ConfigLogic.h"
+#include <core/LineEnds.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceCodes.h>
@@ -10,7 +11,6 @@
 
 namespace {
 
-const char* const kCrLf = "\r\n";
 
 QString display(double v, const char* mask)
 {
@@ -84,7 +84,7 @@ UserLimitCheck CheckUserLimits(const ConfigEntries& e)
     UserLimitCheck out;
     const auto refuse = [&](const QString& line) {
         out.accepted = false;
-        out.message = QStringLiteral("Sorry. User data entry error.") + kCrLf + line + kCrLf + kWillNotClose;
+        out.message = QStringLiteral("Sorry. User data entry error.") + CrLf + line + CrLf + kWillNotClose;
         return out;
     };
 
@@ -136,7 +136,7 @@ UserLimitCheck CheckUserLimits(const ConfigEntries& e)
     }
     if (!any) {
         out.accepted = false;
-        out.message = QStringLiteral("Error. You must at least allow one output mode.") + kCrLf + kWillNotClose;
+        out.message = QStringLiteral("Error. You must at least allow one output mode.") + CrLf + kWillNotClose;
         return out;
     }
     out.accepted = true;
@@ -146,18 +146,18 @@ UserLimitCheck CheckUserLimits(const ConfigEntries& e)
 QString LanSummaryText()
 {
     if (!hasLink())
-        return QStringLiteral("Program is in simulation mode. No interface available") + kCrLf +
+        return QStringLiteral("Program is in simulation mode. No interface available") + CrLf +
                QStringLiteral("to power source to query this information.");
     QString t = QStringLiteral("User LAN Settings:");
-    t += kCrLf + QStringLiteral("IP Address = ") + ask("syst:comm:lan:addr?");
-    t += kCrLf + QStringLiteral("Gateway = ") + ask("syst:comm:lan:gwad?");
-    t += kCrLf + QStringLiteral("Host bits = ") + ask("syst:comm:lan:hbits?");
-    t += kCrLf;
-    t += kCrLf + QStringLiteral("Network Connection Settings:");
-    t += kCrLf + QStringLiteral("IP Address = ") + ask("syst:comm:lan:addr? ncon");
-    t += kCrLf + QStringLiteral("Gateway = ") + ask("syst:comm:lan:gwad? ncon");
-    t += kCrLf + QStringLiteral("Host bits = ") + ask("syst:comm:lan:hbits? ncon");
-    t += kCrLf + QStringLiteral("Socket port = ") + ask("syst:comm:lan:port?");
+    t += CrLf + QStringLiteral("IP Address = ") + ask("syst:comm:lan:addr?");
+    t += CrLf + QStringLiteral("Gateway = ") + ask("syst:comm:lan:gwad?");
+    t += CrLf + QStringLiteral("Host bits = ") + ask("syst:comm:lan:hbits?");
+    t += CrLf;
+    t += CrLf + QStringLiteral("Network Connection Settings:");
+    t += CrLf + QStringLiteral("IP Address = ") + ask("syst:comm:lan:addr? ncon");
+    t += CrLf + QStringLiteral("Gateway = ") + ask("syst:comm:lan:gwad? ncon");
+    t += CrLf + QStringLiteral("Host bits = ") + ask("syst:comm:lan:hbits? ncon");
+    t += CrLf + QStringLiteral("Socket port = ") + ask("syst:comm:lan:port?");
     return t;
 }
 
@@ -279,7 +279,7 @@ std::optional<QString> ConfigSession::enterRelayHoldoff(const QString& text)
         }
     }
     if (gShowEntryErrors)
-        dialogs().message(QStringLiteral("User data entry out of range or invalid.") + kCrLf +
+        dialogs().message(QStringLiteral("User data entry out of range or invalid.") + CrLf +
                               QStringLiteral("No change in settings made."),
                           gAppTitle, MsgIcon::Exclamation);
     return QString::number(m_holdoff);
@@ -309,10 +309,10 @@ ConfigApplyResult ConfigSession::apply(const ConfigEntries& entries)
                 Wait(0.8);
             QString errors = ReadErrorQueue();
             if (!errors.isEmpty()) {
-                if (errors.startsWith(QLatin1String(kCrLf)))
+                if (errors.startsWith(CrLf))
                     errors.remove(0, 2);
-                dialogs().message(errors + kCrLf + QStringLiteral("External Sync signal or -QV option not found!") +
-                                      kCrLf + QStringLiteral("Clock mode set back to internal."),
+                dialogs().message(errors + CrLf + QStringLiteral("External Sync signal or -QV option not found!") +
+                                      CrLf + QStringLiteral("Clock mode set back to internal."),
                                   gAppTitle, MsgIcon::Exclamation);
             }
             SendCommand(0, QStringLiteral("*CLS"));
@@ -354,7 +354,7 @@ ConfigApplyResult ConfigSession::apply(const ConfigEntries& entries)
     gUserLimits = check.limits;
     gAllowedModes = check.allowedModes;
     if (check.limitsChanged)
-        dialogs().message(QStringLiteral("Warning. Program made changes to User Limits") + kCrLf +
+        dialogs().message(QStringLiteral("Warning. Program made changes to User Limits") + CrLf +
                               QStringLiteral("to avoid conflicts !"),
                           gAppTitle, MsgIcon::Information);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <core/ui/WindowRegistry.h>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,22 +26,3 @@ QString DcRippleRefusalText();
 QString HarmonicDcRefusalText();
 // The ALC state to restore after a calibration window, as text.
 QString RememberAlcState();
-
-// The windows the menus open, by name, and the folder of the program that
-// builds each. A window registers its opener when it is built; until then
-// its menu item says it is not available.
-struct WindowSlot {
-    const char* window;
-    const char* menuItem;
-    const char* pendingOn;  // the part of the program that builds it
-};
-const QList<WindowSlot>& WindowSlots();
-void RegisterWindowOpener(const QString& window, std::function<void()> opener);
-// Runs the window's opener; false (and a message) when it has none yet.
-bool OpenRegisteredWindow(const QString& window);
-bool HasWindowOpener(const QString& window);
-// The main window, the owner of the windows the registry opens; nullptr
-// before it exists.
-QWidget* RegistryOwner();
-// The menu items whose windows are not built yet, "item (window): part".
-QStringList PendingWindows();

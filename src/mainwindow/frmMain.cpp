@@ -7,7 +7,7 @@
 #include "PanelLogic.h"
 #include "Settings.h"
 #include "Startup.h"
-#include "ToolbarIcons.h"
+#include <core/ui/ToolbarIcons.h>
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
@@ -143,6 +143,14 @@ void frmMain::installHooks()
     h.frontPanelLock = [this] {
         if (chkFront && !chkFront->isChecked())
             chkFront->setChecked(true);  // runs chkFront_Click
+    };
+    h.waveformLists = [this] { RefillWaveformLists(); };
+    h.sourceFrames = [this](bool on) {
+        for (QWidget* f : {static_cast<QWidget*>(fraOutput), static_cast<QWidget*>(fraFreq),
+                           static_cast<QWidget*>(fraWave), static_cast<QWidget*>(fraRelay),
+                           static_cast<QWidget*>(fraRange), static_cast<QWidget*>(fraPhase)})
+            if (f)
+                f->setEnabled(on);
     };
     ui::SetHooks(h);
 }

@@ -7,7 +7,7 @@
 #include "PanelLogic.h"
 #include "Settings.h"
 #include "Startup.h"
-#include "ToolbarIcons.h"
+#include <core/ui/ToolbarIcons.h>
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>

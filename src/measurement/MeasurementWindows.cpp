@@ -6,8 +6,7 @@
 #include "frmMeas.h"
 #include "frmWattHour.h"
 #include <core/UiHooks.h>
-#include <mainwindow/MenuLogic.h>
-#include <mainwindow/frmMain.h>
+#include <core/ui/WindowRegistry.h>
 #include <QApplication>
 #include <QGroupBox>
 #include <QPointer>
@@ -100,16 +99,4 @@ void RegisterMeasurementWindows()
     InstallTransientMonitor();
 }
 
-void SetSourceFramesEnabled(bool on)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* m = qobject_cast<frmMain*>(w);
-        if (!m)
-            continue;
-        for (QWidget* f : {static_cast<QWidget*>(m->fraOutput), static_cast<QWidget*>(m->fraFreq),
-                           static_cast<QWidget*>(m->fraWave), static_cast<QWidget*>(m->fraRelay),
-                           static_cast<QWidget*>(m->fraRange), static_cast<QWidget*>(m->fraPhase)})
-            if (f)
-                f->setEnabled(on);
-    }
-}
+void SetSourceFramesEnabled(bool on) { ui::SetSourceFramesEnabled(on); }

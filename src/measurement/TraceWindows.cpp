@@ -1,5 +1,5 @@
 #include "TraceWindows.h"
 #include "frmTMeas.h"
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 
 void RegisterTraceWindows() { RegisterWindowOpener(QStringLiteral("frmTMeas"), [] { frmTMeas::showWindow(); }); }

@@ -7,7 +7,7 @@
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
-#include <mainwindow/ToolbarIcons.h>
+#include <core/ui/ToolbarIcons.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <platform/PlotView.h>

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QPalette>
+#include <QLocale>
 #include <QWidget>
 
 bool ShowOutputState(QWidget* frm)
@@ -117,3 +118,16 @@ QString AskEUTFunctional(const QString& standard)
                                             MsgIcon::Question, [context] { ShowHelpTopic(context); });
     return yes ? QStringLiteral("PASS") : QStringLiteral("FAIL");
 }
+
+QString ReportDateTime(const QDateTime& t) { return t.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")); }
+
+QString LongDateTime(const QDateTime& t)
+{
+    const QLocale l;
+    // The long time format without a time zone.
+    QString timeFormat = l.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    return l.toString(t.date(), QLocale::LongFormat) + QLatin1Char(' ') + l.toString(t.time(), timeFormat.trimmed());
+}
+
+QString GeneralDateTime(const QDateTime& t) { return QLocale().toString(t, QLocale::ShortFormat); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 class QWidget;
@@ -40,3 +41,8 @@ bool SaveUserData(QWidget* frm, const QString& iniFile);
 // with a Help button (help context 650 for a standard naming "4-11"); the
 // box's title is the standard. "PASS" for Yes, "FAIL" for No.
 QString AskEUTFunctional(const QString& standard);
+
+// Dates as the reports write them.
+QString ReportDateTime(const QDateTime& t);     // mm-dd-yyyy hh:mm:ss
+QString LongDateTime(const QDateTime& t);       // the workstation's long date and time
+QString GeneralDateTime(const QDateTime& t);    // the workstation's short date and time

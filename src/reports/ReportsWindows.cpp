@@ -1,25 +1,11 @@
 #include "ReportsWindows.h"
-#include "frmIEC411Test.h"
 #include "frmIEC_Report_setup.h"
-#include <mainwindow/MenuLogic.h>
-#include <QApplication>
-
-namespace {
-QWidget* mainWindow()
-{
-    QWidget* owner = RegistryOwner();
-    return owner ? owner : QApplication::activeWindow();
-}
-}
+#include <core/ui/WindowRegistry.h>
 
 void RegisterReportsWindows()
 {
-    RegisterWindowOpener(QStringLiteral("frmIEC411Test"), [] {
-        frmIEC411Test w(mainWindow());
-        w.exec();
-    });
     RegisterWindowOpener(QStringLiteral("frmIEC_Report_setup"), [] {
-        frmIEC_Report_setup w(mainWindow());
+        frmIEC_Report_setup w(RegistryParent());
         w.exec();
     });
 }

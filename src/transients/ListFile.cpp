@@ -1,4 +1,5 @@
 #include "ListFile.h"
+#include <core/LineEnds.h>
 #include <platform/NumberText.h>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 namespace lists {
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
 
 QString numberField(double v) { return numtext::shortestDoubleText(v, QLatin1Char('.')); }
 

@@ -1,4 +1,5 @@
 #include "ListRun.h"
+#include <core/LineEnds.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -12,7 +13,6 @@
 namespace lists {
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
 
 QString clampRepeat(double v)
 {

@@ -1,4 +1,5 @@
 #include "StepValidation.h"
+#include <core/LineEnds.h>
 #include "GridPrint.h"
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -12,7 +13,6 @@
 namespace steps {
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
 
 QString message(const QString& a, const QString& b)
 {

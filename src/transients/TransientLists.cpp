@@ -1,4 +1,5 @@
 #include "TransientLists.h"
+#include <core/LineEnds.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
@@ -10,7 +11,6 @@
 namespace lists {
 
 namespace {
-const char* const CrLf = "\r\n";
 
 const std::array<ListInfo, ListCount + 1> kTable = {{
     {"", "", "", CellKind::Text, 0},
@@ -295,7 +295,7 @@ QString ReadListsFromSource(ListTable& data, const ListSource& src)
                          .arg(MaxPoints + dropped)
                          .arg(MaxPoints);
     }
-    return notes.join(QString::fromLatin1(CrLf));
+    return notes.join(CrLf);
 }
 
 QString QueryListCount()

@@ -5,7 +5,7 @@
 #include "frmTrans.h"
 #include "frmTrnstList.h"
 #include <core/UiHooks.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 
 void RegisterTransientsWindows()
 {

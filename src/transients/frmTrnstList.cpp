@@ -1,4 +1,5 @@
 #include "frmTrnstList.h"
+#include <core/LineEnds.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -33,7 +34,6 @@
 using namespace lists;
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
 const QString ListFilter = QStringLiteral("Transient List File (*.TRL)|*.TRL|All Files (*.*)|*.*");
 QPointer<frmTrnstList> g_instance;
 }  // namespace

@@ -3,7 +3,7 @@
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/WaveformCatalog.h>
-#include <mainwindow/frmMain.h>
+#include <core/UiHooks.h>
 #include <platform/Dialogs.h>
 #include <QApplication>
 #include <QRandomGenerator>
@@ -64,12 +64,7 @@ QStringList MainListNames()
     return out;
 }
 
-void RefreshMainWaveformLists()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<frmMain*>(w))
-            main->RefillWaveformLists();
-}
+void RefreshMainWaveformLists() { ui::RefreshWaveformLists(); }
 
 QString DefaultTransferName(const QString& prefix, int pick) { return prefix + QString::number(((pick % 20) + 20) % 20); }
 

@@ -3,7 +3,7 @@
 #include "frmHarmgen.h"
 #include "frmWaveLibrary.h"
 #include <core/SourceState.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <cmath>
 
 void RegisterWaveformWindows()

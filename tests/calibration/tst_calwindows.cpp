@@ -1,6 +1,6 @@
 #include <QtTest>
 #include <calibration/CalibrationWindows.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 
 // The calibration windows open through the main window's registry.
 class TestCalWindows : public QObject {

@@ -5,7 +5,7 @@
 #include "MeasTestSupport.h"
 #include <measurement/MeasurementState.h>
 #include <platform/NumberText.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <measurement/HarmonicFiles.h>
 #include <measurement/MeasurementWindows.h>
 #include <measurement/frmHMeas.h>

@@ -6,7 +6,7 @@
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
 #include <core/Links.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <mainwindow/frmMain.h>
 #include <measurement/MeasurementWindows.h>
 #include <measurement/frmLogger.h>

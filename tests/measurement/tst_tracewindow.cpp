@@ -1,5 +1,5 @@
 #include <QtTest>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <measurement/TraceDataFile.h>
 #include <measurement/TracePrint.h>
 #include <measurement/TraceWindows.h>

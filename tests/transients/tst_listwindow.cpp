@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <core/StringTable.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmTrnstList.h>
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmModulation.h>
 

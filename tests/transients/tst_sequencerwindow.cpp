@@ -9,7 +9,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmSequencer.h>
 

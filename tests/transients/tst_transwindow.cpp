@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <transients/TransientMonitor.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmTrans.h>

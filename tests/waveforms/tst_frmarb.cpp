@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <core/Numbers.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <mainwindow/frmMain.h>
 #include <platform/PlotView.h>
 #include <support/MemorySettingsStore.h>

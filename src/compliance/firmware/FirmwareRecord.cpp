@@ -2,7 +2,7 @@
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
-#include <reports/IecReports.h>
+#include <reports/ReportHelpers.h>
 
 QString RecordNumber(float v) { return numtext::shortestText(v, DisplayDecimalChar()); }
 

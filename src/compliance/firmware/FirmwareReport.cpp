@@ -3,7 +3,7 @@
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
 #include <platform/WordDocument.h>
-#include <reports/IecReports.h>
+#include <reports/ReportHelpers.h>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
-#include <reports/IecReports.h>
+#include <reports/ReportHelpers.h>
 #include <reports/ReportHelpers.h>
 #include <QTime>
 #include <cmath>

@@ -3,19 +3,14 @@
 #include "frmMS704.h"
 #include "frmMil704.h"
 #include "frmRTCA.h"
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <QApplication>
 
 namespace {
-QWidget* mainWindow()
-{
-    QWidget* owner = RegistryOwner();
-    return owner ? owner : QApplication::activeWindow();
-}
 
 template <class W> void openModal()
 {
-    W w(mainWindow());
+    W w(RegistryParent());
     w.exec();
 }
 }  // namespace

@@ -2,7 +2,7 @@
 #include "Ms704MeasArea.h"
 #include "Ms704Report.h"
 #include <core/ui/frmSetup.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <platform/Clock.h>
 #include <reports/ReportSettings.h>
 #include <core/CommandServices.h>

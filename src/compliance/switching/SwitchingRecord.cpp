@@ -2,7 +2,7 @@
 #include <compliance/firmware/FirmwareRecord.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
-#include <reports/IecReports.h>
+#include <reports/ReportHelpers.h>
 
 namespace switching {
 

@@ -4,7 +4,7 @@
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
 #include <platform/WordDocument.h>
-#include <reports/IecReports.h>
+#include <reports/ReportHelpers.h>
 #include <reports/ReportPictures.h>
 
 namespace switching {

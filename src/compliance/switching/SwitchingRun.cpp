@@ -5,7 +5,7 @@
 #include <core/SourceState.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
-#include <reports/IecReports.h>
+#include <reports/ReportHelpers.h>
 
 namespace switching {
 

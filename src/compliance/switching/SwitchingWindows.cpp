@@ -1,6 +1,6 @@
 #include "SwitchingWindows.h"
 #include "frmABD0100Dips.h"
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <QPointer>
 
 frmABD0100Dips* ShowSwitchingTransients(const QString& caption)

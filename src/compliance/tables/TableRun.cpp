@@ -1,4 +1,5 @@
 #include "TableRun.h"
+#include <core/LineEnds.h>
 #include "Profile.h"
 #include "TableHelpers.h"
 #include "core/CommandServices.h"
@@ -14,7 +15,6 @@ namespace tables {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 
 bool isMax(const QString& cell) { return cell.trimmed().compare(QLatin1String("max"), Qt::CaseInsensitive) == 0; }
 

@@ -2,7 +2,7 @@
 #include "frmTestTables.h"
 #include "profiles/Do160Profile.h"
 #include <core/SourceState.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <QApplication>
 #include <QPointer>
 

@@ -1,6 +1,7 @@
 // The test-table window: building, loading, activation, closing, libraries
 // and power groups.
 #include "frmTestTables.h"
+#include <core/LineEnds.h>
 #include "TableHelpers.h"
 #include "Waveforms.h"
 #include <core/CommandServices.h>
@@ -40,7 +41,6 @@
 using namespace tables;
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
 
 SourceView sourceView()
 {

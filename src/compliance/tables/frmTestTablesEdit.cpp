@@ -1,6 +1,7 @@
 // The test-table window: the two grids, the Edit and File menus and the
 // report request.
 #include "PreRun.h"
+#include <core/LineEnds.h>
 #include "TableHelpers.h"
 #include "TableReport.h"
 #include "frmTestTables.h"
@@ -27,7 +28,6 @@
 using namespace tables;
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
 
 // Column widths as percentages of the grid's usable width.
 void applyWidths(QTableWidget* t, const CellGrid& g)

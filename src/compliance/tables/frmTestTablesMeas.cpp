@@ -1,6 +1,7 @@
 // The test-table window: the EUT measurement page, its graphs and spectrum
 // grids, the limits and the measurement data files.
 #include "Library.h"
+#include <core/LineEnds.h>
 #include "MeasData.h"
 #include "TableHelpers.h"
 #include "frmTestTables.h"
@@ -29,7 +30,6 @@
 using namespace tables;
 
 namespace {
-const QString CrLf = QStringLiteral("\r\n");
 
 QString indexed(const char* name, int k) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k); }
 

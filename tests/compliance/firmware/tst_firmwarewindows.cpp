@@ -3,7 +3,7 @@
 #include <compliance/firmware/frmDCRipple.h>
 #include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>

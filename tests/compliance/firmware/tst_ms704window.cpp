@@ -6,7 +6,7 @@
 #include <core/SourceState.h>
 #include <QTabBar>
 #include <compliance/firmware/frmMS704.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>

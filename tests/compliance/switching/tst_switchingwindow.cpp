@@ -1,7 +1,7 @@
 #include <compliance/firmware/FirmwareFixture.h>
 #include <compliance/switching/SwitchingWindows.h>
 #include <compliance/switching/frmABD0100Dips.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <platform/IniFile.h>
 #include <platform/PlotView.h>
 #include <QAction>

@@ -4,7 +4,7 @@
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <core/SourceState.h>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>

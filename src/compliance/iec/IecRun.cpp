@@ -1,6 +1,6 @@
 #include "IecRun.h"
 #include "IecReports.h"
-#include "ReportHelpers.h"
+#include <reports/ReportHelpers.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>

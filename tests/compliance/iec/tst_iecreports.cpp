@@ -2,7 +2,7 @@
 #include <QPrinter>
 #include <core/SourceState.h>
 #include <platform/GridPrint.h>
-#include <reports/IecReports.h>
+#include <compliance/iec/IecReports.h>
 #include <reports/ReportSettings.h>
 #include <support/DocxReader.h>
 #include <support/FakeClock.h>
@@ -258,7 +258,7 @@ private slots:
         gReportFolder = tmp.filePath("incomplete");
         QDir().mkpath(gReportFolder);
         rptTestReport rep;
-        rep.TemplateFileName = QFINDTESTDATA("../platform/fixtures/plain.docx");
+        rep.TemplateFileName = QFINDTESTDATA("../../platform/fixtures/plain.docx");
         rep.ReportFileName = gReportFolder + "/r.docx";
         QStringList texts = IecWordTexts(info, clock->now());
         const ReportResult inc = rep.gen_IECText(grid(), texts);

@@ -1,6 +1,6 @@
 #pragma once
 #include "IecTables.h"
-#include "TestReport.h"
+#include <reports/TestReport.h>
 #include <QColor>
 #include <QString>
 #include <array>

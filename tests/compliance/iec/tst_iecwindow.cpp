@@ -10,13 +10,14 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
-#include <mainwindow/MenuLogic.h>
+#include <core/ui/WindowRegistry.h>
 #include <platform/GridPrint.h>
 #include <platform/IniFile.h>
-#include <reports/IecTestFile.h>
+#include <compliance/iec/IecTestFile.h>
 #include <reports/ReportSettings.h>
 #include <reports/ReportsWindows.h>
-#include <reports/frmIEC411Test.h>
+#include <compliance/iec/IecWindows.h>
+#include <compliance/iec/frmIEC411Test.h>
 #include <reports/frmIEC_Report_setup.h>
 #include <support/DocxReader.h>
 #include "IecRunFixture.h"
@@ -106,6 +107,7 @@ private slots:
     void registeredWithTheMainWindow()
     {
         RegisterReportsWindows();
+        RegisterIecWindows();
         QVERIFY(HasWindowOpener("frmIEC411Test"));
         QVERIFY(HasWindowOpener("frmIEC_Report_setup"));
         for (const QString& p : PendingWindows())

@@ -3,7 +3,7 @@
 #include <core/Links.h>
 #include <core/SourceState.h>
 #include <platform/Gpib.h>
-#include <reports/IecRun.h>
+#include <compliance/iec/IecRun.h>
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
 #include <support/FakeGpibBus.h>

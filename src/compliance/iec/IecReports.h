@@ -1,5 +1,6 @@
 #pragma once
-#include "TestReport.h"
+#include <reports/ReportHelpers.h>
+#include <reports/TestReport.h>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -14,11 +15,6 @@ class QPrinter;
 inline constexpr const char* kIecTemplateName = "IEC411Template.docx";
 inline constexpr const char* kIecReportPrefix = "IEC411-";
 inline constexpr int kIecReportRange = 100;
-
-// Dates as the reports write them.
-QString ReportDateTime(const QDateTime& t);     // mm-dd-yyyy hh:mm:ss
-QString LongDateTime(const QDateTime& t);       // the workstation's long date and time
-QString GeneralDateTime(const QDateTime& t);    // the workstation's short date and time
 
 // True when the record belongs to a run that did not finish: it was
 // aborted, or it has no end time.

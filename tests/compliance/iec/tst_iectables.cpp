@@ -1,5 +1,5 @@
 #include <QtTest>
-#include <reports/IecTables.h>
+#include <compliance/iec/IecTables.h>
 
 // The EN 61000-4-11 tables and the sequence grid's rules: layout, copying
 // between grid and tables, shared columns, estimates and nominal entries.

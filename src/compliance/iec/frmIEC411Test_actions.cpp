@@ -2,8 +2,8 @@
 // test files.
 #include "IecReports.h"
 #include "IecTestFile.h"
-#include "ReportHelpers.h"
-#include "ReportSettings.h"
+#include <reports/ReportHelpers.h>
+#include <reports/ReportSettings.h>
 #include "frmIEC411Test.h"
 #include <core/SourceState.h>
 #include <core/StringTable.h>

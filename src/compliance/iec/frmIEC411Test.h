@@ -1,7 +1,7 @@
 #pragma once
 #include "IecRun.h"
 #include "IecTables.h"
-#include "TestReport.h"
+#include <reports/TestReport.h>
 #include <QDialog>
 #include <array>
 #include <functional>

@@ -1,5 +1,5 @@
 #include "IecReports.h"
-#include "ReportSettings.h"
+#include <reports/ReportSettings.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
@@ -10,19 +10,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
-
-QString ReportDateTime(const QDateTime& t) { return t.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")); }
-
-QString LongDateTime(const QDateTime& t)
-{
-    const QLocale l;
-    // The long time format without a time zone.
-    QString timeFormat = l.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
-    return l.toString(t.date(), QLocale::LongFormat) + QLatin1Char(' ') + l.toString(t.time(), timeFormat.trimmed());
-}
-
-QString GeneralDateTime(const QDateTime& t) { return QLocale().toString(t, QLocale::ShortFormat); }
 
 bool RunWasAborted(const ReportInfoRec& info)
 {

@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <core/SourceState.h>
 #include <platform/IniFile.h>
-#include <reports/IecTestFile.h>
+#include <compliance/iec/IecTestFile.h>
 #include <reports/ReportHelpers.h>
 #include <support/ScriptedDialogs.h>
 

@@ -1,5 +1,5 @@
 #include "frmIEC411Test.h"
-#include "ReportHelpers.h"
+#include <reports/ReportHelpers.h>
 #include <core/Numbers.h>
 #include <core/SelfTimer.h>
 #include <core/ui/OutputLamp.h>

@@ -1,0 +1,91 @@
+#include "WindowRegistry.h"
+#include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <QApplication>
+#include <QHash>
+#include <QWidget>
+
+const QList<WindowSlot>& WindowSlots()
+{
+    static const QList<WindowSlot> table = {
+        {"frmTrans", "mnuSTrans", "transients and sequences"},
+        {"frmTrnstList", "mnuSListEdit", "transients and sequences"},
+        {"frmSequencer", "mnuSSequencer", "transients and sequences"},
+        {"frmModulation", "frmSModulation", "transients and sequences"},
+        {"frmMacro", "mnuOMacros", "transients and sequences"},
+        {"frmMeas", "mnuMStand", "measurement windows"},
+        {"frmHMeas", "mnuMAnal", "measurement windows"},
+        {"frmTMeas", "mnuMWave", "measurement windows"},
+        {"frmWattHour", "mnuMWattHour", "measurement windows"},
+        {"frmLogger", "mnuMData", "measurement windows"},
+        {"frmIEC411Test", "mnuAIEC411", "test reports and IEC 61000-4-11"},
+        {"frmIEC_Report_setup", "mnuOReports", "test reports and IEC 61000-4-11"},
+        {"frmDO160Tables", "mnuADO160RevE", "standard test-table engine"},
+        {"frmRTCA", "mnuADO160RevD", "firmware-driven avionics tests"},
+        {"frmMS704", "mnuAMilAdvanced", "firmware-driven avionics tests"},
+        {"frmMil704", "mnuAMilLegacy", "firmware-driven avionics tests"},
+        {"frmDCRipple", "mnuARTCADCRipple", "firmware-driven avionics tests"},
+        {"frmMS704_Tables", "mnuAMS704Tables", "MIL-STD-704 test tables"},
+        {"frmABD010018Tables", "mnuAAirbusABDTables", "ABD0100.1.8 tests"},
+        {"frmABD0100Dips", "mnuAAirbusABDTransients", "ABD0100.1.8 tests"},
+        {"frmABD_A350Tables", "mnuAABDA350Tables", "A350 test tables"},
+        {"frmAMD24_Tables", "mnuAAirbusAMDTables", "AMD24 test tables"},
+        {"frmB787_Tables", "mnuAB787Tables", "B787 test tables"},
+        {"frmArb", "mnuWArb", "waveform creation"},
+        {"frmHarmgen", "mnuWHarm", "waveform creation"},
+        {"frmWaveLibrary", "mnuWLibrary", "waveform creation"},
+        {"frmOcjrs", "mnuSCalOutput", "calibration"},
+        {"frmMcJrs", "mnuSCalMeas", "calibration"},
+        {"frmRJrs", "mnuSCalRep", "calibration"},
+        {"frmCalCheck", "mnuSCalCheck", "calibration"},
+        {"frmHighFreqCal", "mnuSCalHFVolt", "calibration"},
+    };
+    return table;
+}
+
+namespace {
+QHash<QString, std::function<void()>>& openers()
+{
+    static QHash<QString, std::function<void()>> o;
+    return o;
+}
+}
+
+void RegisterWindowOpener(const QString& window, std::function<void()> opener) { openers().insert(window, std::move(opener)); }
+
+bool HasWindowOpener(const QString& window) { return openers().contains(window); }
+
+QWidget* RegistryOwner()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmMain"))
+            return w;
+    return nullptr;
+}
+
+bool OpenRegisteredWindow(const QString& window)
+{
+    const auto it = openers().constFind(window);
+    if (it == openers().constEnd()) {
+        dialogs().message("This window is not available in this version of the program.", gAppTitle,
+                          MsgIcon::Information);
+        return false;
+    }
+    (*it)();
+    return true;
+}
+
+QStringList PendingWindows()
+{
+    QStringList out;
+    for (const WindowSlot& s : WindowSlots())
+        if (!HasWindowOpener(s.window))
+            out << QString("%1 (%2): %3").arg(s.menuItem, s.window, s.pendingOn);
+    return out;
+}
+
+QWidget* RegistryParent()
+{
+    QWidget* owner = RegistryOwner();
+    return owner ? owner : QApplication::activeWindow();
+}

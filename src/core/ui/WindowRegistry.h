@@ -1,0 +1,29 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+// The windows the menus open, by name, and the part of the program that
+// builds each. A window registers its opener when the program starts; until
+// then its menu item says it is not available.
+struct WindowSlot {
+    const char* window;
+    const char* menuItem;
+    const char* pendingOn;  // the part of the program that builds it
+};
+const QList<WindowSlot>& WindowSlots();
+void RegisterWindowOpener(const QString& window, std::function<void()> opener);
+// Runs the window's opener; false (and a message) when it has none yet.
+bool OpenRegisteredWindow(const QString& window);
+bool HasWindowOpener(const QString& window);
+// The main window, the owner of the windows the registry opens; nullptr
+// before it exists.
+QWidget* RegistryOwner();
+// The owner a registered window opens over: the main window, or the active
+// window while there is none.
+QWidget* RegistryParent();
+// The menu items whose windows are not built yet, "item (window): part".
+QStringList PendingWindows();
