@@ -28,7 +28,6 @@ public:
         m_out.slew = QStringLiteral("list:volt:slew max");
         m_out.dwell = QStringLiteral("list:dwell 0.01");
         m_out.freq = QStringLiteral("list:freq ") + f1;
-        m_out.points = 1;
     }
 
     // A level never passes 0 V: the source takes no level of the other sign.
@@ -50,7 +49,6 @@ public:
         m_out.dwell += QLatin1Char(',') + FormatForInstrument(dwell, "#0.000");
         if (freq)
             m_out.freq += QLatin1Char(',') + *freq;
-        ++m_out.points;
     }
 
     void sample(float value)

@@ -36,7 +36,6 @@ struct TransientList {
     bool delayWasZero = false;
     QString delayText;        // the delay box's text when it was 0
     float delaySeconds = 0;   // the post-transient delay the list ends with
-    int points = 0;
 };
 
 // Builds the lists and the preview of one row.

@@ -53,7 +53,6 @@ public:
     explicit SwitchingTest(SwitchingRunView& view);
 
     bool running() const { return m_running; }
-    bool abortRequested() const { return m_abort; }
     RunEnd lastEnd() const { return m_end; }
     const SwitchingRecord& record() const { return m_record; }
     SwitchingRecord& record() { return m_record; }

@@ -59,8 +59,6 @@ public:
     PlotView* previewGraph() const { return pegoGraphic; }
     QList<switching::GridRow> gridRows() const;
     void setGridRows(const QList<switching::GridRow>& rows);
-    // The folder the transient tables are read from (the program folder).
-    void setTableFolder(const QString& folder) { m_tableFolder = folder; }
 
 signals:
     void closed();

@@ -286,5 +286,7 @@ void frmABD0100Dips::showBuild(const TransientList& list, int row)
     if (list.previewClipped)
         text += QStringLiteral(" (the transient is longer than the preview: only its first %1 ms are shown)")
                     .arg(kPreviewSamples - kPreviewLead);
+    if (list.levelClamped)
+        text += QStringLiteral(" (a level below 0 V is held at 0 V)");
     lblPreViewNo->setText(text);
 }

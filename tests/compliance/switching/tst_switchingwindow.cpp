@@ -154,6 +154,13 @@ void TestSwitchingWindow::entriesAndPreview()
     w.mnuEPaste_Click();
     QCOMPARE(w.gridRows().at(1), (GridRow{"20", "10", "20"}));
     QVERIFY(w.dataChanged());
+    // An edited row is previewed at once; a level that would pass 0 V is
+    // held there, and the label says so.
+    grid->item(0, 0)->setText("2");
+    grid->item(0, 1)->setText("3");
+    grid->item(0, 2)->setText("1");
+    QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(),
+             QString("Graph preview = Row 1 (a level below 0 V is held at 0 V)"));
 }
 
 void TestSwitchingWindow::userFileThroughTheMenus()
