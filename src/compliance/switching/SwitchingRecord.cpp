@@ -46,23 +46,8 @@ void FillReportInfo(SwitchingRecord& record, OutputMode mode, const RecordInputs
     record.phaseLetters = PhaseLetters(in.phaseSet, in.phaseEnabled);
     record.conformity = ConformityText(in.selection, in.typeText);
     info.TestFileName = in.testFile.isEmpty() ? QString::fromLatin1(kNoTestFile) : FileNameOf(in.testFile);
-    switch (mode) {
-    case OutputMode::Ac:
-        info.TestType = QStringLiteral("AC Switching Transients test");
-        info.NominalVoltage = RecordNumber(gPhaseSettings[0].ACVolt);
-        info.NominalFrequency = RecordNumber(gFrequency);
-        break;
-    case OutputMode::Dc:
-        info.TestType = QStringLiteral("DC Switching Transients test");
-        info.NominalVoltage = RecordNumber(gPhaseSettings[0].DCVolt);
-        info.NominalFrequency = QStringLiteral("0");
-        break;
-    default:
-        info.TestType = QStringLiteral("Unknown");
-        info.NominalVoltage = QStringLiteral("0");
-        info.NominalFrequency = QStringLiteral("0");
-        break;
-    }
+    SetNominalFacts(info, mode, QStringLiteral("AC Switching Transients test"),
+                    QStringLiteral("DC Switching Transients test"));
     info.TestResult = kResultCompleted;
     CopyUserData(info, in.user);
     info.TimeStarted = LongDateTime(now);
