@@ -30,7 +30,8 @@ using namespace switching;
 namespace {
 QString defaultTestFile()
 {
-    return paths::programFolder() + QStringLiteral("/SEQ_Test/*") + QLatin1String(kUserFileExtension);
+    // User files are written: they live with the user's data, not the read-only program files.
+    return paths::userDataFolder() + QStringLiteral("/SEQ_Test/*") + QLatin1String(kUserFileExtension);
 }
 }  // namespace
 
