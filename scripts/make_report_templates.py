@@ -171,21 +171,29 @@ def iec_template():
                "EN 61000-4-11 Test Report")
 
 
+# The facts of a run as the firmware and switching-transient reports list
+# them, by bookmark.
+RUN_FACTS = [("Report date", "Bk300"), ("Program", "Bk301"), ("AC source", "Bk302"), ("Test result", "Bk107"),
+             ("Time test started", "Bk112"), ("Time test ended", "Bk113"), ("Test file", "Bk103"),
+             ("Test type", "Bk104"), ("Test operator", "Bk109"), ("Equipment under test", "Bk108"),
+             ("User comment", "Bk110"), ("Test site", "Bk500"), ("Ambient temperature", "Bk501"),
+             ("Relative humidity", "Bk502"), ("Pressure", "Bk503"), ("Nominal voltage (Un)", "Bk105"),
+             ("Nominal frequency (Fn)", "Bk106"), ("Selected phase(s)", "Bk114")]
+
+
+def facts_table(d, facts):
+    """A two-column table: the label of each fact and its bookmark."""
+    rows = [row([cell(para(run(label + ":", bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
+            for label, bk in facts]
+    return table(rows, [3400, 6238])
+
+
 def firmware_template(name, title, groups, extra_rows):
     """DO160Template.docx and MIL704Template.docx: the facts of the run and one
     table row per test box (description and state bookmarks)."""
     d = Doc()
     body = para(mark(d, "Bk102", run(title)), "Title")
-    facts = [("Report date", "Bk300"), ("Program", "Bk301"), ("AC source", "Bk302"), ("Test result", "Bk107"),
-             ("Time test started", "Bk112"), ("Time test ended", "Bk113"), ("Test file", "Bk103"),
-             ("Test type", "Bk104"), ("Test operator", "Bk109"), ("Equipment under test", "Bk108"),
-             ("User comment", "Bk110"), ("Test site", "Bk500"), ("Ambient temperature", "Bk501"),
-             ("Relative humidity", "Bk502"), ("Pressure", "Bk503"), ("Nominal voltage (Un)", "Bk105"),
-             ("Nominal frequency (Fn)", "Bk106"), ("Selected phase(s)", "Bk114"), ("Standard revision", "Bk504")]
-    facts += extra_rows
-    rows = [row([cell(para(run(label + ":", bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
-            for label, bk in facts]
-    body += table(rows, [3400, 6238])
+    body += facts_table(d, RUN_FACTS + [("Standard revision", "Bk504")] + extra_rows)
     for heading, count, desc, state in groups:
         body += para(run(heading + " Test options"), "Heading1")
         trs = [row([cell(para(mark(d, f"Bk{desc + i}")), 7000), cell(para(mark(d, f"Bk{state + i}")), 2638)])
@@ -516,6 +524,33 @@ def standard_table_templates():
                                    input_box=False, s_cols=WIDE_S_COLS))
 
 
+def switching_template(code, selection, rows, graphs, frequencies):
+    """ABD010018_APP1*_Template.docx: the switching-transients report of one
+    test selection: the facts of the run, the permutation grid (bookmarks
+    Ts<row><column>), the frequencies of Table 2 and one preview graph per
+    row (Gbkvi<row>)."""
+    d = Doc()
+    title = "Airbus ABD0100.1.8 Switching Transients Test Report"
+    body = para(mark(d, "Bk102", run(title)), "Title")
+    body += facts_table(d, RUN_FACTS + [("Conformity", "Bk512")])
+    body += para(run(selection + ": transient permutations (ms)"), "Heading1")
+    widths = [1600, 2679, 2679, 2680]
+    head = row([cell(para(run(h, bold=True), keep=True), w, "DDDDDD")
+                for h, w in zip(["Row", "T1 (Duration)", "T2 (Fall)", "T3 (Rise)"], widths)], header=True)
+    data = [row([cell(para(run(str(r))), widths[0], "EEEEEE")]
+                + [cell(para(mark(d, f"Ts{r:02d}{c:02d}")), widths[c]) for c in range(1, 4)])
+            for r in range(1, rows + 1)]
+    body += table([head] + data, widths)
+    if frequencies:
+        body += facts_table(d, [("Frequency F1 before ta (Hz)", "Fta"), ("Frequency F2 after tb (Hz)", "Ftb")])
+    body += para(run("Transient previews"), "Heading1")
+    for r in range(1, graphs + 1):
+        body += para(run(f"Row {r}", bold=True), keep=True)
+        body += para(mark(d, f"Gbkvi{r}"))
+    write_docx(os.path.join(ROOT, "resources", "Reports", f"ABD010018_{code}_Template.docx"), body,
+               para("", "Header"), para("", "Footer"), title)
+
+
 if __name__ == "__main__":
     iec_template()
     firmware_template("DO160Template.docx", "RTCA/DO-160 Immunity Test Report",
@@ -530,4 +565,9 @@ if __name__ == "__main__":
     for group in DO160_GROUPS:
         do160_table_template(*group)
     standard_table_templates()
+    for code, selection, rows, graphs, frequencies in [("APP1FA", "Figure A", 5, 1, False),
+                                                       ("APP1FB11", "Figure B, Table 1.1", 4, 4, False),
+                                                       ("APP1FB12", "Figure B, Table 1.2", 4, 4, False),
+                                                       ("APP1FB2", "Figure B, Table 2", 1, 1, True)]:
+        switching_template(code, selection, rows, graphs, frequencies)
     fixture_templates()

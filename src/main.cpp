@@ -9,6 +9,7 @@
 #include <calibration/CalibrationWindows.h>
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/tables/TableWindows.h>
+#include <compliance/switching/SwitchingWindows.h>
 
 int main(int argc, char** argv)
 {
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     RegisterCalibrationWindows();
     RegisterFirmwareTestWindows();
     RegisterTableWindows();
+    RegisterSwitchingWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))
         return 0;

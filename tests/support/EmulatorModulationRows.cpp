@@ -2,7 +2,8 @@
 // transient list system:
 // - "init:cont" without the sequence node, as the short form of
 //   "init:cont:seq1";
-// - "trig:coun", a whole count of at least 1 or NONE (no count).
+// - "trig:coun", a whole count of at least 1, NONE (no count) or ALL
+//   (retrigger every repeat).
 #include "EmulatorRows.h"
 
 namespace emu {
@@ -17,7 +18,9 @@ const QList<Row>& modulationRows()
              return QString();
          }},
         {"TRIGger:COUNt", Args, [](Ctx& c) {
-             if (c.param.trimmed().compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0)
+             const QString p = c.param.trimmed();
+             if (p.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0
+                 || p.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0)
                  return QString();
              double v;
              if (c.number(v) && (v < 1 || v != std::floor(v)))

@@ -17,6 +17,27 @@ void CopyUserData(ReportInfoRec& info, const FirmwareSelection& s)
     info.Pressure = s.pressure;
 }
 
+void SetNominalFacts(ReportInfoRec& info, OutputMode mode, const QString& acType, const QString& dcType)
+{
+    switch (mode) {
+    case OutputMode::Ac:
+        info.TestType = acType;
+        info.NominalVoltage = RecordNumber(gPhaseSettings[0].ACVolt);
+        info.NominalFrequency = RecordNumber(gFrequency);
+        break;
+    case OutputMode::Dc:
+        info.TestType = dcType;
+        info.NominalVoltage = RecordNumber(gPhaseSettings[0].DCVolt);
+        info.NominalFrequency = QStringLiteral("0");
+        break;
+    default:
+        info.TestType = QStringLiteral("Unknown");
+        info.NominalVoltage = QStringLiteral("0");
+        info.NominalFrequency = QStringLiteral("0");
+        break;
+    }
+}
+
 void InitReportHeader(ReportInfoRec& info, const FirmwareSelection& s, const QString& testFileName,
                       OutputMode testType, const QDateTime& now, const QString& powerGroupCaption)
 {
@@ -33,24 +54,10 @@ void InitReportHeader(ReportInfoRec& info, const FirmwareSelection& s, const QSt
         info.ReportTitle = "MIL-STD 704 Immunity Test Report";
     }
     info.TestFileName = testFileName.isEmpty() ? QStringLiteral(" ") : FileNameOf(testFileName);
-    switch (testType) {
-    case OutputMode::Ac:
-        info.TestType = s.window == FirmwareWindow::Ms704 ? powerGroupCaption
-                                                          : QStringLiteral("AC Frequency and Voltage test");
-        info.NominalVoltage = RecordNumber(gPhaseSettings[0].ACVolt);
-        info.NominalFrequency = RecordNumber(gFrequency);
-        break;
-    case OutputMode::Dc:
-        info.TestType = "DC Voltage test";
-        info.NominalVoltage = RecordNumber(gPhaseSettings[0].DCVolt);
-        info.NominalFrequency = "0";
-        break;
-    default:
-        info.TestType = "Unknown";
-        info.NominalVoltage = "0";
-        info.NominalFrequency = "0";
-        break;
-    }
+    SetNominalFacts(info, testType,
+                    s.window == FirmwareWindow::Ms704 ? powerGroupCaption
+                                                      : QStringLiteral("AC Frequency and Voltage test"),
+                    QStringLiteral("DC Voltage test"));
     CopyUserData(info, s);
     info.Observations = QString(s.window == FirmwareWindow::Do160 ? "User Comments" : "User comments") + "\r\n" +
                         QString(72, QLatin1Char('-'));

@@ -12,6 +12,10 @@
 // AC run.
 void InitReportHeader(ReportInfoRec& info, const FirmwareSelection& s, const QString& testFileName,
                       OutputMode testType, const QDateTime& now, const QString& powerGroupCaption = {});
+// The test type and the nominal values by the output mode at the start of a
+// run: the AC or DC test type with phase A's voltage (and the frequency in
+// AC), "Unknown" with 0 V and 0 Hz in any other mode.
+void SetNominalFacts(ReportInfoRec& info, OutputMode mode, const QString& acType, const QString& dcType);
 // Copies the user-data boxes into the record.
 void CopyUserData(ReportInfoRec& info, const FirmwareSelection& s);
 // Numbers as the record holds them: up to seven significant digits, the

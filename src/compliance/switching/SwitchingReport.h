@@ -1,0 +1,36 @@
+#pragma once
+#include "SwitchingRecord.h"
+#include "SwitchingTables.h"
+#include <reports/TestReport.h>
+#include <QDateTime>
+#include <functional>
+
+class PlotView;
+
+// The word-processor report of the switching-transients window: the
+// record, the permutation grid, the frequencies of Table 2 and one preview
+// graph per row, in the template of the test selection.
+
+namespace switching {
+
+QString SwitchingTemplateName(TestSelection s);
+QString SwitchingReportPrefix(TestSelection s);
+inline constexpr int kReportNumberRange = 30000;
+
+// How many rows the report pastes a graph of: one for Figure A, else every row.
+int ReportGraphRows(TestSelection s, int gridRows);
+
+// The texts by bookmark in writing order; an empty result becomes
+// "User Abort" and empty user data one blank, in the record too.
+QList<QPair<QString, QString>> SwitchingWordTexts(SwitchingRecord& record, const QList<GridRow>& grid,
+                                                  TestSelection s, const QString& freqF1, const QString& freqF2,
+                                                  const QDateTime& now);
+
+// Fills the template into a document saved at `path`. `previewOf(row)`
+// rebuilds the preview of a row and returns the graph that shows it.
+ReportResult WriteSwitchingReport(SwitchingRecord& record, const QList<GridRow>& grid, TestSelection s,
+                                  const QString& freqF1, const QString& freqF2, const QString& templatePath,
+                                  const QString& path, const QDateTime& now,
+                                  const std::function<PlotView*(int row)>& previewOf);
+
+}  // namespace switching

@@ -1,0 +1,336 @@
+#include "SwitchingRun.h"
+#include <core/CommandServices.h>
+#include <core/Numbers.h>
+#include <core/SourceModel.h>
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <reports/ReportHelpers.h>
+
+namespace switching {
+
+namespace {
+QString volts(float v) { return FormatForInstrument(v, "##0.0"); }
+}  // namespace
+
+QString ResultText(RunEnd end, const QString& errors)
+{
+    switch (end) {
+    case RunEnd::Completed: return QString::fromLatin1(kResultCompleted);
+    case RunEnd::Aborted: return QStringLiteral("Test aborted by the operator");
+    case RunEnd::SourceError: {
+        QString e = errors.trimmed();
+        e.replace(QLatin1String("\r\n"), QLatin1String("; "));
+        return QStringLiteral("Test ended by a source error: ") + e;
+    }
+    case RunEnd::LinkLost:
+        return QStringLiteral("Test ended: the link to the source was lost (no reply to the status query)");
+    case RunEnd::None: break;
+    }
+    return {};
+}
+
+QString EndStatusText(RunEnd end)
+{
+    switch (end) {
+    case RunEnd::Completed: return QStringLiteral("Execution completed...");
+    case RunEnd::Aborted: return QStringLiteral("Execution aborted...");
+    case RunEnd::SourceError: return QStringLiteral("Execution stopped by a source error...");
+    case RunEnd::LinkLost: return QStringLiteral("Execution stopped: the link to the source was lost.");
+    case RunEnd::None: break;
+    }
+    return {};
+}
+
+SwitchingTest::SwitchingTest(SwitchingRunView& view) : m_view(view) {}
+
+void SwitchingTest::endWith(RunEnd end)
+{
+    // The first cause that ends a run is the one it ended by.
+    if (m_running && m_end == RunEnd::Completed)
+        m_end = end;
+    m_abort = true;
+}
+
+void SwitchingTest::start()
+{
+    // Start is refused while a run is in progress (it can be enabled between
+    // two transients).
+    if (m_running)
+        return;
+    const Snapshot s = m_view.snapshot();
+    const auto& ph = s.values.phases;
+    bool go = true;
+    if (!ph[0] && !ph[1] && !ph[2]) {
+        dialogs().message("No phase selected. Execution sequence did not start.\r\n"
+                          "Select at least one phase to perform transients on.",
+                          gAppTitle, MsgIcon::Information);
+        go = false;
+    } else if (gOutputOn != RelayState::Closed) {
+        go = dialogs().askOkCancel("WARNING: Output relay is not closed. Running this test \r\n"
+                                   "will cause the output relay to close and power will\r\n"
+                                   "be applied to the EUT. Do you wish to continue?",
+                                   gAppTitle, MsgIcon::Exclamation, false);
+        if (go)
+            outputOn();
+    }
+    if (!go) {
+        m_record.info.TimeEnded = LongDateTime(programClock().now());
+        finish();
+        return;
+    }
+
+    m_view.setRunning(true);
+    RecordInputs in;
+    in.selection = s.selection;
+    in.typeText = s.typeText;
+    in.phaseSet = ph;
+    in.phaseEnabled = s.phaseEnabled;
+    in.testFile = s.testFile;
+    in.user = s.user;
+    FillReportInfo(m_record, gOutputMode, in, programClock().now());
+    m_running = true;
+    m_abort = false;
+    m_end = RunEnd::Completed;
+    m_errorText.clear();
+
+    const int phases = gThreePhase != PhaseMode::Single ? 3 : 1;
+    const float vnom = ParseSingle(s.values.vnom);
+    if (gOutputMode == OutputMode::Dc) {
+        for (int p = 0; p < phases; ++p) {
+            if (!ph[size_t(p)])
+                continue;
+            gPhaseSettings[size_t(p)].DCVolt = vnom;
+            SendCommand(0, QStringLiteral("inst:nsel %1;:volt:dc ").arg(p + 1) + volts(vnom));
+        }
+    } else {
+        gFrequency = ParseSingle(s.values.fnom);
+        SendCommand(0, "freq " + FormatForInstrument(gFrequency, "##0.0"));
+        for (int p = 0; p < phases; ++p) {
+            if (!ph[size_t(p)])
+                continue;
+            gPhaseSettings[size_t(p)].ACVolt = vnom;
+            SendCommand(0, QStringLiteral("inst:nsel %1;:volt:ac ").arg(p + 1) + volts(vnom));
+        }
+    }
+    SetListModes(s);
+    SetupTrigger(s);
+
+    const int rows = int(s.values.rows.size());
+    for (int r = 1; r <= rows; ++r) {
+        if (m_abort)
+            continue;
+        m_view.setStatus(QStringLiteral("Executing row %1").arg(r));
+        buildRow(r, true);
+    }
+    m_record.info.TestResult = ResultText(m_end, m_errorText);
+    m_view.setStatus(EndStatusText(m_end));
+    m_record.info.TimeEnded = LongDateTime(programClock().now());
+    finish();
+}
+
+void SwitchingTest::finish()
+{
+    m_abort = false;
+    m_running = false;
+    m_view.setRunning(false);
+}
+
+void SwitchingTest::SetListModes(const Snapshot& s)
+{
+    const auto& ph = s.values.phases;
+    if (ph[0] && ph[1] && ph[2]) {
+        SendCommand(0, "inst:coup all");
+        SendCommand(0, "volt:mode list;:volt:slew:mode list");
+        return;
+    }
+    SendCommand(0, "inst:coup none");
+    const int phases = gThreePhase == PhaseMode::Three ? 3 : 1;
+    for (int p = 0; p < phases; ++p)
+        SendCommand(0, QStringLiteral("inst:nsel %1;").arg(p + 1) +
+                           (ph[size_t(p)] ? QStringLiteral(":volt:mode list;:volt:slew:mode list")
+                                          : QStringLiteral(":volt:mode fix;:volt:slew:mode fix")));
+}
+
+void SwitchingTest::SetupTrigger(const Snapshot& s)
+{
+    // The repeat box takes whole numbers only, so its text goes as typed.
+    SendCommand(0, "trig:tran:source imm;:list:step auto;:list:coun " + s.values.repeat);
+    SendCommand(0, s.values.retrigger ? "trig:coun all" : "trig:coun none");
+    SendCommand(0, ":init:cont 0;:trig:sync:sour imm");
+}
+
+TransientList SwitchingTest::buildRow(int row, bool execute)
+{
+    const Snapshot s = m_view.snapshot();
+    const int rows = int(s.values.rows.size());
+    row = qBound(1, row, qMax(1, rows));
+    ListInputs in;
+    if (row <= rows) {
+        const GridRow& cells = s.values.rows.at(row - 1);
+        in.t1 = cells[0];
+        in.t2 = cells[1];
+        in.t3 = cells[2];
+    }
+    in.vnom = s.values.vnom;
+    in.freqF1 = s.values.freqF1;
+    in.freqF2 = s.values.freqF2;
+    in.delay = s.values.delay;
+    in.figureA = s.selection == TestSelection::FigureA;
+    in.table2 = s.selection == TestSelection::Table2;
+    const TransientList list = BuildTransientList(in);
+    m_view.showBuild(list, row);
+    if (!execute)
+        return list;
+    for (const QString& c : ListCommands(list, in.table2))
+        SendCommand(0, c);
+    if (gInterfaceType == LinkKind::None)
+        Wait(list.delaySeconds);
+    else
+        ExecuteTransient();
+    return list;
+}
+
+void SwitchingTest::ExecuteTransient()
+{
+    m_view.setStartEnabled(false);
+    m_abort = false;
+    if (gOutputOn != RelayState::Closed) {
+        SendCommand(0, "outp 1");
+        gOutputOn = RelayState::Closed;
+        m_view.showRelay(true);
+        DelayMs(500);
+    }
+    SendCommand(0, ":init");
+    m_view.setStatus("Transient in progress, polling status...");
+    QString reply;
+    do {
+        programClock().processEvents();
+        DelayMs(500);
+        reply = Query(0, "trig:stat?", 1);
+    } while (reply.left(4) == QLatin1String("BUSY") && !m_abort);
+    if (reply.isEmpty() && !m_abort) {
+        // No reply: the source is not known to have finished; the run ends
+        // here and says so. The abort still goes out.
+        endWith(RunEnd::LinkLost);
+        SendCommand(0, "abort");
+        const QString text = EndStatusText(RunEnd::LinkLost);
+        m_view.setStatus(text);
+        dialogs().message(text + "\r\nNo reply to the status query \"trig:stat?\".", gAppTitle, MsgIcon::Critical);
+        m_view.setStartEnabled(true);
+        return;
+    }
+    m_view.setStatus("Transient execution completed.");
+    CheckSourceError();
+}
+
+void SwitchingTest::CheckSourceError()
+{
+    m_view.setAbortEnabled(false);
+    m_view.setStartEnabled(true);
+    SendCommand(0, "abort");
+    DelayMs(200);
+    const QString errors = ReadErrorQueue();
+    if (!errors.isEmpty()) {
+        const QString message = "Source Error: \r\n" + errors;
+        dialogs().message(message, gAppTitle, MsgIcon::Exclamation);
+        m_view.setStatus(message);
+        if (m_running && m_end == RunEnd::Completed)
+            m_errorText = errors;
+        endWith(RunEnd::SourceError);
+    }
+    m_view.setAbortEnabled(true);
+}
+
+void SwitchingTest::abort()
+{
+    endWith(RunEnd::Aborted);
+    CheckSourceError();
+}
+
+void SwitchingTest::stopForClose()
+{
+    endWith(RunEnd::Aborted);
+    SendCommand(0, "abort");
+    DelayMs(200);
+}
+
+void SwitchingTest::outputOn()
+{
+    SendCommand(0, "outp 1");
+    gOutputOn = RelayState::Closed;
+    m_view.showRelay(true);
+}
+
+void SwitchingTest::outputOff()
+{
+    if (m_running) {
+        if (!dialogs().askYesNo("WARNING: Test is in progress. Opening output relay\r\n"
+                                "will cause test to be aborted.\r\nDo you wish to proceed anyway?",
+                                gAppTitle, MsgIcon::Question, false))
+            return;
+        endWith(RunEnd::Aborted);
+        CheckSourceError();
+    }
+    SendCommand(0, "outp 0");
+    gOutputOn = RelayState::Open;
+    m_view.showRelay(false);
+}
+
+QString SwitchingTest::ResetListCommand(int k)
+{
+    switch (k) {
+    case 1: return QStringLiteral("list:dwell 1");
+    case 2: return "list:freq " + FormatForInstrument(gFrequency, "#0.0");
+    case 3: case 5: case 8: case 11: return QStringLiteral("list:volt:slew max");
+    case 4: case 7: case 10: return QStringLiteral("list:volt 0");
+    case 6: case 9: case 12: return QStringLiteral("list:shap sin");
+    case 13: return QStringLiteral("list:rep 0");
+    case 14: return QStringLiteral("list:ttlt 0");
+    default: return {};
+    }
+}
+
+void SwitchingTest::ResetList()
+{
+    const bool dc = gOutputMode == OutputMode::Dc;
+    SendCommand(0, ResetListCommand(1));
+    if (!dc) {
+        SendCommand(0, ResetListCommand(2));
+        SendCommand(0, ResetListCommand(3));
+    }
+    SendCommand(0, "inst:coup none;:inst:nsel 1");
+    SendCommand(0, ResetListCommand(4));
+    SendCommand(0, ResetListCommand(5));
+    if (!dc)
+        SendCommand(0, ResetListCommand(6));
+    if (gThreePhase == PhaseMode::Three) {
+        if (!IsSplitPhase(gModelIndex)) {
+            SendCommand(0, "inst:nsel 2");
+            SendCommand(0, ResetListCommand(7));
+            SendCommand(0, ResetListCommand(8));
+            if (!dc)
+                SendCommand(0, ResetListCommand(9));
+        }
+        SendCommand(0, "inst:nsel 3");
+        SendCommand(0, ResetListCommand(10));
+        SendCommand(0, ResetListCommand(11));
+        if (!dc)
+            SendCommand(0, ResetListCommand(12));
+    }
+    SendCommand(0, ResetListCommand(13));
+    SendCommand(0, ResetListCommand(14));
+}
+
+void SwitchingTest::RestoreFixedModes()
+{
+    const bool dc = gOutputMode == OutputMode::Dc;
+    if (!dc)
+        SendCommand(0, "freq:mode fix;:freq:slew:mode fix");
+    SendCommand(0, "inst:coup all");
+    SendCommand(0, "volt:mode fix;:volt:slew:mode fix");
+    if (!dc)
+        SendCommand(0, "func:mode fix");
+}
+
+}  // namespace switching

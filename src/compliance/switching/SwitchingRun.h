@@ -1,0 +1,97 @@
+#pragma once
+#include "SwitchingList.h"
+#include "SwitchingRecord.h"
+#include "SwitchingTables.h"
+#include <QString>
+
+// A switching-transients test on the source: the nominal steady state, the
+// list modes of the selected phases and the trigger set-up, then for each
+// grid row its list program, triggered and watched until the source is no
+// longer busy, then "abort" and the error queue. Also the output relay, the
+// neutral list the window loads at opening and the fixed modes it restores
+// at closing.
+
+namespace switching {
+
+// The window's values at one moment.
+struct Snapshot {
+    TestSelection selection = TestSelection::Table11;
+    QString typeText;
+    TestValues values;
+    std::array<bool, 3> phaseEnabled{true, true, true};
+    QString testFile;
+    UserData user;
+};
+
+class SwitchingRunView {
+public:
+    virtual ~SwitchingRunView() = default;
+    virtual void setStatus(const QString& text) = 0;
+    // Running: the test selection, Start and Run Start off; Print on.
+    virtual void setRunning(bool running) = 0;
+    virtual void setStartEnabled(bool on) = 0;
+    virtual void setAbortEnabled(bool on) = 0;
+    // The relay buttons and the output indicator.
+    virtual void showRelay(bool closed) = 0;
+    virtual Snapshot snapshot() = 0;
+    // A row was built: the preview, its row label, the rewritten Vnom (and
+    // delay) boxes.
+    virtual void showBuild(const TransientList& list, int row) = 0;
+};
+
+// How the last run ended.
+enum class RunEnd {
+    None,         // no run yet, or refused before anything was sent
+    Completed,
+    Aborted,      // Abort, the relay opened or the window closed
+    SourceError,  // the source reported an error after a transient
+    LinkLost,     // the status query went unanswered
+};
+
+class SwitchingTest {
+public:
+    explicit SwitchingTest(SwitchingRunView& view);
+
+    bool running() const { return m_running; }
+    RunEnd lastEnd() const { return m_end; }
+    const SwitchingRecord& record() const { return m_record; }
+    SwitchingRecord& record() { return m_record; }
+
+    // The window's events.
+    void start();
+    void abort();
+    void outputOn();
+    void outputOff();
+    // Builds row `row` (clamped to the grid) and shows it; with `execute` the
+    // lists go to the source and the transient runs.
+    TransientList buildRow(int row, bool execute);
+    // Stops a run at its next check: sets the abort flag and sends "abort".
+    void stopForClose();
+
+    // The neutral list program sent when the window opens.
+    void ResetList();
+    static QString ResetListCommand(int k);
+    // Back to fixed modes when the window closes.
+    void RestoreFixedModes();
+
+private:
+    void SetListModes(const Snapshot& s);
+    void SetupTrigger(const Snapshot& s);
+    void ExecuteTransient();
+    void CheckSourceError();
+    void endWith(RunEnd end);
+    void finish();
+
+    SwitchingRunView& m_view;
+    SwitchingRecord m_record;
+    bool m_abort = false;
+    bool m_running = false;
+    RunEnd m_end = RunEnd::None;
+    QString m_errorText;
+};
+
+// The record's result and the status line of a run's end.
+QString ResultText(RunEnd end, const QString& errors);
+QString EndStatusText(RunEnd end);
+
+}  // namespace switching

@@ -1,0 +1,293 @@
+// The switching-transients window: its File menu, report, run and closing.
+#include "frmABD0100Dips.h"
+#include "SwitchingPreview.h"
+#include "SwitchingReport.h"
+#include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/Clock.h>
+#include <platform/Dialogs.h>
+#include <platform/NumberText.h>
+#include <platform/Paths.h>
+#include <platform/PlotView.h>
+#include <reports/ReportHelpers.h>
+#include <reports/ReportSettings.h>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace switching;
+
+namespace {
+QString defaultTestFile()
+{
+    // User files are written: they live with the user's data, not the read-only program files.
+    return paths::userDataFolder() + QStringLiteral("/SEQ_Test/*") + QLatin1String(kUserFileExtension);
+}
+}  // namespace
+
+// The user test file dialogs share their name: they start from the last
+// file chosen in either.
+FileDialogOptions frmABD0100Dips::testFileDialog(const QString& title) const
+{
+    FileDialogOptions o;
+    o.title = title;
+    o.fileName = m_lastDialogFile.isEmpty() ? defaultTestFile() : m_lastDialogFile;
+    o.filter = kUserFileFilter;
+    o.filterIndex = 1;
+    return o;
+}
+
+TestValues frmABD0100Dips::currentValues() const
+{
+    TestValues v;
+    v.rows = gridRows();
+    v.vnom = txtVNom->text();
+    v.fnom = txtFNom->text();
+    v.delay = txtUserDelay->text();
+    v.repeat = txtRepeat->text();
+    v.freqF1 = txtFreqF1->text();
+    v.freqF2 = txtFreqF2->text();
+    v.retrigger = chkRetrigger->isChecked();
+    for (int p = 0; p < 3; ++p)
+        v.phases[size_t(p)] = chkPhase[p]->isChecked();
+    return v;
+}
+
+void frmABD0100Dips::applyValues(const TestValues& v)
+{
+    setGridRows(v.rows);
+    if (v.vnom != txtVNom->text()) {
+        txtVNom->setText(v.vnom);
+        m_vnomRestore = ParseSingle(v.vnom);
+    }
+    if (v.fnom != txtFNom->text()) {
+        txtFNom->setText(v.fnom);
+        m_fnomRestore = ParseSingle(v.fnom);
+    }
+    txtUserDelay->setText(v.delay);
+    txtRepeat->setText(v.repeat);
+    txtFreqF1->setText(v.freqF1);
+    txtFreqF2->setText(v.freqF2);
+    chkRetrigger->setChecked(v.retrigger);
+    for (int p = 0; p < 3; ++p)
+        chkPhase[p]->setChecked(v.phases[size_t(p)]);
+}
+
+void frmABD0100Dips::mnuFNew_Click()
+{
+    const int t = typeNumber();
+    fillGrid(FillTransientGrid(m_table, t, grdSettings->rowCount()));
+    drawFrame(t, ParseSingle(txtVNom->text()));
+    rebuildPreview(1);
+    m_dataChanged = true;
+    m_testFile.clear();
+}
+
+void frmABD0100Dips::mnuFOpen_Click()
+{
+    const std::optional<QString> chosen = dialogs().openFileName(testFileDialog("Open User Test File..."));
+    if (!chosen)
+        return;
+    QString name = *chosen;
+    m_lastDialogFile = name;
+    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
+        name += QLatin1String(kUserFileExtension);
+    if (!name.contains(QLatin1String(kUserFileExtension), Qt::CaseInsensitive)) {
+        dialogs().message(QStringLiteral("File type selected is not a valid for this test mode.\r\n"
+                                         "EN 61000-4 file type must be ") +
+                              kUserFileExtension + ".",
+                          gAppTitle, MsgIcon::Information);
+        return;
+    }
+    TestValues loaded;
+    QString error;
+    if (!LoadUserTestFile(name, grdSettings->rowCount(), currentValues(), loaded, &error)) {
+        dialogs().message(error, gAppTitle, MsgIcon::Critical);
+        return;
+    }
+    applyValues(loaded);
+    m_dataChanged = false;
+    m_testFile = name;
+    drawFrame(0, ParseSingle(txtVNom->text()));
+    rebuildPreview(1);
+}
+
+bool frmABD0100Dips::saveTo(const QString& path)
+{
+    QString error;
+    if (!SaveUserTestFile(path, currentValues(), &error)) {
+        dialogs().message(error, gAppTitle, MsgIcon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void frmABD0100Dips::mnuFSave_Click()
+{
+    if (m_testFile.isEmpty()) {
+        mnuFSAs_Click();
+        return;
+    }
+    // The changes count as saved only when the file was written.
+    if (saveTo(m_testFile))
+        m_dataChanged = false;
+}
+
+void frmABD0100Dips::mnuFSAs_Click()
+{
+    const std::optional<QString> chosen = dialogs().saveFileName(testFileDialog("Save User Test File..."));
+    if (!chosen)
+        return;
+    QString name = *chosen;
+    m_lastDialogFile = name;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QLatin1String(kUserFileExtension);
+    if (QFileInfo::exists(name) &&
+        !dialogs().askYesNo("File specified already exists.\r\nDo you want to overwrite this file?", gAppTitle,
+                            MsgIcon::Question, true))
+        return;
+    if (saveTo(name)) {
+        m_dataChanged = false;
+        m_testFile = name;
+    }
+}
+
+void frmABD0100Dips::mnuFPrint_Click()
+{
+    cmdPrint->setEnabled(false);
+    mnuFPrint->setEnabled(false);
+    setStatus("Printing Report, please wait...");
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Snapshot s = snapshot();
+    CopyUserData(test.record().info, s.user);
+    if (gReportFormat != ReportFormat::WordProcessor) {
+        dialogs().message("Selected print format not supported.\r\nSelect MS Word from Options menu.", gAppTitle,
+                          MsgIcon::Exclamation);
+    } else if (const auto name = ChooseReportName(CurrentReportNaming(), ReportFolderOf(gReportFolder),
+                                                  SwitchingReportPrefix(s.selection), kReportNumberRange)) {
+        setStatus("Print processing: Initializing MS word file.");
+        const ReportResult r = WriteSwitchingReport(
+            test.record(), s.values.rows, s.selection, s.values.freqF1, s.values.freqF2,
+            ReportTemplatePath(SwitchingTemplateName(s.selection)), *name, programClock().now(),
+            [this](int row) {
+                test.buildRow(row, false);
+                return pegoGraphic;
+            });
+        rebuildPreview(m_previewRow);
+        if (r.outcome == ReportOutcome::Failed)
+            dialogs().message("Error in function Print_ABD100_Word of module frmABD010018.\r\n" + r.error, gAppTitle,
+                              MsgIcon::Critical);
+        else if (r.outcome == ReportOutcome::Incomplete)
+            dialogs().message(ReportOutcomeText(r, *name), gAppTitle, MsgIcon::Exclamation);
+        if (r.outcome != ReportOutcome::Failed)
+            setStatus("Print processing: Completed.");
+    }
+    QApplication::restoreOverrideCursor();
+    mnuFPrint->setEnabled(true);
+    cmdPrint->setEnabled(true);
+    if (statusText() == "Printing Report, please wait...")
+        setStatus("Ready...");
+}
+
+void frmABD0100Dips::cmdStart_Click()
+{
+    if (test.running())
+        return;
+    test.start();
+    if (m_closeAfterRun)
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void frmABD0100Dips::cmdAbort_Click() { test.abort(); }
+
+void frmABD0100Dips::closeEvent(QCloseEvent* e)
+{
+    if (test.running()) {
+        // The run is still on the call stack: stop it, and close once it has
+        // unwound.
+        test.stopForClose();
+        m_closeAfterRun = true;
+        e->ignore();
+        return;
+    }
+    m_closeAfterRun = false;
+    test.stopForClose();
+    if (m_dataChanged &&
+        dialogs().askYesNo("You made changes to data table. Would you like to save\r\nthis data to a file?", gAppTitle,
+                           MsgIcon::Question, false))
+        mnuFSave_Click();
+    test.RestoreFixedModes();
+    e->accept();
+    emit closed();
+}
+
+// ---- the run's view ----
+
+QString frmABD0100Dips::statusText() const { return statusPanel->text(); }
+void frmABD0100Dips::setStatus(const QString& text) { statusPanel->setText(text); }
+
+void frmABD0100Dips::setRunning(bool running)
+{
+    fraTestSelection->setEnabled(!running);
+    cmdStart->setEnabled(!running);
+    mnuRStart->setEnabled(!running);
+    if (running) {
+        cmdPrint->setEnabled(true);
+        mnuFPrint->setEnabled(true);
+    }
+}
+
+void frmABD0100Dips::setStartEnabled(bool on) { cmdStart->setEnabled(on && !test.running()); }
+void frmABD0100Dips::setAbortEnabled(bool on) { cmdAbort->setEnabled(on); }
+
+void frmABD0100Dips::showRelay(bool closed)
+{
+    cmdOutputOn->setEnabled(!closed);
+    cmdOutputOff->setEnabled(closed);
+    cmdOutputOn->setStyleSheet(closed ? "background-color: rgb(255, 0, 0);" : QString());
+    cmdOutputOff->setStyleSheet(closed ? QString() : "background-color: rgb(0, 255, 0);");
+    ShowOutputState(this);
+}
+
+Snapshot frmABD0100Dips::snapshot()
+{
+    Snapshot s;
+    s.selection = SelectionFromIndex(GetSelectedGroupIndex());
+    s.typeText = cmbTestNumber->currentText();
+    s.values = currentValues();
+    for (int p = 0; p < 3; ++p)
+        s.phaseEnabled[size_t(p)] = chkPhase[p]->isEnabled();
+    s.testFile = m_testFile;
+    s.user = {txtEUT->text(), txtTestedBy->text(), txtComment->text(), txtSite->text(),
+              txtTemp->text(), txtHumidity->text(), txtPressure->text()};
+    return s;
+}
+
+void frmABD0100Dips::showBuild(const TransientList& list, int row)
+{
+    txtVNom->setText(list.vnomText);
+    if (list.delayWasZero) {
+        QApplication::beep();
+        QApplication::beep();
+        txtUserDelay->setText(list.delayText);
+    }
+    m_preview = list.preview;
+    SetGraphData(*pegoGraphic, m_preview);
+    QString text = QStringLiteral("Graph preview = Row ") + QString::number(row);
+    if (list.previewClipped)
+        text += QStringLiteral(" (the transient is longer than the preview: only its first %1 ms are shown)")
+                    .arg(kPreviewSamples - kPreviewLead);
+    if (list.levelClamped)
+        text += QStringLiteral(" (a level below 0 V is held at 0 V)");
+    lblPreViewNo->setText(text);
+}

@@ -1,0 +1,231 @@
+#include <compliance/firmware/FirmwareFixture.h>
+#include <compliance/switching/SwitchingRun.h>
+#include <QFile>
+#include <QtTest>
+
+using namespace switching;
+
+namespace {
+struct FakeView : SwitchingRunView {
+    Snapshot snap;
+    QStringList status;
+    QList<int> builtRows;
+    bool running = false, startEnabled = true, relayClosed = false;
+    std::function<void(const QString&)> onStatus;
+
+    void setStatus(const QString& t) override
+    {
+        status << t;
+        if (onStatus)
+            onStatus(t);
+    }
+    void setRunning(bool r) override { running = r; }
+    void setStartEnabled(bool on) override { startEnabled = on; }
+    void setAbortEnabled(bool) override {}
+    void showRelay(bool closed) override { relayClosed = closed; }
+    Snapshot snapshot() override { return snap; }
+    void showBuild(const TransientList&, int row) override { builtRows << row; }
+};
+
+Snapshot threeRows()
+{
+    Snapshot s;
+    s.selection = TestSelection::Table2;
+    s.typeText = "II";
+    s.values.rows = {{"10", "2", "4"}, {"20", "10", "10"}, {"1", "4", "1"}};
+    s.values.vnom = "115.0";
+    s.values.fnom = "400.0";
+    s.values.freqF1 = "400";
+    s.values.freqF2 = "360";
+    s.values.delay = "0.5";
+    s.values.repeat = "1";
+    s.values.phases = {true, false, true};
+    s.user.testedBy = "Lab 4";
+    return s;
+}
+
+QString fixture(const QString& name) { return QFINDTESTDATA("fixtures/" + name); }
+
+QStringList golden(const QString& name)
+{
+    QFile f(fixture(name));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+}  // namespace
+
+// A switching-transients run against the emulated source, in test time.
+class TestSwitchingRun : public QObject {
+    Q_OBJECT
+private slots:
+    void threeRowsTranscript();
+    void abortDuringThePoll();
+    void silentSourceIsALostLink();
+    void sourceErrorEndsTheRun();
+    void noPhaseSendsNothing();
+    void withoutALinkEachRowWaitsItsDelay();
+    void resetListAndFixedModes_data();
+    void resetListAndFixedModes();
+};
+
+void TestSwitchingRun::threeRowsTranscript()
+{
+    FirmwareFixture fx;
+    gOutputOn = RelayState::Open;
+    fx.dlg->answers = {true};  // close the relay
+    FakeView view;
+    view.snap = threeRows();
+    SwitchingTest test(view);
+    test.start();
+    const QStringList got = collapsed(fx.sent());
+    const QStringList expected = golden("three_rows.txt");
+    if (got != expected)
+        qWarning().noquote() << got.join('\n');
+    QCOMPARE(got, expected);
+    QCOMPARE(test.lastEnd(), RunEnd::Completed);
+    QCOMPARE(test.record().info.TestResult, QString("Test completed"));
+    QCOMPARE(test.record().conformity, QString("Conform Figure B, Table 2, Type No. = II"));
+    QCOMPARE(test.record().phaseLetters, QString("AC"));
+    QCOMPARE(test.record().info.TestedBy, QString("Lab 4"));
+    QVERIFY(!test.record().info.TimeEnded.isEmpty());
+    QCOMPARE(view.builtRows, QList<int>({1, 2, 3}));
+    QCOMPARE(view.status.last(), QString("Execution completed..."));
+    QCOMPARE(fx.src->state().lists.initCount, 3);
+    QVERIFY(fx.src->errors().isEmpty());
+    QVERIFY(!view.running && !test.running());
+}
+
+void TestSwitchingRun::abortDuringThePoll()
+{
+    FirmwareFixture fx;
+    gOutputOn = RelayState::Closed;
+    FakeView view;
+    view.snap = threeRows();
+    SwitchingTest test(view);
+    int polls = 0;
+    view.onStatus = [&](const QString& t) {
+        if (t == "Transient in progress, polling status..." && ++polls == 2)
+            test.abort();  // as the Abort button does while the poll lets events through
+    };
+    test.start();
+    const QStringList l = fx.sent();
+    QCOMPARE(fx.src->state().lists.initCount, 2);  // row 3 skipped
+    QCOMPARE(test.lastEnd(), RunEnd::Aborted);
+    QCOMPARE(test.record().info.TestResult, QString("Test aborted by the operator"));
+    QCOMPARE(view.status.last(), QString("Execution aborted..."));
+    // The abort button's own "abort", then the transient's error check.
+    const int second = int(l.lastIndexOf(":init"));
+    QCOMPARE(l.mid(second + 1, 2), QStringList({"abort", "syst:err? "}));
+    QCOMPARE(l.last(), QString("syst:err? "));
+    QCOMPARE(l.count("abort"), 3);
+}
+
+void TestSwitchingRun::silentSourceIsALostLink()
+{
+    FirmwareFixture fx;
+    gOutputOn = RelayState::Closed;
+    FakeView view;
+    view.snap = threeRows();
+    SwitchingTest test(view);
+    fx.src->onLine(":init", [&] { fx.src->setNoReply(true); });
+    test.start();
+    const QStringList l = fx.sent();
+    QCOMPARE(fx.src->state().lists.initCount, 1);
+    QCOMPARE(test.lastEnd(), RunEnd::LinkLost);
+    QVERIFY(test.record().info.TestResult.contains("link to the source was lost"));
+    QVERIFY(!test.record().info.TestResult.contains("completed"));
+    QCOMPARE(view.status.last(), QString("Execution stopped: the link to the source was lost."));
+    QCOMPARE(l.filter("trig:stat?").size(), 1);  // one unanswered poll ends it
+    QCOMPARE(l.last(), QString("abort"));
+    QCOMPARE(fx.dlg->shown.size(), 1);
+    QCOMPARE(fx.dlg->shown.first().icon, MsgIcon::Critical);
+}
+
+void TestSwitchingRun::sourceErrorEndsTheRun()
+{
+    FirmwareFixture fx;
+    gOutputOn = RelayState::Closed;
+    FakeView view;
+    view.snap = threeRows();
+    SwitchingTest test(view);
+    fx.src->onLine(":init", [&] { fx.src->pushError(-241, "Hardware missing"); });
+    test.start();
+    QCOMPARE(fx.src->state().lists.initCount, 1);
+    QCOMPARE(test.lastEnd(), RunEnd::SourceError);
+    QCOMPARE(test.record().info.TestResult, QString("Test ended by a source error: -241,\"Hardware missing\""));
+    QVERIFY(fx.dlg->shown.first().text.startsWith("Source Error: \r\n"));
+}
+
+void TestSwitchingRun::noPhaseSendsNothing()
+{
+    FirmwareFixture fx;
+    FakeView view;
+    view.snap = threeRows();
+    view.snap.values.phases = {false, false, false};
+    SwitchingTest test(view);
+    test.start();
+    QVERIFY(fx.sent().isEmpty());
+    QVERIFY(fx.dlg->shown.first().text.startsWith("No phase selected."));
+    QVERIFY(!test.record().info.TimeEnded.isEmpty());
+    QCOMPARE(test.lastEnd(), RunEnd::None);
+}
+
+void TestSwitchingRun::withoutALinkEachRowWaitsItsDelay()
+{
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    gOutputOn = RelayState::Closed;
+    FakeView view;
+    view.snap = threeRows();
+    SwitchingTest test(view);
+    const quint64 before = fx.clock->ms;
+    test.start();
+    QVERIFY(fx.sent().isEmpty());
+    QCOMPARE(view.builtRows, QList<int>({1, 2, 3}));
+    QVERIFY(fx.clock->ms - before >= 1500);  // 3 x 0.5 s
+    QCOMPARE(test.lastEnd(), RunEnd::Completed);
+    QCOMPARE(view.status.last(), QString("Execution completed..."));
+}
+
+void TestSwitchingRun::resetListAndFixedModes_data()
+{
+    QTest::addColumn<bool>("dc");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QStringList>("reset");
+    QTest::addColumn<QStringList>("restore");
+    QTest::newRow("AC, three phases")
+        << false << false
+        << QStringList{"list:dwell 1", "list:freq 400.0", "list:volt:slew max", "inst:coup none;:inst:nsel 1",
+                       "list:volt 0", "list:volt:slew max", "list:shap sin", "inst:nsel 2", "list:volt 0",
+                       "list:volt:slew max", "list:shap sin", "inst:nsel 3", "list:volt 0", "list:volt:slew max",
+                       "list:shap sin", "list:rep 0", "list:ttlt 0"}
+        << QStringList{"freq:mode fix;:freq:slew:mode fix", "inst:coup all", "volt:mode fix;:volt:slew:mode fix",
+                       "func:mode fix"};
+    QTest::newRow("DC, split phase")
+        << true << true
+        << QStringList{"list:dwell 1", "inst:coup none;:inst:nsel 1", "list:volt 0", "list:volt:slew max",
+                       "inst:nsel 3", "list:volt 0", "list:volt:slew max", "list:rep 0", "list:ttlt 0"}
+        << QStringList{"inst:coup all", "volt:mode fix;:volt:slew:mode fix"};
+}
+
+void TestSwitchingRun::resetListAndFixedModes()
+{
+    QFETCH(bool, dc);
+    QFETCH(bool, split);
+    QFETCH(QStringList, reset);
+    QFETCH(QStringList, restore);
+    FirmwareFixture fx;
+    gOutputMode = dc ? OutputMode::Dc : OutputMode::Ac;
+    gPhaseLimit = split ? 180 : 120;
+    FakeView view;
+    SwitchingTest test(view);
+    test.ResetList();
+    QCOMPARE(fx.sent(), reset);
+    test.RestoreFixedModes();
+    QCOMPARE(fx.sent(), restore);
+    QVERIFY(fx.src->errors().isEmpty());
+}
+
+QTEST_MAIN(TestSwitchingRun)
+#include "tst_switchingrun.moc"

@@ -1,0 +1,300 @@
+#include <compliance/firmware/FirmwareFixture.h>
+#include <compliance/switching/SwitchingWindows.h>
+#include <compliance/switching/frmABD0100Dips.h>
+#include <core/ui/WindowRegistry.h>
+#include <platform/IniFile.h>
+#include <platform/PlotView.h>
+#include <QAction>
+#include <qcustomplot.h>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace switching;
+
+namespace {
+template <class T> T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no child %s", name);
+    return c;
+}
+
+struct WindowFixture : FirmwareFixture {
+    WindowFixture()
+    {
+        gOutputOn = RelayState::Closed;
+        gAcVoltLimitHigh = 300;
+        gAcVoltLimitLow = 150;
+        gFreqMin = 45;
+        gFreqMax = 1200;
+        gShowEntryErrors = true;
+    }
+};
+}  // namespace
+
+// The switching-transients window: opening, activation, entries, grid,
+// files, the run and closing.
+class TestSwitchingWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void opensThroughTheRegistryAndForAnOpener();
+    void loadSendsTheNeutralList();
+    void activationFollowsTheOutputMode();
+    void entriesAndPreview();
+    void userFileThroughTheMenus();
+    void saveFailureKeepsTheChangedFlag();
+    void closingDuringARunWaitsForIt();
+    void printsTheReport();
+    void screenshots();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSwitchingWindow::opensThroughTheRegistryAndForAnOpener()
+{
+    WindowFixture fx;
+    RegisterSwitchingWindows();
+    QVERIFY(HasWindowOpener("frmABD0100Dips"));
+    QVERIFY(!PendingWindows().join('\n').contains("frmABD0100Dips"));
+    QVERIFY(OpenRegisteredWindow("frmABD0100Dips"));
+    QPointer<frmABD0100Dips> w = ShowSwitchingTransients();
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QString(frmABD0100Dips::kCaption));
+    // Another window opens the same one under its own caption, which
+    // activation keeps, and hears when it closes.
+    QCOMPARE(ShowSwitchingTransients("ABD 350 Switching Transients"), w.data());
+    w->Form_Activate();
+    QCOMPARE(w->windowTitle(), QString("ABD 350 Switching Transients"));
+    QSignalSpy closed(w.data(), &frmABD0100Dips::closed);
+    QVERIFY(w->close());
+    QCOMPARE(closed.size(), 1);
+    QTRY_VERIFY(!w);  // deleted on close
+}
+
+void TestSwitchingWindow::loadSendsTheNeutralList()
+{
+    WindowFixture fx;
+    frmABD0100Dips w;
+    const QStringList l = fx.sent();
+    QCOMPARE(l.first(), QString("list:dwell 1"));
+    QCOMPARE(l.last(), QString("list:ttlt 0"));
+    QVERIFY(fx.dlg->shown.isEmpty());
+    // Table 1.1, type 1 of the shipped sample table, previewed on row 1.
+    QCOMPARE(w.GetSelectedGroupIndex(), 1);
+    QCOMPARE(w.gridRows().size(), 4);
+    QCOMPARE(w.gridRows().first(), (GridRow{"1", "1", "1"}));
+    QCOMPARE(w.previewGraph()->title(), QString("Transient Type N = 1"));
+    QCOMPARE(w.previewData()[0], 115.0f);
+    QVERIFY(!w.dataChanged());
+}
+
+void TestSwitchingWindow::activationFollowsTheOutputMode()
+{
+    WindowFixture fx;
+    frmABD0100Dips w;
+    auto* table2 = child<QRadioButton>(&w, "optTestTable(3)");
+    table2->setChecked(true);
+    QCOMPARE(w.gridRows().size(), 1);
+    gOutputMode = OutputMode::Dc;
+    w.Form_Activate();
+    QCOMPARE(w.GetSelectedGroupIndex(), 1);  // Table 2 is no DC test
+    QVERIFY(!table2->isEnabled());
+    QVERIFY(child<QRadioButton>(&w, "optTestTable(2)")->isEnabled());
+    QCOMPARE(child<QLineEdit>(&w, "txtFNom")->text(), QString("DC"));
+    QCOMPARE(child<QLineEdit>(&w, "txtVNom")->text(), QString("28.0"));
+    QCOMPARE(w.previewGraph()->isFixedScale(PlotView::ValueAxis::Left), true);
+    gThreePhase = PhaseMode::Single;
+    w.Form_Activate();
+    QVERIFY(!child<QWidget>(&w, "fraPhase")->isEnabled());
+}
+
+void TestSwitchingWindow::entriesAndPreview()
+{
+    WindowFixture fx;
+    frmABD0100Dips w;
+    auto* vnom = child<QLineEdit>(&w, "txtVNom");
+    w.grdSettings_Click(3);
+    QCOMPARE(w.previewRow(), 3);
+    QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(), QString("Graph preview = Row 3"));
+    vnom->setText("-50");
+    w.txtVNom_Validate();
+    QCOMPARE(vnom->text(), QString("-50.0"));
+    QCOMPARE(w.previewData()[0], -50.0f);
+    vnom->setText("300.5");
+    w.txtVNom_Validate();
+    QCOMPARE(vnom->text(), QString("-50.0"));
+    QCOMPARE(fx.dlg->messages().last(), QString("User data entry out of range or invalid.\r\nNo change in settings made."));
+    auto* delay = child<QLineEdit>(&w, "txtUserDelay");
+    delay->setText("abc");
+    w.txtUserDelay_Validate();
+    QCOMPARE(delay->text(), QString("0.001"));
+    // A type selection returns the preview to row 1 and titles it by type.
+    auto* types = child<QComboBox>(&w, "cmbTestNumber");
+    types->setCurrentIndex(4);
+    w.cmbTestNumber_Click();
+    QCOMPARE(w.previewRow(), 1);
+    QCOMPARE(w.previewGraph()->title(), QString("Transient Type N = 5"));
+    QCOMPARE(w.gridRows().at(3), (GridRow{"20", "20", "20"}));
+    // Cut moves the rows up and leaves the last one empty; Paste puts it back.
+    auto* grid = child<QTableWidget>(&w, "grdSettings");
+    grid->setCurrentCell(1, 0);
+    w.mnuECut_Click();
+    QCOMPARE(w.gridRows().at(1), (GridRow{"20", "20", "10"}));
+    QCOMPARE(w.gridRows().at(3), (GridRow{}));
+    w.mnuEPaste_Click();
+    QCOMPARE(w.gridRows().at(1), (GridRow{"20", "10", "20"}));
+    QVERIFY(w.dataChanged());
+    // An edited row is previewed at once; a level that would pass 0 V is
+    // held there, and the label says so.
+    grid->item(0, 0)->setText("2");
+    grid->item(0, 1)->setText("3");
+    grid->item(0, 2)->setText("1");
+    QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(),
+             QString("Graph preview = Row 1 (a level below 0 V is held at 0 V)"));
+}
+
+void TestSwitchingWindow::userFileThroughTheMenus()
+{
+    WindowFixture fx;
+    frmABD0100Dips w;
+    const QString path = m_dir.filePath("mine.ABD0100_1_8");
+    auto* grid = child<QTableWidget>(&w, "grdSettings");
+    grid->item(0, 0)->setText("33");  // as the operator's edit
+    QVERIFY(w.dataChanged());
+    fx.dlg->files.push_back(m_dir.filePath("mine"));  // the extension is added
+    w.mnuFSAs_Click();
+    QVERIFY(!w.dataChanged());
+    QCOMPARE(w.currentTestFile(), path);
+    QCOMPARE(GetPrivateProfileString("Row1", "Time1", "", path), QString("33"));
+
+    w.mnuFNew_Click();
+    QVERIFY(w.dataChanged());
+    QVERIFY(w.currentTestFile().isEmpty());
+    QCOMPARE(w.gridRows().first().at(0), QString("1"));
+
+    fx.dlg->files.push_back(path);
+    w.mnuFOpen_Click();
+    QCOMPARE(w.gridRows().first().at(0), QString("33"));
+    QVERIFY(!w.dataChanged());
+    QCOMPARE(w.previewGraph()->title(), QString("Transient Type N = mine.ABD0100_1_8"));
+
+    // A file with a refused value changes nothing and says why.
+    const QString bad = m_dir.filePath("bad.ABD0100_1_8");
+    QVERIFY(WritePrivateProfileString("Row1", "Time1", "99999", bad));
+    fx.dlg->files.push_back(bad);
+    w.mnuFOpen_Click();
+    QCOMPARE(w.gridRows().first().at(0), QString("33"));
+    QCOMPARE(w.currentTestFile(), path);
+    QVERIFY(fx.dlg->messages().last().contains("Time1 of [Row1]"));
+    // Another file type is refused with its message.
+    fx.dlg->files.push_back(m_dir.filePath("steps.txt"));
+    w.mnuFOpen_Click();
+    QVERIFY(fx.dlg->messages().last().startsWith("File type selected is not a valid for this test mode."));
+}
+
+void TestSwitchingWindow::saveFailureKeepsTheChangedFlag()
+{
+    WindowFixture fx;
+    frmABD0100Dips w;
+    const QString path = m_dir.filePath("keep.ABD0100_1_8");
+    fx.dlg->files.push_back(path);
+    w.mnuFSAs_Click();
+    QCOMPARE(w.currentTestFile(), path);
+    auto* grid = child<QTableWidget>(&w, "grdSettings");
+    grid->item(1, 1)->setText("");  // a cell that is no number cannot be saved
+    QVERIFY(w.dataChanged());
+    w.mnuFSave_Click();
+    QVERIFY(w.dataChanged());
+    QVERIFY(fx.dlg->messages().last().contains("Row 2"));
+    grid->item(1, 1)->setText("7");
+    w.mnuFSave_Click();
+    QVERIFY(!w.dataChanged());
+}
+
+void TestSwitchingWindow::closingDuringARunWaitsForIt()
+{
+    WindowFixture fx;
+    frmABD0100Dips w;
+    QSignalSpy closed(&w, &frmABD0100Dips::closed);
+    w.show();
+    fx.sent();
+    bool closeWhileRunning = false;
+    fx.src->onLine("trig:stat? ", [&] {
+        QMetaObject::invokeMethod(&w, [&] {
+            closeWhileRunning = w.test.running();
+            w.close();
+        }, Qt::QueuedConnection);
+    });
+    w.cmdStart_Click();
+    QVERIFY(closeWhileRunning);
+    QVERIFY(!w.test.running());
+    QCOMPARE(closed.size(), 0);  // not before the run unwound
+    QTRY_COMPARE(closed.size(), 1);
+    const QStringList l = fx.sent();
+    QCOMPARE(fx.src->state().lists.initCount, 1);  // rows 2 to 4 skipped
+    QCOMPARE(w.test.lastEnd(), RunEnd::Aborted);
+    QCOMPARE(l.mid(l.size() - 4), QStringList({"freq:mode fix;:freq:slew:mode fix", "inst:coup all",
+                                               "volt:mode fix;:volt:slew:mode fix", "func:mode fix"}));
+    QVERIFY(!w.isVisible());
+}
+
+void TestSwitchingWindow::printsTheReport()
+{
+    WindowFixture fx;
+    frmABD0100Dips w;
+    QTemporaryDir reports;
+    gReportFolder = reports.path();
+    gFileNamePrompt = ReportNaming::Automatic;
+    gReportFormat = ReportFormat::Printer;
+    w.mnuFPrint_Click();
+    QCOMPARE(fx.dlg->messages().last(), QString("Selected print format not supported.\r\nSelect MS Word from Options menu."));
+    gReportFormat = ReportFormat::WordProcessor;
+    w.grdSettings_Click(2);
+    w.mnuFPrint_Click();
+    const QStringList written = QDir(reports.path()).entryList({"ABD010018_APP1FB11_*.docx"});
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(w.statusText(), QString("Print processing: Completed."));
+    // Every row was previewed for its graph; the preview is back on row 2.
+    QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(), QString("Graph preview = Row 2"));
+    QCOMPARE(w.test.record().info.TestResult, QString("User Abort"));  // printed before any run
+}
+
+void TestSwitchingWindow::screenshots()
+{
+    WindowFixture fx;
+    frmABD0100Dips w;
+    w.resize(1100, 760);
+    w.show();
+    auto* grid = child<QTableWidget>(&w, "grdSettings");
+    child<QComboBox>(&w, "cmbTestNumber")->setCurrentIndex(4);
+    w.cmbTestNumber_Click();
+    w.grdSettings_Click(2);
+    grid->setCurrentCell(1, 0);
+    QVERIFY(w.grab().save(m_dir.filePath("window.png")));
+    const QString out = qEnvironmentVariable("SWITCHING_SCREENSHOTS");
+    if (!out.isEmpty()) {
+        w.grab().save(out + "/switching_window.png");
+        // The first 120 ms, as the operator sees them zoomed in.
+        w.previewGraph()->customPlot()->xAxis->setRange(0, 120);
+        w.previewGraph()->customPlot()->replot();
+        w.previewGraph()->grab().save(out + "/switching_preview.png");
+    }
+    // The preview shows the fall below Vnom and the return to it.
+    const auto& p = w.previewData();
+    QCOMPARE(p[0], 115.0f);
+    QVERIFY(*std::min_element(p.begin(), p.end()) < 115.0f * 0.5f);
+    QCOMPARE(p[kPreviewSamples - 1], 115.0f);
+}
+
+QTEST_MAIN(TestSwitchingWindow)
+#include "tst_switchingwindow.moc"
