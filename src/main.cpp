@@ -9,11 +9,13 @@
 #include <calibration/CalibrationWindows.h>
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/tables/TableWindows.h>
+#include <core/ui/Captions.h>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvimo");
+    KeepWindowsOnScreen();
     RegisterWaveformWindows();
     RegisterTransientsWindows();
     RegisterMeasurementWindows();
