@@ -10,11 +10,13 @@
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/tables/TableWindows.h>
 #include <compliance/switching/SwitchingWindows.h>
+#include <core/ui/Captions.h>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvimo");
+    KeepWindowsOnScreen();
     RegisterWaveformWindows();
     RegisterTransientsWindows();
     RegisterMeasurementWindows();

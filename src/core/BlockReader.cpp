@@ -100,9 +100,15 @@ BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop)
         }
         if (state == HeaderState::Ok && buf.size() >= header.headerLength + header.count)
             break;
-        if (last != Pull::More || c.tickUs() - start > span || (stop && stop()))
+        const quint64 passed = c.tickUs() - start;
+        if (last != Pull::More || passed > span || (stop && stop()))
             break;
-        c.processEvents();
+        // The serial port's bytes come as events: wait for them without a
+        // busy loop. GPIB and LAN reads above already wait on the link.
+        if (gInterfaceType == LinkKind::Rs232)
+            c.processEventsFor(qint64((span - passed) / 1000) + 1);
+        else
+            c.processEvents();
     }
     if (state != HeaderState::Ok) {
         r.error = QStringLiteral("No data block arrived in time.");

@@ -48,7 +48,7 @@ bool waitSerialDrained()
 {
     LinkPorts& p = ports();
     while (p.serialSendTimer.running() && p.serialPort.outBufferCount() > 0)
-        programClock().processEvents();
+        programClock().processEventsFor(p.serialSendTimer.remainingMs());
     return p.serialSendTimer.running() || p.serialPort.outBufferCount() == 0;
 }
 }
@@ -60,8 +60,12 @@ void DelayMs(double ms)
     Clock& c = programClock();
     const quint64 start = c.tickUs();
     const double span = qMax(ms, 0.0) * 1000.0;
-    while (double(c.tickUs() - start) <= span)
-        c.spin();
+    for (;;) {
+        const double passed = double(c.tickUs() - start);
+        if (passed > span)
+            break;
+        c.pause(quint64(span - passed) + 1);
+    }
 }
 
 void Wait(double s)
@@ -70,12 +74,12 @@ void Wait(double s)
     const double t = c.secondsSinceMidnight() + s;
     if (t <= 84600) {
         const double end = c.secondsSinceMidnight() + s;
-        while (c.secondsSinceMidnight() <= end)
-            c.processEvents();
+        for (double now = c.secondsSinceMidnight(); now <= end; now = c.secondsSinceMidnight())
+            c.processEventsFor(qint64((end - now) * 1000) + 1);
     } else {
         const QDateTime end = c.now().addMSecs(qint64(s * 1000));
-        while (c.now() <= end)
-            c.processEvents();
+        for (QDateTime now = c.now(); now <= end; now = c.now())
+            c.processEventsFor(now.msecsTo(end) + 1);
     }
 }
 
@@ -229,7 +233,7 @@ static QString queryRs232(const QString& cmd, int tmo)
     const qint64 interval = qint64(tmo) * 1000;
     p.replyTimer.start(interval);
     while (p.replyTimer.running() && p.serialPort.inBufferCount() == 0)
-        programClock().processEvents();
+        programClock().processEventsFor(p.replyTimer.remainingMs());
     if (!p.replyTimer.running() && p.serialPort.inBufferCount() == 0)
         return QString();
     p.replyTimer.stop();
@@ -238,7 +242,11 @@ static QString queryRs232(const QString& cmd, int tmo)
         reply += p.serialPort.input();
         if (reply.startsWith('\n'))
             reply.remove(0, 1);
-        programClock().processEvents();
+        // The rest of the line wakes the wait as soon as it comes.
+        if (!reply.contains('\n') && p.serialPort.inBufferCount() == 0)
+            programClock().processEventsFor(p.replyTimer.remainingMs());
+        else
+            programClock().processEvents();
     }
     p.replyTimer.stop();
     int i = reply.indexOf('\n');

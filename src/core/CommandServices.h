@@ -27,9 +27,10 @@ QString ReadErrorQueue();
 bool SerialSend(const QString& cmd);
 // Writes data to the serial port without a terminator; true when it failed.
 bool SerialSendRaw(const QByteArray& data);
-// Busy wait; window events are not processed.
+// Wait without window events (the thread sleeps; no busy loop).
 void DelayMs(double ms);
-// Wait in seconds with window events processed.
+// Wait in seconds with window events processed; blocks on the event loop
+// between events.
 void Wait(double s);
 
 // Once the shut-down has sent its last command, and while a close waits for

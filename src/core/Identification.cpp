@@ -33,15 +33,18 @@ QByteArray serialAskIdentity()
     p.replyTimer.start(1000);
     p.serialPort.output("*IDN?\n");
     while (p.serialPort.inBufferCount() == 0 && p.replyTimer.running())
-        programClock().processEvents();
+        programClock().processEventsFor(p.replyTimer.remainingMs());
     if (p.serialPort.inBufferCount() == 0)
         return QByteArray();
     p.replyTimer.stop();
     // The rest of the reply gets the same second; a reply that never brings
     // its line end does not hold the program.
     p.replyTimer.start(1000);
-    while (p.replyTimer.running() && (p.serialPort.inBufferCount() > 0 || !reply.contains('\n')))
+    while (p.replyTimer.running() && (p.serialPort.inBufferCount() > 0 || !reply.contains('\n'))) {
         reply += p.serialPort.input();
+        if (!reply.contains('\n') && p.serialPort.inBufferCount() == 0)
+            programClock().pause(1000);  // a millisecond for the rest of the line
+    }
     p.replyTimer.stop();
     const int lf = reply.indexOf('\n');
     if (lf >= 0)

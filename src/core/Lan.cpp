@@ -164,6 +164,10 @@ void WaitMs(qint32 ms)
     // the next whole tick after that. The 64-bit count never wraps.
     const quint64 start = c.tickUs();
     const quint64 span = quint64(qMax<qint32>(ms, 0)) * 1000;
-    while (c.tickUs() - start <= span)
-        c.spin();
+    for (;;) {
+        const quint64 passed = c.tickUs() - start;
+        if (passed > span)
+            break;
+        c.pause(span - passed + 1);
+    }
 }

@@ -33,5 +33,5 @@ void SetLanTimeout(int ms);
 // "Connection Status: Connected"; a state outside the list is named unknown.
 QString LanStateText(LanState state);
 QString LanStateText(LanLink& socket);
-// Busy wait in ms; window events are not processed.
+// Wait in ms without window events (the thread sleeps; no busy loop).
 void WaitMs(qint32 ms);

@@ -143,7 +143,7 @@ Next sendSerial(const InterfaceChoice& c, const QString& command, bool& settings
         view.setReceiveText(QStringLiteral("Waiting for Response..."));
         p.replyTimer.start(terminal::FirstByteTimeoutMs);
         while (p.replyTimer.running() && p.serialPort.inBufferCount() == 0)
-            programClock().processEvents();
+            programClock().processEventsFor(p.replyTimer.remainingMs());
         if (p.serialPort.inBufferCount() == 0) {
             p.replyTimer.stop();
             dialogs().message(QStringLiteral("Timeout Occurred on RS232C Port. Check AC Source\r\n"
@@ -157,7 +157,7 @@ Next sendSerial(const InterfaceChoice& c, const QString& command, bool& settings
         p.replyTimer.start(terminal::CollectLimitMs);
         while (p.serialPort.inBufferCount() > 0 || (!reply.contains('\n') && p.replyTimer.running())) {
             reply += p.serialPort.input();
-            programClock().spin();
+            programClock().pause(1000);  // a millisecond for the rest of the line
         }
         p.replyTimer.stop();
         int cut = reply.indexOf('\n');

@@ -127,7 +127,10 @@ void frmConfig::buildWindow()
         columns->addLayout(col);
     }
 
-    // Middle column: installed options (information only).
+    // Middle column: installed options (information only), and below them
+    // the remote inhibit and relay hold-off of the source's settings, so
+    // that the dialog fits a laptop screen.
+    auto* mid = new QVBoxLayout;
     {
         auto* opts = new QGroupBox("Options:");
         auto* g = new QGridLayout(opts);
@@ -139,14 +142,15 @@ void frmConfig::buildWindow()
             chkOption[size_t(k)] = c;
             g->addWidget(c, k % 9, k / 9);
         }
-        columns->addWidget(opts, 0, Qt::AlignTop);
+        mid->addWidget(opts);
+        columns->addLayout(mid);
     }
 
     // Right column: the source's settings.
     {
         auto* col = new QVBoxLayout;
         auto radioFrame = [&](const char* title, std::initializer_list<const char*> captions, QButtonGroup*& group,
-                              QRadioButton** buttons) {
+                              QRadioButton** buttons, QVBoxLayout* into) {
             auto* box = new QGroupBox(title);
             auto* v = new QVBoxLayout(box);
             group = new QButtonGroup(this);
@@ -157,13 +161,13 @@ void frmConfig::buildWindow()
                 buttons[id++] = r;
                 v->addWidget(r);
             }
-            col->addWidget(box);
+            into->addWidget(box);
             return box;
         };
-        radioFrame("Clock sync:", {"Internal", "Ext. or Line", "To -QM (AUX)"}, m_syncGroup, optSync.data());
-        fraTrigMode = radioFrame("Ext. Trig Mode:", {"Trigger", "Func. Strobe"}, m_trigGroup, optTrigMode.data());
-        fraTHDMode = radioFrame("THD Calc Mode:", {"/ RMSQuare", "/ FUNDamental"}, m_thdGroup, optTHDMode.data());
-        radioFrame("Remote Inhibit:", {"Live", "Latch", "Off"}, m_riGroup, optRemInhibit.data());
+        radioFrame("Clock sync:", {"Internal", "Ext. or Line", "To -QM (AUX)"}, m_syncGroup, optSync.data(), col);
+        fraTrigMode = radioFrame("Ext. Trig Mode:", {"Trigger", "Func. Strobe"}, m_trigGroup, optTrigMode.data(), col);
+        fraTHDMode = radioFrame("THD Calc Mode:", {"/ RMSQuare", "/ FUNDamental"}, m_thdGroup, optTHDMode.data(), col);
+        radioFrame("Remote Inhibit:", {"Live", "Latch", "Off"}, m_riGroup, optRemInhibit.data(), mid);
 
         fraRelayHoldoff = new QGroupBox("Relay Holdoff:");
         auto* h = new QHBoxLayout(fraRelayHoldoff);
@@ -171,7 +175,8 @@ void frmConfig::buildWindow()
         txtRelayHoldoff->installEventFilter(this);
         h->addWidget(txtRelayHoldoff);
         h->addWidget(new QLabel("msec."));
-        col->addWidget(fraRelayHoldoff);
+        mid->addWidget(fraRelayHoldoff);
+        mid->addStretch();
 
         chkAsciiMode = new QCheckBox("Use ASCII Xfrs");
         col->addWidget(chkAsciiMode);
@@ -208,12 +213,7 @@ void frmConfig::buildWindow()
         chkDataEntryError = new QCheckBox("Show Error message popup on invalid entries.");
         right->addWidget(chkDataEntryError);
         right->addStretch();
-        row->addLayout(right);
-        top->addLayout(row);
-    }
-
-    // Buttons.
-    {
+        // The dialog's buttons under them.
         auto* h = new QHBoxLayout;
         cmdOk = button("Cl&ose");
         cmdCancel = button("&Cancel");
@@ -222,7 +222,9 @@ void frmConfig::buildWindow()
         h->addWidget(cmdOk);
         h->addWidget(cmdCancel);
         h->addWidget(cmdHelp);
-        top->addLayout(h);
+        right->addLayout(h);
+        row->addLayout(right);
+        top->addLayout(row);
     }
 
     // Only the operator's own clicks reach the session; what the load

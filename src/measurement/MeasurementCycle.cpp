@@ -14,12 +14,29 @@ bool waitSeconds(double seconds, const std::function<bool()>& abandoned)
     const quint64 start = c.tickMs();
     const quint64 span = quint64(std::llround(seconds * 1000.0));
     // The unsigned difference stays right when the tick count wraps.
-    while (quint32(c.tickMs() - quint32(start)) < span) {
+    for (;;) {
+        const quint64 passed = quint32(c.tickMs() - quint32(start));
+        if (passed >= span)
+            break;
         if (abandoned && abandoned())
             return false;
-        c.processEvents();
+        c.processEventsFor(qint64(span - passed));
     }
     return !(abandoned && abandoned());
+}
+
+CycleSchedule::CycleSchedule() : m_origin(programClock().tickUs()) {}
+
+double CycleSchedule::secondsToNext(double periodSeconds)
+{
+    const quint64 now = programClock().tickUs() - m_origin;
+    if (periodSeconds > 0)
+        m_dueUs += quint64(std::llround(periodSeconds * 1e6));
+    if (m_dueUs <= now) {
+        m_dueUs = now;
+        return 0;
+    }
+    return double(m_dueUs - now) / 1e6;
 }
 
 int runCycle(const CycleHooks& h)
@@ -27,14 +44,13 @@ int runCycle(const CycleHooks& h)
     Clock& c = programClock();
     int passes = 0;
     const auto gone = [&] { return h.abandoned && h.abandoned(); };
+    CycleSchedule schedule;
     for (;;) {
-        const quint32 t0 = c.tickMs();
         ++passes;
         const bool goOn = h.pass ? h.pass() : true;
         if (!goOn || gone())
             break;
-        const double elapsed = quint32(c.tickMs() - t0) / 1000.0;
-        const double wait = (h.periodSeconds ? h.periodSeconds() : 0.0) - elapsed;
+        const double wait = schedule.secondsToNext(h.periodSeconds ? h.periodSeconds() : 0.0);
         if (!waitSeconds(wait, h.abandoned))
             break;
         c.processEvents();

@@ -1,10 +1,12 @@
 #pragma once
+#include <QtGlobal>
 #include <functional>
 
-// The repeating measurement cycle: passes start one period apart (the
-// pass's own duration is taken off the wait; a pass longer than the period
-// is followed at once by the next), with window events running during the
-// waits. A stop request is seen once per cycle, after the wait; a request to
+// The repeating measurement cycle: passes start one period apart, counted
+// from the first pass's start so that the small lateness of each wait does
+// not add up over a long log (a pass longer than the period is followed at
+// once by the next, and the count starts again from there), with window
+// events running during the waits. A stop request is seen once per cycle, after the wait; a request to
 // abandon (the window closing) ends the wait at once.
 namespace meas {
 
@@ -17,6 +19,20 @@ struct CycleHooks {
     std::function<bool()> stopRequested;
     // True when the cycle must end now (tested after the pass and during the wait).
     std::function<bool()> abandoned;
+};
+
+// The start times of a repeating cycle on the program clock, counted from
+// the moment the schedule was made.
+class CycleSchedule {
+public:
+    CycleSchedule();
+    // Seconds from now until the next pass is due, one period after the
+    // last one was; 0 when that time has already come (the schedule then
+    // counts on from now).
+    double secondsToNext(double periodSeconds);
+private:
+    quint64 m_origin;
+    quint64 m_dueUs = 0;
 };
 
 // Runs the cycle until it stops; returns the number of passes run.

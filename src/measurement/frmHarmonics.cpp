@@ -1,6 +1,7 @@
 #include "frmHMeas.h"
 #include "HarmonicFiles.h"
 #include "MeasurementLog.h"
+#include "MeasurementCycle.h"
 #include "MeasurementState.h"
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -537,9 +538,9 @@ void frmHMeas::mnuMLog_Click()
         return;
     }
     Clock& clock = programClock();
+    meas::CycleSchedule schedule;
     while (m_logging && !m_unloadPending) {
         clock.processEvents();
-        const quint32 started = clock.tickMs();
         for (int p = 0; p < 3 && !m_unloadPending; ++p) {
             if (!gLogSettings[1].Phase[size_t(p)])
                 continue;
@@ -561,8 +562,7 @@ void frmHMeas::mnuMLog_Click()
         }
         if (m_logging && !m_unloadPending) {
             setStatus(QStringLiteral("Counting down Acquisition Interval..."));
-            const double took = double(quint32(clock.tickMs() - started)) / 1000.0;
-            Wait(gLogSettings[1].Interval - took);
+            Wait(schedule.secondsToNext(gLogSettings[1].Interval));
         }
     }
     log.close();

@@ -1,4 +1,5 @@
 #include "frmTMeas.h"
+#include <algorithm>
 #include "TraceAcquisition.h"
 #include "TraceDataFile.h"
 #include "frmWaveSetup.h"
@@ -294,8 +295,8 @@ void frmTMeas::Form_Load()
     cmbPrint->addItems({QStringLiteral("Waveform"), QStringLiteral("Table")});
     cmbPrint->setCurrentIndex(0);
     fraPhase->setEnabled(threePhase());
-    if (!threePhase())
-        optPhs[0]->setChecked(true);
+    // The phase the window works on shows as chosen, in three-phase mode too.
+    optPhs[size_t(std::clamp(st.selectedPhase, 0, 2))]->setChecked(true);
     st.captureFrequency = gFrequency;
     chkSync->setChecked(gWaveAcqMode);
     chkSync_Click();

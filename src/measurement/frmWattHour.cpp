@@ -250,6 +250,8 @@ void frmWattHour::InitPhasePlot(int graph)
     p->setColours(Qt::black, Qt::white);
     p->setSeriesPaletteColour(0, PaletteOfGraph[graph]);
     p->setAxisTitle(PlotView::ValueAxis::Left, QStringLiteral("WH"));
+    // The points are labelled with the meter's elapsed time.
+    p->setXAxisTitle(QStringLiteral("Elapsed Time"));
 }
 
 void frmWattHour::ClearPhasePlot(int graph)

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <thread>
 
 namespace {
@@ -16,9 +17,22 @@ void Clock::processEvents()
     runEvents();
 }
 
+void Clock::processEventsFor(qint64 maxMs)
+{
+    struct Depth {
+        Depth() { ++g_eventPassDepth; }
+        ~Depth() { --g_eventPassDepth; }
+    } depth;
+    runEventsFor(maxMs);
+}
+
 int Clock::eventPassDepth() { return g_eventPassDepth; }
 
 void Clock::runEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void Clock::runEventsFor(qint64) { runEvents(); }
+
+void Clock::pause(quint64) { spin(); }
 
 SystemClock::SystemClock() : m_start(0) {}
 
@@ -48,6 +62,23 @@ void SystemClock::spin()
     std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
+void SystemClock::pause(quint64 us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+
+void SystemClock::runEventsFor(qint64 maxMs)
+{
+    if (maxMs <= 0 || !QCoreApplication::instance()) {
+        runEvents();
+        return;
+    }
+    // The timer is the event that ends the wait when nothing else comes; it
+    // is precise so that a wait does not end late by the coarse timers' 5 %.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(int(qMin<qint64>(maxMs, 24 * 3600 * 1000)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 namespace {
 SystemClock& systemClock()
 {
@@ -65,6 +96,13 @@ void OneShotTimer::start(qint64 intervalMs)
     m_interval = intervalMs;
     m_startTick = programClock().tickMs();
     m_running = true;
+}
+
+qint64 OneShotTimer::remainingMs()
+{
+    if (!running())
+        return 0;
+    return qMax<qint64>(0, m_interval - qint64(quint32(programClock().tickMs() - m_startTick)));
 }
 
 bool OneShotTimer::running()

@@ -17,8 +17,16 @@ public:
     virtual QDateTime now() = 0;
     // Called on every turn of a busy wait (no window events).
     virtual void spin() = 0;
+    // A wait without window events that needs up to us more: the system
+    // clock sleeps that long, a test clock takes one turn of its busy wait.
+    virtual void pause(quint64 us);
     // Lets pending window events run once.
     void processEvents();
+    // Lets window events run, blocking until at least one has come or
+    // maxMs have passed, so a wait uses no processor while nothing happens.
+    // The caller checks its own end and stop conditions after each call. A
+    // test clock runs one pass as processEvents() does.
+    void processEventsFor(qint64 maxMs);
     // How many event passes of processEvents() are running: 0 when control
     // is back in the program's own event loop, above 0 while a handler runs
     // inside a wait of an exchange that is still in progress.
@@ -26,6 +34,9 @@ public:
 protected:
     // Runs the pending window events once (a test clock also moves its time).
     virtual void runEvents();
+    // Runs window events, blocking up to maxMs for the first; by default one
+    // pass of runEvents().
+    virtual void runEventsFor(qint64 maxMs);
 };
 
 class SystemClock : public Clock {
@@ -36,6 +47,9 @@ public:
     double secondsSinceMidnight() override;
     QDateTime now() override;
     void spin() override;
+    void pause(quint64 us) override;
+protected:
+    void runEventsFor(qint64 maxMs) override;
 private:
     qint64 m_start;
 };
@@ -51,6 +65,8 @@ public:
     void start(qint64 intervalMs);
     void stop() { m_running = false; }
     bool running();
+    // Milliseconds left until the interval has passed; 0 once it has.
+    qint64 remainingMs();
     qint64 interval() const { return m_interval; }
 private:
     bool m_running = false;

@@ -18,6 +18,46 @@ int axisIndex(PlotView::ValueAxis a) { return a == PlotView::ValueAxis::Left ? 0
 // The logical size the printed graph is laid out at before it is scaled to the page,
 // so text keeps a readable size whatever the printer's resolution.
 constexpr int PrintLayoutWidth = 1000;
+
+// Point labels that do not run into each other: at the width the axis has,
+// a label that would touch the one shown before it is left out (its tick
+// mark stays), so a narrow graph shows every second or third time label.
+class SpacedTextTicker : public QCPAxisTickerText {
+public:
+    explicit SpacedTextTicker(QCPAxis* axis) : m_axis(axis) {}
+
+protected:
+    QVector<QString> createLabelVector(const QVector<double>& ticks, const QLocale& locale, QChar formatChar,
+                                       int precision) override
+    {
+        QVector<QString> labels = QCPAxisTickerText::createLabelVector(ticks, locale, formatChar, precision);
+        const QCPRange range = m_axis->range();
+        const QCPAxisRect* rect = m_axis->axisRect();
+        // The rectangle's width from the plot's present size: this runs
+        // before the layout of the replot that follows a resize.
+        const double width = m_axis->parentPlot()->viewport().width() - rect->margins().left() - rect->margins().right();
+        if (range.size() <= 0 || width <= 0)
+            return labels;
+        const QFontMetrics fm(m_axis->tickLabelFont());
+        const double gap = fm.horizontalAdvance(QStringLiteral("  "));
+        double lastRight = -1e9;
+        for (int i = 0; i < labels.size() && i < ticks.size(); ++i) {
+            if (labels[i].isEmpty())
+                continue;
+            const double centre = (ticks[i] - range.lower) / range.size() * width;
+            const double half = fm.horizontalAdvance(labels[i]) / 2.0;
+            if (centre - half < lastRight + gap) {
+                labels[i].clear();
+                continue;
+            }
+            lastRight = centre + half;
+        }
+        return labels;
+    }
+
+private:
+    QCPAxis* m_axis;
+};
 }  // namespace
 
 PlotView::PlotView(QWidget* parent) : QWidget(parent)
@@ -217,6 +257,8 @@ void PlotView::setSubtitle(const QString& subtitle)
 }
 
 void PlotView::setXAxisTitle(const QString& title) { m_plot->xAxis->setLabel(title); }
+
+QString PlotView::xAxisTitle() const { return m_plot->xAxis->label(); }
 
 void PlotView::setAxisTitle(ValueAxis axis, const QString& title) { axisFor(axis)->setLabel(title); }
 
@@ -450,7 +492,7 @@ void PlotView::applyTicker()
         m_plot->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new QCPAxisTicker));
         return;
     }
-    QSharedPointer<QCPAxisTickerText> t(new QCPAxisTickerText);
+    QSharedPointer<QCPAxisTickerText> t(new SpacedTextTicker(m_plot->xAxis));
     for (auto it = m_pointLabels.cbegin(); it != m_pointLabels.cend(); ++it)
         t->addTick(it.key(), it.value());
     m_plot->xAxis->setTicker(t);

@@ -68,6 +68,7 @@ public:
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
     void setXAxisTitle(const QString& title);
+    QString xAxisTitle() const;
     void setAxisTitle(ValueAxis axis, const QString& title);
     QString axisTitle(ValueAxis axis) const;
     void setRightAxisVisible(bool on);

@@ -161,7 +161,7 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
                 OneShotTimer second;
                 second.start(1000);
                 while (second.running() && !stop())
-                    programClock().processEvents();
+                    programClock().processEventsFor(second.remainingMs());
                 if (stop()) {
                     stopped = true;
                     break;

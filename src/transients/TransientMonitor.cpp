@@ -45,8 +45,11 @@ int WaitAndMonitor(double seconds, bool monitor, int fileNo, const std::function
         if (monitor && reader()) {
             reader()(fileNo);
             ++passes;
+            clock.processEvents();
+        } else {
+            const quint64 passed = clock.tickUs() - start;
+            clock.processEventsFor(passed < span ? qint64((span - passed) / 1000) + 1 : 0);
         }
-        clock.processEvents();
     } while (clock.tickUs() - start < span && !(stopRequested && stopRequested()));
     return passes;
 }

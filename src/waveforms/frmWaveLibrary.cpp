@@ -79,9 +79,18 @@ void frmWaveLibrary::buildControls()
         Pego1[k] = new PlotView(this);
         Pego1[k]->setObjectName(QString("Pego1_%1").arg(k));
         Pego1[k]->setMinimumSize(200, 130);
+        // An empty slot keeps its place: the grid does not collapse.
+        QSizePolicy keep = Pego1[k]->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        Pego1[k]->setSizePolicy(keep);
         Pego1[k]->customPlot()->installEventFilter(this);
         slotGrid->addWidget(Pego1[k], k / 3, k % 3);
     }
+    lblNoFiles = new QLabel(this);
+    lblNoFiles->setObjectName("lblNoFiles");
+    lblNoFiles->setAlignment(Qt::AlignCenter);
+    lblNoFiles->setWordWrap(true);
+    slotGrid->addWidget(lblNoFiles, 0, 0, 4, 3);
     left->addLayout(slotGrid, 1);
     body->addLayout(left, 1);
 
@@ -98,6 +107,8 @@ void frmWaveLibrary::buildControls()
     for (int c = 1; c < m_dirs->columnCount(); ++c)
         drvDirectory->hideColumn(c);
     drvDirectory->header()->hide();
+    drvDirectory->setSortingEnabled(true);
+    drvDirectory->sortByColumn(0, Qt::AscendingOrder);
     drvDirectory->setToolTip("Select directory to be displayed");
     drvDirectory->setMinimumWidth(200);
     lblDirectory->setBuddy(drvDirectory);
@@ -118,6 +129,8 @@ void frmWaveLibrary::buildControls()
     for (QPushButton* b : {cmdDownLoadGroup, cmdDownLoadAll, cmdDeleteAll, cmdOk, cmdCancel, cmdHelp})
         right->addWidget(b);
     body->addLayout(right);
+    // Room for the four rows of three graphs and the folder list.
+    resize(1100, 720);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -161,14 +174,25 @@ void frmWaveLibrary::setFolder(const QString& folder)
     m_folder = QDir::cleanPath(folder);
     gWaveLibDir = m_folder;
     lblFolder->setText(QDir::toNativeSeparators(m_folder));
-    const QModelIndex i = m_dirs->index(m_folder);
-    if (i.isValid()) {
-        drvDirectory->setCurrentIndex(i);
-        drvDirectory->scrollTo(i);
-    }
+    showFolderInTree();
     tbsWaveforms->setEnabled(false);
     ShowGroup(std::max(0, tbsWaveforms->currentIndex()));
     tbsWaveforms->setEnabled(true);
+}
+
+// The folder list shows the path to the library folder opened, the folder
+// chosen and its subfolders, the rest of the file system closed.
+void frmWaveLibrary::showFolderInTree()
+{
+    const QModelIndex i = m_dirs->index(m_folder);
+    if (!i.isValid())
+        return;
+    for (QModelIndex up = i.parent(); up.isValid(); up = up.parent())
+        drvDirectory->expand(up);
+    drvDirectory->expand(i);
+    if (drvDirectory->currentIndex() != i)
+        drvDirectory->setCurrentIndex(i);
+    drvDirectory->scrollTo(i, QAbstractItemView::PositionAtCenter);
 }
 
 void frmWaveLibrary::tbsWaveforms_Click(int index)
@@ -208,6 +232,10 @@ void frmWaveLibrary::ShowGroup(int group)
         Pego1[slot]->setVisible(false);
         SlotFiles[slot].clear();
     }
+    lblNoFiles->setText(files.isEmpty() ? QStringLiteral("No waveform files (*.abw) for this group in\n")
+                                              + QDir::toNativeSeparators(m_folder)
+                                        : QString());
+    lblNoFiles->setVisible(files.isEmpty());
 }
 
 QStringList frmWaveLibrary::slotFiles() const { return QStringList(SlotFiles.begin(), SlotFiles.end()); }

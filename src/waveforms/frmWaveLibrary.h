@@ -41,6 +41,8 @@ public:
     QTabBar* tbsWaveforms = nullptr;
     QTreeView* drvDirectory = nullptr;
     QLabel* lblFolder = nullptr;
+    // Shown over the slot graphs while the group has no files.
+    QLabel* lblNoFiles = nullptr;
     QPushButton* cmdDownLoadGroup = nullptr;
     QPushButton* cmdDownLoadAll = nullptr;
     QPushButton* cmdDeleteAll = nullptr;
@@ -59,6 +61,7 @@ private:
     void DownloadGroup();
     void setStatus(const QString& text);
     void afterTransfers(bool changed);
+    void showFolderInTree();
 
     static frmWaveLibrary* s_instance;
     QFileSystemModel* m_dirs = nullptr;

@@ -4,6 +4,7 @@
 #include <core/Lan.h>
 #include <core/SourceState.h>
 #include <support/FakeClock.h>
+#include <QTimer>
 
 // The command services without a link, and the waits on a test clock.
 class TestServices : public QObject {
@@ -85,6 +86,37 @@ private slots:
         const quint64 s2 = fc.ms;
         WaitMs(100);
         QVERIFY(fc.ms - s2 > 100 && fc.ms - s2 < 110);
+    }
+
+    // On the system clock a wait sleeps on the event loop: events that come
+    // during it still run at once, and a wait for events returns once one has
+    // run (one that only woke at its end would hang here for a minute).
+    // Nothing is timed.
+    void systemClockWaitsRunEventsAndSeeStops()
+    {
+        bool ran = false;
+        int depth = -1;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            depth = Clock::eventPassDepth();
+        });
+        Wait(0.05);
+        QVERIFY(ran);
+        QCOMPARE(depth, 1);
+
+        ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        programClock().processEventsFor(60000);
+        QVERIFY(ran);
+
+        // The waits without window events leave them pending.
+        ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        DelayMs(5);
+        WaitMs(5);
+        QVERIFY(!ran);
+        QCoreApplication::processEvents();
+        QVERIFY(ran);
     }
 
     void serialSendOffTheSerialLinkOnlyPauses()

@@ -12,16 +12,30 @@
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
+#include <core/ui/WindowRegistry.h>
 #include <core/ui/frmInit.h>
+#include <calibration/CalibrationWindows.h>
+#include <compliance/firmware/FirmwareWindows.h>
+#include <compliance/iec/IecWindows.h>
+#include <compliance/tables/TableWindows.h>
 #include <mainwindow/frmConfig.h>
+#include <measurement/MeasurementWindows.h>
+#include <measurement/TraceWindows.h>
+#include <reports/ReportsWindows.h>
+#include <transients/TransientsWindows.h>
+#include <waveforms/WaveformWindows.h>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <support/ScriptedDialogs.h>
 #include <functional>
 #include <memory>
 
 namespace {
-// The screen the tests run on: 1600 x 1000 pixels, as on a small laptop.
-constexpr int ScreenWidth = 1600;
-constexpr int ScreenHeight = 1000;
+// The screen the tests run on: 1600 x 1000 pixels, as on a small laptop, or
+// the size TORVIMO_TEST_SCREEN gives ("1280x800").
+int ScreenWidth = 1600;
+int ScreenHeight = 1000;
 
 // A simulated source with every option, so that every part of the
 // configuration dialog shows.
@@ -44,6 +58,14 @@ QColor colourInside(QWidget* w, QPoint at = {})
     if (at.isNull())
         at = QPoint(img.width() / 2, img.height() / 2);
     return img.pixelColor(at * img.devicePixelRatio());
+}
+
+// A picture of a window as it opened, when TORVIMO_SCREENSHOTS names a folder.
+void shoot(QWidget* w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(QString("%1-%2x%3.png").arg(name).arg(ScreenWidth).arg(ScreenHeight)));
 }
 
 // The middle of a check box's indicator.
@@ -103,6 +125,7 @@ private slots:
         const QPoint placed = d->pos();
         d->show();
         QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        shoot(d.get(), QTest::currentDataTag());
         QCOMPARE(d->pos(), placed);  // showing it moves nothing
         QCOMPARE(d->size(), d->sizeHint().expandedTo(d->minimumSizeHint()));
 
@@ -121,6 +144,67 @@ private slots:
         }
     }
 
+    // Every window the menus open comes up wholly inside the free area of
+    // the screen: each new window is looked at as it shows and closed.
+    void menuWindowsOpenWhollyOnScreen()
+    {
+        RegisterWaveformWindows();
+        RegisterTransientsWindows();
+        RegisterMeasurementWindows();
+        RegisterReportsWindows();
+        RegisterIecWindows();
+        RegisterTraceWindows();
+        RegisterCalibrationWindows();
+        RegisterFirmwareTestWindows();
+        RegisterTableWindows();
+        KeepWindowsOnScreen();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QStringList outside, seen;
+        for (const WindowSlot& slot : WindowSlots()) {
+            if (!HasWindowOpener(slot.window))
+                continue;
+            simulateFullSource();
+            gThreePhase = PhaseMode::Three;
+            QSet<QWidget*> before;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    before.insert(w);
+            auto look = [&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (!w->isVisible() || before.contains(w) || !w->isWindow())
+                        continue;
+                    before.insert(w);
+                    const QRect frame = w->frameGeometry();
+                    const QString name = QString("%1 \"%2\"").arg(slot.window, w->windowTitle());
+                    seen << name;
+                    if (!area.contains(frame))
+                        outside << QString("%1: %2,%3 %4x%5").arg(name).arg(frame.x()).arg(frame.y())
+                                       .arg(frame.width()).arg(frame.height());
+                    shoot(w, w->objectName().isEmpty() ? QString(slot.window) : w->objectName());
+                    if (auto* d = qobject_cast<QDialog*>(w))
+                        QTimer::singleShot(0, d, &QDialog::reject);
+                    else
+                        QTimer::singleShot(0, w, &QWidget::close);
+                }
+            };
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, look);
+            poll.start(10);
+            OpenRegisteredWindow(slot.window);
+            QCoreApplication::processEvents();
+            look();
+            QCoreApplication::processEvents();
+            poll.stop();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !before.contains(w))
+                    w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY2(seen.size() >= 20, qPrintable(seen.join("\n")));
+        QVERIFY2(outside.isEmpty(), qPrintable(QString("on %1x%2:\n").arg(area.width()).arg(area.height())
+                                                + outside.join("\n")));
+    }
+
     // A window placed before anything sized it is centred by the size its
     // layout gives it.
     void positionFormSizesByTheLayout()
@@ -128,7 +212,7 @@ private slots:
         QWidget w;
         auto* layout = new QVBoxLayout(&w);
         auto* tall = new QWidget;
-        tall->setMinimumSize(500, 900);
+        tall->setMinimumSize(500, ScreenHeight - 100);
         layout->addWidget(tall);
         PositionForm(&w);
         const QRect area = w.screen()->availableGeometry();
@@ -176,6 +260,11 @@ private slots:
 int main(int argc, char** argv)
 {
     // The offscreen platform with a screen of the size the tests need.
+    const QStringList size = qEnvironmentVariable("TORVIMO_TEST_SCREEN").split('x');
+    if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0) {
+        ScreenWidth = size[0].toInt();
+        ScreenHeight = size[1].toInt();
+    }
     QTemporaryDir dir;
     const QString config = dir.filePath("screen.json");
     QFile f(config);

@@ -63,6 +63,8 @@ private slots:
         dlg.reset();
     }
 
+    void cadenceOverSevenHours();
+    void systemClockWaitEndsOnStop();
     void startToStart_data();
     void startToStart();
     void periodReadEveryCycle();
@@ -71,6 +73,49 @@ private slots:
     void closingDuringTheWait();
     void closingDuringAPassOverLan();
 };
+
+namespace {
+// A clock whose waits for events end a little late, as the system's timers
+// do, and jump straight to their end: hours pass at once.
+class LateWakeClock : public FakeClock {
+protected:
+    void runEventsFor(qint64 maxMs) override
+    {
+        ms += quint64(qMax<qint64>(maxMs, 0)) + 3;
+        QCoreApplication::processEvents();
+    }
+};
+}  // namespace
+
+// A 7-hour log at 1 s writes one line per second: the lateness of each wait
+// and the pass's own time do not add up over the hours.
+void TestMeasurementCycle::cadenceOverSevenHours()
+{
+    LateWakeClock clock;
+    constexpr quint64 sevenHoursMs = 7ull * 3600 * 1000;
+    quint64 lastStart = 0;
+    CycleHooks h;
+    h.pass = [&] {
+        lastStart = clock.ms;
+        clock.advance(40);  // the pass's own exchange
+        return true;
+    };
+    h.periodSeconds = [] { return 1.0; };
+    // Stop is asked for in the last second of the seventh hour.
+    h.stopRequested = [&] { return clock.ms >= sevenHoursMs - 500; };
+    QCOMPARE(runCycle(h), 25200);
+    QVERIFY2(lastStart >= sevenHoursMs - 1000 && lastStart <= sevenHoursMs - 1000 + 10,
+             qPrintable(QString("last pass at %1 ms").arg(lastStart)));
+}
+
+// On the system clock a wait of a minute ends as soon as its abandon check
+// turns true: the wait sleeps on the event loop and wakes for the event.
+void TestMeasurementCycle::systemClockWaitEndsOnStop()
+{
+    bool gone = false;
+    QTimer::singleShot(20, [&] { gone = true; });
+    QVERIFY(!waitSeconds(60, [&] { return gone; }));
+}
 
 void TestMeasurementCycle::startToStart_data()
 {

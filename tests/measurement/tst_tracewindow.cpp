@@ -107,6 +107,9 @@ private slots:
         QCOMPARE(w->cmbParam->count(), 6);
         QCOMPARE(w->cmbParam->itemText(4), QString("3 Phs Voltage"));
         QVERIFY(w->fraPhase->isEnabled());
+        // The phase the window works on shows as chosen.
+        QVERIFY(w->optPhs[0]->isChecked());
+        QCOMPARE(w->st.selectedPhase, 0);
         QVERIFY(w->mnuGPParam[5]->isVisible());
         QCOMPARE(w->cmbPrint->currentText(), QString("Waveform"));
         QCOMPARE(w->statusText(), QString("Ready..."));

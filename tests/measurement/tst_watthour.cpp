@@ -235,6 +235,8 @@ void TestWattHour::simulatedMeter()
     QCOMPARE(w.pegoPlot[0]->seriesValues(0)[0], double(float(600.0 / 240)));
     QCOMPARE(w.pegoPlot[3]->seriesValues(0)[119], 360.0);
     QCOMPARE(w.pegoPlot[0]->axisTitle(PlotView::ValueAxis::Left), QString("WH"));
+    for (PlotView* p : w.pegoPlot)
+        QCOMPARE(p->xAxisTitle(), QString("Elapsed Time"));
     QCOMPARE(w.pegoPlot[0]->seriesColour(0), PlotView::paletteColour(10));
     QCOMPARE(w.pegoPlot[2]->seriesColour(0), PlotView::paletteColour(14));
     QCOMPARE(w.pegoPlot[3]->seriesColour(0), PlotView::paletteColour(7));

@@ -34,6 +34,8 @@ private slots:
     void dataBlockAndPoints();
     void scales();
     void gridAndLabels();
+    void timeLabelsNeverOverlap_data();
+    void timeLabelsNeverOverlap();
     void titles();
     void exportPng_data();
     void exportPng();
@@ -185,6 +187,56 @@ void TestPlotView::gridAndLabels()
     QCOMPARE(ticker->ticks().size(), 2);
     v.clearPointLabels();
     QVERIFY(!v.customPlot()->xAxis->ticker().dynamicCast<QCPAxisTickerText>());
+}
+
+void TestPlotView::timeLabelsNeverOverlap_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("all");
+    QTest::newRow("narrow graph") << 320 << false;
+    QTest::newRow("wide graph") << 1500 << true;
+}
+
+// The waveform graphs' eleven time labels: on a narrow graph those that
+// would run into their neighbour are left out, the first one stays; on a
+// wide graph all show.
+void TestPlotView::timeLabelsNeverOverlap()
+{
+    QFETCH(int, width);
+    QFETCH(bool, all);
+    PlotView v;
+    v.setSeries(2, 1792);
+    for (int k = 0; k <= 10; ++k)
+        v.setPointLabel(170 * k, QString::number(170 * k * 31.2 / 1000 + 200.0, 'f', 1) + " ms");
+    v.resize(width, 260);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.redraw();
+    v.redraw();
+    QCPAxis* x = v.customPlot()->xAxis;
+    const QVector<double> ticks = x->tickVector();
+    const QVector<QString> labels = x->tickVectorLabels();
+    QCOMPARE(ticks.size(), 11);
+    const QFontMetrics fm(x->tickLabelFont());
+    int shown = 0;
+    double lastRight = -1e9;
+    for (int i = 0; i < ticks.size(); ++i) {
+        if (labels[i].isEmpty())
+            continue;
+        ++shown;
+        const double centre = x->coordToPixel(ticks[i]);
+        const double half = fm.horizontalAdvance(labels[i]) / 2.0;
+        QVERIFY2(centre - half > lastRight, qPrintable(labels[i]));
+        lastRight = centre + half;
+    }
+    QVERIFY(!labels[0].isEmpty());
+    if (all)
+        QCOMPARE(shown, 11);
+    else
+        QVERIFY2(shown >= 2 && shown < 11, qPrintable(QString::number(shown)));
+    const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
+    if (!dir.isEmpty())
+        v.grab().save(QDir(dir).filePath(QString("plot-labels-%1.png").arg(width)));
 }
 
 void TestPlotView::titles()

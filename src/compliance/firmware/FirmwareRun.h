@@ -20,7 +20,7 @@ public:
     virtual ~FirmwareRunView() = default;
     virtual void setStatus(const QString& text) = 0;
     virtual void setProgress(int value, int maximum) = 0;
-    // The box under test is marked (cyan) while it runs.
+    // The box under test is marked (black on cyan) while it runs.
     virtual void markBox(int group, int index, bool running) = 0;
     // The window's test frames, selections and print commands are locked
     // during a run; Abort stays usable.

@@ -200,7 +200,9 @@ QWidget* Ms704MeasArea::buildPhasePage(int page, const char* frame, const char* 
     auto* place = new QGridLayout;
     for (int p = 0; p < 3; ++p) {
         QWidget* m = make(p, w);
-        m->setMinimumSize(380, 280);
+        // Small enough that the window's options fit beside it on a laptop
+        // screen; the place grows with the window.
+        m->setMinimumSize(380, 160);
         m->setVisible(p == 0);
         place->addWidget(m, 0, 0);
     }

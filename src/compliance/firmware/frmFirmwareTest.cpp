@@ -24,8 +24,12 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -82,12 +86,13 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     mnuRStop = runMenu->addAction("St&op", this, &frmFirmwareTest::cmdAbort_Click);
     bar->addAction("&Help", this, [this] { ShowHelpTopic(m_helpTopic); });
 
-    auto* body = new QHBoxLayout;
-    outer->addLayout(body, 1);
+    // The test tabs across the whole width, so that every tab of the strip
+    // shows (no scroll arrows); the options below in two columns, in an
+    // area that scrolls when the screen is too short for them.
     tabSections = new QTabWidget(this);
     tabSections->setObjectName("tabSections");
     tabSections->setMinimumWidth(440);
-    body->addWidget(tabSections, 3);
+    outer->addWidget(tabSections, 1);
     for (int g = 0; g < selection.groups.size(); ++g) {
         auto* page = new QWidget;
         page->setObjectName(QString("fraTestMode(%1)").arg(g));
@@ -123,16 +128,27 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     tabSections->addTab(obsPage, "Observations");
     connect(tabSections, &QTabWidget::currentChanged, this, &frmFirmwareTest::tabSections_Click);
 
+    auto* optionsArea = new QScrollArea(this);
+    optionsArea->setObjectName("optionsArea");
+    optionsArea->setWidgetResizable(true);
+    optionsArea->setFrameShape(QFrame::NoFrame);
+    optionsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* options = new QWidget(optionsArea);
+    auto* body = new QHBoxLayout(options);
+    body->setContentsMargins(0, 0, 0, 0);
     auto* column = new QVBoxLayout;
-    body->addLayout(column, 2);
+    body->addLayout(column, 1);
+    auto* column2 = new QVBoxLayout;
+    body->addLayout(column2, 1);
     fraStandard = optionFrame(selection.window == FirmwareWindow::Do160 ? "fraStandard" : "fraRevision",
                               selection.window == FirmwareWindow::Do160 ? "Standard:" : "&Revision:",
                               selection.standardCaptions, optStandard, [this](int i) { optStandard_Click(i); });
     column->addWidget(fraStandard);
     addOwnOptions(column);
+    column->addStretch();
     fraPhase = optionFrame("fraPhase", "Select &Phase:", selection.phaseCaptions, optPhase,
                            [this](int i) { optPhase_Click(i); });
-    column->addWidget(fraPhase);
+    column2->addWidget(fraPhase);
     auto* nominal = new QHBoxLayout;
     auto* lblFType = new QLabel("Fnom:", this);
     lblFType->setObjectName("lblFType");
@@ -148,7 +164,7 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     lblOutput->setObjectName("lblOutput");
     nominal->addWidget(imgOutput);
     nominal->addWidget(lblOutput);
-    column->addLayout(nominal);
+    column2->addLayout(nominal);
 
     auto* user = new QGroupBox("User Data:", this);
     user->setObjectName("fraUserData");
@@ -169,11 +185,13 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     edit(txtTemp, "txtTemp", "Temp:", &FirmwareSelection::temperature, "");
     edit(txtHumidity, "txtHumidity", "Hum:", &FirmwareSelection::humidity, "");
     edit(txtPressure, "txtPressure", "Press:", &FirmwareSelection::pressure, "");
-    column->addWidget(user);
+    column2->addWidget(user);
     lblTestTime = new QLabel("Times: hh:mm:ss", this);
     lblTestTime->setObjectName("lblTestTime");
-    column->addWidget(lblTestTime);
-    column->addStretch();
+    column2->addWidget(lblTestTime);
+    column2->addStretch();
+    optionsArea->setWidget(options);
+    outer->addWidget(optionsArea);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](QPushButton*& b, const char* name, const char* text, void (frmFirmwareTest::*slot)()) {
@@ -202,6 +220,17 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     StatusBar1->addWidget(statusPanel, 1);
     outer->addWidget(StatusBar1);
     refreshFromSelection();
+
+    // Wide enough for the whole tab strip; the options whole where the
+    // screen has room for them beside the smallest tab page, else as much
+    // of them as fits (they scroll).
+    tabSections->setMinimumWidth(qMax(tabSections->minimumWidth(), tabSections->tabBar()->sizeHint().width() + 8));
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().height() : 1000;
+    const int others = minimumSizeHint().height() - optionsArea->minimumSizeHint().height();
+    optionsArea->setMinimumHeight(qBound(120, room - others - 40, options->sizeHint().height()));
+    resize(sizeHint().width(), minimumSizeHint().height() + tabSections->sizeHint().height()
+                                   - tabSections->minimumSizeHint().height());
 }
 
 void frmFirmwareTest::refreshFromSelection()
@@ -325,8 +354,12 @@ void frmFirmwareTest::setProgress(int value, int maximum)
 void frmFirmwareTest::markBox(int group, int index, bool running)
 {
     QCheckBox* c = chk.value(group).value(index);
+    // Black on cyan: the box's frame is locked during the run, and the grey
+    // text of a disabled box cannot be read on cyan.
     if (c)
-        c->setStyleSheet(running ? "background-color: rgb(0, 255, 255);" : QString());
+        c->setStyleSheet(running ? QStringLiteral("QCheckBox, QCheckBox:disabled { background-color: rgb(0, 255, 255); "
+                                                  "color: black; }")
+                                 : QString());
 }
 
 void frmFirmwareTest::setLocked(bool locked)

@@ -83,8 +83,9 @@ bool IecRun::oneSecondStep()
     if (start > 86399.0) {
         DelayMs(m_facts.pcSecondMs);  // the clock turns over at midnight
     } else {
-        while (float(clock.secondsSinceMidnight() - start) < step && !m_stopRequested) {
-            clock.processEvents();
+        for (double now = clock.secondsSinceMidnight(); float(now - start) < step && !m_stopRequested;
+             now = clock.secondsSinceMidnight()) {
+            clock.processEventsFor(qint64((double(step) - (now - start)) * 1000) + 1);
             if (clock.secondsSinceMidnight() < start)
                 break;  // past midnight after all
         }

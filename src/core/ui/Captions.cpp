@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -20,6 +22,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 bool ResIdFromText(const QString& text, int& id)
@@ -277,20 +280,89 @@ QPoint PositionFor(const QSize& frameSize, const QRect& available)
             place(available.y(), available.height(), frameSize.height())};
 }
 
+namespace {
+QScreen* screenOf(QWidget* window)
+{
+    QScreen* screen = window->screen();
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// Shrinks the window to the room the area leaves its frame, not below its
+// minimum size.
+void shrinkInto(QWidget* window, const QRect& area)
+{
+    const QSize frameExtra = window->frameGeometry().size() - window->size();
+    const QSize room = area.size() - frameExtra;
+    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+}
+
+// Fits each window the first time it is shown, before it appears.
+class OnScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            const Qt::WindowType type = w->windowType();
+            if (w->isWindow() && (type == Qt::Window || type == Qt::Dialog) && !w->property(kFitted).toBool()) {
+                w->setProperty(kFitted, true);
+                FitOnScreen(w);
+            }
+        }
+        return false;
+    }
+    static constexpr const char* kFitted = "torvimoFittedOnScreen";
+};
+}  // namespace
+
 void PositionForm(QWidget* window)
 {
     if (!window)
         return;
-    QScreen* screen = window->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen* screen = screenOf(window);
     if (!screen)
         return;
     // A window not shown yet has the size it was created with, not the one
-    // its layout will give it: it is centred by the latter.
+    // its layout will give it: it is centred by the latter (its whole size
+    // hint, not the two thirds of the screen adjustSize() allows a window).
     if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
-        window->adjustSize();
+        window->resize(window->sizeHint().expandedTo(window->minimumSizeHint()));
+    shrinkInto(window, screen->availableGeometry());
     window->move(PositionFor(window->frameGeometry().size(), screen->availableGeometry()));
+}
+
+void FitOnScreen(QWidget* window)
+{
+    if (!window)
+        return;
+    QScreen* screen = screenOf(window);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (area.contains(window->frameGeometry()))
+        return;
+    shrinkInto(window, area);
+    const QRect frame = window->frameGeometry();
+    auto clampTo = [](int at, int start, int room, int size) {
+        if (size >= room)
+            return start;  // keep the top-left (and the title bar) on screen
+        return std::clamp(at, start, start + room - size);
+    };
+    const QPoint to(clampTo(frame.x(), area.x(), area.width(), frame.width()),
+                    clampTo(frame.y(), area.y(), area.height(), frame.height()));
+    window->move(window->pos() + (to - frame.topLeft()));
+}
+
+void KeepWindowsOnScreen()
+{
+    static OnScreenKeeper* keeper = nullptr;
+    if (keeper || !QCoreApplication::instance())
+        return;
+    keeper = new OnScreenKeeper(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(keeper);
 }
 
 QString GetLocaleText(int localeId, int item)

@@ -47,9 +47,16 @@ bool TryLoadResString(int id, QString& text);
 // Centres a window in the area of its screen that the task bar and docks
 // leave free, keeping its size; a window not shown and not sized yet first
 // takes the size its layout gives it. Call it once the window's contents
-// are filled in. A window larger than that area is put at the area's
-// top-left corner, so its title bar stays reachable.
+// are filled in. A window larger than that area is first made as small as
+// the area (not below its minimum size); one that still does not fit is put
+// at the area's top-left corner, so its title bar stays reachable.
 void PositionForm(QWidget* window);
+// Makes a window no larger than the free area of its screen (not below its
+// minimum size) and moves it, as little as it takes, wholly into that area.
+void FitOnScreen(QWidget* window);
+// From here on every window and dialog of the program is fitted on its
+// screen (FitOnScreen) the first time it is shown.
+void KeepWindowsOnScreen();
 // The top-left corner PositionForm gives a window of the given frame size.
 QPoint PositionFor(const QSize& frameSize, const QRect& available);
 

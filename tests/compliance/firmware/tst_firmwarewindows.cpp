@@ -22,6 +22,7 @@ private slots:
     void registeredWithTheMainWindow();
     void do160ActivationFollowsTheSource();
     void mil704ActivationInDcMode();
+    void runningBoxReadsWhileLocked();
     void closingDuringARunWaitsForItToUnwind();
     void printBeforeAnyRun();
     void dcRippleWindow();
@@ -114,6 +115,46 @@ void TestFirmwareWindows::mil704ActivationInDcMode()
     expected.sort();
     QCOMPARE(visible, expected);
     shoot(w, "frmMil704");
+}
+
+// The box under test is marked while the run locks its frame: its text is
+// drawn dark on the cyan, not in the grey of a disabled box.
+void TestFirmwareWindows::runningBoxReadsWhileLocked()
+{
+    FirmwareFixture fx;
+    frmRTCA w;
+    w.show();
+    w.selection.box(0, 0).value = 1;
+    w.refreshFromSelection();
+    QCheckBox* box = child<QCheckBox>(w, "chkNormal(0)");
+    QVERIFY(box);
+    QImage img;
+    bool locked = false;
+    // Looked at during the first countdown, then the run is aborted.
+    QMetaObject::invokeMethod(
+        &w,
+        [&] {
+            locked = !box->isEnabled();
+            shoot(w, "frmRTCA-running");
+            img = box->grab().toImage();
+            w.cmdAbort_Click();
+        },
+        Qt::QueuedConnection);
+    w.cmdStart_Click();
+    QVERIFY(locked);
+    QVERIFY(!img.isNull());
+    int cyan = 0, dark = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() < 40 && c.green() > 215 && c.blue() > 215)
+                ++cyan;
+            else if (c.red() < 60 && c.green() < 60 && c.blue() < 60)
+                ++dark;
+        }
+    QVERIFY2(cyan > img.width() * img.height() / 2, qPrintable(QString::number(cyan)));
+    QVERIFY2(dark > 30, qPrintable(QString::number(dark)));
+    QVERIFY(box->styleSheet().isEmpty());  // unmarked once the run is over
 }
 
 void TestFirmwareWindows::closingDuringARunWaitsForItToUnwind()
