@@ -3,7 +3,7 @@
 // sequence, waveform list with its .abw files and limits file reads cleanly
 // through the test-table readers, and every report template carries the
 // bookmarks its report writes.
-#include "DocxReader.h"
+#include "support/DocxReader.h"
 #include "compliance/tables/Limits.h"
 #include "compliance/tables/PreRun.h"
 #include "compliance/tables/StructureFiles.h"
