@@ -2,6 +2,7 @@
 // raw socket round trip and the floor the LAN receive sets (two polls of
 // gLanTimeout/100 plus the raw round trip), and the start-up time of the main
 // window on the simulated source.
+#include "BenchLink.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -65,23 +66,14 @@ int main(int argc, char** argv)
         w.FormQueryUnload();
     }
     // The close above leaves the program refusing traffic, as at the end of
-    // a run; the link part below is a program started afresh.
-    ResetCommandServicesForTests();
+    // a run; the link part below is a program started afresh (OpenEmulatedLan).
 
     EmulatedSource src;
     TcpEmulator tcp(src);
     const quint16 port = tcp.start();
-    ResetSourceStateForTests();
     ScriptedDialogs dlg;
-    gAppTitle = "Torvimo";
-    gCmdDelay = 0;
-    SetLanTimeout(1000);
-    QString text = "127.0.0.1";
-    if (InitInterface(LinkKind::Lan, port, 0, text) < 0) {
-        std::fprintf(stderr, "could not reach the emulated source: %s\n", qPrintable(text));
+    if (!OpenEmulatedLan(port))
         return 1;
-    }
-    gInterfaceType = LinkKind::Lan;
 
     Query(0, "freq?", 1);  // warm up
     QElapsedTimer t;

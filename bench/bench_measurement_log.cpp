@@ -6,6 +6,7 @@
 // - the cadence of a 7-hour log at 1 s on the simulated source, in test time
 //   on a clock whose waits end a little late as the system's timers do:
 //   the lines written against the 25,200 seconds (target: one per second).
+#include "BenchLink.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -126,17 +127,8 @@ int main(int argc, char** argv)
     src.withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
     TcpEmulator tcp(src);
     const quint16 port = tcp.start();
-    ResetSourceStateForTests();
-    ResetCommandServicesForTests();
-    gAppTitle = "Torvimo";
-    gCmdDelay = 0;
-    SetLanTimeout(1000);
-    QString text = "127.0.0.1";
-    if (InitInterface(LinkKind::Lan, port, 0, text) < 0) {
-        std::fprintf(stderr, "could not reach the emulated source: %s\n", qPrintable(text));
+    if (!OpenEmulatedLan(port))
         return 1;
-    }
-    gInterfaceType = LinkKind::Lan;
     gOutputMode = OutputMode::Ac;
     gThreePhase = PhaseMode::Three;
     gPhaseLimit = 120;
