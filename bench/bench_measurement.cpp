@@ -3,6 +3,7 @@
 // the floor the link sets: the number of queries times the LAN reply floor
 // (two polls of gLanTimeout/100 plus the raw socket round trip). The pass is
 // timed both on its own and through the measurement window.
+#include "BenchLink.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -73,17 +74,9 @@ int main(int argc, char** argv)
     src.withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
     TcpEmulator tcp(src);
     const quint16 port = tcp.start();
-    ResetSourceStateForTests();
     ScriptedDialogs dlg;
-    gAppTitle = "Torvimo";
-    gCmdDelay = 0;
-    SetLanTimeout(1000);
-    QString text = "127.0.0.1";
-    if (InitInterface(LinkKind::Lan, port, 0, text) < 0) {
-        std::fprintf(stderr, "could not reach the emulated source: %s\n", qPrintable(text));
+    if (!OpenEmulatedLan(port))
         return 1;
-    }
-    gInterfaceType = LinkKind::Lan;
     gOutputMode = OutputMode::AcDc;  // AC+DC: the DC offset readout is offered too
     gThreePhase = PhaseMode::Three;
     gPhaseLimit = 120;

@@ -1,7 +1,8 @@
 // Measures a full test-table report: the three-phase A(WF) template filled
 // with the summary, a test table, a test sequence, four measurement blocks
 // read from their data files, six graph pictures and three harmonic tables
-// (about 800 filled bookmarks), saved as a new document. Target: under 2 s.
+// (about 800 filled bookmarks, counted in the saved document), saved as a
+// new document. Target: under 2 s.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,10 +12,59 @@
 #include <compliance/tables/TableReport.h>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <platform/PlotView.h>
+#include <support/DocxReader.h>
+#include <QHash>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace tables;
+
+namespace {
+struct FilledCount {
+    int bookmarks = 0;  // in the saved document
+    int filled = 0;     // of those, holding text or a picture
+    int pictures = 0;
+};
+
+// Counts, in the saved report's document part, the bookmarks that hold
+// text or a picture, walking the part in document order.
+FilledCount countFilled(const QString& path)
+{
+    FilledCount out;
+    DocxReader r;
+    if (!r.open(path))
+        return out;
+    const auto doc = r.part(QStringLiteral("word/document.xml"));
+    if (!doc || !doc->root())
+        return out;
+    QHash<QString, bool> open;  // id -> something seen inside
+    std::vector<const XmlNode*> stack{doc->root()};
+    while (!stack.empty()) {
+        const XmlNode* n = stack.back();
+        stack.pop_back();
+        if (n->isElement(QStringLiteral("w:bookmarkStart"))) {
+            ++out.bookmarks;
+            open.insert(n->attribute(QStringLiteral("w:id")), false);
+        } else if (n->isElement(QStringLiteral("w:bookmarkEnd"))) {
+            const QString id = n->attribute(QStringLiteral("w:id"));
+            if (open.value(id))
+                ++out.filled;
+            open.remove(id);
+        } else if (n->isElement(QStringLiteral("w:drawing"))
+                   || (n->isElement(QStringLiteral("w:t")) && !n->innerText().isEmpty())) {
+            if (n->isElement(QStringLiteral("w:drawing")))
+                ++out.pictures;
+            for (auto it = open.begin(); it != open.end(); ++it)
+                it.value() = true;
+            continue;
+        }
+        for (int i = n->childCount() - 1; i >= 0; --i)
+            stack.push_back(n->child(i));
+    }
+    return out;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -96,11 +146,10 @@ int main(int argc, char** argv)
         if (best < 0 || ms < best)
             best = ms;
     }
-    // Bookmarks typed: summary 24 + test table 16 + sequence 130 + blocks
-    // 4 x 29 + harmonics 3 x (19 x 7 + 21 x 3) + observations.
-    const int filled = 24 + 16 + 130 + 4 * 29 + 3 * (19 * 7 + 21 * 3) + 1;
-    std::printf("test-table report: %d bookmarks, 6 pictures: best of %d runs %lld ms (target < 2000 ms)%s\n", filled,
-                runs, static_cast<long long>(best),
+    const FilledCount count = countFilled(res.fileName);
+    std::printf("test-table report: %d of %d bookmarks filled, %d pictures (counted in the saved document): best of "
+                "%d runs %lld ms (target < 2000 ms)%s\n",
+                count.filled, count.bookmarks, count.pictures, runs, static_cast<long long>(best),
                 res.report.outcome == ReportOutcome::Complete ? "" : " -- NOT COMPLETE");
     return res.report.outcome == ReportOutcome::Complete ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 // and query, and the two polls of the LAN text receive for every text
 // reply). Prints both, their ratio (target at most 1.1) and the decode time
 // of 4096 samples alone.
+#include "BenchLink.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -94,16 +95,9 @@ int main(int argc, char** argv)
     EmulatedSource src;
     TcpEmulator tcp(src);
     const quint16 port = tcp.start();
-    ResetSourceStateForTests();
     ScriptedDialogs dlg;
-    gAppTitle = "Torvimo";
-    SetLanTimeout(1000);
-    QString text = "127.0.0.1";
-    if (InitInterface(LinkKind::Lan, port, 0, text) < 0) {
-        std::fprintf(stderr, "could not reach the emulated source: %s\n", qPrintable(text));
+    if (!OpenEmulatedLan(port))
         return 1;
-    }
-    gInterfaceType = LinkKind::Lan;
     gCmdDelay = RunCommandDelayMs;
     gAsciiMeasMode = false;
     gWaveAcqPeriod = 10.4f;

@@ -1,5 +1,7 @@
 // Measures filling a word-processor report template: about 800 bookmarks
-// and 6 graph pictures, page header and footer, saved as a new document;
+// and 6 graph pictures (drawn and encoded from the graphs as the reports do,
+// inside the timed part: the user waits for them), page header and footer,
+// saved as a new document;
 // and, as the floor, the same template read and written back unchanged
 // (unpack, parse, pack). Prints both and their ratio (target: at most 3).
 #include <QApplication>
@@ -10,7 +12,11 @@
 #include <platform/PlotView.h>
 #include <platform/WordDocument.h>
 #include <platform/ZipArchive.h>
+#include <reports/ReportPictures.h>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
@@ -91,36 +97,44 @@ QByteArray makeTemplate()
     return z.finish().value_or(QByteArray());
 }
 
-// Six graphs as the reports paste them (6 x 3 inches at 150 dpi).
-QList<QByteArray> makePictures()
+// Six graphs as the windows show them; the report encodes each as a PNG
+// picture (6 x 3 inches at 150 dpi) while the user waits.
+std::vector<std::unique_ptr<PlotView>> makeGraphs()
 {
-    QList<QByteArray> out;
-    PlotView plot;
-    plot.setSeries(2, 256);
+    std::vector<std::unique_ptr<PlotView>> out;
     for (int g = 0; g < kPictures; ++g) {
+        auto plot = std::make_unique<PlotView>();
+        plot->setSeries(2, 256);
         QVector<double> a, b;
         for (int i = 0; i < 256; ++i) {
             a << std::sin((i + g * 10) * 0.05) * 100;
             b << std::cos(i * 0.07) * 20;
         }
-        plot.setSeriesValues(0, a);
-        plot.setSeriesValues(1, b);
-        plot.setTitle(QStringLiteral("Graph %1").arg(g + 1));
-        plot.redraw();
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        plot.toImage(900, 450).save(&buf, "PNG");
-        out << png;
+        plot->setSeriesValues(0, a);
+        plot->setSeriesValues(1, b);
+        plot->setTitle(QStringLiteral("Graph %1").arg(g + 1));
+        plot->redraw();
+        out.push_back(std::move(plot));
     }
     return out;
+}
+
+// As the reports draw and encode their graphs.
+QByteArray encodePicture(PlotView& plot) { return GraphPicturePng(plot, QSize(900, 450), PrintColours::WhiteGround); }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 5;
+    // Fewer rounds give a ratio that wanders by a third from run to run.
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 50;
     QTemporaryDir dir;
     const QString tpl = dir.filePath("template.docx");
     {
@@ -128,7 +142,7 @@ int main(int argc, char** argv)
         f.open(QIODevice::WriteOnly);
         f.write(makeTemplate());
     }
-    const QList<QByteArray> pictures = makePictures();
+    const std::vector<std::unique_ptr<PlotView>> graphs = makeGraphs();
     int marks = 0;
 
     auto floor = [&] {
@@ -148,26 +162,28 @@ int main(int argc, char** argv)
             for (int c = 1; c <= 6; ++c)
                 marks += d.setBookmarkText(QStringLiteral("bkc%1_%2").arg(r).arg(c), QString::number(r * 10.5 + c, 'f', 2));
         for (int g = 0; g < kPictures; ++g)
-            marks += d.insertPicture(QStringLiteral("gbk%1").arg(g + 1), pictures.at(g), QSizeF(152.4, 76.2));
+            marks += d.insertPicture(QStringLiteral("gbk%1").arg(g + 1), encodePicture(*graphs[size_t(g)]),
+                                     QSizeF(152.4, 76.2));
         d.saveAs(dir.filePath("filled.docx"));
     };
 
     floor();  // first use: caches and libraries
     fill();
     QElapsedTimer t;
-    double floorMs = 0, fillMs = 0;
+    std::vector<double> floorMs, fillMs;
     for (int i = 0; i < rounds; ++i) {
         t.start();
         floor();
-        floorMs += t.nsecsElapsed() / 1e6;
+        floorMs.push_back(t.nsecsElapsed() / 1e6);
         t.start();
         fill();
-        fillMs += t.nsecsElapsed() / 1e6;
+        fillMs.push_back(t.nsecsElapsed() / 1e6);
     }
-    floorMs /= rounds;
-    fillMs /= rounds;
-    std::printf("word report: %d bookmarks and pictures filled, header and footer, saved: %.2f ms\n", marks, fillMs);
-    std::printf("word report: same template read and written unchanged: %.2f ms\n", floorMs);
-    std::printf("word report: ratio %.2f (target at most 3)\n", fillMs / floorMs);
+    const double fillMedian = median(fillMs), floorMedian = median(floorMs);
+    std::printf("word report: %d rounds (median of each)\n", rounds);
+    std::printf("word report: %d bookmarks and pictures filled, pictures encoded, header and footer, saved: %.2f ms\n",
+                marks, fillMedian);
+    std::printf("word report: same template read and written unchanged: %.2f ms\n", floorMedian);
+    std::printf("word report: ratio %.2f (target at most 3)\n", fillMedian / floorMedian);
     return 0;
 }

@@ -1,32 +1,14 @@
 #include <QApplication>
-#include <mainwindow/frmMain.h>
-#include <measurement/MeasurementWindows.h>
-#include <waveforms/WaveformWindows.h>
-#include <transients/TransientsWindows.h>
-#include <reports/ReportsWindows.h>
-#include <compliance/iec/IecWindows.h>
-#include <measurement/TraceWindows.h>
-#include <calibration/CalibrationWindows.h>
-#include <compliance/firmware/FirmwareWindows.h>
-#include <compliance/tables/TableWindows.h>
-#include <compliance/switching/SwitchingWindows.h>
 #include <core/ui/Captions.h>
+#include <mainwindow/AllWindows.h>
+#include <mainwindow/frmMain.h>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvimo");
     KeepWindowsOnScreen();
-    RegisterWaveformWindows();
-    RegisterTransientsWindows();
-    RegisterMeasurementWindows();
-    RegisterReportsWindows();
-    RegisterIecWindows();
-    RegisterTraceWindows();
-    RegisterCalibrationWindows();
-    RegisterFirmwareTestWindows();
-    RegisterTableWindows();
-    RegisterSwitchingWindows();
+    RegisterAllWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))
         return 0;

@@ -14,16 +14,8 @@
 #include <core/ui/Captions.h>
 #include <core/ui/WindowRegistry.h>
 #include <core/ui/frmInit.h>
-#include <calibration/CalibrationWindows.h>
-#include <compliance/firmware/FirmwareWindows.h>
-#include <compliance/iec/IecWindows.h>
-#include <compliance/tables/TableWindows.h>
+#include <mainwindow/AllWindows.h>
 #include <mainwindow/frmConfig.h>
-#include <measurement/MeasurementWindows.h>
-#include <measurement/TraceWindows.h>
-#include <reports/ReportsWindows.h>
-#include <transients/TransientsWindows.h>
-#include <waveforms/WaveformWindows.h>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
@@ -148,15 +140,7 @@ private slots:
     // the screen: each new window is looked at as it shows and closed.
     void menuWindowsOpenWhollyOnScreen()
     {
-        RegisterWaveformWindows();
-        RegisterTransientsWindows();
-        RegisterMeasurementWindows();
-        RegisterReportsWindows();
-        RegisterIecWindows();
-        RegisterTraceWindows();
-        RegisterCalibrationWindows();
-        RegisterFirmwareTestWindows();
-        RegisterTableWindows();
+        RegisterAllWindows();
         KeepWindowsOnScreen();
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QStringList outside, seen;

@@ -4,6 +4,7 @@
 #include "GroupTestFile.h"
 #include <core/CommandServices.h>
 #include <core/SourceState.h>
+#include <core/ui/Captions.h>
 #include <core/ui/Help.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -28,6 +29,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -128,12 +130,12 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     tabSections->addTab(obsPage, "Observations");
     connect(tabSections, &QTabWidget::currentChanged, this, &frmFirmwareTest::tabSections_Click);
 
-    auto* optionsArea = new QScrollArea(this);
+    optionsArea = new QScrollArea(this);
     optionsArea->setObjectName("optionsArea");
     optionsArea->setWidgetResizable(true);
     optionsArea->setFrameShape(QFrame::NoFrame);
     optionsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* options = new QWidget(optionsArea);
+    options = new QWidget(optionsArea);
     auto* body = new QHBoxLayout(options);
     body->setContentsMargins(0, 0, 0, 0);
     auto* column = new QVBoxLayout;
@@ -221,16 +223,26 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     outer->addWidget(StatusBar1);
     refreshFromSelection();
 
-    // Wide enough for the whole tab strip; the options whole where the
-    // screen has room for them beside the smallest tab page, else as much
-    // of them as fits (they scroll).
     tabSections->setMinimumWidth(qMax(tabSections->minimumWidth(), tabSections->tabBar()->sizeHint().width() + 8));
+}
+
+// Wide enough for the whole tab strip and the options; the options whole
+// where the screen has room for them beside the smallest tab page, else as
+// much of them as fits (they scroll). Run once activation has shown what
+// the source offers.
+void frmFirmwareTest::fitToContents()
+{
+    const int bar = optionsArea->verticalScrollBar()->sizeHint().width();
+    optionsArea->setMinimumWidth(options->minimumSizeHint().width() + bar);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int room = screen ? screen->availableGeometry().height() : 1000;
     const int others = minimumSizeHint().height() - optionsArea->minimumSizeHint().height();
-    optionsArea->setMinimumHeight(qBound(120, room - others - 40, options->sizeHint().height()));
-    resize(sizeHint().width(), minimumSizeHint().height() + tabSections->sizeHint().height()
-                                   - tabSections->minimumSizeHint().height());
+    // Room too for the test times, which grow to four lines once estimated.
+    const int wanted = options->sizeHint().height() + 4 * fontMetrics().lineSpacing();
+    optionsArea->setMinimumHeight(qBound(120, room - others - 40, wanted));
+    resize(qMax(sizeHint().width(), options->sizeHint().width() + bar),
+           minimumSizeHint().height() + tabSections->sizeHint().height() - tabSections->minimumSizeHint().height());
+    FitOnScreen(this);
 }
 
 void frmFirmwareTest::refreshFromSelection()
@@ -278,6 +290,7 @@ void frmFirmwareTest::showEvent(QShowEvent* e)
     if (!m_activated) {
         m_activated = true;
         Form_Activate();
+        fitToContents();
     }
 }
 

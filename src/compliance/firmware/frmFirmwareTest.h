@@ -17,6 +17,7 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QVBoxLayout;
@@ -81,6 +82,7 @@ protected:
     virtual QString wordReportPrefix() const;
     virtual ReportResult writeWordReport(const QString& path);
     void showEvent(QShowEvent* e) override;
+    void fitToContents();
 
     // FirmwareRunView
     void setStatus(const QString& text) override;
@@ -99,6 +101,8 @@ protected:
     bool m_activated = false;
     QString m_dialogName;
     QTabWidget* tabSections = nullptr;
+    QScrollArea* optionsArea = nullptr;
+    QWidget* options = nullptr;  // the option frames, in optionsArea
     QList<QWidget*> fraTestMode;
     QList<QList<QCheckBox*>> chk;
     QList<QRadioButton*> optStandard, optPhase;
