@@ -4,7 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    cal::CalCoefficients c;
+    CalCoefficients c;
     cal::ParseCalFile(FuzzFile(data, size, ".cal"), c);
     return 0;
 }
