@@ -128,7 +128,7 @@ bool MeasCalSession::calibrationDone()
 {
     if (!linked())
         return true;
-    return Query(0, QStringLiteral("*OPC?"), 0) == QLatin1String("+1");
+    return OperationCompleteReply(Query(0, QStringLiteral("*OPC?"), 0));
 }
 
 MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, const QString& typedReference)

@@ -149,6 +149,7 @@ void frmCalCheck::cmdPrint_Click()
 {
     GridPrintJob job;
     job.jobName = gAppTitle + " Output Check Report";
+    job.cancelText = QStringLiteral("Printing Output Check Report - Click Cancel to quit");
     job.header = OutputCheckHeader(gOutputMode, SelectedPhase());
     job.footer = OutputCheckFooter(QLocale().toString(programClock().now(), QLocale::ShortFormat));
     for (int c = 0; c < 6; ++c)

@@ -370,10 +370,11 @@ QString WithoutLineEnd(QString reply)
 QString ReadErrorQueue()
 {
     QString text;
-    QString r = Query(0, "syst:err?", 1);
-    for (int n = 0; ReplyValue(r) != 0 && n < MaxErrorQueueReads; ++n) {
+    for (int n = 0; n < MaxErrorQueueReads; ++n) {
+        const QString r = Query(0, "syst:err?", 1);
+        if (ReplyValue(r) == 0)
+            break;
         text += "\r\n" + r;
-        r = Query(0, "syst:err?", 1);
     }
     return text;
 }

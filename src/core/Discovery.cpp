@@ -1,6 +1,7 @@
 #include "Discovery.h"
 #include "CommandServices.h"
 #include "Numbers.h"
+#include "RuntimeError.h"
 #include "SourceCodes.h"
 #include "SourceModel.h"
 #include "SourceState.h"
@@ -176,6 +177,10 @@ static bool applyMode(const QString& r)
     return mode.has_value();
 }
 
+namespace {
+void readSourceSettings(int modelIndex);
+}
+
 void QuerySourceSettings(int modelIndex)
 {
     if (gReadStateBusy) {
@@ -188,6 +193,23 @@ void QuerySourceSettings(int modelIndex)
     gReadStateBusy = true;
     ui::SetStatusText(1, "Obtaining AC source steady state settings...");
     ui::ShowBusyPointer();
+    try {
+        readSourceSettings(modelIndex);
+        if (!TrafficRefused())
+            ui::SetStatusText(1, "Ready...");
+    } catch (const RuntimeError& e) {
+        // What was read before the failure stays.
+        dialogs().message(e.description, gAppTitle, MsgIcon::Critical);
+        ui::SetStatusText(1, "Query of AC source steady state settings failed...");
+    }
+    ui::ShowNormalPointer();
+    gReadStateBusy = false;
+}
+
+namespace {
+
+void readSourceSettings(int modelIndex)
+{
     Wait(0.3);
     ReadErrorQueue();
 
@@ -279,11 +301,9 @@ void QuerySourceSettings(int modelIndex)
             ph.ClipThd = int(std::floor(val(thd)));
     }
     GetMaxVoltages(3);
-    if (!TrafficRefused())
-        ui::SetStatusText(1, "Ready...");
-    ui::ShowNormalPointer();
-    gReadStateBusy = false;
 }
+
+}  // namespace
 
 void GetMaxVoltages(int phaseSel)
 {

@@ -138,6 +138,12 @@ std::optional<double> ReplyNumber(const QString& reply)
     return numtext::leadingNumber(reply);
 }
 
+bool OperationCompleteReply(const QString& reply)
+{
+    const std::optional<double> v = ReplyNumber(reply);
+    return v && *v == 1.0;
+}
+
 void GetDecimalSeparator()
 {
     gDecimalChar = numtext::workstationDecimalChar();

@@ -31,6 +31,9 @@ double ReplyValue(const QString& reply);
 // The leading number of a reply, or nothing when the reply does not start
 // with a number (a garbled reply sets no value).
 std::optional<double> ReplyNumber(const QString& reply);
+// True when a reply to "*OPC?" reports the operation complete: the number 1,
+// however the source writes it ("1", "+1", "1.0").
+bool OperationCompleteReply(const QString& reply);
 // Records the workstation's decimal separator in gDecimalChar and the
 // export column separator in gFieldSeparator.
 void GetDecimalSeparator();

@@ -598,9 +598,9 @@ bool LoadStartupSetup(const QString& fileName, SetupPanel& panel)
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return false;
+    // Loading the file sends it; it is not sent a second time.
     if (!LoadSetupFile(fileName, panel))
         return false;
-    SendSetupToSource();
     panel.fileName = fileName;
     return true;
 }

@@ -68,6 +68,16 @@ inline bool moveSlider(QSlider* s, int pos)
     return false;
 }
 
+// Moves a slider to show a value typed into its entry box, without raising
+// its change handling: the entry hands the value to its sender itself, so
+// the value goes to the source once. A position outside the span shows the
+// nearest end.
+inline void showOnSlider(QSlider* s, int pos)
+{
+    const QSignalBlocker block(s);
+    s->setValue(qBound(s->minimum(), pos, s->maximum()));
+}
+
 // New span of a slider; a position the span cuts is moved silently (the
 // caller shows the value that counts).
 inline void setSpan(QSlider* s, int min, int max, int tick)

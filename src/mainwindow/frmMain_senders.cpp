@@ -197,7 +197,7 @@ void frmMain::txtAmpc_KeyPress(int& key)
         return;
     }
     txtAmpc->setText(fmt(v, "##0.0"));
-    moveSlider(hscAmp, panel::SliderPosition(v, mVoltScale));
+    showOnSlider(hscAmp, panel::SliderPosition(v, mVoltScale));
     SendVoltage(v);
 }
 
@@ -213,7 +213,7 @@ void frmMain::txtCurc_KeyPress(int& key)
         return;
     }
     txtCurc->setText(fmt(a, "###0.00"));
-    moveSlider(hscCur, panel::SliderPosition(a, mCurrScale));
+    showOnSlider(hscCur, panel::SliderPosition(a, mCurrScale));
     SendCurrentLimit(a);
 }
 
@@ -250,7 +250,7 @@ void frmMain::txtOffset_LostFocus()
         txtOffset->setText(fmt(gPhaseSettings[0].DCOffset, "##0.00"));
         return;
     }
-    moveSlider(hscOffset, panel::SliderPosition(pct, mVoltScale));
+    showOnSlider(hscOffset, panel::SliderPosition(pct, mVoltScale));
     SendOffset(pct);
 }
 

@@ -45,10 +45,12 @@ EutCaptureOutcome failed(EutCaptureOutcome o, const EutCaptureRequest& r, const 
     o.status = EutCaptureOutcome::Status::Failed;
     o.error = why;
     busy(h, false);
-    if (why != tracexfer::StoppedByOperator())
-        dialogs().message("The " + kindText(r.kind).toLower() + " waveform of phase " + QString(PhaseLetter(r.phase)) +
-                              " could not be read:\r\n" + why,
-                          gAppTitle, MsgIcon::Information);
+    if (why != tracexfer::StoppedByOperator()) {
+        o.message = "The " + kindText(r.kind).toLower() + " waveform of phase " + QString(PhaseLetter(r.phase)) +
+                    " could not be read:\r\n" + why;
+        if (!r.quiet)
+            dialogs().message(o.message, gAppTitle, MsgIcon::Information);
+    }
     say(h, QStringLiteral("Error transfering waveform data!"));
     return o;
 }
@@ -83,7 +85,9 @@ EutCaptureOutcome captureOverLink(const TraceSetup& s, const EutCaptureRequest& 
     const QString sel = "inst:coup none;:inst:nsel " + QString::number(r.phase + 1);
     const QString refused = SendCommandChecked(0, sel);
     if (!refused.isEmpty()) {
-        dialogs().message(sel + "\r\n" + refused, gAppTitle, MsgIcon::None);
+        o.message = sel + "\r\n" + refused;
+        if (!r.quiet)
+            dialogs().message(o.message, gAppTitle, MsgIcon::None);
         say(h, refused);
         o.status = EutCaptureOutcome::Status::Refused;
         o.error = refused;
@@ -146,4 +150,39 @@ EutCaptureOutcome CaptureEutWaveform(const TraceSetup& setup, const EutCaptureRe
     } catch (const std::exception& e) {
         return failed(o, r, hooks, QString::fromLocal8Bit(e.what()));
     }
+}
+
+QString CaptureEutSet(const TraceSetup& setup, int phases, int blocks, const EutCaptureOptions& options,
+                      const std::function<QVector<float>&(int phase)>& wave, const TraceHooks& hooks,
+                      const std::function<double()>& random)
+{
+    const int n = EutCaptureBlocks(blocks, setup.form) * trace::BlockSamples;
+    std::vector<float> buffer(static_cast<size_t>(trace::RecordSamples));
+    QString firstError, firstMessage;
+    int failures = 0;
+    for (int p = 0; p < phases; ++p) {
+        for (const TraceQuantity kind : {TraceQuantity::Voltage, TraceQuantity::Current}) {
+            const bool voltage = kind == TraceQuantity::Voltage;
+            const EutCaptureOutcome o =
+                CaptureEutWaveform(setup, {p == 0 && voltage, kind, p, blocks, true}, options, buffer.data(), hooks, random);
+            if (o.ok()) {
+                QVector<float>& w = wave(p);
+                std::copy(buffer.begin(), buffer.begin() + n, w.begin() + (voltage ? 0 : n));
+                continue;
+            }
+            if (failures++ == 0)
+                firstError = o.error;
+            if (firstMessage.isEmpty())
+                firstMessage = o.message;
+        }
+    }
+    if (!firstMessage.isEmpty()) {
+        QString text = firstMessage;
+        if (failures > 1)
+            text += QStringLiteral("\r\n\r\n%1 of the %2 waveforms of this measurement could not be read.")
+                        .arg(failures)
+                        .arg(2 * phases);
+        dialogs().message(text, gAppTitle, MsgIcon::Information);
+    }
+    return firstError;
 }

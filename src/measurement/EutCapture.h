@@ -1,6 +1,7 @@
 #pragma once
 #include "TraceAcquisition.h"
 #include <QString>
+#include <QVector>
 #include <functional>
 
 // One voltage or current waveform of one phase of the equipment under test,
@@ -27,6 +28,7 @@ struct EutCaptureRequest {
     TraceQuantity kind = TraceQuantity::Voltage;
     int phase = 0;       // 0..2 for A..C
     int blocks = 1;      // 256-sample blocks; bounded to 1..trace::MaxBlocks(form)
+    bool quiet = false;  // no message box: the caller reports the failure
 };
 
 struct EutCaptureOutcome {
@@ -37,6 +39,7 @@ struct EutCaptureOutcome {
     };
     Status status = Status::Failed;
     QString error;
+    QString message;  // what the message box says (or would say) of a failure
     int samples = 0;  // 256 x the blocks fetched
     bool ok() const { return status == Status::Captured; }
 };
@@ -70,3 +73,13 @@ int EutCaptureBlocks(int wanted, ArrayForm form);
 EutCaptureOutcome CaptureEutWaveform(const TraceSetup& setup, const EutCaptureRequest& request,
                                      const EutCaptureOptions& options, float* out, const TraceHooks& hooks,
                                      const std::function<double()>& random = {});
+
+// The voltage and current waveforms of phases 0 .. phases-1 of one
+// measurement set, the first voltage capture arming the acquisition. Phase
+// p's voltage goes to wave(p)[0 .. n-1] and its current to wave(p)[n .. 2n-1]
+// (n = 256 x blocks); a failed capture leaves its part as it was. However
+// many captures fail, one message box tells of them for the whole set.
+// Returns the first failure's reason (empty when every capture arrived).
+QString CaptureEutSet(const TraceSetup& setup, int phases, int blocks, const EutCaptureOptions& options,
+                      const std::function<QVector<float>&(int phase)>& wave, const TraceHooks& hooks,
+                      const std::function<double()>& random = {});

@@ -1,4 +1,5 @@
 #include "HarmonicPrint.h"
+#include <platform/PrintCancelBox.h>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
@@ -49,7 +50,8 @@ GridReport reportFromGrid(const QTableWidget& grid)
     return r;
 }
 
-QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& reports, QString* error)
+QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& reports, const QString& cancelText,
+                                    QString* error)
 {
     QList<PrintedPage> pages;
     QPainter p;
@@ -63,6 +65,7 @@ QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& 
     const QRect pageRect = printer.pageRect(QPrinter::DevicePixel).toRect();
     int pageNo = 0;
     bool first = true;
+    PrintCancelBox cancelBox(cancelText, printer.docName(), 0);
     for (const GridReport& r : reports) {
         // Margins measured from the paper's edge, in device pixels of the painter.
         const int top = r.topTwips * dpi / 1440 - pageRect.top() + paper.top();
@@ -79,6 +82,11 @@ QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& 
         int row = 0;
         const int rows = int(r.cells.size());
         do {
+            if (!cancelBox.pageStarts(pageNo + 1)) {
+                printer.abort();
+                p.end();
+                return pages;
+            }
             if (!first)
                 printer.newPage();
             first = false;

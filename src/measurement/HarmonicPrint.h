@@ -44,7 +44,9 @@ struct PrintedPage {
 };
 
 // Prints the reports one after the other, each starting on a new page, as
-// one document. Returns the pages; *error on failure.
-QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& reports, QString* error = nullptr);
+// one document, with cancelText in the box that lets the operator cancel the
+// job. Returns the pages; *error on failure.
+QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& reports, const QString& cancelText,
+                                    QString* error = nullptr);
 
 }  // namespace meas

@@ -69,7 +69,12 @@ std::optional<float> ReadBackInterval(const QString& reply)
     const std::optional<double> v = ReplyNumber(reply);
     if (!v || !std::isfinite(*v) || *v <= 0 || *v >= 1)
         return std::nullopt;
-    return float(*v * 1000000.0);
+    // Checked again once scaled: an interval too small for a float in
+    // microseconds would come out as 0 or a denormal.
+    const float us = float(*v * 1000000.0);
+    if (!std::isnormal(us))
+        return std::nullopt;
+    return us;
 }
 
 QString CaptureTimeText(const QDateTime& when)

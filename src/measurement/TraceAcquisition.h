@@ -104,7 +104,8 @@ void SimulatePhaseTrace(const TraceSetup& setup, const TraceCapture& capture, fl
                         const std::function<double()>& random = {});
 
 // The sample interval the source reported, in seconds, as microseconds;
-// nothing for a reply that is no number, or 0, negative, 1 s or more.
+// nothing for a reply that is no number, or 0, negative, 1 s or more, or so
+// small that it is no normal float in microseconds.
 std::optional<float> ReadBackInterval(const QString& reply);
 
 // The date and time of a capture: "mm-dd-yyyy , hh:mm:ss".

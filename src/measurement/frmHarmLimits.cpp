@@ -260,7 +260,7 @@ QString frmLimitEdit::PrintLimits(QPrinter& printer, QList<PrintedPage>* pages)
     r.footer = {{QStringLiteral("Limits applied = ") + gHarmLimitFile, {}, QStringLiteral("Page #{page}")},
                 {QStringLiteral("Printed on: ") + programClock().now().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")), {}, {}}};
     QString error;
-    const QList<PrintedPage> printed = printGridReports(printer, {r}, &error);
+    const QList<PrintedPage> printed = printGridReports(printer, {r}, QStringLiteral("Printing Limits - Click Cancel to quit"), &error);
     if (pages)
         *pages = printed;
     return error;

@@ -382,7 +382,8 @@ QString frmHMeas::PrintTo(QPrinter& printer, QList<PrintedPage>* pages)
                          {}}};
             reports << r;
         }
-        const QList<PrintedPage> printed = printGridReports(printer, reports, &error);
+        const QList<PrintedPage> printed = printGridReports(
+            printer, reports, QStringLiteral("Printing Harmonic Measurement Data - Click Cancel to quit"), &error);
         if (pages)
             *pages = printed;
     } else if (m_chart) {

@@ -1,4 +1,5 @@
 #include "GridPrint.h"
+#include "PrintCancelBox.h"
 #include "Dialogs.h"
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -108,7 +109,12 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     int page = 1;
     int next = 0;
     bool ok = true;
+    PrintCancelBox cancelBox(job.cancelText, job.jobName, 0);
     do {
+        if (!cancelBox.pageStarts(page)) {
+            printer.abort();
+            break;
+        }
         const QList<PrintLine> head = PrintLines(job.header, page);
         const QList<PrintLine> foot = PrintLines(job.footer, page);
         drawLines(p, head, lay.page.top(), lay.page, lay.line);

@@ -14,6 +14,7 @@ class QPrinter;
 // right-aligns the rest of its line and "/p" stands for the page number.
 struct GridPrintJob {
     QString jobName;
+    QString cancelText;             // the box that lets the operator cancel the job
     QString header;
     QString footer;
     QStringList columnHeadings;     // printed at the top of the table on every page

@@ -1,5 +1,6 @@
 #include "IniFile.h"
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <climits>
@@ -415,29 +416,48 @@ bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& pa
     return save(after, path);
 }
 
+// The file indexed once: the raw value of each key of each section, by
+// case-folded names, the first section and the first key of a name
+// counting. A look-up then costs the same however large the file is.
 struct IniSnapshot::Doc {
-    IniDoc doc;
+    QHash<QString, QHash<QString, QString>> sections;
 };
 
 IniSnapshot::IniSnapshot(const QString& path) : m_doc(std::make_shared<Doc>())
 {
-    const LoadResult lr = load(path, m_doc->doc);
+    IniDoc doc;
+    const LoadResult lr = load(path, doc);
     m_exists = lr != LoadResult::Missing;
     m_readable = lr == LoadResult::Ok;
+    if (!m_readable)
+        return;
+    QHash<QString, QString>* keys = nullptr;  // of the section being read; null for a repeated one
+    bool before = true;                       // lines before the first section hold no key
+    for (const Line& l : doc.lines) {
+        QString name, value;
+        if (sectionLine(l.text, &name)) {
+            before = false;
+            const QString folded = name.toCaseFolded();
+            keys = m_doc->sections.contains(folded) ? nullptr : &m_doc->sections[folded];
+        } else if (!before && keys && keyLine(l.text, &name, &value)) {
+            const QString folded = name.toCaseFolded();
+            if (!keys->contains(folded))
+                keys->insert(folded, value);
+        }
+    }
 }
 
 std::optional<QString> IniSnapshot::find(const QString& section, const QString& key) const
 {
     if (!m_readable || section.trimmed().isEmpty() || key.trimmed().isEmpty())
         return std::nullopt;
-    int end = -1;
-    const int s = findSection(m_doc->doc, section.trimmed(), end);
-    if (s < 0)
+    const auto s = m_doc->sections.constFind(section.trimmed().toCaseFolded());
+    if (s == m_doc->sections.constEnd())
         return std::nullopt;
-    QString raw;
-    if (findKey(m_doc->doc, s + 1, end, key.trimmed(), &raw) < 0)
+    const auto k = s->constFind(key.trimmed().toCaseFolded());
+    if (k == s->constEnd())
         return std::nullopt;
-    return truncated(cleanValue(raw));
+    return truncated(cleanValue(*k));
 }
 
 QString IniSnapshot::string(const QString& section, const QString& key, const QString& defaultValue) const

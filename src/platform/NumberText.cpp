@@ -19,7 +19,14 @@ QString formatMask(double value, const QString& mask, QChar decimalChar)
     if (!std::isfinite(value))
         value = 0;
     const bool negative = value < 0;
-    QString digits = QString::number(std::fabs(value), 'f', maxDec);
+    double magnitude = std::fabs(value);
+    // Fixed notation rounds an exact half to even. The value is an exact half
+    // at maxDec decimals when scaling it by 2^(maxDec+1) gives an odd whole
+    // number; the next double up then rounds away from zero.
+    const double scaled = std::ldexp(magnitude, maxDec + 1);
+    if (scaled == std::floor(scaled) && std::fmod(scaled, 2.0) == 1.0)
+        magnitude = std::nextafter(magnitude, std::numeric_limits<double>::infinity());
+    QString digits = QString::number(magnitude, 'f', maxDec);
     QString ip = digits, fp;
     const int p = digits.indexOf('.');
     if (p >= 0) {

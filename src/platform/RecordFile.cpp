@@ -75,13 +75,17 @@ bool RecordWriter::save(const QString& path, QString* error)
     if (m_inRecord)
         endRecord();
     const QByteArray bytes = m_text.toUtf8();
+    // Written unbuffered into a temporary file beside the target, which is
+    // renamed over it only once every byte is known to have reached it: a
+    // buffered write could fail at the final flush without the save file
+    // noticing, and a cut-short file would replace the old one.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
         return false;
     }
-    if (f.write(bytes) != bytes.size()) {
+    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
         if (error)
             *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
         f.cancelWriting();

@@ -123,6 +123,7 @@ bool XmlDocument::parse(const QByteArray& data, QString* error)
     QXmlStreamReader r(data);
     r.setNamespaceProcessing(false);
     XmlNode* cur = nullptr;
+    int depth = 0;
     auto add = [&](std::unique_ptr<XmlNode> n) -> XmlNode* {
         if (cur)
             return cur->append(std::move(n));
@@ -143,6 +144,10 @@ bool XmlDocument::parse(const QByteArray& data, QString* error)
                 m_standalone.clear();
             break;
         case QXmlStreamReader::StartElement: {
+            if (++depth > MaxDepth) {
+                r.raiseError(QStringLiteral("The elements are nested deeper than %1 levels.").arg(MaxDepth));
+                break;
+            }
             auto e = XmlNode::element(r.qualifiedName().toString());
             for (const QXmlStreamAttribute& a : r.attributes())
                 e->setAttribute(a.qualifiedName().toString(), a.value().toString());
@@ -152,6 +157,7 @@ bool XmlDocument::parse(const QByteArray& data, QString* error)
             break;
         }
         case QXmlStreamReader::EndElement:
+            --depth;
             if (cur)
                 cur = cur->parent();
             break;

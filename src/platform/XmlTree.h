@@ -65,8 +65,14 @@ private:
 
 class XmlDocument {
 public:
+    // The deepest nesting of elements read. The tree's walks go down the
+    // levels one call each, so a document nested deeper (no word processor
+    // writes one) is refused rather than run out of stack.
+    static constexpr int MaxDepth = 256;
+
     // Reads a document; false and a message (with the line) when it is not
-    // well-formed XML or has no root element.
+    // well-formed XML, nests elements deeper than MaxDepth or has no root
+    // element.
     bool parse(const QByteArray& data, QString* error = nullptr);
     // The document as UTF-8 with a standalone XML declaration.
     QByteArray serialize() const;

@@ -37,15 +37,29 @@ bool ZipReader::openData(const QByteArray& data, QString* error)
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* src = zip_source_buffer_create(m_data.constData(), zip_uint64_t(m_data.size()), 0, &ze);
+    // The consistency check compares every entry's own header with the
+    // archive's directory; the reads below check its data.
     if (src) {
-        m_zip = zip_open_from_source(src, ZIP_RDONLY, &ze);
+        m_zip = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
         if (!m_zip)
             zip_source_free(src);
     }
     if (!m_zip && error)
         *error = QStringLiteral("Not a valid document archive (%1).").arg(zipErrorText(&ze));
     zip_error_fini(&ze);
-    return m_zip != nullptr;
+    if (!m_zip)
+        return false;
+    const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        if (!read(int(i))) {
+            if (error)
+                *error = QStringLiteral("The document archive is damaged: its entry %1 cannot be read.")
+                             .arg(QString::fromUtf8(zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS)));
+            close();
+            return false;
+        }
+    }
+    return true;
 }
 
 QStringList ZipReader::names() const

@@ -17,7 +17,9 @@ public:
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
-    // False and a message when the file cannot be read or is not a zip archive.
+    // False and a message when the file cannot be read or is not a zip
+    // archive, or when one of its entries cannot be read back whole (a
+    // damaged entry is found on opening, not when it is first used).
     bool openFile(const QString& path, QString* error = nullptr);
     bool openData(const QByteArray& data, QString* error = nullptr);
     bool isOpen() const { return m_zip != nullptr; }

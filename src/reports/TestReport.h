@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 class PlotView;
 class WordDocument;
@@ -92,3 +93,18 @@ private:
 // A message for the operator about a report that was written incomplete or
 // failed; empty for a complete report.
 QString ReportOutcomeText(const ReportResult& r, const QString& reportName);
+
+// Tells the operator where a word-processor report was saved: the status
+// text "Report saved as <path>" and one message box with the path (or, for
+// an incomplete report, with what is missing), and the note when one is
+// given. Nothing for a report that failed.
+void TellReportSaved(const ReportResult& r, const QString& path, const std::function<void(const QString&)>& status,
+                     const QString& note = {});
+
+// Opens a saved word-processor report in the desktop's program for such
+// documents, with the status text "Report saved as <path>". When there is
+// no such program, a message box says so and where the report was saved.
+void OpenSavedReport(const QString& path, const std::function<void(const QString&)>& status);
+// Replaces the desktop's program (true: the report was opened); an empty
+// opener puts the desktop's back.
+void SetReportOpener(std::function<bool(const QString&)> opener);

@@ -1,10 +1,10 @@
 #include "GridPrint.h"
+#include <platform/PrintCancelBox.h>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QTableWidget>
 
 namespace gridprint {
@@ -135,20 +135,11 @@ QList<Page> Print(QPrinter& printer, const Job& job, const Table& table, QString
     const int nRows = int(table.cells.size());
     const int pageCount = qMax(1, (nRows + perPage - 1) / perPage);
 
-    QProgressDialog* cancelBox = nullptr;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        cancelBox = new QProgressDialog(job.cancelText, QStringLiteral("Cancel"), 0, pageCount);
-        cancelBox->setWindowTitle(job.jobName);
-        cancelBox->setMinimumDuration(1000);
-    }
-
+    PrintCancelBox cancelBox(job.cancelText, job.jobName, pageCount);
     for (int page = 1; page <= pageCount; ++page) {
-        if (cancelBox) {
-            cancelBox->setValue(page - 1);
-            if (cancelBox->wasCanceled()) {
-                printer.abort();
-                break;
-            }
+        if (!cancelBox.pageStarts(page)) {
+            printer.abort();
+            break;
         }
         if (page > 1)
             printer.newPage();
@@ -190,7 +181,6 @@ QList<Page> Print(QPrinter& printer, const Job& job, const Table& table, QString
         }
         pages << rec;
     }
-    delete cancelBox;
     if (!p.end() && error && error->isEmpty())
         *error = QStringLiteral("The print job could not be finished.");
     return pages;

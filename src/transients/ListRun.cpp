@@ -140,6 +140,7 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
     if (m_view)
         m_view->setRunning(true);
     m_stopRequested = !src.linked;
+    m_operatorStop = false;
 
     SendCommand(0, QStringLiteral("outp 1"));
     DelayMs(src.relayHoldoffMs);
@@ -181,7 +182,8 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
         status(QStringLiteral("The power source did not answer the status query. Transient run stopped."));
         return;
     }
-    status(QStringLiteral("Transient execution completed."));
+    status(m_operatorStop ? QStringLiteral("Transient execution aborted by operator.")
+                          : QStringLiteral("Transient execution completed."));
     endRun();
 }
 

@@ -64,7 +64,7 @@ public:
     // refused.
     void write(ListTable& data, const ListSource& src, const ListSelections& sel);
     // Asks a running transient to stop; the polling notices it within a pass.
-    void requestStop() { m_stopRequested = true; }
+    void requestStop() { m_stopRequested = m_operatorStop = true; }
     bool running() const { return m_running; }
     bool stopRequested() const { return m_stopRequested; }
 
@@ -76,6 +76,7 @@ private:
     ListRunView* m_view;
     bool m_running = false;
     bool m_stopRequested = false;
+    bool m_operatorStop = false;  // the stop came from the operator
 };
 
 }  // namespace lists

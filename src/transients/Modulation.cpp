@@ -76,9 +76,23 @@ QString NormalizeRunTime(const QString& text)
     double v = std::fabs(ParseDouble(text));
     if (v == 0)
         v = 1;
-    if (v > 32000)
-        v = 32000;
+    if (!(v <= MaxRunTime))  // also not a number
+        v = MaxRunTime;
     return QString::number(qint64(roundEven(v)));
+}
+
+int ClampRunTime(qint64 seconds)
+{
+    const qint64 a = seconds < 0 ? -seconds : seconds;
+    return int(std::min<qint64>(a, MaxRunTime));
+}
+
+int RunTimeFromText(const QString& text)
+{
+    const double v = std::fabs(double(ParseSingle(text)));
+    if (!(v <= MaxRunTime))  // also not a number: never converted out of range
+        return MaxRunTime;
+    return int(v);
 }
 
 std::optional<QString> CheckVoltageModulation(const ModulationRec& r, const ModulationLimits& l)
@@ -168,12 +182,12 @@ bool LoadModulationFile(const QString& path, ModulationRec& volt, ModulationRec&
     v.average = num(kVoltSection, "Average_Voltage");
     v.depth = std::fabs(num(kVoltSection, "Depth"));
     v.rate = num(kVoltSection, "Repetition_Rate");
-    v.runTime = GetPrivateProfileInt(kVoltSection, QStringLiteral("Run_Time"), 60, path);
+    v.runTime = ClampRunTime(GetPrivateProfileInt(kVoltSection, QStringLiteral("Run_Time"), 60, path));
     v.phases = GetPrivateProfileInt(kVoltSection, QStringLiteral("Phase_Selection"), 1, path) & 7;
     fr.average = num(kFreqSection, "Nominal_Frequency");
     fr.depth = std::fabs(num(kFreqSection, "Depth"));
     fr.rate = num(kFreqSection, "Repetition_Rate");
-    fr.runTime = GetPrivateProfileInt(kFreqSection, QStringLiteral("Run_Time"), 60, path);
+    fr.runTime = ClampRunTime(GetPrivateProfileInt(kFreqSection, QStringLiteral("Run_Time"), 60, path));
     volt = v;
     freq = fr;
     return true;

@@ -38,6 +38,14 @@ ModulationRec Defaults(float average);
 QString NormalizeModDepth(const QString& text, Tab tab);
 QString NormalizeModRate(const QString& text);
 QString NormalizeRunTime(const QString& text);
+// The longest run time the entry box takes, seconds.
+inline constexpr int MaxRunTime = 32000;
+// A stored run time brought to what the entry box takes: its magnitude, at
+// most MaxRunTime (0 stays; the run makes it 1 s).
+int ClampRunTime(qint64 seconds);
+// The whole seconds of the run-time box (its magnitude, fraction dropped, at
+// most MaxRunTime; no number gives 0).
+int RunTimeFromText(const QString& text);
 
 // Entry checks before a run: nullopt when acceptable, else the message.
 // Voltages are checked against the limit of the range in use: the DC range

@@ -207,8 +207,10 @@ std::optional<SequenceGrid> LoadSequenceFile(const QString& path, QString* error
             g.setColumnHidden(c, true);
         }
     bool ok = false;
-    const int count = lines.at(2).mid(6).toInt(&ok);
-    if (!ok || count < 0 || lines.size() < 3 + count + 1 || lines.at(3 + count) != "end")
+    // Compared with the lines the file holds without adding to it, so no
+    // count, however large, wraps around.
+    const qint64 count = lines.at(2).mid(6).toLongLong(&ok);
+    if (!ok || count < 0 || count > qint64(lines.size()) - 4 || lines.at(3 + count) != "end")
         return fail(QStringLiteral("The sequence file is cut short or damaged."));
     for (int i = 0; i < count; ++i) {
         const QString l = QString::fromUtf8(lines.at(3 + i));

@@ -11,9 +11,13 @@ bool IsEndRow(const QString& type)
     return type.isEmpty() || type == QLatin1String("Empty");
 }
 
+// A quoted field; a double quote inside is written doubled ("") so that
+// the reader gives it back unchanged.
 static QByteArray q(const QString& s)
 {
-    return '"' + s.toLocal8Bit() + '"';
+    QByteArray b = s.toLocal8Bit();
+    b.replace('"', "\"\"");
+    return '"' + b + '"';
 }
 
 QByteArray WriteTransientProgram(const TransientProgram& p)
@@ -77,10 +81,21 @@ public:
             return std::nullopt;
         QByteArray f;
         if (data.at(pos) == '"') {
-            const int end = int(data.indexOf('"', pos + 1));
-            if (end < 0)
-                return std::nullopt;
-            f = data.mid(pos + 1, end - pos - 1);
+            // A doubled quote inside the field is one quote of the text.
+            int end = pos + 1;
+            for (;;) {
+                const int quote = int(data.indexOf('"', end));
+                if (quote < 0)
+                    return std::nullopt;
+                f += data.mid(end, quote - end);
+                if (quote + 1 < data.size() && data.at(quote + 1) == '"') {
+                    f += '"';
+                    end = quote + 2;
+                    continue;
+                }
+                end = quote;
+                break;
+            }
             pos = end + 1;
             while (pos < data.size() && data.at(pos) != ',' && data.at(pos) != '\n' && data.at(pos) != '\r')
                 ++pos;

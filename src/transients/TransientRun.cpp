@@ -81,6 +81,7 @@ void TransientRunner::start(const RunSettings& settings)
     m_active = true;
     m_set = settings;
     m_passes = 0;
+    m_endText.clear();
     const bool dc = dcMode();
     const bool cycles = m_set.cycles && gOutputMode == OutputMode::Ac;
 
@@ -124,22 +125,26 @@ void TransientRunner::start(const RunSettings& settings)
             mon.setModeFrameEnabled(false);
     }
     m_stop = false;
-    if (gOutputOn == RelayState::Open) {
-        if (!dialogs().askYesNo(QStringLiteral("WARNING: Output relay is not closed. Running this test \r\n"
-                                               "will cause the output relay to close and power will\r\n"
-                                               "be applied to the EUT. Do you wish to continue?"),
-                                gAppTitle, MsgIcon::Warning, false))
-            return endRun(false);
-        if (gInterfaceType != LinkKind::None)
-            SendCommand(0, QStringLiteral("outp 1"));
-        Wait(0.6);
-        gOutputOn = RelayState::Closed;
-    }
+    // The simulated source runs no list: that is said before the relay is
+    // offered to be closed, so the relay is not shown closed for nothing.
     if (gInterfaceType == LinkKind::None) {
         info(QStringLiteral("GUI program is operating in simulation mode.\r\n"
                             "Establish connection to power source first\r\n"
                             "before running a transient sequence."));
+        m_endText = QStringLiteral("Transient Execution not run: no connection to a power source");
         return endRun(false);
+    }
+    if (gOutputOn == RelayState::Open) {
+        if (!dialogs().askYesNo(QStringLiteral("WARNING: Output relay is not closed. Running this test \r\n"
+                                               "will cause the output relay to close and power will\r\n"
+                                               "be applied to the EUT. Do you wish to continue?"),
+                                gAppTitle, MsgIcon::Warning, false)) {
+            m_endText = QStringLiteral("Transient Execution not run: the output relay was left open");
+            return endRun(false);
+        }
+        SendCommand(0, QStringLiteral("outp 1"));
+        Wait(0.6);
+        gOutputOn = RelayState::Closed;
     }
     m_mask = PhaseMask(m_set.phases, threePhase());
     if (m_mask == 0
@@ -229,6 +234,7 @@ void TransientRunner::start(const RunSettings& settings)
         if (!errors.isEmpty()) {
             info(errors);
             m_continue = false;
+            m_endText = QStringLiteral("Transient Execution stopped: the power source reported an error");
         } else {
             pollUntilIdle(false);
         }
@@ -257,6 +263,7 @@ void TransientRunner::runList(int first)
             // after this pass.
             info(x.refusal);
             m_continue = false;
+            m_endText = QStringLiteral("Transient Execution stopped: the list could not be built");
             return;
         }
         m_listLine = x.line;
@@ -315,7 +322,9 @@ void TransientRunner::endRun(bool afterPasses)
         SendCommand(0, restore);
     }
     m_view.selectRow(0);
-    const QString statusText = m_stop ? kAborted : QStringLiteral("Transient Execution completed");
+    const QString statusText = m_stop                ? kAborted
+                               : !m_endText.isEmpty() ? m_endText
+                                                      : QStringLiteral("Transient Execution completed");
     m_view.setStatus(statusText);
     m_running = false;
     m_active = false;

@@ -81,6 +81,9 @@ private:
     bool m_active = false;    // from Start to the end, checks included
     bool m_continue = false;
     bool m_stop = false;
+    // What the status bar says at the end of a run that was refused or failed
+    // (empty: the run completed or the operator stopped it).
+    QString m_endText;
     int m_fileNo = 0;
     int m_mask = 1;
     bool m_listLoaded = false, m_phaseSynced = false, m_single = true;

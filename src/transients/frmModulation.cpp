@@ -186,7 +186,7 @@ void frmModulation::readEntries(Tab t)
     r.average = ParseSingle(txtVNom[i]->text());
     r.depth = std::fabs(ParseSingle(txtModDepth[i]->text()));
     r.rate = std::fabs(ParseSingle(txtModFreq[i]->text()));
-    r.runTime = std::abs(int(ParseSingle(txtRunTime[i]->text())));
+    r.runTime = RunTimeFromText(txtRunTime[i]->text());
     if (t == Tab::Voltage) {
         r.phases = 0;
         for (int n = 0; n < 3; ++n)

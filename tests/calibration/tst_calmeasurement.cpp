@@ -20,14 +20,14 @@ class TestCalMeasurement : public QObject, CalFixture {
     std::unique_ptr<DmmEmulator> dmm;
 
     // A window with the output on at 120 V and the completion poll
-    // answering "+1".
-    std::unique_ptr<frmMcJrs> openWindow(bool typedReferences = false)
+    // answering "+1" (or, with plainOne, "1": the same number).
+    std::unique_ptr<frmMcJrs> openWindow(bool typedReferences = false, bool plainOne = false)
     {
         gOutputOn = RelayState::Closed;
         gFrequency = 400;
         gPhaseSettings[0].ACVolt = 120;
         src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
-        src->overrideReply("*opc?", "+1");
+        src->overrideReply("*opc?", plainOne ? "1" : "+1");
         auto w = std::make_unique<frmMcJrs>();
         if (typedReferences) {
             w->chkManualVolt->setChecked(true);
@@ -229,6 +229,18 @@ private slots:
         QVERIFY(buttonsEnabled(*w, {0}));
     }
 
+    // A source that answers the completion poll with a plain "1": the
+    // calibration completes at the first poll.
+    void completionReadAsANumber()
+    {
+        auto w = openWindow(true, true);
+        w->txtDMMVolt[0]->setText("120.5");
+        w->cmdCal_Click(MeasQuantity::Voltage, 0);
+        QCOMPARE(src->log().filter("*OPC?").size(), 1);
+        QVERIFY(w->changed());
+        QVERIFY(w->StatusBar1->currentMessage() != QString("Calibration sequence aborted..."));
+    }
+
     void manualTenVoltsIsAccepted()
     {
         auto w = openWindow(true);
@@ -241,7 +253,7 @@ private slots:
     void abortedRunIsNotAChange()
     {
         auto w = openWindow(true);
-        src->clearOverrides();  // the cycle never reports its end
+        src->overrideReply("*opc?", "+0");  // the cycle never reports its end
         w->txtDMMCurr[0]->setText("5");
         QTimer::singleShot(0, w.get(), [&] {
             QVERIFY(!w->cmdCalVolt[0]->isEnabled());
@@ -266,7 +278,7 @@ private slots:
     void closeDuringARunAbortsItFirst()
     {
         auto w = openWindow(true);
-        src->clearOverrides();
+        src->overrideReply("*opc?", "+0");
         w->txtDMMVolt[0]->setText("120");
         QTimer::singleShot(0, w.get(), [&] { w->reject(); });
         w->cmdCal_Click(MeasQuantity::Voltage, 0);
@@ -280,7 +292,7 @@ private slots:
     void cycleThatNeverEndsIsAbandoned()
     {
         auto w = openWindow(true);
-        src->clearOverrides();
+        src->overrideReply("*opc?", "+0");
         w->txtDMMVolt[0]->setText("120");
         w->cmdCal_Click(MeasQuantity::Voltage, 0);
         QCOMPARE(src->log().filter("*OPC?").size(), MaxCompletionPolls);

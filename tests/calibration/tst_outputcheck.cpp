@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <platform/PrintCancelBox.h>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -129,6 +130,7 @@ private slots:
         SetPrintToPdf(false);
         QVERIFY(QFileInfo(out.filePath("check.pdf")).size() > 1000);
         QVERIFY(dlg->messages().isEmpty());
+        QCOMPARE(PrintCancelBox::lastText(), QString("Printing Output Check Report - Click Cancel to quit"));
     }
 
     void printHeader()

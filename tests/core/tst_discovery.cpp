@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <core/Discovery.h>
+#include <core/RuntimeError.h>
 #include <core/SourceModel.h>
 #include <core/UiHooks.h>
 #include <core/WaveformCatalog.h>
@@ -90,6 +91,38 @@ private slots:
             QCOMPARE(gFreqMax, freqMax);  // a reply of one character or none changes nothing
         QVERIFY(qIsFinite(gFrequency));
         QCOMPARE(f.dlg.shown.size(), 0);
+    }
+
+    // A failure part way through the read-back: its description in a box,
+    // the failure in the status bar, the pointer and the busy flag back to
+    // normal, and what was read before it kept.
+    void failedReadBackSaysSo()
+    {
+        LanFixture f;
+        QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
+        f.src.overrideReply("freq?", "55.5");
+        QStringList status;
+        QList<bool> pointer;
+        ui::Hooks hooks;
+        hooks.statusText = [&](int panel, const QString& t) {
+            if (panel == 1)
+                status << t;
+        };
+        hooks.busyPointer = [&](bool busy) {
+            pointer << busy;
+            if (busy && pointer.count(true) == 2)  // the waveform catalog's, after the frequency
+                throw RuntimeError(rterr::Overflow, "Overflow");
+        };
+        ui::SetHooks(hooks);
+        QuerySourceSettings(4);
+        ui::SetHooks({});
+        QCOMPARE(f.dlg.messages(), QStringList{"Overflow"});
+        QCOMPARE(status, (QStringList{"Obtaining AC source steady state settings...",
+                                      "Query of AC source steady state settings failed..."}));
+        QCOMPARE(pointer.last(), false);
+        QVERIFY(!gReadStateBusy);
+        QCOMPARE(gFrequency, 55.5f);
     }
 
     void emptyModeReplyDependsOnFirmware_data()

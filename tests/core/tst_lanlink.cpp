@@ -159,15 +159,15 @@ private slots:
     void errorQueueReadIsBounded()
     {
         connectLink();
-        SettledLanClock clock(*tcp);  // the hundred and one replies without real polls
+        SettledLanClock clock(*tcp);  // the hundred replies without real polls
         src->overrideReply("syst:err?", "-350,\"Queue overflow\"");
         const QString errors = ReadErrorQueue();
         QString reported;
         for (int i = 0; i < MaxErrorQueueReads; ++i)
             reported += "\r\n-350,\"Queue overflow\"";
         QCOMPARE(errors, reported);
-        // Each error kept asks for the next one; the reads end at the bound.
-        QCOMPARE(src->log(), QStringList(MaxErrorQueueReads + 1, "syst:err?"));
+        // Every error read is reported: the reads end at the bound.
+        QCOMPARE(src->log(), QStringList(MaxErrorQueueReads, "syst:err?"));
         src->clearOverrides();
     }
 

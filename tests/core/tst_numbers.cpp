@@ -40,6 +40,8 @@ private slots:
     void formatForInstrument_data();
     void formatForInstrument();
     void formatMaskUsesGivenSeparator();
+    void formatMaskRoundsHalvesAway_data();
+    void formatMaskRoundsHalvesAway();
     void decimalSeparatorOfWorkstation();
 
     void parseTyped_data();
@@ -131,6 +133,37 @@ void TestNumbers::formatMaskUsesGivenSeparator()
     QCOMPARE(numtext::formatMask(230.26, "##0.0", QChar(',')), QString("230,3"));
     QCOMPARE(numtext::formatMask(0.5, "0.0###", QChar(',')), QString("0,5"));
     QCOMPARE(numtext::formatMask(42, "000000", QChar(',')), QString("000042"));
+}
+
+// Exact halves round away from zero, on either side of zero; values only
+// near a half round to the nearest.
+void TestNumbers::formatMaskRoundsHalvesAway_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("2.5") << 2.5 << "##0" << "3";
+    QTest::newRow("0.5") << 0.5 << "##0" << "1";
+    QTest::newRow("-2.5") << -2.5 << "##0" << "-3";
+    QTest::newRow("0.125") << 0.125 << "0.00" << "0.13";
+    QTest::newRow("-0.125") << -0.125 << "0.00" << "-0.13";
+    QTest::newRow("0.25") << 0.25 << "0.0" << "0.3";
+    QTest::newRow("230.25") << 230.25 << "##0.0" << "230.3";
+    QTest::newRow("1.375") << 1.375 << "0.0#" << "1.38";
+    QTest::newRow("3.5 no decimals") << 3.5 << "000000" << "000004";
+    QTest::newRow("1.005 below half") << 1.005 << "0.00" << "1.00";
+    QTest::newRow("0.1251") << 0.1251 << "0.00" << "0.13";
+    QTest::newRow("0.1249") << 0.1249 << "0.00" << "0.12";
+    QTest::newRow("3.0 whole") << 3.0 << "##0" << "3";
+    QTest::newRow("-0.25 to one decimal") << -0.25 << "0.0" << "-0.3";
+}
+
+void TestNumbers::formatMaskRoundsHalvesAway()
+{
+    QFETCH(double, value);
+    QFETCH(QString, mask);
+    QFETCH(QString, expected);
+    QCOMPARE(numtext::formatMask(value, mask, QChar('.')), expected);
 }
 
 void TestNumbers::decimalSeparatorOfWorkstation()

@@ -185,17 +185,17 @@ private slots:
         QTest::addColumn<bool>("three");
         QTest::addColumn<QList<bool>>("ticked");
         QTest::addColumn<QStringList>("expected");
-        // The slider follows the typed value and its change sends it; the
-        // entry then sends it once more.
+        // The slider follows the typed value without sending it; the entry
+        // sends it, once.
         const QStringList single = {"volt:ac 230.0", CM};
-        QTest::newRow("single phase") << false << QList<bool>{true, true, true} << single + single;
+        QTest::newRow("single phase") << false << QList<bool>{true, true, true} << single;
         const QStringList all = {"inst:coup none;:inst:nsel 1;:volt:ac 230.0", "inst:nsel 2;:volt:ac 230.0",
                                  "inst:nsel 3;:volt:ac 230.0", CM};
-        QTest::newRow("three phase, all ticked") << true << QList<bool>{true, true, true} << all + all;
+        QTest::newRow("three phase, all ticked") << true << QList<bool>{true, true, true} << all;
         const QStringList ac = {"inst:coup none;:inst:nsel 1;:volt:ac 230.0", "inst:nsel 3;:volt:ac 230.0", CM};
-        QTest::newRow("three phase, A and C") << true << QList<bool>{true, false, true} << ac + ac;
+        QTest::newRow("three phase, A and C") << true << QList<bool>{true, false, true} << ac;
         const QStringList b = {"inst:coup none;:inst:nsel 2;:volt:ac 230.0", CM};
-        QTest::newRow("three phase, B alone") << true << QList<bool>{false, true, false} << b + b;
+        QTest::newRow("three phase, B alone") << true << QList<bool>{false, true, false} << b;
     }
     void voltageEntry()
     {
@@ -229,8 +229,8 @@ private slots:
         w->chkPh[1]->setChecked(false);
         type(w->txtAmpc, "230");
         const QStringList ac = {"inst:coup none;:inst:nsel 1;:volt:ac 230.0", "inst:nsel 3;:volt:ac 230.0", CM};
-        QVERIFY(src->waitForLog(6));
-        QCOMPARE(src->log(), ac + ac);
+        QVERIFY(src->waitForLog(3));
+        QCOMPARE(src->log(), ac);
         QCOMPARE(src->phase(0).acVolt, 230.0);
         QCOMPARE(src->phase(1).acVolt, 120.0);
         QCOMPARE(src->phase(2).acVolt, 230.0);
@@ -385,7 +385,7 @@ private slots:
         type(w->txtAmpc, "250");
         const QStringList all = {"inst:coup none;:inst:nsel 1;:volt:ac 250.0", "inst:nsel 2;:volt:ac 250.0",
                                  "inst:nsel 3;:volt:ac 250.0", CM};
-        QCOMPARE(src->log(), onBus(all + all));  // from the slider, then from the entry
+        QCOMPARE(src->log(), onBus(all));  // from the entry alone
         for (int p = 0; p < 3; ++p)
             QCOMPARE(src->phase(p).acVolt, 250.0);
     }
@@ -399,7 +399,7 @@ private slots:
         type(w->txtAmpc, "250");
         const QStringList capped = {"inst:coup none;:inst:nsel 1;:volt:ac 250.0", "inst:nsel 2;:volt:ac 200.0",
                                     "inst:nsel 3;:volt:ac 250.0", CM};
-        QCOMPARE(src->log(), onBus(capped + capped));  // from the slider, then from the entry
+        QCOMPARE(src->log(), onBus(capped));  // from the entry alone
         QCOMPARE(w->lblAmp[1]->text(), QString("200.0"));
         QCOMPARE(gPhaseSettings[1].ACVolt, 200.f);
         QCOMPARE(w->txtAmpc->text(), QString("250.0"));  // the box keeps the typed value

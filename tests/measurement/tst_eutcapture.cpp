@@ -3,6 +3,7 @@
 #include <measurement/EutCapture.h>
 #include <support/TraceLinkFixture.h>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -212,6 +213,39 @@ private slots:
         QCOMPARE(settled(), transcript(false, 1, "fetc:arr:volt? 0,1"));
         if (link == Link::Lan)
             QCOMPARE(gLanTimeout, 1000);
+    }
+
+    // A source that stops answering fails all six captures of a three-phase
+    // set: one box tells of them, the records keep what they held, and the
+    // first reason is returned. A set that arrives fills voltage and current
+    // halves of each phase and shows nothing.
+    void setOfCapturesReportsOnce()
+    {
+        QVERIFY(startLink(Link::Lan));
+        putSpecialRecord();
+        std::array<QVector<float>, 3> waves;
+        for (auto& w : waves)
+            w = QVector<float>(4096, 7.0f);
+        auto waveOf = [&](int p) -> QVector<float>& { return waves[size_t(p)]; };
+        const QString ok = CaptureEutSet(CurrentEutCaptureSetup(), 3, 1, TableCaptureOptions(), waveOf, hooks());
+        QCOMPARE(ok, QString());
+        QVERIFY(dlg->shown.isEmpty());
+        for (const auto& w : waves) {
+            QVERIFY(std::any_of(w.begin(), w.begin() + 256, [](float v) { return v != 7.0f; }));
+            QVERIFY(std::any_of(w.begin() + 256, w.begin() + 512, [](float v) { return v != 7.0f; }));
+            QVERIFY(std::all_of(w.begin() + 512, w.end(), [](float v) { return v == 7.0f; }));
+        }
+
+        for (auto& w : waves)
+            w.fill(7.0f);
+        src->overrideReply("fetc:arr:volt? 0,1", QByteArray(), true);
+        src->overrideReply("fetc:arr:curr? 0,1", QByteArray(), true);
+        const QString why = "No data block arrived in time.";
+        QCOMPARE(CaptureEutSet(CurrentEutCaptureSetup(), 3, 1, TableCaptureOptions(), waveOf, hooks()), why);
+        QCOMPARE(dlg->messages(), QStringList{"The voltage waveform of phase A could not be read:\r\n" + why +
+                                              "\r\n\r\n6 of the 6 waveforms of this measurement could not be read."});
+        for (const auto& w : waves)
+            QVERIFY(std::all_of(w.begin(), w.end(), [](float v) { return v == 7.0f; }));
     }
 
     // A phase selection the source refuses ends the capture: the command

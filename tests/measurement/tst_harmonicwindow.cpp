@@ -3,6 +3,7 @@
 // changes, saving and opening data files, the harmonic log on a scripted
 // run, printing to PDF, and its place in the window registry.
 #include "MeasTestSupport.h"
+#include <platform/PrintCancelBox.h>
 #include <measurement/MeasurementState.h>
 #include <platform/NumberText.h>
 #include <core/ui/WindowRegistry.h>
@@ -386,6 +387,7 @@ void TestHarmonicWindow::printsToPdf()
     QList<PrintedPage> pages;
     QCOMPARE(w.PrintTo(printer, &pages), QString());
     QCOMPARE(pages.size(), 2);  // odd grid, then even grid
+    QCOMPARE(PrintCancelBox::lastText(), QString("Printing Harmonic Measurement Data - Click Cancel to quit"));
     QCOMPARE(pages[0].header.value(0), QString("Acquisition Date : 03-03-2025 , 14:05:09 |  | Page #1"));
     QCOMPARE(pages[0].header.value(1), QString("Norvane |  | "));
     QCOMPARE(pages[0].header.value(2), "THD Voltage = " + dec("1.25") + " % THD Current = " + dec("4.10") + " % |  | ");

@@ -2,6 +2,7 @@
 // flag, activation, saving (also when it fails), Save As, Clear all,
 // closing with edits, an invalid file, and printing.
 #include "MeasTestSupport.h"
+#include <platform/PrintCancelBox.h>
 #include <measurement/MeasurementState.h>
 #include <platform/NumberText.h>
 #include <measurement/frmLimitEdit.h>
@@ -241,6 +242,7 @@ private slots:
         QList<PrintedPage> pages;
         QCOMPARE(w.PrintLimits(printer, &pages), QString());
         QVERIFY(!pages.isEmpty());
+        QCOMPARE(PrintCancelBox::lastText(), QString("Printing Limits - Click Cancel to quit"));
         QCOMPARE(pages[0].header.value(0), QString(" | Harmonic Limit File Editor | Page #1"));
         QCOMPARE(pages[0].header.value(1), QString("Norvane |  | "));
         QCOMPARE(pages[0].footer.value(0), "Limits applied = " + path + " |  | Page #1");

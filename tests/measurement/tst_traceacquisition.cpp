@@ -228,6 +228,9 @@ private slots:
         QTest::newRow("above 1 s twice") << QByteArray("+2.5E+00") << 2 << 20.0f << 2;
         QTest::newRow("NaN twice") << QByteArray("NaN") << 2 << 20.0f << 2;
         QTest::newRow("text twice") << QByteArray("-113,\"Undefined header\"") << 2 << 20.0f << 2;
+        // Positive, but 0 or a denormal once in microseconds.
+        QTest::newRow("6E-113 twice") << QByteArray("6E-113") << 2 << 20.0f << 2;
+        QTest::newRow("1E-45 twice") << QByteArray("1E-45") << 2 << 20.0f << 2;
         QTest::newRow("no reply") << QByteArray("") << 1 << 20.0f << 1;
     }
     void readBackInterval()

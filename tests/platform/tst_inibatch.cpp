@@ -85,13 +85,16 @@ void TestIniBatch::snapshotMatchesProfileCalls()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.ini");
-    writeFile(path, kFile + "[Long]\r\nText=" + QByteArray(300, 'x') + "\r\nEmpty=\r\nNum=  -42abc\r\n");
+    writeFile(path, "Lead=before any section\r\n" + kFile + "[Long]\r\nText=" + QByteArray(300, 'x') +
+                        "\r\nEmpty=\r\nNum=  -42abc\r\n[dup]\r\nA=1\r\nA=2\r\n[DUP]\r\nA=3\r\nB=4\r\n");
     const IniSnapshot ini(path);
     QVERIFY(ini.exists() && ini.readable());
     const QList<QPair<QString, QString>> keys{{"Dimensions", "NoRows"}, {"dimensions", "description"},
                                               {"RowData1", "Volt_A"},    {"Long", "Text"},
                                               {"Long", "Empty"},         {"Long", "Num"},
-                                              {"Missing", "Key"},        {"RowData1", "Missing"}};
+                                              {"Missing", "Key"},        {"RowData1", "Missing"},
+                                              {"Dup", "a"},              {"dup", "B"},
+                                              {"", "Lead"},              {"Long", " Num "}};
     for (const auto& k : keys) {
         QCOMPARE(ini.string(k.first, k.second, "dflt"), GetPrivateProfileString(k.first, k.second, "dflt", path));
         QCOMPARE(ini.integer(k.first, k.second, 7), GetPrivateProfileInt(k.first, k.second, 7, path));

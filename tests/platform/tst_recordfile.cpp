@@ -1,11 +1,14 @@
 // Quoted comma-separated record files: writing and reading.
 #include <platform/RecordFile.h>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
 
 namespace {
 
@@ -36,6 +39,7 @@ private slots:
     void writeFloats();
     void writeDates();
     void save();
+    void saveRefusedPartWay();
 
     void readFields_data();
     void readFields();
@@ -158,6 +162,40 @@ void TestRecordFile::save()
     QVERIFY(!QFile::exists(bad));
     QVERIFY(!w.save(dir.path(), &error));  // a folder stands there
     QVERIFY(QFileInfo(dir.path()).isDir());
+}
+
+// The disk fills part way through the save (here: a file-size limit below
+// the text's size): the old file stays as it was and the save reports why.
+void TestRecordFile::saveRefusedPartWay()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString p = dir.filePath("list.trl");
+    QVERIFY(writeAll(p, "old content\r\n"));
+
+    RecordWriter w;
+    for (int i = 0; i < 400; ++i) {
+        w.add(QStringLiteral("Step %1").arg(i));
+        w.add(120.5);
+        w.endRecord();
+    }
+    QVERIFY(w.text().size() > 4096);
+
+    struct rlimit old {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    QString error;
+    const bool saved = w.save(p, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!saved);
+    QVERIFY2(error.contains(p), qPrintable(error));
+    QCOMPARE(readAll(p), QByteArray("old content\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"list.trl"});
 }
 
 // ------------------------------------------------------------------ reading

@@ -304,6 +304,30 @@ private slots:
         QVERIFY(!QFile::exists(tmp.filePath("nothing.docx")));
     }
 
+    // Templates that would break the writer are refused when they are
+    // opened, with the reason: elements nested tens of thousands deep, and
+    // an archive entry whose header is damaged (styles, which the writer
+    // only copies at save).
+    void damagedTemplatesRefusedOnOpening_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("deep nesting") << "deep_nesting.docx" << "nested deeper than 256 levels";
+        QTest::newRow("damaged entry header") << "damaged_entry.docx" << "Not a valid document archive";
+    }
+    void damagedTemplatesRefusedOnOpening()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        WordDocument doc;
+        QString error;
+        QVERIFY(!doc.openTemplate(fixture(file), &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(!doc.isOpen());
+        QVERIFY(!doc.saveAs(tmp.filePath("from-" + file)));
+        QVERIFY(!QFile::exists(tmp.filePath("from-" + file)));
+    }
+
     // The office suite opens what we write, and the page fields are live.
     void opensInTheOfficeSuite()
     {

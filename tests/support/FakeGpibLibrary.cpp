@@ -11,7 +11,10 @@ FakeGpibLibrary::FakeGpibLibrary(int address, WriteFn onWrite, void* ctx, bool r
     : m_address(address)
 {
     qputenv("TORVIMO_GPIB_LIBRARY", QByteArray(TORVIMO_FAKE_GPIB_PATH));
-    m_handle = dlopen(TORVIMO_FAKE_GPIB_PATH, RTLD_NOW | RTLD_LOCAL);
+    // Never unmapped, even after the last dlclose: the leak checker of a
+    // sanitizer build walks stacks into the library at exit, after every
+    // handle on it is closed.
+    m_handle = dlopen(TORVIMO_FAKE_GPIB_PATH, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     Q_ASSERT_X(m_handle, who, dlerror());
     Q_UNUSED(who);
     if (resetFirst) {

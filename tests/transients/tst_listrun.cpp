@@ -113,7 +113,7 @@ private slots:
         // that began past 3 s.
         QCOMPARE(count(log, "trig:stat? "), 7);
         QCOMPARE(log.mid(log.size() - 4), (QStringList{"trig:stat? ", "abort", "abort", "syst:err? "}));
-        QCOMPARE(view.statuses.last(), QString("Transient execution completed."));
+        QCOMPARE(view.statuses.last(), QString("Transient execution aborted by operator."));
         const auto s = fx->src->state();
         QVERIFY(!s.lists.running);
         QCOMPARE(s.abortCount, 2);

@@ -426,7 +426,7 @@ private slots:
         w->cmdStart_Click();
         QCOMPARE(duringRun, (QList<bool>{false, false, true, true}));
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
-        QCOMPARE(w->StatusBar1->text(), QString("Transient execution completed."));
+        QCOMPARE(w->StatusBar1->text(), QString("Transient execution aborted by operator."));
         const QStringList log = fx->log();
         QVERIFY(log.contains("list:step auto;:list:coun 3"));
         QVERIFY(log.contains("inst:nsel 1;:list:volt 120.0,80.0"));

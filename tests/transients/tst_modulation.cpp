@@ -181,6 +181,23 @@ private slots:
         QCOMPARE(v.phases, 1);
         QCOMPARE(f.average, 0.f);
         QCOMPARE(f.runTime, 60);
+        // Run times beyond what the entry box takes are brought within it on
+        // loading, and saved again as such.
+        QVERIFY(LoadModulationFile(QFINDTESTDATA("fixtures/modulation_huge_time.mod"), v, f));
+        QCOMPARE(v.runTime, MaxRunTime);
+        QCOMPARE(f.runTime, MaxRunTime);
+        QTemporaryDir dir;
+        const QString again = dir.filePath("again.mod");
+        QCOMPARE(SaveModulationFile(again, v, f), QString());
+        ModulationRec v2, f2;
+        QVERIFY(LoadModulationFile(again, v2, f2));
+        QCOMPARE(v2.runTime, MaxRunTime);
+        QCOMPARE(f2.runTime, MaxRunTime);
+        // The box's text: never an out-of-range conversion.
+        QCOMPARE(RunTimeFromText("2147483647"), MaxRunTime);
+        QCOMPARE(RunTimeFromText("-1E30"), MaxRunTime);
+        QCOMPARE(RunTimeFromText("12.9"), 12);
+        QCOMPARE(RunTimeFromText("abc"), 0);
     }
 
     // The worked example: 120 V +-6 V at 10 Hz for 5 s on all three phases.

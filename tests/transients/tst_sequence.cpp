@@ -155,6 +155,13 @@ private slots:
         QCOMPARE(g->rowLabel(StepRow(50)), QString("Step #50"));
         const auto cut = LoadSequenceFile(QFINDTESTDATA("fixtures/three_steps_cut.seq"), &err);
         QVERIFY(!cut);
+        // A cell count past the lines the file holds, also at the top of the
+        // int and 64-bit ranges, is refused as cut short.
+        for (const char* name : {"fixtures/huge_count.seq", "fixtures/huge_count64.seq"}) {
+            err.clear();
+            QVERIFY(!LoadSequenceFile(QFINDTESTDATA(name), &err));
+            QCOMPARE(err, QString("The sequence file is cut short or damaged."));
+        }
     }
 
     void userData()

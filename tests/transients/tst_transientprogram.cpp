@@ -72,6 +72,43 @@ private slots:
         }
     }
 
+    // Cell texts holding double quotes, with and without a comma after
+    // them, are written with the quote doubled and read back whole.
+    void quotesInCellsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("quote and comma") << "A\"B, C";
+        QTest::newRow("quote alone") << "A\"B";
+        QTest::newRow("quotes around") << "\"x\"";
+        QTest::newRow("doubled") << "\"\"";
+    }
+    void quotesInCellsRoundTrip()
+    {
+        QFETCH(QString, cell);
+        TransientProgram p = sample();
+        p.rows[2].extra = cell;
+        p.rows[0].volt = cell;
+        p.vNom = cell;
+        const QByteArray text = WriteTransientProgram(p);
+        const LoadResult r = ReadTransientProgram(text, true, TransientProgram());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.program.rows.size(), 4);
+        QCOMPARE(r.program.rows.at(2).extra, cell);
+        QCOMPARE(r.program.rows.at(0).volt, cell);
+        QCOMPARE(r.program.rows.at(1).time, QString("0,5"));
+        QCOMPARE(r.program.vNom, cell);
+    }
+
+    // A file as it is stored, with a doubled quote in the last cell.
+    void quotedCellFixture()
+    {
+        const LoadResult r = LoadTransientList(QFINDTESTDATA("fixtures/quoted_cell.tls"), true);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.program.rows.size(), 2);
+        QCOMPARE(r.program.rows.at(0).extra, QString("A\"B, C"));
+        QCOMPARE(r.program.rows.at(1).type, QString("Empty"));
+    }
+
     void fullGridHasNoEndRow()
     {
         TransientProgram p;

@@ -353,21 +353,33 @@ private slots:
         QVERIFY(fx->log().isEmpty());
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
 
-        // The simulated source with the relay open: the relay warning, then
-        // the simulation message, and the end of the run without a list.
+        // The operator keeps the relay open: nothing is sent, and the status
+        // bar says the run did not take place.
         for (int r = 1; r <= 60; ++r)
             setRow(r, {r == 1 ? "V Step" : "Empty", "0.1", "100", "", "0", "", ""});
-        gInterfaceType = LinkKind::None;
+        const LinkKind linked = gInterfaceType;
         gOutputOn = RelayState::Open;
-        fx->dlg->answers.push_back(true);
+        fx->dlg->answers.push_back(false);
         w->cmdStart_Click();
         QCOMPARE(fx->dlg->shown.at(2).kind, QString("question"));
         QVERIFY(fx->dlg->shown.at(2).text.startsWith("WARNING: Output relay is not closed."));
+        QCOMPARE(w->StatusBar1->text(), QString("Transient Execution not run: the output relay was left open"));
+        QCOMPARE(fx->log(), QStringList{"syst:err? "});  // only the error queue is read
+        QCOMPARE(gOutputOn, RelayState::Open);
+        QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
+
+        // The simulated source: the simulation message before any relay
+        // warning, the relay left as it was, and no completion claimed.
+        gInterfaceType = LinkKind::None;
+        fx->clearLog();
+        w->cmdStart_Click();
+        QCOMPARE(fx->dlg->shown.size(), 4);
         QVERIFY(fx->dlg->messages().at(2).startsWith("GUI program is operating in simulation mode."));
         QCOMPARE(fx->dlg->messages().size(), 3);
-        QCOMPARE(w->StatusBar1->text(), QString("Transient Execution completed"));
+        QCOMPARE(w->StatusBar1->text(), QString("Transient Execution not run: no connection to a power source"));
         QVERIFY(fx->log().isEmpty());
-        QCOMPARE(gOutputOn, RelayState::Closed);
+        QCOMPARE(gOutputOn, RelayState::Open);
+        gInterfaceType = linked;
     }
 
     // Save As and Open through the window; a file that cannot be read

@@ -188,7 +188,7 @@ void DcRippleTest::ExecuteTest()
             if (reply.left(4) == QLatin1String("IDLE") || m_abortRequested)
                 break;
         }
-        m_view.setStatus("Transient execution completed.");
+        m_view.setStatus(m_abortRequested ? "Transient execution aborted." : "Transient execution completed.");
     } else {
         dialogs().message(errors + "\r\nExecution step aborted.", gAppTitle, MsgIcon::Critical);
         m_view.setStatus("Transient execution failed.");

@@ -1,6 +1,7 @@
 #include "FirmwareRun.h"
 #include "FirmwareRecord.h"
 #include <core/CommandServices.h>
+#include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -107,7 +108,7 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
             if (done)
                 break;
         }
-        m_view.setStatus("Completed");
+        m_view.setStatus(m_abortRequested ? "Aborted by operator" : "Completed");
         m_view.setProgress(0, seconds);
     }
     const QString after = ReadErrorQueue();
@@ -120,7 +121,7 @@ bool FirmwareRun::pollDone(int remaining) { return PollOperationComplete(remaini
 bool FirmwareRun::PollOperationComplete(int remaining)
 {
     if (m_facts.linked)
-        return Query(0, "*OPC?", 0) == QLatin1String("+1");
+        return OperationCompleteReply(Query(0, "*OPC?", 0));
     return m_abortRequested || remaining <= 0;
 }
 

@@ -203,28 +203,13 @@ void Ms704Measurer::judge(bool threePhase)
 
 void Ms704Measurer::captureWaveforms(int phases, int blocks)
 {
-    const TraceSetup setup = CurrentEutCaptureSetup();
-    const int n = blocks * trace::BlockSamples;
-    std::vector<float> volt(size_t(trace::RecordSamples)), curr(size_t(trace::RecordSamples));
     TraceHooks hooks;
     hooks.status = [this](const QString& t) {
         if (status)
             status(t);
     };
-    for (int p = 0; p < phases; ++p) {
-        QVector<float>& wave = m_r.wave[p];
-        // The first capture arms the trigger and starts the one acquisition
-        // every capture of the measurement reads from. A failed capture
-        // leaves that part of the phase's record as it was.
-        if (CaptureEutWaveform(setup, {p == 0, TraceQuantity::Voltage, p, blocks}, Ms704CaptureOptions(), volt.data(),
-                               hooks, random)
-                .ok())
-            std::copy(volt.begin(), volt.begin() + n, wave.begin());
-        if (CaptureEutWaveform(setup, {false, TraceQuantity::Current, p, blocks}, Ms704CaptureOptions(), curr.data(),
-                               hooks, random)
-                .ok())
-            std::copy(curr.begin(), curr.begin() + n, wave.begin() + n);
-    }
+    CaptureEutSet(CurrentEutCaptureSetup(), phases, blocks, Ms704CaptureOptions(),
+                  [this](int p) -> QVector<float>& { return m_r.wave[p]; }, hooks, random);
 }
 
 QString Ms704Measurer::acquire(bool threePhase)

@@ -499,8 +499,8 @@ void frmFirmwareTest::cmdPrint_Click()
         const ReportResult r = writeWordReport(*name);
         if (r.outcome == ReportOutcome::Failed)
             dialogs().message(FirmwareWordErrorText(w, r.error), gAppTitle, MsgIcon::Critical);
-        else if (r.outcome == ReportOutcome::Incomplete)
-            dialogs().message(ReportOutcomeText(r, *name), gAppTitle, MsgIcon::Exclamation);
+        else
+            TellReportSaved(r, *name, [this](const QString& t) { setStatus(t); });
         break;
     }
     }

@@ -67,8 +67,7 @@ bool IecRun::completionPoll(const QString& query)
         if (m_stopRequested)
             return true;
         // "+1" or "1": both read as the number 1.
-        const std::optional<double> v = ReplyNumber(Query(0, query, 1));
-        if (v && *v == 1.0)
+        if (OperationCompleteReply(Query(0, query, 1)))
             return false;
     }
 }

@@ -141,6 +141,7 @@ bool PrintIECGridReport(const GridText& grid, ReportInfoRec& info, QPrinter& pri
     const QDateTime start = programClock().now();
     GridPrintJob job;
     job.jobName = gAppTitle + info.ReportTitle;
+    job.cancelText = QStringLiteral("Printing ") + info.ReportTitle + QStringLiteral(" - Click Cancel to quit");
     job.header = IecPrintHeader(info, start);
     job.footer = IecPrintFooter(info, start);
     job.columnHeadings = grid.headings;

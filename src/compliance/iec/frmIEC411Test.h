@@ -71,9 +71,6 @@ public:
 
     IecRun& run() { return m_run; }
     QTimer* measTimer() const { return tmrMeas; }
-    // Where a finished word-processor report goes (the desktop's program
-    // unless replaced).
-    static void setReportOpener(std::function<void(const QString&)> opener);
 
     // Controls (named as the shared services and the tests find them).
     QTabWidget* TabStrip1 = nullptr;

@@ -12,7 +12,6 @@
 #include <platform/Paths.h>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,25 +20,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
-std::function<void(const QString&)>& reportOpener()
-{
-    static std::function<void(const QString&)> open = [](const QString& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    };
-    return open;
-}
-
 const QString kTestFileFilter =
     QStringLiteral("EN 61000-4-11 Voltage Immunity Test (*.411)|*.411|All Files (*.*)|*.*");
 }  // namespace
-
-void frmIEC411Test::setReportOpener(std::function<void(const QString&)> opener)
-{
-    reportOpener() = std::move(opener);
-}
 
 IecRunInputs frmIEC411Test::runInputs() const
 {
@@ -101,7 +86,8 @@ void frmIEC411Test::cmdPrint_Click()
     }
     cmdPrint->setEnabled(true);
     mnuFPrint->setEnabled(true);
-    if (panels[0]->text() != QLatin1String("Print request failed..."))
+    // A failure, or where a word-processor report was saved, stays shown.
+    if (panels[0]->text() == QLatin1String("Processing print request...Please stand by..."))
         setStatus(QStringLiteral("Ready..."));
 }
 
@@ -149,7 +135,7 @@ void frmIEC411Test::writeWordReport()
     }
     if (r->outcome == ReportOutcome::Incomplete)
         dialogs().message(ReportOutcomeText(*r, path), gAppTitle, MsgIcon::Exclamation);
-    reportOpener()(path);
+    OpenSavedReport(path, [this](const QString& t) { setStatus(t); });
 }
 
 // ---- test files ----

@@ -75,8 +75,7 @@ void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double 
 }
 
 EutAcquisition::EutAcquisition(ProfileBinding profile, EutReadings& readings, EutAcquisitionView* view)
-    : m_profile(profile), m_r(readings), m_view(view), m_voltCapture(size_t(trace::RecordSamples), 0.0f),
-      m_currCapture(size_t(trace::RecordSamples), 0.0f)
+    : m_profile(profile), m_r(readings), m_view(view)
 {
 }
 
@@ -243,22 +242,9 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     if (advanced) {
         TraceHooks hooks;
         hooks.status = [this](const QString& t) { say(t); };
-        for (int p = 0; p < phases; ++p) {
-            QVector<float>& wave = m_r.data.waveform[size_t(p)];
-            const EutCaptureOutcome v = CaptureEutWaveform(setup, {p == 0, TraceQuantity::Voltage, p, blocks},
-                                                           TableCaptureOptions(), m_voltCapture.data(), hooks, random);
-            // A failed capture leaves that part of the phase's record as it was.
-            if (v.ok())
-                std::copy(m_voltCapture.begin(), m_voltCapture.begin() + n, wave.begin());
-            else if (captureError.isEmpty())
-                captureError = v.error;
-            const EutCaptureOutcome c = CaptureEutWaveform(setup, {false, TraceQuantity::Current, p, blocks},
-                                                           TableCaptureOptions(), m_currCapture.data(), hooks, random);
-            if (c.ok())
-                std::copy(m_currCapture.begin(), m_currCapture.begin() + n, wave.begin() + n);
-            else if (captureError.isEmpty())
-                captureError = c.error;
-        }
+        captureError = CaptureEutSet(
+            setup, phases, blocks, TableCaptureOptions(),
+            [this](int p) -> QVector<float>& { return m_r.data.waveform[size_t(p)]; }, hooks, random);
         if (!dc) {
             // The data file keeps the spectra of the phases not measured.
             for (int p = 0; p < phases; ++p) {

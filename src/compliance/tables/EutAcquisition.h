@@ -121,8 +121,6 @@ private:
     bool m_abort = false;
     bool m_acquiring = false;
     // The last capture of each quantity (4096 samples each).
-    std::vector<float> m_voltCapture;
-    std::vector<float> m_currCapture;
 };
 
 }  // namespace tables

@@ -2,6 +2,7 @@
 #include "core/CommandServices.h"
 #include "core/Numbers.h"
 #include "core/SourceState.h"
+#include "measurement/TraceAcquisition.h"
 #include "platform/NumberText.h"
 #include <cmath>
 
@@ -180,15 +181,15 @@ void PrepareWaveformAcquisition(const QString& offsetText)
     const QString shortest = Query(0, QStringLiteral("sens:swe:tint? min"), 1).trimmed();
     // The reply goes back to the source only when it is wholly a number.
     bool ok = false;
-    const double v = shortest.toDouble(&ok);
-    if (ok && v > 0.0 && std::isfinite(v)) {
+    shortest.toDouble(&ok);
+    const std::optional<float> shortestUs = ok ? ReadBackInterval(shortest) : std::nullopt;
+    if (shortestUs) {
         SendCommand(0, QStringLiteral("sens:swe:tint ") + shortest);
-        gWaveAcqPeriod = float(v * 1e6);
+        gWaveAcqPeriod = *shortestUs;
     }
     Wait(0.05);
-    const auto present = ReplyNumber(Query(0, QStringLiteral("sens:swe:tint?"), 1));
-    if (present && *present > 0.0 && std::isfinite(*present))
-        gWaveAcqPeriod = float(*present * 1e6);
+    if (const std::optional<float> present = ReadBackInterval(Query(0, QStringLiteral("sens:swe:tint?"), 1)))
+        gWaveAcqPeriod = *present;
     gWaveAcqOffset = 0;
     SendCommand(0, QStringLiteral("sens:swe:offs ") + offsetText);
 }

@@ -384,16 +384,18 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
         return out;
     }
     out = BuildTableReport(info, req, *name);
-    QString text = ReportOutcomeText(out.report, *name);
-    if (!out.notMeasured.isEmpty() && out.report.outcome != ReportOutcome::Failed)
-        text += (text.isEmpty() ? QString() : QStringLiteral("\r\n"))
-                + QStringLiteral("No measurement data file was found for: %1; those blocks read \"not measured\".")
-                      .arg(out.notMeasured.join(QStringLiteral(", ")));
-    if (out.report.outcome == ReportOutcome::Failed && req.status)
-        req.status(QStringLiteral("Print processing: Aborted."));
-    if (!text.isEmpty())
-        dialogs().message(text, gAppTitle,
-                          out.report.outcome == ReportOutcome::Failed ? MsgIcon::Critical : MsgIcon::Exclamation);
+    if (out.report.outcome == ReportOutcome::Failed) {
+        if (req.status)
+            req.status(QStringLiteral("Print processing: Aborted."));
+        dialogs().message(ReportOutcomeText(out.report, *name), gAppTitle, MsgIcon::Critical);
+        return out;
+    }
+    const QString note =
+        out.notMeasured.isEmpty()
+            ? QString()
+            : QStringLiteral("No measurement data file was found for: %1; those blocks read \"not measured\".")
+                  .arg(out.notMeasured.join(QStringLiteral(", ")));
+    TellReportSaved(out.report, *name, req.status, note);
     return out;
 }
 

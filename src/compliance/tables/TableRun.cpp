@@ -410,8 +410,10 @@ void TableRun::executeRange(const CellGrid& grid, int first, int last)
             updateStepProgress(stepSeconds);
             if (m_src.linked) {
                 status(QStringLiteral("Polling power source completion status..."));
-                waitWhileBusy(BusyMarginSeconds + stepSeconds, false);
-                status(QStringLiteral("Transient execution completed."));
+                const bool idle = waitWhileBusy(BusyMarginSeconds + stepSeconds, false);
+                status(m_abort ? QStringLiteral("Transient execution aborted.")
+                       : idle  ? QStringLiteral("Transient execution completed.")
+                               : QStringLiteral("Transient execution failed: the power source stayed busy."));
             }
         }
         if (m_opt.exec != ExecutionControl::LoopOnStep || m_abort)

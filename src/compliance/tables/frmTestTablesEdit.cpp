@@ -352,17 +352,21 @@ void frmTestTables::mnuFPrint_Click()
     m_info.Pressure = txtPressure->text();
     m_info.UserComment = txtComment->text();
     m_info.Observations = txtObservations->toPlainText();
+    bool saved = false;
     if (gReportFormat == ReportFormat::WordProcessor) {
         const TableReportResult res = WriteTableReport(m_info, reportRequest());
         if (!res.fileName.isEmpty())
             m_lastReport = res.fileName;
+        saved = !res.fileName.isEmpty() && res.report.outcome != ReportOutcome::Failed;
     } else {
         dialogs().message(QStringLiteral("Selected print format not supported.") + CrLf +
-                              QStringLiteral("Select MS Word from Options menu."),
+                              QStringLiteral("Choose \"Generate MS Word Document\" under \"Report format\" in "
+                                             "Options > Test Report Setup... of the main window."),
                           gAppTitle, MsgIcon::Exclamation);
     }
     QApplication::restoreOverrideCursor();
     mnuFPrint->setEnabled(true);
     cmdPrint->setEnabled(true);
-    setStatus(QStringLiteral("Ready..."));
+    if (!saved)  // a saved report's status bar says where it went
+        setStatus(QStringLiteral("Ready..."));
 }

@@ -222,6 +222,8 @@ void TestDcRipple::closingDuringTheRun()
     const int polls = int(l.filter("trig:stat?").size());
     QVERIFY2(polls >= 9 && polls <= 10, qPrintable(QString::number(polls)));  // stopped at the next cycle
     QVERIFY(l.contains("abort"));
+    QVERIFY(!view.status.contains("Transient execution completed."));
+    QVERIFY(view.status.contains("Transient execution aborted."));
     QCOMPARE(l.filter("trac:del").size(), 6);
     QCOMPARE(fx.dlg->shown.size(), 2);
     QVERIFY(fx.dlg->shown.first().text.startsWith("WARNING: Test is in progress. Closing form"));

@@ -220,15 +220,17 @@ void TestFirmwareWindows::wordReportAfterARun()
     w.cmdStart_Click();
     QCOMPARE(w.run->info.TestResult, QString("COMPLETED"));
     w.cmdPrint_Click();
-    QCOMPARE(fx.dlg->messages(), QStringList());
     const QStringList made = QDir(dir.path()).entryList({"DO160-*.docx"});
     QCOMPARE(made.size(), 1);
-    QCOMPARE(w.statusText(), QString("Ready..."));
+    // Where the report went: in the status bar and in a box.
+    const QString saved = QDir::toNativeSeparators(QDir(dir.path()).filePath(made.first()));
+    QCOMPARE(fx.dlg->messages(), QStringList{"The report was saved as\r\n" + saved});
+    QCOMPARE(w.statusText(), "Report saved as " + saved);
 
     // The text-file choice is refused with its message.
     gReportFormat = ReportFormat::TextFile;
     w.cmdPrint_Click();
-    QCOMPARE(fx.dlg->messages(), QStringList({"Sorry, text file output in RTCA/DO-160\r\nmode not supported."}));
+    QCOMPARE(fx.dlg->messages().last(), QString("Sorry, text file output in RTCA/DO-160\r\nmode not supported."));
 }
 
 QTEST_MAIN(TestFirmwareWindows)

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <platform/PrintCancelBox.h>
 #include <QPrinter>
 #include <core/SourceState.h>
 #include <platform/GridPrint.h>
@@ -167,6 +168,7 @@ private slots:
         const QString pdf = tmp.filePath("printed.pdf");
         printer.setOutputFileName(pdf);
         QVERIFY(PrintIECGridReport(grid(40), info, printer));
+        QCOMPARE(PrintCancelBox::lastText(), "Printing " + info.ReportTitle + " - Click Cancel to quit");
         if (qEnvironmentVariableIsSet("TORVIMO_KEEP_PDF"))
             QFile::copy(pdf, qEnvironmentVariable("TORVIMO_KEEP_PDF"));
         QVERIFY(readAll(pdf).startsWith("%PDF-"));

@@ -350,7 +350,10 @@ private slots:
         gReportFolder = tmp.filePath("reports");
         QDir().mkpath(gReportFolder);
         QString opened;
-        frmIEC411Test::setReportOpener([&](const QString& p) { opened = p; });
+        SetReportOpener([&](const QString& p) {
+            opened = p;
+            return true;
+        });
         w->cmdPrint->click();
         QVERIFY(opened.startsWith(gReportFolder + "/IEC411-"));
         QVERIFY(opened.endsWith(".docx"));
@@ -361,7 +364,21 @@ private slots:
         w->cmdPrint->click();
         QVERIFY(opened.isEmpty());
         QCOMPARE(QDir(gReportFolder).entryList(QDir::Files).size(), 1);
-        frmIEC411Test::setReportOpener({});
+        // Without a program for word-processor documents a box says so and
+        // where the report is.
+        gFileNamePrompt = ReportNaming::Automatic;
+        SetReportOpener([&](const QString& p) {
+            opened = p;
+            return false;
+        });
+        const int boxes = int(dlg->messages().size());
+        w->cmdPrint->click();
+        QCOMPARE(dlg->messages().size(), boxes + 1);
+        QCOMPARE(dlg->messages().last(), "The report was saved as\r\n" + QDir::toNativeSeparators(opened) +
+                                             "\r\nbut no program on this computer opens word-processor documents "
+                                             "(.docx). Install one to view or print the report.");
+        QCOMPARE(status(), "Report saved as " + QDir::toNativeSeparators(opened));
+        SetReportOpener({});
     }
 
     void reportSetupDialog()

@@ -344,7 +344,8 @@ private slots:
             const TableReportResult r = WriteTableReport(info, req);
             QCOMPARE(r.report.outcome, ReportOutcome::Complete);
             QCOMPARE(QFileInfo(r.fileName).fileName(), QString("run1.docx"));
-            QVERIFY(d.messages().isEmpty());
+            // The operator is told where the report went.
+            QCOMPARE(d.messages(), QStringList{"The report was saved as\r\n" + QDir::toNativeSeparators(r.fileName)});
         }
         const QByteArray before = [&] {
             QFile f(QDir(folder).filePath("run1.docx"));
@@ -377,6 +378,7 @@ private slots:
             const TableReportResult r = WriteTableReport(info, req);
             QCOMPARE(r.notMeasured, QStringList{"360_Hz"});
             QCOMPARE(d.messages().size(), 1);
+            QVERIFY(d.messages().first().startsWith("The report was saved as\r\n"));
             QVERIFY(d.messages().first().contains("360_Hz"));
         }
     }

@@ -176,6 +176,9 @@ private slots:
                               "inst:nsel 3;:volt:mode fix;:volt:ac 117.0;:func sin", "freq:mode fix;:freq 400.00"}));
         QVERIFY(!acquired);
         QVERIFY(!view.statuses.contains("Test Completed."));
+        // The step the abort stopped is not told as completed.
+        const QStringList steps = view.statuses.filter("Transient execution");
+        QCOMPARE(steps.last(), QString("Transient execution aborted."));
         QCOMPARE(run.testResult(), kResultUserAbort);
         QVERIFY(!fx->src->state().lists.running);
         QCOMPARE(fx->src->phase(1).acVolt, 116.0);

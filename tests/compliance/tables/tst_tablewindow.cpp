@@ -586,6 +586,17 @@ private slots:
         QVERIFY(w.lastReport().endsWith(".docx"));
         QVERIFY(QFileInfo(w.lastReport()).absolutePath() == QDir(folder).absolutePath());
         QVERIFY(QFile::exists(w.lastReport()));
+        const QString saved = QDir::toNativeSeparators(w.lastReport());
+        QCOMPARE(w.statusBar()->currentMessage(), "Report saved as " + saved);
+        QCOMPARE(dlg.messages(), QStringList{"The report was saved as\r\n" + saved});
+
+        // The printer format is refused, saying where the word-processor
+        // format is chosen.
+        gReportFormat = ReportFormat::Printer;
+        w.mnuFPrint_Click();
+        QCOMPARE(dlg.messages().last(), QString("Selected print format not supported.\r\nChoose \"Generate MS Word "
+                                                "Document\" under \"Report format\" in Options > Test Report Setup... "
+                                                "of the main window."));
         QCOMPARE(w.statusBar()->currentMessage(), QString("Ready..."));
     }
 };
