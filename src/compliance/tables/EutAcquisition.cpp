@@ -232,6 +232,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     }
     // The capture setup and its block count: bounded so both channels fit
     // the record and one fetch never asks for more than the form carries.
+    ApplyDefaultSamplePeriod(prof.acquisition, threePhase);
     const TraceSetup setup = CurrentEutCaptureSetup();
     const int blocks =
         EutCaptureBlocks(CaptureBlockCount(gOutputMode, gWaveAcqPeriod, gFrequency), setup.form);
@@ -241,19 +242,23 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     QString captureError;
 
     if (advanced) {
+        EutCaptureOptions captureOptions = TableCaptureOptions();
+        captureOptions.delayWholeSum = prof.acquisition.delayWholeSum;
+        captureOptions.armWithSync = prof.acquisition.armWithSync;
+        captureOptions.armWithFrequencyQuery = prof.acquisition.armWithFrequencyQuery;
         TraceHooks hooks;
         hooks.status = [this](const QString& t) { say(t); };
         for (int p = 0; p < phases; ++p) {
             QVector<float>& wave = m_r.data.waveform[size_t(p)];
             const EutCaptureOutcome v = CaptureEutWaveform(setup, {p == 0, TraceQuantity::Voltage, p, blocks},
-                                                           TableCaptureOptions(), m_voltCapture.data(), hooks, random);
+                                                           captureOptions, m_voltCapture.data(), hooks, random);
             // A failed capture leaves that part of the phase's record as it was.
             if (v.ok())
                 std::copy(m_voltCapture.begin(), m_voltCapture.begin() + n, wave.begin());
             else if (captureError.isEmpty())
                 captureError = v.error;
             const EutCaptureOutcome c = CaptureEutWaveform(setup, {false, TraceQuantity::Current, p, blocks},
-                                                           TableCaptureOptions(), m_currCapture.data(), hooks, random);
+                                                           captureOptions, m_currCapture.data(), hooks, random);
             if (c.ok())
                 std::copy(m_currCapture.begin(), m_currCapture.begin() + n, wave.begin() + n);
             else if (captureError.isEmpty())

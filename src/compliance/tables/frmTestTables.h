@@ -36,7 +36,10 @@ public:
     // appPath: the folder the libraries lie in, with the measurement data in
     // its Reports folder; empty: the shipped libraries, with the data in the
     // user's own Reports folder.
-    explicit frmTestTables(tables::ProfileBinding profile, const QString& appPath = {}, QWidget* parent = nullptr);
+    // storedRevision: the remembered library list position, taken at load
+    // when the profile reads it.
+    explicit frmTestTables(tables::ProfileBinding profile, const QString& appPath = {}, QWidget* parent = nullptr,
+                           int storedRevision = 0);
     ~frmTestTables() override;
 
     const tables::TestTableProfile& profile() const { return *m_profile.data; }
@@ -126,6 +129,10 @@ private:
     QWidget* buildUserData();
     QWidget* buildTopBar();
     void Form_Load();
+    void loadSteps();
+    // Captions, codes and availability of the groups at the present revision.
+    void applyGroupRules();
+    QString groupLabel(int group) const;
     void InitListDefaults();
     void DownloadWaveformList();
     void Display_Steady_State_Settings();
@@ -179,6 +186,7 @@ private:
 
     tables::ProfileBinding m_profile;
     QString m_appPath;
+    int m_storedRevision = 0;
     tables::RevisionFolder m_revision;
     int m_groupIndex = 0;
     QString m_testDescription;

@@ -240,7 +240,7 @@ void frmTestTables::mnuFNew_Click()
                             gAppTitle, MsgIcon::Question, true))
         return;
     m_seq->clearData();
-    lblTestGroup->setText(profile().groups.value(GetSelectedGroupIndex()).caption);
+    lblTestGroup->setText(groupLabel(GetSelectedGroupIndex()));
     txtTestFileHeader->setText(m_seq->description());
 }
 

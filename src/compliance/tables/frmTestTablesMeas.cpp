@@ -278,7 +278,7 @@ void frmTestTables::cmdAutoAcquire_Click()
 {
     if (m_acq->acquiring())
         return;
-    m_run->setSource(RunSource::fromSourceState());
+    m_run->setSource(RunSource::fromSourceState(profile().steps.rangeMaxCheck));
     syncAcquisition();
     m_acq->autoAcquire(GetSelectedGroupIndex(), cmbTestFrequency->currentIndex(), gThreePhase == PhaseMode::Three,
                        [this](int index) {
