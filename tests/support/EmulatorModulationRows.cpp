@@ -2,7 +2,7 @@
 // transient list system:
 // - "init:cont" without the sequence node, as the short form of
 //   "init:cont:seq1";
-// - "trig:coun", a whole count of at least 1 or NONE (no count).
+// - "trig:coun", a whole count of at least 1, NONE (no count) or ALL.
 #include "EmulatorRows.h"
 
 namespace emu {
@@ -17,7 +17,10 @@ const QList<Row>& modulationRows()
              return QString();
          }},
         {"TRIGger:COUNt", Args, [](Ctx& c) {
-             if (c.param.trimmed().compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0)
+             // NONE: no count; ALL: every trigger of the list.
+             const QString word = c.param.trimmed();
+             if (word.compare(QLatin1String("NONE"), Qt::CaseInsensitive) == 0 ||
+                 word.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0)
                  return QString();
              double v;
              if (c.number(v) && (v < 1 || v != std::floor(v)))

@@ -24,11 +24,11 @@ enum class FrequencyCategory : int {
 };
 
 // One frequency block of the report: the data file of test-frequency entry
-// `entry` fills the report's block `slot`; `reload` reads the file first.
+// `entry` fills the report's block `slot`. Every block reads its own file, so
+// a block never shows the values of the frequency on display instead.
 struct ReportBlock {
     int slot = 0;
     int entry = 0;
-    bool reload = false;
 };
 
 struct PowerGroup {
@@ -128,11 +128,11 @@ struct TestTableProfile {
     QString loadErrorText;      // "Error loading frmDO160Tables."
 
     // Tags and file names.
-    QString libraryTag;           // "DO160"
-    QString userLibrariesFile;    // "DO160UserTestLibraries.txt" (program folder)
+    QString libraryTag;           // "DO160": the default of the user-library and data-file names
+    QString userLibrariesFile;    // "DO160UserTestLibraries.txt" (program folder); empty: <tag>UserTestLibraries.txt
     QString structurePrefix;      // "DO160_Structure_" (+ group code + ".ini")
     QString waveformListPattern;  // "DO160%1_WaveformList.txt", %1 = revision letter
-    QString dataFilePrefix;       // "MeasData_DO160_" (+ frequency text + ".txt")
+    QString dataFilePrefix;       // "MeasData_DO160_" (+ frequency text + ".txt"); empty: MeasData_<tag>_
     QString dialogLabel;          // "RTCA/DO160 Test File"
     int structureFirstColumn = 1; // first column of a structure table's header row
     // The group label: %1 revision letter, %2 group code, %3 group caption.

@@ -65,7 +65,6 @@ TestTableProfile make()
     p.userLibrariesFile = QStringLiteral("ABD350UserTestLibraries.txt");
     p.structurePrefix = QStringLiteral("ABD_A350_Structure_");
     p.waveformListPattern = QStringLiteral("ABD350B_WaveformList.txt");
-    p.dataFilePrefix = QStringLiteral("MeasData_ABD_A350_");
     p.dialogLabel = QStringLiteral("ABD Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("A350_%2");
@@ -89,9 +88,9 @@ TestTableProfile make()
     using F = FrequencyCategory;
     QList<ReportBlock> vf;
     for (int entry = 15; entry >= 1; --entry)
-        vf.append({entry, entry, true});
-    const QList<ReportBlock> cf{{2, 2, false}};
-    const QList<ReportBlock> dc{{0, 0, false}};
+        vf.append({entry, entry});
+    const QList<ReportBlock> cf{{2, 2}};
+    const QList<ReportBlock> dc{{0, 0}};
     const QList<int> sweepVf = EntryRange(1, 15);
     auto g = [](const GroupSpec& s, QList<ReportBlock> b, int col, QList<int> sweep) {
         return MakeGroup(s, QStringLiteral("A350_") + QString::fromLatin1(s.code), std::move(b), col,

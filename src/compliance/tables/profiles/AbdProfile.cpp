@@ -61,9 +61,9 @@ TestTableProfile make()
 
     using K = GroupKind;
     using F = FrequencyCategory;
-    const QList<ReportBlock> cf{{2, 2, false}};
-    const QList<ReportBlock> vf{{4, 12, true}, {3, 7, true}, {2, 2, true}, {1, 1, true}};
-    const QList<ReportBlock> dc{{0, 0, false}};
+    const QList<ReportBlock> cf{{2, 2}};
+    const QList<ReportBlock> vf{{4, 12}, {3, 7}, {2, 2}, {1, 1}};
+    const QList<ReportBlock> dc{{0, 0}};
     auto g = [](const GroupSpec& s, QList<ReportBlock> b, int col, QList<int> sweep) {
         PowerGroup out = MakeGroup(s, QStringLiteral("ABD010018_TBL") + QString::fromLatin1(s.code), std::move(b),
                                    col, std::move(sweep));

@@ -46,10 +46,8 @@ TestTableProfile make()
     p.loadErrorText = QStringLiteral("Error loading frmAMD24_Tables.");
 
     p.libraryTag = QStringLiteral("AMD24");
-    p.userLibrariesFile = QStringLiteral("AMD24UserTestLibraries.txt");
     p.structurePrefix = QStringLiteral("AMD24_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("AMD24%1_WaveformList.txt");
-    p.dataFilePrefix = QStringLiteral("MeasData_AMD24_");
     p.dialogLabel = QStringLiteral("AMD24 Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("AMD24%1, %2");
@@ -64,9 +62,9 @@ TestTableProfile make()
 
     using K = GroupKind;
     using F = FrequencyCategory;
-    const QList<ReportBlock> cf{{2, 2, false}};
-    const QList<ReportBlock> vf{{4, 8, true}, {3, 7, true}, {2, 2, true}, {1, 1, true}};
-    const QList<ReportBlock> dc{{0, 0, false}};
+    const QList<ReportBlock> cf{{2, 2}};
+    const QList<ReportBlock> vf{{4, 8}, {3, 7}, {2, 2}, {1, 1}};
+    const QList<ReportBlock> dc{{0, 0}};
     auto g = [](const GroupSpec& s, QList<ReportBlock> b, int col, QList<int> sweep) {
         return MakeGroup(s, QStringLiteral("AMD24_") + QString::fromLatin1(s.code), std::move(b), col,
                          std::move(sweep));

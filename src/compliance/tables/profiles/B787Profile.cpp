@@ -39,10 +39,8 @@ TestTableProfile make()
     p.loadErrorText = QStringLiteral("Error loading frmB787_Tables.");
 
     p.libraryTag = QStringLiteral("B787");
-    p.userLibrariesFile = QStringLiteral("B787UserTestLibraries.txt");
     p.structurePrefix = QStringLiteral("787_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("B787%1_WaveformList.txt");
-    p.dataFilePrefix = QStringLiteral("MeasData_B787_");
     p.dialogLabel = QStringLiteral("MS704 Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("B787%1, %2");
@@ -61,8 +59,8 @@ TestTableProfile make()
 
     using K = GroupKind;
     using F = FrequencyCategory;
-    const QList<ReportBlock> ac{{4, 12, true}, {3, 7, true}, {2, 2, true}, {1, 1, true}};
-    const QList<ReportBlock> dc{{0, 0, false}};
+    const QList<ReportBlock> ac{{4, 12}, {3, 7}, {2, 2}, {1, 1}};
+    const QList<ReportBlock> dc{{0, 0}};
     const QList<int> sweep = EntryRange(1, 12);
     auto g = [](const GroupSpec& s, const char* stem, QList<ReportBlock> b, QList<int> sw) {
         return MakeGroup(s, QStringLiteral("B787_") + QString::fromLatin1(stem), std::move(b), 1, std::move(sw));

@@ -34,10 +34,8 @@ TestTableProfile make()
     p.loadErrorText = QStringLiteral("Error loading frmMS704_Tables.");
 
     p.libraryTag = QStringLiteral("MS704");
-    p.userLibrariesFile = QStringLiteral("MS704UserTestLibraries.txt");
     p.structurePrefix = QStringLiteral("MS704_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("MS704%1_WaveformList.txt");
-    p.dataFilePrefix = QStringLiteral("MeasData_MS704_");
     p.dialogLabel = QStringLiteral("MS704 Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("MS704%1, %2");
@@ -59,9 +57,9 @@ TestTableProfile make()
 
     using K = GroupKind;
     using F = FrequencyCategory;
-    const QList<ReportBlock> cf{{2, 2, false}};
-    const QList<ReportBlock> vf{{4, 12, true}, {3, 7, true}, {2, 2, true}, {1, 1, true}};
-    const QList<ReportBlock> dc{{0, 0, false}};
+    const QList<ReportBlock> cf{{2, 2}};
+    const QList<ReportBlock> vf{{4, 12}, {3, 7}, {2, 2}, {1, 1}};
+    const QList<ReportBlock> dc{{0, 0}};
     const int revF = 1 << 5;
     const int notRevA = ~1;
     auto g = [](const GroupSpec& s, QList<ReportBlock> b, int col, QList<int> sweep) {
