@@ -146,6 +146,7 @@ struct TestTableProfile {
 
     // Groups.
     QList<PowerGroup> groups;
+    bool groupChoiceLoadsFirstTest = false;  // an accepted group loads its table's first test
     int acFallbackGroup = 0;       // group chosen when the selected one does not fit AC
     int dcFallbackGroup = 0;       // ... DC
 

@@ -149,6 +149,8 @@ void frmTestTables::loadSteps()
         m_groupIndex = initial;
         setGroupButton(initial);
         SelectPowerGroupTable(m_groupIndex);
+        if (p.groupChoiceLoadsFirstTest)
+            loadTestRow(1);
     }
 
     if (gOptions[Option::Advanced])
@@ -465,10 +467,12 @@ void frmTestTables::optTestTable_Click(int index)
     }
     const bool three = gThreePhase == PhaseMode::Three;
     if (GroupFitsMode(profile(), index, gOutputMode, three)) {
-        // The test table changes; the step grid stays, so no edits are lost.
+        // The test table changes; the step grid stays unless the profile loads
+        // the table's first test, which asks before edits are lost.
         m_groupIndex = index;
         setGroupButton(index);
-        SelectPowerGroupTable(index);
+        if (SelectPowerGroupTable(index) && profile().groupChoiceLoadsFirstTest && (m_loading || confirmDiscardEdits()))
+            loadTestRow(1);
         if (!m_loading)
             reloadLimits(LimitsTrigger::GroupChosen);
     } else {

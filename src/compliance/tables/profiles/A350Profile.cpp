@@ -110,6 +110,7 @@ TestTableProfile make()
     // The report names the groups "Table A" .. "Table I".
     for (int k = 0; k < p.groups.size(); ++k)
         p.groups[k].reportName = QStringLiteral("Table ") + QChar(65 + k);
+    p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Svf;
     p.dcFallbackGroup = Ldc;
 

@@ -78,6 +78,7 @@ TestTableProfile make()
         g({"D", "Table D: Conventional 28V DC Network Power", K::Dc, F::Dc}, dc, 1, {0}),
         g({"E", "Table E: NBPT 28V DC Network Power", K::Dc, F::Dc}, dc, 1, {0}),
     };
+    p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = TableA;
     p.dcFallbackGroup = TableD;
 

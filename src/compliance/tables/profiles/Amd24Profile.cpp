@@ -76,6 +76,7 @@ TestTableProfile make()
         g({"TVF", "TVF: 115V/360-620 Hz VF AC 3 Phs", K::Ac, F::Variable, true}, vf, 1, EntryRange(1, 8)),
         g({"LDC", "LDC: 28V DC", K::Dc, F::Dc}, dc, 1, {0}),
     };
+    p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Tcf;
     p.dcFallbackGroup = Ldc;
 

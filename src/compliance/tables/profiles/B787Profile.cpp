@@ -90,6 +90,7 @@ TestTableProfile make()
     p.groups[Type3].reportPrefix = QStringLiteral("B787_DC28T3-");
     p.groups[Type4].reportPrefix = QStringLiteral("B787_DC28T4-");
     p.groups[Type6].reportPrefix = QStringLiteral("787_DC130T6-");
+    p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Ac115;
     p.dcFallbackGroup = Type1;
 

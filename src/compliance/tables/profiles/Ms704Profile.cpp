@@ -79,6 +79,7 @@ TestTableProfile make()
     p.groups[Tvf].enabledRevisions = revF;
     p.groups[Sxf].enabledRevisions = revF;
     p.groups[Hdc].enabledRevisions = notRevA;
+    p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Tac;
     p.dcFallbackGroup = Hdc;
 
