@@ -294,7 +294,14 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     in.frequency = gFrequency;
     in.revision = revision;
     in.group = group;
-    in.angleA = [] { return std::optional<double>(QueryHarmonicPhase(0)); };
+    in.eutCategory = eutCategory;
+    m_r.angleA.reset();
+    // Asked once, on demand; the report judges stored data with the same angle.
+    in.angleA = [this] {
+        if (!m_r.angleA)
+            m_r.angleA = QueryHarmonicPhase(0);
+        return m_r.angleA;
+    };
     const ProfileHooks defaultHooks;
     const ProfileHooks& hooks = m_profile.hooks ? *m_profile.hooks : defaultHooks;
     m_r.power = hooks.judgePower(prof, in);

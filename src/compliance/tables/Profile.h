@@ -114,6 +114,12 @@ struct ReportOptions {
     int sequenceNumberWidth = 2;  // digits of the "Ts" row numbers
 };
 
+// The profile's own controls in the window's slot for them.
+struct ProfileControls {
+    bool eutCategory = false;      // "EUT Category:" A/B/C, fed to the power-factor verdicts
+    QList<int> distortionTables;   // "Tbl <n>" choices of the limits table (first selected at activation)
+};
+
 struct TestTableProfile {
     // Identity.
     QString windowName;         // "frmDO160Tables"
@@ -168,6 +174,7 @@ struct TestTableProfile {
     StepOptions steps;
     AcquisitionOptions acquisition;
     ReportOptions report;
+    ProfileControls controls;
 
     // Convenience lookups (empty text / -1 for an index outside the lists).
     QString groupCode(int index) const;

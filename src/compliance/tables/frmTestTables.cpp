@@ -261,6 +261,7 @@ void frmTestTables::Form_Activate()
     lblPowerlev->setText(dc ? QStringLiteral("Power (W):") : QStringLiteral("App. Power (VA):"));
     lblUnBal->setText(dc ? QStringLiteral("Total W         ") : QStringLiteral("Total VA        "));
 
+    showProfileControls();
     reloadLimits(LimitsTrigger::Activation);
     applyGroupRules();
 

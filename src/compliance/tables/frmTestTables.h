@@ -128,6 +128,11 @@ private:
     QWidget* buildMeasurementPage();
     QWidget* buildUserData();
     QWidget* buildTopBar();
+    // The slot for the profile's own controls (EUT category, limits table).
+    QWidget* buildProfileControls(QWidget* parent);
+    int EutCategory() const;
+    void optDistTable_Click(int table);
+    void showProfileControls();
     void Form_Load();
     void loadSteps();
     // Captions, codes and availability of the groups at the present revision.
@@ -199,6 +204,7 @@ private:
     ReportInfoRec m_info;
     QString m_lastReport;
     qint64 m_totalTestSeconds = 0;
+    int m_operatorTable = 0;  // the operator's limits-table choice, where the profile offers one
     bool m_loading = false;
     bool m_filling = false;
     bool m_inActivate = false;
@@ -252,6 +258,9 @@ private:
            *lblUnBal = nullptr, *lblAmplitude = nullptr;
     QPushButton *cmdUpdateMeas = nullptr, *cmdAutoAcquire = nullptr, *cmdResetPeak = nullptr,
                 *cmdMeasAbort = nullptr, *cmdFileRead = nullptr, *cmdDispSettings = nullptr;
+    QGroupBox *fraEUTCategory = nullptr, *fraCurrDistSelect = nullptr;
+    std::array<QRadioButton*, 3> optEUTCategory{};
+    QList<QRadioButton*> optDistTable;
     QGroupBox *fraDispWave = nullptr, *fraDispSpectrum = nullptr, *fraDispTable = nullptr;
     std::array<QRadioButton*, 3> optPhsWave{}, optPhsSpectrum{}, optPhsTable{};
     std::array<PlotView*, 3> pegoCurrent{}, pegoSpectrum{};

@@ -4,6 +4,7 @@
 #include "transients/ListFixture.h"
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/A350Profile.h>
 #include <compliance/tables/profiles/B787Profile.h>
 #include <compliance/tables/profiles/Ms704Profile.h>
 #include <core/SourceState.h>
@@ -127,6 +128,7 @@ private slots:
     void opensOnSimulatedSource_data();
     void opensOnSimulatedSource();
     void revisionRules();
+    void operatorLimitsTable();
     void runsOnEmulatedSource_data();
     void runsOnEmulatedSource();
 };
@@ -219,6 +221,29 @@ void TestProfileWindows::revisionRules()
         QVERIFY(a.at(2).startsWith('-') && a.at(3).startsWith('-') && a.at(9).startsWith('-'));
         QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("B787A, 115VAC"));
     }
+}
+
+// The A350 "Tbl 7/8" choice reloads the limits at once; each activation
+// goes back to table 7.
+void TestProfileWindows::operatorLimitsTable()
+{
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib("A350");
+    frmTestTables w(tables::A350(), lib.path(), nullptr, 1);
+    w.Form_Activate();
+    QCOMPARE(w.limits().ithdText, QString("10.0"));
+    auto* tbl8 = w.findChild<QRadioButton*>("optDistTable(8)");
+    QVERIFY(tbl8);
+    tbl8->click();
+    QCOMPARE(w.limits().ithdText, QString("12.0"));
+    w.Form_Activate();
+    QCOMPARE(w.limits().ithdText, QString("10.0"));
+    QVERIFY(w.findChild<QRadioButton*>("optDistTable(7)")->isChecked());
+    gThreePhase = PhaseMode::Single;
+    w.Form_Activate();
+    QCOMPARE(w.limits().ithdText, QString("8.0"));
 }
 
 void TestProfileWindows::runsOnEmulatedSource_data()

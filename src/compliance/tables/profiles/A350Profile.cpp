@@ -136,6 +136,8 @@ TestTableProfile make()
     p.acquisition.delayWholeSum = true;
     p.acquisition.simulatedPowerFactor = 0.87;
 
+    p.controls.distortionTables = {7, 8};
+
     p.report.title = QStringLiteral("Airbus A350 Test Report");
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");

@@ -102,6 +102,8 @@ TestTableProfile make()
     p.acquisition.defaultPeriodUsThree = 25.6;
     p.acquisition.simulatedPowerFactor = 0.96;
 
+    p.controls.eutCategory = true;
+
     p.report.title = QStringLiteral("AMD24 Test Report");
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");

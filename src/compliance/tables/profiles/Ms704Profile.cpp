@@ -103,6 +103,8 @@ TestTableProfile make()
     p.acquisition.armWithFrequencyQuery = true;
     p.acquisition.delayWholeSum = true;
 
+    p.controls.eutCategory = true;
+
     p.report.title = QStringLiteral("Mil-Std 704 Test Report");
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
