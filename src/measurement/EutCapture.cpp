@@ -76,7 +76,7 @@ EutCaptureOutcome captureOverLink(const TraceSetup& s, const EutCaptureRequest& 
     if (!pending.isEmpty())
         say(h, pending);
     if (r.setup) {
-        if (s.mode != OutputMode::Dc) {
+        if (s.mode != OutputMode::Dc && opt.armWithSync) {
             SendCommand(0, QStringLiteral("trig:sync:sour phase"));
             SendCommand(0, QStringLiteral("trig:sync:phas 0"));
         }
@@ -94,7 +94,10 @@ EutCaptureOutcome captureOverLink(const TraceSetup& s, const EutCaptureRequest& 
         return o;
     }
     if (r.setup) {
-        SendCommand(0, QStringLiteral("init:seq3"));
+        if (opt.armWithFrequencyQuery)
+            Query(0, QStringLiteral("meas:freq?"), 1);
+        else
+            SendCommand(0, QStringLiteral("init:seq3"));
         DelayMs(EutAcquisitionDelayMs(s, opt));
     }
     say(h, retrievingText(r));

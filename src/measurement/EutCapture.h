@@ -18,6 +18,11 @@ struct EutCaptureOptions {
     // The acquisition wait after "init:seq3": Int(record ms) + 1000/fmin +
     // 10 (false) or Int(record ms + 1000/fmin + 10) (true).
     bool delayWholeSum = false;
+    // Arming: "trig:sync:sour phase" + "trig:sync:phas 0" outside DC mode
+    // (armWithSync), then "init:seq3", or the query "meas:freq?" that makes
+    // the source take a new record (armWithFrequencyQuery).
+    bool armWithSync = true;
+    bool armWithFrequencyQuery = false;
 };
 // The test-table windows' and the advanced MIL-STD-704 window's.
 EutCaptureOptions TableCaptureOptions();

@@ -231,6 +231,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     }
     // The capture setup and its block count: bounded so both channels fit
     // the record and one fetch never asks for more than the form carries.
+    ApplyDefaultSamplePeriod(prof.acquisition, threePhase);
     const TraceSetup setup = CurrentEutCaptureSetup();
     const int blocks =
         EutCaptureBlocks(CaptureBlockCount(gOutputMode, gWaveAcqPeriod, gFrequency), setup.form);
@@ -240,10 +241,14 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     QString captureError;
 
     if (advanced) {
+        EutCaptureOptions captureOptions = TableCaptureOptions();
+        captureOptions.delayWholeSum = prof.acquisition.delayWholeSum;
+        captureOptions.armWithSync = prof.acquisition.armWithSync;
+        captureOptions.armWithFrequencyQuery = prof.acquisition.armWithFrequencyQuery;
         TraceHooks hooks;
         hooks.status = [this](const QString& t) { say(t); };
         captureError = CaptureEutSet(
-            setup, phases, blocks, TableCaptureOptions(),
+            setup, phases, blocks, captureOptions,
             [this](int p) -> QVector<float>& { return m_r.data.waveform[size_t(p)]; }, hooks, random);
         if (!dc) {
             // The data file keeps the spectra of the phases not measured.
@@ -275,7 +280,14 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     in.frequency = gFrequency;
     in.revision = revision;
     in.group = group;
-    in.angleA = [] { return std::optional<double>(QueryHarmonicPhase(0)); };
+    in.eutCategory = eutCategory;
+    m_r.angleA.reset();
+    // Asked once, on demand; the report judges stored data with the same angle.
+    in.angleA = [this] {
+        if (!m_r.angleA)
+            m_r.angleA = QueryHarmonicPhase(0);
+        return m_r.angleA;
+    };
     const ProfileHooks defaultHooks;
     const ProfileHooks& hooks = m_profile.hooks ? *m_profile.hooks : defaultHooks;
     m_r.power = hooks.judgePower(prof, in);

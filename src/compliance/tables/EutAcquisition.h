@@ -36,6 +36,7 @@ struct EutReadings {
     int samplesPerChannel = 256;  // N of the last capture
     Verdict thd = Verdict::NoLimit;   // the current-distortion verdict
     PowerJudgement power;             // total VA, unbalance, power-factor limits
+    std::optional<double> angleA;     // phase A's fundamental current angle, when a verdict asked for it
 };
 
 // The read-out of a number reply in the mask's format; "n/a" when the source
@@ -97,6 +98,7 @@ public:
     // The power group and revision in use (for the profile's power verdicts).
     int group = 0;
     int revision = 0;
+    int eutCategory = 0;  // the operator's EUT category (0 = A), where the profile shows one
     // Uniform in [0, 1): the simulated readings and noise without a link;
     // empty: the program's generator.
     std::function<double()> random;

@@ -57,14 +57,21 @@ static bool safeFolderName(const QString& name)
     return true;
 }
 
+QString UserLibrariesFile(const TestTableProfile& profile)
+{
+    return profile.userLibrariesFile.isEmpty() ? profile.libraryTag + QStringLiteral("UserTestLibraries.txt")
+                                               : profile.userLibrariesFile;
+}
+
 QStringList LibraryEntries(const TestTableProfile& profile, const QString& appPath)
 {
     QStringList entries = profile.builtInRevisions;
-    const QString path = QDir(appPath).filePath(profile.userLibrariesFile);
+    const QString listFile = UserLibrariesFile(profile);
+    const QString path = QDir(appPath).filePath(listFile);
     QFile f(path);
     // Only a file of exactly that name counts.
-    if (QFileInfo(path).fileName() == profile.userLibrariesFile && QFileInfo::exists(path)
-        && QDir(appPath).entryList(QDir::Files).contains(profile.userLibrariesFile)
+    if (QFileInfo(path).fileName() == listFile && QFileInfo::exists(path)
+        && QDir(appPath).entryList(QDir::Files).contains(listFile)
         && f.open(QIODevice::ReadOnly)) {
         for (const QString& field : ReadListInputFields(f.readAll())) {
             if (safeFolderName(field))
@@ -132,7 +139,9 @@ QString RevisionFolder::waveformList() const
 {
     if (!m_profile)
         return {};
-    return QDir(folder()).filePath(m_profile->waveformListPattern.arg(letter()));
+    const QString& pattern = m_profile->waveformListPattern;
+    // A list named without the revision letter serves every revision.
+    return QDir(folder()).filePath(pattern.contains(QLatin1String("%1")) ? pattern.arg(letter()) : pattern);
 }
 
 QString RevisionFolder::limitsFile() const

@@ -18,6 +18,9 @@ QStringList ReadListInputFields(const QByteArray& bytes);
 // Entries that could leave the program folder (a path separator or "..")
 // are left out.
 QStringList LibraryEntries(const TestTableProfile& profile, const QString& appPath);
+// The user-library list file: the record's, else the library tag's
+// "<tag>UserTestLibraries.txt".
+QString UserLibrariesFile(const TestTableProfile& profile);
 
 // RevisionIndex of a list position: clamped to the profile's maximum (every
 // user library counts as the last built-in revision), never below 0.

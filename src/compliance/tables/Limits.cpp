@@ -83,7 +83,8 @@ int BandwidthOrder(const SpectrumLayout& layout, bool threePhase, double frequen
     if (!(frequency > 0.0) || !std::isfinite(frequency))
         return 0;
     const double bw = threePhase ? layout.bandwidthThreePhase : layout.bandwidthSinglePhase;
-    const double h = std::floor(bw / frequency);
+    const double multiplier = threePhase ? 1.0 : double(layout.bandwidthMultiplierSinglePhase);
+    const double h = multiplier * std::floor(bw / frequency);
     return h > 1000.0 ? 1000 : int(h);
 }
 

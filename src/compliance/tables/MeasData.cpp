@@ -138,7 +138,11 @@ QString MeasDataFile(const TestTableProfile& profile, const QString& folder, int
     const QString tag = profile.frequencyText(frequencyIndex);
     if (tag.isEmpty())
         return {};
-    return QDir(folder).filePath(profile.dataFilePrefix + tag + QStringLiteral(".txt"));
+    // The record's prefix, else "MeasData_<library tag>_".
+    const QString prefix = profile.dataFilePrefix.isEmpty()
+                               ? QStringLiteral("MeasData_") + profile.libraryTag + QLatin1Char('_')
+                               : profile.dataFilePrefix;
+    return QDir(folder).filePath(prefix + tag + QStringLiteral(".txt"));
 }
 
 void MeasDataRecord::normalise(const MeasDataLayout& layout)

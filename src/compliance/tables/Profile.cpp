@@ -27,3 +27,93 @@ QString TestTableProfile::frequencyText(int index) const
 }
 
 }  // namespace tables
+
+namespace tables {
+
+namespace {
+QString byRevision(const QStringList& list, int revisionIndex, const QString& fallback)
+{
+    if (list.isEmpty())
+        return fallback;
+    return list.at(qBound(0, revisionIndex, int(list.size()) - 1));
+}
+}  // namespace
+
+QString TestTableProfile::groupCaption(int index, int revisionIndex) const
+{
+    if (index < 0 || index >= groups.size())
+        return {};
+    return byRevision(groups[index].captionByRevision, revisionIndex, groups[index].caption);
+}
+
+QString TestTableProfile::groupCodeAt(int index, int revisionIndex) const
+{
+    if (index < 0 || index >= groups.size())
+        return {};
+    return byRevision(groups[index].codeByRevision, revisionIndex, groups[index].code);
+}
+
+bool TestTableProfile::groupInRevision(int index, int revisionIndex) const
+{
+    if (index < 0 || index >= groups.size())
+        return false;
+    const int mask = groups[index].enabledRevisions;
+    return mask == -1 || (mask & (1 << qBound(0, revisionIndex, 30))) != 0;
+}
+
+int TestTableProfile::revisionEntryAtOpen(int stored, int entryCount) const
+{
+    if (!revisionReadAtOpen)
+        return revisionAtLoad;
+    if (stored >= 0 && stored < entryCount)
+        return stored;
+    return revisionOutOfRangeEntry;
+}
+
+}  // namespace tables
+
+namespace tables {
+
+PowerGroup MakeGroup(const GroupSpec& spec, const QString& templateStem, QList<ReportBlock> blocks,
+                     int harmonicColumn, QList<int> sweep)
+{
+    PowerGroup g;
+    g.code = QString::fromUtf8(spec.code);
+    g.caption = QString::fromUtf8(spec.caption);
+    g.reportName = g.code;
+    g.kind = spec.kind;
+    g.frequency = spec.frequency;
+    g.threePhaseOnly = spec.threePhaseOnly;
+    g.templateStem = templateStem;
+    g.reportPrefix = templateStem + QLatin1Char('-');
+    g.reportBlocks = std::move(blocks);
+    g.harmonicStartColumn = harmonicColumn;
+    g.sweepEntries = std::move(sweep);
+    return g;
+}
+
+QList<TestFrequency> FrequencyList(const QList<int>& hz)
+{
+    QList<TestFrequency> out{{QStringLiteral("DC"), 0.0}};
+    for (int f : hz)
+        out.append({QString::number(f) + QStringLiteral("_Hz"), double(f)});
+    return out;
+}
+
+QStringList RevisionNames(const QString& stem, int count, int letterBase)
+{
+    QStringList out;
+    for (int k = 0; k < count; ++k)
+        out.append(stem + QChar(letterBase + k));
+    return out;
+}
+
+QList<int> EntryRange(int first, int last)
+{
+    QList<int> out;
+    for (int k = first; k <= last; ++k)
+        out.append(k);
+    return out;
+}
+
+}  // namespace tables

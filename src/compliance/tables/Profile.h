@@ -1,4 +1,5 @@
 #pragma once
+#include "PreRun.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,11 +24,11 @@ enum class FrequencyCategory : int {
 };
 
 // One frequency block of the report: the data file of test-frequency entry
-// `entry` fills the report's block `slot`; `reload` reads the file first.
+// `entry` fills the report's block `slot`. Every block reads its own file, so
+// a block never shows the values of the frequency on display instead.
 struct ReportBlock {
     int slot = 0;
     int entry = 0;
-    bool reload = false;
 };
 
 struct PowerGroup {
@@ -42,6 +43,13 @@ struct PowerGroup {
     QList<ReportBlock> reportBlocks;
     int harmonicStartColumn = 1;  // first spectrum column the report's harmonic table takes
     QList<int> sweepEntries;      // test-frequency entries of an all-frequency sweep
+    // Captions and codes that change with the revision: entry k serves
+    // RevisionIndex k (the last entry every later one); empty: caption, code.
+    QStringList captionByRevision;
+    QStringList codeByRevision;
+    // Revisions the group may be chosen in: bit k for RevisionIndex k
+    // (indices past bit 30 count as bit 30); -1: every revision.
+    int enabledRevisions = -1;
 };
 
 // One entry of the test-frequency list.
@@ -58,6 +66,7 @@ struct SpectrumLayout {
     double revisedFactor = 1.25;    // k
     double bandwidthSinglePhase = 19500.0;  // last order inside the bandwidth: Int(x / f)
     double bandwidthThreePhase = 6500.0;
+    int bandwidthMultiplierSinglePhase = 1;  // last order = multiplier x Int(x / f)
     int graphPoints = 20;
 };
 
@@ -79,11 +88,17 @@ struct StepOptions {
     bool syncAcRangesAtZero = true;                      // AC ranges start synchronised at 0 degrees
     bool yieldOnAbortRestore = true;
     int maxListPoints = 100;                             // points of one list (a linked range)
+    DcRangeCheck rangeMaxCheck = DcRangeCheck::AcLimits; // which limits a DC run is checked against
+    QString triggerCount = QStringLiteral("none");       // "trig:coun <n>" of the transient trigger
+    // Trigger output in one command with its source ("…;:outp:ttlt:sour bot"),
+    // and "outp:ttlt:mode fstr" for a list-driven trigger.
+    bool triggerOutputCombined = false;
 };
 
 // Waveform acquisition details.
 struct AcquisitionOptions {
-    bool armWithSync = true;           // "trig:sync" + "init:seq3" before a capture
+    bool armWithSync = true;           // "trig:sync:sour phase" + "trig:sync:phas 0" when arming
+    bool armWithFrequencyQuery = false;  // the first capture asks "meas:freq?" instead of "init:seq3"
     bool delayWholeSum = false;        // delay Int(whole sum) instead of Int(record) + 1000/fmin + 10
     double defaultPeriodUsSingle = 0;  // sample interval when the source gives none (0: none)
     double defaultPeriodUsThree = 0;
@@ -99,6 +114,12 @@ struct ReportOptions {
     int sequenceNumberWidth = 2;  // digits of the "Ts" row numbers
 };
 
+// The profile's own controls in the window's slot for them.
+struct ProfileControls {
+    bool eutCategory = false;      // "EUT Category:" A/B/C, fed to the power-factor verdicts
+    QList<int> distortionTables;   // "Tbl <n>" choices of the limits table (first selected at activation)
+};
+
 struct TestTableProfile {
     // Identity.
     QString windowName;         // "frmDO160Tables"
@@ -106,18 +127,22 @@ struct TestTableProfile {
     int helpTopic = 0;
     QString openFlagKey;        // "gDo160TablesOpen"
     QString revisionKey;        // "gDo160TestRev"
-    bool revisionReadAtOpen = false;
+    bool revisionReadAtOpen = false;   // else the window opens on revisionAtLoad
     bool revisionWrittenAtClose = true;
+    int revisionOutOfRangeEntry = 0;   // entry when the stored revision is not below the entry count
+    bool rereadSourceAtActivation = true;  // the source's settings are read again at each activation
     QString loadErrorText;      // "Error loading frmDO160Tables."
 
     // Tags and file names.
-    QString libraryTag;           // "DO160"
-    QString userLibrariesFile;    // "DO160UserTestLibraries.txt" (program folder)
+    QString libraryTag;           // "DO160": the default of the user-library and data-file names
+    QString userLibrariesFile;    // "DO160UserTestLibraries.txt" (program folder); empty: <tag>UserTestLibraries.txt
     QString structurePrefix;      // "DO160_Structure_" (+ group code + ".ini")
     QString waveformListPattern;  // "DO160%1_WaveformList.txt", %1 = revision letter
-    QString dataFilePrefix;       // "MeasData_DO160_" (+ frequency text + ".txt")
+    QString dataFilePrefix;       // "MeasData_DO160_" (+ frequency text + ".txt"); empty: MeasData_<tag>_
     QString dialogLabel;          // "RTCA/DO160 Test File"
     int structureFirstColumn = 1; // first column of a structure table's header row
+    // The group label: %1 revision letter, %2 group code, %3 group caption.
+    QString groupLabelFormat = QStringLiteral("%3");
 
     // Revisions: built-in library entries, then the user libraries.
     QStringList builtInRevisions;  // list texts, also folder names
@@ -127,14 +152,18 @@ struct TestTableProfile {
 
     // Groups.
     QList<PowerGroup> groups;
+    bool groupChoiceLoadsFirstTest = false;  // an accepted group loads its table's first test
     int acFallbackGroup = 0;       // group chosen when the selected one does not fit AC
     int dcFallbackGroup = 0;       // ... DC
 
     // Test frequencies.
     QList<TestFrequency> frequencies;
     int frequencyAtLoad = 0;
-    int frequencySettleMs = 1100;  // wait after programming a test frequency
-    bool programsTestFrequency = true;
+    int frequencySettleMs = 1100;  // wait after choosing a test frequency
+    bool programsTestFrequency = true;  // else the choice only names the data file (settle, slew max)
+    // The window opens on the entry at or below the source's frequency
+    // (programmed) instead of frequencyAtLoad.
+    bool frequencyAtLoadFromSource = false;
 
     // Grid limits.
     int maxTableColumns = 12;
@@ -145,12 +174,38 @@ struct TestTableProfile {
     StepOptions steps;
     AcquisitionOptions acquisition;
     ReportOptions report;
+    ProfileControls controls;
 
     // Convenience lookups (empty text / -1 for an index outside the lists).
     QString groupCode(int index) const;
     QString groupName(int index) const;
     int frequencyIndex(const QString& text) const;
     QString frequencyText(int index) const;
+    // Caption and code of a group at a RevisionIndex; whether it may be chosen there.
+    QString groupCaption(int index, int revisionIndex) const;
+    QString groupCodeAt(int index, int revisionIndex) const;
+    bool groupInRevision(int index, int revisionIndex) const;
+    // The list entry a window opens on for a stored revision.
+    int revisionEntryAtOpen(int stored, int entryCount) const;
 };
+
+// Building blocks of the profile records.
+struct GroupSpec {
+    const char* code;
+    const char* caption;
+    GroupKind kind;
+    FrequencyCategory frequency;
+    bool threePhaseOnly = false;
+};
+// A group whose report name is its code, template stem + "_Template" and
+// prefix stem + "-" unless set afterwards.
+PowerGroup MakeGroup(const GroupSpec& spec, const QString& templateStem, QList<ReportBlock> blocks,
+                     int harmonicColumn, QList<int> sweep);
+// "DC", then "<hz>_Hz" for each frequency.
+QList<TestFrequency> FrequencyList(const QList<int>& hz);
+// "<stem>A", "<stem>B", ... for count revisions from letter base.
+QStringList RevisionNames(const QString& stem, int count, int letterBase = 65);
+// Entries first..last, ascending.
+QList<int> EntryRange(int first, int last);
 
 }  // namespace tables

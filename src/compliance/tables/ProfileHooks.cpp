@@ -46,3 +46,34 @@ QList<BookmarkColumn> ProfileHooks::sequenceBookmarks(const TestTableProfile& /*
 }
 
 }  // namespace tables
+
+#include "core/Numbers.h"
+
+namespace tables {
+
+QStringList PhaseAngleCommands(const CellGrid& grid, int row)
+{
+    QStringList out;
+    const char* headers[] = {"PhsB", "PhsC"};
+    for (int k = 0; k < 2; ++k) {
+        const auto col = grid.findColumn(QString::fromLatin1(headers[k]));
+        if (!col)
+            continue;
+        const QString cell = grid.cell(row, *col).trimmed();
+        if (cell.isEmpty())
+            continue;
+        out << QStringLiteral("inst:nsel %1;:phas ").arg(k + 2) +
+                   FormatForInstrument(ParseSingle(cell), QStringLiteral("##0.0"));
+    }
+    return out;
+}
+
+RangeExtras PhaseAngleHooks::rangeExtras(const TestTableProfile& profile, const RangeQuery& query) const
+{
+    RangeExtras extras = ProfileHooks::rangeExtras(profile, query);
+    if (query.sequence && query.threePhase)
+        extras.beforeLists << PhaseAngleCommands(query.sequence->grid, query.firstRow);
+    return extras;
+}
+
+}  // namespace tables

@@ -76,6 +76,7 @@ struct RangeQuery {
     int firstRow = 1;
     int lastRow = 1;
     bool triggerOption = false;  // the operator's "trigger list" choice
+    bool threePhase = false;
 };
 
 // Commands a range needs besides its lists.
@@ -112,6 +113,16 @@ public:
                                                     const SequenceGrid& sequence, int group,
                                                     bool triggerColumn) const;
 };
+
+// Hooks of the standards that set phases B and C of a range from the
+// "PhsB" and "PhsC" columns of its first row (three-phase only).
+class PhaseAngleHooks : public ProfileHooks {
+public:
+    RangeExtras rangeExtras(const TestTableProfile& profile, const RangeQuery& query) const override;
+};
+// "inst:nsel 2;:phas <PhsB>" and "inst:nsel 3;:phas <PhsC>" of one row; a
+// missing column or an empty cell sends nothing for that phase.
+QStringList PhaseAngleCommands(const CellGrid& grid, int row);
 
 // A profile with its hooks: what one window of the engine runs on.
 struct ProfileBinding {

@@ -208,7 +208,7 @@ OpenedGrid openGrid(const QString& path, int maxColumns, const char* what, const
 
 }  // namespace
 
-Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns)
+Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns, int firstColumn)
 {
     Loaded<StructureTable> out;
     const OpenedGrid opened = openGrid(path, maxColumns, "table", "row", &out.error);
@@ -220,7 +220,7 @@ Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns)
     StructureTable t;
     t.description = ini.string(kDimensions, QStringLiteral("Description"), QStringLiteral("Table X"));
     t.grid.resize(rows, cols);
-    for (int c = 1; c <= cols; ++c) {
+    for (int c = qBound(0, firstColumn, 1); c <= cols; ++c) {
         t.grid.setHeader(c, ini.string(kGridData, QStringLiteral("Header%1").arg(c), QString()));
         t.grid.setWidth(c, numtext::leadingNumber(ini.string(kGridData, QStringLiteral("ColWidth%1").arg(c),
                                                              QStringLiteral("8"))));

@@ -35,7 +35,8 @@ QString DisplayValue(ValueFormat format, const QString& fileText, QChar decimalC
 QString FileValue(ValueFormat format, const QString& cellText, QChar decimalChar);
 
 // A structure table; a missing file or more than maxColumns columns is an error.
-Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns = 12);
+// firstColumn 0 also reads the corner cell over the row numbers (Header0, ColWidth0).
+Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns = 12, int firstColumn = 1);
 
 // A test sequence; a missing file or more than maxColumns columns is an error.
 Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns = 25);

@@ -29,6 +29,13 @@ QString FormatElapsedOfTotal(const QString& prefix, double elapsed, qint64 total
     return prefix + FormatDuration(numtext::roundHalfEven(elapsed)) + QStringLiteral(" / ") + FormatDuration(total);
 }
 
+void ApplyDefaultSamplePeriod(const AcquisitionOptions& options, bool threePhase)
+{
+    const double fallback = threePhase ? options.defaultPeriodUsThree : options.defaultPeriodUsSingle;
+    if (gWaveAcqPeriod == 0.0f && fallback > 0.0)
+        gWaveAcqPeriod = float(fallback);
+}
+
 QString PowerGroupCode(const TestTableProfile& profile, int index)
 {
     return profile.groupCode(index);

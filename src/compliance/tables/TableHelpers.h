@@ -39,6 +39,10 @@ QList<QPair<int, QString>> WaveformTimeLabels(int points, double periodUs, doubl
 // is wholly a number.
 void PrepareWaveformAcquisition(const QString& offsetText = QStringLiteral("0"));
 
+// The profile's sample interval (microseconds) when the source gave none:
+// gWaveAcqPeriod 0 becomes the single- or three-phase default.
+void ApplyDefaultSamplePeriod(const AcquisitionOptions& options, bool threePhase);
+
 // The group's code and report name; "" outside the profile's groups.
 QString PowerGroupCode(const TestTableProfile& profile, int index);
 QString PowerGroupName(const TestTableProfile& profile, int index);

@@ -193,6 +193,9 @@ void Builder::block(const ReportBlock& b)
         in.frequency = profile.frequencies.value(b.entry).hz;
         in.revision = req.revisionIndex;
         in.group = req.group;
+        in.eutCategory = req.eutCategory;
+        const std::optional<double> angle = req.angleA;
+        in.angleA = [angle] { return angle; };
         pf = req.profile.hooks->judgePower(profile, in);
     }
     set(BlockBookmark(b.slot, QStringLiteral("50")), value(rec.totals[1]));

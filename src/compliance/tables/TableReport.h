@@ -52,6 +52,8 @@ struct TableReportRequest {
     const StructureTable* testTable = nullptr;
     const SequenceGrid* sequence = nullptr;
     bool triggerColumn = false;
+    int eutCategory = 0;                // the operator's EUT category
+    std::optional<double> angleA;       // phase A's current angle of the last measurement
     OutputMode mode = OutputMode::Ac;
     bool threePhase = false;
     QVector<bool> measAcquired;   // per test-frequency entry: data taken in this session

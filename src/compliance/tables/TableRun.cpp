@@ -30,7 +30,7 @@ QString slewText(double v) { return FormatForInstrument(v, QStringLiteral("####0
 
 }  // namespace
 
-RunSource RunSource::fromSourceState()
+RunSource RunSource::fromSourceState(DcRangeCheck dcCheck)
 {
     RunSource s;
     s.linked = gInterfaceType != LinkKind::None;
@@ -40,7 +40,7 @@ RunSource RunSource::fromSourceState()
     s.freqMin = gFreqMin;
     s.freqMax = gFreqMax;
     RangeLimits lim{gAcVoltLimitLow, gAcVoltLimitHigh, gDcVoltLimitLow, gDcVoltLimitHigh};
-    s.voltMax = RangeMaxVoltage(gOutputMode, gVoltRange, lim);
+    s.voltMax = RangeMaxVoltage(gOutputMode, gVoltRange, lim, dcCheck);
     for (int p = 0; p < 3; ++p) {
         s.acVolt[p] = gPhaseSettings[p].ACVolt;
         s.dcVolt[p] = gPhaseSettings[p].DCVolt;
@@ -59,11 +59,19 @@ double HfFactor(const RunSource& src, double f, int phase)
 
 RangeLists BuildRangeLists(const CellGrid& g, int first, int last, const RunSource& src, bool hfCorrection)
 {
+    StepOptions steps;
+    steps.hfCorrection = hfCorrection;
+    return BuildRangeLists(g, first, last, src, steps);
+}
+
+RangeLists BuildRangeLists(const CellGrid& g, int first, int last, const RunSource& src, const StepOptions& steps)
+{
+    const bool hfCorrection = steps.hfCorrection;
     RangeLists l;
     const int phases = src.threePhase ? 3 : 1;
     for (int r = first; r <= last; ++r) {
         const double f = cellNumber(g, r, column(StepColumn::Freq));
-        const QString fText = freqText(f);
+        const QString fText = FormatForInstrument(f, steps.frequencyMask);
         l.freq << fText;
         const QString fs = g.cell(r, column(StepColumn::FreqSlew));
         l.freqSlew << (isMax(fs) ? QStringLiteral("max") : slewText(ParseSingle(fs)));
@@ -75,7 +83,7 @@ RangeLists BuildRangeLists(const CellGrid& g, int first, int last, const RunSour
             l.voltSlew[p] << (isMax(vs) ? QStringLiteral("max") : slewText(ParseSingle(vs) * k));
             QString shape = g.cell(r, shapeColumn(p)).trimmed();
             if (shape.isEmpty() || shape.compare(QLatin1String("SINE"), Qt::CaseInsensitive) == 0)
-                shape = QStringLiteral("sin");
+                shape = steps.emptyShape;
             l.shape[p] << shape;
         }
         const double dwell = cellNumber(g, r, column(StepColumn::Dwell));
@@ -91,7 +99,7 @@ RangeLists BuildRangeLists(const CellGrid& g, int first, int last, const RunSour
     return l;
 }
 
-QStringList RangeCommands(const RangeLists& l, const RunSource& src, bool trigOutBot)
+QStringList RangeCommands(const RangeLists& l, const RunSource& src, bool trigOutBot, const QString& listTrigger)
 {
     const QString sep = QStringLiteral(",");
     QStringList out;
@@ -106,7 +114,10 @@ QStringList RangeCommands(const RangeLists& l, const RunSource& src, bool trigOu
             out << QStringLiteral("list:shap ") + l.shape[p].join(sep);
     }
     out << QStringLiteral("list:dwell ") + l.dwell.join(sep) + QStringLiteral(";:list:coun ") + QString::number(l.loopCount);
-    out << (trigOutBot ? QStringLiteral("list:ttlt 0;:list:rep 0") : QStringLiteral("list:ttlt 1;:list:rep 0"));
+    if (!listTrigger.isEmpty())
+        out << listTrigger;
+    else
+        out << (trigOutBot ? QStringLiteral("list:ttlt 0;:list:rep 0") : QStringLiteral("list:ttlt 1;:list:rep 0"));
     return out;
 }
 
@@ -119,34 +130,41 @@ QStringList ListModeCommands(const RunSource& src)
             dc ? QStringLiteral("func:mode fix") : QStringLiteral("func:mode list")};
 }
 
-QStringList TransientTriggerCommands(const RunSource& src, bool trigOutBot, double phaseAngle, int count)
+QStringList TransientTriggerCommands(const RunSource& src, bool trigOutBot, double phaseAngle, int count,
+                                     const StepOptions& steps)
 {
     QStringList out{QStringLiteral("trig:tran:source imm;:list:step auto;:list:coun %1").arg(count),
-                    QStringLiteral("trig:coun none"), QStringLiteral("outp:ttlt:mode trig;:outp:ttlt 1"),
-                    trigOutBot ? QStringLiteral("outp:ttlt:sour bot") : QStringLiteral("outp:ttlt:sour list")};
-    if (src.mode == OutputMode::Dc)
+                    QStringLiteral("trig:coun ") + steps.triggerCount};
+    if (steps.triggerOutputCombined)
+        out << (trigOutBot ? QStringLiteral("outp:ttlt:mode trig;:outp:ttlt 1;:outp:ttlt:sour bot")
+                           : QStringLiteral("outp:ttlt:mode fstr;:outp:ttlt 1"));
+    else
+        out << QStringLiteral("outp:ttlt:mode trig;:outp:ttlt 1")
+            << (trigOutBot ? QStringLiteral("outp:ttlt:sour bot") : QStringLiteral("outp:ttlt:sour list"));
+    if (src.mode == OutputMode::Dc || !steps.syncAcRangesAtZero)
         out << QStringLiteral(":init:cont 0;:trig:sync:sour imm");
     else
         out << QStringLiteral(":init:cont 0;:trig:sync:phas ") + freqText(phaseAngle) + QStringLiteral(";:trig:sync:sour phas");
     return out;
 }
 
-QStringList ListDefaultCommands(const RunSource& src)
+QStringList ListDefaultCommands(const RunSource& src, const StepOptions& steps)
 {
     QStringList out{QStringLiteral("inst:coup all"), QStringLiteral("list:volt 0;:list:volt:slew max")};
     if (src.mode != OutputMode::Dc)
-        out << QStringLiteral("list:freq ") + freqText(src.frequency) + QStringLiteral(";:list:freq:slew max")
+        out << QStringLiteral("list:freq ") + FormatForInstrument(src.frequency, steps.frequencyMask) +
+                   QStringLiteral(";:list:freq:slew max")
             << QStringLiteral("list:shap sin");
     out << QStringLiteral("list:ttlt 0;:list:rep 0");
     return out;
 }
 
-QStringList RestoreSteadyCommands(const RunSource& src)
+QStringList RestoreSteadyCommands(const RunSource& src, const StepOptions& steps)
 {
     QStringList out;
     if (src.mode != OutputMode::Dc) {
         if (src.threePhase) {
-            out << QStringLiteral("inst:coup none;:inst:nsel 1;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[0]) + QStringLiteral(";:func sine")
+            out << QStringLiteral("inst:coup none;:inst:nsel 1;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[0]) + steps.restoreFunction
                 << QStringLiteral("inst:nsel 2;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[1]) + QStringLiteral(";:func sin")
                 << QStringLiteral("inst:nsel 3;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[2]) + QStringLiteral(";:func sin");
         } else {
@@ -291,7 +309,7 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
         }
         for (const QString& c : ListModeCommands(m_src))
             send(c);
-        for (const QString& c : TransientTriggerCommands(m_src, options.trigOutBot, 0.0, 1))
+        for (const QString& c : TransientTriggerCommands(m_src, options.trigOutBot, 0.0, 1, profile().steps))
             send(c);
 
         const int n = g.rowCount();
@@ -303,7 +321,7 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
                     m_view->selectRows(r, r);
                 status(m == r ? QStringLiteral("Executing test step %1 of %2").arg(r).arg(n)
                               : QStringLiteral("Executing test steps %1 through %2 of %3").arg(r).arg(m).arg(n));
-                executeRange(g, r, m);
+                executeRange(sequence, r, m);
                 if (m_abort) {
                     status(QStringLiteral("User aborted."));
                     break;
@@ -315,7 +333,7 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
             const int m = GetLinkRange(g, r, maxPoints).last;
             status(m == r ? QStringLiteral("Executing test step %1").arg(r)
                           : QStringLiteral("Executing test steps %1 through %2").arg(r).arg(m));
-            executeRange(g, r, m);
+            executeRange(sequence, r, m);
             // The next Start runs the range after this one.
             if (m < n) {
                 m_nextRow = m + 1;
@@ -389,12 +407,19 @@ bool TableRun::waitWhileBusy(double seconds, bool pause)
     }
 }
 
-void TableRun::executeRange(const CellGrid& grid, int first, int last)
+void TableRun::executeRange(const SequenceGrid& sequence, int first, int last)
 {
-    const RangeLists lists = BuildRangeLists(grid, first, last, m_src, profile().steps.hfCorrection);
+    const CellGrid& grid = sequence.grid;
+    const RangeLists lists = BuildRangeLists(grid, first, last, m_src, profile().steps);
+    // The profile's own commands of this range (phase angles, per-point triggers).
+    RangeExtras extras;
+    if (m_profile.hooks)
+        extras = m_profile.hooks->rangeExtras(profile(), {&sequence, first, last, !m_opt.trigOutBot, m_src.threePhase});
+    for (const QString& c : extras.beforeLists)
+        send(c);
     if (!waitWhileBusy(BusyMarginSeconds, true) || m_abort)
         return;
-    for (const QString& c : RangeCommands(lists, m_src, m_opt.trigOutBot))
+    for (const QString& c : RangeCommands(lists, m_src, m_opt.trigOutBot, extras.listTrigger))
         send(c);
     const double stepSeconds = lists.dwellSum * double(lists.loopCount);
     for (;;) {
@@ -460,7 +485,7 @@ void TableRun::abortAndRestore()
         }
     }
     if (m_opt.returnSteady)
-        for (const QString& c : RestoreSteadyCommands(m_src))
+        for (const QString& c : RestoreSteadyCommands(m_src, profile().steps))
             send(c);
 }
 
@@ -501,10 +526,16 @@ bool TableRun::outputOff()
 
 int TableRun::selectTestFrequency(int index)
 {
-    if (m_src.mode == OutputMode::Dc || !profile().programsTestFrequency)
+    if (m_src.mode == OutputMode::Dc)
         return index;
     if (index == 0 && profile().frequencies.size() > 1 && profile().frequencies.at(0).hz == 0.0)
         index = 1;
+    if (!profile().programsTestFrequency) {
+        // The entry only names the data file: the source keeps its frequency.
+        DelayMs(profile().frequencySettleMs);
+        send(QStringLiteral("freq:slew max"));
+        return index;
+    }
     const double f = TestFrequencyHz(profile(), index);
     if (f <= 0.0)
         return index;

@@ -1,5 +1,6 @@
 #pragma once
 #include "PreRun.h"
+#include "Profile.h"
 #include "ProfileHooks.h"
 #include "SequenceGrid.h"
 #include "core/SourceTypes.h"
@@ -40,7 +41,8 @@ struct RunSource {
     std::array<double, 3> acVolt{};          // steady state
     std::array<double, 3> dcVolt{};
     std::array<std::array<float, 4>, 4> hfFactors{};  // [f][p], f = 0..3 (500..800 Hz), p = 1..3
-    static RunSource fromSourceState();
+    // voltMax by the profile's rule for DC runs.
+    static RunSource fromSourceState(DcRangeCheck dcCheck = DcRangeCheck::AcLimits);
 };
 
 // How a run ended.
@@ -85,14 +87,21 @@ struct RangeLists {
 // The points of rows first..last; voltages and voltage slews multiplied by
 // the high-frequency factor of the point's frequency when hfCorrection is on.
 RangeLists BuildRangeLists(const CellGrid& grid, int first, int last, const RunSource& src, bool hfCorrection);
+// The same with the profile's step options: frequency mask, empty-shape text, HF correction.
+RangeLists BuildRangeLists(const CellGrid& grid, int first, int last, const RunSource& src, const StepOptions& steps);
 // The factor of phase p (1..3) at frequency f.
 double HfFactor(const RunSource& src, double f, int phase);
 // The commands that program one range's lists (after the busy wait).
-QStringList RangeCommands(const RangeLists& l, const RunSource& src, bool trigOutBot);
+// listTrigger, when not empty, replaces the list-trigger command.
+QStringList RangeCommands(const RangeLists& l, const RunSource& src, bool trigOutBot, const QString& listTrigger = {});
 QStringList ListModeCommands(const RunSource& src);
-QStringList TransientTriggerCommands(const RunSource& src, bool trigOutBot, double phaseAngle, int count);
-QStringList ListDefaultCommands(const RunSource& src);
-QStringList RestoreSteadyCommands(const RunSource& src);
+// Trigger count, phase synchronisation and trigger-output form by the step options.
+QStringList TransientTriggerCommands(const RunSource& src, bool trigOutBot, double phaseAngle, int count,
+                                     const StepOptions& steps = StepOptions());
+// The list frequency in the profile's frequency mask.
+QStringList ListDefaultCommands(const RunSource& src, const StepOptions& steps = StepOptions());
+// Phase A's AC restore ends in the profile's restore-function text.
+QStringList RestoreSteadyCommands(const RunSource& src, const StepOptions& steps = StepOptions());
 // "freq:slew 440;:freq f" for a test-frequency entry; f = 0 (no command) for DC.
 double TestFrequencyHz(const TestTableProfile& profile, int index);
 
@@ -131,7 +140,7 @@ public:
 
 private:
     bool checks(const SequenceGrid& sequence, const RunOptions& options, RunOutcome& outcome);
-    void executeRange(const CellGrid& grid, int first, int last);
+    void executeRange(const SequenceGrid& sequence, int first, int last);
     bool waitWhileBusy(double seconds, bool pause);
     void updateStepProgress(double seconds);
     void abortAndRestore();

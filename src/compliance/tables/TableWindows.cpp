@@ -1,9 +1,15 @@
 #include "TableWindows.h"
 #include "frmTestTables.h"
+#include "profiles/A350Profile.h"
+#include "profiles/AbdProfile.h"
+#include "profiles/Amd24Profile.h"
+#include "profiles/B787Profile.h"
 #include "profiles/Do160Profile.h"
+#include "profiles/Ms704Profile.h"
 #include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
 #include <QApplication>
+#include <QHash>
 #include <QPointer>
 
 namespace {
@@ -13,18 +19,45 @@ QString& libraryFolder()
     return folder;
 }
 
+// The globals a record names: its open flag and its remembered revision.
+bool* openFlag(const QString& key)
+{
+    static const QHash<QString, bool*> flags{
+        {QStringLiteral("gDo160TablesOpen"), &gDo160TablesOpen}, {QStringLiteral("gMs704TablesOpen"), &gMs704TablesOpen},
+        {QStringLiteral("gAbdTablesOpen"), &gAbdTablesOpen},     {QStringLiteral("gA350TablesOpen"), &gA350TablesOpen},
+        {QStringLiteral("gAmd24TablesOpen"), &gAmd24TablesOpen}, {QStringLiteral("gB787TablesOpen"), &gB787TablesOpen},
+    };
+    return flags.value(key, nullptr);
+}
+
+int* revisionGlobal(const QString& key)
+{
+    static const QHash<QString, int*> revisions{
+        {QStringLiteral("gDo160TestRev"), &gDo160TestRev}, {QStringLiteral("gMs704TestRev"), &gMs704TestRev},
+        {QStringLiteral("gAbdTestRev"), &gAbdTestRev},     {QStringLiteral("gA350TestRev"), &gA350TestRev},
+        {QStringLiteral("gAmd24TestRev"), &gAmd24TestRev}, {QStringLiteral("gB787TestRev"), &gB787TestRev},
+    };
+    return revisions.value(key, nullptr);
+}
 
 // One modeless instance per standard: opening it again brings it forward.
-void openDo160()
+void openTables(tables::ProfileBinding binding)
 {
-    static QPointer<frmTestTables> window;
+    static QHash<QString, QPointer<frmTestTables>> windows;
+    const tables::TestTableProfile& p = *binding.data;
+    QPointer<frmTestTables>& window = windows[p.windowName];
     if (!window) {
-        window = new frmTestTables(tables::Do160(), libraryFolder(), RegistryOwner());
+        const int* stored = revisionGlobal(p.revisionKey);
+        window = new frmTestTables(binding, libraryFolder(), RegistryOwner(), stored ? *stored : 0);
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->onClosed = [](int listIndex) {
-            gDo160TestRev = listIndex;
-            gDo160TablesOpen = false;
+        window->onClosed = [binding](int listIndex) {
+            if (binding.data->revisionWrittenAtClose) {
+                if (int* rev = revisionGlobal(binding.data->revisionKey))
+                    *rev = listIndex;
+            }
+            if (bool* open = openFlag(binding.data->openFlagKey))
+                *open = false;
         };
     }
     window->show();
@@ -35,4 +68,13 @@ void openDo160()
 
 void SetTableLibraryFolder(const QString& folder) { libraryFolder() = folder; }
 
-void RegisterTableWindows() { RegisterWindowOpener(QStringLiteral("frmDO160Tables"), openDo160); }
+QList<tables::ProfileBinding> TableProfiles()
+{
+    return {tables::Do160(), tables::Ms704(), tables::Abd(), tables::A350(), tables::Amd24(), tables::B787()};
+}
+
+void RegisterTableWindows()
+{
+    for (const tables::ProfileBinding& b : TableProfiles())
+        RegisterWindowOpener(b.data->windowName, [b] { openTables(b); });
+}

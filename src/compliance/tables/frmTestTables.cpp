@@ -48,9 +48,9 @@ SourceView sourceView()
 }
 }  // namespace
 
-frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWidget* parent)
+frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWidget* parent, int storedRevision)
     : QMainWindow(parent), m_profile(profile),
-      m_appPath(appPath.isEmpty() ? paths::programFolder() : appPath)
+      m_appPath(appPath.isEmpty() ? paths::programFolder() : appPath), m_storedRevision(storedRevision)
 {
     setObjectName(profile.data->windowName);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -97,16 +97,31 @@ void frmTestTables::Form_Load()
 {
     m_loading = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // A failure part-way opens the window with what was set up so far.
+    try {
+        loadSteps();
+    } catch (const std::exception& e) {
+        dialogs().message(profile().loadErrorText + CrLf + QString::fromLocal8Bit(e.what()), gAppTitle,
+                          MsgIcon::Critical);
+    }
+    tabSections->setCurrentIndex(0);
+    QApplication::restoreOverrideCursor();
+    m_loading = false;
+}
+
+void frmTestTables::loadSteps()
+{
     lblDemoMode->setVisible(gInterfaceType == LinkKind::None);
     const TestTableProfile& p = profile();
 
     // Test frequencies; in AC the load frequency is programmed.
     for (const TestFrequency& f : p.frequencies)
         cmbTestFrequency->addItem(f.text);
-    m_run->setSource(RunSource::fromSourceState());
-    selectTestFrequencySilently(p.frequencyAtLoad);
+    m_run->setSource(RunSource::fromSourceState(p.steps.rangeMaxCheck));
+    const int atLoad = p.frequencyAtLoadFromSource ? MatchFrequencyIndex(p, gOutputMode, gFrequency) : p.frequencyAtLoad;
+    selectTestFrequencySilently(atLoad);
     if (gOutputMode != OutputMode::Dc)
-        cmbTestFrequency_Click(p.frequencyAtLoad);
+        cmbTestFrequency_Click(atLoad);
     m_acq->clearMeasured();
     if (!optTestTable.isEmpty())
         optTestTable.at(0)->setChecked(true);
@@ -119,9 +134,10 @@ void frmTestTables::Form_Load()
         cmbAirFrame->setCurrentIndex(0);
         cmbAirFrame_Click(0);
     }
-    if (p.revisionAtLoad < cmbAirFrame->count()) {
-        cmbAirFrame->setCurrentIndex(p.revisionAtLoad);
-        cmbAirFrame_Click(p.revisionAtLoad);
+    const int revisionEntry = p.revisionEntryAtOpen(m_storedRevision, int(cmbAirFrame->count()));
+    if (revisionEntry >= 0 && revisionEntry < cmbAirFrame->count()) {
+        cmbAirFrame->setCurrentIndex(revisionEntry);
+        cmbAirFrame_Click(revisionEntry);
     }
 
     // The group the source's state calls for.
@@ -133,6 +149,8 @@ void frmTestTables::Form_Load()
         m_groupIndex = initial;
         setGroupButton(initial);
         SelectPowerGroupTable(m_groupIndex);
+        if (p.groupChoiceLoadsFirstTest)
+            loadTestRow(1);
     }
 
     if (gOptions[Option::Advanced])
@@ -158,6 +176,7 @@ void frmTestTables::Form_Load()
 
     if (gOptions[Option::Advanced] && gInterfaceType != LinkKind::None)
         PrepareWaveformAcquisition();
+    ApplyDefaultSamplePeriod(p.acquisition, gThreePhase == PhaseMode::Three);
     for (int ph = 0; ph < 3; ++ph) {
         setupWaveformGraph(ph);
         setupSpectrumGraph(ph);
@@ -186,10 +205,6 @@ void frmTestTables::Form_Load()
     FillTableReportRecord(m_info, p, facts);
     m_info.TestResult = QStringLiteral("No Test Selected");
     m_info.TimeEnded = m_info.TimeStarted;
-
-    tabSections->setCurrentIndex(0);
-    QApplication::restoreOverrideCursor();
-    m_loading = false;
 }
 
 void frmTestTables::showEvent(QShowEvent* e)
@@ -222,7 +237,7 @@ void frmTestTables::Form_Activate()
         return;
     m_inActivate = true;
     const bool linked = gInterfaceType != LinkKind::None;
-    if (linked)
+    if (linked && profile().rereadSourceAtActivation)
         QuerySourceSettings(gModelIndex);
     lblDemoMode->setVisible(!linked);
     Display_Steady_State_Settings();
@@ -246,7 +261,9 @@ void frmTestTables::Form_Activate()
     lblPowerlev->setText(dc ? QStringLiteral("Power (W):") : QStringLiteral("App. Power (VA):"));
     lblUnBal->setText(dc ? QStringLiteral("Total W         ") : QStringLiteral("Total VA        "));
 
+    showProfileControls();
     reloadLimits(LimitsTrigger::Activation);
+    applyGroupRules();
 
     // The selected group must fit the output mode.
     const int g = GetSelectedGroupIndex();
@@ -299,8 +316,8 @@ void frmTestTables::closeEvent(QCloseEvent* e)
 
 void frmTestTables::InitListDefaults()
 {
-    RunSource src = RunSource::fromSourceState();
-    for (const QString& c : ListDefaultCommands(src))
+    RunSource src = RunSource::fromSourceState(profile().steps.rangeMaxCheck);
+    for (const QString& c : ListDefaultCommands(src, profile().steps))
         SendCommand(0, c);
     if (gInterfaceType != LinkKind::None) {
         const QString err = ReadErrorQueue();
@@ -396,12 +413,36 @@ void frmTestTables::cmbAirFrame_Click(int index)
             return;
         }
         m_revision = folder;
+        applyGroupRules();
         SelectPowerGroupTable(GetSelectedGroupIndex());
         loadTestRow(1);
         if (!m_loading)
             reloadLimits(LimitsTrigger::RevisionChosen);
     } else {
         m_revision = folder;  // the list position may differ for the same folder
+        applyGroupRules();
+    }
+}
+
+QString frmTestTables::groupLabel(int group) const
+{
+    const int rev = m_revision.revisionIndex();
+    QString label = profile().groupLabelFormat;
+    label.replace(QStringLiteral("%1"), QString(m_revision.letter()));
+    label.replace(QStringLiteral("%2"), profile().groupCodeAt(group, rev));
+    label.replace(QStringLiteral("%3"), profile().groupCaption(group, rev));
+    return label;
+}
+
+void frmTestTables::applyGroupRules()
+{
+    const int rev = m_revision.revisionIndex();
+    const bool three = gThreePhase == PhaseMode::Three;
+    for (int k = 0; k < optTestTable.size(); ++k) {
+        const PowerGroup& g = profile().groups.at(k);
+        optTestTable.at(k)->setText(profile().groupCaption(k, rev));
+        // A group the revision disables stays selected when it already is.
+        optTestTable.at(k)->setEnabled(profile().groupInRevision(k, rev) && (!g.threePhaseOnly || three));
     }
 }
 
@@ -427,10 +468,12 @@ void frmTestTables::optTestTable_Click(int index)
     }
     const bool three = gThreePhase == PhaseMode::Three;
     if (GroupFitsMode(profile(), index, gOutputMode, three)) {
-        // The test table changes; the step grid stays, so no edits are lost.
+        // The test table changes; the step grid stays unless the profile loads
+        // the table's first test, which asks before edits are lost.
         m_groupIndex = index;
         setGroupButton(index);
-        SelectPowerGroupTable(index);
+        if (SelectPowerGroupTable(index) && profile().groupChoiceLoadsFirstTest && (m_loading || confirmDiscardEdits()))
+            loadTestRow(1);
         if (!m_loading)
             reloadLimits(LimitsTrigger::GroupChosen);
     } else {
@@ -463,12 +506,13 @@ void frmTestTables::applyFrequencyAfterGroup(int group)
 
 bool frmTestTables::SelectPowerGroupTable(int group)
 {
-    const QString path = m_revision.structureTable(PowerGroupCode(profile(), group));
+    const QString path = m_revision.structureTable(profile().groupCodeAt(group, m_revision.revisionIndex()));
     // A revision that is not available (no library folder at all) shows the
     // default table: one row without a sequence. A library folder that lacks
     // the group's table is an error, never an empty load.
     const bool available = QFileInfo(m_revision.folder()).isDir();
-    Loaded<StructureTable> t = available ? LoadStructureTable(path, profile().maxTableColumns)
+    Loaded<StructureTable> t = available ? LoadStructureTable(path, profile().maxTableColumns,
+                                                              profile().structureFirstColumn)
                                          : Loaded<StructureTable>{StructureTable(), QString()};
     if (!t) {
         dialogs().message(t.error, gAppTitle, MsgIcon::Critical);
@@ -479,8 +523,7 @@ bool frmTestTables::SelectPowerGroupTable(int group)
     m_table = TestTableModel();
     m_table.setTable(std::move(*t.value));
     fillTestTableGrid();
-    const int sel = GetSelectedGroupIndex();
-    lblTestGroup->setText(profile().groups.value(sel).caption);
+    lblTestGroup->setText(groupLabel(GetSelectedGroupIndex()));
     return true;
 }
 

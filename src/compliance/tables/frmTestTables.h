@@ -36,7 +36,10 @@ public:
     // appPath: the folder the libraries lie in, with the measurement data in
     // its Reports folder; empty: the shipped libraries, with the data in the
     // user's own Reports folder.
-    explicit frmTestTables(tables::ProfileBinding profile, const QString& appPath = {}, QWidget* parent = nullptr);
+    // storedRevision: the remembered library list position, taken at load
+    // when the profile reads it.
+    explicit frmTestTables(tables::ProfileBinding profile, const QString& appPath = {}, QWidget* parent = nullptr,
+                           int storedRevision = 0);
     ~frmTestTables() override;
 
     const tables::TestTableProfile& profile() const { return *m_profile.data; }
@@ -125,7 +128,16 @@ private:
     QWidget* buildMeasurementPage();
     QWidget* buildUserData();
     QWidget* buildTopBar();
+    // The slot for the profile's own controls (EUT category, limits table).
+    QWidget* buildProfileControls(QWidget* parent);
+    int EutCategory() const;
+    void optDistTable_Click(int table);
+    void showProfileControls();
     void Form_Load();
+    void loadSteps();
+    // Captions, codes and availability of the groups at the present revision.
+    void applyGroupRules();
+    QString groupLabel(int group) const;
     void InitListDefaults();
     void DownloadWaveformList();
     void Display_Steady_State_Settings();
@@ -179,6 +191,7 @@ private:
 
     tables::ProfileBinding m_profile;
     QString m_appPath;
+    int m_storedRevision = 0;
     tables::RevisionFolder m_revision;
     int m_groupIndex = 0;
     QString m_testDescription;
@@ -191,6 +204,7 @@ private:
     ReportInfoRec m_info;
     QString m_lastReport;
     qint64 m_totalTestSeconds = 0;
+    int m_operatorTable = 0;  // the operator's limits-table choice, where the profile offers one
     bool m_loading = false;
     bool m_filling = false;
     bool m_inActivate = false;
@@ -244,6 +258,9 @@ private:
            *lblUnBal = nullptr, *lblAmplitude = nullptr;
     QPushButton *cmdUpdateMeas = nullptr, *cmdAutoAcquire = nullptr, *cmdResetPeak = nullptr,
                 *cmdMeasAbort = nullptr, *cmdFileRead = nullptr, *cmdDispSettings = nullptr;
+    QGroupBox *fraEUTCategory = nullptr, *fraCurrDistSelect = nullptr;
+    std::array<QRadioButton*, 3> optEUTCategory{};
+    QList<QRadioButton*> optDistTable;
     QGroupBox *fraDispWave = nullptr, *fraDispSpectrum = nullptr, *fraDispTable = nullptr;
     std::array<QRadioButton*, 3> optPhsWave{}, optPhsSpectrum{}, optPhsTable{};
     std::array<PlotView*, 3> pegoCurrent{}, pegoSpectrum{};

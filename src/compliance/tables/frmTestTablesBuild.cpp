@@ -1,5 +1,6 @@
 // The test-table window: its menus, sections and controls.
 #include "frmTestTables.h"
+#include <core/SourceState.h>
 #include <core/ui/Help.h>
 #include <QCheckBox>
 #include <QComboBox>
@@ -336,3 +337,76 @@ QWidget* frmTestTables::buildUserData()
     return box;
 }
 
+
+// ------------------------------------------------- the profile's controls
+
+QWidget* frmTestTables::buildProfileControls(QWidget* parent)
+{
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(QStringLiteral("fraProfileControls"));
+    auto* h = new QHBoxLayout(slot);
+    h->setContentsMargins(0, 0, 0, 0);
+    const ProfileControls& c = profile().controls;
+    if (c.eutCategory) {
+        fraEUTCategory = new QGroupBox(QStringLiteral("EUT Category:"), slot);
+        fraEUTCategory->setObjectName(QStringLiteral("fraEUTCategory"));
+        auto* eh = new QHBoxLayout(fraEUTCategory);
+        for (int k = 0; k < 3; ++k) {
+            optEUTCategory[size_t(k)] = new QRadioButton(QString(QChar('A' + k)), fraEUTCategory);
+            optEUTCategory[size_t(k)]->setObjectName(indexed("optEUTCategory", k));
+            eh->addWidget(optEUTCategory[size_t(k)]);
+        }
+        optEUTCategory[0]->setChecked(true);
+        h->addWidget(fraEUTCategory);
+    }
+    if (!c.distortionTables.isEmpty()) {
+        fraCurrDistSelect = new QGroupBox(QStringLiteral("Limits:"), slot);
+        fraCurrDistSelect->setObjectName(QStringLiteral("fraCurrDistSelect"));
+        fraCurrDistSelect->setToolTip(QStringLiteral("Select Table A.8 for EUT's rated over 20KVA"));
+        auto* dh = new QHBoxLayout(fraCurrDistSelect);
+        for (int table : c.distortionTables) {
+            auto* b = new QRadioButton(QStringLiteral("Tbl %1").arg(table), fraCurrDistSelect);
+            b->setObjectName(indexed("optDistTable", table));
+            connect(b, &QRadioButton::clicked, this, [this, table] { optDistTable_Click(table); });
+            optDistTable.append(b);
+            dh->addWidget(b);
+        }
+        optDistTable.first()->setChecked(true);
+        m_operatorTable = c.distortionTables.first();
+        h->addWidget(fraCurrDistSelect);
+    }
+    h->addStretch(1);
+    slot->setVisible(fraEUTCategory || fraCurrDistSelect);
+    return slot;
+}
+
+int frmTestTables::EutCategory() const
+{
+    for (int k = 0; k < 3; ++k)
+        if (optEUTCategory[size_t(k)] && optEUTCategory[size_t(k)]->isChecked())
+            return k;
+    return 0;
+}
+
+void frmTestTables::optDistTable_Click(int table)
+{
+    if (table == m_operatorTable)
+        return;
+    m_operatorTable = table;
+    reloadLimits(LimitsTrigger::OptionChosen);
+}
+
+// At activation: the limits-table choice goes back to its first entry and
+// shows for a three-phase AC source; the EUT category where the profile
+// reads it (AC only).
+void frmTestTables::showProfileControls()
+{
+    const bool ac = gOutputMode != OutputMode::Dc;
+    if (fraCurrDistSelect) {
+        m_operatorTable = profile().controls.distortionTables.first();
+        optDistTable.first()->setChecked(true);
+        fraCurrDistSelect->setVisible(ac && gThreePhase == PhaseMode::Three);
+    }
+    if (fraEUTCategory)
+        fraEUTCategory->setVisible(ac);
+}

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QRadioButton>
 #include <QTableWidget>
 
 using namespace tables;
@@ -240,7 +241,7 @@ void frmTestTables::mnuFNew_Click()
                             gAppTitle, MsgIcon::Question, true))
         return;
     m_seq->clearData();
-    lblTestGroup->setText(profile().groups.value(GetSelectedGroupIndex()).caption);
+    lblTestGroup->setText(groupLabel(GetSelectedGroupIndex()));
     txtTestFileHeader->setText(m_seq->description());
 }
 
@@ -316,6 +317,11 @@ TableReportRequest frmTestTables::reportRequest()
     r.profile = m_profile;
     r.group = GetSelectedGroupIndex();
     r.revisionIndex = m_revision.revisionIndex();
+    r.eutCategory = EutCategory();
+    r.angleA = m_readings.angleA;
+    // The sequence's "Trig" column takes part when "Trig List" drives the triggers.
+    const auto trig = m_seq->sequence().grid.findColumn(QStringLiteral("Trig"));
+    r.triggerColumn = optFuncStrobe->isChecked() && trig && *trig > 1;
     r.libraryName = cmbAirFrame->currentText();
     r.selectedTestText = m_testDescription;
     r.inputText = txtInput ? txtInput->text() : QString();

@@ -70,6 +70,7 @@ QWidget* frmTestTables::buildMeasurementPage()
     auto* params = new QWidget(tabLoadMeas);
     params->setObjectName(QStringLiteral("fraMeas(1)"));
     auto* pv = new QVBoxLayout(params);
+    pv->addWidget(buildProfileControls(params));
     auto* grid = new QGridLayout();
     lblVoltRMS = new QLabel(QStringLiteral("Volt RMS (V):"), params);
     lblCurrRMS = new QLabel(QStringLiteral("Curr RMS (A):"), params);
@@ -235,6 +236,7 @@ void frmTestTables::reloadLimits(LimitsTrigger trigger)
     q.threePhase = gThreePhase == PhaseMode::Three;
     q.group = GetSelectedGroupIndex();
     q.totalVa = m_readings.power.totalVa;
+    q.operatorTable = m_operatorTable;
     if (auto l = LimitsFor(m_profile, m_revision, q)) {
         m_limits = std::move(*l);
         m_acq->setLimits(m_limits);
@@ -255,6 +257,7 @@ void frmTestTables::syncAcquisition()
 {
     m_acq->group = GetSelectedGroupIndex();
     m_acq->revision = m_revision.revisionIndex();
+    m_acq->eutCategory = EutCategory();
 }
 
 void frmTestTables::acquireAfterRun()
@@ -278,7 +281,7 @@ void frmTestTables::cmdAutoAcquire_Click()
 {
     if (m_acq->acquiring())
         return;
-    m_run->setSource(RunSource::fromSourceState());
+    m_run->setSource(RunSource::fromSourceState(profile().steps.rangeMaxCheck));
     syncAcquisition();
     m_acq->autoAcquire(GetSelectedGroupIndex(), cmbTestFrequency->currentIndex(), gThreePhase == PhaseMode::Three,
                        [this](int index) {

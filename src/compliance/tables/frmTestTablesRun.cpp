@@ -47,7 +47,7 @@ void frmTestTables::cmdStart_Click()
     m_acq->clearMeasured();
     const QDateTime started = QDateTime::currentDateTime();
     const RunOutcome outcome = m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(),
-                                          RunSource::fromSourceState(), [this] { acquireAfterRun(); });
+                                          RunSource::fromSourceState(profile().steps.rangeMaxCheck), [this] { acquireAfterRun(); });
     if (outcome == RunOutcome::AlreadyRunning)
         return;
     ReportRunFacts facts;
@@ -88,7 +88,7 @@ void frmTestTables::cmdAbort_Click()
 
 void frmTestTables::cmdOutputOn_Click()
 {
-    m_run->setSource(RunSource::fromSourceState());
+    m_run->setSource(RunSource::fromSourceState(profile().steps.rangeMaxCheck));
     m_run->outputOn();
     UpdateOutputRelayButtons();
 }
@@ -96,7 +96,7 @@ void frmTestTables::cmdOutputOn_Click()
 void frmTestTables::cmdOutputOff_Click()
 {
     if (!m_testRunning)
-        m_run->setSource(RunSource::fromSourceState());
+        m_run->setSource(RunSource::fromSourceState(profile().steps.rangeMaxCheck));
     m_run->outputOff();
     UpdateOutputRelayButtons();
 }
@@ -112,7 +112,7 @@ void frmTestTables::cmbTestFrequency_Click(int index)
     if (gOutputMode == OutputMode::Dc)
         return;
     if (!m_testRunning)
-        m_run->setSource(RunSource::fromSourceState());
+        m_run->setSource(RunSource::fromSourceState(profile().steps.rangeMaxCheck));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int chosen = m_run->selectTestFrequency(index);
     QApplication::restoreOverrideCursor();

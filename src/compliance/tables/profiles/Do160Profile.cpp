@@ -65,10 +65,10 @@ TestTableProfile make()
 
     using K = GroupKind;
     using F = FrequencyCategory;
-    const QList<ReportBlock> cf{{2, 2, false}};
-    const QList<ReportBlock> nf{{3, 7, true}, {2, 2, true}, {1, 1, true}};
-    const QList<ReportBlock> wf{{4, 10, true}, {3, 7, true}, {2, 2, true}, {1, 1, true}};
-    const QList<ReportBlock> dc{{0, 0, false}};
+    const QList<ReportBlock> cf{{2, 2}};
+    const QList<ReportBlock> nf{{3, 7}, {2, 2}, {1, 1}};
+    const QList<ReportBlock> wf{{4, 10}, {3, 7}, {2, 2}, {1, 1}};
+    const QList<ReportBlock> dc{{0, 0}};
     // All-frequency sweep: WF 360-800 Hz, NF 360-700 Hz.
     const QList<int> sweepNf{1, 2, 3, 4, 5, 6, 7, 8};
     const QList<int> sweepWf{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};

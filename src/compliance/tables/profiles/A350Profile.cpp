@@ -1,0 +1,162 @@
+#include "A350Profile.h"
+
+namespace tables {
+
+namespace {
+
+enum Group : int { Svf, Tvf, Svfh, Tvfh, Scf, Tcf, Scfh, Tcfh, Ldc };
+
+class Hooks : public PhaseAngleHooks {
+public:
+    int initialGroup(const TestTableProfile& /*profile*/, const SourceView& s) const override
+    {
+        if (s.mode == OutputMode::Dc)
+            return Ldc;
+        // Exactly 400 Hz is a constant-frequency test; anything else variable.
+        const bool constant = s.frequency == 400.0;
+        if (s.threePhase)
+            return constant ? Tcf : Tvf;
+        return constant ? Scf : Svf;
+    }
+    // "TABLE_A" + number: 0 DC, 6 single-phase, the operator's 7 or 8 three-phase.
+    std::optional<LimitsSections> limitsTable(const TestTableProfile& /*profile*/,
+                                              const LimitsQuery& q) const override
+    {
+        int n = 0;
+        if (q.mode != OutputMode::Dc)
+            n = q.threePhase ? (q.operatorTable == 8 ? 8 : 7) : 6;
+        const QString section = QStringLiteral("TABLE_A%1").arg(n);
+        return LimitsSections{section, section};
+    }
+    // "Trig List" takes each point's trigger from the "Trig" column.
+    RangeExtras rangeExtras(const TestTableProfile& profile, const RangeQuery& q) const override
+    {
+        RangeExtras extras = PhaseAngleHooks::rangeExtras(profile, q);
+        if (!q.sequence || !q.triggerOption)
+            return extras;
+        const auto col = q.sequence->grid.findColumn(QStringLiteral("Trig"));
+        if (!col || *col <= 1)
+            return extras;
+        QStringList points;
+        for (int r = q.firstRow; r <= q.lastRow; ++r)
+            points << (q.sequence->grid.cell(r, *col).trimmed() == QLatin1String("1") ? QStringLiteral("1")
+                                                                                       : QStringLiteral("0"));
+        extras.listTrigger = QStringLiteral("list:ttlt ") + points.join(QLatin1Char(',')) +
+                             QStringLiteral(";:list:rep 0");
+        return extras;
+    }
+};
+
+TestTableProfile make()
+{
+    TestTableProfile p;
+    p.windowName = QStringLiteral("frmABD_A350Tables");
+    p.caption = QStringLiteral("Airbus A350 ABD0100.1.8.1 Test Tables");
+    p.helpTopic = 400;
+    p.openFlagKey = QStringLiteral("gA350TablesOpen");
+    p.revisionKey = QStringLiteral("gA350TestRev");
+    p.revisionReadAtOpen = true;
+    p.revisionWrittenAtClose = true;
+    p.revisionOutOfRangeEntry = 1;
+    p.rereadSourceAtActivation = false;
+    p.loadErrorText = QStringLiteral("Error loading frmABD_A350Tables.");
+
+    p.libraryTag = QStringLiteral("ABD_A350");
+    p.userLibrariesFile = QStringLiteral("ABD350UserTestLibraries.txt");
+    p.structurePrefix = QStringLiteral("ABD_A350_Structure_");
+    p.waveformListPattern = QStringLiteral("ABD350B_WaveformList.txt");
+    p.dialogLabel = QStringLiteral("ABD Test File");
+    p.structureFirstColumn = 0;
+    p.groupLabelFormat = QStringLiteral("A350_%2");
+
+    p.builtInRevisions = RevisionNames(QStringLiteral("ABD_A350_Rev"), 3);
+    p.revisionAtLoad = 1;
+    p.revisionIndexMax = -1;
+    p.revisionLetterBase = 65;
+
+    // 360 .. 880 Hz in steps of 40 Hz, then 900 Hz: 16 entries.
+    QList<int> hz;
+    for (int k = 9; k <= 22; ++k)
+        hz << k * 40;
+    hz << 900;
+    p.frequencies = FrequencyList(hz);
+    p.frequencyAtLoad = 2;
+    p.frequencyAtLoadFromSource = true;
+    p.frequencySettleMs = 1300;
+
+    using K = GroupKind;
+    using F = FrequencyCategory;
+    QList<ReportBlock> vf;
+    for (int entry = 15; entry >= 1; --entry)
+        vf.append({entry, entry});
+    const QList<ReportBlock> cf{{2, 2}};
+    const QList<ReportBlock> dc{{0, 0}};
+    const QList<int> sweepVf = EntryRange(1, 15);
+    auto g = [](const GroupSpec& s, QList<ReportBlock> b, int col, QList<int> sweep) {
+        return MakeGroup(s, QStringLiteral("A350_") + QString::fromLatin1(s.code), std::move(b), col,
+                         std::move(sweep));
+    };
+    p.groups = {
+        g({"SVF", "SVF: 115VAC, VF", K::Ac, F::Variable}, vf, 1, sweepVf),
+        g({"TVF", "TVF: 115VAC, VF", K::Ac, F::Variable, true}, vf, 1, sweepVf),
+        g({"SVFH", "SVFH: 230VAC. VF", K::Ac, F::Variable}, vf, 1, sweepVf),
+        g({"TVFH", "TVFH: 230VAC, VF", K::Ac, F::Variable, true}, vf, 1, sweepVf),
+        g({"SCF", "SCF: 115VAC, 400Hz", K::Ac, F::Fixed}, cf, 2, {2}),
+        g({"TCF", "TCF: 115VAC, 400Hz", K::Ac, F::Fixed, true}, cf, 2, {2}),
+        g({"SCFH", "SCFH: 230VAC,400Hz", K::Ac, F::Fixed}, cf, 2, {2}),
+        g({"TCFH", "TCFH: 230VAC,400Hz", K::Ac, F::Fixed, true}, cf, 2, {2}),
+        g({"LDC", "LDC: 28VDC", K::Dc, F::Dc}, dc, 1, {0}),
+    };
+    // The report names the groups "Table A" .. "Table I".
+    for (int k = 0; k < p.groups.size(); ++k)
+        p.groups[k].reportName = QStringLiteral("Table ") + QChar(65 + k);
+    p.groupChoiceLoadsFirstTest = true;
+    p.acFallbackGroup = Svf;
+    p.dcFallbackGroup = Ldc;
+
+    p.spectrum.harmonics = 50;
+    p.spectrum.voltageSpectrum = false;
+    p.spectrum.revisedLimit = false;
+    p.spectrum.bandwidthSinglePhase = 16000.0;
+    p.spectrum.bandwidthMultiplierSinglePhase = 3;
+    p.spectrum.bandwidthThreePhase = 16000.0;
+    p.spectrum.graphPoints = 25;
+
+    p.limits.fileName = QStringLiteral("ABD_A350_Distortion_Limits.ini");
+    p.limits.ithdDefault = QStringLiteral("12.0");
+
+    p.steps.hfCorrection = false;
+    p.steps.restoreFunction = QStringLiteral(";:func sin");
+    p.steps.syncAcRangesAtZero = false;
+    p.steps.triggerCount = QStringLiteral("all");
+    p.steps.yieldOnAbortRestore = false;
+    p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
+
+    p.acquisition.armWithSync = false;
+    p.acquisition.delayWholeSum = true;
+    p.acquisition.simulatedPowerFactor = 0.87;
+
+    p.controls.distortionTables = {7, 8};
+
+    p.report.title = QStringLiteral("Airbus A350 Test Report");
+    p.report.inputBox = false;
+    p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
+    p.report.sequenceNumberWidth = 2;
+    return p;
+}
+
+}  // namespace
+
+const TestTableProfile& A350Profile()
+{
+    static const TestTableProfile profile = make();
+    return profile;
+}
+
+const ProfileHooks& A350Hooks()
+{
+    static const Hooks hooks;
+    return hooks;
+}
+
+}  // namespace tables

@@ -1,0 +1,139 @@
+#include "B787Profile.h"
+
+namespace tables {
+
+namespace {
+
+enum Group : int { Ac115, Ac230, Ghe115, Ghe235, Type1, Type2, Type3, Type4, Type5, Type6 };
+
+class Hooks : public PhaseAngleHooks {
+public:
+    int initialGroup(const TestTableProfile& /*profile*/, const SourceView& s) const override
+    {
+        return s.mode == OutputMode::Dc ? Type1 : Ac115;
+    }
+    // PHASES_n / TABLE_n: 0 DC, 1 single-phase, 2 three-phase; after an
+    // acquisition a total above 5000 VA takes table 3.
+    std::optional<LimitsSections> limitsTable(const TestTableProfile& /*profile*/,
+                                              const LimitsQuery& q) const override
+    {
+        int n = q.mode == OutputMode::Dc ? 0 : (q.threePhase ? 2 : 1);
+        if (q.trigger == LimitsTrigger::AfterAcquisition && q.mode != OutputMode::Dc && q.totalVa > 5000.0)
+            n = 3;
+        return LimitsSections{QStringLiteral("PHASES_%1").arg(n), QStringLiteral("TABLE_%1").arg(n)};
+    }
+};
+
+TestTableProfile make()
+{
+    TestTableProfile p;
+    p.windowName = QStringLiteral("frmB787_Tables");
+    p.caption = QStringLiteral("Boeing 787B3-0147 Test Tables");
+    p.helpTopic = 390;
+    p.openFlagKey = QStringLiteral("gB787TablesOpen");
+    p.revisionKey = QStringLiteral("gB787TestRev");
+    p.revisionReadAtOpen = true;
+    p.revisionWrittenAtClose = true;
+    p.revisionOutOfRangeEntry = 0;
+    p.rereadSourceAtActivation = false;
+    p.loadErrorText = QStringLiteral("Error loading frmB787_Tables.");
+
+    p.libraryTag = QStringLiteral("B787");
+    p.structurePrefix = QStringLiteral("787_Structure_Tbl_");
+    p.waveformListPattern = QStringLiteral("B787%1_WaveformList.txt");
+    p.dialogLabel = QStringLiteral("MS704 Test File");
+    p.structureFirstColumn = 0;
+    p.groupLabelFormat = QStringLiteral("B787%1, %2");
+
+    p.builtInRevisions = RevisionNames(QStringLiteral("B787_Rev"), 3);
+    p.revisionAtLoad = 0;
+    p.revisionIndexMax = 2;
+    p.revisionLetterBase = 65;
+
+    QList<int> hz;
+    for (int k = 9; k <= 20; ++k)
+        hz << k * 40;
+    p.frequencies = FrequencyList(hz);
+    p.frequencyAtLoad = 2;
+    p.frequencyAtLoadFromSource = true;
+
+    using K = GroupKind;
+    using F = FrequencyCategory;
+    const QList<ReportBlock> ac{{4, 12}, {3, 7}, {2, 2}, {1, 1}};
+    const QList<ReportBlock> dc{{0, 0}};
+    const QList<int> sweep = EntryRange(1, 12);
+    auto g = [](const GroupSpec& s, const char* stem, QList<ReportBlock> b, QList<int> sw) {
+        return MakeGroup(s, QStringLiteral("B787_") + QString::fromLatin1(stem), std::move(b), 1, std::move(sw));
+    };
+    p.groups = {
+        g({"115VAC", "AC: 115V / 360 - 800 Hz VF", K::Ac, F::Variable}, "AC115", ac, sweep),
+        g({"235VAC", "AC: 235V / 360 - 800 Hz VF", K::Ac, F::Variable}, "AC230", ac, sweep),
+        g({"GHE115VAC", "AC: Ground Handling Equip 115 Vac", K::Ac, F::Variable}, "GHE115", ac, sweep),
+        g({"GHE235VAC", "AC: Ground Handling Equip 235 Vac", K::Ac, F::Variable}, "GHE235", ac, sweep),
+        g({"TYPE1DC", "DC Type 1: 28 Vdc", K::Dc, F::Dc}, "DC2XTX", dc, {0}),
+        g({"TYPE2DC", "DC Type 2: 28 Vdc", K::Dc, F::Dc}, "DC2XTX", dc, {0}),
+        g({"TYPE3DC", "DC Type 3: 28 Vdc", K::Dc, F::Dc}, "DC2XTX", dc, {0}),
+        g({"TYPE4DC", "DC Type 4: 28 Vdc", K::Dc, F::Dc}, "DC2XTX", dc, {0}),
+        g({"TYPE5DC", "DC Type 5: \u00b1 270 Vdc", K::Dc, F::Dc}, "DC270T5", dc, {0}),
+        g({"TYPE6DC", "DC Type 6: \u00b1 130 Vdc", K::Dc, F::Dc}, "DC130T6", dc, {0}),
+    };
+    p.groups[Ac230].codeByRevision = {QStringLiteral("230VAC"), QStringLiteral("235VAC")};
+    p.groups[Ac230].captionByRevision = {QStringLiteral("AC: 230V / 360 - 800 Hz VF"), p.groups[Ac230].caption};
+    p.groups[Type2].captionByRevision = {QStringLiteral("DC Type 2: 24 Vdc"), p.groups[Type2].caption};
+    p.groups[Type3].captionByRevision = {QStringLiteral("DC Type 3: 24 Vdc"), p.groups[Type3].caption};
+    const int notRevA = ~1;
+    p.groups[Ghe115].enabledRevisions = notRevA;
+    p.groups[Ghe235].enabledRevisions = notRevA;
+    p.groups[Type6].enabledRevisions = notRevA;
+    p.groups[Type1].reportPrefix = QStringLiteral("B787_DC28T1-");
+    p.groups[Type2].reportPrefix = QStringLiteral("B787_DC28T2-");
+    p.groups[Type3].reportPrefix = QStringLiteral("B787_DC28T3-");
+    p.groups[Type4].reportPrefix = QStringLiteral("B787_DC28T4-");
+    p.groups[Type6].reportPrefix = QStringLiteral("787_DC130T6-");
+    p.groupChoiceLoadsFirstTest = true;
+    p.acFallbackGroup = Ac115;
+    p.dcFallbackGroup = Type1;
+
+    p.spectrum.harmonics = 40;
+    p.spectrum.voltageSpectrum = true;
+    p.spectrum.revisedLimit = true;
+    p.spectrum.bandwidthSinglePhase = 16000.0;
+    p.spectrum.bandwidthMultiplierSinglePhase = 3;
+    p.spectrum.bandwidthThreePhase = 16000.0;
+    p.spectrum.graphPoints = 20;
+
+    p.limits.fileName = QStringLiteral("B787_Distortion_Limits.ini");
+    p.limits.ithdDefault = QStringLiteral("0.00");
+
+    p.steps.hfCorrection = true;
+    p.steps.frequencyMask = QStringLiteral("##0.00");
+    p.steps.restoreFunction = QStringLiteral(";:func sin");
+    p.steps.triggerOutputCombined = true;
+    p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
+
+    p.acquisition.delayWholeSum = true;
+    p.acquisition.defaultPeriodUsSingle = 10.4;
+    p.acquisition.defaultPeriodUsThree = 25.6;
+
+    p.report.title = QStringLiteral("Boeing B787B3-0147 Test Report");
+    p.report.inputBox = false;
+    p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
+    p.report.sequenceNumberWidth = 2;
+    return p;
+}
+
+}  // namespace
+
+const TestTableProfile& B787Profile()
+{
+    static const TestTableProfile profile = make();
+    return profile;
+}
+
+const ProfileHooks& B787Hooks()
+{
+    static const Hooks hooks;
+    return hooks;
+}
+
+}  // namespace tables

@@ -1,0 +1,315 @@
+// The five later test-table windows: each opens from its menu item's
+// registry name on the simulated and on the emulated source, with its own
+// groups, revisions and test frequencies, and runs its fixture's linked range.
+#include "transients/ListFixture.h"
+#include <compliance/tables/TableWindows.h>
+#include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/A350Profile.h>
+#include <compliance/tables/profiles/B787Profile.h>
+#include <compliance/tables/profiles/Ms704Profile.h>
+#include <core/SourceState.h>
+#include <core/ui/WindowRegistry.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tables;
+
+namespace {
+
+// A program folder holding a copy of one standard's fixture library.
+struct FixtureFolder {
+    QTemporaryDir dir;
+    explicit FixtureFolder(const QString& standard)
+    {
+        const QString from = QFINDTESTDATA("fixtures/" + standard);
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            const QString to = dir.filePath(QDir(from).relativeFilePath(f));
+            QDir().mkpath(QFileInfo(to).path());
+            QFile::copy(f, to);
+            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+    QString path() const { return dir.path(); }
+};
+
+void threePhaseSource()
+{
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gVoltRange = VoltRange::Low;
+    gFrequency = 400;
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = false;
+    gAcVoltLimitLow = 150;
+    gAcVoltLimitHigh = 300;
+    gFreqMin = 45;
+    gFreqMax = 1200;
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 10;
+    }
+}
+
+int* storedRevision(const QString& standard)
+{
+    if (standard == "MS704")
+        return &gMs704TestRev;
+    if (standard == "ABD")
+        return &gAbdTestRev;
+    if (standard == "A350")
+        return &gA350TestRev;
+    if (standard == "AMD24")
+        return &gAmd24TestRev;
+    return &gB787TestRev;
+}
+
+frmTestTables* openWindow(const QString& name)
+{
+    if (!OpenRegisteredWindow(name))
+        return nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<frmTestTables*>(t); f && f->objectName() == name && f->isVisible())
+            return f;
+    return nullptr;
+}
+
+// With TORVIMO_SCREENSHOTS set: the window's first two pages as PNG files.
+void shoot(frmTestTables& w, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
+    if (dir.isEmpty())
+        return;
+    auto* tabs = w.findChild<QTabWidget*>("tabSections");
+    for (int page : {0, 1}) {
+        tabs->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        w.grab().save(QDir(dir).filePath(QString("%1_%2.png").arg(name).arg(page)));
+    }
+    tabs->setCurrentIndex(0);
+}
+
+QStringList captions(frmTestTables& w)
+{
+    QStringList out;
+    for (int k = 0;; ++k) {
+        auto* b = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(k));
+        if (!b)
+            return out;
+        out << (b->isEnabled() ? "" : "-") + b->text();
+    }
+}
+
+}  // namespace
+
+class TestProfileWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        // Windows closed by the last test are gone before the next opens.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetSourceStateForTests();
+        gAppTitle = "Torvimo";
+        gDecimalChar = '.';
+    }
+
+    void opensOnSimulatedSource_data();
+    void opensOnSimulatedSource();
+    void revisionRules();
+    void operatorLimitsTable();
+    void runsOnEmulatedSource_data();
+    void runsOnEmulatedSource();
+};
+
+void TestProfileWindows::opensOnSimulatedSource_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("revision");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<int>("frequencies");
+    QTest::addColumn<int>("storedAfterClose");
+    QTest::newRow("MS704") << "MS704" << "frmMS704_Tables" << 5 << "MS704_RevF" << 1 << "MS704F, TAC" << "400_Hz" << 13 << 5;
+    // ABD never writes its revision back.
+    QTest::newRow("ABD") << "ABD" << "frmABD010018Tables" << 7 << "ABD010018_RevE" << 0 << "Table A" << "400_Hz" << 13 << 7;
+    QTest::newRow("A350") << "A350" << "frmABD_A350Tables" << 1 << "ABD_A350_RevB" << 5 << "A350_TCF" << "400_Hz" << 16 << 1;
+    QTest::newRow("AMD24") << "AMD24" << "frmAMD24_Tables" << 9 << "AMD24_RevC" << 1 << "AMD24C, TCF" << "400_Hz" << 9 << 2;
+    QTest::newRow("B787") << "B787" << "frmB787_Tables" << 1 << "B787_RevB" << 0 << "B787B, 115VAC" << "400_Hz" << 13 << 1;
+}
+
+// Opened through the registry, as the menu item does, without a link.
+void TestProfileWindows::opensOnSimulatedSource()
+{
+    QFETCH(QString, standard);
+    QFETCH(QString, window);
+    QFETCH(int, stored);
+    QFETCH(QString, revision);
+    QFETCH(int, group);
+    QFETCH(QString, label);
+    QFETCH(QString, frequency);
+    QFETCH(int, frequencies);
+    QFETCH(int, storedAfterClose);
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib(standard);
+    SetTableLibraryFolder(lib.path());
+    RegisterTableWindows();
+    QVERIFY(PendingWindows().filter("(" + window + ")").isEmpty());
+    *storedRevision(standard) = stored;
+    frmTestTables* w = openWindow(window);
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), w->profile().caption);
+    QCOMPARE(w->findChild<QComboBox*>("cmbAirFrame")->currentText(), revision);
+    QVERIFY(w->findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->isChecked());
+    QCOMPARE(w->findChild<QLabel*>("lblTestGroup")->text(), label);
+    auto* freq = w->findChild<QComboBox*>("cmbTestFrequency");
+    QCOMPARE(freq->count(), frequencies);
+    QCOMPARE(freq->currentText(), frequency);
+    QCOMPARE(w->findChild<QTableWidget*>("grdTestNumbers")->rowCount(), 2);
+    QVERIFY(w->sequence().rowSequencePath().endsWith("_Steps.ini"));
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    shoot(*w, standard);
+    QVERIFY(w->close());
+    delete w;  // the next test opens a new window on its own library
+    QCOMPARE(*storedRevision(standard), storedAfterClose);
+}
+
+// Captions, codes and availability follow the chosen revision.
+void TestProfileWindows::revisionRules()
+{
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    {
+        FixtureFolder lib("MS704");
+        frmTestTables w(Ms704(), lib.path(), nullptr, 5);
+        QCOMPARE(captions(w).mid(2, 3), (QStringList{"SVF: 115V/360-800 Hz VF AC 1 Phs",
+                                                     "TVF: 115V/360-800 Hz VF AC 3 Phs", "SXF: 115V/60 Hz CF AC 1 Phs"}));
+        w.cmbAirFrame_Click(0);  // RevA: no variable-frequency groups, no HDC
+        const QStringList a = captions(w);
+        QVERIFY(a.at(2).startsWith('-') && a.at(3).startsWith('-') && a.at(4).startsWith('-') && a.at(6).startsWith('-'));
+        QVERIFY(!a.at(0).startsWith('-') && !a.at(1).startsWith('-') && !a.at(5).startsWith('-'));
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("MS704A, TAC"));
+        gThreePhase = PhaseMode::Single;
+        w.cmbAirFrame_Click(5);
+        QVERIFY(captions(w).at(1).startsWith('-'));  // TAC needs three phases
+    }
+    {
+        FixtureFolder lib("B787");
+        frmTestTables w(tables::B787(), lib.path(), nullptr, 1);
+        QCOMPARE(captions(w).at(1), QString("AC: 235V / 360 - 800 Hz VF"));
+        w.cmbAirFrame_Click(0);
+        const QStringList a = captions(w);
+        QCOMPARE(a.at(1), QString("AC: 230V / 360 - 800 Hz VF"));
+        QCOMPARE(a.at(5), QString("DC Type 2: 24 Vdc"));
+        QVERIFY(a.at(2).startsWith('-') && a.at(3).startsWith('-') && a.at(9).startsWith('-'));
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("B787A, 115VAC"));
+    }
+}
+
+// The A350 "Tbl 7/8" choice reloads the limits at once; each activation
+// goes back to table 7.
+void TestProfileWindows::operatorLimitsTable()
+{
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib("A350");
+    frmTestTables w(tables::A350(), lib.path(), nullptr, 1);
+    w.Form_Activate();
+    QCOMPARE(w.limits().ithdText, QString("10.0"));
+    auto* tbl8 = w.findChild<QRadioButton*>("optDistTable(8)");
+    QVERIFY(tbl8);
+    tbl8->click();
+    QCOMPARE(w.limits().ithdText, QString("12.0"));
+    w.Form_Activate();
+    QCOMPARE(w.limits().ithdText, QString("10.0"));
+    QVERIFY(w.findChild<QRadioButton*>("optDistTable(7)")->isChecked());
+    gThreePhase = PhaseMode::Single;
+    w.Form_Activate();
+    QCOMPARE(w.limits().ithdText, QString("8.0"));
+}
+
+void TestProfileWindows::runsOnEmulatedSource_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QStringList>("ownCommands");
+    QTest::addColumn<bool>("shapeRefused");
+    QTest::newRow("MS704") << "MS704" << 5
+                           << QStringList{"inst:nsel 2;:phas 240.0", "list:freq 400.00,420.00;:list:freq:slew max,100.0000"} << false;
+    QTest::newRow("ABD") << "ABD" << 1 << QStringList{"list:freq 400.0,420.0;:list:freq:slew max,100.0000"} << false;
+    QTest::newRow("A350") << "A350" << 1 << QStringList{"trig:coun all", ":init:cont 0;:trig:sync:sour imm"} << false;
+    // An empty shape cell is sent as "sine", which the emulated source refuses.
+    QTest::newRow("AMD24") << "AMD24" << 2 << QStringList{"inst:nsel 3;:phas 120.0", "list:shap sine,sine"} << true;
+    QTest::newRow("B787") << "B787" << 1
+                          << QStringList{"inst:nsel 2;:phas 240.0", "list:freq 400.00,420.00;:list:freq:slew max,100.0000"}
+                          << false;
+}
+
+// Opened with a link: the window's load exchanges, then Start runs the
+// fixture's linked range with the standard's own commands.
+void TestProfileWindows::runsOnEmulatedSource()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, stored);
+    QFETCH(QStringList, ownCommands);
+    QFETCH(bool, shapeRefused);
+    ListFixture fx;
+    threePhaseSource();
+    fx.src->setThreePhase(true);
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.out.frequency = 400;
+        s.out.outputOn = true;
+        for (auto& p : s.out.phases)
+            p.acVolt = 115;
+    });
+    FixtureFolder lib(standard);
+    SetTableLibraryFolder(lib.path());
+    RegisterTableWindows();
+    *storedRevision(standard) = stored;
+    const ProfileBinding binding = [&] {
+        for (const ProfileBinding& b : TableProfiles())
+            if (b.data->windowName.contains(standard == "ABD" ? "ABD0100" : standard))
+                return b;
+        return ProfileBinding{};
+    }();
+    QVERIFY(binding.data);
+    frmTestTables* w = openWindow(binding.data->windowName);
+    QVERIFY(w);
+    QVERIFY(fx.log().contains("inst:coup all"));  // the list defaults at load
+    fx.clearLog();
+    fx.dlg->shown.clear();
+    w->findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+    w->cmdStart_Click();
+    const QStringList log = fx.log();
+    if (shapeRefused)
+        QVERIFY(fx.dlg->messages().join('\n').contains("Execution step aborted."));
+    else
+        QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+    for (const QString& c : ownCommands)
+        QVERIFY2(log.contains(c), qPrintable(c + " not in " + log.join(" | ")));
+    QCOMPARE(log.count(":init"), 1);
+    QCOMPARE(w->statusBar()->currentMessage(), QString("Test Completed."));
+    QVERIFY(w->close());
+    delete w;
+}
+
+QTEST_MAIN(TestProfileWindows)
+#include "tst_profilewindows.moc"
