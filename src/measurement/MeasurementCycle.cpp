@@ -1,4 +1,5 @@
 #include "MeasurementCycle.h"
+#include <core/LinkHealth.h>
 #include <platform/Clock.h>
 #include <cmath>
 
@@ -24,6 +25,7 @@ bool waitSeconds(double seconds, const std::function<bool()>& abandoned)
 
 int runCycle(const CycleHooks& h)
 {
+    const RunScope scope;
     Clock& c = programClock();
     int passes = 0;
     const auto gone = [&] { return h.abandoned && h.abandoned(); };
@@ -31,7 +33,8 @@ int runCycle(const CycleHooks& h)
         const quint32 t0 = c.tickMs();
         ++passes;
         const bool goOn = h.pass ? h.pass() : true;
-        if (!goOn || gone())
+        // A lost or silent source was reported once; no more passes.
+        if (!goOn || gone() || RunMustStop())
             break;
         const double elapsed = quint32(c.tickMs() - t0) / 1000.0;
         const double wait = (h.periodSeconds ? h.periodSeconds() : 0.0) - elapsed;

@@ -5,7 +5,8 @@
 // pass's own duration is taken off the wait; a pass longer than the period
 // is followed at once by the next), with window events running during the
 // waits. A stop request is seen once per cycle, after the wait; a request to
-// abandon (the window closing) ends the wait at once.
+// abandon (the window closing) ends the wait at once. A link that went down
+// (see core/LinkHealth.h) ends the cycle after the pass that found it.
 namespace meas {
 
 struct CycleHooks {

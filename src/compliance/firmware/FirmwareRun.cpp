@@ -1,6 +1,7 @@
 #include "FirmwareRun.h"
 #include "FirmwareRecord.h"
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -18,6 +19,7 @@ void FirmwareRun::RunTestSequence()
 {
     if (m_running)
         return;
+    const RunScope scope;
     m_facts = facts();
     rebuildTables();
     m_running = true;
@@ -38,7 +40,7 @@ void FirmwareRun::RunTestSequence()
                 runBox(g, b, group.firstEntry + b);
                 m_view.markBox(g, b, false);
             }
-            if (m_abortRequested) {
+            if (m_abortRequested || linkDown()) {
                 aborted = true;
                 break;
             }
@@ -46,7 +48,12 @@ void FirmwareRun::RunTestSequence()
     }
 
     finishRun(aborted);
-    if (aborted) {
+    if (linkDown()) {
+        // The source was lost or went silent: nothing ran to its end.
+        m_view.setStatus(RunStoppedStatus());
+        info.TimeEnded = "NONE";
+        info.TestResult = LinkDownResult();
+    } else if (aborted) {
         m_view.setStatus("Test sequence aborted by user...");
         info.TimeEnded = "NONE";
         info.TestResult = kResultAborted;
@@ -102,12 +109,13 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
                 m_view.setProgress(++progress, seconds);
             afterTick();
             Wait(tickSeconds());
-            if (m_abortRequested)
-                options.countdownOnly = false;
-            if (done)
+            // Abort ends the countdown (the abort went to the source); a
+            // lost or silent source never reports the end.
+            if (done || m_abortRequested || linkDown())
                 break;
         }
-        m_view.setStatus("Completed");
+        if (!m_abortRequested && !linkDown())
+            m_view.setStatus("Completed");
         m_view.setProgress(0, seconds);
     }
     const QString after = ReadErrorQueue();
@@ -124,9 +132,15 @@ bool FirmwareRun::PollOperationComplete(int remaining)
     return m_abortRequested || remaining <= 0;
 }
 
+bool FirmwareRun::linkDown() const { return RunMustStop(m_facts.linked); }
+
 void FirmwareRun::AbortTest()
 {
-    if (facts().linked) {
+    // Pressed while a status query waits: the abort goes out as soon as that
+    // query ends, never dropped.
+    if (facts().linked && gQueryBusy) {
+        SendUrgentCommand(0, "ABORT");
+    } else if (facts().linked) {
         const QString err = SendCommandChecked(0, "ABORT");
         if (!err.isEmpty())
             dialogs().message(abortFailedText(), gAppTitle, MsgIcon::Information);

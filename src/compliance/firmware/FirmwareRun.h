@@ -97,6 +97,8 @@ protected:
 
     void ExecuteTest(const QString& suffix, int seconds, TestOptions options);
     bool PollOperationComplete(int remaining);
+    // True once the link to a linked source is down (the run then stops).
+    bool linkDown() const;
     void send(const QString& cmd);
 
     FirmwareSelection& m_sel;
