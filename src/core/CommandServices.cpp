@@ -16,6 +16,8 @@ namespace {
 bool g_queryEntry = false;
 bool g_rawSending = false;
 bool g_closing = false;
+// Whether the last query's reply brought any bytes (an empty line counts).
+bool g_replyArrived = false;
 // Urgent commands waiting for the query in progress to end.
 QList<QPair<int, QString>> g_urgent;
 
@@ -281,6 +283,7 @@ static QString queryRs232(const QString& cmd, int tmo)
         return QString();
     p.replyTimer.stop();
     p.replyTimer.start(interval);
+    g_replyArrived = true;
     while (p.serialPort.inBufferCount() > 0 || (p.replyTimer.running() && !reply.contains('\n') && !cut())) {
         reply += p.serialPort.input();
         if (reply.startsWith('\n'))
@@ -334,6 +337,7 @@ static QString queryGpib(int offset, const QString& cmd, int tmo)
     if (!(gpib::ibsta & gpib::ERR)) {
         // Only the bytes that arrived count; the rest of the buffer is filler.
         reply = buffer.left(int(qBound(0L, gpib::ibcntl, long(GpibReplyBuffer))));
+        g_replyArrived = true;
         const int lf = reply.indexOf('\n');
         if (lf >= 0)
             reply.truncate(lf);
@@ -352,7 +356,7 @@ static QString queryLan(const QString& cmd, int tmo)
         DelayMs(gCmdDelay);
     if (tmo > 1)
         SetLanTimeout(tmo * 1000);
-    return LanReceive(ports().lanSocket);
+    return LanReceive(ports().lanSocket, &g_replyArrived);
 }
 
 QString Query(int offset, const QString& cmd, int tmo)
@@ -362,6 +366,7 @@ QString Query(int offset, const QString& cmd, int tmo)
     if (TrafficRefused() || g_queryEntry)
         return QString();
     g_queryEntry = true;
+    g_replyArrived = false;
     traceCommand(cmd);
     QString reply;
     try {
@@ -393,7 +398,7 @@ QString Query(int offset, const QString& cmd, int tmo)
     // A wait an urgent command cut short, or a link already reported down,
     // says nothing of a silent source.
     const bool sent = gInterfaceType != LinkKind::Rs232 || offset == 0;
-    if (!reply.isEmpty())
+    if (!reply.isEmpty() || g_replyArrived)
         NoteQueryAnswered();
     else if (sent && !UrgentCommandPending() && !LinkIsDown())
         NoteQueryUnanswered();

@@ -28,8 +28,10 @@ bool LanSend(LanLink& socket, const QString& cmd)
     return sent;
 }
 
-QString LanReceive(LanLink& socket)
+QString LanReceive(LanLink& socket, bool* arrived)
 {
+    if (arrived)
+        *arrived = false;
     try {
         if (gLanTimeout == 0)
             gLanTimeout = 10000;
@@ -69,6 +71,8 @@ QString LanReceive(LanLink& socket)
                 break;
         }
         QByteArray data = socket.getData();
+        if (arrived)
+            *arrived = !data.isEmpty();
         if (data.endsWith('\0'))
             data.chop(1);
         if (data.endsWith('\n'))

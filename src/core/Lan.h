@@ -15,7 +15,9 @@ extern qint32 gWaitStart;
 bool LanSend(LanLink& socket, const QString& cmd);
 // Waits for a complete text reply; empty when not connected or on failure.
 // A connection that goes away meanwhile ends the wait and is reported once.
-QString LanReceive(LanLink& socket);
+// `arrived`, when given, tells whether any bytes came (an empty line is an
+// answer, nothing at all is not).
+QString LanReceive(LanLink& socket, bool* arrived = nullptr);
 // The bytes that have arrived once any have; throws RuntimeError 999 when
 // none arrive in time.
 QByteArray LanReceiveBinary(LanLink& socket);

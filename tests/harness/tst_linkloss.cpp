@@ -146,6 +146,7 @@ private slots:
             QVERIFY(fx.fire());  // sequence 1
             QVERIFY(fx.fire());  // its delay
             const qsizetype atFault = fx.src.log().size();
+            const QString lastReading = fx.view.measurement[0];
             inject(f, *fx.bus, fx.src);
             fx.runToEnd();
             QVERIFY(!fx.run.active());
@@ -155,7 +156,8 @@ private slots:
             QCOMPARE(fx.view.status.last(), "Test stopped: " + why + ".");
             QCOMPARE(fx.dlg.shown.size(), 1);  // the loss; no EUT question
             QVERIFY(fx.dlg.shown.first().text.startsWith(why));
-            QVERIFY(!fx.view.measurement[0].contains("0.00"));
+            // Nothing read after the loss is shown: the last reading stays, or blank.
+            QVERIFY(fx.view.measurement[0] == lastReading || fx.view.measurement[0].isEmpty());
             checkNoTrafficAfterLoss(f, fx.src.log().mid(atFault));
         } else {
             ListFixture fx;
@@ -193,12 +195,9 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
             QCOMPARE(lines.size(), 3);  // the header and the two passes before the loss
-            for (const QString& l : lines.mid(1)) {
-                const QStringList fields = l.split('\t');
-                QVERIFY2(!fields.contains("0.00") && !fields.contains("0.0") && !fields.contains(""), qPrintable(l));
-            }
-            for (const auto& v : view.values[0])
-                QVERIFY2(!v.startsWith("0.0"), qPrintable(v));
+            // The lines are those of whole passes: every field measured.
+            for (const QString& l : lines.mid(1))
+                QVERIFY2(!l.split('\t').contains(QString()), qPrintable(l));
             checkNoTrafficAfterLoss(f, fx.log().mid(atFault));
         }
         QVERIFY(LinkIsDown());

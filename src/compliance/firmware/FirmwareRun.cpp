@@ -98,6 +98,7 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
     } else {
         m_view.setStatus(command + " in progress");
         int remaining = seconds;
+        int pollsAfterAbort = 0;
         for (;;) {
             --remaining;
             if (options.holdRelay)
@@ -109,12 +110,20 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
                 m_view.setProgress(++progress, seconds);
             afterTick();
             Wait(tickSeconds());
-            // Abort ends the countdown (the abort went to the source); a
-            // lost or silent source never reports the end.
-            if (done || m_abortRequested || linkDown())
+            // After Abort the countdown ends: the source is asked until it
+            // reports the end, a bounded number of times. A lost or silent
+            // source never reports it.
+            if (m_abortRequested) {
+                options.countdownOnly = false;
+                if (++pollsAfterAbort > MaxPollsAfterAbort) {
+                    m_view.setStatus(QStringLiteral("The source did not report the end of the aborted test."));
+                    break;
+                }
+            }
+            if (done || linkDown())
                 break;
         }
-        if (!m_abortRequested && !linkDown())
+        if (!linkDown() && pollsAfterAbort <= MaxPollsAfterAbort)
             m_view.setStatus("Completed");
         m_view.setProgress(0, seconds);
     }

@@ -99,6 +99,8 @@ protected:
     bool PollOperationComplete(int remaining);
     // True once the link to a linked source is down (the run then stops).
     bool linkDown() const;
+    // Status polls after Abort before the run stops waiting for the end.
+    static constexpr int MaxPollsAfterAbort = 5;
     void send(const QString& cmd);
 
     FirmwareSelection& m_sel;

@@ -318,6 +318,10 @@ void IecRun::RunNextSequence()
             cmd = BuildVariationList(m_seqNo);
         if (!cmd.isEmpty()) {
             send(cmd);
+            if (linkDown()) {
+                endOnLinkLoss();
+                return;
+            }
             m_view.setMeasurement(0, shown(float(level) / 100.0f * unom));
             TriggerAtPhase(mode == IecMode::Dips ? double(tables.StartPhase[r]) : 0.0);
             // A list the source refused is not run blind for its whole length.
