@@ -13,5 +13,6 @@ int main(int argc, char** argv)
     if (!w.FormLoad(QApplication::arguments()))
         return 0;
     w.show();
+    EndProgramWithMainWindow(w);
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "CalMeasurement.h"
 #include "CalDmm.h"
+#include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -153,14 +154,14 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
         if (hooks.progress)
             hooks.progress(10 * k);
         Wait(1);
-        if (m_abort)
+        if (m_abort || RunMustStop())
             break;
     }
     bool done = false;
     for (int polls = 0; polls < MaxCompletionPolls; ++polls) {
         Wait(1);
         done = calibrationDone();
-        if (done || m_abort)
+        if (done || m_abort || RunMustStop())
             break;
     }
     const bool aborted = m_abort || !done;

@@ -1,5 +1,6 @@
 #include "OutputCheck.h"
 #include "CalOutput.h"
+#include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -85,6 +86,9 @@ int RunOutputCheck(int phase, OutputMode mode, double rangeMax, double frequency
         r.percentFs = rangeMax > 0 ? std::fabs(r.delta) / rangeMax * 100.0 : 0.0;
         r.current = ReplyValue(Query(0, currQ, 1));
         r.power = ReplyValue(Query(0, powQ, 1));
+        // A lost or silent source: this row was not measured.
+        if (RunMustStop())
+            break;
         if (h.row)
             h.row(k, r);
         done = k;

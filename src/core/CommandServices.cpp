@@ -1,6 +1,7 @@
 #include "CommandServices.h"
 #include "BusTrace.h"
 #include "Lan.h"
+#include "LinkHealth.h"
 #include "Links.h"
 #include "Numbers.h"
 #include "RuntimeError.h"
@@ -15,6 +16,10 @@ namespace {
 bool g_queryEntry = false;
 bool g_rawSending = false;
 bool g_closing = false;
+// Whether the last query's reply brought any bytes (an empty line counts).
+bool g_replyArrived = false;
+// Urgent commands waiting for the query in progress to end.
+QList<QPair<int, QString>> g_urgent;
 
 constexpr int GpibReplyBuffer = 2048;
 
@@ -47,8 +52,12 @@ QByteArray ascii(const QString& s) { return s.toLatin1(); }
 bool waitSerialDrained()
 {
     LinkPorts& p = ports();
-    while (p.serialSendTimer.running() && p.serialPort.outBufferCount() > 0)
+    while (p.serialSendTimer.running() && p.serialPort.outBufferCount() > 0 && !p.serialPort.failed())
         programClock().processEventsFor(p.serialSendTimer.remainingMs());
+    if (p.serialPort.failed()) {
+        ReportLinkLost();
+        return false;
+    }
     return p.serialSendTimer.running() || p.serialPort.outBufferCount() == 0;
 }
 }
@@ -87,11 +96,13 @@ void SetProgramClosing(bool closing) { g_closing = closing; }
 
 bool ProgramClosing() { return g_closing; }
 
-bool TrafficRefused() { return g_closing || (gInterfaceType == LinkKind::Lan && ports().lanSocket.lost()); }
+bool TrafficRefused() { return g_closing || LinkIsDown(); }
+
+bool UrgentCommandPending() { return !g_urgent.isEmpty(); }
 
 bool SerialSend(const QString& cmd)
 {
-    if (g_closing)
+    if (TrafficRefused())
         return true;
     if (gInterfaceType == LinkKind::Rs232) {
         LinkPorts& p = ports();
@@ -118,7 +129,7 @@ bool SerialSend(const QString& cmd)
 
 bool SerialSendRaw(const QByteArray& data)
 {
-    if (g_closing)
+    if (TrafficRefused())
         return true;
     if (gInterfaceType == LinkKind::Rs232 && !g_rawSending) {
         LinkPorts& p = ports();
@@ -164,8 +175,13 @@ static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool
         if (lockFrontPanel)
             ui::EnsureFrontPanelLocked();
         gpib::Send(gGpibBoard, gpibAddress(offset), ascii(gpibBlank ? cmd + " " : cmd), gpib::NLend);
+        if (gpib::ibsta & gpib::ERR) {
+            // No listener at the address: the source is off or unplugged.
+            ReportLinkLost();
+            return true;
+        }
         DelayMs(gCmdDelay);
-        return (gpib::ibsta & gpib::ERR) != 0;
+        return false;
     case LinkKind::Lan:
         if (!LanSend(ports().lanSocket, cmd))
             return true;
@@ -182,6 +198,31 @@ void SendCommand(int offset, const QString& cmd)
         return;
     traceCommand(cmd);
     sendByLink(offset, cmd, true, false);
+}
+
+// Sends an urgent command now. One queued before a close was asked still
+// goes out (the close stops the run it ends); a link that is down takes
+// nothing.
+static void sendUrgentNow(int offset, const QString& cmd)
+{
+    if (LinkIsDown())
+        return;
+    const bool closing = g_closing;
+    g_closing = false;
+    traceCommand(cmd);
+    sendByLink(offset, cmd, true, false);
+    g_closing = closing;
+}
+
+void SendUrgentCommand(int offset, const QString& cmd)
+{
+    if (TrafficRefused())
+        return;
+    if (gQueryBusy) {
+        g_urgent.append({offset, cmd});
+        return;
+    }
+    sendUrgentNow(offset, cmd);
 }
 
 void SendCommandMasked(int offset, const QString& cmd, const QString& shown)
@@ -206,11 +247,11 @@ QString SendCommandChecked(int offset, const QString& cmd)
     // Refused traffic is never reported as a command the source took.
     if (g_closing)
         return QStringLiteral("Program closing, command aborted");
-    if (TrafficRefused())
-        return QStringLiteral("ERROR: LAN connection lost.");
-    traceCommand(cmd);
+    const bool refused = TrafficRefused();
+    if (!refused)
+        traceCommand(cmd);
     QString result;
-    if (sendByLink(offset, cmd, true, true)) {
+    if (refused || sendByLink(offset, cmd, true, true)) {
         if (gInterfaceType == LinkKind::Rs232)
             result = QStringLiteral("ERROR: RS232 command send failure.");
         else if (gInterfaceType == LinkKind::Gpib)
@@ -218,6 +259,8 @@ QString SendCommandChecked(int offset, const QString& cmd)
         else if (gInterfaceType == LinkKind::Lan)
             result = QStringLiteral("ERROR: LAN connection lost.");
     }
+    if (refused)
+        return result;
     const QString errors = ReadErrorQueue();
     if (!errors.isEmpty())
         result = errors;
@@ -227,18 +270,25 @@ QString SendCommandChecked(int offset, const QString& cmd)
 static QString queryRs232(const QString& cmd, int tmo)
 {
     LinkPorts& p = ports();
-    SerialSend(cmd);
+    if (SerialSend(cmd) && LinkIsDown())
+        return QString();
     gQueryBusy = true;
     QByteArray reply;
     const qint64 interval = qint64(tmo) * 1000;
     p.replyTimer.start(interval);
-    while (p.replyTimer.running() && p.serialPort.inBufferCount() == 0)
+    const auto cut = [&p] { return p.serialPort.failed() || UrgentCommandPending(); };
+    while (p.replyTimer.running() && p.serialPort.inBufferCount() == 0 && !cut())
         programClock().processEventsFor(p.replyTimer.remainingMs());
-    if (!p.replyTimer.running() && p.serialPort.inBufferCount() == 0)
+    if (p.serialPort.failed()) {
+        ReportLinkLost();
+        return QString();
+    }
+    if (p.serialPort.inBufferCount() == 0)
         return QString();
     p.replyTimer.stop();
     p.replyTimer.start(interval);
-    while (p.serialPort.inBufferCount() > 0 || (p.replyTimer.running() && !reply.contains('\n'))) {
+    g_replyArrived = true;
+    while (p.serialPort.inBufferCount() > 0 || (p.replyTimer.running() && !reply.contains('\n') && !cut())) {
         reply += p.serialPort.input();
         if (reply.startsWith('\n'))
             reply.remove(0, 1);
@@ -280,8 +330,10 @@ static QString queryGpib(int offset, const QString& cmd, int tmo)
 {
     ui::EnsureFrontPanelLocked();
     gpib::Send(gGpibBoard, gpibAddress(offset), ascii(cmd + " "), gpib::NLend);
-    if (gpib::ibsta & gpib::ERR)
+    if (gpib::ibsta & gpib::ERR) {
+        ReportLinkLost();
         return QString();
+    }
     gQueryBusy = true;
     if (tmo > 1)
         gpib::ibtmo(gGpibBoard, gpibTimeoutCode(tmo));
@@ -293,6 +345,7 @@ static QString queryGpib(int offset, const QString& cmd, int tmo)
     if (!(gpib::ibsta & gpib::ERR)) {
         // Only the bytes that arrived count; the rest of the buffer is filler.
         reply = buffer.left(int(qBound(0L, gpib::ibcntl, long(GpibReplyBuffer))));
+        g_replyArrived = true;
         const int lf = reply.indexOf('\n');
         if (lf >= 0)
             reply.truncate(lf);
@@ -311,20 +364,17 @@ static QString queryLan(const QString& cmd, int tmo)
         DelayMs(gCmdDelay);
     if (tmo > 1)
         SetLanTimeout(tmo * 1000);
-    return LanReceive(ports().lanSocket);
+    return LanReceive(ports().lanSocket, &g_replyArrived);
 }
 
 QString Query(int offset, const QString& cmd, int tmo)
 {
-    // Nothing is traced or sent; a query already waiting keeps its flags.
-    if (TrafficRefused())
+    // Nothing is traced or sent; a query already waiting keeps its flags
+    // (clearing them here would let commands through while it still waits).
+    if (TrafficRefused() || g_queryEntry)
         return QString();
-    if (g_queryEntry) {
-        g_queryEntry = false;
-        gQueryBusy = false;
-        return QString();
-    }
     g_queryEntry = true;
+    g_replyArrived = false;
     traceCommand(cmd);
     QString reply;
     try {
@@ -353,8 +403,20 @@ QString Query(int offset, const QString& cmd, int tmo)
     reply = WithoutLineEnd(reply);
     if (gMonitorResponses)
         TraceLine("<-- " + reply);
+    // A wait an urgent command cut short, or a link already reported down,
+    // says nothing of a silent source.
+    const bool sent = gInterfaceType != LinkKind::Rs232 || offset == 0;
+    if (!reply.isEmpty() || g_replyArrived)
+        NoteQueryAnswered();
+    else if (sent && !UrgentCommandPending() && !LinkIsDown())
+        NoteQueryUnanswered();
     g_queryEntry = false;
     gQueryBusy = false;
+    // What Abort or Stop queued meanwhile goes out now.
+    while (!g_urgent.isEmpty()) {
+        const auto [o, c] = g_urgent.takeFirst();
+        sendUrgentNow(o, c);
+    }
     return reply;
 }
 
@@ -385,4 +447,6 @@ void ResetCommandServicesForTests()
     g_rawSending = false;
     g_closing = false;
     gQueryBusy = false;
+    g_urgent.clear();
+    ResetLinkHealth();
 }

@@ -6,6 +6,14 @@
 
 // Sends a command; no reply, no check. Dropped while a query waits.
 void SendCommand(int offset, const QString& cmd);
+// Abort, Stop and the like: never dropped. While a query waits, the command
+// is queued, the wait ends at once (the query answers empty) and the command
+// goes out as soon as the query has unwound; otherwise it goes out at once.
+// Refused, as all traffic, once the program closes or the link is down.
+void SendUrgentCommand(int offset, const QString& cmd);
+// True while an urgent command waits for the query in progress to end: every
+// wait for a reply ends at once.
+bool UrgentCommandPending();
 // As SendCommand, without the bus-monitor trace and the front-panel lock.
 void SendCommandUntraced(int offset, const QString& cmd);
 // As SendCommand, but the bus monitor shows `shown` in place of the command:
@@ -14,7 +22,9 @@ void SendCommandMasked(int offset, const QString& cmd, const QString& shown);
 // Sends, then reads the error queue; empty text on success, else the errors.
 QString SendCommandChecked(int offset, const QString& cmd);
 // Sends a query and returns the reply without its line end; empty text when
-// nothing came within tmo seconds.
+// nothing came within tmo seconds (counted towards a silent source, see
+// LinkHealth.h), when an urgent command cut the wait short, or when asked
+// from inside the wait of another query (that query keeps its flags).
 QString Query(int offset, const QString& cmd, int tmo = 1);
 // The reply without the CR and LF characters that end it: sources end their
 // lines with LF or with CR LF. Every text reply read from a link goes through
@@ -39,8 +49,8 @@ void Wait(double s);
 void SetProgramClosing(bool closing);
 bool ProgramClosing();
 // True when sends and queries fail at once: the program is closing, or the
-// connection of the LAN link in use was lost (reported once; until the link
-// is opened again).
+// link in use is down (lost or silent; reported once, see LinkHealth.h,
+// until the link is opened again).
 bool TrafficRefused();
 
 // The longest error queue read in one go; a source that never answers 0 is

@@ -2,6 +2,7 @@
 #include "CommandServices.h"
 #include "Identification.h"
 #include "Lan.h"
+#include "LinkHealth.h"
 #include "Links.h"
 #include "Numbers.h"
 #include "RuntimeError.h"
@@ -197,6 +198,8 @@ CloseOutcome ApplyInterface(const InterfaceChoice& c, int modelIndex,
     }
     LinkPorts& p = ports();
     gInterfaceType = c.linkType;
+    // The link is opened again: a loss reported before no longer holds.
+    ResetLinkHealth();
     QString failure;
     try {
         switch (c.linkType) {

@@ -1,5 +1,6 @@
 #include "Lan.h"
 #include "CommandServices.h"
+#include "LinkHealth.h"
 #include "Links.h"
 #include "RuntimeError.h"
 #include "SourceState.h"
@@ -11,52 +12,32 @@
 qint32 gLanTimeout = 0;
 qint32 gWaitStart = 0;
 
-QString LostLinkStatusText() { return QStringLiteral("Connection to the AC source lost"); }
-
-QString LanLinkStatusText(const LanLink& socket)
-{
-    const QString text = "IP# " + gIpAddress;
-    return socket.lost() ? text + " - connection lost" : text;
-}
-
-void ReportLostLink(LanLink& socket)
-{
-    if (socket.lost())
-        return;
-    // Marked before the box: handlers that run while it is up send nothing.
-    socket.markLost();
-    ui::SetStatusText(1, LostLinkStatusText());
-    if (gInterfaceType == LinkKind::Lan)
-        ui::SetStatusText(5, LanLinkStatusText(socket));
-    dialogs().message(LostLinkStatusText() + " (IP# " + gIpAddress +
-                          ").\r\nNothing more is sent to it until the link is opened again in Interface Settings.",
-                      gAppTitle, MsgIcon::Critical);
-}
-
 bool LanSend(LanLink& socket, const QString& cmd)
 {
-    if (ProgramClosing() || socket.lost())
+    if (ProgramClosing() || LinkIsDown())
         return false;
     bool sent = true;
     try {
         socket.send(cmd.toLatin1() + '\n');
     } catch (const RuntimeError&) {
         // Not connected (any more): one report, not one box per command.
-        ReportLostLink(socket);
+        ReportLinkLost();
         sent = false;
     }
     programClock().processEvents();
     return sent;
 }
 
-QString LanReceive(LanLink& socket)
+QString LanReceive(LanLink& socket, bool* arrived)
 {
+    if (arrived)
+        *arrived = false;
     try {
         if (gLanTimeout == 0)
             gLanTimeout = 10000;
         if (socket.state() != LanState::Connected) {
             if (socket.wasConnected())
-                ReportLostLink(socket);
+                ReportLinkLost();
             return QString();
         }
         const qint32 pollMs = qint32(numtext::roundHalfEven(gLanTimeout / 100.0));
@@ -81,12 +62,17 @@ QString LanReceive(LanLink& socket)
             // A peer that closed the connection sends nothing more; what
             // it sent before stays readable.
             if (socket.state() != LanState::Connected) {
-                ReportLostLink(socket);
+                ReportLinkLost();
                 break;
             }
             programClock().processEvents();
+            // Abort or Stop waits for this query: the reply is not awaited.
+            if (UrgentCommandPending())
+                break;
         }
         QByteArray data = socket.getData();
+        if (arrived)
+            *arrived = !data.isEmpty();
         if (data.endsWith('\0'))
             data.chop(1);
         if (data.endsWith('\n'))
@@ -104,7 +90,7 @@ QByteArray LanReceiveBinary(LanLink& socket)
         gLanTimeout = 10000;
     if (socket.state() != LanState::Connected) {
         if (socket.wasConnected())
-            ReportLostLink(socket);
+            ReportLinkLost();
         return QByteArray();
     }
     socket.bytesReceived();
@@ -117,10 +103,16 @@ QByteArray LanReceiveBinary(LanLink& socket)
             break;
         }
         programClock().processEvents();
+        if (UrgentCommandPending())
+            break;
         WaitMs(pollMs);
     }
     QByteArray data = socket.getData();
-    if (!seen && data.isEmpty())
+    if (!seen && data.isEmpty() && socket.state() != LanState::Connected) {
+        ReportLinkLost();
+        return QByteArray();
+    }
+    if (!seen && data.isEmpty() && !UrgentCommandPending())
         throw RuntimeError(rterr::LanTimeout,
                            "Timeout occured. Timeout = " +
                                (gLanTimeout >= 0 ? " " + QString::number(gLanTimeout)

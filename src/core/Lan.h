@@ -11,23 +11,16 @@ extern qint32 gWaitStart;
 
 // Sends the command followed by LF, then lets pending window events run once.
 // False when nothing was sent: the program is closing, or the connection is
-// gone (reported once, see ReportLostLink; later sends fail silently).
+// gone (reported once, see ReportLinkLost; later sends fail silently).
 bool LanSend(LanLink& socket, const QString& cmd);
 // Waits for a complete text reply; empty when not connected or on failure.
 // A connection that goes away meanwhile ends the wait and is reported once.
-QString LanReceive(LanLink& socket);
+// `arrived`, when given, tells whether any bytes came (an empty line is an
+// answer, nothing at all is not).
+QString LanReceive(LanLink& socket, bool* arrived = nullptr);
 // The bytes that have arrived once any have; throws RuntimeError 999 when
 // none arrive in time.
 QByteArray LanReceiveBinary(LanLink& socket);
-// Marks the socket's connection lost and, the first time, says so in the
-// status bar and in one box; the services then refuse traffic at once until
-// the link is opened again.
-void ReportLostLink(LanLink& socket);
-// What the program status panel and the box say of a lost connection.
-QString LostLinkStatusText();
-// The link panel of the status bar for LAN: "IP# " and the address, marked
-// when the connection was lost.
-QString LanLinkStatusText(const LanLink& socket);
 // Sets gLanTimeout, ms.
 void SetLanTimeout(int ms);
 // "Connection Status: Connected"; a state outside the list is named unknown.

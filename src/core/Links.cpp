@@ -1,4 +1,5 @@
 #include "Links.h"
+#include "LinkHealth.h"
 #include "RuntimeError.h"
 #include <QFileInfo>
 #include <QSerialPort>
@@ -24,8 +25,14 @@ void SerialLink::open()
 {
     if (isOpen())
         return;
-    if (!m_serial)
+    if (!m_serial) {
         m_serial = std::make_unique<QSerialPort>();
+        QObject::connect(m_serial.get(), &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
+            if (e == QSerialPort::ResourceError || e == QSerialPort::WriteError || e == QSerialPort::ReadError)
+                m_failed = true;
+        });
+    }
+    m_failed = false;
     m_serial->setPortName(deviceFor(m_port));
     const QStringList parts = m_settings.split(',');
     bool ok = false;
@@ -68,7 +75,8 @@ void SerialLink::output(const QByteArray& data)
 {
     if (!isOpen())
         throw RuntimeError(8018, "Operation valid only when the port is open");
-    m_serial->write(data);
+    if (m_serial->write(data) < 0)
+        m_failed = true;
     m_serial->flush();
 }
 
@@ -114,7 +122,8 @@ void LanLink::connectTo(const QString& host, quint16 port)
     }
     m_error = false;
     m_wasConnected = false;
-    m_lost = false;
+    // A new connection is a link opened again.
+    ResetLinkHealth();
     m_socket->connectToHost(host, port);
 }
 

@@ -34,8 +34,12 @@ public:
     // /dev/ttyUSB<n-1> when it exists, else /dev/ttyS<n-1>.
     static QString deviceFor(int n);
     QSerialPort* port() { return m_serial.get(); }
+    // True once the open port failed under way (the device went away, a
+    // write or read error); open() clears it.
+    bool failed() const { return m_failed; }
 private:
     std::unique_ptr<QSerialPort> m_serial;
+    bool m_failed = false;
     int m_port = 1;
     QString m_settings = "9600,n,8,1";
     bool m_rtsCts = false;
@@ -62,15 +66,10 @@ public:
     // True once the connection was seen up since connectTo(); close() clears
     // it (a connection this side closed is not a lost one).
     bool wasConnected() const { return m_wasConnected; }
-    // The link in use is gone and that has been reported; stays so until
-    // connectTo() opens it again.
-    bool lost() const { return m_lost; }
-    void markLost() { m_lost = true; }
 private:
     std::unique_ptr<QTcpSocket> m_socket;
     bool m_error = false;
     bool m_wasConnected = false;
-    bool m_lost = false;
 };
 
 // The main window's link controls and one-shot timers.

@@ -14,6 +14,7 @@
 #include <core/GpibReport.h>
 #include <core/Identification.h>
 #include <core/Lan.h>
+#include <core/LinkHealth.h>
 #include <core/Links.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
@@ -648,14 +649,7 @@ QString frmMain::statusPanelText(int panel) const
 void frmMain::ShowInterfaceStatus()
 {
     // The simulation label sits above the logo toolbar; the layout keeps it there.
-    QString text;
-    switch (gInterfaceType) {
-    case LinkKind::Rs232: text = "USB/COM" + QString::number(gCommPort); break;
-    case LinkKind::Gpib: text = "IEEE-488 #" + QString::number(gGpibAddress); break;
-    case LinkKind::Lan: text = LanLinkStatusText(ports().lanSocket); break;
-    default: text = "Simulation"; break;
-    }
-    ui::SetStatusText(5, text);
+    ui::SetStatusText(5, LinkStatusText());
     chkFront->setVisible(true);
     lblDemoMode->setVisible(gInterfaceType == LinkKind::None);
 }

@@ -32,6 +32,12 @@ enum class FirmwareTest;
 // phase. Setting a control from the program raises the same handler as the
 // operator's action; whole-panel refreshes clear mPanelReady around them so
 // that those handlers only display.
+class frmMain;
+// Closing the main window ends the program, whatever else is open: once its
+// shut-down has sent its last command, every other window closes and the
+// event loop ends.
+void EndProgramWithMainWindow(frmMain& w);
+
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -278,6 +284,9 @@ public:
 
 signals:
     void toolbarButtonClicked(const QString& key);
+    // The shut-down has sent its last command: every other window closes
+    // and the program ends.
+    void shutDownDone();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -14,6 +14,7 @@
 #include <core/GpibReport.h>
 #include <core/Identification.h>
 #include <core/Lan.h>
+#include <core/LinkHealth.h>
 #include <core/Links.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
@@ -252,6 +253,14 @@ void frmMain::FormActivate()
     mPanelReady = true;
 }
 
+void EndProgramWithMainWindow(frmMain& w)
+{
+    QObject::connect(&w, &frmMain::shutDownDone, qApp, [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    }, Qt::QueuedConnection);
+}
+
 void frmMain::closeEvent(QCloseEvent* e)
 {
     if (m_closing && !m_closed) {
@@ -263,7 +272,11 @@ void frmMain::closeEvent(QCloseEvent* e)
         // Asked to close from inside a wait of an exchange still in progress
         // (the activation read-back, say). The shut-down talks to the source
         // itself, so it runs once that exchange has unwound, back in the
-        // event loop; until then nothing more is sent.
+        // event loop; until then nothing more is sent but the abort that
+        // stops a run in progress (at once, or as soon as the query that
+        // waits has ended), and every run ends at its next wait.
+        if (!ProgramClosing() && RunInProgress() && gInterfaceType != LinkKind::None)
+            SendUrgentCommand(0, "abort");
         SetProgramClosing(true);
         e->ignore();
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
@@ -329,4 +342,6 @@ void frmMain::FormQueryUnload()
     m_closed = true;
     // The shut-down has sent its last command: nothing more reaches the source.
     SetProgramClosing(true);
+    // The program ends with its main window, whatever else is open.
+    emit shutDownDone();
 }

@@ -221,9 +221,12 @@ ThdTexts HarmonicAcquirer::updateThd(int phase)
         const QString v = Query(0, QStringLiteral("inst:nsel ") + QString::number(phase + 1)
                                        + QStringLiteral(";:meas:volt:harm:thd?"),
                                 ThdTimeout);
-        t.volt = thdText(ReplyNumber(v).value_or(0.0));
+        // A figure that did not arrive stays blank, never 0.
+        const std::optional<double> vn = ReplyNumber(v);
+        t.volt = vn ? thdText(*vn) : QString();
         const QString c = Query(0, QStringLiteral("meas:curr:harm:thd?"), ThdTimeout);
-        t.curr = thdText(ReplyNumber(c).value_or(0.0));
+        const std::optional<double> cn = ReplyNumber(c);
+        t.curr = cn ? thdText(*cn) : QString();
     } else {
         t.volt = thdText(m_rng() * 100);
         t.curr = thdText(m_rng() * 100);

@@ -1,4 +1,5 @@
 #include "MeasurementCycle.h"
+#include <core/LinkHealth.h>
 #include <platform/Clock.h>
 #include <cmath>
 
@@ -41,6 +42,7 @@ double CycleSchedule::secondsToNext(double periodSeconds)
 
 int runCycle(const CycleHooks& h)
 {
+    const RunScope scope;
     Clock& c = programClock();
     int passes = 0;
     const auto gone = [&] { return h.abandoned && h.abandoned(); };
@@ -48,7 +50,8 @@ int runCycle(const CycleHooks& h)
     for (;;) {
         ++passes;
         const bool goOn = h.pass ? h.pass() : true;
-        if (!goOn || gone())
+        // A lost or silent source was reported once; no more passes.
+        if (!goOn || gone() || RunMustStop())
             break;
         const double wait = schedule.secondsToNext(h.periodSeconds ? h.periodSeconds() : 0.0);
         if (!waitSeconds(wait, h.abandoned))

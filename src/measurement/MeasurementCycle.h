@@ -8,6 +8,8 @@
 // once by the next, and the count starts again from there), with window
 // events running during the waits. A stop request is seen once per cycle, after the wait; a request to
 // abandon (the window closing) ends the wait at once.
+// A link that went down (see core/LinkHealth.h) ends the cycle after the
+// pass that found it.
 namespace meas {
 
 struct CycleHooks {

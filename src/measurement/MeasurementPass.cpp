@@ -2,6 +2,7 @@
 #include "ReadoutTable.h"
 #include "MeasurementLog.h"
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/RuntimeError.h>
 #include <core/SourceState.h>
@@ -68,23 +69,30 @@ MeasurementPass::Simulated MeasurementPass::drawSimulated(const PassSetup& s, in
 
 std::optional<double> MeasurementPass::readLinked(Readout r, const QString& query, int count)
 {
+    // A reading that did not come has no value: never 0.
     if (averagingOf(r) == Averaging::None)
-        return ReplyValue(Query(0, query, 1));
+        return ReplyNumber(Query(0, query, 1));
     if (count < 1) {
         // Only edited stored settings give a count below 1: the mean has no value.
         report(QStringLiteral("Division by zero"));
         return std::nullopt;
     }
     double sum = 0;
-    for (int k = 0; k < count; ++k)
-        sum += ReplyValue(Query(0, query, 1));
+    for (int k = 0; k < count; ++k) {
+        const std::optional<double> v = ReplyNumber(Query(0, query, 1));
+        if (!v)
+            return std::nullopt;
+        sum += *v;
+    }
     return sum / count;
 }
 
 std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, bool wantLine, const QDateTime& now,
                                             const std::function<bool()>& cancelled)
 {
-    const auto stopped = [&] { return cancelled && cancelled(); };
+    // A link that went down ends the pass: what is left is not read, and no
+    // line is logged for a pass that did not finish.
+    const auto stopped = [&] { return (cancelled && cancelled()) || RunMustStop(s.linked); };
     const QChar dec = s.decimalChar;
     // The watt-hour meter is reading: this pass stands aside.
     if (gWhmBusy) {
@@ -108,8 +116,8 @@ std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, 
                 view.simulatedTraffic(QString::fromLatin1(FrequencyQuery), reply(s.frequency, FrequencyMask), 50);
                 view.setFrequencyText(fmt(s.frequency, QString::fromLatin1(FrequencyMask), dec));
             } else {
-                const double f = ReplyValue(Query(0, QString::fromLatin1(FrequencyQuery), 1));
-                view.setFrequencyText(fmt(f, QString::fromLatin1(FrequencyMask), dec));
+                const std::optional<double> f = ReplyNumber(Query(0, QString::fromLatin1(FrequencyQuery), 1));
+                view.setFrequencyText(f ? fmt(*f, QString::fromLatin1(FrequencyMask), dec) : QString());
             }
         } else {
             // The first reading after a change to DC is thrown away.
@@ -144,11 +152,14 @@ std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, 
                 const int count = readingCount(r, s.voltAverage, s.currAverage);
                 const QString query = readoutQuery(r, s.mode, count, s.firmwareRev);
                 double value = 0;
+                bool read = true;
                 if (s.linked) {
-                    value = readLinked(r, query, count).value_or(0.0);
+                    const std::optional<double> v = readLinked(r, query, count);
+                    read = v.has_value();
+                    value = v.value_or(0.0);
                     if (r == Readout::Power)
                         realPower = value;
-                    else if (r == Readout::ApparentPower && value < realPower)
+                    else if (read && r == Readout::ApparentPower && value < realPower)
                         value = realPower;
                 } else {
                     QString echo;
@@ -175,7 +186,7 @@ std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, 
                     }
                     view.simulatedTraffic(query, echo, 50);
                 }
-                view.setValueText(p, r, fmt(value, displayMask(r), dec));
+                view.setValueText(p, r, read ? fmt(value, displayMask(r), dec) : QString());
                 if (wantLine)
                     fields << view.valueText(p, r);
                 view.showIndicator(indicatorIndex(p, r), false);

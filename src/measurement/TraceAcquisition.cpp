@@ -1,6 +1,7 @@
 #include "TraceAcquisition.h"
 #include "TraceTransfer.h"
 #include "WaveSettings.h"
+#include <core/LinkHealth.h>
 #include <core/BlockReader.h>
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
@@ -133,8 +134,9 @@ TraceCaptureOutcome failed(TraceCaptureOutcome o, const TraceHooks& h, int phase
     o.status = TraceCaptureOutcome::Status::Failed;
     o.error = why;
     busy(h, false);
-    // The operator who pressed Abort needs no box to tell him.
-    if (why != StoppedByOperator())
+    // The operator who pressed Abort needs no box to tell him, nor one who
+    // was told the link went down.
+    if (why != StoppedByOperator() && !RunMustStop())
         dialogs().message("The waveform record of phase " + phaseText(phase) + " could not be read:\r\n" + why,
                           gAppTitle, MsgIcon::Information);
     say(h, QStringLiteral("Error transfering waveform data!"));

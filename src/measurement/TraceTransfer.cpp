@@ -1,6 +1,7 @@
 #include "TraceTransfer.h"
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Lan.h>
 #include <core/Links.h>
 #include <core/SourceState.h>
@@ -71,6 +72,13 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
     const int length = TraceReplyLength(s.bufferSize, s.form);
     TimeoutRestore restore{s.link};
     BlockResult r;
+    // Abort and the window's close end a block read at once, and so does a
+    // link that went down (reported once already).
+    bool stopped = false;
+    const auto stop = [&h, &stopped] {
+        stopped = (h.abortRequested && h.abortRequested()) || RunMustStop();
+        return stopped;
+    };
     switch (s.link) {
     case LinkKind::Gpib:
         gpib::ibtmo(gGpibBoard, gpib::T3s);
@@ -90,7 +98,9 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
         SendCommand(0, query);
         if (options.lanSettleWait)
             Wait(0.5);
-        r = ReadDefiniteBlock(options.lanTimeoutMs);
+        r = ReadDefiniteBlock(options.lanTimeoutMs, stop);
+        if (stopped && !r.complete)
+            r.error = StoppedByOperator();
         restore.restore();
         break;
     default: {
@@ -98,11 +108,7 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
         SendCommand(0, query);
         if (h.clearAbort)
             h.clearAbort();
-        bool stopped = false;
-        r = ReadDefiniteBlock(SerialReplyTimeoutMs(length, s.serialBaud), [&h, &stopped] {
-            stopped = h.abortRequested && h.abortRequested();
-            return stopped;
-        });
+        r = ReadDefiniteBlock(SerialReplyTimeoutMs(length, s.serialBaud), stop);
         if (stopped && !r.complete)
             r.error = StoppedByOperator();
         programClock().processEvents();

@@ -1,4 +1,5 @@
 #include "WattHourMeter.h"
+#include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/RuntimeError.h>
@@ -162,6 +163,10 @@ WattHourMeter::Tick WattHourMeter::tick(const WattHourSetup& s)
             readLinked(s, phases, t);
         else
             simulate(s, t);
+        // A lost or silent source: the totals read last are not plotted
+        // again as if measured.
+        if (RunMustStop(s.linked))
+            return t;
         if (++m_tickCounter < m_plotInterval)
             return t;
         const int at = m_plotIndex;

@@ -1,6 +1,7 @@
 #include "ListRun.h"
 #include <core/LineEnds.h>
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
@@ -136,6 +137,7 @@ void ListRunner::write(ListTable& data, const ListSource& src, const ListSelecti
 
 void ListRunner::runList(const ListTable& data, const ListSource& src)
 {
+    const RunScope scope;
     m_running = true;
     if (m_view)
         m_view->setRunning(true);
@@ -165,6 +167,13 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
         const QString reply = Query(0, QStringLiteral("trig:stat?"), 1);
         if (reply.left(4) == QLatin1String("IDLE"))
             break;
+        // Lost or silent: reported once already; the run ends here.
+        if (RunMustStop()) {
+            m_stopRequested = true;
+            endRun();
+            status(RunStoppedStatus());
+            return;
+        }
         // A source that stops answering would otherwise be polled forever.
         missed = reply.isEmpty() ? missed + 1 : 0;
         if (missed >= MaxMissedStatusReplies) {

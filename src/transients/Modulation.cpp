@@ -1,4 +1,5 @@
 #include "Modulation.h"
+#include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -310,7 +311,7 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
             --remaining;
             if (m_view.progress)
                 m_view.progress(rec.runTime - remaining);
-        } while (remaining > 0 && !m_abort);
+        } while (remaining > 0 && !m_abort && !RunMustStop());
         SendCommand(0, QStringLiteral("abort"));
         if (tab == Tab::Voltage) {
             SendCommand(0, "inst:coup all;:" + restoreLine);
@@ -320,8 +321,9 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
             SendCommand(0, restoreLine);
             gFrequency = rec.average;
         }
-        status(m_abort ? QStringLiteral("Modulation aborted by operator")
-                       : QStringLiteral("Modulation run time completed"));
+        status(RunMustStop() ? RunStoppedStatus()
+               : m_abort     ? QStringLiteral("Modulation aborted by operator")
+                             : QStringLiteral("Modulation run time completed"));
     }
     SendCommand(0, QStringLiteral("abort"));
     const QString endErr = ReadErrorQueue();

@@ -1,5 +1,6 @@
 #include "SequenceRun.h"
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
@@ -17,9 +18,9 @@ ReadingsSource& installedReadings()
     return s;
 }
 
-QString cellText(double v, const char* mask)
+QString cellText(std::optional<double> v, const char* mask)
 {
-    return numtext::formatMask(v, QString::fromLatin1(mask), QChar(gDecimalChar));
+    return v ? numtext::formatMask(*v, QString::fromLatin1(mask), QChar(gDecimalChar)) : QString();
 }
 
 const char* const kPhaseLetters[] = {"A", "B", "C"};
@@ -38,11 +39,11 @@ Readings QuerySequenceReadings(int, OutputMode mode)
 {
     const bool dc = mode == OutputMode::Dc;
     Readings r;
-    r.volt = ReplyValue(Query(0, dc ? QStringLiteral("meas:volt:dc?") : QStringLiteral("meas:volt:ac?"), 1));
-    r.curr = ReplyValue(Query(0, dc ? QStringLiteral("fetc:curr:dc?") : QStringLiteral("fetc:curr:ac?"), 1));
-    r.ipeak = ReplyValue(Query(0, QStringLiteral("fetc:curr:ampl:max?"), 1));
-    r.power = ReplyValue(Query(0, dc ? QStringLiteral("fetc:pow:dc?") : QStringLiteral("fetc:pow:ac?"), 1));
-    r.pf = ReplyValue(Query(0, QStringLiteral("fetc:pow:ac:pfac?"), 1));
+    r.volt = ReplyNumber(Query(0, dc ? QStringLiteral("meas:volt:dc?") : QStringLiteral("meas:volt:ac?"), 1));
+    r.curr = ReplyNumber(Query(0, dc ? QStringLiteral("fetc:curr:dc?") : QStringLiteral("fetc:curr:ac?"), 1));
+    r.ipeak = ReplyNumber(Query(0, QStringLiteral("fetc:curr:ampl:max?"), 1));
+    r.power = ReplyNumber(Query(0, dc ? QStringLiteral("fetc:pow:dc?") : QStringLiteral("fetc:pow:ac?"), 1));
+    r.pf = ReplyNumber(Query(0, QStringLiteral("fetc:pow:ac:pfac?"), 1));
     return r;
 }
 
@@ -76,12 +77,13 @@ QString SelectVoltageRange(float volts, OutputMode mode)
 
 void SequenceRunner::run(int phase, OutputMode mode, const RunOptions& opt, const QString& currentFileName)
 {
+    const RunScope scope;
     m_abort = false;
     m_grid.clearRunResults();
     do {
         runPass(phase, mode, opt, currentFileName);
         programClock().processEvents();
-    } while (opt.loop && !stop() && !m_abort);
+    } while (opt.loop && !stop() && !m_abort && !RunMustStop());
 }
 
 bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, const QString& currentFileName)
@@ -181,6 +183,13 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             m = Readings{v, i, 2.5 * i, v * i * 0.0008, 0.8};
         else
             m = SequenceReadings()(phase, mode);
+        // A lost or silent source (reported once): nothing is recorded or
+        // judged for this step, and the run ends.
+        if (RunMustStop()) {
+            statusText = RunStoppedStatus();
+            m_abort = true;
+            break;
+        }
         m_grid.setText(r, 6, cellText(m.volt, "###0.00"));
         m_grid.setText(r, 7, cellText(m.curr, "##0.000"));
         m_grid.setText(r, 8, cellText(m.ipeak, "##0.000"));

@@ -12,9 +12,10 @@
 
 namespace sequence {
 
-// One set of readings of the selected phase after a step's dwell.
+// One set of readings of the selected phase after a step's dwell; a reading
+// that did not arrive has no value (its cell stays blank, never 0).
 struct Readings {
-    double volt = 0, curr = 0, ipeak = 0, power = 0, pf = 0;
+    std::optional<double> volt, curr, ipeak, power, pf;
 };
 // Reads one set of readings of phase (0..2) in the given output mode.
 using ReadingsSource = std::function<Readings(int phase, OutputMode mode)>;

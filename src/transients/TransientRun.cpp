@@ -4,6 +4,7 @@
 #include "TransientMonitor.h"
 #include "TransientRunCheck.h"
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
@@ -69,6 +70,12 @@ void TransientRunner::pollUntilIdle(bool processEvents)
         if (processEvents)
             programClock().processEvents();
         const QString reply = Query(0, QStringLiteral("trig:stat?"), 1);
+        if (RunMustStop()) {
+            // Lost or silent (reported once): no more passes, nothing more sent.
+            m_stop = true;
+            m_continue = false;
+            return;
+        }
         if (reply.left(4) == QLatin1String("IDLE") || m_stop)
             return;
     }
@@ -78,6 +85,7 @@ void TransientRunner::start(const RunSettings& settings)
 {
     if (m_active)
         return;
+    const RunScope scope;
     m_active = true;
     m_set = settings;
     m_passes = 0;
@@ -302,7 +310,7 @@ void TransientRunner::runList(int first)
     }
     const bool cycles = m_set.cycles && gOutputMode == OutputMode::Ac;
     m_passes += WaitAndMonitor(ComputeListDuration(m_grid, first, last, cycles), m_set.monitor, m_fileNo,
-                               [this] { return m_stop; });
+                               [this] { return m_stop || RunMustStop(); });
 }
 
 void TransientRunner::endRun(bool afterPasses)
@@ -322,7 +330,8 @@ void TransientRunner::endRun(bool afterPasses)
         SendCommand(0, restore);
     }
     m_view.selectRow(0);
-    const QString statusText = m_stop                ? kAborted
+    const QString statusText = RunMustStop()          ? RunStoppedStatus()
+                               : m_stop                ? kAborted
                                : !m_endText.isEmpty() ? m_endText
                                                       : QStringLiteral("Transient Execution completed");
     m_view.setStatus(statusText);
@@ -355,7 +364,8 @@ void TransientRunner::stop()
     m_stop = true;
     m_continue = false;
     m_view.setStatus(kAborted);
-    SendCommand(0, QStringLiteral("abort"));
+    // Never dropped, even while a status query waits.
+    SendUrgentCommand(0, QStringLiteral("abort"));
     const QString errors = ReadErrorQueue();
     if (!errors.isEmpty()) {
         for (int i = 0; i < 2; ++i) {

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/LinkHealth.h>
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
@@ -128,21 +129,76 @@ private slots:
         src->setReplyDelay(0);
     }
 
-    void nestedQueryAnswersEmptyAndFreesTheGuard()
+    // A query asked from inside the wait of another answers empty at once and
+    // leaves the outer query's flags alone: commands stay held back until
+    // the outer reply is in.
+    void nestedQueryAnswersEmptyAndKeepsTheGuard()
     {
         connectLink();
         src->setReplyDelay(300);
         QString inner = "unset";
-        bool busyAfterInner = true;
+        bool busyAfterInner = false;
         QTimer::singleShot(50, [&] {
             inner = Query(0, "curr?", 1);
             busyAfterInner = gQueryBusy;
+            SendCommand(0, "volt 1");  // dropped: the outer query still waits
         });
         QCOMPARE(Query(0, "freq?", 1), QString("60"));
         QCOMPARE(inner, QString());
-        QVERIFY(!busyAfterInner);
+        QVERIFY(busyAfterInner);
+        QVERIFY(!gQueryBusy);
         QCOMPARE(src->log(), QStringList{"freq?"});
         src->setReplyDelay(0);
+    }
+
+    // Abort pressed while a reply is awaited: the wait ends at once and the
+    // abort goes out as soon as the query has unwound, traced; pressed with
+    // no query waiting it goes out at once. A cut wait is not counted as an
+    // unanswered query.
+    void abortDuringAQueryReachesTheSource()
+    {
+        connectLink();
+        BusTrace::instance().load();
+        src->setReplyDelay(800);
+        QTimer::singleShot(50, [] { SendUrgentCommand(0, "abort"); });
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(Query(0, "trig:stat?", 3), QString());
+        QVERIFY(t.elapsed() < 700);
+        QVERIFY(src->waitForLog(2));
+        QCOMPARE(src->log(), (QStringList{"trig:stat?", "abort"}));
+        QCOMPARE(BusTrace::instance().lines(), (QStringList{"trig:stat?", "<-- ", "abort"}));
+        src->setReplyDelay(0);
+        QTest::qWait(900);  // the late reply arrives and is thrown away
+        SendUrgentCommand(0, "abort");
+        QCOMPARE(Query(0, "freq?", 1), QString("60"));
+        QCOMPARE(src->log(), (QStringList{"trig:stat?", "abort", "abort", "freq?"}));
+        QVERIFY(!LinkIsDown());
+        QVERIFY(dlg->messages().isEmpty());
+    }
+
+    // A source that stops answering is marked silent after the bound of
+    // unanswered queries in a row: one box, and nothing more goes out.
+    void silentSourceIsReportedOnce()
+    {
+        connectLink();
+        gIpAddress = "127.0.0.1";
+        SetLanTimeout(100);
+        QCOMPARE(Query(0, "freq?", 1), QString("60"));
+        src->setSilentAfter(0);
+        for (int i = 0; i < MaxUnansweredQueries; ++i) {
+            QVERIFY(!LinkIsDown());
+            QCOMPARE(Query(0, "volt?", 1), QString());
+        }
+        QCOMPARE(CurrentLinkHealth(), LinkHealth::Silent);
+        QCOMPARE(dlg->messages(), QStringList{"The AC source stopped answering (IP# 127.0.0.1).\r\n"
+                                              "Nothing more is sent to it until the link is opened again in Interface Settings."});
+        QCOMPARE(ui::StatusText(5), QString("IP# 127.0.0.1 - not answering"));
+        const QStringList sent = src->log();
+        SendCommand(0, "volt 1");
+        Query(0, "volt?", 1);
+        QCOMPARE(src->log(), sent);
+        QCOMPARE(dlg->messages().size(), 1);
     }
 
     void checkedCommandReturnsTheErrors()

@@ -2,7 +2,9 @@
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
 #include <core/Identification.h>
+#include <core/LinkHealth.h>
 #include <core/Links.h>
+#include <core/UiHooks.h>
 #include <core/SourceState.h>
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
@@ -114,6 +116,33 @@ private slots:
         SendCommand(0, "outp 1");
         QVERIFY(src->waitForLog(4));
         QCOMPARE(src->log(), (QStringList{"volt 120", "freq 400", "syst:err?", "#3abcoutp 1"}));
+    }
+
+    // The far end goes away (adapter unplugged): one report, the link marked
+    // lost, and every later send and query fails at once without a box,
+    // until the link is opened again.
+    void farEndGoneIsReportedOnce()
+    {
+        gInterfaceType = LinkKind::Rs232;
+        gCommPort = 2;
+        ports().serialPort.setPortNumber(2);
+        QCOMPARE(Query(0, "freq?", 1), QString("60"));
+        pty->hangUp();
+        for (int i = 0; i < 5 && !LinkIsDown(); ++i) {
+            SendCommand(0, "volt 1");
+            Query(0, "volt?", 1);
+        }
+        QCOMPARE(CurrentLinkHealth(), LinkHealth::Lost);
+        QCOMPARE(dlg->messages(), QStringList{"Connection to the AC source lost (COM2).\r\n"
+                                              "Nothing more is sent to it until the link is opened again in Interface Settings."});
+        QCOMPARE(ui::StatusText(1), QString("Connection to the AC source lost"));
+        BusTrace::instance().load();
+        QCOMPARE(Query(0, "volt?", 1), QString());
+        SendCommand(0, "volt 1");
+        QVERIFY(SerialSend("volt 1"));
+        QCOMPARE(SendCommandChecked(0, "volt 1"), QString("ERROR: RS232 command send failure."));
+        QVERIFY(BusTrace::instance().lines().isEmpty());
+        QCOMPARE(dlg->messages().size(), 1);
     }
 };
 

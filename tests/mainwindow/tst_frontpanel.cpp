@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/LinkHealth.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -381,6 +382,13 @@ private slots:
         QCOMPARE(src->log(), onBus({"inst:coup none;:inst:nsel 1;:volt? max", "inst:nsel 2;:volt? max",
                                     "inst:nsel 3;:volt? max"}));
         QCOMPARE(gMaxVoltages, (std::array<float, 3>{300, 300, 300}));
+        if (silent) {
+            // Three questions in a row unanswered: the source is reported
+            // silent once; the link is opened again for the entries below.
+            QCOMPARE(CurrentLinkHealth(), LinkHealth::Silent);
+            QVERIFY(dlg->shown.last().text.startsWith("The AC source stopped answering"));
+            ResetLinkHealth();
+        }
         src->clearLog();
         type(w->txtAmpc, "250");
         const QStringList all = {"inst:coup none;:inst:nsel 1;:volt:ac 250.0", "inst:nsel 2;:volt:ac 250.0",
@@ -704,9 +712,10 @@ private slots:
         QTest::addColumn<int>("sliderMax");
         QTest::newRow("16.667 cut to 0.01 A") << QByteArray("16.667") << 1 << 16.66f << 1666;
         QTest::newRow("45 A leaves the slider") << QByteArray("45.00") << 1 << 45.f << 1000;
-        // no answer after four questions: the panel's own value (AC high
-        // range, Zq-E: 5 / 1.53846 x 3)
-        QTest::newRow("silence") << QByteArray() << 4 << 9.75f << 975;
+        // no answer: the third unanswered question marks the source silent
+        // and the fourth is not sent; the panel's own value (AC high range,
+        // Zq-E: 5 / 1.53846 x 3)
+        QTest::newRow("silence") << QByteArray() << 3 << 9.75f << 975;
     }
     void currentRangeFromTheSource()
     {

@@ -5,6 +5,7 @@
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
 #include <core/Lan.h>
+#include <core/LinkHealth.h>
 #include <core/Links.h>
 #include <core/SourceState.h>
 #include <core/WaveformCatalog.h>
@@ -162,6 +163,54 @@ private slots:
         QCOMPARE(SendCommandChecked(0, "volt 1"), QString("Program closing, command aborted"));
         QCOMPARE(src->log(), expected);
         QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // Closing the main window while a run waits for a status reply, with
+    // five other windows open: the abort reaches the source as soon as that
+    // query ends, the run unwinds, the shut-down lines follow, every window
+    // closes and the event loop ends.
+    void closeDuringARunAbortsThenEndsTheProgram()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        w.show();
+        EndProgramWithMainWindow(w);
+        std::vector<std::unique_ptr<QWidget>> others;
+        for (int i = 0; i < 5; ++i) {
+            others.push_back(std::make_unique<QWidget>());
+            others.back()->show();
+        }
+        src->clearLog();
+        src->setReplyDelay(300);
+        QTimer::singleShot(100, &w, [&w] { w.close(); });
+        int polls = 0;
+        {
+            // A run polling the source until it must stop.
+            const RunScope run;
+            while (!RunMustStop() && polls < 20) {
+                Query(0, "trig:stat?", 2);
+                ++polls;
+            }
+        }
+        QCOMPARE(polls, 1);
+        QVERIFY(!w.isShutDown());  // not inside the run
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+        QCOMPARE(loop.exec(), 0);  // ended by the program's end
+        QVERIFY(w.isShutDown());
+        const QStringList expected = {"trig:stat?", "abort", "sens:swe:tint min", "OUTP?", "*cls", "syst:loc"};
+        QVERIFY(src->waitForLog(expected.size()));
+        QCOMPARE(src->log(), expected);
+        QVERIFY(!w.isVisible());
+        for (const auto& o : others)
+            QVERIFY(!o->isVisible());
+        src->setReplyDelay(0);
     }
 
     // The source closes the connection in the middle of start-up: one box,

@@ -97,7 +97,7 @@ private slots:
     void lineToLineVoltages_data();
     void lineToLineVoltages();
     void skippedWhileWattHourMeterReads();
-    void silentSourceReadsZero();
+    void silentSourceReadsBlank();
     void averagingCountBelowOne();
     void framesAndBusyFlagAroundTheReadings();
     void simulatedSource();
@@ -330,7 +330,9 @@ void TestMeasurementPass::skippedWhileWattHourMeterReads()
     QCOMPARE(label(0, Readout::Voltage), QString("120.00"));
 }
 
-void TestMeasurementPass::silentSourceReadsZero()
+// Readings that did not come are blank, never 0.00; the third unanswered
+// query in a row marks the source silent (one box).
+void TestMeasurementPass::silentSourceReadsBlank()
 {
     SetLanTimeout(100);  // a silent source costs 0.1 s per query here
     gLogSettings[0].Readout = {1, 0, 1, 0, 0, 0, 0, 0, 0};
@@ -338,11 +340,12 @@ void TestMeasurementPass::silentSourceReadsZero()
     w->valueLabel(0, Readout::Voltage)->setText("120.00");
     src->setNoReply(true);
     QVERIFY(w->MeasData(nullptr));
-    QCOMPARE(label(0, Readout::Voltage), QString("0.00"));
-    QCOMPARE(label(0, Readout::PhaseAngle), QString("0.0"));
-    QCOMPARE(w->Freq->text(), QString("0.00"));
+    QCOMPARE(label(0, Readout::Voltage), QString());
+    QCOMPARE(label(0, Readout::PhaseAngle), QString());
+    QCOMPARE(w->Freq->text(), QString());
     QCOMPARE(src->log(), (QStringList{"meas:freq?", "fetc:volt:ac?", "fetc:phas?"}));
-    QVERIFY(dlg->shown.isEmpty());
+    QCOMPARE(dlg->shown.size(), 1);
+    QVERIFY(dlg->shown.first().text.startsWith("The AC source stopped answering"));
 }
 
 void TestMeasurementPass::averagingCountBelowOne()
@@ -354,7 +357,7 @@ void TestMeasurementPass::averagingCountBelowOne()
     QVERIFY(w->MeasData(nullptr));
     QCOMPARE(dlg->messages(), QStringList{"Division by zero"});
     QCOMPARE(dlg->shown.first().caption, QString("Torvimo"));
-    QCOMPARE(label(0, Readout::Voltage), QString("0.00"));
+    QCOMPARE(label(0, Readout::Voltage), QString());  // no mean: blank, not 0.00
     QCOMPARE(label(0, Readout::Current), QString("5.000"));  // the pass went on
     QCOMPARE(src->log(), (QStringList{"meas:freq?", "fetc:curr:ac?"}));
 }

@@ -746,6 +746,10 @@ QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
     }
     if (!anyQuery || answers.isEmpty() || m_faults.noReply)
         return {};
+    if (m_faults.silentAfterQueries == 0)
+        return {};
+    if (m_faults.silentAfterQueries > 0)
+        --m_faults.silentAfterQueries;
     if (useRaw)
         return {rawReply};
     QByteArray reply = answers.join(QLatin1Char(';')).toLatin1();
@@ -893,6 +897,12 @@ void EmulatedSource::setOptionCount(int n)
 {
     QMutexLocker lock(&m_mutex);
     m_faults.optionCount = n;
+}
+
+void EmulatedSource::setSilentAfter(int queries)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.silentAfterQueries = queries >= 0 ? queries : -1;
 }
 
 void EmulatedSource::setDropAfter(int lines)

@@ -144,6 +144,7 @@ public:
         bool crlf = false;         // replies end in CR LF instead of LF
         int optionCount = -1;      // "*opt?" field count; -1 = options.size()
         int dropAfterLines = -1;   // lines until the link closes the connection; -1 never
+        int silentAfterQueries = -1;  // query lines still answered before it goes silent; -1 never
     };
 
     EmulatedSource();
@@ -190,6 +191,9 @@ public:
     // is logged but neither run nor answered, and the link closes the
     // connection (TCP only). -1 switches it off; the fault fires once.
     void setDropAfter(int lines);
+    // The source that stops answering: the next n query lines are answered,
+    // every later one is run but gets no reply (until -1 switches it off).
+    void setSilentAfter(int queries);
     // For the links: true once after the line that ran the drop fault out.
     bool takeDrop();
     // Runs action in the link's thread when a line equal to `line` arrives,

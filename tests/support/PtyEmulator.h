@@ -19,6 +19,10 @@ public:
     // Opens the terminal pair and starts the thread; false on failure.
     bool start();
     void stop();
+    // The far end goes away (a cable pulled, a USB adapter unplugged): the
+    // emulator stops and both of its descriptors close, so the program's
+    // open port meets a hang-up on its next read or write.
+    void hangUp() { stop(); }
     QString slavePath() const { return m_slavePath; }
     QString errorString() const { return m_error; }
 

@@ -1,5 +1,6 @@
 #include "DcRipple.h"
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/WaveformCatalog.h>
@@ -157,6 +158,7 @@ void DcRippleTest::showElapsed(qint32 elapsed)
 
 void DcRippleTest::ExecuteTest()
 {
+    const RunScope scope;
     m_view.setProgress(0, m_totalSeconds);
     m_abortRequested = false;
     qint32 elapsed = 0;
@@ -185,10 +187,13 @@ void DcRippleTest::ExecuteTest()
             if (m_abortRequested)
                 break;
             const QString reply = Query(0, "trig:stat?", 1);
-            if (reply.left(4) == QLatin1String("IDLE") || m_abortRequested)
+            if (reply.left(4) == QLatin1String("IDLE") || m_abortRequested || RunMustStop())
                 break;
         }
-        m_view.setStatus(m_abortRequested ? "Transient execution aborted." : "Transient execution completed.");
+        if (RunMustStop())
+            m_view.setStatus(RunStoppedStatus());
+        else
+            m_view.setStatus(m_abortRequested ? "Transient execution aborted." : "Transient execution completed.");
     } else {
         dialogs().message(errors + "\r\nExecution step aborted.", gAppTitle, MsgIcon::Critical);
         m_view.setStatus("Transient execution failed.");
@@ -200,7 +205,8 @@ void DcRippleTest::ExecuteTest()
 
 void DcRippleTest::CheckSourceError()
 {
-    SendCommand(0, "abort");
+    // Never dropped, even while a status query waits.
+    SendUrgentCommand(0, "abort");
     programClock().processEvents();
     DelayMs(200);
     const QString errors = ReadErrorQueue();

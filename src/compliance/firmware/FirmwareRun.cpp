@@ -2,6 +2,7 @@
 #include "FirmwareRecord.h"
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
+#include <core/LinkHealth.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -19,6 +20,7 @@ void FirmwareRun::RunTestSequence()
 {
     if (m_running)
         return;
+    const RunScope scope;
     m_facts = facts();
     rebuildTables();
     m_running = true;
@@ -39,7 +41,7 @@ void FirmwareRun::RunTestSequence()
                 runBox(g, b, group.firstEntry + b);
                 m_view.markBox(g, b, false);
             }
-            if (m_abortRequested) {
+            if (m_abortRequested || linkDown()) {
                 aborted = true;
                 break;
             }
@@ -47,7 +49,12 @@ void FirmwareRun::RunTestSequence()
     }
 
     finishRun(aborted);
-    if (aborted) {
+    if (linkDown()) {
+        // The source was lost or went silent: nothing ran to its end.
+        m_view.setStatus(RunStoppedStatus());
+        info.TimeEnded = "NONE";
+        info.TestResult = LinkDownResult();
+    } else if (aborted) {
         m_view.setStatus("Test sequence aborted by user...");
         info.TimeEnded = "NONE";
         info.TestResult = kResultAborted;
@@ -92,6 +99,7 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
     } else {
         m_view.setStatus(command + " in progress");
         int remaining = seconds;
+        int pollsAfterAbort = 0;
         for (;;) {
             --remaining;
             if (options.holdRelay)
@@ -103,12 +111,21 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
                 m_view.setProgress(++progress, seconds);
             afterTick();
             Wait(tickSeconds());
-            if (m_abortRequested)
+            // After Abort the countdown ends: the source is asked until it
+            // reports the end, a bounded number of times. A lost or silent
+            // source never reports it.
+            if (m_abortRequested) {
                 options.countdownOnly = false;
-            if (done)
+                if (++pollsAfterAbort > MaxPollsAfterAbort) {
+                    m_view.setStatus(QStringLiteral("The source did not report the end of the aborted test."));
+                    break;
+                }
+            }
+            if (done || linkDown())
                 break;
         }
-        m_view.setStatus(m_abortRequested ? "Aborted by operator" : "Completed");
+        if (!linkDown() && pollsAfterAbort <= MaxPollsAfterAbort)
+            m_view.setStatus(m_abortRequested ? "Aborted by operator" : "Completed");
         m_view.setProgress(0, seconds);
     }
     const QString after = ReadErrorQueue();
@@ -125,9 +142,15 @@ bool FirmwareRun::PollOperationComplete(int remaining)
     return m_abortRequested || remaining <= 0;
 }
 
+bool FirmwareRun::linkDown() const { return RunMustStop(m_facts.linked); }
+
 void FirmwareRun::AbortTest()
 {
-    if (facts().linked) {
+    // Pressed while a status query waits: the abort goes out as soon as that
+    // query ends, never dropped.
+    if (facts().linked && gQueryBusy) {
+        SendUrgentCommand(0, "ABORT");
+    } else if (facts().linked) {
         const QString err = SendCommandChecked(0, "ABORT");
         if (!err.isEmpty())
             dialogs().message(abortFailedText(), gAppTitle, MsgIcon::Information);

@@ -97,6 +97,10 @@ protected:
 
     void ExecuteTest(const QString& suffix, int seconds, TestOptions options);
     bool PollOperationComplete(int remaining);
+    // True once the link to a linked source is down (the run then stops).
+    bool linkDown() const;
+    // Status polls after Abort before the run stops waiting for the end.
+    static constexpr int MaxPollsAfterAbort = 5;
     void send(const QString& cmd);
 
     FirmwareSelection& m_sel;

@@ -64,7 +64,8 @@ bool IecRun::completionPoll(const QString& query)
     for (;;) {
         DelayMs(1000);
         programClock().processEvents();
-        if (m_stopRequested)
+        // A lost or silent source never answers 1.
+        if (m_stopRequested || linkDown())
             return true;
         // "+1" or "1": both read as the number 1.
         if (OperationCompleteReply(Query(0, query, 1)))
@@ -89,7 +90,7 @@ bool IecRun::oneSecondStep()
                 break;  // past midnight after all
         }
     }
-    return m_stopRequested;
+    return m_stopRequested || linkDown();
 }
 
 void IecRun::RunInrushTest(bool& abort, float& peak)

@@ -2,6 +2,7 @@
 #include "IecReports.h"
 #include <reports/ReportHelpers.h>
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
@@ -20,6 +21,12 @@ QString fii(double v, const char* mask) { return FormatForInstrument(v, QString:
 
 // A number as the window shows it: "##0.00 ".
 QString shown(double v) { return numtext::formatMask(v, QStringLiteral("##0.00"), DecimalChar()) + QLatin1Char(' '); }
+// A reading from the source; blank when none came (never 0.00).
+QString shownReply(const QString& reply)
+{
+    const std::optional<double> v = ReplyNumber(reply);
+    return v ? shown(*v) : QString();
+}
 
 QString nowText() { return LongDateTime(programClock().now()); }
 }  // namespace
@@ -77,6 +84,10 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
         float peak = 0;
         RunInrushTest(abort, peak);
         m_view.setPeakCurrent(numtext::formatMask(peak, QStringLiteral("##0.000"), DecimalChar()));
+        if (abort && linkDown()) {
+            endOnLinkLoss();
+            return;
+        }
         if (abort) {
             backToIdle();
             return;
@@ -95,7 +106,27 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
     m_seqNo = 100;
     m_timer.setEnabled(false);
     m_view.setMeasTimerEnabled(false);
+    if (linkDown()) {
+        endOnLinkLoss();
+        return;
+    }
     AbortTest();
+    backToIdle();
+}
+
+bool IecRun::linkDown() const { return RunMustStop(m_facts.linked); }
+
+void IecRun::endOnLinkLoss()
+{
+    m_timer.setEnabled(false);
+    m_seqNo = 100;
+    m_delayPending = false;
+    m_view.setMeasTimerEnabled(false);
+    m_view.selectGridRow(0);
+    m_view.setStatus(RunStoppedStatus());
+    m_view.setResult(QStringLiteral("ABORT"), kRed);
+    info.TestResult = QStringLiteral("NONE, ") + RunStopText();
+    info.TimeEnded = nowText();
     backToIdle();
 }
 
@@ -161,6 +192,10 @@ void IecRun::onTimer()
     m_timer.setEnabled(false);
     if (m_state == State::Idle)
         return;
+    if (linkDown()) {
+        endOnLinkLoss();
+        return;
+    }
     if (!m_delayPending) {
         m_delayPending = true;
         m_view.setMeasTimerEnabled(false);
@@ -196,6 +231,10 @@ void IecRun::onTimer()
         return;  // stopped while the question was open
     m_state = State::Delay;
     const QString errors = UpdateMeasurements();
+    if (linkDown()) {
+        endOnLinkLoss();
+        return;
+    }
     if (!errors.isEmpty()) {
         refused(errors);
         return;
@@ -279,10 +318,18 @@ void IecRun::RunNextSequence()
             cmd = BuildVariationList(m_seqNo);
         if (!cmd.isEmpty()) {
             send(cmd);
+            if (linkDown()) {
+                endOnLinkLoss();
+                return;
+            }
             m_view.setMeasurement(0, shown(float(level) / 100.0f * unom));
             TriggerAtPhase(mode == IecMode::Dips ? double(tables.StartPhase[r]) : 0.0);
             // A list the source refused is not run blind for its whole length.
             const QString errors = m_facts.linked ? ReadErrorQueue() : QString();
+            if (linkDown()) {
+                endOnLinkLoss();
+                return;
+            }
             if (!errors.isEmpty()) {
                 refused(errors);
                 return;
@@ -299,6 +346,10 @@ void IecRun::RunNextSequence()
         m_timer.setEnabled(false);
         m_view.setMeasTimerEnabled(false);
         m_view.selectGridRow(0);
+        if (m_seqNo == count && linkDown()) {
+            endOnLinkLoss();
+            return;
+        }
         if (m_seqNo == count) {
             m_view.setStatus(QStringLiteral("Test Sequence Completed"));
             info.TestResult = AskEUTFunctional(QStringLiteral("EN61000-4-11"));
@@ -330,7 +381,9 @@ void IecRun::AbortTest()
 {
     m_seqNo = 100;
     m_view.setMeasTimerEnabled(false);
-    send(QStringLiteral("abort"));
+    // Never dropped, even when Stop came while a reading was awaited.
+    if (m_facts.linked)
+        SendUrgentCommand(0, QStringLiteral("abort"));
     m_view.selectGridRow(0);
     m_view.setStatus(QStringLiteral("Test aborted..."));
     const QString errors = m_facts.linked ? ReadErrorQueue() : QString();
@@ -374,8 +427,8 @@ QString IecRun::UpdateMeasurements()
         m_view.setMeasurement(1, shown(f.phaseACurrentLimit));
         return {};
     }
-    m_view.setMeasurement(0, shown(ReplyValue(Query(0, QStringLiteral("meas:volt:ac?"), 1))));
-    m_view.setMeasurement(1, shown(ReplyValue(Query(0, QStringLiteral("fetc:curr:ac?"), 1))));
+    m_view.setMeasurement(0, shownReply(Query(0, QStringLiteral("meas:volt:ac?"), 1)));
+    m_view.setMeasurement(1, shownReply(Query(0, QStringLiteral("fetc:curr:ac?"), 1)));
     const QString errors = ReadErrorQueue();
     if (active() && !errors.isEmpty())
         return errors;

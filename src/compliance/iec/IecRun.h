@@ -125,6 +125,10 @@ private:
     void RunNextSequence();
     void TriggerAtPhase(double degrees);
     void AbortTest();
+    // True once the link to a linked source is down; the run then ends at
+    // once with a result that says why (no EUT question, no verdict).
+    bool linkDown() const;
+    void endOnLinkLoss();
     void RestoreFixedMode();
     void backToIdle();
     void refused(const QString& errors);

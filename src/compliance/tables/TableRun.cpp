@@ -3,6 +3,7 @@
 #include "Profile.h"
 #include "TableHelpers.h"
 #include "core/CommandServices.h"
+#include "core/LinkHealth.h"
 #include "core/Numbers.h"
 #include "core/SourceState.h"
 #include "platform/Clock.h"
@@ -20,7 +21,9 @@ bool isMax(const QString& cell) { return cell.trimmed().compare(QLatin1String("m
 
 double cellNumber(const CellGrid& g, int row, int col) { return ParseSingle(g.cell(row, col)); }
 
-void yieldEvents() { QCoreApplication::processEvents(); }
+// Through the program clock: a close asked meanwhile is deferred until the
+// run unwinds, and test clocks move on.
+void yieldEvents() { programClock().processEvents(); }
 
 // Halves to even, as the stored files and the source expect.
 qint64 roundEven(double v) { return qint64(std::nearbyint(v)); }
@@ -283,8 +286,10 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
     // program the source inside the first.
     if (m_running)
         return RunOutcome::AlreadyRunning;
+    const RunScope scope;
     m_running = true;
     m_abort = false;
+    m_restorePending = false;
     m_src = source;
     m_opt = options;
     m_errors.clear();
@@ -295,7 +300,9 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
 
     RunOutcome outcome = RunOutcome::Completed;
     const CellGrid& g = sequence.grid;
-    if (checks(sequence, options, outcome)) {
+    if (linkDown()) {
+        outcome = RunOutcome::LinkLost;
+    } else if (checks(sequence, options, outcome)) {
         m_totalSeconds = roundEven(std::min(ComputeTotalTestTime(g).seconds, 2147483647.0));
         m_testProgress = 0;
         if (m_view)
@@ -326,6 +333,8 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
                     status(QStringLiteral("User aborted."));
                     break;
                 }
+                if (linkDown())
+                    break;
                 r = m + 1;
             }
         } else {
@@ -343,7 +352,11 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
         }
         if (m_abort)
             outcome = RunOutcome::Aborted;
+        else if (linkDown())
+            outcome = RunOutcome::LinkLost;
     }
+    if (m_restorePending)
+        finishAbort();
 
     // End of run. Only a run that actually ran to its end acquires and says so.
     if (outcome == RunOutcome::Completed) {
@@ -364,6 +377,8 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
         status(QStringLiteral("Test Completed."));
     } else if (outcome == RunOutcome::Refused || outcome == RunOutcome::Cancelled) {
         status(QStringLiteral("Test not started."));
+    } else if (outcome == RunOutcome::LinkLost) {
+        status(RunStoppedStatus());
     }
     if (m_view) {
         m_view->setTestProgress(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalSeconds), 0,
@@ -395,7 +410,11 @@ bool TableRun::waitWhileBusy(double seconds, bool pause)
         if (m_abort)
             return true;
         const QString reply = Query(0, QStringLiteral("trig:stat?"), 1);
-        if (!reply.left(4).startsWith(QLatin1String("BUSY")))
+        // No reply is no news: only an answer other than BUSY ends the wait,
+        // and a source that stays silent marks the link down.
+        if (m_abort || linkDown())
+            return false;
+        if (!reply.isEmpty() && !reply.left(4).startsWith(QLatin1String("BUSY")))
             return true;
         if (clk.tickUs() - start > limit) {
             const QString text = QStringLiteral("The power source stayed busy for %1 s.").arg(qint64(seconds));
@@ -427,6 +446,8 @@ void TableRun::executeRange(const SequenceGrid& sequence, int first, int last)
             return;
         send(QStringLiteral(":init"));
         const QString err = m_src.linked ? ReadErrorQueue() : QString();
+        if (linkDown())
+            return;
         if (!err.isEmpty()) {
             dialogs().message(err + CrLf + QStringLiteral("Execution step aborted."), gAppTitle, MsgIcon::Critical);
             recordError(err);
@@ -464,16 +485,25 @@ void TableRun::updateStepProgress(double seconds)
                                     m_testProgress, maxTest);
         }
         Wait(1.0);
-        if (m_abort)
+        if (m_abort || linkDown())
             break;
     }
     if (m_view)
         m_view->setStepProgress(prefix + FormatDuration(0) + QStringLiteral(" / ") + total, 0, int(n));
 }
 
-void TableRun::abortAndRestore()
+bool TableRun::linkDown()
 {
-    send(QStringLiteral("abort"));
+    if (!RunMustStop(m_src.linked))
+        return false;
+    m_result = LinkDownResult();
+    return true;
+}
+
+void TableRun::abortAndRestore(bool sendAbort)
+{
+    if (sendAbort)
+        send(QStringLiteral("abort"));
     if (profile().steps.yieldOnAbortRestore)
         yieldEvents();
     DelayMs(200);
@@ -489,11 +519,26 @@ void TableRun::abortAndRestore()
             send(c);
 }
 
+void TableRun::finishAbort()
+{
+    m_restorePending = false;
+    abortAndRestore(false);
+}
+
 void TableRun::abort()
 {
     m_abort = true;
     m_result = kResultUserAbort;
-    abortAndRestore();
+    if (!m_running) {
+        abortAndRestore();
+        return;
+    }
+    // Pressed inside the run's waits (a status query may be waiting): the
+    // abort reaches the source at once or as soon as that query ends; the
+    // error read and the steady state follow once the run has unwound.
+    if (m_src.linked)
+        SendUrgentCommand(0, QStringLiteral("abort"));
+    m_restorePending = true;
 }
 
 void TableRun::outputOn()
@@ -515,9 +560,14 @@ bool TableRun::outputOff()
         m_abort = true;
         // The report must not claim a completed test that lost its power.
         m_result = kResultRelayOpened;
-        abortAndRestore();
+        if (m_src.linked) {
+            SendUrgentCommand(0, QStringLiteral("abort"));
+            SendUrgentCommand(0, QStringLiteral("outp 0"));
+        }
+        m_restorePending = true;
+    } else {
+        send(QStringLiteral("outp 0"));
     }
-    send(QStringLiteral("outp 0"));
     gOutputOn = RelayState::Open;
     if (m_view)
         m_view->showOutputState(false);

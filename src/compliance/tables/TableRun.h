@@ -52,6 +52,7 @@ enum class RunOutcome : int {
     Cancelled = 2,       // the operator declined a warning
     Aborted = 3,         // Abort, or the output relay opened
     AlreadyRunning = 4,  // a start inside a run
+    LinkLost = 5,        // the link to the source was lost or the source went silent
 };
 
 // The test result the report record receives.
@@ -142,8 +143,12 @@ private:
     bool checks(const SequenceGrid& sequence, const RunOptions& options, RunOutcome& outcome);
     void executeRange(const SequenceGrid& sequence, int first, int last);
     bool waitWhileBusy(double seconds, bool pause);
+    // True (and the result says why) once the link to a linked source is down.
+    bool linkDown();
+    // The restore of an abort asked while the run still unwinds.
+    void finishAbort();
     void updateStepProgress(double seconds);
-    void abortAndRestore();
+    void abortAndRestore(bool sendAbort = true);
     void send(const QString& cmd);
     void status(const QString& text);
     void recordError(const QString& text);
@@ -155,6 +160,7 @@ private:
     RunOptions m_opt;
     bool m_running = false;
     bool m_abort = false;
+    bool m_restorePending = false;
     QString m_result = kResultNotRun;
     QStringList m_errors;
     qint64 m_totalSeconds = 0;

@@ -297,8 +297,18 @@ void frmTestTables::Form_Activate()
 void frmTestTables::closeEvent(QCloseEvent* e)
 {
     if (m_testRunning || m_acq->acquiring()) {
-        // A run or a sweep is in progress inside this window's handlers.
+        // A run or a sweep is in progress inside this window's handlers: it
+        // is stopped (the program's close does not ask) and the window
+        // closes once it has unwound.
         e->ignore();
+        if (m_closeAfterRun)
+            return;
+        if (ProgramClosing() ||
+            dialogs().askYesNo(QStringLiteral("A test is in progress. Stop the test and close the window?"), gAppTitle,
+                               MsgIcon::Question, false)) {
+            m_closeAfterRun = true;
+            cmdAbort_Click();
+        }
         return;
     }
     if (m_seq->modified()) {

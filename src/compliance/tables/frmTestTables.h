@@ -211,6 +211,7 @@ private:
     bool m_awayToOtherWindow = false;
     bool m_closeConfirmed = false;
     bool m_testRunning = false;
+    bool m_closeAfterRun = false;  // a close asked during a run: it follows the run's end
     bool m_showFrequency = true;
     bool m_showPhases = true;
     QString m_lastDialogName;

@@ -125,6 +125,8 @@ void frmTestTables::cmbTestFrequency_Click(int index)
 void frmTestTables::setRunning(bool running)
 {
     m_testRunning = running;
+    if (!running && m_closeAfterRun && !m_acq->acquiring())
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     cmdStart->setEnabled(!running);
     cmdAbort->setEnabled(running);
     fraExecOptions->setEnabled(!running);

@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+
+// The health of the link to the source, one state for every link kind
+// (LAN, RS-232, GPIB). The link layer sets it: a write or read error or a
+// peer that closed the connection marks the link lost; a bounded number of
+// queries in a row without an answer marks the source silent. The first
+// loss is reported once (one box, the status bar), from then on the command
+// services refuse all traffic, and every run asks LinkIsDown() to end with a
+// result that says why. Opening the link again in Interface Settings (or a
+// new connection) clears it.
+enum class LinkHealth : int {
+    Up = 0,
+    Lost = 1,    // write or read error, closed peer, far end gone
+    Silent = 2,  // MaxUnansweredQueries queries in a row went unanswered
+};
+
+constexpr int MaxUnansweredQueries = 3;
+
+LinkHealth CurrentLinkHealth();
+bool LinkIsDown();
+// What the status bar, the box and the runs' results say of a link that is
+// down: "Connection to the AC source lost" or "The AC source stopped
+// answering"; empty while it is up.
+QString LinkDownText();
+// The result a run records when it ended on a loss or a close: "Aborted: "
+// and RunStopText().
+QString LinkDownResult();
+// Marks the link lost and, the first time, reports it.
+void ReportLinkLost();
+// The query services count the answers: an answered query clears the count,
+// an unanswered one adds to it and at the bound marks the source silent.
+void NoteQueryAnswered();
+void NoteQueryUnanswered();
+// What every run asks at its waits: true when it must end now, because the
+// link to a linked source is down or the program is closing (a close asked
+// during the run; its abort has gone out already).
+bool RunMustStop(bool linked = true);
+// Why: LinkDownText(), or "The program is closing".
+QString RunStopText();
+// What a run's status shows when it stopped so: "Test stopped: <why>.".
+QString RunStoppedStatus();
+// Marks a run in progress for its lifetime (runs that wait inside their own
+// loop): a close of the main window asked meanwhile sends the abort that
+// stops it before anything else.
+class RunScope {
+public:
+    RunScope();
+    ~RunScope();
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+};
+bool RunInProgress();
+// The link was opened (again): up, count cleared, reported again next time.
+void ResetLinkHealth();
+// The link panel of the status bar: "USB/COM1", "IEEE-488 #1", "IP# ..." or
+// "Simulation", marked when the link is down.
+QString LinkStatusText();
