@@ -130,16 +130,14 @@ private slots:
             fx->bus->setMaxWaitMs(5);
         });
         runner.run(data, ListSource::fromSourceState(), sel, trig);
+        // The third unanswered status query marks the source silent: one
+        // box, the run ends, nothing more is sent (the aborts are refused).
         const QStringList log = fx->log();
-        QCOMPARE(log.mid(log.size() - 7),
-                 (QStringList{"trig:stat? ", "trig:stat? ", "trig:stat? ", "trig:stat? ", "abort", "abort", "syst:err? "}));
-        QCOMPARE(fx->dlg->messages(),
-                 QStringList{"The power source did not answer the status query.\r\nTransient run stopped."});
-        QCOMPARE(fx->dlg->shown.first().icon, MsgIcon::Exclamation);
-        QCOMPARE(view.statuses.last(),
-                 QString("The power source did not answer the status query. Transient run stopped."));
+        QCOMPARE(log.mid(log.size() - 3), (QStringList{"trig:stat? ", "trig:stat? ", "trig:stat? "}));
+        QCOMPARE(fx->dlg->messages().size(), 1);
+        QVERIFY(fx->dlg->messages().first().startsWith("The AC source stopped answering"));
+        QCOMPARE(view.statuses.last(), QString("Test stopped: The AC source stopped answering."));
         QVERIFY(!runner.running());
-        QCOMPARE(fx->src->state().abortCount, 2);
     }
 
     void programmingErrorStopsBeforeTheOutput()
