@@ -138,6 +138,9 @@ struct TestTableProfile {
     QString userLibrariesFile;    // "DO160UserTestLibraries.txt" (program folder); empty: <tag>UserTestLibraries.txt
     QString structurePrefix;      // "DO160_Structure_" (+ group code + ".ini")
     QString waveformListPattern;  // "DO160%1_WaveformList.txt", %1 = revision letter
+    // Waveforms the source already holds are deleted and sent again; else
+    // only missing ones are sent, then the steady-state volts again.
+    bool waveformsReplaceExisting = true;
     QString dataFilePrefix;       // "MeasData_DO160_" (+ frequency text + ".txt"); empty: MeasData_<tag>_
     QString dialogLabel;          // "RTCA/DO160 Test File"
     int structureFirstColumn = 1; // first column of a structure table's header row

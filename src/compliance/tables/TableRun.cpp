@@ -184,6 +184,19 @@ QStringList RestoreSteadyCommands(const RunSource& src, const StepOptions& steps
     return out;
 }
 
+QStringList SteadyVoltageCommands(const RunSource& src)
+{
+    const bool dc = src.mode == OutputMode::Dc;
+    const QString cmd = dc ? QStringLiteral("volt:dc ") : QStringLiteral("volt:ac ");
+    const auto& volts = dc ? src.dcVolt : src.acVolt;
+    if (!src.threePhase)
+        return {cmd + freqText(volts[0])};
+    QStringList out{QStringLiteral("inst:coup none")};
+    for (int p = 0; p < 3; ++p)
+        out << QStringLiteral("inst:nsel %1;:").arg(p + 1) + cmd + freqText(volts[size_t(p)]);
+    return out;
+}
+
 double TestFrequencyHz(const TestTableProfile& profile, int index)
 {
     if (index < 0 || index >= profile.frequencies.size())

@@ -103,6 +103,8 @@ QStringList TransientTriggerCommands(const RunSource& src, bool trigOutBot, doub
 QStringList ListDefaultCommands(const RunSource& src, const StepOptions& steps = StepOptions());
 // Phase A's AC restore ends in the profile's restore-function text.
 QStringList RestoreSteadyCommands(const RunSource& src, const StepOptions& steps = StepOptions());
+// The steady-state volts of every programmed phase ("volt:ac" or "volt:dc").
+QStringList SteadyVoltageCommands(const RunSource& src);
 // "freq:slew 440;:freq f" for a test-frequency entry; f = 0 (no command) for DC.
 double TestFrequencyHz(const TestTableProfile& profile, int index);
 

@@ -349,7 +349,12 @@ void frmTestTables::DownloadWaveformList()
         dialogs().message(m, gAppTitle, MsgIcon::Exclamation);
     if (gInterfaceType == LinkKind::None)
         return;
+    const bool replace = profile().waveformsReplaceExisting;
+    bool downloaded = false;
     for (const WaveformDownload& d : plan.downloads) {
+        if (d.replace && !replace)
+            continue;  // the source holds it already
+        downloaded = true;
         if (d.replace)
             SendCommand(0, QStringLiteral("trac:del ") + d.entry.sourceName);
         setStatus(QStringLiteral("Downloading ") + d.entry.sourceName + QStringLiteral("waveform data."));
@@ -358,6 +363,9 @@ void frmTestTables::DownloadWaveformList()
         else
             setStatus(d.entry.sourceName + QStringLiteral(" download failed."));
     }
+    if (downloaded && !replace)
+        for (const QString& c : SteadyVoltageCommands(RunSource::fromSourceState(profile().steps.rangeMaxCheck)))
+            SendCommand(0, c);
 }
 
 void frmTestTables::Display_Steady_State_Settings()

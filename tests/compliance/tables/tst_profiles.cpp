@@ -317,6 +317,17 @@ void TestProfiles::stepFormatsAndRestore()
     QCOMPARE(ListDefaultCommands(src, Ms704Profile().steps).at(2), QString("list:freq 400.00;:list:freq:slew max"));
     QCOMPARE(ListDefaultCommands(src, Do160Profile().steps).at(2), QString("list:freq 400.0;:list:freq:slew max"));
 
+    // Volts sent again after the missing waveforms were downloaded.
+    QCOMPARE(SteadyVoltageCommands(src), (QStringList{"inst:coup none", "inst:nsel 1;:volt:ac 115.0",
+                                                      "inst:nsel 2;:volt:ac 115.0", "inst:nsel 3;:volt:ac 115.0"}));
+    RunSource dc = src;
+    dc.mode = OutputMode::Dc;
+    dc.threePhase = false;
+    dc.dcVolt[0] = 28;
+    QCOMPARE(SteadyVoltageCommands(dc), QStringList{"volt:dc 28.0"});
+    QVERIFY(Do160Profile().waveformsReplaceExisting);
+    QVERIFY(!Ms704Profile().waveformsReplaceExisting);
+
     // A DC run is checked against the DC range where the profile says so.
     RangeLimits lim{150, 300, 80, 400};
     QCOMPARE(RangeMaxVoltage(OutputMode::Dc, VoltRange::Low, lim, Ms704Profile().steps.rangeMaxCheck), 80.0);

@@ -65,6 +65,7 @@ TestTableProfile make()
     p.userLibrariesFile = QStringLiteral("ABD350UserTestLibraries.txt");
     p.structurePrefix = QStringLiteral("ABD_A350_Structure_");
     p.waveformListPattern = QStringLiteral("ABD350B_WaveformList.txt");
+    p.waveformsReplaceExisting = false;
     p.dialogLabel = QStringLiteral("ABD Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("A350_%2");

@@ -44,6 +44,7 @@ TestTableProfile make()
     p.structurePrefix = QStringLiteral("ABD_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("ABD_WaveformList.txt");
     p.dataFilePrefix = QStringLiteral("MeasData_ABD01008_");
+    p.waveformsReplaceExisting = false;
     p.dialogLabel = QStringLiteral("ABD Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("Table %2");

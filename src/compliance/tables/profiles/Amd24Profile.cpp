@@ -48,6 +48,7 @@ TestTableProfile make()
     p.libraryTag = QStringLiteral("AMD24");
     p.structurePrefix = QStringLiteral("AMD24_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("AMD24%1_WaveformList.txt");
+    p.waveformsReplaceExisting = false;
     p.dialogLabel = QStringLiteral("AMD24 Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("AMD24%1, %2");

@@ -41,6 +41,7 @@ TestTableProfile make()
     p.libraryTag = QStringLiteral("B787");
     p.structurePrefix = QStringLiteral("787_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("B787%1_WaveformList.txt");
+    p.waveformsReplaceExisting = false;
     p.dialogLabel = QStringLiteral("MS704 Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("B787%1, %2");

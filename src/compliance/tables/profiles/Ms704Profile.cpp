@@ -36,6 +36,7 @@ TestTableProfile make()
     p.libraryTag = QStringLiteral("MS704");
     p.structurePrefix = QStringLiteral("MS704_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("MS704%1_WaveformList.txt");
+    p.waveformsReplaceExisting = false;
     p.dialogLabel = QStringLiteral("MS704 Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("MS704%1, %2");
