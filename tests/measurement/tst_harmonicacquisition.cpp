@@ -217,8 +217,9 @@ void TestHarmonicAcquisition::thdQueries()
     QCOMPARE(status, (QStringList{"Retrieving Total Harmonic Distortion values from AC source...",
                                   "Use left mouse button to zoom graph..."}));
     src->clearLog();
+    // A figure that did not come is left blank, never shown as 0.00.
     src->overrideReply("meas:curr:harm:thd?", "");
-    QCOMPARE(acq.updateThd(0).curr, QString("0") + dec + "00");
+    QCOMPARE(acq.updateThd(0).curr, QString());
 }
 
 QTEST_MAIN(TestHarmonicAcquisition)
