@@ -74,16 +74,16 @@ int TestTableProfile::revisionEntryAtOpen(int stored, int entryCount) const
 
 namespace tables {
 
-PowerGroup MakeGroup(const GroupSpec& spec, const QString& templateStem, QList<ReportBlock> blocks,
+PowerGroup MakeGroup(const GroupSpec& row, const QString& templateStem, QList<ReportBlock> blocks,
                      int harmonicColumn, QList<int> sweep)
 {
     PowerGroup g;
-    g.code = QString::fromUtf8(spec.code);
-    g.caption = QString::fromUtf8(spec.caption);
+    g.code = QString::fromUtf8(row.code);
+    g.caption = QString::fromUtf8(row.caption);
     g.reportName = g.code;
-    g.kind = spec.kind;
-    g.frequency = spec.frequency;
-    g.threePhaseOnly = spec.threePhaseOnly;
+    g.kind = row.kind;
+    g.frequency = row.frequency;
+    g.threePhaseOnly = row.threePhaseOnly;
     g.templateStem = templateStem;
     g.reportPrefix = templateStem + QLatin1Char('-');
     g.reportBlocks = std::move(blocks);

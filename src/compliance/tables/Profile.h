@@ -202,7 +202,7 @@ struct GroupSpec {
 };
 // A group whose report name is its code, template stem + "_Template" and
 // prefix stem + "-" unless set afterwards.
-PowerGroup MakeGroup(const GroupSpec& spec, const QString& templateStem, QList<ReportBlock> blocks,
+PowerGroup MakeGroup(const GroupSpec& row, const QString& templateStem, QList<ReportBlock> blocks,
                      int harmonicColumn, QList<int> sweep);
 // "DC", then "<hz>_Hz" for each frequency.
 QList<TestFrequency> FrequencyList(const QList<int>& hz);
