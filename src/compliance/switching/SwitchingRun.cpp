@@ -205,8 +205,7 @@ void SwitchingTest::ExecuteTransient()
     m_view.setStatus("Transient in progress, polling status...");
     QString reply;
     do {
-        programClock().processEvents();
-        DelayMs(500);
+        Wait(0.5);  // window events (Abort) run while the transient plays
         reply = Query(0, "trig:stat?", 1);
     } while (reply.left(4) == QLatin1String("BUSY") && !m_abort);
     if (reply.isEmpty() && !m_abort) {
