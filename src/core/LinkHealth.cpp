@@ -65,6 +65,8 @@ void ReportLinkLost() { markDown(LinkHealth::Lost); }
 
 void NoteQueryAnswered() { g_unanswered = 0; }
 
+int UnansweredQueries() { return g_unanswered; }
+
 void NoteQueryUnanswered()
 {
     if (++g_unanswered >= MaxUnansweredQueries)

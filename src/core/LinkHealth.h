@@ -32,6 +32,9 @@ void ReportLinkLost();
 // an unanswered one adds to it and at the bound marks the source silent.
 void NoteQueryAnswered();
 void NoteQueryUnanswered();
+// Queries in a row that went unanswered (0 when the last one was answered):
+// a run whose closing check was not answered cannot call itself completed.
+int UnansweredQueries();
 // What every run asks at its waits: true when it must end now, because the
 // link to a linked source is down or the program is closing (a close asked
 // during the run; its abort has gone out already).
