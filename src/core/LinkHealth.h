@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 // The health of the link to the source, one state for every link kind
 // (LAN, RS-232, GPIB). The link layer sets it: a write or read error or a
@@ -54,6 +55,23 @@ public:
     RunScope& operator=(const RunScope&) = delete;
 };
 bool RunInProgress();
+// A run that goes on between timer ticks (so no RunScope spans it) is
+// registered for its lifetime with how it stops: the program's shut-down
+// stops it before its own traffic, so its abort reaches the source and its
+// result says the program is closing.
+class StoppableRun {
+public:
+    explicit StoppableRun(std::function<void()> stop);
+    ~StoppableRun();
+    StoppableRun(const StoppableRun&) = delete;
+    StoppableRun& operator=(const StoppableRun&) = delete;
+
+private:
+    int m_id;
+};
+// Stops every registered run (the shut-down's first step); while it does,
+// RunStopText() says "The program is closing".
+void StopRunsForShutDown();
 // The link was opened (again): up, count cleared, reported again next time.
 void ResetLinkHealth();
 // The link panel of the status bar: "USB/COM1", "IEEE-488 #1", "IP# ..." or

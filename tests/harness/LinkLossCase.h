@@ -4,6 +4,7 @@
 // table (tst_linkloss) checks the same things of every row; a runner's own
 // function checks what only that runner has (its record, its file, its
 // grid) with the QtTest macros.
+#include "transients/ListFixture.h"
 #include <core/LinkHealth.h>
 #include <platform/Clock.h>
 #include <support/EmulatedSource.h>
@@ -60,6 +61,19 @@ inline void EndSeen(LossSeen& seen, const EmulatedSource& src, qsizetype logAt, 
     seen.boxes = dlg.shown;
 }
 
+// The emulated source on the fake GPIB bus (ListFixture) with read
+// time-outs of 5 ms and the output relay closed, and the fault's mark.
+struct LossFixture : ListFixture {
+    qsizetype atFault = -1;
+    LossFixture()
+    {
+        bus->setMaxWaitMs(5);
+        gOutputOn = RelayState::Closed;
+    }
+    void inject(Fault f, LossSeen& seen) { InjectFault(f, *bus, *src, seen, atFault); }
+    void end(LossSeen& seen) { EndSeen(seen, *src, atFault, *dlg); }
+};
+
 // The runners of the table, one function each (LinkLoss*Runs.cpp).
 using LossRunner = void (*)(Fault, LossSeen&);
 namespace loss {
@@ -77,6 +91,7 @@ void modulation(Fault, LossSeen&);
 void outputCheck(Fault, LossSeen&);
 void calMeasurement(Fault, LossSeen&);
 void harmonicCapture(Fault, LossSeen&);
+void harmonicLog(Fault, LossSeen&);
 void traceCapture(Fault, LossSeen&);
 void wattHour(Fault, LossSeen&);
 }  // namespace loss

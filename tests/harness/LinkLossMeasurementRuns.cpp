@@ -1,12 +1,14 @@
 // Rows of the link-loss table: the harmonic capture, the trace capture in
 // continuous mode and the watt-hour meter.
 #include "LinkLossCase.h"
-#include "transients/ListFixture.h"
 #include <QtTest>
 #include <QLabel>
 #include <measurement/HarmonicAcquisition.h>
 #include <measurement/TraceComposition.h>
+#include <measurement/frmHMeas.h>
 #include <measurement/frmWattHour.h>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <platform/ProgramTimer.h>
 
 namespace loss {
@@ -15,27 +17,59 @@ namespace loss {
 // The capture fails and says why; the table keeps nothing made up.
 void harmonicCapture(Fault f, LossSeen& seen)
 {
-    ListFixture fx;
-    fx.bus->setMaxWaitMs(5);
-    gOutputOn = RelayState::Closed;
+    LossFixture fx;
     meas::HarmonicAcquirer acq([] { return 0.5; });
     QStringList statuses;
-    qsizetype atFault = -1;
     acq.status = [&](const QString& s) {
         statuses << s;
         if (s.startsWith("Retrieving Phase A Harmonic Amplitude"))
-            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+            fx.inject(f, seen);
     };
     meas::HarmonicTable table;
     const meas::HarmonicTable before = table;
     meas::HarmonicHeader header;
     seen.boundMs = 5000;
     QVERIFY(!acq.acquire(table, meas::HarmParam::Voltage, 0, header));
-    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    fx.end(seen);
     QVERIFY(table.amplitude == before.amplitude);
     QVERIFY(!statuses.contains("Ready..."));
     QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
     seen.result = statuses.last();
+}
+
+// The harmonic log of phase A, a spectrum a second; the fault comes at the
+// third. The log ends there and holds the two spectra that came.
+void harmonicLog(Fault f, LossSeen& seen)
+{
+    LossFixture fx;
+    QTemporaryDir dir;
+    LogSettingRec& rec = gLogSettings[1];
+    rec = LogSettingRec();
+    rec.FileName = dir.filePath("harm.txt");
+    rec.Mode = LogFileMode::Overwrite;
+    rec.Interval = 1;
+    rec.Phase = {true, false, false};
+    frmHMeas w;
+    w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
+    int spectra = 0;
+    w.acquirer().status = [&](const QString& s) {
+        w.StatusBar1->showMessage(s);
+        if (s.startsWith("Retrieving Phase A Harmonic Amplitude") && ++spectra == 3)
+            fx.inject(f, seen);
+    };
+    seen.boundMs = 5000;
+    w.mnuMLog_Click();
+    fx.end(seen);
+    QVERIFY(!w.isLogging());
+    QCOMPARE(spectra, 3);
+    QFile file(rec.FileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2 + 2);  // creation and header lines, the two spectra before the loss
+    seen.written = lines.mid(4);
+    QCOMPARE(w.StatusBar1->currentMessage(), "Test stopped: " + FaultText(f) + ".");
+    seen.result = w.StatusBar1->currentMessage();
+    rec = LogSettingRec();
 }
 
 // Continuous capture of phase A's voltage; the fault comes in the third
@@ -43,10 +77,8 @@ void harmonicCapture(Fault f, LossSeen& seen)
 // record that did not come.
 void traceCapture(Fault f, LossSeen& seen)
 {
-    ListFixture fx;
-    fx.bus->setMaxWaitMs(5);
+    LossFixture fx;
     gOutputMode = OutputMode::Ac;
-    gOutputOn = RelayState::Closed;
     gWaveAcqPeriod = 10.4f;
     gWaveAcqOffset = 0;
     gWaveAcqMode = false;
@@ -62,18 +94,17 @@ void traceCapture(Fault f, LossSeen& seen)
     run.param = TraceParam::Voltage;
     run.phase = 0;
     QStringList statuses;
-    qsizetype atFault = -1;
     int passes = 0;
     TraceRunHooks h;
     h.capture.status = [&](const QString& s) {
         statuses << s;
         if (s.startsWith("Retrieving Phase A Timing Data") && ++passes == 3)
-            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+            fx.inject(f, seen);
     };
     h.continuous = [&] { return passes < 100; };
     seen.boundMs = 10000;
     QCOMPARE(int(AcquireWaveforms(st, run, h)), int(TraceRunEnd::Failed));
-    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    fx.end(seen);
     QCOMPARE(passes, 3);
     seen.result = statuses.last();
     if (f == Fault::Silent) {
@@ -94,8 +125,7 @@ void traceCapture(Fault f, LossSeen& seen)
 // reading stops, the readouts keep what was read last.
 void wattHour(Fault f, LossSeen& seen)
 {
-    ListFixture fx;
-    fx.bus->setMaxWaitMs(5);
+    LossFixture fx;
     gThreePhase = PhaseMode::Single;
     fx.src->withState([](EmulatedSource::State& s) {
         s.out.outputOn = true;
@@ -103,19 +133,18 @@ void wattHour(Fault f, LossSeen& seen)
     });
     frmWattHour w;
     w.cmdStart_Click();
-    qsizetype atFault = -1;
     QString elapsed, total;
     seen.boundMs = 5000;
     for (int tick = 1; tick <= 100 && w.tmrUpdate->isActive(); ++tick) {
         if (tick == 4) {
             elapsed = w.lblMELT->text();
             total = w.lblMWattHour[0]->text();
-            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+            fx.inject(f, seen);
         }
         fx.clock->advance(1000);
         w.tmrUpdate->poll();
     }
-    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    fx.end(seen);
     QVERIFY(!w.tmrUpdate->isActive());
     QCOMPARE(w.lblMELT->text(), elapsed);
     QCOMPARE(w.lblMWattHour[0]->text(), total);

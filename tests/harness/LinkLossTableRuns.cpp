@@ -2,7 +2,6 @@
 // the IEC 61000-4-11 run and the measurement cycle with its log.
 #include "LinkLossCase.h"
 #include "compliance/iec/IecRunFixture.h"
-#include "transients/ListFixture.h"
 #include <QtTest>
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/profiles/Do160Profile.h>
@@ -42,14 +41,11 @@ tables::SequenceGrid threeSteps(const QStringList& headers, const QStringList& c
 // never acquired after a loss, and the result says why the run ended.
 void tableRun(tables::ProfileBinding profile, const tables::SequenceGrid& steps, Fault f, LossSeen& seen)
 {
-    ListFixture fx;
-    fx.bus->setMaxWaitMs(5);
-    gOutputOn = RelayState::Closed;
+    LossFixture fx;
     TableView view;
-    qsizetype atFault = -1;
     view.onStatus = [&](const QString& t) {
         if (t == "Executing test step 2 of 3")
-            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+            fx.inject(f, seen);
     };
     tables::TableRun run(profile, &view);
     tables::RunOptions opt;
@@ -62,7 +58,7 @@ void tableRun(tables::ProfileBinding profile, const tables::SequenceGrid& steps,
     // Each step dwells a minute: a run that went on would take minutes.
     seen.boundMs = 30000;
     QCOMPARE(run.run(steps, 1, opt, source, [&] { acquired = true; }), tables::RunOutcome::LinkLost);
-    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    fx.end(seen);
     QVERIFY(!acquired);
     QCOMPARE(run.testResult(), "Aborted: " + FaultText(f));
     QVERIFY(!view.statuses.contains("Test Completed."));
@@ -115,15 +111,8 @@ void iec(Fault f, LossSeen& seen)
 {
     IecRunFixture fx;
     fx.bus->setMaxWaitMs(5);
-    SequenceGridText grid = FillSequenceGrid(IecTestTables{}, IecMode::Dips);
-    grid[0] = QStringList{"50", "1", "90", "1", "10", "1"};
-    grid[1] = QStringList{"0", "1", "0", "1", "10", "1"};
-    grid[2] = QStringList{"70", "1", "0", "1", "10", "1"};
-    IecRunInputs in;
-    in.unom = "230";
-    in.fnom = "50";
-    in.preTestDelay = "0";
-    fx.run.start(grid, in);
+    SequenceGridText grid = ThreeDips();
+    fx.run.start(grid, NominalInputs());
     QVERIFY(fx.fire());  // sequence 1
     QVERIFY(fx.fire());  // its delay
     qsizetype atFault = -1;
@@ -146,8 +135,7 @@ void iec(Fault f, LossSeen& seen)
 // pass. The log holds the header and the two whole passes before it.
 void measurementCycle(Fault f, LossSeen& seen)
 {
-    ListFixture fx;
-    fx.bus->setMaxWaitMs(5);
+    LossFixture fx;
     QTemporaryDir dir;
     const QString path = dir.filePath("meas.txt");
     meas::MeasurementLog log;
@@ -160,12 +148,11 @@ void measurementCycle(Fault f, LossSeen& seen)
     s.linked = true;
     s.voltAverage = 1;
     s.currAverage = 1;
-    qsizetype atFault = -1;
     int passes = 0;
     meas::CycleHooks h;
     h.pass = [&] {
         if (++passes == 3)
-            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+            fx.inject(f, seen);
         const auto line = pass.run(view, s, true, programClock().now());
         return !line || log.writeLine(*line);
     };
@@ -173,7 +160,7 @@ void measurementCycle(Fault f, LossSeen& seen)
     h.stopRequested = [&] { return passes >= 100; };
     seen.boundMs = 5000;
     QCOMPARE(meas::runCycle(h), 3);
-    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    fx.end(seen);
     log.close();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

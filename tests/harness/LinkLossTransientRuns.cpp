@@ -1,12 +1,12 @@
 // Rows of the link-loss table: transient lists, the transient program, the
 // sequencer and modulation.
 #include "LinkLossCase.h"
-#include "transients/ListFixture.h"
 #include <QtTest>
 #include <QLabel>
 #include <QCheckBox>
 #include <transients/ListRun.h>
 #include <transients/Modulation.h>
+#include "transients/ModulationLimits.h"
 #include <transients/SequenceRun.h>
 #include <transients/TransientMonitor.h>
 #include <transients/frmTrans.h>
@@ -34,31 +34,23 @@ namespace loss {
 void transientList(Fault f, LossSeen& seen)
 {
     using namespace lists;
-    ListFixture fx;
-    fx.bus->setMaxWaitMs(5);
-    gOutputOn = RelayState::Closed;
+    LossFixture fx;
     ListTable data;
-    setList(data, 1, {N(0.5), N(0.25), N(0.25)});
-    setList(data, 13, {N(0), N(0), N(0)});
-    setList(data, 14, {N(0), N(1), N(0)});
-    setList(data, 4, {N(120), N(80), N(120)});
-    setList(data, 5, {T("max"), T("max"), T("max")});
-    setList(data, 6, {T("SINUSOID"), T("SINUSOID"), T("SINUSOID")});
+    setThreeStepVoltList(data);
     ListSelections sel;
     sel.volt = {true, false, false};
     TriggerSettings trig;
     trig.repeatText = "2";
     trig.retrigger = true;
     ListView view;
-    qsizetype atFault = -1;
     view.onStatus = [&](const QString& t) {
         if (t.startsWith("Transient in progress"))
-            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+            fx.inject(f, seen);
     };
     ListRunner runner(&view);
     seen.boundMs = 5000;
     runner.run(data, ListSource::fromSourceState(), sel, trig);
-    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    fx.end(seen);
     QVERIFY(!runner.running());
     QCOMPARE(view.statuses.last(), "Test stopped: " + FaultText(f) + ".");
     seen.result = view.statuses.last();
@@ -69,9 +61,7 @@ void transientList(Fault f, LossSeen& seen)
 // meanwhile), then finds the loss at its first status poll.
 void transientProgram(Fault f, LossSeen& seen)
 {
-    ListFixture fx;
-    fx.bus->setMaxWaitMs(5);
-    gOutputOn = RelayState::Closed;
+    LossFixture fx;
     gOutputMode = OutputMode::Ac;
     gThreePhase = PhaseMode::Single;
     gWaveAcqMode = false;
@@ -86,17 +76,16 @@ void transientProgram(Fault f, LossSeen& seen)
     w.SetRowCells(1);
     w.chkMonitor->setChecked(true);
     fx.clearLog();
-    qsizetype atFault = -1;
     int readings = 0;
     transient::SetMeasDataReader([&](int) {
         fx.clock->advance(100);
         if (++readings == 3)
-            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+            fx.inject(f, seen);
     });
     seen.boundMs = 25000;
     w.cmdStart_Click();
     transient::SetMeasDataReader({});
-    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    fx.end(seen);
     QCOMPARE(w.StatusBar1->text(), "Test stopped: " + FaultText(f) + ".");
     seen.result = w.StatusBar1->text();
     w.close();
@@ -107,8 +96,7 @@ void transientProgram(Fault f, LossSeen& seen)
 void sequencer(Fault f, LossSeen& seen)
 {
     using namespace sequence;
-    ListFixture fx;
-    fx.bus->setMaxWaitMs(5);
+    LossFixture fx;
     SequenceGrid g;
     for (int n = 1; n <= 3; ++n) {
         const int r = StepRow(n);
@@ -118,12 +106,11 @@ void sequencer(Fault f, LossSeen& seen)
         g.setText(r, 5, "5");
     }
     QStringList statuses;
-    qsizetype atFault = -1;
     SequenceView view;
     view.status = [&](const QString& s) {
         statuses << s;
         if (s.startsWith("Executing 1 of 5 second dwell time for step 2"))
-            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+            fx.inject(f, seen);
     };
     SequenceRunner runner(g, view);
     RunOptions opt;
@@ -131,7 +118,7 @@ void sequencer(Fault f, LossSeen& seen)
     opt.loop = true;
     seen.boundMs = 10000;
     runner.run(0, OutputMode::Ac, opt, QString());
-    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    fx.end(seen);
     QVERIFY(!g.text(StepRow(1), 6).isEmpty());  // step 1 measured
     for (int c = 6; c <= 10; ++c)
         QCOMPARE(g.text(StepRow(2), c), QString());  // step 2 not
@@ -148,30 +135,20 @@ void sequencer(Fault f, LossSeen& seen)
 void modulation(Fault f, LossSeen& seen)
 {
     using namespace modulation;
-    ListFixture fx;
-    fx.bus->setMaxWaitMs(5);
-    gOutputOn = RelayState::Closed;
-    ModulationLimits l;
-    l.acVoltLow = 150;
-    l.acVoltHigh = 300;
-    l.highRange = true;
-    l.dcVoltLow = 200;
-    l.dcVoltHigh = 400;
-    l.freqMin = 45;
-    l.freqMax = 1200;
+    LossFixture fx;
+    const ModulationLimits l = acModulationLimits();
     QStringList statuses;
-    qsizetype atFault = -1;
     RunView view;
     view.status = [&](const QString& s) { statuses << s; };
     view.progress = [&](int v) {
         if (v == 5)
-            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+            fx.inject(f, seen);
     };
     ModulationRunner runner(view);
     ModulationRec r{120, 6, 10, 60, 7};
     seen.boundMs = 60000;
     runner.start(Tab::Voltage, r, l);
-    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    fx.end(seen);
     seen.result = statuses.last();
     if (f == Fault::Silent) {
         // Only the error-queue read of the end goes unanswered: too few

@@ -4,9 +4,13 @@
 // one box, nothing more reaches the source once the loss was found, and no
 // file it writes holds a reading that did not come.
 #include "LinkLossCase.h"
+#include "compliance/iec/IecRunFixture.h"
 #include <QtTest>
 #include <core/UiHooks.h>
+#include <mainwindow/frmMain.h>
+#include <support/MemorySettingsStore.h>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -30,6 +34,7 @@ const Row kRunners[] = {
     {"output check", loss::outputCheck},
     {"calibration measurement", loss::calMeasurement},
     {"harmonic capture", loss::harmonicCapture},
+    {"harmonic log", loss::harmonicLog},
     {"trace capture", loss::traceCapture},
     {"watt-hour meter and log", loss::wattHour},
 };
@@ -104,6 +109,67 @@ private slots:
         checkNoTrafficAfterLoss(f, seen.after);
         QVERIFY(LinkIsDown());
         QCOMPARE(ui::StatusText(1), why);
+    }
+
+    // The main window closes between two ticks of an IEC 61000-4-11 run:
+    // the shut-down stops the run first, its abort reaches the source before
+    // the shut-down's own lines, and its result says why it ended.
+    void iecRunStopsAtTheProgramsClose()
+    {
+        QTemporaryDir data;
+        qputenv("TORVIMO_DATA_DIR", data.path().toLocal8Bit());
+        ResetSourceStateForTests();
+        ResetCommandServicesForTests();
+        ResetPorts();
+        MemorySettingsStore store;
+        ScriptedDialogs dlg;
+        EmulatedSource src;
+        FakeGpibBus bus(src, 5);
+        gpib::resetDriver();
+        store.set("Interface", "Bus", "2");
+        store.set("Interface", "ACSourceAddress", "5");
+        QuickClock clock;
+        src.withState([&clock](EmulatedSource::State& s) { s.lists.clockMs = [&clock] { return clock.ms; }; });
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        gOutputOn = RelayState::Closed;
+        RecordingView view;
+        ManualTimer timer;
+        IecRun run(view, timer);
+        SequenceGridText grid = ThreeDips();
+        run.start(grid, NominalInputs());
+        for (int tick = 0; tick < 2; ++tick) {  // sequence 1 and its delay
+            QVERIFY(timer.ticking());
+            clock.advance(quint64(timer.ms));
+            run.onTimer();
+        }
+        QVERIFY(run.active());
+        QVERIFY(timer.ticking());
+        src.clearLog();
+        dlg.shown.clear();
+
+        w.close();
+        QVERIFY(w.isShutDown());
+        QVERIFY(!run.active());
+        QVERIFY(!timer.ticking());
+        // The run's Stop (abort, error queue, fixed mode, read-back), then
+        // the shut-down's lines.
+        const QStringList log = src.log();
+        QCOMPARE(log, (QStringList{"abort", "syst:err? ", "abort;:volt:mode fix;:volt:slew:mode fix", "volt 230.00",
+                                   "meas:volt:ac? ", "fetc:curr:ac? ", "syst:err? ", "*CLS", "sens:swe:tint min",
+                                   "OUTP? ", "*cls"}));
+        QCOMPARE(run.info.TestResult, QString("NONE, The program is closing"));
+        QCOMPARE(view.status.last(), QString("Test stopped: The program is closing."));
+        QCOMPARE(view.result, QString("ABORT"));
+        QVERIFY(!view.status.contains("Test Sequence Completed"));
+        // Only the shut-down's own question of the closed relay.
+        QCOMPARE(dlg.shown.size(), 1);
+        QVERIFY(dlg.shown.first().text.startsWith("WARNING : Output relay of the AC source is still closed."));
+        // A tick that was already on its way changes nothing.
+        run.onTimer();
+        QCOMPARE(src.log(), log);
+        gpib::resetDriver();
+        ResetPorts();
     }
 };
 
