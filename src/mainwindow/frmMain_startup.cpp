@@ -334,9 +334,7 @@ void frmMain::FormQueryUnload()
         if (!gReadStateBusy && !gConfigBusy) {
             LanSend(ports().lanSocket, "syst:loc");
             ports().lanSocket.close();
-            programClock().processEvents();
-            WaitMs(500);
-            programClock().processEvents();
+            Wait(0.5);
         } else {
             programClock().processEvents();
         }

@@ -412,14 +412,9 @@ bool TableRun::waitWhileBusy(double seconds, bool pause)
     for (;;) {
         if (m_abort)
             return true;
-        if (pause) {
+        if (pause)
             send(QStringLiteral("abort"));
-            yieldEvents();
-            DelayMs(PollIntervalMs);
-        } else {
-            yieldEvents();
-            Wait(PollIntervalMs / 1000.0);
-        }
+        Wait(PollIntervalMs / 1000.0);
         if (m_abort)
             return true;
         const QString reply = Query(0, QStringLiteral("trig:stat?"), 1);
@@ -518,8 +513,9 @@ void TableRun::abortAndRestore(bool sendAbort)
     if (sendAbort)
         send(QStringLiteral("abort"));
     if (profile().steps.yieldOnAbortRestore)
-        yieldEvents();
-    DelayMs(200);
+        Wait(0.2);
+    else
+        DelayMs(200);
     if (m_src.linked) {
         const QString err = ReadErrorQueue();
         if (!err.isEmpty()) {
