@@ -407,6 +407,15 @@ void frmTestTables::showProfileControls()
         optDistTable.first()->setChecked(true);
         fraCurrDistSelect->setVisible(ac && gThreePhase == PhaseMode::Three);
     }
-    if (fraEUTCategory)
-        fraEUTCategory->setVisible(ac);
+    showEutCategory();
+}
+
+// The EUT category shows in AC where the revision reads it.
+void frmTestTables::showEutCategory()
+{
+    if (!fraEUTCategory)
+        return;
+    const int mask = profile().controls.eutCategoryRevisions;
+    const int rev = qBound(0, m_revision.revisionIndex(), 30);
+    fraEUTCategory->setVisible(gOutputMode != OutputMode::Dc && (mask == -1 || (mask & (1 << rev)) != 0));
 }
