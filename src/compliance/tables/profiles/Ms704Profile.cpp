@@ -253,7 +253,8 @@ TestTableProfile make()
     p.report.title = QStringLiteral("Mil-Std 704 Test Report");
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
-    p.report.sequenceNumberWidth = 3;
+    // "Ts" rows in two digits, in three from row 100 on: the number's own width.
+    p.report.sequenceNumberWidth = 2;
     return p;
 }
 
