@@ -3,6 +3,7 @@
 // whole command transcripts of its runs and of the all-frequency
 // acquisition against the emulated source.
 #include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/EutAcquisition.h>
 #include <compliance/tables/Limits.h>
 #include <compliance/tables/StructureFiles.h>
@@ -50,21 +51,6 @@ RunSource source(bool three, OutputMode mode = OutputMode::Ac)
     for (auto& f : s.hfFactors)
         f.fill(1.25f);  // never applied: this profile sends the cells as they are
     return s;
-}
-
-// Compares a transcript with its golden file (TORVIMO_UPDATE_GOLDEN writes it).
-void compareGolden(const QStringList& log, const QString& name)
-{
-    const QString golden = QFINDTESTDATA("fixtures/golden") + "/MS704_" + name + ".txt";
-    if (qEnvironmentVariableIsSet("TORVIMO_UPDATE_GOLDEN")) {
-        QFile f(golden);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(log.join('\n').toUtf8() + '\n');
-    }
-    QFile f(golden);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(golden));
-    const QStringList expected = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(log, expected);
 }
 
 // Aborts the run the moment its status first reads `at`.
@@ -500,11 +486,7 @@ void TestMs704::goldenRuns()
         QCOMPARE(run.testResult(), kResultUserAbort);
         QVERIFY(!view.status.contains("Test Completed."));
     }
-    QStringList log = fx.log();
-    for (const QString& e : run.sourceErrors())
-        for (const QString& line : e.split('\n', Qt::SkipEmptyParts))
-            log << "source error: " + line.trimmed();
-    compareGolden(log, golden);
+    CompareGolden(RunTranscript(fx.log(), run), "MS704_" + golden + ".txt");
 }
 
 // "Acquire data at all frequencies" for SVF: each entry's frequency is set
@@ -531,7 +513,7 @@ void TestMs704::sweepProgramsEachFrequencyAndRestores()
     QCOMPARE(result, QString());
     QCOMPARE(shown.size(), 13);
     QCOMPARE(shown.last(), 2);
-    compareGolden(fx.log(), "sweep");
+    CompareGolden(fx.log(), "MS704_sweep.txt");
     // Each file holds the frequency the output ran at, the output is back.
     for (int entry = 1; entry <= 12; ++entry) {
         const MeasDataRead read = ReadMeasDataFile(MeasDataFile(ms(), dir.path(), entry), MeasDataLayoutOf(ms()),

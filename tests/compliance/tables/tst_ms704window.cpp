@@ -6,6 +6,7 @@
 // captures, short harmonic replies, step edits never lost unasked).
 #include "support/DocxReader.h"
 #include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/TableReport.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/Ms704Profile.h>
@@ -87,18 +88,21 @@ T* child(QWidget& w, const QString& name)
     return c;
 }
 
-// With TORVIMO_SCREENSHOTS set: the window as it looks.
-void shoot(frmTestTables& w, int section, int measTab, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(section);
-    if (measTab >= 0)
-        w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(measTab);
-    QCoreApplication::processEvents();
-    w.grab().save(QDir(dir).filePath(name + ".png"));
-}
+// The window on the sample library with the simulated source.
+struct SampleWindow {
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    SampleFolder lib;
+    std::unique_ptr<frmTestTables> w;
+    SampleWindow(bool three, int storedRevision)
+    {
+        prepareSource(three);
+        gReportFolder = lib.dir.filePath("out");
+        w = std::make_unique<frmTestTables>(Ms704(), lib.path(), nullptr, storedRevision);
+        w->show();
+        w->Form_Activate();
+    }
+};
 
 }  // namespace
 
@@ -129,14 +133,10 @@ private slots:
 // file and frequency, the graphs and the harmonic tables.
 void TestMs704Window::sampleLibraryRunSweepAndReport()
 {
-    FakeClock clock;
-    ScriptedDialogs dlg;
-    prepareSource(true);
-    SampleFolder lib;
-    gReportFolder = lib.dir.filePath("out");
-    frmTestTables w(Ms704(), lib.path(), nullptr, 5);
-    w.show();
-    w.Form_Activate();
+    SampleWindow sw(true, 5);
+    frmTestTables& w = *sw.w;
+    ScriptedDialogs& dlg = sw.dlg;
+    const SampleFolder& lib = sw.lib;
     QCOMPARE(w.revision().listIndex(), 5);
     QCOMPARE(w.GetSelectedGroupIndex(), Tac);  // three-phase at 400 Hz
     child<QRadioButton>(w, "optTestTable(3)")->setChecked(true);
@@ -164,11 +164,11 @@ void TestMs704Window::sampleLibraryRunSweepAndReport()
     QCOMPARE(child<QLabel>(w, "txtPFLeadLimit")->text(), QString("1.00"));
     QCOMPARE(child<QLabel>(w, "txtPFLagLimit")->text(), QString("0.85"));
     QCOMPARE(child<QLabel>(w, "txtPFResult")->text(), QString("Fail"));
-    shoot(w, 2, 0, "ms704_parameters");
-    shoot(w, 2, 1, "ms704_waveforms");
-    shoot(w, 2, 3, "ms704_spectrum");
-    shoot(w, 1, -1, "ms704_sequence");
-    shoot(w, 0, -1, "ms704_table");
+    ShootTableWindow(w, 2, 0, "ms704_parameters");
+    ShootTableWindow(w, 2, 1, "ms704_waveforms");
+    ShootTableWindow(w, 2, 3, "ms704_spectrum");
+    ShootTableWindow(w, 1, -1, "ms704_sequence");
+    ShootTableWindow(w, 0, -1, "ms704_table");
 
     w.mnuFPrint_Click();
     QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
@@ -229,14 +229,9 @@ void TestMs704Window::sampleLibraryRunSweepAndReport()
 // the lagging limit of a measurement.
 void TestMs704Window::eutCategoryByRevisionAndMode()
 {
-    FakeClock clock;
-    ScriptedDialogs dlg;
-    prepareSource(false);
+    SampleWindow sw(false, 0);
+    frmTestTables& w = *sw.w;
     gOptions[Option::Advanced] = false;
-    SampleFolder lib;
-    frmTestTables w(Ms704(), lib.path(), nullptr, 0);
-    w.show();
-    w.Form_Activate();
     auto* frame = child<QGroupBox>(w, "fraEUTCategory");
     w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(0);
     QVERIFY(!frame->isHidden());
@@ -263,18 +258,13 @@ void TestMs704Window::eutCategoryByRevisionAndMode()
 // file and does not call itself completed.
 void TestMs704Window::refusedStartMeasuresNothing()
 {
-    FakeClock clock;
-    ScriptedDialogs dlg;
-    prepareSource(false);
-    SampleFolder lib;
-    frmTestTables w(Ms704(), lib.path(), nullptr, 5);
-    w.show();
-    w.Form_Activate();
+    SampleWindow sw(false, 5);
+    frmTestTables& w = *sw.w;
     w.grdTestNumbers_Click(3);  // the row without a sequence file
     child<QCheckBox>(w, "chkAutoAcquire")->setChecked(true);
     w.cmdStart_Click();
     QVERIFY(w.statusBar()->currentMessage() != QString("Test Completed."));
-    QVERIFY(!QFile::exists(lib.data("400_Hz")));
+    QVERIFY(!QFile::exists(sw.lib.data("400_Hz")));
     QVERIFY(child<QPushButton>(w, "cmdStart")->isEnabled());
 }
 
@@ -283,31 +273,20 @@ void TestMs704Window::refusedStartMeasuresNothing()
 // take the entry as measured.
 void TestMs704Window::dataFileReplacedOnlyWhenWhole()
 {
-    FakeClock clock;
-    ScriptedDialogs dlg;
-    prepareSource(false);
-    SampleFolder lib;
-    frmTestTables w(Ms704(), lib.path(), nullptr, 5);
-    w.show();
-    w.Form_Activate();
-    QVERIFY(QDir().mkpath(lib.data("400_Hz")));  // a folder where the file should go
-    w.cmdUpdateMeas_Click();
-    QCOMPARE(dlg.messages().size(), 1);
-    QVERIFY(dlg.messages().first().startsWith("Error occurred in module AcquireMeasData."));
-    QVERIFY(QFileInfo(lib.data("400_Hz")).isDir());
+    SampleWindow sw(false, 5);
+    QVERIFY(QDir().mkpath(sw.lib.data("400_Hz")));  // a folder where the file should go
+    sw.w->cmdUpdateMeas_Click();
+    QCOMPARE(sw.dlg.messages().size(), 1);
+    QVERIFY(sw.dlg.messages().first().startsWith("Error occurred in module AcquireMeasData."));
+    QVERIFY(QFileInfo(sw.lib.data("400_Hz")).isDir());
 }
 
 // A frequency far below the sample interval's reach asks for more samples
 // than a record holds: the capture stays within the record.
 void TestMs704Window::capturesStayBounded()
 {
-    FakeClock clock;
-    ScriptedDialogs dlg;
-    prepareSource(false);
-    SampleFolder lib;
-    frmTestTables w(Ms704(), lib.path(), nullptr, 5);
-    w.show();
-    w.Form_Activate();
+    SampleWindow sw(false, 5);
+    frmTestTables& w = *sw.w;
     gFrequency = 2;  // 2 Hz at 10.4 us: 188 blocks of 256 samples
     w.cmdUpdateMeas_Click();
     QVERIFY(w.readings().samplesPerChannel >= 256);
@@ -354,13 +333,9 @@ void TestMs704Window::shortHarmonicReplyIsNotMeasured()
 // when the save is cancelled.
 void TestMs704Window::stepEditsAreNotLostUnasked()
 {
-    FakeClock clock;
-    ScriptedDialogs dlg;
-    prepareSource(true);
-    SampleFolder lib;
-    frmTestTables w(Ms704(), lib.path(), nullptr, 5);
-    w.show();
-    w.Form_Activate();
+    SampleWindow sw(true, 5);
+    frmTestTables& w = *sw.w;
+    ScriptedDialogs& dlg = sw.dlg;
     w.grdTestNumbers_Click(1);
     const QString before = w.sequence().grid().cell(1, 3);
     auto* steps = child<QTableWidget>(w, "grdSettings");
