@@ -122,6 +122,14 @@ struct ProfileControls {
     QList<int> distortionTables;   // "Tbl <n>" choices of the limits table (first selected at activation)
 };
 
+// The two trigger-output options of the run: their captions and the one a
+// window opens on.
+struct TriggerOptionButtons {
+    QString listCaption = QStringLiteral("List");  // a trigger at every list point
+    QString botCaption = QStringLiteral("BoT");    // a trigger at the beginning of each sublist
+    bool botAtStart = false;
+};
+
 struct TestTableProfile {
     // Identity.
     QString windowName;         // "frmDO160Tables"
@@ -177,6 +185,7 @@ struct TestTableProfile {
     int maxTableColumns = 12;
     int maxSequenceColumns = 25;
 
+    TriggerOptionButtons triggerButtons;
     SpectrumLayout spectrum;
     LimitsFileInfo limits;
     StepOptions steps;

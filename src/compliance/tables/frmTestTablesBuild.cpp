@@ -263,11 +263,12 @@ QWidget* frmTestTables::buildControlPage()
     eg->addWidget(chkAutoAcquire, 1, 1);
     auto* trig = new QGroupBox(QStringLiteral("Trig Out Source:"), fraExecOptions);
     auto* th = new QHBoxLayout(trig);
-    optFuncStrobe = new QRadioButton(QStringLiteral("List"), trig);
+    const TriggerOptionButtons& tb = profile().triggerButtons;
+    optFuncStrobe = new QRadioButton(tb.listCaption, trig);
     optFuncStrobe->setObjectName(QStringLiteral("optFuncStrobe"));
-    optTrigOut = new QRadioButton(QStringLiteral("BoT"), trig);
+    optTrigOut = new QRadioButton(tb.botCaption, trig);
     optTrigOut->setObjectName(QStringLiteral("optTrigOut"));
-    optFuncStrobe->setChecked(true);
+    (tb.botAtStart ? optTrigOut : optFuncStrobe)->setChecked(true);
     th->addWidget(optFuncStrobe);
     th->addWidget(optTrigOut);
     eg->addWidget(trig, 2, 1);

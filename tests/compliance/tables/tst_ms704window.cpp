@@ -7,6 +7,7 @@
 #include "support/DocxReader.h"
 #include "transients/ListFixture.h"
 #include "compliance/tables/TableTestHelpers.h"
+#include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableReport.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/Ms704Profile.h>
@@ -138,6 +139,10 @@ void TestMs704Window::sampleLibraryRunSweepAndReport()
     ScriptedDialogs& dlg = sw.dlg;
     const SampleFolder& lib = sw.lib;
     QCOMPARE(w.revision().listIndex(), 5);
+    // The run triggers at the beginning of each sublist unless told otherwise.
+    QVERIFY(child<QRadioButton>(w, "optTrigOut")->isChecked());
+    QCOMPARE(child<QRadioButton>(w, "optTrigOut")->text(), QString("Trig BOT"));
+    QCOMPARE(child<QRadioButton>(w, "optFuncStrobe")->text(), QString("Trig List"));
     QCOMPARE(w.GetSelectedGroupIndex(), Tac);  // three-phase at 400 Hz
     child<QRadioButton>(w, "optTestTable(3)")->setChecked(true);
     w.optTestTable_Click(Tvf);
@@ -155,8 +160,15 @@ void TestMs704Window::sampleLibraryRunSweepAndReport()
     QCOMPARE(w.statusBar()->currentMessage(), QString("Data acquisition completed."));
     QCOMPARE(child<QComboBox>(w, "cmbTestFrequency")->currentIndex(), 2);
     QCOMPARE(double(gFrequency), 400.0);  // the output is back at its frequency
-    for (const char* tag : {"360_Hz", "600_Hz", "800_Hz"})
-        QVERIFY2(QFile::exists(lib.data(tag)), tag);
+    // One data file per frequency: scalars, waveforms and the current
+    // spectrum of orders 0..50 (no voltage spectrum), at the frequency it names.
+    for (const char* tag : {"360_Hz", "600_Hz", "800_Hz"}) {
+        const MeasDataRead read = ReadMeasDataFile(lib.data(tag), MeasDataLayoutOf(Ms704Profile()), MeasBlocks::All);
+        QVERIFY2(read.ok() && read.scalars && read.waveform && read.spectrum, tag);
+        QCOMPARE(read.record.currentSpectrum[2].size(), 51);
+        QVERIFY(read.record.currentSpectrum[2].at(1) > 0.0f);
+        QCOMPARE(read.record.totals[0], QString(tag).replace("_Hz", ".0 Hz"));
+    }
     // 805, 815 and 825 VA: 0.82 % unbalance, within its limit; lagging (the
     // simulated angle is 30 degrees) at 0.700 against revision F's 0.85.
     QCOMPARE(child<QLabel>(w, "txtVATotal")->text(), QString("2445.0"));

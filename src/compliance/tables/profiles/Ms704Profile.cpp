@@ -239,6 +239,8 @@ TestTableProfile make()
     p.limits.inLibraryFolder = false;
     p.limits.ithdDefault = QStringLiteral("12.0");
 
+    p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true};
+
     p.steps.hfCorrection = false;
     p.steps.frequencyMask = QStringLiteral("##0.00");
     p.steps.restoreFunction = QStringLiteral(";:func sin");
