@@ -83,6 +83,7 @@ void iec(Fault, LossSeen&);
 void measurementCycle(Fault, LossSeen&);
 void firmwareDo160(Fault, LossSeen&);
 void firmwareMil704(Fault, LossSeen&);
+void firmwareMs704Advanced(Fault, LossSeen&);
 void dcRipple(Fault, LossSeen&);
 void transientList(Fault, LossSeen&);
 void transientProgram(Fault, LossSeen&);

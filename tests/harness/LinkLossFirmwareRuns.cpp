@@ -5,6 +5,9 @@
 #include <QtTest>
 #include <compliance/firmware/DcRipple.h>
 #include <compliance/firmware/FirmwareSelection.h>
+#include <compliance/firmware/Ms704Run.h>
+#include <compliance/firmware/Ms704Selection.h>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -74,6 +77,66 @@ void firmwareMil704(Fault f, LossSeen& seen)
     RecordingRunView view;
     Mil704Run run(sel, view);
     firmwareRun(run, fx, view, f, seen);
+}
+
+// The advanced MIL-STD-704 window: one two-minute test of three phases,
+// measured before and after, with its measurement log; the fault comes as
+// the test starts. The log gains no line after it, no data file is written
+// after the test, and the record says why the run ended.
+void firmwareMs704Advanced(Fault f, LossSeen& seen)
+{
+    FirmwareFixture fx;
+    fx.bus->setMaxWaitMs(5);
+    QTemporaryDir dir;
+    gOptions[Option::Advanced] = true;
+    gWaveAcqPeriod = 10.4f;
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 5;
+    }
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.firmware.testSeconds = 120;
+        s.arrayMode = QStringLiteral("BIN");
+    });
+    Ms704Selection sel = MakeMs704Selection();
+    sel.limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
+    FirmwareSourceFacts facts;
+    facts.threePhase = true;
+    facts.linked = true;
+    Ms704AdaptToSource(sel, facts);
+    sel.singleStep = true;
+    sel.testCondition = 26;
+    sel.base.box(0, 0).value = 1;  // Steady State Limits, Nominal Voltage
+    RecordingRunView view;
+    Ms704Readings readings;
+    Ms704Run run(sel, view, readings);
+    run.reportsFolder = dir.path();
+    run.durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
+    run.random = [] { return 0.5; };
+    const QString logPath = dir.filePath("MS704_Meas_Log.txt");
+    auto logLines = [&] {
+        QFile log(logPath);
+        return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()).split("\r\n", Qt::SkipEmptyParts)
+                                             : QStringList();
+    };
+    qsizetype atFault = -1;
+    qsizetype linesAtFault = -1;
+    view.onStatus = [&](const QString& t) {
+        if (t.endsWith(" in progress") && !seen.faulted) {
+            linesAtFault = logLines().size();
+            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+        }
+    };
+    seen.boundMs = 10000;
+    run.RunTestSequence();
+    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    QVERIFY(linesAtFault >= 1);
+    seen.written = logLines().mid(linesAtFault);
+    QCOMPARE(seen.written, QStringList());
+    QCOMPARE(run.info.TestResult, "Aborted: " + FaultText(f));
+    QCOMPARE(view.status.last(), "Test stopped: " + FaultText(f) + ".");
+    QVERIFY(!run.running());
+    seen.result = run.info.TestResult;
 }
 
 // The ripple list runs for over an hour; the fault comes ten seconds in.

@@ -26,6 +26,7 @@ const Row kRunners[] = {
     {"measurement cycle", loss::measurementCycle},
     {"firmware DO-160", loss::firmwareDo160},
     {"firmware MIL-STD-704", loss::firmwareMil704},
+    {"advanced MIL-STD-704", loss::firmwareMs704Advanced},
     {"DC ripple", loss::dcRipple},
     {"transient list", loss::transientList},
     {"transient program", loss::transientProgram},

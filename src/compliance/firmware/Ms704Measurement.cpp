@@ -1,4 +1,5 @@
 #include "Ms704Measurement.h"
+#include <core/LinkHealth.h>
 #include <compliance/tables/TableHelpers.h>
 #include <measurement/EutCapture.h>
 #include <core/CommandServices.h>
@@ -279,10 +280,12 @@ void Ms704MeasLog::logLine()
         }
         freqOut = fmt(gFrequency, "##0.0");
     } else {
+        // A reading that did not come is a blank field, never the last one
+        // again or 0.0.
         const QString a = Query(0, QStringLiteral("inst:nsel 1;:meas:volt:ac?"), 1).trimmed();
         if (!a.isEmpty())
             voltOut[0] = fmt(numtext::leadingNumber(a), "##0.0");
-        line += voltOut[0] + QLatin1Char('\t');
+        line += (a.isEmpty() ? QString() : voltOut[0]) + QLatin1Char('\t');
         if (gThreePhase == PhaseMode::Three)
             for (int k = 2; k <= 3; ++k) {
                 const QString r =
@@ -290,9 +293,13 @@ void Ms704MeasLog::logLine()
                         .trimmed();
                 if (!r.isEmpty())
                     voltOut[k - 1] = fmt(numtext::leadingNumber(r), "##0.0");
-                line += voltOut[k - 1] + QLatin1Char('\t');
+                line += (r.isEmpty() ? QString() : voltOut[k - 1]) + QLatin1Char('\t');
             }
-        freqOut = fmt(numtext::leadingNumber(Query(0, QStringLiteral("fetc:freq?"), 1)), "##0.0");
+        const std::optional<double> freq = ReplyNumber(Query(0, QStringLiteral("fetc:freq?"), 1));
+        freqOut = freq ? fmt(*freq, "##0.0") : QString();
+        // A lost or silent source: nothing was measured, no line is written.
+        if (LinkIsDown())
+            return;
     }
     line += freqOut + QStringLiteral("\r\n");
     QFile f(m_path);
