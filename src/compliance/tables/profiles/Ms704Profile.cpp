@@ -84,6 +84,9 @@ TestTableProfile make()
     p.acFallbackGroup = Tac;
     p.dcFallbackGroup = Hdc;
 
+    p.sequence.resetOnLoad = true;
+    p.sequence.freqMask = QStringLiteral("#0.00");
+
     p.spectrum.harmonics = 50;
     p.spectrum.voltageSpectrum = false;
     p.spectrum.revisedLimit = false;
@@ -105,11 +108,15 @@ TestTableProfile make()
     p.acquisition.delayWholeSum = true;
 
     p.controls.eutCategory = true;
+    p.controls.eutCategoryRevision = 0;  // RevA only
 
     p.report.title = QStringLiteral("Mil-Std 704 Test Report");
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
     p.report.sequenceNumberWidth = 3;
+    p.report.groupStatus = QStringLiteral("Print processing: Mil-Std 704 Test Power Group %2");
+    // The source keeps its frequency through a sweep: every block shows it.
+    p.report.blockFrequencyProgrammed = true;
     return p;
 }
 
