@@ -269,7 +269,7 @@ void frmTestTables::Form_Activate()
     lblPowerlev->setText(dc ? QStringLiteral("Power (W):") : QStringLiteral("App. Power (VA):"));
     lblUnBal->setText(dc ? QStringLiteral("Total W         ") : QStringLiteral("Total VA        "));
 
-    showProfileControls(true);
+    showProfileControls();
     reloadLimits(LimitsTrigger::Activation);
     applyGroupRules();
 
@@ -428,7 +428,6 @@ void frmTestTables::cmbAirFrame_Click(int index)
         }
         m_revision = folder;
         applyGroupRules();
-        showProfileControls(false);
         SelectPowerGroupTable(GetSelectedGroupIndex());
         loadTestRow(1);
         if (!m_loading)
@@ -437,6 +436,7 @@ void frmTestTables::cmbAirFrame_Click(int index)
         m_revision = folder;  // the list position may differ for the same folder
         applyGroupRules();
     }
+    showEutCategory();
 }
 
 QString frmTestTables::groupLabel(int group) const

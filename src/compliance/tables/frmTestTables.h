@@ -142,7 +142,8 @@ private:
     QWidget* buildProfileControls(QWidget* parent);
     int EutCategory() const;
     void optDistTable_Click(int table);
-    void showProfileControls(bool activation);
+    void showProfileControls();
+    void showEutCategory();
     void Form_Load();
     void loadSteps();
     // Captions, codes and availability of the groups at the present revision.

@@ -330,11 +330,12 @@ QWidget* frmTestTables::buildControlPage()
     eg->addWidget(chkAutoAcquire, 1, 1);
     auto* trig = new QGroupBox(QStringLiteral("Trig Out Source:"), fraExecOptions);
     auto* th = new QHBoxLayout(trig);
-    optFuncStrobe = new QRadioButton(QStringLiteral("List"), trig);
+    const TriggerOptionButtons& tb = profile().triggerButtons;
+    optFuncStrobe = new QRadioButton(tb.listCaption, trig);
     optFuncStrobe->setObjectName(QStringLiteral("optFuncStrobe"));
-    optTrigOut = new QRadioButton(QStringLiteral("BoT"), trig);
+    optTrigOut = new QRadioButton(tb.botCaption, trig);
     optTrigOut->setObjectName(QStringLiteral("optTrigOut"));
-    optFuncStrobe->setChecked(true);
+    (tb.botAtStart ? optTrigOut : optFuncStrobe)->setChecked(true);
     th->addWidget(optFuncStrobe);
     th->addWidget(optTrigOut);
     connect(optTrigOut, &QRadioButton::toggled, this, [this] { applyColumnVisibility(); });
@@ -464,19 +465,26 @@ void frmTestTables::optDistTable_Click(int table)
     reloadLimits(LimitsTrigger::OptionChosen);
 }
 
-// At activation (activation true): the limits-table choice goes back to its
-// first entry and shows for a three-phase AC source. The EUT category shows
-// in AC at the revision the profile names (also after a revision change).
-void frmTestTables::showProfileControls(bool activation)
+// At activation: the limits-table choice goes back to its first entry and
+// shows for a three-phase AC source; the EUT category where the profile
+// reads it.
+void frmTestTables::showProfileControls()
 {
     const bool ac = gOutputMode != OutputMode::Dc;
-    if (fraCurrDistSelect && activation) {
+    if (fraCurrDistSelect) {
         m_operatorTable = profile().controls.distortionTables.first();
         optDistTable.first()->setChecked(true);
         fraCurrDistSelect->setVisible(ac && gThreePhase == PhaseMode::Three);
     }
-    if (fraEUTCategory) {
-        const int only = profile().controls.eutCategoryRevision;
-        fraEUTCategory->setVisible(ac && (only < 0 || m_revision.revisionIndex() == only));
-    }
+    showEutCategory();
+}
+
+// The EUT category shows in AC where the revision reads it.
+void frmTestTables::showEutCategory()
+{
+    if (!fraEUTCategory)
+        return;
+    const int mask = profile().controls.eutCategoryRevisions;
+    const int rev = qBound(0, m_revision.revisionIndex(), 30);
+    fraEUTCategory->setVisible(gOutputMode != OutputMode::Dc && (mask == -1 || (mask & (1 << rev)) != 0));
 }
