@@ -532,6 +532,7 @@ const QList<Row>& table()
         all += calibrationRows();
         all += firmwareTestRows();
         all += tableRows();
+        all += b787Rows();
         return all;
     }();
     return rows;

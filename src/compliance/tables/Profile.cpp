@@ -53,6 +53,20 @@ QString TestTableProfile::groupCodeAt(int index, int revisionIndex) const
     return byRevision(groups[index].codeByRevision, revisionIndex, groups[index].code);
 }
 
+QString TestTableProfile::groupReportName(int index, int revisionIndex) const
+{
+    if (index < 0 || index >= groups.size())
+        return {};
+    return byRevision(groups[index].reportNameByRevision, revisionIndex, groups[index].reportName);
+}
+
+QString TestTableProfile::groupReportPrefix(int index, int revisionIndex) const
+{
+    if (index < 0 || index >= groups.size())
+        return {};
+    return byRevision(groups[index].reportPrefixByRevision, revisionIndex, groups[index].reportPrefix);
+}
+
 bool TestTableProfile::groupInRevision(int index, int revisionIndex) const
 {
     if (index < 0 || index >= groups.size())

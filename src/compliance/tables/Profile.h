@@ -47,6 +47,10 @@ struct PowerGroup {
     // RevisionIndex k (the last entry every later one); empty: caption, code.
     QStringList captionByRevision;
     QStringList codeByRevision;
+    // Report name (the revision-and-group line) and report-name prefix by
+    // revision, as above; empty: reportName, reportPrefix.
+    QStringList reportNameByRevision;
+    QStringList reportPrefixByRevision;
     // Revisions the group may be chosen in: bit k for RevisionIndex k
     // (indices past bit 30 count as bit 30); -1: every revision.
     int enabledRevisions = -1;
@@ -187,6 +191,8 @@ struct TestTableProfile {
     // Caption and code of a group at a RevisionIndex; whether it may be chosen there.
     QString groupCaption(int index, int revisionIndex) const;
     QString groupCodeAt(int index, int revisionIndex) const;
+    QString groupReportName(int index, int revisionIndex) const;
+    QString groupReportPrefix(int index, int revisionIndex) const;
     bool groupInRevision(int index, int revisionIndex) const;
     // The list entry a window opens on for a stored revision.
     int revisionEntryAtOpen(int stored, int entryCount) const;
