@@ -171,6 +171,9 @@ struct TestTableProfile {
     // The window opens on the entry at or below the source's frequency
     // (programmed) instead of frequencyAtLoad.
     bool frequencyAtLoadFromSource = false;
+    // The list opens enabled in AC and AC+DC mode; else it opens disabled
+    // and only a variable-frequency group chosen later enables it.
+    bool frequencyListEnabledAtLoad = false;
 
     // Grid limits.
     int maxTableColumns = 12;

@@ -110,6 +110,7 @@ private slots:
     void goldenRuns_data();
     void goldenRuns();
     void measurementOnEmulatedSource();
+    void sourceBusyForever();
 };
 
 void TestB787::groupsByRevision_data()
@@ -496,6 +497,29 @@ void TestB787::measurementOnEmulatedSource()
     QCOMPARE(read.record.voltageSpectrum[2].size(), 41);
     QCOMPARE(read.record.currentSpectrum[0][35], 0.0f);
     QVERIFY(acq.frequencyMeasured[size_t(entry)]);
+}
+
+// A source whose transient never ends: the completion wait gives up after
+// the step's time and its margin, tells the operator, records it and sends
+// "abort"; the run returns.
+void TestB787::sourceBusyForever()
+{
+    fx = std::make_unique<ListFixture>();
+    gOutputOn = RelayState::Closed;
+    fx->src->withState([](EmulatedSource::State& s) {
+        s.out.frequency = 400;
+        s.lists.clockMs = [] { return quint64(0); };  // the source's time stands still
+    });
+    const SequenceGrid seq = runFixture("B787_Loop_Steps.ini");
+    TableRun run(B787());
+    run.run(seq, 1, RunOptions(), sourceOf(OutputMode::Ac, false));
+    const QString text = "The power source stayed busy for 32 s.";
+    QCOMPARE(run.sourceErrors(), QStringList{text});
+    QCOMPARE(fx->dlg->messages(), QStringList{text + "\r\nExecution step aborted."});
+    QCOMPARE(fx->log().last(), QString("abort"));
+    // Polled about every 200 ms of the 32 s: bounded.
+    const int polls = int(fx->log().count("trig:stat? "));
+    QVERIFY2(polls > 100 && polls < 200, qPrintable(QString::number(polls)));
 }
 
 QTEST_MAIN(TestB787)

@@ -103,6 +103,8 @@ private slots:
 
     void runMeasureAndReport();
     void fileDialogsNameThisStandard();
+    void opensInDcMode();
+    void sweepAndReportBlocks();
 };
 
 // Revision B of the sample library, three phases at 400 Hz: the first test
@@ -127,6 +129,7 @@ void TestB787Window::runMeasureAndReport()
     QCOMPARE(w.findChild<QComboBox*>("cmbAirFrame")->currentText(), QString("B787_RevB"));
     QCOMPARE(text(w, "lblTestGroup"), QString("B787B, 115VAC"));
     QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
+    QVERIFY(w.findChild<QComboBox*>("cmbTestFrequency")->isEnabled());
     QCOMPARE(w.findChild<QTableWidget*>("grdTestNumbers")->rowCount(), 3);
     QVERIFY(w.sequence().rowSequencePath().endsWith("B787B_115VAC_Normal.ini"));
     // Three-phase activation: table 2 of the revision's limits.
@@ -218,6 +221,79 @@ void TestB787Window::fileDialogsNameThisStandard()
         QCOMPARE(s.file.filter, QString("B787 Test File (*.ini)|*.ini|All Files (*.*)|*.*"));
         QVERIFY2(s.file.fileName.startsWith(QDir(lib.path()).filePath("B787_RevC")), qPrintable(s.file.fileName));
     }
+    QVERIFY(w.close());
+}
+
+// In DC mode the window opens on DC type 1 with the list on "DC" and
+// disabled, and table 0 of the limits, whose zero limit is no limit.
+void TestB787Window::opensInDcMode()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    gOutputMode = OutputMode::Dc;
+    gThreePhase = PhaseMode::Single;
+    SampleFolder lib;
+    frmTestTables w(B787(), lib.path(), nullptr, 0);
+    w.Form_Activate();
+    QCOMPARE(text(w, "lblTestGroup"), QString("B787A, TYPE1DC"));
+    auto* freq = w.findChild<QComboBox*>("cmbTestFrequency");
+    QCOMPARE(freq->currentText(), QString("DC"));
+    QVERIFY(!freq->isEnabled());
+    QCOMPARE(w.limits().ithdText, QString("0.00"));
+    QCOMPARE(text(w, "txtCDistLimit"), QString("n/a"));
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    QVERIFY(w.close());
+}
+
+// "Acquire data at all frequencies" on an AC group: twelve data files,
+// the list back on its entry, and report blocks 4, 3, 2, 1 each from its own
+// frequency with that frequency's lag limit.
+void TestB787Window::sweepAndReportBlocks()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 440;
+    SampleFolder lib;
+    const QString out = lib.dir.filePath("out");
+    QDir().mkpath(out);
+    gReportFolder = out;
+    gFileNamePrompt = ReportNaming::Automatic;
+    frmTestTables w(B787(), lib.path(), nullptr, 2);
+    w.Form_Activate();
+    auto* freq = w.findChild<QComboBox*>("cmbTestFrequency");
+    QCOMPARE(freq->currentText(), QString("440_Hz"));
+    w.cmdAutoAcquire_Click();
+    QCOMPARE(w.statusBar()->currentMessage(), QString("Data acquisition completed."));
+    QCOMPARE(freq->currentText(), QString("440_Hz"));
+    QCOMPARE(gFrequency, 440.0f);
+    for (int k = 9; k <= 20; ++k)
+        QVERIFY(QFile::exists(QDir(lib.path()).filePath(QString("Reports/MeasData_B787_%1_Hz.txt").arg(40 * k))));
+    QVERIFY(!QFile::exists(QDir(lib.path()).filePath("Reports/MeasData_B787_DC.txt")));
+
+    w.mnuFPrint_Click();
+    QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
+    QCOMPARE(m["Bk504"].text, QString("Rev C, 115VAC"));
+    QCOMPARE(m["Bk114"].text, QString("Phase A"));
+    const QList<std::array<const char*, 3>> blocks{
+        {"4", "800.0 Hz", "0.70"}, {"3", "600.0 Hz", "0.70"}, {"2", "400.0 Hz", "0.41"}, {"1", "360.0 Hz", "0.30"}};
+    for (const auto& b : blocks) {
+        const QString k = QString::fromLatin1(b[0]);
+        QCOMPARE(m["Bk" + k + "m10"].text, QString::fromLatin1(b[1]));
+        QCOMPARE(m["Bk" + k + "m100"].text, QString("0.98"));
+        QCOMPARE(m["Bk" + k + "m101"].text, QString::fromLatin1(b[2]));
+        QCOMPARE(m["Bk" + k + "m102"].text, QString("Pass"));
+        QCOMPARE(m["Bk" + k + "m21"].text, QString());  // single phase: phase A only
+    }
+    // The harmonic tables show the selected 440 Hz: inside the
+    // single-phase bandwidth (3 x Int(16000 / 440) = 108) every row.
+    QCOMPARE(m["Bk4h11p0"].text, QString("440.0"));
+    QCOMPARE(m["Bk4h402p0"].text.isEmpty(), false);
+    QVERIFY(m["Bk4h402p0"].text != "BWL");
+    QVERIFY(!m.value("Bk4h11p1").text.size());
     QVERIFY(w.close());
 }
 

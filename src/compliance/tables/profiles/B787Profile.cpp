@@ -116,6 +116,7 @@ TestTableProfile make()
     p.frequencies = FrequencyList(hz);
     p.frequencyAtLoad = 2;
     p.frequencyAtLoadFromSource = true;
+    p.frequencyListEnabledAtLoad = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;
