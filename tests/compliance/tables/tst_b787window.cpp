@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TableWindowShots.h"
 
 using namespace tables;
 
@@ -30,19 +31,17 @@ struct SampleFolder {
     SampleFolder()
     {
         const QString resources = qEnvironmentVariable("TORVIMO_RESOURCES");
-        for (const char* rev : {"B787_RevA", "B787_RevB", "B787_RevC"}) {
-            const QString from = QDir(resources).filePath(QString::fromLatin1(rev));
-            QDirIterator it(from, QDir::Files);
-            QDir().mkpath(dir.filePath(QString::fromLatin1(rev)));
-            while (it.hasNext()) {
-                const QString f = it.next();
-                const QString to = QDir(dir.filePath(QString::fromLatin1(rev))).filePath(it.fileName());
-                QFile::copy(f, to);
-                QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-            }
-        }
+        for (const char* rev : {"B787_RevA", "B787_RevB", "B787_RevC"})
+            CopyFolderTree(QDir(resources).filePath(QString::fromLatin1(rev)), dir.filePath(QString::fromLatin1(rev)));
     }
     QString path() const { return dir.path(); }
+    // Reports go to an "out" folder beside the libraries, named automatically.
+    void reportHere()
+    {
+        QDir().mkpath(dir.filePath("out"));
+        gReportFolder = dir.filePath("out");
+        gFileNamePrompt = ReportNaming::Automatic;
+    }
 };
 
 void threePhaseSimulated()
@@ -72,18 +71,7 @@ QString text(QWidget& w, const QString& name)
     return l ? l->text() : QStringLiteral("<no %1>").arg(name);
 }
 
-// With TORVIMO_SCREENSHOTS set: one page of the window as a PNG file.
-void shoot(frmTestTables& w, int section, int measTab, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(section);
-    if (measTab >= 0)
-        w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(measTab);
-    QCoreApplication::processEvents();
-    w.grab().save(QDir(dir).filePath(name + ".png"));
-}
+const auto shoot = &ShootTableWindow;
 
 }  // namespace
 
@@ -116,10 +104,7 @@ void TestB787Window::runMeasureAndReport()
     ScriptedDialogs dlg;
     threePhaseSimulated();
     SampleFolder lib;
-    const QString out = lib.dir.filePath("out");
-    QDir().mkpath(out);
-    gReportFolder = out;
-    gFileNamePrompt = ReportNaming::Automatic;
+    lib.reportHere();
 
     frmTestTables w(B787(), lib.path(), nullptr, 1);
     w.resize(1280, 900);
@@ -257,10 +242,7 @@ void TestB787Window::sweepAndReportBlocks()
     gThreePhase = PhaseMode::Single;
     gFrequency = 440;
     SampleFolder lib;
-    const QString out = lib.dir.filePath("out");
-    QDir().mkpath(out);
-    gReportFolder = out;
-    gFileNamePrompt = ReportNaming::Automatic;
+    lib.reportHere();
     frmTestTables w(B787(), lib.path(), nullptr, 2);
     w.Form_Activate();
     auto* freq = w.findChild<QComboBox*>("cmbTestFrequency");

@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TableWindowShots.h"
 
 using namespace tables;
 
@@ -29,18 +30,7 @@ namespace {
 // A program folder holding a copy of one standard's fixture library.
 struct FixtureFolder {
     QTemporaryDir dir;
-    explicit FixtureFolder(const QString& standard)
-    {
-        const QString from = QFINDTESTDATA("fixtures/" + standard);
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QString to = dir.filePath(QDir(from).relativeFilePath(f));
-            QDir().mkpath(QFileInfo(to).path());
-            QFile::copy(f, to);
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
+    explicit FixtureFolder(const QString& standard) { CopyFolderTree(QFINDTESTDATA("fixtures/" + standard), dir.path()); }
     QString path() const { return dir.path(); }
 };
 

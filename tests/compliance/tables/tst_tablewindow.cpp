@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include "TableWindowShots.h"
 #include <cmath>
 
 using namespace tables;
@@ -87,18 +88,7 @@ void prepareSource()
 
 QTableWidget* grid(QWidget& w, const char* name) { return w.findChild<QTableWidget*>(QLatin1String(name)); }
 
-// With TORVIMO_SCREENSHOTS set: the window as it looks, one PNG per page.
-void shoot(frmTestTables& w, int section, int measTab, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(section);
-    if (measTab >= 0)
-        w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(measTab);
-    QCoreApplication::processEvents();
-    w.grab().save(QDir(dir).filePath(name + ".png"));
-}
+const auto shoot = &ShootTableWindow;
 }  // namespace
 
 // The test-table window: opened through the main window's registry, its
