@@ -108,6 +108,8 @@ struct AcquisitionOptions {
     double defaultPeriodUsThree = 0;
     double simulatedPowerFactor = 0;   // simulation values (0: the engine's own)
     double simulatedVoltageThd = 0;
+    double simulatedPeakFactor = 2.0;  // simulated peak current = factor x current limit (relay closed)
+    QString powerMask = QStringLiteral("###0.0");  // the apparent-power read-out of a live source
 };
 
 // Texts and choices of the report.

@@ -472,6 +472,8 @@ void TestB787::measurementOnEmulatedSource()
     QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join(" | ")));
 
     QCOMPARE(readings.data.phaseScalars[2][4], QString("-0.850"));
+    // 115 V into 24 ohms: 0.551 kVA as the emulated source gives it, "###0.00".
+    QCOMPARE(readings.data.phaseScalars[0][2], QString("0.55"));
     QCOMPARE(readings.power.lagLimitText, QString("0.70"));
     QCOMPARE(readings.power.leadLimitText, QString("0.98"));
     QCOMPARE(readings.power.powerFactor, Verdict::Pass);

@@ -132,6 +132,7 @@ void TestB787Window::runMeasureAndReport()
     // Simulated powers 805, 815 and 825 VA: 2445 VA, 0.82 % unbalance
     // (within 200 VA); lag limit 0.41 at 400 Hz, power factor 0.7 lagging.
     QCOMPARE(text(w, "txtVATotal"), QString("2445.0"));
+    QCOMPARE(text(w, "txtInrush(0)"), QString("10.00"));  // the simulated peak is the current limit
     QCOMPARE(text(w, "txtPowerLev(3)"), QString("0.82 %"));
     QCOMPARE(text(w, "txtPFLeadLimit"), QString("0.98"));
     QCOMPARE(text(w, "txtPFLagLimit"), QString("0.41"));
