@@ -111,6 +111,7 @@ private slots:
     void goldenRuns();
     void measurementOnEmulatedSource();
     void sourceBusyForever();
+    void dataFileWholeOrNotAtAll();
 };
 
 void TestB787::groupsByRevision_data()
@@ -522,6 +523,61 @@ void TestB787::sourceBusyForever()
     // Polled about every 200 ms of the 32 s: bounded.
     const int polls = int(fx->log().count("trig:stat? "));
     QVERIFY2(polls > 100 && polls < 200, qPrintable(QString::number(polls)));
+}
+
+// The data file of a test frequency is replaced only by a whole file: a
+// file that cannot be replaced leaves the folder as it was and the entry
+// unmeasured; a file cut short reads back as an error and changes no reading.
+void TestB787::dataFileWholeOrNotAtAll()
+{
+    ScriptedDialogs dlg;
+    ResetSourceStateForTests();
+    gAppTitle = "Torvimo";
+    gInterfaceType = LinkKind::None;
+    gOutputMode = OutputMode::Ac;
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = true;
+    gFrequency = 400;
+    gWaveAcqPeriod = 10.4f;
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 10;
+    }
+    QTemporaryDir tmp;
+    EutReadings readings;
+    EutAcquisition acq(B787(), readings);
+    acq.dataFolder = tmp.path();
+    QCOMPARE(acq.acquire(true, 2), QString());
+    const QString file = MeasDataFile(B787Profile(), tmp.path(), 2);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    QCOMPARE(whole.count("\r\n"), 26);
+
+    // 440 Hz cannot be written: a folder stands where its file would go.
+    QVERIFY(QDir(tmp.path()).mkdir("MeasData_B787_440_Hz.txt"));
+    const QStringList before = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    gFrequency = 440;
+    QVERIFY(!acq.acquire(true, 3).isEmpty());
+    QVERIFY(!acq.frequencyMeasured[3]);
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+    QVERIFY(dlg.messages().last().startsWith("Error occurred in module AcquireMeasData."));
+
+    // Cut short anywhere: an error, and a block not read whole changes no
+    // reading (the spectra come last, so they are never taken).
+    const MeasDataLayout layout = MeasDataLayoutOf(B787Profile());
+    for (const double part : {0.1, 0.5, 0.9, 0.999}) {
+        const MeasDataRead read = ParseMeasData(whole.left(int(whole.size() * part)), layout, MeasBlocks::All);
+        QVERIFY2(!read.ok() && !read.spectrum, qPrintable(QString::number(part)));
+        EutReadings kept = readings;
+        TakeStoredReadings(kept, read, 10.4);
+        QCOMPARE(kept.data.currentSpectrum, readings.data.currentSpectrum);
+        QCOMPARE(kept.data.voltageSpectrum, readings.data.voltageSpectrum);
+        if (!read.waveform)
+            QCOMPARE(kept.data.waveform, readings.data.waveform);
+    }
+    QVERIFY(ParseMeasData(whole, layout, MeasBlocks::All).ok());
 }
 
 QTEST_MAIN(TestB787)
