@@ -1,6 +1,7 @@
 // The B787 test-table window on the simulated source with the shipped sample
 // library: a run, a measurement with the B787 verdicts, the data file, the
 // report read back through its XML, and the window's own file-dialog text.
+#include "transients/ListFixture.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
@@ -93,6 +94,7 @@ private slots:
     void fileDialogsNameThisStandard();
     void opensInDcMode();
     void sweepAndReportBlocks();
+    void loadOnEmulatedSource();
 };
 
 // Revision B of the sample library, three phases at 400 Hz: the first test
@@ -277,6 +279,51 @@ void TestB787Window::sweepAndReportBlocks()
     QCOMPARE(m["Bk4h402p0"].text.isEmpty(), false);
     QVERIFY(m["Bk4h402p0"].text != "BWL");
     QVERIFY(!m.value("Bk4h11p1").text.size());
+    QVERIFY(w.close());
+}
+
+// Opening on the emulated source, three phases at 430 Hz with the
+// advanced-features option: the whole load transcript against its golden
+// file. The source moves to the 400 Hz entry below its frequency, only the
+// library waveform it lacks is downloaded, then the volts are sent again.
+void TestB787Window::loadOnEmulatedSource()
+{
+    ListFixture fx;
+    threePhaseSimulated();
+    gInterfaceType = LinkKind::Gpib;
+    gFrequency = 430;
+    gWaveAcqPeriod = 0;
+    gAsciiMeasMode = true;
+    gWaveformNames[4] = "B787CLIP";
+    gWaveformLast = 4;
+    fx.src->setThreePhase(true);
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.arrayMode = QStringLiteral("ASC");
+        s.out.frequency = 430;
+        s.out.outputOn = true;
+        s.waveforms.append({"B787CLIP", {1, 2, 3}});
+        for (auto& p : s.out.phases)
+            p.acVolt = 115;
+    });
+    SampleFolder lib;
+    fx.clearLog();
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+    QCOMPARE(gFrequency, 400.0f);
+    QStringList log = fx.log();
+    // The waveform's 1024 points stand in the golden file as their count.
+    for (QString& line : log)
+        if (line.size() > 200)
+            line = line.left(line.indexOf(QLatin1Char(','))) + QString(",... (%1 points)").arg(line.count(QLatin1Char(',')));
+    const QString file = QFINDTESTDATA("fixtures/golden") + "/B787_load.txt";
+    if (qEnvironmentVariableIsSet("TORVIMO_UPDATE_GOLDEN")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(log.join('\n').toUtf8() + '\n');
+    }
+    QFile f(file);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
+    QCOMPARE(log, QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts));
     QVERIFY(w.close());
 }
 
