@@ -213,7 +213,9 @@ void TestB787Window::fileDialogsNameThisStandard()
 }
 
 // In DC mode the window opens on DC type 1 with the list on "DC" and
-// disabled, and table 0 of the limits, whose zero limit is no limit.
+// disabled, and table 0 of the limits, whose zero limit is no limit. Type 2
+// at revision A is the 24 V group: its report is named so; a DC report has
+// section 0 alone, no spectrum pictures and no harmonic tables.
 void TestB787Window::opensInDcMode()
 {
     FakeClock clock;
@@ -221,7 +223,10 @@ void TestB787Window::opensInDcMode()
     threePhaseSimulated();
     gOutputMode = OutputMode::Dc;
     gThreePhase = PhaseMode::Single;
+    for (auto& p : gPhaseSettings)
+        p.DCVolt = 24;
     SampleFolder lib;
+    lib.reportHere();
     frmTestTables w(B787(), lib.path(), nullptr, 0);
     w.Form_Activate();
     QCOMPARE(text(w, "lblTestGroup"), QString("B787A, TYPE1DC"));
@@ -230,7 +235,27 @@ void TestB787Window::opensInDcMode()
     QVERIFY(!freq->isEnabled());
     QCOMPARE(w.limits().ithdText, QString("0.00"));
     QCOMPARE(text(w, "txtCDistLimit"), QString("n/a"));
-    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+
+    w.optTestTable_Click(5);
+    QCOMPARE(text(w, "lblTestGroup"), QString("B787A, TYPE2DC"));
+    w.cmdUpdateMeas_Click();
+    QCOMPARE(text(w, "txtPFResult"), QString("n/a"));
+    QCOMPARE(text(w, "txtPFLagLimit"), QString("n/a"));
+    w.mnuFPrint_Click();
+    QVERIFY2(QFileInfo(w.lastReport()).fileName().startsWith("B787_DC24T2-"), qPrintable(w.lastReport()));
+    const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
+    QCOMPARE(m["Bk105"].text, QString("24.0 V DC"));
+    QCOMPARE(m["Bk106"].text, QString("DC"));
+    QCOMPARE(m["Bk114"].text, QString("Output A"));
+    QCOMPARE(m["Bk504"].text, QString("Rev A, TYPE2DC"));
+    QCOMPARE(m["Bk0m10"].text, QString("DC"));
+    QCOMPARE(m["Bk0m20"].text, QString("24.00"));
+    QCOMPARE(m["Bk0m102"].text, QString("n/a"));
+    QCOMPARE(m["Gbkvi0"].pictures, 1);
+    QCOMPARE(m.value("Gbkch0").pictures, 0);
+    QVERIFY(!m.contains("Bk4h11p0") || m["Bk4h11p0"].text.isEmpty());
+    QVERIFY2(dlg.messages().size() == 1 && dlg.messages().first().startsWith("The report was saved as"),
+             qPrintable(dlg.messages().join(" | ")));
     QVERIFY(w.close());
 }
 
