@@ -60,6 +60,8 @@ void threePhaseSimulated()
     gFreqMin = 45;
     gFreqMax = 1200;
     gWaveAcqPeriod = 10.4f;
+    gWaveSettings.Color = {1, 4, 0};  // blue volts, red amperes
+    gGraphSettings.Color = {1, 4, 0, 0};
     for (auto& p : gPhaseSettings) {
         p.ACVolt = 115;
         p.CurrLimit = 10;
