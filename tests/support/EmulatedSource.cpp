@@ -532,7 +532,7 @@ const QList<Row>& table()
         all += calibrationRows();
         all += firmwareTestRows();
         all += tableRows();
-        all += b787Rows();
+        all += ms704Rows();
         return all;
     }();
     return rows;

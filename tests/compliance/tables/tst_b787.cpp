@@ -2,6 +2,7 @@
 // limit curves and power verdicts, its test frequencies and durations, and
 // its runs against the emulated source as whole transcripts.
 #include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/EutAcquisition.h>
 #include <compliance/tables/Library.h>
 #include <compliance/tables/PreRun.h>
@@ -388,8 +389,7 @@ void TestB787::goldenRuns_data()
                            << int(ExecutionControl::LoopOnStep) << true << int(RunOutcome::Aborted);
 }
 
-// Whole transcripts on the emulated source, against golden files read
-// beside the fixtures (TORVIMO_UPDATE_GOLDEN writes them anew).
+// Whole transcripts on the emulated source, against golden files.
 void TestB787::goldenRuns()
 {
     QFETCH(QString, fixture);
@@ -420,20 +420,7 @@ void TestB787::goldenRuns()
     QCOMPARE(int(run.run(seq, 1, opt, sourceOf(dc ? OutputMode::Dc : OutputMode::Ac, three))), outcome);
     if (abortDuringRun)
         QCOMPARE(run.testResult(), kResultUserAbort);
-    QStringList log = fx->log();
-    for (const QString& e : run.sourceErrors())
-        for (const QString& line : e.split('\n', Qt::SkipEmptyParts))
-            log << "source error: " + line.trimmed();
-
-    const QString file = QFINDTESTDATA("fixtures/golden") + "/" + golden;
-    if (qEnvironmentVariableIsSet("TORVIMO_UPDATE_GOLDEN")) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(log.join('\n').toUtf8() + '\n');
-    }
-    QFile f(file);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
-    QCOMPARE(log, QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts));
+    CompareGolden(RunTranscript(fx->log(), run), golden);
 }
 
 // Three phases at 600 Hz on the emulated source: phase C's power factor
@@ -460,6 +447,7 @@ void TestB787::measurementOnEmulatedSource()
             p.current = 10;
         }
         s.meas.powerFactor = {0.95, 0.90, -0.85};
+        s.tables.currentAngle[0] = 10.0;  // phase A's current lags
         s.harmonics.valueCount = 31;
         s.harmonics.currPercent[30] = 5;
     });
@@ -478,7 +466,7 @@ void TestB787::measurementOnEmulatedSource()
     QCOMPARE(readings.power.lagLimitText, QString("0.70"));
     QCOMPARE(readings.power.leadLimitText, QString("0.98"));
     QCOMPARE(readings.power.powerFactor, Verdict::Pass);
-    QVERIFY(readings.angleA && *readings.angleA > 18.0 && *readings.angleA < 18.4);
+    QCOMPARE(readings.angleA, std::optional<double>(10.0));
     QCOMPARE(readings.data.totals[2], QString("0.00 %"));
     const QStringList log = fx->log();
     QCOMPARE(log.count("inst:nsel 1;:fetc:curr:harm:phas? 1 "), 1);

@@ -2,6 +2,7 @@
 // library: a run, a measurement with the B787 verdicts, the data file, the
 // report read back through its XML, and the window's own file-dialog text.
 #include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
@@ -20,7 +21,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
-#include "TableWindowShots.h"
 
 using namespace tables;
 
@@ -342,15 +342,7 @@ void TestB787Window::loadOnEmulatedSource()
     for (QString& line : log)
         if (line.size() > 200)
             line = line.left(line.indexOf(QLatin1Char(','))) + QString(",... (%1 points)").arg(line.count(QLatin1Char(',')));
-    const QString file = QFINDTESTDATA("fixtures/golden") + "/B787_load.txt";
-    if (qEnvironmentVariableIsSet("TORVIMO_UPDATE_GOLDEN")) {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(log.join('\n').toUtf8() + '\n');
-    }
-    QFile f(file);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
-    QCOMPARE(log, QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts));
+    CompareGolden(log, "B787_load.txt");
     QVERIFY(w.close());
 }
 

@@ -2,6 +2,7 @@
 // registry name on the simulated and on the emulated source, with its own
 // groups, revisions and test frequencies, and runs its fixture's linked range.
 #include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/A350Profile.h>
@@ -21,7 +22,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
-#include "TableWindowShots.h"
 
 using namespace tables;
 

@@ -1,4 +1,5 @@
 #include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
@@ -18,7 +19,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
-#include "TableWindowShots.h"
 #include <cmath>
 
 using namespace tables;
@@ -88,7 +88,10 @@ void prepareSource()
 
 QTableWidget* grid(QWidget& w, const char* name) { return w.findChild<QTableWidget*>(QLatin1String(name)); }
 
-const auto shoot = &ShootTableWindow;
+void shoot(frmTestTables& w, int section, int measTab, const QString& name)
+{
+    ShootTableWindow(w, section, measTab, name);
+}
 }  // namespace
 
 // The test-table window: opened through the main window's registry, its
