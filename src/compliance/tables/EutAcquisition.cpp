@@ -107,7 +107,7 @@ void EutAcquisition::measureScalars(int phase)
         out[Volt] = fmt(on ? volt : 0.05, "##0.00");
         out[Curr] = fmt(on ? ps.CurrLimit * (100.0 + rnd()) * 0.7 / 100.0 : 0.0, "##0.000");
         out[Power] = fmt(on ? volt * ps.CurrLimit * 0.7 + 10.0 * phase : 0.0, "##0.00");
-        out[Inrush] = fmt(on ? 2.0 * ps.CurrLimit : 0.15, "##0.00");
+        out[Inrush] = fmt(on ? a.simulatedPeakFactor * ps.CurrLimit : 0.15, "##0.00");
         if (!dc) {
             const double pf = a.simulatedPowerFactor > 0 ? a.simulatedPowerFactor : 0.7;
             const double vthd = a.simulatedVoltageThd > 0 ? a.simulatedVoltageThd : 0.8;
@@ -124,7 +124,8 @@ void EutAcquisition::measureScalars(int phase)
     auto ask = [](const char* q, const char* mask) { return ReadingText(Query(0, QString::fromLatin1(q), 1), mask); };
     out[Volt] = ask(dc ? "meas:volt:dc?" : "meas:volt:ac?", "##0.00");
     out[Curr] = ask(dc ? "fetc:curr:dc?" : "fetc:curr:ac?", "##0.000");
-    out[Power] = ask(dc ? "fetc:pow:dc?" : "fetc:pow:ac:app?", "###0.0");
+    out[Power] = ReadingText(Query(0, QString::fromLatin1(dc ? "fetc:pow:dc?" : "fetc:pow:ac:app?"), 1),
+                             m_profile.data->acquisition.powerMask);
     out[Inrush] = ask("meas:curr:ampl:max?", "##0.00");
     if (dc)
         return;

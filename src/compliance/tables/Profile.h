@@ -53,6 +53,10 @@ struct PowerGroup {
     // The first of the two test-table rows that link to another window
     // (TestTableProfile::link); 0: the group's table has none.
     int linkRow = 0;
+    // Report name (the revision-and-group line) and report-name prefix by
+    // revision, as above; empty: reportName, reportPrefix.
+    QStringList reportNameByRevision;
+    QStringList reportPrefixByRevision;
     // Revisions the group may be chosen in: bit k for RevisionIndex k
     // (indices past bit 30 count as bit 30); -1: every revision.
     int enabledRevisions = -1;
@@ -123,6 +127,8 @@ struct AcquisitionOptions {
     double defaultPeriodUsThree = 0;
     double simulatedPowerFactor = 0;   // simulation values (0: the engine's own)
     double simulatedVoltageThd = 0;
+    double simulatedPeakFactor = 2.0;  // simulated peak current = factor x current limit (relay closed)
+    QString powerMask = QStringLiteral("###0.0");  // the apparent-power read-out of a live source
 };
 
 // Texts and choices of the report.
@@ -227,6 +233,9 @@ struct TestTableProfile {
     // The window opens on the entry at or below the source's frequency
     // (programmed) instead of frequencyAtLoad.
     bool frequencyAtLoadFromSource = false;
+    // The list opens enabled in AC and AC+DC mode; else it opens disabled
+    // and only a variable-frequency group chosen later enables it.
+    bool frequencyListEnabledAtLoad = false;
 
     // Grid limits.
     int maxTableColumns = 12;
@@ -250,6 +259,8 @@ struct TestTableProfile {
     // Caption and code of a group at a RevisionIndex; whether it may be chosen there.
     QString groupCaption(int index, int revisionIndex) const;
     QString groupCodeAt(int index, int revisionIndex) const;
+    QString groupReportName(int index, int revisionIndex) const;
+    QString groupReportPrefix(int index, int revisionIndex) const;
     bool groupInRevision(int index, int revisionIndex) const;
     // The list entry a window opens on for a stored revision.
     int revisionEntryAtOpen(int stored, int entryCount) const;

@@ -130,7 +130,7 @@ void Builder::summary()
     if (profile.revisionIndexMax >= 0)
         rev = qBound(0, rev, profile.revisionIndexMax);
     const QChar letter(char16_t(profile.revisionLetterBase + rev));
-    set(QStringLiteral("Bk504"), profile.report.revisionGroupFormat.arg(letter).arg(PowerGroupName(profile, req.group)));
+    set(QStringLiteral("Bk504"), profile.report.revisionGroupFormat.arg(letter).arg(profile.groupReportName(req.group, rev)));
     set(QStringLiteral("Bk511"), req.libraryName);
     set(QStringLiteral("Bk512"), req.selectedTestText);
     set(QStringLiteral("Bk513"), QFileInfo(info.TestFileName).fileName());
@@ -308,11 +308,9 @@ QString TableTemplatePath(const TestTableProfile& profile, int group)
     return ReportTemplatePath(profile.groups.at(group).templateStem + QStringLiteral("_Template.docx"));
 }
 
-QString TableReportPrefix(const TestTableProfile& profile, int group)
+QString TableReportPrefix(const TestTableProfile& profile, int group, int revisionIndex)
 {
-    if (group < 0 || group >= profile.groups.size())
-        return {};
-    return profile.groups.at(group).reportPrefix;
+    return profile.groupReportPrefix(group, revisionIndex);
 }
 
 QString TestTableBookmark(const TestTableProfile& profile, int row, int column)
@@ -390,7 +388,7 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
     }
     const std::optional<QString> name =
         ChooseReportName(CurrentReportNaming(), ReportFolderOf(gReportFolder),
-                         TableReportPrefix(*req.profile.data, req.group), kNameRange);
+                         TableReportPrefix(*req.profile.data, req.group, req.revisionIndex), kNameRange);
     if (!name) {
         out.abandoned = true;
         if (req.status)

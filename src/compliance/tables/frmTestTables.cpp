@@ -131,7 +131,7 @@ void frmTestTables::loadSteps()
     m_acq->clearMeasured();
     if (!optTestTable.isEmpty())
         optTestTable.at(0)->setChecked(true);
-    cmbTestFrequency->setEnabled(false);
+    cmbTestFrequency->setEnabled(p.frequencyListEnabledAtLoad && gOutputMode != OutputMode::Dc);
 
     // Libraries: the user libraries' first entry, then the load revision.
     const QStringList entries = LibraryEntries(p, m_appPath);

@@ -2,6 +2,7 @@
 // registry name on the simulated and on the emulated source, with its own
 // groups, revisions and test frequencies, and runs its fixture's linked range.
 #include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/A350Profile.h>
@@ -32,18 +33,7 @@ namespace {
 // A program folder holding a copy of one standard's fixture library.
 struct FixtureFolder {
     QTemporaryDir dir;
-    explicit FixtureFolder(const QString& standard)
-    {
-        const QString from = QFINDTESTDATA("fixtures/" + standard);
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QString to = dir.filePath(QDir(from).relativeFilePath(f));
-            QDir().mkpath(QFileInfo(to).path());
-            QFile::copy(f, to);
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
+    explicit FixtureFolder(const QString& standard) { CopyFolderTree(QFINDTESTDATA("fixtures/" + standard), dir.path()); }
     QString path() const { return dir.path(); }
 };
 
