@@ -5,7 +5,9 @@
 #include <compliance/tables/frmTestTables.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -45,4 +47,17 @@ inline void ShootTableWindow(frmTestTables& w, int section, int measTab, const Q
         w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(measTab);
     QCoreApplication::processEvents();
     w.grab().save(QDir(dir).filePath(name + ".png"));
+}
+
+// Copies every file below `from` to the same place below `to`, writable.
+inline void CopyFolderTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(f));
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(f, target);
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
