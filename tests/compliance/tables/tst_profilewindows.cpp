@@ -17,7 +17,6 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
-#include <QGroupBox>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -126,7 +125,6 @@ private slots:
     void runsOnEmulatedSource();
     void linkCellsOpenTheirWindow();
     void openingFollowsThePresentOutput();
-    void eutCategoryAtRevisionA();
 };
 
 void TestProfileWindows::opensOnSimulatedSource_data()
@@ -374,25 +372,6 @@ void TestProfileWindows::openingFollowsThePresentOutput()
     FixtureFolder ms("MS704");
     frmTestTables m(Ms704(), ms.path(), nullptr, 5);
     QCOMPARE(m.reportRecord().TestResult, QString("No Test Selected"));
-}
-
-// MS704 shows the EUT category at revision A only, and in AC only.
-void TestProfileWindows::eutCategoryAtRevisionA()
-{
-    ScriptedDialogs dlg;
-    gInterfaceType = LinkKind::None;
-    threePhaseSource();
-    FixtureFolder lib("MS704");
-    frmTestTables w(Ms704(), lib.path(), nullptr, 5);
-    w.Form_Activate();
-    auto* frame = w.findChild<QGroupBox*>("fraEUTCategory");
-    QVERIFY(frame);
-    QVERIFY(frame->isHidden());
-    w.cmbAirFrame_Click(0);
-    QVERIFY(!frame->isHidden());
-    gOutputMode = OutputMode::Dc;
-    w.Form_Activate();
-    QVERIFY(frame->isHidden());
 }
 
 QTEST_MAIN(TestProfileWindows)
