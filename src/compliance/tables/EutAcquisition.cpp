@@ -66,6 +66,12 @@ void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double 
         readings.data.waveform = read.record.waveform;
         readings.samplesPerChannel = StoredSamplesPerChannel(read.record, periodUs);
     }
+    if (read.powerFactor) {
+        readings.data.powerFactor = read.record.powerFactor;
+        readings.power.leadLimitText = read.record.powerFactor[0];
+        readings.power.lagLimitText = read.record.powerFactor[1];
+        readings.power.powerFactor = VerdictFromText(read.record.powerFactor[2]).value_or(Verdict::NoLimit);
+    }
     if (read.spectrum) {
         readings.data.currentSpectrum = read.record.currentSpectrum;
         readings.data.voltageSpectrum = read.record.voltageSpectrum;
@@ -291,6 +297,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     const ProfileHooks defaultHooks;
     const ProfileHooks& hooks = m_profile.hooks ? *m_profile.hooks : defaultHooks;
     m_r.power = hooks.judgePower(prof, in);
+    m_r.data.powerFactor = {m_r.power.leadLimitText, m_r.power.lagLimitText, VerdictText(m_r.power.powerFactor)};
     if (threePhase) {
         m_r.data.totals[1] = complete ? fmt(m_r.power.totalVa, "####0.0") : kNotAvailable;
         m_r.data.totals[2] = complete ? m_r.power.unbalanceText : kNotAvailable;

@@ -93,6 +93,9 @@ struct StepOptions {
     // Trigger output in one command with its source ("…;:outp:ttlt:sour bot"),
     // and "outp:ttlt:mode fstr" for a list-driven trigger.
     bool triggerOutputCombined = false;
+    // A source error during the run fails it: no acquisition after it and
+    // no "Test Completed.".
+    bool sourceErrorFailsRun = false;
 };
 
 // Waveform acquisition details.
@@ -142,6 +145,10 @@ struct TestTableProfile {
     // only missing ones are sent, then the steady-state volts again.
     bool waveformsReplaceExisting = true;
     QString dataFilePrefix;       // "MeasData_DO160_" (+ frequency text + ".txt"); empty: MeasData_<tag>_
+    // The data file also keeps the power-factor limits and verdict of its
+    // measurement (after the spectrum block), so a report judges each
+    // frequency by its own phase angle.
+    bool dataFileKeepsPowerFactor = false;
     QString dialogLabel;          // "RTCA/DO160 Test File"
     int structureFirstColumn = 1; // first column of a structure table's header row
     // The group label: %1 revision letter, %2 group code, %3 group caption.
@@ -158,6 +165,8 @@ struct TestTableProfile {
     bool groupChoiceLoadsFirstTest = false;  // an accepted group loads its table's first test
     int acFallbackGroup = 0;       // group chosen when the selected one does not fit AC
     int dcFallbackGroup = 0;       // ... DC
+    // How the mode-change warning names the DC group it moved to.
+    QString dcFallbackWarningName = QStringLiteral("Category A(DC)");
 
     // Test frequencies.
     QList<TestFrequency> frequencies;

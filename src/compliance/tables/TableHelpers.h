@@ -49,6 +49,11 @@ QString PowerGroupName(const TestTableProfile& profile, int index);
 
 // Whether a group may be chosen in this output mode.
 bool GroupFitsMode(const TestTableProfile& profile, int group, OutputMode mode, bool threePhase);
+// The group an activation moves to when the selected one does not fit the
+// mode: the profile's fallback for that mode, or, when that one does not fit
+// either (a three-phase group on a single-phase source), the first group
+// that does; -1 when none fits.
+int FallbackGroup(const TestTableProfile& profile, OutputMode mode, bool threePhase);
 
 // The test-frequency entry at or below freq: 0 ("DC") in DC mode, the first
 // AC entry below the list, the last entry above it.

@@ -267,13 +267,22 @@ void frmTestTables::Form_Activate()
 
     // The selected group must fit the output mode.
     const int g = GetSelectedGroupIndex();
-    if (!GroupFitsMode(profile(), g, gOutputMode, three)) {
-        const int fallback = dc ? profile().dcFallbackGroup : profile().acFallbackGroup;
+    const int fallback = FallbackGroup(profile(), gOutputMode, three);
+    if (!GroupFitsMode(profile(), g, gOutputMode, three) && fallback >= 0) {
         setGroupButton(fallback);
         optTestTable_Click(fallback);
         const QString fallbackName = profile().groups.value(fallback).caption;
-        const QString text = dc ? QStringLiteral("WARNING: Power source mode has been changed") + CrLf +
-                                      QStringLiteral("to DC mode. Power group Category A(DC) has been") + CrLf +
+        // Same mode, but a three-phase group on a source now single-phase.
+        const bool phasesOnly = !dc && profile().groups.value(g).kind == GroupKind::Ac;
+        const QString text = phasesOnly ? QStringLiteral("WARNING: Power source is in single-phase mode.") + CrLf +
+                                              QStringLiteral("Power group ") + fallbackName + CrLf +
+                                              QStringLiteral("has been selected since previously selected group") + CrLf +
+                                              QStringLiteral("was valid for three-phase mode only.") + CrLf +
+                                              QStringLiteral("Switch output mode from main program if") + CrLf +
+                                              QStringLiteral("this was not your intention.")
+                             : dc ? QStringLiteral("WARNING: Power source mode has been changed") + CrLf +
+                                      QStringLiteral("to DC mode. Power group ") + profile().dcFallbackWarningName +
+                                      QStringLiteral(" has been") + CrLf +
                                       QStringLiteral("selected since previously selected group") + CrLf +
                                       QStringLiteral("was valid for AC or AC+DC mode only.") + CrLf +
                                       QStringLiteral("Switch output mode from main program if") + CrLf +

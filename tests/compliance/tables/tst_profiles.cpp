@@ -298,7 +298,7 @@ void TestProfiles::stepFormatsAndRestore()
     const RunSource src = threePhaseSource();
     const RangeLists amd = BuildRangeLists(seq.grid, 1, 2, src, Amd24Profile().steps);
     QCOMPARE(amd.freq, (QStringList{"400.00", "420.00"}));
-    QCOMPARE(amd.shape[0], (QStringList{"sine", "sine"}));
+    QCOMPARE(amd.shape[0], (QStringList{"sin", "sin"}));  // empty cells: the sine the source knows
     const RangeLists abd = BuildRangeLists(seq.grid, 1, 2, src, AbdProfile().steps);
     QCOMPARE(abd.freq, (QStringList{"400.0", "420.0"}));
     QCOMPARE(abd.shape[1], (QStringList{"sin", "sin"}));

@@ -256,8 +256,8 @@ void TestProfileWindows::runsOnEmulatedSource_data()
                            << QStringList{"inst:nsel 2;:phas 240.0", "list:freq 400.00,420.00;:list:freq:slew max,100.0000"} << false;
     QTest::newRow("ABD") << "ABD" << 1 << QStringList{"list:freq 400.0,420.0;:list:freq:slew max,100.0000"} << false;
     QTest::newRow("A350") << "A350" << 1 << QStringList{"trig:coun all", ":init:cont 0;:trig:sync:sour imm"} << false;
-    // An empty shape cell is sent as "sine", which the emulated source refuses.
-    QTest::newRow("AMD24") << "AMD24" << 2 << QStringList{"inst:nsel 3;:phas 120.0", "list:shap sine,sine"} << true;
+    // An empty shape cell is sent as "sin" (the source refuses "sine").
+    QTest::newRow("AMD24") << "AMD24" << 2 << QStringList{"inst:nsel 3;:phas 120.0", "list:shap sin,sin"} << false;
     QTest::newRow("B787") << "B787" << 1
                           << QStringList{"inst:nsel 2;:phas 240.0", "list:freq 400.00,420.00;:list:freq:slew max,100.0000"}
                           << false;
