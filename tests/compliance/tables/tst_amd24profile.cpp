@@ -4,6 +4,7 @@
 // sample library's waveform files, and whole command transcripts of a
 // linked three-phase run, a DC run and a run the source refuses, against
 // the emulated source.
+#include "TableTestSupport.h"
 #include "transients/ListFixture.h"
 #include <compliance/tables/EutAcquisition.h>
 #include <support/TraceLinkFixture.h>
@@ -54,19 +55,9 @@ RunSource acSource(bool threePhase)
     return s;
 }
 
-// Compares a transcript with its golden file (TORVIMO_UPDATE_GOLDEN rewrites it).
 void compareGolden(const QStringList& log, const QString& name)
 {
-    const QString golden = QFINDTESTDATA("fixtures/golden") + "/" + name + ".txt";
-    if (qEnvironmentVariableIsSet("TORVIMO_UPDATE_GOLDEN")) {
-        QFile f(golden);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(log.join('\n').toUtf8() + '\n');
-    }
-    QFile f(golden);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(golden));
-    const QStringList expected = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(log, expected);
+    CompareGolden(log, QFINDTESTDATA("fixtures/golden"), name);
 }
 
 struct Power {

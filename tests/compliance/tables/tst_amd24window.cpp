@@ -4,6 +4,7 @@
 // through its XML, the mode changes of an activation; and the report of a
 // variable-frequency group whose blocks each show their own frequency's
 // power-factor verdict.
+#include "TableTestSupport.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableReport.h>
 #include <compliance/tables/TableWindows.h>
@@ -36,23 +37,13 @@ using namespace tables;
 namespace {
 
 // A program folder holding a copy of the shipped AMD24 sample library.
-struct SampleFolder {
-    QTemporaryDir dir;
+struct SampleFolder : CopiedLibrary {
     SampleFolder()
     {
         const QDir res(qEnvironmentVariable("TORVIMO_RESOURCES"));
-        for (const char* rev : {"AMD24_RevA", "AMD24_RevB", "AMD24_RevC"}) {
-            QDirIterator it(res.filePath(rev), QDir::Files);
-            while (it.hasNext()) {
-                const QString f = it.next();
-                const QString to = dir.filePath(QString(rev) + "/" + QFileInfo(f).fileName());
-                QDir().mkpath(QFileInfo(to).path());
-                QFile::copy(f, to);
-                QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-            }
-        }
+        for (const char* rev : {"AMD24_RevA", "AMD24_RevB", "AMD24_RevC"})
+            copyTree(res.filePath(rev), rev);
     }
-    QString path() const { return dir.path(); }
 };
 
 void threePhaseSource()
@@ -79,15 +70,7 @@ void threePhaseSource()
     }
 }
 
-frmTestTables* openWindow(const QString& name)
-{
-    if (!OpenRegisteredWindow(name))
-        return nullptr;
-    for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<frmTestTables*>(t); f && f->objectName() == name && f->isVisible())
-            return f;
-    return nullptr;
-}
+frmTestTables* openWindow(const QString& name) { return OpenTableWindow(name); }
 
 // With TORVIMO_SCREENSHOTS set: one PNG per page of the window.
 void shoot(frmTestTables& w, int section, int meas, const QString& name)

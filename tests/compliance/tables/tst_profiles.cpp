@@ -1,5 +1,6 @@
 // The five later profiles of the test-table engine: what each record field
 // changes, and one golden run per standard against the emulated source.
+#include "TableTestSupport.h"
 #include "transients/ListFixture.h"
 #include <compliance/tables/Library.h>
 #include <compliance/tables/Limits.h>
@@ -431,16 +432,7 @@ void TestProfiles::goldenRun()
         for (const QString& line : e.split('\n', Qt::SkipEmptyParts))
             log << "source error: " + line.trimmed();
 
-    const QString golden = QFINDTESTDATA("fixtures/golden") + "/" + standard + "_run.txt";
-    if (qEnvironmentVariableIsSet("TORVIMO_UPDATE_GOLDEN")) {
-        QFile f(golden);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(log.join('\n').toUtf8() + '\n');
-    }
-    QFile f(golden);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(golden));
-    const QStringList expected = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(log, expected);
+    CompareGolden(log, QFINDTESTDATA("fixtures/golden"), standard + "_run");
 }
 
 QTEST_MAIN(TestProfiles)

@@ -1,6 +1,7 @@
 // The five later test-table windows: each opens from its menu item's
 // registry name on the simulated and on the emulated source, with its own
 // groups, revisions and test frequencies, and runs its fixture's linked range.
+#include "TableTestSupport.h"
 #include "transients/ListFixture.h"
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
@@ -27,21 +28,8 @@ using namespace tables;
 namespace {
 
 // A program folder holding a copy of one standard's fixture library.
-struct FixtureFolder {
-    QTemporaryDir dir;
-    explicit FixtureFolder(const QString& standard)
-    {
-        const QString from = QFINDTESTDATA("fixtures/" + standard);
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QString to = dir.filePath(QDir(from).relativeFilePath(f));
-            QDir().mkpath(QFileInfo(to).path());
-            QFile::copy(f, to);
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
-    QString path() const { return dir.path(); }
+struct FixtureFolder : CopiedLibrary {
+    explicit FixtureFolder(const QString& standard) { copyTree(QFINDTESTDATA("fixtures/" + standard)); }
 };
 
 void threePhaseSource()
@@ -75,15 +63,7 @@ int* storedRevision(const QString& standard)
     return &gB787TestRev;
 }
 
-frmTestTables* openWindow(const QString& name)
-{
-    if (!OpenRegisteredWindow(name))
-        return nullptr;
-    for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<frmTestTables*>(t); f && f->objectName() == name && f->isVisible())
-            return f;
-    return nullptr;
-}
+frmTestTables* openWindow(const QString& name) { return OpenTableWindow(name); }
 
 // With TORVIMO_SCREENSHOTS set: the window's first two pages as PNG files.
 void shoot(frmTestTables& w, const QString& name)
