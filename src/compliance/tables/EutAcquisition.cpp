@@ -280,6 +280,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
             complete = false;
         in.va[size_t(p)] = va.value_or(0.0);
         in.pf[size_t(p)] = pf.value_or(0.0);
+        in.pfMeasured[size_t(p)] = pf.has_value();
     }
     in.threePhase = threePhase;
     in.mode = gOutputMode;

@@ -560,6 +560,25 @@ void TestAmd24Profile::measurementCycle()
     QVERIFY(read.record.powerFactor == (std::array<QString, 3>{readings.power.leadLimitText, readings.power.lagLimitText,
                                                                VerdictText(readings.power.powerFactor)}));
     QVERIFY(read.record.totals == readings.data.totals);
+
+    // A short harmonic reply and no power-factor reply: the orders
+    // not carried read 0 and are marked, never the last value repeated; the
+    // power factor is "n/a" and its verdict not measured, never a pass or a
+    // fail of 0, in the window and in the file.
+    src->withState([](EmulatedSource::State& s) { s.harmonics.valueCount = 3; });
+    src->overrideReply("fetc:pow:ac:pfac?", "");
+    QCOMPARE(acq.acquire(true, 2), QString());
+    const Spectrum c = readings.current(1);
+    QCOMPARE(c.measuredOrders, 2);
+    QVERIFY(!c.measured(3));
+    QCOMPARE(readings.data.currentSpectrum[1].mid(3), QVector<float>(48, 0.0f));
+    QCOMPARE(readings.data.phaseScalars[1][4], QString("n/a"));
+    QCOMPARE(readings.power.powerFactor, Verdict::NotMeasured);
+    const MeasDataRead again = ReadMeasDataFile(MeasDataFile(Amd24Profile(), tmp.path(), 2),
+                                                MeasDataLayoutOf(Amd24Profile()), MeasBlocks::All);
+    QVERIFY2(again.ok(), qPrintable(again.error));
+    QCOMPARE(again.record.powerFactor[2], QString("n/m"));
+    QCOMPARE(again.record.phaseScalars[1][4], QString("n/a"));
 }
 
 QTEST_MAIN(TestAmd24Profile)

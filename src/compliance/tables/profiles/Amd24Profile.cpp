@@ -112,6 +112,12 @@ public:
         double pf = std::fabs(in.pf[0]);
         for (int p = 1; p < phases; ++p)
             pf = std::min(pf, std::fabs(in.pf[size_t(p)]));
+        // A phase without a reading is never judged as 0 or passed.
+        for (int p = 0; p < phases; ++p)
+            if (!in.pfMeasured[size_t(p)]) {
+                j.powerFactor = Verdict::NotMeasured;
+                return j;
+            }
         // Leading or lagging by phase A's fundamental current angle.
         const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;
         if (!angle) {
