@@ -120,6 +120,7 @@ struct ReportOptions {
 // The profile's own controls in the window's slot for them.
 struct ProfileControls {
     bool eutCategory = false;      // "EUT Category:" A/B/C, fed to the power-factor verdicts
+    int eutCategoryRevisions = -1; // RevisionIndex bits (bit k: index k) it shows in; -1: every revision
     QList<int> distortionTables;   // "Tbl <n>" choices of the limits table (first selected at activation)
 };
 

@@ -471,6 +471,12 @@ void frmTestTables::applyGroupRules()
         // A group the revision disables stays selected when it already is.
         optTestTable.at(k)->setEnabled(profile().groupInRevision(k, rev) && (!g.threePhaseOnly || three));
     }
+    // The EUT category applies to AC sources in the revisions that have it.
+    if (fraEUTCategory) {
+        const int mask = profile().controls.eutCategoryRevisions;
+        fraEUTCategory->setVisible(gOutputMode != OutputMode::Dc &&
+                                   (mask == -1 || (mask & (1 << qBound(0, rev, 30))) != 0));
+    }
 }
 
 int frmTestTables::GetSelectedGroupIndex() const

@@ -220,6 +220,13 @@ private slots:
         w.show();
         w.Form_Activate();
         QVERIFY(w.findChild<QRadioButton*>("optTestTable(1)")->isChecked());
+        // The EUT category shows with revision A on an AC source only.
+        auto* category = w.findChild<QWidget*>("fraEUTCategory");
+        QVERIFY(category && category->isHidden());
+        w.cmbAirFrame_Click(0);
+        QVERIFY(!category->isHidden());
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("AMD24A, TCF"));
+        w.cmbAirFrame_Click(2);
 
         gOutputMode = OutputMode::Dc;
         gThreePhase = PhaseMode::Single;

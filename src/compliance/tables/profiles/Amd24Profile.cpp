@@ -208,6 +208,7 @@ TestTableProfile make()
     p.acquisition.simulatedPowerFactor = 0.96;
 
     p.controls.eutCategory = true;
+    p.controls.eutCategoryRevisions = 1;  // revision A only; no verdict reads it
 
     p.report.title = QStringLiteral("AMD24 Test Report");
     p.report.inputBox = false;
