@@ -449,6 +449,7 @@ void frmTestTables::cmbAirFrame_Click(int index)
         m_revision = folder;  // the list position may differ for the same folder
         applyGroupRules();
     }
+    showEutCategory();
 }
 
 QString frmTestTables::groupLabel(int group) const
@@ -470,12 +471,6 @@ void frmTestTables::applyGroupRules()
         optTestTable.at(k)->setText(profile().groupCaption(k, rev));
         // A group the revision disables stays selected when it already is.
         optTestTable.at(k)->setEnabled(profile().groupInRevision(k, rev) && (!g.threePhaseOnly || three));
-    }
-    // The EUT category applies to AC sources in the revisions that have it.
-    if (fraEUTCategory) {
-        const int mask = profile().controls.eutCategoryRevisions;
-        fraEUTCategory->setVisible(gOutputMode != OutputMode::Dc &&
-                                   (mask == -1 || (mask & (1 << qBound(0, rev, 30))) != 0));
     }
 }
 

@@ -4,7 +4,7 @@
 // sample library's waveform files, and whole command transcripts of a
 // linked three-phase run, a DC run and a run the source refuses, against
 // the emulated source.
-#include "TableTestSupport.h"
+#include "TableTestHelpers.h"
 #include "transients/ListFixture.h"
 #include <compliance/tables/EutAcquisition.h>
 #include <support/TraceLinkFixture.h>
@@ -53,11 +53,6 @@ RunSource acSource(bool threePhase)
     s.voltMax = 150;
     s.acVolt = {115, 115, 115};
     return s;
-}
-
-void compareGolden(const QStringList& log, const QString& name)
-{
-    CompareGolden(log, QFINDTESTDATA("fixtures/golden"), name);
 }
 
 struct Power {
@@ -463,7 +458,7 @@ void TestAmd24Profile::goldenRuns()
     const QStringList log = fx.log();
     QCOMPARE(log.filter("list:shap ").isEmpty(), dc);
     QCOMPARE(log.filter("list:freq ").isEmpty(), dc);
-    compareGolden(log, golden);
+    CompareGolden(log, golden + ".txt");
 }
 
 void TestAmd24Profile::failedRunsDoNotAcquire_data()
@@ -548,7 +543,7 @@ void TestAmd24Profile::measurementCycle()
     QVERIFY(log.contains("inst:nsel 1;:fetc:curr:harm:phas? 1"));
     QVERIFY(log.filter("volt:harm?").isEmpty());
     QCOMPARE(log.last(), QString("inst:coup all"));
-    compareGolden(log, "AMD24_measurement");
+    CompareGolden(log, "AMD24_measurement.txt");
     for (int p = 0; p < 3; ++p)
         QCOMPARE(readings.data.currentSpectrum[size_t(p)].size(), 51);
     QVERIFY(readings.power.leadLimitText != "n/a");

@@ -4,7 +4,7 @@
 // through its XML, the mode changes of an activation; and the report of a
 // variable-frequency group whose blocks each show their own frequency's
 // power-factor verdict.
-#include "TableTestSupport.h"
+#include "TableTestHelpers.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableReport.h>
 #include <compliance/tables/TableWindows.h>
@@ -72,19 +72,6 @@ void threePhaseSource()
 
 frmTestTables* openWindow(const QString& name) { return OpenTableWindow(name); }
 
-// With TORVIMO_SCREENSHOTS set: one PNG per page of the window.
-void shoot(frmTestTables& w, int section, int meas, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(section);
-    if (meas >= 0)
-        w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(meas);
-    QCoreApplication::processEvents();
-    w.grab().save(QDir(dir).filePath(name + ".png"));
-}
-
 QString text(QWidget& w, const char* name)
 {
     if (auto* l = w.findChild<QLabel*>(QLatin1String(name)))
@@ -132,8 +119,8 @@ private slots:
         QCOMPARE(w->limits().ithdText, QString("10.0"));  // TABLE_A.5 of the sample limits
         QCOMPARE(w->findChild<QTableWidget*>("grdSpectrum(0)")->rowCount(), 50);
         QVERIFY(w->sequence().rowSequencePath().endsWith("AMD24C_TCF_Normal.ini"));
-        shoot(*w, 0, -1, "frmAMD24_Tables-selection");
-        shoot(*w, 1, -1, "frmAMD24_Tables-control");
+        ShootTableWindow(*w, 0, -1, "frmAMD24_Tables-selection");
+        ShootTableWindow(*w, 1, -1, "frmAMD24_Tables-control");
 
         w->findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
         w->cmdStart_Click();
@@ -155,9 +142,9 @@ private slots:
         QVERIFY2(read.ok(), qPrintable(read.error));
         QVERIFY(read.record.powerFactor == (std::array<QString, 3>{"0.95", "-0.75", "Pass"}));
         QCOMPARE(read.record.currentSpectrum[0].size(), 51);
-        shoot(*w, 2, 0, "frmAMD24_Tables-parameters");
-        shoot(*w, 2, 1, "frmAMD24_Tables-waveforms");
-        shoot(*w, 2, 3, "frmAMD24_Tables-spectrum");
+        ShootTableWindow(*w, 2, 0, "frmAMD24_Tables-parameters");
+        ShootTableWindow(*w, 2, 1, "frmAMD24_Tables-waveforms");
+        ShootTableWindow(*w, 2, 3, "frmAMD24_Tables-spectrum");
 
         dlg.inputs.push_back(QString("tcf_run"));
         w->mnuFPrint_Click();

@@ -1,7 +1,7 @@
 // The five later profiles of the test-table engine: what each record field
 // changes, and one golden run per standard against the emulated source.
-#include "TableTestSupport.h"
 #include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/Library.h>
 #include <compliance/tables/Limits.h>
 #include <compliance/tables/StructureFiles.h>
@@ -427,12 +427,7 @@ void TestProfiles::goldenRun()
     QCOMPARE(run.run(seq, 1, opt, threePhaseSource()), RunOutcome::Completed);
     run.abort();
     // What the source refused, as the run recorded it.
-    QStringList log = fx.log();
-    for (const QString& e : run.sourceErrors())
-        for (const QString& line : e.split('\n', Qt::SkipEmptyParts))
-            log << "source error: " + line.trimmed();
-
-    CompareGolden(log, QFINDTESTDATA("fixtures/golden"), standard + "_run");
+    CompareGolden(RunTranscript(fx.log(), run), standard + "_run.txt");
 }
 
 QTEST_MAIN(TestProfiles)

@@ -1,7 +1,7 @@
 // The five later test-table windows: each opens from its menu item's
 // registry name on the simulated and on the emulated source, with its own
 // groups, revisions and test frequencies, and runs its fixture's linked range.
-#include "TableTestSupport.h"
+#include "TableTestHelpers.h"
 #include "transients/ListFixture.h"
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>

@@ -158,6 +158,8 @@ TestTableProfile make()
     p.revisionIndexMax = 2;
     p.revisionLetterBase = 65;
 
+    p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true};
+
     p.frequencies = FrequencyList({390, 400, 440, 480, 520, 560, 600, 620});
     p.frequencyAtLoad = 2;
 
