@@ -55,6 +55,11 @@ bool GroupFitsMode(const TestTableProfile& profile, int group, OutputMode mode, 
 // that does; -1 when none fits.
 int FallbackGroup(const TestTableProfile& profile, OutputMode mode, bool threePhase);
 
+// The warning shown when the output mode no longer fits the selected group
+// and the window chose the mode's fallback group (toDc: the change was to DC).
+// group: the group moved to; -1: the profile's fallback for that mode.
+QString ModeChangeWarning(const TestTableProfile& profile, bool toDc, int revisionIndex, int group = -1);
+
 // The test-frequency entry at or below freq: 0 ("DC") in DC mode, the first
 // AC entry below the list, the last entry above it.
 int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq);

@@ -1,7 +1,6 @@
 #pragma once
 // What the test-table tests share: golden transcripts, the run's transcript
-// with what the source refused, screenshots of the window, a program folder
-// made from library folders and the window a menu item opens.
+// with what the source refused, and screenshots of the window.
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/frmTestTables.h>
 #include <core/ui/WindowRegistry.h>
@@ -11,7 +10,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -53,25 +51,18 @@ inline void ShootTableWindow(frmTestTables& w, int section, int measTab, const Q
     w.grab().save(QDir(dir).filePath(name + ".png"));
 }
 
-// A program folder in a temporary directory holding copies of library
-// folders (writable, so the tests may save into them).
-struct CopiedLibrary {
-    QTemporaryDir dir;
-    // Copies everything below `from` into the program folder (below `into`
-    // when given), keeping the relative paths.
-    void copyTree(const QString& from, const QString& into = {})
-    {
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QString to = dir.filePath((into.isEmpty() ? QString() : into + "/") + QDir(from).relativeFilePath(f));
-            QDir().mkpath(QFileInfo(to).path());
-            QFile::copy(f, to);
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
+// Copies every file below `from` to the same place below `to`, writable.
+inline void CopyFolderTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(f));
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(f, target);
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
-    QString path() const { return dir.path(); }
-};
+}
 
 // Opens a window by its registry name, as its menu item does; the window
 // shown, or nullptr.

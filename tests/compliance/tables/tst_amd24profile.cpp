@@ -4,7 +4,7 @@
 // sample library's waveform files, and whole command transcripts of a
 // linked three-phase run, a DC run and a run the source refuses, against
 // the emulated source.
-#include "TableTestHelpers.h"
+#include "compliance/tables/TableTestHelpers.h"
 #include "transients/ListFixture.h"
 #include <compliance/tables/EutAcquisition.h>
 #include <support/TraceLinkFixture.h>
@@ -44,7 +44,7 @@ SequenceGrid sampleSteps(const QString& name)
 
 RunSource acSource(bool threePhase)
 {
-    RunSource s = RunSource::fromSourceState(DcRangeCheck::DcLimits);
+    RunSource s = RunSource::fromSourceState(Amd24Profile().steps);
     s.threePhase = threePhase;
     s.mode = OutputMode::Ac;
     s.frequency = 400;

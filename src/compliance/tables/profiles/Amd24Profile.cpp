@@ -182,7 +182,9 @@ TestTableProfile make()
     p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Tcf;
     p.dcFallbackGroup = Ldc;
-    p.dcFallbackWarningName = QStringLiteral("LDC");
+
+    p.sequence.resetOnLoad = true;
+    p.sequence.freqMask = QStringLiteral("#0.00");
 
     p.spectrum.harmonics = 50;
     p.spectrum.voltageSpectrum = false;
@@ -203,6 +205,7 @@ TestTableProfile make()
     p.steps.sourceErrorFailsRun = true;
     p.steps.restoreFunction = QStringLiteral(";:func sin");
     p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
+    p.steps.rangeTwo = false;  // a third range is checked as the low range
 
     p.acquisition.delayWholeSum = true;
     p.acquisition.defaultPeriodUsSingle = 10.4;
@@ -215,6 +218,7 @@ TestTableProfile make()
     p.report.title = QStringLiteral("AMD24 Test Report");
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
+    p.report.groupStatus = QStringLiteral("Print processing: AMD24 Test Power Group %2");
     // "Ts" rows: two digits, three from row 100 (as the templates name them).
     p.report.sequenceNumberWidth = 2;
     return p;
