@@ -66,6 +66,12 @@ void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double 
         readings.data.waveform = read.record.waveform;
         readings.samplesPerChannel = StoredSamplesPerChannel(read.record, periodUs);
     }
+    if (read.powerFactor) {
+        readings.data.powerFactor = read.record.powerFactor;
+        readings.power.leadLimitText = read.record.powerFactor[0];
+        readings.power.lagLimitText = read.record.powerFactor[1];
+        readings.power.powerFactor = VerdictFromText(read.record.powerFactor[2]).value_or(Verdict::NoLimit);
+    }
     if (read.spectrum) {
         readings.data.currentSpectrum = read.record.currentSpectrum;
         readings.data.voltageSpectrum = read.record.voltageSpectrum;
@@ -276,6 +282,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
             complete = false;
         in.va[size_t(p)] = va.value_or(0.0);
         in.pf[size_t(p)] = pf.value_or(0.0);
+        in.pfMeasured[size_t(p)] = pf.has_value();
     }
     in.threePhase = threePhase;
     in.mode = gOutputMode;
@@ -293,6 +300,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     const ProfileHooks defaultHooks;
     const ProfileHooks& hooks = m_profile.hooks ? *m_profile.hooks : defaultHooks;
     m_r.power = hooks.judgePower(prof, in);
+    m_r.data.powerFactor = {m_r.power.leadLimitText, m_r.power.lagLimitText, VerdictText(m_r.power.powerFactor)};
     if (limitsAfterPower)
         limitsAfterPower();
     if (threePhase) {

@@ -194,6 +194,10 @@ QByteArray MeasDataText(const MeasDataRecord& record, const MeasDataLayout& layo
             numberRecord(out, record.voltageSpectrum[p], layout.spectrumEntries);
         }
     }
+    if (layout.powerFactor) {
+        textRecord(out, {QStringLiteral("PF Lead Limit"), QStringLiteral("PF Lag Limit"), QStringLiteral("PF Pass/Fail")});
+        textRecord(out, QStringList(record.powerFactor.begin(), record.powerFactor.end()));
+    }
     return out;
 }
 
@@ -294,6 +298,22 @@ MeasDataRead ParseMeasData(const QByteArray& bytes, const MeasDataLayout& layout
     res.record.currentSpectrum = cur;
     res.record.voltageSpectrum = volt;
     res.spectrum = true;
+    if (!layout.powerFactor)
+        return res;
+
+    // Power-factor record: older files end before it; one cut short inside
+    // it is damaged.
+    std::array<QString, 3> pf;
+    if (!in.text(discard))
+        return res;
+    for (int i = 0; i < 2; ++i)
+        if (!in.text(discard))
+            return early(QStringLiteral("the power-factor data"));
+    for (QString& t : pf)
+        if (!in.text(t))
+            return early(QStringLiteral("the power-factor data"));
+    res.record.powerFactor = pf;
+    res.powerFactor = true;
     return res;
 }
 

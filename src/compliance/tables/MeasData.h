@@ -16,12 +16,17 @@ struct MeasDataLayout {
     int spectrumEntries = 41;      // orders 0..40 (51 for 0..50)
     bool voltageSpectrum = true;   // a voltage spectrum follows each current spectrum
     int phaseScalarFields = 7;     // 6: the firmware window stores no voltage THD
+    // Power-factor lead limit, lag limit and verdict after the spectrum
+    // block; a file without them (an older one) still reads whole.
+    bool powerFactor = false;
 };
 
 // The layout a profile stores: orders 0..harmonics, with or without voltages.
 inline MeasDataLayout MeasDataLayoutOf(const TestTableProfile& profile)
 {
-    return {profile.spectrum.harmonics + 1, profile.spectrum.voltageSpectrum};
+    MeasDataLayout layout{profile.spectrum.harmonics + 1, profile.spectrum.voltageSpectrum};
+    layout.powerFactor = profile.dataFileKeepsPowerFactor;
+    return layout;
 }
 
 struct MeasDataRecord {
@@ -33,6 +38,8 @@ struct MeasDataRecord {
     std::array<QVector<float>, 3> waveform;         // kWaveformValues each
     std::array<QVector<float>, 3> currentSpectrum;  // spectrumEntries each
     std::array<QVector<float>, 3> voltageSpectrum;
+    // Power-factor lead limit, lag limit and verdict (as shown).
+    std::array<QString, 3> powerFactor;
 
     // Sizes every array to the layout (zeros added, extra values dropped).
     void normalise(const MeasDataLayout& layout);
@@ -65,6 +72,7 @@ struct MeasDataRead {
     bool scalars = false;
     bool waveform = false;
     bool spectrum = false;
+    bool powerFactor = false;  // the power-factor record was there (newer files)
     QString error;  // empty when every asked block was read
     bool ok() const { return error.isEmpty(); }
 };

@@ -104,6 +104,9 @@ struct StepOptions {
     // Trigger output in one command with its source ("…;:outp:ttlt:sour bot"),
     // and "outp:ttlt:mode fstr" for a list-driven trigger.
     bool triggerOutputCombined = false;
+    // A source error during the run fails it: no acquisition after it and
+    // no "Test Completed.".
+    bool sourceErrorFailsRun = false;
     // "func:mode" and "func sin" only when the source has the advanced-features option.
     bool functionNeedsAdvanced = false;
     bool fixedModesAfterRun = false;  // the run puts the source back into fixed modes after its steps
@@ -194,6 +197,10 @@ struct TestTableProfile {
     // only missing ones are sent, then the steady-state volts again.
     bool waveformsReplaceExisting = true;
     QString dataFilePrefix;       // "MeasData_DO160_" (+ frequency text + ".txt"); empty: MeasData_<tag>_
+    // The data file also keeps the power-factor limits and verdict of its
+    // measurement (after the spectrum block), so a report judges each
+    // frequency by its own phase angle.
+    bool dataFileKeepsPowerFactor = false;
     QString dialogLabel;          // "RTCA/DO160 Test File"
     int structureFirstColumn = 1; // first column of a structure table's header row
     // The group label: %1 revision letter, %2 group code, %3 group caption.

@@ -51,6 +51,7 @@ struct LimitsSections {
 struct PowerInputs {
     std::array<double, 3> va{};   // apparent power per phase
     std::array<double, 3> pf{};   // power factor per phase, signed as measured
+    std::array<bool, 3> pfMeasured{true, true, true};  // false: the source gave no power factor
     bool threePhase = false;
     OutputMode mode = OutputMode::Ac;
     double frequency = 0.0;

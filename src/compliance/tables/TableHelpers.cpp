@@ -56,6 +56,17 @@ bool GroupFitsMode(const TestTableProfile& profile, int group, OutputMode mode, 
     return (mode == OutputMode::Dc) == (g.kind == GroupKind::Dc);
 }
 
+int FallbackGroup(const TestTableProfile& profile, OutputMode mode, bool threePhase)
+{
+    const int preferred = mode == OutputMode::Dc ? profile.dcFallbackGroup : profile.acFallbackGroup;
+    if (GroupFitsMode(profile, preferred, mode, threePhase))
+        return preferred;
+    for (int g = 0; g < profile.groups.size(); ++g)
+        if (GroupFitsMode(profile, g, mode, threePhase))
+            return g;
+    return -1;
+}
+
 int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq)
 {
     const auto& list = profile.frequencies;
@@ -201,9 +212,10 @@ void PrepareWaveformAcquisition(const QString& offsetText)
     SendCommand(0, QStringLiteral("sens:swe:offs ") + offsetText);
 }
 
-QString ModeChangeWarning(const TestTableProfile& profile, bool toDc, int revisionIndex)
+QString ModeChangeWarning(const TestTableProfile& profile, bool toDc, int revisionIndex, int group)
 {
-    const int group = toDc ? profile.dcFallbackGroup : profile.acFallbackGroup;
+    if (group < 0)
+        group = toDc ? profile.dcFallbackGroup : profile.acFallbackGroup;
     const QString code = profile.groupCodeAt(group, revisionIndex);
     QStringList naming = toDc ? profile.dcFallbackLines : profile.acFallbackLines;
     if (naming.isEmpty())

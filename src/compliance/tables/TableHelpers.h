@@ -49,10 +49,16 @@ QString PowerGroupName(const TestTableProfile& profile, int index);
 
 // Whether a group may be chosen in this output mode.
 bool GroupFitsMode(const TestTableProfile& profile, int group, OutputMode mode, bool threePhase);
+// The group an activation moves to when the selected one does not fit the
+// mode: the profile's fallback for that mode, or, when that one does not fit
+// either (a three-phase group on a single-phase source), the first group
+// that does; -1 when none fits.
+int FallbackGroup(const TestTableProfile& profile, OutputMode mode, bool threePhase);
 
 // The warning shown when the output mode no longer fits the selected group
 // and the window chose the mode's fallback group (toDc: the change was to DC).
-QString ModeChangeWarning(const TestTableProfile& profile, bool toDc, int revisionIndex);
+// group: the group moved to; -1: the profile's fallback for that mode.
+QString ModeChangeWarning(const TestTableProfile& profile, bool toDc, int revisionIndex, int group = -1);
 
 // The test-frequency entry at or below freq: 0 ("DC") in DC mode, the first
 // AC entry below the list, the last entry above it.

@@ -177,8 +177,10 @@ void Builder::block(const ReportBlock& b)
     // another frequency's values; a file that is gone or damaged gives
     // "not measured" throughout the block.
     const QString file = MeasDataFile(profile, req.dataFolder, b.entry);
-    const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(profile), MeasBlocks::Scalars);
-    const bool ok = read.ok() && read.scalars;
+    // A file that keeps its power-factor verdict is read to its end for it.
+    const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(profile),
+                                               profile.dataFileKeepsPowerFactor ? MeasBlocks::All : MeasBlocks::Scalars);
+    const bool ok = read.scalars;
     if (!ok)
         out.notMeasured << profile.frequencyText(b.entry);
     const MeasDataRecord& rec = read.record;
@@ -191,7 +193,12 @@ void Builder::block(const ReportBlock& b)
             set(BlockBookmark(b.slot, QString::fromLatin1(kPhaseSuffixes[i]), p), value(rec.phaseScalars[size_t(p)][i]));
 
     PowerJudgement pf;
-    if (ok) {
+    if (read.powerFactor) {
+        // The verdict of that frequency's own measurement (its own phase angle).
+        pf.leadLimitText = rec.powerFactor[0];
+        pf.lagLimitText = rec.powerFactor[1];
+        pf.powerFactor = VerdictFromText(rec.powerFactor[2]).value_or(Verdict::NoLimit);
+    } else if (ok) {
         PowerInputs in;
         for (int p = 0; p < phases(); ++p) {
             in.va[size_t(p)] = numberOf(rec.phaseScalars[size_t(p)][2]);

@@ -398,6 +398,8 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
             outcome = RunOutcome::Aborted;
         else if (linkDown())
             outcome = RunOutcome::LinkLost;
+        else if (!m_errors.isEmpty() && profile().steps.sourceErrorFailsRun)
+            outcome = RunOutcome::Failed;
     }
     if (m_restorePending)
         finishAbort();
@@ -431,6 +433,8 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
         status(QStringLiteral("Test not started."));
     } else if (outcome == RunOutcome::LinkLost) {
         status(RunStoppedStatus());
+    } else if (outcome == RunOutcome::Failed) {
+        status(QStringLiteral("Test failed: the power source refused a step."));
     }
     if (m_view) {
         m_view->setTestProgress(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalSeconds), 0,

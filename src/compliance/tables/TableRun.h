@@ -55,6 +55,7 @@ enum class RunOutcome : int {
     Aborted = 3,         // Abort, or the output relay opened
     AlreadyRunning = 4,  // a start inside a run
     LinkLost = 5,        // the link to the source was lost or the source went silent
+    Failed = 6,          // the source refused a range (profiles whose source errors fail the run)
 };
 
 // The test result the report record receives.

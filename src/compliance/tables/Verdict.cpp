@@ -14,4 +14,12 @@ QString VerdictText(Verdict v)
     return QStringLiteral("n/a");
 }
 
+std::optional<Verdict> VerdictFromText(const QString& text)
+{
+    for (Verdict v : {Verdict::Pass, Verdict::Fail, Verdict::Blank, Verdict::NoLimit, Verdict::NotMeasured})
+        if (text == VerdictText(v))
+            return v;
+    return std::nullopt;
+}
+
 }  // namespace tables

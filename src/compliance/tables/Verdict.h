@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 namespace tables {
 
@@ -14,5 +15,8 @@ enum class Verdict : int {
 
 // "Pass", "Fail", " ", "n/a", "n/m".
 QString VerdictText(Verdict v);
+// The verdict a stored text names (the inverse of VerdictText); nullopt for
+// any other text.
+std::optional<Verdict> VerdictFromText(const QString& text);
 
 }  // namespace tables

@@ -275,11 +275,11 @@ void frmTestTables::Form_Activate()
 
     // The selected group must fit the output mode.
     const int g = GetSelectedGroupIndex();
-    if (!GroupFitsMode(profile(), g, gOutputMode, three)) {
-        const int fallback = dc ? profile().dcFallbackGroup : profile().acFallbackGroup;
+    const int fallback = FallbackGroup(profile(), gOutputMode, three);
+    if (!GroupFitsMode(profile(), g, gOutputMode, three) && fallback >= 0) {
         setGroupButton(fallback);
         optTestTable_Click(fallback);
-        const QString text = ModeChangeWarning(profile(), dc, m_revision.revisionIndex());
+        const QString text = ModeChangeWarning(profile(), dc, m_revision.revisionIndex(), fallback);
         dialogs().message(text, gAppTitle, MsgIcon::Exclamation);
     }
     if (linked) {

@@ -3,6 +3,8 @@
 // with what the source refused, and screenshots of the window.
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/frmTestTables.h>
+#include <core/ui/WindowRegistry.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -60,4 +62,16 @@ inline void CopyFolderTree(const QString& from, const QString& to)
         QFile::copy(f, target);
         QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+// Opens a window by its registry name, as its menu item does; the window
+// shown, or nullptr.
+inline frmTestTables* OpenTableWindow(const QString& name)
+{
+    if (!OpenRegisteredWindow(name))
+        return nullptr;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<frmTestTables*>(t); f && f->objectName() == name && f->isVisible())
+            return f;
+    return nullptr;
 }

@@ -136,7 +136,7 @@ void TestMs704::groupsByRevisionAndPhases()
         if (SweepsFrequencies(ms(), g))
             row += " sweep";
         QCOMPARE(row, plan.at(g));
-        QCOMPARE(TableReportPrefix(ms(), g), "MS704_" + pg.code + "-");
+        QCOMPARE(TableReportPrefix(ms(), g, 5), "MS704_" + pg.code + "-");
     }
 }
 

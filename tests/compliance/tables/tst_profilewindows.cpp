@@ -67,15 +67,7 @@ int* storedRevision(const QString& standard)
     return &gB787TestRev;
 }
 
-frmTestTables* openWindow(const QString& name)
-{
-    if (!OpenRegisteredWindow(name))
-        return nullptr;
-    for (QWidget* t : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<frmTestTables*>(t); f && f->objectName() == name && f->isVisible())
-            return f;
-    return nullptr;
-}
+frmTestTables* openWindow(const QString& name) { return OpenTableWindow(name); }
 
 // With TORVIMO_SCREENSHOTS set: the window's first two pages as PNG files.
 void shoot(frmTestTables& w, const QString& name)

@@ -1,6 +1,32 @@
 #include "Amd24Profile.h"
+#include "platform/NumberText.h"
+#include <algorithm>
+#include <cmath>
 
 namespace tables {
+
+double Amd24UnbalanceLimitVa(double totalVa)
+{
+    return 200.0 * std::pow(std::max(totalVa, 0.0) / 1000.0, 0.47);
+}
+
+double Amd24LeadLimit(double totalVa)
+{
+    if (totalVa < 20.0)
+        return 0.2;
+    if (totalVa > 600.0)
+        return 0.95;
+    return 0.221 * std::log(totalVa / 1000.0) + 1.0636;
+}
+
+double Amd24LagLimit(double totalVa)
+{
+    if (totalVa < 20.0)
+        return -0.2;
+    if (totalVa > 600.0)
+        return -0.75;
+    return -(0.1599 * std::log(totalVa / 1000.0) + 0.8257);
+}
 
 namespace {
 
@@ -16,18 +42,91 @@ public:
             return s.threePhase ? Tvf : Svf;
         return s.threePhase ? Tcf : Scf;
     }
-    // "TABLE_A." + number: by the group when one is chosen (single-phase
-    // groups 4, three-phase 5, DC 0), else by the output mode.
+    // "TABLE_A." + number: at activation by the output mode (DC 0,
+    // single-phase 4, three-phase 5); otherwise by the power group in use
+    // (SCF, SVF 4; TCF, TVF 5; LDC 0), so a single-phase group run on a
+    // three-phase source keeps its own table after each acquisition.
     std::optional<LimitsSections> limitsTable(const TestTableProfile& /*profile*/,
                                               const LimitsQuery& q) const override
     {
         int n = 0;
-        if (q.trigger == LimitsTrigger::GroupChosen)
+        if (q.trigger != LimitsTrigger::Activation)
             n = q.group == Ldc ? 0 : ((q.group == Tcf || q.group == Tvf) ? 5 : 4);
         else if (q.mode != OutputMode::Dc)
             n = q.threePhase ? 5 : 4;
         const QString section = QStringLiteral("TABLE_A.%1").arg(n);
         return LimitsSections{section, section};
+    }
+
+    // The report's sequence table: always the first fourteen columns; for
+    // TCF and TVF also PhsB and PhsC at their own numbers; then the
+    // comment column (N - 1), moved one place on for each phase column a
+    // group does not report, as the templates lay it out.
+    QList<BookmarkColumn> sequenceBookmarks(const TestTableProfile& /*profile*/, const SequenceGrid& sequence,
+                                            int group, bool /*triggerColumn*/) const override
+    {
+        QList<BookmarkColumn> out;
+        for (int c = 1; c <= 14; ++c)
+            out.append({c, c});
+        int missing = 2;
+        if (group == Tcf || group == Tvf) {
+            for (const char* name : {"PhsB", "PhsC"}) {
+                const std::optional<int> c = sequence.grid.findColumn(QString::fromLatin1(name));
+                if (c && *c > 0) {
+                    out.append({*c, *c});
+                    --missing;
+                }
+            }
+        }
+        const int n = sequence.grid.columnCount();
+        if (n >= 2)
+            out.append({n - 1, n - 1 + missing});
+        return out;
+    }
+
+    PowerJudgement judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const override
+    {
+        PowerJudgement j;
+        const int phases = in.threePhase ? 3 : 1;
+        // A single-phase EUT's power is phase A's: its limits come from it.
+        for (int p = 0; p < phases; ++p)
+            j.totalVa += in.va[size_t(p)];
+        const QChar dp = numtext::workstationDecimalChar();
+        if (in.threePhase) {
+            const auto [lo, hi] = std::minmax_element(in.va.begin(), in.va.end());
+            const double spread = *hi - *lo;
+            if (j.totalVa >= 500.0) {
+                j.unbalance = spread > Amd24UnbalanceLimitVa(j.totalVa) ? Verdict::Fail : Verdict::Pass;
+                j.unbalanceText = numtext::formatMask(spread * 100.0 / j.totalVa, QStringLiteral("#0.00"), dp) +
+                                  QStringLiteral(" %");
+            }
+        }
+        if (in.mode == OutputMode::Dc)
+            return j;
+        const double lead = Amd24LeadLimit(j.totalVa);
+        const double lag = Amd24LagLimit(j.totalVa);
+        j.leadLimitText = numtext::formatMask(lead, QStringLiteral("0.00"), dp);
+        j.lagLimitText = numtext::formatMask(lag, QStringLiteral("0.00"), dp);
+        // The phase furthest from unity, by size: a reading signed by the
+        // source must not stick as the lowest.
+        double pf = std::fabs(in.pf[0]);
+        for (int p = 1; p < phases; ++p)
+            pf = std::min(pf, std::fabs(in.pf[size_t(p)]));
+        // A phase without a reading is never judged as 0 or passed.
+        for (int p = 0; p < phases; ++p)
+            if (!in.pfMeasured[size_t(p)]) {
+                j.powerFactor = Verdict::NotMeasured;
+                return j;
+            }
+        // Leading or lagging by phase A's fundamental current angle.
+        const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;
+        if (!angle) {
+            j.powerFactor = Verdict::NotMeasured;
+            return j;
+        }
+        const double limit = *angle < 0.0 ? lead : std::fabs(lag);
+        j.powerFactor = pf < limit ? Verdict::Fail : Verdict::Pass;
+        return j;
     }
 };
 
@@ -50,6 +149,7 @@ TestTableProfile make()
     p.waveformListPattern = QStringLiteral("AMD24%1_WaveformList.txt");
     p.waveformsReplaceExisting = false;
     p.dialogLabel = QStringLiteral("AMD24 Test File");
+    p.dataFileKeepsPowerFactor = true;
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("AMD24%1, %2");
 
@@ -57,6 +157,8 @@ TestTableProfile make()
     p.revisionAtLoad = 2;
     p.revisionIndexMax = 2;
     p.revisionLetterBase = 65;
+
+    p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true};
 
     p.frequencies = FrequencyList({390, 400, 440, 480, 520, 560, 600, 620});
     p.frequencyAtLoad = 2;
@@ -97,9 +199,10 @@ TestTableProfile make()
 
     p.steps.hfCorrection = false;
     p.steps.frequencyMask = QStringLiteral("##0.00");
-    // The source knows the sine as "sin" or "sinusoid": "sine" would be
-    // refused for every step with an empty shape cell.
+    // An empty shape cell is sent as the sine the source knows ("sin"):
+    // the word "sine" is refused and would stop every step of the range.
     p.steps.emptyShape = QStringLiteral("sin");
+    p.steps.sourceErrorFailsRun = true;
     p.steps.restoreFunction = QStringLiteral(";:func sin");
     p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
     p.steps.rangeTwo = false;  // a third range is checked as the low range
@@ -110,12 +213,14 @@ TestTableProfile make()
     p.acquisition.simulatedPowerFactor = 0.96;
 
     p.controls.eutCategory = true;
+    p.controls.eutCategoryRevisions = 1;  // revision A only; no verdict reads it
 
     p.report.title = QStringLiteral("AMD24 Test Report");
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
     p.report.groupStatus = QStringLiteral("Print processing: AMD24 Test Power Group %2");
-    p.report.sequenceNumberWidth = 3;
+    // "Ts" rows: two digits, three from row 100 (as the templates name them).
+    p.report.sequenceNumberWidth = 2;
     return p;
 }
 

@@ -1,0 +1,324 @@
+// The AMD24 test-table window end to end on the simulated source with the
+// sample library: opened from its menu item's registry name, a run with the
+// automatic acquisition, the data file it leaves, the report read back
+// through its XML, the mode changes of an activation; and the report of a
+// variable-frequency group whose blocks each show their own frequency's
+// power-factor verdict.
+#include "compliance/tables/TableTestHelpers.h"
+#include <compliance/tables/MeasData.h>
+#include <compliance/tables/TableReport.h>
+#include <compliance/tables/TableWindows.h>
+#include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/Amd24Profile.h>
+#include <core/SourceState.h>
+#include <core/ui/WindowRegistry.h>
+#include <platform/PlotView.h>
+#include <reports/ReportSettings.h>
+#include <support/DocxReader.h>
+#include <support/QuickWaitClock.h>
+#include <support/ScriptedDialogs.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tables;
+
+namespace {
+
+// A program folder holding a copy of the shipped AMD24 sample library.
+struct SampleFolder {
+    QTemporaryDir dir;
+    SampleFolder()
+    {
+        const QDir res(qEnvironmentVariable("TORVIMO_RESOURCES"));
+        for (const char* rev : {"AMD24_RevA", "AMD24_RevB", "AMD24_RevC"})
+            CopyFolderTree(res.filePath(rev), dir.filePath(rev));
+    }
+    QString path() const { return dir.path(); }
+};
+
+void threePhaseSource()
+{
+    gInterfaceType = LinkKind::None;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gVoltRange = VoltRange::Low;
+    gFrequency = 400;
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = true;
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Ask;
+    gAcVoltLimitLow = 150;
+    gAcVoltLimitHigh = 300;
+    gFreqMin = 45;
+    gFreqMax = 1200;
+    gWaveAcqPeriod = 10.4f;
+    gWaveSettings.Color = {1, 4, 0};
+    gGraphSettings.Color = {1, 4, 0, 0};
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 10;
+    }
+}
+
+frmTestTables* openWindow(const QString& name) { return OpenTableWindow(name); }
+
+QString text(QWidget& w, const char* name)
+{
+    if (auto* l = w.findChild<QLabel*>(QLatin1String(name)))
+        return l->text();
+    if (auto* e = w.findChild<QLineEdit*>(QLatin1String(name)))
+        return e->text();
+    return "<no " + QString(name) + ">";
+}
+
+}  // namespace
+
+class TestAmd24Window : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetSourceStateForTests();
+        gAppTitle = "Torvimo";
+        gAppVersion = "1.2";
+        gModelName = "AX-3000";
+        gSerialNumber = "SN42";
+        gDecimalChar = '.';
+    }
+
+    // Opened as the menu item opens it, a three-phase TCF run with the
+    // automatic acquisition, then the report.
+    void runAcquireAndReport()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        threePhaseSource();
+        SampleFolder lib;
+        const QString out = lib.dir.filePath("out");
+        QDir().mkpath(out);
+        gReportFolder = out;
+        SetTableLibraryFolder(lib.path());
+        RegisterTableWindows();
+        gAmd24TestRev = 2;
+        frmTestTables* w = openWindow("frmAMD24_Tables");
+        QVERIFY(w);
+        QCOMPARE(w->findChild<QComboBox*>("cmbAirFrame")->currentText(), QString("AMD24_RevC"));
+        QVERIFY(w->findChild<QRadioButton*>("optTestTable(1)")->isChecked());
+        QCOMPARE(w->findChild<QLabel*>("lblTestGroup")->text(), QString("AMD24C, TCF"));
+        QCOMPARE(w->limits().ithdText, QString("10.0"));  // TABLE_A.5 of the sample limits
+        QCOMPARE(w->findChild<QTableWidget*>("grdSpectrum(0)")->rowCount(), 50);
+        QVERIFY(w->sequence().rowSequencePath().endsWith("AMD24C_TCF_Normal.ini"));
+        ShootTableWindow(*w, 0, -1, "frmAMD24_Tables-selection");
+        ShootTableWindow(*w, 1, -1, "frmAMD24_Tables-control");
+
+        w->findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+        w->cmdStart_Click();
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(w->statusBar()->currentMessage(), QString("Test Completed."));
+
+        // The simulated phases take 805, 815 and 825 VA at a power factor of
+        // 0.96 and a lagging current (30 degrees).
+        const EutReadings& r = w->readings();
+        QCOMPARE(r.data.totals[1], QString("2445.0"));
+        QCOMPARE(r.data.totals[2], QString("0.82 %"));
+        QCOMPARE(r.power.unbalance, Verdict::Pass);
+        QCOMPARE(r.power.leadLimitText, QString("0.95"));
+        QCOMPARE(r.power.lagLimitText, QString("-0.75"));
+        QCOMPARE(r.power.powerFactor, Verdict::Pass);
+        QCOMPARE(text(*w, "txtPFResult"), QString("Pass"));
+        const QString file = QDir(lib.path()).filePath("Reports/MeasData_AMD24_400_Hz.txt");
+        const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(Amd24Profile()), MeasBlocks::All);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QVERIFY(read.record.powerFactor == (std::array<QString, 3>{"0.95", "-0.75", "Pass"}));
+        QCOMPARE(read.record.currentSpectrum[0].size(), 51);
+        ShootTableWindow(*w, 2, 0, "frmAMD24_Tables-parameters");
+        ShootTableWindow(*w, 2, 1, "frmAMD24_Tables-waveforms");
+        ShootTableWindow(*w, 2, 3, "frmAMD24_Tables-spectrum");
+
+        dlg.inputs.push_back(QString("tcf_run"));
+        w->mnuFPrint_Click();
+        QVERIFY2(!w->lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        // Every bookmark the run fills is in the template (the spectrum
+        // grid's columns past the fifth are not reported).
+        QCOMPARE(dlg.messages().size(), 1);
+        const QString saved = dlg.messages().first();
+        QVERIFY(saved.startsWith("The report was saved as\r\n" + QDir::toNativeSeparators(w->lastReport())));
+        const qsizetype at = saved.indexOf("bookmark ");
+        if (at >= 0)
+            for (const QString& name : saved.mid(at + 9).split(QRegularExpression("[,.\\s]+"), Qt::SkipEmptyParts))
+                QVERIFY2(QRegularExpression("^Bk4h\\d+[67]p\\d$").match(name).hasMatch(), qPrintable(name));
+        const auto m = BookmarkContents(w->lastReport());
+        QCOMPARE(m.value("Bk102").text, QString("AMD24 Test Report"));
+        QCOMPARE(m.value("Bk107").text, QString("Test completed"));
+        QCOMPARE(m.value("Bk114").text, QString("Three phase mode"));
+        QCOMPARE(m.value("Bk504").text, QString("Rev C, TCF"));
+        QCOMPARE(m.value("Bk511").text, QString("AMD24_RevC"));
+        QCOMPARE(m.value("Bk513").text, QString("AMD24C_TCF_Normal.ini"));
+        // Test table: two-digit row numbers, as the template names them.
+        QCOMPARE(m.value("Ts0104").text, QString("AMD24C_TCF_Normal"));
+        QCOMPARE(m.value("Ts0301").text, QString("1.3"));
+        // Sequence: columns 1-14, PhsB and PhsC at their own numbers, the
+        // comment column at its own (no phase column missing in TCF).
+        QCOMPARE(m.value("S0101").text, w->findChild<QTableWidget*>("grdSettings")->item(0, 0)->text());
+        QCOMPARE(m.value("S0115").text, QString("240.0"));
+        QCOMPARE(m.value("S0116").text, QString("120.0"));
+        // The 400 Hz block, all three phases, its own verdicts.
+        QCOMPARE(m.value("Bk2m10").text, QString("400.0 Hz"));
+        QCOMPARE(m.value("Bk2m22").text, QString("115.00"));
+        QCOMPARE(m.value("Bk2m50").text, QString("2445.0"));
+        QCOMPARE(m.value("Bk2m52").text, QString("0.82 %"));
+        QCOMPARE(m.value("Bk2m100").text, QString("0.95"));
+        QCOMPARE(m.value("Bk2m101").text, QString("-0.75"));
+        QCOMPARE(m.value("Bk2m102").text, QString("Pass"));
+        QCOMPARE(m.value("Bk2m90").text, QString("10.0"));
+        QCOMPARE(m.value("Bk2m92").text, QString("Pass"));
+        // Graphs of every phase, harmonic tables from column 2.
+        for (const char* g : {"Gbkvi0", "Gbkvi2", "Gbkch0", "Gbkch2"})
+            QVERIFY2(m.value(g).pictures == 1, g);
+        QCOMPARE(m.value("Bk4h12p0").text, QString("8.000"));  // the fundamental: 0.8 x 10 A
+        QCOMPARE(m.value("Bk4h12p2").text, QString("8.000"));
+        QVERIFY(!m.contains("Bk4h11p0") || m.value("Bk4h11p0").text.isEmpty());  // frequency column left out
+        QVERIFY(w->close());
+        delete w;
+    }
+
+    // The mode changes an activation follows: DC moves to LDC, a
+    // single-phase AC source to SCF (never to the three-phase TCF it
+    // cannot run), each with its warning.
+    void activationFollowsMode()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        threePhaseSource();
+        gOptions[Option::Advanced] = false;
+        SampleFolder lib;
+        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        w.show();
+        w.Form_Activate();
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(1)")->isChecked());
+        // The EUT category shows with revision A on an AC source only.
+        auto* category = w.findChild<QWidget*>("fraEUTCategory");
+        QVERIFY(category && category->isHidden());
+        w.cmbAirFrame_Click(0);
+        QVERIFY(!category->isHidden());
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("AMD24A, TCF"));
+        w.cmbAirFrame_Click(2);
+
+        gOutputMode = OutputMode::Dc;
+        gThreePhase = PhaseMode::Single;
+        w.Form_Activate();
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(4)")->isChecked());
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("AMD24C, LDC"));
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("DC"));
+        QVERIFY(dlg.messages().value(0).contains("to DC mode. Power group LDC has been"));
+        QCOMPARE(w.limits().ithdText, QString("0.0"));
+        QVERIFY(!w.limits().ithd);  // DC: no limit, never a pass
+
+        dlg.shown.clear();
+        gOutputMode = OutputMode::Ac;
+        w.Form_Activate();
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(0)")->isChecked());
+        QVERIFY(!w.findChild<QRadioButton*>("optTestTable(1)")->isEnabled());
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("AMD24C, SCF"));
+        QCOMPARE(dlg.messages().size(), 1);
+        QVERIFY2(dlg.messages().value(0).contains("Power group SCF has"), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(w.limits().ithdText, QString("10.0"));  // TABLE_A.4
+        QVERIFY(w.limits().ithd);
+
+        // A three-phase group on a source now single-phase.
+        gThreePhase = PhaseMode::Three;
+        w.Form_Activate();
+        w.optTestTable_Click(3);
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(3)")->isChecked());
+        dlg.shown.clear();
+        gThreePhase = PhaseMode::Single;
+        w.Form_Activate();
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(0)")->isChecked());
+        QVERIFY2(dlg.messages().value(0).contains("Power group SCF has"), qPrintable(dlg.messages().join(" | ")));
+    }
+
+    // A variable-frequency report: each block reads its own frequency's
+    // data file, power-factor verdict included, so a frequency measured
+    // with a leading current does not show the verdict of the last one.
+    void blocksShowTheirOwnVerdicts()
+    {
+        ScriptedDialogs dlg;
+        QTemporaryDir tmp;
+        const MeasDataLayout layout = MeasDataLayoutOf(Amd24Profile());
+        struct Block {
+            int entry;
+            const char* freq;
+            std::array<QString, 3> pf;
+        };
+        const QList<Block> blocks{{8, "620.0 Hz", {"0.55", "-0.46", "Fail"}},
+                                  {7, "600.0 Hz", {"0.55", "-0.46", "Pass"}},
+                                  {2, "400.0 Hz", {"0.91", "-0.71", "n/m"}}};
+        for (const Block& b : blocks) {
+            MeasDataRecord rec;
+            rec.normalise(layout);
+            rec.totals = {b.freq, "", "-- %", "10.0", "Pass"};
+            rec.phaseScalars[0] = {"115.00", "0.870", "100.0", "1.00", "0.500", "2.30", "0.80"};
+            rec.powerFactor = b.pf;
+            QVERIFY(!WriteMeasDataFile(MeasDataFile(Amd24Profile(), tmp.path(), b.entry), rec, layout));
+        }
+        StructureTable table;
+        table.grid.resize(1, 4);
+        SequenceGrid seq;
+        seq.grid.resize(1, 16);
+        for (int c = 1; c <= 16; ++c)
+            seq.grid.setCell(1, c, QString("c%1").arg(c));
+        TableReportRequest req;
+        req.profile = Amd24();
+        req.group = int(Amd24Group::Svf);
+        req.revisionIndex = 1;
+        req.libraryName = "AMD24_RevB";
+        req.testTable = &table;
+        req.sequence = &seq;
+        req.angleA = 30.0;  // the last measurement: lagging
+        req.measAcquired = QVector<bool>(9, false);
+        for (const Block& b : blocks)
+            req.measAcquired[b.entry] = true;
+        req.measAcquired[1] = true;  // marked, but its file is gone
+        req.selectedFrequency = 0;
+        req.dataFolder = tmp.path();
+        req.printed = QDateTime(QDate(2026, 12, 12), QTime(9, 8, 7));
+        ReportInfoRec info;
+        const QString path = tmp.filePath("svf.docx");
+        const TableReportResult res = BuildTableReport(info, req, path);
+        QVERIFY2(res.report.outcome != ReportOutcome::Failed, qPrintable(res.report.error));
+        QVERIFY2(res.report.missingBookmarks.isEmpty(), qPrintable(res.report.missingBookmarks.join(",")));
+        const auto m = BookmarkContents(path);
+        QCOMPARE(m.value("Bk504").text, QString("Rev B, SVF"));
+        QCOMPARE(m.value("Bk4m10").text, QString("620.0 Hz"));
+        QCOMPARE(m.value("Bk4m102").text, QString("Fail"));
+        QCOMPARE(m.value("Bk3m102").text, QString("Pass"));
+        QCOMPARE(m.value("Bk2m100").text, QString("0.91"));
+        QCOMPARE(m.value("Bk2m102").text, QString("n/m"));
+        QCOMPARE(m.value("Bk1m10").text, kNotMeasured);
+        QCOMPARE(res.notMeasured, QStringList{"390_Hz"});
+        // A single-phase group: columns 1-14, then the comment column (15)
+        // two places on, where the phase columns would stand.
+        QCOMPARE(m.value("S0114").text, QString("c14"));
+        QCOMPARE(m.value("S0117").text, QString("c15"));
+        QCOMPARE(m.value("S0115").text, QString());
+        QCOMPARE(m.value("S0116").text, QString());
+        // Only phase A in a single-phase report.
+        QVERIFY(m.value("Bk4m21").text.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestAmd24Window)
+#include "tst_amd24window.moc"
