@@ -125,8 +125,17 @@ void EutAcquisition::measureScalars(int phase)
     }
     if (phase == 0)
         m_r.data.totals[0] = dc ? QStringLiteral("DC") : ReadingText(Query(0, QStringLiteral("fetc:freq?"), 1), "##0.0");
-    if (!SendCommandChecked(0, "inst:coup none;:inst:nsel " + QString::number(phase + 1)).isEmpty())
-        return;  // the source refused the phase: its texts stay
+    if (!SendCommandChecked(0, "inst:coup none;:inst:nsel " + QString::number(phase + 1)).isEmpty()) {
+        // The source refused the phase: nothing of it was measured, so no
+        // earlier reading may pass for this measurement's.
+        for (int f : {Volt, Curr, Power, Inrush})
+            out[size_t(f)] = kNotAvailable;
+        if (!dc)
+            out[PowerFactor] = kNotAvailable;
+        if (!dc && advanced)
+            out[CurrThd] = out[VoltThd] = kNotAvailable;
+        return;
+    }
     auto ask = [](const char* q, const char* mask) { return ReadingText(Query(0, QString::fromLatin1(q), 1), mask); };
     out[Volt] = ask(dc ? "meas:volt:dc?" : "meas:volt:ac?", "##0.00");
     out[Curr] = ask(dc ? "fetc:curr:dc?" : "fetc:curr:ac?", "##0.000");

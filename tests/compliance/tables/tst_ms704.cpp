@@ -39,7 +39,7 @@ SequenceGrid steps(const QString& name)
 
 RunSource source(bool three, OutputMode mode = OutputMode::Ac)
 {
-    RunSource s = RunSource::fromSourceState(Ms704Profile().steps);
+    RunSource s = RunSource::fromSourceState(ms().steps);
     s.threePhase = three;
     s.mode = mode;
     s.frequency = 400;
@@ -94,6 +94,7 @@ private slots:
     void goldenRuns_data();
     void goldenRuns();
     void sweepProgramsEachFrequencyAndRestores();
+    void refusedPhaseIsNotMeasured();
 };
 
 // Which groups may be chosen: SVF, TVF, SXF only at revision F (user
@@ -507,7 +508,7 @@ void TestMs704::sweepProgramsEachFrequencyAndRestores()
     EutAcquisition acq(Ms704(), readings);
     acq.dataFolder = dir.path();
     TableRun run(Ms704());
-    run.setSource(RunSource::fromSourceState(Ms704Profile().steps));
+    run.setSource(RunSource::fromSourceState(ms().steps));
     QList<int> shown;
     const QString result = AcquireAllFrequencies(acq, run, Svf, 2, false, [&](int e) { shown << e; });
     QCOMPARE(result, QString());
@@ -530,6 +531,33 @@ void TestMs704::sweepProgramsEachFrequencyAndRestores()
     QCOMPARE(AcquireAllFrequencies(acq, run, Sac, 2, false, [](int) {}), QString());
     QVERIFY(fx.log().filter(QRegularExpression("freq [0-9]")).isEmpty());
     QCOMPARE(fx.src->state().out.frequency, 403.5);
+}
+
+// A phase the source refuses to select was not measured: its readings read
+// "n/a" in the window and in the data file, never the last measurement's.
+void TestMs704::refusedPhaseIsNotMeasured()
+{
+    ListFixture fx;
+    gOptions[Option::Advanced] = false;
+    gOutputMode = OutputMode::Ac;
+    gFrequency = 400;
+    fx.src->withState([](EmulatedSource::State& s) { s.out.frequency = 400; });
+    QTemporaryDir dir;
+    EutReadings readings;
+    EutAcquisition acq(Ms704(), readings);
+    acq.dataFolder = dir.path();
+    QCOMPARE(acq.acquire(true, 2), QString());
+    QVERIFY(readings.data.phaseScalars[1][0] != "n/a");
+    fx.src->withState([](EmulatedSource::State& s) { s.eut.refusedPhase = 2; });
+    QCOMPARE(acq.acquire(true, 3), QString());
+    for (int f : {0, 1, 2, 3, 4})
+        QCOMPARE(readings.data.phaseScalars[1][size_t(f)], QString("n/a"));
+    QVERIFY(readings.data.phaseScalars[0][0] != "n/a");
+    QCOMPARE(readings.data.totals[1], QString("n/a"));  // no total without phase B
+    const MeasDataRead read =
+        ReadMeasDataFile(MeasDataFile(ms(), dir.path(), 3), MeasDataLayoutOf(ms()), MeasBlocks::Scalars);
+    QVERIFY(read.ok());
+    QCOMPARE(read.record.phaseScalars[1][0], QString("n/a"));
 }
 
 QTEST_MAIN(TestMs704)

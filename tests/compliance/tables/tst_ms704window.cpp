@@ -232,7 +232,8 @@ void TestMs704Window::sampleLibraryRunSweepAndReport()
     for (int p = 0; p < 3; ++p) {
         QCOMPARE(m.value(QString("Gbkvi%1").arg(p)).pictures, 1);
         QCOMPARE(m.value(QString("Gbkch%1").arg(p)).pictures, 1);
-        QCOMPARE(text(QString("Bk4h11p%1").arg(p)), QString("400.0"));
+        // The tables of the data on display (the last frequency measured).
+        QCOMPARE(text(QString("Bk4h11p%1").arg(p)) + " Hz", w.readings().data.totals[0]);
         QVERIFY(!text(QString("Bk4h12p%1").arg(p)).isEmpty());
     }
 }
