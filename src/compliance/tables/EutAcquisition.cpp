@@ -274,6 +274,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
             complete = false;
         in.va[size_t(p)] = va.value_or(0.0);
         in.pf[size_t(p)] = pf.value_or(0.0);
+        in.pfMissing[size_t(p)] = !pf;
     }
     in.threePhase = threePhase;
     in.mode = gOutputMode;

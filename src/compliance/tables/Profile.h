@@ -112,6 +112,10 @@ struct ReportOptions {
     bool inputBox = true;         // the "Input:" box and its bookmark
     QString revisionGroupFormat;  // Bk504: "Rev %1, %2" (letter, group report name)
     int sequenceNumberWidth = 2;  // digits of the "Ts" row numbers
+    // Bk504's revision letter is read from the selected library entry
+    // ("..._RevE" gives "E"; a user library gives its own name) instead of
+    // the letter base plus the entry's index.
+    bool revisionLetterFromEntry = false;
 };
 
 // The profile's own controls in the window's slot for them.
@@ -167,6 +171,10 @@ struct TestTableProfile {
     // The window opens on the entry at or below the source's frequency
     // (programmed) instead of frequencyAtLoad.
     bool frequencyAtLoadFromSource = false;
+    // The window opening picks its group from the output as it finds it,
+    // before any test frequency is programmed; a variable-frequency group
+    // then opens on the entry at or below the source's frequency, enabled.
+    bool groupFromPresentOutput = false;
 
     // Grid limits.
     int maxTableColumns = 12;

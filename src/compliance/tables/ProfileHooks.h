@@ -51,6 +51,7 @@ struct LimitsSections {
 struct PowerInputs {
     std::array<double, 3> va{};   // apparent power per phase
     std::array<double, 3> pf{};   // power factor per phase, signed as measured
+    std::array<bool, 3> pfMissing{};  // no power-factor reading came for the phase
     bool threePhase = false;
     OutputMode mode = OutputMode::Ac;
     double frequency = 0.0;

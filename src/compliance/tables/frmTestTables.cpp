@@ -118,14 +118,19 @@ void frmTestTables::loadSteps()
     for (const TestFrequency& f : p.frequencies)
         cmbTestFrequency->addItem(f.text);
     m_run->setSource(RunSource::fromSourceState(p.steps.rangeMaxCheck));
-    const int atLoad = p.frequencyAtLoadFromSource ? MatchFrequencyIndex(p, gOutputMode, gFrequency) : p.frequencyAtLoad;
+    // Chosen before anything is programmed when the profile says so.
+    const int presentGroup = p.groupFromPresentOutput ? m_profile.hooks->initialGroup(p, sourceView()) : -1;
+    const bool variableAtLoad = presentGroup >= 0 && presentGroup < p.groups.size() &&
+                                p.groups.at(presentGroup).frequency == FrequencyCategory::Variable;
+    const int atLoad = p.frequencyAtLoadFromSource || variableAtLoad ? MatchFrequencyIndex(p, gOutputMode, gFrequency)
+                                                                     : p.frequencyAtLoad;
     selectTestFrequencySilently(atLoad);
     if (gOutputMode != OutputMode::Dc)
         cmbTestFrequency_Click(atLoad);
     m_acq->clearMeasured();
     if (!optTestTable.isEmpty())
         optTestTable.at(0)->setChecked(true);
-    cmbTestFrequency->setEnabled(false);
+    cmbTestFrequency->setEnabled(variableAtLoad);
 
     // Libraries: the user libraries' first entry, then the load revision.
     const QStringList entries = LibraryEntries(p, m_appPath);
@@ -141,7 +146,7 @@ void frmTestTables::loadSteps()
     }
 
     // The group the source's state calls for.
-    const int initial = m_profile.hooks->initialGroup(p, sourceView());
+    const int initial = presentGroup >= 0 ? presentGroup : m_profile.hooks->initialGroup(p, sourceView());
     if (gOutputMode == OutputMode::Dc) {
         setGroupButton(initial);
         optTestTable_Click(initial);

@@ -337,6 +337,7 @@ void frmTestTables::showScalars()
     txtPFLagLimit->setText(m_readings.power.lagLimitText);
     txtPFResult->setText(VerdictText(m_readings.power.powerFactor));
     setVerdictColour(txtPFResult, m_readings.power.powerFactor == Verdict::Fail);
+    setVerdictColour(txtPowerLev[3], m_readings.power.unbalance == Verdict::Fail);
 }
 
 // The read-outs as the record holds them.
