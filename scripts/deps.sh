@@ -4,6 +4,9 @@ set -euo pipefail
 need=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
       libqcustomplot-dev libzip-dev libgl-dev)
 [ "${TORVIMO_WITH_XVFB:-0}" = 1 ] && need+=(xvfb xauth)
+# The sanitizer and fuzzing build (scripts/sanitize.sh, scripts/fuzz.sh):
+# clang with its sanitizer and libFuzzer runtimes, and the symbolizer.
+[ "${TORVIMO_WITH_CLANG:-0}" = 1 ] && need+=(clang libclang-rt-dev llvm)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

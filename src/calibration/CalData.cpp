@@ -1,4 +1,5 @@
 #include "CalData.h"
+#include <platform/WholeFile.h>
 #include "CalMeasurement.h"
 #include "CalOutput.h"
 #include "CalibrationAccess.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 namespace cal {
 
@@ -229,16 +229,10 @@ QStringList CalFileLines(const CalCoefficients& c, const CalFileContext& x)
 
 bool WriteCalFile(const CalCoefficients& c, const CalFileContext& ctx, QString* error)
 {
-    QSaveFile f(ctx.path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
     const QByteArray data = (CalFileLines(c, ctx).join(QStringLiteral("\r\n")) + "\r\n").toLatin1();
-    if (f.write(data) != data.size() || !f.commit()) {
+    if (const auto why = WriteWholeFile(ctx.path, data)) {
         if (error)
-            *error = f.errorString();
+            *error = *why;
         return false;
     }
     return true;

@@ -165,15 +165,20 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
             break;
     }
     const bool aborted = m_abort || !done;
+    const bool lost = RunMustStop();
     SendCommand(0, QStringLiteral("abort"));
     if (hooks.status)
-        hooks.status(aborted ? QStringLiteral("Calibration sequence aborted...") : LoadResString(1470));
+        hooks.status(lost      ? RunStoppedStatus()
+                     : aborted ? QStringLiteral("Calibration sequence aborted...")
+                               : LoadResString(1470));
     if (hooks.progress)
         hooks.progress(0);
     if (hooks.busy)
         hooks.busy(false);
-    m_coef = ReadMeasCoefficient(p, q);
-    m_readback = ReadSourceReadback(p, q);
+    // A lost or silent source has no coefficient or reading to show: blank,
+    // never a 0 read from no answer.
+    m_coef = lost ? QString() : ReadMeasCoefficient(p, q);
+    m_readback = lost ? QString() : ReadSourceReadback(p, q);
     if (aborted)
         return Result::Aborted;
     m_changed = true;

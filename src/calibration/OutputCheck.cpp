@@ -68,6 +68,7 @@ int RunOutputCheck(int phase, OutputMode mode, double rangeMax, double frequency
     if (h.outputChanged)
         h.outputChanged();
     int done = 0;
+    int missing = 0;
     for (int k = 1; k <= steps.count; ++k) {
         if (h.abortRequested && h.abortRequested())
             break;
@@ -81,14 +82,18 @@ int RunOutputCheck(int phase, OutputMode mode, double rangeMax, double frequency
             h.status("Checking phase " + QString(PhaseLetter(phase)) + " output at "
                      + numtext::formatMask(v, QStringLiteral("##0.00"), DisplayDecimalChar()) + " Volt...");
         Wait(2);
-        r.measured = ReplyValue(Query(0, voltQ, 2));
-        r.delta = v - r.measured;
-        r.percentFs = rangeMax > 0 ? std::fabs(r.delta) / rangeMax * 100.0 : 0.0;
-        r.current = ReplyValue(Query(0, currQ, 1));
-        r.power = ReplyValue(Query(0, powQ, 1));
+        r.measured = ReplyNumber(Query(0, voltQ, 2));
+        if (r.measured) {
+            r.delta = v - *r.measured;
+            r.percentFs = rangeMax > 0 ? std::fabs(*r.delta) / rangeMax * 100.0 : 0.0;
+        }
+        r.current = ReplyNumber(Query(0, currQ, 1));
+        r.power = ReplyNumber(Query(0, powQ, 1));
         // A lost or silent source: this row was not measured.
         if (RunMustStop())
             break;
+        r.read = true;
+        missing += int(!r.measured) + int(!r.current) + int(!r.power);
         if (h.row)
             h.row(k, r);
         done = k;
@@ -96,8 +101,17 @@ int RunOutputCheck(int phase, OutputMode mode, double rangeMax, double frequency
     const PhaseSettingRec& ps = gPhaseSettings[size_t(phase)];
     SendCommand(0, setCmd + instr(dcMode ? ps.DCVolt : ps.ACVolt));
     if (h.status)
-        h.status(QStringLiteral("Ready..."));
+        h.status(RunMustStop() ? RunStoppedStatus()
+                 : missing > 0 ? OutputCheckMissingText(missing)
+                               : QStringLiteral("Ready..."));
     return done;
+}
+
+QString OutputCheckMissingText(int missing)
+{
+    return QStringLiteral("Check not passed: ") + QString::number(missing)
+           + (missing == 1 ? QStringLiteral(" reading did not come (n/a).")
+                           : QStringLiteral(" readings did not come (n/a)."));
 }
 
 QString OutputCheckInfoLine(OutputMode mode, int phase)

@@ -126,11 +126,13 @@ void frmCalCheck::startCheck()
     const QChar dc = DisplayDecimalChar();
     h.row = [this, dc](int k, const OutputCheckRow& r) {
         grdCalCheck->selectRow(k - 1);
-        const double values[6] = {r.programmed, r.measured, r.delta, r.percentFs, r.current, r.power};
-        const int filled = r.measured == 0 && r.current == 0 && r.power == 0 && r.delta == 0 ? 1 : 6;
-        for (int c = 0; c < filled; ++c)
+        const std::optional<double> values[6] = {r.programmed, r.measured, r.delta, r.percentFs, r.current, r.power};
+        // Before the step is read only its programmed voltage shows; a
+        // reading that did not come shows "n/a".
+        for (int c = 0; c < (r.read ? 6 : 1); ++c)
             grdCalCheck->setItem(k - 1, c,
-                                 new QTableWidgetItem(numtext::formatMask(values[c], QLatin1String(c < 4 ? "##0.00" : "##0.000"), dc)));
+                                 new QTableWidgetItem(values[c] ? numtext::formatMask(*values[c], QLatin1String(c < 4 ? "##0.00" : "##0.000"), dc)
+                                                                : QStringLiteral("n/a")));
     };
     h.status = [this](const QString& t) { StatusBar1->showMessage(t); };
     h.abortRequested = [this] {

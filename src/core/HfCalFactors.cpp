@@ -1,4 +1,5 @@
 #include "HfCalFactors.h"
+#include <platform/WholeFile.h>
 #include "Numbers.h"
 #include "SourceState.h"
 #include <platform/Clock.h>
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -159,15 +159,7 @@ bool SaveHfCalFactors()
     const QByteArray bytes = done.readAll();
     done.close();
 
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return fail(out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return fail(reason);
-    }
-    if (!out.commit())
-        return fail(out.errorString());
+    if (const auto why = WriteWholeFile(target, bytes))
+        return fail(*why);
     return true;
 }

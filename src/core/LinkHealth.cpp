@@ -3,6 +3,8 @@
 #include "SourceState.h"
 #include "UiHooks.h"
 #include <platform/Dialogs.h>
+#include <algorithm>
+#include <vector>
 
 namespace {
 LinkHealth g_health = LinkHealth::Up;
@@ -35,6 +37,44 @@ void markDown(LinkHealth why)
 }
 }  // namespace
 
+namespace {
+struct Stopper {
+    int id;
+    std::function<void()> stop;
+};
+std::vector<Stopper>& stoppers()
+{
+    static std::vector<Stopper> s;
+    return s;
+}
+int g_nextStopper = 0;
+bool g_stoppingForShutDown = false;
+}  // namespace
+
+StoppableRun::StoppableRun(std::function<void()> stop) : m_id(++g_nextStopper)
+{
+    stoppers().push_back({m_id, std::move(stop)});
+}
+
+StoppableRun::~StoppableRun()
+{
+    auto& s = stoppers();
+    s.erase(std::remove_if(s.begin(), s.end(), [this](const Stopper& x) { return x.id == m_id; }), s.end());
+}
+
+void StopRunsForShutDown()
+{
+    g_stoppingForShutDown = true;
+    // A run unregisters itself as it stops: each is looked up afresh.
+    while (!stoppers().empty()) {
+        const Stopper next = stoppers().front();
+        next.stop();
+        auto& s = stoppers();
+        s.erase(std::remove_if(s.begin(), s.end(), [&](const Stopper& x) { return x.id == next.id; }), s.end());
+    }
+    g_stoppingForShutDown = false;
+}
+
 RunScope::RunScope() { ++g_runs; }
 RunScope::~RunScope() { --g_runs; }
 bool RunInProgress() { return g_runs > 0; }
@@ -55,7 +95,12 @@ QString LinkDownText()
 
 bool RunMustStop(bool linked) { return (linked && LinkIsDown()) || ProgramClosing(); }
 
-QString RunStopText() { return LinkIsDown() ? LinkDownText() : ProgramClosing() ? QStringLiteral("The program is closing") : QString(); }
+QString RunStopText()
+{
+    if (LinkIsDown())
+        return LinkDownText();
+    return ProgramClosing() || g_stoppingForShutDown ? QStringLiteral("The program is closing") : QString();
+}
 
 QString RunStoppedStatus() { return QStringLiteral("Test stopped: ") + RunStopText() + QLatin1Char('.'); }
 
@@ -64,6 +109,8 @@ QString LinkDownResult() { return RunStopText().isEmpty() ? QString() : QStringL
 void ReportLinkLost() { markDown(LinkHealth::Lost); }
 
 void NoteQueryAnswered() { g_unanswered = 0; }
+
+int UnansweredQueries() { return g_unanswered; }
 
 void NoteQueryUnanswered()
 {

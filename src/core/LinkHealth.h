@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 // The health of the link to the source, one state for every link kind
 // (LAN, RS-232, GPIB). The link layer sets it: a write or read error or a
@@ -32,6 +33,9 @@ void ReportLinkLost();
 // an unanswered one adds to it and at the bound marks the source silent.
 void NoteQueryAnswered();
 void NoteQueryUnanswered();
+// Queries in a row that went unanswered (0 when the last one was answered):
+// a run whose closing check was not answered cannot call itself completed.
+int UnansweredQueries();
 // What every run asks at its waits: true when it must end now, because the
 // link to a linked source is down or the program is closing (a close asked
 // during the run; its abort has gone out already).
@@ -51,6 +55,23 @@ public:
     RunScope& operator=(const RunScope&) = delete;
 };
 bool RunInProgress();
+// A run that goes on between timer ticks (so no RunScope spans it) is
+// registered for its lifetime with how it stops: the program's shut-down
+// stops it before its own traffic, so its abort reaches the source and its
+// result says the program is closing.
+class StoppableRun {
+public:
+    explicit StoppableRun(std::function<void()> stop);
+    ~StoppableRun();
+    StoppableRun(const StoppableRun&) = delete;
+    StoppableRun& operator=(const StoppableRun&) = delete;
+
+private:
+    int m_id;
+};
+// Stops every registered run (the shut-down's first step); while it does,
+// RunStopText() says "The program is closing".
+void StopRunsForShutDown();
 // The link was opened (again): up, count cleared, reported again next time.
 void ResetLinkHealth();
 // The link panel of the status bar: "USB/COM1", "IEEE-488 #1", "IP# ..." or

@@ -162,7 +162,9 @@ void frmMain::StartUp(const QStringList& arguments)
         SendCommand(0, "syst:rem");
     }
 
-    if (gInterfaceType != LinkKind::None) {
+    // A close asked meanwhile (the window has not shown yet): nothing more
+    // is read from the source, the shut-down follows.
+    if (gInterfaceType != LinkKind::None && !ProgramClosing()) {
         if (!chkFront->isChecked())
             chkFront->setChecked(true);
         QuerySourceLimits(gModelIndex);
@@ -178,7 +180,7 @@ void frmMain::StartUp(const QStringList& arguments)
 
     const CommandLine cl = ParseCommandLine(arguments);
     SetupPanel setup = setupPanel();
-    if (!LoadStartupSetup(cl.setupFile, setup) && gInterfaceType != LinkKind::None)
+    if (!LoadStartupSetup(cl.setupFile, setup) && gInterfaceType != LinkKind::None && !ProgramClosing())
         QuerySourceSettings(gModelIndex);
 
     mPanelReady = false;
@@ -228,7 +230,9 @@ bool frmMain::event(QEvent* e)
 
 void frmMain::FormActivate()
 {
-    if (!gIdle)
+    // Once a close was asked (also before the window first showed) nothing
+    // is read back: the shut-down is the last exchange with the source.
+    if (!gIdle || m_closing || m_closed || ProgramClosing())
         return;
     if (gInterfaceType != LinkKind::None && gAutoRefresh && !gConfigBusy && !gCatalogBusy) {
         auto enableAll = [this](bool on) {
@@ -294,6 +298,9 @@ void frmMain::FormQueryUnload()
     if (m_closing || m_closed)
         return;
     m_closing = true;
+    // Runs that go on between timer ticks stop first: their abort goes out
+    // before the shut-down's own lines.
+    StopRunsForShutDown();
     WindowPlacement placement;
     placement.top = geometry().y();
     placement.left = geometry().x();
@@ -327,9 +334,7 @@ void frmMain::FormQueryUnload()
         if (!gReadStateBusy && !gConfigBusy) {
             LanSend(ports().lanSocket, "syst:loc");
             ports().lanSocket.close();
-            programClock().processEvents();
-            WaitMs(500);
-            programClock().processEvents();
+            Wait(0.5);
         } else {
             programClock().processEvents();
         }

@@ -1,4 +1,5 @@
 #include "HarmonicAcquisition.h"
+#include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/RuntimeError.h>
@@ -192,6 +193,14 @@ bool HarmonicAcquirer::acquire(HarmonicTable& table, HarmParam param, int phase,
             if (!phases.isEmpty())
                 applyPhases(table, parseHarmonicReply(phases));
             coupling.restore();
+            // A lost or silent source (reported once): no spectrum came, and
+            // the capture says so rather than "Ready...".
+            if (LinkIsDown()) {
+                show(RunStoppedStatus());
+                HideProgress();
+                ui::ShowNormalPointer();
+                return false;
+            }
         }
     } catch (const RuntimeError& e) {
         // The coupling is back as it was (the guard has gone) before the box shows.

@@ -1,6 +1,6 @@
 #include "MeasurementLog.h"
+#include <platform/WholeFile.h>
 #include "ReadoutTable.h"
-#include <QSaveFile>
 #include <platform/NumberText.h>
 
 namespace meas {
@@ -78,18 +78,12 @@ bool MeasurementLog::open(const QString& path, FileMode mode, const QStringList&
     if (mode == FileMode::Overwrite) {
         // The new start of the file replaces the old file in one step; a
         // file that cannot be written keeps what it held.
-        QSaveFile start(path);
-        start.setDirectWriteFallback(true);
-        if (!start.open(QIODevice::WriteOnly)) {
-            if (error)
-                *error = start.errorString();
-            return false;
-        }
+        QByteArray start;
         for (const QString& line : firstLines)
-            start.write((line + QStringLiteral("\r\n")).toUtf8());
-        if (!start.commit()) {
+            start += (line + QStringLiteral("\r\n")).toUtf8();
+        if (const auto why = WriteWholeFile(path, start, true)) {
             if (error)
-                *error = start.errorString();
+                *error = *why;
             return false;
         }
     }

@@ -139,7 +139,8 @@ TraceCaptureOutcome failed(TraceCaptureOutcome o, const TraceHooks& h, int phase
     if (why != StoppedByOperator() && !RunMustStop())
         dialogs().message("The waveform record of phase " + phaseText(phase) + " could not be read:\r\n" + why,
                           gAppTitle, MsgIcon::Information);
-    say(h, QStringLiteral("Error transfering waveform data!"));
+    // A lost or silent source: the status says so, not a transfer error.
+    say(h, RunMustStop() ? RunStoppedStatus() : QStringLiteral("Error transfering waveform data!"));
     return o;
 }
 

@@ -3,6 +3,7 @@
 #include "MeasurementLog.h"
 #include "MeasurementCycle.h"
 #include "MeasurementState.h"
+#include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -546,7 +547,17 @@ void frmHMeas::mnuMLog_Click()
             if (!gLogSettings[1].Phase[size_t(p)])
                 continue;
             HarmonicTable& t = tableOf(param);
-            m_acq.acquire(t, param, p, header);
+            if (!m_acq.acquire(t, param, p, header)) {
+                // No spectrum came: no line is written for it (the table
+                // still holds the last one). A lost or silent source ends
+                // the log.
+                if (RunMustStop()) {
+                    m_logging = false;
+                    mnuMLog->setText(LogCaption);
+                    break;
+                }
+                continue;
+            }
             // Stamp and angles are read afresh for each line.
             fmt.stamp = gLogSettings[1].Stamp;
             fmt.phaseAngles = gLogSettings[1].Enabled;
@@ -568,7 +579,7 @@ void frmHMeas::mnuMLog_Click()
     }
     log.close();
     if (!m_unloadPending)
-        setStatus(ReadyText);
+        setStatus(RunMustStop() ? RunStoppedStatus() : ReadyText);
     leave();
 }
 

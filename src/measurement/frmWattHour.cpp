@@ -1,6 +1,7 @@
 #include "frmWattHour.h"
 #include "MeasurementState.h"
 #include <core/SourceState.h>
+#include <core/LinkHealth.h>
 #include <platform/Dialogs.h>
 #include <platform/PlotView.h>
 #include <platform/ProgramTimer.h>
@@ -299,6 +300,15 @@ void frmWattHour::tmrUpdate_Timer()
     if (--m_busy == 0 && m_unloadPending) {
         // Closed while the tick read the meter: nothing more is shown.
         finishUnload();
+        return;
+    }
+    if (RunMustStop(linkConfigured())) {
+        // A lost or silent source (reported once): the reading stops, the
+        // readouts keep what was last read and the caption says why.
+        tmrUpdate->stop();
+        cmdStart->setEnabled(true);
+        cmdStop->setEnabled(false);
+        setWindowTitle(RunStoppedStatus());
         return;
     }
     if (!t.caption.isEmpty())

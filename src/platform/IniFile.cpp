@@ -1,7 +1,7 @@
 #include "IniFile.h"
+#include "WholeFile.h"
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <climits>
 
@@ -237,14 +237,7 @@ QByteArray joined(const IniDoc& doc)
 
 bool save(const QByteArray& bytes, const QString& path)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return !WriteWholeFile(path, bytes);
 }
 
 bool validSectionName(const QString& s)

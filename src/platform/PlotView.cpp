@@ -1,7 +1,7 @@
 #include "PlotView.h"
-#include <QBuffer>
+#include "WholeFile.h"
 #include <QPrinter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -358,10 +358,16 @@ QImage PlotView::toImage(int width, int height)
 bool PlotView::exportPng(const QString& path, int width, int height, QString* error)
 {
     const QImage img = toImage(width, height);
-    QSaveFile f(path);
-    if (img.isNull() || !f.open(QIODevice::WriteOnly) || !img.save(&f, "PNG") || !f.commit()) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (img.isNull() || !buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG")) {
         if (error)
-            *error = img.isNull() ? QStringLiteral("The graph could not be drawn.") : f.errorString();
+            *error = QStringLiteral("The graph could not be drawn.");
+        return false;
+    }
+    if (const auto why = WriteWholeFile(path, png)) {
+        if (error)
+            *error = *why;
         return false;
     }
     return true;

@@ -1,8 +1,8 @@
 #include "RecordFile.h"
 #include "NumberText.h"
+#include "WholeFile.h"
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <climits>
 #include <cmath>
@@ -74,26 +74,9 @@ bool RecordWriter::save(const QString& path, QString* error)
 {
     if (m_inRecord)
         endRecord();
-    const QByteArray bytes = m_text.toUtf8();
-    // Written unbuffered into a temporary file beside the target, which is
-    // renamed over it only once every byte is known to have reached it: a
-    // buffered write could fail at the final flush without the save file
-    // noticing, and a cut-short file would replace the old one.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (const auto why = WriteWholeFile(path, m_text.toUtf8())) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    if (f.write(bytes) != bytes.size() || !f.flush() || f.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, *why);
         return false;
     }
     return true;

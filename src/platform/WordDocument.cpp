@@ -1,10 +1,10 @@
 #include "WordDocument.h"
 #include "XmlTree.h"
 #include "ZipArchive.h"
+#include "WholeFile.h"
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QSaveFile>
 #include <functional>
 #include <map>
 
@@ -667,10 +667,9 @@ bool WordDocument::saveAs(const QString& path, QString* error)
     const std::optional<QByteArray> bytes = toBytes(error);
     if (!bytes)
         return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(*bytes) != bytes->size() || !f.commit()) {
+    if (const auto why = WriteWholeFile(path, *bytes)) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, *why);
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "ListFile.h"
+#include <platform/WholeFile.h>
 #include <core/LineEnds.h>
 #include <platform/NumberText.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <cmath>
 
@@ -206,30 +206,10 @@ QString ListFileText(const ListFileContents& c)
 QString SaveListFile(const QString& path, const ListFileContents& c)
 {
     const QByteArray bytes = ListFileText(c).toUtf8();
-    // Unbuffered, so a write the file system cuts short (a full disk) shows
-    // here and not as a silently shortened file after the commit.
-    QSaveFile f(path);
-    QString why;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        why = f.errorString();
-    } else {
-        qint64 done = 0;
-        while (done < bytes.size()) {
-            const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        if (done != bytes.size()) {
-            why = f.errorString();
-            f.cancelWriting();
-        } else if (!f.commit()) {
-            why = f.errorString();
-        }
-    }
-    if (why.isEmpty())
+    const auto why = WriteWholeFile(path, bytes);
+    if (!why)
         return QString();
-    return QStringLiteral("The list file %1 could not be written: %2.").arg(QFileInfo(path).fileName(), why) +
+    return QStringLiteral("The list file %1 could not be written: %2.").arg(QFileInfo(path).fileName(), *why) +
            CrLf + QStringLiteral("A file of that name that existed before is unchanged.");
 }
 

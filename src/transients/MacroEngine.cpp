@@ -1,11 +1,12 @@
 #include "MacroEngine.h"
+#include <platform/WholeFile.h>
 #include <core/CommandServices.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <optional>
 
 namespace macro {
 
@@ -30,17 +31,12 @@ std::optional<QStringList> LoadMacroFile(const QString& path, QString* error)
 
 bool SaveMacroFile(const QString& path, const QStringList& entries, QString* error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
+    QByteArray bytes;
     for (const QString& e : entries)
-        f.write((e + "\r\n").toLocal8Bit());
-    if (!f.commit()) {
+        bytes += (e + "\r\n").toLocal8Bit();
+    if (const auto why = WriteWholeFile(path, bytes)) {
         if (error)
-            *error = f.errorString();
+            *error = *why;
         return false;
     }
     return true;
@@ -262,7 +258,7 @@ void MacroRunner::RunMacro()
     setStatus("Execution in progress...");
     const int start = selected < 0 ? 0 : selected;
     haltRequested = false;
-    bool halted = false;
+    std::optional<int> haltedAt;
     do {
         const int last = int(entries.size()) - 1;
         for (int k = start; k <= last; ++k) {
@@ -277,16 +273,19 @@ void MacroRunner::RunMacro()
             if (haltRequested) {
                 if (k + 1 < entries.size())
                     selected = k + 1;
-                halted = true;
+                haltedAt = k;
                 break;
             }
         }
-    } while (!halted && loop && !abortRequested);
-    if (!halted)
+    } while (!haltedAt && loop && !abortRequested);
+    if (!haltedAt) {
         selected = start;
-    else
-        haltRequested = false;
-    setStatus("Execution completed.");
+        setStatus("Execution completed.");
+        return;
+    }
+    // A halted run says so and where: Run goes on from the entry after it.
+    haltRequested = false;
+    setStatus("Execution halted at entry #" + QString::number(*haltedAt) + ".");
 }
 
 void MacroRunner::Step()

@@ -329,6 +329,10 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
     const QString endErr = ReadErrorQueue();
     if (!endErr.isEmpty())
         dialogs().message(endErr, gAppTitle, MsgIcon::Critical);
+    // The count-down asks the source nothing: a source that stopped
+    // answering meanwhile shows only here, and the run is not completed.
+    if (!RunMustStop() && UnansweredQueries() > 0)
+        status(QStringLiteral("Modulation not confirmed: the AC source did not answer."));
     if (m_view.progress)
         m_view.progress(0);
     SendCommand(0, tab == Tab::Voltage ? QStringLiteral("volt:mode fix;:volt:slew:mode fix")

@@ -1,8 +1,8 @@
 #include "SequenceGrid.h"
+#include <platform/WholeFile.h>
 #include <core/Numbers.h>
 #include <platform/IniFile.h>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace sequence {
@@ -147,9 +147,6 @@ bool CheckAgainstLimits(SequenceGrid& g, int r, QString* error)
 
 QString SaveSequenceFile(const QString& path, const SequenceGrid& g)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString();
     QStringList lines;
     for (int r = 0; r <= Rows; ++r)
         for (int c = 0; c <= Columns; ++c) {
@@ -168,9 +165,7 @@ QString SaveSequenceFile(const QString& path, const SequenceGrid& g)
     for (const QString& l : lines)
         out += l.toUtf8() + "\r\n";
     out += "end\r\n";
-    if (f.write(out) != out.size() || !f.commit())
-        return f.errorString();
-    return {};
+    return WriteWholeFile(path, out).value_or(QString());
 }
 
 std::optional<SequenceGrid> LoadSequenceFile(const QString& path, QString* error)

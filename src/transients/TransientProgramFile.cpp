@@ -1,6 +1,6 @@
 #include "TransientProgramFile.h"
+#include <platform/WholeFile.h>
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <optional>
 
@@ -59,10 +59,9 @@ QByteArray WriteTransientProgram(const TransientProgram& p)
 
 bool SaveTransientList(const QString& path, const TransientProgram& p, QString* error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(WriteTransientProgram(p)) < 0 || !f.commit()) {
+    if (const auto why = WriteWholeFile(path, WriteTransientProgram(p))) {
         if (error)
-            *error = f.errorString();
+            *error = *why;
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "HarmonicTable.h"
+#include <platform/WholeFile.h>
 #include "WaveformFile.h"
 #include <core/Numbers.h>
 #include <platform/NumberText.h>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 #include <cmath>
 #include <optional>
@@ -105,12 +105,8 @@ QByteArray Format(const Table& t)
 
 QString Write(const QString& path, const Table& t)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
-    f.write(Format(t));
-    if (!f.commit())
-        return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+    if (const auto why = WriteWholeFile(path, Format(t)))
+        return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), *why);
     return {};
 }
 

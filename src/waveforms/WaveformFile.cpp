@@ -1,4 +1,5 @@
 #include "WaveformFile.h"
+#include <platform/WholeFile.h>
 #include <core/Numbers.h>
 #include <platform/NumberText.h>
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QList>
 #include <QLocale>
 #include <QPair>
-#include <QSaveFile>
 #include <QStringList>
 #include <cmath>
 #include <limits>
@@ -40,12 +40,8 @@ QByteArray Format(const QString& headerPath, const float* points, int count)
 
 QString Write(const QString& path, const float* points, int count)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
-    f.write(Format(path, points, count));
-    if (!f.commit())
-        return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+    if (const auto why = WriteWholeFile(path, Format(path, points, count)))
+        return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), *why);
     return {};
 }
 

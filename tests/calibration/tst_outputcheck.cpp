@@ -1,9 +1,11 @@
 #include <QtTest>
 #include <platform/PrintCancelBox.h>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <calibration/OutputCheck.h>
+#include <core/LinkHealth.h>
 #include <calibration/frmCalCheck.h>
 #include <platform/GridPrint.h>
 #include "CalFixture.h"
@@ -63,9 +65,30 @@ private slots:
         QCOMPARE(rows[2].programmed, 30.0);
         QCOMPARE(rows[2].measured, 29.5);
         QCOMPARE(rows[2].delta, 0.5);
-        QVERIFY(qAbs(rows[2].percentFs - 0.5 / 150 * 100) < 1e-9);
+        QVERIFY(qAbs(*rows[2].percentFs - 0.5 / 150 * 100) < 1e-9);
         QCOMPARE(rows[2].current, 30.0 / 24.0);  // fetched: the programmed output into 24 ohms
         QVERIFY(clock->ms >= 30000);
+    }
+
+    // A reading that did not come is "n/a" in the grid, never 0.00, and the
+    // check does not end "Ready...": it says readings are missing.
+    void missingReadingIsNotAvailable()
+    {
+        bus->setMaxWaitMs(5);
+        src->overrideReply("fetc:curr:ac?", QByteArray(), true, 1);  // step 1's current never comes
+        frmCalCheck w;
+        w.show();
+        w.tbsPhase->setCurrentIndex(1);
+        dlg->answers = {true};
+        w.cmdTest_Click();
+        QCOMPARE(w.grdCalCheck->item(0, 0)->text(), QString("10.00"));
+        QCOMPARE(w.grdCalCheck->item(0, 1)->text(), QString("10.00"));
+        QCOMPARE(w.grdCalCheck->item(0, 4)->text(), QString("n/a"));
+        QVERIFY(w.grdCalCheck->item(0, 5)->text() != "n/a");
+        QCOMPARE(w.grdCalCheck->item(1, 4)->text(), QString("0.833"));  // step 2 read as usual
+        QCOMPARE(w.StatusBar1->currentMessage(), QString("Check not passed: 1 reading did not come (n/a)."));
+        QVERIFY(!LinkIsDown());
+        QVERIFY(dlg->messages().isEmpty());
     }
 
     void dcModeUsesDcCommands()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <platform/Dialogs.h>
 #include <cstddef>
 #include <cstdint>
 #include <unistd.h>
@@ -27,3 +28,20 @@ inline QString FuzzFile(const uint8_t* data, size_t size, const char* suffix)
         f.write(reinterpret_cast<const char*>(data), qint64(size));
     return path;
 }
+
+// Boxes a reader shows answer at once, without a window: questions with Yes
+// (so a reader that asks goes on reading), input boxes and file dialogs with
+// Cancel. Installed for every target before its first run.
+class FuzzDialogs : public DialogService {
+public:
+    FuzzDialogs() { setDialogs(this); }
+    void message(const QString&, const QString&, MsgIcon) override {}
+    bool askYesNo(const QString&, const QString&, MsgIcon, bool) override { return true; }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&, bool) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> openFileName(const FileDialogOptions&) override { return std::nullopt; }
+    std::optional<QString> saveFileName(const FileDialogOptions&) override { return std::nullopt; }
+};
+inline FuzzDialogs g_fuzzDialogs;

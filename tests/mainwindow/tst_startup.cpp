@@ -48,6 +48,15 @@ const QStringList kRefreshQueries = kMaxCurrent + kMaxCurrent +
 class TestStartup : public QObject, MainWindowFixture {
     Q_OBJECT
 
+    // The settings of a LAN link to the emulator on 127.0.0.1 at port, model 4.
+    void storeLanSettings(quint16 port)
+    {
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+    }
+
 private slots:
     void initTestCase() { useDataDir(); }
 
@@ -93,10 +102,7 @@ private slots:
     {
         TcpEmulator tcp(*src);
         const quint16 port = tcp.start();
-        store->set("Interface", "Bus", "3");
-        store->set("Interface", "IPAdress", "127.0.0.1");
-        store->set("Interface", "SocketPort", QString::number(port));
-        store->set("PowerSource", "Model_number", "4");
+        storeLanSettings(port);
         src->setThreePhase(false);
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
@@ -136,10 +142,7 @@ private slots:
     {
         TcpEmulator tcp(*src);
         const quint16 port = tcp.start();
-        store->set("Interface", "Bus", "3");
-        store->set("Interface", "IPAdress", "127.0.0.1");
-        store->set("Interface", "SocketPort", QString::number(port));
-        store->set("PowerSource", "Model_number", "4");
+        storeLanSettings(port);
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
         src->clearLog();
@@ -173,10 +176,7 @@ private slots:
     {
         TcpEmulator tcp(*src);
         const quint16 port = tcp.start();
-        store->set("Interface", "Bus", "3");
-        store->set("Interface", "IPAdress", "127.0.0.1");
-        store->set("Interface", "SocketPort", QString::number(port));
-        store->set("PowerSource", "Model_number", "4");
+        storeLanSettings(port);
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
         w.show();
@@ -213,6 +213,41 @@ private slots:
         src->setReplyDelay(0);
     }
 
+    // A close asked while start-up waits, before the main window shows:
+    // start-up reads nothing more, the window's first activation reads
+    // nothing back, and the shut-down's lines are the last the source gets.
+    void closeBeforeTheWindowShowsReadsNothingBack()
+    {
+        TcpEmulator tcp(*src);
+        const quint16 port = tcp.start();
+        storeLanSettings(port);
+        frmMain w;
+        // the operator's close arrives while start-up waits for "freq:mode?"
+        src->onLine("freq:mode?", [&w] { QMetaObject::invokeMethod(&w, [&w] { w.close(); }, Qt::QueuedConnection); });
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        QVERIFY(!w.isShutDown());
+        // As the program goes on: the window shows, and it activates while
+        // the shut-down waits.
+        w.show();
+        src->onLine("OUTP?", [&w] {
+            QMetaObject::invokeMethod(&w, [&w] {
+                QEvent activate(QEvent::WindowActivate);
+                QCoreApplication::sendEvent(&w, &activate);
+            }, Qt::QueuedConnection);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(w.isShutDown(), 5000);
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&w, &activate);
+        QStringList expected = {"*cls", "*idn?", "*idn?", "meas:array:mode asc", "syst:rem", "syst:rem"};
+        expected += kLimitQueries;
+        expected += QStringList{"pons:relay:hold?", "freq:mode?"};
+        expected += QStringList{"sens:swe:tint min", "OUTP?", "*cls", "syst:loc"};
+        QVERIFY(src->waitForLog(expected.size()));
+        QTest::qWait(50);  // nothing more comes
+        QCOMPARE(src->log(), expected);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
     // The source closes the connection in the middle of start-up: one box,
     // the loss in the status bar, and from then on every send and query
     // fails at once without a box and is not reported as done.
@@ -220,10 +255,7 @@ private slots:
     {
         TcpEmulator tcp(*src);
         const quint16 port = tcp.start();
-        store->set("Interface", "Bus", "3");
-        store->set("Interface", "IPAdress", "127.0.0.1");
-        store->set("Interface", "SocketPort", QString::number(port));
-        store->set("PowerSource", "Model_number", "4");
+        storeLanSettings(port);
         src->setDropAfter(10);  // closes on the query "freq? min", unanswered
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
@@ -278,10 +310,7 @@ private slots:
         QFETCH(bool, busy);
         TcpEmulator tcp(*src);
         const quint16 port = tcp.start();
-        store->set("Interface", "Bus", "3");
-        store->set("Interface", "IPAdress", "127.0.0.1");
-        store->set("Interface", "SocketPort", QString::number(port));
-        store->set("PowerSource", "Model_number", "4");
+        storeLanSettings(port);
         src->setThreePhase(busy);
         if (busy) {
             src->withState([](EmulatedSource::State& s) {

@@ -532,6 +532,7 @@ const QList<Row>& table()
         all += calibrationRows();
         all += firmwareTestRows();
         all += tableRows();
+        all += ms704Rows();
         return all;
     }();
     return rows;

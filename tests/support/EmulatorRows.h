@@ -229,6 +229,7 @@ const QList<Row>& traceRows();  // EmulatorTraceRows.cpp: waveform acquisition
 const QList<Row>& calibrationRows();  // EmulatorCalibrationRows.cpp: calibration access and coefficients
 const QList<Row>& firmwareTestRows();  // EmulatorFirmwareTestRows.cpp: DO-160 and MIL-STD-704 test programs
 const QList<Row>& tableRows();  // EmulatorTableRows.cpp: frequency slew of the test-table windows
+const QList<Row>& ms704Rows();  // EmulatorMs704Rows.cpp: phase angle of the fundamental current
 // The "*OPC?" answer: "1", or "+0"/"+1" once a firmware test program has run.
 QString firmwareOpcReply(State& s);
 

@@ -65,3 +65,15 @@ inline void setList(lists::ListTable& t, int list, const QList<lists::ListPoint>
 
 inline lists::ListPoint N(double v) { return lists::ListPoint::num(v); }
 inline lists::ListPoint T(const QString& s) { return lists::ListPoint::txt(s); }
+
+// The lists of a three-step voltage transient on phase A: dwells 0.5, 0.25
+// and 0.25 s, a trigger out at step 2, 120-80-120 V at full slew.
+inline void setThreeStepVoltList(lists::ListTable& data)
+{
+    setList(data, 1, {N(0.5), N(0.25), N(0.25)});
+    setList(data, 13, {N(0), N(0), N(0)});
+    setList(data, 14, {N(0), N(1), N(0)});
+    setList(data, 4, {N(120), N(80), N(120)});
+    setList(data, 5, {T("max"), T("max"), T("max")});
+    setList(data, 6, {T("SINUSOID"), T("SINUSOID"), T("SINUSOID")});
+}

@@ -53,12 +53,7 @@ private slots:
         gWaveAcqOffset = 250;
         view = RecordingView();
         data = ListTable();
-        setList(data, 1, {N(0.5), N(0.25), N(0.25)});
-        setList(data, 13, {N(0), N(0), N(0)});
-        setList(data, 14, {N(0), N(1), N(0)});
-        setList(data, 4, {N(120), N(80), N(120)});
-        setList(data, 5, {T("max"), T("max"), T("max")});
-        setList(data, 6, {T("SINUSOID"), T("SINUSOID"), T("SINUSOID")});
+        setThreeStepVoltList(data);
         sel = ListSelections();
         sel.volt = {true, false, false};
         trig = TriggerSettings();

@@ -38,7 +38,7 @@ private slots:
         QCOMPARE(m.lastReadReply, QString("120"));
         QVERIFY(fx.clock->ms - t0 >= 7000);   // the 2 s delay and the 5 s reset wait
         QCOMPARE(m.selected, 11);             // halted: the entry after the halt is selected
-        QCOMPARE(m.status, QString("Execution completed."));
+        QCOMPARE(m.status, QString("Execution halted at entry #10."));
         QFile log(dir.filePath("log.txt"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(log.readAll(), QByteArray("6             volt?         100\r\n"));
@@ -57,6 +57,43 @@ private slots:
         QVERIFY(m.abortRequested);
         QCOMPARE(m.selected, 0);
         QCOMPARE(m.status, QString("Execution aborted by user."));
+    }
+
+    // The status line says how the run ended: a halted run is not reported
+    // as completed, in a single pass or in loop mode.
+    void statusSaysHowTheRunEnded_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("runs to the end") << QStringList{"volt 10", "volt 20"} << 0 << false
+                                         << QStringList{"volt 10", "volt 20"} << 0 << "Execution completed.";
+        QTest::newRow("halt") << QStringList{"volt 10", "#HALT", "volt 20"} << 0 << false
+                              << QStringList{"volt 10"} << 2 << "Execution halted at entry #1.";
+        QTest::newRow("halt in loop mode") << QStringList{"volt 10", "volt 20", "#HALT"} << 1 << true
+                                           << QStringList{"volt 20"} << 2 << "Execution halted at entry #2.";
+    }
+    void statusSaysHowTheRunEnded()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(int, start);
+        QFETCH(bool, loop);
+        QFETCH(QStringList, sent);
+        QFETCH(int, selected);
+        QFETCH(QString, status);
+        ListFixture fx;
+        MacroRunner m;
+        m.entries = entries;
+        m.selected = start;
+        m.loop = loop;
+        m.RunMacro();
+        QCOMPARE(fx.log(), sent);
+        QCOMPARE(m.selected, selected);
+        QCOMPARE(m.status, status);
+        QVERIFY(!m.haltRequested);
     }
 
     // Only a line that starts with "#" is a directive; a "#" later in the

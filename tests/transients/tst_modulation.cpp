@@ -2,22 +2,12 @@
 #include <QtTest>
 #include <QTemporaryDir>
 #include <transients/Modulation.h>
+#include "ModulationLimits.h"
 
 using namespace modulation;
 
 namespace {
-ModulationLimits acLimits()
-{
-    ModulationLimits l;
-    l.acVoltLow = 150;
-    l.acVoltHigh = 300;
-    l.highRange = true;
-    l.dcVoltLow = 200;
-    l.dcVoltHigh = 400;
-    l.freqMin = 45;
-    l.freqMax = 1200;
-    return l;
-}
+ModulationLimits acLimits() { return acModulationLimits(); }
 QString msg(const std::optional<QString>& o) { return o.value_or(QStringLiteral("accepted")); }
 void writeText(const QString& path, const QByteArray& text)
 {

@@ -177,8 +177,7 @@ void DcRippleTest::ExecuteTest()
         m_view.setStatus("Transient in progress, polling status...");
         DelayMs(300);
         for (;;) {
-            programClock().processEvents();
-            DelayMs(950);
+            Wait(0.95);  // Abort and the window stay alive while the list plays
             ++elapsed;
             if (elapsed <= m_totalSeconds) {
                 m_view.setProgress(elapsed, m_totalSeconds);
@@ -207,8 +206,7 @@ void DcRippleTest::CheckSourceError()
 {
     // Never dropped, even while a status query waits.
     SendUrgentCommand(0, "abort");
-    programClock().processEvents();
-    DelayMs(200);
+    Wait(0.2);
     const QString errors = ReadErrorQueue();
     if (!errors.isEmpty()) {
         dialogs().message("Source Error: \r\n" + errors, gAppTitle, MsgIcon::Warning);

@@ -62,8 +62,7 @@ QString clockText(int seconds) { return QTime(0, 0).addSecs(seconds).toString(QS
 bool IecRun::completionPoll(const QString& query)
 {
     for (;;) {
-        DelayMs(1000);
-        programClock().processEvents();
+        Wait(1.0);  // Stop and the window stay alive while the source works
         // A lost or silent source never answers 1.
         if (m_stopRequested || linkDown())
             return true;

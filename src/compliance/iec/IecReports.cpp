@@ -1,4 +1,5 @@
 #include "IecReports.h"
+#include <platform/WholeFile.h>
 #include <reports/ReportSettings.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -8,7 +9,6 @@
 #include <QLocale>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 bool RunWasAborted(const ReportInfoRec& info)
@@ -208,14 +208,11 @@ bool WriteIECTextReport(const GridText& grid, ReportInfoRec& info, const QString
 {
     const QStringList lines = IecTextReportLines(grid, info, programClock().now());
     QStringEncoder encode(QStringEncoder::System);
-    QSaveFile f(fileName);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok) {
-        const QByteArray bytes = encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-        ok = f.write(bytes) == bytes.size() && f.commit();
-    }
-    if (!ok)
-        dialogs().message(QStringLiteral("The test report could not be written to %1: %2").arg(fileName, f.errorString()),
+    const QByteArray bytes = encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    if (const auto why = WriteWholeFile(fileName, bytes)) {
+        dialogs().message(QStringLiteral("The test report could not be written to %1: %2").arg(fileName, *why),
                           gAppTitle, MsgIcon::Information);
-    return ok;
+        return false;
+    }
+    return true;
 }

@@ -72,6 +72,7 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
         m_view.setStatus(QStringLiteral("Copying of test sequence failed..."));
     }
     m_view.setRunning(true);
+    m_shutDownStop = std::make_unique<StoppableRun>([this] { stopForShutDown(); });
     m_view.setResult(LoadResString(2067), kCyan);
     // A result of an earlier pre-test does not belong to this run.
     info.PeakInrushText.clear();
@@ -134,6 +135,7 @@ void IecRun::backToIdle()
 {
     m_state = State::Idle;
     m_view.setRunning(false);
+    m_shutDownStop.reset();
 }
 
 bool IecRun::InitSource(bool threePhase)
@@ -411,6 +413,16 @@ void IecRun::closing()
     m_timer.setEnabled(false);
     if (active())
         stop();
+}
+
+void IecRun::stopForShutDown()
+{
+    m_timer.setEnabled(false);
+    if (!active())
+        return;
+    stop();
+    info.TestResult = QStringLiteral("NONE, ") + RunStopText();
+    m_view.setStatus(RunStoppedStatus());
 }
 
 void IecRun::RestoreFixedMode()

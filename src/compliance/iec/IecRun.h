@@ -1,5 +1,6 @@
 #pragma once
 #include "IecTables.h"
+#include <core/LinkHealth.h>
 #include <reports/TestReport.h>
 #include <QColor>
 #include <QString>
@@ -101,6 +102,9 @@ public:
     // The window closes: a run still going is stopped; nothing is sent when
     // none is.
     void closing();
+    // The program's shut-down: a run still going is stopped like Stop, and
+    // its result says the program is closing.
+    void stopForShutDown();
 
     // The sequence commands (one line each).
     QString BuildDipList(int row) const;
@@ -144,4 +148,6 @@ private:
     bool m_stopRequested = false;
     IecRunInputs m_inputs;
     IecSourceFacts m_facts;
+    // Registered while the run goes on: the program's shut-down stops it.
+    std::unique_ptr<StoppableRun> m_shutDownStop;
 };

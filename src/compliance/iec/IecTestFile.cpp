@@ -1,11 +1,11 @@
 #include "IecTestFile.h"
+#include <platform/WholeFile.h>
 #include <core/Numbers.h>
 #include <platform/IniFile.h>
 #include <platform/NumberText.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -186,9 +186,8 @@ bool SaveIecTestFile(const QString& path, const IecTestTables& t, const IecFileS
     if (!in.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot write ") + path);
     const QByteArray bytes = in.readAll();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+    if (const auto why = WriteWholeFile(path, bytes))
+        return fail(QStringLiteral("Cannot write %1: %2").arg(path, *why));
     return true;
 }
 

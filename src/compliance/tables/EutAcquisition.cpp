@@ -333,8 +333,16 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     return captureError;
 }
 
+bool SweepsFrequencies(const TestTableProfile& profile, int group)
+{
+    return group >= 0 && group < profile.groups.size() &&
+           profile.groups.at(group).frequency == FrequencyCategory::Variable &&
+           !profile.groups.at(group).sweepEntries.isEmpty();
+}
+
 QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool threePhase,
-                                    const std::function<int(int)>& selectFrequency)
+                                    const std::function<int(int)>& selectFrequency,
+                                    const std::function<void(int)>& restore)
 {
     if (m_acquiring)
         return QStringLiteral("An acquisition is already under way.");
@@ -346,9 +354,7 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
     if (m_view)
         m_view->setAcquiring(true, true);
     QString result;
-    const bool sweep = groupIndex >= 0 && groupIndex < prof.groups.size() &&
-                       prof.groups.at(groupIndex).frequency == FrequencyCategory::Variable &&
-                       !prof.groups.at(groupIndex).sweepEntries.isEmpty();
+    const bool sweep = SweepsFrequencies(prof, groupIndex);
     auto select = [&selectFrequency](int entry) { return selectFrequency ? selectFrequency(entry) : entry; };
     if (sweep) {
         for (int entry : prof.groups.at(groupIndex).sweepEntries) {
@@ -373,7 +379,10 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
         say("Acquiring EUT Data at " + prof.frequencyText(currentIndex) + ", please wait...");
         result = acquireOnce(threePhase, currentIndex);
     }
-    select(currentIndex);
+    if (restore)
+        restore(currentIndex);
+    else
+        select(currentIndex);
     say(QStringLiteral("Data acquisition completed."));
     m_acquiring = false;
     m_abort = false;

@@ -65,6 +65,10 @@ public:
     virtual void peakReset(int phase) { (void)phase; }
 };
 
+// Whether the group measures every entry of its sweep (a variable-frequency
+// group with sweep entries).
+bool SweepsFrequencies(const TestTableProfile& profile, int group);
+
 class EutAcquisition {
 public:
     EutAcquisition(ProfileBinding profile, EutReadings& readings, EutAcquisitionView* view = nullptr);
@@ -83,8 +87,11 @@ public:
     // The sweep over the group's test frequencies (or one measurement at
     // currentIndex for a group without a sweep). selectFrequency programs an
     // entry and returns the entry selected (the window's frequency handler).
-    // The entry in use before the sweep is selected again at the end.
-    QString autoAcquire(int group, int currentIndex, bool threePhase, const std::function<int(int)>& selectFrequency);
+    // The entry in use before the sweep is selected again at the end, by
+    // restore when given (it puts the output back too), else by selectFrequency.
+    QString autoAcquire(int group, int currentIndex, bool threePhase, const std::function<int(int)>& selectFrequency,
+                        const std::function<void(int)>& restore = {});
+    const ProfileBinding& profile() const { return m_profile; }
     // Abort of a sweep (the operator's button); seen at the next settling wait.
     void requestAbort();
     bool acquiring() const { return m_acquiring; }

@@ -1,10 +1,10 @@
 #include "MeasData.h"
+#include <platform/WholeFile.h>
 #include "TableHelpers.h"
 #include "platform/NumberText.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 
 namespace tables {
@@ -204,16 +204,8 @@ std::optional<QString> WriteMeasDataFile(const QString& path, const MeasDataReco
     if (!QDir().mkpath(info.absolutePath()))
         return QStringLiteral("The folder %1 could not be created.").arg(info.absolutePath());
     const QByteArray bytes = MeasDataText(record, layout);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return QStringLiteral("%1 could not be opened for writing: %2").arg(info.fileName(), f.errorString());
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return QStringLiteral("%1 could not be written: %2").arg(info.fileName(), why);
-    }
-    if (!f.commit())
-        return QStringLiteral("%1 could not be written: %2").arg(info.fileName(), f.errorString());
+    if (const auto why = WriteWholeFile(path, bytes))
+        return QStringLiteral("%1 could not be written: %2").arg(info.fileName(), *why);
     return std::nullopt;
 }
 

@@ -121,7 +121,17 @@ struct ReportOptions {
 // The profile's own controls in the window's slot for them.
 struct ProfileControls {
     bool eutCategory = false;      // "EUT Category:" A/B/C, fed to the power-factor verdicts
+    // Revisions that show the EUT category (bit k for RevisionIndex k); -1: every one.
+    int eutCategoryRevisions = -1;
     QList<int> distortionTables;   // "Tbl <n>" choices of the limits table (first selected at activation)
+};
+
+// The two trigger-output options of the run: their captions and the one a
+// window opens on.
+struct TriggerOptionButtons {
+    QString listCaption = QStringLiteral("List");  // a trigger at every list point
+    QString botCaption = QStringLiteral("BoT");    // a trigger at the beginning of each sublist
+    bool botAtStart = false;
 };
 
 struct TestTableProfile {
@@ -168,6 +178,9 @@ struct TestTableProfile {
     int frequencyAtLoad = 0;
     int frequencySettleMs = 1100;  // wait after choosing a test frequency
     bool programsTestFrequency = true;  // else the choice only names the data file (settle, slew max)
+    // The all-frequency acquisition programs each entry's frequency (and the
+    // output's frequency again afterwards) even where a choice only names the file.
+    bool sweepProgramsFrequency = false;
     // The window opens on the entry at or below the source's frequency
     // (programmed) instead of frequencyAtLoad.
     bool frequencyAtLoadFromSource = false;
@@ -180,6 +193,7 @@ struct TestTableProfile {
     int maxTableColumns = 12;
     int maxSequenceColumns = 25;
 
+    TriggerOptionButtons triggerButtons;
     SpectrumLayout spectrum;
     LimitsFileInfo limits;
     StepOptions steps;

@@ -1,4 +1,5 @@
 #include "TableRun.h"
+#include "EutAcquisition.h"
 #include <core/LineEnds.h>
 #include "Profile.h"
 #include "TableHelpers.h"
@@ -412,14 +413,9 @@ bool TableRun::waitWhileBusy(double seconds, bool pause)
     for (;;) {
         if (m_abort)
             return true;
-        if (pause) {
+        if (pause)
             send(QStringLiteral("abort"));
-            yieldEvents();
-            DelayMs(PollIntervalMs);
-        } else {
-            yieldEvents();
-            Wait(PollIntervalMs / 1000.0);
-        }
+        Wait(PollIntervalMs / 1000.0);
         if (m_abort)
             return true;
         const QString reply = Query(0, QStringLiteral("trig:stat?"), 1);
@@ -518,8 +514,9 @@ void TableRun::abortAndRestore(bool sendAbort)
     if (sendAbort)
         send(QStringLiteral("abort"));
     if (profile().steps.yieldOnAbortRestore)
-        yieldEvents();
-    DelayMs(200);
+        Wait(0.2);
+    else
+        DelayMs(200);
     if (m_src.linked) {
         const QString err = ReadErrorQueue();
         if (!err.isEmpty()) {
@@ -587,27 +584,56 @@ bool TableRun::outputOff()
     return true;
 }
 
-int TableRun::selectTestFrequency(int index)
+int TableRun::selectTestFrequency(int index, bool program)
 {
     if (m_src.mode == OutputMode::Dc)
         return index;
     if (index == 0 && profile().frequencies.size() > 1 && profile().frequencies.at(0).hz == 0.0)
         index = 1;
-    if (!profile().programsTestFrequency) {
+    if (!profile().programsTestFrequency && !program) {
         // The entry only names the data file: the source keeps its frequency.
         DelayMs(profile().frequencySettleMs);
         send(QStringLiteral("freq:slew max"));
         return index;
     }
-    const double f = TestFrequencyHz(profile(), index);
-    if (f <= 0.0)
-        return index;
-    send(QStringLiteral("freq:slew 440;:freq ") + freqText(f));
+    programFrequency(TestFrequencyHz(profile(), index));
+    return index;
+}
+
+void TableRun::programFrequency(double hz)
+{
+    if (m_src.mode == OutputMode::Dc || !(hz > 0.0))
+        return;
+    send(QStringLiteral("freq:slew 440;:freq ") + freqText(hz));
     DelayMs(profile().frequencySettleMs);
     send(QStringLiteral("freq:slew max"));
-    gFrequency = float(f);
-    m_src.frequency = f;
-    return index;
+    gFrequency = float(hz);
+    m_src.frequency = hz;
+}
+
+QString AcquireAllFrequencies(EutAcquisition& acquisition, TableRun& run, int group, int current, bool threePhase,
+                              const std::function<void(int)>& show)
+{
+    const TestTableProfile& p = *acquisition.profile().data;
+    const bool program = p.sweepProgramsFrequency && run.source().mode != OutputMode::Dc && SweepsFrequencies(p, group);
+    const double before = run.source().frequency;
+    auto select = [&](int entry) {
+        if (show)
+            show(entry);
+        const int chosen = run.selectTestFrequency(entry, program);
+        if (chosen != entry && show)
+            show(chosen);
+        return chosen;
+    };
+    std::function<void(int)> restore;
+    if (program) {
+        restore = [&](int entry) {
+            if (show)
+                show(entry);
+            run.programFrequency(before);
+        };
+    }
+    return acquisition.autoAcquire(group, current, threePhase, select, restore);
 }
 
 }  // namespace tables

@@ -108,6 +108,19 @@ QStringList SteadyVoltageCommands(const RunSource& src);
 // "freq:slew 440;:freq f" for a test-frequency entry; f = 0 (no command) for DC.
 double TestFrequencyHz(const TestTableProfile& profile, int index);
 
+class EutAcquisition;
+class TableRun;
+
+// "Acquire data at all frequencies": the EUT is measured at each entry of
+// the group's sweep (once at `current` for a group without one), then the
+// entry in use is selected again. Where the profile's sweep programs the
+// output (`sweepProgramsFrequency`), each entry's frequency is set before it
+// is measured and the frequency in use before the sweep is set again at the
+// end, so no data file holds a frequency the output never ran at.
+// show(entry) shows the entry selected.
+QString AcquireAllFrequencies(EutAcquisition& acquisition, TableRun& run, int group, int current, bool threePhase,
+                              const std::function<void(int)>& show);
+
 class TableRun {
 public:
     // Longest time the source may stay busy past a range's own duration, and
@@ -129,8 +142,12 @@ public:
     void outputOn();
     bool outputOff();
     // Programs the frequency of a test-frequency entry (AC modes); returns
-    // the entry selected (DC moves to the first AC entry).
-    int selectTestFrequency(int index);
+    // the entry selected (DC moves to the first AC entry). Where the profile's
+    // choice only names the data file, the source keeps its frequency unless
+    // `program` asks for the entry's frequency all the same.
+    int selectTestFrequency(int index, bool program = false);
+    // Moves the output to hz (AC modes), as a test-frequency entry does.
+    void programFrequency(double hz);
 
     bool running() const { return m_running; }
     bool abortRequested() const { return m_abort; }

@@ -445,6 +445,7 @@ void frmTestTables::cmbAirFrame_Click(int index)
         m_revision = folder;  // the list position may differ for the same folder
         applyGroupRules();
     }
+    showEutCategory();
 }
 
 QString frmTestTables::groupLabel(int group) const

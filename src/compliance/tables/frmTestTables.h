@@ -133,6 +133,7 @@ private:
     int EutCategory() const;
     void optDistTable_Click(int table);
     void showProfileControls();
+    void showEutCategory();
     void Form_Load();
     void loadSteps();
     // Captions, codes and availability of the groups at the present revision.

@@ -263,11 +263,12 @@ QWidget* frmTestTables::buildControlPage()
     eg->addWidget(chkAutoAcquire, 1, 1);
     auto* trig = new QGroupBox(QStringLiteral("Trig Out Source:"), fraExecOptions);
     auto* th = new QHBoxLayout(trig);
-    optFuncStrobe = new QRadioButton(QStringLiteral("List"), trig);
+    const TriggerOptionButtons& tb = profile().triggerButtons;
+    optFuncStrobe = new QRadioButton(tb.listCaption, trig);
     optFuncStrobe->setObjectName(QStringLiteral("optFuncStrobe"));
-    optTrigOut = new QRadioButton(QStringLiteral("BoT"), trig);
+    optTrigOut = new QRadioButton(tb.botCaption, trig);
     optTrigOut->setObjectName(QStringLiteral("optTrigOut"));
-    optFuncStrobe->setChecked(true);
+    (tb.botAtStart ? optTrigOut : optFuncStrobe)->setChecked(true);
     th->addWidget(optFuncStrobe);
     th->addWidget(optTrigOut);
     eg->addWidget(trig, 2, 1);
@@ -407,6 +408,15 @@ void frmTestTables::showProfileControls()
         optDistTable.first()->setChecked(true);
         fraCurrDistSelect->setVisible(ac && gThreePhase == PhaseMode::Three);
     }
-    if (fraEUTCategory)
-        fraEUTCategory->setVisible(ac);
+    showEutCategory();
+}
+
+// The EUT category shows in AC where the revision reads it.
+void frmTestTables::showEutCategory()
+{
+    if (!fraEUTCategory)
+        return;
+    const int mask = profile().controls.eutCategoryRevisions;
+    const int rev = qBound(0, m_revision.revisionIndex(), 30);
+    fraEUTCategory->setVisible(gOutputMode != OutputMode::Dc && (mask == -1 || (mask & (1 << rev)) != 0));
 }

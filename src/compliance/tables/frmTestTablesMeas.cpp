@@ -283,12 +283,8 @@ void frmTestTables::cmdAutoAcquire_Click()
         return;
     m_run->setSource(RunSource::fromSourceState(profile().steps.rangeMaxCheck));
     syncAcquisition();
-    m_acq->autoAcquire(GetSelectedGroupIndex(), cmbTestFrequency->currentIndex(), gThreePhase == PhaseMode::Three,
-                       [this](int index) {
-                           selectTestFrequencySilently(index);
-                           cmbTestFrequency_Click(index);
-                           return cmbTestFrequency->currentIndex();
-                       });
+    AcquireAllFrequencies(*m_acq, *m_run, GetSelectedGroupIndex(), cmbTestFrequency->currentIndex(),
+                          gThreePhase == PhaseMode::Three, [this](int index) { selectTestFrequencySilently(index); });
     reloadLimits(LimitsTrigger::AfterAcquisition);
 }
 
@@ -337,6 +333,7 @@ void frmTestTables::showScalars()
     txtPFLagLimit->setText(m_readings.power.lagLimitText);
     txtPFResult->setText(VerdictText(m_readings.power.powerFactor));
     setVerdictColour(txtPFResult, m_readings.power.powerFactor == Verdict::Fail);
+    // An unbalance above the profile's limit is marked like any failure.
     setVerdictColour(txtPowerLev[3], m_readings.power.unbalance == Verdict::Fail);
 }
 

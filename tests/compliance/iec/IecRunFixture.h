@@ -146,3 +146,21 @@ struct IecRunFixture {
         return l;
     }
 };
+
+// Three dips of ten seconds at 230 V, 50 Hz, no pre-test delay.
+inline SequenceGridText ThreeDips()
+{
+    SequenceGridText grid = FillSequenceGrid(IecTestTables{}, IecMode::Dips);
+    grid[0] = QStringList{"50", "1", "90", "1", "10", "1"};
+    grid[1] = QStringList{"0", "1", "0", "1", "10", "1"};
+    grid[2] = QStringList{"70", "1", "0", "1", "10", "1"};
+    return grid;
+}
+inline IecRunInputs NominalInputs()
+{
+    IecRunInputs in;
+    in.unom = "230";
+    in.fnom = "50";
+    in.preTestDelay = "0";
+    return in;
+}

@@ -1,6 +1,7 @@
 // The five later profiles of the test-table engine: what each record field
 // changes, and one golden run per standard against the emulated source.
 #include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/Library.h>
 #include <compliance/tables/Limits.h>
 #include <compliance/tables/StructureFiles.h>
@@ -426,21 +427,7 @@ void TestProfiles::goldenRun()
     QCOMPARE(run.run(seq, 1, opt, threePhaseSource()), RunOutcome::Completed);
     run.abort();
     // What the source refused, as the run recorded it.
-    QStringList log = fx.log();
-    for (const QString& e : run.sourceErrors())
-        for (const QString& line : e.split('\n', Qt::SkipEmptyParts))
-            log << "source error: " + line.trimmed();
-
-    const QString golden = QFINDTESTDATA("fixtures/golden") + "/" + standard + "_run.txt";
-    if (qEnvironmentVariableIsSet("TORVIMO_UPDATE_GOLDEN")) {
-        QFile f(golden);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(log.join('\n').toUtf8() + '\n');
-    }
-    QFile f(golden);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(golden));
-    const QStringList expected = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(log, expected);
+    CompareGolden(RunTranscript(fx.log(), run), standard + "_run.txt");
 }
 
 QTEST_MAIN(TestProfiles)

@@ -1,4 +1,5 @@
 #include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
@@ -87,17 +88,9 @@ void prepareSource()
 
 QTableWidget* grid(QWidget& w, const char* name) { return w.findChild<QTableWidget*>(QLatin1String(name)); }
 
-// With TORVIMO_SCREENSHOTS set: the window as it looks, one PNG per page.
 void shoot(frmTestTables& w, int section, int measTab, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(section);
-    if (measTab >= 0)
-        w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(measTab);
-    QCoreApplication::processEvents();
-    w.grab().save(QDir(dir).filePath(name + ".png"));
+    ShootTableWindow(w, section, measTab, name);
 }
 }  // namespace
 

@@ -1,10 +1,28 @@
 #include "Ms704Profile.h"
+#include "platform/NumberText.h"
+#include <algorithm>
+#include <cmath>
 
 namespace tables {
 
 namespace {
 
 enum Group : int { Sac, Tac, Svf, Tvf, Sxf, Ldc, Hdc };
+
+constexpr int kRevA = 0;
+constexpr int kRevF = 5;
+
+QString twoDecimals(double v)
+{
+    return numtext::formatMask(v, QStringLiteral("0.00"), numtext::workstationDecimalChar());
+}
+
+// Judges the smallest power factor of the phases (by size: a leading and a
+// lagging reading are alike in size) against one limit.
+Verdict judgeAgainst(double smallest, double limit)
+{
+    return smallest < std::fabs(limit) ? Verdict::Fail : Verdict::Pass;
+}
 
 class Hooks : public PhaseAngleHooks {
 public:
@@ -17,7 +35,129 @@ public:
             return s.frequency <= 400.0 ? Tac : Tvf;
         return s.frequency <= 400.0 ? Sac : Svf;
     }
+
+    PowerJudgement judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const override
+    {
+        PowerJudgement j;
+        const int phases = in.threePhase ? 3 : 1;
+        double most = in.va[0], least = in.va[0], total = 0.0;
+        for (int p = 0; p < phases; ++p) {
+            most = std::max(most, in.va[size_t(p)]);
+            least = std::min(least, in.va[size_t(p)]);
+            total += in.va[size_t(p)];
+        }
+        // A single phase is judged by its own load (phase A's VA), not by a
+        // total of nothing.
+        j.totalVa = total;
+        if (in.threePhase && total >= 500.0) {
+            const double unbalance = most - least;
+            j.unbalanceText = numtext::formatMask(unbalance * 100.0 / total, QStringLiteral("#0.00"),
+                                                  numtext::workstationDecimalChar()) +
+                              QStringLiteral(" %");
+            j.unbalance = unbalance > Ms704UnbalanceLimit(total) ? Verdict::Fail : Verdict::Pass;
+        }
+        if (in.mode == OutputMode::Dc)
+            return j;  // no power factor in DC: "n/a"
+
+        const double lead = Ms704LeadLimit(total, in.revision);
+        const double lag = Ms704LagLimit(total, in.revision, in.eutCategory, in.group);
+        j.leadLimitText = twoDecimals(lead);
+        j.lagLimitText = twoDecimals(lag);
+        // The smallest power factor by size: a negative reading is a
+        // reading like any other, never a value that sticks and fails.
+        double smallest = std::fabs(in.pf[0]);
+        for (int p = 1; p < phases; ++p)
+            smallest = std::min(smallest, std::fabs(in.pf[size_t(p)]));
+        // Leading or lagging by phase A's fundamental current angle.
+        const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;
+        if (angle) {
+            j.powerFactor = judgeAgainst(smallest, *angle < 0.0 ? lead : lag);
+        } else {
+            // Without the angle: a verdict only where both limits agree.
+            const Verdict byLead = judgeAgainst(smallest, lead);
+            j.powerFactor = byLead == judgeAgainst(smallest, lag) ? byLead : Verdict::NotMeasured;
+        }
+        return j;
+    }
+
+    // Columns 1..14, then PhsB and PhsC at their own numbers (TAC and TVF
+    // only), then the second-last column, moved one place to the right for
+    // each phase-angle column the sequence lacks. The last is never reported.
+    QList<BookmarkColumn> sequenceBookmarks(const TestTableProfile& /*profile*/, const SequenceGrid& sequence,
+                                            int group, bool /*triggerColumn*/) const override
+    {
+        const int n = sequence.grid.columnCount();
+        QList<BookmarkColumn> out;
+        for (int c = 1; c <= std::min(14, n - 1); ++c)
+            out.append({c, c});
+        int shift = 0;
+        if (group == Tac || group == Tvf) {
+            for (const char* header : {"PhsB", "PhsC"}) {
+                if (const auto col = sequence.grid.findColumn(QString::fromLatin1(header)))
+                    out.append({*col, *col});
+                else
+                    ++shift;
+            }
+        }
+        if (n - 1 >= 1)
+            out.append({n - 1, n - 1 + shift});
+        return out;
+    }
 };
+
+}  // namespace
+
+double Ms704UnbalanceLimit(double totalVa)
+{
+    if (totalVa < 500.0)
+        return 100.0;
+    if (totalVa <= 30000.0)
+        return float(5.77350269169 * std::sqrt(totalVa));
+    return float(0.0333 * totalVa);
+}
+
+double Ms704LeadLimit(double totalVa, int revision)
+{
+    const double x = totalVa;
+    switch (std::clamp(revision, kRevA, kRevF)) {
+    case kRevA:
+        if (x > 500.0)
+            return float(0.95);
+        if (x < 40.0)
+            return float(0.62);
+        return float(std::log(x / 10.0) / 8.693384457 + 0.5);
+    case kRevF:
+        return x > 100.0 ? 1.0 : 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+double Ms704LagLimit(double totalVa, int revision, int eutCategory, int group)
+{
+    const double x = totalVa;
+    switch (std::clamp(revision, kRevA, kRevF)) {
+    case kRevA:
+        if (eutCategory == 2) {  // category C
+            if (x > 1000.0)
+                return float(0.5);
+            if (x < 40.0)
+                return float(0.1);
+            return float(std::log(x) / 13.64);
+        }
+        if (x > 800.0)
+            return float(0.75);
+        if (x < 40.0)
+            return float(0.1);
+        return float(std::log(x / 10.0) / 5.84);
+    case kRevF:
+        return (group == Tac || group == Tvf) && x > 500.0 ? float(0.85) : 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+namespace {
 
 TestTableProfile make()
 {
@@ -55,6 +195,9 @@ TestTableProfile make()
     p.frequencySettleMs = 1000;
     // The choice names the data file only: the source keeps its frequency.
     p.programsTestFrequency = false;
+    // ... but the all-frequency acquisition measures each entry at its own
+    // frequency and puts the output back afterwards.
+    p.sweepProgramsFrequency = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;
@@ -96,6 +239,8 @@ TestTableProfile make()
     p.limits.inLibraryFolder = false;
     p.limits.ithdDefault = QStringLiteral("12.0");
 
+    p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true};
+
     p.steps.hfCorrection = false;
     p.steps.frequencyMask = QStringLiteral("##0.00");
     p.steps.restoreFunction = QStringLiteral(";:func sin");
@@ -105,11 +250,13 @@ TestTableProfile make()
     p.acquisition.delayWholeSum = true;
 
     p.controls.eutCategory = true;
+    p.controls.eutCategoryRevisions = 1 << kRevA;  // only revision A's lagging limit reads it
 
     p.report.title = QStringLiteral("Mil-Std 704 Test Report");
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
-    p.report.sequenceNumberWidth = 3;
+    // "Ts" rows in two digits, in three from row 100 on: the number's own width.
+    p.report.sequenceNumberWidth = 2;
     return p;
 }
 

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (tests/fuzz, one per file reader) with clang and
+# libFuzzer in ./build-asan and runs each for a while, seeded with the
+# readers' test fixtures. A crash stops that target and leaves its input as
+# build-asan/fuzz/<target>/crash-*: make it a fixture of that reader's tests.
+#   scripts/fuzz.sh              every target, 60 s each
+#   scripts/fuzz.sh 600 listfile one target, 600 s
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+shift || true
+TORVIMO_WITH_CLANG=1 scripts/deps.sh
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVIMO_SANITIZE=ON \
+  "${launcher[@]}" >/dev/null
+
+# Seeds of each target: files of the kind its reader opens.
+declare -A seeds=(
+  [calfile]="tests/calibration/fixtures/*.cal"
+  [docxtemplate]="tests/platform/fixtures/*.docx resources/Reports/*.docx"
+  [iectestfile]="tests/compliance/iec/fixtures/* resources/*.ini"
+  [inifile]="resources/*.ini tests/compliance/tables/fixtures/*/*/*.ini"
+  [listfile]="tests/transients/fixtures/*.TRL"
+  [macrofile]=""
+  [measdata]="tests/compliance/tables/fixtures/*/*/*.txt tests/compliance/tables/fixtures/golden/*.txt"
+  [modulationfile]="tests/transients/fixtures/*.mod"
+  [recordfile]="tests/transients/fixtures/*.tls tests/transients/fixtures/*.TRL"
+  [sequencefile]="tests/transients/fixtures/*.seq"
+  [setupfile]="tests/mainwindow/fixtures/*.stp"
+  [tablefiles]="tests/compliance/tables/fixtures/*/*/*.ini"
+  [transientprogram]="tests/transients/fixtures/*.tls"
+  [waveformfile]="tests/measurement/fixtures/*.wfd"
+  [xmltree]="tests/platform/fixtures/*.docx"
+)
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=($(printf '%s\n' "${!seeds[@]}" | sort))
+cmake --build build-asan -j"${TORVIMO_JOBS:-$(nproc)}" --target "${targets[@]/#/fuzz_}"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp"
+export QT_QPA_PLATFORM=offscreen
+status=0
+for t in "${targets[@]}"; do
+  work="build-asan/fuzz/$t"
+  mkdir -p "$work/corpus"
+  for f in ${seeds[$t]}; do
+    [ -f "$f" ] || continue
+    if [ "$t" = xmltree ]; then
+      unzip -p "$f" word/document.xml > "$work/corpus/$(basename "$f").xml" 2>/dev/null || true
+    else
+      cp "$f" "$work/corpus/"
+    fi
+  done
+  [ "$t" = macrofile ] &&
+    printf "' set up\r\nvolt 120\r\n#READ(volt?)\r\n#WRITE(volt )\r\n#DELAY 2\r\n#SAVE(r.txt,volt?)\r\n#HALT\r\n" \
+      > "$work/corpus/every_directive.txt"
+  echo "== fuzz_$t for ${seconds} s"
+  if ! (cd "$work" && ../../tests/fuzz_"$t" -max_total_time="$seconds" -print_final_stats=1 corpus \
+        > run.log 2>&1); then
+    echo "fuzz_$t found a fault: see $work/run.log and $work/crash-*"
+    status=1
+  fi
+  grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$work/run.log" | tail -n 1 || true
+done
+exit $status

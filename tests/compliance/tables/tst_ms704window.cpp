@@ -1,0 +1,370 @@
+// The MIL-STD-704 test-table window on the shipped sample library: a run,
+// the acquisition at every frequency of a variable-frequency group and the
+// report read back through its XML, bookmark family by bookmark family; the
+// EUT category by revision and mode; and the engine's guards as this window
+// shows them (refused start, data files replaced only when whole, bounded
+// captures, short harmonic replies, step edits never lost unasked).
+#include "support/DocxReader.h"
+#include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
+#include <compliance/tables/MeasData.h>
+#include <compliance/tables/TableReport.h>
+#include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/Ms704Profile.h>
+#include <core/SourceState.h>
+#include <platform/Paths.h>
+#include <support/FakeClock.h>
+#include <support/ScriptedDialogs.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tables;
+
+namespace {
+
+constexpr int Sac = 0, Tac = 1, Tvf = 3, Hdc = 6;
+
+// A program folder holding the shipped MIL-STD-704 sample library and limits.
+struct SampleFolder {
+    QTemporaryDir dir;
+    SampleFolder()
+    {
+        const QDir res(qEnvironmentVariable("TORVIMO_RESOURCES"));
+        QDirIterator it(res.filePath("MS704_RevF"), QDir::Files);
+        QDir().mkpath(dir.filePath("MS704_RevF"));
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QFile::copy(f, dir.filePath("MS704_RevF/" + QFileInfo(f).fileName()));
+        }
+        QFile::copy(res.filePath("MS704_Distortion_Limits.ini"), dir.filePath("MS704_Distortion_Limits.ini"));
+        QDir().mkpath(dir.filePath("Reports"));
+        QDir().mkpath(dir.filePath("out"));
+    }
+    QString path() const { return dir.path(); }
+    QString data(const QString& tag) const { return dir.filePath("Reports/MeasData_MS704_" + tag + ".txt"); }
+};
+
+void prepareSource(bool three)
+{
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = three ? PhaseMode::Three : PhaseMode::Single;
+    gVoltRange = VoltRange::Low;
+    gFrequency = 400;
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = true;
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Automatic;
+    gAcVoltLimitLow = 150;
+    gAcVoltLimitHigh = 300;
+    gDcVoltLimitLow = 80;
+    gDcVoltLimitHigh = 400;
+    gFreqMin = 45;
+    gFreqMax = 1200;
+    gWaveAcqPeriod = 10.4f;
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.DCVolt = 28;
+        p.CurrLimit = 10;
+    }
+}
+
+template <typename T>
+T* child(QWidget& w, const QString& name)
+{
+    T* c = w.findChild<T*>(name);
+    if (!c)
+        qWarning() << "no" << name;
+    return c;
+}
+
+// The window on the sample library with the simulated source.
+struct SampleWindow {
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    SampleFolder lib;
+    std::unique_ptr<frmTestTables> w;
+    SampleWindow(bool three, int storedRevision)
+    {
+        prepareSource(three);
+        gReportFolder = lib.dir.filePath("out");
+        w = std::make_unique<frmTestTables>(Ms704(), lib.path(), nullptr, storedRevision);
+        w->show();
+        w->Form_Activate();
+    }
+};
+
+}  // namespace
+
+class TestMs704Window : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        ResetSourceStateForTests();
+        gAppTitle = "Torvimo";
+        gDecimalChar = '.';
+        gInterfaceType = LinkKind::None;
+    }
+
+    void sampleLibraryRunSweepAndReport();
+    void eutCategoryByRevisionAndMode();
+    void refusedStartMeasuresNothing();
+    void dataFileReplacedOnlyWhenWhole();
+    void capturesStayBounded();
+    void shortHarmonicReplyIsNotMeasured();
+    void stepEditsAreNotLostUnasked();
+};
+
+// TVF on a three-phase simulated source at revision F: a run of the
+// sample's frequency steps, the acquisition at all twelve frequencies, and
+// the report read back: every fixed bookmark, the test table, the sequence
+// with its phase-angle columns, the four frequency blocks each from its own
+// file and frequency, the graphs and the harmonic tables.
+void TestMs704Window::sampleLibraryRunSweepAndReport()
+{
+    SampleWindow sw(true, 5);
+    frmTestTables& w = *sw.w;
+    ScriptedDialogs& dlg = sw.dlg;
+    const SampleFolder& lib = sw.lib;
+    QCOMPARE(w.revision().listIndex(), 5);
+    // The run triggers at the beginning of each sublist unless told otherwise.
+    QVERIFY(child<QRadioButton>(w, "optTrigOut")->isChecked());
+    QCOMPARE(child<QRadioButton>(w, "optTrigOut")->text(), QString("Trig BOT"));
+    QCOMPARE(child<QRadioButton>(w, "optFuncStrobe")->text(), QString("Trig List"));
+    QCOMPARE(w.GetSelectedGroupIndex(), Tac);  // three-phase at 400 Hz
+    child<QRadioButton>(w, "optTestTable(3)")->setChecked(true);
+    w.optTestTable_Click(Tvf);
+    QCOMPARE(child<QLabel>(w, "lblTestGroup")->text(), QString("MS704F, TVF"));
+    QVERIFY(child<QComboBox>(w, "cmbTestFrequency")->isEnabled());
+    w.grdTestNumbers_Click(2);
+    QCOMPARE(w.sequence().grid().findColumn("PhsB").has_value(), true);
+    child<QPlainTextEdit>(w, "txtObservations")->setPlainText("sample run");
+
+    w.cmdStart_Click();
+    QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+    QCOMPARE(w.reportRecord().TestResult, QString("Test completed"));
+
+    w.cmdAutoAcquire_Click();
+    QCOMPARE(w.statusBar()->currentMessage(), QString("Data acquisition completed."));
+    QCOMPARE(child<QComboBox>(w, "cmbTestFrequency")->currentIndex(), 2);
+    QCOMPARE(double(gFrequency), 400.0);  // the output is back at its frequency
+    // One data file per frequency: scalars, waveforms and the current
+    // spectrum of orders 0..50 (no voltage spectrum), at the frequency it names.
+    for (const char* tag : {"360_Hz", "600_Hz", "800_Hz"}) {
+        const MeasDataRead read = ReadMeasDataFile(lib.data(tag), MeasDataLayoutOf(Ms704Profile()), MeasBlocks::All);
+        QVERIFY2(read.ok() && read.scalars && read.waveform && read.spectrum, tag);
+        QCOMPARE(read.record.currentSpectrum[2].size(), 51);
+        QVERIFY(read.record.currentSpectrum[2].at(1) > 0.0f);
+        QCOMPARE(read.record.totals[0], QString(tag).replace("_Hz", ".0 Hz"));
+    }
+    // 805, 815 and 825 VA: 0.82 % unbalance, within its limit; lagging (the
+    // simulated angle is 30 degrees) at 0.700 against revision F's 0.85.
+    QCOMPARE(child<QLabel>(w, "txtVATotal")->text(), QString("2445.0"));
+    QCOMPARE(child<QLabel>(w, "txtPowerLev(3)")->text(), QString("0.82 %"));
+    QCOMPARE(child<QLabel>(w, "txtPFLeadLimit")->text(), QString("1.00"));
+    QCOMPARE(child<QLabel>(w, "txtPFLagLimit")->text(), QString("0.85"));
+    QCOMPARE(child<QLabel>(w, "txtPFResult")->text(), QString("Fail"));
+    ShootTableWindow(w, 2, 0, "ms704_parameters");
+    ShootTableWindow(w, 2, 1, "ms704_waveforms");
+    ShootTableWindow(w, 2, 3, "ms704_spectrum");
+    ShootTableWindow(w, 1, -1, "ms704_sequence");
+    ShootTableWindow(w, 0, -1, "ms704_table");
+
+    w.mnuFPrint_Click();
+    QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    QVERIFY(QFileInfo(w.lastReport()).fileName().startsWith("MS704_TVF-"));
+    const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
+    auto text = [&](const QString& b) { return m.value(b).text; };
+    // Fixed bookmarks.
+    QCOMPARE(text("Bk102"), QString("Mil-Std 704 Test Report"));
+    QCOMPARE(text("Bk107"), QString("Test completed"));
+    QCOMPARE(text("Bk104"), QString("AC Frequency and Voltage test"));
+    QCOMPARE(text("Bk105"), QString("115.0 V AC"));
+    QCOMPARE(text("Bk106"), QString("400.0 Hz"));
+    QCOMPARE(text("Bk114"), QString("Three phase mode"));
+    QCOMPARE(text("Bk504"), QString("Rev F, TVF"));
+    QCOMPARE(text("Bk511"), QString("MS704_RevF"));
+    QVERIFY(text("Bk512").contains("variable frequency steps"));
+    QCOMPARE(text("Bk513"), QString("MS704F_TVF_Frequencies.ini"));
+    QCOMPARE(text("Bk108"), QString(" "));
+    QCOMPARE(text("Bk510"), QString("sample run"));
+    QVERIFY(!m.contains("bkInput"));
+    // The test table and the sequence: PhsB and PhsC at their own columns,
+    // the comment (second-last) at its own.
+    QCOMPARE(text("Ts0101"), QString("1.1"));
+    QCOMPARE(text("Ts0203"), w.testTable().table().grid.cell(2, 3));
+    QCOMPARE(TestTableBookmark(Ms704Profile(), 100, 1), QString("Ts10001"));
+    const CellGrid& g = w.sequence().grid();
+    const int n = g.columnCount();
+    QCOMPARE(text("S0101"), g.cell(1, 1));
+    QCOMPARE(text("S0112"), g.cell(1, 12));
+    QCOMPARE(text(QString("S01%1").arg(*g.findColumn("PhsB"), 2, 10, QChar('0'))), g.cell(1, *g.findColumn("PhsB")));
+    QCOMPARE(text(QString("S01%1").arg(n - 1, 2, 10, QChar('0'))), g.cell(1, n - 1));
+    // Four frequency blocks, each from its own file: the frequency the
+    // output ran at, the verdicts of that measurement.
+    const QList<QPair<int, QString>> blocks{{4, "800.0 Hz"}, {3, "600.0 Hz"}, {2, "400.0 Hz"}, {1, "360.0 Hz"}};
+    for (const auto& b : blocks) {
+        const QString k = QString("Bk%1m").arg(b.first);
+        QCOMPARE(text(k + "10"), b.second);
+        for (int p = 0; p < 3; ++p)
+            QCOMPARE(text(k + "2" + QString::number(p)), QString("115.00"));
+        QCOMPARE(text(k + "50"), QString("2445.0"));
+        QCOMPARE(text(k + "52"), QString("0.82 %"));
+        QCOMPARE(text(k + "100"), QString("1.00"));
+        QCOMPARE(text(k + "101"), QString("0.85"));
+        QCOMPARE(text(k + "102"), QString("Fail"));
+        QCOMPARE(text(k + "90"), w.limits().ithdText);
+        QVERIFY(!text(k + "92").isEmpty());
+    }
+    // Graphs of the three phases and the harmonic tables from column 1.
+    for (int p = 0; p < 3; ++p) {
+        QCOMPARE(m.value(QString("Gbkvi%1").arg(p)).pictures, 1);
+        QCOMPARE(m.value(QString("Gbkch%1").arg(p)).pictures, 1);
+        QCOMPARE(text(QString("Bk4h11p%1").arg(p)), QString("400.0"));
+        QVERIFY(!text(QString("Bk4h12p%1").arg(p)).isEmpty());
+    }
+}
+
+// The EUT category shows in AC at revision A only, and its choice reaches
+// the lagging limit of a measurement.
+void TestMs704Window::eutCategoryByRevisionAndMode()
+{
+    SampleWindow sw(false, 0);
+    frmTestTables& w = *sw.w;
+    gOptions[Option::Advanced] = false;
+    auto* frame = child<QGroupBox>(w, "fraEUTCategory");
+    w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(0);
+    QVERIFY(!frame->isHidden());
+    // 805 VA on phase A: category A lags at 0.75 ...
+    w.cmdUpdateMeas_Click();
+    QCOMPARE(child<QLabel>(w, "txtPFLagLimit")->text(), QString("0.75"));
+    QCOMPARE(child<QLabel>(w, "txtPFLeadLimit")->text(), QString("0.95"));
+    // ... category C at ln(805) / 13.64.
+    child<QRadioButton>(w, "optEUTCategory(2)")->setChecked(true);
+    w.cmdUpdateMeas_Click();
+    QCOMPARE(child<QLabel>(w, "txtPFLagLimit")->text(), QString("0.49"));
+    child<QComboBox>(w, "cmbAirFrame")->setCurrentIndex(5);
+    w.cmbAirFrame_Click(5);
+    QVERIFY(frame->isHidden());
+    w.cmbAirFrame_Click(0);
+    QVERIFY(!frame->isHidden());
+    gOutputMode = OutputMode::Dc;
+    w.Form_Activate();
+    QVERIFY(frame->isHidden());
+    QCOMPARE(w.GetSelectedGroupIndex(), Hdc);
+}
+
+// A start refused for want of a sequence measures nothing, writes no data
+// file and does not call itself completed.
+void TestMs704Window::refusedStartMeasuresNothing()
+{
+    SampleWindow sw(false, 5);
+    frmTestTables& w = *sw.w;
+    w.grdTestNumbers_Click(3);  // the row without a sequence file
+    child<QCheckBox>(w, "chkAutoAcquire")->setChecked(true);
+    w.cmdStart_Click();
+    QVERIFY(w.statusBar()->currentMessage() != QString("Test Completed."));
+    QVERIFY(!QFile::exists(sw.lib.data("400_Hz")));
+    QVERIFY(child<QPushButton>(w, "cmdStart")->isEnabled());
+}
+
+// A data file is replaced only by a whole new one: where it cannot be
+// written, the old stays, the operator is told, and the report does not
+// take the entry as measured.
+void TestMs704Window::dataFileReplacedOnlyWhenWhole()
+{
+    SampleWindow sw(false, 5);
+    QVERIFY(QDir().mkpath(sw.lib.data("400_Hz")));  // a folder where the file should go
+    sw.w->cmdUpdateMeas_Click();
+    QCOMPARE(sw.dlg.messages().size(), 1);
+    QVERIFY(sw.dlg.messages().first().startsWith("Error occurred in module AcquireMeasData."));
+    QVERIFY(QFileInfo(sw.lib.data("400_Hz")).isDir());
+}
+
+// A frequency far below the sample interval's reach asks for more samples
+// than a record holds: the capture stays within the record.
+void TestMs704Window::capturesStayBounded()
+{
+    SampleWindow sw(false, 5);
+    frmTestTables& w = *sw.w;
+    gFrequency = 2;  // 2 Hz at 10.4 us: 188 blocks of 256 samples
+    w.cmdUpdateMeas_Click();
+    QVERIFY(w.readings().samplesPerChannel >= 256);
+    QVERIFY(w.readings().samplesPerChannel <= 4096);
+    QVERIFY(w.readings().data.waveform[0].size() <= 8192);
+    gFrequency = 0;  // no frequency: no division by zero, one block
+    w.cmdUpdateMeas_Click();
+    QCOMPARE(w.readings().samplesPerChannel, 256);
+}
+
+// On the emulated source, a harmonic reply shorter than the spectrum leaves
+// the orders it did not carry "not measured" in this window's grid.
+void TestMs704Window::shortHarmonicReplyIsNotMeasured()
+{
+    ListFixture fx;
+    prepareSource(false);
+    gAsciiMeasMode = true;
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.arrayMode = QStringLiteral("ASC");
+        s.out.frequency = 400;
+        s.out.outputOn = true;
+        s.harmonics.valueCount = 3;
+        for (auto& p : s.out.phases) {
+            p.acVolt = 115;
+            p.current = 5;
+        }
+    });
+    SampleFolder lib;
+    frmTestTables w(Ms704(), lib.path(), nullptr, 5);
+    w.show();
+    w.Form_Activate();
+    w.cmdUpdateMeas_Click();
+    QCOMPARE(w.readings().current(0).measuredOrders, 2);
+    auto* grid = child<QTableWidget>(w, "grdSpectrum(0)");
+    QVERIFY(grid);
+    QCOMPARE(grid->columnCount() >= 5, true);
+    QCOMPARE(grid->item(2, 1)->text(), QString("n/m"));  // order 3
+    QVERIFY(grid->item(1, 1)->text() != QString("n/m"));
+    QVERIFY(QFile::exists(lib.data("400_Hz")));
+}
+
+// An edited step grid is not thrown away by a row click, a revision or a
+// group change without the question; "Yes" keeps the window on the edits
+// when the save is cancelled.
+void TestMs704Window::stepEditsAreNotLostUnasked()
+{
+    SampleWindow sw(true, 5);
+    frmTestTables& w = *sw.w;
+    ScriptedDialogs& dlg = sw.dlg;
+    w.grdTestNumbers_Click(1);
+    const QString before = w.sequence().grid().cell(1, 3);
+    auto* steps = child<QTableWidget>(w, "grdSettings");
+    steps->item(0, 2)->setText("99.0");
+    QVERIFY(w.sequence().modified());
+    dlg.answers.push_back(true);    // save them?
+    dlg.files.push_back(std::nullopt);  // ... but the Save As dialog is cancelled
+    w.grdTestNumbers_Click(2);
+    QCOMPARE(dlg.shown.first().kind, QString("question"));
+    QCOMPARE(dlg.shown.first().text, kSaveChangesQuestion);
+    QCOMPARE(dlg.shown.last().kind, QString("save"));
+    QCOMPARE(w.sequence().grid().cell(1, 3), QString("99.0"));
+    dlg.answers.push_back(false);  // No: the edits go
+    w.grdTestNumbers_Click(2);
+    QVERIFY(w.sequence().grid().cell(1, 3) != QString("99.0"));
+    QVERIFY(!before.isEmpty());
+}
+
+QTEST_MAIN(TestMs704Window)
+#include "tst_ms704window.moc"

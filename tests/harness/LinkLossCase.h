@@ -1,0 +1,97 @@
+#pragma once
+// One row of the link-loss table: a runner started against the emulated
+// source, the fault applied part-way, and what the run left behind. The
+// table (tst_linkloss) checks the same things of every row; a runner's own
+// function checks what only that runner has (its record, its file, its
+// grid) with the QtTest macros.
+#include "transients/ListFixture.h"
+#include <core/LinkHealth.h>
+#include <platform/Clock.h>
+#include <support/EmulatedSource.h>
+#include <support/FakeGpibBus.h>
+#include <support/ScriptedDialogs.h>
+#include <QString>
+#include <QStringList>
+
+enum class Fault { Unplugged, Silent };
+
+// What the status bar, the box and the results say of the fault.
+inline QString FaultText(Fault f)
+{
+    return f == Fault::Unplugged ? QStringLiteral("Connection to the AC source lost")
+                                 : QStringLiteral("The AC source stopped answering");
+}
+
+struct LossSeen {
+    QString result;          // the result or final status the run recorded
+    QStringList after;       // what the source received from the fault on
+    QList<ScriptedDialogs::Shown> boxes;  // every box the run showed
+    quint64 faultMs = 0;     // program clock at the fault
+    quint64 endMs = 0;       // ... and when the run returned
+    quint64 boundMs = 0;     // the most the run may take from the fault to its end
+    bool faulted = false;    // the fault was applied during the run
+    QStringList written;     // data lines a file received after the fault (no made-up zeros)
+    // A run that meets a silent source with too few queries to call it
+    // silent ends on its own finding: what its result says instead of the
+    // loss, and the boxes it shows for it. The link is then not marked down.
+    QString ownReason;
+    int ownBoxes = 0;
+};
+
+// Applies the fault; a silent source still takes what it is sent. Marks
+// the point in the source's log and on the clock.
+inline void InjectFault(Fault fault, FakeGpibBus& bus, EmulatedSource& src, LossSeen& seen, qsizetype& logAt)
+{
+    if (seen.faulted)
+        return;
+    seen.faulted = true;
+    logAt = src.log().size();
+    seen.faultMs = programClock().tickMs();
+    if (fault == Fault::Unplugged)
+        bus.setNoListener(true);
+    else
+        src.setSilentAfter(0);
+}
+
+// Fills what every row reports from the fixture at the end of the run.
+inline void EndSeen(LossSeen& seen, const EmulatedSource& src, qsizetype logAt, const ScriptedDialogs& dlg)
+{
+    seen.endMs = programClock().tickMs();
+    seen.after = logAt >= 0 ? src.log().mid(logAt) : QStringList();
+    seen.boxes = dlg.shown;
+}
+
+// The emulated source on the fake GPIB bus (ListFixture) with read
+// time-outs of 5 ms and the output relay closed, and the fault's mark.
+struct LossFixture : ListFixture {
+    qsizetype atFault = -1;
+    LossFixture()
+    {
+        bus->setMaxWaitMs(5);
+        gOutputOn = RelayState::Closed;
+    }
+    void inject(Fault f, LossSeen& seen) { InjectFault(f, *bus, *src, seen, atFault); }
+    void end(LossSeen& seen) { EndSeen(seen, *src, atFault, *dlg); }
+};
+
+// The runners of the table, one function each (LinkLoss*Runs.cpp).
+using LossRunner = void (*)(Fault, LossSeen&);
+namespace loss {
+void tableDo160(Fault, LossSeen&);
+void tableMs704(Fault, LossSeen&);
+void iec(Fault, LossSeen&);
+void measurementCycle(Fault, LossSeen&);
+void firmwareDo160(Fault, LossSeen&);
+void firmwareMil704(Fault, LossSeen&);
+void dcRipple(Fault, LossSeen&);
+void transientList(Fault, LossSeen&);
+void transientProgram(Fault, LossSeen&);
+void sequencer(Fault, LossSeen&);
+void modulation(Fault, LossSeen&);
+void outputCheck(Fault, LossSeen&);
+void calMeasurement(Fault, LossSeen&);
+void harmonicCapture(Fault, LossSeen&);
+void harmonicLog(Fault, LossSeen&);
+void traceCapture(Fault, LossSeen&);
+void wattHour(Fault, LossSeen&);
+}  // namespace loss

@@ -1,0 +1,103 @@
+// Rows of the link-loss table: the firmware-driven DO-160 and MIL-STD-704
+// runs and the DC ripple test.
+#include "LinkLossCase.h"
+#include "compliance/firmware/FirmwareFixture.h"
+#include <QtTest>
+#include <compliance/firmware/DcRipple.h>
+#include <compliance/firmware/FirmwareSelection.h>
+
+namespace {
+
+// Two tests of two minutes each; the fault comes as the first starts. The
+// second never starts, the record says why the run ended.
+void firmwareRun(FirmwareRun& run, FirmwareFixture& fx, RecordingRunView& view, Fault f, LossSeen& seen)
+{
+    fx.bus->setMaxWaitMs(5);
+    fx.src->withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 120; });
+    qsizetype atFault = -1;
+    int started = 0;
+    view.onStatus = [&](const QString& t) {
+        if (t.endsWith(" in progress") && ++started == 1)
+            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+    };
+    seen.boundMs = 10000;
+    run.RunTestSequence();
+    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    QCOMPARE(started, 1);
+    QCOMPARE(fx.src->state().firmware.started.size(), 1);
+    QCOMPARE(run.info.TestResult, "Aborted: " + FaultText(f));
+    QCOMPARE(run.info.TimeEnded, QString("NONE"));
+    QCOMPARE(view.status.last(), "Test stopped: " + FaultText(f) + ".");
+    QVERIFY(!view.status.contains("Completed"));
+    QVERIFY(!run.running());
+    seen.result = run.info.TestResult;
+}
+
+struct RippleView : DcRippleView {
+    QStringList status;
+    std::function<void(int)> onProgress;
+    void setStatus(const QString& t) override { status << t; }
+    void setProgress(int v, int) override
+    {
+        if (onProgress)
+            onProgress(v);
+    }
+    void setProgressText(const QString&) override {}
+    void setStartEnabled(bool) override {}
+    void setSettingsEnabled(bool) override {}
+    void setAbortEnabled(bool) override {}
+    void showRelay(bool) override {}
+    void setBusyCursor(bool) override {}
+};
+
+}  // namespace
+
+namespace loss {
+
+void firmwareDo160(Fault f, LossSeen& seen)
+{
+    FirmwareFixture fx;
+    FirmwareSelection sel = MakeDo160Selection();
+    sel.box(0, 0).value = 1;  // Voltage and Frequency Minimum
+    sel.box(2, 2).value = 1;  // Voltage Under
+    RecordingRunView view;
+    Do160Run run(sel, view);
+    firmwareRun(run, fx, view, f, seen);
+}
+
+void firmwareMil704(Fault f, LossSeen& seen)
+{
+    FirmwareFixture fx;
+    FirmwareSelection sel = MakeMil704Selection();
+    sel.box(1, 2).value = 1;  // Frequency High
+    sel.box(3, 3).value = 1;  // Under Frequency Test
+    RecordingRunView view;
+    Mil704Run run(sel, view);
+    firmwareRun(run, fx, view, f, seen);
+}
+
+// The ripple list runs for over an hour; the fault comes ten seconds in.
+void dcRipple(Fault f, LossSeen& seen)
+{
+    FirmwareFixture fx;
+    fx.bus->setMaxWaitMs(5);
+    gOutputOn = RelayState::Closed;
+    RippleView view;
+    DcRippleTest test(view);
+    test.load();
+    test.activate();
+    qsizetype atFault = -1;
+    view.onProgress = [&](int v) {
+        if (v == 10)
+            InjectFault(f, *fx.bus, *fx.src, seen, atFault);
+    };
+    seen.boundMs = 10000;
+    test.start();
+    EndSeen(seen, *fx.src, atFault, *fx.dlg);
+    QVERIFY(!test.testInProgress());
+    QVERIFY(!view.status.contains("Transient execution completed."));
+    QCOMPARE(view.status.last(), "Test stopped: " + FaultText(f) + ".");
+    seen.result = view.status.last();
+}
+
+}  // namespace loss

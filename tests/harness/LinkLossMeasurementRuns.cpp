@@ -1,0 +1,156 @@
+// Rows of the link-loss table: the harmonic capture, the trace capture in
+// continuous mode and the watt-hour meter.
+#include "LinkLossCase.h"
+#include <QtTest>
+#include <QLabel>
+#include <measurement/HarmonicAcquisition.h>
+#include <measurement/TraceComposition.h>
+#include <measurement/frmHMeas.h>
+#include <measurement/frmWattHour.h>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <platform/ProgramTimer.h>
+
+namespace loss {
+
+// One spectrum of phase A; the fault comes as its amplitudes are asked.
+// The capture fails and says why; the table keeps nothing made up.
+void harmonicCapture(Fault f, LossSeen& seen)
+{
+    LossFixture fx;
+    meas::HarmonicAcquirer acq([] { return 0.5; });
+    QStringList statuses;
+    acq.status = [&](const QString& s) {
+        statuses << s;
+        if (s.startsWith("Retrieving Phase A Harmonic Amplitude"))
+            fx.inject(f, seen);
+    };
+    meas::HarmonicTable table;
+    const meas::HarmonicTable before = table;
+    meas::HarmonicHeader header;
+    seen.boundMs = 5000;
+    QVERIFY(!acq.acquire(table, meas::HarmParam::Voltage, 0, header));
+    fx.end(seen);
+    QVERIFY(table.amplitude == before.amplitude);
+    QVERIFY(!statuses.contains("Ready..."));
+    QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
+    seen.result = statuses.last();
+}
+
+// The harmonic log of phase A, a spectrum a second; the fault comes at the
+// third. The log ends there and holds the two spectra that came.
+void harmonicLog(Fault f, LossSeen& seen)
+{
+    LossFixture fx;
+    QTemporaryDir dir;
+    LogSettingRec& rec = gLogSettings[1];
+    rec = LogSettingRec();
+    rec.FileName = dir.filePath("harm.txt");
+    rec.Mode = LogFileMode::Overwrite;
+    rec.Interval = 1;
+    rec.Phase = {true, false, false};
+    frmHMeas w;
+    w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
+    int spectra = 0;
+    w.acquirer().status = [&](const QString& s) {
+        w.StatusBar1->showMessage(s);
+        if (s.startsWith("Retrieving Phase A Harmonic Amplitude") && ++spectra == 3)
+            fx.inject(f, seen);
+    };
+    seen.boundMs = 5000;
+    w.mnuMLog_Click();
+    fx.end(seen);
+    QVERIFY(!w.isLogging());
+    QCOMPARE(spectra, 3);
+    QFile file(rec.FileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2 + 2);  // creation and header lines, the two spectra before the loss
+    seen.written = lines.mid(4);
+    QCOMPARE(w.StatusBar1->currentMessage(), "Test stopped: " + FaultText(f) + ".");
+    seen.result = w.StatusBar1->currentMessage();
+    rec = LogSettingRec();
+}
+
+// Continuous capture of phase A's voltage; the fault comes in the third
+// pass. The run fails at once; unplugged, on the loss; silent, on the
+// record that did not come.
+void traceCapture(Fault f, LossSeen& seen)
+{
+    LossFixture fx;
+    gOutputMode = OutputMode::Ac;
+    gWaveAcqPeriod = 10.4f;
+    gWaveAcqOffset = 0;
+    gWaveAcqMode = false;
+    gAsciiMeasMode = false;
+    gWaveSettings.BufferSize = 16;
+    gWaveSettings.BufferOffset = 0;
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.out.outputOn = true;
+        s.arrayMode = QStringLiteral("BIN");
+    });
+    TraceState st;
+    TraceRunSettings run;
+    run.param = TraceParam::Voltage;
+    run.phase = 0;
+    QStringList statuses;
+    int passes = 0;
+    TraceRunHooks h;
+    h.capture.status = [&](const QString& s) {
+        statuses << s;
+        if (s.startsWith("Retrieving Phase A Timing Data") && ++passes == 3)
+            fx.inject(f, seen);
+    };
+    h.continuous = [&] { return passes < 100; };
+    seen.boundMs = 10000;
+    QCOMPARE(int(AcquireWaveforms(st, run, h)), int(TraceRunEnd::Failed));
+    fx.end(seen);
+    QCOMPARE(passes, 3);
+    seen.result = statuses.last();
+    if (f == Fault::Silent) {
+        // The record that never came ends the run with its own box; the
+        // error queue is read once and nothing follows.
+        QCOMPARE(seen.after, QStringList({"fetch:arr:volt?", "*cls", "*cls", "syst:err? "}));
+        QCOMPARE(seen.boxes.first().text,
+                 QString("The waveform record of phase A could not be read:\r\nNo data block arrived in time."));
+        seen.result += " " + seen.boxes.first().text;
+        seen.ownReason = "No data block arrived in time.";
+        seen.ownBoxes = 1;
+        return;
+    }
+    QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
+}
+
+// The meter read once a second; the fault comes at the fourth tick. The
+// reading stops, the readouts keep what was read last.
+void wattHour(Fault f, LossSeen& seen)
+{
+    LossFixture fx;
+    gThreePhase = PhaseMode::Single;
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.out.outputOn = true;
+        s.meas.whmRunning = true;
+    });
+    frmWattHour w;
+    w.cmdStart_Click();
+    QString elapsed, total;
+    seen.boundMs = 5000;
+    for (int tick = 1; tick <= 100 && w.tmrUpdate->isActive(); ++tick) {
+        if (tick == 4) {
+            elapsed = w.lblMELT->text();
+            total = w.lblMWattHour[0]->text();
+            fx.inject(f, seen);
+        }
+        fx.clock->advance(1000);
+        w.tmrUpdate->poll();
+    }
+    fx.end(seen);
+    QVERIFY(!w.tmrUpdate->isActive());
+    QCOMPARE(w.lblMELT->text(), elapsed);
+    QCOMPARE(w.lblMWattHour[0]->text(), total);
+    QVERIFY(total != "0.000 ");
+    QCOMPARE(w.windowTitle(), "Test stopped: " + FaultText(f) + ".");
+    seen.result = w.windowTitle();
+}
+
+}  // namespace loss

@@ -1,0 +1,165 @@
+// Rows of the link-loss table: transient lists, the transient program, the
+// sequencer and modulation.
+#include "LinkLossCase.h"
+#include <QtTest>
+#include <QLabel>
+#include <QCheckBox>
+#include <transients/ListRun.h>
+#include <transients/Modulation.h>
+#include "transients/ModulationLimits.h"
+#include <transients/SequenceRun.h>
+#include <transients/TransientMonitor.h>
+#include <transients/frmTrans.h>
+
+namespace {
+
+struct ListView : lists::ListRunView {
+    QStringList statuses;
+    std::function<void(const QString&)> onStatus;
+    void setRunning(bool) override {}
+    void setStatus(const QString& t) override
+    {
+        statuses << t;
+        if (onStatus)
+            onStatus(t);
+    }
+    void showOutputState() override {}
+};
+
+}  // namespace
+
+namespace loss {
+
+// A list that runs until it is aborted; the fault comes as its polling starts.
+void transientList(Fault f, LossSeen& seen)
+{
+    using namespace lists;
+    LossFixture fx;
+    ListTable data;
+    setThreeStepVoltList(data);
+    ListSelections sel;
+    sel.volt = {true, false, false};
+    TriggerSettings trig;
+    trig.repeatText = "2";
+    trig.retrigger = true;
+    ListView view;
+    view.onStatus = [&](const QString& t) {
+        if (t.startsWith("Transient in progress"))
+            fx.inject(f, seen);
+    };
+    ListRunner runner(&view);
+    seen.boundMs = 5000;
+    runner.run(data, ListSource::fromSourceState(), sel, trig);
+    fx.end(seen);
+    QVERIFY(!runner.running());
+    QCOMPARE(view.statuses.last(), "Test stopped: " + FaultText(f) + ".");
+    seen.result = view.statuses.last();
+}
+
+// A program of one 20-s step, monitored; the fault comes at the third
+// reading. The run waits out the list it started (nothing goes to the source
+// meanwhile), then finds the loss at its first status poll.
+void transientProgram(Fault f, LossSeen& seen)
+{
+    LossFixture fx;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gWaveAcqMode = false;
+    gWaveformLast = 3;
+    QFile::remove(frmTrans::AutosaveFile());
+    frmTrans w;
+    w.show();
+    const QStringList cells{"V Step", "20", "100", "", "0", "", ""};
+    for (int c = 0; c < cells.size(); ++c)
+        w.grid().setText(1, c + 1, cells.at(c));
+    w.grid().setRowType(1, steps::StepTypeIndex(cells.at(0)));
+    w.SetRowCells(1);
+    w.chkMonitor->setChecked(true);
+    fx.clearLog();
+    int readings = 0;
+    transient::SetMeasDataReader([&](int) {
+        fx.clock->advance(100);
+        if (++readings == 3)
+            fx.inject(f, seen);
+    });
+    seen.boundMs = 25000;
+    w.cmdStart_Click();
+    transient::SetMeasDataReader({});
+    fx.end(seen);
+    QCOMPARE(w.StatusBar1->text(), "Test stopped: " + FaultText(f) + ".");
+    seen.result = w.StatusBar1->text();
+    w.close();
+}
+
+// Three steps with a five-second dwell, measured by the source; the fault
+// comes in step 2's dwell. Step 2 is not measured, step 3 never runs.
+void sequencer(Fault f, LossSeen& seen)
+{
+    using namespace sequence;
+    LossFixture fx;
+    SequenceGrid g;
+    for (int n = 1; n <= 3; ++n) {
+        const int r = StepRow(n);
+        g.setText(r, 2, "60");
+        g.setText(r, 3, "120");
+        g.setText(r, 4, "5");
+        g.setText(r, 5, "5");
+    }
+    QStringList statuses;
+    SequenceView view;
+    view.status = [&](const QString& s) {
+        statuses << s;
+        if (s.startsWith("Executing 1 of 5 second dwell time for step 2"))
+            fx.inject(f, seen);
+    };
+    SequenceRunner runner(g, view);
+    RunOptions opt;
+    opt.outputOff = true;
+    opt.loop = true;
+    seen.boundMs = 10000;
+    runner.run(0, OutputMode::Ac, opt, QString());
+    fx.end(seen);
+    QVERIFY(!g.text(StepRow(1), 6).isEmpty());  // step 1 measured
+    for (int c = 6; c <= 10; ++c)
+        QCOMPARE(g.text(StepRow(2), c), QString());  // step 2 not
+    QVERIFY(!statuses.contains("Checking phase A output at 120.00 Volt...") ||
+            statuses.count("Checking phase A output at 120.00 Volt...") <= 2);
+    QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
+    seen.result = statuses.last();
+}
+
+// A minute of voltage modulation; the fault comes five seconds in. Nothing
+// goes to the source during the count-down, so the loss is found when the
+// run ends its list: unplugged, at the first command; silent, when the
+// error queue is not answered.
+void modulation(Fault f, LossSeen& seen)
+{
+    using namespace modulation;
+    LossFixture fx;
+    const ModulationLimits l = acModulationLimits();
+    QStringList statuses;
+    RunView view;
+    view.status = [&](const QString& s) { statuses << s; };
+    view.progress = [&](int v) {
+        if (v == 5)
+            fx.inject(f, seen);
+    };
+    ModulationRunner runner(view);
+    ModulationRec r{120, 6, 10, 60, 7};
+    seen.boundMs = 60000;
+    runner.start(Tab::Voltage, r, l);
+    fx.end(seen);
+    seen.result = statuses.last();
+    if (f == Fault::Silent) {
+        // Only the error-queue read of the end goes unanswered: too few
+        // queries to call the source silent, enough not to call the run
+        // completed.
+        QCOMPARE(seen.after, QStringList({"abort", "inst:coup all;:inst:coup all;:volt 120.0", "abort", "syst:err? ",
+                                          "volt:mode fix;:volt:slew:mode fix"}));
+        seen.ownReason = "Modulation not confirmed: the AC source did not answer.";
+        return;
+    }
+    QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
+}
+
+}  // namespace loss
