@@ -5,8 +5,10 @@
 #include <compliance/tables/frmTestTables.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The commands the source received, then what it refused as the run recorded it.
@@ -46,3 +48,35 @@ inline void ShootTableWindow(frmTestTables& w, int section, int measTab, const Q
     QCoreApplication::processEvents();
     w.grab().save(QDir(dir).filePath(name + ".png"));
 }
+
+// A sequence grid with these column headers (columns 1..) and rows.
+inline tables::SequenceGrid SequenceOf(const QStringList& headers, const QList<QStringList>& rows)
+{
+    tables::SequenceGrid s;
+    s.grid.resize(int(rows.size()), int(headers.size()));
+    for (int c = 0; c < headers.size(); ++c)
+        s.grid.setHeader(c + 1, headers.at(c));
+    for (int r = 0; r < rows.size(); ++r)
+        s.grid.setRowCells(r + 1, rows.at(r));
+    return s;
+}
+
+// A program folder of writable library copies: each pair names the folder
+// made and the folder below `from` whose files it receives.
+struct CopiedLibraries {
+    QTemporaryDir dir;
+    CopiedLibraries(const QString& from, const QList<QPair<QString, QString>>& folders)
+    {
+        for (const auto& [made, source] : folders) {
+            QDirIterator it(QDir(from).filePath(source), QDir::Files);
+            while (it.hasNext()) {
+                const QString f = it.next();
+                const QString to = dir.filePath(made + "/" + QFileInfo(f).fileName());
+                QDir().mkpath(QFileInfo(to).path());
+                QFile::copy(f, to);
+                QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            }
+        }
+    }
+    QString path() const { return dir.path(); }
+};

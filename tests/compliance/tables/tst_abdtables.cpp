@@ -3,6 +3,7 @@
 // opening on the output it finds, and golden transcripts against the
 // emulated source (a linked run with the high-frequency correction, Table
 // C's frequency sweep, an abort while a status query waits).
+#include "TableTestHelpers.h"
 #include "transients/ListFixture.h"
 #include <support/LanFixture.h>
 #include <compliance/tables/EutAcquisition.h>
@@ -14,11 +15,9 @@
 #include <core/SourceState.h>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 
@@ -29,36 +28,19 @@ namespace {
 const TestTableProfile& abd() { return AbdProfile(); }
 
 // A program folder holding a copy of the shipped sample library.
-struct SampleFolder {
-    QTemporaryDir dir;
+struct SampleFolder : CopiedLibraries {
     SampleFolder()
+        : CopiedLibraries(qEnvironmentVariable("TORVIMO_RESOURCES"),
+                          {{"ABD010018_RevD", "ABD010018_RevD"}, {"ABD010018_RevE", "ABD010018_RevE"}})
     {
-        const QString from = qEnvironmentVariable("TORVIMO_RESOURCES");
-        for (const QString rev : {"ABD010018_RevD", "ABD010018_RevE"}) {
-            QDirIterator it(QDir(from).filePath(rev), QDir::Files);
-            while (it.hasNext()) {
-                const QString f = it.next();
-                const QString to = dir.filePath(rev + "/" + QFileInfo(f).fileName());
-                QDir().mkpath(QFileInfo(to).path());
-                QFile::copy(f, to);
-                QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-            }
-        }
     }
-    QString path() const { return dir.path(); }
 };
 
 SequenceGrid steps(const QList<QStringList>& rows)
 {
-    SequenceGrid s;
-    const QStringList headers{"Freq", "FSlew", "Volt_A", "VSlew_A", "Wave_A", "Volt_B", "VSlew_B", "Wave_B",
-                              "Volt_C", "VSlew_C", "Wave_C", "Dwell", "Loop", "Link", "Description"};
-    s.grid.resize(int(rows.size()), int(headers.size()));
-    for (int c = 0; c < headers.size(); ++c)
-        s.grid.setHeader(c + 1, headers.at(c));
-    for (int r = 0; r < rows.size(); ++r)
-        s.grid.setRowCells(r + 1, rows.at(r));
-    return s;
+    return SequenceOf({"Freq", "FSlew", "Volt_A", "VSlew_A", "Wave_A", "Volt_B", "VSlew_B", "Wave_B", "Volt_C",
+                       "VSlew_C", "Wave_C", "Dwell", "Loop", "Link", "Description"},
+                      rows);
 }
 
 QStringList row(const QString& f, const QString& v, const QString& dwell, const QString& link = {},
@@ -83,21 +65,6 @@ RunSource threePhase(double f = 400)
         s.hfFactors[3][p] = 1.2f;              // 800 Hz band
     }
     return s;
-}
-
-// Compares a transcript with its golden file (rewritten with TORVIMO_UPDATE_GOLDEN).
-void compareGolden(const QStringList& log, const QString& name)
-{
-    const QString golden = QFINDTESTDATA("fixtures/golden") + "/" + name;
-    if (qEnvironmentVariableIsSet("TORVIMO_UPDATE_GOLDEN")) {
-        QFile f(golden);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(log.join('\n').toUtf8() + '\n');
-    }
-    QFile f(golden);
-    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(golden));
-    const QStringList expected = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(log, expected);
 }
 
 }  // namespace
@@ -487,7 +454,7 @@ void TestAbdTables::goldenLinkedRunWithHfCorrection()
     QVERIFY(fx.dlg->shown.isEmpty());
     const QStringList log = fx.log();
     QVERIFY(log.contains("list:volt 100.0,103.0,110.0,120.0;:list:volt:slew 10.0000,max,11.0000,12.0000"));
-    compareGolden(log, "ABD_hf_linked_run.txt");
+    CompareGolden(log, "ABD_hf_linked_run.txt");
 }
 
 // Abort pressed while the completion poll waits for the source's reply: the
@@ -534,7 +501,7 @@ void TestAbdTables::goldenAbortWhileAQueryWaits()
     const QStringList log = fx.src.log();
     const int at = int(log.lastIndexOf(":init"));
     QCOMPARE(log.mid(at, 4), (QStringList{":init", "syst:err?", "trig:stat?", "abort"}));
-    compareGolden(log, "ABD_abort_run.txt");
+    CompareGolden(log, "ABD_abort_run.txt");
 }
 
 // Table C's sweep over its twelve test frequencies from the window: each
@@ -576,7 +543,7 @@ void TestAbdTables::goldenTableCSweep()
         QVERIFY2(QFile::exists(lib.path() + "/Reports/MeasData_ABD01008_" + abd().frequencyText(k) + ".txt"),
                  qPrintable(abd().frequencyText(k)));
     QVERIFY(!QFile::exists(lib.path() + "/Reports/MeasData_ABD01008_DC.txt"));
-    compareGolden(log, "ABD_tablec_sweep.txt");
+    CompareGolden(log, "ABD_tablec_sweep.txt");
 }
 
 QTEST_MAIN(TestAbdTables)

@@ -2,6 +2,7 @@
 // shipped sample library: a run that ends in an acquisition, the report of
 // it read back through its XML (every bookmark family of the table's
 // template), and the revision the report names.
+#include "TableTestHelpers.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
@@ -14,12 +15,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tables;
@@ -27,27 +26,11 @@ using namespace tables;
 namespace {
 
 // A program folder holding a copy of the shipped sample library, and user
-// libraries listed in ABDUserTestLibraries.txt when asked for.
-struct SampleFolder {
-    QTemporaryDir dir;
+// libraries (copies of revision E) listed in ABDUserTestLibraries.txt.
+struct SampleFolder : CopiedLibraries {
     explicit SampleFolder(const QStringList& userLibraries = {})
+        : CopiedLibraries(qEnvironmentVariable("TORVIMO_RESOURCES"), folders(userLibraries))
     {
-        const QString from = qEnvironmentVariable("TORVIMO_RESOURCES");
-        QStringList folders{"ABD010018_RevD", "ABD010018_RevE"};
-        for (const QString& u : userLibraries)
-            folders << u;
-        for (const QString& rev : folders) {
-            // A user library starts as a copy of revision E.
-            const QString source = rev.startsWith("ABD010018_Rev") ? rev : QStringLiteral("ABD010018_RevE");
-            QDirIterator it(QDir(from).filePath(source), QDir::Files);
-            while (it.hasNext()) {
-                const QString f = it.next();
-                const QString to = dir.filePath(rev + "/" + QFileInfo(f).fileName());
-                QDir().mkpath(QFileInfo(to).path());
-                QFile::copy(f, to);
-                QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-            }
-        }
         if (!userLibraries.isEmpty()) {
             QFile list(dir.filePath("ABDUserTestLibraries.txt"));
             if (list.open(QIODevice::WriteOnly))
@@ -55,7 +38,13 @@ struct SampleFolder {
         }
         QDir().mkpath(dir.filePath("out"));
     }
-    QString path() const { return dir.path(); }
+    static QList<QPair<QString, QString>> folders(const QStringList& userLibraries)
+    {
+        QList<QPair<QString, QString>> out{{"ABD010018_RevD", "ABD010018_RevD"}, {"ABD010018_RevE", "ABD010018_RevE"}};
+        for (const QString& u : userLibraries)
+            out.append({u, "ABD010018_RevE"});
+        return out;
+    }
 };
 
 void prepareSource(bool threePhase)
@@ -78,19 +67,6 @@ void prepareSource(bool threePhase)
         p.ACVolt = 115;
         p.CurrLimit = 10;
     }
-}
-
-// With TORVIMO_SCREENSHOTS set: one page of the window as a PNG.
-void shoot(frmTestTables& w, int section, int measTab, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS");
-    if (dir.isEmpty())
-        return;
-    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(section);
-    if (measTab >= 0)
-        w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(measTab);
-    QCoreApplication::processEvents();
-    w.grab().save(QDir(dir).filePath(name + ".png"));
 }
 
 // Runs the selected test with the acquisition at its end and prints the
@@ -136,7 +112,7 @@ private slots:
         w.show();
         QCOMPARE(w.GetSelectedGroupIndex(), 0);
         QCOMPARE(w.findChild<QComboBox*>("cmbAirFrame")->currentText(), QString("ABD010018_RevE"));
-        shoot(w, 0, -1, "frmABD010018Tables-selection");
+        ShootTableWindow(w, 0, -1, "frmABD010018Tables-selection");
         const auto m = runAndReport(w, dlg, "tableA");
         QCOMPARE(w.reportRecord().TestResult, kResultCompleted);
         // The data file: current spectra of 51 orders, no voltage spectra,
@@ -150,10 +126,10 @@ private slots:
         QCOMPARE(read.record.phaseScalars[0][6], QString("0.30"));  // the simulated voltage distortion
         QVERIFY2(!m.isEmpty(), qPrintable(dlg.messages().join(" | ")));
         QVERIFY(QFileInfo(w.lastReport()).fileName().startsWith("tableA"));
-        shoot(w, 1, -1, "frmABD010018Tables-control");
-        shoot(w, 2, 0, "frmABD010018Tables-meas-parameters");
-        shoot(w, 2, 1, "frmABD010018Tables-meas-waveforms");
-        shoot(w, 2, 3, "frmABD010018Tables-meas-spectrum");
+        ShootTableWindow(w, 1, -1, "frmABD010018Tables-control");
+        ShootTableWindow(w, 2, 0, "frmABD010018Tables-meas-parameters");
+        ShootTableWindow(w, 2, 1, "frmABD010018Tables-meas-waveforms");
+        ShootTableWindow(w, 2, 3, "frmABD010018Tables-meas-spectrum");
 
         // Summary.
         QCOMPARE(m.value("Bk102").text, QString("Airbus ABD0100.1.8 Test Report"));
@@ -209,7 +185,7 @@ private slots:
         QCOMPARE(gFrequency, 400.0f);
         const auto m = runAndReport(w, dlg, "tableC");
         QVERIFY2(!m.isEmpty(), qPrintable(dlg.messages().join(" | ")));
-        shoot(w, 2, 0, "frmABD010018Tables-tableC-parameters");
+        ShootTableWindow(w, 2, 0, "frmABD010018Tables-tableC-parameters");
         QCOMPARE(m.value("Bk504").text, QString("Table C, Rev E"));
         for (int p = 0; p < 3; ++p) {
             QCOMPARE(m.value(QString("Bk2m2%1").arg(p)).text, QString("115.00"));
