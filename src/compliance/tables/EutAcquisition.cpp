@@ -77,6 +77,7 @@ void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double 
 EutAcquisition::EutAcquisition(ProfileBinding profile, EutReadings& readings, EutAcquisitionView* view)
     : m_profile(profile), m_r(readings), m_view(view)
 {
+    frequencyMeasured.fill(false, profile.data ? int(profile.data->frequencies.size()) : 0);
 }
 
 void EutAcquisition::setLimits(const DistortionLimits& limits) { m_limits = limits; }
@@ -106,7 +107,7 @@ void EutAcquisition::measureScalars(int phase)
         out[Volt] = fmt(on ? volt : 0.05, "##0.00");
         out[Curr] = fmt(on ? ps.CurrLimit * (100.0 + rnd()) * 0.7 / 100.0 : 0.0, "##0.000");
         out[Power] = fmt(on ? volt * ps.CurrLimit * 0.7 + 10.0 * phase : 0.0, "##0.00");
-        out[Inrush] = fmt(on ? 2.0 * ps.CurrLimit : 0.15, "##0.00");
+        out[Inrush] = fmt(on ? a.simulatedPeakFactor * ps.CurrLimit : 0.15, "##0.00");
         if (!dc) {
             const double pf = a.simulatedPowerFactor > 0 ? a.simulatedPowerFactor : 0.7;
             const double vthd = a.simulatedVoltageThd > 0 ? a.simulatedVoltageThd : 0.8;
@@ -123,7 +124,8 @@ void EutAcquisition::measureScalars(int phase)
     auto ask = [](const char* q, const char* mask) { return ReadingText(Query(0, QString::fromLatin1(q), 1), mask); };
     out[Volt] = ask(dc ? "meas:volt:dc?" : "meas:volt:ac?", "##0.00");
     out[Curr] = ask(dc ? "fetc:curr:dc?" : "fetc:curr:ac?", "##0.000");
-    out[Power] = ask(dc ? "fetc:pow:dc?" : "fetc:pow:ac:app?", "###0.0");
+    out[Power] = ReadingText(Query(0, QString::fromLatin1(dc ? "fetc:pow:dc?" : "fetc:pow:ac:app?"), 1),
+                             m_profile.data->acquisition.powerMask);
     out[Inrush] = ask("meas:curr:ampl:max?", "##0.00");
     if (dc)
         return;
@@ -163,7 +165,7 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
     try {
         parsed = meas::parseHarmonicReply(reply);
     } catch (const RuntimeError& e) {
-        dialogs().message(QStringLiteral("Error in Measure_Harm_Data\r\n") + e.description, gAppTitle, MsgIcon::Critical);
+        BoxesOf(m_view).tell(QStringLiteral("Error in Measure_Harm_Data\r\n") + e.description, MsgIcon::Critical);
         return false;
     }
     // Orders from the first the reply did not carry (an empty or unreadable
@@ -211,7 +213,7 @@ QString EutAcquisition::acquireOnce(bool threePhase, int freqIndex)
     // Nothing is written and the frequency is not marked measured.
     if (m_view)
         m_view->setBusy(false);
-    dialogs().message(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + error, gAppTitle,
+    BoxesOf(m_view).tell(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + error,
                       MsgIcon::Information);
     return error;
 }
@@ -292,6 +294,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     const ProfileHooks defaultHooks;
     const ProfileHooks& hooks = m_profile.hooks ? *m_profile.hooks : defaultHooks;
     m_r.power = hooks.judgePower(prof, in);
+    if (limitsAfterPower)
+        limitsAfterPower();
     if (threePhase) {
         m_r.data.totals[1] = complete ? fmt(m_r.power.totalVa, "####0.0") : kNotAvailable;
         m_r.data.totals[2] = complete ? m_r.power.unbalanceText : kNotAvailable;
@@ -324,12 +328,12 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         m_view->setBusy(false);
     }
     if (err) {
-        dialogs().message(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + *err, gAppTitle,
+        BoxesOf(m_view).tell(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + *err,
                           MsgIcon::Information);
         return *err;
     }
-    if (freqIndex >= 0 && freqIndex < kTestFrequencyEntries)
-        frequencyMeasured[size_t(freqIndex)] = true;
+    if (freqIndex >= 0 && freqIndex < frequencyMeasured.size())
+        frequencyMeasured[freqIndex] = true;
     return captureError;
 }
 

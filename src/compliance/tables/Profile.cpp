@@ -31,26 +31,39 @@ QString TestTableProfile::frequencyText(int index) const
 namespace tables {
 
 namespace {
-QString byRevision(const QStringList& list, int revisionIndex, const QString& fallback)
+// A group's text at a revision: entry k of its by-revision list serves
+// RevisionIndex k (the last entry every later one); an empty list gives the
+// plain field.
+QString byRevision(const QList<PowerGroup>& groups, int index, int revisionIndex,
+                   QStringList PowerGroup::*list, QString PowerGroup::*plain)
 {
-    if (list.isEmpty())
-        return fallback;
-    return list.at(qBound(0, revisionIndex, int(list.size()) - 1));
+    if (index < 0 || index >= groups.size())
+        return {};
+    const PowerGroup& g = groups[index];
+    if ((g.*list).isEmpty())
+        return g.*plain;
+    return (g.*list).at(qBound(0, revisionIndex, int((g.*list).size()) - 1));
 }
 }  // namespace
 
 QString TestTableProfile::groupCaption(int index, int revisionIndex) const
 {
-    if (index < 0 || index >= groups.size())
-        return {};
-    return byRevision(groups[index].captionByRevision, revisionIndex, groups[index].caption);
+    return byRevision(groups, index, revisionIndex, &PowerGroup::captionByRevision, &PowerGroup::caption);
 }
 
 QString TestTableProfile::groupCodeAt(int index, int revisionIndex) const
 {
-    if (index < 0 || index >= groups.size())
-        return {};
-    return byRevision(groups[index].codeByRevision, revisionIndex, groups[index].code);
+    return byRevision(groups, index, revisionIndex, &PowerGroup::codeByRevision, &PowerGroup::code);
+}
+
+QString TestTableProfile::groupReportName(int index, int revisionIndex) const
+{
+    return byRevision(groups, index, revisionIndex, &PowerGroup::reportNameByRevision, &PowerGroup::reportName);
+}
+
+QString TestTableProfile::groupReportPrefix(int index, int revisionIndex) const
+{
+    return byRevision(groups, index, revisionIndex, &PowerGroup::reportPrefixByRevision, &PowerGroup::reportPrefix);
 }
 
 bool TestTableProfile::groupInRevision(int index, int revisionIndex) const

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -49,6 +50,19 @@ inline void ShootTableWindow(frmTestTables& w, int section, int measTab, const Q
     w.grab().save(QDir(dir).filePath(name + ".png"));
 }
 
+// Copies every file below `from` to the same place below `to`, writable.
+inline void CopyFolderTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(f));
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::copy(f, target);
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
 // A sequence grid with these column headers (columns 1..) and rows.
 inline tables::SequenceGrid SequenceOf(const QStringList& headers, const QList<QStringList>& rows)
 {
@@ -67,16 +81,8 @@ struct CopiedLibraries {
     QTemporaryDir dir;
     CopiedLibraries(const QString& from, const QList<QPair<QString, QString>>& folders)
     {
-        for (const auto& [made, source] : folders) {
-            QDirIterator it(QDir(from).filePath(source), QDir::Files);
-            while (it.hasNext()) {
-                const QString f = it.next();
-                const QString to = dir.filePath(made + "/" + QFileInfo(f).fileName());
-                QDir().mkpath(QFileInfo(to).path());
-                QFile::copy(f, to);
-                QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-            }
-        }
+        for (const auto& [made, source] : folders)
+            CopyFolderTree(QDir(from).filePath(source), dir.filePath(made));
     }
     QString path() const { return dir.path(); }
 };

@@ -138,6 +138,7 @@ private slots:
         QCOMPARE(m.value("Bk105").text, QString("115.0 V AC"));
         QCOMPARE(m.value("Bk106").text, QString("400.0 Hz"));
         QCOMPARE(m.value("Bk504").text, QString("Table A, Rev E"));
+        QCOMPARE(m.value("Bk114").text, QString("Phase A/1"));
         QCOMPARE(m.value("Bk511").text, QString("ABD010018_RevE"));
         QVERIFY(m.value("Bk512").text.contains("Sample"));
         QCOMPARE(m.value("Bk513").text, QString("ABDE_TblA_Normal.ini"));
@@ -187,6 +188,7 @@ private slots:
         QVERIFY2(!m.isEmpty(), qPrintable(dlg.messages().join(" | ")));
         ShootTableWindow(w, 2, 0, "frmABD010018Tables-tableC-parameters");
         QCOMPARE(m.value("Bk504").text, QString("Table C, Rev E"));
+        QCOMPARE(m.value("Bk114").text, QString("Three phase mode"));
         for (int p = 0; p < 3; ++p) {
             QCOMPARE(m.value(QString("Bk2m2%1").arg(p)).text, QString("115.00"));
             QVERIFY(!m.value(QString("Bk4h11p%1").arg(p)).text.isEmpty());
@@ -226,8 +228,9 @@ private slots:
         QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
         const auto m = BookmarkContents(w.lastReport());
         QTEST(m.value("Bk504").text, "bk504");
-        // Printed before any run: no result is claimed.
-        QCOMPARE(m.value("Bk107").text, QString("No Test Selected"));
+        // Printed before any run: the record is first filled by a run, so no
+        // completed test is claimed.
+        QCOMPARE(m.value("Bk107").text, QString("User Abort"));
     }
 };
 

@@ -136,7 +136,7 @@ TestTableProfile make()
     p.frequencyAtLoad = 2;
     // The group follows the output as the window finds it: programming 400 Hz
     // first would always open a variable-frequency output on Table A.
-    p.groupFromPresentOutput = true;
+    p.variableGroupKeepsFrequency = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;
@@ -158,8 +158,14 @@ TestTableProfile make()
         g({"E", "Table E: NBPT 28V DC Network Power", K::Dc, F::Dc}, dc, 1, {0}),
     };
     p.groupChoiceLoadsFirstTest = true;
+    // The report record is first filled by a run.
+    p.reportRecordAtLoad = false;
     p.acFallbackGroup = TableA;
     p.dcFallbackGroup = TableD;
+    p.dcFallbackLines = {QStringLiteral("to DC mode. Power group Table D has been"),
+                         QStringLiteral("selected since previously selected group")};
+    p.acFallbackLines = {QStringLiteral("to AC or AC+DC mode. Power group Table A has"),
+                         QStringLiteral("been selected since previously selected group")};
 
     p.spectrum.harmonics = 50;
     p.spectrum.voltageSpectrum = false;
@@ -187,6 +193,14 @@ TestTableProfile make()
     p.report.sequenceNumberWidth = 2;
     // A letter counted from the entry's index names a user library "F", "G", ...
     p.report.revisionLetterFromEntry = true;
+    p.report.singlePhaseSuffix = QStringLiteral("/1");
+    p.report.groupStatus = QStringLiteral("Print processing: ABD0100.1.8 Test Standard Table %2");
+    // Every report error is told and the report goes on: nothing is asked.
+    p.report.askOnError = false;
+    // Harmonic tables run to the last order; like the graphs and blocks they
+    // give the phases in use only (a single-phase EUT has no phase B or C).
+    for (PowerGroup& group : p.groups)
+        group.harmonicStopsAtBwl = false;
     return p;
 }
 

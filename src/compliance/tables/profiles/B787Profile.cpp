@@ -1,6 +1,26 @@
 #include "B787Profile.h"
+#include "platform/NumberText.h"
+#include <algorithm>
+#include <cmath>
 
 namespace tables {
+
+double B787UnbalanceLimit(double totalVa)
+{
+    // Steps down at 1 kVA: 200 VA just below, 193.09 VA at 1 kVA.
+    if (totalVa < 1000.0)
+        return 200.0;
+    return 193.09 * std::pow(totalVa / 1000.0, 0.4818);
+}
+
+double B787PowerFactorLeadLimit(double /*frequency*/) { return 0.98; }
+
+double B787PowerFactorLagLimit(double frequency)
+{
+    if (frequency > 500.0)
+        return 0.7;
+    return 0.3 + (frequency - 360.0) / 350.0;
+}
 
 namespace {
 
@@ -22,6 +42,45 @@ public:
             n = 3;
         return LimitsSections{QStringLiteral("PHASES_%1").arg(n), QStringLiteral("TABLE_%1").arg(n)};
     }
+
+    // Unbalance is judged on every three-phase measurement; the power-factor
+    // limits follow the output frequency. The phase with the power factor of
+    // the smallest size is judged, by its size: the sign a source gives a
+    // power factor is no lead or lag, the angle of phase A's fundamental
+    // current is (below 0 leading, else lagging).
+    PowerJudgement judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const override
+    {
+        PowerJudgement j;
+        const QChar dp = numtext::workstationDecimalChar();
+        const int phases = in.threePhase ? 3 : 1;
+        double largest = 0.0, smallest = 0.0;
+        for (int p = 0; p < phases; ++p) {
+            const double va = in.va[size_t(p)];
+            j.totalVa += va;
+            largest = p == 0 ? va : std::max(largest, va);
+            smallest = p == 0 ? va : std::min(smallest, va);
+        }
+        if (in.threePhase) {
+            const double spread = largest - smallest;
+            const double percent = j.totalVa == 0.0 ? 0.0 : spread * 100.0 / j.totalVa;
+            j.unbalanceText = numtext::formatMask(percent, QStringLiteral("#0.00"), dp) + QStringLiteral(" %");
+            j.unbalance = spread > B787UnbalanceLimit(j.totalVa) ? Verdict::Fail : Verdict::Pass;
+        }
+        if (in.mode == OutputMode::Dc)
+            return j;  // "n/a" throughout
+        const double lead = B787PowerFactorLeadLimit(in.frequency);
+        const double lag = B787PowerFactorLagLimit(in.frequency);
+        j.leadLimitText = numtext::formatMask(lead, QStringLiteral("0.00"), dp);
+        j.lagLimitText = numtext::formatMask(lag, QStringLiteral("0.00"), dp);
+        double pf = std::fabs(in.pf[0]);
+        for (int p = 1; p < phases; ++p)
+            pf = std::min(pf, std::fabs(in.pf[size_t(p)]));
+        const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;
+        const bool leading = angle && *angle < 0.0;
+        const double minimum = leading ? lead : std::fabs(lag);
+        j.powerFactor = pf < minimum ? Verdict::Fail : Verdict::Pass;
+        return j;
+    }
 };
 
 TestTableProfile make()
@@ -42,7 +101,7 @@ TestTableProfile make()
     p.structurePrefix = QStringLiteral("787_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("B787%1_WaveformList.txt");
     p.waveformsReplaceExisting = false;
-    p.dialogLabel = QStringLiteral("MS704 Test File");
+    p.dialogLabel = QStringLiteral("B787 Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("B787%1, %2");
 
@@ -57,6 +116,7 @@ TestTableProfile make()
     p.frequencies = FrequencyList(hz);
     p.frequencyAtLoad = 2;
     p.frequencyAtLoadFromSource = true;
+    p.frequencyListEnabledAtLoad = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;
@@ -91,9 +151,16 @@ TestTableProfile make()
     p.groups[Type3].reportPrefix = QStringLiteral("B787_DC28T3-");
     p.groups[Type4].reportPrefix = QStringLiteral("B787_DC28T4-");
     p.groups[Type6].reportPrefix = QStringLiteral("787_DC130T6-");
+    // Types 2 and 3 are 24 V groups at revision A, 28 V groups after it.
+    p.groups[Type2].reportPrefixByRevision = {QStringLiteral("B787_DC24T2-"), QStringLiteral("B787_DC28T2-")};
+    p.groups[Type3].reportPrefixByRevision = {QStringLiteral("B787_DC24T3-"), QStringLiteral("B787_DC28T3-")};
+    p.groups[Ac230].reportNameByRevision = p.groups[Ac230].codeByRevision;
     p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Ac115;
     p.dcFallbackGroup = Type1;
+
+    p.sequence.resetOnLoad = true;
+    p.sequence.freqMask = QStringLiteral("#0.00");
 
     p.spectrum.harmonics = 40;
     p.spectrum.voltageSpectrum = true;
@@ -115,11 +182,14 @@ TestTableProfile make()
     p.acquisition.delayWholeSum = true;
     p.acquisition.defaultPeriodUsSingle = 10.4;
     p.acquisition.defaultPeriodUsThree = 25.6;
+    p.acquisition.simulatedPeakFactor = 1.0;
+    p.acquisition.powerMask = QStringLiteral("###0.00");
 
     p.report.title = QStringLiteral("Boeing B787B3-0147 Test Report");
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
     p.report.sequenceNumberWidth = 2;
+    p.report.groupStatus = QStringLiteral("Print processing: B787 Test Power Group %2");
     return p;
 }
 

@@ -1,0 +1,350 @@
+// The B787 test-table window on the simulated source with the shipped sample
+// library: a run, a measurement with the B787 verdicts, the data file, the
+// report read back through its XML, and the window's own file-dialog text.
+#include "transients/ListFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
+#include <compliance/tables/MeasData.h>
+#include <compliance/tables/TableWindows.h>
+#include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/B787Profile.h>
+#include <core/SourceState.h>
+#include <support/DocxReader.h>
+#include <support/FakeClock.h>
+#include <support/ScriptedDialogs.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tables;
+
+namespace {
+
+// A program folder holding a copy of the shipped B787 revision folders.
+struct SampleFolder {
+    QTemporaryDir dir;
+    SampleFolder()
+    {
+        const QString resources = qEnvironmentVariable("TORVIMO_RESOURCES");
+        for (const char* rev : {"B787_RevA", "B787_RevB", "B787_RevC"})
+            CopyFolderTree(QDir(resources).filePath(QString::fromLatin1(rev)), dir.filePath(QString::fromLatin1(rev)));
+    }
+    QString path() const { return dir.path(); }
+    // Reports go to an "out" folder beside the libraries, named automatically.
+    void reportHere()
+    {
+        QDir().mkpath(dir.filePath("out"));
+        gReportFolder = dir.filePath("out");
+        gFileNamePrompt = ReportNaming::Automatic;
+    }
+};
+
+void threePhaseSimulated()
+{
+    gInterfaceType = LinkKind::None;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gVoltRange = VoltRange::Low;
+    gFrequency = 400;
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = true;
+    gReportFormat = ReportFormat::WordProcessor;
+    gAcVoltLimitLow = 150;
+    gAcVoltLimitHigh = 300;
+    gFreqMin = 45;
+    gFreqMax = 1200;
+    gWaveAcqPeriod = 10.4f;
+    gWaveSettings.Color = {1, 4, 0};  // blue volts, red amperes
+    gGraphSettings.Color = {1, 4, 0, 0};
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 10;
+    }
+}
+
+QString text(QWidget& w, const QString& name)
+{
+    auto* l = w.findChild<QLabel*>(name);
+    return l ? l->text() : QStringLiteral("<no %1>").arg(name);
+}
+
+const auto shoot = &ShootTableWindow;
+
+}  // namespace
+
+class TestB787Window : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetSourceStateForTests();
+        gAppTitle = "Torvimo";
+        gAppVersion = "1.2";
+        gModelName = "AX-3000";
+        gSerialNumber = "SN42";
+        gDecimalChar = '.';
+    }
+
+    void runMeasureAndReport();
+    void fileDialogsNameThisStandard();
+    void opensInDcMode();
+    void sweepAndReportBlocks();
+    void loadOnEmulatedSource();
+};
+
+// Revision B of the sample library, three phases at 400 Hz: the first test
+// runs, the EUT is measured with the B787 verdicts, the data file holds it,
+// and the report carries every bookmark family of the 115 V group.
+void TestB787Window::runMeasureAndReport()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    SampleFolder lib;
+    lib.reportHere();
+
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    w.resize(1280, 900);
+    w.show();
+    w.Form_Activate();
+    QCOMPARE(w.windowTitle(), QString("Boeing 787B3-0147 Test Tables"));
+    QCOMPARE(w.findChild<QComboBox*>("cmbAirFrame")->currentText(), QString("B787_RevB"));
+    QCOMPARE(text(w, "lblTestGroup"), QString("B787B, 115VAC"));
+    QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
+    QVERIFY(w.findChild<QComboBox*>("cmbTestFrequency")->isEnabled());
+    QCOMPARE(w.findChild<QTableWidget*>("grdTestNumbers")->rowCount(), 3);
+    QVERIFY(w.sequence().rowSequencePath().endsWith("B787B_115VAC_Normal.ini"));
+    // Three-phase activation: table 2 of the revision's limits.
+    QCOMPARE(text(w, "txtCDistLimit"), QString("10.00"));
+    shoot(w, 0, -1, "frmB787_Tables-selection");
+
+    // The run, then the measurement it asks for at its end.
+    w.findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+    w.cmdStart_Click();
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+    QCOMPARE(w.reportRecord().TestResult, QString("Test completed"));
+    shoot(w, 1, -1, "frmB787_Tables-control");
+
+    // Simulated powers 805, 815 and 825 VA: 2445 VA, 0.82 % unbalance
+    // (within 200 VA); lag limit 0.41 at 400 Hz, power factor 0.7 lagging.
+    QCOMPARE(text(w, "txtVATotal"), QString("2445.0"));
+    QCOMPARE(text(w, "txtInrush(0)"), QString("10.00"));  // the simulated peak is the current limit
+    QCOMPARE(text(w, "txtPowerLev(3)"), QString("0.82 %"));
+    QCOMPARE(text(w, "txtPFLeadLimit"), QString("0.98"));
+    QCOMPARE(text(w, "txtPFLagLimit"), QString("0.41"));
+    QCOMPARE(text(w, "txtPFResult"), QString("Pass"));
+    QCOMPARE(text(w, "txtCDistResult"), QString("Pass"));
+    const QString data = QDir(lib.path()).filePath("Reports/MeasData_B787_400_Hz.txt");
+    QFile f(data);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.size(), 27);  // 26 lines, each ended by CR LF
+    QVERIFY(lines.at(1).startsWith("\"400.0 Hz\",\"2445.0\",\"0.82 %\",\"10.00\",\"Pass\""));
+    QCOMPARE(lines.at(16).trimmed(), QByteArray("\"Phase A Voltage Spectrum Data\""));
+    QCOMPARE(lines.at(17).split(',').size(), 41);
+    f.close();
+    shoot(w, 2, 0, "frmB787_Tables-parameters");
+    shoot(w, 2, 1, "frmB787_Tables-waveforms");
+    shoot(w, 2, 3, "frmB787_Tables-spectrum");
+
+    // The report.
+    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(0);
+    w.mnuFPrint_Click();
+    const QString report = w.lastReport();
+    QVERIFY2(!report.isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    QVERIFY2(QFileInfo(report).fileName().startsWith("B787_AC115-"), qPrintable(report));
+    const QMap<QString, BookmarkContent> m = BookmarkContents(report);
+    QCOMPARE(m["Bk102"].text, QString("Boeing B787B3-0147 Test Report"));
+    QCOMPARE(m["Bk107"].text, QString("Test completed"));
+    QCOMPARE(m["Bk104"].text, QString("AC Frequency and Voltage test"));
+    QCOMPARE(m["Bk114"].text, QString("Three phase mode"));
+    QCOMPARE(m["Bk504"].text, QString("Rev B, 115VAC"));
+    QCOMPARE(m["Bk511"].text, QString("B787_RevB"));
+    QCOMPARE(m["Bk513"].text, QString("B787B_115VAC_Normal.ini"));
+    QCOMPARE(m["Ts0103"].text, QString("Sample - normal 115 V operation at 400 Hz"));
+    QCOMPARE(m["S0103"].text, QString("115.0"));
+    // Only 400 Hz was measured: block 2, from its data file.
+    QCOMPARE(m["Bk2m10"].text, QString("400.0 Hz"));
+    QCOMPARE(m["Bk2m40"].text, QString("805.00"));
+    QCOMPARE(m["Bk2m42"].text, QString("825.00"));
+    QCOMPARE(m["Bk2m50"].text, QString("2445.0"));
+    QCOMPARE(m["Bk2m52"].text, QString("0.82 %"));
+    QCOMPARE(m["Bk2m100"].text, QString("0.98"));
+    QCOMPARE(m["Bk2m101"].text, QString("0.41"));
+    QCOMPARE(m["Bk2m102"].text, QString("Pass"));
+    QCOMPARE(m["Bk2m90"].text, QString("10.00"));
+    QCOMPARE(m["Bk2m92"].text, QString("Pass"));
+    QCOMPARE(m["Bk4m10"].text, QString());  // 800 Hz not measured
+    for (int p = 0; p < 3; ++p) {
+        QCOMPARE(m[QString("Gbkvi%1").arg(p)].pictures, 1);
+        QCOMPARE(m[QString("Gbkch%1").arg(p)].pictures, 1);
+    }
+    // Harmonic tables of the 400 Hz grid, from column 1.
+    QCOMPARE(m["Bk4h11p0"].text, QString("400.0"));
+    QCOMPARE(m["Bk4h401p2"].text, QString("16000.0"));
+    QCOMPARE(m["Bk4h17p1"].text, QString("Pass"));
+    QVERIFY(m.contains("Bk510"));
+    shoot(w, 0, -1, "frmB787_Tables-after-report");
+    QVERIFY(w.close());
+}
+
+// Open and Save As offer this window's own sequence files.
+void TestB787Window::fileDialogsNameThisStandard()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    SampleFolder lib;
+    frmTestTables w(B787(), lib.path(), nullptr, 2);
+    w.mnuFOpen_Click();
+    w.mnuFSAs_Click();
+    QCOMPARE(dlg.shown.size(), 2);
+    for (const ScriptedDialogs::Shown& s : dlg.shown) {
+        QCOMPARE(s.file.filter, QString("B787 Test File (*.ini)|*.ini|All Files (*.*)|*.*"));
+        QVERIFY2(s.file.fileName.startsWith(QDir(lib.path()).filePath("B787_RevC")), qPrintable(s.file.fileName));
+    }
+    QVERIFY(w.close());
+}
+
+// In DC mode the window opens on DC type 1 with the list on "DC" and
+// disabled, and table 0 of the limits, whose zero limit is no limit. Type 2
+// at revision A is the 24 V group: its report is named so; a DC report has
+// section 0 alone, no spectrum pictures and no harmonic tables.
+void TestB787Window::opensInDcMode()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    gOutputMode = OutputMode::Dc;
+    gThreePhase = PhaseMode::Single;
+    for (auto& p : gPhaseSettings)
+        p.DCVolt = 24;
+    SampleFolder lib;
+    lib.reportHere();
+    frmTestTables w(B787(), lib.path(), nullptr, 0);
+    w.Form_Activate();
+    QCOMPARE(text(w, "lblTestGroup"), QString("B787A, TYPE1DC"));
+    auto* freq = w.findChild<QComboBox*>("cmbTestFrequency");
+    QCOMPARE(freq->currentText(), QString("DC"));
+    QVERIFY(!freq->isEnabled());
+    QCOMPARE(w.limits().ithdText, QString("0.00"));
+    QCOMPARE(text(w, "txtCDistLimit"), QString("n/a"));
+
+    w.optTestTable_Click(5);
+    QCOMPARE(text(w, "lblTestGroup"), QString("B787A, TYPE2DC"));
+    w.cmdUpdateMeas_Click();
+    QCOMPARE(text(w, "txtPFResult"), QString("n/a"));
+    QCOMPARE(text(w, "txtPFLagLimit"), QString("n/a"));
+    w.mnuFPrint_Click();
+    QVERIFY2(QFileInfo(w.lastReport()).fileName().startsWith("B787_DC24T2-"), qPrintable(w.lastReport()));
+    const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
+    QCOMPARE(m["Bk105"].text, QString("24.0 V DC"));
+    QCOMPARE(m["Bk106"].text, QString("DC"));
+    QCOMPARE(m["Bk114"].text, QString("Output A"));
+    QCOMPARE(m["Bk504"].text, QString("Rev A, TYPE2DC"));
+    QCOMPARE(m["Bk0m10"].text, QString("DC"));
+    QCOMPARE(m["Bk0m20"].text, QString("24.00"));
+    QCOMPARE(m["Bk0m102"].text, QString("n/a"));
+    QCOMPARE(m["Gbkvi0"].pictures, 1);
+    QCOMPARE(m.value("Gbkch0").pictures, 0);
+    QVERIFY(!m.contains("Bk4h11p0") || m["Bk4h11p0"].text.isEmpty());
+    QVERIFY2(dlg.messages().size() == 1 && dlg.messages().first().startsWith("The report was saved as"),
+             qPrintable(dlg.messages().join(" | ")));
+    QVERIFY(w.close());
+}
+
+// "Acquire data at all frequencies" on an AC group: twelve data files,
+// the list back on its entry, and report blocks 4, 3, 2, 1 each from its own
+// frequency with that frequency's lag limit.
+void TestB787Window::sweepAndReportBlocks()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 440;
+    SampleFolder lib;
+    lib.reportHere();
+    frmTestTables w(B787(), lib.path(), nullptr, 2);
+    w.Form_Activate();
+    auto* freq = w.findChild<QComboBox*>("cmbTestFrequency");
+    QCOMPARE(freq->currentText(), QString("440_Hz"));
+    w.cmdAutoAcquire_Click();
+    QCOMPARE(w.statusBar()->currentMessage(), QString("Data acquisition completed."));
+    QCOMPARE(freq->currentText(), QString("440_Hz"));
+    QCOMPARE(gFrequency, 440.0f);
+    for (int k = 9; k <= 20; ++k)
+        QVERIFY(QFile::exists(QDir(lib.path()).filePath(QString("Reports/MeasData_B787_%1_Hz.txt").arg(40 * k))));
+    QVERIFY(!QFile::exists(QDir(lib.path()).filePath("Reports/MeasData_B787_DC.txt")));
+
+    w.mnuFPrint_Click();
+    QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
+    QCOMPARE(m["Bk504"].text, QString("Rev C, 115VAC"));
+    QCOMPARE(m["Bk114"].text, QString("Phase A"));
+    const QList<std::array<const char*, 3>> blocks{
+        {"4", "800.0 Hz", "0.70"}, {"3", "600.0 Hz", "0.70"}, {"2", "400.0 Hz", "0.41"}, {"1", "360.0 Hz", "0.30"}};
+    for (const auto& b : blocks) {
+        const QString k = QString::fromLatin1(b[0]);
+        QCOMPARE(m["Bk" + k + "m10"].text, QString::fromLatin1(b[1]));
+        QCOMPARE(m["Bk" + k + "m100"].text, QString("0.98"));
+        QCOMPARE(m["Bk" + k + "m101"].text, QString::fromLatin1(b[2]));
+        QCOMPARE(m["Bk" + k + "m102"].text, QString("Pass"));
+        QCOMPARE(m["Bk" + k + "m21"].text, QString());  // single phase: phase A only
+    }
+    // The harmonic tables show the selected 440 Hz: inside the
+    // single-phase bandwidth (3 x Int(16000 / 440) = 108) every row.
+    QCOMPARE(m["Bk4h11p0"].text, QString("440.0"));
+    QCOMPARE(m["Bk4h402p0"].text.isEmpty(), false);
+    QVERIFY(m["Bk4h402p0"].text != "BWL");
+    QVERIFY(!m.value("Bk4h11p1").text.size());
+    QVERIFY(w.close());
+}
+
+// Opening on the emulated source, three phases at 430 Hz with the
+// advanced-features option: the whole load transcript against its golden
+// file. The source moves to the 400 Hz entry below its frequency, only the
+// library waveform it lacks is downloaded, then the volts are sent again.
+void TestB787Window::loadOnEmulatedSource()
+{
+    ListFixture fx;
+    threePhaseSimulated();
+    gInterfaceType = LinkKind::Gpib;
+    gFrequency = 430;
+    gWaveAcqPeriod = 0;
+    gAsciiMeasMode = true;
+    gWaveformNames[4] = "B787CLIP";
+    gWaveformLast = 4;
+    fx.src->setThreePhase(true);
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.arrayMode = QStringLiteral("ASC");
+        s.out.frequency = 430;
+        s.out.outputOn = true;
+        s.waveforms.append({"B787CLIP", {1, 2, 3}});
+        for (auto& p : s.out.phases)
+            p.acVolt = 115;
+    });
+    SampleFolder lib;
+    fx.clearLog();
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+    QCOMPARE(gFrequency, 400.0f);
+    QStringList log = fx.log();
+    // The waveform's 1024 points stand in the golden file as their count.
+    for (QString& line : log)
+        if (line.size() > 200)
+            line = line.left(line.indexOf(QLatin1Char(','))) + QString(",... (%1 points)").arg(line.count(QLatin1Char(',')));
+    CompareGolden(log, "B787_load.txt");
+    QVERIFY(w.close());
+}
+
+QTEST_MAIN(TestB787Window)
+#include "tst_b787window.moc"
