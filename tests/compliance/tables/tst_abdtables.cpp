@@ -51,7 +51,7 @@ QStringList row(const QString& f, const QString& v, const QString& dwell, const 
 
 RunSource threePhase(double f = 400)
 {
-    RunSource s = RunSource::fromSourceState(DcRangeCheck::DcLimits);
+    RunSource s = RunSource::fromSourceState(AbdProfile().steps);
     s.threePhase = true;
     s.mode = OutputMode::Ac;
     s.frequency = f;
