@@ -140,6 +140,10 @@ struct ReportOptions {
     bool inputBox = true;         // the "Input:" box and its bookmark
     QString revisionGroupFormat;  // Bk504: "Rev %1, %2" (letter, group report name)
     int sequenceNumberWidth = 2;  // digits of the "Ts" row numbers
+    // Bk504's revision letter is read from the selected library entry
+    // ("..._RevE" gives "E"; a user library gives its own name) instead of
+    // the letter base plus the entry's index.
+    bool revisionLetterFromEntry = false;
     QString singlePhaseSuffix;    // after "Phase A" / "Output A" in Bk114 ("/1")
     // The status while the test table is typed: %1 the group's report name, %2 its code.
     QString groupStatus = QStringLiteral("Print processing: DO160 Test Power Group %1");
@@ -240,6 +244,9 @@ struct TestTableProfile {
     // The window opens on the entry at or below the source's frequency
     // (programmed) instead of frequencyAtLoad.
     bool frequencyAtLoadFromSource = false;
+    // A window that opens on a variable-frequency group keeps the source's
+    // frequency: the entry at or below it, enabled, instead of frequencyAtLoad.
+    bool variableGroupKeepsFrequency = false;
     // The list opens enabled in AC and AC+DC mode; else it opens disabled
     // and only a variable-frequency group chosen later enables it.
     bool frequencyListEnabledAtLoad = false;

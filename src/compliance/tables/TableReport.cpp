@@ -1,4 +1,5 @@
 #include "TableReport.h"
+#include "EutAcquisition.h"
 #include "MeasData.h"
 #include "TableHelpers.h"
 #include "Verdict.h"
@@ -129,8 +130,8 @@ void Builder::summary()
     int rev = req.revisionIndex;
     if (profile.revisionIndexMax >= 0)
         rev = qBound(0, rev, profile.revisionIndexMax);
-    const QChar letter(char16_t(profile.revisionLetterBase + rev));
-    set(QStringLiteral("Bk504"), profile.report.revisionGroupFormat.arg(letter).arg(profile.groupReportName(req.group, rev)));
+    set(QStringLiteral("Bk504"), profile.report.revisionGroupFormat.arg(ReportRevisionLetter(profile, req))
+                                     .arg(profile.groupReportName(req.group, rev)));
     set(QStringLiteral("Bk511"), req.libraryName);
     set(QStringLiteral("Bk512"), req.selectedTestText);
     set(QStringLiteral("Bk513"), QFileInfo(info.TestFileName).fileName());
@@ -203,6 +204,7 @@ void Builder::block(const ReportBlock& b)
         for (int p = 0; p < phases(); ++p) {
             in.va[size_t(p)] = numberOf(rec.phaseScalars[size_t(p)][2]);
             in.pf[size_t(p)] = numberOf(rec.phaseScalars[size_t(p)][4]);
+            in.pfMeasured[size_t(p)] = ReadingValue(rec.phaseScalars[size_t(p)][4]).has_value();
         }
         in.threePhase = req.threePhase;
         in.mode = req.mode;
@@ -306,6 +308,19 @@ void FillTableReportRecord(ReportInfoRec& info, const TestTableProfile& profile,
     info.UserComment = facts.comment;
     info.TimeStarted = QLocale::system().toString(facts.started.date(), QLocale::LongFormat) + QLatin1Char(' ')
                        + QLocale::system().toString(facts.started.time(), QLocale::LongFormat);
+}
+
+QString ReportRevisionLetter(const TestTableProfile& profile, const TableReportRequest& request)
+{
+    if (profile.report.revisionLetterFromEntry) {
+        const QString entry = request.libraryName.trimmed();
+        const int at = int(entry.lastIndexOf(QStringLiteral("_Rev")));
+        return at >= 0 && at + 4 < entry.size() ? entry.mid(at + 4) : entry;
+    }
+    int rev = request.revisionIndex;
+    if (profile.revisionIndexMax >= 0)
+        rev = qBound(0, rev, profile.revisionIndexMax);
+    return QChar(char16_t(profile.revisionLetterBase + rev));
 }
 
 QString TableTemplatePath(const TestTableProfile& profile, int group)

@@ -82,6 +82,10 @@ struct TableReportResult {
 QString TableTemplatePath(const TestTableProfile& profile, int group);
 QString TableReportPrefix(const TestTableProfile& profile, int group, int revisionIndex);
 
+// The revision the report names (Bk504): the profile's letter of the
+// selected library entry.
+QString ReportRevisionLetter(const TestTableProfile& profile, const TableReportRequest& request);
+
 // The bookmark name helpers.
 QString TestTableBookmark(const TestTableProfile& profile, int row, int column);
 QString SequenceBookmark(int row, int column);

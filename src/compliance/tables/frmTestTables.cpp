@@ -124,14 +124,20 @@ void frmTestTables::loadSteps()
     for (const TestFrequency& f : p.frequencies)
         cmbTestFrequency->addItem(f.text);
     m_run->setSource(RunSource::fromSourceState(p.steps));
-    const int atLoad = p.frequencyAtLoadFromSource ? MatchFrequencyIndex(p, gOutputMode, gFrequency) : p.frequencyAtLoad;
+    // A variable-frequency group keeps the source's frequency (the entry at
+    // or below it) when the profile says so, instead of the load frequency.
+    const int initial = m_profile.hooks->initialGroup(p, atOpen);
+    const bool variableAtLoad = p.variableGroupKeepsFrequency && initial >= 0 && initial < p.groups.size() &&
+                                p.groups.at(initial).frequency == FrequencyCategory::Variable;
+    const int atLoad = p.frequencyAtLoadFromSource || variableAtLoad ? MatchFrequencyIndex(p, gOutputMode, gFrequency)
+                                                                     : p.frequencyAtLoad;
     selectTestFrequencySilently(atLoad);
     if (gOutputMode != OutputMode::Dc)
         cmbTestFrequency_Click(atLoad);
     m_acq->clearMeasured();
     if (!optTestTable.isEmpty())
         optTestTable.at(0)->setChecked(true);
-    cmbTestFrequency->setEnabled(p.frequencyListEnabledAtLoad && gOutputMode != OutputMode::Dc);
+    cmbTestFrequency->setEnabled(variableAtLoad || (p.frequencyListEnabledAtLoad && gOutputMode != OutputMode::Dc));
 
     // Libraries: the user libraries' first entry, then the load revision.
     const QStringList entries = LibraryEntries(p, m_appPath);
@@ -147,7 +153,6 @@ void frmTestTables::loadSteps()
     }
 
     // The group the source's state calls for.
-    const int initial = m_profile.hooks->initialGroup(p, atOpen);
     if (gOutputMode == OutputMode::Dc) {
         setGroupButton(initial);
         optTestTable_Click(initial);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The commands the source received, then what it refused as the run recorded it.
@@ -75,3 +76,27 @@ inline frmTestTables* OpenTableWindow(const QString& name)
             return f;
     return nullptr;
 }
+
+// A sequence grid with these column headers (columns 1..) and rows.
+inline tables::SequenceGrid SequenceOf(const QStringList& headers, const QList<QStringList>& rows)
+{
+    tables::SequenceGrid s;
+    s.grid.resize(int(rows.size()), int(headers.size()));
+    for (int c = 0; c < headers.size(); ++c)
+        s.grid.setHeader(c + 1, headers.at(c));
+    for (int r = 0; r < rows.size(); ++r)
+        s.grid.setRowCells(r + 1, rows.at(r));
+    return s;
+}
+
+// A program folder of writable library copies: each pair names the folder
+// made and the folder below `from` whose files it receives.
+struct CopiedLibraries {
+    QTemporaryDir dir;
+    CopiedLibraries(const QString& from, const QList<QPair<QString, QString>>& folders)
+    {
+        for (const auto& [made, source] : folders)
+            CopyFolderTree(QDir(from).filePath(source), dir.filePath(made));
+    }
+    QString path() const { return dir.path(); }
+};

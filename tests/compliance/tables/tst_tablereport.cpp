@@ -426,9 +426,10 @@ private slots:
         QTest::addColumn<QString>("bk504");
         QTest::addColumn<int>("harmonicPhases");  // harmonic tables written
         QTest::addColumn<bool>("stopsAtBwl");
+        // A single-phase report gives the harmonic table of phase A alone.
         QTest::newRow("ABD Table A, one phase") << "ABD" << 0 << false << "Phase A/1"
                                                 << "Print processing: ABD0100.1.8 Test Standard Table A"
-                                                << "400_Hz f" << "Table A, Rev E" << 3 << false;
+                                                << "400_Hz f" << "Table A, Rev E" << 1 << false;
         QTest::newRow("MS704 TAC") << "MS704" << 1 << true << "Three phase mode"
                                    << "Print processing: Mil-Std 704 Test Power Group TAC" << "412.5"
                                    << "Rev B, TAC" << 3 << true;
@@ -478,6 +479,7 @@ private slots:
         TableReportRequest req = request(group, threePhase, OutputMode::Ac);
         req.profile = b;
         req.revisionIndex = 1;
+        req.libraryName = p.builtInRevisions.value(1);
         req.dataFolder = folder;
         req.measAcquired = QVector<bool>(int(p.frequencies.size()), false);
         req.measAcquired[2] = true;

@@ -1,6 +1,37 @@
 #include "AbdProfile.h"
+#include "core/SourceState.h"
+#include "platform/NumberText.h"
+#include <cmath>
 
 namespace tables {
+
+double AbdUnbalanceLimit(double x)
+{
+    if (x < 500.0)
+        return 100.0;
+    if (x <= 30000.0)
+        return 5.77350269169 * std::sqrt(x);
+    return 1000.0;
+}
+
+// Both curves meet +-0.2 at 20 VA: the factors are 0.2 / 20^0.46 and 0.2 / 20^0.39.
+double AbdPfLeadLimit(double x)
+{
+    if (x < 20.0)
+        return 0.2;
+    if (x <= 600.0)
+        return 0.05041458513001835 * std::pow(x, 0.46);
+    return 0.95;
+}
+
+double AbdPfLagLimit(double x)
+{
+    if (x < 20.0)
+        return -0.2;
+    if (x <= 600.0)
+        return -0.06217679005474379 * std::pow(x, 0.39);
+    return -0.75;
+}
 
 namespace {
 
@@ -22,6 +53,50 @@ public:
         const int n = q.mode == OutputMode::Dc ? 0 : (q.threePhase ? 6 : 5);
         const QString section = QStringLiteral("TABLE_") + QChar(65 + n);
         return LimitsSections{section, section};
+    }
+
+    PowerJudgement judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const override
+    {
+        PowerJudgement j;
+        const int phases = in.threePhase ? 3 : 1;
+        double smax = 0.0;
+        double smin = 999999.0;
+        for (int p = 0; p < phases; ++p) {
+            j.totalVa += in.va[size_t(p)];
+            smax = std::max(smax, in.va[size_t(p)]);
+            smin = std::min(smin, in.va[size_t(p)]);
+        }
+        const QChar dp = DisplayDecimalChar();
+        // Unbalance: judged from 500 VA on, the spread in VA, shown in percent of the total.
+        if (in.threePhase && j.totalVa >= 500.0) {
+            const double spread = smax - smin;
+            j.unbalance = spread > AbdUnbalanceLimit(j.totalVa) ? Verdict::Fail : Verdict::Pass;
+            j.unbalanceText = numtext::formatMask(spread * 100.0 / j.totalVa, QStringLiteral("#0.00"), dp) +
+                              QStringLiteral(" %");
+        }
+        if (in.mode == OutputMode::Dc)
+            return j;
+        // A single-phase EUT is judged on its own apparent power: the limits
+        // of zero VA would let any power factor above 0.2 pass.
+        const double lead = AbdPfLeadLimit(j.totalVa);
+        const double lag = AbdPfLagLimit(j.totalVa);
+        j.leadLimitText = numtext::formatMask(lead, QStringLiteral("0.00"), dp);
+        j.lagLimitText = numtext::formatMask(lag, QStringLiteral("0.00"), dp);
+        // The phase furthest from unity decides; its sign tells leading from
+        // lagging (no angle query), and its size is held against the limit's.
+        double worst = 0.0;
+        for (int p = 0; p < phases; ++p) {
+            const double pf = in.pf[size_t(p)];
+            if (!in.pfMeasured[size_t(p)] || !std::isfinite(pf)) {
+                j.powerFactor = Verdict::NotMeasured;
+                return j;
+            }
+            if (p == 0 || std::fabs(pf) < std::fabs(worst))
+                worst = pf;
+        }
+        const double limit = worst > 0.0 ? lead : lag;
+        j.powerFactor = std::fabs(worst) >= std::fabs(limit) ? Verdict::Pass : Verdict::Fail;
+        return j;
     }
 };
 
@@ -59,6 +134,9 @@ TestTableProfile make()
         hz << k * 40;
     p.frequencies = FrequencyList(hz);
     p.frequencyAtLoad = 2;
+    // The group follows the output as the window finds it: programming 400 Hz
+    // first would always open a variable-frequency output on Table A.
+    p.variableGroupKeepsFrequency = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;
@@ -113,14 +191,16 @@ TestTableProfile make()
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
     p.report.sequenceNumberWidth = 2;
+    // A letter counted from the entry's index names a user library "F", "G", ...
+    p.report.revisionLetterFromEntry = true;
     p.report.singlePhaseSuffix = QStringLiteral("/1");
     p.report.groupStatus = QStringLiteral("Print processing: ABD0100.1.8 Test Standard Table %2");
     // Every report error is told and the report goes on: nothing is asked.
     p.report.askOnError = false;
-    for (PowerGroup& group : p.groups) {
+    // Harmonic tables run to the last order; like the graphs and blocks they
+    // give the phases in use only (a single-phase EUT has no phase B or C).
+    for (PowerGroup& group : p.groups)
         group.harmonicStopsAtBwl = false;
-        group.harmonicTablesAllPhases = group.kind == GroupKind::Ac;
-    }
     return p;
 }
 

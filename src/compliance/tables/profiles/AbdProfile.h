@@ -9,4 +9,11 @@ const TestTableProfile& AbdProfile();
 const ProfileHooks& AbdHooks();
 inline ProfileBinding Abd() { return {&AbdProfile(), &AbdHooks()}; }
 
+// The limit curves of the standard, x the total apparent power in VA.
+// Largest allowed spread between the phases' apparent powers, VA.
+double AbdUnbalanceLimit(double totalVa);
+// Leading power-factor limit (positive) and lagging limit (negative).
+double AbdPfLeadLimit(double totalVa);
+double AbdPfLagLimit(double totalVa);
+
 }  // namespace tables

@@ -1,0 +1,238 @@
+// The ABD0100.1.8 test-table window on the simulated source with the
+// shipped sample library: a run that ends in an acquisition, the report of
+// it read back through its XML (every bookmark family of the table's
+// template), and the revision the report names.
+#include "TableTestHelpers.h"
+#include <compliance/tables/MeasData.h>
+#include <compliance/tables/TableWindows.h>
+#include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/AbdProfile.h>
+#include <core/SourceState.h>
+#include <reports/ReportSettings.h>
+#include <support/DocxReader.h>
+#include <support/FakeClock.h>
+#include <support/ScriptedDialogs.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace tables;
+
+namespace {
+
+// A program folder holding a copy of the shipped sample library, and user
+// libraries (copies of revision E) listed in ABDUserTestLibraries.txt.
+struct SampleFolder : CopiedLibraries {
+    explicit SampleFolder(const QStringList& userLibraries = {})
+        : CopiedLibraries(qEnvironmentVariable("TORVIMO_RESOURCES"), folders(userLibraries))
+    {
+        if (!userLibraries.isEmpty()) {
+            QFile list(dir.filePath("ABDUserTestLibraries.txt"));
+            if (list.open(QIODevice::WriteOnly))
+                list.write(userLibraries.join(',').toUtf8() + "\r\n");
+        }
+        QDir().mkpath(dir.filePath("out"));
+    }
+    static QList<QPair<QString, QString>> folders(const QStringList& userLibraries)
+    {
+        QList<QPair<QString, QString>> out{{"ABD010018_RevD", "ABD010018_RevD"}, {"ABD010018_RevE", "ABD010018_RevE"}};
+        for (const QString& u : userLibraries)
+            out.append({u, "ABD010018_RevE"});
+        return out;
+    }
+};
+
+void prepareSource(bool threePhase)
+{
+    gInterfaceType = LinkKind::None;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = threePhase ? PhaseMode::Three : PhaseMode::Single;
+    gVoltRange = VoltRange::Low;
+    gFrequency = 400;
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = true;
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Ask;
+    gAcVoltLimitLow = 150;
+    gAcVoltLimitHigh = 300;
+    gFreqMin = 45;
+    gFreqMax = 1200;
+    gWaveAcqPeriod = 0;
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 10;
+    }
+}
+
+// Runs the selected test with the acquisition at its end and prints the
+// report under `name`; the bookmarks of the report written.
+QMap<QString, BookmarkContent> runAndReport(frmTestTables& w, ScriptedDialogs& dlg, const QString& name)
+{
+    w.findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+    w.cmdStart_Click();
+    if (w.statusBar()->currentMessage() != QLatin1String("Test Completed."))
+        qWarning() << "run ended with" << w.statusBar()->currentMessage() << dlg.messages();
+    dlg.inputs.push_back(name);
+    w.mnuFPrint_Click();
+    if (w.lastReport().isEmpty())
+        return {};
+    return BookmarkContents(w.lastReport());
+}
+
+}  // namespace
+
+class TestAbdWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetSourceStateForTests();
+        gAppTitle = "Torvimo";
+        gDecimalChar = '.';
+    }
+
+    // Table A on one phase: the run measures at 400 Hz, and the report
+    // fills the summary, the test table and sequence, block 2 of phase A,
+    // phase A's graphs and its harmonic table from column 2, and nothing of
+    // the phases not in use.
+    void singlePhaseRunAndReport()
+    {
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        prepareSource(false);
+        SampleFolder lib;
+        gReportFolder = lib.dir.filePath("out");
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        w.show();
+        QCOMPARE(w.GetSelectedGroupIndex(), 0);
+        QCOMPARE(w.findChild<QComboBox*>("cmbAirFrame")->currentText(), QString("ABD010018_RevE"));
+        ShootTableWindow(w, 0, -1, "frmABD010018Tables-selection");
+        const auto m = runAndReport(w, dlg, "tableA");
+        QCOMPARE(w.reportRecord().TestResult, kResultCompleted);
+        // The data file: current spectra of 51 orders, no voltage spectra,
+        // read back whole with the readings the window shows.
+        const QString data = lib.path() + "/Reports/MeasData_ABD01008_400_Hz.txt";
+        const MeasDataRead read = ReadMeasDataFile(data, MeasDataLayoutOf(AbdProfile()), MeasBlocks::All);
+        QVERIFY2(read.ok(), qPrintable(read.error));
+        QCOMPARE(read.record.currentSpectrum[0].size(), 51);
+        QVERIFY(read.record.currentSpectrum[0][1] > 0.0f);
+        QCOMPARE(read.record.phaseScalars[0][0], w.findChild<QLabel*>("txtVoltRMS(0)")->text());
+        QCOMPARE(read.record.phaseScalars[0][6], QString("0.30"));  // the simulated voltage distortion
+        QVERIFY2(!m.isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY(QFileInfo(w.lastReport()).fileName().startsWith("tableA"));
+        ShootTableWindow(w, 1, -1, "frmABD010018Tables-control");
+        ShootTableWindow(w, 2, 0, "frmABD010018Tables-meas-parameters");
+        ShootTableWindow(w, 2, 1, "frmABD010018Tables-meas-waveforms");
+        ShootTableWindow(w, 2, 3, "frmABD010018Tables-meas-spectrum");
+
+        // Summary.
+        QCOMPARE(m.value("Bk102").text, QString("Airbus ABD0100.1.8 Test Report"));
+        QCOMPARE(m.value("Bk107").text, QString("Test completed"));
+        QCOMPARE(m.value("Bk104").text, QString("AC Frequency and Voltage test"));
+        QCOMPARE(m.value("Bk105").text, QString("115.0 V AC"));
+        QCOMPARE(m.value("Bk106").text, QString("400.0 Hz"));
+        QCOMPARE(m.value("Bk504").text, QString("Table A, Rev E"));
+        QCOMPARE(m.value("Bk114").text, QString("Phase A/1"));
+        QCOMPARE(m.value("Bk511").text, QString("ABD010018_RevE"));
+        QVERIFY(m.value("Bk512").text.contains("Sample"));
+        QCOMPARE(m.value("Bk513").text, QString("ABDE_TblA_Normal.ini"));
+        QVERIFY(!m.contains("bkInput"));
+        // The test table and the sequence (its last column is not reported).
+        QCOMPARE(m.value("Ts0101").text, QString("1.1"));
+        QCOMPARE(m.value("Ts0104").text, QString("ABDE_TblA_Normal"));
+        QCOMPARE(m.value("S0101").text, QString("400.0"));
+        // Block 2 (400 Hz) of phase A only.
+        QCOMPARE(m.value("Bk2m10").text, QString("400.0 Hz"));
+        QCOMPARE(m.value("Bk2m20").text, QString("115.00"));
+        QVERIFY(!m.value("Bk2m70").text.trimmed().isEmpty());
+        QCOMPARE(m.value("Bk2m21").text, QString());
+        QCOMPARE(m.value("Bk2m100").text, w.findChild<QLabel*>("txtPFLeadLimit")->text());
+        QVERIFY(m.value("Bk2m102").text == "Pass" || m.value("Bk2m102").text == "Fail");
+        QCOMPARE(m.value("Bk2m90").text, w.findChild<QLabel*>("txtCDistLimit")->text());
+        // Graphs and harmonic table of phase A; none for B and C.
+        QCOMPARE(m.value("Gbkvi0").pictures, 1);
+        QCOMPARE(m.value("Gbkch0").pictures, 1);
+        QCOMPARE(m.value("Gbkvi1").pictures, 0);
+        QCOMPARE(m.value("Bk4h11p0").text, QString());  // the table starts at column 2
+        QVERIFY(!m.value("Bk4h12p0").text.isEmpty());
+        QVERIFY(!m.value("Bk4h502p0").text.isEmpty());  // every row
+        QCOMPARE(m.value("Bk4h12p1").text, QString());
+        QCOMPARE(m.value("Bk4h12p2").text, QString());
+    }
+
+    // Table C on three phases, measured at 400 Hz only: block 2 alone, with
+    // all three phases, the harmonic tables from column 1.
+    void threePhaseTableCReport()
+    {
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        prepareSource(true);
+        gFrequency = 440;
+        SampleFolder lib;
+        gReportFolder = lib.dir.filePath("out");
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        w.show();
+        QCOMPARE(w.GetSelectedGroupIndex(), 2);
+        auto* freq = w.findChild<QComboBox*>("cmbTestFrequency");
+        QVERIFY(freq->isEnabled());
+        freq->setCurrentIndex(2);  // 400_Hz: the run ends there
+        w.cmbTestFrequency_Click(2);
+        QCOMPARE(gFrequency, 400.0f);
+        const auto m = runAndReport(w, dlg, "tableC");
+        QVERIFY2(!m.isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        ShootTableWindow(w, 2, 0, "frmABD010018Tables-tableC-parameters");
+        QCOMPARE(m.value("Bk504").text, QString("Table C, Rev E"));
+        QCOMPARE(m.value("Bk114").text, QString("Three phase mode"));
+        for (int p = 0; p < 3; ++p) {
+            QCOMPARE(m.value(QString("Bk2m2%1").arg(p)).text, QString("115.00"));
+            QVERIFY(!m.value(QString("Bk4h11p%1").arg(p)).text.isEmpty());
+            QCOMPARE(m.value(QString("Gbkvi%1").arg(p)).pictures, 1);
+        }
+        QCOMPARE(m.value("Bk2m50").text, w.findChild<QLabel*>("txtVATotal")->text());
+        QVERIFY(m.value("Bk2m52").text.endsWith(" %"));
+        // The other frequencies were not measured: their blocks stay empty.
+        QCOMPARE(m.value("Bk4m10").text, QString());
+        QCOMPARE(m.value("Bk1m10").text, QString());
+    }
+
+    void revisionLetter_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("bk504");
+        QTest::newRow("first entry") << 0 << "Table A, Rev D";
+        QTest::newRow("second entry") << 1 << "Table A, Rev E";
+        QTest::newRow("user library") << 2 << "Table A, Rev SiteLab";
+    }
+
+    // The revision the report names is the selected entry's own, never a
+    // letter counted from its index (a user library is not revision F).
+    void revisionLetter()
+    {
+        QFETCH(int, entry);
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        prepareSource(false);
+        SampleFolder lib({"SiteLab"});
+        gReportFolder = lib.dir.filePath("out");
+        frmTestTables w(Abd(), lib.path(), nullptr, entry);
+        w.show();
+        QCOMPARE(w.findChild<QComboBox*>("cmbAirFrame")->currentIndex(), entry);
+        dlg.inputs.push_back(QString("rev%1").arg(entry));
+        w.mnuFPrint_Click();
+        QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        const auto m = BookmarkContents(w.lastReport());
+        QTEST(m.value("Bk504").text, "bk504");
+        // Printed before any run: the record is first filled by a run, so no
+        // completed test is claimed.
+        QCOMPARE(m.value("Bk107").text, QString("User Abort"));
+    }
+};
+
+QTEST_MAIN(TestAbdWindow)
+#include "tst_abdwindow.moc"
