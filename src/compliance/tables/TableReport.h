@@ -77,7 +77,7 @@ struct TableReportResult {
 // The template of a power group (in the shipped Reports folder) and the
 // prefix of its report names at a revision; empty for a group outside the profile.
 QString TableTemplatePath(const TestTableProfile& profile, int group);
-QString TableReportPrefix(const TestTableProfile& profile, int group, int revisionIndex);
+QString TableReportPrefix(const TestTableProfile& profile, int group, int revisionIndex = 0);
 
 // The bookmark name helpers.
 QString TestTableBookmark(const TestTableProfile& profile, int row, int column);
