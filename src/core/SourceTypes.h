@@ -29,6 +29,7 @@ enum class OutputMode : int {
 enum class VoltRange : int {
     Low = 0,
     High = 1,
+    Range2 = 2,  // a third range, on sources that have one
 };
 
 // How many phases are programmed ("syst:conf:nout").
@@ -176,6 +177,8 @@ constexpr int SiblingSeriesModel = 100;
 // Every enumerator of a coded type, in the order of their codes: allValues<E>().
 constexpr auto allValuesOf(LinkKind) { return std::array{LinkKind::None, LinkKind::Rs232, LinkKind::Gpib, LinkKind::Lan}; }
 constexpr auto allValuesOf(OutputMode) { return std::array{OutputMode::Ac, OutputMode::Dc, OutputMode::AcDc}; }
+// The stored forms (setup files, the range buttons) know the low and the
+// high range only; the third range is a state of the source alone.
 constexpr auto allValuesOf(VoltRange) { return std::array{VoltRange::Low, VoltRange::High}; }
 constexpr auto allValuesOf(PhaseMode) { return std::array{PhaseMode::Single, PhaseMode::Three}; }
 constexpr auto allValuesOf(AlcMode) { return std::array{AlcMode::Off, AlcMode::On, AlcMode::Regulate}; }

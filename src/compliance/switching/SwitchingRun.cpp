@@ -1,4 +1,5 @@
 #include "SwitchingRun.h"
+#include <compliance/tables/TableRun.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
@@ -323,13 +324,8 @@ void SwitchingTest::ResetList()
 
 void SwitchingTest::RestoreFixedModes()
 {
-    const bool dc = gOutputMode == OutputMode::Dc;
-    if (!dc)
-        SendCommand(0, "freq:mode fix;:freq:slew:mode fix");
-    SendCommand(0, "inst:coup all");
-    SendCommand(0, "volt:mode fix;:volt:slew:mode fix");
-    if (!dc)
-        SendCommand(0, "func:mode fix");
+    for (const QString& c : tables::FixedModeCommands(gOutputMode, true))
+        SendCommand(0, c);
 }
 
 }  // namespace switching

@@ -1,6 +1,7 @@
 #include "SwitchingTables.h"
 #include <core/Numbers.h>
 #include <core/SourceState.h>
+#include <compliance/tables/PreRun.h>
 #include <platform/IniFile.h>
 #include <platform/NumberText.h>
 #include <QFileInfo>
@@ -138,9 +139,7 @@ FilledGrid FillTransientGrid(const TransientTable& table, int type, int rows)
 
 float GetRangeMaxVoltage()
 {
-    if (gOutputMode == OutputMode::Dc)
-        return gVoltRange == VoltRange::High ? gDcVoltLimitHigh : gDcVoltLimitLow;
-    return gVoltRange == VoltRange::High ? gAcVoltLimitHigh : gAcVoltLimitLow;
+    return float(tables::GetRangeMaxVoltage(tables::DcRangeCheck::DcLimits, true));
 }
 
 std::optional<QString> CheckedVnom(const QString& text, float rangeMax)

@@ -1,5 +1,6 @@
 #include "SwitchingWindows.h"
 #include "frmABD0100Dips.h"
+#include <compliance/tables/TableWindows.h>
 #include <core/ui/WindowRegistry.h>
 #include <QPointer>
 
@@ -22,4 +23,6 @@ frmABD0100Dips* ShowSwitchingTransients(const QString& caption)
 void RegisterSwitchingWindows()
 {
     RegisterWindowOpener(QStringLiteral("frmABD0100Dips"), [] { ShowSwitchingTransients(); });
+    // The A350 test tables' link rows open it under their own caption.
+    SetTableLinkOpener(QStringLiteral("frmABD0100Dips"), [](const QString& caption) { ShowSwitchingTransients(caption); });
 }

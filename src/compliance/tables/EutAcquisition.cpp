@@ -77,6 +77,7 @@ void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double 
 EutAcquisition::EutAcquisition(ProfileBinding profile, EutReadings& readings, EutAcquisitionView* view)
     : m_profile(profile), m_r(readings), m_view(view)
 {
+    frequencyMeasured.fill(false, profile.data ? int(profile.data->frequencies.size()) : 0);
 }
 
 void EutAcquisition::setLimits(const DistortionLimits& limits) { m_limits = limits; }
@@ -164,7 +165,7 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
     try {
         parsed = meas::parseHarmonicReply(reply);
     } catch (const RuntimeError& e) {
-        dialogs().message(QStringLiteral("Error in Measure_Harm_Data\r\n") + e.description, gAppTitle, MsgIcon::Critical);
+        BoxesOf(m_view).tell(QStringLiteral("Error in Measure_Harm_Data\r\n") + e.description, MsgIcon::Critical);
         return false;
     }
     // Orders from the first the reply did not carry (an empty or unreadable
@@ -212,7 +213,7 @@ QString EutAcquisition::acquireOnce(bool threePhase, int freqIndex)
     // Nothing is written and the frequency is not marked measured.
     if (m_view)
         m_view->setBusy(false);
-    dialogs().message(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + error, gAppTitle,
+    BoxesOf(m_view).tell(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + error,
                       MsgIcon::Information);
     return error;
 }
@@ -292,6 +293,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     const ProfileHooks defaultHooks;
     const ProfileHooks& hooks = m_profile.hooks ? *m_profile.hooks : defaultHooks;
     m_r.power = hooks.judgePower(prof, in);
+    if (limitsAfterPower)
+        limitsAfterPower();
     if (threePhase) {
         m_r.data.totals[1] = complete ? fmt(m_r.power.totalVa, "####0.0") : kNotAvailable;
         m_r.data.totals[2] = complete ? m_r.power.unbalanceText : kNotAvailable;
@@ -324,12 +327,12 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         m_view->setBusy(false);
     }
     if (err) {
-        dialogs().message(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + *err, gAppTitle,
+        BoxesOf(m_view).tell(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + *err,
                           MsgIcon::Information);
         return *err;
     }
-    if (freqIndex >= 0 && freqIndex < kTestFrequencyEntries)
-        frequencyMeasured[size_t(freqIndex)] = true;
+    if (freqIndex >= 0 && freqIndex < frequencyMeasured.size())
+        frequencyMeasured[freqIndex] = true;
     return captureError;
 }
 

@@ -2,6 +2,7 @@
 #include "Limits.h"
 #include "MeasData.h"
 #include "ProfileHooks.h"
+#include "TableBoxes.h"
 #include "Verdict.h"
 #include <QString>
 #include <array>
@@ -17,8 +18,6 @@
 // frequencies and the measurement at the end of a run. No window: the window
 // shows EutReadings and drives the buttons through EutAcquisitionView.
 namespace tables {
-
-inline constexpr int kTestFrequencyEntries = 13;
 
 // Everything the measurement page, the graphs and the spectrum grids show.
 struct EutReadings {
@@ -51,7 +50,7 @@ std::optional<double> ReadingValue(const QString& text);
 // follows the file's own frequency and the capture's sample interval.
 void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs);
 
-class EutAcquisitionView {
+class EutAcquisitionView : public virtual TableBoxes {
 public:
     virtual ~EutAcquisitionView() = default;
     virtual void setStatus(const QString& text) { (void)text; }
@@ -75,6 +74,10 @@ public:
 
     // The limits the verdicts are judged against (the window reloads them).
     void setLimits(const DistortionLimits& limits);
+    // Called in each measurement once the total power is known and before
+    // the distortion is judged: the window loads the limits the profile
+    // names for that total (setLimits).
+    std::function<void()> limitsAfterPower;
     // Where the data files are written; empty: the Reports folder beside the program.
     QString dataFolder;
 
@@ -98,8 +101,9 @@ public:
     // Clears the source's peak-current latch of every phase shown.
     void resetPeak(bool threePhase);
 
-    // Entries measured since the last clear (a run start clears them).
-    std::array<bool, kTestFrequencyEntries> frequencyMeasured{};
+    // Entries measured since the last clear (a run start clears them), one
+    // per entry of the profile's test-frequency list.
+    QVector<bool> frequencyMeasured;
     void clearMeasured() { frequencyMeasured.fill(false); }
 
     // The power group and revision in use (for the profile's power verdicts).

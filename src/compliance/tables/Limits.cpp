@@ -148,6 +148,25 @@ std::optional<QVector<SpectrumRow>> SpectrumGrid(const Spectrum& current, const 
     return rows;
 }
 
+QStringList SpectrumGridHeaders(const SpectrumLayout& layout)
+{
+    if (!layout.revisedLimit)
+        return {QStringLiteral("Freq (Hz)"), QStringLiteral("Curr (A)"), QStringLiteral("% Fund"),
+                QStringLiteral("Limit"), QStringLiteral("P/F")};
+    return {QStringLiteral("Freq (Hz)"),   QStringLiteral("Curr (A)"),        QStringLiteral("% Fund [E]"),
+            QStringLiteral("Limit [B]"),   QStringLiteral("% VFund [C]"),     QStringLiteral("Revised Lim [D]"),
+            QStringLiteral("P/F [F]")};
+}
+
+QStringList SpectrumGridCells(const SpectrumRow& row, const SpectrumLayout& layout)
+{
+    const QString verdict = row.beyondBandwidth ? QString() : VerdictText(row.verdict);
+    if (!layout.revisedLimit)
+        return {row.frequency, row.current, row.percentFundamental, row.limit, verdict};
+    return {row.frequency, row.current, row.percentFundamental, row.limit, row.percentVoltage, row.revisedLimit,
+            verdict};
+}
+
 Verdict ThdVerdict(const DistortionLimits& limits, const QVector<std::optional<double>>& phaseThd)
 {
     if (!limits.ithd)

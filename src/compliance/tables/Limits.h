@@ -77,6 +77,13 @@ std::optional<QVector<SpectrumRow>> SpectrumGrid(const Spectrum& current, const 
                                                  const DistortionLimits& limits,
                                                  const SpectrumSettings& settings, QString* error);
 
+// The columns of a spectrum grid: seven where the limit is relaxed by the
+// voltage distortion (E, B, C, D, F), else five (frequency, current,
+// percent of the fundamental, limit, pass/fail).
+QStringList SpectrumGridHeaders(const SpectrumLayout& layout);
+// The cells of one row in the grid's column order; the verdict is last.
+QStringList SpectrumGridCells(const SpectrumRow& row, const SpectrumLayout& layout);
+
 // The total-distortion verdict of the phases judged (phase A only, or A-C):
 // NoLimit without a usable limit, Fail when a phase's distortion is above it,
 // NotMeasured when a judged phase has no reading.

@@ -1,15 +1,39 @@
 #include "PreRun.h"
 #include "core/Numbers.h"
+#include "core/SourceState.h"
 #include "platform/NumberText.h"
 #include <cmath>
 
 namespace tables {
 
-double RangeMaxVoltage(OutputMode mode, VoltRange range, const RangeLimits& limits, DcRangeCheck dcCheck)
+double RangeMaxVoltage(OutputMode mode, VoltRange range, const RangeLimits& limits, DcRangeCheck dcCheck,
+                       bool rangeTwo)
 {
+    if (mode == OutputMode::Dc)
+        range = range == VoltRange::High ? VoltRange::High : VoltRange::Low;
+    else if (range == VoltRange::Range2 && !rangeTwo)
+        range = VoltRange::Low;
     if (mode == OutputMode::Dc && dcCheck == DcRangeCheck::DcLimits)
         return range == VoltRange::High ? limits.dcHigh : limits.dcLow;
-    return range == VoltRange::High ? limits.acHigh : limits.acLow;
+    switch (range) {
+    case VoltRange::High:
+        return limits.acHigh;
+    case VoltRange::Range2:
+        return limits.acRange2;
+    case VoltRange::Low:
+        break;
+    }
+    return limits.acLow;
+}
+
+RangeLimits RangeLimits::fromSourceState()
+{
+    return {gAcVoltLimitLow, gAcVoltLimitHigh, gDcVoltLimitLow, gDcVoltLimitHigh, gAcVoltLimitRange2};
+}
+
+double GetRangeMaxVoltage(DcRangeCheck dcCheck, bool rangeTwo)
+{
+    return RangeMaxVoltage(gOutputMode, gVoltRange, RangeLimits::fromSourceState(), dcCheck, rangeTwo);
 }
 
 namespace {

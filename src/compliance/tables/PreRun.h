@@ -13,6 +13,9 @@ struct RangeLimits {
     double acHigh = 0.0;    // ... of the high range
     double dcLow = 0.0;
     double dcHigh = 0.0;
+    double acRange2 = 0.0;  // ... of a third range (0 where the source has none)
+    // The limits the source reported (the shared source state).
+    static RangeLimits fromSourceState();
 };
 
 // Which limits the DC mode is checked against.
@@ -21,9 +24,14 @@ enum class DcRangeCheck : int {
     DcLimits = 1,
 };
 
-// The maximum voltage of the selected range.
+// The maximum voltage of the selected range. rangeTwo: the third range has
+// its own maximum in AC (else it counts as the low range); DC has no third
+// range.
 double RangeMaxVoltage(OutputMode mode, VoltRange range, const RangeLimits& limits,
-                       DcRangeCheck dcCheck = DcRangeCheck::AcLimits);
+                       DcRangeCheck dcCheck = DcRangeCheck::AcLimits, bool rangeTwo = true);
+// The same for the source's present mode and range: the highest voltage a
+// window of the program may send.
+double GetRangeMaxVoltage(DcRangeCheck dcCheck, bool rangeTwo = true);
 
 // The outcome of one check: the first offending row, or the columns the
 // check needs that the sequence lacks (then nothing was checked).

@@ -42,11 +42,17 @@ struct PowerGroup {
     QString reportPrefix;   // report name prefix, "DO160_ACF-"
     QList<ReportBlock> reportBlocks;
     int harmonicStartColumn = 1;  // first spectrum column the report's harmonic table takes
+    bool harmonicStopsAtBwl = true;  // a harmonic-table row ends after its "BWL" cell
+    bool reportsPhaseAOnly = false;  // the report gives phase A alone, whatever the source
+    bool harmonicTablesAllPhases = false;  // harmonic tables for phases A-C even on one phase
     QList<int> sweepEntries;      // test-frequency entries of an all-frequency sweep
     // Captions and codes that change with the revision: entry k serves
     // RevisionIndex k (the last entry every later one); empty: caption, code.
     QStringList captionByRevision;
     QStringList codeByRevision;
+    // The first of the two test-table rows that link to another window
+    // (TestTableProfile::link); 0: the group's table has none.
+    int linkRow = 0;
     // Report name (the revision-and-group line) and report-name prefix by
     // revision, as above; empty: reportName, reportPrefix.
     QStringList reportNameByRevision;
@@ -93,10 +99,23 @@ struct StepOptions {
     bool yieldOnAbortRestore = true;
     int maxListPoints = 100;                             // points of one list (a linked range)
     DcRangeCheck rangeMaxCheck = DcRangeCheck::AcLimits; // which limits a DC run is checked against
+    bool rangeTwo = true;                                // an AC third range has its own maximum
     QString triggerCount = QStringLiteral("none");       // "trig:coun <n>" of the transient trigger
     // Trigger output in one command with its source ("…;:outp:ttlt:sour bot"),
     // and "outp:ttlt:mode fstr" for a list-driven trigger.
     bool triggerOutputCombined = false;
+    // "func:mode" and "func sin" only when the source has the advanced-features option.
+    bool functionNeedsAdvanced = false;
+    bool fixedModesAfterRun = false;  // the run puts the source back into fixed modes after its steps
+};
+
+// How a sequence file is loaded and edited.
+struct SequenceOptions {
+    bool resetOnLoad = false;  // the grid becomes the empty step first: a failed load leaves it so
+    QString freqMask;          // "Freq" cells shown in this mask ("#0.00"); empty: as any number
+    QString triggerColumn;     // heading of a per-step trigger column ("Trig"); empty: none
+    bool multiLineComments = false;  // "Comment" and "Description" cells take several lines
+    QString markedColumn;      // a column shown light yellow ("PhsB"); empty: none
 };
 
 // Waveform acquisition details.
@@ -118,6 +137,23 @@ struct ReportOptions {
     bool inputBox = true;         // the "Input:" box and its bookmark
     QString revisionGroupFormat;  // Bk504: "Rev %1, %2" (letter, group report name)
     int sequenceNumberWidth = 2;  // digits of the "Ts" row numbers
+    QString singlePhaseSuffix;    // after "Phase A" / "Output A" in Bk114 ("/1")
+    // The status while the test table is typed: %1 the group's report name, %2 its code.
+    QString groupStatus = QStringLiteral("Print processing: DO160 Test Power Group %1");
+    // A block's field "10" shows the programmed frequency, not the one its file holds.
+    bool blockFrequencyProgrammed = false;
+    // A report the template could not take whole: ask whether to keep it
+    // (No keeps nothing), or keep it and say what is missing.
+    bool askOnError = true;
+};
+
+// Two cells of a group's test table that open another window of the program.
+struct TableLink {
+    int column = 0;            // test-table column of the link cells; 0: no link
+    QString text;              // written into both cells
+    int firstRevision = 0;     // RevisionIndex from which the text shows (the cells stay links)
+    QString window;            // the window opened ("frmABD0100Dips")
+    QString caption;           // its caption while opened from here
 };
 
 // The profile's own controls in the window's slot for them.
@@ -174,6 +210,17 @@ struct TestTableProfile {
     bool groupChoiceLoadsFirstTest = false;  // an accepted group loads its table's first test
     int acFallbackGroup = 0;       // group chosen when the selected one does not fit AC
     int dcFallbackGroup = 0;       // ... DC
+    // The lines of the activation warning that name the fallback group, after
+    // "WARNING: Power source mode has been changed". Empty: "to DC mode. Power
+    // group <code> has been" / "selected since previously selected group", and
+    // "to AC or AC+DC mode. Power group <code> has" / "been selected since
+    // previously selected group".
+    QStringList dcFallbackLines;
+    QStringList acFallbackLines;
+
+    // The report record is filled when the window opens ("No Test Selected");
+    // else first by a run.
+    bool reportRecordAtLoad = true;
 
     // Test frequencies.
     QList<TestFrequency> frequencies;
@@ -194,6 +241,7 @@ struct TestTableProfile {
     int maxTableColumns = 12;
     int maxSequenceColumns = 25;
 
+    SequenceOptions sequence;
     TriggerOptionButtons triggerButtons;
     SpectrumLayout spectrum;
     LimitsFileInfo limits;
@@ -201,6 +249,7 @@ struct TestTableProfile {
     AcquisitionOptions acquisition;
     ReportOptions report;
     ProfileControls controls;
+    TableLink link;
 
     // Convenience lookups (empty text / -1 for an index outside the lists).
     QString groupCode(int index) const;

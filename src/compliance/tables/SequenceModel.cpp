@@ -99,17 +99,35 @@ bool SequenceModel::setCell(int row, int col, const QString& text)
         return false;
     if (!m_sequence.grid.setCell(row, col, text))
         return false;
-    setModified(true);
+    // The trigger flags are run settings, not edits of the test.
+    const std::optional<int> trig = triggerColumn();
+    if (!trig || *trig != col)
+        setModified(true);
     emit cellChanged(row, col);
     return true;
 }
 
+std::optional<int> SequenceModel::triggerColumn() const
+{
+    if (m_options.triggerColumn.isEmpty())
+        return std::nullopt;
+    const std::optional<int> col = m_sequence.grid.findColumn(m_options.triggerColumn);
+    if (!col || *col <= 1)
+        return std::nullopt;
+    return col;
+}
+
 bool SequenceModel::load(const QString& path, SequenceSource source, QString* error)
 {
-    Loaded<SequenceGrid> loaded = LoadSequenceFile(path, m_decimal, m_maxColumns);
+    Loaded<SequenceGrid> loaded = LoadSequenceFile(path, m_decimal, m_maxColumns, m_options.freqMask);
     if (!loaded) {
         if (error)
             *error = loaded.error;
+        // Where the load starts from the empty step, a failed one leaves it.
+        if (m_options.resetOnLoad) {
+            clearToEmptyStep();
+            setModified(false);
+        }
         return false;
     }
     m_sequence = std::move(*loaded.value);

@@ -1,4 +1,5 @@
 #pragma once
+#include "Profile.h"
 #include "SequenceGrid.h"
 #include "StructureFiles.h"
 #include <QObject>
@@ -67,6 +68,10 @@ class SequenceModel : public QObject {
     Q_OBJECT
 public:
     explicit SequenceModel(QChar decimalChar, int maxColumns = 25, QObject* parent = nullptr);
+    // The profile's load and edit rules.
+    void setOptions(const SequenceOptions& options) { m_options = options; }
+    // The column of the per-step trigger flags, when the sequence has one.
+    std::optional<int> triggerColumn() const;
 
     const SequenceGrid& sequence() const { return m_sequence; }
     const CellGrid& grid() const { return m_sequence.grid; }
@@ -129,6 +134,7 @@ signals:
 private:
     QChar m_decimal;
     int m_maxColumns;
+    SequenceOptions m_options;
     SequenceGrid m_sequence;
     RowEditor m_editor{25};
     bool m_modified = false;

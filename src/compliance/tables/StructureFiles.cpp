@@ -234,7 +234,7 @@ Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns, i
     return out;
 }
 
-Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns)
+Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns, const QString& freqMask)
 {
     Loaded<SequenceGrid> out;
     const OpenedGrid opened = openGrid(path, maxColumns, "sequence", "step", &out.error);
@@ -256,7 +256,15 @@ Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, in
         const QString sec = rowSection(r);
         for (int c = 1; c <= cols; ++c) {
             const QString h = s.grid.header(c);
-            s.grid.setCell(r, c, DisplayValue(FormatOfHeader(h), cell(ini, sec, h), decimalChar));
+            const QString v = cell(ini, sec, h);
+            if (!freqMask.isEmpty() && h == QLatin1String("Freq")) {
+                const auto n = wholeNumber(v, QLatin1Char('.'));
+                s.grid.setCell(r, c, n || v.trimmed().isEmpty()
+                                         ? numtext::formatMask(n ? n->value : 0.0, freqMask, decimalChar)
+                                         : v);
+                continue;
+            }
+            s.grid.setCell(r, c, DisplayValue(FormatOfHeader(h), v, decimalChar));
         }
     }
     out.value = std::move(s);

@@ -39,7 +39,9 @@ QString FileValue(ValueFormat format, const QString& cellText, QChar decimalChar
 Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns = 12, int firstColumn = 1);
 
 // A test sequence; a missing file or more than maxColumns columns is an error.
-Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns = 25);
+// freqMask: the mask of the "Freq" cells (an empty cell shows 0); empty: as any number.
+Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns = 25,
+                                      const QString& freqMask = {});
 
 // Writes a sequence whole: into a temporary copy of the file, which then
 // replaces it. Keys the sequence does not set stay as they were. Returns

@@ -201,4 +201,21 @@ void PrepareWaveformAcquisition(const QString& offsetText)
     SendCommand(0, QStringLiteral("sens:swe:offs ") + offsetText);
 }
 
+QString ModeChangeWarning(const TestTableProfile& profile, bool toDc, int revisionIndex)
+{
+    const int group = toDc ? profile.dcFallbackGroup : profile.acFallbackGroup;
+    const QString code = profile.groupCodeAt(group, revisionIndex);
+    QStringList naming = toDc ? profile.dcFallbackLines : profile.acFallbackLines;
+    if (naming.isEmpty())
+        naming = toDc ? QStringList{QStringLiteral("to DC mode. Power group ") + code + QStringLiteral(" has been"),
+                                    QStringLiteral("selected since previously selected group")}
+                      : QStringList{QStringLiteral("to AC or AC+DC mode. Power group ") + code + QStringLiteral(" has"),
+                                    QStringLiteral("been selected since previously selected group")};
+    QStringList lines{QStringLiteral("WARNING: Power source mode has been changed")};
+    lines << naming;
+    lines << (toDc ? QStringLiteral("was valid for AC or AC+DC mode only.") : QStringLiteral("was valid for DC mode only."))
+          << QStringLiteral("Switch output mode from main program if") << QStringLiteral("this was not your intention.");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 }  // namespace tables

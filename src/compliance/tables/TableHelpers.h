@@ -50,6 +50,10 @@ QString PowerGroupName(const TestTableProfile& profile, int index);
 // Whether a group may be chosen in this output mode.
 bool GroupFitsMode(const TestTableProfile& profile, int group, OutputMode mode, bool threePhase);
 
+// The warning shown when the output mode no longer fits the selected group
+// and the window chose the mode's fallback group (toDc: the change was to DC).
+QString ModeChangeWarning(const TestTableProfile& profile, bool toDc, int revisionIndex);
+
 // The test-frequency entry at or below freq: 0 ("DC") in DC mode, the first
 // AC entry below the list, the last entry above it.
 int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq);

@@ -79,7 +79,11 @@ private:
     void block(const ReportBlock& b);
     void graph(PlotView* graph, const QString& bookmark);
     void harmonicTable(int phase, int firstColumn);
-    int phases() const { return req.threePhase ? 3 : 1; }
+    // The phases a block, graph and harmonic table report.
+    int phases() const
+    {
+        return req.threePhase && !profile.groups.at(req.group).reportsPhaseAOnly ? 3 : 1;
+    }
 
     ReportInfoRec& info;
     const TableReportRequest& req;
@@ -120,7 +124,8 @@ void Builder::summary()
                                                     : formatMask(nominalFreq, QStringLiteral("##0.0"), dp) + QStringLiteral(" Hz"));
     const bool dc = req.mode == OutputMode::Dc;
     set(QStringLiteral("Bk114"), req.threePhase ? (dc ? QStringLiteral("Three outputs") : QStringLiteral("Three phase mode"))
-                                                : (dc ? QStringLiteral("Output A") : QStringLiteral("Phase A")));
+                                                : (dc ? QStringLiteral("Output A") : QStringLiteral("Phase A")) +
+                                                      profile.report.singlePhaseSuffix);
     int rev = req.revisionIndex;
     if (profile.revisionIndexMax >= 0)
         rev = qBound(0, rev, profile.revisionIndexMax);
@@ -133,7 +138,10 @@ void Builder::summary()
 
 void Builder::testTable()
 {
-    status(QStringLiteral("Print processing: DO160 Test Power Group ") + PowerGroupName(profile, req.group));
+    QString groupStatus = profile.report.groupStatus;
+    groupStatus.replace(QStringLiteral("%1"), PowerGroupName(profile, req.group));
+    groupStatus.replace(QStringLiteral("%2"), PowerGroupCode(profile, req.group));
+    status(groupStatus);
     if (!req.testTable)
         return;
     const CellGrid& g = req.testTable->grid;
@@ -176,7 +184,8 @@ void Builder::block(const ReportBlock& b)
     const MeasDataRecord& rec = read.record;
     auto value = [&](const QString& v) { return ok ? v : kNotMeasured; };
 
-    set(BlockBookmark(b.slot, QStringLiteral("10")), value(rec.totals[0]));
+    set(BlockBookmark(b.slot, QStringLiteral("10")),
+        value(profile.report.blockFrequencyProgrammed ? shortNumber(req.programmedFrequency) : rec.totals[0]));
     for (int p = 0; p < phases(); ++p)
         for (size_t i = 0; i < kPhaseSuffixes.size(); ++i)
             set(BlockBookmark(b.slot, QString::fromLatin1(kPhaseSuffixes[i]), p), value(rec.phaseScalars[size_t(p)][i]));
@@ -223,7 +232,8 @@ void Builder::graphsAndHarmonics()
     const PowerGroup& g = profile.groups.at(req.group);
     if (g.kind != GroupKind::Ac)
         return;
-    for (int p = 0; p < phases(); ++p)
+    const int tables = g.harmonicTablesAllPhases ? 3 : phases();
+    for (int p = 0; p < tables; ++p)
         harmonicTable(p, g.harmonicStartColumn);
 }
 
@@ -243,11 +253,12 @@ void Builder::harmonicTable(int phase, int firstColumn)
     const CellGrid* grid = req.harmonicGrids[size_t(phase)];
     if (!grid)
         return;
+    const bool stopAtBwl = profile.groups.at(req.group).harmonicStopsAtBwl;
     for (int r = 1; r <= grid->rowCount(); ++r) {
         for (int c = firstColumn; c <= grid->columnCount(); ++c) {
             const QString text = grid->cell(r, c);
             set(HarmonicBookmark(r, c, phase), text);
-            if (text == QLatin1String("BWL"))
+            if (stopAtBwl && text == QLatin1String("BWL"))
                 break;  // above the bandwidth: the rest of the row stays empty
         }
     }
@@ -384,12 +395,41 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
             req.status(QStringLiteral("Print processing: Aborted."));
         return out;
     }
-    out = BuildTableReport(info, req, *name);
+    TableBoxes& boxes = BoxesOf(req.boxes);
+    const bool ask = req.profile.data->report.askOnError;
+    // Asked before it is kept, a report is built beside its final name first.
+    const QString target = ask ? *name + QStringLiteral(".part") : *name;
+    out = BuildTableReport(info, req, target);
     if (out.report.outcome == ReportOutcome::Failed) {
+        QFile::remove(target);
         if (req.status)
             req.status(QStringLiteral("Print processing: Aborted."));
-        dialogs().message(ReportOutcomeText(out.report, *name), gAppTitle, MsgIcon::Critical);
+        boxes.tell(ReportOutcomeText(out.report, *name), MsgIcon::Critical);
         return out;
+    }
+    if (ask) {
+        if (out.report.outcome == ReportOutcome::Incomplete &&
+            !boxes.askYesNo(ReportOutcomeText(out.report, *name) + QStringLiteral("\r\nDo you wish to keep the report?"),
+                            MsgIcon::Exclamation, false)) {
+            QFile::remove(target);
+            out.fileName.clear();
+            out.abandoned = true;
+            if (req.status)
+                req.status(QStringLiteral("Print processing: Aborted."));
+            return out;
+        }
+        QFile::remove(*name);
+        if (!QFile::rename(target, *name)) {
+            QFile::remove(target);
+            out.fileName.clear();
+            out.report.outcome = ReportOutcome::Failed;
+            out.report.error = QStringLiteral("The report could not be saved as %1.").arg(QDir::toNativeSeparators(*name));
+            if (req.status)
+                req.status(QStringLiteral("Print processing: Aborted."));
+            boxes.tell(ReportOutcomeText(out.report, *name), MsgIcon::Critical);
+            return out;
+        }
+        out.fileName = *name;
     }
     const QString note =
         out.notMeasured.isEmpty()

@@ -1,4 +1,5 @@
 #pragma once
+#include "TableBoxes.h"
 #include "Profile.h"
 #include "ProfileHooks.h"
 #include "SequenceGrid.h"
@@ -62,8 +63,10 @@ struct TableReportRequest {
     std::array<PlotView*, 3> waveformGraphs{};
     std::array<PlotView*, 3> spectrumGraphs{};
     std::array<const CellGrid*, 3> harmonicGrids{};  // the displays' harmonic grids (40 x 7)
+    double programmedFrequency = 0.0;  // the source's frequency now (for profiles that report it)
     QDateTime printed;
     std::function<void(const QString&)> status;  // progress texts
+    TableBoxes* boxes = nullptr;                 // the window's boxes; nullptr: the program's
 };
 
 // How one report came out.

@@ -34,7 +34,7 @@ QString slewText(double v) { return FormatForInstrument(v, QStringLiteral("####0
 
 }  // namespace
 
-RunSource RunSource::fromSourceState(DcRangeCheck dcCheck)
+RunSource RunSource::fromSourceState(const StepOptions& steps)
 {
     RunSource s;
     s.linked = gInterfaceType != LinkKind::None;
@@ -43,13 +43,13 @@ RunSource RunSource::fromSourceState(DcRangeCheck dcCheck)
     s.frequency = gFrequency;
     s.freqMin = gFreqMin;
     s.freqMax = gFreqMax;
-    RangeLimits lim{gAcVoltLimitLow, gAcVoltLimitHigh, gDcVoltLimitLow, gDcVoltLimitHigh};
-    s.voltMax = RangeMaxVoltage(gOutputMode, gVoltRange, lim, dcCheck);
+    s.voltMax = GetRangeMaxVoltage(steps.rangeMaxCheck, steps.rangeTwo);
     for (int p = 0; p < 3; ++p) {
         s.acVolt[p] = gPhaseSettings[p].ACVolt;
         s.dcVolt[p] = gPhaseSettings[p].DCVolt;
     }
     s.hfFactors = gHfCalFactors;
+    s.advanced = gOptions[Option::Advanced];
     return s;
 }
 
@@ -125,13 +125,34 @@ QStringList RangeCommands(const RangeLists& l, const RunSource& src, bool trigOu
     return out;
 }
 
-QStringList ListModeCommands(const RunSource& src)
+namespace {
+bool sendsFunction(const RunSource& src, const StepOptions& steps)
+{
+    return src.advanced || !steps.functionNeedsAdvanced;
+}
+}  // namespace
+
+QStringList ListModeCommands(const RunSource& src, const StepOptions& steps)
 {
     const bool dc = src.mode == OutputMode::Dc;
-    return {dc ? QStringLiteral("freq:mode fix;:freq:slew:mode fix") : QStringLiteral("freq:mode list;:freq:slew:mode list"),
-            src.threePhase ? QStringLiteral("inst:coup all") : QStringLiteral("inst:coup none;:inst:nsel 1"),
-            QStringLiteral("volt:mode list;:volt:slew:mode list"),
-            dc ? QStringLiteral("func:mode fix") : QStringLiteral("func:mode list")};
+    QStringList out{dc ? QStringLiteral("freq:mode fix;:freq:slew:mode fix") : QStringLiteral("freq:mode list;:freq:slew:mode list"),
+                    src.threePhase ? QStringLiteral("inst:coup all") : QStringLiteral("inst:coup none;:inst:nsel 1"),
+                    QStringLiteral("volt:mode list;:volt:slew:mode list")};
+    if (sendsFunction(src, steps))
+        out << (dc ? QStringLiteral("func:mode fix") : QStringLiteral("func:mode list"));
+    return out;
+}
+
+QStringList FixedModeCommands(OutputMode mode, bool withFunction)
+{
+    const bool dc = mode == OutputMode::Dc;
+    QStringList out;
+    if (!dc)
+        out << QStringLiteral("freq:mode fix;:freq:slew:mode fix");
+    out << QStringLiteral("inst:coup all") << QStringLiteral("volt:mode fix;:volt:slew:mode fix");
+    if (!dc && withFunction)
+        out << QStringLiteral("func:mode fix");
+    return out;
 }
 
 QStringList TransientTriggerCommands(const RunSource& src, bool trigOutBot, double phaseAngle, int count,
@@ -167,12 +188,17 @@ QStringList RestoreSteadyCommands(const RunSource& src, const StepOptions& steps
 {
     QStringList out;
     if (src.mode != OutputMode::Dc) {
+        const bool function = sendsFunction(src, steps);
+        const QString restoreA = function ? steps.restoreFunction : QString();
+        const QString restoreBC = function ? QStringLiteral(";:func sin") : QString();
         if (src.threePhase) {
-            out << QStringLiteral("inst:coup none;:inst:nsel 1;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[0]) + steps.restoreFunction
-                << QStringLiteral("inst:nsel 2;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[1]) + QStringLiteral(";:func sin")
-                << QStringLiteral("inst:nsel 3;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[2]) + QStringLiteral(";:func sin");
+            out << QStringLiteral("inst:coup none;:inst:nsel 1;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[0]) + restoreA
+                << QStringLiteral("inst:nsel 2;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[1]) + restoreBC
+                << QStringLiteral("inst:nsel 3;:volt:mode fix;:volt:ac ") + freqText(src.acVolt[2]) + restoreBC;
         } else {
-            out << QStringLiteral("volt:mode fix;:volt:ac ") + freqText(src.acVolt[0]) << QStringLiteral("func sin");
+            out << QStringLiteral("volt:mode fix;:volt:ac ") + freqText(src.acVolt[0]);
+            if (function)
+                out << QStringLiteral("func sin");
         }
         out << QStringLiteral("freq:mode fix;:freq ") + FormatForInstrument(src.frequency, QStringLiteral("##0.00"));
     } else if (src.threePhase) {
@@ -209,6 +235,8 @@ double TestFrequencyHz(const TestTableProfile& profile, int index)
 
 const TestTableProfile& TableRun::profile() const { return *m_profile.data; }
 
+TableBoxes& TableRun::boxes() const { return BoxesOf(m_view); }
+
 void TableRun::send(const QString& cmd)
 {
     if (m_src.linked)
@@ -231,10 +259,10 @@ bool TableRun::checks(const SequenceGrid& seq, const RunOptions& options, RunOut
 {
     const CellGrid& g = seq.grid;
     if (g.columnCount() <= 1) {
-        dialogs().message(QStringLiteral("WARNING: No test sequence data is present. Select a test") + CrLf +
+        boxes().tell(QStringLiteral("WARNING: No test sequence data is present. Select a test") + CrLf +
                               QStringLiteral("from the Test Selection Tab first before attempting") + CrLf +
                               QStringLiteral("to execute. Execution process will be aborted."),
-                          gAppTitle, MsgIcon::Information);
+                          MsgIcon::Information);
         outcome = RunOutcome::Refused;
         return false;
     }
@@ -244,9 +272,9 @@ bool TableRun::checks(const SequenceGrid& seq, const RunOptions& options, RunOut
     for (int r = firstRow; r <= g.rowCount();) {
         const LinkRange range = GetLinkRange(g, r, maxPoints);
         if (range.tooLong) {
-            dialogs().message(QStringLiteral("WARNING: The steps linked on row %1 make a list of %2 points.").arg(r).arg(range.count()) +
+            boxes().tell(QStringLiteral("WARNING: The steps linked on row %1 make a list of %2 points.").arg(r).arg(range.count()) +
                                   CrLf + QStringLiteral("A list holds at most %1 points. Execution process will be aborted.").arg(maxPoints),
-                              gAppTitle, MsgIcon::Exclamation);
+                              MsgIcon::Exclamation);
             outcome = RunOutcome::Refused;
             return false;
         }
@@ -255,10 +283,10 @@ bool TableRun::checks(const SequenceGrid& seq, const RunOptions& options, RunOut
         r = range.last + 1;
     }
     if (gOutputOn != RelayState::Closed) {
-        if (!dialogs().askOkCancel(QStringLiteral("WARNING: Output relay is not closed. Running this test ") + CrLf +
+        if (!boxes().askOkCancel(QStringLiteral("WARNING: Output relay is not closed. Running this test ") + CrLf +
                                        QStringLiteral("will cause the output relay to close and power will") + CrLf +
                                        QStringLiteral("be applied to the EUT. Do you wish to continue?"),
-                                   gAppTitle, MsgIcon::Exclamation, false)) {
+                                   MsgIcon::Exclamation, false)) {
             outcome = RunOutcome::Cancelled;
             return false;
         }
@@ -266,12 +294,12 @@ bool TableRun::checks(const SequenceGrid& seq, const RunOptions& options, RunOut
     }
     const CheckResult volt = CheckVoltageLimits(g, m_src.voltMax, m_src.threePhase);
     if (volt.row &&
-        !dialogs().askYesNo(QStringLiteral("WARNING: One or more test voltages specified on row %1").arg(*volt.row) + CrLf +
+        !boxes().askYesNo(QStringLiteral("WARNING: One or more test voltages specified on row %1").arg(*volt.row) + CrLf +
                                 QStringLiteral("exceeds selected voltage range maximum. Execution will") + CrLf +
                                 QStringLiteral("result in '-222 Data Out Range Error' from power source.") + CrLf +
                                 QStringLiteral("Change to higher voltage range if available from main GUI") + CrLf +
                                 QStringLiteral("screen. Do you wish to continue anyway?"),
-                            gAppTitle, MsgIcon::Exclamation, true)) {
+                            MsgIcon::Exclamation, true)) {
         outcome = RunOutcome::Cancelled;
         return false;
     }
@@ -279,13 +307,13 @@ bool TableRun::checks(const SequenceGrid& seq, const RunOptions& options, RunOut
     if (freq.row) {
         const QChar dec = gDecimalChar;
         auto local = [dec](double v) { return freqText(v).replace(QLatin1Char('.'), dec); };
-        if (!dialogs().askYesNo(QStringLiteral("WARNING: One or more test frequencies specified on row %1").arg(*freq.row) + CrLf +
+        if (!boxes().askYesNo(QStringLiteral("WARNING: One or more test frequencies specified on row %1").arg(*freq.row) + CrLf +
                                     QStringLiteral("is outside power source frequency range. Execution will") + CrLf +
                                     QStringLiteral("result in '-222 Data Out Range Error' from power source.") + CrLf +
                                     QStringLiteral("Programmed frequencies must be between ") + local(m_src.freqMin) +
                                     QStringLiteral(" Hz") + CrLf + QStringLiteral("and ") + local(m_src.freqMax) +
                                     QStringLiteral(" Hz. Do you wish to continue anyway?"),
-                                gAppTitle, MsgIcon::Exclamation, true)) {
+                                MsgIcon::Exclamation, true)) {
             outcome = RunOutcome::Cancelled;
             return false;
         }
@@ -314,9 +342,11 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
 
     RunOutcome outcome = RunOutcome::Completed;
     const CellGrid& g = sequence.grid;
+    bool ranSteps = false;
     if (linkDown()) {
         outcome = RunOutcome::LinkLost;
     } else if (checks(sequence, options, outcome)) {
+        ranSteps = true;
         m_totalSeconds = roundEven(std::min(ComputeTotalTestTime(g).seconds, 2147483647.0));
         m_testProgress = 0;
         if (m_view)
@@ -326,9 +356,9 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
         if (m_src.linked) {
             const QString err = ReadErrorQueue();
             if (!err.isEmpty())
-                dialogs().message(err, gAppTitle, MsgIcon::Exclamation);
+                boxes().tell(err, MsgIcon::Exclamation);
         }
-        for (const QString& c : ListModeCommands(m_src))
+        for (const QString& c : ListModeCommands(m_src, profile().steps))
             send(c);
         for (const QString& c : TransientTriggerCommands(m_src, options.trigOutBot, 0.0, 1, profile().steps))
             send(c);
@@ -371,9 +401,17 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
     }
     if (m_restorePending)
         finishAbort();
+    // Where the profile says so, the lists are left once the steps ran.
+    if (ranSteps && outcome != RunOutcome::LinkLost && profile().steps.fixedModesAfterRun)
+        for (const QString& c : FixedModeCommands(m_src.mode, sendsFunction(m_src, profile().steps)))
+            send(c);
 
-    // End of run. Only a run that actually ran to its end acquires and says so.
-    if (outcome == RunOutcome::Completed) {
+    // End of run. Only a run that actually ran to its end acquires and says
+    // so; one whose steps the source refused says that instead, and the
+    // steps it did not run are not measured.
+    if (outcome == RunOutcome::Completed && !m_errors.isEmpty()) {
+        status(QStringLiteral("Test ended with source errors: ") + m_errors.join(QStringLiteral("; ")));
+    } else if (outcome == RunOutcome::Completed) {
         if (options.autoAcquire && acquire) {
             status(QStringLiteral("Acquiring EUT performance data, please wait..."));
             double f = m_src.frequency;
@@ -427,7 +465,7 @@ bool TableRun::waitWhileBusy(double seconds, bool pause)
             return true;
         if (clk.tickUs() - start > limit) {
             const QString text = QStringLiteral("The power source stayed busy for %1 s.").arg(qint64(seconds));
-            dialogs().message(text + CrLf + QStringLiteral("Execution step aborted."), gAppTitle, MsgIcon::Critical);
+            boxes().tell(text + CrLf + QStringLiteral("Execution step aborted."), MsgIcon::Critical);
             recordError(text);
             send(QStringLiteral("abort"));
             return false;
@@ -458,7 +496,7 @@ void TableRun::executeRange(const SequenceGrid& sequence, int first, int last)
         if (linkDown())
             return;
         if (!err.isEmpty()) {
-            dialogs().message(err + CrLf + QStringLiteral("Execution step aborted."), gAppTitle, MsgIcon::Critical);
+            boxes().tell(err + CrLf + QStringLiteral("Execution step aborted."), MsgIcon::Critical);
             recordError(err);
             send(QStringLiteral("abort"));
         } else {
@@ -520,7 +558,7 @@ void TableRun::abortAndRestore(bool sendAbort)
     if (m_src.linked) {
         const QString err = ReadErrorQueue();
         if (!err.isEmpty()) {
-            dialogs().message(QStringLiteral("Source Error: ") + CrLf + err, gAppTitle, MsgIcon::Exclamation);
+            boxes().tell(QStringLiteral("Source Error: ") + CrLf + err, MsgIcon::Exclamation);
             status(err);
         }
     }
@@ -562,10 +600,10 @@ void TableRun::outputOn()
 bool TableRun::outputOff()
 {
     if (m_running) {
-        if (!dialogs().askYesNo(QStringLiteral("WARNING: Test is in progress. Opening output relay") + CrLf +
+        if (!boxes().askYesNo(QStringLiteral("WARNING: Test is in progress. Opening output relay") + CrLf +
                                     QStringLiteral("will cause test to be aborted.") + CrLf +
                                     QStringLiteral("Do you wish to proceed anyway?"),
-                                gAppTitle, MsgIcon::Question, false))
+                                MsgIcon::Question, false))
             return false;
         m_abort = true;
         // The report must not claim a completed test that lost its power.

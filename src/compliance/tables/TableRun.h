@@ -3,6 +3,7 @@
 #include "Profile.h"
 #include "ProfileHooks.h"
 #include "SequenceGrid.h"
+#include "TableBoxes.h"
 #include "core/SourceTypes.h"
 #include <QString>
 #include <QStringList>
@@ -41,8 +42,9 @@ struct RunSource {
     std::array<double, 3> acVolt{};          // steady state
     std::array<double, 3> dcVolt{};
     std::array<std::array<float, 4>, 4> hfFactors{};  // [f][p], f = 0..3 (500..800 Hz), p = 1..3
-    // voltMax by the profile's rule for DC runs.
-    static RunSource fromSourceState(DcRangeCheck dcCheck = DcRangeCheck::AcLimits);
+    bool advanced = true;                   // the advanced-features option (waveform functions)
+    // voltMax by the profile's range-maximum rule.
+    static RunSource fromSourceState(const StepOptions& steps = StepOptions());
 };
 
 // How a run ended.
@@ -61,8 +63,8 @@ inline const QString kResultUserAbort = QStringLiteral("User Abort");
 inline const QString kResultRelayOpened = QStringLiteral("Aborted: output relay opened");
 inline const QString kResultNotRun = QStringLiteral("Not run");
 
-// What the window shows of a run.
-class TableRunView {
+// What the window shows of a run, and the boxes it asks through.
+class TableRunView : public virtual TableBoxes {
 public:
     virtual ~TableRunView() = default;
     virtual void setRunning(bool running) { (void)running; }
@@ -95,7 +97,9 @@ double HfFactor(const RunSource& src, double f, int phase);
 // The commands that program one range's lists (after the busy wait).
 // listTrigger, when not empty, replaces the list-trigger command.
 QStringList RangeCommands(const RangeLists& l, const RunSource& src, bool trigOutBot, const QString& listTrigger = {});
-QStringList ListModeCommands(const RunSource& src);
+QStringList ListModeCommands(const RunSource& src, const StepOptions& steps = StepOptions());
+// The source back in fixed modes (the function mode only where withFunction).
+QStringList FixedModeCommands(OutputMode mode, bool withFunction);
 // Trigger count, phase synchronisation and trigger-output form by the step options.
 QStringList TransientTriggerCommands(const RunSource& src, bool trigOutBot, double phaseAngle, int count,
                                      const StepOptions& steps = StepOptions());
@@ -172,6 +176,7 @@ private:
     void status(const QString& text);
     void recordError(const QString& text);
     const TestTableProfile& profile() const;
+    TableBoxes& boxes() const;
 
     ProfileBinding m_profile;
     TableRunView* m_view;

@@ -40,6 +40,20 @@ int* revisionGlobal(const QString& key)
     return revisions.value(key, nullptr);
 }
 
+QHash<QString, std::function<void(const QString&)>>& linkOpeners()
+{
+    static QHash<QString, std::function<void(const QString&)>> openers;
+    return openers;
+}
+
+void openLink(const QString& window, const QString& caption)
+{
+    if (const auto opener = linkOpeners().value(window))
+        opener(caption);
+    else
+        OpenRegisteredWindow(window);
+}
+
 // One modeless instance per standard: opening it again brings it forward.
 void openTables(tables::ProfileBinding binding)
 {
@@ -59,6 +73,7 @@ void openTables(tables::ProfileBinding binding)
             if (bool* open = openFlag(binding.data->openFlagKey))
                 *open = false;
         };
+        QObject::connect(window.data(), &frmTestTables::linkOpened, window.data(), &openLink);
     }
     window->show();
     window->raise();
@@ -67,6 +82,11 @@ void openTables(tables::ProfileBinding binding)
 }  // namespace
 
 void SetTableLibraryFolder(const QString& folder) { libraryFolder() = folder; }
+
+void SetTableLinkOpener(const QString& window, std::function<void(const QString& caption)> opener)
+{
+    linkOpeners().insert(window, std::move(opener));
+}
 
 QList<tables::ProfileBinding> TableProfiles()
 {

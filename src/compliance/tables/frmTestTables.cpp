@@ -56,8 +56,11 @@ frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWi
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_seq = std::make_unique<SequenceModel>(gDecimalChar.isNull() ? QChar('.') : gDecimalChar,
                                             profile.data->maxSequenceColumns, this);
+    m_seq->setOptions(profile.data->sequence);
     m_run = std::make_unique<TableRun>(profile, this);
     m_acq = std::make_unique<EutAcquisition>(profile, m_readings, this);
+    // Limits chosen by the measured total are in place before it is judged.
+    m_acq->limitsAfterPower = [this] { reloadLimits(LimitsTrigger::AfterAcquisition); };
     // The shipped libraries may lie in a read-only folder: measurement data
     // go to the user's own Reports folder unless a library folder was given.
     m_acq->dataFolder = QDir(appPath.isEmpty() ? paths::userDataFolder() : appPath).filePath(QStringLiteral("Reports"));
@@ -113,11 +116,14 @@ void frmTestTables::loadSteps()
 {
     lblDemoMode->setVisible(gInterfaceType == LinkKind::None);
     const TestTableProfile& p = profile();
+    // The group follows the source's output as it was when the window
+    // opened, before the load frequency is programmed.
+    const SourceView atOpen = sourceView();
 
     // Test frequencies; in AC the load frequency is programmed.
     for (const TestFrequency& f : p.frequencies)
         cmbTestFrequency->addItem(f.text);
-    m_run->setSource(RunSource::fromSourceState(p.steps.rangeMaxCheck));
+    m_run->setSource(RunSource::fromSourceState(p.steps));
     const int atLoad = p.frequencyAtLoadFromSource ? MatchFrequencyIndex(p, gOutputMode, gFrequency) : p.frequencyAtLoad;
     selectTestFrequencySilently(atLoad);
     if (gOutputMode != OutputMode::Dc)
@@ -141,7 +147,7 @@ void frmTestTables::loadSteps()
     }
 
     // The group the source's state calls for.
-    const int initial = m_profile.hooks->initialGroup(p, sourceView());
+    const int initial = m_profile.hooks->initialGroup(p, atOpen);
     if (gOutputMode == OutputMode::Dc) {
         setGroupButton(initial);
         optTestTable_Click(initial);
@@ -196,6 +202,8 @@ void frmTestTables::loadSteps()
     }
     LoadHfCalFactors();
 
+    if (!p.reportRecordAtLoad)
+        return;
     ReportRunFacts facts;
     facts.mode = gOutputMode;
     facts.acVolt = gPhaseSettings[0].ACVolt;
@@ -271,19 +279,7 @@ void frmTestTables::Form_Activate()
         const int fallback = dc ? profile().dcFallbackGroup : profile().acFallbackGroup;
         setGroupButton(fallback);
         optTestTable_Click(fallback);
-        const QString fallbackName = profile().groups.value(fallback).caption;
-        const QString text = dc ? QStringLiteral("WARNING: Power source mode has been changed") + CrLf +
-                                      QStringLiteral("to DC mode. Power group Category A(DC) has been") + CrLf +
-                                      QStringLiteral("selected since previously selected group") + CrLf +
-                                      QStringLiteral("was valid for AC or AC+DC mode only.") + CrLf +
-                                      QStringLiteral("Switch output mode from main program if") + CrLf +
-                                      QStringLiteral("this was not your intention.")
-                                : QStringLiteral("WARNING: Power source mode has been changed") + CrLf +
-                                      QStringLiteral("to AC mode. Power group ") + fallbackName + CrLf +
-                                      QStringLiteral("has been selected since previously selected group") + CrLf +
-                                      QStringLiteral("was valid for DC mode only.") + CrLf +
-                                      QStringLiteral("Switch output mode from main program if") + CrLf +
-                                      QStringLiteral("this was not your intention.");
+        const QString text = ModeChangeWarning(profile(), dc, m_revision.revisionIndex());
         dialogs().message(text, gAppTitle, MsgIcon::Exclamation);
     }
     if (linked) {
@@ -326,7 +322,7 @@ void frmTestTables::closeEvent(QCloseEvent* e)
 
 void frmTestTables::InitListDefaults()
 {
-    RunSource src = RunSource::fromSourceState(profile().steps.rangeMaxCheck);
+    RunSource src = RunSource::fromSourceState(profile().steps);
     for (const QString& c : ListDefaultCommands(src, profile().steps))
         SendCommand(0, c);
     if (gInterfaceType != LinkKind::None) {
@@ -364,7 +360,7 @@ void frmTestTables::DownloadWaveformList()
             setStatus(d.entry.sourceName + QStringLiteral(" download failed."));
     }
     if (downloaded && !replace)
-        for (const QString& c : SteadyVoltageCommands(RunSource::fromSourceState(profile().steps.rangeMaxCheck)))
+        for (const QString& c : SteadyVoltageCommands(RunSource::fromSourceState(profile().steps)))
             SendCommand(0, c);
 }
 
@@ -542,8 +538,39 @@ bool frmTestTables::SelectPowerGroupTable(int group)
     m_table = TestTableModel();
     m_table.setTable(std::move(*t.value));
     fillTestTableGrid();
+    decorateLinkRows();
     lblTestGroup->setText(groupLabel(GetSelectedGroupIndex()));
     return true;
+}
+
+bool frmTestTables::isLinkCell(int row, int column) const
+{
+    const TableLink& link = profile().link;
+    const int first = profile().groups.value(GetSelectedGroupIndex()).linkRow;
+    return link.column > 0 && first > 0 && column == link.column && (row == first || row == first + 1);
+}
+
+void frmTestTables::decorateLinkRows()
+{
+    const TableLink& link = profile().link;
+    const int first = profile().groups.value(GetSelectedGroupIndex()).linkRow;
+    if (link.column <= 0 || first <= 0 || link.column > grdTestNumbers->columnCount())
+        return;
+    const bool withText = m_revision.revisionIndex() >= link.firstRevision;
+    for (int row = first; row <= first + 1 && row <= grdTestNumbers->rowCount(); ++row) {
+        QTableWidgetItem* item = grdTestNumbers->item(row - 1, link.column - 1);
+        if (!item) {
+            item = new QTableWidgetItem;
+            grdTestNumbers->setItem(row - 1, link.column - 1, item);
+        }
+        item->setText(withText ? link.text : QString());
+        QFont font = item->font();
+        font.setBold(true);
+        font.setUnderline(true);
+        item->setFont(font);
+        item->setForeground(QColor(31, 30, 154));
+        item->setData(Qt::ToolTipRole, link.caption);
+    }
 }
 
 void frmTestTables::grdTestNumbers_Click(int row)

@@ -100,6 +100,12 @@ public:
     // registry keeps the standard's own globals).
     std::function<void(int listIndex)> onClosed;
 
+signals:
+    // A link cell of the test table asks for another window (the registry
+    // opens it; this window is not touched when that one closes).
+    void linkOpened(const QString& window, const QString& caption);
+
+public:
     // TableRunView.
     void setRunning(bool running) override;
     void setStatus(const QString& text) override;
@@ -108,6 +114,10 @@ public:
     void selectRows(int first, int last) override;
     void showOutputState(bool on) override;
     void showTestFrequency(int index) override;
+    // TableBoxes: the engine's boxes, shown with the normal pointer.
+    void tell(const QString& text, MsgIcon icon) override;
+    bool askYesNo(const QString& text, MsgIcon icon, bool defaultNo) override;
+    bool askOkCancel(const QString& text, MsgIcon icon, bool defaultCancel) override;
     // EutAcquisitionView.
     void setBusy(bool busy) override;
     void setAcquiring(bool acquiring, bool sweep) override;
@@ -148,6 +158,10 @@ private:
     void showGroupChecked(int group);
     void applyFrequencyAfterGroup(int group);
     void loadTestRow(int row);
+    // The link cells of the group's test table; the link row a table row
+    // belongs to (0: none).
+    void decorateLinkRows();
+    bool isLinkCell(int row, int column) const;
 
     // Grids and files (frmTestTablesEdit.cpp).
     void fillTestTableGrid();

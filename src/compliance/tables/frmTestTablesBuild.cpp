@@ -14,6 +14,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +34,57 @@ QLabel* readout(QWidget* parent, const QString& name, int width = 70)
 }
 
 QString indexed(const char* name, int k) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k); }
+
+// Free-text step cells ("Comment", "Description") edited over several lines,
+// up to 1000 characters on screen.
+class CommentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!isComment(index))
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* edit = new QPlainTextEdit(parent);
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
+            const QString text = edit->toPlainText();
+            if (text.size() > kMaxChars) {
+                const QSignalBlocker block(edit);
+                edit->setPlainText(text.left(kMaxChars));
+                edit->moveCursor(QTextCursor::End);
+            }
+        });
+        return edit;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(editor))
+            edit->setPlainText(index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        if (auto* edit = qobject_cast<QPlainTextEdit*>(editor))
+            model->setData(index, edit->toPlainText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (qobject_cast<QPlainTextEdit*>(editor))
+            editor->setGeometry(option.rect.adjusted(0, 0, 0, option.rect.height() * 3));
+        else
+            QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    }
+
+private:
+    static constexpr int kMaxChars = 1000;
+    static bool isComment(const QModelIndex& index)
+    {
+        const QString h = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+        return h == QLatin1String("Comment") || h == QLatin1String("Description");
+    }
+};
 }  // namespace
 
 void frmTestTables::buildMenus()
@@ -192,7 +245,19 @@ QWidget* frmTestTables::buildSelectionPage()
     grdTestNumbers->setSelectionMode(QAbstractItemView::SingleSelection);
     grdTestNumbers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdTestNumbers->horizontalHeader()->setStretchLastSection(true);
-    connect(grdTestNumbers, &QTableWidget::cellClicked, this, [this](int r, int) { grdTestNumbers_Click(r + 1); });
+    connect(grdTestNumbers, &QTableWidget::cellClicked, this, [this](int r, int c) {
+        // A link cell opens its window, then chooses the test as any cell does.
+        if (isLinkCell(r + 1, c + 1))
+            emit linkOpened(profile().link.window, profile().link.caption);
+        grdTestNumbers_Click(r + 1);
+    });
+    grdTestNumbers->setMouseTracking(true);
+    connect(grdTestNumbers, &QTableWidget::cellEntered, this, [this](int r, int c) {
+        if (isLinkCell(r + 1, c + 1))
+            grdTestNumbers->viewport()->setCursor(Qt::PointingHandCursor);
+        else
+            grdTestNumbers->viewport()->unsetCursor();
+    });
     g->addWidget(grdTestNumbers, 1, 1, 4, 1);
     g->setColumnStretch(1, 1);
     return page;
@@ -227,6 +292,8 @@ QWidget* frmTestTables::buildControlPage()
     grdSettings->setToolTip(QStringLiteral("Test steps - Select test by clicking on row."));
     grdSettings->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdSettings->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (profile().sequence.multiLineComments)
+        grdSettings->setItemDelegate(new CommentDelegate(grdSettings));
     connect(grdSettings, &QTableWidget::currentCellChanged, this, [this](int r, int, int pr, int) {
         if (r != pr)
             grdSettings_RowChanged(r + 1);
@@ -271,6 +338,7 @@ QWidget* frmTestTables::buildControlPage()
     (tb.botAtStart ? optTrigOut : optFuncStrobe)->setChecked(true);
     th->addWidget(optFuncStrobe);
     th->addWidget(optTrigOut);
+    connect(optTrigOut, &QRadioButton::toggled, this, [this] { applyColumnVisibility(); });
     eg->addWidget(trig, 2, 1);
     bottom->addWidget(fraExecOptions);
 
@@ -399,7 +467,7 @@ void frmTestTables::optDistTable_Click(int table)
 
 // At activation: the limits-table choice goes back to its first entry and
 // shows for a three-phase AC source; the EUT category where the profile
-// reads it (AC only).
+// reads it.
 void frmTestTables::showProfileControls()
 {
     const bool ac = gOutputMode != OutputMode::Dc;

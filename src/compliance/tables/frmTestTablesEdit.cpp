@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 using namespace tables;
@@ -85,12 +86,14 @@ void frmTestTables::fillSequenceGrid()
         headers << g.header(c);
     grdSettings->setHorizontalHeaderLabels(headers);
     const QColor cyan(0xC0, 0xFF, 0xFF), yellow(0xFF, 0xFF, 0xC0);
+    const SequenceOptions& o = profile().sequence;
+    const std::optional<int> marked = o.markedColumn.isEmpty() ? std::nullopt : g.findColumn(o.markedColumn);
     for (int r = 1; r <= g.rowCount(); ++r)
         for (int c = 1; c <= g.columnCount(); ++c) {
             auto* item = new QTableWidgetItem(g.cell(r, c));
             if (c <= 2 || (g.columnCount() >= 13 && (c == 12 || c == 13)))
                 item->setBackground(cyan);
-            else if (c >= 6 && c <= 8)
+            else if ((c >= 6 && c <= 8) || (marked && *marked > 1 && c == *marked))
                 item->setBackground(yellow);
             grdSettings->setItem(r - 1, c - 1, item);
         }
@@ -135,6 +138,16 @@ void frmTestTables::applyColumnVisibility()
     const QVector<bool> shown = StepColumnsShown(n, m_showFrequency, m_showPhases);
     for (int c = 1; c <= n && c < shown.size(); ++c)
         grdSettings->setColumnHidden(c - 1, !shown.at(c));
+    // The step trigger flags: shown (light yellow) while "Trig List" drives
+    // the triggers, hidden (white) under "Trig BOT".
+    if (const std::optional<int> trig = m_seq->triggerColumn(); trig && *trig <= n) {
+        const bool listTriggers = !optTrigOut->isChecked();
+        grdSettings->setColumnHidden(*trig - 1, !listTriggers);
+        const QSignalBlocker block(grdSettings);
+        for (int r = 0; r < grdSettings->rowCount(); ++r)
+            if (QTableWidgetItem* item = grdSettings->item(r, *trig - 1))
+                item->setBackground(listTriggers ? QColor(0xFF, 0xFF, 0xC0) : QColor(Qt::white));
+    }
 }
 
 void frmTestTables::grdSettings_RowChanged(int row)
@@ -319,9 +332,8 @@ TableReportRequest frmTestTables::reportRequest()
     r.revisionIndex = m_revision.revisionIndex();
     r.eutCategory = EutCategory();
     r.angleA = m_readings.angleA;
-    // The sequence's "Trig" column takes part when "Trig List" drives the triggers.
-    const auto trig = m_seq->sequence().grid.findColumn(QStringLiteral("Trig"));
-    r.triggerColumn = optFuncStrobe->isChecked() && trig && *trig > 1;
+    // The sequence's trigger column takes part when "Trig List" drives the triggers.
+    r.triggerColumn = optFuncStrobe->isChecked() && m_seq->triggerColumn().has_value();
     r.libraryName = cmbAirFrame->currentText();
     r.selectedTestText = m_testDescription;
     r.inputText = txtInput ? txtInput->text() : QString();
@@ -341,6 +353,8 @@ TableReportRequest frmTestTables::reportRequest()
     }
     r.printed = QDateTime::currentDateTime();
     r.status = [this](const QString& t) { setStatus(t); };
+    r.boxes = this;
+    r.programmedFrequency = gFrequency;
     return r;
 }
 

@@ -50,10 +50,6 @@ void setVerdictColour(QWidget* w, bool fail)
     w->setStyleSheet(fail ? QStringLiteral("background-color: rgb(255, 128, 128);") : QString());
 }
 
-const QStringList kSpectrumHeaders{QStringLiteral("Freq (Hz)"),   QStringLiteral("Curr (A)"),
-                                   QStringLiteral("% Fund [E]"),  QStringLiteral("Limit [B]"),
-                                   QStringLiteral("% VFund [C]"), QStringLiteral("Revised Lim [D]"),
-                                   QStringLiteral("P/F [F]")};
 }  // namespace
 
 QWidget* frmTestTables::buildMeasurementPage()
@@ -265,7 +261,6 @@ void frmTestTables::acquireAfterRun()
     syncAcquisition();
     const QString error = m_acq->acquire(gThreePhase == PhaseMode::Three, cmbTestFrequency->currentIndex());
     (void)error;  // shown by the acquisition
-    reloadLimits(LimitsTrigger::AfterAcquisition);
 }
 
 void frmTestTables::cmdUpdateMeas_Click()
@@ -274,18 +269,16 @@ void frmTestTables::cmdUpdateMeas_Click()
         return;
     syncAcquisition();
     m_acq->acquire(gThreePhase == PhaseMode::Three, cmbTestFrequency->currentIndex());
-    reloadLimits(LimitsTrigger::AfterAcquisition);
 }
 
 void frmTestTables::cmdAutoAcquire_Click()
 {
     if (m_acq->acquiring())
         return;
-    m_run->setSource(RunSource::fromSourceState(profile().steps.rangeMaxCheck));
+    m_run->setSource(RunSource::fromSourceState(profile().steps));
     syncAcquisition();
     AcquireAllFrequencies(*m_acq, *m_run, GetSelectedGroupIndex(), cmbTestFrequency->currentIndex(),
                           gThreePhase == PhaseMode::Three, [this](int index) { selectTestFrequencySilently(index); });
-    reloadLimits(LimitsTrigger::AfterAcquisition);
 }
 
 void frmTestTables::cmdResetPeak_Click() { m_acq->resetPeak(gThreePhase == PhaseMode::Three); }
@@ -458,15 +451,17 @@ void frmTestTables::Display_Spectrum_Grid(int phase)
 {
     QTableWidget* t = grdSpectrum[phase];
     const int rows = profile().spectrum.harmonics;
-    if (t->columnCount() != kSpectrumHeaders.size()) {
-        t->setColumnCount(int(kSpectrumHeaders.size()));
-        t->setHorizontalHeaderLabels(kSpectrumHeaders);
+    const QStringList headers = SpectrumGridHeaders(profile().spectrum);
+    const int columns = int(headers.size());
+    if (t->columnCount() != columns) {
+        t->setColumnCount(columns);
+        t->setHorizontalHeaderLabels(headers);
     }
     t->setRowCount(rows);
     CellGrid& cells = m_spectrumCells[phase];
-    cells.resize(rows, int(kSpectrumHeaders.size()));
-    for (int c = 0; c < kSpectrumHeaders.size(); ++c)
-        cells.setHeader(c + 1, kSpectrumHeaders.at(c));
+    cells.resize(rows, columns);
+    for (int c = 0; c < columns; ++c)
+        cells.setHeader(c + 1, headers.at(c));
     auto put = [&](int r, int c, const QString& text, const QColor& background = Qt::white) {
         QTableWidgetItem* item = t->item(r - 1, c - 1);
         if (!item) {
@@ -474,7 +469,8 @@ void frmTestTables::Display_Spectrum_Grid(int phase)
             t->setItem(r - 1, c - 1, item);
         }
         item->setText(text);
-        item->setTextAlignment(c < 7 ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
+        item->setTextAlignment(c < columns ? Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)
+                                           : Qt::Alignment(Qt::AlignCenter));
         item->setBackground(background);
         cells.setCell(r, c, text);
     };
@@ -491,19 +487,15 @@ void frmTestTables::Display_Spectrum_Grid(int phase)
     const auto grid = SpectrumGrid(current, voltage, m_limits, s, &error);
     if (!grid) {
         if (!m_loading)
-            dialogs().message(error, gAppTitle, MsgIcon::Exclamation);
+            tell(error, MsgIcon::Exclamation);
         return;
     }
     for (const SpectrumRow& row : *grid) {
-        put(row.order, 1, row.frequency);
-        put(row.order, 2, row.current);
-        put(row.order, 3, row.percentFundamental);
-        put(row.order, 4, row.limit);
-        put(row.order, 5, row.percentVoltage);
-        put(row.order, 6, row.revisedLimit);
-        const bool fail = row.verdict == Verdict::Fail;
-        put(row.order, 7, row.beyondBandwidth ? QString() : VerdictText(row.verdict),
-            fail ? QColor(255, 0, 0) : QColor(Qt::white));
+        const QStringList texts = SpectrumGridCells(row, s.layout);
+        for (int c = 1; c <= texts.size(); ++c) {
+            const bool fail = c == texts.size() && row.verdict == Verdict::Fail;
+            put(row.order, c, texts.at(c - 1), fail ? QColor(255, 0, 0) : QColor(Qt::white));
+        }
     }
 }
 

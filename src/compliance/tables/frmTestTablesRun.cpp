@@ -47,7 +47,7 @@ void frmTestTables::cmdStart_Click()
     m_acq->clearMeasured();
     const QDateTime started = QDateTime::currentDateTime();
     const RunOutcome outcome = m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(),
-                                          RunSource::fromSourceState(profile().steps.rangeMaxCheck), [this] { acquireAfterRun(); });
+                                          RunSource::fromSourceState(profile().steps), [this] { acquireAfterRun(); });
     if (outcome == RunOutcome::AlreadyRunning)
         return;
     ReportRunFacts facts;
@@ -88,7 +88,7 @@ void frmTestTables::cmdAbort_Click()
 
 void frmTestTables::cmdOutputOn_Click()
 {
-    m_run->setSource(RunSource::fromSourceState(profile().steps.rangeMaxCheck));
+    m_run->setSource(RunSource::fromSourceState(profile().steps));
     m_run->outputOn();
     UpdateOutputRelayButtons();
 }
@@ -96,7 +96,7 @@ void frmTestTables::cmdOutputOn_Click()
 void frmTestTables::cmdOutputOff_Click()
 {
     if (!m_testRunning)
-        m_run->setSource(RunSource::fromSourceState(profile().steps.rangeMaxCheck));
+        m_run->setSource(RunSource::fromSourceState(profile().steps));
     m_run->outputOff();
     UpdateOutputRelayButtons();
 }
@@ -112,12 +112,57 @@ void frmTestTables::cmbTestFrequency_Click(int index)
     if (gOutputMode == OutputMode::Dc)
         return;
     if (!m_testRunning)
-        m_run->setSource(RunSource::fromSourceState(profile().steps.rangeMaxCheck));
+        m_run->setSource(RunSource::fromSourceState(profile().steps));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int chosen = m_run->selectTestFrequency(index);
     QApplication::restoreOverrideCursor();
     if (chosen != cmbTestFrequency->currentIndex())
         selectTestFrequencySilently(chosen);
+}
+
+// --------------------------------------------------------------- TableBoxes
+
+namespace {
+// The hourglass of a measurement or a run gives way to the normal pointer
+// while a box waits for the operator.
+class NormalPointer {
+public:
+    NormalPointer()
+    {
+        while (QApplication::overrideCursor()) {
+            QApplication::restoreOverrideCursor();
+            ++m_lifted;
+        }
+    }
+    ~NormalPointer()
+    {
+        for (int k = 0; k < m_lifted; ++k)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    NormalPointer(const NormalPointer&) = delete;
+    NormalPointer& operator=(const NormalPointer&) = delete;
+
+private:
+    int m_lifted = 0;
+};
+}  // namespace
+
+void frmTestTables::tell(const QString& text, MsgIcon icon)
+{
+    const NormalPointer pointer;
+    TableBoxes::tell(text, icon);
+}
+
+bool frmTestTables::askYesNo(const QString& text, MsgIcon icon, bool defaultNo)
+{
+    const NormalPointer pointer;
+    return TableBoxes::askYesNo(text, icon, defaultNo);
+}
+
+bool frmTestTables::askOkCancel(const QString& text, MsgIcon icon, bool defaultCancel)
+{
+    const NormalPointer pointer;
+    return TableBoxes::askOkCancel(text, icon, defaultCancel);
 }
 
 // ------------------------------------------------------------ TableRunView

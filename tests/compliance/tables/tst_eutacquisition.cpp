@@ -56,6 +56,23 @@ class TestEutAcquisition : public QObject, TraceLinkFixture {
         return l;
     }
 
+    // No link: the readings are simulated from the programmed steady state.
+    void simulatedSource()
+    {
+        setUpFixture(LanFixture::Start::Nothing);
+        gInterfaceType = LinkKind::None;
+        gOutputMode = OutputMode::Ac;
+        gOutputOn = RelayState::Closed;
+        gOptions[Option::Advanced] = true;
+        gFrequency = 400;
+        gWaveAcqPeriod = 10.4f;
+        for (auto& p : gPhaseSettings) {
+            p.ACVolt = 115;
+            p.CurrLimit = 5;
+            p.PhaseAngle = 0;
+        }
+    }
+
     void startSource(Link l = Link::Lan)
     {
         QVERIFY(startLink(l));
@@ -440,18 +457,7 @@ private slots:
     // random parts from the injected source.
     void simulatedReadings()
     {
-        setUpFixture(LanFixture::Start::Nothing);
-        gInterfaceType = LinkKind::None;
-        gOutputMode = OutputMode::Ac;
-        gOutputOn = RelayState::Closed;
-        gOptions[Option::Advanced] = true;
-        gFrequency = 400;
-        gWaveAcqPeriod = 10.4f;
-        for (auto& p : gPhaseSettings) {
-            p.ACVolt = 115;
-            p.CurrLimit = 5;
-            p.PhaseAngle = 0;
-        }
+        simulatedSource();
         EutAcquisition acq(binding(), readings, &view);
         acq.dataFolder = tmp->path();
         acq.random = [] { return 0.25; };
@@ -482,6 +488,28 @@ private slots:
         QCOMPARE(readings.data.phaseScalars[1][1], QString("0.000"));
         QCOMPARE(readings.data.phaseScalars[1][3], QString("0.15"));
         QCOMPARE(readings.data.totals[1], QString("0.0"));
+        tearDownFixture();
+    }
+
+    // Limits chosen by the measured total (after each acquisition) are in
+    // place before the distortion is judged and stored.
+    void limitsReloadedBeforeJudging()
+    {
+        simulatedSource();
+        EutAcquisition acq(binding(), readings, &view);
+        acq.dataFolder = tmp->path();
+        acq.random = [] { return 0.25; };
+        acq.setLimits(limits(10.0));
+        QList<double> totals;
+        acq.limitsAfterPower = [&] {
+            totals << readings.power.totalVa;
+            acq.setLimits(limits(readings.power.totalVa > 1000 ? 1.0 : 10.0));
+        };
+        QCOMPARE(acq.acquire(true, 2), QString());
+        QCOMPARE(totals, QList<double>{1237.5});
+        QCOMPARE(readings.data.totals[3], QString("1.0"));
+        QCOMPARE(readings.thd, Verdict::Fail);
+        QCOMPARE(readings.data.totals[4], QString("Fail"));
         tearDownFixture();
     }
 };

@@ -45,12 +45,21 @@ void TestPreRun::rangeMaximum_data()
     QTest::addColumn<double>("max");
     const int ac = int(DcRangeCheck::AcLimits);
     const int dc = int(DcRangeCheck::DcLimits);
-    QTest::newRow("ac low") << int(OutputMode::Ac) << int(VoltRange::Low) << ac << 150.0;
-    QTest::newRow("ac high") << int(OutputMode::Ac) << int(VoltRange::High) << ac << 300.0;
-    QTest::newRow("acdc high") << int(OutputMode::AcDc) << int(VoltRange::High) << ac << 300.0;
-    QTest::newRow("dc high on AC limits") << int(OutputMode::Dc) << int(VoltRange::High) << ac << 300.0;
-    QTest::newRow("dc low on AC limits") << int(OutputMode::Dc) << int(VoltRange::Low) << ac << 150.0;
-    QTest::newRow("dc high on DC limits") << int(OutputMode::Dc) << int(VoltRange::High) << dc << 425.0;
+    QTest::addColumn<bool>("rangeTwo");
+    const int r2 = int(VoltRange::Range2);
+    QTest::newRow("ac low") << int(OutputMode::Ac) << int(VoltRange::Low) << ac << 150.0 << true;
+    QTest::newRow("ac high") << int(OutputMode::Ac) << int(VoltRange::High) << ac << 300.0 << true;
+    QTest::newRow("acdc high") << int(OutputMode::AcDc) << int(VoltRange::High) << ac << 300.0 << true;
+    QTest::newRow("dc high on AC limits") << int(OutputMode::Dc) << int(VoltRange::High) << ac << 300.0 << true;
+    QTest::newRow("dc low on AC limits") << int(OutputMode::Dc) << int(VoltRange::Low) << ac << 150.0 << true;
+    QTest::newRow("dc high on DC limits") << int(OutputMode::Dc) << int(VoltRange::High) << dc << 425.0 << true;
+    // The third range: its own maximum in AC (0 where the source has none),
+    // the low range where the profile does not use it, and in DC.
+    QTest::newRow("ac range 2") << int(OutputMode::Ac) << r2 << dc << 0.0 << true;
+    QTest::newRow("acdc range 2") << int(OutputMode::AcDc) << r2 << ac << 0.0 << true;
+    QTest::newRow("ac range 2 unused") << int(OutputMode::Ac) << r2 << dc << 150.0 << false;
+    QTest::newRow("dc range 2 on DC limits") << int(OutputMode::Dc) << r2 << dc << 212.0 << true;
+    QTest::newRow("dc range 2 on AC limits") << int(OutputMode::Dc) << r2 << ac << 150.0 << true;
 }
 
 void TestPreRun::rangeMaximum()
@@ -59,8 +68,10 @@ void TestPreRun::rangeMaximum()
     QFETCH(int, range);
     QFETCH(int, dcCheck);
     QFETCH(double, max);
-    const RangeLimits limits{150.0, 300.0, 212.0, 425.0};
-    QCOMPARE(RangeMaxVoltage(OutputMode(mode), VoltRange(range), limits, DcRangeCheck(dcCheck)), max);
+    QFETCH(bool, rangeTwo);
+    const RangeLimits limits{150.0, 300.0, 212.0, 425.0, 0.0};
+    QCOMPARE(RangeMaxVoltage(OutputMode(mode), VoltRange(range), limits, DcRangeCheck(dcCheck), rangeTwo), max);
+
 }
 
 void TestPreRun::voltageCheck_data()

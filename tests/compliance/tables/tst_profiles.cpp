@@ -4,6 +4,7 @@
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/Library.h>
 #include <compliance/tables/Limits.h>
+#include <compliance/tables/SequenceModel.h>
 #include <compliance/tables/StructureFiles.h>
 #include <compliance/tables/TableHelpers.h>
 #include <compliance/tables/TableRun.h>
@@ -16,6 +17,7 @@
 #include <compliance/tables/profiles/Ms704Profile.h>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tables;
@@ -88,6 +90,14 @@ private slots:
     void spectrumAndBandwidth();
     void stepFormatsAndRestore();
     void rangeExtras();
+    void rangeMaximum_data();
+    void rangeMaximum();
+    void sequenceOptions();
+    void spectrumGridColumns();
+    void modeChangeWarnings();
+    void functionModeGating();
+    void sourceErrorsAreNoCompletedRun();
+    void boxesThroughTheView();
     void fieldsReadByTheEngine();
     void goldenRun_data();
     void goldenRun();
@@ -299,7 +309,7 @@ void TestProfiles::stepFormatsAndRestore()
     const RunSource src = threePhaseSource();
     const RangeLists amd = BuildRangeLists(seq.grid, 1, 2, src, Amd24Profile().steps);
     QCOMPARE(amd.freq, (QStringList{"400.00", "420.00"}));
-    QCOMPARE(amd.shape[0], (QStringList{"sine", "sine"}));
+    QCOMPARE(amd.shape[0], (QStringList{"sin", "sin"}));
     const RangeLists abd = BuildRangeLists(seq.grid, 1, 2, src, AbdProfile().steps);
     QCOMPARE(abd.freq, (QStringList{"400.0", "420.0"}));
     QCOMPARE(abd.shape[1], (QStringList{"sin", "sin"}));
@@ -355,6 +365,221 @@ void TestProfiles::rangeExtras()
     // DO-160 and ABD send no extras.
     QVERIFY(Do160Hooks().rangeExtras(Do160Profile(), q).beforeLists.isEmpty());
     QVERIFY(AbdHooks().rangeExtras(AbdProfile(), q).beforeLists.isEmpty());
+}
+
+void TestProfiles::rangeMaximum_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("range");
+    QTest::addColumn<double>("max");
+    const int ac = int(OutputMode::Ac), dc = int(OutputMode::Dc);
+    const int low = int(VoltRange::Low), high = int(VoltRange::High), r2 = int(VoltRange::Range2);
+    // Limits: AC 150 / 300 / range 2 400; DC 80 / 420.
+    QTest::newRow("DO-160 AC range 2") << "DO160" << ac << r2 << 400.0;
+    QTest::newRow("DO-160 DC on AC limits") << "DO160" << dc << high << 300.0;
+    QTest::newRow("DO-160 DC range 2") << "DO160" << dc << r2 << 150.0;
+    QTest::newRow("MS704 AC range 2") << "MS704" << ac << r2 << 400.0;
+    QTest::newRow("MS704 DC high") << "MS704" << dc << high << 420.0;
+    QTest::newRow("ABD AC range 2") << "ABD" << ac << r2 << 400.0;
+    QTest::newRow("A350 DC low") << "A350" << dc << low << 80.0;
+    QTest::newRow("AMD24 AC range 2 is low") << "AMD24" << ac << r2 << 150.0;
+    QTest::newRow("AMD24 DC range 2") << "AMD24" << dc << r2 << 80.0;
+    QTest::newRow("B787 AC range 2") << "B787" << ac << r2 << 400.0;
+}
+
+// The range maximum the run checks the steps against, by the profile's rule.
+void TestProfiles::rangeMaximum()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, mode);
+    QFETCH(int, range);
+    QFETCH(double, max);
+    gOutputMode = OutputMode(mode);
+    gVoltRange = VoltRange(range);
+    gAcVoltLimitLow = 150;
+    gAcVoltLimitHigh = 300;
+    gAcVoltLimitRange2 = 400;
+    gDcVoltLimitLow = 80;
+    gDcVoltLimitHigh = 420;
+    QCOMPARE(RunSource::fromSourceState(bindingOf(standard).data->steps).voltMax, max);
+    gVoltRange = VoltRange::Low;
+    gAcVoltLimitRange2 = 0;
+    gOutputMode = OutputMode::Ac;
+}
+
+// The sequence loader's options: "Freq" in two decimals and the empty step
+// after a failed load where the profile says so; the A350 trigger column,
+// whose flags are no edits of the test.
+void TestProfiles::sequenceOptions()
+{
+    QTemporaryDir tmp;
+    const QString steps = QDir(fixtureFolder("A350")).filePath("ABD_A350_RevB/A350B_TCF_Steps.ini");
+    struct Case {
+        ProfileBinding b;
+        QString freq;
+        bool emptyAfterFailure;
+    };
+    for (const Case& c : {Case{Ms704(), "400.00", true}, Case{Amd24(), "400.00", true}, Case{B787(), "400.00", true},
+                          Case{Do160(), "400.0", false}, Case{Abd(), "400.0", false}, Case{A350(), "400.0", false}}) {
+        SequenceModel m('.', c.b.data->maxSequenceColumns);
+        m.setOptions(c.b.data->sequence);
+        QString error;
+        QVERIFY2(m.load(steps, SequenceSource::TestRow, &error), qPrintable(error));
+        QCOMPARE(m.cell(1, 1), c.freq);
+        QVERIFY(!m.load(tmp.filePath("missing.ini"), SequenceSource::TestRow, &error));
+        QCOMPARE(m.columnCount() == 1, c.emptyAfterFailure);
+        QVERIFY(!m.modified());
+    }
+    SequenceModel a350('.', 25);
+    a350.setOptions(A350Profile().sequence);
+    QString error;
+    QVERIFY(a350.load(steps, SequenceSource::TestRow, &error));
+    QCOMPARE(a350.triggerColumn(), std::optional<int>(17));
+    QVERIFY(a350.setCell(1, 17, "0"));
+    QVERIFY(!a350.modified());
+    QVERIFY(a350.setCell(1, 18, "step one\nsecond line"));
+    QVERIFY(a350.modified());
+    SequenceModel ms('.', 25);
+    ms.setOptions(Ms704Profile().sequence);
+    QVERIFY(ms.load(steps, SequenceSource::TestRow, &error));
+    QCOMPARE(ms.triggerColumn(), std::nullopt);
+    QVERIFY(ms.setCell(1, 17, "0"));
+    QVERIFY(ms.modified());
+}
+
+// Seven spectrum columns where the limit is relaxed by the voltage
+// distortion, five where it is judged directly.
+void TestProfiles::spectrumGridColumns()
+{
+    SpectrumRow row;
+    row.order = 3;
+    row.frequency = "1200.0";
+    row.current = "0.100";
+    row.percentFundamental = "2.00";
+    row.limit = "3.00";
+    row.percentVoltage = "0.50";
+    row.revisedLimit = "3.63";
+    row.verdict = Verdict::Pass;
+    for (const ProfileBinding& b : TableProfiles()) {
+        const SpectrumLayout& l = b.data->spectrum;
+        const bool seven = b.data == &Do160Profile() || b.data == &B787Profile();
+        QCOMPARE(SpectrumGridHeaders(l).size(), seven ? 7 : 5);
+        const QStringList cells = SpectrumGridCells(row, l);
+        QCOMPARE(cells.size(), seven ? 7 : 5);
+        QCOMPARE(cells.last(), VerdictText(Verdict::Pass));
+        QCOMPARE(cells.at(3), QString("3.00"));
+    }
+}
+
+// The activation warning names the profile's own fallback group.
+void TestProfiles::modeChangeWarnings()
+{
+    struct Case {
+        ProfileBinding b;
+        const char* toDc;
+        const char* toAc;
+    };
+    const QList<Case> all{
+        {Do160(), "to DC mode. Power group Category A(DC) has been",
+         "to AC mode. Power group A (CF): 115V/400Hz\r\nhas been selected since previously selected group"},
+        {Ms704(), "to DC mode. Power group HDC has been", "to AC or AC+DC mode. Power group TAC has"},
+        {Abd(), "to DC mode. Power group Table D has been", "to AC or AC+DC mode. Power group Table A has"},
+        {A350(), "to DC mode. Power group LDC has been", "to AC or AC+DC mode. Power group SVF has"},
+        {Amd24(), "to DC mode. Power group LDC has been", "to AC or AC+DC mode. Power group TCF has"},
+        {B787(), "to DC mode. Power group TYPE1DC has been", "to AC or AC+DC mode. Power group 115VAC has"},
+    };
+    for (const Case& c : all) {
+        const QString dc = ModeChangeWarning(*c.b.data, true, 0);
+        const QString ac = ModeChangeWarning(*c.b.data, false, 0);
+        QVERIFY2(dc.contains(c.toDc), qPrintable(dc));
+        QVERIFY2(ac.contains(c.toAc), qPrintable(ac));
+        QVERIFY(dc.startsWith("WARNING: Power source mode has been changed\r\n"));
+        QVERIFY(dc.contains("was valid for AC or AC+DC mode only."));
+        QVERIFY(ac.contains("was valid for DC mode only."));
+        QVERIFY(ac.endsWith("this was not your intention."));
+    }
+}
+
+// A350: the function commands only with the advanced-features option, and
+// the fixed modes after the steps; the others always send them.
+void TestProfiles::functionModeGating()
+{
+    RunSource src = threePhaseSource();
+    src.advanced = false;
+    QCOMPARE(ListModeCommands(src, A350Profile().steps).size(), 3);
+    QCOMPARE(ListModeCommands(src, Ms704Profile().steps).last(), QString("func:mode list"));
+    QCOMPARE(RestoreSteadyCommands(src, A350Profile().steps).first(),
+             QString("inst:coup none;:inst:nsel 1;:volt:mode fix;:volt:ac 115.0"));
+    src.threePhase = false;
+    QCOMPARE(RestoreSteadyCommands(src, A350Profile().steps),
+             (QStringList{"volt:mode fix;:volt:ac 115.0", "freq:mode fix;:freq 400.00"}));
+    src.advanced = true;
+    QCOMPARE(ListModeCommands(src, A350Profile().steps).last(), QString("func:mode list"));
+    QCOMPARE(RestoreSteadyCommands(src, A350Profile().steps).at(1), QString("func sin"));
+    QCOMPARE(FixedModeCommands(OutputMode::Ac, true),
+             (QStringList{"freq:mode fix;:freq:slew:mode fix", "inst:coup all", "volt:mode fix;:volt:slew:mode fix",
+                          "func:mode fix"}));
+    QCOMPARE(FixedModeCommands(OutputMode::Dc, true), (QStringList{"inst:coup all", "volt:mode fix;:volt:slew:mode fix"}));
+    QVERIFY(A350Profile().steps.fixedModesAfterRun);
+    QVERIFY(!Do160Profile().steps.fixedModesAfterRun);
+}
+
+// A step the source refuses: the run goes on to its end, but it does not
+// say "Test Completed.", its result names the error, and no measurement
+// follows.
+void TestProfiles::sourceErrorsAreNoCompletedRun()
+{
+    ListFixture fx;
+    gOutputOn = RelayState::Closed;
+    SequenceGrid seq = fixtureSteps("MS704");
+    const int wave = *seq.grid.findColumn("Wave_A");
+    seq.grid.setCell(1, wave, "NoSuchWave");
+    struct View : TableRunView {
+        QStringList statuses;
+        void setStatus(const QString& t) override { statuses << t; }
+    } view;
+    TableRun run(Ms704(), &view);
+    RunOptions opt;
+    opt.autoAcquire = true;
+    bool acquired = false;
+    QCOMPARE(run.run(seq, 1, opt, threePhaseSource(), [&] { acquired = true; }), RunOutcome::Completed);
+    QVERIFY(!acquired);
+    QVERIFY(!view.statuses.contains("Test Completed."));
+    QVERIFY2(view.statuses.last().startsWith("Test ended with source errors: -"), qPrintable(view.statuses.last()));
+    QVERIFY(run.testResult().startsWith("Source Error: "));
+    QVERIFY(fx.dlg->messages().join('\n').contains("Execution step aborted."));
+}
+
+// The run asks its questions through its view: a view that declines the
+// voltage question stops the run before anything is sent, and no box of
+// the program opens.
+void TestProfiles::boxesThroughTheView()
+{
+    ListFixture fx;
+    gOutputOn = RelayState::Closed;
+    struct View : TableRunView {
+        QStringList asked;
+        void tell(const QString& t, MsgIcon) override { asked << t; }
+        bool askYesNo(const QString& t, MsgIcon, bool) override
+        {
+            asked << t;
+            return false;
+        }
+        bool askOkCancel(const QString& t, MsgIcon, bool) override
+        {
+            asked << t;
+            return true;
+        }
+    } view;
+    RunSource src = threePhaseSource();
+    src.voltMax = 100;
+    TableRun run(B787(), &view);
+    QCOMPARE(run.run(fixtureSteps("B787"), 1, RunOptions(), src), RunOutcome::Cancelled);
+    QCOMPARE(view.asked.size(), 1);
+    QVERIFY(view.asked.first().startsWith("WARNING: One or more test voltages specified on row 1"));
+    QVERIFY(fx.dlg->shown.isEmpty());
+    QVERIFY(!fx.log().contains(":init"));
 }
 
 // Every file-name field of every record reaches a path the engine builds.

@@ -6,6 +6,7 @@
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/A350Profile.h>
+#include <compliance/tables/profiles/AbdProfile.h>
 #include <compliance/tables/profiles/B787Profile.h>
 #include <compliance/tables/profiles/Ms704Profile.h>
 #include <core/SourceState.h>
@@ -16,7 +17,9 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
+#include <QGroupBox>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -121,6 +124,9 @@ private slots:
     void operatorLimitsTable();
     void runsOnEmulatedSource_data();
     void runsOnEmulatedSource();
+    void linkCellsOpenTheirWindow();
+    void openingFollowsThePresentOutput();
+    void eutCategoryAtRevisionA();
 };
 
 void TestProfileWindows::opensOnSimulatedSource_data()
@@ -241,16 +247,16 @@ void TestProfileWindows::runsOnEmulatedSource_data()
     QTest::addColumn<QString>("standard");
     QTest::addColumn<int>("stored");
     QTest::addColumn<QStringList>("ownCommands");
-    QTest::addColumn<bool>("shapeRefused");
     QTest::newRow("MS704") << "MS704" << 5
-                           << QStringList{"inst:nsel 2;:phas 240.0", "list:freq 400.00,420.00;:list:freq:slew max,100.0000"} << false;
-    QTest::newRow("ABD") << "ABD" << 1 << QStringList{"list:freq 400.0,420.0;:list:freq:slew max,100.0000"} << false;
-    QTest::newRow("A350") << "A350" << 1 << QStringList{"trig:coun all", ":init:cont 0;:trig:sync:sour imm"} << false;
-    // An empty shape cell is sent as "sine", which the emulated source refuses.
-    QTest::newRow("AMD24") << "AMD24" << 2 << QStringList{"inst:nsel 3;:phas 120.0", "list:shap sine,sine"} << true;
+                           << QStringList{"inst:nsel 2;:phas 240.0", "list:freq 400.00,420.00;:list:freq:slew max,100.0000"};
+    QTest::newRow("ABD") << "ABD" << 1 << QStringList{"list:freq 400.0,420.0;:list:freq:slew max,100.0000"};
+    // Without the advanced-features option: no function mode, fixed modes after the steps.
+    QTest::newRow("A350") << "A350" << 1
+                          << QStringList{"trig:coun all", ":init:cont 0;:trig:sync:sour imm", "volt:mode fix;:volt:slew:mode fix"};
+    // An empty shape cell is sent as "sin", the source's own name of the sine.
+    QTest::newRow("AMD24") << "AMD24" << 2 << QStringList{"inst:nsel 3;:phas 120.0", "list:shap sin,sin"};
     QTest::newRow("B787") << "B787" << 1
-                          << QStringList{"inst:nsel 2;:phas 240.0", "list:freq 400.00,420.00;:list:freq:slew max,100.0000"}
-                          << false;
+                          << QStringList{"inst:nsel 2;:phas 240.0", "list:freq 400.00,420.00;:list:freq:slew max,100.0000"};
 }
 
 // Opened with a link: the window's load exchanges, then Start runs the
@@ -260,7 +266,6 @@ void TestProfileWindows::runsOnEmulatedSource()
     QFETCH(QString, standard);
     QFETCH(int, stored);
     QFETCH(QStringList, ownCommands);
-    QFETCH(bool, shapeRefused);
     ListFixture fx;
     threePhaseSource();
     fx.src->setThreePhase(true);
@@ -289,16 +294,105 @@ void TestProfileWindows::runsOnEmulatedSource()
     w->findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
     w->cmdStart_Click();
     const QStringList log = fx.log();
-    if (shapeRefused)
-        QVERIFY(fx.dlg->messages().join('\n').contains("Execution step aborted."));
-    else
-        QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+    QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
     for (const QString& c : ownCommands)
         QVERIFY2(log.contains(c), qPrintable(c + " not in " + log.join(" | ")));
     QCOMPARE(log.count(":init"), 1);
     QCOMPARE(w->statusBar()->currentMessage(), QString("Test Completed."));
     QVERIFY(w->close());
     delete w;
+}
+
+// The A350 link cells open the switching-transients window under their own
+// caption; the registry routes the window's request to the opener that
+// window's part of the program set.
+void TestProfileWindows::linkCellsOpenTheirWindow()
+{
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib("A350");
+    TestTableProfile p = A350Profile();
+    p.link.column = 3;  // the fixture table is narrower than the shipped ones
+    p.groups[5].linkRow = 1;
+    frmTestTables w({&p, &A350Hooks()}, lib.path(), nullptr, 1);
+    QVERIFY(w.findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+    auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
+    QCOMPARE(table->item(0, 2)->text(), QString("Click here to Open Switching Transients Screen "));
+    QVERIFY(table->item(1, 2)->font().underline());
+    QCOMPARE(table->item(0, 1)->text(), QString(".1"));
+    QSignalSpy spy(&w, &frmTestTables::linkOpened);
+    emit table->cellClicked(1, 2);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QString("frmABD0100Dips"));
+    QCOMPARE(spy.at(0).at(1).toString(), QString("ABD 350 Switching Transients"));
+    emit table->cellClicked(1, 1);  // another column of a link row: only the test choice
+    QCOMPARE(spy.size(), 1);
+    // RevA keeps the link cells, without their text.
+    const QDir revB(QDir(lib.path()).filePath("ABD_A350_RevB"));
+    QDir(lib.path()).mkpath("ABD_A350_RevA");
+    for (const QString& f : revB.entryList(QDir::Files))
+        QVERIFY(QFile::copy(revB.filePath(f), QDir(lib.path()).filePath("ABD_A350_RevA/" + f)));
+    w.cmbAirFrame_Click(0);
+    QVERIFY(table->item(0, 2));
+    QCOMPARE(table->item(0, 2)->text(), QString());
+
+    // Opened through the registry, the request reaches the link's opener.
+    SetTableLibraryFolder(lib.path());
+    RegisterTableWindows();
+    QStringList opened;
+    SetTableLinkOpener("frmABD0100Dips", [&](const QString& caption) { opened << caption; });
+    gA350TestRev = 1;
+    frmTestTables* r = openWindow("frmABD_A350Tables");
+    QVERIFY(r);
+    emit r->linkOpened(r->profile().link.window, r->profile().link.caption);
+    QCOMPARE(opened, QStringList{"ABD 350 Switching Transients"});
+    QVERIFY(r->close());
+    delete r;
+    SetTableLinkOpener("frmABD0100Dips", {});
+}
+
+// The group follows the output the source had when the window opened,
+// before the window programs its load frequency; ABD fills no report
+// record before a run.
+void TestProfileWindows::openingFollowsThePresentOutput()
+{
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    gFrequency = 800;
+    FixtureFolder lib("ABD");
+    QVERIFY(QFile::copy(QDir(lib.path()).filePath("ABD010018_RevE/ABD_Structure_Tbl_A.ini"),
+                        QDir(lib.path()).filePath("ABD010018_RevE/ABD_Structure_Tbl_C.ini")));
+    frmTestTables w(tables::Abd(), lib.path(), nullptr, 1);
+    QVERIFY(w.findChild<QRadioButton*>("optTestTable(2)")->isChecked());
+    QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("Table C"));
+    QVERIFY(w.reportRecord().TestResult.isEmpty());
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+
+    gFrequency = 800;
+    FixtureFolder ms("MS704");
+    frmTestTables m(Ms704(), ms.path(), nullptr, 5);
+    QCOMPARE(m.reportRecord().TestResult, QString("No Test Selected"));
+}
+
+// MS704 shows the EUT category at revision A only, and in AC only.
+void TestProfileWindows::eutCategoryAtRevisionA()
+{
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib("MS704");
+    frmTestTables w(Ms704(), lib.path(), nullptr, 5);
+    w.Form_Activate();
+    auto* frame = w.findChild<QGroupBox*>("fraEUTCategory");
+    QVERIFY(frame);
+    QVERIFY(frame->isHidden());
+    w.cmbAirFrame_Click(0);
+    QVERIFY(!frame->isHidden());
+    gOutputMode = OutputMode::Dc;
+    w.Form_Activate();
+    QVERIFY(frame->isHidden());
 }
 
 QTEST_MAIN(TestProfileWindows)

@@ -1,7 +1,12 @@
 #include <QtTest>
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableReport.h>
+#include <compliance/tables/Limits.h>
+#include <compliance/tables/profiles/A350Profile.h>
+#include <compliance/tables/profiles/AbdProfile.h>
+#include <compliance/tables/profiles/B787Profile.h>
 #include <compliance/tables/profiles/Do160Profile.h>
+#include <compliance/tables/profiles/Ms704Profile.h>
 #include <core/SourceState.h>
 #include <platform/PlotView.h>
 #include <support/DocxReader.h>
@@ -405,6 +410,102 @@ private slots:
         QVERIFY(text.contains("Rev F, A(WF) 230V"));
         QVERIFY(text.contains("not measured"));
         QVERIFY(text.contains("h40.7.2"));
+    }
+
+    // The report options of the later profiles: the phase text, the group
+    // status, the block frequency, the phases reported, the harmonic tables'
+    // phases and their end at "BWL", the table-and-revision line.
+    void reportOptionsByProfile_data()
+    {
+        QTest::addColumn<QString>("standard");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<bool>("threePhase");
+        QTest::addColumn<QString>("bk114");
+        QTest::addColumn<QString>("groupStatus");
+        QTest::addColumn<QString>("frequency");   // block field "10"
+        QTest::addColumn<QString>("bk504");
+        QTest::addColumn<int>("harmonicPhases");  // harmonic tables written
+        QTest::addColumn<bool>("stopsAtBwl");
+        QTest::newRow("ABD Table A, one phase") << "ABD" << 0 << false << "Phase A/1"
+                                                << "Print processing: ABD0100.1.8 Test Standard Table A"
+                                                << "400_Hz f" << "Table A, Rev E" << 3 << false;
+        QTest::newRow("MS704 TAC") << "MS704" << 1 << true << "Three phase mode"
+                                   << "Print processing: Mil-Std 704 Test Power Group TAC" << "412.5"
+                                   << "Rev B, TAC" << 3 << true;
+        QTest::newRow("A350 SCF on three phases") << "A350" << 4 << true << "Three phase mode"
+                                                  << "Print processing: ABD A350 Test Power Group SCF" << "400_Hz f"
+                                                  << "Table E, Rev B" << 1 << true;
+        QTest::newRow("B787 115VAC, one phase") << "B787" << 0 << false << "Phase A"
+                                                << "Print processing: B787 Test Power Group 115VAC" << "400_Hz f"
+                                                << "Rev B, 115VAC" << 1 << true;
+    }
+    void reportOptionsByProfile()
+    {
+        QFETCH(QString, standard);
+        QFETCH(int, group);
+        QFETCH(bool, threePhase);
+        QFETCH(QString, bk114);
+        QFETCH(QString, groupStatus);
+        QFETCH(QString, frequency);
+        QFETCH(QString, bk504);
+        QFETCH(int, harmonicPhases);
+        QFETCH(bool, stopsAtBwl);
+        const ProfileBinding b = standard == "ABD"    ? Abd()
+                                 : standard == "MS704" ? Ms704()
+                                 : standard == "A350"  ? A350()
+                                                       : B787();
+        const TestTableProfile& p = *b.data;
+        const QString folder = tmp.filePath("data_" + standard);
+        QDir().mkpath(folder);
+        const MeasDataLayout layout = MeasDataLayoutOf(p);
+        MeasDataRecord rec;
+        rec.totals = {"400_Hz f", "va", "unb", "10.0", "Pass"};
+        for (int ph = 0; ph < 3; ++ph)
+            for (int i = 0; i < 7; ++i)
+                rec.phaseScalars[size_t(ph)][size_t(i)] = QString("p%1 v%2").arg(ph).arg(i);
+        rec.normalise(layout);
+        QVERIFY(!WriteMeasDataFile(MeasDataFile(p, folder, 2), rec, layout));
+        const QStringList headers = SpectrumGridHeaders(p.spectrum);
+        std::array<CellGrid, 3> grids;
+        for (int ph = 0; ph < 3; ++ph) {
+            grids[size_t(ph)].resize(p.spectrum.harmonics, int(headers.size()));
+            for (int r = 1; r <= p.spectrum.harmonics; ++r)
+                for (int c = 1; c <= headers.size(); ++c)
+                    grids[size_t(ph)].setCell(r, c, QString("h%1.%2.%3").arg(r).arg(c).arg(ph));
+            grids[size_t(ph)].setCell(30, 2, "BWL");
+        }
+        ReportInfoRec info = record(OutputMode::Ac);
+        TableReportRequest req = request(group, threePhase, OutputMode::Ac);
+        req.profile = b;
+        req.revisionIndex = 1;
+        req.dataFolder = folder;
+        req.measAcquired = QVector<bool>(int(p.frequencies.size()), false);
+        req.measAcquired[2] = true;
+        req.selectedFrequency = 2;
+        req.programmedFrequency = 412.5;
+        for (int ph = 0; ph < 3; ++ph)
+            req.harmonicGrids[size_t(ph)] = &grids[size_t(ph)];
+        QStringList statuses;
+        req.status = [&](const QString& t) { statuses << t; };
+        const QString path = tmp.filePath("options_" + standard + ".docx");
+        const TableReportResult res = BuildTableReport(info, req, path);
+        QVERIFY2(res.report.outcome != ReportOutcome::Failed, qPrintable(res.report.error));
+        QVERIFY2(statuses.contains(groupStatus), qPrintable(statuses.join(" | ")));
+        const auto m = bookmarksOf(path);
+        QCOMPARE(m["Bk114"].text, bk114);
+        QCOMPARE(m["Bk504"].text, bk504);
+        QCOMPARE(m["Bk2m10"].text, frequency);
+        // Phases beyond those reported are not written, so the templates of
+        // single-phase groups miss nothing.
+        for (const QString& missing : res.report.missingBookmarks)
+            QVERIFY2(!missing.startsWith("Bk2m") && !missing.startsWith("Bk4h"), qPrintable(missing));
+        const int first = p.groups.at(group).harmonicStartColumn;
+        for (int ph = 0; ph < 3; ++ph)
+            QCOMPARE(m.contains(HarmonicBookmark(1, first, ph)) && !m[HarmonicBookmark(1, first, ph)].text.isEmpty(),
+                     ph < harmonicPhases);
+        const QString afterBwl = HarmonicBookmark(30, 3, 0);
+        QVERIFY(m.contains(afterBwl));
+        QCOMPARE(m[afterBwl].text.isEmpty(), stopsAtBwl);
     }
 };
 

@@ -34,7 +34,7 @@ public:
         RangeExtras extras = PhaseAngleHooks::rangeExtras(profile, q);
         if (!q.sequence || !q.triggerOption)
             return extras;
-        const auto col = q.sequence->grid.findColumn(QStringLiteral("Trig"));
+        const auto col = q.sequence->grid.findColumn(profile.sequence.triggerColumn);
         if (!col || *col <= 1)
             return extras;
         QStringList points;
@@ -111,9 +111,22 @@ TestTableProfile make()
     // The report names the groups "Table A" .. "Table I".
     for (int k = 0; k < p.groups.size(); ++k)
         p.groups[k].reportName = QStringLiteral("Table ") + QChar(65 + k);
+    // Column 7 of two rows of every table opens the switching-transients window.
+    const int linkRows[] = {41, 42, 41, 42, 26, 27, 26, 27, 22};
+    for (int k = 0; k < p.groups.size(); ++k)
+        p.groups[k].linkRow = linkRows[k];
+    p.link.column = 7;
+    p.link.text = QStringLiteral("Click here to Open Switching Transients Screen ");
+    p.link.firstRevision = 1;  // RevA's cells stay blank
+    p.link.window = QStringLiteral("frmABD0100Dips");
+    p.link.caption = QStringLiteral("ABD 350 Switching Transients");
     p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Svf;
     p.dcFallbackGroup = Ldc;
+
+    p.sequence.triggerColumn = QStringLiteral("Trig");
+    p.sequence.multiLineComments = true;
+    p.sequence.markedColumn = QStringLiteral("PhsB");
 
     p.spectrum.harmonics = 50;
     p.spectrum.voltageSpectrum = false;
@@ -130,6 +143,8 @@ TestTableProfile make()
     p.steps.restoreFunction = QStringLiteral(";:func sin");
     p.steps.syncAcRangesAtZero = false;
     p.steps.triggerCount = QStringLiteral("all");
+    p.steps.functionNeedsAdvanced = true;
+    p.steps.fixedModesAfterRun = true;
     p.steps.yieldOnAbortRestore = false;
     p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
 
@@ -143,6 +158,10 @@ TestTableProfile make()
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
     p.report.sequenceNumberWidth = 2;
+    p.report.groupStatus = QStringLiteral("Print processing: ABD A350 Test Power Group %2");
+    // The single-phase groups report phase A alone.
+    for (int g : {Svf, Svfh, Scf, Scfh})
+        p.groups[g].reportsPhaseAOnly = true;
     return p;
 }
 

@@ -80,8 +80,14 @@ TestTableProfile make()
         g({"E", "Table E: NBPT 28V DC Network Power", K::Dc, F::Dc}, dc, 1, {0}),
     };
     p.groupChoiceLoadsFirstTest = true;
+    // The report record is first filled by a run.
+    p.reportRecordAtLoad = false;
     p.acFallbackGroup = TableA;
     p.dcFallbackGroup = TableD;
+    p.dcFallbackLines = {QStringLiteral("to DC mode. Power group Table D has been"),
+                         QStringLiteral("selected since previously selected group")};
+    p.acFallbackLines = {QStringLiteral("to AC or AC+DC mode. Power group Table A has"),
+                         QStringLiteral("been selected since previously selected group")};
 
     p.spectrum.harmonics = 50;
     p.spectrum.voltageSpectrum = false;
@@ -107,6 +113,14 @@ TestTableProfile make()
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
     p.report.sequenceNumberWidth = 2;
+    p.report.singlePhaseSuffix = QStringLiteral("/1");
+    p.report.groupStatus = QStringLiteral("Print processing: ABD0100.1.8 Test Standard Table %2");
+    // Every report error is told and the report goes on: nothing is asked.
+    p.report.askOnError = false;
+    for (PowerGroup& group : p.groups) {
+        group.harmonicStopsAtBwl = false;
+        group.harmonicTablesAllPhases = group.kind == GroupKind::Ac;
+    }
     return p;
 }
 

@@ -81,6 +81,9 @@ TestTableProfile make()
     p.acFallbackGroup = Tcf;
     p.dcFallbackGroup = Ldc;
 
+    p.sequence.resetOnLoad = true;
+    p.sequence.freqMask = QStringLiteral("#0.00");
+
     p.spectrum.harmonics = 50;
     p.spectrum.voltageSpectrum = false;
     p.spectrum.revisedLimit = false;
@@ -94,9 +97,12 @@ TestTableProfile make()
 
     p.steps.hfCorrection = false;
     p.steps.frequencyMask = QStringLiteral("##0.00");
-    p.steps.emptyShape = QStringLiteral("sine");
+    // The source knows the sine as "sin" or "sinusoid": "sine" would be
+    // refused for every step with an empty shape cell.
+    p.steps.emptyShape = QStringLiteral("sin");
     p.steps.restoreFunction = QStringLiteral(";:func sin");
     p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
+    p.steps.rangeTwo = false;  // a third range is checked as the low range
 
     p.acquisition.delayWholeSum = true;
     p.acquisition.defaultPeriodUsSingle = 10.4;
@@ -108,6 +114,7 @@ TestTableProfile make()
     p.report.title = QStringLiteral("AMD24 Test Report");
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
+    p.report.groupStatus = QStringLiteral("Print processing: AMD24 Test Power Group %2");
     p.report.sequenceNumberWidth = 3;
     return p;
 }

@@ -140,6 +140,9 @@ TestTableProfile make()
     p.acFallbackGroup = Ac115;
     p.dcFallbackGroup = Type1;
 
+    p.sequence.resetOnLoad = true;
+    p.sequence.freqMask = QStringLiteral("#0.00");
+
     p.spectrum.harmonics = 40;
     p.spectrum.voltageSpectrum = true;
     p.spectrum.revisedLimit = true;
@@ -167,6 +170,7 @@ TestTableProfile make()
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
     p.report.sequenceNumberWidth = 2;
+    p.report.groupStatus = QStringLiteral("Print processing: B787 Test Power Group %2");
     return p;
 }
 

@@ -88,6 +88,10 @@ TestTableProfile make()
     };
     p.acFallbackGroup = 0;
     p.dcFallbackGroup = 6;
+    p.dcFallbackLines = {QStringLiteral("to DC mode. Power group Category A(DC) has been"),
+                         QStringLiteral("selected since previously selected group")};
+    p.acFallbackLines = {QStringLiteral("to AC mode. Power group ") + p.groups[0].caption,
+                         QStringLiteral("has been selected since previously selected group")};
 
     p.maxTableColumns = 12;
     p.maxSequenceColumns = 25;

@@ -193,6 +193,9 @@ TestTableProfile make()
     p.acFallbackGroup = Tac;
     p.dcFallbackGroup = Hdc;
 
+    p.sequence.resetOnLoad = true;
+    p.sequence.freqMask = QStringLiteral("#0.00");
+
     p.spectrum.harmonics = 50;
     p.spectrum.voltageSpectrum = false;
     p.spectrum.revisedLimit = false;
@@ -223,6 +226,9 @@ TestTableProfile make()
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
     // "Ts" rows in two digits, in three from row 100 on: the number's own width.
     p.report.sequenceNumberWidth = 2;
+    p.report.groupStatus = QStringLiteral("Print processing: Mil-Std 704 Test Power Group %2");
+    // The source keeps its frequency through a sweep: every block shows it.
+    p.report.blockFrequencyProgrammed = true;
     return p;
 }
 

@@ -1,0 +1,24 @@
+#include "TableBoxes.h"
+#include "core/SourceState.h"
+
+namespace tables {
+
+void TableBoxes::tell(const QString& text, MsgIcon icon) { dialogs().message(text, gAppTitle, icon); }
+
+bool TableBoxes::askYesNo(const QString& text, MsgIcon icon, bool defaultNo)
+{
+    return dialogs().askYesNo(text, gAppTitle, icon, defaultNo);
+}
+
+bool TableBoxes::askOkCancel(const QString& text, MsgIcon icon, bool defaultCancel)
+{
+    return dialogs().askOkCancel(text, gAppTitle, icon, defaultCancel);
+}
+
+TableBoxes& BoxesOf(TableBoxes* view)
+{
+    static TableBoxes program;
+    return view ? *view : program;
+}
+
+}  // namespace tables

@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/Dialogs.h"
+#include <QString>
+
+// The message and question boxes of a test-table window. The engine never
+// opens a box itself: it asks its window's view, which shows the box (tests
+// answer through a view of their own). The defaults show the program's
+// boxes under the program title.
+namespace tables {
+
+class TableBoxes {
+public:
+    virtual ~TableBoxes() = default;
+    // A box with an OK button.
+    virtual void tell(const QString& text, MsgIcon icon);
+    // Yes/No; true for Yes.
+    virtual bool askYesNo(const QString& text, MsgIcon icon, bool defaultNo);
+    // OK/Cancel; true for OK.
+    virtual bool askOkCancel(const QString& text, MsgIcon icon, bool defaultCancel);
+};
+
+// The view's boxes, or the program's own where there is no view.
+TableBoxes& BoxesOf(TableBoxes* view);
+
+}  // namespace tables
