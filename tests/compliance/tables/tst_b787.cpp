@@ -34,7 +34,7 @@ SequenceGrid runFixture(const QString& name)
 
 RunSource sourceOf(OutputMode mode, bool threePhase)
 {
-    RunSource s = RunSource::fromSourceState(DcRangeCheck::DcLimits);
+    RunSource s = RunSource::fromSourceState(B787Profile().steps);
     s.mode = mode;
     s.threePhase = threePhase;
     s.frequency = 400;

@@ -39,7 +39,7 @@ SequenceGrid steps(const QString& name)
 
 RunSource source(bool three, OutputMode mode = OutputMode::Ac)
 {
-    RunSource s = RunSource::fromSourceState(DcRangeCheck::DcLimits);
+    RunSource s = RunSource::fromSourceState(Ms704Profile().steps);
     s.threePhase = three;
     s.mode = mode;
     s.frequency = 400;
@@ -507,7 +507,7 @@ void TestMs704::sweepProgramsEachFrequencyAndRestores()
     EutAcquisition acq(Ms704(), readings);
     acq.dataFolder = dir.path();
     TableRun run(Ms704());
-    run.setSource(RunSource::fromSourceState(DcRangeCheck::DcLimits));
+    run.setSource(RunSource::fromSourceState(Ms704Profile().steps));
     QList<int> shown;
     const QString result = AcquireAllFrequencies(acq, run, Svf, 2, false, [&](int e) { shown << e; });
     QCOMPARE(result, QString());
