@@ -48,6 +48,9 @@ QList<BookmarkColumn> ProfileHooks::sequenceBookmarks(const TestTableProfile& /*
 }  // namespace tables
 
 #include "core/Numbers.h"
+#include "platform/NumberText.h"
+#include <algorithm>
+#include <cmath>
 
 namespace tables {
 
@@ -74,6 +77,48 @@ RangeExtras PhaseAngleHooks::rangeExtras(const TestTableProfile& profile, const 
     if (query.sequence && query.threePhase)
         extras.beforeLists << PhaseAngleCommands(query.sequence->grid, query.firstRow);
     return extras;
+}
+
+}  // namespace tables
+
+namespace tables {
+
+PhasePowers PhasePowersOf(const PowerInputs& in)
+{
+    PhasePowers out;
+    out.largest = out.smallest = in.va[0];
+    for (int p = 0; p < (in.threePhase ? 3 : 1); ++p) {
+        const double va = in.va[size_t(p)];
+        out.total += va;
+        out.largest = std::max(out.largest, va);
+        out.smallest = std::min(out.smallest, va);
+    }
+    return out;
+}
+
+QString UnbalanceText(const PhasePowers& powers)
+{
+    const double percent = powers.total == 0.0 ? 0.0 : powers.spread() * 100.0 / powers.total;
+    return numtext::formatMask(percent, QStringLiteral("#0.00"), numtext::workstationDecimalChar()) +
+           QStringLiteral(" %");
+}
+
+QString PowerFactorLimitText(double limit)
+{
+    return numtext::formatMask(limit, QStringLiteral("0.00"), numtext::workstationDecimalChar());
+}
+
+Verdict PowerFactorByAngle(const PowerInputs& in, double leadLimit, double lagLimit)
+{
+    double smallest = std::fabs(in.pf[0]);
+    for (int p = 1; p < (in.threePhase ? 3 : 1); ++p)
+        smallest = std::min(smallest, std::fabs(in.pf[size_t(p)]));
+    auto against = [smallest](double limit) { return smallest < std::fabs(limit) ? Verdict::Fail : Verdict::Pass; };
+    const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;
+    if (angle)
+        return against(*angle < 0.0 ? leadLimit : lagLimit);
+    const Verdict byLead = against(leadLimit);
+    return byLead == against(lagLimit) ? byLead : Verdict::NotMeasured;
 }
 
 }  // namespace tables

@@ -125,6 +125,28 @@ public:
 // missing column or an empty cell sends nothing for that phase.
 QStringList PhaseAngleCommands(const CellGrid& grid, int row);
 
+// Pieces of the power verdicts the standards share.
+// The apparent powers of the phases judged (phase A alone, or A to C).
+struct PhasePowers {
+    double total = 0.0;
+    double largest = 0.0;
+    double smallest = 0.0;
+    double spread() const { return largest - smallest; }
+};
+PhasePowers PhasePowersOf(const PowerInputs& in);
+// The unbalance read-out: the spread in percent of the total, "#0.00 %"
+// (0 without a total).
+QString UnbalanceText(const PhasePowers& powers);
+// A power-factor limit as shown, "0.00".
+QString PowerFactorLimitText(double limit);
+// The verdict of the standards that tell a leading load from a lagging one
+// by phase A's fundamental current angle (asked here): the power factor of
+// the smallest size among the phases judged, by its size, against the lead
+// limit when the angle is below 0, else against the size of the lag limit.
+// Without an angle a verdict only where both limits give the same one,
+// else NotMeasured. A sign on a power factor is never taken as lead or lag.
+Verdict PowerFactorByAngle(const PowerInputs& in, double leadLimit, double lagLimit);
+
 // A profile with its hooks: what one window of the engine runs on.
 struct ProfileBinding {
     const TestTableProfile* data = nullptr;

@@ -80,7 +80,7 @@ struct TableReportResult {
 // The template of a power group (in the shipped Reports folder) and the
 // prefix of its report names at a revision; empty for a group outside the profile.
 QString TableTemplatePath(const TestTableProfile& profile, int group);
-QString TableReportPrefix(const TestTableProfile& profile, int group, int revisionIndex);
+QString TableReportPrefix(const TestTableProfile& profile, int group, int revisionIndex = 0);
 
 // The revision the report names (Bk504): the profile's letter of the
 // selected library entry.

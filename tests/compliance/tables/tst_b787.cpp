@@ -263,8 +263,12 @@ void TestB787::powerVerdicts_data()
                                         << -5.0 << "3000" << "0.00 %" << pass << "0.98" << "0.70" << fail;
     QTest::newRow("angle 0 is lagging") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.75, 0.8, 0.8} << 0.0
                                         << "3000" << "0.00 %" << pass << "0.98" << "0.70" << pass;
-    QTest::newRow("no angle reply is lagging") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.75, 0.8, 0.8}
-                                               << nan << "3000" << "0.00 %" << pass << "0.98" << "0.70" << pass;
+    // No angle: a verdict only where lead and lag agree, never a guessed pass.
+    QTest::newRow("no angle, limits disagree") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.75, 0.8, 0.8}
+                                               << nan << "3000" << "0.00 %" << pass << "0.98" << "0.70"
+                                               << int(Verdict::NotMeasured);
+    QTest::newRow("no angle, both pass") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.99, 0.99, 0.985}
+                                         << nan << "3000" << "0.00 %" << pass << "0.98" << "0.70" << pass;
     QTest::newRow("lag 0.50 at 430 Hz") << true << false << 430.0 << L{1000, 1000, 1000} << L{0.55, 0.8, 0.8} << 20.0
                                         << "3000" << "0.00 %" << pass << "0.98" << "0.50" << pass;
     // Single phase: phase A alone, no unbalance; stale B and C are not read.

@@ -97,6 +97,8 @@ private slots:
     void opensInDcMode();
     void sweepAndReportBlocks();
     void loadOnEmulatedSource();
+    void limitsByLoadBeforeJudging_data();
+    void limitsByLoadBeforeJudging();
 };
 
 // Revision B of the sample library, three phases at 400 Hz: the first test
@@ -343,6 +345,60 @@ void TestB787Window::loadOnEmulatedSource()
         if (line.size() > 200)
             line = line.left(line.indexOf(QLatin1Char(','))) + QString(",... (%1 points)").arg(line.count(QLatin1Char(',')));
     CompareGolden(log, "B787_load.txt");
+    QVERIFY(w.close());
+}
+
+void TestB787Window::limitsByLoadBeforeJudging_data()
+{
+    QTest::addColumn<double>("currentLimit");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<QString>("verdict");
+    // Simulated phases draw 0.7 x limit x 115 V (+10 VA, +20 VA).
+    QTest::newRow("2445 VA: table 2") << 10.0 << "2445.0" << "10.00" << "Pass";
+    QTest::newRow("7275 VA: table 3") << 30.0 << "7275.0" << "2.00" << "Fail";
+}
+
+// Three phases above 5000 VA are judged against table 3 in the same
+// measurement: the limit is loaded once the total is known and before the
+// distortion is judged, so the read-out, its verdict and the data file agree.
+void TestB787Window::limitsByLoadBeforeJudging()
+{
+    QFETCH(double, currentLimit);
+    QFETCH(QString, total);
+    QFETCH(QString, limit);
+    QFETCH(QString, verdict);
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    for (auto& p : gPhaseSettings)
+        p.CurrLimit = float(currentLimit);
+    SampleFolder lib;
+    // Table 3 of this copy allows 2 % (the simulated distortion is 2.3 %).
+    const QString limits = QDir(lib.path()).filePath("B787_RevB/B787_Distortion_Limits.ini");
+    QFile f(limits);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    const int at = int(text.indexOf("[PHASES_3]"));
+    QVERIFY(at > 0);
+    text.replace(text.indexOf("Ithd=8.00", at), 9, "Ithd=2.00");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    w.Form_Activate();
+    QCOMPARE(w.limits().ithdText, QString("10.00"));  // activation: table 2
+    w.cmdUpdateMeas_Click();
+    QCOMPARE(w.findChild<QLabel*>("txtVATotal")->text(), total);
+    QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), limit);
+    QCOMPARE(w.findChild<QLabel*>("txtCDistResult")->text(), verdict);
+    const MeasDataRead read = ReadMeasDataFile(QDir(lib.path()).filePath("Reports/MeasData_B787_400_Hz.txt"),
+                                               MeasDataLayoutOf(B787Profile()), MeasBlocks::Scalars);
+    QVERIFY(read.ok());
+    QCOMPARE(read.record.totals[3], limit);
+    QCOMPARE(read.record.totals[4], verdict);
     QVERIFY(w.close());
 }
 

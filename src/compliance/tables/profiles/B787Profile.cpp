@@ -1,6 +1,4 @@
 #include "B787Profile.h"
-#include "platform/NumberText.h"
-#include <algorithm>
 #include <cmath>
 
 namespace tables {
@@ -44,41 +42,24 @@ public:
     }
 
     // Unbalance is judged on every three-phase measurement; the power-factor
-    // limits follow the output frequency. The phase with the power factor of
-    // the smallest size is judged, by its size: the sign a source gives a
-    // power factor is no lead or lag, the angle of phase A's fundamental
-    // current is (below 0 leading, else lagging).
+    // limits follow the output frequency, lead or lag by phase A's current
+    // angle.
     PowerJudgement judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const override
     {
         PowerJudgement j;
-        const QChar dp = numtext::workstationDecimalChar();
-        const int phases = in.threePhase ? 3 : 1;
-        double largest = 0.0, smallest = 0.0;
-        for (int p = 0; p < phases; ++p) {
-            const double va = in.va[size_t(p)];
-            j.totalVa += va;
-            largest = p == 0 ? va : std::max(largest, va);
-            smallest = p == 0 ? va : std::min(smallest, va);
-        }
+        const PhasePowers powers = PhasePowersOf(in);
+        j.totalVa = powers.total;
         if (in.threePhase) {
-            const double spread = largest - smallest;
-            const double percent = j.totalVa == 0.0 ? 0.0 : spread * 100.0 / j.totalVa;
-            j.unbalanceText = numtext::formatMask(percent, QStringLiteral("#0.00"), dp) + QStringLiteral(" %");
-            j.unbalance = spread > B787UnbalanceLimit(j.totalVa) ? Verdict::Fail : Verdict::Pass;
+            j.unbalanceText = UnbalanceText(powers);
+            j.unbalance = powers.spread() > B787UnbalanceLimit(powers.total) ? Verdict::Fail : Verdict::Pass;
         }
         if (in.mode == OutputMode::Dc)
             return j;  // "n/a" throughout
         const double lead = B787PowerFactorLeadLimit(in.frequency);
         const double lag = B787PowerFactorLagLimit(in.frequency);
-        j.leadLimitText = numtext::formatMask(lead, QStringLiteral("0.00"), dp);
-        j.lagLimitText = numtext::formatMask(lag, QStringLiteral("0.00"), dp);
-        double pf = std::fabs(in.pf[0]);
-        for (int p = 1; p < phases; ++p)
-            pf = std::min(pf, std::fabs(in.pf[size_t(p)]));
-        const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;
-        const bool leading = angle && *angle < 0.0;
-        const double minimum = leading ? lead : std::fabs(lag);
-        j.powerFactor = pf < minimum ? Verdict::Fail : Verdict::Pass;
+        j.leadLimitText = PowerFactorLimitText(lead);
+        j.lagLimitText = PowerFactorLimitText(lag);
+        j.powerFactor = PowerFactorByAngle(in, lead, lag);
         return j;
     }
 };

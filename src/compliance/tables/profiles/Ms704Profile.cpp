@@ -1,5 +1,4 @@
 #include "Ms704Profile.h"
-#include "platform/NumberText.h"
 #include <algorithm>
 #include <cmath>
 
@@ -11,18 +10,6 @@ enum Group : int { Sac, Tac, Svf, Tvf, Sxf, Ldc, Hdc };
 
 constexpr int kRevA = 0;
 constexpr int kRevF = 5;
-
-QString twoDecimals(double v)
-{
-    return numtext::formatMask(v, QStringLiteral("0.00"), numtext::workstationDecimalChar());
-}
-
-// Judges the smallest power factor of the phases (by size: a leading and a
-// lagging reading are alike in size) against one limit.
-Verdict judgeAgainst(double smallest, double limit)
-{
-    return smallest < std::fabs(limit) ? Verdict::Fail : Verdict::Pass;
-}
 
 class Hooks : public PhaseAngleHooks {
 public:
@@ -39,44 +26,23 @@ public:
     PowerJudgement judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const override
     {
         PowerJudgement j;
-        const int phases = in.threePhase ? 3 : 1;
-        double most = in.va[0], least = in.va[0], total = 0.0;
-        for (int p = 0; p < phases; ++p) {
-            most = std::max(most, in.va[size_t(p)]);
-            least = std::min(least, in.va[size_t(p)]);
-            total += in.va[size_t(p)];
-        }
+        const PhasePowers powers = PhasePowersOf(in);
+        const double total = powers.total;
         // A single phase is judged by its own load (phase A's VA), not by a
         // total of nothing.
         j.totalVa = total;
         if (in.threePhase && total >= 500.0) {
-            const double unbalance = most - least;
-            j.unbalanceText = numtext::formatMask(unbalance * 100.0 / total, QStringLiteral("#0.00"),
-                                                  numtext::workstationDecimalChar()) +
-                              QStringLiteral(" %");
-            j.unbalance = unbalance > Ms704UnbalanceLimit(total) ? Verdict::Fail : Verdict::Pass;
+            j.unbalanceText = UnbalanceText(powers);
+            j.unbalance = powers.spread() > Ms704UnbalanceLimit(total) ? Verdict::Fail : Verdict::Pass;
         }
         if (in.mode == OutputMode::Dc)
             return j;  // no power factor in DC: "n/a"
 
         const double lead = Ms704LeadLimit(total, in.revision);
         const double lag = Ms704LagLimit(total, in.revision, in.eutCategory, in.group);
-        j.leadLimitText = twoDecimals(lead);
-        j.lagLimitText = twoDecimals(lag);
-        // The smallest power factor by size: a negative reading is a
-        // reading like any other, never a value that sticks and fails.
-        double smallest = std::fabs(in.pf[0]);
-        for (int p = 1; p < phases; ++p)
-            smallest = std::min(smallest, std::fabs(in.pf[size_t(p)]));
-        // Leading or lagging by phase A's fundamental current angle.
-        const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;
-        if (angle) {
-            j.powerFactor = judgeAgainst(smallest, *angle < 0.0 ? lead : lag);
-        } else {
-            // Without the angle: a verdict only where both limits agree.
-            const Verdict byLead = judgeAgainst(smallest, lead);
-            j.powerFactor = byLead == judgeAgainst(smallest, lag) ? byLead : Verdict::NotMeasured;
-        }
+        j.leadLimitText = PowerFactorLimitText(lead);
+        j.lagLimitText = PowerFactorLimitText(lag);
+        j.powerFactor = PowerFactorByAngle(in, lead, lag);
         return j;
     }
 
