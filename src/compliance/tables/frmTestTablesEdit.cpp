@@ -374,6 +374,13 @@ void frmTestTables::mnuFPrint_Click()
     m_info.Observations = txtObservations->toPlainText();
     bool saved = false;
     if (gReportFormat == ReportFormat::WordProcessor) {
+        // An AC group's graphs and harmonic tables show the selected test
+        // frequency's own stored data, never the last frequency measured.
+        const int selected = cmbTestFrequency->currentIndex();
+        const int group = GetSelectedGroupIndex();
+        if (group >= 0 && group < profile().groups.size() && profile().groups.at(group).kind == GroupKind::Ac &&
+            m_acq->frequencyMeasured.value(selected))
+            LoadMeasDataFile(selected);
         const TableReportResult res = WriteTableReport(m_info, reportRequest());
         if (!res.fileName.isEmpty())
             m_lastReport = res.fileName;
