@@ -147,8 +147,6 @@ struct ReportOptions {
     QString singlePhaseSuffix;    // after "Phase A" / "Output A" in Bk114 ("/1")
     // The status while the test table is typed: %1 the group's report name, %2 its code.
     QString groupStatus = QStringLiteral("Print processing: DO160 Test Power Group %1");
-    // A block's field "10" shows the programmed frequency, not the one its file holds.
-    bool blockFrequencyProgrammed = false;
     // A report the template could not take whole: ask whether to keep it
     // (No keeps nothing), or keep it and say what is missing.
     bool askOnError = true;

@@ -188,7 +188,7 @@ void Builder::block(const ReportBlock& b)
     auto value = [&](const QString& v) { return ok ? v : kNotMeasured; };
 
     set(BlockBookmark(b.slot, QStringLiteral("10")),
-        value(profile.report.blockFrequencyProgrammed ? shortNumber(req.programmedFrequency) : rec.totals[0]));
+        value(rec.totals[0]));
     for (int p = 0; p < phases(); ++p)
         for (size_t i = 0; i < kPhaseSuffixes.size(); ++i)
             set(BlockBookmark(b.slot, QString::fromLatin1(kPhaseSuffixes[i]), p), value(rec.phaseScalars[size_t(p)][i]));

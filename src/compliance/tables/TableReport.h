@@ -63,7 +63,6 @@ struct TableReportRequest {
     std::array<PlotView*, 3> waveformGraphs{};
     std::array<PlotView*, 3> spectrumGraphs{};
     std::array<const CellGrid*, 3> harmonicGrids{};  // the displays' harmonic grids (40 x 7)
-    double programmedFrequency = 0.0;  // the source's frequency now (for profiles that report it)
     QDateTime printed;
     std::function<void(const QString&)> status;  // progress texts
     TableBoxes* boxes = nullptr;                 // the window's boxes; nullptr: the program's

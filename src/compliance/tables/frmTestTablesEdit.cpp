@@ -354,7 +354,6 @@ TableReportRequest frmTestTables::reportRequest()
     r.printed = QDateTime::currentDateTime();
     r.status = [this](const QString& t) { setStatus(t); };
     r.boxes = this;
-    r.programmedFrequency = gFrequency;
     return r;
 }
 

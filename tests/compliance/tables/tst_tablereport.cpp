@@ -431,7 +431,7 @@ private slots:
                                                 << "Print processing: ABD0100.1.8 Test Standard Table A"
                                                 << "400_Hz f" << "Table A, Rev E" << 1 << false;
         QTest::newRow("MS704 TAC") << "MS704" << 1 << true << "Three phase mode"
-                                   << "Print processing: Mil-Std 704 Test Power Group TAC" << "412.5"
+                                   << "Print processing: Mil-Std 704 Test Power Group TAC" << "400_Hz f"
                                    << "Rev B, TAC" << 3 << true;
         QTest::newRow("A350 SCF on three phases") << "A350" << 4 << true << "Three phase mode"
                                                   << "Print processing: ABD A350 Test Power Group SCF" << "400_Hz f"
@@ -484,7 +484,6 @@ private slots:
         req.measAcquired = QVector<bool>(int(p.frequencies.size()), false);
         req.measAcquired[2] = true;
         req.selectedFrequency = 2;
-        req.programmedFrequency = 412.5;
         for (int ph = 0; ph < 3; ++ph)
             req.harmonicGrids[size_t(ph)] = &grids[size_t(ph)];
         QStringList statuses;

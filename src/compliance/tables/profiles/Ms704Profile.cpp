@@ -227,9 +227,6 @@ TestTableProfile make()
     // "Ts" rows in two digits, in three from row 100 on: the number's own width.
     p.report.sequenceNumberWidth = 2;
     p.report.groupStatus = QStringLiteral("Print processing: Mil-Std 704 Test Power Group %2");
-    // Each block shows the frequency its data file holds: the sweep measures
-    // every entry at its own frequency.
-    p.report.blockFrequencyProgrammed = false;
     return p;
 }
 
