@@ -98,9 +98,13 @@ PhasePowers PhasePowersOf(const PowerInputs& in)
 
 QString UnbalanceText(const PhasePowers& powers)
 {
-    const double percent = powers.total == 0.0 ? 0.0 : powers.spread() * 100.0 / powers.total;
-    return numtext::formatMask(percent, QStringLiteral("#0.00"), numtext::workstationDecimalChar()) +
-           QStringLiteral(" %");
+    return UnbalancePercentText(powers.spread(), powers.total);
+}
+
+QString UnbalancePercentText(double spread, double total)
+{
+    const double percent = total == 0.0 ? 0.0 : spread * 100.0 / total;
+    return numtext::formatMask(percent, QStringLiteral("#0.00"), numtext::workstationDecimalChar()) + QStringLiteral(" %");
 }
 
 QString PowerFactorLimitText(double limit)

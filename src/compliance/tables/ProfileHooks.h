@@ -137,6 +137,8 @@ PhasePowers PhasePowersOf(const PowerInputs& in);
 // The unbalance read-out: the spread in percent of the total, "#0.00 %"
 // (0 without a total).
 QString UnbalanceText(const PhasePowers& powers);
+// The spread in VA as a percentage of the total, "#0.00 %".
+QString UnbalancePercentText(double spread, double total);
 // A power-factor limit as shown, "0.00".
 QString PowerFactorLimitText(double limit);
 // The verdict of the standards that tell a leading load from a lagging one

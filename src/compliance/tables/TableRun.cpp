@@ -24,7 +24,9 @@ double cellNumber(const CellGrid& g, int row, int col) { return ParseSingle(g.ce
 
 // Through the program clock: a close asked meanwhile is deferred until the
 // run unwinds, and test clocks move on.
-void yieldEvents() { programClock().processEvents(); }
+// Between loops of one step: window events run (Abort among them), and a
+// loop of short steps on the simulated source does not spin a core.
+void yieldEvents() { programClock().processEventsFor(10); }
 
 // Halves to even, as the stored files and the source expect.
 qint64 roundEven(double v) { return qint64(std::nearbyint(v)); }

@@ -91,22 +91,20 @@ public:
         // A single-phase EUT's power is phase A's: its limits come from it.
         for (int p = 0; p < phases; ++p)
             j.totalVa += in.va[size_t(p)];
-        const QChar dp = numtext::workstationDecimalChar();
         if (in.threePhase) {
             const auto [lo, hi] = std::minmax_element(in.va.begin(), in.va.end());
             const double spread = *hi - *lo;
             if (j.totalVa >= 500.0) {
                 j.unbalance = spread > Amd24UnbalanceLimitVa(j.totalVa) ? Verdict::Fail : Verdict::Pass;
-                j.unbalanceText = numtext::formatMask(spread * 100.0 / j.totalVa, QStringLiteral("#0.00"), dp) +
-                                  QStringLiteral(" %");
+                j.unbalanceText = UnbalancePercentText(spread, j.totalVa);
             }
         }
         if (in.mode == OutputMode::Dc)
             return j;
         const double lead = Amd24LeadLimit(j.totalVa);
         const double lag = Amd24LagLimit(j.totalVa);
-        j.leadLimitText = numtext::formatMask(lead, QStringLiteral("0.00"), dp);
-        j.lagLimitText = numtext::formatMask(lag, QStringLiteral("0.00"), dp);
+        j.leadLimitText = PowerFactorLimitText(lead);
+        j.lagLimitText = PowerFactorLimitText(lag);
         // The phase furthest from unity, by size: a reading signed by the
         // source must not stick as the lowest.
         double pf = std::fabs(in.pf[0]);
