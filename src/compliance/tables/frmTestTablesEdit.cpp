@@ -345,7 +345,7 @@ TableReportRequest frmTestTables::reportRequest()
     for (bool b : m_acq->frequencyMeasured)
         r.measAcquired.append(b);
     r.selectedFrequency = cmbTestFrequency->currentIndex();
-    r.dataFolder = m_acq->dataFolder;
+    r.dataFolder = useDataFolder();
     for (int p = 0; p < 3; ++p) {
         r.waveformGraphs[p] = pegoCurrent[p];
         r.spectrumGraphs[p] = pegoSpectrum[p];

@@ -1,0 +1,345 @@
+// The A350 test-table window end to end with the shipped sample library:
+// opened from its menu item's registry name on the simulated source, a
+// three-phase run with the automatic acquisition, the data file it leaves,
+// the report read back through its XML; the "FSlew MAX:" box; the test
+// frequency the window opens on and the question before it moves the
+// output; and the link rows that open the switching-transients window,
+// whose closing leaves this window as it was.
+#include "compliance/tables/TableTestHelpers.h"
+#include "transients/ListFixture.h"
+#include <compliance/switching/SwitchingWindows.h>
+#include <compliance/switching/frmABD0100Dips.h>
+#include <compliance/tables/MeasData.h>
+#include <compliance/tables/TableReport.h>
+#include <compliance/tables/TableWindows.h>
+#include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/A350Profile.h>
+#include <core/SourceState.h>
+#include <core/ui/WindowRegistry.h>
+#include <reports/ReportSettings.h>
+#include <support/DocxReader.h>
+#include <support/QuickWaitClock.h>
+#include <support/ScriptedDialogs.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tables;
+
+namespace {
+
+// A program folder holding a copy of the shipped A350 sample library.
+struct SampleFolder {
+    QTemporaryDir dir;
+    SampleFolder()
+    {
+        const QDir res(qEnvironmentVariable("TORVIMO_RESOURCES"));
+        for (const char* rev : {"ABD_A350_RevA", "ABD_A350_RevB", "ABD_A350_RevC"})
+            CopyFolderTree(res.filePath(rev), dir.filePath(rev));
+    }
+    QString path() const { return dir.path(); }
+};
+
+void threePhaseSource()
+{
+    gInterfaceType = LinkKind::None;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gVoltRange = VoltRange::Low;
+    gFrequency = 400;
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = true;
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Ask;
+    gAcVoltLimitLow = 150;
+    gAcVoltLimitHigh = 300;
+    gFreqMin = 45;
+    gFreqMax = 1200;
+    gWaveAcqPeriod = 10.4f;
+    gWaveSettings.Color = {1, 4, 0};
+    gGraphSettings.Color = {1, 4, 0, 0};
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 10;
+    }
+}
+
+QString text(QWidget& w, const char* name)
+{
+    if (auto* l = w.findChild<QLabel*>(QLatin1String(name)))
+        return l->text();
+    if (auto* e = w.findChild<QLineEdit*>(QLatin1String(name)))
+        return e->text();
+    return "<no " + QString(name) + ">";
+}
+
+}  // namespace
+
+class TestA350Window : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetSourceStateForTests();
+        gAppTitle = "Torvimo";
+        gAppVersion = "1.2";
+        gModelName = "AX-3000";
+        gSerialNumber = "SN42";
+        gDecimalChar = '.';
+    }
+
+    // Opened as the menu item opens it, a three-phase TCF run with the
+    // automatic acquisition, then the report.
+    void runAcquireAndReport()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        threePhaseSource();
+        SampleFolder lib;
+        const QString out = lib.dir.filePath("out");
+        QDir().mkpath(out);
+        gReportFolder = out;
+        SetTableLibraryFolder(lib.path());
+        RegisterTableWindows();
+        gA350TestRev = 1;
+        frmTestTables* w = OpenTableWindow("frmABD_A350Tables");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("Airbus A350 ABD0100.1.8.1 Test Tables"));
+        QCOMPARE(w->findChild<QComboBox*>("cmbAirFrame")->currentText(), QString("ABD_A350_RevB"));
+        QCOMPARE(w->findChild<QComboBox*>("cmbTestFrequency")->count(), 16);
+        QCOMPARE(w->findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
+        QVERIFY(w->findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+        QCOMPARE(w->findChild<QLabel*>("lblTestGroup")->text(), QString("A350_TCF"));
+        QCOMPARE(w->limits().ithdText, QString("10.0"));  // TABLE_A7 of the sample limits
+        QVERIFY(w->findChild<QRadioButton*>("optDistTable(7)")->isChecked());
+        QVERIFY(w->sequence().rowSequencePath().endsWith("A350B_TCF_Normal.ini"));
+        QVERIFY2(dlg.shown.isEmpty(), qPrintable(dlg.messages().join(" | ")));
+
+        // "FSlew MAX:" shows 100 Hz/s; a text reading 0 turns back into 100,
+        // and no command ever takes it.
+        auto* slew = w->findChild<QLineEdit*>("txtMaxFreqSlew");
+        QVERIFY(slew);
+        QCOMPARE(slew->text(), QString("100"));
+        QVERIFY(w->findChild<QWidget*>("fraMaxFreqSlew")->isVisibleTo(w));
+        for (const auto& [typed, shown] : QList<QPair<QString, QString>>{
+                 {"0", "100"}, {"", "100"}, {"abc", "100"}, {"50", "50"}, {"0.0", "100"}}) {
+            slew->setText(typed);
+            QCOMPARE(slew->text(), shown);
+        }
+        ShootTableWindow(*w, 0, -1, "frmABD_A350Tables-selection");
+        ShootTableWindow(*w, 1, -1, "frmABD_A350Tables-control");
+
+        w->findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+        w->cmdStart_Click();
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(w->statusBar()->currentMessage(), QString("Test Completed."));
+
+        // The simulated phases at a power factor of 0.87 and a lagging current.
+        const EutReadings& r = w->readings();
+        const double total = r.power.totalVa;
+        QVERIFY(total > 600.0);
+        QCOMPARE(r.data.totals[1], QString::number(total, 'f', 1));
+        QCOMPARE(r.power.unbalance, Verdict::Pass);
+        QCOMPARE(r.power.leadLimitText, QString("0.95"));
+        QCOMPARE(r.power.lagLimitText, QString("-0.75"));
+        QCOMPARE(r.power.powerFactor, Verdict::Pass);
+        QCOMPARE(text(*w, "txtPFResult"), QString("Pass"));
+        QCOMPARE(text(*w, "txtPFLeadLimit"), QString("0.95"));
+        const QString file = QDir(out).filePath("MeasData_ABD_A350_400_Hz.txt");
+        const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(A350Profile()), MeasBlocks::All);
+        QVERIFY2(read.ok(), qPrintable(read.error + " " + file));
+        QCOMPARE(read.record.currentSpectrum[0].size(), 51);
+        QVERIFY(read.record.totals == r.data.totals);
+        ShootTableWindow(*w, 2, 0, "frmABD_A350Tables-parameters");
+        ShootTableWindow(*w, 2, 1, "frmABD_A350Tables-waveforms");
+        ShootTableWindow(*w, 2, 3, "frmABD_A350Tables-spectrum");
+
+        dlg.inputs.push_back(QString("tcf_run"));
+        w->mnuFPrint_Click();
+        QVERIFY2(!w->lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(dlg.messages().size(), 1);
+        const QString saved = dlg.messages().first();
+        QVERIFY2(saved.startsWith("The report was saved as\r\n" + QDir::toNativeSeparators(w->lastReport())),
+                 qPrintable(saved));
+        QVERIFY2(!saved.contains("bookmark"), qPrintable(saved));
+        const auto m = BookmarkContents(w->lastReport());
+        QCOMPARE(m.value("Bk102").text, QString("Airbus A350 Test Report"));
+        QCOMPARE(m.value("Bk107").text, QString("Test completed"));
+        QCOMPARE(m.value("Bk114").text, QString("Three phase mode"));
+        QCOMPARE(m.value("Bk504").text, QString("Table F, Rev B"));
+        QCOMPARE(m.value("Bk511").text, QString("ABD_A350_RevB"));
+        QCOMPARE(m.value("Bk513").text, QString("A350B_TCF_Normal.ini"));
+        // The sequence: columns 1-14, PhsB and PhsC at their own numbers,
+        // the comment column one place back for the Trig column.
+        auto* settings = w->findChild<QTableWidget*>("grdSettings");
+        QCOMPARE(m.value("S0101").text, settings->item(0, 0)->text());
+        QCOMPARE(m.value("S0115").text, QString("240.0"));
+        QCOMPARE(m.value("S0116").text, QString("120.0"));
+        const std::optional<int> comment = w->sequence().grid().findColumn("Comment");
+        QVERIFY(comment);
+        QCOMPARE(m.value(QString("S01%1").arg(*comment - 1)).text, w->sequence().grid().cell(1, *comment));
+        // The 400 Hz block, all three phases, its own verdicts.
+        QCOMPARE(m.value("Bk2m10").text, QString("400.0 Hz"));
+        QCOMPARE(m.value("Bk2m22").text, QString("115.00"));
+        QCOMPARE(m.value("Bk2m50").text, r.data.totals[1]);
+        QCOMPARE(m.value("Bk2m100").text, QString("0.95"));
+        QCOMPARE(m.value("Bk2m101").text, QString("-0.75"));
+        QCOMPARE(m.value("Bk2m102").text, QString("Pass"));
+        QCOMPARE(m.value("Bk2m90").text, QString("10.0"));
+        for (const char* g : {"Gbkvi0", "Gbkvi2", "Gbkch0", "Gbkch2"})
+            QVERIFY2(m.value(g).pictures == 1, g);
+        QVERIFY(w->close());
+        delete w;
+    }
+
+    void frequencyAtLoad_data()
+    {
+        QTest::addColumn<double>("freq");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("sent");  // the frequency commands of the load
+        QTest::addColumn<double>("after");     // the output's frequency after the load
+        const QStringList none;
+        QTest::newRow("400 Hz: programmed again, nothing asked")
+            << 400.0 << false << false << "400_Hz" << QStringList{"freq:slew 440;:freq 400.0", "freq:slew max"} << 400.0;
+        QTest::newRow("900 Hz stays 900 Hz, never 880 Hz")
+            << 900.0 << false << false << "900_Hz" << QStringList{"freq:slew 440;:freq 900.0", "freq:slew max"} << 900.0;
+        QTest::newRow("60 Hz, declined: the output stays") << 60.0 << false << true << "360_Hz" << none << 60.0;
+        QTest::newRow("60 Hz, agreed: 360 Hz")
+            << 60.0 << true << true << "360_Hz" << QStringList{"freq:slew 440;:freq 360.0", "freq:slew max"} << 360.0;
+        QTest::newRow("870 Hz, agreed: the nearer 880 Hz")
+            << 870.0 << true << true << "880_Hz" << QStringList{"freq:slew 440;:freq 880.0", "freq:slew max"} << 880.0;
+    }
+
+    // On a linked source the window opens on the test frequency nearest the
+    // output's, and asks before it moves the output to another frequency.
+    void frequencyAtLoad()
+    {
+        QFETCH(double, freq);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, sent);
+        QFETCH(double, after);
+        ListFixture fx;
+        threePhaseSource();
+        gInterfaceType = LinkKind::Gpib;
+        gOptions[Option::Advanced] = false;
+        gFrequency = float(freq);
+        fx.src->setThreePhase(true);
+        fx.src->withState([freq](EmulatedSource::State& s) {
+            s.out.frequency = freq;
+            for (auto& p : s.out.phases)
+                p.acVolt = 115;
+        });
+        fx.dlg->answers = {answer};
+        SampleFolder lib;
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const QStringList questions = [&] {
+            QStringList q;
+            for (const auto& s : fx.dlg->shown)
+                if (s.kind == "question")
+                    q << s.text;
+            return q;
+        }();
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(questions.first().contains(QString("Program the source to %1 Hz now?").arg(entry.left(3) + ".0")),
+                     qPrintable(questions.first()));
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), entry);
+        QCOMPARE(fx.log().filter(QRegularExpression("^freq:slew ")), sent);
+        QCOMPARE(double(gFrequency), after);
+    }
+
+    // A link cell of the test table opens the switching-transients window
+    // under the A350 caption; closing that window leaves this one as it
+    // was: its library, group, test, sequence and limits untouched.
+    void linkRowOpensSwitchingTransients()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        threePhaseSource();
+        gOptions[Option::Advanced] = false;
+        SampleFolder lib;
+        SetTableLibraryFolder(lib.path());
+        RegisterTableWindows();
+        RegisterSwitchingWindows();
+        gA350TestRev = 1;
+        frmTestTables* w = OpenTableWindow("frmABD_A350Tables");
+        QVERIFY(w);
+        QVERIFY(w->findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+        auto* table = w->findChild<QTableWidget*>("grdTestNumbers");
+        const int row = A350Profile().groups.at(int(A350Group::Tcf)).linkRow;
+        const int col = A350Profile().link.column;
+        QVERIFY(table->rowCount() >= row + 1);
+        QCOMPARE(table->item(row - 1, col - 1)->text(), A350Profile().link.text);
+        QCOMPARE(table->item(row, col - 1)->text(), A350Profile().link.text);
+        table->scrollToItem(table->item(row, col - 1));
+        ShootTableWindow(*w, 0, -1, "frmABD_A350Tables-links");
+
+        // The link row's click also chooses that test, as any cell does.
+        emit table->cellClicked(row - 1, col - 1);
+        QPointer<frmABD0100Dips> dips;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmABD0100Dips*>(t); d && d->isVisible())
+                dips = d;
+        QVERIFY(dips);
+        QCOMPARE(dips->windowTitle(), QString("ABD 350 Switching Transients"));
+        if (const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS"); !dir.isEmpty())
+            dips->grab().save(QDir(dir).filePath("frmABD_A350Tables-switching.png"));
+        const QString path = w->sequence().rowSequencePath();
+        const QStringList firstRow = w->sequence().grid().rowCells(1);
+        const bool modified = w->sequence().modified();
+        const QString status = w->statusBar()->currentMessage();
+
+        QVERIFY(dips->close());
+        QTRY_VERIFY(!dips);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+        QCOMPARE(w->findChild<QComboBox*>("cmbAirFrame")->currentText(), QString("ABD_A350_RevB"));
+        QCOMPARE(w->sequence().rowSequencePath(), path);
+        QCOMPARE(w->sequence().grid().rowCells(1), firstRow);
+        QCOMPARE(w->sequence().modified(), modified);
+        QCOMPARE(w->statusBar()->currentMessage(), status);
+        QCOMPARE(w->limits().ithdText, QString("10.0"));
+        QCOMPARE(w->windowTitle(), QString("Airbus A350 ABD0100.1.8.1 Test Tables"));
+        QCOMPARE(table->item(row - 1, col - 1)->text(), A350Profile().link.text);
+        QVERIFY2(dlg.shown.isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY(w->close());
+        delete w;
+    }
+
+    // Without a limits file the distortion is not judged: "n/a", never "Pass".
+    void missingLimitsAreNotAPass()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        threePhaseSource();
+        SampleFolder lib;
+        QVERIFY(QFile::remove(QDir(lib.path()).filePath("ABD_A350_RevB/ABD_A350_Distortion_Limits.ini")));
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.Form_Activate();
+        QVERIFY(!w.limits().ithd);
+        QCOMPARE(text(w, "txtCDistLimit"), QString("n/a"));
+        w.cmdUpdateMeas_Click();
+        QCOMPARE(w.readings().thd, Verdict::NoLimit);
+        QCOMPARE(text(w, "txtCDistResult"), QString("n/a"));
+        QCOMPARE(w.readings().data.totals[4], QString("n/a"));
+    }
+};
+
+QTEST_MAIN(TestA350Window)
+#include "tst_a350window.moc"
