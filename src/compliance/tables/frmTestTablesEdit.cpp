@@ -333,7 +333,9 @@ TableReportRequest frmTestTables::reportRequest()
     r.eutCategory = EutCategory();
     r.angleA = m_readings.angleA;
     // The sequence's trigger column takes part when "Trig List" drives the triggers.
-    r.triggerColumn = optFuncStrobe->isChecked() && m_seq->triggerColumn().has_value();
+    // A sequence with a trigger column moves the report's comment column,
+    // whichever trigger option is chosen (the templates have no such column).
+    r.triggerColumn = m_seq->triggerColumn().has_value();
     r.libraryName = cmbAirFrame->currentText();
     r.selectedTestText = m_testDescription;
     r.inputText = txtInput ? txtInput->text() : QString();

@@ -121,6 +121,8 @@ private slots:
     void testFrequencyHandler();
     void storedSamplesFollowTheFile();
     void sampleWaveformsAndStaleOnes();
+    void triggerList_data();
+    void triggerList();
     void goldenRuns_data();
     void goldenRuns();
     void failedRunsDoNotAcquire_data();
@@ -452,6 +454,40 @@ void TestA350::sampleWaveformsAndStaleOnes()
     QCOMPARE(plan.downloads.first().entry.sourceName, QString("A350DIST"));
     QCOMPARE(plan.messages.size(), 1);
     QVERIFY(plan.messages.first().contains("A350CLIP.abw"));
+}
+
+void TestA350::triggerList_data()
+{
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QStringList>("cells");  // one row per cell: Freq, Volt_A, Dwell, then the last column
+    QTest::addColumn<bool>("listOption");
+    QTest::addColumn<QString>("sent");
+    const QStringList withTrig{"Freq", "Volt_A", "Dwell", "Trig"};
+    QTest::newRow("1 and 1.0 trigger; 2, a word, nothing do not")
+        << withTrig << QStringList{"1", "1.0", "2", "on", ""} << true << "list:ttlt 1,1,0,0,0;:list:rep 0";
+    QTest::newRow("Trig BOT: none from the column") << withTrig << QStringList{"1", "1", "1", "1", "1"} << false
+                                                    << "list:ttlt 0;:list:rep 0";
+    // Without the column nothing triggers: no other column is read for it.
+    QTest::newRow("no Trig column") << QStringList{"Freq", "Volt_A", "Dwell", "Comment"}
+                                    << QStringList{"1", "1", "1", "1", "1"} << true << "list:ttlt 0,0,0,0,0;:list:rep 0";
+}
+
+// The trigger list of a linked range under "Trig List", from the "Trig" column.
+void TestA350::triggerList()
+{
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, cells);
+    QFETCH(bool, listOption);
+    QFETCH(QString, sent);
+    QList<QStringList> rows;
+    for (const QString& c : cells)
+        rows << QStringList{"400", "115", "0.5", c};
+    const SequenceGrid seq = SequenceOf(headers, rows);
+    const RangeQuery q{&seq, 1, int(rows.size()), listOption, false};
+    const RangeExtras e = A350Hooks().rangeExtras(A350Profile(), q);
+    RunSource src = sourceOf(OutputMode::Ac, false);
+    const RangeLists lists = BuildRangeLists(seq.grid, 1, int(rows.size()), src, A350Profile().steps);
+    QCOMPARE(RangeCommands(lists, src, !listOption, e.listTrigger).last(), sent);
 }
 
 void TestA350::goldenRuns_data()

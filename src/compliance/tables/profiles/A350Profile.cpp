@@ -97,19 +97,21 @@ public:
             out.append({n - 1, n - 1 + shift});
         return out;
     }
-    // "Trig List" takes each point's trigger from the "Trig" column.
+    // "Trig List" takes each point's trigger from the "Trig" column: a cell
+    // reading 1 (also "1.0") triggers, anything else (2, a word, nothing)
+    // does not. A sequence without the column triggers at no point.
     RangeExtras rangeExtras(const TestTableProfile& profile, const RangeQuery& q) const override
     {
         RangeExtras extras = PhaseAngleHooks::rangeExtras(profile, q);
         if (!q.sequence || !q.triggerOption)
             return extras;
         const auto col = q.sequence->grid.findColumn(profile.sequence.triggerColumn);
-        if (!col || *col <= 1)
-            return extras;
         QStringList points;
-        for (int r = q.firstRow; r <= q.lastRow; ++r)
-            points << (q.sequence->grid.cell(r, *col).trimmed() == QLatin1String("1") ? QStringLiteral("1")
-                                                                                       : QStringLiteral("0"));
+        for (int r = q.firstRow; r <= q.lastRow; ++r) {
+            bool ok = false;
+            const double v = col && *col > 0 ? q.sequence->grid.cell(r, *col).trimmed().toDouble(&ok) : 0.0;
+            points << QString::number(ok && v == 1.0 ? 1 : 0);
+        }
         extras.listTrigger = QStringLiteral("list:ttlt ") + points.join(QLatin1Char(',')) +
                              QStringLiteral(";:list:rep 0");
         return extras;
@@ -195,6 +197,8 @@ TestTableProfile make()
     p.dcFallbackGroup = Ldc;
 
     p.sequence.triggerColumn = QStringLiteral("Trig");
+    // "Trig BOT" is selected when the window opens; "Trig List" shows the column.
+    p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true};
     p.sequence.multiLineComments = true;
     p.sequence.markedColumn = QStringLiteral("PhsB");
 
