@@ -40,49 +40,9 @@ using namespace tables;
 namespace {
 
 // A program folder holding a copy of the shipped A350 sample library.
-struct SampleFolder {
-    QTemporaryDir dir;
-    SampleFolder()
-    {
-        const QDir res(qEnvironmentVariable("TORVIMO_RESOURCES"));
-        for (const char* rev : {"ABD_A350_RevA", "ABD_A350_RevB", "ABD_A350_RevC"})
-            CopyFolderTree(res.filePath(rev), dir.filePath(rev));
-    }
-    QString path() const { return dir.path(); }
+struct SampleFolder : SampleLibraryCopy {
+    SampleFolder() : SampleLibraryCopy({"ABD_A350_RevA", "ABD_A350_RevB", "ABD_A350_RevC"}) {}
 };
-
-void threePhaseSource()
-{
-    gInterfaceType = LinkKind::None;
-    gOutputMode = OutputMode::Ac;
-    gThreePhase = PhaseMode::Three;
-    gVoltRange = VoltRange::Low;
-    gFrequency = 400;
-    gOutputOn = RelayState::Closed;
-    gOptions[Option::Advanced] = true;
-    gReportFormat = ReportFormat::WordProcessor;
-    gFileNamePrompt = ReportNaming::Ask;
-    gAcVoltLimitLow = 150;
-    gAcVoltLimitHigh = 300;
-    gFreqMin = 45;
-    gFreqMax = 1200;
-    gWaveAcqPeriod = 10.4f;
-    gWaveSettings.Color = {1, 4, 0};
-    gGraphSettings.Color = {1, 4, 0, 0};
-    for (auto& p : gPhaseSettings) {
-        p.ACVolt = 115;
-        p.CurrLimit = 10;
-    }
-}
-
-QString text(QWidget& w, const char* name)
-{
-    if (auto* l = w.findChild<QLabel*>(QLatin1String(name)))
-        return l->text();
-    if (auto* e = w.findChild<QLineEdit*>(QLatin1String(name)))
-        return e->text();
-    return "<no " + QString(name) + ">";
-}
 
 }  // namespace
 
@@ -106,7 +66,7 @@ private slots:
     {
         QuickWaitClock clock;
         ScriptedDialogs dlg;
-        threePhaseSource();
+        SimulatedThreePhaseSource();
         SampleFolder lib;
         const QString out = lib.dir.filePath("out");
         QDir().mkpath(out);
@@ -155,8 +115,8 @@ private slots:
         QCOMPARE(r.power.leadLimitText, QString("0.95"));
         QCOMPARE(r.power.lagLimitText, QString("-0.75"));
         QCOMPARE(r.power.powerFactor, Verdict::Pass);
-        QCOMPARE(text(*w, "txtPFResult"), QString("Pass"));
-        QCOMPARE(text(*w, "txtPFLeadLimit"), QString("0.95"));
+        QCOMPARE(WidgetText(*w, "txtPFResult"), QString("Pass"));
+        QCOMPARE(WidgetText(*w, "txtPFLeadLimit"), QString("0.95"));
         const QString file = QDir(out).filePath("MeasData_ABD_A350_400_Hz.txt");
         const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(A350Profile()), MeasBlocks::All);
         QVERIFY2(read.ok(), qPrintable(read.error + " " + file));
@@ -235,7 +195,7 @@ private slots:
         QFETCH(QStringList, sent);
         QFETCH(double, after);
         ListFixture fx;
-        threePhaseSource();
+        SimulatedThreePhaseSource();
         gInterfaceType = LinkKind::Gpib;
         gOptions[Option::Advanced] = false;
         gFrequency = float(freq);
@@ -271,7 +231,7 @@ private slots:
     {
         QuickWaitClock clock;
         ScriptedDialogs dlg;
-        threePhaseSource();
+        SimulatedThreePhaseSource();
         gOptions[Option::Advanced] = false;
         SampleFolder lib;
         SetTableLibraryFolder(lib.path());
@@ -327,16 +287,16 @@ private slots:
     {
         QuickWaitClock clock;
         ScriptedDialogs dlg;
-        threePhaseSource();
+        SimulatedThreePhaseSource();
         SampleFolder lib;
         QVERIFY(QFile::remove(QDir(lib.path()).filePath("ABD_A350_RevB/ABD_A350_Distortion_Limits.ini")));
         frmTestTables w(A350(), lib.path(), nullptr, 1);
         w.Form_Activate();
         QVERIFY(!w.limits().ithd);
-        QCOMPARE(text(w, "txtCDistLimit"), QString("n/a"));
+        QCOMPARE(WidgetText(w, "txtCDistLimit"), QString("n/a"));
         w.cmdUpdateMeas_Click();
         QCOMPARE(w.readings().thd, Verdict::NoLimit);
-        QCOMPARE(text(w, "txtCDistResult"), QString("n/a"));
+        QCOMPARE(WidgetText(w, "txtCDistResult"), QString("n/a"));
         QCOMPARE(w.readings().data.totals[4], QString("n/a"));
     }
 };
