@@ -236,6 +236,10 @@ void frmTestTables::reloadLimits(LimitsTrigger trigger)
     if (auto l = LimitsFor(m_profile, m_revision, q)) {
         m_limits = std::move(*l);
         m_acq->setLimits(m_limits);
+        // Without its file no distortion is judged: the operator is told why.
+        if (!m_limits.fileFound)
+            setStatus(QStringLiteral("WARNING: The distortion limits file %1 was not found: current distortion is not judged.")
+                          .arg(profile().limits.fileName));
     }
     showLimits();
 }

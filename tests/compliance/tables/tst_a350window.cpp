@@ -294,6 +294,9 @@ private slots:
         w.Form_Activate();
         QVERIFY(!w.limits().ithd);
         QCOMPARE(WidgetText(w, "txtCDistLimit"), QString("n/a"));
+        QVERIFY2(w.statusBar()->currentMessage().startsWith(
+                     "WARNING: The distortion limits file ABD_A350_Distortion_Limits.ini was not found"),
+                 qPrintable(w.statusBar()->currentMessage()));
         w.cmdUpdateMeas_Click();
         QCOMPARE(w.readings().thd, Verdict::NoLimit);
         QCOMPARE(WidgetText(w, "txtCDistResult"), QString("n/a"));
