@@ -129,6 +129,7 @@ private slots:
     void failedRunsDoNotAcquire();
     void relayOffAbortsAndNoNestedRun();
     void measurementCycle();
+    void serialCaptureCutShortEnds();
 };
 
 void TestA350::frequencyMapping_data()
@@ -685,6 +686,28 @@ void TestA350::measurementCycle()
     // as the reason; the rest is still measured.
     src->overrideReply("fetc:arr:volt? 0,1", "-222,\"Data out of range\"");
     QCOMPARE(acq.acquire(true, 2), QString("The reply is not a data block."));
+}
+
+// On the serial link a waveform block that stops short of its announced
+// length ends the capture after the link's time-out (never an endless wait)
+// and is given back as a failure; the set is still measured and written.
+void TestA350::serialCaptureCutShortEnds()
+{
+    QVERIFY(startLink(Link::Serial));
+    m_linked = true;
+    gOptions[Option::Advanced] = true;
+    gFrequency = 400;
+    src->withState([](EmulatedSource::State& s) { s.out.frequency = 400; });
+    src->overrideReply("fetc:arr:volt? 0,1", "#800001024\x01\x02\x03", true);
+    src->clearLog();
+    QTemporaryDir tmp;
+    EutReadings readings;
+    EutAcquisition acq(A350(), readings);
+    acq.dataFolder = tmp.path();
+    acq.setLimits(sampleLimits("TABLE_A6"));
+    const QString error = acq.acquire(false, 2);
+    QCOMPARE(error, QString("The data block was cut short: 3 of 1024 bytes arrived."));
+    QVERIFY(QFile::exists(MeasDataFile(A350Profile(), tmp.path(), 2)));
 }
 
 QTEST_MAIN(TestA350)

@@ -282,6 +282,47 @@ private slots:
         delete w;
     }
 
+    // At load the library's waveforms the source lacks are read and sent: a
+    // file cut short is never sent (no stale samples), and a download the
+    // source refuses is told, never taken as sent.
+    void waveformDownloadAtLoad()
+    {
+        ListFixture fx;
+        SimulatedThreePhaseSource();
+        gInterfaceType = LinkKind::Gpib;
+        fx.src->setThreePhase(true);
+        fx.src->withState([](EmulatedSource::State& s) {
+            s.out.frequency = 400;
+            // Room for one more waveform only.
+            s.waveformRegisters = int(s.waveforms.size()) + 1;
+        });
+        SampleFolder lib;
+        // A350CLIP's file stops after ten points.
+        const QString clip = QDir(lib.path()).filePath("ABD_A350_RevB/A350CLIP.abw");
+        QFile f(clip);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.mid(0, 11).join('\n') + '\n');
+        f.close();
+        // A second copy of A350DIST under another name fills the memory.
+        QFile list(QDir(lib.path()).filePath("ABD_A350_RevB/ABD350B_WaveformList.txt"));
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write("A350DIST,A350CLIP,A350DIST2\r\n");
+        list.close();
+        QVERIFY(QFile::copy(QDir(lib.path()).filePath("ABD_A350_RevB/A350DIST.abw"),
+                            QDir(lib.path()).filePath("ABD_A350_RevB/A350DIST2.abw")));
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const QStringList log = fx.log();
+        QCOMPARE(log.filter(QRegularExpression("^trac:def ")), (QStringList{"trac:def A350DIST", "trac:def A350DIST2"}));
+        QCOMPARE(log.filter(QRegularExpression("^trac:data ")).size(), 1);
+        QVERIFY(log.filter("A350CLIP").isEmpty());
+        const QStringList messages = fx.dlg->messages();
+        QVERIFY2(messages.filter("A350CLIP.abw").size() == 1, qPrintable(messages.join(" | ")));
+        QVERIFY2(messages.filter("waveform memory is full").size() == 1, qPrintable(messages.join(" | ")));
+    }
+
     // Without a limits file the distortion is not judged: "n/a", never "Pass".
     void missingLimitsAreNotAPass()
     {
