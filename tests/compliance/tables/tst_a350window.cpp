@@ -164,6 +164,50 @@ private slots:
         delete w;
     }
 
+    // A single-phase variable-frequency group: the sweep measures every
+    // entry from 360 to 900 Hz; the report gives each its own block
+    // (Bk<entry>m, from that frequency's file) and phase A alone, harmonic
+    // tables from the first column.
+    void sweepAndVariableFrequencyReport()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        gThreePhase = PhaseMode::Single;
+        gFrequency = 360;
+        SampleFolder lib;
+        gReportFolder = lib.dir.filePath("out");
+        QDir().mkpath(gReportFolder);
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.show();
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(0)")->isChecked());
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("360_Hz"));
+        QVERIFY(w.findChild<QWidget*>("fraCurrDistSelect")->isHidden());
+        QCOMPARE(w.limits().ithdText, QString("10.0"));  // TABLE_A6
+        w.cmdAutoAcquire_Click();
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Data acquisition completed."));
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("360_Hz"));
+        // Single phase: the power-factor limits of phase A's own power.
+        QVERIFY(w.readings().power.totalVa > 600.0);
+        QCOMPARE(w.readings().power.leadLimitText, QString("0.95"));
+        ShootTableWindow(w, 2, 3, "frmABD_A350Tables-svf-spectrum");
+        dlg.inputs.push_back(QString("svf_sweep"));
+        w.mnuFPrint_Click();
+        QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY2(!dlg.messages().join(" ").contains("bookmark"), qPrintable(dlg.messages().join(" | ")));
+        const auto m = BookmarkContents(w.lastReport());
+        QCOMPARE(m.value("Bk504").text, QString("Table A, Rev B"));
+        QCOMPARE(m.value("Bk114").text, QString("Phase A"));
+        for (int entry = 1; entry <= 15; ++entry) {
+            const QString hz = QString::number(A350Profile().frequencies.at(entry).hz, 'f', 1) + " Hz";
+            QCOMPARE(m.value(QString("Bk%1m10").arg(entry)).text, hz);
+            QCOMPARE(m.value(QString("Bk%1m100").arg(entry)).text, QString("0.95"));
+        }
+        QVERIFY(m.value("Bk15m21").text.isEmpty());  // phase B is not reported
+        QVERIFY(!m.value("Bk4h11p0").text.isEmpty());  // harmonic tables from the first column
+        QVERIFY(m.value("Bk4h11p1").text.isEmpty());
+    }
+
     void frequencyAtLoad_data()
     {
         QTest::addColumn<double>("freq");
