@@ -208,6 +208,27 @@ private slots:
         QVERIFY(m.value("Bk4h11p1").text.isEmpty());
     }
 
+    // A start the operator declines (the output relay is open) runs
+    // nothing, acquires nothing and never says "Test Completed.".
+    void declinedStartAcquiresNothing()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        gOutputOn = RelayState::Open;
+        SampleFolder lib;
+        gReportFolder = lib.dir.filePath("out");
+        QDir().mkpath(gReportFolder);
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+        dlg.answers = {false};
+        w.cmdStart_Click();
+        QCOMPARE(dlg.shown.size(), 1);
+        QVERIFY(w.statusBar()->currentMessage() != "Test Completed.");
+        QVERIFY(w.run().testResult() != kResultCompleted);
+        QVERIFY(!QFile::exists(QDir(gReportFolder).filePath("MeasData_ABD_A350_400_Hz.txt")));
+    }
+
     void frequencyAtLoad_data()
     {
         QTest::addColumn<double>("freq");
