@@ -189,6 +189,10 @@ struct TestTableProfile {
     int revisionOutOfRangeEntry = 0;   // entry when the stored revision is not below the entry count
     bool rereadSourceAtActivation = true;  // the source's settings are read again at each activation
     QString loadErrorText;      // "Error loading frmDO160Tables."
+    // The top of the user-data frame lies this many twips above the bottom
+    // of the client area (status bar included) at every window size; 0: the
+    // frame keeps its own height above the status bar.
+    int userDataTopTwips = 0;
 
     // Tags and file names.
     QString libraryTag;           // "DO160": the default of the user-library and data-file names
