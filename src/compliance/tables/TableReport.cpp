@@ -200,8 +200,10 @@ void Builder::block(const ReportBlock& b)
         pf.lagLimitText = rec.powerFactor[1];
         pf.powerFactor = VerdictFromText(rec.powerFactor[2]).value_or(Verdict::NoLimit);
     } else if (ok) {
+        // Judged on every phase the source measured, as the window judged
+        // it, even where the block reports phase A alone.
         PowerInputs in;
-        for (int p = 0; p < phases(); ++p) {
+        for (int p = 0; p < (req.threePhase ? 3 : 1); ++p) {
             in.va[size_t(p)] = numberOf(rec.phaseScalars[size_t(p)][2]);
             in.pf[size_t(p)] = numberOf(rec.phaseScalars[size_t(p)][4]);
             in.pfMeasured[size_t(p)] = ReadingValue(rec.phaseScalars[size_t(p)][4]).has_value();

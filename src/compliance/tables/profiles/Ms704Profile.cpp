@@ -189,6 +189,10 @@ TestTableProfile make()
     p.groups[Tvf].enabledRevisions = revF;
     p.groups[Sxf].enabledRevisions = revF;
     p.groups[Hdc].enabledRevisions = notRevA;
+    // Only TAC and TVF report phases B and C of a three-phase source; the
+    // single-phase and DC groups report phase A alone, as their templates do.
+    for (int g : {Sac, Svf, Sxf, Ldc, Hdc})
+        p.groups[g].reportsPhaseAOnly = true;
     p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Tac;
     p.dcFallbackGroup = Hdc;
