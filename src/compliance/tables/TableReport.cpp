@@ -260,7 +260,8 @@ void Builder::graph(PlotView* graph, const QString& bookmark)
 
 void Builder::harmonicTable(int phase, int firstColumn)
 {
-    status(QStringLiteral("Print processing: Harmonic Current Table for Phase %1").arg(phase + 1));
+    status(QStringLiteral("Print processing: Harmonic Current Table for Phase ") +
+           (profile.report.harmonicStatusPhaseLetter ? QString(QChar(char16_t(u'A' + phase))) : QString::number(phase + 1)));
     const CellGrid* grid = req.harmonicGrids[size_t(phase)];
     if (!grid)
         return;

@@ -231,6 +231,7 @@ TestTableProfile make()
     // "Ts" rows in two digits, in three from row 100 on: the number's own width.
     p.report.sequenceNumberWidth = 2;
     p.report.groupStatus = QStringLiteral("Print processing: Mil-Std 704 Test Power Group %2");
+    p.report.harmonicStatusPhaseLetter = true;
     return p;
 }
 
