@@ -80,6 +80,23 @@ void prepareSource(bool three)
     }
 }
 
+// The emulated source at 400 Hz, output on, 115 V and 5 A on every phase,
+// its arrays in ASCII as the program set them at start.
+void prepareEmulatedLoad(ListFixture& fx, bool three)
+{
+    prepareSource(three);
+    gAsciiMeasMode = true;
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.arrayMode = QStringLiteral("ASC");
+        s.out.frequency = 400;
+        s.out.outputOn = true;
+        for (auto& p : s.out.phases) {
+            p.acVolt = 115;
+            p.current = 5;
+        }
+    });
+}
+
 template <typename T>
 T* child(QWidget& w, const QString& name)
 {
@@ -330,17 +347,7 @@ void TestMs704Window::phasesReportedOnAThreePhaseSource()
 void TestMs704Window::missingPowerFactorIsNotAvailable()
 {
     ListFixture fx;
-    prepareSource(true);
-    gAsciiMeasMode = true;
-    fx.src->withState([](EmulatedSource::State& s) {
-        s.arrayMode = QStringLiteral("ASC");
-        s.out.frequency = 400;
-        s.out.outputOn = true;
-        for (auto& p : s.out.phases) {
-            p.acVolt = 115;
-            p.current = 5;
-        }
-    });
+    prepareEmulatedLoad(fx, true);
     fx.src->overrideReply("fetc:pow:ac:pfac?", "");
     SampleFolder lib;
     gReportFolder = lib.dir.filePath("out");
@@ -449,18 +456,8 @@ void TestMs704Window::capturesStayBounded()
 void TestMs704Window::shortHarmonicReplyIsNotMeasured()
 {
     ListFixture fx;
-    prepareSource(false);
-    gAsciiMeasMode = true;
-    fx.src->withState([](EmulatedSource::State& s) {
-        s.arrayMode = QStringLiteral("ASC");
-        s.out.frequency = 400;
-        s.out.outputOn = true;
-        s.harmonics.valueCount = 3;
-        for (auto& p : s.out.phases) {
-            p.acVolt = 115;
-            p.current = 5;
-        }
-    });
+    prepareEmulatedLoad(fx, false);
+    fx.src->withState([](EmulatedSource::State& s) { s.harmonics.valueCount = 3; });
     SampleFolder lib;
     frmTestTables w(Ms704(), lib.path(), nullptr, 5);
     w.show();
