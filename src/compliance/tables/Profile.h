@@ -147,6 +147,9 @@ struct ReportOptions {
     QString singlePhaseSuffix;    // after "Phase A" / "Output A" in Bk114 ("/1")
     // The status while the test table is typed: %1 the group's report name, %2 its code.
     QString groupStatus = QStringLiteral("Print processing: DO160 Test Power Group %1");
+    // The status before a harmonic table names the phase by its letter
+    // ("... for Phase A"), else by its number ("... for Phase 1").
+    bool harmonicStatusPhaseLetter = false;
     // A report the template could not take whole: ask whether to keep it
     // (No keeps nothing), or keep it and say what is missing.
     bool askOnError = true;
@@ -192,6 +195,10 @@ struct TestTableProfile {
     int revisionOutOfRangeEntry = 0;   // entry when the stored revision is not below the entry count
     bool rereadSourceAtActivation = true;  // the source's settings are read again at each activation
     QString loadErrorText;      // "Error loading frmDO160Tables."
+    // The top of the user-data frame lies this many twips above the bottom
+    // of the client area (status bar included) at every window size; 0: the
+    // frame keeps its own height above the status bar.
+    int userDataTopTwips = 0;
 
     // Tags and file names.
     QString libraryTag;           // "DO160": the default of the user-library and data-file names

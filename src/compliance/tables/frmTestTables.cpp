@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -248,6 +249,12 @@ void frmTestTables::showEvent(QShowEvent* e)
     QMainWindow::showEvent(e);
     if (!e->spontaneous())
         Form_Activate();
+}
+
+void frmTestTables::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    placeUserData();
 }
 
 bool frmTestTables::event(QEvent* e)

@@ -127,6 +127,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     bool event(QEvent* e) override;
 
@@ -137,6 +138,7 @@ private:
     QWidget* buildControlPage();
     QWidget* buildMeasurementPage();
     QWidget* buildUserData();
+    void placeUserData();
     QWidget* buildTopBar();
     // The slot for the profile's own controls (EUT category, limits table).
     QWidget* buildProfileControls(QWidget* parent);
@@ -239,6 +241,7 @@ private:
     QTabWidget* tabSections = nullptr;
     QComboBox* cmbAirFrame = nullptr;
     QGroupBox* fraTableSelect = nullptr;
+    QGroupBox* fraUserData = nullptr;
     QList<QRadioButton*> optTestTable;
     QLabel* lblTableHeader = nullptr;
     QTableWidget* grdTestNumbers = nullptr;

@@ -2,6 +2,7 @@
 #include "frmTestTables.h"
 #include <core/Numbers.h>
 #include <core/SourceState.h>
+#include <core/ui/Captions.h>
 #include <core/ui/Help.h>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -400,11 +402,16 @@ QWidget* frmTestTables::buildControlPage()
     return page;
 }
 
+// Two rows of boxes, closely spaced: the frame leaves the test pages most
+// of the window.
 QWidget* frmTestTables::buildUserData()
 {
     auto* box = new QGroupBox(QStringLiteral("User Data:"), this);
+    fraUserData = box;
     box->setObjectName(QStringLiteral("fraUserData"));
     auto* g = new QGridLayout(box);
+    g->setContentsMargins(9, 2, 9, 2);
+    g->setVerticalSpacing(2);
     auto add = [&](QLineEdit*& e, const char* name, const char* caption, int row, int col, int span = 1) {
         g->addWidget(new QLabel(QString::fromLatin1(caption), box), row, col * 2);
         e = new QLineEdit(box);
@@ -414,11 +421,28 @@ QWidget* frmTestTables::buildUserData()
     add(txtEUT, "txtEUT", "EUT:", 0, 0);
     add(txtTestedBy, "txtTestedBy", "Tested by:", 0, 1);
     add(txtSite, "txtSite", "Test site:", 0, 2);
-    add(txtTemp, "txtTemp", "Temperature:", 1, 0);
-    add(txtHumidity, "txtHumidity", "Humidity:", 1, 1);
-    add(txtPressure, "txtPressure", "Pressure:", 1, 2);
-    add(txtComment, "txtComment", "Comment:", 2, 0, 5);
+    add(txtTemp, "txtTemp", "Temperature:", 0, 3);
+    add(txtComment, "txtComment", "Comment:", 1, 0, 3);
+    add(txtHumidity, "txtHumidity", "Humidity:", 1, 2);
+    add(txtPressure, "txtPressure", "Pressure:", 1, 3);
     return box;
+}
+
+// Where the profile fixes the frame's top above the bottom of the client
+// area, the frame takes the height down to the status bar; never less than
+// its boxes need.
+void frmTestTables::placeUserData()
+{
+    const int twips = profile().userDataTopTwips;
+    if (twips <= 0 || !fraUserData)
+        return;
+    QLayout* central = centralWidget()->layout();
+    const QMargins m = central->contentsMargins();
+    if (m.bottom() != 0)
+        central->setContentsMargins(m.left(), m.top(), m.right(), 0);
+    const int fromBottom = (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+    fraUserData->setFixedHeight(
+        qMax(fraUserData->minimumSizeHint().height(), fromBottom - statusBar()->height()));
 }
 
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -117,6 +118,8 @@ private slots:
     void runsOnEmulatedSource();
     void linkCellsOpenTheirWindow();
     void openingFollowsThePresentOutput();
+    void userDataFrameFollowsTheBottom_data();
+    void userDataFrameFollowsTheBottom();
 };
 
 void TestProfileWindows::opensOnSimulatedSource_data()
@@ -368,3 +371,53 @@ void TestProfileWindows::openingFollowsThePresentOutput()
 
 QTEST_MAIN(TestProfileWindows)
 #include "tst_profilewindows.moc"
+
+
+void TestProfileWindows::userDataFrameFollowsTheBottom_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("twips");           // the profile's setting; -1: as shipped
+    QTest::addColumn<int>("topAboveBottom");  // pixels; 0: the frame's own height above the status bar
+    QTest::newRow("engine's own place") << "B787" << 0 << 0;
+    QTest::newRow("B787 1425 twips") << "B787" << -1 << 95;
+    QTest::newRow("A350 1425 twips") << "A350" << -1 << 95;
+}
+
+// The user-data frame keeps its distance from the bottom of the client area
+// through every resize; the test pages end above it and the status bar
+// below it, and none of its boxes is cut.
+void TestProfileWindows::userDataFrameFollowsTheBottom()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, twips);
+    QFETCH(int, topAboveBottom);
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib(standard);
+    const ProfileBinding shipped = standard == "A350" ? tables::A350() : tables::B787();
+    TestTableProfile p = *shipped.data;
+    if (twips >= 0)
+        p.userDataTopTwips = twips;
+    auto w = std::make_unique<frmTestTables>(ProfileBinding{&p, shipped.hooks}, lib.path(), nullptr, 1);
+    w->show();
+    auto* frame = w->findChild<QWidget*>("fraUserData");
+    auto* tabs = w->findChild<QWidget*>("tabSections");
+    for (const QSize size : {QSize(1180, 700), QSize(1300, 950), QSize(1100, 640)}) {
+        w->resize(size);
+        QCoreApplication::processEvents();
+        const QString at = QString("%1x%2").arg(size.width()).arg(size.height());
+        const int top = frame->mapTo(w.get(), QPoint(0, 0)).y();
+        const int statusTop = w->statusBar()->geometry().top();
+        if (topAboveBottom)
+            QCOMPARE(w->height() - top, topAboveBottom);
+        else
+            QCOMPARE(frame->height(), frame->sizeHint().height());
+        QVERIFY2(top + frame->height() <= statusTop, qPrintable(at));
+        QVERIFY2(tabs->mapTo(w.get(), QPoint(0, tabs->height())).y() < top, qPrintable(at));
+        for (auto* box : frame->findChildren<QLineEdit*>())
+            QVERIFY2(frame->rect().contains(box->geometry()), qPrintable(at + " " + box->objectName()));
+    }
+    shoot(*w, QString("%1_userdata_%2").arg(standard).arg(topAboveBottom));
+    QVERIFY(w->close());
+}

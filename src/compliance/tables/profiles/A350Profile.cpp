@@ -131,6 +131,7 @@ TestTableProfile make()
     p.revisionOutOfRangeEntry = 1;
     p.rereadSourceAtActivation = false;
     p.loadErrorText = QStringLiteral("Error loading frmABD_A350Tables.");
+    p.userDataTopTwips = 1425;
 
     p.libraryTag = QStringLiteral("ABD_A350");
     p.userLibrariesFile = QStringLiteral("ABD350UserTestLibraries.txt");

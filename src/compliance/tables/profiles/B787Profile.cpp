@@ -77,6 +77,7 @@ TestTableProfile make()
     p.revisionOutOfRangeEntry = 0;
     p.rereadSourceAtActivation = false;
     p.loadErrorText = QStringLiteral("Error loading frmB787_Tables.");
+    p.userDataTopTwips = 1425;
 
     p.libraryTag = QStringLiteral("B787");
     p.structurePrefix = QStringLiteral("787_Structure_Tbl_");
