@@ -98,6 +98,17 @@ private slots:
             slew->setText(typed);
             QCOMPARE(slew->text(), shown);
         }
+        // The Trig column shows only while "Trig List" drives the triggers.
+        auto* settings = w->findChild<QTableWidget*>("grdSettings");
+        const std::optional<int> trig = w->sequence().grid().findColumn("Trig");
+        QVERIFY(trig);
+        QVERIFY(w->findChild<QRadioButton*>("optTrigOut")->isChecked());
+        QVERIFY(settings->isColumnHidden(*trig - 1));
+        w->findChild<QRadioButton*>("optFuncStrobe")->click();
+        QVERIFY(!settings->isColumnHidden(*trig - 1));
+        QCOMPARE(settings->item(0, *trig - 1)->background().color(), QColor(255, 255, 192));
+        w->findChild<QRadioButton*>("optTrigOut")->click();
+        QVERIFY(settings->isColumnHidden(*trig - 1));
         ShootTableWindow(*w, 0, -1, "frmABD_A350Tables-selection");
         ShootTableWindow(*w, 1, -1, "frmABD_A350Tables-control");
 
@@ -143,7 +154,6 @@ private slots:
         QCOMPARE(m.value("Bk513").text, QString("A350B_TCF_Normal.ini"));
         // The sequence: columns 1-14, PhsB and PhsC at their own numbers,
         // the comment column one place back for the Trig column.
-        auto* settings = w->findChild<QTableWidget*>("grdSettings");
         QCOMPARE(m.value("S0101").text, settings->item(0, 0)->text());
         QCOMPARE(m.value("S0115").text, QString("240.0"));
         QCOMPARE(m.value("S0116").text, QString("120.0"));
