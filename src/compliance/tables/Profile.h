@@ -155,6 +155,9 @@ struct ReportOptions {
     QString singlePhaseSuffix;    // after "Phase A" / "Output A" in Bk114 ("/1")
     // The status while the test table is typed: %1 the group's report name, %2 its code.
     QString groupStatus = QStringLiteral("Print processing: DO160 Test Power Group %1");
+    // The status before a harmonic table names the phase by its letter
+    // ("... for Phase A"), else by its number ("... for Phase 1").
+    bool harmonicStatusPhaseLetter = false;
     // A report the template could not take whole: ask whether to keep it
     // (No keeps nothing), or keep it and say what is missing.
     bool askOnError = true;

@@ -114,8 +114,13 @@ QString PowerFactorLimitText(double limit)
 
 Verdict PowerFactorByAngle(const PowerInputs& in, double leadLimit, double lagLimit)
 {
+    const int phases = in.threePhase ? 3 : 1;
+    // A phase without a reading is never judged as a power factor of 0.
+    for (int p = 0; p < phases; ++p)
+        if (!in.pfMeasured[size_t(p)])
+            return Verdict::NotMeasured;
     double smallest = std::fabs(in.pf[0]);
-    for (int p = 1; p < (in.threePhase ? 3 : 1); ++p)
+    for (int p = 1; p < phases; ++p)
         smallest = std::min(smallest, std::fabs(in.pf[size_t(p)]));
     auto against = [smallest](double limit) { return smallest < std::fabs(limit) ? Verdict::Fail : Verdict::Pass; };
     const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;

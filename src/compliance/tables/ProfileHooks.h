@@ -147,6 +147,7 @@ QString PowerFactorLimitText(double limit);
 // limit when the angle is below 0, else against the size of the lag limit.
 // Without an angle a verdict only where both limits give the same one,
 // else NotMeasured. A sign on a power factor is never taken as lead or lag.
+// A phase without a power-factor reading gives NotMeasured, no angle asked.
 Verdict PowerFactorByAngle(const PowerInputs& in, double leadLimit, double lagLimit);
 
 // A profile with its hooks: what one window of the engine runs on.

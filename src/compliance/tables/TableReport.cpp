@@ -200,8 +200,10 @@ void Builder::block(const ReportBlock& b)
         pf.lagLimitText = rec.powerFactor[1];
         pf.powerFactor = VerdictFromText(rec.powerFactor[2]).value_or(Verdict::NoLimit);
     } else if (ok) {
+        // Judged on every phase the source measured, as the window judged
+        // it, even where the block reports phase A alone.
         PowerInputs in;
-        for (int p = 0; p < phases(); ++p) {
+        for (int p = 0; p < (req.threePhase ? 3 : 1); ++p) {
             in.va[size_t(p)] = numberOf(rec.phaseScalars[size_t(p)][2]);
             in.pf[size_t(p)] = numberOf(rec.phaseScalars[size_t(p)][4]);
             in.pfMeasured[size_t(p)] = ReadingValue(rec.phaseScalars[size_t(p)][4]).has_value();
@@ -258,7 +260,8 @@ void Builder::graph(PlotView* graph, const QString& bookmark)
 
 void Builder::harmonicTable(int phase, int firstColumn)
 {
-    status(QStringLiteral("Print processing: Harmonic Current Table for Phase %1").arg(phase + 1));
+    status(QStringLiteral("Print processing: Harmonic Current Table for Phase ") +
+           (profile.report.harmonicStatusPhaseLetter ? QString(QChar(char16_t(u'A' + phase))) : QString::number(phase + 1)));
     const CellGrid* grid = req.harmonicGrids[size_t(phase)];
     if (!grid)
         return;

@@ -347,6 +347,22 @@ void TestMs704::powerVerdicts_data()
     QTest::newRow("DC: no power factor") << true << dc << 0 << 0 << Ldc << QList<double>{200, 200, 200}
                                          << QList<double>{0, 0, 0} << 0.0 << "0.00 %" << pass << "n/a" << "n/a"
                                          << none;
+    // A power factor the source did not give (NaN here) is never judged as
+    // 0: not measured, the limits still shown, no angle asked. Judged as 0
+    // the first two would pass (limits of 0), the third would fail.
+    QTest::newRow("pf not read, no limits") << false << ac << 2 << 0 << Sac << QList<double>{1000, 0, 0}
+                                            << QList<double>{nan, 0, 0} << 30.0 << "-- %" << none << "0.00"
+                                            << "0.00" << nm;
+    QTest::newRow("3ph phase C pf not read, lagging") << true << ac << 5 << 0 << Tac << QList<double>{150, 150, 150}
+                                                      << QList<double>{0.9, 0.9, nan} << 20.0 << "-- %" << none
+                                                      << "1.00" << "0.00" << nm;
+    QTest::newRow("3ph phase B pf not read") << true << ac << 5 << 0 << Tvf << QList<double>{1000, 990, 1010}
+                                             << QList<double>{0.9, nan, 0.95} << 20.0 << "0.67 %" << pass << "1.00"
+                                             << "0.85" << nm;
+    // Phases B and C of a single-phase source are not judged, read or not.
+    QTest::newRow("1ph, B and C not read") << false << ac << 0 << 0 << Sac << QList<double>{600, 0, 0}
+                                           << QList<double>{0.72, nan, nan} << 10.0 << "-- %" << none << "0.95"
+                                           << "0.70" << pass;
 }
 
 void TestMs704::powerVerdicts()
@@ -365,9 +381,13 @@ void TestMs704::powerVerdicts()
     QFETCH(QString, lag);
     QFETCH(int, verdict);
     PowerInputs in;
+    bool pfRead = true;
     for (int p = 0; p < 3; ++p) {
         in.va[size_t(p)] = va.at(p);
-        in.pf[size_t(p)] = pf.at(p);
+        in.pfMeasured[size_t(p)] = !std::isnan(pf.at(p));
+        in.pf[size_t(p)] = in.pfMeasured[size_t(p)] ? pf.at(p) : 0.0;
+        if (p < (three ? 3 : 1))
+            pfRead = pfRead && in.pfMeasured[size_t(p)];
     }
     in.threePhase = three;
     in.mode = OutputMode(mode);
@@ -390,7 +410,7 @@ void TestMs704::powerVerdicts()
     QCOMPARE(j.lagLimitText, lag);
     QCOMPARE(int(j.powerFactor), verdict);
     // The angle is asked once, and only where a power factor is judged.
-    QCOMPARE(asked, OutputMode(mode) == OutputMode::Dc ? 0 : 1);
+    QCOMPARE(asked, OutputMode(mode) == OutputMode::Dc || !pfRead ? 0 : 1);
 }
 
 // The report's sequence table: columns 1..14, PhsB and PhsC at their own

@@ -34,7 +34,7 @@ using namespace tables;
 
 namespace {
 
-constexpr int Sac = 0, Tac = 1, Tvf = 3, Hdc = 6;
+constexpr int Sac = 0, Tac = 1, Svf = 2, Tvf = 3, Sxf = 4, Hdc = 6;
 
 // A program folder holding the shipped MIL-STD-704 sample library and limits.
 struct SampleFolder {
@@ -80,6 +80,23 @@ void prepareSource(bool three)
     }
 }
 
+// The emulated source at 400 Hz, output on, 115 V and 5 A on every phase,
+// its arrays in ASCII as the program set them at start.
+void prepareEmulatedLoad(ListFixture& fx, bool three)
+{
+    prepareSource(three);
+    gAsciiMeasMode = true;
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.arrayMode = QStringLiteral("ASC");
+        s.out.frequency = 400;
+        s.out.outputOn = true;
+        for (auto& p : s.out.phases) {
+            p.acVolt = 115;
+            p.current = 5;
+        }
+    });
+}
+
 template <typename T>
 T* child(QWidget& w, const QString& name)
 {
@@ -119,6 +136,9 @@ private slots:
     }
 
     void sampleLibraryRunSweepAndReport();
+    void phasesReportedOnAThreePhaseSource_data();
+    void phasesReportedOnAThreePhaseSource();
+    void missingPowerFactorIsNotAvailable();
     void eutCategoryByRevisionAndMode();
     void refusedStartMeasuresNothing();
     void dataFileReplacedOnlyWhenWhole();
@@ -176,6 +196,21 @@ void TestMs704Window::sampleLibraryRunSweepAndReport()
     QCOMPARE(child<QLabel>(w, "txtPFLeadLimit")->text(), QString("1.00"));
     QCOMPARE(child<QLabel>(w, "txtPFLagLimit")->text(), QString("0.85"));
     QCOMPARE(child<QLabel>(w, "txtPFResult")->text(), QString("Fail"));
+    // The harmonic grids: five columns, a limit as it stands (no revised
+    // limit, no voltage spectrum), one row per order 1..50.
+    for (int p = 0; p < 3; ++p) {
+        auto* grid = child<QTableWidget>(w, QString("grdSpectrum(%1)").arg(p));
+        QVERIFY(grid);
+        QCOMPARE(grid->columnCount(), 5);
+        QCOMPARE(grid->rowCount(), 50);
+        QStringList headers;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            headers << grid->horizontalHeaderItem(c)->text();
+        QCOMPARE(headers, (QStringList{"Freq (Hz)", "Curr (A)", "% Fund", "Limit", "P/F"}));
+        // The last frequency measured, 800 Hz, shown from order 1 to 50.
+        QCOMPARE(grid->item(0, 0)->text(), QString("800.0"));
+        QCOMPARE(grid->item(49, 0)->text(), QString("40000.0"));
+    }
     ShootTableWindow(w, 2, 0, "ms704_parameters");
     ShootTableWindow(w, 2, 1, "ms704_waveforms");
     ShootTableWindow(w, 2, 3, "ms704_spectrum");
@@ -236,6 +271,112 @@ void TestMs704Window::sampleLibraryRunSweepAndReport()
         QCOMPARE(text(QString("Bk4h11p%1").arg(p)) + " Hz", w.readings().data.totals[0]);
         QVERIFY(!text(QString("Bk4h12p%1").arg(p)).isEmpty());
     }
+}
+
+// On a three-phase source only TAC and TVF report phases B and C; the
+// single-phase and DC groups report phase A alone (block, graphs, harmonic
+// table), so their templates are filled without a missing place or a
+// question. Total power and power-factor verdict still judge every phase,
+// as the window did: revision A, category C lags at 0.50 for the 2445 VA
+// of three phases (0.49 for phase A's 805 VA alone).
+void TestMs704Window::phasesReportedOnAThreePhaseSource_data()
+{
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("revision");
+    QTest::addColumn<bool>("dc");
+    QTest::addColumn<int>("phases");
+    QTest::addColumn<QString>("lag");
+    QTest::addColumn<QString>("verdict");
+    // The simulated load lags (30 degrees) at 0.700.
+    QTest::newRow("SAC, revision A, category C") << Sac << 0 << false << 1 << "0.50" << "Pass";
+    QTest::newRow("SVF") << Svf << 5 << false << 1 << "0.00" << "Pass";
+    QTest::newRow("SXF") << Sxf << 5 << false << 1 << "0.00" << "Pass";
+    QTest::newRow("HDC, three outputs") << Hdc << 5 << true << 1 << "n/a" << "n/a";
+    QTest::newRow("TAC") << Tac << 5 << false << 3 << "0.85" << "Fail";
+}
+
+void TestMs704Window::phasesReportedOnAThreePhaseSource()
+{
+    QFETCH(int, group);
+    QFETCH(int, revision);
+    QFETCH(bool, dc);
+    QFETCH(int, phases);
+    QFETCH(QString, lag);
+    QFETCH(QString, verdict);
+    SampleWindow sw(true, revision);
+    frmTestTables& w = *sw.w;
+    if (dc) {
+        gOutputMode = OutputMode::Dc;
+        w.Form_Activate();
+    }
+    child<QRadioButton>(w, QString("optTestTable(%1)").arg(group))->setChecked(true);
+    w.optTestTable_Click(group);
+    QCOMPARE(w.GetSelectedGroupIndex(), group);
+    if (revision == 0)
+        child<QRadioButton>(w, "optEUTCategory(2)")->setChecked(true);
+    w.cmdUpdateMeas_Click();
+    QCOMPARE(child<QLabel>(w, "txtPFLagLimit")->text(), lag);
+    sw.dlg.shown.clear();
+    w.mnuFPrint_Click();
+    // Nothing but the word that it was saved: no missing place, no question.
+    QCOMPARE(sw.dlg.shown.size(), 1);
+    QCOMPARE(sw.dlg.shown.first().kind, QString("message"));
+    QVERIFY2(sw.dlg.shown.first().icon == MsgIcon::Information, qPrintable(sw.dlg.shown.first().text));
+    QVERIFY(QFileInfo(w.lastReport()).fileName().startsWith("MS704_" + Ms704Profile().groupCode(group) + "-"));
+    QVERIFY(w.lastReport().endsWith(".docx"));
+    const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
+    auto text = [&](const QString& b) { return m.value(b).text; };
+    QCOMPARE(text("Bk114"), dc ? QString("Three outputs") : QString("Three phase mode"));
+    const QString k = dc ? "Bk0m" : "Bk2m";
+    for (int p = 0; p < 3; ++p) {
+        QCOMPARE(m.contains(k + "2" + QString::number(p)), p < phases);
+        QCOMPARE(m.value(QString("Gbkvi%1").arg(p)).pictures, p < phases ? 1 : 0);
+        QCOMPARE(m.value(QString("Gbkch%1").arg(p)).pictures, p < phases && !dc ? 1 : 0);
+        QCOMPARE(!text(QString("Bk4h12p%1").arg(p)).isEmpty(), p < phases && !dc);
+    }
+    QCOMPARE(text(k + "20"), child<QLabel>(w, "txtVoltRMS(0)")->text());
+    QCOMPARE(text(k + "50"), child<QLabel>(w, "txtVATotal")->text());
+    QCOMPARE(text(k + "101"), lag);
+    QCOMPARE(text(k + "102"), verdict);
+    QCOMPARE(child<QLabel>(w, "txtPFResult")->text(), verdict);
+}
+
+// A power factor the source does not give reads "n/a" on screen, in the
+// data file and in the report, and its verdict is "not measured" there,
+// never a pass or a fail of 0.
+void TestMs704Window::missingPowerFactorIsNotAvailable()
+{
+    ListFixture fx;
+    prepareEmulatedLoad(fx, true);
+    fx.src->overrideReply("fetc:pow:ac:pfac?", "");
+    SampleFolder lib;
+    gReportFolder = lib.dir.filePath("out");
+    frmTestTables w(Ms704(), lib.path(), nullptr, 5);
+    w.show();
+    w.Form_Activate();
+    QCOMPARE(w.GetSelectedGroupIndex(), Tac);
+    w.cmdUpdateMeas_Click();
+    for (int p = 0; p < 3; ++p)
+        QCOMPARE(child<QLabel>(w, QString("txtPowerFactor(%1)").arg(p))->text(), QString("n/a"));
+    QVERIFY(child<QLabel>(w, "txtVoltRMS(0)")->text() != QString("n/a"));
+    // The emulated load is small (1.8 VA): both limits are 0.00, which a
+    // power factor read as 0 would have passed.
+    QCOMPARE(child<QLabel>(w, "txtPFLeadLimit")->text(), QString("0.00"));
+    QCOMPARE(child<QLabel>(w, "txtPFLagLimit")->text(), QString("0.00"));
+    QCOMPARE(child<QLabel>(w, "txtPFResult")->text(), QString("n/m"));
+    // No angle asked for a power factor that cannot be judged.
+    QVERIFY(fx.log().filter("harm:phas?").isEmpty());
+    const MeasDataRead read =
+        ReadMeasDataFile(lib.data("400_Hz"), MeasDataLayoutOf(Ms704Profile()), MeasBlocks::Scalars);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    for (int p = 0; p < 3; ++p)
+        QCOMPARE(read.record.phaseScalars[size_t(p)][4], QString("n/a"));
+    w.mnuFPrint_Click();
+    QVERIFY(!w.lastReport().isEmpty());
+    const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
+    for (int p = 0; p < 3; ++p)
+        QCOMPARE(m.value(QString("Bk2m7%1").arg(p)).text, QString("n/a"));
+    QCOMPARE(m.value("Bk2m102").text, QString("n/m"));
 }
 
 // The EUT category shows in AC at revision A only, and its choice reaches
@@ -315,18 +456,8 @@ void TestMs704Window::capturesStayBounded()
 void TestMs704Window::shortHarmonicReplyIsNotMeasured()
 {
     ListFixture fx;
-    prepareSource(false);
-    gAsciiMeasMode = true;
-    fx.src->withState([](EmulatedSource::State& s) {
-        s.arrayMode = QStringLiteral("ASC");
-        s.out.frequency = 400;
-        s.out.outputOn = true;
-        s.harmonics.valueCount = 3;
-        for (auto& p : s.out.phases) {
-            p.acVolt = 115;
-            p.current = 5;
-        }
-    });
+    prepareEmulatedLoad(fx, false);
+    fx.src->withState([](EmulatedSource::State& s) { s.harmonics.valueCount = 3; });
     SampleFolder lib;
     frmTestTables w(Ms704(), lib.path(), nullptr, 5);
     w.show();

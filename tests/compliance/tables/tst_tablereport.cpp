@@ -426,19 +426,27 @@ private slots:
         QTest::addColumn<QString>("bk504");
         QTest::addColumn<int>("harmonicPhases");  // harmonic tables written
         QTest::addColumn<bool>("stopsAtBwl");
+        // The status before the last harmonic table; empty: not checked.
+        QTest::addColumn<QString>("harmonicStatus");
         // A single-phase report gives the harmonic table of phase A alone.
         QTest::newRow("ABD Table A, one phase") << "ABD" << 0 << false << "Phase A/1"
                                                 << "Print processing: ABD0100.1.8 Test Standard Table A"
-                                                << "400_Hz f" << "Table A, Rev E" << 1 << false;
+                                                << "400_Hz f" << "Table A, Rev E" << 1 << false
+                                                << "Print processing: Harmonic Current Table for Phase 1";
         QTest::newRow("MS704 TAC") << "MS704" << 1 << true << "Three phase mode"
                                    << "Print processing: Mil-Std 704 Test Power Group TAC" << "400_Hz f"
-                                   << "Rev B, TAC" << 3 << true;
+                                   << "Rev B, TAC" << 3 << true
+                                   << "Print processing: Harmonic Current Table for Phase C";
+        QTest::newRow("MS704 SAC on three phases") << "MS704" << 0 << true << "Three phase mode"
+                                                   << "Print processing: Mil-Std 704 Test Power Group SAC"
+                                                   << "400_Hz f" << "Rev B, SAC" << 1 << true
+                                                   << "Print processing: Harmonic Current Table for Phase A";
         QTest::newRow("A350 SCF on three phases") << "A350" << 4 << true << "Three phase mode"
                                                   << "Print processing: ABD A350 Test Power Group SCF" << "400_Hz f"
-                                                  << "Table E, Rev B" << 1 << true;
+                                                  << "Table E, Rev B" << 1 << true << "";
         QTest::newRow("B787 115VAC, one phase") << "B787" << 0 << false << "Phase A"
                                                 << "Print processing: B787 Test Power Group 115VAC" << "400_Hz f"
-                                                << "Rev B, 115VAC" << 1 << true;
+                                                << "Rev B, 115VAC" << 1 << true << "";
     }
     void reportOptionsByProfile()
     {
@@ -451,6 +459,7 @@ private slots:
         QFETCH(QString, bk504);
         QFETCH(int, harmonicPhases);
         QFETCH(bool, stopsAtBwl);
+        QFETCH(QString, harmonicStatus);
         const ProfileBinding b = standard == "ABD"    ? Abd()
                                  : standard == "MS704" ? Ms704()
                                  : standard == "A350"  ? A350()
@@ -492,6 +501,8 @@ private slots:
         const TableReportResult res = BuildTableReport(info, req, path);
         QVERIFY2(res.report.outcome != ReportOutcome::Failed, qPrintable(res.report.error));
         QVERIFY2(statuses.contains(groupStatus), qPrintable(statuses.join(" | ")));
+        if (!harmonicStatus.isEmpty())
+            QCOMPARE(statuses.filter("Harmonic Current Table").value(harmonicPhases - 1), harmonicStatus);
         const auto m = bookmarksOf(path);
         QCOMPARE(m["Bk114"].text, bk114);
         QCOMPARE(m["Bk504"].text, bk504);

@@ -189,6 +189,10 @@ TestTableProfile make()
     p.groups[Tvf].enabledRevisions = revF;
     p.groups[Sxf].enabledRevisions = revF;
     p.groups[Hdc].enabledRevisions = notRevA;
+    // Only TAC and TVF report phases B and C of a three-phase source; the
+    // single-phase and DC groups report phase A alone, as their templates do.
+    for (int g : {Sac, Svf, Sxf, Ldc, Hdc})
+        p.groups[g].reportsPhaseAOnly = true;
     p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Tac;
     p.dcFallbackGroup = Hdc;
@@ -227,6 +231,7 @@ TestTableProfile make()
     // "Ts" rows in two digits, in three from row 100 on: the number's own width.
     p.report.sequenceNumberWidth = 2;
     p.report.groupStatus = QStringLiteral("Print processing: Mil-Std 704 Test Power Group %2");
+    p.report.harmonicStatusPhaseLetter = true;
     return p;
 }
 
