@@ -319,6 +319,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     const ProfileHooks defaultHooks;
     const ProfileHooks& hooks = m_profile.hooks ? *m_profile.hooks : defaultHooks;
     m_r.power = hooks.judgePower(prof, in);
+    if (!m_r.power.warning.isEmpty())
+        say(m_r.power.warning);
     m_r.data.powerFactor = {m_r.power.leadLimitText, m_r.power.lagLimitText, VerdictText(m_r.power.powerFactor)};
     if (limitsAfterPower)
         limitsAfterPower();

@@ -178,6 +178,9 @@ struct ProfileControls {
     // Revisions that show the EUT category (bit k for RevisionIndex k); -1: every one.
     int eutCategoryRevisions = -1;
     QList<int> distortionTables;   // "Tbl <n>" choices of the limits table (first selected at activation)
+    // The "FSlew MAX:" box of the source settings frame. No command reads
+    // it (a run's slews come from its steps); a text reading 0 becomes "100".
+    bool maxFrequencySlewBox = false;
 };
 
 // The two trigger-output options of the run: their captions and the one a
@@ -218,6 +221,9 @@ struct TestTableProfile {
     // measurement (after the spectrum block), so a report judges each
     // frequency by its own phase angle.
     bool dataFileKeepsPowerFactor = false;
+    // The data files lie in the operator's report folder when one is set
+    // (else in the Reports folder beside the libraries).
+    bool dataFileInReportFolder = false;
     QString dialogLabel;          // "RTCA/DO160 Test File"
     int structureFirstColumn = 1; // first column of a structure table's header row
     // The group label: %1 revision letter, %2 group code, %3 group caption.
@@ -257,6 +263,10 @@ struct TestTableProfile {
     // The window opens on the entry at or below the source's frequency
     // (programmed) instead of frequencyAtLoad.
     bool frequencyAtLoadFromSource = false;
+    // The window opens on the entry nearest the source's frequency (ties
+    // to the higher one) instead, and asks before it programs the source to
+    // an entry other than the frequency the output runs at.
+    bool frequencyAtLoadNearest = false;
     // A window that opens on a variable-frequency group keeps the source's
     // frequency: the entry at or below it, enabled, instead of frequencyAtLoad.
     bool variableGroupKeepsFrequency = false;

@@ -70,6 +70,9 @@ struct PowerJudgement {
     QString leadLimitText = QStringLiteral("n/a");
     QString lagLimitText = QStringLiteral("n/a");
     Verdict powerFactor = Verdict::NoLimit;
+    // Why a verdict could not be formed (a reading or a limit missing); the
+    // window shows it. Empty when every verdict was judged.
+    QString warning;
 };
 
 struct RangeQuery {

@@ -96,6 +96,21 @@ int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double
     return found;
 }
 
+int NearestFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq)
+{
+    const auto& list = profile.frequencies;
+    if (mode == OutputMode::Dc || !std::isfinite(freq))
+        return MatchFrequencyIndex(profile, mode, freq);
+    int found = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        if (!(list[i].hz > 0.0))
+            continue;
+        if (found < 0 || std::fabs(list[i].hz - freq) <= std::fabs(list[found].hz - freq))
+            found = i;
+    }
+    return found < 0 ? 0 : found;
+}
+
 std::optional<FrequencyChoice> FrequencyAfterGroup(const TestTableProfile& profile, int group,
                                                    OutputMode mode)
 {

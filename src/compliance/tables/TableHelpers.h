@@ -63,6 +63,9 @@ QString ModeChangeWarning(const TestTableProfile& profile, bool toDc, int revisi
 // The test-frequency entry at or below freq: 0 ("DC") in DC mode, the first
 // AC entry below the list, the last entry above it.
 int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq);
+// The AC entry nearest freq (of two as near, the higher); "DC" (0) in DC
+// mode or for a frequency that is not a number.
+int NearestFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq);
 
 // The test-frequency entry and enabled state after a group was chosen in
 // this mode; nullopt when the frequency list is not touched.

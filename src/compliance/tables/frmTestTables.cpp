@@ -2,6 +2,7 @@
 // and power groups.
 #include "frmTestTables.h"
 #include <core/LineEnds.h>
+#include <cmath>
 #include "TableHelpers.h"
 #include "Waveforms.h"
 #include <core/CommandServices.h>
@@ -64,8 +65,9 @@ frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWi
     m_acq->limitsAfterPower = [this] { reloadLimits(LimitsTrigger::AfterAcquisition); };
     // The shipped libraries may lie in a read-only folder: measurement data
     // go to the user's own Reports folder unless a library folder was given.
-    m_acq->dataFolder = QDir(appPath.isEmpty() ? paths::userDataFolder() : appPath).filePath(QStringLiteral("Reports"));
-    QDir().mkpath(m_acq->dataFolder);
+    m_reportsFolder = QDir(appPath.isEmpty() ? paths::userDataFolder() : appPath).filePath(QStringLiteral("Reports"));
+    QDir().mkpath(m_reportsFolder);
+    m_acq->dataFolder = m_reportsFolder;
     setWindowTitle(profile.data->caption);
 
     buildMenus();
@@ -113,6 +115,25 @@ void frmTestTables::Form_Load()
     m_loading = false;
 }
 
+// Whether the load programs the source to the entry it opened on: at once,
+// unless the profile asks first before it moves the output to another
+// frequency. Declined, the entry stays selected and the output as it is.
+bool frmTestTables::programFrequencyAtLoad(int entry)
+{
+    const TestTableProfile& p = profile();
+    // Without a link nothing reaches a source: the entry is only taken over.
+    if (!p.frequencyAtLoadNearest || entry < 0 || entry >= p.frequencies.size() || gInterfaceType == LinkKind::None)
+        return true;
+    const double hz = p.frequencies.at(entry).hz;
+    if (std::fabs(hz - gFrequency) < 0.05)
+        return true;
+    const QString question =
+        QStringLiteral("The source's output is at %1 Hz. The nearest test frequency is %2 Hz.").arg(
+            FormatForInstrument(gFrequency, QStringLiteral("##0.0")), FormatForInstrument(hz, QStringLiteral("##0.0"))) +
+        CrLf + QStringLiteral("Program the source to %1 Hz now?").arg(FormatForInstrument(hz, QStringLiteral("##0.0")));
+    return dialogs().askYesNo(question, gAppTitle, MsgIcon::Question, false);
+}
+
 void frmTestTables::loadSteps()
 {
     lblDemoMode->setVisible(gInterfaceType == LinkKind::None);
@@ -130,10 +151,12 @@ void frmTestTables::loadSteps()
     const int initial = m_profile.hooks->initialGroup(p, atOpen);
     const bool variableAtLoad = p.variableGroupKeepsFrequency && initial >= 0 && initial < p.groups.size() &&
                                 p.groups.at(initial).frequency == FrequencyCategory::Variable;
-    const int atLoad = p.frequencyAtLoadFromSource || variableAtLoad ? MatchFrequencyIndex(p, gOutputMode, gFrequency)
-                                                                     : p.frequencyAtLoad;
+    int atLoad = p.frequencyAtLoadFromSource || variableAtLoad ? MatchFrequencyIndex(p, gOutputMode, gFrequency)
+                                                               : p.frequencyAtLoad;
+    if (p.frequencyAtLoadNearest)
+        atLoad = NearestFrequencyIndex(p, gOutputMode, gFrequency);
     selectTestFrequencySilently(atLoad);
-    if (gOutputMode != OutputMode::Dc)
+    if (gOutputMode != OutputMode::Dc && programFrequencyAtLoad(atLoad))
         cmbTestFrequency_Click(atLoad);
     m_acq->clearMeasured();
     if (!optTestTable.isEmpty())

@@ -144,6 +144,8 @@ private:
     QWidget* buildProfileControls(QWidget* parent);
     int EutCategory() const;
     void optDistTable_Click(int table);
+    bool programFrequencyAtLoad(int entry);
+    void txtMaxFreqSlew_Change();
     void showProfileControls();
     void showEutCategory();
     void Form_Load();
@@ -220,6 +222,8 @@ private:
     tables::DistortionLimits m_limits;
     ReportInfoRec m_info;
     QString m_lastReport;
+    QString m_reportsFolder;  // the data files' folder unless the report folder takes them
+    const QString& useDataFolder();
     qint64 m_totalTestSeconds = 0;
     int m_operatorTable = 0;  // the operator's limits-table choice, where the profile offers one
     bool m_loading = false;
@@ -280,6 +284,8 @@ private:
     QGroupBox *fraEUTCategory = nullptr, *fraCurrDistSelect = nullptr;
     std::array<QRadioButton*, 3> optEUTCategory{};
     QList<QRadioButton*> optDistTable;
+    QGroupBox* fraMaxFreqSlew = nullptr;
+    QLineEdit* txtMaxFreqSlew = nullptr;
     QGroupBox *fraDispWave = nullptr, *fraDispSpectrum = nullptr, *fraDispTable = nullptr;
     std::array<QRadioButton*, 3> optPhsWave{}, optPhsSpectrum{}, optPhsTable{};
     std::array<PlotView*, 3> pegoCurrent{}, pegoSpectrum{};

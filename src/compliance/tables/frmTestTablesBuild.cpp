@@ -1,5 +1,6 @@
 // The test-table window: its menus, sections and controls.
 #include "frmTestTables.h"
+#include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
 #include <core/ui/Help.h>
@@ -231,6 +232,20 @@ QWidget* frmTestTables::buildSelectionPage()
         sg->addWidget(txtCurrent[p], 3, 1 + p);
         sg->addWidget(txtPhaseAngle[p], 4, 1 + p);
         sg->addWidget(cmbWaveform[p], 5, 1 + p);
+    }
+    if (profile().controls.maxFrequencySlewBox) {
+        fraMaxFreqSlew = new QGroupBox(QStringLiteral("FSlew MAX:"), steady);
+        fraMaxFreqSlew->setObjectName(QStringLiteral("fraMaxFreqSlew"));
+        fraMaxFreqSlew->setToolTip(QStringLiteral("Limits rate of frequency changes unless FSlew is specified in test"));
+        auto* fh = new QHBoxLayout(fraMaxFreqSlew);
+        txtMaxFreqSlew = new QLineEdit(QStringLiteral("100"), fraMaxFreqSlew);
+        txtMaxFreqSlew->setObjectName(QStringLiteral("txtMaxFreqSlew"));
+        fh->addWidget(txtMaxFreqSlew);
+        auto* unit = new QLabel(QStringLiteral("Hz/s"), fraMaxFreqSlew);
+        unit->setObjectName(QStringLiteral("lblMaxFreqSlew"));
+        fh->addWidget(unit);
+        connect(txtMaxFreqSlew, &QLineEdit::textChanged, this, [this] { txtMaxFreqSlew_Change(); });
+        sg->addWidget(fraMaxFreqSlew, 0, 4, 2, 1);
     }
     g->addWidget(steady, 3, 0);
     g->setRowStretch(4, 1);
@@ -471,6 +486,13 @@ QWidget* frmTestTables::buildProfileControls(QWidget* parent)
     h->addStretch(1);
     slot->setVisible(fraEUTCategory || fraCurrDistSelect);
     return slot;
+}
+
+// A slew that reads as 0 (empty or no number) shows as 100 again.
+void frmTestTables::txtMaxFreqSlew_Change()
+{
+    if (ParseSingle(txtMaxFreqSlew->text()) == 0.0f)
+        txtMaxFreqSlew->setText(QStringLiteral("100"));
 }
 
 int frmTestTables::EutCategory() const

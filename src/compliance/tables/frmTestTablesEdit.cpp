@@ -333,7 +333,9 @@ TableReportRequest frmTestTables::reportRequest()
     r.eutCategory = EutCategory();
     r.angleA = m_readings.angleA;
     // The sequence's trigger column takes part when "Trig List" drives the triggers.
-    r.triggerColumn = optFuncStrobe->isChecked() && m_seq->triggerColumn().has_value();
+    // A sequence with a trigger column moves the report's comment column,
+    // whichever trigger option is chosen (the templates have no such column).
+    r.triggerColumn = m_seq->triggerColumn().has_value();
     r.libraryName = cmbAirFrame->currentText();
     r.selectedTestText = m_testDescription;
     r.inputText = txtInput ? txtInput->text() : QString();
@@ -345,7 +347,7 @@ TableReportRequest frmTestTables::reportRequest()
     for (bool b : m_acq->frequencyMeasured)
         r.measAcquired.append(b);
     r.selectedFrequency = cmbTestFrequency->currentIndex();
-    r.dataFolder = m_acq->dataFolder;
+    r.dataFolder = useDataFolder();
     for (int p = 0; p < 3; ++p) {
         r.waveformGraphs[p] = pegoCurrent[p];
         r.spectrumGraphs[p] = pegoSpectrum[p];

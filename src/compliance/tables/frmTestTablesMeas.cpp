@@ -236,6 +236,10 @@ void frmTestTables::reloadLimits(LimitsTrigger trigger)
     if (auto l = LimitsFor(m_profile, m_revision, q)) {
         m_limits = std::move(*l);
         m_acq->setLimits(m_limits);
+        // Without its file no distortion is judged: the operator is told why.
+        if (!m_limits.fileFound)
+            setStatus(QStringLiteral("WARNING: The distortion limits file %1 was not found: current distortion is not judged.")
+                          .arg(profile().limits.fileName));
     }
     showLimits();
 }
@@ -249,8 +253,18 @@ void frmTestTables::showLimits()
 
 // ---------------------------------------------------------- acquisitions
 
+// The folder of the data files: the report folder where the profile keeps
+// them there and one is set, else the Reports folder.
+const QString& frmTestTables::useDataFolder()
+{
+    const bool inReports = profile().dataFileInReportFolder && !gReportFolder.trimmed().isEmpty();
+    m_acq->dataFolder = inReports ? gReportFolder : m_reportsFolder;
+    return m_acq->dataFolder;
+}
+
 void frmTestTables::syncAcquisition()
 {
+    useDataFolder();
     m_acq->group = GetSelectedGroupIndex();
     m_acq->revision = m_revision.revisionIndex();
     m_acq->eutCategory = EutCategory();
@@ -568,7 +582,7 @@ void frmTestTables::cmdFileRead_Click() { LoadMeasDataFile(cmbTestFrequency->cur
 
 void frmTestTables::LoadMeasDataFile(int index)
 {
-    const QString path = MeasDataFile(profile(), m_acq->dataFolder, index);
+    const QString path = MeasDataFile(profile(), useDataFolder(), index);
     const QString name = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile()) {
         dialogs().message(QStringLiteral("File ") + name + QStringLiteral(" not found.") + CrLf +

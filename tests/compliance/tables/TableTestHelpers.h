@@ -10,6 +10,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <core/SourceState.h>
+#include <reports/ReportSettings.h>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -75,6 +79,55 @@ inline frmTestTables* OpenTableWindow(const QString& name)
         if (auto* f = qobject_cast<frmTestTables*>(t); f && f->objectName() == name && f->isVisible())
             return f;
     return nullptr;
+}
+
+// The simulated three-phase 400 Hz AC source the window tests open on:
+// output on, the advanced-features option, reports in the word processor
+// with the file name asked for, 115 V and 10 A on every phase.
+inline void SimulatedThreePhaseSource()
+{
+    gInterfaceType = LinkKind::None;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gVoltRange = VoltRange::Low;
+    gFrequency = 400;
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = true;
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Ask;
+    gAcVoltLimitLow = 150;
+    gAcVoltLimitHigh = 300;
+    gFreqMin = 45;
+    gFreqMax = 1200;
+    gWaveAcqPeriod = 10.4f;
+    gWaveSettings.Color = {1, 4, 0};
+    gGraphSettings.Color = {1, 4, 0, 0};
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 10;
+    }
+}
+
+// A program folder holding copies of shipped sample-library folders.
+struct SampleLibraryCopy {
+    QTemporaryDir dir;
+    explicit SampleLibraryCopy(const QStringList& revisions)
+    {
+        const QDir res(qEnvironmentVariable("TORVIMO_RESOURCES"));
+        for (const QString& rev : revisions)
+            CopyFolderTree(res.filePath(rev), dir.filePath(rev));
+    }
+    QString path() const { return dir.path(); }
+};
+
+// The text of a label or a line edit of a window, by object name.
+inline QString WidgetText(QWidget& w, const char* name)
+{
+    if (auto* l = w.findChild<QLabel*>(QLatin1String(name)))
+        return l->text();
+    if (auto* e = w.findChild<QLineEdit*>(QLatin1String(name)))
+        return e->text();
+    return "<no " + QString(name) + ">";
 }
 
 // A sequence grid with these column headers (columns 1..) and rows.

@@ -37,51 +37,11 @@ using namespace tables;
 namespace {
 
 // A program folder holding a copy of the shipped AMD24 sample library.
-struct SampleFolder {
-    QTemporaryDir dir;
-    SampleFolder()
-    {
-        const QDir res(qEnvironmentVariable("TORVIMO_RESOURCES"));
-        for (const char* rev : {"AMD24_RevA", "AMD24_RevB", "AMD24_RevC"})
-            CopyFolderTree(res.filePath(rev), dir.filePath(rev));
-    }
-    QString path() const { return dir.path(); }
+struct SampleFolder : SampleLibraryCopy {
+    SampleFolder() : SampleLibraryCopy({"AMD24_RevA", "AMD24_RevB", "AMD24_RevC"}) {}
 };
 
-void threePhaseSource()
-{
-    gInterfaceType = LinkKind::None;
-    gOutputMode = OutputMode::Ac;
-    gThreePhase = PhaseMode::Three;
-    gVoltRange = VoltRange::Low;
-    gFrequency = 400;
-    gOutputOn = RelayState::Closed;
-    gOptions[Option::Advanced] = true;
-    gReportFormat = ReportFormat::WordProcessor;
-    gFileNamePrompt = ReportNaming::Ask;
-    gAcVoltLimitLow = 150;
-    gAcVoltLimitHigh = 300;
-    gFreqMin = 45;
-    gFreqMax = 1200;
-    gWaveAcqPeriod = 10.4f;
-    gWaveSettings.Color = {1, 4, 0};
-    gGraphSettings.Color = {1, 4, 0, 0};
-    for (auto& p : gPhaseSettings) {
-        p.ACVolt = 115;
-        p.CurrLimit = 10;
-    }
-}
-
 frmTestTables* openWindow(const QString& name) { return OpenTableWindow(name); }
-
-QString text(QWidget& w, const char* name)
-{
-    if (auto* l = w.findChild<QLabel*>(QLatin1String(name)))
-        return l->text();
-    if (auto* e = w.findChild<QLineEdit*>(QLatin1String(name)))
-        return e->text();
-    return "<no " + QString(name) + ">";
-}
 
 }  // namespace
 
@@ -105,7 +65,7 @@ private slots:
     {
         QuickWaitClock clock;
         ScriptedDialogs dlg;
-        threePhaseSource();
+        SimulatedThreePhaseSource();
         SampleFolder lib;
         const QString out = lib.dir.filePath("out");
         QDir().mkpath(out);
@@ -138,7 +98,7 @@ private slots:
         QCOMPARE(r.power.leadLimitText, QString("0.95"));
         QCOMPARE(r.power.lagLimitText, QString("-0.75"));
         QCOMPARE(r.power.powerFactor, Verdict::Pass);
-        QCOMPARE(text(*w, "txtPFResult"), QString("Pass"));
+        QCOMPARE(WidgetText(*w, "txtPFResult"), QString("Pass"));
         const QString file = QDir(lib.path()).filePath("Reports/MeasData_AMD24_400_Hz.txt");
         const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(Amd24Profile()), MeasBlocks::All);
         QVERIFY2(read.ok(), qPrintable(read.error));
@@ -202,7 +162,7 @@ private slots:
     {
         QuickWaitClock clock;
         ScriptedDialogs dlg;
-        threePhaseSource();
+        SimulatedThreePhaseSource();
         gOptions[Option::Advanced] = false;
         SampleFolder lib;
         frmTestTables w(Amd24(), lib.path(), nullptr, 2);

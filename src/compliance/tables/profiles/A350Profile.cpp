@@ -1,6 +1,45 @@
 #include "A350Profile.h"
+#include "AbdProfile.h"
+#include "Amd24Profile.h"
+#include <cmath>
 
 namespace tables {
+
+double A350UnbalanceLimit(double totalVa) { return Amd24UnbalanceLimitVa(totalVa); }
+
+PowerJudgement A350PowerJudgement(const PowerInputs& in)
+{
+    PowerJudgement j;
+    // A single-phase EUT's power is phase A's own: its power-factor limits
+    // come from it, never from a total of 0 VA.
+    const PhasePowers powers = PhasePowersOf(in);
+    j.totalVa = powers.total;
+    if (in.threePhase && j.totalVa >= 500.0) {
+        j.unbalance = powers.spread() > A350UnbalanceLimit(j.totalVa) ? Verdict::Fail : Verdict::Pass;
+        j.unbalanceText = UnbalanceText(powers);
+    }
+    if (in.mode == OutputMode::Dc)
+        return j;
+    const double lead = AbdPfLeadLimit(j.totalVa);
+    const double lag = AbdPfLagLimit(j.totalVa);
+    j.leadLimitText = PowerFactorLimitText(lead);
+    j.lagLimitText = PowerFactorLimitText(lag);
+    // A phase without a power-factor reading is not judged, never as 0.
+    for (int p = 0; p < (in.threePhase ? 3 : 1); ++p)
+        if (!in.pfMeasured[size_t(p)] || !std::isfinite(in.pf[size_t(p)])) {
+            j.powerFactor = Verdict::NotMeasured;
+            j.warning = QStringLiteral("WARNING: No power factor was read for phase %1: the power factor is not judged.")
+                            .arg(QChar('A' + p));
+            return j;
+        }
+    // The size of the lowest power factor against the limit that phase A's
+    // current angle chooses (lead below 0 degrees, else lag).
+    j.powerFactor = PowerFactorByAngle(in, lead, lag);
+    if (j.powerFactor == Verdict::NotMeasured)
+        j.warning = QStringLiteral(
+            "WARNING: Phase A's current angle could not be read: the power factor is not judged against a lead or lag limit.");
+    return j;
+}
 
 namespace {
 
@@ -28,19 +67,51 @@ public:
         const QString section = QStringLiteral("TABLE_A%1").arg(n);
         return LimitsSections{section, section};
     }
-    // "Trig List" takes each point's trigger from the "Trig" column.
+    PowerJudgement judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const override
+    {
+        return A350PowerJudgement(in);
+    }
+    // The report's sequence table: the first fourteen columns; in a
+    // three-phase group PhsB and PhsC at their own numbers; then the comment
+    // column, one place on for each phase column a three-phase group lacks
+    // and one place back where a trigger column stands before it (the
+    // templates have no trigger column).
+    QList<BookmarkColumn> sequenceBookmarks(const TestTableProfile& /*profile*/, const SequenceGrid& sequence,
+                                            int group, bool triggerColumn) const override
+    {
+        QList<BookmarkColumn> out;
+        for (int c = 1; c <= 14; ++c)
+            out.append({c, c});
+        int shift = triggerColumn ? -1 : 0;
+        if (group == Tvf || group == Tvfh || group == Tcf || group == Tcfh) {
+            for (const char* name : {"PhsB", "PhsC"}) {
+                const std::optional<int> c = sequence.grid.findColumn(QString::fromLatin1(name));
+                if (c && *c > 0)
+                    out.append({*c, *c});
+                else
+                    ++shift;
+            }
+        }
+        const int n = sequence.grid.columnCount();
+        if (n >= 2)
+            out.append({n - 1, n - 1 + shift});
+        return out;
+    }
+    // "Trig List" takes each point's trigger from the "Trig" column: a cell
+    // reading 1 (also "1.0") triggers, anything else (2, a word, nothing)
+    // does not. A sequence without the column triggers at no point.
     RangeExtras rangeExtras(const TestTableProfile& profile, const RangeQuery& q) const override
     {
         RangeExtras extras = PhaseAngleHooks::rangeExtras(profile, q);
         if (!q.sequence || !q.triggerOption)
             return extras;
         const auto col = q.sequence->grid.findColumn(profile.sequence.triggerColumn);
-        if (!col || *col <= 1)
-            return extras;
         QStringList points;
-        for (int r = q.firstRow; r <= q.lastRow; ++r)
-            points << (q.sequence->grid.cell(r, *col).trimmed() == QLatin1String("1") ? QStringLiteral("1")
-                                                                                       : QStringLiteral("0"));
+        for (int r = q.firstRow; r <= q.lastRow; ++r) {
+            bool ok = false;
+            const double v = col && *col > 0 ? q.sequence->grid.cell(r, *col).trimmed().toDouble(&ok) : 0.0;
+            points << QString::number(ok && v == 1.0 ? 1 : 0);
+        }
         extras.listTrigger = QStringLiteral("list:ttlt ") + points.join(QLatin1Char(',')) +
                              QStringLiteral(";:list:rep 0");
         return extras;
@@ -67,6 +138,7 @@ TestTableProfile make()
     p.structurePrefix = QStringLiteral("ABD_A350_Structure_");
     p.waveformListPattern = QStringLiteral("ABD350B_WaveformList.txt");
     p.waveformsReplaceExisting = false;
+    p.dataFileInReportFolder = true;
     p.dialogLabel = QStringLiteral("ABD Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("A350_%2");
@@ -126,6 +198,8 @@ TestTableProfile make()
     p.dcFallbackGroup = Ldc;
 
     p.sequence.triggerColumn = QStringLiteral("Trig");
+    // "Trig BOT" is selected when the window opens; "Trig List" shows the column.
+    p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true};
     p.sequence.multiLineComments = true;
     p.sequence.markedColumn = QStringLiteral("PhsB");
 
@@ -148,14 +222,24 @@ TestTableProfile make()
     p.steps.fixedModesAfterRun = true;
     p.steps.yieldOnAbortRestore = false;
     p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
+    // A step the source refuses fails the run: no acquisition after it and
+    // never "Test Completed.".
+    p.steps.sourceErrorFailsRun = true;
 
     p.acquisition.armWithSync = false;
     p.acquisition.delayWholeSum = true;
     p.acquisition.simulatedPowerFactor = 0.87;
 
     p.controls.distortionTables = {7, 8};
+    p.controls.maxFrequencySlewBox = true;
+    // The window opens on the test frequency nearest the output's and asks
+    // before it moves the output there.
+    p.frequencyAtLoadNearest = true;
 
     p.report.title = QStringLiteral("Airbus A350 Test Report");
+    // Bk504 names the library's own letter: RevA prints "A", a user
+    // library its own name (the letter base would print RevA as "D").
+    p.report.revisionLetterFromEntry = true;
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
     p.report.sequenceNumberWidth = 2;

@@ -1,0 +1,393 @@
+// The A350 test-table window end to end with the shipped sample library:
+// opened from its menu item's registry name on the simulated source, a
+// three-phase run with the automatic acquisition, the data file it leaves,
+// the report read back through its XML; the "FSlew MAX:" box; the test
+// frequency the window opens on and the question before it moves the
+// output; and the link rows that open the switching-transients window,
+// whose closing leaves this window as it was.
+#include "compliance/tables/TableTestHelpers.h"
+#include "transients/ListFixture.h"
+#include <compliance/switching/SwitchingWindows.h>
+#include <compliance/switching/frmABD0100Dips.h>
+#include <compliance/tables/MeasData.h>
+#include <compliance/tables/TableReport.h>
+#include <compliance/tables/TableWindows.h>
+#include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/A350Profile.h>
+#include <core/SourceState.h>
+#include <core/ui/WindowRegistry.h>
+#include <reports/ReportSettings.h>
+#include <support/DocxReader.h>
+#include <support/QuickWaitClock.h>
+#include <support/ScriptedDialogs.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tables;
+
+namespace {
+
+// A program folder holding a copy of the shipped A350 sample library.
+struct SampleFolder : SampleLibraryCopy {
+    SampleFolder() : SampleLibraryCopy({"ABD_A350_RevA", "ABD_A350_RevB", "ABD_A350_RevC"}) {}
+};
+
+}  // namespace
+
+class TestA350Window : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetSourceStateForTests();
+        gAppTitle = "Torvimo";
+        gAppVersion = "1.2";
+        gModelName = "AX-3000";
+        gSerialNumber = "SN42";
+        gDecimalChar = '.';
+    }
+
+    // Opened as the menu item opens it, a three-phase TCF run with the
+    // automatic acquisition, then the report.
+    void runAcquireAndReport()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        SampleFolder lib;
+        const QString out = lib.dir.filePath("out");
+        QDir().mkpath(out);
+        gReportFolder = out;
+        SetTableLibraryFolder(lib.path());
+        RegisterTableWindows();
+        gA350TestRev = 1;
+        frmTestTables* w = OpenTableWindow("frmABD_A350Tables");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("Airbus A350 ABD0100.1.8.1 Test Tables"));
+        QCOMPARE(w->findChild<QComboBox*>("cmbAirFrame")->currentText(), QString("ABD_A350_RevB"));
+        QCOMPARE(w->findChild<QComboBox*>("cmbTestFrequency")->count(), 16);
+        QCOMPARE(w->findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
+        QVERIFY(w->findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+        QCOMPARE(w->findChild<QLabel*>("lblTestGroup")->text(), QString("A350_TCF"));
+        QCOMPARE(w->limits().ithdText, QString("10.0"));  // TABLE_A7 of the sample limits
+        QVERIFY(w->findChild<QRadioButton*>("optDistTable(7)")->isChecked());
+        QVERIFY(w->sequence().rowSequencePath().endsWith("A350B_TCF_Normal.ini"));
+        QVERIFY2(dlg.shown.isEmpty(), qPrintable(dlg.messages().join(" | ")));
+
+        // "FSlew MAX:" shows 100 Hz/s; a text reading 0 turns back into 100,
+        // and no command ever takes it.
+        auto* slew = w->findChild<QLineEdit*>("txtMaxFreqSlew");
+        QVERIFY(slew);
+        QCOMPARE(slew->text(), QString("100"));
+        QVERIFY(w->findChild<QWidget*>("fraMaxFreqSlew")->isVisibleTo(w));
+        for (const auto& [typed, shown] : QList<QPair<QString, QString>>{
+                 {"0", "100"}, {"", "100"}, {"abc", "100"}, {"50", "50"}, {"0.0", "100"}}) {
+            slew->setText(typed);
+            QCOMPARE(slew->text(), shown);
+        }
+        ShootTableWindow(*w, 0, -1, "frmABD_A350Tables-selection");
+        ShootTableWindow(*w, 1, -1, "frmABD_A350Tables-control");
+
+        w->findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+        w->cmdStart_Click();
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(w->statusBar()->currentMessage(), QString("Test Completed."));
+
+        // The simulated phases at a power factor of 0.87 and a lagging current.
+        const EutReadings& r = w->readings();
+        const double total = r.power.totalVa;
+        QVERIFY(total > 600.0);
+        QCOMPARE(r.data.totals[1], QString::number(total, 'f', 1));
+        QCOMPARE(r.power.unbalance, Verdict::Pass);
+        QCOMPARE(r.power.leadLimitText, QString("0.95"));
+        QCOMPARE(r.power.lagLimitText, QString("-0.75"));
+        QCOMPARE(r.power.powerFactor, Verdict::Pass);
+        QCOMPARE(WidgetText(*w, "txtPFResult"), QString("Pass"));
+        QCOMPARE(WidgetText(*w, "txtPFLeadLimit"), QString("0.95"));
+        const QString file = QDir(out).filePath("MeasData_ABD_A350_400_Hz.txt");
+        const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(A350Profile()), MeasBlocks::All);
+        QVERIFY2(read.ok(), qPrintable(read.error + " " + file));
+        QCOMPARE(read.record.currentSpectrum[0].size(), 51);
+        QVERIFY(read.record.totals == r.data.totals);
+        ShootTableWindow(*w, 2, 0, "frmABD_A350Tables-parameters");
+        ShootTableWindow(*w, 2, 1, "frmABD_A350Tables-waveforms");
+        ShootTableWindow(*w, 2, 3, "frmABD_A350Tables-spectrum");
+
+        dlg.inputs.push_back(QString("tcf_run"));
+        w->mnuFPrint_Click();
+        QVERIFY2(!w->lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(dlg.messages().size(), 1);
+        const QString saved = dlg.messages().first();
+        QVERIFY2(saved.startsWith("The report was saved as\r\n" + QDir::toNativeSeparators(w->lastReport())),
+                 qPrintable(saved));
+        QVERIFY2(!saved.contains("bookmark"), qPrintable(saved));
+        const auto m = BookmarkContents(w->lastReport());
+        QCOMPARE(m.value("Bk102").text, QString("Airbus A350 Test Report"));
+        QCOMPARE(m.value("Bk107").text, QString("Test completed"));
+        QCOMPARE(m.value("Bk114").text, QString("Three phase mode"));
+        QCOMPARE(m.value("Bk504").text, QString("Table F, Rev B"));
+        QCOMPARE(m.value("Bk511").text, QString("ABD_A350_RevB"));
+        QCOMPARE(m.value("Bk513").text, QString("A350B_TCF_Normal.ini"));
+        // The sequence: columns 1-14, PhsB and PhsC at their own numbers,
+        // the comment column one place back for the Trig column.
+        auto* settings = w->findChild<QTableWidget*>("grdSettings");
+        QCOMPARE(m.value("S0101").text, settings->item(0, 0)->text());
+        QCOMPARE(m.value("S0115").text, QString("240.0"));
+        QCOMPARE(m.value("S0116").text, QString("120.0"));
+        const std::optional<int> comment = w->sequence().grid().findColumn("Comment");
+        QVERIFY(comment);
+        QCOMPARE(m.value(QString("S01%1").arg(*comment - 1)).text, w->sequence().grid().cell(1, *comment));
+        // The 400 Hz block, all three phases, its own verdicts.
+        QCOMPARE(m.value("Bk2m10").text, QString("400.0 Hz"));
+        QCOMPARE(m.value("Bk2m22").text, QString("115.00"));
+        QCOMPARE(m.value("Bk2m50").text, r.data.totals[1]);
+        QCOMPARE(m.value("Bk2m100").text, QString("0.95"));
+        QCOMPARE(m.value("Bk2m101").text, QString("-0.75"));
+        QCOMPARE(m.value("Bk2m102").text, QString("Pass"));
+        QCOMPARE(m.value("Bk2m90").text, QString("10.0"));
+        for (const char* g : {"Gbkvi0", "Gbkvi2", "Gbkch0", "Gbkch2"})
+            QVERIFY2(m.value(g).pictures == 1, g);
+        QVERIFY(w->close());
+        delete w;
+    }
+
+    // A single-phase variable-frequency group: the sweep measures every
+    // entry from 360 to 900 Hz; the report gives each its own block
+    // (Bk<entry>m, from that frequency's file) and phase A alone, harmonic
+    // tables from the first column.
+    void sweepAndVariableFrequencyReport()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        gThreePhase = PhaseMode::Single;
+        gFrequency = 360;
+        SampleFolder lib;
+        gReportFolder = lib.dir.filePath("out");
+        QDir().mkpath(gReportFolder);
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.show();
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(0)")->isChecked());
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("360_Hz"));
+        QVERIFY(w.findChild<QWidget*>("fraCurrDistSelect")->isHidden());
+        QCOMPARE(w.limits().ithdText, QString("10.0"));  // TABLE_A6
+        w.cmdAutoAcquire_Click();
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Data acquisition completed."));
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("360_Hz"));
+        // Single phase: the power-factor limits of phase A's own power.
+        QVERIFY(w.readings().power.totalVa > 600.0);
+        QCOMPARE(w.readings().power.leadLimitText, QString("0.95"));
+        ShootTableWindow(w, 2, 3, "frmABD_A350Tables-svf-spectrum");
+        dlg.inputs.push_back(QString("svf_sweep"));
+        w.mnuFPrint_Click();
+        QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY2(!dlg.messages().join(" ").contains("bookmark"), qPrintable(dlg.messages().join(" | ")));
+        const auto m = BookmarkContents(w.lastReport());
+        QCOMPARE(m.value("Bk504").text, QString("Table A, Rev B"));
+        QCOMPARE(m.value("Bk114").text, QString("Phase A"));
+        for (int entry = 1; entry <= 15; ++entry) {
+            const QString hz = QString::number(A350Profile().frequencies.at(entry).hz, 'f', 1) + " Hz";
+            QCOMPARE(m.value(QString("Bk%1m10").arg(entry)).text, hz);
+            QCOMPARE(m.value(QString("Bk%1m100").arg(entry)).text, QString("0.95"));
+        }
+        QVERIFY(m.value("Bk15m21").text.isEmpty());  // phase B is not reported
+        QVERIFY(!m.value("Bk4h11p0").text.isEmpty());  // harmonic tables from the first column
+        QVERIFY(m.value("Bk4h11p1").text.isEmpty());
+    }
+
+    void frequencyAtLoad_data()
+    {
+        QTest::addColumn<double>("freq");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QStringList>("sent");  // the frequency commands of the load
+        QTest::addColumn<double>("after");     // the output's frequency after the load
+        const QStringList none;
+        QTest::newRow("400 Hz: programmed again, nothing asked")
+            << 400.0 << false << false << "400_Hz" << QStringList{"freq:slew 440;:freq 400.0", "freq:slew max"} << 400.0;
+        QTest::newRow("900 Hz stays 900 Hz, never 880 Hz")
+            << 900.0 << false << false << "900_Hz" << QStringList{"freq:slew 440;:freq 900.0", "freq:slew max"} << 900.0;
+        QTest::newRow("60 Hz, declined: the output stays") << 60.0 << false << true << "360_Hz" << none << 60.0;
+        QTest::newRow("60 Hz, agreed: 360 Hz")
+            << 60.0 << true << true << "360_Hz" << QStringList{"freq:slew 440;:freq 360.0", "freq:slew max"} << 360.0;
+        QTest::newRow("870 Hz, agreed: the nearer 880 Hz")
+            << 870.0 << true << true << "880_Hz" << QStringList{"freq:slew 440;:freq 880.0", "freq:slew max"} << 880.0;
+    }
+
+    // On a linked source the window opens on the test frequency nearest the
+    // output's, and asks before it moves the output to another frequency.
+    void frequencyAtLoad()
+    {
+        QFETCH(double, freq);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, sent);
+        QFETCH(double, after);
+        ListFixture fx;
+        SimulatedThreePhaseSource();
+        gInterfaceType = LinkKind::Gpib;
+        gOptions[Option::Advanced] = false;
+        gFrequency = float(freq);
+        fx.src->setThreePhase(true);
+        fx.src->withState([freq](EmulatedSource::State& s) {
+            s.out.frequency = freq;
+            for (auto& p : s.out.phases)
+                p.acVolt = 115;
+        });
+        fx.dlg->answers = {answer};
+        SampleFolder lib;
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const QStringList questions = [&] {
+            QStringList q;
+            for (const auto& s : fx.dlg->shown)
+                if (s.kind == "question")
+                    q << s.text;
+            return q;
+        }();
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY2(questions.first().contains(QString("Program the source to %1 Hz now?").arg(entry.left(3) + ".0")),
+                     qPrintable(questions.first()));
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), entry);
+        QCOMPARE(fx.log().filter(QRegularExpression("^freq:slew ")), sent);
+        QCOMPARE(double(gFrequency), after);
+    }
+
+    // A link cell of the test table opens the switching-transients window
+    // under the A350 caption; closing that window leaves this one as it
+    // was: its library, group, test, sequence and limits untouched.
+    void linkRowOpensSwitchingTransients()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        gOptions[Option::Advanced] = false;
+        SampleFolder lib;
+        SetTableLibraryFolder(lib.path());
+        RegisterTableWindows();
+        RegisterSwitchingWindows();
+        gA350TestRev = 1;
+        frmTestTables* w = OpenTableWindow("frmABD_A350Tables");
+        QVERIFY(w);
+        QVERIFY(w->findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+        auto* table = w->findChild<QTableWidget*>("grdTestNumbers");
+        const int row = A350Profile().groups.at(int(A350Group::Tcf)).linkRow;
+        const int col = A350Profile().link.column;
+        QVERIFY(table->rowCount() >= row + 1);
+        QCOMPARE(table->item(row - 1, col - 1)->text(), A350Profile().link.text);
+        QCOMPARE(table->item(row, col - 1)->text(), A350Profile().link.text);
+        table->scrollToItem(table->item(row, col - 1));
+        ShootTableWindow(*w, 0, -1, "frmABD_A350Tables-links");
+
+        // The link row's click also chooses that test, as any cell does.
+        emit table->cellClicked(row - 1, col - 1);
+        QPointer<frmABD0100Dips> dips;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<frmABD0100Dips*>(t); d && d->isVisible())
+                dips = d;
+        QVERIFY(dips);
+        QCOMPARE(dips->windowTitle(), QString("ABD 350 Switching Transients"));
+        if (const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS"); !dir.isEmpty())
+            dips->grab().save(QDir(dir).filePath("frmABD_A350Tables-switching.png"));
+        const QString path = w->sequence().rowSequencePath();
+        const QStringList firstRow = w->sequence().grid().rowCells(1);
+        const bool modified = w->sequence().modified();
+        const QString status = w->statusBar()->currentMessage();
+
+        QVERIFY(dips->close());
+        QTRY_VERIFY(!dips);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+        QCOMPARE(w->findChild<QComboBox*>("cmbAirFrame")->currentText(), QString("ABD_A350_RevB"));
+        QCOMPARE(w->sequence().rowSequencePath(), path);
+        QCOMPARE(w->sequence().grid().rowCells(1), firstRow);
+        QCOMPARE(w->sequence().modified(), modified);
+        QCOMPARE(w->statusBar()->currentMessage(), status);
+        QCOMPARE(w->limits().ithdText, QString("10.0"));
+        QCOMPARE(w->windowTitle(), QString("Airbus A350 ABD0100.1.8.1 Test Tables"));
+        QCOMPARE(table->item(row - 1, col - 1)->text(), A350Profile().link.text);
+        QVERIFY2(dlg.shown.isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY(w->close());
+        delete w;
+    }
+
+    // At load the library's waveforms the source lacks are read and sent: a
+    // file cut short is never sent (no stale samples), and a download the
+    // source refuses is told, never taken as sent.
+    void waveformDownloadAtLoad()
+    {
+        ListFixture fx;
+        SimulatedThreePhaseSource();
+        gInterfaceType = LinkKind::Gpib;
+        fx.src->setThreePhase(true);
+        fx.src->withState([](EmulatedSource::State& s) {
+            s.out.frequency = 400;
+            // Room for one more waveform only.
+            s.waveformRegisters = int(s.waveforms.size()) + 1;
+        });
+        SampleFolder lib;
+        // A350CLIP's file stops after ten points.
+        const QString clip = QDir(lib.path()).filePath("ABD_A350_RevB/A350CLIP.abw");
+        QFile f(clip);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.mid(0, 11).join('\n') + '\n');
+        f.close();
+        // A second copy of A350DIST under another name fills the memory.
+        QFile list(QDir(lib.path()).filePath("ABD_A350_RevB/ABD350B_WaveformList.txt"));
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write("A350DIST,A350CLIP,A350DIST2\r\n");
+        list.close();
+        QVERIFY(QFile::copy(QDir(lib.path()).filePath("ABD_A350_RevB/A350DIST.abw"),
+                            QDir(lib.path()).filePath("ABD_A350_RevB/A350DIST2.abw")));
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        const QStringList log = fx.log();
+        QCOMPARE(log.filter(QRegularExpression("^trac:def ")), (QStringList{"trac:def A350DIST", "trac:def A350DIST2"}));
+        QCOMPARE(log.filter(QRegularExpression("^trac:data ")).size(), 1);
+        QVERIFY(log.filter("A350CLIP").isEmpty());
+        const QStringList messages = fx.dlg->messages();
+        QVERIFY2(messages.filter("A350CLIP.abw").size() == 1, qPrintable(messages.join(" | ")));
+        QVERIFY2(messages.filter("waveform memory is full").size() == 1, qPrintable(messages.join(" | ")));
+    }
+
+    // Without a limits file the distortion is not judged: "n/a", never "Pass".
+    void missingLimitsAreNotAPass()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        SampleFolder lib;
+        QVERIFY(QFile::remove(QDir(lib.path()).filePath("ABD_A350_RevB/ABD_A350_Distortion_Limits.ini")));
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.Form_Activate();
+        QVERIFY(!w.limits().ithd);
+        QCOMPARE(WidgetText(w, "txtCDistLimit"), QString("n/a"));
+        QVERIFY2(w.statusBar()->currentMessage().startsWith(
+                     "WARNING: The distortion limits file ABD_A350_Distortion_Limits.ini was not found"),
+                 qPrintable(w.statusBar()->currentMessage()));
+        w.cmdUpdateMeas_Click();
+        QCOMPARE(w.readings().thd, Verdict::NoLimit);
+        QCOMPARE(WidgetText(w, "txtCDistResult"), QString("n/a"));
+        QCOMPARE(w.readings().data.totals[4], QString("n/a"));
+    }
+};
+
+QTEST_MAIN(TestA350Window)
+#include "tst_a350window.moc"
