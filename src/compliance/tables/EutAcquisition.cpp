@@ -29,6 +29,16 @@ bool dcMode() { return gOutputMode == OutputMode::Dc; }
 
 QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
 
+// The simulated peak-current read-out; `current` is the current read-out's text.
+QString simulatedPeak(SimulatedPeak kind, bool dc, bool relayClosed, double limit, const QString& current)
+{
+    if (kind == SimulatedPeak::TwiceLimit)
+        return fmt(relayClosed ? 2.0 * limit : 0.15, "##0.00");
+    if (!relayClosed)
+        return fmt(dc ? 0.05 : 0.15, "##0.00");
+    return dc ? current : fmt(limit, "##0.00");
+}
+
 // Indices of a phase's scalar texts (the data file's order).
 enum Field { Volt = 0, Curr = 1, Power = 2, Inrush = 3, PowerFactor = 4, CurrThd = 5, VoltThd = 6 };
 
@@ -113,7 +123,7 @@ void EutAcquisition::measureScalars(int phase)
         out[Volt] = fmt(on ? volt : 0.05, "##0.00");
         out[Curr] = fmt(on ? ps.CurrLimit * (100.0 + rnd()) * 0.7 / 100.0 : 0.0, "##0.000");
         out[Power] = fmt(on ? volt * ps.CurrLimit * 0.7 + 10.0 * phase : 0.0, "##0.00");
-        out[Inrush] = fmt(on ? a.simulatedPeakFactor * ps.CurrLimit : 0.15, "##0.00");
+        out[Inrush] = simulatedPeak(a.simulatedPeak, dc, on, ps.CurrLimit, out[Curr]);
         if (!dc) {
             const double pf = a.simulatedPowerFactor > 0 ? a.simulatedPowerFactor : 0.7;
             const double vthd = a.simulatedVoltageThd > 0 ? a.simulatedVoltageThd : 0.8;

@@ -121,6 +121,14 @@ struct SequenceOptions {
     QString markedColumn;      // a column shown light yellow ("PhsB"); empty: none
 };
 
+// The simulated source's peak current.
+enum class SimulatedPeak {
+    TwiceLimit,        // twice the current limit; 0.15 A with the relay open
+    // The current limit in AC, the current read-out's own text in DC; with
+    // the relay open 0.15 A in AC, 0.05 A in DC.
+    LimitOrCurrentInDc,
+};
+
 // Waveform acquisition details.
 struct AcquisitionOptions {
     bool armWithSync = true;           // "trig:sync:sour phase" + "trig:sync:phas 0" when arming
@@ -130,7 +138,7 @@ struct AcquisitionOptions {
     double defaultPeriodUsThree = 0;
     double simulatedPowerFactor = 0;   // simulation values (0: the engine's own)
     double simulatedVoltageThd = 0;
-    double simulatedPeakFactor = 2.0;  // simulated peak current = factor x current limit (relay closed)
+    SimulatedPeak simulatedPeak = SimulatedPeak::TwiceLimit;
     QString powerMask = QStringLiteral("###0.0");  // the apparent-power read-out of a live source
 };
 

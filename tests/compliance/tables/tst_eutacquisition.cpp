@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <compliance/tables/EutAcquisition.h>
+#include <compliance/tables/profiles/B787Profile.h>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <core/Lan.h>
 #include <measurement/EutCapture.h>
@@ -488,6 +489,45 @@ private slots:
         QCOMPARE(readings.data.phaseScalars[1][1], QString("0.000"));
         QCOMPARE(readings.data.phaseScalars[1][3], QString("0.15"));
         QCOMPARE(readings.data.totals[1], QString("0.0"));
+        tearDownFixture();
+    }
+
+    // The simulated peak current by profile, mode and relay: twice the
+    // current limit in the engine; in B787 the limit in AC and the current
+    // read-out itself in DC, 0.05 A with the relay open in DC.
+    void simulatedPeakCurrent_data()
+    {
+        QTest::addColumn<bool>("b787");
+        QTest::addColumn<bool>("dc");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("peak");
+        QTest::newRow("engine AC closed") << false << false << true << "10.00";
+        QTest::newRow("engine DC closed") << false << true << true << "10.00";
+        QTest::newRow("engine AC open") << false << false << false << "0.15";
+        QTest::newRow("engine DC open") << false << true << false << "0.15";
+        QTest::newRow("B787 AC closed") << true << false << true << "5.00";
+        QTest::newRow("B787 DC closed") << true << true << true << "3.509";  // the current's own text
+        QTest::newRow("B787 AC open") << true << false << false << "0.15";
+        QTest::newRow("B787 DC open") << true << true << false << "0.05";
+    }
+    void simulatedPeakCurrent()
+    {
+        QFETCH(bool, b787);
+        QFETCH(bool, dc);
+        QFETCH(bool, closed);
+        QFETCH(QString, peak);
+        simulatedSource();
+        gOutputMode = dc ? OutputMode::Dc : OutputMode::Ac;
+        gOutputOn = closed ? RelayState::Closed : RelayState::Open;
+        for (auto& p : gPhaseSettings)
+            p.DCVolt = 28;
+        EutAcquisition acq(b787 ? B787() : binding(), readings, &view);
+        acq.dataFolder = tmp->path();
+        acq.random = [] { return 0.25; };
+        acq.setLimits(limits(10.0));
+        QCOMPARE(acq.acquire(true, 2), QString());
+        for (int p = 0; p < 3; ++p)
+            QCOMPARE(readings.data.phaseScalars[size_t(p)][3], peak);
         tearDownFixture();
     }
 

@@ -164,7 +164,7 @@ TestTableProfile make()
     p.acquisition.delayWholeSum = true;
     p.acquisition.defaultPeriodUsSingle = 10.4;
     p.acquisition.defaultPeriodUsThree = 25.6;
-    p.acquisition.simulatedPeakFactor = 1.0;
+    p.acquisition.simulatedPeak = SimulatedPeak::LimitOrCurrentInDc;
     p.acquisition.powerMask = QStringLiteral("###0.00");
 
     p.report.title = QStringLiteral("Boeing B787B3-0147 Test Report");
