@@ -342,8 +342,9 @@ class TableReport:
 
     def __init__(self, stem, title, group_title, blocks, harmonic_column, input_box=True, bk504="Revision and power group",
                  ts=(TS_ROWS, TS_COLS), s_cols=S_COLS, phases=3, harmonic_rows=40, headings=HARMONIC_HEADINGS,
-                 harmonic_phases=None):
+                 harmonic_phases=None, note=None):
         self.stem, self.title, self.group_title, self.blocks = stem, title, group_title, blocks
+        self.note = note
         self.harmonic_column, self.ts, self.s_cols, self.phases = harmonic_column, ts, s_cols, phases
         self.harmonic_rows, self.headings = harmonic_rows, headings
         self.harmonic_phases = phases if harmonic_phases is None else harmonic_phases
@@ -368,6 +369,8 @@ def table_template(t):
     d = Doc()
     body = para(mark(d, "Bk102", run(t.title)), "Title")
     body += para(run("Power group: " + t.group_title))
+    if t.note:
+        body += para(run(t.note, bold=True))
     rows = [row([cell(para(run(label + ":", bold=True)), 3400, "EEEEEE"), cell(para(mark(d, bk)), 6238)])
             for label, bk in t.facts]
     body += table(rows, [3400, 6238])
@@ -514,7 +517,9 @@ def standard_table_templates():
     for code, caption, phases, blocks, first in A350_TABLES:
         table_template(TableReport(f"A350_{code}", "Airbus A350 Test Report", caption, frequency_blocks(blocks), first,
                                    input_box=False, bk504="Table and revision", ts=(50, 8), s_cols=WIDE_S_COLS,
-                                   phases=phases, harmonic_rows=50, headings=SHORT_HARMONIC_HEADINGS))
+                                   phases=phases, harmonic_rows=50, headings=SHORT_HARMONIC_HEADINGS,
+                                   note="SAMPLE TEMPLATE - for demonstration only; lay out the laboratory's own "
+                                        "report from it."))
     for code, caption, three, blocks, first in AMD24_TABLES:
         table_template(TableReport(f"AMD24_{code}", "AMD24 Test Report", caption, frequency_blocks(blocks), first,
                                    input_box=False, s_cols=WIDE_S_COLS, phases=3 if three else 1, harmonic_rows=50,
