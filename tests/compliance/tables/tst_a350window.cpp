@@ -299,6 +299,45 @@ private slots:
         QCOMPARE(double(gFrequency), after);
     }
 
+    // Opening on the emulated source, three phases at 880 Hz with the
+    // advanced-features option: the whole load transcript against its golden
+    // file. The output stays on its own entry (nothing asked), the library
+    // waveform the source lacks is downloaded, then the volts are sent
+    // again; the lists go to their neutral defaults and the capture to its
+    // shortest interval.
+    void loadOnEmulatedSource()
+    {
+        ListFixture fx;
+        SimulatedThreePhaseSource();
+        gInterfaceType = LinkKind::Gpib;
+        gFrequency = 880;
+        gWaveAcqPeriod = 0;
+        gWaveformNames[4] = "A350CLIP";
+        gWaveformLast = 4;
+        fx.src->setThreePhase(true);
+        fx.src->withState([](EmulatedSource::State& s) {
+            s.out.frequency = 880;
+            s.out.outputOn = true;
+            s.waveforms.append({"A350CLIP", {1, 2, 3}});
+            for (auto& p : s.out.phases)
+                p.acVolt = 115;
+        });
+        SampleFolder lib;
+        fx.clearLog();
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        QVERIFY2(fx.dlg->shown.isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+        QCOMPARE(gFrequency, 880.0f);
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(1)")->isChecked());  // TVF
+        QStringList log = fx.log();
+        // The waveform's 1024 points stand in the golden file as their count.
+        for (QString& line : log)
+            if (line.size() > 200)
+                line = line.left(line.indexOf(QLatin1Char(','))) +
+                       QString(",... (%1 points)").arg(line.count(QLatin1Char(',')));
+        CompareGolden(log, "A350_load.txt");
+        QVERIFY(w.close());
+    }
+
     // A link cell of the test table opens the switching-transients window
     // under the A350 caption; closing that window leaves this one as it
     // was: its library, group, test, sequence and limits untouched.
