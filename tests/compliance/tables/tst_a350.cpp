@@ -115,6 +115,8 @@ private slots:
     void powerVerdicts();
     void limitsTables_data();
     void limitsTables();
+    void bandwidth_data();
+    void bandwidth();
     void revisionLetters_data();
     void revisionLetters();
     void testFrequencyHandler_data();
@@ -337,6 +339,44 @@ void TestA350::limitsTables()
     QVERIFY(l.fileFound);
     QCOMPARE(l.ithd ? l.ithdText : QString(), ithd);
     QCOMPARE(ThdVerdict(l, {2.0}), ithd.isEmpty() ? Verdict::NoLimit : Verdict::Pass);
+}
+
+void TestA350::bandwidth_data()
+{
+    QTest::addColumn<bool>("three");
+    QTest::addColumn<double>("freq");
+    QTest::addColumn<int>("lastOrder");
+    QTest::addColumn<int>("firstBwlRow");  // 0: every one of the 50 rows measured
+    QTest::newRow("3ph 400 Hz") << true << 400.0 << 40 << 41;
+    QTest::newRow("3ph 900 Hz") << true << 900.0 << 17 << 18;
+    QTest::newRow("1ph 400 Hz") << false << 400.0 << 120 << 0;
+    QTest::newRow("1ph 900 Hz") << false << 900.0 << 51 << 0;
+}
+
+// The last order measured: Int(16000 / f), three times that on one phase;
+// the rows above it show "BWL" and are not judged.
+void TestA350::bandwidth()
+{
+    QFETCH(bool, three);
+    QFETCH(double, freq);
+    QFETCH(int, firstBwlRow);
+    const SpectrumLayout& layout = A350Profile().spectrum;
+    QTEST(BandwidthOrder(layout, three, freq), "lastOrder");
+    Spectrum current;
+    current.values = QVector<float>(51, 0.05f);
+    current.values[1] = 10.0f;
+    SpectrumSettings settings{freq, three, 50, layout};
+    QString error;
+    const auto rows = SpectrumGrid(current, {}, sampleLimits(three ? "TABLE_A7" : "TABLE_A6"), settings, &error);
+    QVERIFY2(rows, qPrintable(error));
+    QCOMPARE(rows->size(), 50);
+    for (const SpectrumRow& r : *rows) {
+        const bool beyond = firstBwlRow > 0 && r.order >= firstBwlRow;
+        QCOMPARE(r.beyondBandwidth, beyond);
+        QCOMPARE(r.current == "BWL", beyond);
+        if (beyond)
+            QVERIFY(r.verdict != Verdict::Pass && r.verdict != Verdict::Fail);
+    }
 }
 
 void TestA350::revisionLetters_data()
