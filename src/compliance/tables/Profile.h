@@ -267,6 +267,10 @@ struct TestTableProfile {
     // to the higher one) instead, and asks before it programs the source to
     // an entry other than the frequency the output runs at.
     bool frequencyAtLoadNearest = false;
+    // A measured frequency above this one maps to the last entry (a list
+    // whose last entry stands off its regular steps, 880 Hz then 900 Hz);
+    // 0: the entry at or below the frequency throughout.
+    double frequencyMatchTopHz = 0.0;
     // A window that opens on a variable-frequency group keeps the source's
     // frequency: the entry at or below it, enabled, instead of frequencyAtLoad.
     bool variableGroupKeepsFrequency = false;

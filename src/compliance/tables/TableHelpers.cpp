@@ -88,6 +88,8 @@ int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double
         return 0;
     if (!(freq >= list[first].hz))  // also not-a-number
         return first;
+    if (profile.frequencyMatchTopHz > 0.0 && freq > profile.frequencyMatchTopHz)
+        return last;
     int found = first;
     for (int i = first; i <= last; ++i) {
         if (list[i].hz <= freq)

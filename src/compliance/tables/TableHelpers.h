@@ -61,7 +61,8 @@ int FallbackGroup(const TestTableProfile& profile, OutputMode mode, bool threePh
 QString ModeChangeWarning(const TestTableProfile& profile, bool toDc, int revisionIndex, int group = -1);
 
 // The test-frequency entry at or below freq: 0 ("DC") in DC mode, the first
-// AC entry below the list, the last entry above it.
+// AC entry below the list, the last entry above it (and above the profile's
+// frequencyMatchTopHz where it sets one).
 int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq);
 // The AC entry nearest freq (of two as near, the higher); "DC" (0) in DC
 // mode or for a frequency that is not a number.

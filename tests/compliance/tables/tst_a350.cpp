@@ -146,7 +146,8 @@ void TestA350::frequencyMapping_data()
     QTest::newRow("419.9 Hz: nearer 400") << 419.9 << 2 << 2;
     QTest::newRow("420 Hz: as near, the higher") << 420.0 << 2 << 3;
     QTest::newRow("880 Hz") << 880.0 << 14 << 14;
-    QTest::newRow("890 Hz") << 890.0 << 14 << 15;
+    QTest::newRow("880.1 Hz: above 880 is 900") << 880.1 << 15 << 14;
+    QTest::newRow("890 Hz") << 890.0 << 15 << 15;
     // 900 Hz is its own entry: the window never moves a 900 Hz output to 880 Hz.
     QTest::newRow("900 Hz") << 900.0 << 15 << 15;
     QTest::newRow("1000 Hz: above the grid") << 1000.0 << 15 << 15;

@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(w->findChild<QComboBox*>("cmbTestFrequency")->count(), 16);
         QCOMPARE(w->findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
         QVERIFY(w->findChild<QRadioButton*>("optTestTable(5)")->isChecked());
-        QCOMPARE(w->findChild<QLabel*>("lblTestGroup")->text(), QString("A350_TCF"));
+        QCOMPARE(w->findChild<QLabel*>("lblTestGroup")->text(), QString("A350_B, TCF"));
         QCOMPARE(w->limits().ithdText, QString("10.0"));  // TABLE_A7 of the sample limits
         QVERIFY(w->findChild<QRadioButton*>("optDistTable(7)")->isChecked());
         QVERIFY(w->sequence().rowSequencePath().endsWith("A350B_TCF_Normal.ini"));

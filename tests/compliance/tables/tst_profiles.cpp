@@ -180,7 +180,8 @@ void TestProfiles::frequencyLists_data()
     QTest::newRow("MS704 entry below") << "MS704" << 13 << "800_Hz" << 439.9 << 2;
     QTest::newRow("MS704 below grid") << "MS704" << 13 << "800_Hz" << 60.0 << 1;
     QTest::newRow("ABD above grid") << "ABD" << 13 << "800_Hz" << 800.1 << 12;
-    QTest::newRow("A350 890 Hz") << "A350" << 16 << "900_Hz" << 890.0 << 14;
+    QTest::newRow("A350 880 Hz") << "A350" << 16 << "900_Hz" << 880.0 << 14;
+    QTest::newRow("A350 890 Hz: above 880 is 900") << "A350" << 16 << "900_Hz" << 890.0 << 15;
     QTest::newRow("A350 above") << "A350" << 16 << "900_Hz" << 950.0 << 15;
     QTest::newRow("AMD24 600.1") << "AMD24" << 9 << "620_Hz" << 600.1 << 7;
     QTest::newRow("AMD24 above") << "AMD24" << 9 << "620_Hz" << 700.0 << 8;

@@ -136,7 +136,7 @@ void TestProfileWindows::opensOnSimulatedSource_data()
     QTest::newRow("MS704") << "MS704" << "frmMS704_Tables" << 5 << "MS704_RevF" << 1 << "MS704F, TAC" << "400_Hz" << 13 << 5;
     // ABD never writes its revision back.
     QTest::newRow("ABD") << "ABD" << "frmABD010018Tables" << 7 << "ABD010018_RevE" << 0 << "Table A" << "400_Hz" << 13 << 7;
-    QTest::newRow("A350") << "A350" << "frmABD_A350Tables" << 1 << "ABD_A350_RevB" << 5 << "A350_TCF" << "400_Hz" << 16 << 1;
+    QTest::newRow("A350") << "A350" << "frmABD_A350Tables" << 1 << "ABD_A350_RevB" << 5 << "A350_B, TCF" << "400_Hz" << 16 << 1;
     QTest::newRow("AMD24") << "AMD24" << "frmAMD24_Tables" << 9 << "AMD24_RevC" << 1 << "AMD24C, TCF" << "400_Hz" << 9 << 2;
     QTest::newRow("B787") << "B787" << "frmB787_Tables" << 1 << "B787_RevB" << 0 << "B787B, 115VAC" << "400_Hz" << 13 << 1;
 }

@@ -141,7 +141,7 @@ TestTableProfile make()
     p.dataFileInReportFolder = true;
     p.dialogLabel = QStringLiteral("ABD Test File");
     p.structureFirstColumn = 0;
-    p.groupLabelFormat = QStringLiteral("A350_%2");
+    p.groupLabelFormat = QStringLiteral("A350_%1, %2");
 
     p.builtInRevisions = RevisionNames(QStringLiteral("ABD_A350_Rev"), 3);
     p.revisionAtLoad = 1;
@@ -157,6 +157,8 @@ TestTableProfile make()
     p.frequencyAtLoad = 2;
     p.frequencyAtLoadFromSource = true;
     p.frequencySettleMs = 1300;
+    // Above 880 Hz a measured frequency is filed under 900 Hz.
+    p.frequencyMatchTopHz = 880.0;
 
     using K = GroupKind;
     using F = FrequencyCategory;
