@@ -43,7 +43,9 @@ PowerJudgement A350PowerJudgement(const PowerInputs& in)
 
 namespace {
 
+// The indices of A350Group, as the record's lists use them.
 enum Group : int { Svf, Tvf, Svfh, Tvfh, Scf, Tcf, Scfh, Tcfh, Ldc };
+static_assert(Tcf == int(A350Group::Tcf) && Ldc == int(A350Group::Ldc));
 
 class Hooks : public PhaseAngleHooks {
 public:
