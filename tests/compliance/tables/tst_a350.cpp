@@ -714,6 +714,9 @@ void TestA350::measurementCycle()
                                                MeasDataLayoutOf(A350Profile()), MeasBlocks::All);
     QVERIFY2(read.ok(), qPrintable(read.error));
     QVERIFY(read.record.totals == readings.data.totals);
+    // The file keeps the verdict of its own measurement.
+    QVERIFY(read.powerFactor);
+    QCOMPARE(read.record.powerFactor[2], VerdictText(readings.power.powerFactor));
 
     // No power-factor reply: "n/a" in the window, not judged, and told.
     src->overrideReply("fetc:pow:ac:pfac?", "");

@@ -212,6 +212,7 @@ private slots:
             const QString hz = QString::number(A350Profile().frequencies.at(entry).hz, 'f', 1) + " Hz";
             QCOMPARE(m.value(QString("Bk%1m10").arg(entry)).text, hz);
             QCOMPARE(m.value(QString("Bk%1m100").arg(entry)).text, QString("0.95"));
+            QCOMPARE(m.value(QString("Bk%1m102").arg(entry)).text, QString("Pass"));
         }
         QVERIFY(m.value("Bk15m21").text.isEmpty());  // phase B is not reported
         QVERIFY(!m.value("Bk4h11p0").text.isEmpty());  // harmonic tables from the first column

@@ -141,6 +141,10 @@ TestTableProfile make()
     p.waveformListPattern = QStringLiteral("ABD350B_WaveformList.txt");
     p.waveformsReplaceExisting = false;
     p.dataFileInReportFolder = true;
+    // Each frequency's file keeps its own power-factor verdict (judged by
+    // that measurement's phase angle), so a report of a sweep does not judge
+    // every frequency by the last one's angle.
+    p.dataFileKeepsPowerFactor = true;
     p.dialogLabel = QStringLiteral("ABD Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("A350_%1, %2");
