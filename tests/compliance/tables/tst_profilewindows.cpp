@@ -7,6 +7,7 @@
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/A350Profile.h>
 #include <compliance/tables/profiles/AbdProfile.h>
+#include <compliance/tables/profiles/Amd24Profile.h>
 #include <compliance/tables/profiles/B787Profile.h>
 #include <compliance/tables/profiles/Ms704Profile.h>
 #include <core/SourceState.h>
@@ -381,6 +382,9 @@ void TestProfileWindows::userDataFrameFollowsTheBottom_data()
     QTest::newRow("engine's own place") << "B787" << 0 << 0;
     QTest::newRow("B787 1425 twips") << "B787" << -1 << 95;
     QTest::newRow("A350 1425 twips") << "A350" << -1 << 95;
+    QTest::newRow("MS704 1425 twips") << "MS704" << -1 << 95;
+    QTest::newRow("ABD 1425 twips") << "ABD" << -1 << 95;
+    QTest::newRow("AMD24 1425 twips") << "AMD24" << -1 << 95;
 }
 
 // The user-data frame keeps its distance from the bottom of the client area
@@ -395,7 +399,11 @@ void TestProfileWindows::userDataFrameFollowsTheBottom()
     gInterfaceType = LinkKind::None;
     threePhaseSource();
     FixtureFolder lib(standard);
-    const ProfileBinding shipped = standard == "A350" ? tables::A350() : tables::B787();
+    const ProfileBinding shipped = standard == "A350"    ? tables::A350()
+                                   : standard == "MS704" ? tables::Ms704()
+                                   : standard == "ABD"   ? tables::Abd()
+                                   : standard == "AMD24" ? tables::Amd24()
+                                                         : tables::B787();
     TestTableProfile p = *shipped.data;
     if (twips >= 0)
         p.userDataTopTwips = twips;

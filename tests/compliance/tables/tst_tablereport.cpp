@@ -4,6 +4,7 @@
 #include <compliance/tables/Limits.h>
 #include <compliance/tables/profiles/A350Profile.h>
 #include <compliance/tables/profiles/AbdProfile.h>
+#include <compliance/tables/profiles/Amd24Profile.h>
 #include <compliance/tables/profiles/B787Profile.h>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <compliance/tables/profiles/Ms704Profile.h>
@@ -443,10 +444,20 @@ private slots:
                                                    << "Print processing: Harmonic Current Table for Phase A";
         QTest::newRow("A350 SCF on three phases") << "A350" << 4 << true << "Three phase mode"
                                                   << "Print processing: ABD A350 Test Power Group SCF" << "400_Hz f"
-                                                  << "Table E, Rev B" << 1 << true << "";
+                                                  << "Table E, Rev B" << 1 << true
+                                                  << "Print processing: Harmonic Current Table for Phase A";
+        QTest::newRow("A350 TCF") << "A350" << 5 << true << "Three phase mode"
+                                  << "Print processing: ABD A350 Test Power Group TCF" << "400_Hz f"
+                                  << "Table F, Rev B" << 3 << true
+                                  << "Print processing: Harmonic Current Table for Phase C";
+        QTest::newRow("AMD24 TCF") << "AMD24" << 1 << true << "Three phase mode"
+                                   << "Print processing: AMD24 Test Power Group TCF" << "400_Hz f"
+                                   << "Rev B, TCF" << 3 << true
+                                   << "Print processing: Harmonic Current Table for Phase C";
         QTest::newRow("B787 115VAC, one phase") << "B787" << 0 << false << "Phase A"
                                                 << "Print processing: B787 Test Power Group 115VAC" << "400_Hz f"
-                                                << "Rev B, 115VAC" << 1 << true << "";
+                                                << "Rev B, 115VAC" << 1 << true
+                                                << "Print processing: Harmonic Current Table for Phase 1";
     }
     void reportOptionsByProfile()
     {
@@ -463,6 +474,7 @@ private slots:
         const ProfileBinding b = standard == "ABD"    ? Abd()
                                  : standard == "MS704" ? Ms704()
                                  : standard == "A350"  ? A350()
+                                 : standard == "AMD24" ? Amd24()
                                                        : B787();
         const TestTableProfile& p = *b.data;
         const QString folder = tmp.filePath("data_" + standard);

@@ -252,6 +252,7 @@ TestTableProfile make()
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
     p.report.sequenceNumberWidth = 2;
     p.report.groupStatus = QStringLiteral("Print processing: ABD A350 Test Power Group %2");
+    p.report.harmonicStatusPhaseLetter = true;
     // The single-phase groups report phase A alone.
     for (int g : {Svf, Svfh, Scf, Scfh})
         p.groups[g].reportsPhaseAOnly = true;

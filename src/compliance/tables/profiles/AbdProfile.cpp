@@ -104,6 +104,7 @@ TestTableProfile make()
 {
     TestTableProfile p;
     p.windowName = QStringLiteral("frmABD010018Tables");
+    p.userDataTopTwips = 1425;
     p.caption = QStringLiteral("Airbus ABD0100.1.8 Test Tables");
     p.helpTopic = 370;
     p.openFlagKey = QStringLiteral("gAbdTablesOpen");

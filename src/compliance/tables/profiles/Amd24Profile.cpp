@@ -132,6 +132,7 @@ TestTableProfile make()
 {
     TestTableProfile p;
     p.windowName = QStringLiteral("frmAMD24_Tables");
+    p.userDataTopTwips = 1425;
     p.caption = QStringLiteral("AMD24 Test Tables");
     p.helpTopic = 366;
     p.openFlagKey = QStringLiteral("gAmd24TablesOpen");
@@ -217,6 +218,7 @@ TestTableProfile make()
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
     p.report.groupStatus = QStringLiteral("Print processing: AMD24 Test Power Group %2");
+    p.report.harmonicStatusPhaseLetter = true;
     // "Ts" rows: two digits, three from row 100 (as the templates name them).
     p.report.sequenceNumberWidth = 2;
     return p;

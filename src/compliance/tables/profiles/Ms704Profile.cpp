@@ -129,6 +129,7 @@ TestTableProfile make()
 {
     TestTableProfile p;
     p.windowName = QStringLiteral("frmMS704_Tables");
+    p.userDataTopTwips = 1425;
     p.caption = QStringLiteral("Mil-Std 704 Test Tables");
     p.helpTopic = 359;
     p.openFlagKey = QStringLiteral("gMs704TablesOpen");
