@@ -81,6 +81,19 @@ inline frmTestTables* OpenTableWindow(const QString& name)
     return nullptr;
 }
 
+// Before each window test: windows closed earlier are gone, the source state
+// is fresh, and the report's program and source identity are fixed.
+inline void ResetForWindowTest()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ResetSourceStateForTests();
+    gAppTitle = "Torvimo";
+    gAppVersion = "1.2";
+    gModelName = "AX-3000";
+    gSerialNumber = "SN42";
+    gDecimalChar = '.';
+}
+
 // The simulated three-phase 400 Hz AC source the window tests open on:
 // output on, the advanced-features option, reports in the word processor
 // with the file name asked for, 115 V and 10 A on every phase.

@@ -49,16 +49,7 @@ struct SampleFolder : SampleLibraryCopy {
 class TestA350Window : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ResetSourceStateForTests();
-        gAppTitle = "Torvimo";
-        gAppVersion = "1.2";
-        gModelName = "AX-3000";
-        gSerialNumber = "SN42";
-        gDecimalChar = '.';
-    }
+    void init() { ResetForWindowTest(); }
 
     // Opened as the menu item opens it, a three-phase TCF run with the
     // automatic acquisition, then the report.

@@ -81,16 +81,7 @@ const auto shoot = &ShootTableWindow;
 class TestB787Window : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ResetSourceStateForTests();
-        gAppTitle = "Torvimo";
-        gAppVersion = "1.2";
-        gModelName = "AX-3000";
-        gSerialNumber = "SN42";
-        gDecimalChar = '.';
-    }
+    void init() { ResetForWindowTest(); }
 
     void runMeasureAndReport();
     void fileDialogsNameThisStandard();
