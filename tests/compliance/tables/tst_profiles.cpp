@@ -183,7 +183,8 @@ void TestProfiles::frequencyLists_data()
     QTest::newRow("A350 880 Hz") << "A350" << 16 << "900_Hz" << 880.0 << 14;
     QTest::newRow("A350 890 Hz: above 880 is 900") << "A350" << 16 << "900_Hz" << 890.0 << 15;
     QTest::newRow("A350 above") << "A350" << 16 << "900_Hz" << 950.0 << 15;
-    QTest::newRow("AMD24 600.1") << "AMD24" << 9 << "620_Hz" << 600.1 << 7;
+    QTest::newRow("AMD24 600.1") << "AMD24" << 9 << "620_Hz" << 600.1 << 8;
+    QTest::newRow("AMD24 600") << "AMD24" << 9 << "620_Hz" << 600.0 << 7;
     QTest::newRow("AMD24 above") << "AMD24" << 9 << "620_Hz" << 700.0 << 8;
     QTest::newRow("AMD24 below") << "AMD24" << 9 << "620_Hz" << 395.0 << 1;
     QTest::newRow("B787 at 520") << "B787" << 13 << "800_Hz" << 520.0 << 5;

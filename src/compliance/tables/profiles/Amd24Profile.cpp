@@ -160,6 +160,8 @@ TestTableProfile make()
     p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true};
 
     p.frequencies = FrequencyList({390, 400, 440, 480, 520, 560, 600, 620});
+    // Above 600 Hz a measured frequency is filed under 620 Hz.
+    p.frequencyMatchTopHz = 600.0;
     p.frequencyAtLoad = 2;
 
     using K = GroupKind;
