@@ -59,17 +59,12 @@ public:
     {
         PowerJudgement j;
         const int phases = in.threePhase ? 3 : 1;
-        double smax = 0.0;
-        double smin = 999999.0;
-        for (int p = 0; p < phases; ++p) {
-            j.totalVa += in.va[size_t(p)];
-            smax = std::max(smax, in.va[size_t(p)]);
-            smin = std::min(smin, in.va[size_t(p)]);
-        }
+        const PhasePowers powers = PhasePowersOf(in);
+        j.totalVa = powers.total;
         const QChar dp = DisplayDecimalChar();
         // Unbalance: judged from 500 VA on, the spread in VA, shown in percent of the total.
         if (in.threePhase && j.totalVa >= 500.0) {
-            const double spread = smax - smin;
+            const double spread = powers.spread();
             j.unbalance = spread > AbdUnbalanceLimit(j.totalVa) ? Verdict::Fail : Verdict::Pass;
             j.unbalanceText = numtext::formatMask(spread * 100.0 / j.totalVa, QStringLiteral("#0.00"), dp) +
                               QStringLiteral(" %");

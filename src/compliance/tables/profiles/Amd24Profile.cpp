@@ -89,15 +89,11 @@ public:
         PowerJudgement j;
         const int phases = in.threePhase ? 3 : 1;
         // A single-phase EUT's power is phase A's: its limits come from it.
-        for (int p = 0; p < phases; ++p)
-            j.totalVa += in.va[size_t(p)];
-        if (in.threePhase) {
-            const auto [lo, hi] = std::minmax_element(in.va.begin(), in.va.end());
-            const double spread = *hi - *lo;
-            if (j.totalVa >= 500.0) {
-                j.unbalance = spread > Amd24UnbalanceLimitVa(j.totalVa) ? Verdict::Fail : Verdict::Pass;
-                j.unbalanceText = UnbalancePercentText(spread, j.totalVa);
-            }
+        const PhasePowers powers = PhasePowersOf(in);
+        j.totalVa = powers.total;
+        if (in.threePhase && j.totalVa >= 500.0) {
+            j.unbalance = powers.spread() > Amd24UnbalanceLimitVa(j.totalVa) ? Verdict::Fail : Verdict::Pass;
+            j.unbalanceText = UnbalanceText(powers);
         }
         if (in.mode == OutputMode::Dc)
             return j;
