@@ -113,6 +113,21 @@ int NearestFrequencyIndex(const TestTableProfile& profile, OutputMode mode, doub
     return found < 0 ? 0 : found;
 }
 
+FrequencyAtLoad FrequencyEntryAtLoad(const TestTableProfile& profile, int initialGroup, OutputMode mode, double freq)
+{
+    FrequencyAtLoad out;
+    out.variableKept = profile.variableGroupKeepsFrequency && initialGroup >= 0 &&
+                       initialGroup < profile.groups.size() &&
+                       profile.groups.at(initialGroup).frequency == FrequencyCategory::Variable;
+    if (profile.frequencyAtLoadNearest)
+        out.entry = NearestFrequencyIndex(profile, mode, freq);
+    else if (profile.frequencyAtLoadFromSource || out.variableKept)
+        out.entry = MatchFrequencyIndex(profile, mode, freq);
+    else
+        out.entry = profile.frequencyAtLoad;
+    return out;
+}
+
 std::optional<FrequencyChoice> FrequencyAfterGroup(const TestTableProfile& profile, int group,
                                                    OutputMode mode)
 {

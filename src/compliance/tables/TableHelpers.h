@@ -68,6 +68,17 @@ int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double
 // mode or for a frequency that is not a number.
 int NearestFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq);
 
+// The test-frequency entry a window opens on, given the group it opens on
+// and the output as found: the nearest entry where the profile says so; the
+// entry at or below the output's frequency where the profile takes it from
+// the source or the group is a variable-frequency one that keeps it
+// (variableKept); else the profile's load entry.
+struct FrequencyAtLoad {
+    int entry = 0;
+    bool variableKept = false;
+};
+FrequencyAtLoad FrequencyEntryAtLoad(const TestTableProfile& profile, int initialGroup, OutputMode mode, double freq);
+
 // The test-frequency entry and enabled state after a group was chosen in
 // this mode; nullopt when the frequency list is not touched.
 struct FrequencyChoice {

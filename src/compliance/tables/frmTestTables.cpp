@@ -146,15 +146,10 @@ void frmTestTables::loadSteps()
     for (const TestFrequency& f : p.frequencies)
         cmbTestFrequency->addItem(f.text);
     m_run->setSource(RunSource::fromSourceState(p.steps));
-    // A variable-frequency group keeps the source's frequency (the entry at
-    // or below it) when the profile says so, instead of the load frequency.
     const int initial = m_profile.hooks->initialGroup(p, atOpen);
-    const bool variableAtLoad = p.variableGroupKeepsFrequency && initial >= 0 && initial < p.groups.size() &&
-                                p.groups.at(initial).frequency == FrequencyCategory::Variable;
-    int atLoad = p.frequencyAtLoadFromSource || variableAtLoad ? MatchFrequencyIndex(p, gOutputMode, gFrequency)
-                                                               : p.frequencyAtLoad;
-    if (p.frequencyAtLoadNearest)
-        atLoad = NearestFrequencyIndex(p, gOutputMode, gFrequency);
+    const FrequencyAtLoad load = FrequencyEntryAtLoad(p, initial, gOutputMode, gFrequency);
+    const int atLoad = load.entry;
+    const bool variableAtLoad = load.variableKept;
     selectTestFrequencySilently(atLoad);
     if (gOutputMode != OutputMode::Dc && programFrequencyAtLoad(atLoad))
         cmbTestFrequency_Click(atLoad);

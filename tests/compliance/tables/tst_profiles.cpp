@@ -83,6 +83,8 @@ private slots:
     void groupsByRevision();
     void frequencyLists_data();
     void frequencyLists();
+    void frequencyAtLoad_data();
+    void frequencyAtLoad();
     void initialGroups_data();
     void initialGroups();
     void limitSections_data();
@@ -102,6 +104,33 @@ private slots:
     void goldenRun_data();
     void goldenRun();
 };
+
+// The entry a window opens on: the load entry, the entry at or below the
+// output's frequency (from the source, or kept by a variable-frequency
+// group), or the nearest one.
+void TestProfiles::frequencyAtLoad_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<double>("freq");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("variableKept");
+    QTest::newRow("DO-160: load entry") << "DO160" << 0 << 620.0 << 2 << false;
+    QTest::newRow("ABD Table A: load entry") << "ABD" << 0 << 620.0 << 2 << false;
+    QTest::newRow("ABD Table C keeps 620 Hz: 600") << "ABD" << 2 << 620.0 << 7 << true;
+    QTest::newRow("A350 nearest: 870 Hz is 880") << "A350" << 0 << 870.0 << 14 << false;
+    QTest::newRow("A350 nearest: 890 Hz is 900") << "A350" << 0 << 890.0 << 15 << false;
+    QTest::newRow("B787 from the source") << "B787" << 0 << 520.0 << 5 << false;
+}
+void TestProfiles::frequencyAtLoad()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, group);
+    QFETCH(double, freq);
+    const FrequencyAtLoad load = FrequencyEntryAtLoad(*bindingOf(standard).data, group, OutputMode::Ac, freq);
+    QTEST(load.entry, "entry");
+    QTEST(load.variableKept, "variableKept");
+}
 
 void TestProfiles::identityAndRevisions_data()
 {
