@@ -192,9 +192,22 @@ static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool
     }
 }
 
+// True when a command may not go out now: traffic is refused, or a query
+// waits for its reply (the command is dropped; during a run that fails the
+// run, never silently).
+static bool commandHeld()
+{
+    if (TrafficRefused())
+        return true;
+    if (!gQueryBusy)
+        return false;
+    NoteCommandDropped();
+    return true;
+}
+
 void SendCommand(int offset, const QString& cmd)
 {
-    if (gQueryBusy || TrafficRefused())
+    if (commandHeld())
         return;
     traceCommand(cmd);
     sendByLink(offset, cmd, true, false);
@@ -227,7 +240,7 @@ void SendUrgentCommand(int offset, const QString& cmd)
 
 void SendCommandMasked(int offset, const QString& cmd, const QString& shown)
 {
-    if (gQueryBusy || TrafficRefused())
+    if (commandHeld())
         return;
     traceCommand(shown);
     sendByLink(offset, cmd, true, false);
@@ -235,15 +248,18 @@ void SendCommandMasked(int offset, const QString& cmd, const QString& shown)
 
 void SendCommandUntraced(int offset, const QString& cmd)
 {
-    if (gQueryBusy || TrafficRefused())
+    if (commandHeld())
         return;
     sendByLink(offset, cmd, false, false);
 }
 
 QString SendCommandChecked(int offset, const QString& cmd)
 {
-    if (gQueryBusy)
+    if (gQueryBusy) {
+        if (!TrafficRefused())
+            NoteCommandDropped();
         return QStringLiteral("Query in progress, command aborted");
+    }
     // Refused traffic is never reported as a command the source took.
     if (g_closing)
         return QStringLiteral("Program closing, command aborted");

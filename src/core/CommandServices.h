@@ -4,7 +4,8 @@
 
 // Every command and query to the source goes through these services.
 
-// Sends a command; no reply, no check. Dropped while a query waits.
+// Sends a command; no reply, no check. Dropped while a query waits (during
+// a run that fails the run: see NoteCommandDropped in LinkHealth.h).
 void SendCommand(int offset, const QString& cmd);
 // Abort, Stop and the like: never dropped. While a query waits, the command
 // is queued, the wait ends at once (the query answers empty) and the command

@@ -3,6 +3,8 @@
 #include "SourceState.h"
 #include "UiHooks.h"
 #include <platform/Dialogs.h>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -51,6 +53,39 @@ int g_nextStopper = 0;
 bool g_stoppingForShutDown = false;
 }  // namespace
 
+namespace {
+bool g_dropped = false;
+struct Deferred {
+    QPointer<QObject> context;
+    std::function<void()> setUp;
+};
+std::vector<Deferred>& deferred()
+{
+    static std::vector<Deferred> d;
+    return d;
+}
+
+// An exchange of another part of the program waits for the source.
+bool exchangeWaiting() { return gQueryBusy || gReadStateBusy || gConfigBusy || gCatalogBusy; }
+
+// The set-ups that waited run once the last run has ended, each back in the
+// event loop (the run that ended is still unwinding here).
+void runEnded()
+{
+    if (AnyRunInProgress())
+        return;
+    g_dropped = false;
+    std::vector<Deferred> waiting;
+    waiting.swap(deferred());
+    for (Deferred& d : waiting)
+        if (d.context)
+            QTimer::singleShot(0, d.context.data(), [c = d.context, f = std::move(d.setUp)] {
+                if (c)
+                    WhenNoRunInProgress(c.data(), f);
+            });
+}
+}  // namespace
+
 StoppableRun::StoppableRun(std::function<void()> stop) : m_id(++g_nextStopper)
 {
     stoppers().push_back({m_id, std::move(stop)});
@@ -60,7 +95,45 @@ StoppableRun::~StoppableRun()
 {
     auto& s = stoppers();
     s.erase(std::remove_if(s.begin(), s.end(), [this](const Stopper& x) { return x.id == m_id; }), s.end());
+    runEnded();
 }
+
+bool AnyRunInProgress() { return g_runs > 0 || !stoppers().empty(); }
+
+QString RunStartRefusal()
+{
+    if (AnyRunInProgress())
+        return RunRefusedText;
+    if (exchangeWaiting())
+        return ExchangeWaitingText;
+    return QString();
+}
+
+bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
+{
+    if (AnyRunInProgress()) {
+        deferred().push_back({context, std::move(setUp)});
+        return false;
+    }
+    if (exchangeWaiting()) {
+        // No run to wait for: tried again shortly, once the exchange is over.
+        QTimer::singleShot(100, context, [c = QPointer<QObject>(context), f = std::move(setUp)] {
+            if (c)
+                WhenNoRunInProgress(c.data(), f);
+        });
+        return false;
+    }
+    setUp();
+    return true;
+}
+
+void NoteCommandDropped()
+{
+    if (AnyRunInProgress())
+        g_dropped = true;
+}
+
+bool CommandDroppedInRun() { return g_dropped; }
 
 void StopRunsForShutDown()
 {
@@ -76,7 +149,11 @@ void StopRunsForShutDown()
 }
 
 RunScope::RunScope() { ++g_runs; }
-RunScope::~RunScope() { --g_runs; }
+RunScope::~RunScope()
+{
+    --g_runs;
+    runEnded();
+}
 bool RunInProgress() { return g_runs > 0; }
 
 LinkHealth CurrentLinkHealth() { return g_health; }
@@ -93,12 +170,14 @@ QString LinkDownText()
     return QString();
 }
 
-bool RunMustStop(bool linked) { return (linked && LinkIsDown()) || ProgramClosing(); }
+bool RunMustStop(bool linked) { return (linked && LinkIsDown()) || ProgramClosing() || g_dropped; }
 
 QString RunStopText()
 {
     if (LinkIsDown())
         return LinkDownText();
+    if (g_dropped)
+        return QStringLiteral("A command to the AC source was dropped while another request waited for its reply");
     return ProgramClosing() || g_stoppingForShutDown ? QStringLiteral("The program is closing") : QString();
 }
 
@@ -120,6 +199,7 @@ void NoteQueryUnanswered()
 
 void ResetLinkHealth()
 {
+    g_dropped = false;
     g_health = LinkHealth::Up;
     g_unanswered = 0;
 }

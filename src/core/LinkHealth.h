@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -37,10 +38,11 @@ void NoteQueryUnanswered();
 // a run whose closing check was not answered cannot call itself completed.
 int UnansweredQueries();
 // What every run asks at its waits: true when it must end now, because the
-// link to a linked source is down or the program is closing (a close asked
-// during the run; its abort has gone out already).
+// link to a linked source is down, the program is closing (a close asked
+// during the run; its abort has gone out already) or a command was dropped
+// during the run (NoteCommandDropped).
 bool RunMustStop(bool linked = true);
-// Why: LinkDownText(), or "The program is closing".
+// Why: LinkDownText(), the dropped command, or "The program is closing".
 QString RunStopText();
 // What a run's status shows when it stopped so: "Test stopped: <why>.".
 QString RunStoppedStatus();
@@ -72,6 +74,33 @@ private:
 // Stops every registered run (the shut-down's first step); while it does,
 // RunStopText() says "The program is closing".
 void StopRunsForShutDown();
+
+// One run at a time in the whole program, and never one started inside
+// another exchange's wait (a query waiting for its reply, the read-back of
+// the source's settings): every runner asks before it sends anything. Empty
+// when a run may start, else the text its window shows instead of starting
+// (RunRefusedText or ExchangeWaitingText).
+QString RunStartRefusal();
+inline const QString RunRefusedText =
+    QStringLiteral("Not started: another test is running. Start again when it has ended.");
+inline const QString ExchangeWaitingText =
+    QStringLiteral("Not started: the AC source is answering another request. Start again when it is done.");
+// A run goes on: one inside its own loop (RunScope) or one between timer
+// ticks (StoppableRun).
+bool AnyRunInProgress();
+// A window that sets the source up as it opens calls this with its set-up:
+// run now when no run goes on and no exchange waits, else once the last run
+// has ended (back in the event loop; dropped when context is gone first).
+// True when it ran now.
+bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp);
+// What a window that waits for a run shows meanwhile.
+inline const QString SetUpWaitsText =
+    QStringLiteral("Waiting for the test in progress to end before the AC source is set up.");
+// A command that the services dropped while a run goes on (sent while a
+// query waited for its reply) fails the run: RunMustStop() is true and
+// RunStopText() says so until the next run starts.
+void NoteCommandDropped();
+bool CommandDroppedInRun();
 // The link was opened (again): up, count cleared, reported again next time.
 void ResetLinkHealth();
 // The link panel of the status bar: "USB/COM1", "IEEE-488 #1", "IP# ..." or

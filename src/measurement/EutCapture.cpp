@@ -1,4 +1,5 @@
 #include "EutCapture.h"
+#include <core/LinkHealth.h>
 #include "TraceTransfer.h"
 #include <core/CommandServices.h>
 #include <core/RuntimeError.h>
@@ -179,7 +180,8 @@ QString CaptureEutSet(const TraceSetup& setup, int phases, int blocks, const Eut
                 firstMessage = o.message;
         }
     }
-    if (!firstMessage.isEmpty()) {
+    // A link that went down was reported once already, by the link.
+    if (!firstMessage.isEmpty() && !LinkIsDown()) {
         QString text = firstMessage;
         if (failures > 1)
             text += QStringLiteral("\r\n\r\n%1 of the %2 waveforms of this measurement could not be read.")

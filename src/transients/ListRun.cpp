@@ -88,6 +88,11 @@ void ListRunner::run(ListTable& data, const ListSource& src, const ListSelection
 {
     if (m_running)
         return;
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        status(why);
+        return;
+    }
     // Everything that goes into a command is checked before the first one
     // is sent, so a refused entry leaves the source as it was.
     const auto count = RepeatCountToSend(trig.repeatText);

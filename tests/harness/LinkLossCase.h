@@ -5,6 +5,7 @@
 // function checks what only that runner has (its record, its file, its
 // grid) with the QtTest macros.
 #include "transients/ListFixture.h"
+#include <compliance/tables/SequenceGrid.h>
 #include <core/LinkHealth.h>
 #include <platform/Clock.h>
 #include <support/EmulatedSource.h>
@@ -13,13 +14,30 @@
 #include <QString>
 #include <QStringList>
 
-enum class Fault { Unplugged, Silent };
+enum class Fault {
+    Unplugged,    // the source is unplugged from the bus part-way
+    Silent,       // the source stops answering part-way
+    BusyForever,  // the source never leaves BUSY
+    Closed,       // the main window is closed part-way
+    InsideAWait,  // Start comes while another exchange waits (the read-back)
+    DuringARun,   // a second window opens and starts while a run goes on
+};
+
+// The link itself fails (the link's one box, the link marked down).
+inline bool LinkFault(Fault f) { return f == Fault::Unplugged || f == Fault::Silent; }
 
 // What the status bar, the box and the results say of the fault.
 inline QString FaultText(Fault f)
 {
-    return f == Fault::Unplugged ? QStringLiteral("Connection to the AC source lost")
-                                 : QStringLiteral("The AC source stopped answering");
+    switch (f) {
+    case Fault::Unplugged: return QStringLiteral("Connection to the AC source lost");
+    case Fault::Silent: return QStringLiteral("The AC source stopped answering");
+    case Fault::BusyForever: return QStringLiteral("The power source stayed busy for");
+    case Fault::Closed: return QStringLiteral("The program is closing");
+    case Fault::InsideAWait: return ExchangeWaitingText;
+    case Fault::DuringARun: return RunRefusedText;
+    }
+    return {};
 }
 
 struct LossSeen {
@@ -74,6 +92,10 @@ struct LossFixture : ListFixture {
     void end(LossSeen& seen) { EndSeen(seen, *src, atFault, *dlg); }
 };
 
+// Three DO-160 steps of one phase, each dwelling `dwell` seconds
+// (LinkLossTableRuns.cpp).
+tables::SequenceGrid Do160ThreeSteps(const QString& dwell = QStringLiteral("60"));
+
 // The runners of the table, one function each (LinkLoss*Runs.cpp).
 using LossRunner = void (*)(Fault, LossSeen&);
 namespace loss {
@@ -95,4 +117,21 @@ void harmonicCapture(Fault, LossSeen&);
 void harmonicLog(Fault, LossSeen&);
 void traceCapture(Fault, LossSeen&);
 void wattHour(Fault, LossSeen&);
+// The switching-transients run (LinkLossExclusiveRuns.cpp).
+void switching(Fault, LossSeen&);
+// Rows of one fault each (LinkLossExclusiveRuns.cpp): a start inside the
+// read-back's wait, a second window during a table run, the main window
+// closed during the switching poll, a source busy forever.
+void tableInsideAWait(Fault, LossSeen&);
+void switchingInsideAWait(Fault, LossSeen&);
+void transientListInsideAWait(Fault, LossSeen&);
+void switchingDuringATableRun(Fault, LossSeen&);
+void switchingClosed(Fault, LossSeen&);
+void tableBusyForever(Fault, LossSeen&);
+// "Update Meas." of the five standards' windows (LinkLossAcquisitionRuns.cpp).
+void updateMeasMs704(Fault, LossSeen&);
+void updateMeasAbd(Fault, LossSeen&);
+void updateMeasA350(Fault, LossSeen&);
+void updateMeasAmd24(Fault, LossSeen&);
+void updateMeasB787(Fault, LossSeen&);
 }  // namespace loss

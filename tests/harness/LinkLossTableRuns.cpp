@@ -84,16 +84,16 @@ struct MeasView : meas::PassView {
 
 }  // namespace
 
+tables::SequenceGrid Do160ThreeSteps(const QString& dwell)
+{
+    return threeSteps({"Freq", "F_Slew", "Volt_A", "V_Slew_A", "Shape_A", "Volt_B", "V_Slew_B", "Shape_B", "Volt_C",
+                       "V_Slew_C", "Shape_C", "Dwell", "Loop", "Link", "Description"},
+                      {"400", "max", "115", "", "", "115", "", "", "115", "", "", dwell, "", "", "step"});
+}
+
 namespace loss {
 
-void tableDo160(Fault f, LossSeen& seen)
-{
-    tableRun(tables::Do160(),
-             threeSteps({"Freq", "F_Slew", "Volt_A", "V_Slew_A", "Shape_A", "Volt_B", "V_Slew_B", "Shape_B", "Volt_C",
-                         "V_Slew_C", "Shape_C", "Dwell", "Loop", "Link", "Description"},
-                        {"400", "max", "115", "", "", "115", "", "", "115", "", "", "60", "", "", "step"}),
-             f, seen);
-}
+void tableDo160(Fault f, LossSeen& seen) { tableRun(tables::Do160(), Do160ThreeSteps(), f, seen); }
 
 void tableMs704(Fault f, LossSeen& seen)
 {

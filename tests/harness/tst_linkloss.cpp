@@ -38,6 +38,28 @@ const Row kRunners[] = {
     {"harmonic log", loss::harmonicLog},
     {"trace capture", loss::traceCapture},
     {"watt-hour meter and log", loss::wattHour},
+    {"switching transients", loss::switching},
+};
+
+// Rows of one fault: one run at a time, the close, the busy bound.
+struct FaultRow {
+    const char* name;
+    LossRunner run;
+    Fault fault;
+};
+
+const FaultRow kFaultRows[] = {
+    {"test table started inside the read-back", loss::tableInsideAWait, Fault::InsideAWait},
+    {"switching run started inside the read-back", loss::switchingInsideAWait, Fault::InsideAWait},
+    {"transient list started inside the read-back", loss::transientListInsideAWait, Fault::InsideAWait},
+    {"switching window opened and started during a table run", loss::switchingDuringATableRun, Fault::DuringARun},
+    {"switching run, main window closed during its poll", loss::switchingClosed, Fault::Closed},
+    {"DO-160 test table, source busy forever", loss::tableBusyForever, Fault::BusyForever},
+    {"Update Meas. MIL-STD-704, unplugged", loss::updateMeasMs704, Fault::Unplugged},
+    {"Update Meas. ABD0100.1.8, unplugged", loss::updateMeasAbd, Fault::Unplugged},
+    {"Update Meas. A350, unplugged", loss::updateMeasA350, Fault::Unplugged},
+    {"Update Meas. AMD24, unplugged", loss::updateMeasAmd24, Fault::Unplugged},
+    {"Update Meas. B787, unplugged", loss::updateMeasB787, Fault::Unplugged},
 };
 
 // A field that reads as a measured zero: "0", "0.00", "-0.000", "0,00".
@@ -65,6 +87,33 @@ class TestLinkLoss : public QObject {
         QVERIFY2(after.last().contains('?'), qPrintable(after.join(" | ")));
     }
 
+    // The faults of the link's peers: a refused start sends nothing and
+    // shows no box; a close lets the run's abort out first and shows no box;
+    // a source busy forever ends the run at its first time-out, one box.
+    static void checkOtherFault(Fault fault, const QStringList& after, const QStringList& boxes)
+    {
+        switch (fault) {
+        case Fault::InsideAWait:
+        case Fault::DuringARun:
+            QCOMPARE(after, QStringList());
+            QCOMPARE(boxes, QStringList());
+            break;
+        case Fault::Closed:
+            QVERIFY2(!after.isEmpty() && after.first() == "abort", qPrintable(after.join(" | ")));
+            QVERIFY2(!after.contains(":init"), qPrintable(after.join(" | ")));
+            QCOMPARE(boxes, QStringList());
+            break;
+        case Fault::BusyForever:
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().contains(FaultText(fault)), qPrintable(boxes.first()));
+            // Nothing is programmed or started after the time-out.
+            QVERIFY2(after.filter(QRegularExpression("^(:init|list:)")).isEmpty(), qPrintable(after.join(" | ")));
+            break;
+        case Fault::Unplugged:
+        case Fault::Silent: break;
+        }
+    }
+
 private slots:
     void runEndsAtTheLoss_data()
     {
@@ -74,6 +123,8 @@ private slots:
             QTest::addRow("%s, unplugged", kRunners[r].name) << r << int(Fault::Unplugged);
             QTest::addRow("%s, silent", kRunners[r].name) << r << int(Fault::Silent);
         }
+        for (int r = 0; r < int(std::size(kFaultRows)); ++r)
+            QTest::addRow("%s", kFaultRows[r].name) << int(std::size(kRunners)) + r << int(kFaultRows[r].fault);
     }
     void runEndsAtTheLoss()
     {
@@ -82,7 +133,8 @@ private slots:
         const Fault f = Fault(fault);
         const QString why = FaultText(f);
         LossSeen seen;
-        kRunners[runner].run(f, seen);
+        const int runners = int(std::size(kRunners));
+        (runner < runners ? kRunners[runner].run : kFaultRows[runner - runners].run)(f, seen);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(seen.faulted, "the run ended before the point of the fault");
@@ -105,6 +157,10 @@ private slots:
             return;
         }
         QVERIFY2(seen.result.contains(why), qPrintable(seen.result));
+        if (!LinkFault(f)) {
+            checkOtherFault(f, seen.after, boxes);
+            return;
+        }
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(seen.boxes.first().text.startsWith(why), qPrintable(boxes.first()));
         checkNoTrafficAfterLoss(f, seen.after);

@@ -1,6 +1,7 @@
 #include "SwitchingRun.h"
 #include <compliance/tables/TableRun.h>
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
@@ -26,6 +27,7 @@ QString ResultText(RunEnd end, const QString& errors)
     }
     case RunEnd::LinkLost:
         return QStringLiteral("Test ended: the link to the source was lost (no reply to the status query)");
+    case RunEnd::Stopped: return LinkDownResult();
     case RunEnd::None: break;
     }
     return {};
@@ -38,6 +40,7 @@ QString EndStatusText(RunEnd end)
     case RunEnd::Aborted: return QStringLiteral("Execution aborted...");
     case RunEnd::SourceError: return QStringLiteral("Execution stopped by a source error...");
     case RunEnd::LinkLost: return QStringLiteral("Execution stopped: the link to the source was lost.");
+    case RunEnd::Stopped: return RunStoppedStatus();
     case RunEnd::None: break;
     }
     return {};
@@ -59,6 +62,12 @@ void SwitchingTest::start()
     // two transients).
     if (m_running)
         return;
+    // One run in the program at a time, never one inside another exchange's
+    // wait: refused before anything is asked or sent.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        m_view.setStatus(why);
+        return;
+    }
     const Snapshot s = m_view.snapshot();
     const auto& ph = s.values.phases;
     bool go = true;
@@ -81,6 +90,8 @@ void SwitchingTest::start()
         return;
     }
 
+    const RunScope scope;
+    const StoppableRun stoppable([this] { stopForShutDown(); });
     m_view.setRunning(true);
     RecordInputs in;
     in.selection = s.selection;
@@ -209,6 +220,14 @@ void SwitchingTest::ExecuteTransient()
         Wait(0.5);  // window events (Abort) run while the transient plays
         reply = Query(0, "trig:stat?", 1);
     } while (reply.left(4) == QLatin1String("BUSY") && !m_abort);
+    if (reply.isEmpty() && !m_abort && RunMustStop()) {
+        // The loss was reported once already (its box), or the program is
+        // closing (its abort went out): the run ends saying why, no box.
+        endWith(RunEnd::Stopped);
+        m_view.setStatus(EndStatusText(RunEnd::Stopped));
+        m_view.setStartEnabled(true);
+        return;
+    }
     if (reply.isEmpty() && !m_abort) {
         // No reply: the source is not known to have finished; the run ends
         // here and says so. The abort still goes out.
@@ -253,6 +272,12 @@ void SwitchingTest::stopForClose()
     endWith(RunEnd::Aborted);
     SendCommand(0, "abort");
     DelayMs(200);
+}
+
+void SwitchingTest::stopForShutDown()
+{
+    endWith(RunEnd::Stopped);
+    SendUrgentCommand(0, QStringLiteral("abort"));
 }
 
 void SwitchingTest::outputOn()

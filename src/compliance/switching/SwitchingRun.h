@@ -46,6 +46,7 @@ enum class RunEnd {
     Aborted,      // Abort, the relay opened or the window closed
     SourceError,  // the source reported an error after a transient
     LinkLost,     // the status query went unanswered
+    Stopped,      // the link is down (reported once) or the program is closing: RunStopText()
 };
 
 class SwitchingTest {
@@ -67,6 +68,10 @@ public:
     TransientList buildRow(int row, bool execute);
     // Stops a run at its next check: sets the abort flag and sends "abort".
     void stopForClose();
+    // The program's shut-down stops a run in progress: its abort goes out
+    // (at once, or as soon as the query that waits has ended) and the run
+    // ends saying the program is closing.
+    void stopForShutDown();
 
     // The neutral list program sent when the window opens.
     void ResetList();

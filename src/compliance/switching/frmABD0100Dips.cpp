@@ -1,5 +1,6 @@
 #include "frmABD0100Dips.h"
 #include "SwitchingPreview.h"
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
@@ -101,8 +102,13 @@ frmABD0100Dips::frmABD0100Dips(QWidget* parent) : QMainWindow(parent)
         ClearPreviewData(m_preview);
         rebuildPreview(1);
     }
-    test.ResetList();
-    setStatus("Ready...");
+    // Opened during another window's run: the neutral list waits until that
+    // run has ended, so nothing reaches the source inside it.
+    if (!WhenNoRunInProgress(this, [this] {
+            test.ResetList();
+            setStatus("Ready...");
+        }))
+        setStatus(SetUpWaitsText);
 }
 
 void frmABD0100Dips::buildUi()

@@ -2,6 +2,7 @@
 #include "frmABD0100Dips.h"
 #include "SwitchingPreview.h"
 #include "SwitchingReport.h"
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
@@ -221,12 +222,16 @@ void frmABD0100Dips::closeEvent(QCloseEvent* e)
         return;
     }
     m_closeAfterRun = false;
-    test.stopForClose();
+    // Closed during another window's run: nothing goes to the source.
+    const bool quiet = AnyRunInProgress();
+    if (!quiet)
+        test.stopForClose();
     if (m_dataChanged &&
         dialogs().askYesNo("You made changes to data table. Would you like to save\r\nthis data to a file?", gAppTitle,
                            MsgIcon::Question, false))
         mnuFSave_Click();
-    test.RestoreFixedModes();
+    if (!quiet)
+        test.RestoreFixedModes();
     e->accept();
     emit closed();
 }

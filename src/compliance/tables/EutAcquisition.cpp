@@ -2,6 +2,7 @@
 #include "Profile.h"
 #include "TableHelpers.h"
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/RuntimeError.h>
 #include <core/SourceModel.h>
@@ -243,8 +244,24 @@ QString EutAcquisition::acquireOnce(bool threePhase, int freqIndex)
     return error;
 }
 
+QString EutAcquisition::lostMeasurement(const EutReadings& before)
+{
+    // A measurement the link did not carry to its end records nothing: the
+    // readings, the data file and the measured flags stay as they were (the
+    // loss itself was reported once, by the link).
+    m_r = before;
+    const QString why = LinkDownText();
+    say(why + QStringLiteral(": the measurement was not recorded."));
+    if (m_view)
+        m_view->setBusy(false);
+    return why;
+}
+
 QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
 {
+    if (linked() && LinkIsDown())
+        return lostMeasurement(m_r);
+    const EutReadings before = m_r;
     const TestTableProfile& prof = *m_profile.data;
     const MeasDataLayout layout = MeasDataLayoutOf(prof);
     m_r.data.normalise(layout);
@@ -339,6 +356,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
 
     if (linked())
         SendCommand(0, QStringLiteral("inst:coup all"));
+    if (linked() && LinkIsDown())
+        return lostMeasurement(before);
 
     // The data file: replaced only when written whole.
     const QString folder =
@@ -404,7 +423,7 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
             const QString e = acquireOnce(threePhase, selected);
             if (!e.isEmpty())
                 result = e;
-            if (stop)
+            if (stop || (linked() && LinkIsDown()))
                 break;
         }
     } else {

@@ -82,7 +82,9 @@ public:
     QString dataFolder;
 
     // One complete measurement set at test-frequency entry freqIndex: the
-    // data file of that frequency is replaced only when written whole.
+    // data file of that frequency is replaced only when written whole. A set
+    // the link did not carry to its end (lost or silent source) writes no
+    // file, marks nothing measured and leaves the readings as they were.
     // Empty on success, else the reason (also shown to the operator). A
     // waveform that could not be captured keeps its old samples; the set is
     // still measured and written, and the capture's reason comes back.
@@ -124,6 +126,9 @@ public:
 private:
     QString acquireOnce(bool threePhase, int freqIndex);
     QString measureSet(bool threePhase, int freqIndex);
+    // Puts the readings back as they were before a measurement the lost link
+    // cut short; the reason.
+    QString lostMeasurement(const EutReadings& before);
     void say(const QString& text);
     double rnd();
 

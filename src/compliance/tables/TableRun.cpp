@@ -330,9 +330,16 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
     // program the source inside the first.
     if (m_running)
         return RunOutcome::AlreadyRunning;
+    // Nor beside another window's run, nor inside another exchange's wait:
+    // the window says why and nothing is sent.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        status(why);
+        return RunOutcome::AlreadyRunning;
+    }
     const RunScope scope;
     m_running = true;
     m_abort = false;
+    m_stuck.clear();
     m_restorePending = false;
     m_src = source;
     m_opt = options;
@@ -379,7 +386,7 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
                     status(QStringLiteral("User aborted."));
                     break;
                 }
-                if (linkDown())
+                if (linkDown() || !m_stuck.isEmpty())
                     break;
                 r = m + 1;
             }
@@ -400,6 +407,8 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
             outcome = RunOutcome::Aborted;
         else if (linkDown())
             outcome = RunOutcome::LinkLost;
+        else if (!m_stuck.isEmpty())
+            outcome = RunOutcome::Stuck;
         else if (!m_errors.isEmpty() && profile().steps.sourceErrorFailsRun)
             outcome = RunOutcome::Failed;
     }
@@ -437,6 +446,8 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
         status(RunStoppedStatus());
     } else if (outcome == RunOutcome::Failed) {
         status(QStringLiteral("Test failed: the power source refused a step."));
+    } else if (outcome == RunOutcome::Stuck) {
+        status(QStringLiteral("Test stopped: ") + m_stuck);
     }
     if (m_view) {
         m_view->setTestProgress(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalSeconds), 0,
@@ -474,6 +485,9 @@ bool TableRun::waitWhileBusy(double seconds, bool pause)
             boxes().tell(text + CrLf + QStringLiteral("Execution step aborted."), MsgIcon::Critical);
             recordError(text);
             send(QStringLiteral("abort"));
+            // The first time-out ends the run: the steps after it would
+            // only wait out the same bound, each with its own box.
+            m_stuck = text;
             return false;
         }
     }
@@ -515,7 +529,7 @@ void TableRun::executeRange(const SequenceGrid& sequence, int first, int last)
                                : QStringLiteral("Transient execution failed: the power source stayed busy."));
             }
         }
-        if (m_opt.exec != ExecutionControl::LoopOnStep || m_abort)
+        if (m_opt.exec != ExecutionControl::LoopOnStep || m_abort || !m_stuck.isEmpty())
             return;
         yieldEvents();
     }

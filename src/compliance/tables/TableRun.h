@@ -53,9 +53,10 @@ enum class RunOutcome : int {
     Refused = 1,         // no sequence, or a range over the list size
     Cancelled = 2,       // the operator declined a warning
     Aborted = 3,         // Abort, or the output relay opened
-    AlreadyRunning = 4,  // a start inside a run
+    AlreadyRunning = 4,  // a start inside a run, beside another run or inside another exchange's wait
     LinkLost = 5,        // the link to the source was lost or the source went silent
     Failed = 6,          // the source refused a range (profiles whose source errors fail the run)
+    Stuck = 7,           // the source stayed busy past its bound: the run ended there
 };
 
 // The test result the report record receives.
@@ -186,6 +187,7 @@ private:
     bool m_running = false;
     bool m_abort = false;
     bool m_restorePending = false;
+    QString m_stuck;  // why a busy wait ended the run (empty: it did not)
     QString m_result = kResultNotRun;
     QStringList m_errors;
     qint64 m_totalSeconds = 0;
