@@ -194,7 +194,7 @@ void switchingDuringATableRun(Fault, LossSeen& seen)
     seen.boxes = fx.dlg->shown;
     // Back in the event loop the window sets the source up.
     QTRY_COMPARE(window->statusText(), QString("Ready..."));
-    QCOMPARE(fx.src->log().mid(during.size()).first(), QString("list:dwell 1"));
+    QCOMPARE(fx.src->log().mid(during.size()).value(0), QString("list:dwell 1"));
     QCOMPARE(fx.src->log().last(), QString("list:ttlt 0"));
 }
 
