@@ -77,6 +77,11 @@ QString SelectVoltageRange(float volts, OutputMode mode)
 
 void SequenceRunner::run(int phase, OutputMode mode, const RunOptions& opt, const QString& currentFileName)
 {
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        status(why);
+        return;
+    }
     const RunScope scope;
     m_abort = false;
     m_grid.clearRunResults();

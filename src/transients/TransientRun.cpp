@@ -85,6 +85,11 @@ void TransientRunner::start(const RunSettings& settings)
 {
     if (m_active)
         return;
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        m_view.setStatus(why);
+        return;
+    }
     const RunScope scope;
     m_active = true;
     m_set = settings;

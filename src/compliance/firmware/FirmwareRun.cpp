@@ -20,6 +20,11 @@ void FirmwareRun::RunTestSequence()
 {
     if (m_running)
         return;
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        m_view.setStatus(why);
+        return;
+    }
     const RunScope scope;
     m_facts = facts();
     rebuildTables();
