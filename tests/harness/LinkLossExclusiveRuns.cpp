@@ -4,7 +4,7 @@
 // the switching run lost, silent or stopped by the main window's close, and
 // a source that never leaves BUSY.
 #include "LinkLossCase.h"
-#include "compliance/iec/IecRunFixture.h"
+#include "MainWindowOnBus.h"
 #include <QtTest>
 #include <compliance/switching/SwitchingRun.h>
 #include <compliance/switching/frmABD0100Dips.h>
@@ -12,7 +12,6 @@
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <core/Discovery.h>
 #include <mainwindow/frmMain.h>
-#include <support/MemorySettingsStore.h>
 #include <transients/ListRun.h>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -232,20 +231,9 @@ void switching(Fault f, LossSeen& seen)
 // shut-down's own lines, its result says the program is closing, no box.
 void switchingClosed(Fault, LossSeen& seen)
 {
-    QTemporaryDir data;
-    qputenv("TORVIMO_DATA_DIR", data.path().toLocal8Bit());
-    ResetSourceStateForTests();
-    ResetCommandServicesForTests();
-    ResetPorts();
-    MemorySettingsStore store;
-    ScriptedDialogs dlg;
-    EmulatedSource src;
-    FakeGpibBus bus(src, 5);
-    gpib::resetDriver();
-    store.set("Interface", "Bus", "2");
-    store.set("Interface", "ACSourceAddress", "5");
-    QuickClock clock;
-    src.withState([&clock](EmulatedSource::State& s) { s.lists.clockMs = [&clock] { return clock.ms; }; });
+    MainWindowOnBus fx;
+    EmulatedSource& src = fx.src;
+    ScriptedDialogs& dlg = *fx.dlg;
     frmMain w;
     QVERIFY(w.FormLoad({"Torvimo"}));
     gOutputOn = RelayState::Closed;
@@ -274,8 +262,6 @@ void switchingClosed(Fault, LossSeen& seen)
     QCOMPARE(view.status.last(), QString("Test stopped: The program is closing."));
     // The shut-down's lines follow the abort.
     QVERIFY2(seen.after.contains("*cls"), qPrintable(seen.after.join(" | ")));
-    gpib::resetDriver();
-    ResetPorts();
 }
 
 // A source whose transient never ends: the first busy time-out ends the

@@ -4,7 +4,7 @@
 // one box, nothing more reaches the source once the loss was found, and no
 // file it writes holds a reading that did not come.
 #include "LinkLossCase.h"
-#include "compliance/iec/IecRunFixture.h"
+#include "MainWindowOnBus.h"
 #include <QtTest>
 #include <core/UiHooks.h>
 #include <mainwindow/frmMain.h>
@@ -173,20 +173,10 @@ private slots:
     // the shut-down's own lines, and its result says why it ended.
     void iecRunStopsAtTheProgramsClose()
     {
-        QTemporaryDir data;
-        qputenv("TORVIMO_DATA_DIR", data.path().toLocal8Bit());
-        ResetSourceStateForTests();
-        ResetCommandServicesForTests();
-        ResetPorts();
-        MemorySettingsStore store;
-        ScriptedDialogs dlg;
-        EmulatedSource src;
-        FakeGpibBus bus(src, 5);
-        gpib::resetDriver();
-        store.set("Interface", "Bus", "2");
-        store.set("Interface", "ACSourceAddress", "5");
-        QuickClock clock;
-        src.withState([&clock](EmulatedSource::State& s) { s.lists.clockMs = [&clock] { return clock.ms; }; });
+        MainWindowOnBus fx;
+        EmulatedSource& src = fx.src;
+        ScriptedDialogs& dlg = *fx.dlg;
+        QuickClock& clock = fx.clock;
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
         gOutputOn = RelayState::Closed;
