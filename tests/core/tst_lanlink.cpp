@@ -12,6 +12,7 @@
 #include <core/UiHooks.h>
 #include <core/WaveformCatalog.h>
 #include <QTcpSocket>
+#include <optional>
 #include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
 #include <support/LanFixture.h>
@@ -148,6 +149,46 @@ private slots:
         QVERIFY(busyAfterInner);
         QVERIFY(!gQueryBusy);
         QCOMPARE(src->log(), QStringList{"freq?"});
+        src->setReplyDelay(0);
+    }
+
+    // A command another part of the program sends while a query waits is
+    // dropped; during a run that fails the run (it must stop, and says why)
+    // until the run has ended, and a start meanwhile is refused. Outside a
+    // run it is dropped as before.
+    void commandDroppedDuringARunFailsIt_data()
+    {
+        QTest::addColumn<bool>("inRun");
+        QTest::newRow("during a run") << true;
+        QTest::newRow("no run") << false;
+    }
+    void commandDroppedDuringARunFailsIt()
+    {
+        QFETCH(bool, inRun);
+        connectLink();
+        src->setReplyDelay(300);
+        QString refusal;
+        {
+            std::optional<RunScope> run;
+            if (inRun)
+                run.emplace();
+            QTimer::singleShot(50, [&] {
+                refusal = RunStartRefusal();
+                SendCommand(0, "volt 1");
+            });
+            QCOMPARE(Query(0, "freq?", 1), QString("60"));
+            QCOMPARE(src->log(), QStringList{"freq?"});
+            QCOMPARE(refusal, inRun ? RunRefusedText : ExchangeWaitingText);
+            QCOMPARE(RunMustStop(), inRun);
+            if (inRun) {
+                QCOMPARE(RunStopText(), QString("A command to the AC source was dropped while another request "
+                                                "waited for its reply"));
+                QCOMPARE(LinkDownResult(), "Aborted: " + RunStopText());
+            }
+        }
+        QVERIFY(!RunMustStop());
+        QCOMPARE(RunStartRefusal(), QString());
+        QVERIFY(!LinkIsDown());
         src->setReplyDelay(0);
     }
 
