@@ -1,7 +1,7 @@
 // Rows of the fault table: "Update Meas." of the five standards' test-table
 // windows (the EUT measurement each window's button runs), three phases with
-// waveforms and spectra. The link drops as phase B's voltage waveform is
-// fetched: the measurement records nothing, the data file of the frequency
+// waveforms and spectra. The link drops or the source goes silent part-way:
+// the measurement records nothing, the data file of the frequency
 // and its measured flag stay as the measurement before left them, the
 // readings shown too, and the link's box is the only one.
 #include "LinkLossCase.h"
@@ -67,8 +67,13 @@ void updateMeas(tables::ProfileBinding profile, Fault f, LossSeen& seen)
     const tables::EutReadings shown = readings;
     acq.clearMeasured();  // as a run's start does
 
+    // Unplugged as phase B's voltage waveform is fetched; silent once the
+    // six waveforms are in (a block read that gets nothing is no unanswered
+    // query), so the spectra and the scalars go unanswered.
+    int captured = 0;
     view.onStatus = [&](const QString& t) {
-        if (t == "Retrieving Voltage waveform for phase B")
+        if (f == Fault::Unplugged ? t == "Retrieving Voltage waveform for phase B"
+                                  : t == "Ready..." && ++captured == 6)
             fx.inject(f, seen);
     };
     seen.boundMs = 10000;

@@ -60,6 +60,11 @@ const FaultRow kFaultRows[] = {
     {"Update Meas. A350, unplugged", loss::updateMeasA350, Fault::Unplugged},
     {"Update Meas. AMD24, unplugged", loss::updateMeasAmd24, Fault::Unplugged},
     {"Update Meas. B787, unplugged", loss::updateMeasB787, Fault::Unplugged},
+    {"Update Meas. MIL-STD-704, silent", loss::updateMeasMs704, Fault::Silent},
+    {"Update Meas. ABD0100.1.8, silent", loss::updateMeasAbd, Fault::Silent},
+    {"Update Meas. A350, silent", loss::updateMeasA350, Fault::Silent},
+    {"Update Meas. AMD24, silent", loss::updateMeasAmd24, Fault::Silent},
+    {"Update Meas. B787, silent", loss::updateMeasB787, Fault::Silent},
 };
 
 // A field that reads as a measured zero: "0", "0.00", "-0.000", "0,00".
