@@ -61,6 +61,11 @@ void IecRun::FillReportInfo(const IecRunInputs& in)
 
 void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
 {
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        m_view.setStatus(why);
+        return;
+    }
     m_inputs = in;
     m_facts = sourceFacts();
     m_stopRequested = false;
