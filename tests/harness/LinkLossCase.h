@@ -125,6 +125,7 @@ void switching(Fault, LossSeen&);
 void tableInsideAWait(Fault, LossSeen&);
 void switchingInsideAWait(Fault, LossSeen&);
 void transientListInsideAWait(Fault, LossSeen&);
+void iecInsideAWait(Fault, LossSeen&);
 void switchingDuringATableRun(Fault, LossSeen&);
 void switchingClosed(Fault, LossSeen&);
 void tableBusyForever(Fault, LossSeen&);

@@ -91,16 +91,16 @@ tables::RunSource tableSource()
 // The read-back of the source's settings runs, as the main window's
 // activation starts it; `start` is pressed inside its first wait. What the
 // start sent, the boxes it showed and how long it took are the row's.
-void insideTheReadBack(LossFixture& fx, LossSeen& seen, const std::function<void()>& start)
+void insideTheReadBack(EmulatedSource& src, ScriptedDialogs& dlg, LossSeen& seen, const std::function<void()>& start)
 {
     QTimer::singleShot(0, [&] {
-        const qsizetype at = fx.src->log().size();
+        const qsizetype at = src.log().size();
         seen.faulted = true;
         seen.faultMs = programClock().tickMs();
         start();
         seen.endMs = programClock().tickMs();
-        seen.after = fx.src->log().mid(at);
-        seen.boxes = fx.dlg->shown;
+        seen.after = src.log().mid(at);
+        seen.boxes = dlg.shown;
     });
     seen.boundMs = 1000;
     QuerySourceSettings(gModelIndex);
@@ -117,7 +117,7 @@ void tableInsideAWait(Fault, LossSeen& seen)
     TableView view;
     tables::TableRun run(tables::Do160(), &view);
     tables::RunOutcome outcome = tables::RunOutcome::Completed;
-    insideTheReadBack(fx, seen, [&] { outcome = run.run(Do160ThreeSteps(), 1, tables::RunOptions(), tableSource()); });
+    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { outcome = run.run(Do160ThreeSteps(), 1, tables::RunOptions(), tableSource()); });
     QCOMPARE(outcome, tables::RunOutcome::AlreadyRunning);
     QVERIFY(!view.statuses.isEmpty());
     seen.result = view.statuses.last();
@@ -129,7 +129,7 @@ void switchingInsideAWait(Fault, LossSeen& seen)
     SwitchView view;
     view.snap = threeTransients();
     switching::SwitchingTest test(view);
-    insideTheReadBack(fx, seen, [&] { test.start(); });
+    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { test.start(); });
     QCOMPARE(test.lastEnd(), switching::RunEnd::None);
     QVERIFY(!view.status.isEmpty());
     seen.result = view.status.last();
@@ -147,9 +147,19 @@ void transientListInsideAWait(Fault, LossSeen& seen)
     trig.repeatText = "1";
     ListView view;
     ListRunner runner(&view);
-    insideTheReadBack(fx, seen, [&] { runner.run(data, ListSource::fromSourceState(), sel, trig); });
+    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { runner.run(data, ListSource::fromSourceState(), sel, trig); });
     QVERIFY(!view.statuses.isEmpty());
     seen.result = view.statuses.last();
+}
+
+void iecInsideAWait(Fault, LossSeen& seen)
+{
+    IecRunFixture fx;
+    SequenceGridText grid = ThreeDips();
+    insideTheReadBack(fx.src, fx.dlg, seen, [&] { fx.run.start(grid, NominalInputs()); });
+    QVERIFY(!fx.run.active());
+    QVERIFY(!fx.view.status.isEmpty());
+    seen.result = fx.view.status.last();
 }
 
 // The switching-transients window opened (as its menu item opens it) while

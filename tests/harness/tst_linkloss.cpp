@@ -52,6 +52,7 @@ const FaultRow kFaultRows[] = {
     {"test table started inside the read-back", loss::tableInsideAWait, Fault::InsideAWait},
     {"switching run started inside the read-back", loss::switchingInsideAWait, Fault::InsideAWait},
     {"transient list started inside the read-back", loss::transientListInsideAWait, Fault::InsideAWait},
+    {"EN 61000-4-11 started inside the read-back", loss::iecInsideAWait, Fault::InsideAWait},
     {"switching window opened and started during a table run", loss::switchingDuringATableRun, Fault::DuringARun},
     {"switching run, main window closed during its poll", loss::switchingClosed, Fault::Closed},
     {"DO-160 test table, source busy forever", loss::tableBusyForever, Fault::BusyForever},
