@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (tests/fuzz, one per file reader) with clang and
-# libFuzzer in ./build-asan and runs each for a while, seeded with the
-# readers' test fixtures. A crash stops that target and leaves its input as
+# libFuzzer in ./build-asan and runs each for a while, seeded with real files
+# of the kind each reader opens (the readers' test fixtures, the shipped
+# libraries, and files written by the program under tests/fuzz/seeds). The
+# libraries carry libFuzzer's coverage counters in that build, so the final
+# "cov:" figure counts edges inside the readers. A crash stops that target and leaves its input as
 # build-asan/fuzz/<target>/crash-*: make it a fixture of that reader's tests.
 #   scripts/fuzz.sh              every target, 60 s each
 #   scripts/fuzz.sh 600 listfile one target, 600 s
@@ -17,19 +20,28 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 
 # Seeds of each target: files of the kind its reader opens.
 declare -A seeds=(
+  [abwfile]="resources/*/*.abw resources/*/*WaveformList.txt tests/waveforms/fixtures/*.abw"
   [calfile]="tests/calibration/fixtures/*.cal"
+  [distortionlimits]="resources/*_Distortion_Limits.ini resources/*/*_Distortion_Limits.ini"
   [docxtemplate]="tests/platform/fixtures/*.docx resources/Reports/*.docx"
-  [iectestfile]="tests/compliance/iec/fixtures/* resources/*.ini"
+  [grouptestfile]="tests/compliance/firmware/fixtures/*.160 tests/compliance/firmware/fixtures/*.704 resources/MS704_Durations.ini"
+  [harmonicfiles]="tests/measurement/fixtures/*.hlm tests/measurement/fixtures/*.hmd"
+  [hfcalfactors]="tests/fuzz/seeds/hfcalfactors/*"
+  [iectestfile]="tests/fuzz/seeds/iectestfile/*"
   [inifile]="resources/*.ini tests/compliance/tables/fixtures/*/*/*.ini"
   [listfile]="tests/transients/fixtures/*.TRL"
   [macrofile]=""
-  [measdata]="tests/compliance/tables/fixtures/*/*/*.txt tests/compliance/tables/fixtures/golden/*.txt"
+  [measdata]="tests/fuzz/seeds/measdata/*"
   [modulationfile]="tests/transients/fixtures/*.mod"
   [recordfile]="tests/transients/fixtures/*.tls tests/transients/fixtures/*.TRL"
   [sequencefile]="tests/transients/fixtures/*.seq"
   [setupfile]="tests/mainwindow/fixtures/*.stp"
+  [stringtable]="resources/strings.txt"
+  [switchingfiles]="resources/ABD010018_TransTable*.ini"
   [tablefiles]="tests/compliance/tables/fixtures/*/*/*.ini"
   [transientprogram]="tests/transients/fixtures/*.tls"
+  [userlibraries]="tests/fuzz/seeds/userlibraries/*"
+  [waveeditorfiles]="tests/waveforms/fixtures/*"
   [waveformfile]="tests/measurement/fixtures/*.wfd"
   [xmltree]="tests/platform/fixtures/*.docx"
 )

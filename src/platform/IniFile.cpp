@@ -440,7 +440,44 @@ IniSnapshot::IniSnapshot(const QString& path) : m_doc(std::make_shared<Doc>())
     }
 }
 
-std::optional<QString> IniSnapshot::find(const QString& section, const QString& key) const
+IniSnapshot IniSnapshot::sectionOf(const QString& path, const QString& section)
+{
+    IniSnapshot out;
+    out.m_doc = std::make_shared<Doc>();
+    QFile f(path);
+    out.m_exists = f.exists();
+    if (!out.m_exists || !f.open(QIODevice::ReadOnly))
+        return out;
+    out.m_readable = true;
+    const QString wanted = section.trimmed().toCaseFolded();
+    QHash<QString, QString>* keys = nullptr;
+    bool first = true;
+    while (!f.atEnd()) {
+        QByteArray bytes = f.readLine();
+        if (first && bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        first = false;
+        while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+            bytes.chop(1);
+        const QString text = decode1252(bytes);
+        QString name, value;
+        if (sectionLine(text, &name)) {
+            if (keys)
+                break;  // the section ended
+            if (name.toCaseFolded() == wanted)
+                keys = &out.m_doc->sections[wanted];
+        } else if (keys && keyLine(text, &name, &value)) {
+            const QString folded = name.toCaseFolded();
+            if (!keys->contains(folded))
+                keys->insert(folded, value);
+        }
+    }
+    if (f.error() != QFileDevice::NoError)
+        out.m_readable = false;
+    return out;
+}
+
+std::optional<QString> IniSnapshot::whole(const QString& section, const QString& key) const
 {
     if (!m_readable || section.trimmed().isEmpty() || key.trimmed().isEmpty())
         return std::nullopt;
@@ -450,7 +487,25 @@ std::optional<QString> IniSnapshot::find(const QString& section, const QString& 
     const auto k = s->constFind(key.trimmed().toCaseFolded());
     if (k == s->constEnd())
         return std::nullopt;
-    return truncated(cleanValue(*k));
+    return cleanValue(*k);
+}
+
+std::optional<QString> IniSnapshot::find(const QString& section, const QString& key) const
+{
+    const std::optional<QString> v = whole(section, key);
+    return v ? std::optional<QString>(truncated(*v)) : std::nullopt;
+}
+
+bool IniSnapshot::hasSection(const QString& section) const
+{
+    return m_readable && !section.trimmed().isEmpty() &&
+           m_doc->sections.contains(section.trimmed().toCaseFolded());
+}
+
+bool IniSnapshot::cutShort(const QString& section, const QString& key) const
+{
+    const std::optional<QString> v = whole(section, key);
+    return v && truncated(*v).size() < v->size();
 }
 
 QString IniSnapshot::string(const QString& section, const QString& key, const QString& defaultValue) const

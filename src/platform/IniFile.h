@@ -74,16 +74,26 @@ bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& pa
 class IniSnapshot {
 public:
     explicit IniSnapshot(const QString& path);
+    // Only the first section of that name, read from the start of the file
+    // up to where that section ends: the header of a large file is checked
+    // before the file is read whole.
+    static IniSnapshot sectionOf(const QString& path, const QString& section);
     bool exists() const { return m_exists; }
     bool readable() const { return m_readable; }
     QString string(const QString& section, const QString& key, const QString& defaultValue) const;
     int integer(const QString& section, const QString& key, int defaultValue) const;
     // Whether the key is present (an empty value counts as present).
     bool has(const QString& section, const QString& key) const;
+    // Whether the section is present.
+    bool hasSection(const QString& section) const;
+    // Whether the key's value is longer than a read keeps (it reads cut).
+    bool cutShort(const QString& section, const QString& key) const;
 
 private:
+    IniSnapshot() = default;
     struct Doc;
     std::optional<QString> find(const QString& section, const QString& key) const;
+    std::optional<QString> whole(const QString& section, const QString& key) const;
     std::shared_ptr<Doc> m_doc;
     bool m_exists = false;
     bool m_readable = false;

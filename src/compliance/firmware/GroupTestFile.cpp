@@ -7,6 +7,9 @@
 #include <platform/Paths.h>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <optional>
 #include <cmath>
 
 namespace {
@@ -39,11 +42,38 @@ struct Writer {
     }
 };
 
-int readIndex(const QString& text)
+// A whole index; nullopt for text that is not a number.
+std::optional<int> readIndex(const QString& text)
 {
     bool ok = false;
     const double v = text.toDouble(&ok);
-    return ok ? int(std::lround(v)) : 0;
+    if (!ok || !std::isfinite(v) || std::fabs(v) > 1e6)
+        return std::nullopt;
+    return int(std::lround(v));
+}
+
+// A parameter the run sends as typed: a plain decimal number ("0.2",
+// "5.0", "10") from above 0 to the largest of its list.
+bool plainParameter(const QString& text, const QStringList& offered)
+{
+    static const QRegularExpression plain(QStringLiteral("^(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (text.size() > 16 || !plain.match(text).hasMatch())
+        return false;
+    double largest = 0.0;
+    for (const QString& o : offered)
+        largest = std::max(largest, o.toDouble());
+    const double v = text.toDouble();
+    return v > 0.0 && v <= largest;
+}
+
+// A test box: "0" clear, "1" ticked, "01" greyed.
+std::optional<int> boxValue(const QString& text)
+{
+    for (const QChar c : text)
+        if (c != QLatin1Char('0') && c != QLatin1Char('1'))
+            return std::nullopt;
+    const int v = int(text.indexOf(QLatin1Char('1'))) + 1;
+    return v > 2 ? std::nullopt : std::optional<int>(v);
 }
 
 }  // namespace
@@ -91,15 +121,21 @@ bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* erro
     return w.ok;
 }
 
-bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QString& path, QString* error)
+bool LoadTestFile(FirmwareSelection& target, const FirmwareSourceFacts& f, const QString& path, QString* error)
 {
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
         return false;
     };
+    // Read into a copy: a refused file leaves the window's selections alone.
+    FirmwareSelection s = target;
     const bool rtca = s.window == FirmwareWindow::Do160;
-    const int k = readIndex(readValue(kGeneral, "Test_Standard", "0", path));
+    const QString standardText = readValue(kGeneral, "Test_Standard", "0", path);
+    const std::optional<int> standard = readIndex(standardText);
+    if (!standard)
+        return fail("Invalid standard index \"" + standardText + "\" in the test file.");
+    const int k = *standard;
     int revision = -1;
     if (rtca) {
         if (k < 0 || k >= s.standardCaptions.size())
@@ -119,10 +155,11 @@ bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QStr
     }
     if (rtca) {
         Do160SetStandard(s, revision);
-        const int g = readIndex(readValue(kGeneral, "Eurocae_Group", "0", path));
-        if (g < 0 || g >= s.groupCaptions.size())
-            return fail("Invalid group index " + QString::number(g) + " in the test file.");
-        Do160SetGroup(s, g);
+        const QString groupText = readValue(kGeneral, "Eurocae_Group", "0", path);
+        const std::optional<int> g = readIndex(groupText);
+        if (!g || *g < 0 || *g >= s.groupCaptions.size())
+            return fail("Invalid group index \"" + groupText + "\" in the test file.");
+        Do160SetGroup(s, *g);
     } else if (s.window == FirmwareWindow::Mil704) {
         Mil704SetStandard(s, revision, f);
     } else {
@@ -134,18 +171,27 @@ bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QStr
             continue;
         for (TestBox& b : group.boxes) {
             const QString text = readValue(group.fileSection, b.caption, "0", path);
-            const int v = int(text.indexOf(QLatin1Char('1'))) + 1;
-            if (v > 2)
+            const std::optional<int> v = boxValue(text);
+            if (!v)
                 return fail("Invalid value \"" + text + "\" of \"" + b.caption + "\" in the test file.");
-            b.value = v;
+            b.value = *v;
         }
         if (rtca && g == 0) {
+            // The modulation levels go to the source as they stand in the file.
             const QString fm = readValue(kParameters, "Frequency_Modulation", "0.014", path);
-            if (!fm.isEmpty())
+            if (!fm.isEmpty()) {
+                if (!plainParameter(fm, s.freqModList))
+                    return fail("Invalid frequency modulation \"" + fm + "\" in the test file: a number above 0 and at most " +
+                                s.freqModList.last() + " is needed.");
                 s.freqMod = fm;
+            }
             const QString vm = readValue(kParameters, "Voltage_Modulation", "0.01", path);
-            if (!vm.isEmpty())
+            if (!vm.isEmpty()) {
+                if (!plainParameter(vm, s.voltModList))
+                    return fail("Invalid voltage modulation \"" + vm + "\" in the test file: a number above 0 and at most " +
+                                s.voltModList.last() + " is needed.");
                 s.voltMod = vm;
+            }
             const QString in = readValue(kParameters, "Power_Interrupts", "1", path);
             if (!in.isEmpty()) {
                 if (!s.interruptList.contains(in))
@@ -153,8 +199,11 @@ bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QStr
                 s.interrupt = in;
             }
             const QString rep = readValue(kParameters, "Power_Repeat", "2", path);
-            if (!rep.isEmpty())
+            if (!rep.isEmpty()) {
+                if (NormalizeRepeat(rep) != rep)
+                    return fail("Invalid repeat count \"" + rep + "\" in the test file: a whole number from 1 to 9 is needed.");
                 s.repeat = rep;
+            }
         }
     }
     // The tests the loaded standard and group do not offer are hidden and cleared.
@@ -172,6 +221,7 @@ bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QStr
         s.eut = eut;
     if (!comment.isEmpty())
         s.comment = comment;
+    target = std::move(s);
     return true;
 }
 

@@ -12,19 +12,21 @@
 namespace {
 const QString kSection = QString::fromLatin1(kIecSection);
 
-// Reads the values of one file, stopping at the first that cannot be read.
+// Reads the values of one file, read and parsed once, stopping at the
+// first value that cannot be read.
 struct Reader {
     QString path;
     QString error;
+    IniSnapshot ini{path};
 
     QString text(const QString& section, const QString& key, const QString& def) const
     {
-        return GetPrivateProfileString(section, key, def, path).section(QChar(0), 0, 0).trimmed();
+        return ini.string(section, key, def).section(QChar(0), 0, 0).trimmed();
     }
     // A 16-bit integer key, as the profile service reads it.
     bool integer(const QString& section, const QString& key, int def, int& out)
     {
-        const int v = GetPrivateProfileInt(section, key, def, path);
+        const int v = ini.integer(section, key, def);
         if (v < -32768 || v > 32767) {
             error = QStringLiteral("%1: the value of %2 is out of range.").arg(QFileInfo(path).fileName(), key);
             return false;

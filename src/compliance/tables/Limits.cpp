@@ -2,27 +2,34 @@
 #include "Library.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
+#include <QLocale>
 #include <cmath>
 
 namespace tables {
 
 namespace {
 
-// A limit text that is a number: its value; nullopt for text that holds no
-// number at all (a blank, a word).
-std::optional<double> limitValue(const QString& text)
+// A limit as the file gives it: its value; nullopt for a blank (no limit)
+// and for anything that is no limit, which is named in problems.
+std::optional<double> limitValue(const IniSnapshot& ini, const QString& section, const QString& key,
+                                 const QString& defaultText, QStringList& problems)
 {
-    const QString t = text.trimmed();
+    if (ini.cutShort(section, key)) {
+        problems << QStringLiteral("[%1] %2 is longer than %3 characters").arg(section, key).arg(255);
+        return std::nullopt;
+    }
+    const QString t = ini.string(section, key, defaultText).trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    const QChar c = t[0];
-    const bool numeric = c.isDigit() || ((c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+'))
-                                         && t.size() > 1);
-    if (!numeric)
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v) || v < 0.0 || v > kLargestLimit) {
+        const QString shown = t.size() > 20 ? t.left(20) + QStringLiteral("...") : t;
+        problems << QStringLiteral("[%1] %2 = \"%3\" is no limit from 0 to %4")
+                        .arg(section, key, shown)
+                        .arg(kLargestLimit);
         return std::nullopt;
-    const double v = numtext::leadingNumber(t);
-    if (!std::isfinite(v))
-        return std::nullopt;
+    }
     return v;
 }
 
@@ -51,17 +58,23 @@ DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo&
         out.ithdText = QStringLiteral("n/a");
         return out;
     }
+    for (const QString& section : {sections.ithd, sections.harmonics})
+        if (!ini.hasSection(section) && !out.problems.contains(QStringLiteral("no section [%1]").arg(section)))
+            out.problems << QStringLiteral("no section [%1]").arg(section);
     out.ithdText = ini.string(sections.ithd, info.ithdKey, info.ithdDefault).trimmed();
-    const std::optional<double> ithd = limitValue(out.ithdText);
+    const qsizetype before = out.problems.size();
+    const std::optional<double> ithd = limitValue(ini, sections.ithd, info.ithdKey, info.ithdDefault, out.problems);
+    if (out.problems.size() > before)
+        out.ithdText = QStringLiteral("n/a");  // a refused limit is never shown as one
     // A limit of 0 (or none) judges nothing: it is shown as no limit.
-    if (ithd && std::fabs(*ithd) > 0.0)
-        out.ithd = std::fabs(*ithd);
+    if (ithd && *ithd > 0.0)
+        out.ithd = *ithd;
     for (int k = 1; k <= harmonics; ++k) {
         // Read whole: a limit is never cut short.
         const QString key = info.harmonicKeyPrefix + QString::number(k);
         if (!ini.has(sections.harmonics, key))
             continue;
-        out.harmonic[k] = limitValue(ini.string(sections.harmonics, key, QString()));
+        out.harmonic[k] = limitValue(ini, sections.harmonics, key, QString(), out.problems);
     }
     return out;
 }

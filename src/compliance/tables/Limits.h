@@ -3,6 +3,7 @@
 #include "ProfileHooks.h"
 #include "Verdict.h"
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <optional>
 
@@ -16,13 +17,21 @@ struct DistortionLimits {
     std::optional<double> ithd;       // nullopt: no usable limit (missing, 0 or not a number)
     // Limit of order k at index k (index 0 unused); nullopt: missing or not a number.
     QVector<std::optional<double>> harmonic;
+    // What the file lacks or holds that is no limit (a missing section, a
+    // value that is no number, negative, too large or cut short), one line
+    // each; those limits are absent.
+    QStringList problems;
 
     // "##0.00" text of order k's limit; "n/a" when there is none.
     QString harmonicText(int order) const;
 };
 
 // Reads the limits of the given sections. A missing file, section or key
-// leaves the limit absent (never a silent zero); values are read whole.
+// leaves the limit absent (never a silent zero); values are read whole. A
+// limit is a number from 0 to kLargestLimit (percent) written as nothing
+// else; any other value, and one longer than a read keeps, is refused:
+// absent, and named in problems, as is a missing section.
+constexpr double kLargestLimit = 1000.0;
 DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo& info,
                                       const LimitsSections& sections, int harmonics);
 

@@ -114,7 +114,6 @@ struct StepOptions {
 
 // How a sequence file is loaded and edited.
 struct SequenceOptions {
-    bool resetOnLoad = false;  // the grid becomes the empty step first: a failed load leaves it so
     QString freqMask;          // "Freq" cells shown in this mask ("#0.00"); empty: as any number
     QString triggerColumn;     // heading of a per-step trigger column ("Trig"); empty: none
     bool multiLineComments = false;  // "Comment" and "Description" cells take several lines

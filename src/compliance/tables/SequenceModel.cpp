@@ -123,11 +123,7 @@ bool SequenceModel::load(const QString& path, SequenceSource source, QString* er
     if (!loaded) {
         if (error)
             *error = loaded.error;
-        // Where the load starts from the empty step, a failed one leaves it.
-        if (m_options.resetOnLoad) {
-            clearToEmptyStep();
-            setModified(false);
-        }
+        // A refused file leaves the steps and their changed mark as they were.
         return false;
     }
     m_sequence = std::move(*loaded.value);

@@ -181,14 +181,16 @@ OpenedGrid openGrid(const QString& path, int maxColumns, const char* what, const
     const std::optional<QString> file = existingIni(path, error);
     if (!file)
         return g;
-    IniSnapshot ini(*file);
     const QString name = QFileInfo(*file).fileName();
-    if (!ini.readable()) {
+    // The dimensions first, from the head of the file: a file declaring
+    // more than can be loaded is refused before it is read whole.
+    const IniSnapshot head = IniSnapshot::sectionOf(*file, kDimensions);
+    if (!head.readable()) {
         *error = QStringLiteral("Cannot read %1").arg(name);
         return g;
     }
-    const int rows = ini.integer(kDimensions, QStringLiteral("NoRows"), 1);
-    const int cols = ini.integer(kDimensions, QStringLiteral("NoCols"), 1);
+    const int rows = head.integer(kDimensions, QStringLiteral("NoRows"), 1);
+    const int cols = head.integer(kDimensions, QStringLiteral("NoCols"), 1);
     if (cols < 1 || cols > maxColumns) {
         *error = QStringLiteral("%1: the %2 has %3 columns; %4 at most can be loaded.")
                      .arg(name, QLatin1String(what))
@@ -198,6 +200,11 @@ OpenedGrid openGrid(const QString& path, int maxColumns, const char* what, const
     }
     if (rows < 0 || rows > 10000) {
         *error = QStringLiteral("%1: %2 is no %3 count.").arg(name).arg(rows).arg(QLatin1String(rowWord));
+        return g;
+    }
+    IniSnapshot ini(*file);
+    if (!ini.readable()) {
+        *error = QStringLiteral("Cannot read %1").arg(name);
         return g;
     }
     g.ini.emplace(std::move(ini));

@@ -2,6 +2,7 @@
 #include "EutAcquisition.h"
 #include <core/LineEnds.h>
 #include "Profile.h"
+#include "StepCells.h"
 #include "TableHelpers.h"
 #include "core/CommandServices.h"
 #include "core/LinkHealth.h"
@@ -52,6 +53,9 @@ RunSource RunSource::fromSourceState(const StepOptions& steps)
     }
     s.hfFactors = gHfCalFactors;
     s.advanced = gOptions[Option::Advanced];
+    for (const QString& name : gWaveformNames)
+        if (!name.isEmpty())
+            s.waveforms << name;
     return s;
 }
 
@@ -265,6 +269,15 @@ bool TableRun::checks(const SequenceGrid& seq, const RunOptions& options, RunOut
                               QStringLiteral("from the Test Selection Tab first before attempting") + CrLf +
                               QStringLiteral("to execute. Execution process will be aborted."),
                           MsgIcon::Information);
+        outcome = RunOutcome::Refused;
+        return false;
+    }
+    // A cell the lists cannot carry (no number, out of range, an unknown
+    // shape) is refused before anything is sent, the relay included.
+    const StepCellRules cellRules{m_src.mode == OutputMode::Dc, m_src.threePhase,
+                                  options.trigOutBot ? QString() : profile().sequence.triggerColumn, m_src.waveforms};
+    if (const std::optional<BadStepCell> bad = FindBadStepCell(g, cellRules)) {
+        boxes().tell(BadStepCellMessage(*bad), MsgIcon::Exclamation);
         outcome = RunOutcome::Refused;
         return false;
     }

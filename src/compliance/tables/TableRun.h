@@ -43,6 +43,7 @@ struct RunSource {
     std::array<double, 3> dcVolt{};
     std::array<std::array<float, 4>, 4> hfFactors{};  // [f][p], f = 0..3 (500..800 Hz), p = 1..3
     bool advanced = true;                   // the advanced-features option (waveform functions)
+    QStringList waveforms;                  // the waveforms the source holds (its catalogue)
     // voltMax by the profile's range-maximum rule.
     static RunSource fromSourceState(const StepOptions& steps = StepOptions());
 };

@@ -54,6 +54,15 @@ std::optional<WaveformEntry> ResolveWaveformEntry(const QString& field, const QS
     return e;
 }
 
+QStringList WaveformListNames(const QString& listPath, const QString& libraryFolder)
+{
+    QStringList names;
+    for (const QString& field : ReadWaveformList(listPath).value_or(QStringList()))
+        if (const std::optional<WaveformEntry> entry = ResolveWaveformEntry(field, libraryFolder, nullptr))
+            names << entry->sourceName;
+    return names;
+}
+
 bool ReadAbwFile(const QString& path, WaveBuffer& points, QString* error)
 {
     points.fill(0.0f);

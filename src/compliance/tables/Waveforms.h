@@ -28,6 +28,10 @@ struct WaveformEntry {
 std::optional<WaveformEntry> ResolveWaveformEntry(const QString& field, const QString& libraryFolder,
                                                   QString* error);
 
+// The names the source knows the waveforms of a list file by (the entries
+// a download sends); none when the file cannot be read.
+QStringList WaveformListNames(const QString& listPath, const QString& libraryFolder);
+
 // Reads an .abw file into points: line 1 is skipped, each further line holds
 // "index,value". The buffer is cleared first, so nothing of an earlier file
 // remains. A file that stops before index 1023, a malformed line or an index

@@ -260,6 +260,9 @@ void frmTestTables::mnuFNew_Click()
 
 void frmTestTables::mnuFOpen_Click()
 {
+    // Unsaved step edits are asked about before another file can replace them.
+    if (!confirmDiscardEdits())
+        return;
     FileDialogOptions o;
     o.title = QStringLiteral("Open Test File...");
     o.fileName = m_lastDialogName.isEmpty() ? QDir(m_revision.folder()).filePath(QStringLiteral("*.ini"))

@@ -240,6 +240,9 @@ void frmTestTables::reloadLimits(LimitsTrigger trigger)
         if (!m_limits.fileFound)
             setStatus(QStringLiteral("WARNING: The distortion limits file %1 was not found: current distortion is not judged.")
                           .arg(profile().limits.fileName));
+        else if (!m_limits.problems.isEmpty())
+            setStatus(QStringLiteral("WARNING: The distortion limits file %1 has %2: those limits are not judged.")
+                          .arg(profile().limits.fileName, m_limits.problems.join(QStringLiteral("; "))));
     }
     showLimits();
 }

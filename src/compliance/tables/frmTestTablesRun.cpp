@@ -1,6 +1,7 @@
 // The test-table window: the run, the output relay and the test frequency.
 #include "TableHelpers.h"
 #include "TableReport.h"
+#include "Waveforms.h"
 #include "frmTestTables.h"
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -46,8 +47,12 @@ void frmTestTables::cmdStart_Click()
         "under actual load to ensure accurary of the test."));
     m_acq->clearMeasured();
     const QDateTime started = QDateTime::currentDateTime();
-    const RunOutcome outcome = m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(),
-                                          RunSource::fromSourceState(profile().steps), [this] { acquireAfterRun(); });
+    // The shapes a step may name: the source's catalogue and the library's
+    // waveforms, which the window sends at activation.
+    RunSource source = RunSource::fromSourceState(profile().steps);
+    source.waveforms << WaveformListNames(m_revision.waveformList(), m_revision.folder());
+    const RunOutcome outcome = m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(), source,
+                                          [this] { acquireAfterRun(); });
     if (outcome == RunOutcome::AlreadyRunning)
         return;
     ReportRunFacts facts;

@@ -19,6 +19,8 @@ private slots:
     void failedWritesAreReported();
     void captionsAreTheKeys();
     void fileMenu();
+    void badValuesRefuseTheFile_data();
+    void badValuesRefuseTheFile();
 
 private:
     static QByteArray bytes(const QString& path)
@@ -246,6 +248,69 @@ void TestGroupTestFile::fileMenu()
     menu.New();
     QVERIFY(current.isEmpty());
     QCOMPARE(s.box(0, 0).value, 0);
+}
+
+// A value that is not a number in its range refuses the whole file with a
+// message naming it; the selections stay as they were, so nothing of the
+// file can reach a command.
+void TestGroupTestFile::badValuesRefuseTheFile_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("frequency modulation with a command")
+        << "Normal State Parameters" << "Frequency_Modulation" << "0.2;:outp 0" << "0.2;:outp 0";
+    QTest::newRow("frequency modulation word") << "Normal State Parameters" << "Frequency_Modulation" << "abc" << "abc";
+    QTest::newRow("frequency modulation above the list") << "Normal State Parameters" << "Frequency_Modulation" << "1000"
+                                                         << "1000";
+    QTest::newRow("frequency modulation exponent") << "Normal State Parameters" << "Frequency_Modulation" << "1e1"
+                                                   << "1e1";
+    QTest::newRow("voltage modulation negative") << "Normal State Parameters" << "Voltage_Modulation" << "-5" << "-5";
+    QTest::newRow("voltage modulation with a command")
+        << "Normal State Parameters" << "Voltage_Modulation" << "5;:outp 0" << "5;:outp 0";
+    QTest::newRow("repeat word") << "Normal State Parameters" << "Power_Repeat" << "often" << "often";
+    QTest::newRow("repeat above 9") << "Normal State Parameters" << "Power_Repeat" << "12" << "12";
+    QTest::newRow("standard word") << "General Settings" << "Test_Standard" << "abc" << "abc";
+    QTest::newRow("group word") << "General Settings" << "Eurocae_Group" << "x" << "x";
+    QTest::newRow("box word") << "Normal State test" << "Voltage Surge (16.5.1.5.1)" << "yes" << "yes";
+}
+
+void TestGroupTestFile::badValuesRefuseTheFile()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, named);
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bad.160");
+    QVERIFY(QFile::copy(fixture("earlier.160"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(WritePrivateProfileString(section, key, value, path));
+    FirmwareSelection s = MakeDo160Selection();
+    s.phase = 3;
+    s.eut = "kept";
+    const FirmwareSelection before = s;
+    QString error;
+    QVERIFY(!LoadTestFile(s, CurrentFirmwareFacts(), path, &error));
+    QVERIFY2(error.contains("\"" + named + "\""), qPrintable(error));
+    QCOMPARE(s.freqMod, before.freqMod);
+    QCOMPARE(s.voltMod, before.voltMod);
+    QCOMPARE(s.repeat, before.repeat);
+    QCOMPARE(s.standard, before.standard);
+    QCOMPARE(s.eut, QString("kept"));
+    for (int g = 0; g < s.groups.size(); ++g)
+        for (int b = 0; b < s.groups.at(g).boxes.size(); ++b)
+            QCOMPARE(s.box(g, b).value, before.box(g, b).value);
+    // Through the File menu: the message, and the file is not taken.
+    QString current, dialogName;
+    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
+    fx.dlg->files.push_back(path);
+    QVERIFY(!menu.Open());
+    QVERIFY(current.isEmpty());
+    QCOMPARE(fx.dlg->messages().last(), error);
+    QCOMPARE(s.freqMod, before.freqMod);
 }
 
 QTEST_MAIN(TestGroupTestFile)

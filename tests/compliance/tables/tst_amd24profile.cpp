@@ -45,6 +45,7 @@ SequenceGrid sampleSteps(const QString& name)
 RunSource acSource(bool threePhase)
 {
     RunSource s = RunSource::fromSourceState(Amd24Profile().steps);
+    s.waveforms << "AMD24DIST";  // the library's waveform, sent at activation
     s.threePhase = threePhase;
     s.mode = OutputMode::Ac;
     s.frequency = 400;

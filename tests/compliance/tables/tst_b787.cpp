@@ -35,6 +35,7 @@ SequenceGrid runFixture(const QString& name)
 RunSource sourceOf(OutputMode mode, bool threePhase)
 {
     RunSource s = RunSource::fromSourceState(B787Profile().steps);
+    s.waveforms << "CLIP";  // the library's waveform, in the catalogue of the source
     s.mode = mode;
     s.threePhase = threePhase;
     s.frequency = 400;

@@ -57,6 +57,8 @@ private slots:
     void thdVerdict();
     void powerFactorBySize();
     void limitsFollowRevisionAndMode();
+    void refusedLimits_data();
+    void refusedLimits();
 };
 
 void TestLimits::loadLimits()
@@ -210,7 +212,7 @@ void TestLimits::thdVerdict_data()
     QTest::newRow("below") << "10" << QList<double>{9.9} << "Pass";
     QTest::newRow("above") << "10" << QList<double>{10.1} << "Fail";
     QTest::newRow("phase C above") << "10" << QList<double>{1, 2, 12} << "Fail";
-    QTest::newRow("negative limit by size") << "-10" << QList<double>{11} << "Fail";
+    QTest::newRow("negative limit refused") << "-10" << QList<double>{11} << "n/a";
     QTest::newRow("missing reading") << "10" << QList<double>{1, -1, 2} << "n/m";
 }
 
@@ -271,6 +273,53 @@ void TestLimits::limitsFollowRevisionAndMode()
     q.threePhase = true;
     l = LimitsFor(Do160(), revF, q);
     QCOMPARE(l->ithd, std::optional<double>(8.0));
+}
+
+// A limit that is no finite number from 0 up, or longer than a read keeps,
+// is refused: it judges nothing (never "Pass") and the problem is named, as
+// is a missing section.
+void TestLimits::refusedLimits_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("Ithd 10 MB of 9") << "[PHASES_1]\r\nIthd=" + QByteArray(10 * 1024 * 1024, '9') + "\r\n[TABLE_1]\r\n"
+                                     << "[PHASES_1] Ithd is longer than 255 characters";
+    QTest::newRow("Ithd 1e308") << QByteArray("[PHASES_1]\r\nIthd=1e308\r\n[TABLE_1]\r\n")
+                                << "[PHASES_1] Ithd = \"1e308\" is no limit from 0 to 1000";
+    QTest::newRow("Ithd word") << QByteArray("[PHASES_1]\r\nIthd=abc\r\n[TABLE_1]\r\n")
+                               << "[PHASES_1] Ithd = \"abc\" is no limit from 0 to 1000";
+    QTest::newRow("Ithd negative") << QByteArray("[PHASES_1]\r\nIthd=-10\r\n[TABLE_1]\r\n")
+                                   << "[PHASES_1] Ithd = \"-10\" is no limit from 0 to 1000";
+    QTest::newRow("Ithd inf") << QByteArray("[PHASES_1]\r\nIthd=inf\r\n[TABLE_1]\r\n")
+                              << "[PHASES_1] Ithd = \"inf\" is no limit from 0 to 1000";
+    QTest::newRow("Ithd number and text") << QByteArray("[PHASES_1]\r\nIthd=12abc\r\n[TABLE_1]\r\n")
+                                          << "[PHASES_1] Ithd = \"12abc\" is no limit from 0 to 1000";
+    QTest::newRow("harmonic 1e308") << QByteArray("[PHASES_1]\r\n[TABLE_1]\r\nIHarmLimit_3=1e308\r\n")
+                                    << "[TABLE_1] IHarmLimit_3 = \"1e308\" is no limit from 0 to 1000";
+    QTest::newRow("harmonic cut short")
+        << "[PHASES_1]\r\n[TABLE_1]\r\nIHarmLimit_3=" + QByteArray(300, '1') + "\r\n"
+        << "[TABLE_1] IHarmLimit_3 is longer than 255 characters";
+    QTest::newRow("no harmonic section") << QByteArray("[PHASES_1]\r\nIthd=10\r\n") << "no section [TABLE_1]";
+    QTest::newRow("no sections") << QByteArray("[OTHER]\r\nIthd=10\r\n") << "no section [PHASES_1]";
+}
+
+void TestLimits::refusedLimits()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("l.ini");
+    writeFile(path, file);
+    const DistortionLimits l = LoadDistortionLimits(path, Do160Profile().limits, kSingle, 40);
+    QVERIFY(l.fileFound);
+    QVERIFY2(l.problems.contains(problem), qPrintable(l.problems.join(" | ")));
+    QCOMPARE(l.harmonic[3], std::nullopt);
+    QCOMPARE(l.harmonicText(3), QString("n/a"));
+    if (problem.contains("Ithd")) {
+        QCOMPARE(l.ithd, std::nullopt);
+        QCOMPARE(l.ithdText, QString("n/a"));
+        QCOMPARE(VerdictText(ThdVerdict(l, {50.0})), QString("n/a"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestLimits)

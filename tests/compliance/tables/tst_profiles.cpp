@@ -439,9 +439,9 @@ void TestProfiles::rangeMaximum()
     gOutputMode = OutputMode::Ac;
 }
 
-// The sequence loader's options: "Freq" in two decimals and the empty step
-// after a failed load where the profile says so; the A350 trigger column,
-// whose flags are no edits of the test.
+// The sequence loader's options: "Freq" in two decimals where the profile
+// says so, and in every profile a failed load leaves the steps as they were;
+// the A350 trigger column, whose flags are no edits of the test.
 void TestProfiles::sequenceOptions()
 {
     QTemporaryDir tmp;
@@ -449,18 +449,20 @@ void TestProfiles::sequenceOptions()
     struct Case {
         ProfileBinding b;
         QString freq;
-        bool emptyAfterFailure;
     };
-    for (const Case& c : {Case{Ms704(), "400.00", true}, Case{Amd24(), "400.00", true}, Case{B787(), "400.00", true},
-                          Case{Do160(), "400.0", false}, Case{Abd(), "400.0", false}, Case{A350(), "400.0", false}}) {
+    for (const Case& c : {Case{Ms704(), "400.00"}, Case{Amd24(), "400.00"}, Case{B787(), "400.00"},
+                          Case{Do160(), "400.0"}, Case{Abd(), "400.0"}, Case{A350(), "400.0"}}) {
         SequenceModel m('.', c.b.data->maxSequenceColumns);
         m.setOptions(c.b.data->sequence);
         QString error;
         QVERIFY2(m.load(steps, SequenceSource::TestRow, &error), qPrintable(error));
         QCOMPARE(m.cell(1, 1), c.freq);
+        const int columns = m.columnCount();
+        QVERIFY(m.setCell(1, 3, "99.0"));
         QVERIFY(!m.load(tmp.filePath("missing.ini"), SequenceSource::TestRow, &error));
-        QCOMPARE(m.columnCount() == 1, c.emptyAfterFailure);
-        QVERIFY(!m.modified());
+        QCOMPARE(m.columnCount(), columns);
+        QCOMPARE(m.cell(1, 3), QString("99.0"));
+        QVERIFY(m.modified());
     }
     SequenceModel a350('.', 25);
     a350.setOptions(A350Profile().sequence);
@@ -574,7 +576,10 @@ void TestProfiles::sourceErrorsAreNoCompletedRun()
     RunOptions opt;
     opt.autoAcquire = true;
     bool acquired = false;
-    QCOMPARE(run.run(seq, 1, opt, threePhaseSource(), [&] { acquired = true; }), RunOutcome::Completed);
+    // The catalogue the program read names the waveform; the source no longer holds it.
+    RunSource src = threePhaseSource();
+    src.waveforms << "NOSUCHWAVE";
+    QCOMPARE(run.run(seq, 1, opt, src, [&] { acquired = true; }), RunOutcome::Completed);
     QVERIFY(!acquired);
     QVERIFY(!view.statuses.contains("Test Completed."));
     QVERIFY2(view.statuses.last().startsWith("Test ended with source errors: -"), qPrintable(view.statuses.last()));

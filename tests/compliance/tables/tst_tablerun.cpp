@@ -1,6 +1,8 @@
 #include "transients/ListFixture.h"
 #include <QtTest>
 #include <compliance/tables/TableRun.h>
+#include <compliance/tables/StepCells.h>
+#include <compliance/tables/profiles/A350Profile.h>
 #include <compliance/tables/profiles/Do160Profile.h>
 
 using namespace tables;
@@ -225,6 +227,78 @@ private slots:
         QVERIFY(!view.statuses.contains("Test Completed."));
         QCOMPARE(fx->dlg->shown.size(), 1);
         QCOMPARE(run.testResult(), kResultNotRun);
+    }
+
+    // The step check reads what the run sends, no more: DC sends no
+    // frequency or shape, one phase no phase B or C, the trigger column only
+    // under "Trig List"; a shape is a standard one or in the catalogue.
+    void stepCellsTheRunReads_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("dc");
+        QTest::addColumn<bool>("threePhase");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("DC: Freq not sent") << 1 << "NaN" << true << false << "" << false;
+        QTest::newRow("AC: Freq sent") << 1 << "NaN" << false << false << "" << true;
+        QTest::newRow("DC: shape not sent") << 5 << "SIN;:outp 0" << true << false << "" << false;
+        QTest::newRow("DC: Volt_A sent") << 3 << "1;:outp 0" << true << false << "" << true;
+        QTest::newRow("one phase: Volt_B not sent") << 6 << "abc" << false << false << "" << false;
+        QTest::newRow("three phases: Volt_B sent") << 6 << "abc" << false << true << "" << true;
+        QTest::newRow("catalogue shape") << 5 << "mywave" << false << false << "" << false;
+        QTest::newRow("standard shape") << 5 << "csinusoid" << false << false << "" << false;
+        QTest::newRow("unknown shape") << 5 << "MYWAVE2" << false << false << "" << true;
+        QTest::newRow("slew MAX any case") << 4 << "Max" << false << false << "" << false;
+        QTest::newRow("Trig 1 under Trig List") << 16 << "1" << false << false << "Trig" << false;
+        QTest::newRow("Trig 2 under Trig List") << 16 << "2" << false << false << "Trig" << true;
+        QTest::newRow("Trig 2 under Trig BOT") << 16 << "2" << false << false << "" << false;
+        QTest::newRow("description never read") << 17 << "NaN" << false << true << "Trig" << false;
+    }
+    void stepCellsTheRunReads()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, value);
+        QFETCH(bool, dc);
+        QFETCH(bool, threePhase);
+        QFETCH(QString, trigger);
+        QFETCH(bool, refused);
+        SequenceGrid seq = steps({row("400", "115", "1", "", "", "MAX", "SIN")});
+        seq.grid.resize(1, 17);
+        seq.grid.setHeader(15, "PhsB");
+        seq.grid.setHeader(16, "Trig");
+        seq.grid.setHeader(17, "Description");
+        seq.grid.setCell(1, 15, "240");
+        seq.grid.setCell(1, column, value);
+        const StepCellRules rules{dc, threePhase, trigger, {"SINUSOID", "MYWAVE"}};
+        const std::optional<BadStepCell> bad = FindBadStepCell(seq.grid, rules);
+        QCOMPARE(bad.has_value(), refused);
+        if (bad) {
+            QCOMPARE(bad->row, 1);
+            QCOMPARE(bad->column, column);
+            QCOMPARE(bad->value, value);
+        }
+    }
+
+    // The A350 "Trig List" run refuses a trigger flag other than 0 or 1
+    // before anything is sent; under "Trig BOT" the column is not read.
+    void a350TriggerColumnChecked()
+    {
+        SequenceGrid seq = steps({row("400", "115", "1")});
+        seq.grid.resize(1, 16);
+        seq.grid.setHeader(15, "Trig");
+        seq.grid.setHeader(16, "Description");
+        seq.grid.setCell(1, 15, "1;:outp 0");
+        TableRun run(A350(), &view);
+        RunOptions opt;
+        opt.trigOutBot = false;
+        QCOMPARE(run.run(seq, 1, opt, sourceOf(false)), RunOutcome::Refused);
+        QCOMPARE(fx->log(), QStringList());
+        QCOMPARE(fx->dlg->messages().size(), 1);
+        QVERIFY(fx->dlg->messages().first().startsWith("WARNING: Row 1, column Trig holds \"1;:outp 0\"."));
+        opt.trigOutBot = true;
+        QCOMPARE(run.run(seq, 1, opt, sourceOf(false)), RunOutcome::Completed);
+        QVERIFY(fx->log().contains(":init"));
     }
 
     // A source error after ":init" is shown, the list stopped, and the test

@@ -195,6 +195,47 @@ private slots:
         w.sequence().setModified(false);
     }
 
+    // File Open asks about unsaved step edits first; a file refused by its
+    // header (far more steps than a sequence may have) is refused at once
+    // and leaves the grid, its edits and their changed mark as they were.
+    void refusedSequenceKeepsTheGrid()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        const QString huge = lib.dir.filePath("huge.ini");
+        {
+            QFile f(huge);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray body = "[Dimensions]\r\nNoRows=100000\r\nNoCols=14\r\nDescription=Huge\r\n[GridData]\r\n"
+                              "Header1=Freq\r\nHeader3=Volt_A\r\nHeader14=Description\r\n";
+            for (int r = 1; r <= 2000; ++r)
+                body += "[RowData" + QByteArray::number(r) + "]\r\nFreq=400.0\r\nVolt_A=115.0\r\n";
+            f.write(body);
+        }
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        QTableWidget* steps = grid(w, "grdSettings");
+        const int rows = steps->rowCount();
+        QVERIFY(rows > 1);
+        steps->item(0, 2)->setText("110.0");
+        QVERIFY(w.sequence().modified());
+        dlg.shown.clear();
+        dlg.answers = {false};  // do not save: the file may replace the edits
+        dlg.files.push_back(huge);
+        w.mnuFOpen_Click();
+        QCOMPARE(dlg.shown.at(0).text, kSaveChangesQuestion);
+        QCOMPARE(dlg.shown.at(1).kind, QString("open"));
+        QVERIFY2(dlg.messages().last().contains("100000 is no step count"), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(steps->rowCount(), rows);
+        QCOMPARE(steps->item(0, 2)->text(), QString("110.0"));
+        QCOMPARE(w.sequence().cell(1, 3), QString("110.0"));
+        QVERIFY(w.sequence().modified());
+        QVERIFY(w.sequence().fileName().isEmpty());
+        w.sequence().setModified(false);
+    }
+
     // The Edit menu works on the grid of the section shown: the test table,
     // the step grid, or nothing on the measurement page.
     void editMenuFollowsSection()
@@ -392,6 +433,95 @@ private slots:
         fx.clearLog();
         QVERIFY(w.close());
         QCOMPARE(fx.log(), defaults);
+    }
+
+    // A step file whose cells the lists cannot carry, opened through File >
+    // Open on a three-phase source: Start sends nothing at all (not even the
+    // relay or the error read), says which row, column and value, and the
+    // run is not started. Every numeric column and the shapes alike.
+    void badStepCellsAreRefused_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QStringList commas;
+        for (int i = 0; i < 10000; ++i)
+            commas << "1";
+        QTest::newRow("Volt_A 1e308") << "Volt_A" << "1e308";
+        QTest::newRow("Volt_A NaN") << "Volt_A" << "NaN";
+        QTest::newRow("Volt_A inf") << "Volt_A" << "inf";
+        QTest::newRow("Volt_A command") << "Volt_A" << "1;:outp 0";
+        QTest::newRow("Volt_A 10,000 fields") << "Volt_A" << commas.join(',');
+        QTest::newRow("Volt_A negative") << "Volt_A" << "-5";
+        QTest::newRow("Volt_B word") << "Volt_B" << "abc";
+        QTest::newRow("Volt_C NaN") << "Volt_C" << "NaN";
+        QTest::newRow("Freq NaN") << "Freq" << "NaN";
+        QTest::newRow("Freq command") << "Freq" << "400;:outp 0";
+        QTest::newRow("FSlew word") << "FSlew" << "fast";
+        QTest::newRow("VSlew_A command") << "VSlew_A" << "1;:outp 0";
+        QTest::newRow("VSlew_C inf") << "VSlew_C" << "inf";
+        QTest::newRow("Dwell 1e308") << "Dwell" << "1e308";
+        QTest::newRow("Dwell negative") << "Dwell" << "-1.0000";
+        QTest::newRow("Loop beyond a count") << "Loop" << "1e10";
+        QTest::newRow("Loop word") << "Loop" << "twice";
+        QTest::newRow("Link word") << "Link" << "next";
+        QTest::newRow("PhsB word") << "PhsB" << "abc";
+        QTest::newRow("PhsB beyond a turn") << "PhsB" << "400";
+        QTest::newRow("PhsC inf") << "PhsC" << "inf";
+        QTest::newRow("Wave_A command") << "Wave_A" << "SIN;:outp 0";
+        QTest::newRow("Wave_A two points") << "Wave_A" << "SIN,SQU";
+        QTest::newRow("Wave_B unknown") << "Wave_B" << "NOSUCHWAVE";
+        QTest::newRow("Wave_C command") << "Wave_C" << "SQU;:outp 0";
+    }
+    void badStepCellsAreRefused()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        ListFixture fx;
+        prepareSource();
+        gThreePhase = PhaseMode::Three;
+        LibraryFolder lib;
+        const QStringList headers{"Freq",   "FSlew",  "Volt_A", "VSlew_A", "Wave_A", "Volt_B", "VSlew_B", "Wave_B", "Volt_C",
+                                  "VSlew_C", "Wave_C", "Dwell",  "Loop",    "Link",   "PhsB",   "PhsC",    "Description"};
+        const QStringList good{"400.0", "MAX", "115.0", "MAX", "MYWAVE", "115.0", "MAX", "SIN", "115.0",
+                               "MAX",   "SQU", "1.0000", "1",  "",       "240.0", "120.0", "step"};
+        QByteArray text = "[Dimensions]\r\nNoRows=2\r\nNoCols=" + QByteArray::number(headers.size()) +
+                          "\r\nDescription=Bad cell\r\n[GridData]\r\n";
+        for (int c = 0; c < headers.size(); ++c)
+            text += "Header" + QByteArray::number(c + 1) + "=" + headers[c].toLatin1() + "\r\n";
+        for (int r = 1; r <= 2; ++r) {
+            text += "[RowData" + QByteArray::number(r) + "]\r\n";
+            for (int c = 0; c < headers.size(); ++c)
+                text += headers[c].toLatin1() + "=" + (r == 2 && headers[c] == column ? value : good[c]).toLatin1() + "\r\n";
+        }
+        const QString file = lib.dir.filePath("bad.ini");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        frmTestTables w(Do160(), lib.path());
+        fx.dlg->files.push_back(file);
+        w.mnuFOpen_Click();
+        QCOMPARE(w.sequence().fileName(), file);
+        fx.clearLog();
+        fx.dlg->shown.clear();
+        w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+        w.findChild<QPushButton*>("cmdStart")->click();
+        QCOMPARE(fx.log(), QStringList());
+        QCOMPARE(fx.dlg->messages().size(), 1);
+        const QString message = fx.dlg->messages().first();
+        QVERIFY2(message.startsWith("WARNING: Row 2, column " + column + " holds \"" + value.left(40)), qPrintable(message));
+        QVERIFY(message.contains("Execution process will be aborted."));
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test not started."));
+        QCOMPARE(w.reportRecord().TestResult == kResultCompleted, false);
+        // The same file with the cell mended runs.
+        QVERIFY(w.sequence().grid().findColumn(column));
+        const int col = *w.sequence().grid().findColumn(column);
+        w.findChild<QTableWidget*>("grdSettings")->item(1, col - 1)->setText(good[col - 1]);
+        QCOMPARE(w.sequence().cell(2, col), good[col - 1]);
+        w.cmdStart_Click();
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+        QCOMPARE(fx.log().count(":init"), 2);
     }
 
     // A run with "Auto-acquire EUT Data after execution" measures at its end

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -58,27 +59,55 @@ Bus& bus()
     return *b;
 }
 
-thread_local int t_sta = 0;
-thread_local int t_err = 0;
-thread_local long t_cntl = 0;
-thread_local int* r_sta = nullptr;
-thread_local int* r_err = nullptr;
-thread_local int* r_cnt = nullptr;
-thread_local long* r_cntl = nullptr;
+// The status of each calling thread and the variables it registered. Kept
+// in a table of the never-destroyed state rather than in thread_local
+// variables: the program unloads this library between tests, and a
+// thread-local block of an unloaded library stays behind in the thread's
+// dynamic TLS, where LeakSanitizer's exit scan trips over it.
+struct ThreadStatus {
+    int sta = 0;
+    int err = 0;
+    long cntl = 0;
+    int* rSta = nullptr;
+    int* rErr = nullptr;
+    int* rCnt = nullptr;
+    long* rCntl = nullptr;
+};
+
+struct ThreadTable {
+    std::mutex m;
+    std::map<std::thread::id, ThreadStatus> threads;
+};
+
+ThreadTable& threadTable()
+{
+    static ThreadTable* t = new ThreadTable;  // never destroyed: calls may come during exit
+    return *t;
+}
+
+template <typename F>
+auto withThreadStatus(F f)
+{
+    ThreadTable& t = threadTable();
+    std::lock_guard<std::mutex> lock(t.m);
+    return f(t.threads[std::this_thread::get_id()]);
+}
 
 void setStatus(int sta, int err, long cntl)
 {
-    t_sta = sta;
-    t_err = err;
-    t_cntl = cntl;
-    if (r_sta)
-        *r_sta = sta;
-    if (r_err)
-        *r_err = err;
-    if (r_cnt)
-        *r_cnt = int(cntl);
-    if (r_cntl)
-        *r_cntl = cntl;
+    withThreadStatus([&](ThreadStatus& s) {
+        s.sta = sta;
+        s.err = err;
+        s.cntl = cntl;
+        if (s.rSta)
+            *s.rSta = sta;
+        if (s.rErr)
+            *s.rErr = err;
+        if (s.rCnt)
+            *s.rCnt = int(cntl);
+        if (s.rCntl)
+            *s.rCntl = cntl;
+    });
 }
 
 std::string escape(const char* data, long len)
@@ -238,9 +267,9 @@ int ibtmo(int ud, int code)
     return CMPL;
 }
 
-int ThreadIbsta(void) { return t_sta; }
-int ThreadIberr(void) { return t_err; }
-long ThreadIbcntl(void) { return t_cntl; }
+int ThreadIbsta(void) { return withThreadStatus([](ThreadStatus& s) { return s.sta; }); }
+int ThreadIberr(void) { return withThreadStatus([](ThreadStatus& s) { return s.err; }); }
+long ThreadIbcntl(void) { return withThreadStatus([](ThreadStatus& s) { return s.cntl; }); }
 
 int RegisterGpibGlobalsForThread(int* sta, int* err, int* cnt, long* cntl)
 {
@@ -249,10 +278,12 @@ int RegisterGpibGlobalsForThread(int* sta, int* err, int* cnt, long* cntl)
     logCall(b, "RegisterGpibGlobalsForThread");
     const int r = b.registerResult;
     if (r == 0) {
-        r_sta = sta;
-        r_err = err;
-        r_cnt = cnt;
-        r_cntl = cntl;
+        withThreadStatus([&](ThreadStatus& s) {
+            s.rSta = sta;
+            s.rErr = err;
+            s.rCnt = cnt;
+            s.rCntl = cntl;
+        });
     } else if (r == 1) {
         b.registerResult = 0;
     }
@@ -264,8 +295,10 @@ void UnregisterGpibGlobalsForThread(void)
     Bus& b = bus();
     std::lock_guard<std::mutex> lock(b.m);
     logCall(b, "UnregisterGpibGlobalsForThread");
-    r_sta = r_err = r_cnt = nullptr;
-    r_cntl = nullptr;
+    withThreadStatus([](ThreadStatus& s) {
+        s.rSta = s.rErr = s.rCnt = nullptr;
+        s.rCntl = nullptr;
+    });
 }
 
 void fakegpib_attach(int address, fakegpib_write_fn fn, void* ctx)

@@ -180,7 +180,6 @@ TestTableProfile make()
     p.acFallbackGroup = Tcf;
     p.dcFallbackGroup = Ldc;
 
-    p.sequence.resetOnLoad = true;
     p.sequence.freqMask = QStringLiteral("#0.00");
 
     p.spectrum.harmonics = 50;

@@ -141,7 +141,6 @@ TestTableProfile make()
     p.acFallbackGroup = Ac115;
     p.dcFallbackGroup = Type1;
 
-    p.sequence.resetOnLoad = true;
     p.sequence.freqMask = QStringLiteral("#0.00");
 
     p.spectrum.harmonics = 40;

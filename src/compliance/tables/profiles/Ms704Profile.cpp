@@ -198,7 +198,6 @@ TestTableProfile make()
     p.acFallbackGroup = Tac;
     p.dcFallbackGroup = Hdc;
 
-    p.sequence.resetOnLoad = true;
     p.sequence.freqMask = QStringLiteral("#0.00");
 
     p.spectrum.harmonics = 50;
