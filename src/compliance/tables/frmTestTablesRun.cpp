@@ -44,12 +44,31 @@ void frmTestTables::cmdStart_Click()
     txtDescription->setPlainText(QStringLiteral(
         "The limit values are based on a linear load condition at 25C. The user should verify the test limits "
         "under actual load to ensure accurary of the test."));
-    m_acq->clearMeasured();
-    const QDateTime started = QDateTime::currentDateTime();
-    const RunOutcome outcome = m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(),
-                                          RunSource::fromSourceState(profile().steps), [this] { acquireAfterRun(); });
-    if (outcome == RunOutcome::AlreadyRunning)
-        return;
+    // The measured frequencies and the report record belong to the last run
+    // that went ahead: a start refused or declined at its checks leaves both.
+    bool ranSteps = false;
+    m_run->started = [this, &ranSteps] {
+        ranSteps = true;
+        m_acq->clearMeasured();
+        fillReportRecordAtStart();
+    };
+    m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(),
+               RunSource::fromSourceState(profile().steps), [this] { acquireAfterRun(); });
+    m_run->started = nullptr;
+    if (ranSteps) {
+        m_info.TestResult = m_run->testResult();
+        m_info.TimeEnded = QLocale::system().toString(QDateTime::currentDateTime().date(), QLocale::LongFormat) +
+                           QLatin1Char(' ') +
+                           QLocale::system().toString(QDateTime::currentDateTime().time(), QLocale::LongFormat);
+    }
+    if (runOptions().exec != ExecutionControl::AllSteps && m_run->nextActiveRow() <= grdSettings->rowCount()) {
+        grdSettings->setCurrentCell(m_run->nextActiveRow() - 1, 0);
+        grdSettings->selectRow(m_run->nextActiveRow() - 1);
+    }
+}
+
+void frmTestTables::fillReportRecordAtStart()
+{
     ReportRunFacts facts;
     facts.mode = gOutputMode;
     facts.acVolt = gPhaseSettings[0].ACVolt;
@@ -64,16 +83,8 @@ void frmTestTables::cmdStart_Click()
     facts.humidity = txtHumidity->text();
     facts.pressure = txtPressure->text();
     facts.comment = txtComment->text();
-    facts.started = started;
+    facts.started = QDateTime::currentDateTime();
     FillTableReportRecord(m_info, profile(), facts);
-    m_info.TestResult = m_run->testResult();
-    m_info.TimeEnded = QLocale::system().toString(QDateTime::currentDateTime().date(), QLocale::LongFormat) +
-                       QLatin1Char(' ') +
-                       QLocale::system().toString(QDateTime::currentDateTime().time(), QLocale::LongFormat);
-    if (runOptions().exec != ExecutionControl::AllSteps && m_run->nextActiveRow() <= grdSettings->rowCount()) {
-        grdSettings->setCurrentCell(m_run->nextActiveRow() - 1, 0);
-        grdSettings->selectRow(m_run->nextActiveRow() - 1);
-    }
 }
 
 void frmTestTables::cmdAbort_Click()
@@ -175,6 +186,7 @@ void frmTestTables::setRunning(bool running)
     cmdStart->setEnabled(!running);
     cmdAbort->setEnabled(running);
     fraExecOptions->setEnabled(!running);
+    fraOptions->setEnabled(!running);
     grdSettings->setEnabled(!running);
     grdTestNumbers->setEnabled(!running);
     lblTestInProgress->setVisible(running);
