@@ -340,6 +340,11 @@ void TestTableAgreement::optionGroupsStayChosen()
     if (name == "A350")
         QCOMPARE(options->title(), QString("Options:"));
 
+    if (!qEnvironmentVariableIsEmpty("TORVIMO_SCREENSHOTS")) {
+        t.w->resize(1180, 752);
+        ShootTableWindow(*t.w, 1, -1, name + "-control-1280x800");
+        ShootTableWindow(*t.w, 2, 0, name + "-measurements-1280x800");
+    }
     QVERIFY(exec[0]->isChecked());
     QRadioButton* trigger = bot->isChecked() ? bot : list;
     QRadioButton* other = trigger == bot ? list : bot;
