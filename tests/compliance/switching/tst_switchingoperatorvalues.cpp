@@ -2,7 +2,7 @@
 // values loaded from a user test file survive activation, the report names
 // the phases and the test file the window holds and prints its graphs for
 // paper, and the file dialogs start in the user's own test folder.
-#include <compliance/firmware/FirmwareFixture.h>
+#include "compliance/switching/SwitchingWindowFixture.h"
 #include <compliance/switching/SwitchingRecord.h>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <platform/Paths.h>
@@ -19,24 +19,11 @@
 using namespace switching;
 
 namespace {
-template <class T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
-struct WindowFixture : FirmwareFixture {
+// Reports in the word processor, named automatically into a folder of the test's own.
+struct ReportFixture : WindowFixture {
     QTemporaryDir reports;
-    WindowFixture()
+    ReportFixture()
     {
-        gOutputOn = RelayState::Closed;
-        gAcVoltLimitHigh = 300;
-        gAcVoltLimitLow = 150;
-        gFreqMin = 45;
-        gFreqMax = 1200;
-        gShowEntryErrors = true;
         gReportFolder = reports.path();
         gFileNamePrompt = ReportNaming::Automatic;
         gReportFormat = ReportFormat::WordProcessor;
@@ -50,7 +37,7 @@ struct WindowFixture : FirmwareFixture {
 };
 
 // A user test file holding Vnom 50.0 and Fnom 420.0.
-QString writeUserFile(WindowFixture& fx, frmABD0100Dips& w, const QString& path)
+QString writeUserFile(ReportFixture& fx, frmABD0100Dips& w, const QString& path)
 {
     child<QLineEdit>(&w, "txtVNom")->setText("50");
     w.txtVNom_Validate();
@@ -92,7 +79,7 @@ private:
 // New, or another output mode, returns them to the source's values.
 void TestSwitchingOperatorValues::activationKeepsLoadedValues()
 {
-    WindowFixture fx;
+    ReportFixture fx;
     frmABD0100Dips w;
     auto* vnom = child<QLineEdit>(&w, "txtVNom");
     auto* fnom = child<QLineEdit>(&w, "txtFNom");
@@ -144,7 +131,7 @@ void TestSwitchingOperatorValues::reportNamesPhasesAndTestFile()
     QFETCH(bool, threePhase);
     QFETCH(bool, userFile);
     QFETCH(QString, phases);
-    WindowFixture fx;
+    ReportFixture fx;
     gThreePhase = threePhase ? PhaseMode::Three : PhaseMode::Single;
     frmABD0100Dips w;
     QString file;
@@ -174,7 +161,7 @@ void TestSwitchingOperatorValues::reportNamesPhasesAndTestFile()
 // own colours.
 void TestSwitchingOperatorValues::reportGraphsArePrintable()
 {
-    WindowFixture fx;
+    ReportFixture fx;
     frmABD0100Dips w;
     w.mnuFPrint_Click();
     QCOMPARE(w.statusText(), QString("Print processing: Completed."));
@@ -205,7 +192,7 @@ void TestSwitchingOperatorValues::reportGraphsArePrintable()
 // the file last chosen.
 void TestSwitchingOperatorValues::fileDialogsStartInTheUserFolder()
 {
-    WindowFixture fx;
+    ReportFixture fx;
     const QString folder = paths::userDataFolder() + "/SEQ_Test";
     QDir(folder).removeRecursively();
     frmABD0100Dips w;
