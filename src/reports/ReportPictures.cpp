@@ -9,8 +9,16 @@ QByteArray GraphPicturePng(PlotView& graph, const QSize& pixels, PrintColours co
     // The window's own colours come back at once, whatever happens to the picture.
     const QColor background = graph.backgroundColour();
     const QColor foreground = graph.foregroundColour();
-    graph.setColours(Qt::white, colours == PrintColours::BlackOnWhite ? QColor(Qt::black) : foreground);
+    QList<QColor> traces;
+    for (int s = 0; s < graph.seriesCount(); ++s)
+        traces << graph.seriesColour(s);
+    graph.setColours(Qt::white, colours == PrintColours::WhiteGround ? foreground : QColor(Qt::black));
+    if (colours == PrintColours::Monochrome)
+        for (int s = 0; s < graph.seriesCount(); ++s)
+            graph.setSeriesColour(s, Qt::black);
     const QImage image = graph.toImage(pixels.width(), pixels.height());
+    for (int s = 0; s < int(traces.size()); ++s)
+        graph.setSeriesColour(s, traces.at(s));
     graph.setColours(background, foreground);
     QByteArray png;
     if (image.isNull())

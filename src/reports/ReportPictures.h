@@ -14,6 +14,7 @@ class WordDocument;
 enum class PrintColours {
     WhiteGround,   // white background, the graph's own text and line colours
     BlackOnWhite,  // white background, black text, axes and grid
+    Monochrome,    // as BlackOnWhite, the traces black too (for colours drawn for a dark ground)
 };
 
 // The graph as a PNG of the given size in pixels; empty when it cannot be drawn.

@@ -17,6 +17,7 @@
 #include <mainwindow/AllWindows.h>
 #include <mainwindow/frmConfig.h>
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <support/ScriptedDialogs.h>
@@ -59,6 +60,27 @@ void shoot(QWidget* w, const QString& name)
     if (!dir.isEmpty())
         w->grab().save(QDir(dir).filePath(QString("%1-%2x%3.png").arg(name).arg(ScreenWidth).arg(ScreenHeight)));
 }
+
+// Room a window manager's frame takes around a window: a title bar and
+// borders. The offscreen platform draws none, so the size and place a
+// window asks for are checked with this room added.
+const QSize FrameRoom(16, 48);
+
+// The size each window has when it is first shown, before the program fits
+// it on the screen: what the window itself asked for.
+class AskedSize : public QObject {
+public:
+    QHash<QWidget*, QSize> asked;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->isWindow() && !asked.contains(w))
+                asked.insert(w, w->size());
+        }
+        return false;
+    }
+};
 
 // The middle of a check box's indicator.
 QPoint indicatorCentre(QCheckBox* box)
@@ -142,6 +164,9 @@ private slots:
     {
         RegisterAllWindows();
         KeepWindowsOnScreen();
+        // Installed after the fitter, so it sees each window before it.
+        AskedSize asked;
+        qApp->installEventFilter(&asked);
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         QStringList outside, seen;
         for (const WindowSlot& slot : WindowSlots()) {
@@ -164,6 +189,11 @@ private slots:
                     if (!area.contains(frame))
                         outside << QString("%1: %2,%3 %4x%5").arg(name).arg(frame.x()).arg(frame.y())
                                        .arg(frame.width()).arg(frame.height());
+                    // The size the window asked for leaves room for a
+                    // frame: nothing is left for the fitter to cut.
+                    const QSize own = asked.asked.value(w);
+                    if ((own + FrameRoom).boundedTo(area.size()) != own + FrameRoom)
+                        outside << QString("%1 asked for %2x%3").arg(name).arg(own.width()).arg(own.height());
                     shoot(w, w->objectName().isEmpty() ? QString(slot.window) : w->objectName());
                     if (auto* d = qobject_cast<QDialog*>(w))
                         QTimer::singleShot(0, d, &QDialog::reject);

@@ -85,7 +85,7 @@ ReportResult WriteSwitchingReport(SwitchingRecord& record, const QList<GridRow>&
                                           PlotView* graph = previewOf ? previewOf(row) : nullptr;
                                           if (!graph || !InsertGraphPicture(doc, *graph, bookmark, QSize(1200, 518),
                                                                             QSizeF(152.4, 65.8),
-                                                                            PrintColours::BlackOnWhite)) {
+                                                                            PrintColours::Monochrome)) {
                                               r.outcome = ReportOutcome::Incomplete;
                                               r.missingBookmarks << bookmark;
                                           }

@@ -453,12 +453,19 @@ void frmABD0100Dips::Form_Activate()
     const bool dc = gOutputMode == OutputMode::Dc;
     optTestTable[int(TestSelection::Table12)]->setEnabled(SelectionEnabled(TestSelection::Table12, gOutputMode));
     optTestTable[int(TestSelection::Table2)]->setEnabled(SelectionEnabled(TestSelection::Table2, gOutputMode));
-    const float v = presentVoltage();
+    // The nominal values follow the source, except those a user test file
+    // gave: they stay while the output keeps the mode they were loaded in.
+    const bool keepLoaded = m_loadedInMode == gOutputMode;
+    if (!keepLoaded)
+        m_loadedInMode.reset();
+    const float v = keepLoaded ? m_vnomRestore : presentVoltage();
     txtVNom->setText(numtext::formatMask(v, "##0.0", DisplayDecimalChar()));
     if (!dc) {
-        txtFNom->setText(numtext::formatMask(gFrequency, "##0.0", DisplayDecimalChar()));
+        if (!keepLoaded) {
+            txtFNom->setText(numtext::formatMask(gFrequency, "##0.0", DisplayDecimalChar()));
+            m_fnomRestore = gFrequency;
+        }
         txtFNom->setEnabled(true);
-        m_fnomRestore = gFrequency;
         lblDim[0]->setText("Vrms");
         lblDim[2]->setText("Hz");
     } else {

@@ -5,6 +5,7 @@
 #include <platform/Dialogs.h>
 #include <QMainWindow>
 #include <QList>
+#include <optional>
 
 class PlotView;
 class QAction;
@@ -110,6 +111,9 @@ private:
     bool m_activated = false;
     float m_vnomRestore = 0;
     float m_fnomRestore = 400;
+    // The output mode in which a user test file set the nominal values
+    // (none: they follow the source at each activation).
+    std::optional<OutputMode> m_loadedInMode;
     int m_previewRow = 1;
     switching::GridRow m_copyBuffer;
 

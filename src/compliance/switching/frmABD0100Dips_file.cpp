@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,11 +30,10 @@
 using namespace switching;
 
 namespace {
-QString defaultTestFile()
-{
-    // User files are written: they live with the user's data, not the read-only program files.
-    return paths::userDataFolder() + QStringLiteral("/SEQ_Test/*") + QLatin1String(kUserFileExtension);
-}
+// User files are written: they live with the user's data, not the read-only program files.
+QString userTestFolder() { return paths::userDataFolder() + QStringLiteral("/SEQ_Test"); }
+
+QString defaultTestFile() { return userTestFolder() + QStringLiteral("/*") + QLatin1String(kUserFileExtension); }
 }  // namespace
 
 // The user test file dialogs share their name: they start from the last
@@ -43,6 +43,11 @@ FileDialogOptions frmABD0100Dips::testFileDialog(const QString& title) const
     FileDialogOptions o;
     o.title = title;
     o.fileName = m_lastDialogFile.isEmpty() ? defaultTestFile() : m_lastDialogFile;
+    // The dialog starts in the folder of that file; the user's own folder
+    // is made first, or the dialog would open wherever another one was.
+    if (m_lastDialogFile.isEmpty())
+        QDir().mkpath(userTestFolder());
+    o.initialDir = QFileInfo(o.fileName).absolutePath();
     o.filter = kUserFileFilter;
     o.filterIndex = 1;
     return o;
@@ -92,6 +97,7 @@ void frmABD0100Dips::mnuFNew_Click()
     rebuildPreview(1);
     m_dataChanged = true;
     m_testFile.clear();
+    m_loadedInMode.reset();
 }
 
 void frmABD0100Dips::mnuFOpen_Click()
@@ -117,6 +123,8 @@ void frmABD0100Dips::mnuFOpen_Click()
         return;
     }
     applyValues(loaded);
+    m_vnomRestore = ParseSingle(txtVNom->text());
+    m_loadedInMode = gOutputMode;
     m_dataChanged = false;
     m_testFile = name;
     drawFrame(0, ParseSingle(txtVNom->text()));
@@ -171,6 +179,9 @@ void frmABD0100Dips::mnuFPrint_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Snapshot s = snapshot();
     CopyUserData(test.record().info, s.user);
+    // The test file is the one the window holds now: a user file opened
+    // since the last run is the test the report describes.
+    test.record().info.TestFileName = TestFileText(s.testFile);
     if (gReportFormat != ReportFormat::WordProcessor) {
         dialogs().message("Selected print format not supported.\r\nSelect MS Word from Options menu.", gAppTitle,
                           MsgIcon::Exclamation);
@@ -270,8 +281,10 @@ Snapshot frmABD0100Dips::snapshot()
     s.selection = SelectionFromIndex(GetSelectedGroupIndex());
     s.typeText = cmbTestNumber->currentText();
     s.values = currentValues();
+    // A box counts as enabled by its own state: the phase frame is disabled
+    // on a single-phase source, where phase A is still the phase tested.
     for (int p = 0; p < 3; ++p)
-        s.phaseEnabled[size_t(p)] = chkPhase[p]->isEnabled();
+        s.phaseEnabled[size_t(p)] = chkPhase[p]->isEnabledTo(fraPhase);
     s.testFile = m_testFile;
     s.user = {txtEUT->text(), txtTestedBy->text(), txtComment->text(), txtSite->text(),
               txtTemp->text(), txtHumidity->text(), txtPressure->text()};

@@ -64,7 +64,9 @@ std::optional<double> ReadingValue(const QString& text)
     float v = 0;
     if (text.trimmed().isEmpty() || text == kNotAvailable || !TryParseSingle(text, v) || !std::isfinite(v))
         return std::nullopt;
-    return double(v);
+    // The value as shown, not the nearest single-precision number: a power
+    // factor shown as 0.700 meets a limit of 0.70.
+    return ParseDouble(text);
 }
 
 void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs)
@@ -327,7 +329,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     in.group = group;
     in.eutCategory = eutCategory;
     m_r.angleA.reset();
-    // Asked once, on demand; the report judges stored data with the same angle.
+    // Asked once, on demand.
     in.angleA = [this] {
         if (!m_r.angleA)
             m_r.angleA = QueryHarmonicPhase(0);
@@ -375,10 +377,12 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         m_view->setBusy(false);
     }
     if (err) {
+        shownEntry = -1;
         BoxesOf(m_view).tell(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + *err,
                           MsgIcon::Information);
         return *err;
     }
+    shownEntry = freqIndex;
     if (freqIndex >= 0 && freqIndex < frequencyMeasured.size())
         frequencyMeasured[freqIndex] = true;
     return captureError;

@@ -188,6 +188,7 @@ struct TriggerOptionButtons {
     QString listCaption = QStringLiteral("List");  // a trigger at every list point
     QString botCaption = QStringLiteral("BoT");    // a trigger at the beginning of each sublist
     bool botAtStart = false;
+    QString frameCaption = QStringLiteral("Trig Out Source:");  // the frame the two buttons sit in
 };
 
 struct TestTableProfile {
@@ -216,10 +217,6 @@ struct TestTableProfile {
     // only missing ones are sent, then the steady-state volts again.
     bool waveformsReplaceExisting = true;
     QString dataFilePrefix;       // "MeasData_DO160_" (+ frequency text + ".txt"); empty: MeasData_<tag>_
-    // The data file also keeps the power-factor limits and verdict of its
-    // measurement (after the spectrum block), so a report judges each
-    // frequency by its own phase angle.
-    bool dataFileKeepsPowerFactor = false;
     // The data files lie in the operator's report folder when one is set
     // (else in the Reports folder beside the libraries).
     bool dataFileInReportFolder = false;

@@ -78,6 +78,9 @@ private:
     }
     void set(const QString& bookmark, const QString& text) { put(doc, out.report, bookmark, text); }
     void block(const ReportBlock& b);
+    // A frequency's block, graphs and harmonic tables are written when it
+    // was measured since the run began, or when the window shows its data.
+    bool reported(int entry) const { return req.measAcquired.value(entry) || entry == req.shownEntry; }
     void graph(PlotView* graph, const QString& bookmark);
     void harmonicTable(int phase, int firstColumn);
     // The phases a block, graph and harmonic table report.
@@ -167,7 +170,7 @@ void Builder::sequenceTable()
 void Builder::blocks()
 {
     for (const ReportBlock& b : profile.groups.at(req.group).reportBlocks)
-        if (req.measAcquired.value(b.entry))
+        if (reported(b.entry))
             block(b);
 }
 
@@ -178,9 +181,8 @@ void Builder::block(const ReportBlock& b)
     // another frequency's values; a file that is gone or damaged gives
     // "not measured" throughout the block.
     const QString file = MeasDataFile(profile, req.dataFolder, b.entry);
-    // A file that keeps its power-factor verdict is read to its end for it.
-    const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(profile),
-                                               profile.dataFileKeepsPowerFactor ? MeasBlocks::All : MeasBlocks::Scalars);
+    // The power-factor record closes the file: it is read to its end.
+    const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(profile), MeasBlocks::All);
     const bool ok = read.scalars;
     if (!ok)
         out.notMeasured << profile.frequencyText(b.entry);
@@ -193,36 +195,15 @@ void Builder::block(const ReportBlock& b)
         for (size_t i = 0; i < kPhaseSuffixes.size(); ++i)
             set(BlockBookmark(b.slot, QString::fromLatin1(kPhaseSuffixes[i]), p), value(rec.phaseScalars[size_t(p)][i]));
 
-    PowerJudgement pf;
-    if (read.powerFactor) {
-        // The verdict of that frequency's own measurement (its own phase angle).
-        pf.leadLimitText = rec.powerFactor[0];
-        pf.lagLimitText = rec.powerFactor[1];
-        pf.powerFactor = VerdictFromText(rec.powerFactor[2]).value_or(Verdict::NoLimit);
-    } else if (ok) {
-        // Judged on every phase the source measured, as the window judged
-        // it, even where the block reports phase A alone.
-        PowerInputs in;
-        for (int p = 0; p < (req.threePhase ? 3 : 1); ++p) {
-            in.va[size_t(p)] = numberOf(rec.phaseScalars[size_t(p)][2]);
-            in.pf[size_t(p)] = numberOf(rec.phaseScalars[size_t(p)][4]);
-            in.pfMeasured[size_t(p)] = ReadingValue(rec.phaseScalars[size_t(p)][4]).has_value();
-        }
-        in.threePhase = req.threePhase;
-        in.mode = req.mode;
-        in.frequency = profile.frequencies.value(b.entry).hz;
-        in.revision = req.revisionIndex;
-        in.group = req.group;
-        in.eutCategory = req.eutCategory;
-        const std::optional<double> angle = req.angleA;
-        in.angleA = [angle] { return angle; };
-        pf = req.profile.hooks->judgePower(profile, in);
-    }
+    // The verdicts as the window showed them when it measured: the report
+    // never judges again. A file written before the power-factor record
+    // was kept has no verdict to give.
+    const auto pfText = [&](int i) { return read.powerFactor ? rec.powerFactor[size_t(i)] : VerdictText(Verdict::NoLimit); };
     set(BlockBookmark(b.slot, QStringLiteral("50")), value(rec.totals[1]));
     set(BlockBookmark(b.slot, QStringLiteral("52")), value(rec.totals[2]));
-    set(BlockBookmark(b.slot, QStringLiteral("100")), value(pf.leadLimitText));
-    set(BlockBookmark(b.slot, QStringLiteral("101")), value(pf.lagLimitText));
-    set(BlockBookmark(b.slot, QStringLiteral("102")), value(VerdictText(pf.powerFactor)));
+    set(BlockBookmark(b.slot, QStringLiteral("100")), value(pfText(0)));
+    set(BlockBookmark(b.slot, QStringLiteral("101")), value(pfText(1)));
+    set(BlockBookmark(b.slot, QStringLiteral("102")), value(pfText(2)));
     const QString limit = rec.totals[3].trimmed().isEmpty() ? QStringLiteral("no limit") : rec.totals[3];
     set(BlockBookmark(b.slot, QStringLiteral("90")), value(limit));
     set(BlockBookmark(b.slot, QStringLiteral("92")), value(rec.totals[4]));
@@ -232,7 +213,7 @@ void Builder::graphsAndHarmonics()
 {
     // The graphs and harmonic grids show the selected frequency; without data
     // there they are left out.
-    if (!req.measAcquired.value(req.selectedFrequency))
+    if (!reported(req.selectedFrequency))
         return;
     status(QStringLiteral("Print processing: Waveform and current spectrum graphs."));
     for (int p = 0; p < phases(); ++p) {

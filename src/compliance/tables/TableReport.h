@@ -53,12 +53,11 @@ struct TableReportRequest {
     const StructureTable* testTable = nullptr;
     const SequenceGrid* sequence = nullptr;
     bool triggerColumn = false;
-    int eutCategory = 0;                // the operator's EUT category
-    std::optional<double> angleA;       // phase A's current angle of the last measurement
     OutputMode mode = OutputMode::Ac;
     bool threePhase = false;
-    QVector<bool> measAcquired;   // per test-frequency entry: data taken in this session
-    int selectedFrequency = 0;    // the entry the displays show
+    QVector<bool> measAcquired;   // per test-frequency entry: data taken since the run began
+    int selectedFrequency = 0;    // the entry the test-frequency box selects
+    int shownEntry = -1;          // the entry whose data the displays show (-1: none)
     QString dataFolder;           // where the measurement data files lie
     std::array<PlotView*, 3> waveformGraphs{};
     std::array<PlotView*, 3> spectrumGraphs{};

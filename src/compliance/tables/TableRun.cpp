@@ -369,6 +369,8 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
         outcome = RunOutcome::LinkLost;
     } else if (checks(sequence, options, outcome)) {
         ranSteps = true;
+        if (started)
+            started();
         m_totalSeconds = roundEven(std::min(ComputeTotalTestTime(g).seconds, 2147483647.0));
         m_testProgress = 0;
         if (m_view)

@@ -142,6 +142,10 @@ public:
     RunOutcome run(const SequenceGrid& sequence, int activeRow, const RunOptions& options,
                    const RunSource& source, const std::function<void()>& acquire = {});
 
+    // Called once a run's checks have passed, before anything is sent: a
+    // run refused or declined never gets here.
+    std::function<void()> started;
+
     // cmdAbort: stops the lists and, when chosen, restores the steady state.
     void abort();
     // Output relay. outputOff asks first while a run is in progress; false

@@ -11,6 +11,7 @@
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/WaveformCatalog.h>
+#include <core/ui/Captions.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <platform/Paths.h>
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -85,7 +87,7 @@ frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWi
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     connect(tabSections, &QTabWidget::currentChanged, this, [this](int i) { tabSections_Click(i); });
-    resize(1180, 820);
+    fitToScreen();
 
     connect(m_seq.get(), &SequenceModel::gridReset, this, [this] { fillSequenceGrid(); });
     connect(m_seq.get(), &SequenceModel::cellChanged, this, [this](int r, int c) { refreshSequenceCell(r, c); });
@@ -96,6 +98,22 @@ frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWi
 }
 
 frmTestTables::~frmTestTables() = default;
+
+// The design size where the free area of the screen has room for it and a
+// window frame, else as much as there is room for; centred in that area.
+void frmTestTables::fitToScreen()
+{
+    constexpr QSize designSize(1180, 820);
+    constexpr QSize frameRoom(16, 48);  // a title bar and borders
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) {
+        resize(designSize);
+        return;
+    }
+    const QRect area = s->availableGeometry();
+    resize(designSize.boundedTo(area.size() - frameRoom).expandedTo(minimumSizeHint()));
+    move(PositionFor(size() + frameRoom, area));
+}
 
 // ------------------------------------------------------------- life cycle
 

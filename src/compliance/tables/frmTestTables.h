@@ -134,6 +134,7 @@ protected:
 private:
     // Building (frmTestTables.cpp).
     void buildMenus();
+    void fitToScreen();
     QWidget* buildSelectionPage();
     QWidget* buildControlPage();
     QWidget* buildMeasurementPage();
@@ -187,7 +188,7 @@ private:
 
     // Run (frmTestTablesRun.cpp).
     tables::RunOptions runOptions() const;
-    void fillReportRecordAfterRun();
+    void fillReportRecordAtStart();
     QString GetStepTimeText(int row) const;
     void selectTestFrequencySilently(int index);
 
@@ -259,6 +260,7 @@ private:
     QLabel* lblOutput = nullptr;
     QLabel* lblDemoMode = nullptr;
     QGroupBox* fraExecOptions = nullptr;
+    QGroupBox* fraOptions = nullptr;  // the trigger-output choice
     std::array<QRadioButton*, 3> optExecutionControl{};
     QCheckBox *chkReturnSteady = nullptr, *chkAutoAcquire = nullptr;
     QRadioButton *optFuncStrobe = nullptr, *optTrigOut = nullptr;

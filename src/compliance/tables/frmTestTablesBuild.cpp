@@ -345,9 +345,16 @@ QWidget* frmTestTables::buildControlPage()
     chkAutoAcquire->setObjectName(QStringLiteral("chkAutoAcquire"));
     eg->addWidget(chkReturnSteady, 0, 1);
     eg->addWidget(chkAutoAcquire, 1, 1);
-    auto* trig = new QGroupBox(QStringLiteral("Trig Out Source:"), fraExecOptions);
-    auto* th = new QHBoxLayout(trig);
+    bottom->addWidget(fraExecOptions);
+    // The trigger-output choice is a frame of its own beside the execution
+    // options: radio buttons are exclusive among every button below their
+    // parent, nested frames included, so the two choices would otherwise
+    // form one group.
     const TriggerOptionButtons& tb = profile().triggerButtons;
+    fraOptions = new QGroupBox(tb.frameCaption, page);
+    fraOptions->setObjectName(QStringLiteral("fraOptions"));
+    auto* trig = fraOptions;
+    auto* th = new QVBoxLayout(trig);
     optFuncStrobe = new QRadioButton(tb.listCaption, trig);
     optFuncStrobe->setObjectName(QStringLiteral("optFuncStrobe"));
     optTrigOut = new QRadioButton(tb.botCaption, trig);
@@ -356,8 +363,7 @@ QWidget* frmTestTables::buildControlPage()
     th->addWidget(optFuncStrobe);
     th->addWidget(optTrigOut);
     connect(optTrigOut, &QRadioButton::toggled, this, [this] { applyColumnVisibility(); });
-    eg->addWidget(trig, 2, 1);
-    bottom->addWidget(fraExecOptions);
+    bottom->addWidget(fraOptions);
 
     auto* status = new QGroupBox(QStringLiteral("Test Status:"), page);
     status->setObjectName(QStringLiteral("fraTestStatus"));

@@ -333,8 +333,6 @@ TableReportRequest frmTestTables::reportRequest()
     r.profile = m_profile;
     r.group = GetSelectedGroupIndex();
     r.revisionIndex = m_revision.revisionIndex();
-    r.eutCategory = EutCategory();
-    r.angleA = m_readings.angleA;
     // The sequence's trigger column takes part when "Trig List" drives the triggers.
     // A sequence with a trigger column moves the report's comment column,
     // whichever trigger option is chosen (the templates have no such column).
@@ -350,6 +348,7 @@ TableReportRequest frmTestTables::reportRequest()
     for (bool b : m_acq->frequencyMeasured)
         r.measAcquired.append(b);
     r.selectedFrequency = cmbTestFrequency->currentIndex();
+    r.shownEntry = m_acq->shownEntry;
     r.dataFolder = useDataFolder();
     for (int p = 0; p < 3; ++p) {
         r.waveformGraphs[p] = pegoCurrent[p];

@@ -296,6 +296,11 @@ void frmTestTables::cmdAutoAcquire_Click()
     syncAcquisition();
     AcquireAllFrequencies(*m_acq, *m_run, GetSelectedGroupIndex(), cmbTestFrequency->currentIndex(),
                           gThreePhase == PhaseMode::Three, [this](int index) { selectTestFrequencySilently(index); });
+    // The sweep ends on the entry it started from: the displays show that
+    // entry's data, as its data file keeps it, not the last one measured.
+    const int entry = cmbTestFrequency->currentIndex();
+    if (m_acq->shownEntry != entry && m_acq->frequencyMeasured.value(entry))
+        LoadMeasDataFile(entry);
 }
 
 void frmTestTables::cmdResetPeak_Click() { m_acq->resetPeak(gThreePhase == PhaseMode::Three); }
@@ -597,23 +602,34 @@ void frmTestTables::LoadMeasDataFile(int index)
     }
     const MeasDataLayout layout = MeasDataLayoutOf(profile());
     const bool advanced = gOptions[Option::Advanced];
-    MeasDataRead read = ReadMeasDataFile(path, layout, advanced ? MeasBlocks::All : MeasBlocks::Scalars);
+    // Read to its end: the power-factor verdict closes the file.
+    MeasDataRead read = ReadMeasDataFile(path, layout, MeasBlocks::All);
     if (!read.scalars) {
+        m_acq->shownEntry = -1;
         dialogs().message(read.error, gAppTitle, MsgIcon::Exclamation);
         return;
     }
+    if (!advanced)
+        read.waveform = read.spectrum = false;  // without the option only the values are shown
     // What was read whole replaces the displays; a damaged block leaves the
     // displays of that block as they were.
     TakeStoredReadings(m_readings, read, gWaveAcqPeriod);
-    if (!read.ok())
+    m_acq->shownEntry = read.ok() ? index : -1;
+    if (!read.ok() && advanced)
         dialogs().message(QStringLiteral("Error Reading Harmonic data from disk") + CrLf + read.error, gAppTitle,
                           MsgIcon::Exclamation);
-    // The stored texts are shown as they are; no verdict is judged again.
+    // The stored texts and verdicts are shown as they are; none is judged again.
     showScalarTexts();
     const MeasDataRecord& d = m_readings.data;
     txtCDistLimit->setText(d.totals[3]);
     txtCDistResult->setText(d.totals[4]);
     setVerdictColour(txtCDistResult, d.totals[4].trimmed() == VerdictText(Verdict::Fail));
+    if (read.powerFactor) {
+        txtPFLeadLimit->setText(d.powerFactor[0]);
+        txtPFLagLimit->setText(d.powerFactor[1]);
+        txtPFResult->setText(d.powerFactor[2]);
+        setVerdictColour(txtPFResult, d.powerFactor[2].trimmed() == VerdictText(Verdict::Fail));
+    }
     if (advanced) {
         showWaveforms();
         showSpectra();

@@ -45,16 +45,35 @@ void frmTestTables::cmdStart_Click()
     txtDescription->setPlainText(QStringLiteral(
         "The limit values are based on a linear load condition at 25C. The user should verify the test limits "
         "under actual load to ensure accurary of the test."));
-    m_acq->clearMeasured();
-    const QDateTime started = QDateTime::currentDateTime();
+    // The measured frequencies and the report record belong to the last run
+    // that went ahead: a start refused or declined at its checks leaves both.
+    bool ranSteps = false;
+    m_run->started = [this, &ranSteps] {
+        ranSteps = true;
+        m_acq->clearMeasured();
+        fillReportRecordAtStart();
+    };
     // The shapes a step may name: the source's catalogue and the library's
     // waveforms, which the window sends at activation.
     RunSource source = RunSource::fromSourceState(profile().steps);
     source.waveforms << WaveformListNames(m_revision.waveformList(), m_revision.folder());
-    const RunOutcome outcome = m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(), source,
-                                          [this] { acquireAfterRun(); });
-    if (outcome == RunOutcome::AlreadyRunning)
-        return;
+    m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(), source,
+               [this] { acquireAfterRun(); });
+    m_run->started = nullptr;
+    if (ranSteps) {
+        m_info.TestResult = m_run->testResult();
+        m_info.TimeEnded = QLocale::system().toString(QDateTime::currentDateTime().date(), QLocale::LongFormat) +
+                           QLatin1Char(' ') +
+                           QLocale::system().toString(QDateTime::currentDateTime().time(), QLocale::LongFormat);
+    }
+    if (runOptions().exec != ExecutionControl::AllSteps && m_run->nextActiveRow() <= grdSettings->rowCount()) {
+        grdSettings->setCurrentCell(m_run->nextActiveRow() - 1, 0);
+        grdSettings->selectRow(m_run->nextActiveRow() - 1);
+    }
+}
+
+void frmTestTables::fillReportRecordAtStart()
+{
     ReportRunFacts facts;
     facts.mode = gOutputMode;
     facts.acVolt = gPhaseSettings[0].ACVolt;
@@ -69,16 +88,8 @@ void frmTestTables::cmdStart_Click()
     facts.humidity = txtHumidity->text();
     facts.pressure = txtPressure->text();
     facts.comment = txtComment->text();
-    facts.started = started;
+    facts.started = QDateTime::currentDateTime();
     FillTableReportRecord(m_info, profile(), facts);
-    m_info.TestResult = m_run->testResult();
-    m_info.TimeEnded = QLocale::system().toString(QDateTime::currentDateTime().date(), QLocale::LongFormat) +
-                       QLatin1Char(' ') +
-                       QLocale::system().toString(QDateTime::currentDateTime().time(), QLocale::LongFormat);
-    if (runOptions().exec != ExecutionControl::AllSteps && m_run->nextActiveRow() <= grdSettings->rowCount()) {
-        grdSettings->setCurrentCell(m_run->nextActiveRow() - 1, 0);
-        grdSettings->selectRow(m_run->nextActiveRow() - 1);
-    }
 }
 
 void frmTestTables::cmdAbort_Click()
@@ -180,6 +191,7 @@ void frmTestTables::setRunning(bool running)
     cmdStart->setEnabled(!running);
     cmdAbort->setEnabled(running);
     fraExecOptions->setEnabled(!running);
+    fraOptions->setEnabled(!running);
     grdSettings->setEnabled(!running);
     grdTestNumbers->setEnabled(!running);
     lblTestInProgress->setVisible(running);

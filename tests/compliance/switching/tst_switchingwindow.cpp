@@ -1,4 +1,4 @@
-#include <compliance/firmware/FirmwareFixture.h>
+#include "compliance/switching/SwitchingWindowFixture.h"
 #include <compliance/switching/SwitchingWindows.h>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <core/ui/WindowRegistry.h>
@@ -18,28 +18,6 @@
 #include <QtTest>
 
 using namespace switching;
-
-namespace {
-template <class T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
-struct WindowFixture : FirmwareFixture {
-    WindowFixture()
-    {
-        gOutputOn = RelayState::Closed;
-        gAcVoltLimitHigh = 300;
-        gAcVoltLimitLow = 150;
-        gFreqMin = 45;
-        gFreqMax = 1200;
-        gShowEntryErrors = true;
-    }
-};
-}  // namespace
 
 // The switching-transients window: opening, activation, entries, grid,
 // files, the run and closing.

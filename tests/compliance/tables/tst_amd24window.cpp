@@ -238,7 +238,6 @@ private slots:
         req.libraryName = "AMD24_RevB";
         req.testTable = &table;
         req.sequence = &seq;
-        req.angleA = 30.0;  // the last measurement: lagging
         req.measAcquired = QVector<bool>(9, false);
         for (const Block& b : blocks)
             req.measAcquired[b.entry] = true;

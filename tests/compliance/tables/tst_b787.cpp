@@ -546,7 +546,7 @@ void TestB787::dataFileWholeOrNotAtAll()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
     f.close();
-    QCOMPARE(whole.count("\r\n"), 26);
+    QCOMPARE(whole.count("\r\n"), 28);  // 26 lines, then the power-factor limits and verdict
 
     // 440 Hz cannot be written: a folder stands where its file would go.
     QVERIFY(QDir(tmp.path()).mkdir("MeasData_B787_440_Hz.txt"));
@@ -558,15 +558,19 @@ void TestB787::dataFileWholeOrNotAtAll()
     QVERIFY(dlg.messages().last().startsWith("Error occurred in module AcquireMeasData."));
 
     // Cut short anywhere: an error, and a block not read whole changes no
-    // reading (the spectra come last, so they are never taken).
+    // reading (the power-factor record comes last, so it is never taken).
     const MeasDataLayout layout = MeasDataLayoutOf(B787Profile());
     for (const double part : {0.1, 0.5, 0.9, 0.999}) {
         const MeasDataRead read = ParseMeasData(whole.left(int(whole.size() * part)), layout, MeasBlocks::All);
-        QVERIFY2(!read.ok() && !read.spectrum, qPrintable(QString::number(part)));
+        QVERIFY2(!read.ok() && !read.powerFactor, qPrintable(QString::number(part)));
         EutReadings kept = readings;
+        kept.data.powerFactor = {"lead", "lag", "verdict"};
         TakeStoredReadings(kept, read, 10.4);
-        QCOMPARE(kept.data.currentSpectrum, readings.data.currentSpectrum);
-        QCOMPARE(kept.data.voltageSpectrum, readings.data.voltageSpectrum);
+        QCOMPARE(kept.data.powerFactor, (std::array<QString, 3>{"lead", "lag", "verdict"}));
+        if (!read.spectrum) {
+            QCOMPARE(kept.data.currentSpectrum, readings.data.currentSpectrum);
+            QCOMPARE(kept.data.voltageSpectrum, readings.data.voltageSpectrum);
+        }
         if (!read.waveform)
             QCOMPARE(kept.data.waveform, readings.data.waveform);
     }

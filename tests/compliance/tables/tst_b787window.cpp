@@ -139,7 +139,8 @@ void TestB787Window::runMeasureAndReport()
     QFile f(data);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
-    QCOMPARE(lines.size(), 27);  // 26 lines, each ended by CR LF
+    QCOMPARE(lines.size(), 29);  // 26 lines and the power-factor record, each ended by CR LF
+    QCOMPARE(lines.at(27).trimmed(), QByteArray("\"0.98\",\"0.41\",\"Pass\""));
     QVERIFY(lines.at(1).startsWith("\"400.0 Hz\",\"2445.0\",\"0.82 %\",\"10.00\",\"Pass\""));
     QCOMPARE(lines.at(16).trimmed(), QByteArray("\"Phase A Voltage Spectrum Data\""));
     QCOMPARE(lines.at(17).split(',').size(), 41);

@@ -141,10 +141,6 @@ TestTableProfile make()
     p.waveformListPattern = QStringLiteral("ABD350B_WaveformList.txt");
     p.waveformsReplaceExisting = false;
     p.dataFileInReportFolder = true;
-    // Each frequency's file keeps its own power-factor verdict (judged by
-    // that measurement's phase angle), so a report of a sweep does not judge
-    // every frequency by the last one's angle.
-    p.dataFileKeepsPowerFactor = true;
     p.dialogLabel = QStringLiteral("ABD Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("A350_%1, %2");
@@ -207,7 +203,7 @@ TestTableProfile make()
 
     p.sequence.triggerColumn = QStringLiteral("Trig");
     // "Trig BOT" is selected when the window opens; "Trig List" shows the column.
-    p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true};
+    p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true, QStringLiteral("Options:")};
     p.sequence.multiLineComments = true;
     p.sequence.markedColumn = QStringLiteral("PhsB");
 

@@ -144,7 +144,6 @@ TestTableProfile make()
     p.waveformListPattern = QStringLiteral("AMD24%1_WaveformList.txt");
     p.waveformsReplaceExisting = false;
     p.dialogLabel = QStringLiteral("AMD24 Test File");
-    p.dataFileKeepsPowerFactor = true;
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("AMD24%1, %2");
 

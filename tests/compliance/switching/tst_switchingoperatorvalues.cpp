@@ -1,0 +1,213 @@
+// The switching-transients window keeps what the operator gave it: nominal
+// values loaded from a user test file survive activation, the report names
+// the phases and the test file the window holds and prints its graphs for
+// paper, and the file dialogs start in the user's own test folder.
+#include "compliance/switching/SwitchingWindowFixture.h"
+#include <compliance/switching/SwitchingRecord.h>
+#include <compliance/switching/frmABD0100Dips.h>
+#include <platform/Paths.h>
+#include <platform/PlotView.h>
+#include <support/DocxReader.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace switching;
+
+namespace {
+// Reports in the word processor, named automatically into a folder of the test's own.
+struct ReportFixture : WindowFixture {
+    QTemporaryDir reports;
+    ReportFixture()
+    {
+        gReportFolder = reports.path();
+        gFileNamePrompt = ReportNaming::Automatic;
+        gReportFormat = ReportFormat::WordProcessor;
+    }
+    // The report just printed, read back.
+    QString lastReport() const
+    {
+        const QStringList docs = QDir(reports.path()).entryList({"*.docx"}, QDir::Files, QDir::Time);
+        return docs.isEmpty() ? QString() : QDir(reports.path()).filePath(docs.first());
+    }
+};
+
+// A user test file holding Vnom 50.0 and Fnom 420.0.
+QString writeUserFile(ReportFixture& fx, frmABD0100Dips& w, const QString& path)
+{
+    child<QLineEdit>(&w, "txtVNom")->setText("50");
+    w.txtVNom_Validate();
+    child<QLineEdit>(&w, "txtFNom")->setText("420");
+    w.txtFNom_Validate();
+    fx.dlg->files.push_back(path);
+    w.mnuFSAs_Click();
+    return path;
+}
+
+void activate(frmABD0100Dips& w)
+{
+    QEvent e(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &e);
+}
+
+// Bright green, as the preview draws its trace on the black screen ground.
+bool brightGreen(QRgb c) { return qGreen(c) > 180 && qRed(c) < 120 && qBlue(c) < 120; }
+bool dark(QRgb c) { return qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80; }
+}  // namespace
+
+class TestSwitchingOperatorValues : public QObject {
+    Q_OBJECT
+private slots:
+    // The user's data folder is the test's own.
+    void initTestCase() { qputenv("TORVIMO_DATA_DIR", QFile::encodeName(m_dir.filePath("user"))); }
+    void activationKeepsLoadedValues();
+    void reportNamesPhasesAndTestFile_data();
+    void reportNamesPhasesAndTestFile();
+    void reportGraphsArePrintable();
+    void fileDialogsStartInTheUserFolder();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// File > Open of a user test file sets Vnom 50.0 and Fnom 420.0; the window
+// is activated again (as when the file dialog closes): they stay. File >
+// New, or another output mode, returns them to the source's values.
+void TestSwitchingOperatorValues::activationKeepsLoadedValues()
+{
+    ReportFixture fx;
+    frmABD0100Dips w;
+    auto* vnom = child<QLineEdit>(&w, "txtVNom");
+    auto* fnom = child<QLineEdit>(&w, "txtFNom");
+    const QString file = writeUserFile(fx, w, m_dir.filePath("fifty.ABD0100_1_8"));
+    w.mnuFNew_Click();
+    w.Form_Activate();
+    QCOMPARE(vnom->text(), QString("115.0"));
+    QCOMPARE(fnom->text(), QString("400.0"));
+
+    fx.dlg->files.push_back(file);
+    w.mnuFOpen_Click();
+    QCOMPARE(vnom->text(), QString("50.0"));
+    QCOMPARE(fnom->text(), QString("420.0"));
+    activate(w);
+    w.Form_Activate();
+    QCOMPARE(vnom->text(), QString("50.0"));
+    QCOMPARE(fnom->text(), QString("420.0"));
+    // A refused entry comes back to the loaded value.
+    vnom->setText("999");
+    w.txtVNom_Validate();
+    QCOMPARE(vnom->text(), QString("50.0"));
+
+    gOutputMode = OutputMode::Dc;
+    w.Form_Activate();
+    QCOMPARE(vnom->text(), QString("28.0"));
+    QCOMPARE(fnom->text(), QString("DC"));
+    gOutputMode = OutputMode::Ac;
+    w.Form_Activate();
+    QCOMPARE(vnom->text(), QString("115.0"));
+    QCOMPARE(fnom->text(), QString("400.0"));
+}
+
+void TestSwitchingOperatorValues::reportNamesPhasesAndTestFile_data()
+{
+    QTest::addColumn<bool>("threePhase");
+    QTest::addColumn<bool>("userFile");
+    QTest::addColumn<QString>("phases");
+    QTest::newRow("three phases, table entry") << true << false << "ABC";
+    QTest::newRow("single phase, table entry") << false << false << "A";
+    QTest::newRow("three phases, user file opened after the run") << true << true << "ABC";
+    QTest::newRow("single phase, user file opened after the run") << false << true << "A";
+}
+
+// A run, then (where the row says) a user file opened, then the report:
+// Bk114 names the phases tested, phase A alone on a single-phase source,
+// and Bk103 the test file the window holds.
+void TestSwitchingOperatorValues::reportNamesPhasesAndTestFile()
+{
+    QFETCH(bool, threePhase);
+    QFETCH(bool, userFile);
+    QFETCH(QString, phases);
+    ReportFixture fx;
+    gThreePhase = threePhase ? PhaseMode::Three : PhaseMode::Single;
+    frmABD0100Dips w;
+    QString file;
+    if (userFile) {
+        file = writeUserFile(fx, w, m_dir.filePath(QString("user%1.ABD0100_1_8").arg(threePhase)));
+        w.mnuFNew_Click();
+    }
+    w.Form_Activate();
+    w.cmdStart_Click();
+    QCOMPARE(w.test.lastEnd(), RunEnd::Completed);
+    QCOMPARE(w.test.record().phaseLetters, phases);
+    if (userFile) {
+        fx.dlg->files.push_back(file);
+        w.mnuFOpen_Click();
+        QCOMPARE(w.currentTestFile(), file);
+    }
+    w.mnuFPrint_Click();
+    QCOMPARE(w.statusText(), QString("Print processing: Completed."));
+    const auto m = BookmarkContents(fx.lastReport());
+    QCOMPARE(m.value("Bk114").text, phases);
+    QCOMPARE(m.value("Bk103").text, userFile ? QFileInfo(file).fileName() : QString(kNoTestFile));
+    QCOMPARE(m.value("Bk107").text, QString("Test completed"));
+}
+
+// The preview's bright green trace is drawn dark on the white paper of the
+// report, as the test-table reports draw their graphs; the window keeps its
+// own colours.
+void TestSwitchingOperatorValues::reportGraphsArePrintable()
+{
+    ReportFixture fx;
+    frmABD0100Dips w;
+    w.mnuFPrint_Click();
+    QCOMPARE(w.statusText(), QString("Print processing: Completed."));
+    QCOMPARE(w.previewGraph()->seriesColour(0), QColor(0, 255, 0));
+    DocxReader r;
+    QVERIFY(r.open(fx.lastReport()));
+    const QStringList media = r.zip.names().filter("word/media/");
+    QVERIFY(!media.isEmpty());
+    for (const QString& name : media) {
+        QImage img;
+        QVERIFY(img.loadFromData(*r.zip.read(name)));
+        int green = 0, darkPixels = 0, white = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                green += brightGreen(c);
+                darkPixels += dark(c);
+                white += c == qRgb(255, 255, 255);
+            }
+        QCOMPARE(green, 0);
+        QVERIFY(darkPixels > 0);
+        QVERIFY(white > img.width() * img.height() / 2);
+    }
+}
+
+// Open and Save As start in the user's SEQ_Test folder, made when missing,
+// whatever folder another window's dialog used last; later they start at
+// the file last chosen.
+void TestSwitchingOperatorValues::fileDialogsStartInTheUserFolder()
+{
+    ReportFixture fx;
+    const QString folder = paths::userDataFolder() + "/SEQ_Test";
+    QDir(folder).removeRecursively();
+    frmABD0100Dips w;
+    w.mnuFSAs_Click();
+    QCOMPARE(fx.dlg->shown.last().kind, QString("save"));
+    QCOMPARE(QDir::cleanPath(fx.dlg->shown.last().file.initialDir), QDir::cleanPath(folder));
+    QVERIFY(QFileInfo(folder).isDir());
+    w.mnuFOpen_Click();
+    QCOMPARE(QDir::cleanPath(fx.dlg->shown.last().file.initialDir), QDir::cleanPath(folder));
+    const QString mine = m_dir.filePath("kept.ABD0100_1_8");
+    fx.dlg->files.push_back(mine);
+    w.mnuFSAs_Click();
+    w.mnuFOpen_Click();
+    QCOMPARE(QDir::cleanPath(fx.dlg->shown.last().file.initialDir), QDir::cleanPath(m_dir.path()));
+}
+
+QTEST_MAIN(TestSwitchingOperatorValues)
+#include "tst_switchingoperatorvalues.moc"

@@ -1,0 +1,408 @@
+// The six test-table windows on the simulated source with their shipped
+// sample libraries: what the window shows after a measurement is what its
+// data file keeps and its report writes; a start refused at its checks and a
+// second run lose neither; the execution and trigger options stay chosen;
+// after a sweep the window shows the entry its test-frequency box selects.
+#include "compliance/tables/TableTestHelpers.h"
+#include <compliance/tables/MeasData.h>
+#include <compliance/tables/TableWindows.h>
+#include <compliance/tables/frmTestTables.h>
+#include <core/SourceState.h>
+#include <support/DocxReader.h>
+#include <support/FakeClock.h>
+#include <support/ScriptedDialogs.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tables;
+
+namespace {
+
+// One standard's window: its profile, the shipped folders (and program-folder
+// files) it reads, the remembered revision and the output frequency it opens at.
+struct Standard {
+    QString name;
+    QStringList folders;
+    QStringList files;
+    int storedRevision = 0;
+    double frequency = 400;
+};
+
+ProfileBinding bindingOf(const QString& name)
+{
+    const QHash<QString, QString> windows{{"DO-160", "frmDO160Tables"}, {"MS704", "frmMS704_Tables"},
+                                          {"ABD", "frmABD010018Tables"}, {"A350", "frmABD_A350Tables"},
+                                          {"AMD24", "frmAMD24_Tables"},  {"B787", "frmB787_Tables"}};
+    for (const ProfileBinding& b : TableProfiles())
+        if (b.data->windowName == windows.value(name))
+            return b;
+    return {};
+}
+
+Standard standard(const QString& name)
+{
+    if (name == "DO-160")
+        return {name, {"DO160_RevF"}, {}, 0, 400};
+    if (name == "MS704")
+        return {name, {"MS704_RevF"}, {"MS704_Distortion_Limits.ini"}, 5, 400};
+    if (name == "ABD")
+        return {name, {"ABD010018_RevD", "ABD010018_RevE"}, {}, 1, 400};
+    if (name == "A350")
+        return {name, {"ABD_A350_RevA", "ABD_A350_RevB", "ABD_A350_RevC"}, {}, 1, 400};
+    if (name == "AMD24")
+        return {name, {"AMD24_RevA", "AMD24_RevB", "AMD24_RevC"}, {}, 2, 400};
+    // The lag limit reaches its top, 0.70, at 800 Hz: the simulated power
+    // factor 0.700 lies at the limit.
+    return {name, {"B787_RevA", "B787_RevB", "B787_RevC"}, {}, 1, 800};
+}
+
+const QStringList kStandards{"DO-160", "MS704", "ABD", "A350", "AMD24", "B787"};
+
+void addStandardRows()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString& s : kStandards)
+        QTest::newRow(qPrintable(s)) << s;
+}
+
+// A program folder with copies of the standard's shipped files; reports go
+// to its "out" folder, named automatically.
+struct Library {
+    QTemporaryDir dir;
+    explicit Library(const Standard& s)
+    {
+        const QDir res(qEnvironmentVariable("TORVIMO_RESOURCES"));
+        for (const QString& f : s.folders)
+            CopyFolderTree(res.filePath(f), dir.filePath(f));
+        for (const QString& f : s.files)
+            QFile::copy(res.filePath(f), dir.filePath(f));
+        QDir().mkpath(dir.filePath("out"));
+        gReportFolder = dir.filePath("out");
+        gFileNamePrompt = ReportNaming::Automatic;
+    }
+    QString path() const { return dir.path(); }
+    QString dataFolder(const TestTableProfile& p) const
+    {
+        return p.dataFileInReportFolder ? gReportFolder : dir.filePath("Reports");
+    }
+};
+
+// The window of a standard on the simulated three-phase source, shown.
+struct Window {
+    ScriptedDialogs dlg;
+    FakeClock clock;
+    Standard std;
+    std::unique_ptr<Library> lib;
+    std::unique_ptr<frmTestTables> w;
+
+    explicit Window(const QString& name) : std(standard(name))
+    {
+        ResetForWindowTest();
+        SimulatedThreePhaseSource();
+        gFrequency = float(std.frequency);
+        lib = std::make_unique<Library>(std);
+        w = std::make_unique<frmTestTables>(bindingOf(name), lib->path(), nullptr, std.storedRevision);
+        w->show();
+        w->Form_Activate();
+    }
+    QString text(const QString& name) const { return WidgetText(*w, qPrintable(name)); }
+    int entry() const { return w->findChild<QComboBox*>("cmbTestFrequency")->currentIndex(); }
+    int group() const { return w->GetSelectedGroupIndex(); }
+    const TestTableProfile& profile() const { return w->profile(); }
+    // The report block that writes an entry of the selected group; -1: none.
+    int slotOf(int entry) const
+    {
+        for (const ReportBlock& b : profile().groups.at(group()).reportBlocks)
+            if (b.entry == entry)
+                return b.slot;
+        return -1;
+    }
+    QMap<QString, BookmarkContent> print()
+    {
+        const QString before = w->lastReport();
+        w->mnuFPrint_Click();
+        if (w->lastReport() == before)
+            return {};
+        return BookmarkContents(w->lastReport());
+    }
+    MeasDataRead dataFile(int entry) const
+    {
+        return ReadMeasDataFile(MeasDataFile(profile(), lib->dataFolder(profile()), entry), MeasDataLayoutOf(profile()),
+                                MeasBlocks::All);
+    }
+};
+
+// Every value and verdict of a report block beside the box it comes from.
+QList<QPair<QString, QString>> blockFields(int phases)
+{
+    QList<QPair<QString, QString>> f{{"10", "txtFreqMeas"},     {"50", "txtVATotal"},      {"52", "txtPowerLev(3)"},
+                                     {"100", "txtPFLeadLimit"}, {"101", "txtPFLagLimit"},  {"102", "txtPFResult"},
+                                     {"92", "txtCDistResult"}};
+    const QList<QPair<QString, QString>> perPhase{{"2", "txtVoltRMS"},        {"3", "txtCurrRMS"},
+                                                  {"4", "txtPowerLev"},       {"6", "txtInrush"},
+                                                  {"7", "txtPowerFactor"},    {"8", "txtCurrDistortion"},
+                                                  {"11", "txtVoltDistortion"}};
+    for (int p = 0; p < phases; ++p)
+        for (const auto& [item, box] : perPhase)
+            f << qMakePair(item + QString::number(p), QString("%1(%2)").arg(box).arg(p));
+    return f;
+}
+
+// The radio button clicked where the operator clicks it: on its indicator.
+void clickRadio(QRadioButton* b)
+{
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, b).center());
+}
+
+}  // namespace
+
+class TestTableAgreement : public QObject {
+    Q_OBJECT
+private slots:
+    void reportWritesWhatTheWindowShows_data() { addStandardRows(); }
+    void reportWritesWhatTheWindowShows();
+    void refusedStartLosesNothing_data();
+    void refusedStartLosesNothing();
+    void secondRunKeepsTheShownBlock_data() { addStandardRows(); }
+    void secondRunKeepsTheShownBlock();
+    void optionGroupsStayChosen_data() { addStandardRows(); }
+    void optionGroupsStayChosen();
+    void sweepEndsOnTheSelectedEntry_data() { addStandardRows(); }
+    void sweepEndsOnTheSelectedEntry();
+};
+
+// Update, then print: the block of the frequency measured, its harmonic
+// tables and the data file carry exactly the texts and verdicts on screen.
+void TestTableAgreement::reportWritesWhatTheWindowShows()
+{
+    QFETCH(QString, name);
+    Window t(name);
+    t.w->cmdUpdateMeas_Click();
+    QVERIFY2(t.dlg.messages().isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    const int entry = t.entry();
+    const int slot = t.slotOf(entry);
+    QVERIFY(slot >= 0);
+
+    // The data file keeps the verdicts as shown.
+    const MeasDataRead file = t.dataFile(entry);
+    QVERIFY2(file.ok() && file.powerFactor, qPrintable(file.error));
+    QCOMPARE(file.record.totals[4], t.text("txtCDistResult"));
+    QCOMPARE(file.record.powerFactor[0], t.text("txtPFLeadLimit"));
+    QCOMPARE(file.record.powerFactor[1], t.text("txtPFLagLimit"));
+    QCOMPARE(file.record.powerFactor[2], t.text("txtPFResult"));
+
+    const auto m = t.print();
+    QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    QVERIFY(m.contains(QString("Bk%1m102").arg(slot)));
+    int compared = 0;
+    for (const auto& [item, box] : blockFields(3)) {
+        const QString bookmark = QString("Bk%1m%2").arg(slot).arg(item);
+        if (!m.contains(bookmark))
+            continue;  // a field the group's template does not report
+        QVERIFY2(m.value(bookmark).text == t.text(box),
+                 qPrintable(QString("%1 \"%2\", %3 \"%4\"").arg(bookmark, m.value(bookmark).text, box, t.text(box))));
+        ++compared;
+    }
+    QVERIFY(compared >= 12);
+    const QString limit = t.text("txtCDistLimit");
+    QCOMPARE(m.value(QString("Bk%1m90").arg(slot)).text, limit.isEmpty() ? QString("no limit") : limit);
+
+    // The harmonic tables: every cell as the spectrum grid shows it.
+    const PowerGroup& g = t.profile().groups.at(t.group());
+    int cells = 0;
+    for (int p = 0; p < 3; ++p) {
+        auto* grid = t.w->findChild<QTableWidget*>(QString("grdSpectrum(%1)").arg(p));
+        QVERIFY(grid);
+        for (int r = 1; r <= grid->rowCount(); ++r) {
+            for (int c = g.harmonicStartColumn; c <= grid->columnCount(); ++c) {
+                const QString bookmark = QString("Bk4h%1%2p%3").arg(r).arg(c).arg(p);
+                const QTableWidgetItem* item = grid->item(r - 1, c - 1);
+                const QString shown = item ? item->text() : QString();
+                if (m.contains(bookmark)) {
+                    QCOMPARE(m.value(bookmark).text, shown);
+                    ++cells;
+                }
+                if (g.harmonicStopsAtBwl && shown == "BWL")
+                    break;
+            }
+        }
+    }
+    QVERIFY(cells > 0);
+    QCOMPARE(m.value("Gbkvi0").pictures, 1);
+}
+
+void TestTableAgreement::refusedStartLosesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+    for (const QString& s : kStandards) {
+        QTest::newRow(qPrintable(s + ", relay declined")) << s << "relay";
+        QTest::newRow(qPrintable(s + ", no steps")) << s << "steps";
+    }
+}
+
+// A run measures at its end; a second start that its checks stop (the relay
+// question answered Cancel, or no steps to run) leaves the measured
+// frequency, the report record and so the report as the first run left them.
+void TestTableAgreement::refusedStartLosesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    Window t(name);
+    t.w->findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+    t.w->cmdStart_Click();
+    QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
+    const ReportInfoRec before = t.w->reportRecord();
+    QCOMPARE(before.TestResult, QString("Test completed"));
+    const int slot = t.slotOf(t.entry());
+    QVERIFY(slot >= 0);
+    const QString frequency = t.text("txtFreqMeas");
+    QVERIFY(!frequency.isEmpty());
+
+    if (refusal == "relay")
+        gOutputOn = RelayState::Open;
+    else
+        t.w->sequence().clearToEmptyStep();
+    t.clock.advance(5000);
+    t.dlg.shown.clear();
+    t.w->cmdStart_Click();
+    QCOMPARE(t.dlg.shown.size(), 1);  // the relay question or the no-steps warning
+    QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test not started."));
+    QCOMPARE(t.w->reportRecord().TestResult, before.TestResult);
+    QCOMPARE(t.w->reportRecord().TimeStarted, before.TimeStarted);
+    QCOMPARE(t.w->reportRecord().TimeEnded, before.TimeEnded);
+
+    const auto m = t.print();
+    QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    QCOMPARE(m.value("Bk107").text, QString("Test completed"));
+    QCOMPARE(m.value(QString("Bk%1m10").arg(slot)).text, frequency);
+    QCOMPARE(m.value("Gbkvi0").pictures, 1);
+}
+
+// Update, then a run that goes ahead without measuring: the window still
+// shows the measurement, and so does the report's block of that frequency
+// with its graphs.
+void TestTableAgreement::secondRunKeepsTheShownBlock()
+{
+    QFETCH(QString, name);
+    Window t(name);
+    t.w->cmdUpdateMeas_Click();
+    const int slot = t.slotOf(t.entry());
+    QVERIFY(slot >= 0);
+    const QString frequency = t.text("txtFreqMeas");
+    const QString current = t.text("txtCurrRMS(0)");
+    t.w->cmdStart_Click();
+    QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
+    QCOMPARE(t.text("txtCurrRMS(0)"), current);
+
+    const auto m = t.print();
+    QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    QCOMPARE(m.value(QString("Bk%1m10").arg(slot)).text, frequency);
+    QCOMPARE(m.value(QString("Bk%1m30").arg(slot)).text, current);
+    QCOMPARE(m.value("Gbkvi0").pictures, 1);
+    // The other blocks: no measurement since the run began.
+    for (const ReportBlock& b : t.profile().groups.at(t.group()).reportBlocks)
+        if (b.slot != slot)
+            QCOMPARE(m.value(QString("Bk%1m10").arg(b.slot)).text, QString());
+}
+
+// "Execute all steps", "Single Step" and "Loop on Step" are one group, the
+// two trigger-output choices another: clicking the chosen one keeps it, and
+// a choice in one group leaves the other's.
+void TestTableAgreement::optionGroupsStayChosen()
+{
+    QFETCH(QString, name);
+    Window t(name);
+    t.w->findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    std::array<QRadioButton*, 3> exec{};
+    for (int k = 0; k < 3; ++k)
+        exec[size_t(k)] = t.w->findChild<QRadioButton*>(QString("optExecutionControl(%1)").arg(k));
+    auto* list = t.w->findChild<QRadioButton*>("optFuncStrobe");
+    auto* bot = t.w->findChild<QRadioButton*>("optTrigOut");
+    QVERIFY(exec[0] && exec[1] && exec[2] && list && bot);
+    auto* options = t.w->findChild<QGroupBox*>("fraOptions");
+    QVERIFY(options);
+    QCOMPARE(list->parentWidget(), options);
+    QVERIFY(!t.w->findChild<QGroupBox*>("fraExecOptions")->isAncestorOf(list));
+    if (name == "A350")
+        QCOMPARE(options->title(), QString("Options:"));
+
+    if (!qEnvironmentVariableIsEmpty("TORVIMO_SCREENSHOTS")) {
+        t.w->resize(1180, 752);
+        ShootTableWindow(*t.w, 1, -1, name + "-control-1280x800");
+        ShootTableWindow(*t.w, 2, 0, name + "-measurements-1280x800");
+    }
+    QVERIFY(exec[0]->isChecked());
+    QRadioButton* trigger = bot->isChecked() ? bot : list;
+    QRadioButton* other = trigger == bot ? list : bot;
+    QVERIFY(trigger->isChecked());
+    clickRadio(exec[0]);
+    QVERIFY(exec[0]->isChecked());
+    QVERIFY(trigger->isChecked());
+    clickRadio(exec[1]);
+    QVERIFY(exec[1]->isChecked() && !exec[0]->isChecked());
+    QVERIFY(trigger->isChecked());
+    clickRadio(trigger);
+    QVERIFY(trigger->isChecked());
+    QVERIFY(exec[1]->isChecked());
+    clickRadio(other);
+    QVERIFY(other->isChecked() && !trigger->isChecked());
+    QVERIFY(exec[1]->isChecked());
+    clickRadio(exec[2]);
+    QVERIFY(exec[2]->isChecked() && !exec[1]->isChecked());
+    QVERIFY(other->isChecked());
+}
+
+// "Acquire data at all frequencies" on a group that sweeps, started from an
+// entry inside the sweep: the box returns to that entry, and the readings,
+// graphs and grids are that entry's, as its data file keeps them.
+void TestTableAgreement::sweepEndsOnTheSelectedEntry()
+{
+    QFETCH(QString, name);
+    Window t(name);
+    int sweepGroup = -1;
+    for (int g = 0; g < t.profile().groups.size() && sweepGroup < 0; ++g)
+        if (SweepsFrequencies(t.profile(), g) && t.profile().groups.at(g).kind == GroupKind::Ac &&
+            t.w->findChild<QRadioButton*>(QString("optTestTable(%1)").arg(g))->isEnabled())
+            sweepGroup = g;
+    QVERIFY(sweepGroup >= 0);
+    if (t.group() != sweepGroup)
+        t.w->optTestTable_Click(sweepGroup);
+    QCOMPARE(t.group(), sweepGroup);
+    const QList<int> entries = t.profile().groups.at(sweepGroup).sweepEntries;
+    QVERIFY(entries.size() > 2);
+    const int start = entries.contains(2) && entries.last() != 2 ? 2 : entries.at(1);
+    auto* box = t.w->findChild<QComboBox*>("cmbTestFrequency");
+    box->setCurrentIndex(start);  // as the operator picks it
+    QCOMPARE(t.entry(), start);
+    t.dlg.shown.clear();
+
+    t.w->cmdAutoAcquire_Click();
+    QVERIFY2(t.dlg.messages().isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    QCOMPARE(t.entry(), start);
+    const MeasDataRead file = t.dataFile(start);
+    QVERIFY2(file.ok(), qPrintable(file.error));
+    QCOMPARE(t.text("txtFreqMeas"), file.record.totals[0]);
+    QCOMPARE(t.text("txtCurrRMS(0)"), file.record.phaseScalars[0][1]);
+    QCOMPARE(t.text("txtPFResult"), file.record.powerFactor[2]);
+    QCOMPARE(t.w->readings().data.currentSpectrum[0], file.record.currentSpectrum[0]);
+    QCOMPARE(t.w->readings().data.waveform[0], file.record.waveform[0]);
+    // The last entry of the sweep was another measurement.
+    QVERIFY(t.dataFile(entries.last()).record.currentSpectrum[0] != file.record.currentSpectrum[0]);
+}
+
+QTEST_MAIN(TestTableAgreement)
+#include "tst_tableagreement.moc"
