@@ -163,4 +163,21 @@ void dcRipple(Fault f, LossSeen& seen)
     seen.result = view.status.last();
 }
 
+// Start pressed inside the read-back: refused before the ripple's set-up
+// goes out.
+void dcRippleInsideAWait(Fault, LossSeen& seen)
+{
+    FirmwareFixture fx;
+    fx.bus->setMaxWaitMs(5);
+    gOutputOn = RelayState::Closed;
+    RippleView view;
+    DcRippleTest test(view);
+    test.load();
+    test.activate();
+    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { test.start(); });
+    QVERIFY(!test.testInProgress());
+    QVERIFY(!view.status.isEmpty());
+    seen.result = view.status.last();
+}
+
 }  // namespace loss
