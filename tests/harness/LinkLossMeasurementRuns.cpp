@@ -12,6 +12,22 @@
 #include <platform/ProgramTimer.h>
 #include <QTimer>
 
+namespace {
+
+// The harmonic log of phase A into `path`, overwritten, a spectrum a second.
+LogSettingRec& harmonicLogOfPhaseA(const QString& path)
+{
+    LogSettingRec& rec = gLogSettings[1];
+    rec = LogSettingRec();
+    rec.FileName = path;
+    rec.Mode = LogFileMode::Overwrite;
+    rec.Interval = 1;
+    rec.Phase = {true, false, false};
+    return rec;
+}
+
+}  // namespace
+
 namespace loss {
 
 // One spectrum of phase A; the fault comes as its amplitudes are asked.
@@ -44,12 +60,7 @@ void harmonicLog(Fault f, LossSeen& seen)
 {
     LossFixture fx;
     QTemporaryDir dir;
-    LogSettingRec& rec = gLogSettings[1];
-    rec = LogSettingRec();
-    rec.FileName = dir.filePath("harm.txt");
-    rec.Mode = LogFileMode::Overwrite;
-    rec.Interval = 1;
-    rec.Phase = {true, false, false};
+    LogSettingRec& rec = harmonicLogOfPhaseA(dir.filePath("harm.txt"));
     frmHMeas w;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     int spectra = 0;
@@ -169,12 +180,7 @@ void harmonicLogInsideAWait(Fault, LossSeen& seen)
 {
     LossFixture fx;
     QTemporaryDir dir;
-    LogSettingRec& rec = gLogSettings[1];
-    rec = LogSettingRec();
-    rec.FileName = dir.filePath("harm.txt");
-    rec.Mode = LogFileMode::Overwrite;
-    rec.Interval = 1;
-    rec.Phase = {true, false, false};
+    LogSettingRec& rec = harmonicLogOfPhaseA(dir.filePath("harm.txt"));
     frmHMeas w;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     w.acquirer().status = [&](const QString& s) { w.StatusBar1->showMessage(s); };
