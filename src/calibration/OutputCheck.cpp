@@ -46,6 +46,13 @@ bool ConfirmOutputCheck(int phase, double rangeMax)
 
 int RunOutputCheck(int phase, OutputMode mode, double rangeMax, double frequency, const OutputCheckHooks& h)
 {
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        if (h.status)
+            h.status(why);
+        return 0;
+    }
+    const RunScope scope;
     const OutputCheckSteps steps = OutputCheckStepsFor(rangeMax);
     const bool dcMode = mode == OutputMode::Dc;
     SendCommand(0, ":inst:coup none;:inst:nsel " + QString::number(phase + 1));

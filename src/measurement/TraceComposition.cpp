@@ -1,5 +1,6 @@
 #include "TraceComposition.h"
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
@@ -152,6 +153,13 @@ TraceCaptureOutcome::Status AcquireTracePass(TraceState& st, const TraceRunSetti
 
 TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const TraceRunHooks& h)
 {
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        if (h.capture.status)
+            h.capture.status(why);
+        return TraceRunEnd::Refused;
+    }
+    const RunScope scope;
     const CommandDelay delay;
     if (h.commandsEnabled)
         h.commandsEnabled(false);

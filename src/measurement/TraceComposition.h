@@ -27,7 +27,8 @@ struct TraceRunSettings {
 };
 
 // Why a run ended.
-enum class TraceRunEnd { Done, Failed, Stopped };
+// Refused: another run goes on or another exchange waits (nothing was sent).
+enum class TraceRunEnd { Done, Failed, Stopped, Refused };
 
 // One run: passes until continuous mode is off. A pass whose capture fails
 // changes no buffer, extreme or title of the window and ends the run (also

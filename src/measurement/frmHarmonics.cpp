@@ -286,6 +286,11 @@ void frmHMeas::cmdMeas_Click()
 {
     if (m_unloadPending)
         return;
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        setStatus(why);
+        return;
+    }
     enter();
     setMeasureEnabled(false);
     if (linkConfigured()) {
@@ -519,6 +524,12 @@ void frmHMeas::mnuMLog_Click()
     }
     if (m_unloadPending)
         return;
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        setStatus(why);
+        return;
+    }
+    const RunScope scope;
     m_logging = true;
     mnuMLog->setText(StopCaption);
     const HarmParam param = currentParam();

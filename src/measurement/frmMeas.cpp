@@ -6,6 +6,7 @@
 #include "frmLogger.h"
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
@@ -536,6 +537,11 @@ void frmMeas::setIdleControls()
 
 void frmMeas::cmdMeas_Click()
 {
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        setCaption(why);
+        return;
+    }
     ++m_busy;
     cmdMeas->setEnabled(false);
     optMode[0]->setEnabled(false);

@@ -273,6 +273,12 @@ void frmWattHour::DrawPhasePlot(int graph)
 
 void frmWattHour::cmdStart_Click()
 {
+    // The meter is read between timer ticks; only its start asks the run
+    // guard, so a reading never begins inside another run or exchange.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        setWindowTitle(why);
+        return;
+    }
     m_meter.start(linkConfigured());
     for (int k = 0; k < 4; ++k)
         ClearPhasePlot(k);

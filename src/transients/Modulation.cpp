@@ -210,6 +210,12 @@ void ModulationRunner::status(const QString& t)
 
 bool ModulationRunner::start(Tab tab, ModulationRec& rec, const ModulationLimits& lim)
 {
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        status(why);
+        return false;
+    }
+    const RunScope scope;
     m_abort = false;
     if (rec.runTime < 1)
         rec.runTime = 1;

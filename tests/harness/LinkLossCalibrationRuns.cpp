@@ -81,4 +81,18 @@ void calMeasurement(Fault f, LossSeen& seen)
     seen.result = statuses.last();
 }
 
+void outputCheckInsideAWait(Fault, LossSeen& seen)
+{
+    CalRow fx;
+    gPhaseSettings[1].ACVolt = 115;
+    QStringList statuses;
+    cal::OutputCheckHooks h;
+    h.status = [&](const QString& s) { statuses << s; };
+    int done = -1;
+    insideTheReadBack(fx.source(), fx.boxes(), seen, [&] { done = cal::RunOutputCheck(1, OutputMode::Ac, 150, 400, h); });
+    QCOMPARE(done, 0);
+    QVERIFY(!statuses.isEmpty());
+    seen.result = statuses.last();
+}
+
 }  // namespace loss

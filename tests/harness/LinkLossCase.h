@@ -13,6 +13,7 @@
 #include <support/ScriptedDialogs.h>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 enum class Fault {
     Unplugged,    // the source is unplugged from the bus part-way
@@ -126,9 +127,22 @@ void tableInsideAWait(Fault, LossSeen&);
 void switchingInsideAWait(Fault, LossSeen&);
 void transientListInsideAWait(Fault, LossSeen&);
 void iecInsideAWait(Fault, LossSeen&);
+void dcRippleInsideAWait(Fault, LossSeen&);
+void modulationInsideAWait(Fault, LossSeen&);
+void outputCheckInsideAWait(Fault, LossSeen&);
+void harmonicCaptureInsideAWait(Fault, LossSeen&);
+void harmonicLogInsideAWait(Fault, LossSeen&);
+void traceCaptureInsideAWait(Fault, LossSeen&);
+void wattHourInsideAWait(Fault, LossSeen&);
+void measurementCycleInsideAWait(Fault, LossSeen&);
 void switchingDuringATableRun(Fault, LossSeen&);
 void switchingClosed(Fault, LossSeen&);
 void tableBusyForever(Fault, LossSeen&);
+// The read-back of the source's settings runs, as the main window's
+// activation starts it; `start` is pressed inside its first wait. What the
+// start sent, the boxes it showed and how long it took are the row's
+// (LinkLossExclusiveRuns.cpp).
+void insideTheReadBack(EmulatedSource& src, ScriptedDialogs& dlg, LossSeen& seen, const std::function<void()>& start);
 // "Update Meas." of the five standards' windows (LinkLossAcquisitionRuns.cpp).
 void updateMeasMs704(Fault, LossSeen&);
 void updateMeasAbd(Fault, LossSeen&);

@@ -88,6 +88,10 @@ tables::RunSource tableSource()
     return source;
 }
 
+}  // namespace
+
+namespace loss {
+
 // The read-back of the source's settings runs, as the main window's
 // activation starts it; `start` is pressed inside its first wait. What the
 // start sent, the boxes it showed and how long it took are the row's.
@@ -106,10 +110,6 @@ void insideTheReadBack(EmulatedSource& src, ScriptedDialogs& dlg, LossSeen& seen
     QuerySourceSettings(gModelIndex);
     QVERIFY2(seen.faulted, "Start was never pressed inside the read-back");
 }
-
-}  // namespace
-
-namespace loss {
 
 void tableInsideAWait(Fault, LossSeen& seen)
 {

@@ -53,6 +53,19 @@ struct RippleView : DcRippleView {
     void setBusyCursor(bool) override {}
 };
 
+// The ripple test loaded and its window activated, the relay closed.
+struct RippleRow : FirmwareFixture {
+    RippleView view;
+    DcRippleTest test{view};
+    RippleRow()
+    {
+        bus->setMaxWaitMs(5);
+        gOutputOn = RelayState::Closed;
+        test.load();
+        test.activate();
+    }
+};
+
 }  // namespace
 
 namespace loss {
@@ -142,13 +155,9 @@ void firmwareMs704Advanced(Fault f, LossSeen& seen)
 // The ripple list runs for over an hour; the fault comes ten seconds in.
 void dcRipple(Fault f, LossSeen& seen)
 {
-    FirmwareFixture fx;
-    fx.bus->setMaxWaitMs(5);
-    gOutputOn = RelayState::Closed;
-    RippleView view;
-    DcRippleTest test(view);
-    test.load();
-    test.activate();
+    RippleRow fx;
+    RippleView& view = fx.view;
+    DcRippleTest& test = fx.test;
     qsizetype atFault = -1;
     view.onProgress = [&](int v) {
         if (v == 10)
@@ -161,6 +170,17 @@ void dcRipple(Fault f, LossSeen& seen)
     QVERIFY(!view.status.contains("Transient execution completed."));
     QCOMPARE(view.status.last(), "Test stopped: " + FaultText(f) + ".");
     seen.result = view.status.last();
+}
+
+// Start pressed inside the read-back: refused before the ripple's set-up
+// goes out.
+void dcRippleInsideAWait(Fault, LossSeen& seen)
+{
+    RippleRow fx;
+    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { fx.test.start(); });
+    QVERIFY(!fx.test.testInProgress());
+    QVERIFY(!fx.view.status.isEmpty());
+    seen.result = fx.view.status.last();
 }
 
 }  // namespace loss

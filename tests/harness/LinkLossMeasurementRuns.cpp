@@ -10,6 +10,23 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <platform/ProgramTimer.h>
+#include <QTimer>
+
+namespace {
+
+// The harmonic log of phase A into `path`, overwritten, a spectrum a second.
+LogSettingRec& harmonicLogOfPhaseA(const QString& path)
+{
+    LogSettingRec& rec = gLogSettings[1];
+    rec = LogSettingRec();
+    rec.FileName = path;
+    rec.Mode = LogFileMode::Overwrite;
+    rec.Interval = 1;
+    rec.Phase = {true, false, false};
+    return rec;
+}
+
+}  // namespace
 
 namespace loss {
 
@@ -43,12 +60,7 @@ void harmonicLog(Fault f, LossSeen& seen)
 {
     LossFixture fx;
     QTemporaryDir dir;
-    LogSettingRec& rec = gLogSettings[1];
-    rec = LogSettingRec();
-    rec.FileName = dir.filePath("harm.txt");
-    rec.Mode = LogFileMode::Overwrite;
-    rec.Interval = 1;
-    rec.Phase = {true, false, false};
+    LogSettingRec& rec = harmonicLogOfPhaseA(dir.filePath("harm.txt"));
     frmHMeas w;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     int spectra = 0;
@@ -150,6 +162,68 @@ void wattHour(Fault f, LossSeen& seen)
     QCOMPARE(w.lblMWattHour[0]->text(), total);
     QVERIFY(total != "0.000 ");
     QCOMPARE(w.windowTitle(), "Test stopped: " + FaultText(f) + ".");
+    seen.result = w.windowTitle();
+}
+
+void harmonicCaptureInsideAWait(Fault, LossSeen& seen)
+{
+    LossFixture fx;
+    frmHMeas w;
+    w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
+    w.acquirer().status = [&](const QString& s) { w.StatusBar1->showMessage(s); };
+    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { w.cmdMeas_Click(); });
+    seen.result = w.StatusBar1->currentMessage();
+}
+
+// Refused before its file is opened: no log is written.
+void harmonicLogInsideAWait(Fault, LossSeen& seen)
+{
+    LossFixture fx;
+    QTemporaryDir dir;
+    LogSettingRec& rec = harmonicLogOfPhaseA(dir.filePath("harm.txt"));
+    frmHMeas w;
+    w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
+    w.acquirer().status = [&](const QString& s) { w.StatusBar1->showMessage(s); };
+    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] {
+        // A log that did start would end at its first wait.
+        QTimer::singleShot(0, &w, [&] {
+            if (w.isLogging())
+                w.mnuMLog_Click();
+        });
+        w.mnuMLog_Click();
+    });
+    QVERIFY(!w.isLogging());
+    QVERIFY(!QFile::exists(rec.FileName));
+    seen.result = w.StatusBar1->currentMessage();
+    rec = LogSettingRec();
+}
+
+void traceCaptureInsideAWait(Fault, LossSeen& seen)
+{
+    LossFixture fx;
+    gOutputMode = OutputMode::Ac;
+    gWaveSettings.BufferSize = 16;
+    TraceState st;
+    TraceRunSettings run;
+    run.param = TraceParam::Voltage;
+    QStringList statuses;
+    TraceRunHooks h;
+    h.capture.status = [&](const QString& s) { statuses << s; };
+    TraceRunEnd end = TraceRunEnd::Done;
+    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { end = AcquireWaveforms(st, run, h); });
+    QCOMPARE(int(end), int(TraceRunEnd::Refused));
+    QVERIFY(!statuses.isEmpty());
+    seen.result = statuses.last();
+}
+
+// The meter's ticks are not started: nothing is read later either.
+void wattHourInsideAWait(Fault, LossSeen& seen)
+{
+    LossFixture fx;
+    gThreePhase = PhaseMode::Single;
+    frmWattHour w;
+    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { w.cmdStart_Click(); });
+    QVERIFY(!w.tmrUpdate->isActive());
     seen.result = w.windowTitle();
 }
 

@@ -10,6 +10,9 @@
 #include <measurement/MeasurementCycle.h>
 #include <measurement/MeasurementLog.h>
 #include <measurement/MeasurementPass.h>
+#include <measurement/frmMeas.h>
+#include <QRadioButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 namespace {
@@ -170,6 +173,21 @@ void measurementCycle(Fault f, LossSeen& seen)
     for (const QString& l : lines.mid(1))
         QVERIFY2(!l.split('\t').contains(QString()), qPrintable(l));
     seen.result = ui::StatusText(1);
+}
+
+// Measure pressed in continuous mode inside the read-back: no pass runs.
+void measurementCycleInsideAWait(Fault, LossSeen& seen)
+{
+    LossFixture fx;
+    frmMeas w;
+    w.setRandom([] { return 0.5; });
+    w.optMode[1]->setChecked(true);
+    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] {
+        // A cycle that did start would end at its first wait.
+        QTimer::singleShot(0, &w, [&] { w.cmdStop_Click(); });
+        w.cmdMeas_Click();
+    });
+    seen.result = w.windowTitle();
 }
 
 }  // namespace loss

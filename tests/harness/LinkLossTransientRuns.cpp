@@ -162,4 +162,20 @@ void modulation(Fault f, LossSeen& seen)
     QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
 }
 
+void modulationInsideAWait(Fault, LossSeen& seen)
+{
+    using namespace modulation;
+    LossFixture fx;
+    QStringList statuses;
+    RunView view;
+    view.status = [&](const QString& s) { statuses << s; };
+    ModulationRunner runner(view);
+    ModulationRec r{120, 6, 10, 60, 7};
+    bool started = true;
+    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { started = runner.start(Tab::Voltage, r, acModulationLimits()); });
+    QVERIFY(!started);
+    QVERIFY(!statuses.isEmpty());
+    seen.result = statuses.last();
+}
+
 }  // namespace loss

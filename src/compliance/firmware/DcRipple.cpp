@@ -80,6 +80,11 @@ void DcRippleTest::DownloadRippleWaveforms()
 
 void DcRippleTest::start()
 {
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        m_view.setStatus(why);
+        return;
+    }
     m_view.setStartEnabled(false);
     m_view.setSettingsEnabled(false);
     SendCommand(0, "inst:coup all");
