@@ -36,20 +36,10 @@ RunOptions frmTestTables::runOptions() const
     return o;
 }
 
-void frmTestTables::cmdStart_Click()
+// What the report record takes from the source and the sequence (the
+// File-menu file, else the test row's sequence), at load and at Start.
+ReportRunFacts frmTestTables::reportFacts() const
 {
-    // The Run menu stays reachable during a run; a second run is refused.
-    if (m_run->running())
-        return;
-    txtDescription->setPlainText(QStringLiteral(
-        "The limit values are based on a linear load condition at 25C. The user should verify the test limits "
-        "under actual load to ensure accurary of the test."));
-    m_acq->clearMeasured();
-    const QDateTime started = QDateTime::currentDateTime();
-    const RunOutcome outcome = m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(),
-                                          RunSource::fromSourceState(profile().steps), [this] { acquireAfterRun(); });
-    if (outcome == RunOutcome::AlreadyRunning)
-        return;
     ReportRunFacts facts;
     facts.mode = gOutputMode;
     facts.acVolt = gPhaseSettings[0].ACVolt;
@@ -57,6 +47,24 @@ void frmTestTables::cmdStart_Click()
     facts.frequency = gFrequency;
     facts.testFileName = FileNameOf(m_seq->testFileName());
     facts.sequenceFile = m_seq->testFileName();
+    facts.started = QDateTime::currentDateTime();
+    return facts;
+}
+
+void frmTestTables::cmdStart_Click()
+{
+    // The Run menu stays reachable during a run; a second run is refused.
+    if (m_run->running())
+        return;
+    if (!profile().steps.startNote.isEmpty())
+        txtDescription->setPlainText(profile().steps.startNote);
+    m_acq->clearMeasured();
+    const QDateTime started = QDateTime::currentDateTime();
+    const RunOutcome outcome = m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(),
+                                          RunSource::fromSourceState(profile().steps), [this] { acquireAfterRun(); });
+    if (outcome == RunOutcome::AlreadyRunning)
+        return;
+    ReportRunFacts facts = reportFacts();
     facts.eut = txtEUT->text();
     facts.testedBy = txtTestedBy->text();
     facts.temperature = txtTemp->text();
