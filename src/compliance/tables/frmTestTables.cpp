@@ -199,7 +199,7 @@ void frmTestTables::loadSteps()
             txtVoltDistortion[ph]->hide();
         }
         if (p.controls.basicMeasurementView == BasicMeasurementView::ParametersOnly) {
-            for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit"})
+            for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "lblCDistResult"})
                 if (auto* l = findChild<QLabel*>(QLatin1String(name)))
                     l->hide();
             tabLoadMeas->tabBar()->hide();

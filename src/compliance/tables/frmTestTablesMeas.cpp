@@ -135,7 +135,9 @@ QWidget* frmTestTables::buildMeasurementPage()
     totals->addWidget(txtPFResult, 2, 4);
     totals->addWidget(lblCDistLimit, 0, 5);
     totals->addWidget(txtCDistLimit, 0, 6);
-    totals->addWidget(new QLabel(QStringLiteral("Curr THD result:"), params), 1, 5);
+    auto* lblCDistResult = new QLabel(QStringLiteral("Curr THD result:"), params);
+    lblCDistResult->setObjectName(QStringLiteral("lblCDistResult"));
+    totals->addWidget(lblCDistResult, 1, 5);
     totals->addWidget(txtCDistResult, 1, 6);
     totals->setColumnStretch(7, 1);
     pv->addLayout(totals);

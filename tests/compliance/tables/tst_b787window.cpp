@@ -416,7 +416,7 @@ void TestB787Window::measurementPageWithoutAdvancedOption()
     QVERIFY(tabs->isVisible());
     QVERIFY(!tabs->tabBar()->isVisible());
     QCOMPARE(tabs->currentIndex(), 0);
-    for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "txtCDistLimit"})
+    for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "txtCDistLimit", "lblCDistResult"})
         QVERIFY2(!w.findChild<QWidget*>(name)->isVisible(), name);
     QCOMPARE(text(w, "lblUnBal"), QString("Total VA                Unbal."));
     for (QLabel* l : w.findChildren<QLabel*>())
