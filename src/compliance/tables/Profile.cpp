@@ -105,6 +105,21 @@ PowerGroup MakeGroup(const GroupSpec& row, const QString& templateStem, QList<Re
     return g;
 }
 
+void UseTableWindowTexts(WindowTexts& texts)
+{
+    texts.groupFrame = QStringLiteral("Power Group Test Table:");
+    texts.formatHint = QStringLiteral("Select MS Word from Options menu.");
+}
+
+void UseMeasButtonTexts(WindowTexts& texts)
+{
+    texts.updateMeas = QStringLiteral("Update Meas.");
+    texts.acquireAll = QStringLiteral("Acquire data at all frequencies");
+    texts.resetPeak = QStringLiteral("clr");
+    texts.resetPeakTip = QStringLiteral("Clear peak hold latch");
+    texts.measAbort = QStringLiteral("Abort Meas.");
+}
+
 QList<TestFrequency> FrequencyList(const QList<int>& hz)
 {
     QList<TestFrequency> out{{QStringLiteral("DC"), 0.0}};

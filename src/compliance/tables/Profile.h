@@ -62,6 +62,12 @@ struct PowerGroup {
     int enabledRevisions = -1;
 };
 
+// The test-frequency entry a window opens on, and whether its list opens enabled.
+enum class LoadFrequency : int {
+    LoadEntry = 0,    // the profile's frequencyAtLoad; the list opens disabled
+    SourceEntry = 1,  // the entry at or below the output's frequency; the list opens enabled outside DC
+};
+
 // One entry of the test-frequency list.
 struct TestFrequency {
     QString text;      // "DC", "360_Hz", "400_Hz" (also the data-file tag)
@@ -97,6 +103,8 @@ struct StepOptions {
     QString restoreFunction = QStringLiteral(";:func sine");  // appended to phase A's restore
     bool syncAcRangesAtZero = true;                      // AC ranges start synchronised at 0 degrees
     bool yieldOnAbortRestore = true;
+    bool restoreOnAbortAtOpen = false;  // "Revert to Steady State on Abort" ticked when the window opens
+    QString startNote;  // written into the step description box by Start; empty: the box is left as it is
     int maxListPoints = 100;                             // points of one list (a linked range)
     DcRangeCheck rangeMaxCheck = DcRangeCheck::AcLimits; // which limits a DC run is checked against
     bool rangeTwo = true;                                // an AC third range has its own maximum
@@ -171,6 +179,34 @@ struct TableLink {
     QString caption;           // its caption while opened from here
 };
 
+// Captions of shared controls and texts of shared boxes that differ between
+// the standards' windows.
+struct WindowTexts {
+    QString groupFrame = QStringLiteral("Power Group Test Category:");
+    QString updateMeas = QStringLiteral("Update");
+    QString acquireAll = QStringLiteral("Auto Acquire");
+    QString resetPeak = QStringLiteral("Reset Peak");
+    QString resetPeakTip;  // empty: no tool tip
+    QString measAbort = QStringLiteral("Abort");
+    QString totalPowerAc = QStringLiteral("Total VA        ");  // lblUnBal outside DC
+    // The unbalance read-out's own label; empty: the read-out stands beside
+    // the total, under lblUnBal's text.
+    QString unbalanceLabel = QStringLiteral("Unbalance:");
+    // The second line of the box that refuses to print in another report format.
+    QString formatHint = QStringLiteral(
+        "Choose \"Generate MS Word Document\" under \"Report format\" in Options > Test Report Setup... of the main window.");
+};
+// "Power Group Test Table:" and the print-format hint "Select MS Word from Options menu.".
+void UseTableWindowTexts(WindowTexts& texts);
+// "Update Meas.", "Acquire data at all frequencies", "clr" (tool tip "Clear peak hold latch"), "Abort Meas.".
+void UseMeasButtonTexts(WindowTexts& texts);
+
+// What the measurement page shows without the advanced-features option.
+enum class BasicMeasurementView : int {
+    DisabledTabs = 0,    // the distortion boxes hidden, the tabs after "Parameters" disabled
+    ParametersOnly = 1,  // the distortion boxes and their labels hidden, the tab strip too
+};
+
 // The profile's own controls in the window's slot for them.
 struct ProfileControls {
     bool eutCategory = false;      // "EUT Category:" A/B/C, fed to the power-factor verdicts
@@ -180,6 +216,7 @@ struct ProfileControls {
     // The "FSlew MAX:" box of the source settings frame. No command reads
     // it (a run's slews come from its steps); a text reading 0 becomes "100".
     bool maxFrequencySlewBox = false;
+    BasicMeasurementView basicMeasurementView = BasicMeasurementView::DisabledTabs;
 };
 
 // The two trigger-output options of the run: their captions and the one a
@@ -224,6 +261,9 @@ struct TestTableProfile {
     int structureFirstColumn = 1; // first column of a structure table's header row
     // The group label: %1 revision letter, %2 group code, %3 group caption.
     QString groupLabelFormat = QStringLiteral("%3");
+    // The group label after File > New, as groupLabelFormat with %4 the
+    // letter of character code 65 + group index; empty: groupLabelFormat.
+    QString newFileLabelFormat;
 
     // Revisions: built-in library entries, then the user libraries.
     QStringList builtInRevisions;  // list texts, also folder names
@@ -256,23 +296,13 @@ struct TestTableProfile {
     // The all-frequency acquisition programs each entry's frequency (and the
     // output's frequency again afterwards) even where a choice only names the file.
     bool sweepProgramsFrequency = false;
-    // The window opens on the entry at or below the source's frequency
-    // (programmed) instead of frequencyAtLoad.
-    bool frequencyAtLoadFromSource = false;
-    // The window opens on the entry nearest the source's frequency (ties
-    // to the higher one) instead, and asks before it programs the source to
-    // an entry other than the frequency the output runs at.
-    bool frequencyAtLoadNearest = false;
+    // Which entry the window opens on (programmed before the group is
+    // chosen, so the group follows the frequency the output then runs at).
+    LoadFrequency loadFrequency = LoadFrequency::LoadEntry;
     // A measured frequency above this one maps to the last entry (a list
     // whose last entry stands off its regular steps, 880 Hz then 900 Hz);
     // 0: the entry at or below the frequency throughout.
     double frequencyMatchTopHz = 0.0;
-    // A window that opens on a variable-frequency group keeps the source's
-    // frequency: the entry at or below it, enabled, instead of frequencyAtLoad.
-    bool variableGroupKeepsFrequency = false;
-    // The list opens enabled in AC and AC+DC mode; else it opens disabled
-    // and only a variable-frequency group chosen later enables it.
-    bool frequencyListEnabledAtLoad = false;
 
     // Grid limits.
     int maxTableColumns = 12;
@@ -286,6 +316,7 @@ struct TestTableProfile {
     AcquisitionOptions acquisition;
     ReportOptions report;
     ProfileControls controls;
+    WindowTexts texts;
     TableLink link;
 
     // Convenience lookups (empty text / -1 for an index outside the lists).

@@ -98,33 +98,15 @@ int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double
     return found;
 }
 
-int NearestFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq)
-{
-    const auto& list = profile.frequencies;
-    if (mode == OutputMode::Dc || !std::isfinite(freq))
-        return MatchFrequencyIndex(profile, mode, freq);
-    int found = -1;
-    for (int i = 0; i < list.size(); ++i) {
-        if (!(list[i].hz > 0.0))
-            continue;
-        if (found < 0 || std::fabs(list[i].hz - freq) <= std::fabs(list[found].hz - freq))
-            found = i;
-    }
-    return found < 0 ? 0 : found;
-}
-
-FrequencyAtLoad FrequencyEntryAtLoad(const TestTableProfile& profile, int initialGroup, OutputMode mode, double freq)
+FrequencyAtLoad FrequencyEntryAtLoad(const TestTableProfile& profile, OutputMode mode, double freq)
 {
     FrequencyAtLoad out;
-    out.variableKept = profile.variableGroupKeepsFrequency && initialGroup >= 0 &&
-                       initialGroup < profile.groups.size() &&
-                       profile.groups.at(initialGroup).frequency == FrequencyCategory::Variable;
-    if (profile.frequencyAtLoadNearest)
-        out.entry = NearestFrequencyIndex(profile, mode, freq);
-    else if (profile.frequencyAtLoadFromSource || out.variableKept)
+    if (profile.loadFrequency == LoadFrequency::SourceEntry) {
         out.entry = MatchFrequencyIndex(profile, mode, freq);
-    else
+        out.listEnabled = mode != OutputMode::Dc;
+    } else {
         out.entry = profile.frequencyAtLoad;
+    }
     return out;
 }
 

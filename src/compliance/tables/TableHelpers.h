@@ -64,20 +64,13 @@ QString ModeChangeWarning(const TestTableProfile& profile, bool toDc, int revisi
 // AC entry below the list, the last entry above it (and above the profile's
 // frequencyMatchTopHz where it sets one).
 int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq);
-// The AC entry nearest freq (of two as near, the higher); "DC" (0) in DC
-// mode or for a frequency that is not a number.
-int NearestFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq);
-
-// The test-frequency entry a window opens on, given the group it opens on
-// and the output as found: the nearest entry where the profile says so; the
-// entry at or below the output's frequency where the profile takes it from
-// the source or the group is a variable-frequency one that keeps it
-// (variableKept); else the profile's load entry.
+// The test-frequency entry a window opens on for the output as found, and
+// whether its list opens enabled (LoadFrequency of the profile).
 struct FrequencyAtLoad {
     int entry = 0;
-    bool variableKept = false;
+    bool listEnabled = false;
 };
-FrequencyAtLoad FrequencyEntryAtLoad(const TestTableProfile& profile, int initialGroup, OutputMode mode, double freq);
+FrequencyAtLoad FrequencyEntryAtLoad(const TestTableProfile& profile, OutputMode mode, double freq);
 
 // The test-frequency entry and enabled state after a group was chosen in
 // this mode; nullopt when the frequency list is not touched.

@@ -37,6 +37,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -133,48 +134,25 @@ void frmTestTables::Form_Load()
     m_loading = false;
 }
 
-// Whether the load programs the source to the entry it opened on: at once,
-// unless the profile asks first before it moves the output to another
-// frequency. Declined, the entry stays selected and the output as it is.
-bool frmTestTables::programFrequencyAtLoad(int entry)
-{
-    const TestTableProfile& p = profile();
-    // Without a link nothing reaches a source: the entry is only taken over.
-    if (!p.frequencyAtLoadNearest || entry < 0 || entry >= p.frequencies.size() || gInterfaceType == LinkKind::None)
-        return true;
-    const double hz = p.frequencies.at(entry).hz;
-    if (std::fabs(hz - gFrequency) < 0.05)
-        return true;
-    const QString question =
-        QStringLiteral("The source's output is at %1 Hz. The nearest test frequency is %2 Hz.").arg(
-            FormatForInstrument(gFrequency, QStringLiteral("##0.0")), FormatForInstrument(hz, QStringLiteral("##0.0"))) +
-        CrLf + QStringLiteral("Program the source to %1 Hz now?").arg(FormatForInstrument(hz, QStringLiteral("##0.0")));
-    return dialogs().askYesNo(question, gAppTitle, MsgIcon::Question, false);
-}
-
 void frmTestTables::loadSteps()
 {
     lblDemoMode->setVisible(gInterfaceType == LinkKind::None);
     const TestTableProfile& p = profile();
-    // The group follows the source's output as it was when the window
-    // opened, before the load frequency is programmed.
-    const SourceView atOpen = sourceView();
 
-    // Test frequencies; in AC the load frequency is programmed.
+    // Test frequencies; in AC the load frequency is programmed first, so the
+    // group below follows the frequency the output then runs at.
     for (const TestFrequency& f : p.frequencies)
         cmbTestFrequency->addItem(f.text);
     m_run->setSource(RunSource::fromSourceState(p.steps));
-    const int initial = m_profile.hooks->initialGroup(p, atOpen);
-    const FrequencyAtLoad load = FrequencyEntryAtLoad(p, initial, gOutputMode, gFrequency);
-    const int atLoad = load.entry;
-    const bool variableAtLoad = load.variableKept;
-    selectTestFrequencySilently(atLoad);
-    if (gOutputMode != OutputMode::Dc && programFrequencyAtLoad(atLoad))
-        cmbTestFrequency_Click(atLoad);
+    const FrequencyAtLoad load = FrequencyEntryAtLoad(p, gOutputMode, gFrequency);
+    selectTestFrequencySilently(load.entry);
+    if (gOutputMode != OutputMode::Dc)
+        cmbTestFrequency_Click(load.entry);
+    const int initial = m_profile.hooks->initialGroup(p, sourceView());
     m_acq->clearMeasured();
     if (!optTestTable.isEmpty())
         optTestTable.at(0)->setChecked(true);
-    cmbTestFrequency->setEnabled(variableAtLoad || (p.frequencyListEnabledAtLoad && gOutputMode != OutputMode::Dc));
+    cmbTestFrequency->setEnabled(load.listEnabled);
 
     // Libraries: the user libraries' first entry, then the load revision.
     const QStringList entries = LibraryEntries(p, m_appPath);
@@ -209,9 +187,7 @@ void frmTestTables::loadSteps()
     for (int ph = 0; ph < 3; ++ph) {
         QComboBox* list = cmbWaveform[ph];
         list->clear();
-        for (int n = 0; n <= gWaveformLast && n < int(gWaveformNames.size()); ++n)
-            if (!gWaveformNames[n].isEmpty())
-                list->addItem(gWaveformNames[n]);
+        addCatalogueWaveforms(list, 0);
         if (gPhaseSettings[ph].WaveIndex <= list->count() - 1) {
             list->setCurrentIndex(gPhaseSettings[ph].WaveIndex);
         } else if (list->count() > 0) {
@@ -239,20 +215,21 @@ void frmTestTables::loadSteps()
             txtCurrDistortion[ph]->hide();
             txtVoltDistortion[ph]->hide();
         }
-        for (int t = 1; t < tabLoadMeas->count(); ++t)
-            tabLoadMeas->setTabEnabled(t, false);
+        if (p.controls.basicMeasurementView == BasicMeasurementView::ParametersOnly) {
+            for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "lblCDistResult"})
+                if (auto* l = findChild<QLabel*>(QLatin1String(name)))
+                    l->hide();
+            tabLoadMeas->tabBar()->hide();
+        } else {
+            for (int t = 1; t < tabLoadMeas->count(); ++t)
+                tabLoadMeas->setTabEnabled(t, false);
+        }
     }
     LoadHfCalFactors();
 
     if (!p.reportRecordAtLoad)
         return;
-    ReportRunFacts facts;
-    facts.mode = gOutputMode;
-    facts.acVolt = gPhaseSettings[0].ACVolt;
-    facts.dcVolt = gPhaseSettings[0].DCVolt;
-    facts.frequency = gFrequency;
-    facts.started = QDateTime::currentDateTime();
-    FillTableReportRecord(m_info, p, facts);
+    FillTableReportRecord(m_info, p, reportFacts());
     m_info.TestResult = QStringLiteral("No Test Selected");
     m_info.TimeEnded = m_info.TimeStarted;
 }
@@ -315,7 +292,7 @@ void frmTestTables::Form_Activate()
     lblCurrRMS->setText(dc ? QStringLiteral("Curr DC (A):") : QStringLiteral("Curr RMS (A):"));
     lblFreqMeas->setText(dc ? QStringLiteral("DC") : QStringLiteral("Hz"));
     lblPowerlev->setText(dc ? QStringLiteral("Power (W):") : QStringLiteral("App. Power (VA):"));
-    lblUnBal->setText(dc ? QStringLiteral("Total W         ") : QStringLiteral("Total VA        "));
+    lblUnBal->setText(dc ? QStringLiteral("Total W         ") : profile().texts.totalPowerAc);
 
     showProfileControls();
     reloadLimits(LimitsTrigger::Activation);
@@ -412,6 +389,13 @@ void frmTestTables::DownloadWaveformList()
             SendCommand(0, c);
 }
 
+void frmTestTables::addCatalogueWaveforms(QComboBox* list, int from)
+{
+    for (int n = std::max(0, from); n <= gWaveformLast && n < int(gWaveformNames.size()); ++n)
+        if (!gWaveformNames[n].isEmpty())
+            list->addItem(gWaveformNames[n]);
+}
+
 void frmTestTables::Display_Steady_State_Settings()
 {
     const bool dc = gOutputMode == OutputMode::Dc;
@@ -433,6 +417,9 @@ void frmTestTables::Display_Steady_State_Settings()
             txtAmplitude[ph]->setText(FormatForInstrument(s.ACVolt, QStringLiteral("##0.0")));
             txtPhaseAngle[ph]->setText(FormatForInstrument(s.PhaseAngle, QStringLiteral("##0.0")));
             cmbWaveform[ph]->setVisible(true);
+            // A waveform sent since the list was filled joins it from the catalogue.
+            if (s.WaveIndex >= cmbWaveform[ph]->count())
+                addCatalogueWaveforms(cmbWaveform[ph], int(cmbWaveform[ph]->count()));
             if (s.WaveIndex < cmbWaveform[ph]->count())
                 cmbWaveform[ph]->setCurrentIndex(s.WaveIndex);
         } else {
@@ -487,10 +474,12 @@ void frmTestTables::cmbAirFrame_Click(int index)
     showEutCategory();
 }
 
-QString frmTestTables::groupLabel(int group) const
+QString frmTestTables::groupLabel(int group, bool afterFileNew) const
 {
     const int rev = m_revision.revisionIndex();
-    QString label = profile().groupLabelFormat;
+    QString label = afterFileNew && !profile().newFileLabelFormat.isEmpty() ? profile().newFileLabelFormat
+                                                                             : profile().groupLabelFormat;
+    label.replace(QStringLiteral("%4"), QChar(65 + std::max(0, group)));
     label.replace(QStringLiteral("%1"), QString(m_revision.letter()));
     label.replace(QStringLiteral("%2"), profile().groupCodeAt(group, rev));
     label.replace(QStringLiteral("%3"), profile().groupCaption(group, rev));
@@ -598,6 +587,10 @@ bool frmTestTables::isLinkCell(int row, int column) const
     return link.column > 0 && first > 0 && column == link.column && (row == first || row == first + 1);
 }
 
+namespace {
+constexpr int kLinkRowTwips = 350;  // the height of the two link rows
+}  // namespace
+
 void frmTestTables::decorateLinkRows()
 {
     const TableLink& link = profile().link;
@@ -618,7 +611,9 @@ void frmTestTables::decorateLinkRows()
         item->setFont(font);
         item->setForeground(QColor(31, 30, 154));
         item->setData(Qt::ToolTipRole, link.caption);
+        grdTestNumbers->setRowHeight(row - 1, kLinkRowTwips / TwipsPerPixel);
     }
+    fitTestTableColumns();
 }
 
 void frmTestTables::grdTestNumbers_Click(int row)

@@ -7,6 +7,7 @@
 #include "TableReport.h"
 #include "TableRun.h"
 #include "reports/TestReport.h"
+#include <platform/Dialogs.h>
 #include <QMainWindow>
 #include <array>
 #include <memory>
@@ -145,7 +146,6 @@ private:
     QWidget* buildProfileControls(QWidget* parent);
     int EutCategory() const;
     void optDistTable_Click(int table);
-    bool programFrequencyAtLoad(int entry);
     void txtMaxFreqSlew_Change();
     void showProfileControls();
     void showEutCategory();
@@ -153,10 +153,13 @@ private:
     void loadSteps();
     // Captions, codes and availability of the groups at the present revision.
     void applyGroupRules();
-    QString groupLabel(int group) const;
+    // The group label; after File > New in the profile's own form where it has one.
+    QString groupLabel(int group, bool afterFileNew = false) const;
     void InitListDefaults();
     void DownloadWaveformList();
     void Display_Steady_State_Settings();
+    // The non-empty catalogue names from catalogue position `from` on.
+    void addCatalogueWaveforms(QComboBox* list, int from);
     void UpdateOutputRelayButtons();
     void tabSections_Click(int index);
     void setGroupButton(int group);
@@ -185,6 +188,9 @@ private:
     int activeSequenceRow() const;
     int activeTableRow() const;
     QString fileFilter() const;
+    FileDialogOptions testFileDialog(const QString& title) const;
+    tables::ReportRunFacts reportFacts() const;
+    void fitTestTableColumns();
 
     // Run (frmTestTablesRun.cpp).
     tables::RunOptions runOptions() const;

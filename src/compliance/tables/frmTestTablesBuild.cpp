@@ -179,7 +179,7 @@ QWidget* frmTestTables::buildSelectionPage()
     connect(cmbAirFrame, &QComboBox::activated, this, [this](int i) { cmbAirFrame_Click(i); });
     g->addWidget(lib, 0, 0);
 
-    fraTableSelect = new QGroupBox(QStringLiteral("Power Group Test Category:"), page);
+    fraTableSelect = new QGroupBox(profile().texts.groupFrame, page);
     fraTableSelect->setObjectName(QStringLiteral("fraTableSelect"));
     auto* og = new QGridLayout(fraTableSelect);
     const int n = int(profile().groups.size());
@@ -341,6 +341,7 @@ QWidget* frmTestTables::buildControlPage()
     optExecutionControl[0]->setChecked(true);
     chkReturnSteady = new QCheckBox(QStringLiteral("Revert to Steady State on Abort"), fraExecOptions);
     chkReturnSteady->setObjectName(QStringLiteral("chkReturnSteady"));
+    chkReturnSteady->setChecked(profile().steps.restoreOnAbortAtOpen);
     chkAutoAcquire = new QCheckBox(QStringLiteral("Auto-acquire EUT Data after execution"), fraExecOptions);
     chkAutoAcquire->setObjectName(QStringLiteral("chkAutoAcquire"));
     eg->addWidget(chkReturnSteady, 0, 1);
@@ -517,16 +518,19 @@ void frmTestTables::optDistTable_Click(int table)
     reloadLimits(LimitsTrigger::OptionChosen);
 }
 
-// At activation: the limits-table choice goes back to its first entry and
-// shows for a three-phase AC source; the EUT category where the profile
-// reads it.
+// At activation in AC: the limits-table choice goes back to its first entry
+// and shows for a three-phase source only; the EUT category where the
+// profile reads it.
 void frmTestTables::showProfileControls()
 {
     const bool ac = gOutputMode != OutputMode::Dc;
     if (fraCurrDistSelect) {
-        m_operatorTable = profile().controls.distortionTables.first();
-        optDistTable.first()->setChecked(true);
-        fraCurrDistSelect->setVisible(ac && gThreePhase == PhaseMode::Three);
+        // In DC the frame is left as it is (the DC table takes no choice).
+        if (ac) {
+            m_operatorTable = profile().controls.distortionTables.first();
+            optDistTable.first()->setChecked(true);
+            fraCurrDistSelect->setVisible(gThreePhase == PhaseMode::Three);
+        }
     }
     showEutCategory();
 }

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,12 +32,21 @@ using namespace tables;
 
 namespace {
 
-// Column widths as percentages of the grid's usable width.
-void applyWidths(QTableWidget* t, const CellGrid& g)
+// Column widths as percentages of the grid's usable width, never narrower
+// than the column's heading (nor, for wholeColumn, than any of its texts).
+void applyWidths(QTableWidget* t, const CellGrid& g, int wholeColumn = 0)
 {
     const int usable = std::max(200, t->viewport()->width() - 30);
-    for (int c = 1; c <= g.columnCount(); ++c)
-        t->setColumnWidth(c - 1, std::max(24, int(g.width(c) * usable / 100.0)));
+    const QFontMetrics heading(t->horizontalHeader()->font());
+    for (int c = 1; c <= g.columnCount(); ++c) {
+        int width = std::max(24, int(g.width(c) * usable / 100.0));
+        width = std::max(width, heading.horizontalAdvance(g.header(c)) + 16);
+        if (c == wholeColumn)
+            for (int r = 0; r < t->rowCount(); ++r)
+                if (const QTableWidgetItem* item = t->item(r, c - 1))
+                    width = std::max(width, QFontMetrics(item->font()).horizontalAdvance(item->text()) + 12);
+        t->setColumnWidth(c - 1, width);
+    }
 }
 }  // namespace
 
@@ -57,9 +67,15 @@ void frmTestTables::fillTestTableGrid()
     for (int r = 1; r <= g.rowCount(); ++r)
         for (int c = 1; c <= g.columnCount(); ++c)
             grdTestNumbers->setItem(r - 1, c - 1, new QTableWidgetItem(g.cell(r, c)));
-    applyWidths(grdTestNumbers, g);
+    fitTestTableColumns();
     if (g.rowCount() > 0)
         grdTestNumbers->selectRow(0);
+}
+
+// The link column reads whole: its cells' texts set its least width.
+void frmTestTables::fitTestTableColumns()
+{
+    applyWidths(grdTestNumbers, m_table.table().grid, profile().link.column);
 }
 
 bool frmTestTables::eventFilter(QObject* watched, QEvent* e)
@@ -67,7 +83,7 @@ bool frmTestTables::eventFilter(QObject* watched, QEvent* e)
     // Column widths are shares of the grid's width: they follow its size.
     if (e->type() == QEvent::Resize) {
         if (watched == grdTestNumbers->viewport())
-            applyWidths(grdTestNumbers, m_table.table().grid);
+            fitTestTableColumns();
         else if (watched == grdSettings->viewport())
             applyWidths(grdSettings, m_seq->grid());
     }
@@ -254,8 +270,27 @@ void frmTestTables::mnuFNew_Click()
                             gAppTitle, MsgIcon::Question, true))
         return;
     m_seq->clearData();
-    lblTestGroup->setText(groupLabel(GetSelectedGroupIndex()));
+    lblTestGroup->setText(groupLabel(GetSelectedGroupIndex(), true));
     txtTestFileHeader->setText(m_seq->description());
+}
+
+// Open and Save As share this window's own dialog: the first time it starts
+// in the selected revision's folder, then on the name last opened or saved
+// here (never on a folder another window's dialog visited).
+FileDialogOptions frmTestTables::testFileDialog(const QString& title) const
+{
+    FileDialogOptions o;
+    o.title = title;
+    if (m_lastDialogName.isEmpty()) {
+        o.initialDir = m_revision.folder();
+        o.fileName = QDir(o.initialDir).filePath(QStringLiteral("*.ini"));
+    } else {
+        o.initialDir = QFileInfo(m_lastDialogName).absolutePath();
+        o.fileName = m_lastDialogName;
+    }
+    o.filter = fileFilter();
+    o.filterIndex = 1;
+    return o;
 }
 
 void frmTestTables::mnuFOpen_Click()
@@ -263,12 +298,7 @@ void frmTestTables::mnuFOpen_Click()
     // Unsaved step edits are asked about before another file can replace them.
     if (!confirmDiscardEdits())
         return;
-    FileDialogOptions o;
-    o.title = QStringLiteral("Open Test File...");
-    o.fileName = m_lastDialogName.isEmpty() ? QDir(m_revision.folder()).filePath(QStringLiteral("*.ini"))
-                                            : m_lastDialogName;
-    o.filter = fileFilter();
-    o.filterIndex = 1;
+    const FileDialogOptions o = testFileDialog(QStringLiteral("Open Test File..."));
     const std::optional<QString> chosen = dialogs().openFileName(o);
     if (!chosen || chosen->isEmpty())
         return;
@@ -298,12 +328,7 @@ void frmTestTables::mnuFSave_Click()
 
 bool frmTestTables::mnuFSAs_Click()
 {
-    FileDialogOptions o;
-    o.title = QStringLiteral("Save Test File As...");
-    o.fileName = m_lastDialogName.isEmpty() ? QDir(m_revision.folder()).filePath(QStringLiteral("*.ini"))
-                                            : m_lastDialogName;
-    o.filter = fileFilter();
-    o.filterIndex = 1;
+    const FileDialogOptions o = testFileDialog(QStringLiteral("Save Test File As..."));
     const std::optional<QString> chosen = dialogs().saveFileName(o);
     if (!chosen || chosen->isEmpty())
         return false;
@@ -389,9 +414,7 @@ void frmTestTables::mnuFPrint_Click()
             m_lastReport = res.fileName;
         saved = !res.fileName.isEmpty() && res.report.outcome != ReportOutcome::Failed;
     } else {
-        dialogs().message(QStringLiteral("Selected print format not supported.") + CrLf +
-                              QStringLiteral("Choose \"Generate MS Word Document\" under \"Report format\" in "
-                                             "Options > Test Report Setup... of the main window."),
+        dialogs().message(QStringLiteral("Selected print format not supported.") + CrLf + profile().texts.formatHint,
                           gAppTitle, MsgIcon::Exclamation);
     }
     QApplication::restoreOverrideCursor();

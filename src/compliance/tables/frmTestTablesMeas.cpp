@@ -103,7 +103,8 @@ QWidget* frmTestTables::buildMeasurementPage()
     auto* totals = new QGridLayout();
     lblFreqMeas = new QLabel(QStringLiteral("Hz"), params);
     lblFreqMeas->setObjectName(QStringLiteral("lblFreqMeas"));
-    lblUnBal = new QLabel(QStringLiteral("Total VA        "), params);
+    const WindowTexts& texts = profile().texts;
+    lblUnBal = new QLabel(texts.totalPowerAc, params);
     lblUnBal->setObjectName(QStringLiteral("lblUnBal"));
     txtFreqMeas = readout(params, QStringLiteral("txtFreqMeas"));
     txtVATotal = readout(params, QStringLiteral("txtVATotal"));
@@ -120,8 +121,12 @@ QWidget* frmTestTables::buildMeasurementPage()
     totals->addWidget(lblFreqMeas, 0, 2);
     totals->addWidget(lblUnBal, 1, 0);
     totals->addWidget(txtVATotal, 1, 1);
-    totals->addWidget(new QLabel(QStringLiteral("Unbalance:"), params), 2, 0);
-    totals->addWidget(txtPowerLev[3], 2, 1);
+    if (texts.unbalanceLabel.isEmpty()) {
+        totals->addWidget(txtPowerLev[3], 1, 2);
+    } else {
+        totals->addWidget(new QLabel(texts.unbalanceLabel, params), 2, 0);
+        totals->addWidget(txtPowerLev[3], 2, 1);
+    }
     totals->addWidget(new QLabel(QStringLiteral("PF lead limit:"), params), 0, 3);
     totals->addWidget(txtPFLeadLimit, 0, 4);
     totals->addWidget(new QLabel(QStringLiteral("PF lag limit:"), params), 1, 3);
@@ -130,7 +135,9 @@ QWidget* frmTestTables::buildMeasurementPage()
     totals->addWidget(txtPFResult, 2, 4);
     totals->addWidget(lblCDistLimit, 0, 5);
     totals->addWidget(txtCDistLimit, 0, 6);
-    totals->addWidget(new QLabel(QStringLiteral("Curr THD result:"), params), 1, 5);
+    auto* lblCDistResult = new QLabel(QStringLiteral("Curr THD result:"), params);
+    lblCDistResult->setObjectName(QStringLiteral("lblCDistResult"));
+    totals->addWidget(lblCDistResult, 1, 5);
     totals->addWidget(txtCDistResult, 1, 6);
     totals->setColumnStretch(7, 1);
     pv->addLayout(totals);
@@ -198,18 +205,19 @@ QWidget* frmTestTables::buildMeasurementPage()
     h->addWidget(tabLoadMeas, 1);
 
     auto* buttons = new QVBoxLayout();
-    auto button = [&](QPushButton*& b, const char* name, const char* caption) {
-        b = new QPushButton(QString::fromLatin1(caption), page);
+    auto button = [&](QPushButton*& b, const char* name, const QString& caption) {
+        b = new QPushButton(caption, page);
         b->setObjectName(QString::fromLatin1(name));
         buttons->addWidget(b);
     };
-    button(cmdUpdateMeas, "cmdUpdateMeas", "Update");
-    button(cmdAutoAcquire, "cmdAutoAcquire", "Auto Acquire");
-    button(cmdResetPeak, "cmdResetPeak", "Reset Peak");
-    button(cmdMeasAbort, "cmdMeasAbort", "Abort");
+    button(cmdUpdateMeas, "cmdUpdateMeas", texts.updateMeas);
+    button(cmdAutoAcquire, "cmdAutoAcquire", texts.acquireAll);
+    button(cmdResetPeak, "cmdResetPeak", texts.resetPeak);
+    cmdResetPeak->setToolTip(texts.resetPeakTip);
+    button(cmdMeasAbort, "cmdMeasAbort", texts.measAbort);
     buttons->addSpacing(12);
-    button(cmdFileRead, "cmdFileRead", "Read Meas. Data\nfrom File");
-    button(cmdDispSettings, "cmdDispSettings", "Settings");
+    button(cmdFileRead, "cmdFileRead", QStringLiteral("Read Meas. Data\nfrom File"));
+    button(cmdDispSettings, "cmdDispSettings", QStringLiteral("Settings"));
     buttons->addStretch(1);
     cmdMeasAbort->setEnabled(false);
     connect(cmdUpdateMeas, &QPushButton::clicked, this, [this] { cmdUpdateMeas_Click(); });

@@ -37,14 +37,28 @@ RunOptions frmTestTables::runOptions() const
     return o;
 }
 
+// What the report record takes from the source and the sequence (the
+// File-menu file, else the test row's sequence), at load and at Start.
+ReportRunFacts frmTestTables::reportFacts() const
+{
+    ReportRunFacts facts;
+    facts.mode = gOutputMode;
+    facts.acVolt = gPhaseSettings[0].ACVolt;
+    facts.dcVolt = gPhaseSettings[0].DCVolt;
+    facts.frequency = gFrequency;
+    facts.testFileName = FileNameOf(m_seq->testFileName());
+    facts.sequenceFile = m_seq->testFileName();
+    facts.started = QDateTime::currentDateTime();
+    return facts;
+}
+
 void frmTestTables::cmdStart_Click()
 {
     // The Run menu stays reachable during a run; a second run is refused.
     if (m_run->running())
         return;
-    txtDescription->setPlainText(QStringLiteral(
-        "The limit values are based on a linear load condition at 25C. The user should verify the test limits "
-        "under actual load to ensure accurary of the test."));
+    if (!profile().steps.startNote.isEmpty())
+        txtDescription->setPlainText(profile().steps.startNote);
     // The measured frequencies and the report record belong to the last run
     // that went ahead: a start refused or declined at its checks leaves both.
     bool ranSteps = false;
@@ -74,13 +88,7 @@ void frmTestTables::cmdStart_Click()
 
 void frmTestTables::fillReportRecordAtStart()
 {
-    ReportRunFacts facts;
-    facts.mode = gOutputMode;
-    facts.acVolt = gPhaseSettings[0].ACVolt;
-    facts.dcVolt = gPhaseSettings[0].DCVolt;
-    facts.frequency = gFrequency;
-    facts.testFileName = FileNameOf(m_seq->testFileName());
-    facts.sequenceFile = m_seq->testFileName();
+    ReportRunFacts facts = reportFacts();
     facts.eut = txtEUT->text();
     facts.testedBy = txtTestedBy->text();
     facts.temperature = txtTemp->text();
@@ -88,7 +96,6 @@ void frmTestTables::fillReportRecordAtStart()
     facts.humidity = txtHumidity->text();
     facts.pressure = txtPressure->text();
     facts.comment = txtComment->text();
-    facts.started = QDateTime::currentDateTime();
     FillTableReportRecord(m_info, profile(), facts);
 }
 

@@ -137,20 +137,19 @@ private slots:
 void TestA350::frequencyMapping_data()
 {
     QTest::addColumn<double>("freq");
-    QTest::addColumn<int>("afterRun");  // the entry at or below (after a run)
-    QTest::addColumn<int>("atLoad");    // the nearest entry (when the window opens)
-    QTest::newRow("60 Hz: below the grid") << 60.0 << 1 << 1;
-    QTest::newRow("360 Hz") << 360.0 << 1 << 1;
-    QTest::newRow("399.9 Hz") << 399.9 << 1 << 2;
-    QTest::newRow("400 Hz") << 400.0 << 2 << 2;
-    QTest::newRow("419.9 Hz: nearer 400") << 419.9 << 2 << 2;
-    QTest::newRow("420 Hz: as near, the higher") << 420.0 << 2 << 3;
-    QTest::newRow("880 Hz") << 880.0 << 14 << 14;
-    QTest::newRow("880.1 Hz: above 880 is 900") << 880.1 << 15 << 14;
-    QTest::newRow("890 Hz") << 890.0 << 15 << 15;
+    QTest::addColumn<int>("entry");  // the entry at or below (after a run and when the window opens)
+    QTest::newRow("60 Hz: below the grid") << 60.0 << 1;
+    QTest::newRow("360 Hz") << 360.0 << 1;
+    QTest::newRow("399.9 Hz") << 399.9 << 1;
+    QTest::newRow("400 Hz") << 400.0 << 2;
+    QTest::newRow("419.9 Hz") << 419.9 << 2;
+    QTest::newRow("500 Hz") << 500.0 << 4;
+    QTest::newRow("880 Hz") << 880.0 << 14;
+    QTest::newRow("880.1 Hz: above 880 is 900") << 880.1 << 15;
+    QTest::newRow("890 Hz") << 890.0 << 15;
     // 900 Hz is its own entry: the window never moves a 900 Hz output to 880 Hz.
-    QTest::newRow("900 Hz") << 900.0 << 15 << 15;
-    QTest::newRow("1000 Hz: above the grid") << 1000.0 << 15 << 15;
+    QTest::newRow("900 Hz") << 900.0 << 15;
+    QTest::newRow("1000 Hz: above the grid") << 1000.0 << 15;
 }
 
 // Sixteen entries, "DC" first, 360 to 880 Hz in steps of 40, then 900;
@@ -166,9 +165,9 @@ void TestA350::frequencyMapping()
         QCOMPARE(p.frequencies.at(k).text, QString("%1_Hz").arg((k + 8) * 40));
     }
     QCOMPARE(p.frequencies.at(15).text, QString("900_Hz"));
-    QTEST(MatchFrequencyIndex(p, OutputMode::Ac, freq), "afterRun");
-    QTEST(NearestFrequencyIndex(p, OutputMode::Ac, freq), "atLoad");
-    QCOMPARE(NearestFrequencyIndex(p, OutputMode::Dc, freq), 0);
+    QTEST(MatchFrequencyIndex(p, OutputMode::Ac, freq), "entry");
+    QTEST(FrequencyEntryAtLoad(p, OutputMode::Ac, freq).entry, "entry");
+    QCOMPARE(FrequencyEntryAtLoad(p, OutputMode::Dc, freq).entry, 0);
     // The variable-frequency groups sweep every entry after "DC", the
     // constant-frequency ones measure 400 Hz only.
     QCOMPARE(p.groups.at(int(A350Group::Tvf)).sweepEntries, EntryRange(1, 15));

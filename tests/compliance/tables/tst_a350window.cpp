@@ -33,6 +33,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QtTest>
 
 using namespace tables;
@@ -231,66 +233,6 @@ private slots:
         QVERIFY(!QFile::exists(QDir(gReportFolder).filePath("MeasData_ABD_A350_400_Hz.txt")));
     }
 
-    void frequencyAtLoad_data()
-    {
-        QTest::addColumn<double>("freq");
-        QTest::addColumn<bool>("answer");
-        QTest::addColumn<bool>("asked");
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<QStringList>("sent");  // the frequency commands of the load
-        QTest::addColumn<double>("after");     // the output's frequency after the load
-        const QStringList none;
-        QTest::newRow("400 Hz: programmed again, nothing asked")
-            << 400.0 << false << false << "400_Hz" << QStringList{"freq:slew 440;:freq 400.0", "freq:slew max"} << 400.0;
-        QTest::newRow("900 Hz stays 900 Hz, never 880 Hz")
-            << 900.0 << false << false << "900_Hz" << QStringList{"freq:slew 440;:freq 900.0", "freq:slew max"} << 900.0;
-        QTest::newRow("60 Hz, declined: the output stays") << 60.0 << false << true << "360_Hz" << none << 60.0;
-        QTest::newRow("60 Hz, agreed: 360 Hz")
-            << 60.0 << true << true << "360_Hz" << QStringList{"freq:slew 440;:freq 360.0", "freq:slew max"} << 360.0;
-        QTest::newRow("870 Hz, agreed: the nearer 880 Hz")
-            << 870.0 << true << true << "880_Hz" << QStringList{"freq:slew 440;:freq 880.0", "freq:slew max"} << 880.0;
-    }
-
-    // On a linked source the window opens on the test frequency nearest the
-    // output's, and asks before it moves the output to another frequency.
-    void frequencyAtLoad()
-    {
-        QFETCH(double, freq);
-        QFETCH(bool, answer);
-        QFETCH(bool, asked);
-        QFETCH(QString, entry);
-        QFETCH(QStringList, sent);
-        QFETCH(double, after);
-        ListFixture fx;
-        SimulatedThreePhaseSource();
-        gInterfaceType = LinkKind::Gpib;
-        gOptions[Option::Advanced] = false;
-        gFrequency = float(freq);
-        fx.src->setThreePhase(true);
-        fx.src->withState([freq](EmulatedSource::State& s) {
-            s.out.frequency = freq;
-            for (auto& p : s.out.phases)
-                p.acVolt = 115;
-        });
-        fx.dlg->answers = {answer};
-        SampleFolder lib;
-        frmTestTables w(A350(), lib.path(), nullptr, 1);
-        const QStringList questions = [&] {
-            QStringList q;
-            for (const auto& s : fx.dlg->shown)
-                if (s.kind == "question")
-                    q << s.text;
-            return q;
-        }();
-        QCOMPARE(questions.size(), asked ? 1 : 0);
-        if (asked)
-            QVERIFY2(questions.first().contains(QString("Program the source to %1 Hz now?").arg(entry.left(3) + ".0")),
-                     qPrintable(questions.first()));
-        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), entry);
-        QCOMPARE(fx.log().filter(QRegularExpression("^freq:slew ")), sent);
-        QCOMPARE(double(gFrequency), after);
-    }
-
     // Opening on the emulated source, three phases at 880 Hz with the
     // advanced-features option: the whole load transcript against its golden
     // file. The output stays on its own entry (nothing asked), the library
@@ -427,6 +369,48 @@ private slots:
         const QStringList messages = fx.dlg->messages();
         QVERIFY2(messages.filter("A350CLIP.abw").size() == 1, qPrintable(messages.join(" | ")));
         QVERIFY2(messages.filter("waveform memory is full").size() == 1, qPrintable(messages.join(" | ")));
+    }
+
+    // The test table's headings and link cells read whole; File > New
+    // labels the group by its table letter ("Table F" for TCF), and the
+    // "Limits:" frame stays visible in DC with "Tbl 7" selected;
+    // single-phase AC hides it.
+    void newFileLabelAndLimitsFrame()
+    {
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        SampleFolder lib;
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.show();
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("A350_B, TCF"));
+        // Headings and the link text read whole; the link rows are 350 twips high.
+        auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
+        const QFontMetrics heading(table->horizontalHeader()->font());
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QString h = table->horizontalHeaderItem(c)->text();
+            QVERIFY2(table->columnWidth(c) > heading.horizontalAdvance(h), qPrintable(h));
+        }
+        const int row = A350Profile().groups.at(int(A350Group::Tcf)).linkRow;
+        const int col = A350Profile().link.column;
+        QTableWidgetItem* link = table->item(row - 1, col - 1);
+        QVERIFY(table->columnWidth(col - 1) > QFontMetrics(link->font()).horizontalAdvance(link->text()));
+        QCOMPARE(table->rowHeight(row - 1), 350 / 15);
+        QCOMPARE(table->rowHeight(row), 350 / 15);
+        dlg.answers = {true};
+        w.mnuFNew_Click();
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("Table F"));
+
+        auto* frame = w.findChild<QWidget*>("fraCurrDistSelect");
+        gOutputMode = OutputMode::Dc;
+        w.Form_Activate();
+        QVERIFY(!frame->isHidden());
+        QVERIFY(w.findChild<QRadioButton*>("optDistTable(7)")->isChecked());
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Single;
+        w.Form_Activate();
+        QVERIFY(frame->isHidden());
+        w.close();
     }
 
     // Without a limits file the distortion is not judged: "n/a", never "Pass".

@@ -392,19 +392,18 @@ void TestAbdTables::openingChoosesGroupFromPresentOutput_data()
     QTest::addColumn<bool>("listEnabled");
     QTest::addColumn<QString>("frequencyCommand");  // empty: none sent
     const int ac = int(OutputMode::Ac), dc = int(OutputMode::Dc);
-    QTest::newRow("440 Hz opens Table C") << ac << 440.0 << 2 << "Table C" << "440_Hz" << true
-                                          << "freq:slew 440;:freq 440.0";
-    QTest::newRow("610 Hz opens Table C at 600") << ac << 610.0 << 2 << "Table C" << "600_Hz" << true
-                                                 << "freq:slew 440;:freq 600.0";
+    QTest::newRow("440 Hz: 400 Hz first, Table A") << ac << 440.0 << 0 << "Table A" << "400_Hz" << false
+                                                   << "freq:slew 440;:freq 400.0";
+    QTest::newRow("610 Hz: 400 Hz first, Table A") << ac << 610.0 << 0 << "Table A" << "400_Hz" << false
+                                                   << "freq:slew 440;:freq 400.0";
     QTest::newRow("400 Hz opens Table A") << ac << 400.0 << 0 << "Table A" << "400_Hz" << false
                                           << "freq:slew 440;:freq 400.0";
     // DC measurements file under "DC", where the report's DC block looks for them.
     QTest::newRow("DC opens Table D") << dc << 400.0 << 3 << "Table D" << "DC" << false << "";
 }
 
-// The window opened on the emulated source picks its table from the output
-// as it finds it: nothing is programmed before the choice, so a
-// variable-frequency output is not pulled to 400 Hz and onto Table A.
+// The window opened on the emulated source sets the output to 400 Hz in AC
+// first, then picks its table from the frequency it set: Table A.
 void TestAbdTables::openingChoosesGroupFromPresentOutput()
 {
     QFETCH(int, mode);
@@ -527,6 +526,11 @@ void TestAbdTables::goldenTableCSweep()
     });
     SampleFolder lib;
     frmTestTables w(Abd(), lib.path(), nullptr, 1);
+    // The window opens on Table A at 400 Hz; Table C, then 440 Hz, chosen.
+    w.findChild<QRadioButton*>("optTestTable(2)")->setChecked(true);
+    w.optTestTable_Click(2);
+    w.findChild<QComboBox*>("cmbTestFrequency")->setCurrentIndex(3);
+    w.cmbTestFrequency_Click(3);
     QCOMPARE(w.GetSelectedGroupIndex(), 2);
     fx.clearLog();
     w.cmdAutoAcquire_Click();

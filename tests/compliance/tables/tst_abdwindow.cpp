@@ -14,6 +14,7 @@
 #include <support/ScriptedDialogs.h>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QLabel>
 #include <QStatusBar>
@@ -178,6 +179,10 @@ private slots:
         gReportFolder = lib.dir.filePath("out");
         frmTestTables w(Abd(), lib.path(), nullptr, 1);
         w.show();
+        // 400 Hz is set first, so the window opens on Table A; Table C chosen.
+        QCOMPARE(w.GetSelectedGroupIndex(), 0);
+        w.findChild<QRadioButton*>("optTestTable(2)")->setChecked(true);
+        w.optTestTable_Click(2);
         QCOMPARE(w.GetSelectedGroupIndex(), 2);
         auto* freq = w.findChild<QComboBox*>("cmbTestFrequency");
         QVERIFY(freq->isEnabled());

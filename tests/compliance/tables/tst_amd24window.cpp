@@ -268,6 +268,56 @@ private slots:
         // Only phase A in a single-phase report.
         QVERIFY(m.value("Bk4m21").text.isEmpty());
     }
+
+    // On a three-phase source only TCF and TVF report phases B and C; SCF,
+    // SVF and LDC report phase A alone, so their templates take the report
+    // whole: no missing place, no question whether to keep it.
+    void phasesReportedOnAThreePhaseSource_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<bool>("dc");
+        QTest::addColumn<int>("phases");
+        QTest::newRow("SCF") << 0 << false << 1;
+        QTest::newRow("SVF") << 2 << false << 1;
+        QTest::newRow("LDC, three outputs") << 4 << true << 1;
+        QTest::newRow("TCF") << 1 << false << 3;
+    }
+    void phasesReportedOnAThreePhaseSource()
+    {
+        QFETCH(int, group);
+        QFETCH(bool, dc);
+        QFETCH(int, phases);
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        SampleFolder lib;
+        gReportFolder = lib.dir.filePath("out");
+        QDir().mkpath(gReportFolder);
+        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        if (dc) {
+            gOutputMode = OutputMode::Dc;
+            w.Form_Activate();
+        }
+        w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->setChecked(true);
+        w.optTestTable_Click(group);
+        QCOMPARE(w.GetSelectedGroupIndex(), group);
+        w.cmdUpdateMeas_Click();
+        dlg.shown.clear();
+        dlg.inputs.push_back(QString("phases"));
+        w.mnuFPrint_Click();
+        QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        for (const auto& box : dlg.shown) {
+            QVERIFY2(box.kind != "question", qPrintable(box.text));
+            QVERIFY2(!box.text.contains("Bk2m") && !box.text.contains("Bk0m") && !box.text.contains("Gbk"),
+                     qPrintable(box.text));
+        }
+        const auto m = BookmarkContents(w.lastReport());
+        const QString k = dc ? "Bk0m" : "Bk2m";
+        for (int p = 0; p < 3; ++p) {
+            QCOMPARE(!m.value(k + "2" + QString::number(p)).text.isEmpty(), p < phases);
+            QCOMPARE(m.value(QString("Gbkvi%1").arg(p)).pictures, p < phases ? 1 : 0);
+        }
+    }
 };
 
 QTEST_MAIN(TestAmd24Window)

@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTabBar>
 #include <QtTest>
 
 using namespace tables;
@@ -90,6 +91,7 @@ private slots:
     void loadOnEmulatedSource();
     void limitsByLoadBeforeJudging_data();
     void limitsByLoadBeforeJudging();
+    void measurementPageWithoutAdvancedOption();
 };
 
 // Revision B of the sample library, three phases at 400 Hz: the first test
@@ -392,6 +394,36 @@ void TestB787Window::limitsByLoadBeforeJudging()
     QCOMPARE(read.record.totals[3], limit);
     QCOMPARE(read.record.totals[4], verdict);
     QVERIFY(w.close());
+}
+
+// Without the advanced-features option the measurement page shows the
+// parameters alone: no tab strip, no distortion read-outs or their labels.
+// The total's label names the unbalance beside it ("Unbal."), which has no
+// label of its own.
+void TestB787Window::measurementPageWithoutAdvancedOption()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    gOptions[Option::Advanced] = false;
+    SampleFolder lib;
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    w.resize(1280, 800);
+    w.show();
+    w.Form_Activate();
+    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    auto* tabs = w.findChild<QTabWidget*>("tabLoadMeas");
+    QVERIFY(tabs->isVisible());
+    QVERIFY(!tabs->tabBar()->isVisible());
+    QCOMPARE(tabs->currentIndex(), 0);
+    for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "txtCDistLimit", "lblCDistResult"})
+        QVERIFY2(!w.findChild<QWidget*>(name)->isVisible(), name);
+    QCOMPARE(text(w, "lblUnBal"), QString("Total VA                Unbal."));
+    for (QLabel* l : w.findChildren<QLabel*>())
+        QVERIFY(l->text() != "Unbalance:");
+    QVERIFY(w.findChild<QWidget*>("txtPowerLev(3)")->isVisible());
+    shoot(w, 2, -1, "frmB787_Tables-basic-parameters");
 }
 
 QTEST_MAIN(TestB787Window)

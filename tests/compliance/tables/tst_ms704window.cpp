@@ -145,6 +145,7 @@ private slots:
     void capturesStayBounded();
     void shortHarmonicReplyIsNotMeasured();
     void stepEditsAreNotLostUnasked();
+    void testFileNamedBeforeARun();
 };
 
 // TVF on a three-phase simulated source at revision F: a run of the
@@ -497,6 +498,24 @@ void TestMs704Window::stepEditsAreNotLostUnasked()
     w.grdTestNumbers_Click(2);
     QVERIFY(w.sequence().grid().cell(1, 3) != QString("99.0"));
     QVERIFY(!before.isEmpty());
+}
+
+// A window opened afresh (closed and opened again) names its test file in
+// the report before any run: the first test row's sequence.
+void TestMs704Window::testFileNamedBeforeARun()
+{
+    SampleWindow sw(true, 5);
+    frmTestTables& w = *sw.w;
+    const QString path = w.sequence().rowSequencePath();
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(w.reportRecord().TestFileName, QFileInfo(path).fileName());
+    w.cmdUpdateMeas_Click();
+    sw.dlg.shown.clear();
+    w.mnuFPrint_Click();
+    QVERIFY(!w.lastReport().isEmpty());
+    const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
+    QCOMPARE(m.value("Bk103").text, QFileInfo(path).fileName());
+    QCOMPARE(m.value("Bk513").text, QFileInfo(path).fileName());
 }
 
 QTEST_MAIN(TestMs704Window)

@@ -105,31 +105,34 @@ private slots:
     void goldenRun();
 };
 
-// The entry a window opens on: the load entry, the entry at or below the
-// output's frequency (from the source, or kept by a variable-frequency
-// group), or the nearest one.
+// The entry a window opens on and whether its list opens enabled: the load
+// entry with the list disabled, or the entry at or below the output's
+// frequency with the list enabled outside DC.
 void TestProfiles::frequencyAtLoad_data()
 {
     QTest::addColumn<QString>("standard");
-    QTest::addColumn<int>("group");
+    QTest::addColumn<bool>("dc");
     QTest::addColumn<double>("freq");
     QTest::addColumn<int>("entry");
-    QTest::addColumn<bool>("variableKept");
-    QTest::newRow("DO-160: load entry") << "DO160" << 0 << 620.0 << 2 << false;
-    QTest::newRow("ABD Table A: load entry") << "ABD" << 0 << 620.0 << 2 << false;
-    QTest::newRow("ABD Table C keeps 620 Hz: 600") << "ABD" << 2 << 620.0 << 7 << true;
-    QTest::newRow("A350 nearest: 870 Hz is 880") << "A350" << 0 << 870.0 << 14 << false;
-    QTest::newRow("A350 nearest: 890 Hz is 900") << "A350" << 0 << 890.0 << 15 << false;
-    QTest::newRow("B787 from the source") << "B787" << 0 << 520.0 << 5 << false;
+    QTest::addColumn<bool>("listEnabled");
+    QTest::newRow("DO-160: load entry") << "DO160" << false << 620.0 << 2 << false;
+    QTest::newRow("ABD: load entry, also above 400 Hz") << "ABD" << false << 620.0 << 2 << false;
+    QTest::newRow("AMD24: load entry") << "AMD24" << false << 500.0 << 2 << false;
+    QTest::newRow("A350: 500 Hz is 480") << "A350" << false << 500.0 << 4 << true;
+    QTest::newRow("A350: 399.9 Hz is 360") << "A350" << false << 399.9 << 1 << true;
+    QTest::newRow("A350: 890 Hz is 900") << "A350" << false << 890.0 << 15 << true;
+    QTest::newRow("A350 in DC") << "A350" << true << 500.0 << 0 << false;
+    QTest::newRow("B787 from the source") << "B787" << false << 520.0 << 5 << true;
 }
 void TestProfiles::frequencyAtLoad()
 {
     QFETCH(QString, standard);
-    QFETCH(int, group);
+    QFETCH(bool, dc);
     QFETCH(double, freq);
-    const FrequencyAtLoad load = FrequencyEntryAtLoad(*bindingOf(standard).data, group, OutputMode::Ac, freq);
+    const FrequencyAtLoad load =
+        FrequencyEntryAtLoad(*bindingOf(standard).data, dc ? OutputMode::Dc : OutputMode::Ac, freq);
     QTEST(load.entry, "entry");
-    QTEST(load.variableKept, "variableKept");
+    QTEST(load.listEnabled, "listEnabled");
 }
 
 void TestProfiles::identityAndRevisions_data()

@@ -2,6 +2,7 @@
 // registry name on the simulated and on the emulated source, with its own
 // groups, revisions and test frequencies, and runs its fixture's linked range.
 #include "transients/ListFixture.h"
+#include <QRegularExpression>
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
@@ -13,6 +14,11 @@
 #include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <compliance/tables/profiles/Do160Profile.h>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -69,6 +75,32 @@ int* storedRevision(const QString& standard)
     return &gB787TestRev;
 }
 
+ProfileBinding bindingOf(const QString& standard)
+{
+    if (standard == "MS704")
+        return Ms704();
+    if (standard == "ABD")
+        return tables::Abd();
+    if (standard == "A350")
+        return A350();
+    if (standard == "AMD24")
+        return Amd24();
+    return B787();
+}
+
+// The emulated source, three phases at 400 Hz and 115 V, output on.
+void emulatedThreePhaseSource(ListFixture& fx)
+{
+    threePhaseSource();
+    fx.src->setThreePhase(true);
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.out.frequency = 400;
+        s.out.outputOn = true;
+        for (auto& p : s.out.phases)
+            p.acVolt = 115;
+    });
+}
+
 frmTestTables* openWindow(const QString& name) { return OpenTableWindow(name); }
 
 // With TORVIMO_SCREENSHOTS set: the window's first two pages as PNG files.
@@ -117,8 +149,19 @@ private slots:
     void operatorLimitsTable();
     void runsOnEmulatedSource_data();
     void runsOnEmulatedSource();
+    void abortRestoresWhenTicked_data();
+    void abortRestoresWhenTicked();
+    void ownTextsAndDefaults_data();
+    void ownTextsAndDefaults();
+    void opensOnShippedLibraries_data();
+    void opensOnShippedLibraries();
+    void fileDialogsKeepTheirOwnFolder();
+    void waveformListsTopUp_data();
+    void waveformListsTopUp();
     void linkCellsOpenTheirWindow();
-    void openingFollowsThePresentOutput();
+    void openingRules_data();
+    void openingRules();
+    void reportRecordAtLoad();
     void userDataFrameFollowsTheBottom_data();
     void userDataFrameFollowsTheBottom();
 };
@@ -261,14 +304,7 @@ void TestProfileWindows::runsOnEmulatedSource()
     QFETCH(int, stored);
     QFETCH(QStringList, ownCommands);
     ListFixture fx;
-    threePhaseSource();
-    fx.src->setThreePhase(true);
-    fx.src->withState([](EmulatedSource::State& s) {
-        s.out.frequency = 400;
-        s.out.outputOn = true;
-        for (auto& p : s.out.phases)
-            p.acVolt = 115;
-    });
+    emulatedThreePhaseSource(fx);
     FixtureFolder lib(standard);
     SetTableLibraryFolder(lib.path());
     RegisterTableWindows();
@@ -295,6 +331,237 @@ void TestProfileWindows::runsOnEmulatedSource()
     QCOMPARE(w->statusBar()->currentMessage(), QString("Test Completed."));
     QVERIFY(w->close());
     delete w;
+}
+
+void TestProfileWindows::abortRestoresWhenTicked_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("ticked");  // "Revert to Steady State on Abort" when the window opens
+    QTest::newRow("MS704") << "MS704" << 5 << true;
+    QTest::newRow("ABD") << "ABD" << 1 << false;
+    QTest::newRow("A350") << "A350" << 1 << true;
+    QTest::newRow("AMD24") << "AMD24" << 2 << false;
+    QTest::newRow("B787") << "B787" << 1 << false;
+}
+
+// Abort while the run polls the source: the steady state goes back to the
+// source exactly where the window opened with the box ticked.
+void TestProfileWindows::abortRestoresWhenTicked()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, stored);
+    QFETCH(bool, ticked);
+    ListFixture fx;
+    emulatedThreePhaseSource(fx);
+    FixtureFolder lib(standard);
+    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    QCOMPARE(w.findChild<QCheckBox*>("chkReturnSteady")->isChecked(), ticked);
+    bool aborted = false;
+    connect(w.statusBar(), &QStatusBar::messageChanged, &w, [&](const QString& m) {
+        if (!aborted && m.startsWith("Polling power source")) {
+            aborted = true;
+            w.cmdAbort_Click();
+        }
+    });
+    fx.clearLog();
+    w.cmdStart_Click();
+    QVERIFY(aborted);
+    const QStringList restore = fx.log().filter(QRegularExpression("volt:mode fix;:volt:ac 115\\.0"));
+    QCOMPARE(restore.size(), ticked ? 3 : 0);
+}
+
+void TestProfileWindows::ownTextsAndDefaults_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("frame");       // the power-group frame
+    QTest::addColumn<QStringList>("buttons");  // the measurement buttons, then the peak button's tool tip
+    QTest::addColumn<QString>("formatHint");  // second line of the unsupported-print-format box
+    QTest::addColumn<bool>("startNote");      // Start writes the "...25C..." note into the step description
+    QTest::addColumn<double>("period");       // sample interval on a three-phase source that gave none
+    const QStringList engine{"Update", "Auto Acquire", "Reset Peak", "Abort", ""};
+    const QStringList meas{"Update Meas.", "Acquire data at all frequencies", "clr", "Abort Meas.",
+                           "Clear peak hold latch"};
+    const QString engineHint =
+        "Choose \"Generate MS Word Document\" under \"Report format\" in Options > Test Report Setup... of the main window.";
+    const QString hint = "Select MS Word from Options menu.";
+    const QString table = "Power Group Test Table:";
+    QTest::newRow("DO-160") << "DO160" << 0 << "Power Group Test Category:" << engine << engineHint << true << 0.0;
+    QTest::newRow("MS704") << "MS704" << 5 << table << meas << hint << false << 0.0;
+    QTest::newRow("ABD") << "ABD" << 1 << table << meas << hint << false << 31.2;
+    QTest::newRow("A350") << "A350" << 1 << table << meas << hint << false << 0.0;
+    QTest::newRow("AMD24") << "AMD24" << 2 << table << meas << hint << false << 10.4;
+    QTest::newRow("B787") << "B787" << 1 << table << engine << hint << false << 10.4;
+}
+
+// Each window's own captions, the text that refuses another report format,
+// whether Start writes the DO-160 note, and the default sample interval.
+void TestProfileWindows::ownTextsAndDefaults()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, stored);
+    QFETCH(QStringList, buttons);
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    gWaveAcqPeriod = 0;
+    std::unique_ptr<QTemporaryDir> lib;
+    if (standard == "DO160") {
+        lib = std::make_unique<QTemporaryDir>();
+        CopyFolderTree(QDir(qEnvironmentVariable("TORVIMO_RESOURCES")).filePath("DO160_RevF"),
+                       lib->filePath("DO160_RevF"));
+    } else {
+        lib = std::make_unique<QTemporaryDir>();
+        CopyFolderTree(QFINDTESTDATA("fixtures/" + standard), lib->path());
+    }
+    frmTestTables w(standard == "DO160" ? Do160() : bindingOf(standard), lib->path(), nullptr, stored);
+    QTEST(w.findChild<QGroupBox*>("fraTableSelect")->title(), "frame");
+    QCOMPARE(QStringList({w.findChild<QPushButton*>("cmdUpdateMeas")->text(),
+                          w.findChild<QPushButton*>("cmdAutoAcquire")->text(),
+                          w.findChild<QPushButton*>("cmdResetPeak")->text(),
+                          w.findChild<QPushButton*>("cmdMeasAbort")->text(),
+                          w.findChild<QPushButton*>("cmdResetPeak")->toolTip()}),
+             buttons);
+    QFETCH(double, period);
+    QCOMPARE(gWaveAcqPeriod, float(period));
+
+    gReportFormat = ReportFormat::TextFile;
+    dlg.shown.clear();
+    w.mnuFPrint_Click();
+    QCOMPARE(dlg.messages().size(), 1);
+    QTEST(dlg.messages().first().section("\r\n", 1), "formatHint");
+    QCOMPARE(dlg.messages().first().section("\r\n", 0, 0), QString("Selected print format not supported."));
+
+    // Start refused at the relay question: only what Start itself wrote is left.
+    auto* description = w.findChild<QPlainTextEdit*>("txtDescription");
+    description->setPlainText("step text");
+    gOutputOn = RelayState::Open;
+    dlg.answers = {false, false, false};
+    w.cmdStart_Click();
+    QFETCH(bool, startNote);
+    QCOMPARE(description->toPlainText().contains("linear load condition at 25C"), startNote);
+    if (!startNote)
+        QCOMPARE(description->toPlainText(), QString("step text"));
+}
+
+void TestProfileWindows::opensOnShippedLibraries_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("revision");
+    // DO-160 always opens on its revision F.
+    QTest::newRow("frmDO160Tables DO160_RevF") << "frmDO160Tables" << "DO160_RevF";
+    for (const ProfileBinding& b : TableProfiles()) {
+        if (b.data->windowName == "frmDO160Tables")
+            continue;
+        for (const QString& rev : b.data->builtInRevisions)
+            QTest::newRow(qPrintable(b.data->windowName + " " + rev)) << b.data->windowName << rev;
+    }
+}
+
+// A first start in a fresh user folder: each window opens from its menu
+// item on the shipped library of every revision it lists, with a test
+// table, a first test and its sequence.
+void TestProfileWindows::opensOnShippedLibraries()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, revision);
+    QTemporaryDir user;
+    qputenv("TORVIMO_DATA_DIR", user.path().toLocal8Bit());
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    SetTableLibraryFolder(QString());
+    RegisterTableWindows();
+    const ProfileBinding binding = [&] {
+        for (const ProfileBinding& b : TableProfiles())
+            if (b.data->windowName == window)
+                return b;
+        return ProfileBinding{};
+    }();
+    QVERIFY(binding.data);
+    const int index = int(binding.data->builtInRevisions.indexOf(revision));
+    QVERIFY(index >= 0);
+    for (const char* key : {"MS704", "ABD", "A350", "AMD24", "B787"})
+        *storedRevision(key) = 0;
+    if (window != "frmDO160Tables")
+        *storedRevision(window.contains("MS704")   ? "MS704"
+                        : window.contains("A350")  ? "A350"
+                        : window.contains("ABD")   ? "ABD"
+                        : window.contains("AMD24") ? "AMD24"
+                                                   : "B787") = index;
+    frmTestTables* w = openWindow(window);
+    QVERIFY(w);
+    QCOMPARE(w->findChild<QComboBox*>("cmbAirFrame")->currentText(), revision);
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    QVERIFY(w->findChild<QTableWidget*>("grdTestNumbers")->rowCount() >= 1);
+    QVERIFY2(!w->sequence().rowSequencePath().isEmpty(), qPrintable(w->statusBar()->currentMessage()));
+    QVERIFY(QFileInfo::exists(w->sequence().rowSequencePath()));
+    QVERIFY(w->close());
+    delete w;
+    qunsetenv("TORVIMO_DATA_DIR");
+}
+
+// Each window has its own test-file dialog: Open starts in the selected
+// revision's folder the first time, whatever another window's dialog
+// visited; Save As then starts on the name this window last opened.
+void TestProfileWindows::fileDialogsKeepTheirOwnFolder()
+{
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder ms("MS704");
+    FixtureFolder abd("ABD");
+    frmTestTables m(Ms704(), ms.path(), nullptr, 5);
+    frmTestTables a(tables::Abd(), abd.path(), nullptr, 1);
+    const QString msFolder = QDir(ms.path()).filePath("MS704_RevF");
+    const QString opened = QDir(msFolder).filePath("MS704F_TAC_Steps.ini");
+    dlg.shown.clear();
+    dlg.files = {opened};
+    m.mnuFOpen_Click();
+    dlg.files = {std::nullopt, std::nullopt};
+    a.mnuFOpen_Click();
+    m.mnuFSAs_Click();
+    QCOMPARE(dlg.shown.size(), 3);
+    QCOMPARE(QDir(dlg.shown[0].file.initialDir), QDir(msFolder));
+    QCOMPARE(QDir(dlg.shown[1].file.initialDir), QDir(QDir(abd.path()).filePath("ABD010018_RevE")));
+    QVERIFY(dlg.shown[1].file.fileName.endsWith("ABD010018_RevE/*.ini"));
+    QCOMPARE(dlg.shown[2].file.fileName, opened);
+    QCOMPARE(QDir(dlg.shown[2].file.initialDir), QDir(msFolder));
+}
+
+void TestProfileWindows::waveformListsTopUp_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("MS704") << "MS704" << 5;
+    QTest::newRow("ABD") << "ABD" << 1;
+}
+
+// A waveform sent after the window opened joins the steady-state waveform
+// lists from the catalogue when a phase's waveform index reaches it.
+void TestProfileWindows::waveformListsTopUp()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, stored);
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    gWaveformNames = {};
+    gWaveformNames[0] = "SINE";
+    gWaveformNames[1] = "SQUARE";
+    gWaveformNames[2] = "CSINE";
+    gWaveformLast = 2;
+    FixtureFolder lib(standard);
+    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    auto* list = w.findChild<QComboBox*>("cmbWaveform(1)");
+    QCOMPARE(list->count(), 3);
+    gWaveformNames[3] = "MYWAVE";
+    gWaveformLast = 3;
+    gPhaseSettings[1].WaveIndex = 3;
+    w.Form_Activate();
+    QCOMPARE(list->count(), 4);
+    QCOMPARE(list->currentText(), QString("MYWAVE"));
 }
 
 // The A350 link cells open the switching-transients window under their own
@@ -330,6 +597,9 @@ void TestProfileWindows::linkCellsOpenTheirWindow()
     w.cmbAirFrame_Click(0);
     QVERIFY(table->item(0, 2));
     QCOMPARE(table->item(0, 2)->text(), QString());
+    // ... which still open the window.
+    emit table->cellClicked(1, 2);
+    QCOMPARE(spy.size(), 2);
 
     // Opened through the registry, the request reaches the link's opener.
     SetTableLibraryFolder(lib.path());
@@ -346,25 +616,80 @@ void TestProfileWindows::linkCellsOpenTheirWindow()
     SetTableLinkOpener("frmABD0100Dips", {});
 }
 
-// The group follows the output the source had when the window opened,
-// before the window programs its load frequency; ABD fills no report
-// record before a run.
-void TestProfileWindows::openingFollowsThePresentOutput()
+void TestProfileWindows::openingRules_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("threePhase");
+    QTest::addColumn<double>("freq");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("listEnabled");
+    QTest::addColumn<QStringList>("sent");  // the frequency commands of the load
+    auto to = [](const QString& hz) { return QStringList{"freq:slew 440;:freq " + hz, "freq:slew max"}; };
+    // A350: the entry at or below the output's frequency, programmed without
+    // a question; the group from the frequency programmed; the list enabled.
+    QTest::newRow("A350 1ph 401 Hz: 400 Hz, SCF") << "A350" << 1 << false << 401.0 << 4 << "400_Hz" << true << to("400.0");
+    QTest::newRow("A350 1ph 399.9 Hz: 360 Hz, SVF") << "A350" << 1 << false << 399.9 << 0 << "360_Hz" << true << to("360.0");
+    QTest::newRow("A350 1ph 500 Hz: 480 Hz, SVF") << "A350" << 1 << false << 500.0 << 0 << "480_Hz" << true << to("480.0");
+    QTest::newRow("A350 3ph 360 Hz: TVF") << "A350" << 1 << true << 360.0 << 1 << "360_Hz" << true << to("360.0");
+    QTest::newRow("A350 3ph 500 Hz: 480 Hz, TVF") << "A350" << 1 << true << 500.0 << 1 << "480_Hz" << true << to("480.0");
+    QTest::newRow("A350 3ph 400 Hz: TCF") << "A350" << 1 << true << 400.0 << 5 << "400_Hz" << true << to("400.0");
+    // AMD24 and ABD program 400 Hz first: the constant-frequency group.
+    QTest::newRow("AMD24 1ph 500 Hz: SCF") << "AMD24" << 2 << false << 500.0 << 0 << "400_Hz" << false << to("400.0");
+    QTest::newRow("AMD24 3ph 500 Hz: TCF") << "AMD24" << 2 << true << 500.0 << 1 << "400_Hz" << false << to("400.0");
+    QTest::newRow("ABD 3ph 440 Hz: Table A") << "ABD" << 1 << true << 440.0 << 0 << "400_Hz" << false << to("400.0");
+    QTest::newRow("ABD 1ph 800 Hz: Table A") << "ABD" << 1 << false << 800.0 << 0 << "400_Hz" << false << to("400.0");
+    // B787 keeps the output's own entry, the list enabled.
+    QTest::newRow("B787 3ph 520 Hz") << "B787" << 1 << true << 520.0 << 0 << "520_Hz" << true << to("520.0");
+    // MIL-STD-704 programs no frequency: the group follows the output's own.
+    QTest::newRow("MS704 3ph 500 Hz: TVF") << "MS704" << 5 << true << 500.0 << 3 << "400_Hz" << false
+                                           << QStringList{"freq:slew max"};
+}
+
+// The opening rules of the five windows on the emulated source: the entry
+// chosen and programmed, then the group from the frequency programmed, the
+// list's enabled state, and what the source received.
+void TestProfileWindows::openingRules()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, stored);
+    QFETCH(bool, threePhase);
+    QFETCH(double, freq);
+    ListFixture fx;
+    threePhaseSource();
+    gInterfaceType = LinkKind::Gpib;
+    gThreePhase = threePhase ? PhaseMode::Three : PhaseMode::Single;
+    gFrequency = float(freq);
+    fx.src->setThreePhase(threePhase);
+    fx.src->withState([freq](EmulatedSource::State& s) {
+        s.out.frequency = freq;
+        for (auto& p : s.out.phases)
+            p.acVolt = 115;
+    });
+    FixtureFolder lib(standard);
+    fx.clearLog();
+    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    QFETCH(int, group);
+    QVERIFY(w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->isChecked());
+    QCOMPARE(w.GetSelectedGroupIndex(), group);
+    auto* list = w.findChild<QComboBox*>("cmbTestFrequency");
+    QTEST(list->currentText(), "entry");
+    QTEST(list->isEnabled(), "listEnabled");
+    QTEST(fx.log().filter(QRegularExpression("^freq")), "sent");
+    for (const auto& s : fx.dlg->shown)
+        QVERIFY2(s.kind != "question", qPrintable(s.text));
+}
+
+// ABD fills no report record before a run; MIL-STD-704 at load.
+void TestProfileWindows::reportRecordAtLoad()
 {
     ScriptedDialogs dlg;
     gInterfaceType = LinkKind::None;
     threePhaseSource();
-    gFrequency = 800;
     FixtureFolder lib("ABD");
-    QVERIFY(QFile::copy(QDir(lib.path()).filePath("ABD010018_RevE/ABD_Structure_Tbl_A.ini"),
-                        QDir(lib.path()).filePath("ABD010018_RevE/ABD_Structure_Tbl_C.ini")));
     frmTestTables w(tables::Abd(), lib.path(), nullptr, 1);
-    QVERIFY(w.findChild<QRadioButton*>("optTestTable(2)")->isChecked());
-    QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("Table C"));
     QVERIFY(w.reportRecord().TestResult.isEmpty());
-    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
-
-    gFrequency = 800;
     FixtureFolder ms("MS704");
     frmTestTables m(Ms704(), ms.path(), nullptr, 5);
     QCOMPARE(m.reportRecord().TestResult, QString("No Test Selected"));

@@ -65,10 +65,17 @@ QList<StandardLibrary> Standards()
 
     StandardLibrary ms;
     ms.name = "MS704";
-    ms.revisions = {"MS704_RevF"};
-    ms.firstLetter = 'F';
-    ms.structureTables = [](int) {
-        return prefixed("MS704_Structure_Tbl_%1.ini", {"SAC", "TAC", "SVF", "TVF", "SXF", "LDC", "HDC"});
+    // Every revision the window lists, each with the groups it enables:
+    // RevA without HDC, SVF, TVF and SXF only in RevF.
+    ms.revisions = {"MS704_RevA", "MS704_RevB", "MS704_RevC", "MS704_RevD", "MS704_RevE", "MS704_RevF"};
+    ms.firstLetter = 'A';
+    ms.structureTables = [](int revision) {
+        QStringList codes{"SAC", "TAC", "LDC"};
+        if (revision > 0)
+            codes << "HDC";
+        if (revision == 5)
+            codes << "SVF" << "TVF" << "SXF";
+        return prefixed("MS704_Structure_Tbl_%1.ini", codes);
     };
     ms.waveformList = "MS704%1_WaveformList.txt";
     ms.limitsFile = "MS704_Distortion_Limits.ini";

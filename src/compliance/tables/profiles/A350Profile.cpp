@@ -144,6 +144,7 @@ TestTableProfile make()
     p.dialogLabel = QStringLiteral("ABD Test File");
     p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("A350_%1, %2");
+    p.newFileLabelFormat = QStringLiteral("Table %4");
 
     p.builtInRevisions = RevisionNames(QStringLiteral("ABD_A350_Rev"), 3);
     p.revisionAtLoad = 1;
@@ -157,7 +158,7 @@ TestTableProfile make()
     hz << 900;
     p.frequencies = FrequencyList(hz);
     p.frequencyAtLoad = 2;
-    p.frequencyAtLoadFromSource = true;
+    p.loadFrequency = LoadFrequency::SourceEntry;
     p.frequencySettleMs = 1300;
     // Above 880 Hz a measured frequency is filed under 900 Hz.
     p.frequencyMatchTopHz = 880.0;
@@ -225,6 +226,7 @@ TestTableProfile make()
     p.steps.functionNeedsAdvanced = true;
     p.steps.fixedModesAfterRun = true;
     p.steps.yieldOnAbortRestore = false;
+    p.steps.restoreOnAbortAtOpen = true;
     p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
     // A step the source refuses fails the run: no acquisition after it and
     // never "Test Completed.".
@@ -236,11 +238,10 @@ TestTableProfile make()
 
     p.controls.distortionTables = {7, 8};
     p.controls.maxFrequencySlewBox = true;
-    // The window opens on the test frequency nearest the output's and asks
-    // before it moves the output there.
-    p.frequencyAtLoadNearest = true;
 
     p.report.title = QStringLiteral("Airbus A350 Test Report");
+    UseTableWindowTexts(p.texts);
+    UseMeasButtonTexts(p.texts);
     // Bk504 names the library's own letter: RevA prints "A", a user
     // library its own name (the letter base would print RevA as "D").
     p.report.revisionLetterFromEntry = true;

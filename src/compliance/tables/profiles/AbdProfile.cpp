@@ -129,10 +129,8 @@ TestTableProfile make()
     for (int k = 9; k <= 20; ++k)
         hz << k * 40;
     p.frequencies = FrequencyList(hz);
+    // 400 Hz is programmed before the group is chosen: an AC output opens on Table A.
     p.frequencyAtLoad = 2;
-    // The group follows the output as the window finds it: programming 400 Hz
-    // first would always open a variable-frequency output on Table A.
-    p.variableGroupKeepsFrequency = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;
@@ -184,6 +182,8 @@ TestTableProfile make()
     p.acquisition.simulatedVoltageThd = 0.3;
 
     p.report.title = QStringLiteral("Airbus ABD0100.1.8 Test Report");
+    UseTableWindowTexts(p.texts);
+    UseMeasButtonTexts(p.texts);
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
     p.report.sequenceNumberWidth = 2;

@@ -175,6 +175,10 @@ TestTableProfile make()
         g({"TVF", "TVF: 115V/360-620 Hz VF AC 3 Phs", K::Ac, F::Variable, true}, vf, 1, EntryRange(1, 8)),
         g({"LDC", "LDC: 28V DC", K::Dc, F::Dc}, dc, 1, {0}),
     };
+    // SCF, SVF and LDC report phase A alone, also on a three-phase source:
+    // their templates have no phase B and C bookmarks.
+    for (int g : {Scf, Svf, Ldc})
+        p.groups[g].reportsPhaseAOnly = true;
     p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Tcf;
     p.dcFallbackGroup = Ldc;
@@ -203,14 +207,17 @@ TestTableProfile make()
     p.steps.rangeTwo = false;  // a third range is checked as the low range
 
     p.acquisition.delayWholeSum = true;
+    // 10.4 us on one phase and on three (the block read is always ASCII).
     p.acquisition.defaultPeriodUsSingle = 10.4;
-    p.acquisition.defaultPeriodUsThree = 25.6;
+    p.acquisition.defaultPeriodUsThree = 10.4;
     p.acquisition.simulatedPowerFactor = 0.96;
 
     p.controls.eutCategory = true;
     p.controls.eutCategoryRevisions = 1;  // revision A only; no verdict reads it
 
     p.report.title = QStringLiteral("AMD24 Test Report");
+    UseTableWindowTexts(p.texts);
+    UseMeasButtonTexts(p.texts);
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
     p.report.groupStatus = QStringLiteral("Print processing: AMD24 Test Power Group %2");

@@ -97,8 +97,7 @@ TestTableProfile make()
         hz << k * 40;
     p.frequencies = FrequencyList(hz);
     p.frequencyAtLoad = 2;
-    p.frequencyAtLoadFromSource = true;
-    p.frequencyListEnabledAtLoad = true;
+    p.loadFrequency = LoadFrequency::SourceEntry;
 
     using K = GroupKind;
     using F = FrequencyCategory;
@@ -161,12 +160,18 @@ TestTableProfile make()
     p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
 
     p.acquisition.delayWholeSum = true;
+    // 10.4 us on one phase and on three (the block read is always ASCII).
     p.acquisition.defaultPeriodUsSingle = 10.4;
-    p.acquisition.defaultPeriodUsThree = 25.6;
+    p.acquisition.defaultPeriodUsThree = 10.4;
     p.acquisition.simulatedPeak = SimulatedPeak::LimitOrCurrentInDc;
     p.acquisition.powerMask = QStringLiteral("###0.00");
 
     p.report.title = QStringLiteral("Boeing B787B3-0147 Test Report");
+    UseTableWindowTexts(p.texts);
+    p.texts.totalPowerAc = QStringLiteral("Total VA                Unbal.");
+    p.texts.unbalanceLabel.clear();
+    // Without the advanced-features option the page shows the parameters alone.
+    p.controls.basicMeasurementView = BasicMeasurementView::ParametersOnly;
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
     p.report.sequenceNumberWidth = 2;

@@ -114,6 +114,9 @@ TestTableProfile make()
     p.steps.restoreFunction = QStringLiteral(";:func sine");
     p.steps.syncAcRangesAtZero = true;
     p.steps.yieldOnAbortRestore = true;
+    p.steps.startNote = QStringLiteral(
+        "The limit values are based on a linear load condition at 25C. The user should verify the test limits "
+        "under actual load to ensure accurary of the test.");
     p.steps.maxListPoints = 100;
 
     p.acquisition.armWithSync = true;
