@@ -314,6 +314,7 @@ private:
     void runFirmwareTest(FirmwareTest test, const char* window);
     void runCalibrationWindow(const char* window);
     void openTableWindow(const char* window, bool& openFlag);
+    void hideTestWindows();
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, void (frmMain::*handler)());
 
     // Panel helpers.

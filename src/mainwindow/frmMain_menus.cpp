@@ -352,16 +352,8 @@ void frmMain::mnuSInter_Click()
     if (o.accepted) {
         SimulateModel(gModelIndex);
         if (gInterfaceType != LinkKind::None) {
-            if (o.linkTypeChanged()) {
-                // The test-table windows are hidden by their own code once
-                // they exist; their open flags go down here.
-                gDo160TablesOpen = false;
-                gMs704TablesOpen = false;
-                gAbdTablesOpen = false;
-                gA350TablesOpen = false;
-                gAmd24TablesOpen = false;
-                gB787TablesOpen = false;
-            }
+            if (o.linkTypeChanged())
+                hideTestWindows();
             if (!chkFront->isChecked())
                 chkFront->setChecked(true);
             QuerySourceLimits(gModelIndex);
@@ -374,6 +366,25 @@ void frmMain::mnuSInter_Click()
     }
     gConfigBusy = false;
     ShowInterfaceStatus();
+}
+
+// A new link type: the test windows go out of sight, keeping their state
+// (the switching-transients window has no open flag: hidden when it exists).
+void frmMain::hideTestWindows()
+{
+    const std::pair<const char*, bool*> windows[] = {
+        {"frmDO160Tables", &gDo160TablesOpen}, {"frmMS704_Tables", &gMs704TablesOpen},
+        {"frmABD010018Tables", &gAbdTablesOpen}, {"frmABD0100Dips", nullptr},
+        {"frmABD_A350Tables", &gA350TablesOpen}, {"frmAMD24_Tables", &gAmd24TablesOpen},
+        {"frmB787_Tables", &gB787TablesOpen},
+    };
+    for (const auto& [window, open] : windows) {
+        if (open && !*open)
+            continue;
+        HideRegisteredWindow(window);
+        if (open)
+            *open = false;
+    }
 }
 
 void frmMain::mnuSCalOutput_Click() { runCalibrationWindow("frmOcjrs"); }

@@ -8,7 +8,10 @@
 #include <core/CommandServices.h>
 #include <core/Links.h>
 #include <core/SourceState.h>
+#include <core/ui/WindowRegistry.h>
 #include <core/ui/frmViewer.h>
+#include <compliance/switching/SwitchingWindows.h>
+#include <compliance/tables/TableWindows.h>
 #include <mainwindow/MenuLogic.h>
 #include <mainwindow/frmMain.h>
 #include <core/ui/frmInter.h>
@@ -165,6 +168,24 @@ private slots:
         EmulatedSource src;
         TcpEmulator tcp(src);
         const quint16 port = tcp.start();
+        // two test windows open on the simulated source, a third flagged
+        // open without its window
+        QTemporaryDir library;
+        SetTableLibraryFolder(library.path());
+        RegisterTableWindows();
+        RegisterSwitchingWindows();
+        w->mnuAB787Tables_Click();
+        w->mnuAAirbusABDTransients_Click();
+        const auto topLevel = [](const QString& name) -> QWidget* {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == name)
+                    return t;
+            return nullptr;
+        };
+        QPointer<QWidget> b787 = topLevel("frmB787_Tables");
+        QPointer<QWidget> dips = topLevel("frmABD0100Dips");
+        QVERIFY(b787 && b787->isVisible() && gB787TablesOpen);
+        QVERIFY(dips && dips->isVisible());
         gDo160TablesOpen = true;
         QTimer::singleShot(50, [port] {
             auto* d = qobject_cast<frmInter*>(QApplication::activeModalWidget());
@@ -180,6 +201,10 @@ private slots:
         QCOMPARE(gInterfaceType, LinkKind::Lan);
         QCOMPARE(gModelIndex, 4);
         QVERIFY(!gDo160TablesOpen);  // hidden with the change of link type
+        // hidden, not closed: each keeps its state for the next opening
+        QVERIFY(b787 && b787->isHidden());
+        QVERIFY(!gB787TablesOpen);
+        QVERIFY(dips && dips->isHidden());
         QVERIFY(!gConfigBusy);
         QCOMPARE(w->statusPanelText(5), QString("IP# 127.0.0.1"));
         // identified, limits and settings read, then the ASCII measurement
@@ -204,6 +229,8 @@ private slots:
         expected += maxCurrent;
         QCOMPARE(src.log(), expected);
         QVERIFY(gAsciiMeasMode);
+        delete b787;
+        delete dips;
     }
 
     void applicationItemsFollowTheOptions()

@@ -4,9 +4,17 @@
 #include <core/ui/WindowRegistry.h>
 #include <QPointer>
 
-frmABD0100Dips* ShowSwitchingTransients(const QString& caption)
+namespace {
+QPointer<frmABD0100Dips>& switchingWindow()
 {
     static QPointer<frmABD0100Dips> window;
+    return window;
+}
+}  // namespace
+
+frmABD0100Dips* ShowSwitchingTransients(const QString& caption)
+{
+    QPointer<frmABD0100Dips>& window = switchingWindow();
     if (!window) {
         window = new frmABD0100Dips(RegistryOwner());
         window->setWindowFlag(Qt::Window);
@@ -23,6 +31,10 @@ frmABD0100Dips* ShowSwitchingTransients(const QString& caption)
 void RegisterSwitchingWindows()
 {
     RegisterWindowOpener(QStringLiteral("frmABD0100Dips"), [] { ShowSwitchingTransients(); });
+    RegisterWindowHider(QStringLiteral("frmABD0100Dips"), [] {
+        if (switchingWindow())
+            switchingWindow()->hide();
+    });
     // The A350 test tables' link rows open it under their own caption.
     SetTableLinkOpener(QStringLiteral("frmABD0100Dips"), [](const QString& caption) { ShowSwitchingTransients(caption); });
 }

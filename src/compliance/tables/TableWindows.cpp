@@ -54,12 +54,17 @@ void openLink(const QString& window, const QString& caption)
         OpenRegisteredWindow(window);
 }
 
+QHash<QString, QPointer<frmTestTables>>& tableWindows()
+{
+    static QHash<QString, QPointer<frmTestTables>> windows;
+    return windows;
+}
+
 // One modeless instance per standard: opening it again brings it forward.
 void openTables(tables::ProfileBinding binding)
 {
-    static QHash<QString, QPointer<frmTestTables>> windows;
     const tables::TestTableProfile& p = *binding.data;
-    QPointer<frmTestTables>& window = windows[p.windowName];
+    QPointer<frmTestTables>& window = tableWindows()[p.windowName];
     if (!window) {
         const int* stored = revisionGlobal(p.revisionKey);
         window = new frmTestTables(binding, libraryFolder(), RegistryOwner(), stored ? *stored : 0);
@@ -95,6 +100,12 @@ QList<tables::ProfileBinding> TableProfiles()
 
 void RegisterTableWindows()
 {
-    for (const tables::ProfileBinding& b : TableProfiles())
-        RegisterWindowOpener(b.data->windowName, [b] { openTables(b); });
+    for (const tables::ProfileBinding& b : TableProfiles()) {
+        const QString name = b.data->windowName;
+        RegisterWindowOpener(name, [b] { openTables(b); });
+        RegisterWindowHider(name, [name] {
+            if (QPointer<frmTestTables> w = tableWindows().value(name))
+                w->hide();
+        });
+    }
 }

@@ -49,11 +49,24 @@ QHash<QString, std::function<void()>>& openers()
     static QHash<QString, std::function<void()>> o;
     return o;
 }
+QHash<QString, std::function<void()>>& hiders()
+{
+    static QHash<QString, std::function<void()>> h;
+    return h;
+}
 }
 
 void RegisterWindowOpener(const QString& window, std::function<void()> opener) { openers().insert(window, std::move(opener)); }
 
 bool HasWindowOpener(const QString& window) { return openers().contains(window); }
+
+void RegisterWindowHider(const QString& window, std::function<void()> hider) { hiders().insert(window, std::move(hider)); }
+
+void HideRegisteredWindow(const QString& window)
+{
+    if (const auto hider = hiders().value(window))
+        hider();
+}
 
 QWidget* RegistryOwner()
 {

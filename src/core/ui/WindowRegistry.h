@@ -19,6 +19,11 @@ void RegisterWindowOpener(const QString& window, std::function<void()> opener);
 // Runs the window's opener; false (and a message) when it has none yet.
 bool OpenRegisteredWindow(const QString& window);
 bool HasWindowOpener(const QString& window);
+// How a window the registry opens is hidden while it keeps its state (a
+// change of the instrument link does this); nothing for a window that does
+// not exist.
+void RegisterWindowHider(const QString& window, std::function<void()> hider);
+void HideRegisteredWindow(const QString& window);
 // The main window, the owner of the windows the registry opens; nullptr
 // before it exists.
 QWidget* RegistryOwner();
