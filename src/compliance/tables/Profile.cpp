@@ -105,19 +105,13 @@ PowerGroup MakeGroup(const GroupSpec& row, const QString& templateStem, QList<Re
     return g;
 }
 
-void UseTableWindowTexts(WindowTexts& texts)
+void UsePlainMeasButtonTexts(WindowTexts& texts)
 {
-    texts.groupFrame = QStringLiteral("Power Group Test Table:");
-    texts.formatHint = QStringLiteral("Select MS Word from Options menu.");
-}
-
-void UseMeasButtonTexts(WindowTexts& texts)
-{
-    texts.updateMeas = QStringLiteral("Update Meas.");
-    texts.acquireAll = QStringLiteral("Acquire data at all frequencies");
-    texts.resetPeak = QStringLiteral("clr");
-    texts.resetPeakTip = QStringLiteral("Clear peak hold latch");
-    texts.measAbort = QStringLiteral("Abort Meas.");
+    texts.updateMeas = QStringLiteral("Update");
+    texts.acquireAll = QStringLiteral("Auto Acquire");
+    texts.resetPeak = QStringLiteral("Reset Peak");
+    texts.resetPeakTip.clear();
+    texts.measAbort = QStringLiteral("Abort");
 }
 
 QList<TestFrequency> FrequencyList(const QList<int>& hz)

@@ -180,26 +180,23 @@ struct TableLink {
 };
 
 // Captions of shared controls and texts of shared boxes that differ between
-// the standards' windows.
+// the standards' windows; the defaults are the later standards' texts.
 struct WindowTexts {
-    QString groupFrame = QStringLiteral("Power Group Test Category:");
-    QString updateMeas = QStringLiteral("Update");
-    QString acquireAll = QStringLiteral("Auto Acquire");
-    QString resetPeak = QStringLiteral("Reset Peak");
-    QString resetPeakTip;  // empty: no tool tip
-    QString measAbort = QStringLiteral("Abort");
+    QString groupFrame = QStringLiteral("Power Group Test Table:");
+    QString updateMeas = QStringLiteral("Update Meas.");
+    QString acquireAll = QStringLiteral("Acquire data at all frequencies");
+    QString resetPeak = QStringLiteral("clr");
+    QString resetPeakTip = QStringLiteral("Clear peak hold latch");  // empty: no tool tip
+    QString measAbort = QStringLiteral("Abort Meas.");
     QString totalPowerAc = QStringLiteral("Total VA        ");  // lblUnBal outside DC
     // The unbalance read-out's own label; empty: the read-out stands beside
     // the total, under lblUnBal's text.
     QString unbalanceLabel = QStringLiteral("Unbalance:");
     // The second line of the box that refuses to print in another report format.
-    QString formatHint = QStringLiteral(
-        "Choose \"Generate MS Word Document\" under \"Report format\" in Options > Test Report Setup... of the main window.");
+    QString formatHint = QStringLiteral("Select MS Word from Options menu.");
 };
-// "Power Group Test Table:" and the print-format hint "Select MS Word from Options menu.".
-void UseTableWindowTexts(WindowTexts& texts);
-// "Update Meas.", "Acquire data at all frequencies", "clr" (tool tip "Clear peak hold latch"), "Abort Meas.".
-void UseMeasButtonTexts(WindowTexts& texts);
+// The plain measurement buttons: "Update", "Auto Acquire", "Reset Peak" (no tool tip), "Abort".
+void UsePlainMeasButtonTexts(WindowTexts& texts);
 
 // What the measurement page shows without the advanced-features option.
 enum class BasicMeasurementView : int {

@@ -240,8 +240,6 @@ TestTableProfile make()
     p.controls.maxFrequencySlewBox = true;
 
     p.report.title = QStringLiteral("Airbus A350 Test Report");
-    UseTableWindowTexts(p.texts);
-    UseMeasButtonTexts(p.texts);
     // Bk504 names the library's own letter: RevA prints "A", a user
     // library its own name (the letter base would print RevA as "D").
     p.report.revisionLetterFromEntry = true;

@@ -182,8 +182,6 @@ TestTableProfile make()
     p.acquisition.simulatedVoltageThd = 0.3;
 
     p.report.title = QStringLiteral("Airbus ABD0100.1.8 Test Report");
-    UseTableWindowTexts(p.texts);
-    UseMeasButtonTexts(p.texts);
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
     p.report.sequenceNumberWidth = 2;

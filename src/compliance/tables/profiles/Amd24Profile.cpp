@@ -216,8 +216,6 @@ TestTableProfile make()
     p.controls.eutCategoryRevisions = 1;  // revision A only; no verdict reads it
 
     p.report.title = QStringLiteral("AMD24 Test Report");
-    UseTableWindowTexts(p.texts);
-    UseMeasButtonTexts(p.texts);
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
     p.report.groupStatus = QStringLiteral("Print processing: AMD24 Test Power Group %2");

@@ -167,7 +167,7 @@ TestTableProfile make()
     p.acquisition.powerMask = QStringLiteral("###0.00");
 
     p.report.title = QStringLiteral("Boeing B787B3-0147 Test Report");
-    UseTableWindowTexts(p.texts);
+    UsePlainMeasButtonTexts(p.texts);
     p.texts.totalPowerAc = QStringLiteral("Total VA                Unbal.");
     p.texts.unbalanceLabel.clear();
     // Without the advanced-features option the page shows the parameters alone.

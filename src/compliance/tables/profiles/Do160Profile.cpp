@@ -118,6 +118,10 @@ TestTableProfile make()
         "The limit values are based on a linear load condition at 25C. The user should verify the test limits "
         "under actual load to ensure accurary of the test.");
     p.steps.maxListPoints = 100;
+    p.texts.groupFrame = QStringLiteral("Power Group Test Category:");
+    p.texts.formatHint = QStringLiteral(
+        "Choose \"Generate MS Word Document\" under \"Report format\" in Options > Test Report Setup... of the main window.");
+    UsePlainMeasButtonTexts(p.texts);
 
     p.acquisition.armWithSync = true;
     p.acquisition.delayWholeSum = false;

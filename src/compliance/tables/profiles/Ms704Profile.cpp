@@ -227,8 +227,6 @@ TestTableProfile make()
     p.controls.eutCategoryRevisions = 1 << kRevA;  // only revision A's lagging limit reads it
 
     p.report.title = QStringLiteral("Mil-Std 704 Test Report");
-    UseTableWindowTexts(p.texts);
-    UseMeasButtonTexts(p.texts);
     p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
     // "Ts" rows in two digits, in three from row 100 on: the number's own width.
