@@ -8,6 +8,7 @@
 # build-asan/fuzz/<target>/crash-*: make it a fixture of that reader's tests.
 #   scripts/fuzz.sh              every target, 60 s each
 #   scripts/fuzz.sh 600 listfile one target, 600 s
+#   TORVIMO_FUZZ_JOBS=6 scripts/fuzz.sh 600   every target, six at a time
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -51,9 +52,9 @@ cmake --build build-asan -j"${TORVIMO_JOBS:-$(nproc)}" --target "${targets[@]/#/
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp"
 export QT_QPA_PLATFORM=offscreen
-status=0
-for t in "${targets[@]}"; do
-  work="build-asan/fuzz/$t"
+# Runs one target in build-asan/fuzz/<target>; its output goes to run.log there.
+run_target() {
+  local t="$1" work="build-asan/fuzz/$1"
   mkdir -p "$work/corpus"
   for f in ${seeds[$t]}; do
     [ -f "$f" ] || continue
@@ -66,12 +67,30 @@ for t in "${targets[@]}"; do
   [ "$t" = macrofile ] &&
     printf "' set up\r\nvolt 120\r\n#READ(volt?)\r\n#WRITE(volt )\r\n#DELAY 2\r\n#SAVE(r.txt,volt?)\r\n#HALT\r\n" \
       > "$work/corpus/every_directive.txt"
+  (cd "$work" && ../../tests/fuzz_"$t" -max_total_time="$seconds" -print_final_stats=1 corpus \
+     > run.log 2>&1)
+}
+
+# TORVIMO_FUZZ_JOBS targets run side by side (default one at a time).
+jobs="${TORVIMO_FUZZ_JOBS:-1}"
+declare -A pids=()
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   echo "== fuzz_$t for ${seconds} s"
-  if ! (cd "$work" && ../../tests/fuzz_"$t" -max_total_time="$seconds" -print_final_stats=1 corpus \
-        > run.log 2>&1); then
+  run_target "$t" &
+  pids[$t]=$!
+done
+
+# One line per target: the final coverage and the number of runs.
+status=0
+for t in "${targets[@]}"; do
+  work="build-asan/fuzz/$t"
+  if ! wait "${pids[$t]}"; then
     echo "fuzz_$t found a fault: see $work/run.log and $work/crash-*"
     status=1
   fi
-  grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$work/run.log" | tail -n 1 || true
+  cov=$(grep -oE "cov: [0-9]+" "$work/run.log" | tail -n 1 | cut -d' ' -f2)
+  runs=$(grep -oE "stat::number_of_executed_units: [0-9]+" "$work/run.log" | tail -n 1 | cut -d' ' -f2)
+  printf '%-18s cov %6s  runs %10s\n' "$t" "${cov:-?}" "${runs:-?}"
 done
 exit $status

@@ -153,15 +153,17 @@ void Ms704ReadSelections(Ms704Selection& s)
     s.rec.autoCycle = s.autoCycle;
 }
 
+QString Ms704DistortionLimitsFileName() { return QStringLiteral("MS704_Distortion_Limits.ini"); }
+
 QString Ms704DistortionLimitsPath()
 {
-    return paths::findDataFile(QStringLiteral("MS704_Distortion_Limits.ini"));
+    return paths::findDataFile(Ms704DistortionLimitsFileName());
 }
 
 tables::DistortionLimits LoadMs704DistortionLimits(const QString& path, int g)
 {
     tables::LimitsFileInfo info;
-    info.fileName = QStringLiteral("MS704_Distortion_Limits.ini");
+    info.fileName = Ms704DistortionLimitsFileName();
     info.inLibraryFolder = false;
     info.ithdDefault = QStringLiteral("12.0");
     const QString section = QStringLiteral("MS704_Group_") + QString::number(g);

@@ -80,6 +80,8 @@ void Ms704EnableTestsForGroup(Ms704Selection& s, int group);
 // The distortion limits of a group (section MS704_Group_<n>).
 tables::DistortionLimits LoadMs704DistortionLimits(const QString& path, int group);
 QString Ms704DistortionLimitsPath();
+// Its file name, as the operator is told it.
+QString Ms704DistortionLimitsFileName();
 
 // The phase options and boxes a source offers (load), and the activation:
 // with a link the source's present revision, frequency and group are read

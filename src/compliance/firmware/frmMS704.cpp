@@ -40,6 +40,7 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
     m_ms->groupChanged = [this] {
         run->rebuildTables();
         updateTestTime();
+        tellLimits();
     };
     buildWindow("MIL-STD 704 (Rev A - F)", HelpContextId);
     if (auto* fType = findChild<QLabel*>("lblFType"))
@@ -174,6 +175,17 @@ void frmMS704::Form_Activate()
     run->rebuildTables();
     refreshFromSelection();
     updateTestTime();
+    tellLimits();
+}
+
+void frmMS704::tellLimits()
+{
+    const QString warning = tables::LimitsWarning(m_ms->limits, Ms704DistortionLimitsFileName());
+    if (!warning.isEmpty())
+        setStatus(warning);
+    else if (!m_limitsWarning.isEmpty() && statusText() == m_limitsWarning)
+        setStatus(QStringLiteral("Ready..."));
+    m_limitsWarning = warning;
 }
 
 void frmMS704::closeEvent(QCloseEvent* e)

@@ -46,11 +46,15 @@ private:
     void applyLayout();
     void showMonitor();
     void optPowerGroup_Click(int index);
+    // Tells in the status line what the limits of the group cannot judge;
+    // a warning of an earlier group gives way once its limits read well.
+    void tellLimits();
 
     std::unique_ptr<Ms704Selection> m_ms;
     Ms704Readings m_readings;
     Ms704Run* m_run = nullptr;
     bool m_adapted = false;
+    QString m_limitsWarning;  // the warning last shown, empty if none
     Ms704AcqSaved m_acq;
     QGroupBox *fraPowerGroup = nullptr, *fraTestFreq = nullptr, *fraExeMode = nullptr, *fraMonitor = nullptr;
     Ms704MeasArea* m_area = nullptr;

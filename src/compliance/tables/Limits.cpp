@@ -79,6 +79,17 @@ DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo&
     return out;
 }
 
+QString LimitsWarning(const DistortionLimits& limits, const QString& fileName)
+{
+    if (!limits.fileFound)
+        return QStringLiteral("WARNING: The distortion limits file %1 was not found: current distortion is not judged.")
+            .arg(fileName);
+    if (!limits.problems.isEmpty())
+        return QStringLiteral("WARNING: The distortion limits file %1 has %2: those limits are not judged.")
+            .arg(fileName, limits.problems.join(QStringLiteral("; ")));
+    return {};
+}
+
 std::optional<DistortionLimits> LimitsFor(const ProfileBinding& profile, const RevisionFolder& revision,
                                           const LimitsQuery& query)
 {

@@ -35,6 +35,10 @@ constexpr double kLargestLimit = 1000.0;
 DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo& info,
                                       const LimitsSections& sections, int harmonics);
 
+// What the operator is told of a limits file that cannot judge every limit
+// (the file missing, or the problems it has); empty when all read well.
+QString LimitsWarning(const DistortionLimits& limits, const QString& fileName);
+
 class RevisionFolder;
 
 // The limits a window shows now: the profile picks the sections for this

@@ -245,12 +245,9 @@ void frmTestTables::reloadLimits(LimitsTrigger trigger)
         m_limits = std::move(*l);
         m_acq->setLimits(m_limits);
         // Without its file no distortion is judged: the operator is told why.
-        if (!m_limits.fileFound)
-            setStatus(QStringLiteral("WARNING: The distortion limits file %1 was not found: current distortion is not judged.")
-                          .arg(profile().limits.fileName));
-        else if (!m_limits.problems.isEmpty())
-            setStatus(QStringLiteral("WARNING: The distortion limits file %1 has %2: those limits are not judged.")
-                          .arg(profile().limits.fileName, m_limits.problems.join(QStringLiteral("; "))));
+        const QString warning = LimitsWarning(m_limits, profile().limits.fileName);
+        if (!warning.isEmpty())
+            setStatus(warning);
     }
     showLimits();
 }

@@ -31,6 +31,8 @@ private slots:
     void layoutBySourceAndOption_data();
     void layoutBySourceAndOption();
     void skipGoesToTheSource();
+    void limitsProblemsAreTold_data();
+    void limitsProblemsAreTold();
     void graphsAndTablesFromDataFile();
     void reportOfVariableGroupShowsSelectedFrequency();
     void screenshotsAfterMeasurement_data();
@@ -213,6 +215,62 @@ void TestMs704Window::skipGoesToTheSource()
             missingTips << w.tabs()->tabText(t);
     QVERIFY2(missingTips.isEmpty(), qPrintable(missingTips.join(", ")));
     QCOMPARE(w.tabs()->tabToolTip(w.tabs()->indexOf(w.measurementArea())), QString("EUT Validation tests"));
+}
+
+void TestMs704Window::limitsProblemsAreTold_data()
+{
+    QTest::addColumn<QString>("ithd");  // SAC's total limit; empty: no file
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("shownLimit");
+    QTest::newRow("file missing") << QString()
+                                  << "WARNING: The distortion limits file MS704_Distortion_Limits.ini was not "
+                                     "found: current distortion is not judged."
+                                  << "n/a";
+    QTest::newRow("no number") << "abc"
+                               << "WARNING: The distortion limits file MS704_Distortion_Limits.ini has "
+                                  "[MS704_Group_2] Ithd = \"abc\" is no limit from 0 to 1000: those limits "
+                                  "are not judged."
+                               << "n/a";
+    QTest::newRow("sound") << "10.0" << "" << "10.0";
+}
+
+// A limits file that cannot judge a group's distortion is named in the status
+// line as the test tables do; moving to a group whose limits read well clears it.
+void TestMs704Window::limitsProblemsAreTold()
+{
+    QFETCH(QString, ithd);
+    QFETCH(QString, status);
+    QFETCH(QString, shownLimit);
+    FirmwareFixture fx;
+    gThreePhase = PhaseMode::Single;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("MS704_Distortion_Limits.ini");
+    if (!ithd.isEmpty()) {
+        QFile in(QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(in.readAll());
+        const qsizetype sac = text.indexOf("[MS704_Group_2]");
+        const qsizetype key = text.indexOf("Ithd=", sac);
+        text.replace(key, text.indexOf('\n', key) - key, "Ithd=" + ithd);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text.toLatin1());
+    }
+    frmMS704 w;
+    w.ms().limitsPath = path;
+    w.show();
+    QVERIFY(w.findChild<QRadioButton*>("optPowerGroup(2)")->isChecked());
+    QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), shownLimit);
+    if (status.isEmpty())
+        QVERIFY2(!w.statusText().startsWith("WARNING"), qPrintable(w.statusText()));
+    else
+        QCOMPARE(w.statusText(), status);
+    w.findChild<QRadioButton*>("optPowerGroup(3)")->click();
+    QVERIFY(w.findChild<QRadioButton*>("optPowerGroup(3)")->isChecked());
+    if (ithd.isEmpty())
+        QCOMPARE(w.statusText(), status);  // no file for any group
+    else
+        QVERIFY2(!w.statusText().startsWith("WARNING"), qPrintable(w.statusText()));
 }
 
 void TestMs704Window::graphsAndTablesFromDataFile()
