@@ -4,6 +4,7 @@
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/Do160Profile.h>
+#include <compliance/tables/TableSettings.h>
 #include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
 #include <QApplication>
