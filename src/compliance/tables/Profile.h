@@ -129,7 +129,6 @@ struct PowerGroup {
     QString reportPrefix;   // report name prefix, "DO160_ACF-"
     QList<ReportBlock> reportBlocks;
     int harmonicStartColumn = 1;  // first spectrum column the report's harmonic table takes
-    bool harmonicStopsAtBwl = true;  // a harmonic-table row ends after its "BWL" cell
     bool reportsPhaseAOnly = false;  // the report gives phase A alone, whatever the source
     QList<int> sweepEntries;      // test-frequency entries of an all-frequency sweep
     // Captions and codes that change with the revision: entry k serves
@@ -230,6 +229,7 @@ struct ReportOptions {
     // The status before a harmonic table names the phase by its letter
     // ("... for Phase A"), else by its number ("... for Phase 1").
     bool harmonicStatusPhaseLetter = false;
+    bool harmonicStopsAtBwl = true;  // a harmonic-table row ends after its "BWL" cell
     // A report the template could not take whole: ask whether to keep it
     // (No keeps nothing), or keep it and say what is missing.
     bool askOnError = true;

@@ -245,7 +245,7 @@ void Builder::harmonicTable(int phase, int firstColumn)
     const CellGrid* grid = req.harmonicGrids[size_t(phase)];
     if (!grid)
         return;
-    const bool stopAtBwl = profile.groups.at(req.group).harmonicStopsAtBwl;
+    const bool stopAtBwl = profile.report.harmonicStopsAtBwl;
     for (int r = 1; r <= grid->rowCount(); ++r) {
         for (int c = firstColumn; c <= grid->columnCount(); ++c) {
             const QString text = grid->cell(r, c);

@@ -173,8 +173,7 @@ TestTableProfile make()
     p.report.askOnError = false;
     // Harmonic tables run to the last order; like the graphs and blocks they
     // give the phases in use only (a single-phase EUT has no phase B or C).
-    for (PowerGroup& group : p.groups)
-        group.harmonicStopsAtBwl = false;
+    p.report.harmonicStopsAtBwl = false;
     return p;
 }
 
