@@ -93,12 +93,6 @@ bool gShowLineVoltage{};
 QString gCalSaveDir{};
 bool gShowEntryErrors{};
 bool gAutoRefresh{};
-int gAbdTestRev{};
-int gA350TestRev{};
-int gMs704TestRev{};
-int gDo160TestRev{};
-int gB787TestRev{};
-int gAmd24TestRev{};
 QString gWaveLibDir{};
 std::array<QString, 2> gReportHeader{};
 ReportFormat gReportFormat{};
@@ -109,12 +103,6 @@ int gCurrAverage{};
 GraphSettingsRec gGraphSettings{};
 WaveSettingsRec gWaveSettings{};
 std::array<LogSettingRec, 2> gLogSettings{};
-bool gDo160TablesOpen{};
-bool gMs704TablesOpen{};
-bool gAbdTablesOpen{};
-bool gA350TablesOpen{};
-bool gAmd24TablesOpen{};
-bool gB787TablesOpen{};
 
 bool ModeAllowed(OutputMode mode) { return gAllowedModes.at(size_t(toStored(mode))); }
 
@@ -215,12 +203,6 @@ void ResetSourceStateForTests()
     gCalSaveDir = {};
     gShowEntryErrors = {};
     gAutoRefresh = {};
-    gAbdTestRev = {};
-    gA350TestRev = {};
-    gMs704TestRev = {};
-    gDo160TestRev = {};
-    gB787TestRev = {};
-    gAmd24TestRev = {};
     gWaveLibDir = {};
     gReportHeader = {};
     gReportFormat = {};
@@ -231,10 +213,4 @@ void ResetSourceStateForTests()
     gGraphSettings = {};
     gWaveSettings = {};
     gLogSettings = {};
-    gDo160TablesOpen = {};
-    gMs704TablesOpen = {};
-    gAbdTablesOpen = {};
-    gA350TablesOpen = {};
-    gAmd24TablesOpen = {};
-    gB787TablesOpen = {};
 }

@@ -141,12 +141,6 @@ extern bool gShowLineVoltage;   // the measurement window shows line-to-line vol
 extern QString gCalSaveDir;
 extern bool gShowEntryErrors;
 extern bool gAutoRefresh;
-extern int gAbdTestRev;
-extern int gA350TestRev;
-extern int gMs704TestRev;
-extern int gDo160TestRev;
-extern int gB787TestRev;
-extern int gAmd24TestRev;
 extern QString gWaveLibDir;
 extern std::array<QString, 2> gReportHeader;
 extern ReportFormat gReportFormat;
@@ -187,14 +181,6 @@ struct LogSettingRec {
     QString Comment;
 };
 extern std::array<LogSettingRec, 2> gLogSettings;
-
-// Window-open flags of the test-table windows.
-extern bool gDo160TablesOpen;
-extern bool gMs704TablesOpen;
-extern bool gAbdTablesOpen;
-extern bool gA350TablesOpen;
-extern bool gAmd24TablesOpen;
-extern bool gB787TablesOpen;
 
 // Puts every variable above back to its program-start value (tests).
 void ResetSourceStateForTests();

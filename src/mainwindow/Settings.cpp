@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include <compliance/tables/TableSettings.h>
 #include <core/InterfaceSettings.h>
 #include <core/Links.h>
 #include <core/Numbers.h>
@@ -216,23 +217,6 @@ const char* const WaveYScaleKeys[3] = {"V_YScale", "C_YScale", "P_YScale"};
 const char* const WaveYMaxKeys[3] = {"V_YMaximum", "C_YMaximum", "P_YMaximum"};
 const float WaveYMaxDefaults[3] = {425, 34, 5000};
 
-// The test-revision keys of UserPreferences with their defaults.
-struct RevKey {
-    const char* key;
-    int* value;
-    int def;
-};
-const RevKey* revKeys()
-{
-    static const RevKey keys[] = {
-        {"ABD_Test_Rev", &gAbdTestRev, 0},  {"ABD350_Test_Rev", &gA350TestRev, 1},
-        {"MS704_Test_Rev", &gMs704TestRev, 0}, {"DO160_Test_Rev", &gDo160TestRev, 4},
-        {"B787_Test_Rev", &gB787TestRev, 0}, {"AMD24_Test_Rev", &gAmd24TestRev, 2},
-    };
-    return keys;
-}
-constexpr int RevKeyCount = 6;
-
 struct LimitKey {
     const char* key;
     float def;
@@ -330,8 +314,8 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     gCalSaveDir = r.text("UserPreferences", "CalSaveDirectory", QString());
     gShowEntryErrors = r.flag("UserPreferences", "DisplayEntryErrors", true, flagText(true));
     gAutoRefresh = r.flag("UserPreferences", "AutoRefreshMainScreen", true, flagText(true));
-    for (int i = 0; i < RevKeyCount; ++i)
-        *revKeys()[i].value = r.integer("UserPreferences", revKeys()[i].key, revKeys()[i].def);
+    for (const tables::StoredRevisionKey& k : tables::StoredRevisionKeys())
+        *k.value = r.integer("UserPreferences", k.key, k.defaultValue);
 
     // ---- DiskLibrary ----
     gWaveLibDir = r.text("DiskLibrary", "DefaultDirectory",
@@ -458,8 +442,8 @@ void SaveSettings(const WindowPlacement& placement)
         put("UserPreferences", "CalSaveDirectory", gCalSaveDir);
         put("UserPreferences", "DisplayEntryErrors", flagText(gShowEntryErrors));
         put("UserPreferences", "AutoRefreshMainScreen", flagText(gAutoRefresh));
-        for (int i = 0; i < RevKeyCount; ++i)
-            putInt("UserPreferences", QLatin1String(revKeys()[i].key), *revKeys()[i].value);
+        for (const tables::StoredRevisionKey& k : tables::StoredRevisionKeys())
+            putInt("UserPreferences", QLatin1String(k.key), *k.value);
 
         putInt("Measurements", "CycleInterval", gLogSettings[0].Interval);
         put("Measurements", "MeasFile", gLogSettings[0].FileName);

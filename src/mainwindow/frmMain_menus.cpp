@@ -4,6 +4,7 @@
 #include "SetupFiles.h"
 #include "frmConfig.h"
 #include "frmMain.h"
+#include <compliance/tables/TableSettings.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
 #include <core/Gates.h>

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tables::LoadSequenceFile(path, QChar('.'));
     tables::LoadSequenceFile(path, QChar(','));
     for (const tables::ProfileBinding& b : TableProfiles()) {
-        tables::SequenceModel model(QChar('.'), b.data->maxSequenceColumns);
+        tables::SequenceModel model(QChar('.'), tables::MaxSequenceColumns);
         model.setOptions(b.data->sequence);
         QString error;
         if (!model.load(path, tables::SequenceSource::FileMenu, &error))
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         tables::ComputeTotalTestTime(grid);
         for (int r = 1; r <= grid.rowCount();) {
-            const tables::LinkRange range = tables::GetLinkRange(grid, r, b.data->steps.maxListPoints);
+            const tables::LinkRange range = tables::GetLinkRange(grid, r, tables::MaxRangePoints);
             const tables::RangeLists lists = tables::BuildRangeLists(grid, r, range.last, src, b.data->steps);
             tables::RangeExtras extras;
             if (b.hooks)

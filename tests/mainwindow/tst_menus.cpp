@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <core/CommandServices.h>
 #include <core/Links.h>
+#include <compliance/tables/TableSettings.h>
 #include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
 #include <core/ui/frmViewer.h>

@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <core/Links.h>
+#include <compliance/tables/TableSettings.h>
 #include <core/SourceState.h>
 #include <mainwindow/Settings.h>
 #include <platform/Paths.h>

@@ -289,8 +289,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     if (advanced) {
         EutCaptureOptions captureOptions = TableCaptureOptions();
         captureOptions.delayWholeSum = prof.acquisition.delayWholeSum;
-        captureOptions.armWithSync = prof.acquisition.armWithSync;
-        captureOptions.armWithFrequencyQuery = prof.acquisition.armWithFrequencyQuery;
+        captureOptions.armWithSync = prof.acquisition.arm != CaptureArm::InitOnly;
+        captureOptions.armWithFrequencyQuery = prof.acquisition.arm == CaptureArm::SyncThenFrequencyQuery;
         TraceHooks hooks;
         hooks.status = [this](const QString& t) { say(t); };
         captureError = CaptureEutSet(
@@ -300,7 +300,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
             // The data file keeps the spectra of the phases not measured.
             for (int p = 0; p < phases; ++p) {
                 measureHarmonics(p, true);
-                if (prof.spectrum.voltageSpectrum)
+                if (prof.spectrum.voltageSpectrum())
                     measureHarmonics(p, false);
             }
             m_r.data.normalise(layout);

@@ -61,9 +61,9 @@ DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo&
     for (const QString& section : {sections.ithd, sections.harmonics})
         if (!ini.hasSection(section) && !out.problems.contains(QStringLiteral("no section [%1]").arg(section)))
             out.problems << QStringLiteral("no section [%1]").arg(section);
-    out.ithdText = ini.string(sections.ithd, info.ithdKey, info.ithdDefault).trimmed();
+    out.ithdText = ini.string(sections.ithd, LimitsIthdKey, info.ithdDefault).trimmed();
     const qsizetype before = out.problems.size();
-    const std::optional<double> ithd = limitValue(ini, sections.ithd, info.ithdKey, info.ithdDefault, out.problems);
+    const std::optional<double> ithd = limitValue(ini, sections.ithd, LimitsIthdKey, info.ithdDefault, out.problems);
     if (out.problems.size() > before)
         out.ithdText = QStringLiteral("n/a");  // a refused limit is never shown as one
     // A limit of 0 (or none) judges nothing: it is shown as no limit.
@@ -71,7 +71,7 @@ DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo&
         out.ithd = *ithd;
     for (int k = 1; k <= harmonics; ++k) {
         // Read whole: a limit is never cut short.
-        const QString key = info.harmonicKeyPrefix + QString::number(k);
+        const QString key = LimitsHarmonicKeyPrefix + QString::number(k);
         if (!ini.has(sections.harmonics, key))
             continue;
         out.harmonic[k] = limitValue(ini, sections.harmonics, key, QString(), out.problems);
@@ -152,7 +152,7 @@ std::optional<QVector<SpectrumRow>> SpectrumGrid(const Spectrum& current, const 
         const double c = (std::fabs(v1) != 0.0 && voltage.measured(r)) ? voltage.at(r) * 100.0 / v1 : 0.0;
         const double e = std::fabs(i1) != 0.0 ? ir * 100.0 / i1 : 0.0;
         row.percentFundamental = numtext::formatMask(e, QStringLiteral("#0.00"), dec);
-        if (settings.layout.voltageSpectrum)
+        if (settings.layout.voltageSpectrum())
             row.percentVoltage = numtext::formatMask(c, QStringLiteral("#0.00"), dec);
         const std::optional<double> b = r < limits.harmonic.size() ? limits.harmonic[r] : std::nullopt;
         if (!b) {
@@ -161,7 +161,7 @@ std::optional<QVector<SpectrumRow>> SpectrumGrid(const Spectrum& current, const 
             continue;
         }
         // The limit as shown (two decimals), relaxed by the voltage distortion.
-        const double d = settings.layout.revisedLimit ? c * settings.layout.revisedFactor + round2(*b) : round2(*b);
+        const double d = settings.layout.revisedLimit() ? c * RevisedLimitFactor + round2(*b) : round2(*b);
         row.revisedLimit = numtext::formatMask(d, QStringLiteral("#0.00"), dec);
         if (d == 0.0)
             row.verdict = Verdict::Blank;
@@ -174,7 +174,7 @@ std::optional<QVector<SpectrumRow>> SpectrumGrid(const Spectrum& current, const 
 
 QStringList SpectrumGridHeaders(const SpectrumLayout& layout)
 {
-    if (!layout.revisedLimit)
+    if (!layout.revisedLimit())
         return {QStringLiteral("Freq (Hz)"), QStringLiteral("Curr (A)"), QStringLiteral("% Fund"),
                 QStringLiteral("Limit"), QStringLiteral("P/F")};
     return {QStringLiteral("Freq (Hz)"),   QStringLiteral("Curr (A)"),        QStringLiteral("% Fund [E]"),
@@ -185,7 +185,7 @@ QStringList SpectrumGridHeaders(const SpectrumLayout& layout)
 QStringList SpectrumGridCells(const SpectrumRow& row, const SpectrumLayout& layout)
 {
     const QString verdict = row.beyondBandwidth ? QString() : VerdictText(row.verdict);
-    if (!layout.revisedLimit)
+    if (!layout.revisedLimit())
         return {row.frequency, row.current, row.percentFundamental, row.limit, verdict};
     return {row.frequency, row.current, row.percentFundamental, row.limit, row.percentVoltage, row.revisedLimit,
             verdict};

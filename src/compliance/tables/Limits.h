@@ -32,6 +32,9 @@ struct DistortionLimits {
 // else; any other value, and one longer than a read keeps, is refused:
 // absent, and named in problems, as is a missing section.
 constexpr double kLargestLimit = 1000.0;
+// The keys of a section: the total distortion, and the prefix of order k's key.
+inline const QString LimitsIthdKey = QStringLiteral("Ithd");
+inline const QString LimitsHarmonicKeyPrefix = QStringLiteral("IHarmLimit_");
 DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo& info,
                                       const LimitsSections& sections, int harmonics);
 

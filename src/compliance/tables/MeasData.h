@@ -27,7 +27,7 @@ struct MeasDataLayout {
 // again (from rounded texts, or by another measurement's phase angle).
 inline MeasDataLayout MeasDataLayoutOf(const TestTableProfile& profile)
 {
-    MeasDataLayout layout{profile.spectrum.harmonics + 1, profile.spectrum.voltageSpectrum};
+    MeasDataLayout layout{profile.spectrum.harmonics + 1, profile.spectrum.voltageSpectrum()};
     layout.powerFactor = true;
     return layout;
 }

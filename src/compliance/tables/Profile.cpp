@@ -76,11 +76,9 @@ bool TestTableProfile::groupInRevision(int index, int revisionIndex) const
 
 int TestTableProfile::revisionEntryAtOpen(int stored, int entryCount) const
 {
-    if (!revisionReadAtOpen)
-        return revisionAtLoad;
-    if (stored >= 0 && stored < entryCount)
+    if (revisionMemory != RevisionMemory::WrittenOnly && stored >= 0 && stored < entryCount)
         return stored;
-    return revisionOutOfRangeEntry;
+    return revisionEntry;
 }
 
 }  // namespace tables
@@ -105,13 +103,20 @@ PowerGroup MakeGroup(const GroupSpec& row, const QString& templateStem, QList<Re
     return g;
 }
 
-void UsePlainMeasButtonTexts(WindowTexts& texts)
+MeasButtonTexts MeasButtonTextsOf(MeasButtons buttons)
 {
-    texts.updateMeas = QStringLiteral("Update");
-    texts.acquireAll = QStringLiteral("Auto Acquire");
-    texts.resetPeak = QStringLiteral("Reset Peak");
-    texts.resetPeakTip.clear();
-    texts.measAbort = QStringLiteral("Abort");
+    if (buttons == MeasButtons::Plain)
+        return {QStringLiteral("Update"), QStringLiteral("Auto Acquire"), QStringLiteral("Reset Peak"), QString(),
+                QStringLiteral("Abort")};
+    return {QStringLiteral("Update Meas."), QStringLiteral("Acquire data at all frequencies"), QStringLiteral("clr"),
+            QStringLiteral("Clear peak hold latch"), QStringLiteral("Abort Meas.")};
+}
+
+QStringList TriggerButtonCaptions(TriggerButtons buttons)
+{
+    if (buttons == TriggerButtons::BotFirst)
+        return {QStringLiteral("Trig List"), QStringLiteral("Trig BOT")};
+    return {QStringLiteral("List"), QStringLiteral("BoT")};
 }
 
 QList<TestFrequency> FrequencyList(const QList<int>& hz)

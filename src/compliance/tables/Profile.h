@@ -4,11 +4,98 @@
 #include <QString>
 #include <QStringList>
 
-// The data that sets one standard's test-table window apart from another's.
-// A profile is a plain record: every behaviour that data cannot carry goes
-// through the hooks of ProfileHooks.h. The engine reads these fields through
-// one code path for every standard.
+// What sets one standard's test-table window apart from another's, read top
+// to bottom. A profile is a plain record whose defaults are what most
+// standards share: a profile file sets only what differs. Behaviour that data
+// cannot carry, the profile's own controls among it, goes through the hooks
+// of ProfileHooks.h; the engine reads every field through one code path.
 namespace tables {
+
+// ------------------------------------------------------------ the choices
+
+// How the remembered revision is taken up when the window opens and kept
+// when it closes.
+enum class RevisionMemory : int {
+    ReadAndWritten = 0,  // opens on the remembered entry (revisionEntry when out of range), kept at close
+    WrittenOnly = 1,     // always opens on revisionEntry; the entry left is kept at close
+    ReadOnly = 2,        // opens on the remembered entry (revisionEntry when out of range), never kept
+};
+
+// How the waveforms of a revision's list reach the source when the window opens.
+enum class WaveformRule : int {
+    SendMissing = 0,      // only waveforms the source lacks are sent, then the steady-state volts again
+    ReplaceExisting = 1,  // waveforms the source already holds are deleted and sent again
+};
+
+// The test-frequency entry a window opens on, and whether its list opens enabled.
+enum class LoadFrequency : int {
+    LoadEntry = 0,    // the 400 Hz entry (LoadFrequencyEntry); the list opens disabled
+    SourceEntry = 1,  // the entry at or below the output's frequency; the list opens enabled outside DC
+};
+
+// What choosing a test frequency does.
+enum class FrequencySelect : int {
+    Programmed = 0,  // the entry's frequency is programmed ("freq:slew 440;:freq <f>", settle, "freq:slew max")
+    // The entry only names the data file: settle, "freq:slew max"; the
+    // all-frequency acquisition alone programs each entry's frequency and
+    // puts the output's frequency back afterwards.
+    FileOnly = 1,
+};
+
+// The trigger commands of each linked range.
+enum class TriggerOutput : int {
+    // "trig:coun none"; the trigger output's mode and its source (BoT or
+    // list) in two commands; AC ranges start synchronised at their phase angle.
+    Separate = 0,
+    // As Separate, with mode and source in one command; a list-driven
+    // trigger takes "outp:ttlt:mode fstr".
+    Combined = 1,
+    // "trig:coun all", trigger output as Separate; ranges are never phase-synchronised.
+    CountAllUnsynced = 2,
+};
+
+// How a waveform capture is armed.
+enum class CaptureArm : int {
+    SyncThenInit = 0,            // "trig:sync:sour phase" + "trig:sync:phas 0", then "init:seq3"
+    SyncThenFrequencyQuery = 1,  // as SyncThenInit, the first capture asking "meas:freq?" instead of "init:seq3"
+    InitOnly = 2,                // "init:seq3" without the phase synchronisation
+};
+
+// The simulated source's peak current.
+enum class SimulatedPeak {
+    TwiceLimit,        // twice the current limit; 0.15 A with the relay open
+    // The current limit in AC, the current read-out's own text in DC; with
+    // the relay open 0.15 A in AC, 0.05 A in DC.
+    LimitOrCurrentInDc,
+};
+
+// Which harmonics are measured and how their limit is formed.
+enum class SpectrumKind : int {
+    CurrentOnly = 0,        // current harmonics; five grid columns, the limit as the table gives it
+    // Current and voltage harmonics; seven grid columns, the limit relaxed
+    // by the voltage distortion (D = B + RevisedLimitFactor x C).
+    CurrentAndVoltage = 1,
+};
+
+// The captions of the two trigger-output options and the one a window opens on.
+enum class TriggerButtons : int {
+    ListFirst = 0,  // "List" (selected) and "BoT"
+    BotFirst = 1,   // "Trig List" and "Trig BOT" (selected)
+};
+
+// The captions of the measurement page's buttons.
+enum class MeasButtons : int {
+    Described = 0,  // "Update Meas.", "Acquire data at all frequencies", "clr" (tool tip), "Abort Meas."
+    Plain = 1,      // "Update", "Auto Acquire", "Reset Peak" (no tool tip), "Abort"
+};
+
+// What the measurement page shows without the advanced-features option.
+enum class BasicMeasurementView : int {
+    DisabledTabs = 0,    // the distortion boxes hidden, the tabs after "Parameters" disabled
+    ParametersOnly = 1,  // the distortion boxes and their labels hidden, the tab strip too
+};
+
+// ------------------------------------------------------------ power groups
 
 // Whether a power group runs on AC (and AC+DC) or on DC output.
 enum class GroupKind : int {
@@ -42,9 +129,7 @@ struct PowerGroup {
     QString reportPrefix;   // report name prefix, "DO160_ACF-"
     QList<ReportBlock> reportBlocks;
     int harmonicStartColumn = 1;  // first spectrum column the report's harmonic table takes
-    bool harmonicStopsAtBwl = true;  // a harmonic-table row ends after its "BWL" cell
     bool reportsPhaseAOnly = false;  // the report gives phase A alone, whatever the source
-    bool harmonicTablesAllPhases = false;  // harmonic tables for phases A-C even on one phase
     QList<int> sweepEntries;      // test-frequency entries of an all-frequency sweep
     // Captions and codes that change with the revision: entry k serves
     // RevisionIndex k (the last entry every later one); empty: caption, code.
@@ -62,63 +147,13 @@ struct PowerGroup {
     int enabledRevisions = -1;
 };
 
-// The test-frequency entry a window opens on, and whether its list opens enabled.
-enum class LoadFrequency : int {
-    LoadEntry = 0,    // the profile's frequencyAtLoad; the list opens disabled
-    SourceEntry = 1,  // the entry at or below the output's frequency; the list opens enabled outside DC
-};
-
 // One entry of the test-frequency list.
 struct TestFrequency {
     QString text;      // "DC", "360_Hz", "400_Hz" (also the data-file tag)
     double hz = 0.0;   // 0 for "DC"
 };
 
-// Spectrum and bandwidth of the harmonic measurements.
-struct SpectrumLayout {
-    int harmonics = 40;             // orders 1..harmonics are judged
-    bool voltageSpectrum = true;    // voltage harmonics measured and stored
-    bool revisedLimit = true;       // limit relaxed by the voltage distortion (D = B + k*C)
-    double revisedFactor = 1.25;    // k
-    double bandwidthSinglePhase = 19500.0;  // last order inside the bandwidth: Int(x / f)
-    double bandwidthThreePhase = 6500.0;
-    int bandwidthMultiplierSinglePhase = 1;  // last order = multiplier x Int(x / f)
-    int graphPoints = 20;
-};
-
-// Where the distortion limits live and how their sections are named.
-struct LimitsFileInfo {
-    QString fileName;              // "DO160_Distortion_Limits.ini"
-    bool inLibraryFolder = true;   // else in the program folder
-    QString ithdKey = QStringLiteral("Ithd");
-    QString harmonicKeyPrefix = QStringLiteral("IHarmLimit_");
-    QString ithdDefault = QStringLiteral("0.0");
-};
-
-// How steps become list points.
-struct StepOptions {
-    bool hfCorrection = true;                            // VF600/700/800 factors by point frequency
-    QString frequencyMask = QStringLiteral("##0.0");
-    QString emptyShape = QStringLiteral("sin");
-    QString restoreFunction = QStringLiteral(";:func sine");  // appended to phase A's restore
-    bool syncAcRangesAtZero = true;                      // AC ranges start synchronised at 0 degrees
-    bool yieldOnAbortRestore = true;
-    bool restoreOnAbortAtOpen = false;  // "Revert to Steady State on Abort" ticked when the window opens
-    QString startNote;  // written into the step description box by Start; empty: the box is left as it is
-    int maxListPoints = 100;                             // points of one list (a linked range)
-    DcRangeCheck rangeMaxCheck = DcRangeCheck::AcLimits; // which limits a DC run is checked against
-    bool rangeTwo = true;                                // an AC third range has its own maximum
-    QString triggerCount = QStringLiteral("none");       // "trig:coun <n>" of the transient trigger
-    // Trigger output in one command with its source ("…;:outp:ttlt:sour bot"),
-    // and "outp:ttlt:mode fstr" for a list-driven trigger.
-    bool triggerOutputCombined = false;
-    // A source error during the run fails it: no acquisition after it and
-    // no "Test Completed.".
-    bool sourceErrorFailsRun = false;
-    // "func:mode" and "func sin" only when the source has the advanced-features option.
-    bool functionNeedsAdvanced = false;
-    bool fixedModesAfterRun = false;  // the run puts the source back into fixed modes after its steps
-};
+// ------------------------------------------------------------ sub-records
 
 // How a sequence file is loaded and edited.
 struct SequenceOptions {
@@ -128,19 +163,50 @@ struct SequenceOptions {
     QString markedColumn;      // a column shown light yellow ("PhsB"); empty: none
 };
 
-// The simulated source's peak current.
-enum class SimulatedPeak {
-    TwiceLimit,        // twice the current limit; 0.15 A with the relay open
-    // The current limit in AC, the current read-out's own text in DC; with
-    // the relay open 0.15 A in AC, 0.05 A in DC.
-    LimitOrCurrentInDc,
+// The harmonic measurements: orders, bandwidth and graph.
+struct SpectrumLayout {
+    int harmonics = 50;             // orders 1..harmonics are judged
+    SpectrumKind kind = SpectrumKind::CurrentOnly;
+    // Last order inside the bandwidth: multiplier x Int(x / f) on one phase,
+    // Int(x / f) on three.
+    double bandwidthSinglePhase = 16000.0;
+    double bandwidthThreePhase = 16000.0;
+    int bandwidthMultiplierSinglePhase = 3;
+    int graphPoints = 25;
+    bool voltageSpectrum() const { return kind == SpectrumKind::CurrentAndVoltage; }
+    bool revisedLimit() const { return kind == SpectrumKind::CurrentAndVoltage; }
 };
 
-// Waveform acquisition details.
+// Where the distortion limits live and what a missing total-distortion key reads.
+struct LimitsFileInfo {
+    QString fileName;              // "DO160_Distortion_Limits.ini"
+    bool inLibraryFolder = true;   // else in the program folder
+    QString ithdDefault = QStringLiteral("12.0");
+};
+
+// How steps become list points and how a run starts, fails and ends.
+struct StepOptions {
+    bool hfCorrection = true;                            // VF600/700/800 factors by point frequency
+    QString frequencyMask = QStringLiteral("##0.0");
+    QString restoreFunction = QStringLiteral(";:func sin");  // appended to phase A's restore
+    TriggerOutput trigger = TriggerOutput::Separate;
+    bool yieldOnAbortRestore = true;
+    bool restoreOnAbortAtOpen = false;  // "Revert to Steady State on Abort" ticked when the window opens
+    QString startNote;  // written into the step description box by Start; empty: the box is left as it is
+    DcRangeCheck rangeMaxCheck = DcRangeCheck::DcLimits; // which limits a DC run is checked against
+    bool rangeTwo = true;                                // an AC third range has its own maximum
+    // A source error during the run fails it: no acquisition after it and
+    // no "Test Completed.".
+    bool sourceErrorFailsRun = false;
+    // "func:mode" and "func sin" only when the source has the advanced-features option.
+    bool functionNeedsAdvanced = false;
+    bool fixedModesAfterRun = false;  // the run puts the source back into fixed modes after its steps
+};
+
+// Waveform acquisition and the simulated source's readings.
 struct AcquisitionOptions {
-    bool armWithSync = true;           // "trig:sync:sour phase" + "trig:sync:phas 0" when arming
-    bool armWithFrequencyQuery = false;  // the first capture asks "meas:freq?" instead of "init:seq3"
-    bool delayWholeSum = false;        // delay Int(whole sum) instead of Int(record) + 1000/fmin + 10
+    CaptureArm arm = CaptureArm::SyncThenInit;
+    bool delayWholeSum = true;         // delay Int(whole sum), else Int(record) + 1000/fmin + 10
     double defaultPeriodUsSingle = 0;  // sample interval when the source gives none (0: none)
     double defaultPeriodUsThree = 0;
     double simulatedPowerFactor = 0;   // simulation values (0: the engine's own)
@@ -152,9 +218,7 @@ struct AcquisitionOptions {
 // Texts and choices of the report.
 struct ReportOptions {
     QString title;                // "RTCA/DO160 Test Report"
-    bool inputBox = true;         // the "Input:" box and its bookmark
-    QString revisionGroupFormat;  // Bk504: "Rev %1, %2" (letter, group report name)
-    int sequenceNumberWidth = 2;  // digits of the "Ts" row numbers
+    QString revisionGroupFormat = QStringLiteral("Rev %1, %2");  // Bk504: letter, group report name
     // Bk504's revision letter is read from the selected library entry
     // ("..._RevE" gives "E"; a user library gives its own name) instead of
     // the letter base plus the entry's index.
@@ -165,6 +229,7 @@ struct ReportOptions {
     // The status before a harmonic table names the phase by its letter
     // ("... for Phase A"), else by its number ("... for Phase 1").
     bool harmonicStatusPhaseLetter = false;
+    bool harmonicStopsAtBwl = true;  // a harmonic-table row ends after its "BWL" cell
     // A report the template could not take whole: ask whether to keep it
     // (No keeps nothing), or keep it and say what is missing.
     bool askOnError = true;
@@ -179,98 +244,75 @@ struct TableLink {
     QString caption;           // its caption while opened from here
 };
 
-// Captions of shared controls and texts of shared boxes that differ between
-// the standards' windows; the defaults are the later standards' texts.
+// Captions and look of the shared controls where the standards' windows differ.
 struct WindowTexts {
     QString groupFrame = QStringLiteral("Power Group Test Table:");
-    QString updateMeas = QStringLiteral("Update Meas.");
-    QString acquireAll = QStringLiteral("Acquire data at all frequencies");
-    QString resetPeak = QStringLiteral("clr");
-    QString resetPeakTip = QStringLiteral("Clear peak hold latch");  // empty: no tool tip
-    QString measAbort = QStringLiteral("Abort Meas.");
+    MeasButtons measButtons = MeasButtons::Described;
     QString totalPowerAc = QStringLiteral("Total VA        ");  // lblUnBal outside DC
     // The unbalance read-out's own label; empty: the read-out stands beside
     // the total, under lblUnBal's text.
     QString unbalanceLabel = QStringLiteral("Unbalance:");
     // The second line of the box that refuses to print in another report format.
     QString formatHint = QStringLiteral("Select MS Word from Options menu.");
-};
-// The plain measurement buttons: "Update", "Auto Acquire", "Reset Peak" (no tool tip), "Abort".
-void UsePlainMeasButtonTexts(WindowTexts& texts);
-
-// What the measurement page shows without the advanced-features option.
-enum class BasicMeasurementView : int {
-    DisabledTabs = 0,    // the distortion boxes hidden, the tabs after "Parameters" disabled
-    ParametersOnly = 1,  // the distortion boxes and their labels hidden, the tab strip too
-};
-
-// The profile's own controls in the window's slot for them.
-struct ProfileControls {
-    bool eutCategory = false;      // "EUT Category:" A/B/C, fed to the power-factor verdicts
-    // Revisions that show the EUT category (bit k for RevisionIndex k); -1: every one.
-    int eutCategoryRevisions = -1;
-    QList<int> distortionTables;   // "Tbl <n>" choices of the limits table (first selected at activation)
-    // The "FSlew MAX:" box of the source settings frame. No command reads
-    // it (a run's slews come from its steps); a text reading 0 becomes "100".
-    bool maxFrequencySlewBox = false;
     BasicMeasurementView basicMeasurementView = BasicMeasurementView::DisabledTabs;
 };
 
-// The two trigger-output options of the run: their captions and the one a
-// window opens on.
-struct TriggerOptionButtons {
-    QString listCaption = QStringLiteral("List");  // a trigger at every list point
-    QString botCaption = QStringLiteral("BoT");    // a trigger at the beginning of each sublist
-    bool botAtStart = false;
-    QString frameCaption = QStringLiteral("Trig Out Source:");  // the frame the two buttons sit in
-};
+// The engine's constants: the same for every standard.
+constexpr int LoadFrequencyEntry = 2;     // the 400 Hz entry of every test-frequency list
+constexpr int MaxTableColumns = 12;       // columns of a structure table
+constexpr int MaxSequenceColumns = 25;    // columns of a sequence
+constexpr int MaxRangePoints = 100;       // points of one list (a linked range)
+constexpr double RevisedLimitFactor = 1.25;  // k of the revised limit D = B + k x C
+constexpr int SequenceNumberWidth = 2;    // least digits of the report's "Ts" row numbers
+
+// ------------------------------------------------------------ the profile
 
 struct TestTableProfile {
-    // Identity.
+    // The window: its name (also in "Error loading <name>."), caption and
+    // help topic; its open flag and remembered revision (TableSettings.h),
+    // and how that revision is taken up.
     QString windowName;         // "frmDO160Tables"
     QString caption;            // "RTCA DO160 Test Tables"
     int helpTopic = 0;
-    QString openFlagKey;        // "gDo160TablesOpen"
-    QString revisionKey;        // "gDo160TestRev"
-    bool revisionReadAtOpen = false;   // else the window opens on revisionAtLoad
-    bool revisionWrittenAtClose = true;
-    int revisionOutOfRangeEntry = 0;   // entry when the stored revision is not below the entry count
-    bool rereadSourceAtActivation = true;  // the source's settings are read again at each activation
-    QString loadErrorText;      // "Error loading frmDO160Tables."
+    bool* openFlag = nullptr;
+    int* storedRevision = nullptr;
+    RevisionMemory revisionMemory = RevisionMemory::ReadAndWritten;
+    int revisionEntry = 0;      // the entry opened when the remembered one is not read or out of range
+    bool rereadSourceAtActivation = false;  // the source's settings are read again at each activation
     // The top of the user-data frame lies this many twips above the bottom
     // of the client area (status bar included) at every window size; 0: the
     // frame keeps its own height above the status bar.
-    int userDataTopTwips = 0;
+    int userDataTopTwips = 1425;
 
-    // Tags and file names.
+    // Library files: what the structure tables, waveform lists, user-library
+    // list and measurement data files are called and where they lie.
     QString libraryTag;           // "DO160": the default of the user-library and data-file names
-    QString userLibrariesFile;    // "DO160UserTestLibraries.txt" (program folder); empty: <tag>UserTestLibraries.txt
+    QString userLibrariesFile;    // program folder; empty: <tag>UserTestLibraries.txt
     QString structurePrefix;      // "DO160_Structure_" (+ group code + ".ini")
+    int structureFirstColumn = 0; // first column of a structure table's header row
     QString waveformListPattern;  // "DO160%1_WaveformList.txt", %1 = revision letter
-    // Waveforms the source already holds are deleted and sent again; else
-    // only missing ones are sent, then the steady-state volts again.
-    bool waveformsReplaceExisting = true;
-    QString dataFilePrefix;       // "MeasData_DO160_" (+ frequency text + ".txt"); empty: MeasData_<tag>_
+    WaveformRule waveformRule = WaveformRule::SendMissing;
+    QString dataFilePrefix;       // empty: MeasData_<tag>_ (+ frequency text + ".txt")
     // The data files lie in the operator's report folder when one is set
     // (else in the Reports folder beside the libraries).
     bool dataFileInReportFolder = false;
     QString dialogLabel;          // "RTCA/DO160 Test File"
-    int structureFirstColumn = 1; // first column of a structure table's header row
+
+    // Revisions: built-in library entries (then the user libraries), how far
+    // RevisionIndex goes and the letter it names.
+    QStringList builtInRevisions;  // list texts, also folder names
+    int revisionIndexMax = -1;     // RevisionIndex is clamped to 0..max (-1: not clamped)
+    int revisionLetterBase = 65;   // letter = character (base + RevisionIndex)
+
+    // Power groups: the buttons, their label, what choosing one loads, and
+    // where a mode change that no longer fits the group moves to.
+    QList<PowerGroup> groups;
     // The group label: %1 revision letter, %2 group code, %3 group caption.
     QString groupLabelFormat = QStringLiteral("%3");
     // The group label after File > New, as groupLabelFormat with %4 the
     // letter of character code 65 + group index; empty: groupLabelFormat.
     QString newFileLabelFormat;
-
-    // Revisions: built-in library entries, then the user libraries.
-    QStringList builtInRevisions;  // list texts, also folder names
-    int revisionAtLoad = 0;        // list entry selected when the window opens
-    int revisionIndexMax = -1;     // RevisionIndex is clamped to 0..max (-1: not clamped)
-    int revisionLetterBase = 65;   // letter = character (base + RevisionIndex)
-
-    // Groups.
-    QList<PowerGroup> groups;
-    bool groupChoiceLoadsFirstTest = false;  // an accepted group loads its table's first test
+    bool groupChoiceLoadsFirstTest = true;  // an accepted group loads its table's first test
     int acFallbackGroup = 0;       // group chosen when the selected one does not fit AC
     int dcFallbackGroup = 0;       // ... DC
     // The lines of the activation warning that name the fallback group, after
@@ -280,39 +322,36 @@ struct TestTableProfile {
     // previously selected group".
     QStringList dcFallbackLines;
     QStringList acFallbackLines;
-
     // The report record is filled when the window opens ("No Test Selected");
     // else first by a run.
     bool reportRecordAtLoad = true;
 
-    // Test frequencies.
+    // Test frequencies: the list, the entry the window opens on, what a
+    // choice does and how a measured frequency maps to an entry.
     QList<TestFrequency> frequencies;
-    int frequencyAtLoad = 0;
-    int frequencySettleMs = 1100;  // wait after choosing a test frequency
-    bool programsTestFrequency = true;  // else the choice only names the data file (settle, slew max)
-    // The all-frequency acquisition programs each entry's frequency (and the
-    // output's frequency again afterwards) even where a choice only names the file.
-    bool sweepProgramsFrequency = false;
-    // Which entry the window opens on (programmed before the group is
-    // chosen, so the group follows the frequency the output then runs at).
     LoadFrequency loadFrequency = LoadFrequency::LoadEntry;
+    FrequencySelect frequencySelect = FrequencySelect::Programmed;
+    int frequencySettleMs = 1100;  // wait after choosing a test frequency
     // A measured frequency above this one maps to the last entry (a list
     // whose last entry stands off its regular steps, 880 Hz then 900 Hz);
     // 0: the entry at or below the frequency throughout.
     double frequencyMatchTopHz = 0.0;
 
-    // Grid limits.
-    int maxTableColumns = 12;
-    int maxSequenceColumns = 25;
-
+    // The run: sequence editing, the trigger-output options, the commands
+    // of a range and the end of a run.
     SequenceOptions sequence;
-    TriggerOptionButtons triggerButtons;
+    TriggerButtons triggerButtons = TriggerButtons::ListFirst;
+    QString triggerFrame = QStringLiteral("Trig Out Source:");  // the frame the two options sit in
+    StepOptions steps;
+
+    // Measurements and verdicts: harmonics, distortion limits, captures.
     SpectrumLayout spectrum;
     LimitsFileInfo limits;
-    StepOptions steps;
     AcquisitionOptions acquisition;
+
+    // The report, the shared controls' texts, and test-table cells that
+    // open another window.
     ReportOptions report;
-    ProfileControls controls;
     WindowTexts texts;
     TableLink link;
 
@@ -329,7 +368,19 @@ struct TestTableProfile {
     bool groupInRevision(int index, int revisionIndex) const;
     // The list entry a window opens on for a stored revision.
     int revisionEntryAtOpen(int stored, int entryCount) const;
+    // Whether the entry left is kept in the stored revision at close.
+    bool revisionWrittenAtClose() const { return revisionMemory != RevisionMemory::ReadOnly; }
+    // The first line of the box that reports a failed load.
+    QString loadErrorText() const { return QStringLiteral("Error loading ") + windowName + QLatin1Char('.'); }
 };
+
+// The texts of the measurement page's buttons.
+struct MeasButtonTexts {
+    QString update, acquireAll, resetPeak, resetPeakTip, abort;
+};
+MeasButtonTexts MeasButtonTextsOf(MeasButtons buttons);
+// The captions of the trigger-output options: the list option, the BoT option.
+QStringList TriggerButtonCaptions(TriggerButtons buttons);
 
 // Building blocks of the profile records.
 struct GroupSpec {

@@ -45,6 +45,11 @@ QList<BookmarkColumn> ProfileHooks::sequenceBookmarks(const TestTableProfile& /*
     return out;
 }
 
+std::unique_ptr<ProfileControls> ProfileHooks::makeControls() const
+{
+    return std::make_unique<ProfileControls>();
+}
+
 }  // namespace tables
 
 #include "core/Numbers.h"

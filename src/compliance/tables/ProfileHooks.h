@@ -1,4 +1,5 @@
 #pragma once
+#include "ProfileControls.h"
 #include "SequenceGrid.h"
 #include "Verdict.h"
 #include "core/SourceTypes.h"
@@ -7,9 +8,10 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
-// The five places where one standard's test-table window behaves differently
+// The places where one standard's test-table window behaves differently
 // from another's in ways a data field cannot say. The base class holds the
 // engine's own behaviour (the DO-160 rules); a profile overrides what differs.
 namespace tables {
@@ -116,6 +118,10 @@ public:
     virtual QList<BookmarkColumn> sequenceBookmarks(const TestTableProfile& profile,
                                                     const SequenceGrid& sequence, int group,
                                                     bool triggerColumn) const;
+
+    // The standard's own controls, one set for each window; the engine's
+    // own rules have none.
+    virtual std::unique_ptr<ProfileControls> makeControls() const;
 };
 
 // Hooks of the standards that set phases B and C of a range from the

@@ -105,7 +105,7 @@ FrequencyAtLoad FrequencyEntryAtLoad(const TestTableProfile& profile, OutputMode
         out.entry = MatchFrequencyIndex(profile, mode, freq);
         out.listEnabled = mode != OutputMode::Dc;
     } else {
-        out.entry = profile.frequencyAtLoad;
+        out.entry = LoadFrequencyEntry;
     }
     return out;
 }
@@ -124,7 +124,7 @@ std::optional<FrequencyChoice> FrequencyAfterGroup(const TestTableProfile& profi
     }
     if (dcMode)
         return std::nullopt;
-    return FrequencyChoice{profile.frequencyAtLoad, g.frequency == FrequencyCategory::Variable};
+    return FrequencyChoice{LoadFrequencyEntry, g.frequency == FrequencyCategory::Variable};
 }
 
 QString HarmonicPhaseQuery(int phase)

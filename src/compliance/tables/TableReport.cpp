@@ -118,8 +118,8 @@ void Builder::summary()
     set(QStringLiteral("Bk501"), blankIfEmpty(info.Temperature));
     set(QStringLiteral("Bk502"), blankIfEmpty(info.Humidity));
     set(QStringLiteral("Bk503"), blankIfEmpty(info.Pressure));
-    if (profile.report.inputBox)
-        set(QStringLiteral("bkInput"), req.inputText.isEmpty() ? QStringLiteral(" ") : req.inputText);
+    if (req.inputText)
+        set(QStringLiteral("bkInput"), req.inputText->isEmpty() ? QStringLiteral(" ") : *req.inputText);
     const QChar dp = workstationDecimalChar();
     const double nominalFreq = numberOf(info.NominalFrequency);
     const QString volts = formatMask(numberOf(info.NominalVoltage), QStringLiteral("##0.0"), dp);
@@ -224,8 +224,7 @@ void Builder::graphsAndHarmonics()
     const PowerGroup& g = profile.groups.at(req.group);
     if (g.kind != GroupKind::Ac)
         return;
-    const int tables = g.harmonicTablesAllPhases ? 3 : phases();
-    for (int p = 0; p < tables; ++p)
+    for (int p = 0; p < phases(); ++p)
         harmonicTable(p, g.harmonicStartColumn);
 }
 
@@ -246,7 +245,7 @@ void Builder::harmonicTable(int phase, int firstColumn)
     const CellGrid* grid = req.harmonicGrids[size_t(phase)];
     if (!grid)
         return;
-    const bool stopAtBwl = profile.groups.at(req.group).harmonicStopsAtBwl;
+    const bool stopAtBwl = profile.report.harmonicStopsAtBwl;
     for (int r = 1; r <= grid->rowCount(); ++r) {
         for (int c = firstColumn; c <= grid->columnCount(); ++c) {
             const QString text = grid->cell(r, c);
@@ -322,7 +321,7 @@ QString TableReportPrefix(const TestTableProfile& profile, int group, int revisi
 QString TestTableBookmark(const TestTableProfile& profile, int row, int column)
 {
     return QStringLiteral("Ts%1%2")
-        .arg(row, profile.report.sequenceNumberWidth, 10, QLatin1Char('0'))
+        .arg(row, SequenceNumberWidth, 10, QLatin1Char('0'))
         .arg(column, 2, 10, QLatin1Char('0'));
 }
 

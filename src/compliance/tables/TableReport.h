@@ -48,7 +48,7 @@ struct TableReportRequest {
     int revisionIndex = 0;     // 0 = revision A
     QString libraryName;       // the selected test library
     QString selectedTestText;  // description of the selected test
-    QString inputText;         // the "Input:" box
+    std::optional<QString> inputText;  // the "Input:" box; nullopt: the profile has none
     QString observations;      // the observations box
     const StructureTable* testTable = nullptr;
     const SequenceGrid* sequence = nullptr;

@@ -93,7 +93,7 @@ RangeLists BuildRangeLists(const CellGrid& g, int first, int last, const RunSour
             l.voltSlew[p] << (isMax(vs) ? QStringLiteral("max") : slewText(ParseSingle(vs) * k));
             QString shape = g.cell(r, shapeColumn(p)).trimmed();
             if (shape.isEmpty() || shape.compare(QLatin1String("SINE"), Qt::CaseInsensitive) == 0)
-                shape = steps.emptyShape;
+                shape = QStringLiteral("sin");
             l.shape[p] << shape;
         }
         const double dwell = cellNumber(g, r, column(StepColumn::Dwell));
@@ -165,14 +165,15 @@ QStringList TransientTriggerCommands(const RunSource& src, bool trigOutBot, doub
                                      const StepOptions& steps)
 {
     QStringList out{QStringLiteral("trig:tran:source imm;:list:step auto;:list:coun %1").arg(count),
-                    QStringLiteral("trig:coun ") + steps.triggerCount};
-    if (steps.triggerOutputCombined)
+                    steps.trigger == TriggerOutput::CountAllUnsynced ? QStringLiteral("trig:coun all")
+                                                                     : QStringLiteral("trig:coun none")};
+    if (steps.trigger == TriggerOutput::Combined)
         out << (trigOutBot ? QStringLiteral("outp:ttlt:mode trig;:outp:ttlt 1;:outp:ttlt:sour bot")
                            : QStringLiteral("outp:ttlt:mode fstr;:outp:ttlt 1"));
     else
         out << QStringLiteral("outp:ttlt:mode trig;:outp:ttlt 1")
             << (trigOutBot ? QStringLiteral("outp:ttlt:sour bot") : QStringLiteral("outp:ttlt:sour list"));
-    if (src.mode == OutputMode::Dc || !steps.syncAcRangesAtZero)
+    if (src.mode == OutputMode::Dc || steps.trigger == TriggerOutput::CountAllUnsynced)
         out << QStringLiteral(":init:cont 0;:trig:sync:sour imm");
     else
         out << QStringLiteral(":init:cont 0;:trig:sync:phas ") + freqText(phaseAngle) + QStringLiteral(";:trig:sync:sour phas");
@@ -282,7 +283,7 @@ bool TableRun::checks(const SequenceGrid& seq, const RunOptions& options, RunOut
         return false;
     }
     // A linked range longer than one list is refused before anything is sent.
-    const int maxPoints = profile().steps.maxListPoints;
+    const int maxPoints = MaxRangePoints;
     const int firstRow = options.exec == ExecutionControl::AllSteps ? 1 : m_nextRow;
     for (int r = firstRow; r <= g.rowCount();) {
         const LinkRange range = GetLinkRange(g, r, maxPoints);
@@ -388,7 +389,7 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
             send(c);
 
         const int n = g.rowCount();
-        const int maxPoints = profile().steps.maxListPoints;
+        const int maxPoints = MaxRangePoints;
         if (options.exec == ExecutionControl::AllSteps) {
             for (int r = 1; r <= n;) {
                 const int m = GetLinkRange(g, r, maxPoints).last;
@@ -663,7 +664,7 @@ int TableRun::selectTestFrequency(int index, bool program)
         return index;
     if (index == 0 && profile().frequencies.size() > 1 && profile().frequencies.at(0).hz == 0.0)
         index = 1;
-    if (!profile().programsTestFrequency && !program) {
+    if (profile().frequencySelect == FrequencySelect::FileOnly && !program) {
         // The entry only names the data file: the source keeps its frequency.
         DelayMs(profile().frequencySettleMs);
         send(QStringLiteral("freq:slew max"));
@@ -688,7 +689,7 @@ QString AcquireAllFrequencies(EutAcquisition& acquisition, TableRun& run, int gr
                               const std::function<void(int)>& show)
 {
     const TestTableProfile& p = *acquisition.profile().data;
-    const bool program = p.sweepProgramsFrequency && run.source().mode != OutputMode::Dc && SweepsFrequencies(p, group);
+    const bool program = p.frequencySelect == FrequencySelect::FileOnly && run.source().mode != OutputMode::Dc && SweepsFrequencies(p, group);
     const double before = run.source().frequency;
     auto select = [&](int entry) {
         if (show)

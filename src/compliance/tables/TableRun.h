@@ -121,7 +121,7 @@ class TableRun;
 // "Acquire data at all frequencies": the EUT is measured at each entry of
 // the group's sweep (once at `current` for a group without one), then the
 // entry in use is selected again. Where the profile's sweep programs the
-// output (`sweepProgramsFrequency`), each entry's frequency is set before it
+// output (FrequencySelect::FileOnly), each entry's frequency is set before it
 // is measured and the frequency in use before the sweep is set again at the
 // end, so no data file holds a frequency the output never ran at.
 // show(entry) shows the entry selected.

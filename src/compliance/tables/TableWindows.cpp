@@ -6,7 +6,6 @@
 #include "profiles/B787Profile.h"
 #include "profiles/Do160Profile.h"
 #include "profiles/Ms704Profile.h"
-#include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
 #include <QApplication>
 #include <QHash>
@@ -17,27 +16,6 @@ QString& libraryFolder()
 {
     static QString folder;
     return folder;
-}
-
-// The globals a record names: its open flag and its remembered revision.
-bool* openFlag(const QString& key)
-{
-    static const QHash<QString, bool*> flags{
-        {QStringLiteral("gDo160TablesOpen"), &gDo160TablesOpen}, {QStringLiteral("gMs704TablesOpen"), &gMs704TablesOpen},
-        {QStringLiteral("gAbdTablesOpen"), &gAbdTablesOpen},     {QStringLiteral("gA350TablesOpen"), &gA350TablesOpen},
-        {QStringLiteral("gAmd24TablesOpen"), &gAmd24TablesOpen}, {QStringLiteral("gB787TablesOpen"), &gB787TablesOpen},
-    };
-    return flags.value(key, nullptr);
-}
-
-int* revisionGlobal(const QString& key)
-{
-    static const QHash<QString, int*> revisions{
-        {QStringLiteral("gDo160TestRev"), &gDo160TestRev}, {QStringLiteral("gMs704TestRev"), &gMs704TestRev},
-        {QStringLiteral("gAbdTestRev"), &gAbdTestRev},     {QStringLiteral("gA350TestRev"), &gA350TestRev},
-        {QStringLiteral("gAmd24TestRev"), &gAmd24TestRev}, {QStringLiteral("gB787TestRev"), &gB787TestRev},
-    };
-    return revisions.value(key, nullptr);
 }
 
 QHash<QString, std::function<void(const QString&)>>& linkOpeners()
@@ -66,17 +44,14 @@ void openTables(tables::ProfileBinding binding)
     const tables::TestTableProfile& p = *binding.data;
     QPointer<frmTestTables>& window = tableWindows()[p.windowName];
     if (!window) {
-        const int* stored = revisionGlobal(p.revisionKey);
-        window = new frmTestTables(binding, libraryFolder(), RegistryOwner(), stored ? *stored : 0);
+        window = new frmTestTables(binding, libraryFolder(), RegistryOwner(), p.storedRevision ? *p.storedRevision : 0);
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->onClosed = [binding](int listIndex) {
-            if (binding.data->revisionWrittenAtClose) {
-                if (int* rev = revisionGlobal(binding.data->revisionKey))
-                    *rev = listIndex;
-            }
-            if (bool* open = openFlag(binding.data->openFlagKey))
-                *open = false;
+        window->onClosed = [&p](int listIndex) {
+            if (p.revisionWrittenAtClose() && p.storedRevision)
+                *p.storedRevision = listIndex;
+            if (p.openFlag)
+                *p.openFlag = false;
         };
         QObject::connect(window.data(), &frmTestTables::linkOpened, window.data(), &openLink);
     }

@@ -60,7 +60,7 @@ frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWi
     setObjectName(profile.data->windowName);
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_seq = std::make_unique<SequenceModel>(gDecimalChar.isNull() ? QChar('.') : gDecimalChar,
-                                            profile.data->maxSequenceColumns, this);
+                                            MaxSequenceColumns, this);
     m_seq->setOptions(profile.data->sequence);
     m_run = std::make_unique<TableRun>(profile, this);
     m_acq = std::make_unique<EutAcquisition>(profile, m_readings, this);
@@ -72,6 +72,8 @@ frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWi
     QDir().mkpath(m_reportsFolder);
     m_acq->dataFolder = m_reportsFolder;
     setWindowTitle(profile.data->caption);
+    m_controls = profile.hooks->makeControls();
+    m_controls->limitsTableChosen = [this] { reloadLimits(LimitsTrigger::OptionChosen); };
 
     buildMenus();
     auto* central = new QWidget(this);
@@ -126,7 +128,7 @@ void frmTestTables::Form_Load()
     try {
         loadSteps();
     } catch (const std::exception& e) {
-        dialogs().message(profile().loadErrorText + CrLf + QString::fromLocal8Bit(e.what()), gAppTitle,
+        dialogs().message(profile().loadErrorText() + CrLf + QString::fromLocal8Bit(e.what()), gAppTitle,
                           MsgIcon::Critical);
     }
     tabSections->setCurrentIndex(0);
@@ -215,7 +217,7 @@ void frmTestTables::loadSteps()
             txtCurrDistortion[ph]->hide();
             txtVoltDistortion[ph]->hide();
         }
-        if (p.controls.basicMeasurementView == BasicMeasurementView::ParametersOnly) {
+        if (p.texts.basicMeasurementView == BasicMeasurementView::ParametersOnly) {
             for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "lblCDistResult"})
                 if (auto* l = findChild<QLabel*>(QLatin1String(name)))
                     l->hide();
@@ -294,7 +296,7 @@ void frmTestTables::Form_Activate()
     lblPowerlev->setText(dc ? QStringLiteral("Power (W):") : QStringLiteral("App. Power (VA):"));
     lblUnBal->setText(dc ? QStringLiteral("Total W         ") : profile().texts.totalPowerAc);
 
-    showProfileControls();
+    m_controls->activate(gOutputMode == OutputMode::Dc, gThreePhase == PhaseMode::Three, m_revision.revisionIndex());
     reloadLimits(LimitsTrigger::Activation);
     applyGroupRules();
 
@@ -370,7 +372,7 @@ void frmTestTables::DownloadWaveformList()
         dialogs().message(m, gAppTitle, MsgIcon::Exclamation);
     if (gInterfaceType == LinkKind::None)
         return;
-    const bool replace = profile().waveformsReplaceExisting;
+    const bool replace = profile().waveformRule == WaveformRule::ReplaceExisting;
     bool downloaded = false;
     for (const WaveformDownload& d : plan.downloads) {
         if (d.replace && !replace)
@@ -471,7 +473,7 @@ void frmTestTables::cmbAirFrame_Click(int index)
         m_revision = folder;  // the list position may differ for the same folder
         applyGroupRules();
     }
-    showEutCategory();
+    m_controls->revisionChosen(gOutputMode == OutputMode::Dc, m_revision.revisionIndex());
 }
 
 QString frmTestTables::groupLabel(int group, bool afterFileNew) const
@@ -563,7 +565,7 @@ bool frmTestTables::SelectPowerGroupTable(int group)
     // default table: one row without a sequence. A library folder that lacks
     // the group's table is an error, never an empty load.
     const bool available = QFileInfo(m_revision.folder()).isDir();
-    Loaded<StructureTable> t = available ? LoadStructureTable(path, profile().maxTableColumns,
+    Loaded<StructureTable> t = available ? LoadStructureTable(path, MaxTableColumns,
                                                               profile().structureFirstColumn)
                                          : Loaded<StructureTable>{StructureTable(), QString()};
     if (!t) {

@@ -2,6 +2,7 @@
 #include "EutAcquisition.h"
 #include "Library.h"
 #include "Limits.h"
+#include "ProfileControls.h"
 #include "ProfileHooks.h"
 #include "SequenceModel.h"
 #include "TableReport.h"
@@ -142,13 +143,8 @@ private:
     QWidget* buildUserData();
     void placeUserData();
     QWidget* buildTopBar();
-    // The slot for the profile's own controls (EUT category, limits table).
+    // The measurement page's row for the profile's own controls.
     QWidget* buildProfileControls(QWidget* parent);
-    int EutCategory() const;
-    void optDistTable_Click(int table);
-    void txtMaxFreqSlew_Change();
-    void showProfileControls();
-    void showEutCategory();
     void Form_Load();
     void loadSteps();
     // Captions, codes and availability of the groups at the present revision.
@@ -226,13 +222,14 @@ private:
     std::unique_ptr<tables::TableRun> m_run;
     tables::EutReadings m_readings;
     std::unique_ptr<tables::EutAcquisition> m_acq;
+    // The profile's own controls; made before the pages that hold them.
+    std::unique_ptr<tables::ProfileControls> m_controls;
     tables::DistortionLimits m_limits;
     ReportInfoRec m_info;
     QString m_lastReport;
     QString m_reportsFolder;  // the data files' folder unless the report folder takes them
     const QString& useDataFolder();
     qint64 m_totalTestSeconds = 0;
-    int m_operatorTable = 0;  // the operator's limits-table choice, where the profile offers one
     bool m_loading = false;
     bool m_filling = false;
     bool m_inActivate = false;
@@ -252,7 +249,6 @@ private:
     QList<QRadioButton*> optTestTable;
     QLabel* lblTableHeader = nullptr;
     QTableWidget* grdTestNumbers = nullptr;
-    QLineEdit* txtInput = nullptr;
     QLabel* lblTestGroup = nullptr;
     QLineEdit* txtTestFileHeader = nullptr;
     QTableWidget* grdSettings = nullptr;
@@ -289,11 +285,6 @@ private:
            *lblUnBal = nullptr, *lblAmplitude = nullptr;
     QPushButton *cmdUpdateMeas = nullptr, *cmdAutoAcquire = nullptr, *cmdResetPeak = nullptr,
                 *cmdMeasAbort = nullptr, *cmdFileRead = nullptr, *cmdDispSettings = nullptr;
-    QGroupBox *fraEUTCategory = nullptr, *fraCurrDistSelect = nullptr;
-    std::array<QRadioButton*, 3> optEUTCategory{};
-    QList<QRadioButton*> optDistTable;
-    QGroupBox* fraMaxFreqSlew = nullptr;
-    QLineEdit* txtMaxFreqSlew = nullptr;
     QGroupBox *fraDispWave = nullptr, *fraDispSpectrum = nullptr, *fraDispTable = nullptr;
     std::array<QRadioButton*, 3> optPhsWave{}, optPhsSpectrum{}, optPhsTable{};
     std::array<PlotView*, 3> pegoCurrent{}, pegoSpectrum{};

@@ -1,6 +1,5 @@
 // The test-table window: its menus, sections and controls.
 #include "frmTestTables.h"
-#include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
 #include <core/ui/Help.h>
@@ -193,16 +192,7 @@ QWidget* frmTestTables::buildSelectionPage()
     }
     g->addWidget(fraTableSelect, 1, 0);
 
-    if (profile().report.inputBox) {
-        auto* in = new QWidget(page);
-        auto* ih = new QHBoxLayout(in);
-        ih->setContentsMargins(0, 0, 0, 0);
-        ih->addWidget(new QLabel(QStringLiteral("Input:"), in));
-        txtInput = new QLineEdit(in);
-        txtInput->setObjectName(QStringLiteral("txtInput"));
-        ih->addWidget(txtInput, 1);
-        g->addWidget(in, 2, 0);
-    }
+    m_controls->buildSelection(page, g, 2);
 
     // Present source settings.
     auto* steady = new QGroupBox(QStringLiteral("Present Power Source Output Settings:"), page);
@@ -233,20 +223,7 @@ QWidget* frmTestTables::buildSelectionPage()
         sg->addWidget(txtPhaseAngle[p], 4, 1 + p);
         sg->addWidget(cmbWaveform[p], 5, 1 + p);
     }
-    if (profile().controls.maxFrequencySlewBox) {
-        fraMaxFreqSlew = new QGroupBox(QStringLiteral("FSlew MAX:"), steady);
-        fraMaxFreqSlew->setObjectName(QStringLiteral("fraMaxFreqSlew"));
-        fraMaxFreqSlew->setToolTip(QStringLiteral("Limits rate of frequency changes unless FSlew is specified in test"));
-        auto* fh = new QHBoxLayout(fraMaxFreqSlew);
-        txtMaxFreqSlew = new QLineEdit(QStringLiteral("100"), fraMaxFreqSlew);
-        txtMaxFreqSlew->setObjectName(QStringLiteral("txtMaxFreqSlew"));
-        fh->addWidget(txtMaxFreqSlew);
-        auto* unit = new QLabel(QStringLiteral("Hz/s"), fraMaxFreqSlew);
-        unit->setObjectName(QStringLiteral("lblMaxFreqSlew"));
-        fh->addWidget(unit);
-        connect(txtMaxFreqSlew, &QLineEdit::textChanged, this, [this] { txtMaxFreqSlew_Change(); });
-        sg->addWidget(fraMaxFreqSlew, 0, 4, 2, 1);
-    }
+    m_controls->buildSourceSettings(steady, sg);
     g->addWidget(steady, 3, 0);
     g->setRowStretch(4, 1);
 
@@ -351,16 +328,16 @@ QWidget* frmTestTables::buildControlPage()
     // options: radio buttons are exclusive among every button below their
     // parent, nested frames included, so the two choices would otherwise
     // form one group.
-    const TriggerOptionButtons& tb = profile().triggerButtons;
-    fraOptions = new QGroupBox(tb.frameCaption, page);
+    const QStringList trigCaptions = TriggerButtonCaptions(profile().triggerButtons);
+    fraOptions = new QGroupBox(profile().triggerFrame, page);
     fraOptions->setObjectName(QStringLiteral("fraOptions"));
     auto* trig = fraOptions;
     auto* th = new QVBoxLayout(trig);
-    optFuncStrobe = new QRadioButton(tb.listCaption, trig);
+    optFuncStrobe = new QRadioButton(trigCaptions.at(0), trig);
     optFuncStrobe->setObjectName(QStringLiteral("optFuncStrobe"));
-    optTrigOut = new QRadioButton(tb.botCaption, trig);
+    optTrigOut = new QRadioButton(trigCaptions.at(1), trig);
     optTrigOut->setObjectName(QStringLiteral("optTrigOut"));
-    (tb.botAtStart ? optTrigOut : optFuncStrobe)->setChecked(true);
+    (profile().triggerButtons == TriggerButtons::BotFirst ? optTrigOut : optFuncStrobe)->setChecked(true);
     th->addWidget(optFuncStrobe);
     th->addWidget(optTrigOut);
     connect(optTrigOut, &QRadioButton::toggled, this, [this] { applyColumnVisibility(); });
@@ -461,86 +438,9 @@ QWidget* frmTestTables::buildProfileControls(QWidget* parent)
     slot->setObjectName(QStringLiteral("fraProfileControls"));
     auto* h = new QHBoxLayout(slot);
     h->setContentsMargins(0, 0, 0, 0);
-    const ProfileControls& c = profile().controls;
-    if (c.eutCategory) {
-        fraEUTCategory = new QGroupBox(QStringLiteral("EUT Category:"), slot);
-        fraEUTCategory->setObjectName(QStringLiteral("fraEUTCategory"));
-        auto* eh = new QHBoxLayout(fraEUTCategory);
-        for (int k = 0; k < 3; ++k) {
-            optEUTCategory[size_t(k)] = new QRadioButton(QString(QChar('A' + k)), fraEUTCategory);
-            optEUTCategory[size_t(k)]->setObjectName(indexed("optEUTCategory", k));
-            eh->addWidget(optEUTCategory[size_t(k)]);
-        }
-        optEUTCategory[0]->setChecked(true);
-        h->addWidget(fraEUTCategory);
-    }
-    if (!c.distortionTables.isEmpty()) {
-        fraCurrDistSelect = new QGroupBox(QStringLiteral("Limits:"), slot);
-        fraCurrDistSelect->setObjectName(QStringLiteral("fraCurrDistSelect"));
-        fraCurrDistSelect->setToolTip(QStringLiteral("Select Table A.8 for EUT's rated over 20KVA"));
-        auto* dh = new QHBoxLayout(fraCurrDistSelect);
-        for (int table : c.distortionTables) {
-            auto* b = new QRadioButton(QStringLiteral("Tbl %1").arg(table), fraCurrDistSelect);
-            b->setObjectName(indexed("optDistTable", table));
-            connect(b, &QRadioButton::clicked, this, [this, table] { optDistTable_Click(table); });
-            optDistTable.append(b);
-            dh->addWidget(b);
-        }
-        optDistTable.first()->setChecked(true);
-        m_operatorTable = c.distortionTables.first();
-        h->addWidget(fraCurrDistSelect);
-    }
+    m_controls->buildMeasurement(slot, h);
+    const bool used = h->count() > 0;
     h->addStretch(1);
-    slot->setVisible(fraEUTCategory || fraCurrDistSelect);
+    slot->setVisible(used);
     return slot;
-}
-
-// A slew that reads as 0 (empty or no number) shows as 100 again.
-void frmTestTables::txtMaxFreqSlew_Change()
-{
-    if (ParseSingle(txtMaxFreqSlew->text()) == 0.0f)
-        txtMaxFreqSlew->setText(QStringLiteral("100"));
-}
-
-int frmTestTables::EutCategory() const
-{
-    for (int k = 0; k < 3; ++k)
-        if (optEUTCategory[size_t(k)] && optEUTCategory[size_t(k)]->isChecked())
-            return k;
-    return 0;
-}
-
-void frmTestTables::optDistTable_Click(int table)
-{
-    if (table == m_operatorTable)
-        return;
-    m_operatorTable = table;
-    reloadLimits(LimitsTrigger::OptionChosen);
-}
-
-// At activation in AC: the limits-table choice goes back to its first entry
-// and shows for a three-phase source only; the EUT category where the
-// profile reads it.
-void frmTestTables::showProfileControls()
-{
-    const bool ac = gOutputMode != OutputMode::Dc;
-    if (fraCurrDistSelect) {
-        // In DC the frame is left as it is (the DC table takes no choice).
-        if (ac) {
-            m_operatorTable = profile().controls.distortionTables.first();
-            optDistTable.first()->setChecked(true);
-            fraCurrDistSelect->setVisible(gThreePhase == PhaseMode::Three);
-        }
-    }
-    showEutCategory();
-}
-
-// The EUT category shows in AC where the revision reads it.
-void frmTestTables::showEutCategory()
-{
-    if (!fraEUTCategory)
-        return;
-    const int mask = profile().controls.eutCategoryRevisions;
-    const int rev = qBound(0, m_revision.revisionIndex(), 30);
-    fraEUTCategory->setVisible(gOutputMode != OutputMode::Dc && (mask == -1 || (mask & (1 << rev)) != 0));
 }

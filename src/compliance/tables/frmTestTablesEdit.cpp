@@ -364,7 +364,7 @@ TableReportRequest frmTestTables::reportRequest()
     r.triggerColumn = m_seq->triggerColumn().has_value();
     r.libraryName = cmbAirFrame->currentText();
     r.selectedTestText = m_testDescription;
-    r.inputText = txtInput ? txtInput->text() : QString();
+    r.inputText = m_controls->inputText();
     r.observations = txtObservations->toPlainText();
     r.testTable = &m_table.table();
     r.sequence = &m_seq->sequence();

@@ -210,11 +210,12 @@ QWidget* frmTestTables::buildMeasurementPage()
         b->setObjectName(QString::fromLatin1(name));
         buttons->addWidget(b);
     };
-    button(cmdUpdateMeas, "cmdUpdateMeas", texts.updateMeas);
-    button(cmdAutoAcquire, "cmdAutoAcquire", texts.acquireAll);
-    button(cmdResetPeak, "cmdResetPeak", texts.resetPeak);
-    cmdResetPeak->setToolTip(texts.resetPeakTip);
-    button(cmdMeasAbort, "cmdMeasAbort", texts.measAbort);
+    const MeasButtonTexts captions = MeasButtonTextsOf(texts.measButtons);
+    button(cmdUpdateMeas, "cmdUpdateMeas", captions.update);
+    button(cmdAutoAcquire, "cmdAutoAcquire", captions.acquireAll);
+    button(cmdResetPeak, "cmdResetPeak", captions.resetPeak);
+    cmdResetPeak->setToolTip(captions.resetPeakTip);
+    button(cmdMeasAbort, "cmdMeasAbort", captions.abort);
     buttons->addSpacing(12);
     button(cmdFileRead, "cmdFileRead", QStringLiteral("Read Meas. Data\nfrom File"));
     button(cmdDispSettings, "cmdDispSettings", QStringLiteral("Settings"));
@@ -240,7 +241,7 @@ void frmTestTables::reloadLimits(LimitsTrigger trigger)
     q.threePhase = gThreePhase == PhaseMode::Three;
     q.group = GetSelectedGroupIndex();
     q.totalVa = m_readings.power.totalVa;
-    q.operatorTable = m_operatorTable;
+    q.operatorTable = m_controls->operatorTable();
     if (auto l = LimitsFor(m_profile, m_revision, q)) {
         m_limits = std::move(*l);
         m_acq->setLimits(m_limits);
@@ -275,7 +276,7 @@ void frmTestTables::syncAcquisition()
     useDataFolder();
     m_acq->group = GetSelectedGroupIndex();
     m_acq->revision = m_revision.revisionIndex();
-    m_acq->eutCategory = EutCategory();
+    m_acq->eutCategory = m_controls->eutCategory();
 }
 
 void frmTestTables::acquireAfterRun()

@@ -152,9 +152,8 @@ void TestMs704::testFrequencies()
     for (const auto& c : cases)
         QCOMPARE(MatchFrequencyIndex(ms(), OutputMode::Ac, c.first), c.second);
     QCOMPARE(MatchFrequencyIndex(ms(), OutputMode::Dc, 400), 0);
-    QCOMPARE(ms().frequencyAtLoad, 2);
-    QVERIFY(!ms().programsTestFrequency);
-    QVERIFY(ms().sweepProgramsFrequency);
+    QCOMPARE(ms().loadFrequency, LoadFrequency::LoadEntry);
+    QCOMPARE(ms().frequencySelect, FrequencySelect::FileOnly);
 }
 
 void TestMs704::initialGroup_data()

@@ -331,8 +331,8 @@ void TestProfiles::spectrumAndBandwidth()
     QCOMPARE(BandwidthOrder(Do160Profile().spectrum, false, 400.0), 48);
     QCOMPARE(Ms704Profile().spectrum.harmonics, 50);
     QCOMPARE(B787Profile().spectrum.harmonics, 40);
-    QVERIFY(B787Profile().spectrum.voltageSpectrum);
-    QVERIFY(!Amd24Profile().spectrum.voltageSpectrum);
+    QVERIFY(B787Profile().spectrum.voltageSpectrum());
+    QVERIFY(!Amd24Profile().spectrum.voltageSpectrum());
 }
 
 // Frequency mask, empty shape, trigger variants and restore text by profile.
@@ -370,8 +370,8 @@ void TestProfiles::stepFormatsAndRestore()
     dc.threePhase = false;
     dc.dcVolt[0] = 28;
     QCOMPARE(SteadyVoltageCommands(dc), QStringList{"volt:dc 28.0"});
-    QVERIFY(Do160Profile().waveformsReplaceExisting);
-    QVERIFY(!Ms704Profile().waveformsReplaceExisting);
+    QVERIFY(Do160Profile().waveformRule == WaveformRule::ReplaceExisting);
+    QVERIFY(Ms704Profile().waveformRule == WaveformRule::SendMissing);
 
     // A DC run is checked against the DC range where the profile says so.
     RangeLimits lim{150, 300, 80, 400};
@@ -455,7 +455,7 @@ void TestProfiles::sequenceOptions()
     };
     for (const Case& c : {Case{Ms704(), "400.00"}, Case{Amd24(), "400.00"}, Case{B787(), "400.00"},
                           Case{Do160(), "400.0"}, Case{Abd(), "400.0"}, Case{A350(), "400.0"}}) {
-        SequenceModel m('.', c.b.data->maxSequenceColumns);
+        SequenceModel m('.', MaxSequenceColumns);
         m.setOptions(c.b.data->sequence);
         QString error;
         QVERIFY2(m.load(steps, SequenceSource::TestRow, &error), qPrintable(error));

@@ -11,6 +11,7 @@
 #include <compliance/tables/profiles/Amd24Profile.h>
 #include <compliance/tables/profiles/B787Profile.h>
 #include <compliance/tables/profiles/Ms704Profile.h>
+#include <compliance/tables/TableSettings.h>
 #include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
 #include <QApplication>

@@ -401,14 +401,14 @@ void TestSampleLibraries::limits(const StandardLibrary& s)
             const LimitsSections& sec = s.limitSections[i];
             const QString where = f + "/" + s.limitsFile + " [" + sec.harmonics + "]";
             const IniSnapshot ini(path);
-            QVERIFY2(ini.has(sec.ithd, info.ithdKey), qPrintable(where + ": no Ithd"));
+            QVERIFY2(ini.has(sec.ithd, LimitsIthdKey), qPrintable(where + ": no Ithd"));
             const DistortionLimits l = LoadDistortionLimits(path, info, sec, s.harmonics);
             QVERIFY2(l.fileFound, qPrintable(where));
             // DC is not judged (a zero limit); AC tables carry a THD limit.
             QCOMPARE(l.ithd.has_value(), i > 0);
             for (int k = 1; k <= s.harmonics; ++k)
                 QVERIFY2(l.harmonic[k].has_value(), qPrintable(where + QString(": order %1").arg(k)));
-            QVERIFY2(!ini.has(sec.harmonics, info.harmonicKeyPrefix + QString::number(s.harmonics + 1)),
+            QVERIFY2(!ini.has(sec.harmonics, LimitsHarmonicKeyPrefix + QString::number(s.harmonics + 1)),
                      qPrintable(where + ": more orders than measured"));
         }
     }

@@ -21,7 +21,7 @@ void TestSampleLibrary::everyFileLoads()
     const TestTableProfile& p = Do160Profile();
     const QString app = paths::programFolder();
     const QStringList entries = LibraryEntries(p, app);
-    const int index = p.revisionAtLoad;
+    const int index = p.revisionEntry;
     const RevisionFolder rev(p, app, entries[index], index);
     QVERIFY2(QFileInfo(rev.folder()).isDir(), qPrintable(rev.folder()));
 
@@ -31,14 +31,14 @@ void TestSampleLibrary::everyFileLoads()
         if (!QFileInfo::exists(path))
             continue;
         ++tables;
-        const Loaded<StructureTable> t = LoadStructureTable(path, p.maxTableColumns);
+        const Loaded<StructureTable> t = LoadStructureTable(path, MaxTableColumns);
         QVERIFY2(t, qPrintable(t.error));
         QVERIFY(t.value->description.contains("Sample"));
         for (int r = 1; r <= t.value->grid.rowCount(); ++r) {
             const QString name = t.value->sequenceName(r);
             if (name.isEmpty())
                 continue;
-            const Loaded<SequenceGrid> s = LoadSequenceFile(rev.sequenceFile(name), '.', p.maxSequenceColumns);
+            const Loaded<SequenceGrid> s = LoadSequenceFile(rev.sequenceFile(name), '.', MaxSequenceColumns);
             QVERIFY2(s, qPrintable(name + ": " + s.error));
             QVERIFY(s.value->description.contains("Sample"));
             const CellGrid& grid = s.value->grid;

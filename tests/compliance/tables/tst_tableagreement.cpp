@@ -234,7 +234,7 @@ void TestTableAgreement::reportWritesWhatTheWindowShows()
                     QCOMPARE(m.value(bookmark).text, shown);
                     ++cells;
                 }
-                if (g.harmonicStopsAtBwl && shown == "BWL")
+                if (t.profile().report.harmonicStopsAtBwl && shown == "BWL")
                     break;
             }
         }

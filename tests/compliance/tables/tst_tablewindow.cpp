@@ -1,9 +1,11 @@
+#include "support/DocxReader.h"
 #include "transients/ListFixture.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/Do160Profile.h>
+#include <compliance/tables/TableSettings.h>
 #include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
 #include <QApplication>
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -721,6 +724,37 @@ private slots:
                                                 "Document\" under \"Report format\" in Options > Test Report Setup... "
                                                 "of the main window."));
         QCOMPARE(w.statusBar()->currentMessage(), QString("Ready..."));
+    }
+
+    // The "Input:" box the DO-160 profile's controls put below the power
+    // groups is written under its own bookmark; left empty, as a blank.
+    void inputBoxReachesReport_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("text") << QString("Bus 2, 115 V") << QString("Bus 2, 115 V");
+        QTest::newRow("empty") << QString() << QString(" ");
+    }
+    void inputBoxReachesReport()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        gReportFolder = lib.dir.filePath("out");
+        QDir().mkpath(gReportFolder);
+        gFileNamePrompt = ReportNaming::Ask;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        auto* input = w.findChild<QLineEdit*>("txtInput");
+        QVERIFY(input && input->isVisibleTo(&w));
+        input->setText(typed);
+        dlg.inputs.push_back(QString("input"));
+        w.mnuFPrint_Click();
+        QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(BookmarkContents(w.lastReport()).value("bkInput").text, written);
     }
 };
 

@@ -1,6 +1,8 @@
 #include "A350Profile.h"
 #include "AbdProfile.h"
 #include "Amd24Profile.h"
+#include "compliance/tables/ProfileControls.h"
+#include "compliance/tables/TableSettings.h"
 #include <cmath>
 
 namespace tables {
@@ -47,8 +49,17 @@ namespace {
 enum Group : int { Svf, Tvf, Svfh, Tvfh, Scf, Tcf, Scfh, Tcfh, Ldc };
 static_assert(Tcf == int(A350Group::Tcf) && Ldc == int(A350Group::Ldc));
 
+// The operator's limits table for a three-phase EUT ("Tbl 7", "Tbl 8"),
+// and the inert "FSlew MAX:" box.
+class Controls : public LimitsTableControl {
+public:
+    Controls() : LimitsTableControl({7, 8}) {}
+    void buildSourceSettings(QWidget* frame, QGridLayout* grid) override { BuildMaxFrequencySlewBox(frame, grid); }
+};
+
 class Hooks : public PhaseAngleHooks {
 public:
+    std::unique_ptr<ProfileControls> makeControls() const override { return std::make_unique<Controls>(); }
     int initialGroup(const TestTableProfile& /*profile*/, const SourceView& s) const override
     {
         if (s.mode == OutputMode::Dc)
@@ -126,30 +137,20 @@ TestTableProfile make()
     p.windowName = QStringLiteral("frmABD_A350Tables");
     p.caption = QStringLiteral("Airbus A350 ABD0100.1.8.1 Test Tables");
     p.helpTopic = 400;
-    p.openFlagKey = QStringLiteral("gA350TablesOpen");
-    p.revisionKey = QStringLiteral("gA350TestRev");
-    p.revisionReadAtOpen = true;
-    p.revisionWrittenAtClose = true;
-    p.revisionOutOfRangeEntry = 1;
-    p.rereadSourceAtActivation = false;
-    p.loadErrorText = QStringLiteral("Error loading frmABD_A350Tables.");
-    p.userDataTopTwips = 1425;
+    p.openFlag = &gA350TablesOpen;
+    p.storedRevision = &gA350TestRev;
+    p.revisionEntry = 1;
 
     p.libraryTag = QStringLiteral("ABD_A350");
     p.userLibrariesFile = QStringLiteral("ABD350UserTestLibraries.txt");
     p.structurePrefix = QStringLiteral("ABD_A350_Structure_");
     p.waveformListPattern = QStringLiteral("ABD350B_WaveformList.txt");
-    p.waveformsReplaceExisting = false;
     p.dataFileInReportFolder = true;
     p.dialogLabel = QStringLiteral("ABD Test File");
-    p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("A350_%1, %2");
     p.newFileLabelFormat = QStringLiteral("Table %4");
 
     p.builtInRevisions = RevisionNames(QStringLiteral("ABD_A350_Rev"), 3);
-    p.revisionAtLoad = 1;
-    p.revisionIndexMax = -1;
-    p.revisionLetterBase = 65;
 
     // 360 .. 880 Hz in steps of 40 Hz, then 900 Hz: 16 entries.
     QList<int> hz;
@@ -157,7 +158,6 @@ TestTableProfile make()
         hz << k * 40;
     hz << 900;
     p.frequencies = FrequencyList(hz);
-    p.frequencyAtLoad = 2;
     p.loadFrequency = LoadFrequency::SourceEntry;
     p.frequencySettleMs = 1300;
     // Above 880 Hz a measured frequency is filed under 900 Hz.
@@ -198,54 +198,36 @@ TestTableProfile make()
     p.link.firstRevision = 1;  // RevA's cells stay blank
     p.link.window = QStringLiteral("frmABD0100Dips");
     p.link.caption = QStringLiteral("ABD 350 Switching Transients");
-    p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Svf;
     p.dcFallbackGroup = Ldc;
 
     p.sequence.triggerColumn = QStringLiteral("Trig");
     // "Trig BOT" is selected when the window opens; "Trig List" shows the column.
-    p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true, QStringLiteral("Options:")};
+    p.triggerButtons = TriggerButtons::BotFirst;
+    p.triggerFrame = QStringLiteral("Options:");
     p.sequence.multiLineComments = true;
     p.sequence.markedColumn = QStringLiteral("PhsB");
 
-    p.spectrum.harmonics = 50;
-    p.spectrum.voltageSpectrum = false;
-    p.spectrum.revisedLimit = false;
-    p.spectrum.bandwidthSinglePhase = 16000.0;
-    p.spectrum.bandwidthMultiplierSinglePhase = 3;
-    p.spectrum.bandwidthThreePhase = 16000.0;
-    p.spectrum.graphPoints = 25;
-
     p.limits.fileName = QStringLiteral("ABD_A350_Distortion_Limits.ini");
-    p.limits.ithdDefault = QStringLiteral("12.0");
 
     p.steps.hfCorrection = false;
-    p.steps.restoreFunction = QStringLiteral(";:func sin");
-    p.steps.syncAcRangesAtZero = false;
-    p.steps.triggerCount = QStringLiteral("all");
+    p.steps.trigger = TriggerOutput::CountAllUnsynced;
     p.steps.functionNeedsAdvanced = true;
     p.steps.fixedModesAfterRun = true;
     p.steps.yieldOnAbortRestore = false;
     p.steps.restoreOnAbortAtOpen = true;
-    p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
     // A step the source refuses fails the run: no acquisition after it and
     // never "Test Completed.".
     p.steps.sourceErrorFailsRun = true;
 
-    p.acquisition.armWithSync = false;
-    p.acquisition.delayWholeSum = true;
+    p.acquisition.arm = CaptureArm::InitOnly;
     p.acquisition.simulatedPowerFactor = 0.87;
-
-    p.controls.distortionTables = {7, 8};
-    p.controls.maxFrequencySlewBox = true;
 
     p.report.title = QStringLiteral("Airbus A350 Test Report");
     // Bk504 names the library's own letter: RevA prints "A", a user
     // library its own name (the letter base would print RevA as "D").
     p.report.revisionLetterFromEntry = true;
-    p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
-    p.report.sequenceNumberWidth = 2;
     p.report.groupStatus = QStringLiteral("Print processing: ABD A350 Test Power Group %2");
     p.report.harmonicStatusPhaseLetter = true;
     // The single-phase groups report phase A alone.

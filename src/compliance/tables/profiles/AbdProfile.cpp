@@ -1,4 +1,5 @@
 #include "AbdProfile.h"
+#include "compliance/tables/TableSettings.h"
 #include "core/SourceState.h"
 #include "platform/NumberText.h"
 #include <cmath>
@@ -99,38 +100,29 @@ TestTableProfile make()
 {
     TestTableProfile p;
     p.windowName = QStringLiteral("frmABD010018Tables");
-    p.userDataTopTwips = 1425;
     p.caption = QStringLiteral("Airbus ABD0100.1.8 Test Tables");
     p.helpTopic = 370;
-    p.openFlagKey = QStringLiteral("gAbdTablesOpen");
-    p.revisionKey = QStringLiteral("gAbdTestRev");
-    p.revisionReadAtOpen = true;
-    p.revisionWrittenAtClose = false;
-    p.revisionOutOfRangeEntry = 1;
+    p.openFlag = &gAbdTablesOpen;
+    p.storedRevision = &gAbdTestRev;
+    p.revisionMemory = RevisionMemory::ReadOnly;
+    p.revisionEntry = 1;
     p.rereadSourceAtActivation = true;
-    p.loadErrorText = QStringLiteral("Error loading frmABD010018Tables.");
 
     p.libraryTag = QStringLiteral("ABD010018");
     p.userLibrariesFile = QStringLiteral("ABDUserTestLibraries.txt");
     p.structurePrefix = QStringLiteral("ABD_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("ABD_WaveformList.txt");
     p.dataFilePrefix = QStringLiteral("MeasData_ABD01008_");
-    p.waveformsReplaceExisting = false;
     p.dialogLabel = QStringLiteral("ABD Test File");
-    p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("Table %2");
 
     p.builtInRevisions = RevisionNames(QStringLiteral("ABD010018_Rev"), 2, 68);
-    p.revisionAtLoad = 0;
-    p.revisionIndexMax = -1;
     p.revisionLetterBase = 68;
 
     QList<int> hz;
     for (int k = 9; k <= 20; ++k)
         hz << k * 40;
     p.frequencies = FrequencyList(hz);
-    // 400 Hz is programmed before the group is chosen: an AC output opens on Table A.
-    p.frequencyAtLoad = 2;
 
     using K = GroupKind;
     using F = FrequencyCategory;
@@ -151,7 +143,6 @@ TestTableProfile make()
         g({"D", "Table D: Conventional 28V DC Network Power", K::Dc, F::Dc}, dc, 1, {0}),
         g({"E", "Table E: NBPT 28V DC Network Power", K::Dc, F::Dc}, dc, 1, {0}),
     };
-    p.groupChoiceLoadsFirstTest = true;
     // The report record is first filled by a run.
     p.reportRecordAtLoad = false;
     p.acFallbackGroup = TableA;
@@ -161,30 +152,19 @@ TestTableProfile make()
     p.acFallbackLines = {QStringLiteral("to AC or AC+DC mode. Power group Table A has"),
                          QStringLiteral("been selected since previously selected group")};
 
-    p.spectrum.harmonics = 50;
-    p.spectrum.voltageSpectrum = false;
-    p.spectrum.revisedLimit = false;
     p.spectrum.bandwidthSinglePhase = 48000.0;
-    p.spectrum.bandwidthThreePhase = 16000.0;
-    p.spectrum.graphPoints = 25;
+    p.spectrum.bandwidthMultiplierSinglePhase = 1;
 
     p.limits.fileName = QStringLiteral("ABD010018_Distortion_Limits.ini");
-    p.limits.ithdDefault = QStringLiteral("12.0");
 
-    p.steps.hfCorrection = true;
-    p.steps.restoreFunction = QStringLiteral(";:func sin");
     p.steps.yieldOnAbortRestore = false;
-    p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
 
-    p.acquisition.delayWholeSum = true;
     p.acquisition.defaultPeriodUsSingle = 10.4;
     p.acquisition.defaultPeriodUsThree = 31.2;
     p.acquisition.simulatedVoltageThd = 0.3;
 
     p.report.title = QStringLiteral("Airbus ABD0100.1.8 Test Report");
-    p.report.inputBox = false;
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
-    p.report.sequenceNumberWidth = 2;
     // A letter counted from the entry's index names a user library "F", "G", ...
     p.report.revisionLetterFromEntry = true;
     p.report.singlePhaseSuffix = QStringLiteral("/1");
@@ -193,8 +173,7 @@ TestTableProfile make()
     p.report.askOnError = false;
     // Harmonic tables run to the last order; like the graphs and blocks they
     // give the phases in use only (a single-phase EUT has no phase B or C).
-    for (PowerGroup& group : p.groups)
-        group.harmonicStopsAtBwl = false;
+    p.report.harmonicStopsAtBwl = false;
     return p;
 }
 

@@ -1,4 +1,6 @@
 #include "Amd24Profile.h"
+#include "compliance/tables/ProfileControls.h"
+#include "compliance/tables/TableSettings.h"
 #include "platform/NumberText.h"
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,9 @@ enum Group : int { Scf, Tcf, Svf, Tvf, Ldc };
 
 class Hooks : public PhaseAngleHooks {
 public:
+    // The EUT category shows at revision A; no verdict reads it.
+    std::unique_ptr<ProfileControls> makeControls() const override { return std::make_unique<EutCategoryControl>(1); }
+
     int initialGroup(const TestTableProfile& /*profile*/, const SourceView& s) const override
     {
         if (s.mode == OutputMode::Dc)
@@ -128,36 +133,26 @@ TestTableProfile make()
 {
     TestTableProfile p;
     p.windowName = QStringLiteral("frmAMD24_Tables");
-    p.userDataTopTwips = 1425;
     p.caption = QStringLiteral("AMD24 Test Tables");
     p.helpTopic = 366;
-    p.openFlagKey = QStringLiteral("gAmd24TablesOpen");
-    p.revisionKey = QStringLiteral("gAmd24TestRev");
-    p.revisionReadAtOpen = true;
-    p.revisionWrittenAtClose = true;
-    p.revisionOutOfRangeEntry = 2;
-    p.rereadSourceAtActivation = false;
-    p.loadErrorText = QStringLiteral("Error loading frmAMD24_Tables.");
+    p.openFlag = &gAmd24TablesOpen;
+    p.storedRevision = &gAmd24TestRev;
+    p.revisionEntry = 2;
 
     p.libraryTag = QStringLiteral("AMD24");
     p.structurePrefix = QStringLiteral("AMD24_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("AMD24%1_WaveformList.txt");
-    p.waveformsReplaceExisting = false;
     p.dialogLabel = QStringLiteral("AMD24 Test File");
-    p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("AMD24%1, %2");
 
     p.builtInRevisions = RevisionNames(QStringLiteral("AMD24_Rev"), 3);
-    p.revisionAtLoad = 2;
     p.revisionIndexMax = 2;
-    p.revisionLetterBase = 65;
 
-    p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true};
+    p.triggerButtons = TriggerButtons::BotFirst;
 
     p.frequencies = FrequencyList({390, 400, 440, 480, 520, 560, 600, 620});
     // Above 600 Hz a measured frequency is filed under 620 Hz.
     p.frequencyMatchTopHz = 600.0;
-    p.frequencyAtLoad = 2;
 
     using K = GroupKind;
     using F = FrequencyCategory;
@@ -179,49 +174,27 @@ TestTableProfile make()
     // their templates have no phase B and C bookmarks.
     for (int g : {Scf, Svf, Ldc})
         p.groups[g].reportsPhaseAOnly = true;
-    p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Tcf;
     p.dcFallbackGroup = Ldc;
 
     p.sequence.freqMask = QStringLiteral("#0.00");
-
-    p.spectrum.harmonics = 50;
-    p.spectrum.voltageSpectrum = false;
-    p.spectrum.revisedLimit = false;
-    p.spectrum.bandwidthSinglePhase = 16000.0;
-    p.spectrum.bandwidthMultiplierSinglePhase = 3;
-    p.spectrum.bandwidthThreePhase = 16000.0;
-    p.spectrum.graphPoints = 25;
 
     p.limits.fileName = QStringLiteral("AMD24_Distortion_Limits.ini");
     p.limits.ithdDefault = QStringLiteral("0.0");
 
     p.steps.hfCorrection = false;
     p.steps.frequencyMask = QStringLiteral("##0.00");
-    // An empty shape cell is sent as the sine the source knows ("sin"):
-    // the word "sine" is refused and would stop every step of the range.
-    p.steps.emptyShape = QStringLiteral("sin");
     p.steps.sourceErrorFailsRun = true;
-    p.steps.restoreFunction = QStringLiteral(";:func sin");
-    p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
     p.steps.rangeTwo = false;  // a third range is checked as the low range
 
-    p.acquisition.delayWholeSum = true;
     // 10.4 us on one phase and on three (the block read is always ASCII).
     p.acquisition.defaultPeriodUsSingle = 10.4;
     p.acquisition.defaultPeriodUsThree = 10.4;
     p.acquisition.simulatedPowerFactor = 0.96;
 
-    p.controls.eutCategory = true;
-    p.controls.eutCategoryRevisions = 1;  // revision A only; no verdict reads it
-
     p.report.title = QStringLiteral("AMD24 Test Report");
-    p.report.inputBox = false;
-    p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
     p.report.groupStatus = QStringLiteral("Print processing: AMD24 Test Power Group %2");
     p.report.harmonicStatusPhaseLetter = true;
-    // "Ts" rows: two digits, three from row 100 (as the templates name them).
-    p.report.sequenceNumberWidth = 2;
     return p;
 }
 

@@ -1,4 +1,5 @@
 #include "B787Profile.h"
+#include "compliance/tables/TableSettings.h"
 #include <cmath>
 
 namespace tables {
@@ -70,33 +71,22 @@ TestTableProfile make()
     p.windowName = QStringLiteral("frmB787_Tables");
     p.caption = QStringLiteral("Boeing 787B3-0147 Test Tables");
     p.helpTopic = 390;
-    p.openFlagKey = QStringLiteral("gB787TablesOpen");
-    p.revisionKey = QStringLiteral("gB787TestRev");
-    p.revisionReadAtOpen = true;
-    p.revisionWrittenAtClose = true;
-    p.revisionOutOfRangeEntry = 0;
-    p.rereadSourceAtActivation = false;
-    p.loadErrorText = QStringLiteral("Error loading frmB787_Tables.");
-    p.userDataTopTwips = 1425;
+    p.openFlag = &gB787TablesOpen;
+    p.storedRevision = &gB787TestRev;
 
     p.libraryTag = QStringLiteral("B787");
     p.structurePrefix = QStringLiteral("787_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("B787%1_WaveformList.txt");
-    p.waveformsReplaceExisting = false;
     p.dialogLabel = QStringLiteral("B787 Test File");
-    p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("B787%1, %2");
 
     p.builtInRevisions = RevisionNames(QStringLiteral("B787_Rev"), 3);
-    p.revisionAtLoad = 0;
     p.revisionIndexMax = 2;
-    p.revisionLetterBase = 65;
 
     QList<int> hz;
     for (int k = 9; k <= 20; ++k)
         hz << k * 40;
     p.frequencies = FrequencyList(hz);
-    p.frequencyAtLoad = 2;
     p.loadFrequency = LoadFrequency::SourceEntry;
 
     using K = GroupKind;
@@ -136,30 +126,21 @@ TestTableProfile make()
     p.groups[Type2].reportPrefixByRevision = {QStringLiteral("B787_DC24T2-"), QStringLiteral("B787_DC28T2-")};
     p.groups[Type3].reportPrefixByRevision = {QStringLiteral("B787_DC24T3-"), QStringLiteral("B787_DC28T3-")};
     p.groups[Ac230].reportNameByRevision = p.groups[Ac230].codeByRevision;
-    p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Ac115;
     p.dcFallbackGroup = Type1;
 
     p.sequence.freqMask = QStringLiteral("#0.00");
 
     p.spectrum.harmonics = 40;
-    p.spectrum.voltageSpectrum = true;
-    p.spectrum.revisedLimit = true;
-    p.spectrum.bandwidthSinglePhase = 16000.0;
-    p.spectrum.bandwidthMultiplierSinglePhase = 3;
-    p.spectrum.bandwidthThreePhase = 16000.0;
+    p.spectrum.kind = SpectrumKind::CurrentAndVoltage;
     p.spectrum.graphPoints = 20;
 
     p.limits.fileName = QStringLiteral("B787_Distortion_Limits.ini");
     p.limits.ithdDefault = QStringLiteral("0.00");
 
-    p.steps.hfCorrection = true;
     p.steps.frequencyMask = QStringLiteral("##0.00");
-    p.steps.restoreFunction = QStringLiteral(";:func sin");
-    p.steps.triggerOutputCombined = true;
-    p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
+    p.steps.trigger = TriggerOutput::Combined;
 
-    p.acquisition.delayWholeSum = true;
     // 10.4 us on one phase and on three (the block read is always ASCII).
     p.acquisition.defaultPeriodUsSingle = 10.4;
     p.acquisition.defaultPeriodUsThree = 10.4;
@@ -167,14 +148,11 @@ TestTableProfile make()
     p.acquisition.powerMask = QStringLiteral("###0.00");
 
     p.report.title = QStringLiteral("Boeing B787B3-0147 Test Report");
-    UsePlainMeasButtonTexts(p.texts);
+    p.texts.measButtons = MeasButtons::Plain;
     p.texts.totalPowerAc = QStringLiteral("Total VA                Unbal.");
     p.texts.unbalanceLabel.clear();
     // Without the advanced-features option the page shows the parameters alone.
-    p.controls.basicMeasurementView = BasicMeasurementView::ParametersOnly;
-    p.report.inputBox = false;
-    p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
-    p.report.sequenceNumberWidth = 2;
+    p.texts.basicMeasurementView = BasicMeasurementView::ParametersOnly;
     p.report.groupStatus = QStringLiteral("Print processing: B787 Test Power Group %2");
     return p;
 }

@@ -1,4 +1,6 @@
 #include "Do160Profile.h"
+#include "compliance/tables/ProfileControls.h"
+#include "compliance/tables/TableSettings.h"
 
 namespace tables {
 
@@ -22,23 +24,30 @@ PowerGroup group(const char* code, const char* caption, const char* name, GroupK
     return g;
 }
 
+// The engine's own behaviour, with the "Input:" box below the power groups.
+class Hooks : public ProfileHooks {
+public:
+    std::unique_ptr<ProfileControls> makeControls() const override { return std::make_unique<InputBoxControl>(); }
+};
+
 TestTableProfile make()
 {
     TestTableProfile p;
     p.windowName = QStringLiteral("frmDO160Tables");
     p.caption = QStringLiteral("RTCA DO160 Test Tables");
     p.helpTopic = 365;
-    p.openFlagKey = QStringLiteral("gDo160TablesOpen");
-    p.revisionKey = QStringLiteral("gDo160TestRev");
-    p.revisionReadAtOpen = false;
-    p.revisionWrittenAtClose = true;
-    p.loadErrorText = QStringLiteral("Error loading frmDO160Tables.");
+    p.openFlag = &gDo160TablesOpen;
+    p.storedRevision = &gDo160TestRev;
+    // Opens on RevF whatever was remembered; the entry left is kept all the same.
+    p.revisionMemory = RevisionMemory::WrittenOnly;
+    p.revisionEntry = 5;
+    p.rereadSourceAtActivation = true;
+    p.userDataTopTwips = 0;
 
     p.libraryTag = QStringLiteral("DO160");
-    p.userLibrariesFile = QStringLiteral("DO160UserTestLibraries.txt");
     p.structurePrefix = QStringLiteral("DO160_Structure_");
     p.waveformListPattern = QStringLiteral("DO160%1_WaveformList.txt");
-    p.dataFilePrefix = QStringLiteral("MeasData_DO160_");
+    p.waveformRule = WaveformRule::ReplaceExisting;
     p.dialogLabel = QStringLiteral("RTCA/DO160 Test File");
     p.structureFirstColumn = 1;
 
@@ -48,9 +57,7 @@ TestTableProfile make()
             name += QStringLiteral(" - Not Available");
         p.builtInRevisions.append(name);
     }
-    p.revisionAtLoad = 5;
     p.revisionIndexMax = 6;
-    p.revisionLetterBase = 65;
 
     // Frequencies: 0 "DC", 1 "360_Hz", 2..10 "400_Hz".."800_Hz".
     p.frequencies.append({QStringLiteral("DC"), 0.0});
@@ -59,9 +66,6 @@ TestTableProfile make()
         const int hz = (k + 6) * 50;
         p.frequencies.append({QString::number(hz) + QStringLiteral("_Hz"), double(hz)});
     }
-    p.frequencyAtLoad = 2;
-    p.frequencySettleMs = 1100;
-    p.programsTestFrequency = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;
@@ -86,6 +90,7 @@ TestTableProfile make()
         group("ZDC28", "Z: Other 28V DC", "Z DC 28VDC", K::Dc, F::Dc, "DO160_ZDC", dc, 1, {0}),
         group("ZDC14", "Z: Other 14V DC", "Z DC 14VDC", K::Dc, F::Dc, "DO160_ZDC", dc, 1, {0}),
     };
+    p.groupChoiceLoadsFirstTest = false;
     p.acFallbackGroup = 0;
     p.dcFallbackGroup = 6;
     p.dcFallbackLines = {QStringLiteral("to DC mode. Power group Category A(DC) has been"),
@@ -93,43 +98,29 @@ TestTableProfile make()
     p.acFallbackLines = {QStringLiteral("to AC mode. Power group ") + p.groups[0].caption,
                          QStringLiteral("has been selected since previously selected group")};
 
-    p.maxTableColumns = 12;
-    p.maxSequenceColumns = 25;
-
     p.spectrum.harmonics = 40;
-    p.spectrum.voltageSpectrum = true;
-    p.spectrum.revisedLimit = true;
-    p.spectrum.revisedFactor = 1.25;
+    p.spectrum.kind = SpectrumKind::CurrentAndVoltage;
     p.spectrum.bandwidthSinglePhase = 19500.0;
+    p.spectrum.bandwidthMultiplierSinglePhase = 1;
     p.spectrum.bandwidthThreePhase = 6500.0;
     p.spectrum.graphPoints = 20;
 
     p.limits.fileName = QStringLiteral("DO160_Distortion_Limits.ini");
-    p.limits.inLibraryFolder = true;
     p.limits.ithdDefault = QStringLiteral("0.0");
 
-    p.steps.hfCorrection = true;
-    p.steps.frequencyMask = QStringLiteral("##0.0");
-    p.steps.emptyShape = QStringLiteral("sin");
     p.steps.restoreFunction = QStringLiteral(";:func sine");
-    p.steps.syncAcRangesAtZero = true;
-    p.steps.yieldOnAbortRestore = true;
     p.steps.startNote = QStringLiteral(
         "The limit values are based on a linear load condition at 25C. The user should verify the test limits "
         "under actual load to ensure accurary of the test.");
-    p.steps.maxListPoints = 100;
+    p.steps.rangeMaxCheck = DcRangeCheck::AcLimits;
     p.texts.groupFrame = QStringLiteral("Power Group Test Category:");
     p.texts.formatHint = QStringLiteral(
         "Choose \"Generate MS Word Document\" under \"Report format\" in Options > Test Report Setup... of the main window.");
-    UsePlainMeasButtonTexts(p.texts);
+    p.texts.measButtons = MeasButtons::Plain;
 
-    p.acquisition.armWithSync = true;
     p.acquisition.delayWholeSum = false;
 
     p.report.title = QStringLiteral("RTCA/DO160 Test Report");
-    p.report.inputBox = true;
-    p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
-    p.report.sequenceNumberWidth = 2;
     return p;
 }
 
@@ -143,7 +134,7 @@ const TestTableProfile& Do160Profile()
 
 const ProfileHooks& Do160Hooks()
 {
-    static const ProfileHooks hooks;
+    static const Hooks hooks;
     return hooks;
 }
 

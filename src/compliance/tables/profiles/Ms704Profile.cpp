@@ -1,4 +1,6 @@
 #include "Ms704Profile.h"
+#include "compliance/tables/ProfileControls.h"
+#include "compliance/tables/TableSettings.h"
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,12 @@ constexpr int kRevF = 5;
 
 class Hooks : public PhaseAngleHooks {
 public:
+    // The EUT category: only revision A's lagging limit reads it.
+    std::unique_ptr<ProfileControls> makeControls() const override
+    {
+        return std::make_unique<EutCategoryControl>(1 << kRevA);
+    }
+
     int initialGroup(const TestTableProfile& /*profile*/, const SourceView& s) const override
     {
         if (s.mode == OutputMode::Dc)
@@ -129,42 +137,31 @@ TestTableProfile make()
 {
     TestTableProfile p;
     p.windowName = QStringLiteral("frmMS704_Tables");
-    p.userDataTopTwips = 1425;
     p.caption = QStringLiteral("Mil-Std 704 Test Tables");
     p.helpTopic = 359;
-    p.openFlagKey = QStringLiteral("gMs704TablesOpen");
-    p.revisionKey = QStringLiteral("gMs704TestRev");
-    p.revisionReadAtOpen = true;
-    p.revisionWrittenAtClose = true;
-    p.revisionOutOfRangeEntry = 5;
-    p.rereadSourceAtActivation = false;
-    p.loadErrorText = QStringLiteral("Error loading frmMS704_Tables.");
+    p.openFlag = &gMs704TablesOpen;
+    p.storedRevision = &gMs704TestRev;
+    p.revisionEntry = 5;
 
     p.libraryTag = QStringLiteral("MS704");
     p.structurePrefix = QStringLiteral("MS704_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("MS704%1_WaveformList.txt");
-    p.waveformsReplaceExisting = false;
     p.dialogLabel = QStringLiteral("MS704 Test File");
-    p.structureFirstColumn = 0;
     p.groupLabelFormat = QStringLiteral("MS704%1, %2");
 
     p.builtInRevisions = RevisionNames(QStringLiteral("MS704_Rev"), 6);
-    p.revisionAtLoad = 0;
     p.revisionIndexMax = 5;
-    p.revisionLetterBase = 65;
 
     // 360 .. 800 Hz in steps of 40 Hz.
     QList<int> hz;
     for (int k = 9; k <= 20; ++k)
         hz << k * 40;
     p.frequencies = FrequencyList(hz);
-    p.frequencyAtLoad = 2;
     p.frequencySettleMs = 1000;
-    // The choice names the data file only: the source keeps its frequency.
-    p.programsTestFrequency = false;
-    // ... but the all-frequency acquisition measures each entry at its own
+    // The choice names the data file only: the source keeps its frequency,
+    // but the all-frequency acquisition measures each entry at its own
     // frequency and puts the output back afterwards.
-    p.sweepProgramsFrequency = true;
+    p.frequencySelect = FrequencySelect::FileOnly;
 
     using K = GroupKind;
     using F = FrequencyCategory;
@@ -194,43 +191,23 @@ TestTableProfile make()
     // single-phase and DC groups report phase A alone, as their templates do.
     for (int g : {Sac, Svf, Sxf, Ldc, Hdc})
         p.groups[g].reportsPhaseAOnly = true;
-    p.groupChoiceLoadsFirstTest = true;
     p.acFallbackGroup = Tac;
     p.dcFallbackGroup = Hdc;
 
     p.sequence.freqMask = QStringLiteral("#0.00");
 
-    p.spectrum.harmonics = 50;
-    p.spectrum.voltageSpectrum = false;
-    p.spectrum.revisedLimit = false;
-    p.spectrum.bandwidthSinglePhase = 16000.0;
-    p.spectrum.bandwidthMultiplierSinglePhase = 3;
-    p.spectrum.bandwidthThreePhase = 16000.0;
-    p.spectrum.graphPoints = 25;
-
     p.limits.fileName = QStringLiteral("MS704_Distortion_Limits.ini");
     p.limits.inLibraryFolder = false;
-    p.limits.ithdDefault = QStringLiteral("12.0");
 
-    p.triggerButtons = {QStringLiteral("Trig List"), QStringLiteral("Trig BOT"), true};
+    p.triggerButtons = TriggerButtons::BotFirst;
 
     p.steps.hfCorrection = false;
     p.steps.frequencyMask = QStringLiteral("##0.00");
-    p.steps.restoreFunction = QStringLiteral(";:func sin");
-    p.steps.rangeMaxCheck = DcRangeCheck::DcLimits;
     p.steps.restoreOnAbortAtOpen = true;
 
-    p.acquisition.armWithFrequencyQuery = true;
-    p.acquisition.delayWholeSum = true;
-
-    p.controls.eutCategory = true;
-    p.controls.eutCategoryRevisions = 1 << kRevA;  // only revision A's lagging limit reads it
+    p.acquisition.arm = CaptureArm::SyncThenFrequencyQuery;
 
     p.report.title = QStringLiteral("Mil-Std 704 Test Report");
-    p.report.inputBox = false;
-    p.report.revisionGroupFormat = QStringLiteral("Rev %1, %2");
-    // "Ts" rows in two digits, in three from row 100 on: the number's own width.
-    p.report.sequenceNumberWidth = 2;
     p.report.groupStatus = QStringLiteral("Print processing: Mil-Std 704 Test Power Group %2");
     p.report.harmonicStatusPhaseLetter = true;
     return p;

@@ -1,0 +1,136 @@
+#include "ProfileControls.h"
+#include <core/Numbers.h>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace tables {
+
+namespace {
+QString indexed(const char* name, int k) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k); }
+}  // namespace
+
+void ProfileControls::buildSelection(QWidget* /*page*/, QGridLayout* /*grid*/, int /*row*/) {}
+void ProfileControls::buildSourceSettings(QWidget* /*frame*/, QGridLayout* /*grid*/) {}
+void ProfileControls::buildMeasurement(QWidget* /*slot*/, QBoxLayout* /*row*/) {}
+void ProfileControls::activate(bool /*dc*/, bool /*threePhase*/, int /*revisionIndex*/) {}
+void ProfileControls::revisionChosen(bool /*dc*/, int /*revisionIndex*/) {}
+int ProfileControls::eutCategory() const { return 0; }
+int ProfileControls::operatorTable() const { return 0; }
+std::optional<QString> ProfileControls::inputText() const { return std::nullopt; }
+
+void InputBoxControl::buildSelection(QWidget* page, QGridLayout* grid, int row)
+{
+    auto* in = new QWidget(page);
+    auto* ih = new QHBoxLayout(in);
+    ih->setContentsMargins(0, 0, 0, 0);
+    ih->addWidget(new QLabel(QStringLiteral("Input:"), in));
+    m_input = new QLineEdit(in);
+    m_input->setObjectName(QStringLiteral("txtInput"));
+    ih->addWidget(m_input, 1);
+    grid->addWidget(in, row, 0);
+}
+
+std::optional<QString> InputBoxControl::inputText() const
+{
+    return m_input ? m_input->text() : QString();
+}
+
+void EutCategoryControl::buildMeasurement(QWidget* slot, QBoxLayout* row)
+{
+    m_frame = new QGroupBox(QStringLiteral("EUT Category:"), slot);
+    m_frame->setObjectName(QStringLiteral("fraEUTCategory"));
+    auto* eh = new QHBoxLayout(m_frame);
+    for (int k = 0; k < 3; ++k) {
+        m_options[size_t(k)] = new QRadioButton(QString(QChar('A' + k)), m_frame);
+        m_options[size_t(k)]->setObjectName(indexed("optEUTCategory", k));
+        eh->addWidget(m_options[size_t(k)]);
+    }
+    m_options[0]->setChecked(true);
+    row->addWidget(m_frame);
+}
+
+void EutCategoryControl::activate(bool dc, bool /*threePhase*/, int revisionIndex)
+{
+    revisionChosen(dc, revisionIndex);
+}
+
+// The category shows in AC where the revision reads it.
+void EutCategoryControl::revisionChosen(bool dc, int revisionIndex)
+{
+    if (!m_frame)
+        return;
+    const int rev = qBound(0, revisionIndex, 30);
+    m_frame->setVisible(!dc && (m_revisions == -1 || (m_revisions & (1 << rev)) != 0));
+}
+
+int EutCategoryControl::eutCategory() const
+{
+    for (int k = 0; k < 3; ++k)
+        if (m_options[size_t(k)] && m_options[size_t(k)]->isChecked())
+            return k;
+    return 0;
+}
+
+void LimitsTableControl::buildMeasurement(QWidget* slot, QBoxLayout* row)
+{
+    m_frame = new QGroupBox(QStringLiteral("Limits:"), slot);
+    m_frame->setObjectName(QStringLiteral("fraCurrDistSelect"));
+    m_frame->setToolTip(QStringLiteral("Select Table A.8 for EUT's rated over 20KVA"));
+    auto* dh = new QHBoxLayout(m_frame);
+    for (int table : m_tables) {
+        auto* b = new QRadioButton(QStringLiteral("Tbl %1").arg(table), m_frame);
+        b->setObjectName(indexed("optDistTable", table));
+        QObject::connect(b, &QRadioButton::clicked, m_frame, [this, table] { choose(table); });
+        m_options.append(b);
+        dh->addWidget(b);
+    }
+    m_options.first()->setChecked(true);
+    m_table = m_tables.first();
+    row->addWidget(m_frame);
+}
+
+// In DC the frame is left as it is (the DC table takes no choice).
+void LimitsTableControl::activate(bool dc, bool threePhase, int /*revisionIndex*/)
+{
+    if (!m_frame || dc)
+        return;
+    m_table = m_tables.first();
+    m_options.first()->setChecked(true);
+    m_frame->setVisible(threePhase);
+}
+
+int LimitsTableControl::operatorTable() const { return m_table; }
+
+void LimitsTableControl::choose(int table)
+{
+    if (table == m_table)
+        return;
+    m_table = table;
+    if (limitsTableChosen)
+        limitsTableChosen();
+}
+
+void BuildMaxFrequencySlewBox(QWidget* frame, QGridLayout* grid)
+{
+    auto* box = new QGroupBox(QStringLiteral("FSlew MAX:"), frame);
+    box->setObjectName(QStringLiteral("fraMaxFreqSlew"));
+    box->setToolTip(QStringLiteral("Limits rate of frequency changes unless FSlew is specified in test"));
+    auto* fh = new QHBoxLayout(box);
+    auto* slew = new QLineEdit(QStringLiteral("100"), box);
+    slew->setObjectName(QStringLiteral("txtMaxFreqSlew"));
+    fh->addWidget(slew);
+    auto* unit = new QLabel(QStringLiteral("Hz/s"), box);
+    unit->setObjectName(QStringLiteral("lblMaxFreqSlew"));
+    fh->addWidget(unit);
+    QObject::connect(slew, &QLineEdit::textChanged, slew, [slew] {
+        if (ParseSingle(slew->text()) == 0.0f)
+            slew->setText(QStringLiteral("100"));
+    });
+    grid->addWidget(box, 0, 4, 2, 1);
+}
+
+}  // namespace tables
