@@ -4,6 +4,7 @@
 // scripted dialogs and a quick test clock the source's lists run on. The
 // test builds the main window itself and loads it.
 #include "compliance/iec/IecRunFixture.h"
+#include <compliance/tables/TableSettings.h>
 #include <support/MemorySettingsStore.h>
 #include <QTemporaryDir>
 #include <memory>
@@ -20,6 +21,7 @@ struct MainWindowOnBus {
     {
         qputenv("TORVIMO_DATA_DIR", data.path().toLocal8Bit());
         ResetSourceStateForTests();
+        tables::ResetTableSettingsForTests();
         ResetCommandServicesForTests();
         ResetPorts();
         store = std::make_unique<MemorySettingsStore>();

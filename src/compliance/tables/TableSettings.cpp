@@ -26,4 +26,13 @@ const QList<StoredRevisionKey>& StoredRevisionKeys()
     return keys;
 }
 
+void ResetTableSettingsForTests()
+{
+    for (bool* open : {&gDo160TablesOpen, &gMs704TablesOpen, &gAbdTablesOpen, &gA350TablesOpen, &gAmd24TablesOpen,
+                       &gB787TablesOpen})
+        *open = false;
+    for (const StoredRevisionKey& k : StoredRevisionKeys())
+        *k.value = 0;
+}
+
 }  // namespace tables

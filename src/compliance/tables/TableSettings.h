@@ -30,4 +30,8 @@ struct StoredRevisionKey {
 // The six keys, in the order the settings read and write them.
 const QList<StoredRevisionKey>& StoredRevisionKeys();
 
+// Every window closed and every revision at 0, as at program start before the
+// settings are read: a test starts from here.
+void ResetTableSettingsForTests();
+
 }  // namespace tables

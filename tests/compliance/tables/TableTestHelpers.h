@@ -2,6 +2,7 @@
 // What the test-table tests share: golden transcripts, the run's transcript
 // with what the source refused, and screenshots of the window.
 #include <compliance/tables/TableRun.h>
+#include <compliance/tables/TableSettings.h>
 #include <compliance/tables/frmTestTables.h>
 #include <core/ui/WindowRegistry.h>
 #include <QApplication>
@@ -87,6 +88,7 @@ inline void ResetForWindowTest()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ResetSourceStateForTests();
+    tables::ResetTableSettingsForTests();
     gAppTitle = "Torvimo";
     gAppVersion = "1.2";
     gModelName = "AX-3000";

@@ -4,6 +4,7 @@
 // emulated source (a linked run with the high-frequency correction, Table
 // C's frequency sweep, an abort while a status query waits).
 #include "TableTestHelpers.h"
+#include <compliance/tables/TableSettings.h>
 #include "transients/ListFixture.h"
 #include <support/LanFixture.h>
 #include <compliance/tables/EutAcquisition.h>
@@ -76,6 +77,7 @@ private slots:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ResetSourceStateForTests();
+        tables::ResetTableSettingsForTests();
         gAppTitle = "Torvimo";
         gDecimalChar = '.';
     }

@@ -5,6 +5,7 @@
 // linked three-phase run, a DC run and a run the source refuses, against
 // the emulated source.
 #include "compliance/tables/TableTestHelpers.h"
+#include <compliance/tables/TableSettings.h>
 #include "transients/ListFixture.h"
 #include <compliance/tables/EutAcquisition.h>
 #include <support/TraceLinkFixture.h>
@@ -74,6 +75,7 @@ private slots:
     void init()
     {
         ResetSourceStateForTests();
+        tables::ResetTableSettingsForTests();
         gDecimalChar = '.';
     }
     void cleanup()

@@ -5,6 +5,7 @@
 // shows them (refused start, data files replaced only when whole, bounded
 // captures, short harmonic replies, step edits never lost unasked).
 #include "support/DocxReader.h"
+#include <compliance/tables/TableSettings.h>
 #include "transients/ListFixture.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/MeasData.h>
@@ -130,6 +131,7 @@ private slots:
     void init()
     {
         ResetSourceStateForTests();
+        tables::ResetTableSettingsForTests();
         gAppTitle = "Torvimo";
         gDecimalChar = '.';
         gInterfaceType = LinkKind::None;

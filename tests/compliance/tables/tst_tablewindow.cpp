@@ -106,6 +106,7 @@ private slots:
     void init()
     {
         ResetSourceStateForTests();
+        tables::ResetTableSettingsForTests();
         gAppTitle = "Torvimo";
         gDecimalChar = '.';
     }
