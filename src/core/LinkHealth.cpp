@@ -133,8 +133,6 @@ void NoteCommandDropped()
         g_dropped = true;
 }
 
-bool CommandDroppedInRun() { return g_dropped; }
-
 void StopRunsForShutDown()
 {
     g_stoppingForShutDown = true;

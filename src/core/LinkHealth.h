@@ -98,9 +98,8 @@ inline const QString SetUpWaitsText =
     QStringLiteral("Waiting for the test in progress to end before the AC source is set up.");
 // A command that the services dropped while a run goes on (sent while a
 // query waited for its reply) fails the run: RunMustStop() is true and
-// RunStopText() says so until the next run starts.
+// RunStopText() says so until the last run has ended.
 void NoteCommandDropped();
-bool CommandDroppedInRun();
 // The link was opened (again): up, count cleared, reported again next time.
 void ResetLinkHealth();
 // The link panel of the status bar: "USB/COM1", "IEEE-488 #1", "IP# ..." or

@@ -1,4 +1,5 @@
 #include "Ms704MeasArea.h"
+#include <core/ui/Captions.h>
 #include <core/SourceState.h>
 #include <platform/PlotView.h>
 #include <QGridLayout>
@@ -15,8 +16,6 @@
 
 namespace {
 const char kLetters[] = "ABC";
-
-QString indexed(const char* array, int i) { return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(i); }
 
 QLabel* readout(QWidget* parent, const QString& name)
 {
@@ -69,7 +68,7 @@ Ms704MeasArea::Ms704MeasArea(QWidget* parent) : QWidget(parent)
         2, "fraDispWave", "optPhsWave", optPhsWave,
         [this](int p, QWidget* parent) {
             pegoCurrent[size_t(p)] = new PlotView(parent);
-            pegoCurrent[size_t(p)]->setObjectName(indexed("pegoCurrent", p));
+            pegoCurrent[size_t(p)]->setObjectName(ControlArrayName("pegoCurrent", p));
             return static_cast<QWidget*>(pegoCurrent[size_t(p)]);
         },
         [this](int p) { optPhsWave_Click(p); }));
@@ -77,7 +76,7 @@ Ms704MeasArea::Ms704MeasArea(QWidget* parent) : QWidget(parent)
         3, "fraDispSpectrum", "optPhsSpectrum", optPhsSpectrum,
         [this](int p, QWidget* parent) {
             pegoSpectrum[size_t(p)] = new PlotView(parent);
-            pegoSpectrum[size_t(p)]->setObjectName(indexed("pegoSpectrum", p));
+            pegoSpectrum[size_t(p)]->setObjectName(ControlArrayName("pegoSpectrum", p));
             return static_cast<QWidget*>(pegoSpectrum[size_t(p)]);
         },
         [this](int p) { optPhsSpectrum_Click(p); }));
@@ -85,7 +84,7 @@ Ms704MeasArea::Ms704MeasArea(QWidget* parent) : QWidget(parent)
         4, "fraDispTable", "optPhsTable", optPhsTable,
         [this](int p, QWidget* parent) {
             auto* g = new QTableWidget(50, kMs704GridColumns, parent);
-            g->setObjectName(indexed("grdSpectrum", p));
+            g->setObjectName(ControlArrayName("grdSpectrum", p));
             g->setHorizontalHeaderLabels(Ms704GridHeadings());
             g->setEditTriggers(QAbstractItemView::NoEditTriggers);
             g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -120,7 +119,7 @@ Ms704MeasArea::Ms704MeasArea(QWidget* parent) : QWidget(parent)
 QWidget* Ms704MeasArea::buildScalarPage()
 {
     auto* page = new QWidget;
-    page->setObjectName(indexed("fraMeas", 1));
+    page->setObjectName(ControlArrayName("fraMeas", 1));
     auto* grid = new QGridLayout(page);
     for (int p = 0; p < 3; ++p) {
         auto* head = new QLabel(QStringLiteral("Phs ") + QLatin1Char(kLetters[p]), page);
@@ -136,7 +135,7 @@ QWidget* Ms704MeasArea::buildScalarPage()
             caption->setObjectName(QStringLiteral("lblCurrDistortion"));
         }
         for (int p = 0; p < 3; ++p) {
-            QLabel* box = readout(page, indexed(r.array, p));
+            QLabel* box = readout(page, ControlArrayName(r.array, p));
             txtPhase[size_t(p)][size_t(r.scalar)] = box;
             grid->addWidget(box, row, p + 1);
         }
@@ -154,7 +153,7 @@ QWidget* Ms704MeasArea::buildScalarPage()
     lblUnBal->setObjectName(QStringLiteral("lblUnBal"));
     lblUnBal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(lblUnBal, row, 2);
-    txtUnbalance = readout(page, indexed("txtPowerLev", 3));
+    txtUnbalance = readout(page, ControlArrayName("txtPowerLev", 3));
     grid->addWidget(txtUnbalance, row, 3);
     ++row;
     lblCDistLimit = new QLabel(QStringLiteral("Limit (%)"), page);
@@ -178,7 +177,7 @@ QWidget* Ms704MeasArea::buildPhasePage(int page, const char* frame, const char* 
                                        const std::function<void(int)>& clicked)
 {
     auto* w = new QWidget;
-    w->setObjectName(indexed("fraMeas", page));
+    w->setObjectName(ControlArrayName("fraMeas", page));
     // The phase choice in a row above the graph, so the graph has the page's width.
     auto* lay = new QVBoxLayout(w);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -188,7 +187,7 @@ QWidget* Ms704MeasArea::buildPhasePage(int page, const char* frame, const char* 
     boxLay->setContentsMargins(6, 2, 6, 2);
     for (int p = 0; p < 3; ++p) {
         auto* b = new QRadioButton(QString(QLatin1Char(kLetters[p])), box);
-        b->setObjectName(indexed(options, p));
+        b->setObjectName(ControlArrayName(options, p));
         b->setChecked(p == 0);
         connect(b, &QRadioButton::clicked, this, [clicked, p] { clicked(p); });
         boxLay->addWidget(b);

@@ -1,4 +1,5 @@
 #include "ProfileControls.h"
+#include <core/ui/Captions.h>
 #include <core/Numbers.h>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,10 +9,6 @@
 #include <QRadioButton>
 
 namespace tables {
-
-namespace {
-QString indexed(const char* name, int k) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k); }
-}  // namespace
 
 void ProfileControls::buildSelection(QWidget* /*page*/, QGridLayout* /*grid*/, int /*row*/) {}
 void ProfileControls::buildSourceSettings(QWidget* /*frame*/, QGridLayout* /*grid*/) {}
@@ -46,7 +43,7 @@ void EutCategoryControl::buildMeasurement(QWidget* slot, QBoxLayout* row)
     auto* eh = new QHBoxLayout(m_frame);
     for (int k = 0; k < 3; ++k) {
         m_options[size_t(k)] = new QRadioButton(QString(QChar('A' + k)), m_frame);
-        m_options[size_t(k)]->setObjectName(indexed("optEUTCategory", k));
+        m_options[size_t(k)]->setObjectName(ControlArrayName("optEUTCategory", k));
         eh->addWidget(m_options[size_t(k)]);
     }
     m_options[0]->setChecked(true);
@@ -83,7 +80,7 @@ void LimitsTableControl::buildMeasurement(QWidget* slot, QBoxLayout* row)
     auto* dh = new QHBoxLayout(m_frame);
     for (int table : m_tables) {
         auto* b = new QRadioButton(QStringLiteral("Tbl %1").arg(table), m_frame);
-        b->setObjectName(indexed("optDistTable", table));
+        b->setObjectName(ControlArrayName("optDistTable", table));
         QObject::connect(b, &QRadioButton::clicked, m_frame, [this, table] { choose(table); });
         m_options.append(b);
         dh->addWidget(b);

@@ -35,8 +35,6 @@ QLabel* readout(QWidget* parent, const QString& name, int width = 70)
     return l;
 }
 
-QString indexed(const char* name, int k) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k); }
-
 // Free-text step cells ("Comment", "Description") edited over several lines,
 // up to 1000 characters on screen.
 class CommentDelegate : public QStyledItemDelegate {
@@ -185,7 +183,7 @@ QWidget* frmTestTables::buildSelectionPage()
     const int perColumn = (n + 1) / 2;
     for (int k = 0; k < n; ++k) {
         auto* b = new QRadioButton(profile().groups.at(k).caption, fraTableSelect);
-        b->setObjectName(indexed("optTestTable", k));
+        b->setObjectName(ControlArrayName("optTestTable", k));
         og->addWidget(b, k % perColumn, k / perColumn);
         optTestTable.append(b);
         connect(b, &QRadioButton::clicked, this, [this, k] { optTestTable_Click(k); });
@@ -212,11 +210,11 @@ QWidget* frmTestTables::buildSelectionPage()
     sg->addWidget(new QLabel(QStringLiteral("Waveform:"), steady), 5, 0);
     for (int p = 0; p < 3; ++p) {
         sg->addWidget(new QLabel(QStringLiteral("Phase ") + QChar('A' + p), steady), 1, 1 + p);
-        txtAmplitude[p] = readout(steady, indexed("txtAmplitude", p));
-        txtCurrent[p] = readout(steady, indexed("txtCurrent", p));
-        txtPhaseAngle[p] = readout(steady, indexed("txtPhaseAngle", p));
+        txtAmplitude[p] = readout(steady, ControlArrayName("txtAmplitude", p));
+        txtCurrent[p] = readout(steady, ControlArrayName("txtCurrent", p));
+        txtPhaseAngle[p] = readout(steady, ControlArrayName("txtPhaseAngle", p));
         cmbWaveform[p] = new QComboBox(steady);
-        cmbWaveform[p]->setObjectName(indexed("cmbWaveform", p));
+        cmbWaveform[p]->setObjectName(ControlArrayName("cmbWaveform", p));
         cmbWaveform[p]->setEnabled(false);
         sg->addWidget(txtAmplitude[p], 2, 1 + p);
         sg->addWidget(txtCurrent[p], 3, 1 + p);
@@ -312,7 +310,7 @@ QWidget* frmTestTables::buildControlPage()
     const char* execCaptions[] = {"Execute all steps", "Single Step", "Loop on Step"};
     for (int k = 0; k < 3; ++k) {
         optExecutionControl[k] = new QRadioButton(QString::fromLatin1(execCaptions[k]), fraExecOptions);
-        optExecutionControl[k]->setObjectName(indexed("optExecutionControl", k));
+        optExecutionControl[k]->setObjectName(ControlArrayName("optExecutionControl", k));
         eg->addWidget(optExecutionControl[k], k, 0);
     }
     optExecutionControl[0]->setChecked(true);

@@ -1,6 +1,7 @@
 // The test-table window: the EUT measurement page, its graphs and spectrum
 // grids, the limits and the measurement data files.
 #include "Library.h"
+#include <core/ui/Captions.h>
 #include <core/LineEnds.h>
 #include "MeasData.h"
 #include "TableHelpers.h"
@@ -30,8 +31,6 @@
 using namespace tables;
 
 namespace {
-
-QString indexed(const char* name, int k) { return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(k); }
 
 QLabel* readout(QWidget* parent, const QString& name)
 {
@@ -86,13 +85,13 @@ QWidget* frmTestTables::buildMeasurementPage()
         grid->addWidget(heads.at(c), 0, c + 1);
     for (int p = 0; p < 3; ++p) {
         grid->addWidget(new QLabel(QStringLiteral("Phase ") + QChar('A' + p), params), p + 1, 0);
-        txtVoltRMS[p] = readout(params, indexed("txtVoltRMS", p));
-        txtCurrRMS[p] = readout(params, indexed("txtCurrRMS", p));
-        txtPowerLev[p] = readout(params, indexed("txtPowerLev", p));
-        txtInrush[p] = readout(params, indexed("txtInrush", p));
-        txtPowerFactor[p] = readout(params, indexed("txtPowerFactor", p));
-        txtCurrDistortion[p] = readout(params, indexed("txtCurrDistortion", p));
-        txtVoltDistortion[p] = readout(params, indexed("txtVoltDistortion", p));
+        txtVoltRMS[p] = readout(params, ControlArrayName("txtVoltRMS", p));
+        txtCurrRMS[p] = readout(params, ControlArrayName("txtCurrRMS", p));
+        txtPowerLev[p] = readout(params, ControlArrayName("txtPowerLev", p));
+        txtInrush[p] = readout(params, ControlArrayName("txtInrush", p));
+        txtPowerFactor[p] = readout(params, ControlArrayName("txtPowerFactor", p));
+        txtCurrDistortion[p] = readout(params, ControlArrayName("txtCurrDistortion", p));
+        txtVoltDistortion[p] = readout(params, ControlArrayName("txtVoltDistortion", p));
         const QList<QLabel*> cells{txtVoltRMS[p],     txtCurrRMS[p],        txtPowerLev[p],       txtInrush[p],
                                    txtPowerFactor[p], txtCurrDistortion[p], txtVoltDistortion[p]};
         for (int c = 0; c < cells.size(); ++c)
@@ -108,7 +107,7 @@ QWidget* frmTestTables::buildMeasurementPage()
     lblUnBal->setObjectName(QStringLiteral("lblUnBal"));
     txtFreqMeas = readout(params, QStringLiteral("txtFreqMeas"));
     txtVATotal = readout(params, QStringLiteral("txtVATotal"));
-    txtPowerLev[3] = readout(params, indexed("txtPowerLev", 3));
+    txtPowerLev[3] = readout(params, ControlArrayName("txtPowerLev", 3));
     txtPFLeadLimit = readout(params, QStringLiteral("txtPFLeadLimit"));
     txtPFLagLimit = readout(params, QStringLiteral("txtPFLagLimit"));
     txtPFResult = readout(params, QStringLiteral("txtPFResult"));
@@ -152,14 +151,14 @@ QWidget* frmTestTables::buildMeasurementPage()
     auto page3 = [&](const char* frameName, const char* optName, std::array<QRadioButton*, 3>& opts,
                      QGroupBox*& frame, const std::function<QWidget*(QWidget*, int)>& make, int tab) {
         auto* w = new QWidget(tabLoadMeas);
-        w->setObjectName(indexed("fraMeas", tab));
+        w->setObjectName(ControlArrayName("fraMeas", tab));
         auto* v = new QVBoxLayout(w);
         frame = new QGroupBox(QStringLiteral("Phase:"), w);
         frame->setObjectName(QString::fromLatin1(frameName));
         auto* fh = new QHBoxLayout(frame);
         for (int p = 0; p < 3; ++p) {
             opts[p] = new QRadioButton(QString(QChar('A' + p)), frame);
-            opts[p]->setObjectName(indexed(optName, p));
+            opts[p]->setObjectName(ControlArrayName(optName, p));
             fh->addWidget(opts[p]);
         }
         fh->addStretch(1);
@@ -174,17 +173,17 @@ QWidget* frmTestTables::buildMeasurementPage()
     };
     auto makeWave = [this](QWidget* parent, int p) -> QWidget* {
         pegoCurrent[p] = new PlotView(parent);
-        pegoCurrent[p]->setObjectName(indexed("pegoCurrent", p));
+        pegoCurrent[p]->setObjectName(ControlArrayName("pegoCurrent", p));
         return pegoCurrent[p];
     };
     auto makeSpectrum = [this](QWidget* parent, int p) -> QWidget* {
         pegoSpectrum[p] = new PlotView(parent);
-        pegoSpectrum[p]->setObjectName(indexed("pegoSpectrum", p));
+        pegoSpectrum[p]->setObjectName(ControlArrayName("pegoSpectrum", p));
         return pegoSpectrum[p];
     };
     auto makeTable = [this](QWidget* parent, int p) -> QWidget* {
         auto* t = new QTableWidget(parent);
-        t->setObjectName(indexed("grdSpectrum", p));
+        t->setObjectName(ControlArrayName("grdSpectrum", p));
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         grdSpectrum[p] = t;

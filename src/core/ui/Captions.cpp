@@ -318,6 +318,11 @@ public:
 };
 }  // namespace
 
+QString ControlArrayName(const char* array, int index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
+}
+
 void PositionForm(QWidget* window)
 {
     if (!window)

@@ -27,6 +27,9 @@ class QWidget;
 //   - any other widget: the Tag for its caption (button text, group-box title)
 //     and its tool tip for the tool tip.
 
+// The object name of element `index` of a control array: "optPhase(2)".
+QString ControlArrayName(const char* array, int index);
+
 // The dynamic property that carries a widget's string id.
 inline constexpr const char* kTagProperty = "Tag";
 
