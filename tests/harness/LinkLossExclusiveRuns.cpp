@@ -7,6 +7,7 @@
 #include "MainWindowOnBus.h"
 #include <QtTest>
 #include <compliance/switching/SwitchingRun.h>
+#include "compliance/switching/SwitchingRunFake.h"
 #include <compliance/switching/frmABD0100Dips.h>
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/profiles/Do160Profile.h>
@@ -37,47 +38,12 @@ struct TableView : tables::TableRunView {
     }
 };
 
-struct SwitchView : switching::SwitchingRunView {
-    switching::Snapshot snap;
-    QStringList status;
-    std::function<void(const QString&)> onStatus;
-    void setStatus(const QString& t) override
-    {
-        status << t;
-        if (onStatus)
-            onStatus(t);
-    }
-    void setRunning(bool) override {}
-    void setStartEnabled(bool) override {}
-    void setAbortEnabled(bool) override {}
-    void showRelay(bool) override {}
-    switching::Snapshot snapshot() override { return snap; }
-    void showBuild(const switching::TransientList&, int) override {}
-};
+using SwitchView = FakeSwitchingView;
 
-struct ListView : lists::ListRunView {
-    QStringList statuses;
-    void setRunning(bool) override {}
-    void setStatus(const QString& t) override { statuses << t; }
-    void showOutputState() override {}
-};
+using ListView = RecordingListView;
 
 // Three transients of Table 2 on phase A.
-switching::Snapshot threeTransients()
-{
-    switching::Snapshot s;
-    s.selection = switching::TestSelection::Table2;
-    s.typeText = "II";
-    s.values.rows = {{"10", "2", "4"}, {"20", "10", "10"}, {"1", "4", "1"}};
-    s.values.vnom = "115.0";
-    s.values.fnom = "400.0";
-    s.values.freqF1 = "400";
-    s.values.freqF2 = "360";
-    s.values.delay = "0.5";
-    s.values.repeat = "1";
-    s.values.phases = {true, false, false};
-    return s;
-}
+switching::Snapshot threeTransients() { return ThreeTable2Transients({true, false, false}); }
 
 tables::RunSource tableSource()
 {

@@ -11,22 +11,7 @@
 #include <transients/TransientMonitor.h>
 #include <transients/frmTrans.h>
 
-namespace {
-
-struct ListView : lists::ListRunView {
-    QStringList statuses;
-    std::function<void(const QString&)> onStatus;
-    void setRunning(bool) override {}
-    void setStatus(const QString& t) override
-    {
-        statuses << t;
-        if (onStatus)
-            onStatus(t);
-    }
-    void showOutputState() override {}
-};
-
-}  // namespace
+using ListView = RecordingListView;
 
 namespace loss {
 

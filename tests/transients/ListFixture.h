@@ -6,7 +6,10 @@
 #include <support/FakeClock.h>
 #include <support/FakeGpibBus.h>
 #include <support/ScriptedDialogs.h>
+#include <transients/ListRun.h>
 #include <transients/TransientLists.h>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 // The emulated source on the fake GPIB bus with the program linked to it, a
@@ -77,3 +80,19 @@ inline void setThreeStepVoltList(lists::ListTable& data)
     setList(data, 5, {T("max"), T("max"), T("max")});
     setList(data, 6, {T("SINUSOID"), T("SINUSOID"), T("SINUSOID")});
 }
+
+// What a list run showed in its window; onStatus sees each status as shown.
+struct RecordingListView : lists::ListRunView {
+    QList<bool> running;
+    QStringList statuses;
+    int outputShown = 0;
+    std::function<void(const QString&)> onStatus;
+    void setRunning(bool r) override { running << r; }
+    void setStatus(const QString& t) override
+    {
+        statuses << t;
+        if (onStatus)
+            onStatus(t);
+    }
+    void showOutputState() override { ++outputShown; }
+};

@@ -5,15 +5,7 @@
 using namespace lists;
 
 namespace {
-// What a run showed in its window.
-struct RecordingView : ListRunView {
-    QList<bool> running;
-    QStringList statuses;
-    int outputShown = 0;
-    void setRunning(bool r) override { running << r; }
-    void setStatus(const QString& t) override { statuses << t; }
-    void showOutputState() override { ++outputShown; }
-};
+using RecordingView = RecordingListView;
 
 const QStringList Defaults = {"list:dwell 1", "list:freq 60.0", "list:freq:slew Max", "inst:nsel 1;:list:volt 0",
                               "list:volt:slew Max", "list:shap sinusoid", "list:rep 0", "list:ttlt 1"};

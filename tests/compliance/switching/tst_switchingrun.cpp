@@ -1,4 +1,5 @@
 #include <compliance/firmware/FirmwareFixture.h>
+#include "SwitchingRunFake.h"
 #include <compliance/switching/SwitchingRun.h>
 #include <QFile>
 #include <QtTest>
@@ -6,40 +7,11 @@
 using namespace switching;
 
 namespace {
-struct FakeView : SwitchingRunView {
-    Snapshot snap;
-    QStringList status;
-    QList<int> builtRows;
-    bool running = false, startEnabled = true, relayClosed = false;
-    std::function<void(const QString&)> onStatus;
-
-    void setStatus(const QString& t) override
-    {
-        status << t;
-        if (onStatus)
-            onStatus(t);
-    }
-    void setRunning(bool r) override { running = r; }
-    void setStartEnabled(bool on) override { startEnabled = on; }
-    void setAbortEnabled(bool) override {}
-    void showRelay(bool closed) override { relayClosed = closed; }
-    Snapshot snapshot() override { return snap; }
-    void showBuild(const TransientList&, int row) override { builtRows << row; }
-};
+using FakeView = FakeSwitchingView;
 
 Snapshot threeRows()
 {
-    Snapshot s;
-    s.selection = TestSelection::Table2;
-    s.typeText = "II";
-    s.values.rows = {{"10", "2", "4"}, {"20", "10", "10"}, {"1", "4", "1"}};
-    s.values.vnom = "115.0";
-    s.values.fnom = "400.0";
-    s.values.freqF1 = "400";
-    s.values.freqF2 = "360";
-    s.values.delay = "0.5";
-    s.values.repeat = "1";
-    s.values.phases = {true, false, true};
+    Snapshot s = ThreeTable2Transients({true, false, true});
     s.user.testedBy = "Lab 4";
     return s;
 }
