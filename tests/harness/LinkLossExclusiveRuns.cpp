@@ -105,15 +105,11 @@ void transientListInsideAWait(Fault, LossSeen& seen)
 {
     using namespace lists;
     LossFixture fx;
-    ListTable data;
-    setThreeStepVoltList(data);
-    ListSelections sel;
-    sel.volt = {true, false, false};
-    TriggerSettings trig;
-    trig.repeatText = "1";
+    PhaseAVoltRun list(QStringLiteral("1"));
     ListView view;
     ListRunner runner(&view);
-    insideTheReadBack(*fx.src, *fx.dlg, seen, [&] { runner.run(data, ListSource::fromSourceState(), sel, trig); });
+    insideTheReadBack(*fx.src, *fx.dlg, seen,
+                      [&] { runner.run(list.data, ListSource::fromSourceState(), list.sel, list.trig); });
     QVERIFY(!view.statuses.isEmpty());
     seen.result = view.statuses.last();
 }

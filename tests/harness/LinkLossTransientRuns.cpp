@@ -20,13 +20,8 @@ void transientList(Fault f, LossSeen& seen)
 {
     using namespace lists;
     LossFixture fx;
-    ListTable data;
-    setThreeStepVoltList(data);
-    ListSelections sel;
-    sel.volt = {true, false, false};
-    TriggerSettings trig;
-    trig.repeatText = "2";
-    trig.retrigger = true;
+    PhaseAVoltRun list(QStringLiteral("2"));
+    list.trig.retrigger = true;
     ListView view;
     view.onStatus = [&](const QString& t) {
         if (t.startsWith("Transient in progress"))
@@ -34,7 +29,7 @@ void transientList(Fault f, LossSeen& seen)
     };
     ListRunner runner(&view);
     seen.boundMs = 5000;
-    runner.run(data, ListSource::fromSourceState(), sel, trig);
+    runner.run(list.data, ListSource::fromSourceState(), list.sel, list.trig);
     fx.end(seen);
     QVERIFY(!runner.running());
     QCOMPARE(view.statuses.last(), "Test stopped: " + FaultText(f) + ".");

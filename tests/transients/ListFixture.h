@@ -81,6 +81,20 @@ inline void setThreeStepVoltList(lists::ListTable& data)
     setList(data, 6, {T("SINUSOID"), T("SINUSOID"), T("SINUSOID")});
 }
 
+// The three-step voltage list on phase A with its selections, repeated
+// `repeat` times.
+struct PhaseAVoltRun {
+    lists::ListTable data;
+    lists::ListSelections sel;
+    lists::TriggerSettings trig;
+    explicit PhaseAVoltRun(const QString& repeat)
+    {
+        setThreeStepVoltList(data);
+        sel.volt = {true, false, false};
+        trig.repeatText = repeat;
+    }
+};
+
 // What a list run showed in its window; onStatus sees each status as shown.
 struct RecordingListView : lists::ListRunView {
     QList<bool> running;
