@@ -416,6 +416,47 @@ struct IniSnapshot::Doc {
     QHash<QString, QHash<QString, QString>> sections;
 };
 
+namespace {
+
+// Takes a file's lines one by one into a snapshot's index: the first
+// section and the first key of a name count, lines before the first section
+// hold no key. Given a section name, only that section is taken, and the
+// lines after it need not be read.
+class SectionIndexer {
+public:
+    using Sections = QHash<QString, QHash<QString, QString>>;
+    explicit SectionIndexer(Sections& sections, const std::optional<QString>& only = std::nullopt)
+        : m_sections(sections)
+    {
+        if (only)
+            m_only = only->trimmed().toCaseFolded();
+    }
+    // False once the one section wanted has ended.
+    bool take(const QString& text)
+    {
+        QString name, value;
+        if (sectionLine(text, &name)) {
+            if (m_only && m_keys)
+                return false;
+            const QString folded = name.toCaseFolded();
+            const bool wanted = !m_only || folded == *m_only;
+            m_keys = wanted && !m_sections.contains(folded) ? &m_sections[folded] : nullptr;
+        } else if (m_keys && keyLine(text, &name, &value)) {
+            const QString folded = name.toCaseFolded();
+            if (!m_keys->contains(folded))
+                m_keys->insert(folded, value);
+        }
+        return true;
+    }
+
+private:
+    Sections& m_sections;
+    std::optional<QString> m_only;  // the one section taken; nullopt: every section
+    QHash<QString, QString>* m_keys = nullptr;  // of the section being read; null for one not taken
+};
+
+}  // namespace
+
 IniSnapshot::IniSnapshot(const QString& path) : m_doc(std::make_shared<Doc>())
 {
     IniDoc doc;
@@ -424,20 +465,9 @@ IniSnapshot::IniSnapshot(const QString& path) : m_doc(std::make_shared<Doc>())
     m_readable = lr == LoadResult::Ok;
     if (!m_readable)
         return;
-    QHash<QString, QString>* keys = nullptr;  // of the section being read; null for a repeated one
-    bool before = true;                       // lines before the first section hold no key
-    for (const Line& l : doc.lines) {
-        QString name, value;
-        if (sectionLine(l.text, &name)) {
-            before = false;
-            const QString folded = name.toCaseFolded();
-            keys = m_doc->sections.contains(folded) ? nullptr : &m_doc->sections[folded];
-        } else if (!before && keys && keyLine(l.text, &name, &value)) {
-            const QString folded = name.toCaseFolded();
-            if (!keys->contains(folded))
-                keys->insert(folded, value);
-        }
-    }
+    SectionIndexer index(m_doc->sections);
+    for (const Line& l : doc.lines)
+        index.take(l.text);
 }
 
 IniSnapshot IniSnapshot::sectionOf(const QString& path, const QString& section)
@@ -449,8 +479,7 @@ IniSnapshot IniSnapshot::sectionOf(const QString& path, const QString& section)
     if (!out.m_exists || !f.open(QIODevice::ReadOnly))
         return out;
     out.m_readable = true;
-    const QString wanted = section.trimmed().toCaseFolded();
-    QHash<QString, QString>* keys = nullptr;
+    SectionIndexer index(out.m_doc->sections, section);
     bool first = true;
     while (!f.atEnd()) {
         QByteArray bytes = f.readLine();
@@ -459,18 +488,8 @@ IniSnapshot IniSnapshot::sectionOf(const QString& path, const QString& section)
         first = false;
         while (bytes.endsWith('\n') || bytes.endsWith('\r'))
             bytes.chop(1);
-        const QString text = decode1252(bytes);
-        QString name, value;
-        if (sectionLine(text, &name)) {
-            if (keys)
-                break;  // the section ended
-            if (name.toCaseFolded() == wanted)
-                keys = &out.m_doc->sections[wanted];
-        } else if (keys && keyLine(text, &name, &value)) {
-            const QString folded = name.toCaseFolded();
-            if (!keys->contains(folded))
-                keys->insert(folded, value);
-        }
+        if (!index.take(decode1252(bytes)))
+            break;  // the section ended
     }
     if (f.error() != QFileDevice::NoError)
         out.m_readable = false;
