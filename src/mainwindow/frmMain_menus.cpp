@@ -369,24 +369,8 @@ void frmMain::mnuSInter_Click()
     ShowInterfaceStatus();
 }
 
-// A new link type: the test windows go out of sight, keeping their state
-// (the switching-transients window has no open flag: hidden when it exists).
-void frmMain::hideTestWindows()
-{
-    const std::pair<const char*, bool*> windows[] = {
-        {"frmDO160Tables", &gDo160TablesOpen}, {"frmMS704_Tables", &gMs704TablesOpen},
-        {"frmABD010018Tables", &gAbdTablesOpen}, {"frmABD0100Dips", nullptr},
-        {"frmABD_A350Tables", &gA350TablesOpen}, {"frmAMD24_Tables", &gAmd24TablesOpen},
-        {"frmB787_Tables", &gB787TablesOpen},
-    };
-    for (const auto& [window, open] : windows) {
-        if (open && !*open)
-            continue;
-        HideRegisteredWindow(window);
-        if (open)
-            *open = false;
-    }
-}
+// A new link type: the test windows go out of sight, keeping their state.
+void frmMain::hideTestWindows() { HideRegisteredWindows(); }
 
 void frmMain::mnuSCalOutput_Click() { runCalibrationWindow("frmOcjrs"); }
 void frmMain::mnuSCalMeas_Click() { runCalibrationWindow("frmMcJrs"); }

@@ -78,9 +78,16 @@ void RegisterTableWindows()
     for (const tables::ProfileBinding& b : TableProfiles()) {
         const QString name = b.data->windowName;
         RegisterWindowOpener(name, [b] { openTables(b); });
-        RegisterWindowHider(name, [name] {
+        // A window the operator has not open stays as it is; an open one is
+        // hidden and no longer counts as open.
+        bool* open = b.data->openFlag;
+        RegisterWindowHider(name, [name, open] {
+            if (open && !*open)
+                return;
             if (QPointer<frmTestTables> w = tableWindows().value(name))
                 w->hide();
+            if (open)
+                *open = false;
         });
     }
 }

@@ -62,9 +62,11 @@ bool HasWindowOpener(const QString& window) { return openers().contains(window);
 
 void RegisterWindowHider(const QString& window, std::function<void()> hider) { hiders().insert(window, std::move(hider)); }
 
-void HideRegisteredWindow(const QString& window)
+void HideRegisteredWindows()
 {
-    if (const auto hider = hiders().value(window))
+    // A copy: a hider may register windows of its own.
+    const auto all = hiders();
+    for (const auto& hider : all)
         hider();
 }
 

@@ -23,7 +23,8 @@ bool HasWindowOpener(const QString& window);
 // change of the instrument link does this); nothing for a window that does
 // not exist.
 void RegisterWindowHider(const QString& window, std::function<void()> hider);
-void HideRegisteredWindow(const QString& window);
+// Runs every registered hider.
+void HideRegisteredWindows();
 // The main window, the owner of the windows the registry opens; nullptr
 // before it exists.
 QWidget* RegistryOwner();
