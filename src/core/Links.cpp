@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QTcpSocket>
+#include <QTimer>
 
 SerialLink::SerialLink() = default;
 SerialLink::~SerialLink() = default;
@@ -52,12 +53,45 @@ void SerialLink::open()
     }
     if (m_rtsCts || m_rts)
         m_serial->setRequestToSend(true);
+    startLineEvents();
 }
 
 void SerialLink::close()
 {
+    if (m_lineEventTimer)
+        m_lineEventTimer->stop();
     if (m_serial && m_serial->isOpen())
         m_serial->close();
+}
+
+void SerialLink::startLineEvents()
+{
+    const std::optional<SerialLineCounts> counts = ReadSerialLineCounts(int(m_serial->handle()));
+    if (!counts)
+        return;  // the driver keeps no counters for this port
+    m_lineCounts = *counts;
+    if (!m_lineEventTimer) {
+        m_lineEventTimer = std::make_unique<QTimer>();
+        m_lineEventTimer->setInterval(LineEventPollMs);
+        QObject::connect(m_lineEventTimer.get(), &QTimer::timeout, [this] { pollLineEvents(); });
+    }
+    m_lineEventTimer->start();
+}
+
+void SerialLink::pollLineEvents()
+{
+    if (!isOpen()) {
+        m_lineEventTimer->stop();
+        return;
+    }
+    const std::optional<SerialLineCounts> counts = ReadSerialLineCounts(int(m_serial->handle()));
+    if (!counts)
+        return;
+    const QList<SerialLineEvent> events = SerialLineEventsBetween(m_lineCounts, *counts);
+    m_lineCounts = *counts;
+    if (m_lineEvents)
+        for (SerialLineEvent e : events)
+            m_lineEvents(e);
 }
 
 int SerialLink::outBufferCount() { return isOpen() ? int(m_serial->bytesToWrite()) : 0; }

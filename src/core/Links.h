@@ -2,10 +2,13 @@
 #include <QByteArray>
 #include <QString>
 #include "SourceTypes.h"
+#include <functional>
 #include <memory>
 #include <platform/Clock.h>
+#include <platform/SerialLineEvents.h>
 
 class QSerialPort;
+class QTimer;
 class QTcpSocket;
 
 // The serial-port control of the main window (Comm1): port number, settings
@@ -37,8 +40,18 @@ public:
     // True once the open port failed under way (the device went away, a
     // write or read error); open() clears it.
     bool failed() const { return m_failed; }
+    // Told of each line event (break, framing, overrun, parity, buffer
+    // overflow, ring) while the port is open, where the driver counts them;
+    // the counters are looked at every LineEventPollMs.
+    void setLineEventHandler(std::function<void(SerialLineEvent)> handler) { m_lineEvents = std::move(handler); }
+    static constexpr int LineEventPollMs = 250;
 private:
+    void startLineEvents();
+    void pollLineEvents();
     std::unique_ptr<QSerialPort> m_serial;
+    std::function<void(SerialLineEvent)> m_lineEvents;
+    std::unique_ptr<QTimer> m_lineEventTimer;
+    SerialLineCounts m_lineCounts;
     bool m_failed = false;
     int m_port = 1;
     QString m_settings = "9600,n,8,1";

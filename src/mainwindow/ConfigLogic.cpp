@@ -264,9 +264,38 @@ void ConfigSession::load()
 
 void ConfigSession::pickSync(SyncMode mode) { m_sync = mode; }
 void ConfigSession::pickTrigMode(TrigOutMode mode) { m_trig = mode; }
-void ConfigSession::pickThdMode(ThdMode mode) { m_thd = mode; }
-void ConfigSession::pickRemoteInhibit(RemoteInhibit mode) { m_ri = mode; }
-void ConfigSession::setAscii(bool on) { m_ascii = on; }
+
+// The THD calculation, the remote inhibit and the measurement transfer mode
+// act on the source as the operator picks them; a pick of what is already
+// in force sends nothing.
+void ConfigSession::pickThdMode(ThdMode mode)
+{
+    if (m_thd == mode)
+        return;
+    m_thd = mode;
+    if (firmwareAtLeast(0.02f) && hasLink())
+        SendCommand(0, "meas:thd:mode " + CommandWord(mode));
+}
+
+void ConfigSession::pickRemoteInhibit(RemoteInhibit mode)
+{
+    if (m_ri == mode)
+        return;
+    m_ri = mode;
+    if (hasLink())
+        SendCommand(0, "outp:ri:mode " + CommandWord(mode));
+    gRiMode = mode;
+}
+
+void ConfigSession::setAscii(bool on)
+{
+    if (m_ascii == on)
+        return;
+    m_ascii = on;
+    gAsciiMeasMode = on;
+    if (hasLink())
+        SendCommand(0, on ? QStringLiteral("meas:array:mode asc") : QStringLiteral("meas:array:mode bin"));
+}
 
 std::optional<QString> ConfigSession::enterRelayHoldoff(const QString& text)
 {
@@ -335,21 +364,6 @@ ConfigApplyResult ConfigSession::apply(const ConfigEntries& entries)
         gRelayHoldoff = m_holdoff;
         SendCommand(0, QStringLiteral("pons:relay:hold ") + FormatForInstrument(gRelayHoldoff / 1000.0, "0.000"));
     }
-
-    if (asciiChanged()) {
-        gAsciiMeasMode = m_ascii;
-        if (link)
-            SendCommand(0, m_ascii ? QStringLiteral("meas:array:mode asc") : QStringLiteral("meas:array:mode bin"));
-    }
-
-    if (riModeChanged()) {
-        if (link)
-            SendCommand(0, "outp:ri:mode " + CommandWord(m_ri));
-        gRiMode = m_ri;
-    }
-
-    if (thdModeChanged() && m_thd && firmwareAtLeast(0.02f) && link)
-        SendCommand(0, "meas:thd:mode " + CommandWord(*m_thd));
 
     gUserLimits = check.limits;
     gAllowedModes = check.allowedModes;

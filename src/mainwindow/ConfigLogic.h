@@ -10,11 +10,11 @@
 // which settings the operator changed, the commands that closing sends for
 // them, and the checks of the operator's own limits.
 //
-// Nothing reaches the source or the shared state before the dialog is closed
-// with "Close": every choice the operator makes is held here as pending and
-// marked changed when it differs from what the dialog opened with. "Close"
-// checks the entries first and then applies everything once; "Cancel" (and
-// the window's close box) drops it all.
+// The THD mode, the remote inhibit and the measurement transfer mode act as
+// the operator picks them. Every other choice is held here as pending and
+// marked changed when it differs from what the dialog opened with: "Close"
+// checks the entries first and then applies those once; "Cancel" (and the
+// window's close box) drops them.
 
 constexpr int ConfigOptionBoxes = 18;    // option boxes 0..17
 constexpr int ConfigUserLimitFields = 8; // user-limit fields 0..7
@@ -109,8 +109,11 @@ public:
     void load();
     const ConfigRecord& record() const { return m_rec; }
 
-    // Operator choices. Each is held until apply(); a setting is marked
-    // changed while its choice differs from what the dialog opened with.
+    // Operator choices. The clock sync and trigger output are held until
+    // apply(); a setting is marked changed while its choice differs from
+    // what the dialog opened with. The THD mode, remote inhibit and ASCII
+    // transfer act at once: a change is sent (with a link) and stored
+    // when it is picked, and Cancel does not undo it.
     void pickSync(SyncMode mode);
     void pickTrigMode(TrigOutMode mode);
     void pickThdMode(ThdMode mode);
@@ -128,16 +131,10 @@ public:
     bool syncChanged() const { return m_sync != m_rec.sync; }
     bool trigModeChanged() const { return m_trig != m_rec.trigMode; }
     bool holdoffChanged() const { return m_holdoff != m_rec.relayHoldoff; }
-    bool thdModeChanged() const { return m_thd != m_rec.thdMode; }
-    bool riModeChanged() const { return m_ri != m_rec.riMode; }
-    bool asciiChanged() const { return m_ascii != m_rec.ascii; }
 
     SyncMode pendingSync() const { return m_sync; }
     TrigOutMode pendingTrigMode() const { return m_trig; }
     int pendingHoldoff() const { return m_holdoff; }
-    std::optional<ThdMode> pendingThdMode() const { return m_thd; }
-    RemoteInhibit pendingRiMode() const { return m_ri; }
-    bool pendingAscii() const { return m_ascii; }
 
     // "Close": checks the entries (a refusal is shown and changes nothing,
     // the dialog stays open); then sends the marked settings once, stores

@@ -1,6 +1,7 @@
 #include "Startup.h"
 #include <core/StringTable.h>
 #include <platform/IniFile.h>
+#include <QFileInfo>
 #include <algorithm>
 
 QString AppTitleForBrand(const QString& manufacturer)
@@ -34,16 +35,35 @@ QString ReadOemInfo(const QString& path)
 CommandLine ParseCommandLine(const QStringList& arguments)
 {
     CommandLine c;
+    const auto keywordFrom = [](QString kw) {
+        kw = kw.toUpper();
+        while (kw.startsWith(QLatin1Char(' ')))
+            kw.remove(0, 1);
+        return kw;
+    };
     const auto isWindowOption = [](const QString& a) { return a.compare(QLatin1String("/O"), Qt::CaseInsensitive) == 0; };
     const qsizetype o = std::find_if(arguments.begin(), arguments.end(), isWindowOption) - arguments.begin();
-    c.setupFile = arguments.mid(0, o).join(QLatin1Char(' '));
-    if (o == arguments.size())
+    if (o < arguments.size()) {
+        c.setupFile = arguments.mid(0, o).join(QLatin1Char(' '));
+        c.hasWindowOption = true;
+        c.windowKeyword = keywordFrom(arguments.mid(o + 1).join(QLatin1Char(' ')));
         return c;
+    }
+    const QString whole = arguments.join(QLatin1Char(' '));
+    c.setupFile = whole;
+    // "/O" glued to its keyword, standing alone or right after the file
+    // name. A path holds "/o" wherever a folder or file name starts with
+    // the letter, so only the last "/O" with no slash after it counts, and
+    // a command line that names an existing file is always that file.
+    const qsizetype at = whole.toUpper().lastIndexOf(QLatin1String("/O"));
+    if (at < 0 || whole.indexOf(QLatin1Char('/'), at + 2) >= 0 || QFileInfo(whole).isFile())
+        return c;
+    QString file = whole.left(at);
+    if (file.endsWith(QLatin1Char(' ')) && (at == 0 || whole.at(at - 1) == QLatin1Char(' ')))
+        file.chop(1);  // the blank between two arguments
+    c.setupFile = file;
     c.hasWindowOption = true;
-    QString kw = arguments.mid(o + 1).join(QLatin1Char(' ')).toUpper();
-    while (kw.startsWith(QLatin1Char(' ')))
-        kw.remove(0, 1);
-    c.windowKeyword = kw;
+    c.windowKeyword = keywordFrom(whole.mid(at + 2));
     return c;
 }
 
@@ -74,6 +94,19 @@ QString CommEventText(int code, int charsInOutput)
     case 1010: return "Transmit Buffer Full";
     default: return QString();
     }
+}
+
+int CommEventCode(SerialLineEvent e)
+{
+    switch (e) {
+    case SerialLineEvent::Break: return 1001;
+    case SerialLineEvent::FramingError: return 1004;
+    case SerialLineEvent::OverrunError: return 1006;
+    case SerialLineEvent::ReceiveBufferOverflow: return 1008;
+    case SerialLineEvent::ParityError: return 1009;
+    case SerialLineEvent::RingChange: return 6;
+    }
+    return 0;
 }
 
 QString VersionText()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <platform/SerialLineEvents.h>
 
 // Pieces of start-up that need no window.
 
@@ -18,15 +19,19 @@ struct CommandLine {
     QString windowKeyword;
 };
 // Splits the program's arguments (without the program name) into the setup
-// file and the window keyword. "/O" (either case) is an argument of its own:
-// the arguments before it, joined by blanks, name the setup file, so a path
-// is never split at its slashes and a path with blanks that came in pieces
-// is put back together; the arguments after it, joined and upper-cased with
-// leading blanks removed, are the keyword.
+// file and the window keyword. The arguments are joined by blanks, so a path
+// with blanks that came in pieces is put back together. "/O" (either case)
+// as an argument of its own splits them: before it the setup file, after it
+// the keyword (upper-cased, leading blanks removed). Glued to its keyword
+// ("/OMEAS_WAVE", "a.stp/OMEAS_WAVE") it counts when no slash follows it and
+// the whole line is not the name of an existing file: a path is never split
+// at a folder whose name starts with "o".
 CommandLine ParseCommandLine(const QStringList& arguments);
 // The menu action a keyword runs, empty when the keyword is not known.
 QString WindowActionFor(const QString& keyword);
 // The text of a serial-port event, empty for codes that write nothing.
 QString CommEventText(int code, int charsInOutput);
+// The serial-port event code of a line event the port's driver counted.
+int CommEventCode(SerialLineEvent e);
 // Version text "major.minor.revision".
 QString VersionText();

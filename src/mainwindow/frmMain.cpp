@@ -116,12 +116,14 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
         if (fraVivu)
             fraVivu->setVisible(on);
     });
+    ports().serialPort.setLineEventHandler([this](SerialLineEvent e) { Comm1_CommEvent(CommEventCode(e)); });
 }
 
 frmMain::~frmMain()
 {
     ui::SetHooks({});
     SetVivuFrameHook({});
+    ports().serialPort.setLineEventHandler({});
     if (mSplash)
         mSplash->close();
 }

@@ -5,10 +5,7 @@
 #include <platform/Dialogs.h>
 #include <platform/PlotView.h>
 #include <platform/WordDocument.h>
-#include <QDesktopServices>
 #include <QDir>
-#include <QProcess>
-#include <QUrl>
 
 QString GridText::cell(int row, int col) const
 {
@@ -133,36 +130,10 @@ QString ReportOutcomeText(const ReportResult& r, const QString& reportName)
     return {};
 }
 
-namespace {
-
-QString savedStatusText(const QString& path)
+QString ReportSavedStatusText(const QString& path)
 {
     return QStringLiteral("Report saved as ") + QDir::toNativeSeparators(path);
 }
-
-// True when the desktop names a program for word-processor documents and
-// it was started with the report.
-bool openWithDesktop(const QString& path)
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"),
-                {QStringLiteral("query"), QStringLiteral("default"),
-                 QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document")});
-    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0
-        || query.readAllStandardOutput().trimmed().isEmpty())
-        return false;
-#endif
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-std::function<bool(const QString&)>& reportOpener()
-{
-    static std::function<bool(const QString&)> open = openWithDesktop;
-    return open;
-}
-
-}  // namespace
 
 void TellReportSaved(const ReportResult& r, const QString& path, const std::function<void(const QString&)>& status,
                      const QString& note)
@@ -170,7 +141,7 @@ void TellReportSaved(const ReportResult& r, const QString& path, const std::func
     if (r.outcome == ReportOutcome::Failed)
         return;
     if (status)
-        status(savedStatusText(path));
+        status(ReportSavedStatusText(path));
     QString text = ReportOutcomeText(r, path);
     const bool warn = !text.isEmpty() || !note.isEmpty();
     if (text.isEmpty())
@@ -180,18 +151,3 @@ void TellReportSaved(const ReportResult& r, const QString& path, const std::func
     dialogs().message(text, gAppTitle, warn ? MsgIcon::Exclamation : MsgIcon::Information);
 }
 
-void OpenSavedReport(const QString& path, const std::function<void(const QString&)>& status)
-{
-    if (status)
-        status(savedStatusText(path));
-    if (!reportOpener()(path))
-        dialogs().message(QStringLiteral("The report was saved as\r\n") + QDir::toNativeSeparators(path)
-                              + QStringLiteral("\r\nbut no program on this computer opens word-processor documents "
-                                               "(.docx). Install one to view or print the report."),
-                          gAppTitle, MsgIcon::Exclamation);
-}
-
-void SetReportOpener(std::function<bool(const QString&)> opener)
-{
-    reportOpener() = opener ? std::move(opener) : std::function<bool(const QString&)>(openWithDesktop);
-}

@@ -101,10 +101,5 @@ QString ReportOutcomeText(const ReportResult& r, const QString& reportName);
 void TellReportSaved(const ReportResult& r, const QString& path, const std::function<void(const QString&)>& status,
                      const QString& note = {});
 
-// Opens a saved word-processor report in the desktop's program for such
-// documents, with the status text "Report saved as <path>". When there is
-// no such program, a message box says so and where the report was saved.
-void OpenSavedReport(const QString& path, const std::function<void(const QString&)>& status);
-// Replaces the desktop's program (true: the report was opened); an empty
-// opener puts the desktop's back.
-void SetReportOpener(std::function<bool(const QString&)> opener);
+// The status text of a saved word-processor report: "Report saved as <path>".
+QString ReportSavedStatusText(const QString& path);

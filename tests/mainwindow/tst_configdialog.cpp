@@ -245,15 +245,17 @@ private slots:
         QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Return);
         QVERIFY(d.isVisible());  // Enter takes the entry, it does not close
         QCOMPARE(d.txtRelayHoldoff->text(), QString("12.9"));
+        QVERIFY(received().isEmpty());  // sync, trigger output and hold-off wait for Close
         d.optRemInhibit[2]->click();
         d.optTHDMode[1]->click();
-        QVERIFY(received().isEmpty());  // nothing acts before Close
+        // the remote inhibit and THD mode act as they are picked
+        QCOMPARE(received(), (QStringList{"outp:ri:mode off", "meas:thd:mode fund"}));
         QCOMPARE(gRelayHoldoff, 100);
-        QCOMPARE(gRiMode, RemoteInhibit::Latching);
+        QCOMPARE(gRiMode, RemoteInhibit::Off);
 
         d.cmdOk->click();
-        const QStringList expected = {"FREQ:MODE FIX",  "syst:err?", "*CLS", "outp:ttlt:mode trig",
-                                      "pons:relay:hold 0.012", "outp:ri:mode off", "meas:thd:mode fund"};
+        const QStringList expected = {"outp:ri:mode off",    "meas:thd:mode fund",   "FREQ:MODE FIX", "syst:err?",
+                                      "*CLS",                "outp:ttlt:mode trig", "pons:relay:hold 0.012"};
         QCOMPARE(received(), expected);
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
@@ -287,8 +289,8 @@ private slots:
         fx->src.clearLog();
         d.optSync[1]->click();
         d.optSync[0]->click();
-        d.optRemInhibit[0]->click();
-        d.optRemInhibit[1]->click();
+        d.optRemInhibit[1]->click();  // the mode in force: no change
+        d.optTHDMode[0]->click();
         typeInto(d.txtRelayHoldoff, "250");
         QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Enter);
         typeInto(d.txtRelayHoldoff, "100");
@@ -297,6 +299,69 @@ private slots:
         QVERIFY(received().isEmpty());
         QVERIFY(gDialogResult);
         QCOMPARE(gRelayHoldoff, 100);
+    }
+
+    // The remote inhibit, THD mode and ASCII transfer act at the operator's
+    // click, each change once; Close and Cancel send them no more.
+    void immediateSettingsActAtTheClick_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Close") << "close";
+        QTest::newRow("Cancel") << "cancel";
+    }
+    void immediateSettingsActAtTheClick()
+    {
+        QFETCH(QString, way);
+        openSequence();
+        frmConfig d;
+        d.show();
+        fx->src.clearLog();
+        d.optRemInhibit[0]->click();
+        QCOMPARE(received(), QStringList{"outp:ri:mode live"});
+        QCOMPARE(gRiMode, RemoteInhibit::Live);
+        QCOMPARE(fx->src.state().out.riMode, QString("LIVE"));
+        d.optRemInhibit[2]->click();
+        d.optTHDMode[1]->click();
+        d.optTHDMode[0]->click();
+        const QStringList clicks = {"outp:ri:mode live", "outp:ri:mode off", "meas:thd:mode fund",
+                                    "meas:thd:mode rmsq"};
+        QCOMPARE(received(), clicks);
+        QCOMPARE(gRiMode, RemoteInhibit::Off);
+        QCOMPARE(fx->src.state().thdMode, QString("RMSQ"));
+        if (way == "close")
+            d.cmdOk->click();
+        else
+            d.cmdCancel->click();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(received(), clicks);
+        QCOMPARE(gRiMode, RemoteInhibit::Off);  // Cancel does not undo what acted
+        QCOMPARE(gDialogResult, way == "close");
+    }
+
+    void asciiTransferActsAtTheClick()
+    {
+        // RS-232: on LAN the box is always ticked and disabled
+        fx = std::make_unique<LanFixture>(LanFixture::Start::Nothing);
+        QVERIFY2(fx->startSerial(), qPrintable(fx->pty->errorString()));
+        gInterfaceType = LinkKind::Rs232;
+        gHandshake = false;
+        ports().serialPort.setPortNumber(2);
+        gFirmwareRev = 1.05f;
+        gAsciiMeasMode = false;
+        frmConfig d;
+        d.show();
+        QVERIFY(!d.chkAsciiMode->isChecked());
+        QVERIFY(d.chkAsciiMode->isEnabled());
+        fx->src.clearLog();
+        d.chkAsciiMode->click();
+        QCOMPARE(received(), QStringList{"meas:array:mode asc"});
+        QVERIFY(gAsciiMeasMode);
+        d.chkAsciiMode->click();
+        QCOMPARE(received(), (QStringList{"meas:array:mode asc", "meas:array:mode bin"}));
+        QVERIFY(!gAsciiMeasMode);
+        d.cmdCancel->click();
+        QCOMPARE(received().size(), 2);
+        QVERIFY(!gAsciiMeasMode);
     }
 
     void typedHoldoffIsTakenByClose()
@@ -364,8 +429,6 @@ private slots:
 
         d.optSync[1]->click();
         d.optTrigMode[0]->click();
-        d.optRemInhibit[0]->click();
-        d.optTHDMode[1]->click();
         typeInto(d.txtRelayHoldoff, "500");
         QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Return);
         d.txtSoft[0]->setText("800.0");
@@ -465,7 +528,7 @@ private slots:
         const std::array<bool, 3> modesBefore = gAllowedModes;
         frmConfig d;
         fx->src.clearLog();
-        d.optRemInhibit[2]->click();  // one marked setting rides along
+        d.optTrigMode[0]->click();  // one marked setting rides along
         setUserLimits(d, texts);
         for (int k = 0; k < 3; ++k)
             d.chkAllowMode[size_t(k)]->setChecked(modes.at(k) == '1');
@@ -495,7 +558,7 @@ private slots:
             QVERIFY(gShowEntryErrors);
             QVERIFY(gDialogResult);
         }
-        QCOMPARE(received(), QStringList{"outp:ri:mode off"});  // once, on the accepted close
+        QCOMPARE(received(), QStringList{"outp:ttlt:mode trig"});  // once, on the accepted close
     }
 
     void relayHoldoffEntry_data()

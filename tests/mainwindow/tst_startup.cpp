@@ -8,6 +8,7 @@
 #include <core/LinkHealth.h>
 #include <core/Links.h>
 #include <core/SourceState.h>
+#include <core/UiHooks.h>
 #include <core/WaveformCatalog.h>
 #include <mainwindow/MenuLogic.h>
 #include <mainwindow/Startup.h>
@@ -423,6 +424,53 @@ private slots:
         QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP?", "*cls", "syst:loc", "syst:loc"}));
     }
 
+    // The line events the serial port's driver counts reach status panel 1
+    // as the port's event texts, each once; the exchange with the source is
+    // untouched.
+    void serialLineEventsReachStatusPanel1_data()
+    {
+        QTest::addColumn<int>("counter");  // index into kCounters
+        QTest::addColumn<QString>("text");
+        QTest::newRow("break") << 0 << "Break Occured";
+        QTest::newRow("framing") << 1 << "Framing Error";
+        QTest::newRow("overrun") << 2 << "Overrun Error";
+        QTest::newRow("buffer overflow") << 3 << "Receive Buffer Overflow";
+        QTest::newRow("parity") << 4 << "Parity Error";
+        QTest::newRow("ring") << 5 << "Change in Ring Indicator";
+    }
+    void serialLineEventsReachStatusPanel1()
+    {
+        static constexpr std::array<int SerialLineCounts::*, 6> kCounters = {
+            &SerialLineCounts::breaks,        &SerialLineCounts::framing, &SerialLineCounts::overrun,
+            &SerialLineCounts::bufferOverrun, &SerialLineCounts::parity,  &SerialLineCounts::ring};
+        QFETCH(int, counter);
+        QFETCH(QString, text);
+        static SerialLineCounts counts;
+        counts = SerialLineCounts{3, 3, 3, 3, 3, 3};  // what the driver counted before the port opened
+        SetSerialLineCountReader([](int) { return std::optional<SerialLineCounts>(counts); });
+        const auto restore = qScopeGuard([] { SetSerialLineCountReader({}); });
+        PtyEmulator pty(*src);
+        QVERIFY2(pty.start(), qPrintable(pty.errorString()));
+        qputenv("TORVIMO_COM3", pty.slavePath().toLocal8Bit());
+        store->set("Interface", "Bus", "1");
+        store->set("Interface", "CommPort", "3");
+        store->set("Interface", "Handshake", "0");
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        QCOMPARE(w.statusPanelText(1), QString("Ready..."));
+        QTest::qWait(3 * SerialLink::LineEventPollMs);
+        QCOMPARE(w.statusPanelText(1), QString("Ready..."));  // earlier counts are no event
+        src->clearLog();
+        counts.*kCounters[size_t(counter)] += 2;
+        QTRY_COMPARE(w.statusPanelText(1), text);
+        ui::SetStatusText(1, "Ready...");
+        QTest::qWait(3 * SerialLink::LineEventPollMs);
+        QCOMPARE(w.statusPanelText(1), QString("Ready..."));  // told once
+        QCOMPARE(src->log(), QStringList{});
+        QCOMPARE(gInterfaceType, LinkKind::Rs232);
+        w.FormQueryUnload();
+    }
+
     void gpibStartTranscript()
     {
         FakeGpibBus bus(*src, 5);
@@ -486,8 +534,14 @@ private slots:
                                                     << "/home/me/My Setups/a b.stp" << false << "";
         QTest::newRow("option without keyword") << QStringList{"a.stp", "/O"} << "a.stp" << true << "";
         QTest::newRow("keyword only, trailing blank kept") << QStringList{"/O", "MEAS_WAVE "} << "" << true << "MEAS_WAVE ";
-        QTest::newRow("option glued to its keyword is a file name")
-            << QStringList{"/OMEAS_WAVE"} << "/OMEAS_WAVE" << false << "";
+        QTest::newRow("option glued to its keyword") << QStringList{"/OMEAS_STANDARD"} << "" << true << "MEAS_STANDARD";
+        QTest::newRow("file, then option glued to its keyword")
+            << QStringList{"file.stp", "/OMEAS_WAVE"} << "file.stp" << true << "MEAS_WAVE";
+        QTest::newRow("option glued to file and keyword")
+            << QStringList{"file.stp/omeas_wave"} << "file.stp" << true << "MEAS_WAVE";
+        QTest::newRow("glued, absolute file with an o folder")
+            << QStringList{"/opt/odir/x.stp", "/Omeas_harm"} << "/opt/odir/x.stp" << true << "MEAS_HARM";
+        QTest::newRow("glued keyword not known") << QStringList{"a.stp", "/OFOO"} << "a.stp" << true << "FOO";
     }
     void commandLine()
     {
@@ -517,6 +571,10 @@ private slots:
         QTest::newRow("absolute with blanks, unquoted") << "my setups" << false << true << standard << "mnuMStand";
         QTest::newRow("relative, lower-case option")
             << "odir" << true << false << QStringList{"/o", "meas_standard"} << "mnuMStand";
+        QTest::newRow("absolute, folder starting with o, glued keyword")
+            << "odir" << false << false << QStringList{"/Omeas_standard"} << "mnuMStand";
+        QTest::newRow("relative, glued keyword") << "setups" << true << false << QStringList{"/OMEAS_STANDARD"}
+                                                 << "mnuMStand";
     }
     void commandLineSetupFileIsLoaded()
     {

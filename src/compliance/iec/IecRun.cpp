@@ -416,8 +416,18 @@ void IecRun::stop()
 void IecRun::closing()
 {
     m_timer.setEnabled(false);
-    if (active())
+    if (active()) {
         stop();
+        return;
+    }
+    // An idle window, too, leaves the source stopped in fixed mode at Unom
+    // and its record aborted; while another test runs on the source (or an
+    // exchange waits for it) the source is left to that test.
+    if (!RunStartRefusal().isEmpty())
+        return;
+    m_facts = sourceFacts();
+    AbortTest();
+    backToIdle();
 }
 
 void IecRun::stopForShutDown()

@@ -135,7 +135,7 @@ void frmIEC411Test::writeWordReport()
     }
     if (r->outcome == ReportOutcome::Incomplete)
         dialogs().message(ReportOutcomeText(*r, path), gAppTitle, MsgIcon::Exclamation);
-    OpenSavedReport(path, [this](const QString& t) { setStatus(t); });
+    setStatus(ReportSavedStatusText(path));
 }
 
 // ---- test files ----

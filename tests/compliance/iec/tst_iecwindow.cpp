@@ -242,17 +242,21 @@ private slots:
         QVERIFY(src->log().contains("abort;:volt:mode fix;:volt:slew:mode fix"));
     }
 
+    // Every close stops the source in fixed mode at Unom and marks the
+    // record aborted, also when no test ran; while another test runs on the
+    // source nothing is sent.
     void closing_data()
     {
-        QTest::addColumn<bool>("running");
-        QTest::newRow("idle") << false;
-        QTest::newRow("running") << true;
+        QTest::addColumn<QString>("state");
+        QTest::newRow("idle") << "idle";
+        QTest::newRow("running") << "running";
+        QTest::newRow("idle, another test running") << "other";
     }
     void closing()
     {
-        QFETCH(bool, running);
+        QFETCH(QString, state);
         open(true);
-        if (running) {
+        if (state == "running") {
             setCell(1, 1, "50");
             setCell(1, 4, "1");
             setCell(1, 5, "2");
@@ -262,17 +266,25 @@ private slots:
         }
         src->clearLog();
         dlg->answers.push_back(false);  // do not save the changes
+        std::optional<RunScope> other;
+        if (state == "other")
+            other.emplace();
         w->close();
         const QStringList log = src->log();
-        if (running) {
-            QCOMPARE(log.mid(0, 4), (QStringList{"abort", "syst:err? ", "abort;:volt:mode fix;:volt:slew:mode fix",
-                                                 "volt 230.00"}));
-            QCOMPARE(w->run().info.TestResult, QString("NONE, User abort"));
-        } else {
-            QCOMPARE(log, QStringList{});
-        }
         QVERIFY(!timer->enabled());
-        if (!running) {
+        if (state == "other") {
+            QCOMPARE(log, QStringList{});
+            QVERIFY(dlg->shown.isEmpty());
+            return;
+        }
+        // stop, fixed mode at Unom, the read-back of the readings
+        const QString unom = state == "running" ? "volt 230.00" : "volt 230.50";
+        QCOMPARE(log, (QStringList{"abort", "syst:err? ", "abort;:volt:mode fix;:volt:slew:mode fix", unom,
+                                   "meas:volt:ac? ", "fetc:curr:ac? ", "syst:err? ", "*CLS"}));
+        QCOMPARE(w->run().info.TestResult, QString("NONE, User abort"));
+        QVERIFY(!w->cmdAbort->isEnabled());
+        QVERIFY(w->cmdStart->isEnabled());
+        if (state == "idle") {
             QVERIFY(dlg->shown.isEmpty());  // nothing changed, nothing asked
             return;
         }
@@ -349,36 +361,20 @@ private slots:
         gFileNamePrompt = ReportNaming::Automatic;
         gReportFolder = tmp.filePath("reports");
         QDir().mkpath(gReportFolder);
-        QString opened;
-        SetReportOpener([&](const QString& p) {
-            opened = p;
-            return true;
-        });
+        // The report is saved and named in the status line; no box, nothing opened.
+        const int boxesBefore = int(dlg->shown.size());
         w->cmdPrint->click();
-        QVERIFY(opened.startsWith(gReportFolder + "/IEC411-"));
-        QVERIFY(opened.endsWith(".docx"));
-        QVERIFY(QFile::exists(opened));
+        const QStringList saved = QDir(gReportFolder).entryList(QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        const QString report = gReportFolder + "/" + saved.first();
+        QVERIFY(saved.first().startsWith("IEC411-"));
+        QVERIFY(saved.first().endsWith(".docx"));
+        QCOMPARE(status(), "Report saved as " + QDir::toNativeSeparators(report));
+        QCOMPARE(int(dlg->shown.size()), boxesBefore);
         // Cancel at the name prompt abandons the report.
         gFileNamePrompt = ReportNaming::Ask;
-        opened.clear();
         w->cmdPrint->click();
-        QVERIFY(opened.isEmpty());
         QCOMPARE(QDir(gReportFolder).entryList(QDir::Files).size(), 1);
-        // Without a program for word-processor documents a box says so and
-        // where the report is.
-        gFileNamePrompt = ReportNaming::Automatic;
-        SetReportOpener([&](const QString& p) {
-            opened = p;
-            return false;
-        });
-        const int boxes = int(dlg->messages().size());
-        w->cmdPrint->click();
-        QCOMPARE(dlg->messages().size(), boxes + 1);
-        QCOMPARE(dlg->messages().last(), "The report was saved as\r\n" + QDir::toNativeSeparators(opened) +
-                                             "\r\nbut no program on this computer opens word-processor documents "
-                                             "(.docx). Install one to view or print the report.");
-        QCOMPARE(status(), "Report saved as " + QDir::toNativeSeparators(opened));
-        SetReportOpener({});
     }
 
     void reportSetupDialog()
