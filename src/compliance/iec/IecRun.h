@@ -99,8 +99,9 @@ public:
     void onTimer();
     // The Stop button.
     void stop();
-    // The window closes: a run still going is stopped; nothing is sent when
-    // none is.
+    // The window closes: a run still going is stopped; an idle window is
+    // aborted the same way (the source back in fixed mode at Unom, the
+    // record aborted) unless another test is running on the source.
     void closing();
     // The program's shut-down: a run still going is stopped like Stop, and
     // its result says the program is closing.
