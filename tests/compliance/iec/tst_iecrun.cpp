@@ -221,16 +221,18 @@ private slots:
         QCOMPARE(f->view.result, QString("ABORT"));
         QCOMPARE(f->view.status.last(), QString("Test aborted..."));
         QVERIFY(!f->view.running);
-        // Closing the window now sends nothing: no run is active.
+        // Closing the window aborts once more, as every close does.
         f->run.closing();
-        QCOMPARE(f->sent(), QStringList{});
+        QCOMPARE(f->sent(), (QStringList{"abort", "syst:err? "} + restore() + readBack()));
     }
 
-    // Closing the window while a run goes on stops it on the source.
-    void closingStopsOnlyARun()
+    // Every close stops the source: idle, and while a run goes on.
+    void closingAlwaysAborts()
     {
+        f->run.nominal = {230, 50};  // as the window holds them from its load
         f->run.closing();
-        QCOMPARE(f->sent(), QStringList{});
+        QCOMPARE(f->sent(), (QStringList{"abort", "syst:err? "} + restore() + readBack()));
+        QCOMPARE(f->run.info.TestResult, QString("NONE, User abort"));
         SequenceGridText grid = dipsGrid();
         f->run.start(grid, inputs());
         f->sent();
