@@ -406,6 +406,8 @@ bool frmABD0100Dips::loadTable(TestSelection s)
     QString error;
     if (LoadTransientTable(path, m_table, &error))
         return true;
+    // What failed first, then where the table is looked for.
+    dialogs().message(error, gAppTitle, MsgIcon::Critical);
     dialogs().message("Unable to load data base. Check for presence of:\r\n" + path + "\r\nin application directory.",
                       gAppTitle, MsgIcon::Critical);
     return false;

@@ -8,6 +8,7 @@
 #include <qcustomplot.h>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -31,6 +32,8 @@ private slots:
     void userFileThroughTheMenus();
     void saveFailureKeepsTheChangedFlag();
     void closingDuringARunWaitsForIt();
+    void tableThatFailsToReadSaysWhy_data();
+    void tableThatFailsToReadSaysWhy();
     void printsTheReport();
     void screenshots();
 
@@ -224,6 +227,67 @@ void TestSwitchingWindow::closingDuringARunWaitsForIt()
     QCOMPARE(l.mid(l.size() - 4), QStringList({"freq:mode fix;:freq:slew:mode fix", "inst:coup all",
                                                "volt:mode fix;:volt:slew:mode fix", "func:mode fix"}));
     QVERIFY(!w.isVisible());
+}
+
+namespace {
+// Points the program folder at a folder of the test's own for a while.
+struct ProgramFolder {
+    QByteArray before = qgetenv("TORVIMO_RESOURCES");
+    explicit ProgramFolder(const QString& folder) { qputenv("TORVIMO_RESOURCES", QFile::encodeName(folder)); }
+    ~ProgramFolder() { qputenv("TORVIMO_RESOURCES", before); }
+};
+}  // namespace
+
+void TestSwitchingWindow::tableThatFailsToReadSaysWhy_data()
+{
+    QTest::addColumn<int>("selection");  // chosen after the load; 1: the table the window loads
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");  // empty: the file is missing
+    QTest::addColumn<QString>("why");
+    QTest::newRow("Table 1.1 at opening, a time above 16 bits")
+        << 1 << "ABD010018_TransTable11.ini" << QByteArray("[TransientType1]\r\nTime1=10\r\nTime2=40000\r\n")
+        << "Time2 of [TransientType1] in ABD010018_TransTable11.ini is \"40000\": a time takes a whole number of "
+           "ms from -32768 to 32767. The table was not loaded.";
+    QTest::newRow("Figure A chosen, a time below 16 bits")
+        << 0 << "ABD010018_TransTableA.ini" << QByteArray("[TransientType6]\r\nTime5= -32769 \r\n")
+        << "Time5 of [TransientType6] in ABD010018_TransTableA.ini is \"-32769\": a time takes a whole number of "
+           "ms from -32768 to 32767. The table was not loaded.";
+    QTest::newRow("Table 1.1 at opening, no file") << 1 << "ABD010018_TransTable11.ini" << QByteArray()
+                                                   << "The transient table file %1 was not found or cannot be read.";
+}
+
+// A transient table that cannot be read: first what failed (file, key,
+// value and why), then where the table is looked for.
+void TestSwitchingWindow::tableThatFailsToReadSaysWhy()
+{
+    QFETCH(int, selection);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, why);
+    WindowFixture fx;
+    QTemporaryDir folder;
+    const QString shipped = QString::fromLocal8Bit(qgetenv("TORVIMO_RESOURCES"));
+    for (int i = 0; i < kSelectionCount; ++i) {
+        const QString name = InfoOf(TestSelection(i)).tableFile;
+        QVERIFY(QFile::copy(shipped + "/" + name, folder.filePath(name)));
+    }
+    const QString path = folder.filePath(file);
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    ProgramFolder programFolder(folder.path());
+    frmABD0100Dips w;
+    if (selection != 1)
+        child<QRadioButton>(&w, qPrintable(QString("optTestTable(%1)").arg(selection)))->setChecked(true);
+    QCOMPARE(fx.dlg->messages(), QStringList({why.arg(path), "Unable to load data base. Check for presence of:\r\n" +
+                                                                 path + "\r\nin application directory."}));
+    for (const auto& shown : fx.dlg->shown) {
+        QCOMPARE(shown.caption, QString("Torvimo"));
+        QCOMPARE(shown.icon, MsgIcon::Critical);
+    }
 }
 
 void TestSwitchingWindow::printsTheReport()
