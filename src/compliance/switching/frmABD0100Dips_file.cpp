@@ -239,8 +239,15 @@ void frmABD0100Dips::closeEvent(QCloseEvent* e)
         test.stopForClose();
     if (m_dataChanged &&
         dialogs().askYesNo("You made changes to data table. Would you like to save\r\nthis data to a file?", gAppTitle,
-                           MsgIcon::Question, false))
+                           MsgIcon::Question, false)) {
         mnuFSave_Click();
+        // The save was cancelled or failed: the edits would be lost, so the
+        // window stays open with them.
+        if (m_dataChanged) {
+            e->ignore();
+            return;
+        }
+    }
     if (!quiet)
         test.RestoreFixedModes();
     e->accept();

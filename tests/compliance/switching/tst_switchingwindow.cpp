@@ -32,6 +32,8 @@ private slots:
     void userFileThroughTheMenus();
     void saveFailureKeepsTheChangedFlag();
     void closingDuringARunWaitsForIt();
+    void closingNeverLosesEdits_data();
+    void closingNeverLosesEdits();
     void tableThatFailsToReadSaysWhy_data();
     void tableThatFailsToReadSaysWhy();
     void printsTheReport();
@@ -227,6 +229,61 @@ void TestSwitchingWindow::closingDuringARunWaitsForIt()
     QCOMPARE(l.mid(l.size() - 4), QStringList({"freq:mode fix;:freq:slew:mode fix", "inst:coup all",
                                                "volt:mode fix;:volt:slew:mode fix", "func:mode fix"}));
     QVERIFY(!w.isVisible());
+}
+
+void TestSwitchingWindow::closingNeverLosesEdits_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("withFile");   // a current test file: Save writes it without a dialog
+    QTest::addColumn<QString>("chosen");  // the save dialog's answer; empty: Cancel
+    QTest::addColumn<QString>("edit");    // the cell text typed
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("No: closes, as the operator chose") << false << false << "" << "33" << true;
+    QTest::newRow("Yes, saved as a new file") << true << false << "closing.ABD0100_1_8" << "33" << true;
+    QTest::newRow("Yes, Cancel in the save dialog") << true << false << "" << "33" << false;
+    QTest::newRow("Yes, the save fails") << true << true << "" << "" << false;
+}
+
+// The window closed with edits: the save question, then whatever Save
+// does. Unless the edits were saved or the operator chose not to, the
+// window stays open with them and the source is not returned to fixed
+// modes; the abort of the closing has gone out either way.
+void TestSwitchingWindow::closingNeverLosesEdits()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, withFile);
+    QFETCH(QString, chosen);
+    QFETCH(QString, edit);
+    QFETCH(bool, closes);
+    WindowFixture fx;
+    frmABD0100Dips w;
+    QSignalSpy closed(&w, &frmABD0100Dips::closed);
+    w.show();
+    if (withFile) {
+        fx.dlg->files.push_back(m_dir.filePath("current.ABD0100_1_8"));
+        w.mnuFSAs_Click();
+    }
+    child<QTableWidget>(&w, "grdSettings")->item(1, 1)->setText(edit);
+    QVERIFY(w.dataChanged());
+    fx.sent();
+    fx.dlg->shown.clear();
+    fx.dlg->answers.push_back(yes);
+    if (!chosen.isEmpty())
+        fx.dlg->files.push_back(m_dir.filePath(chosen));
+    QCOMPARE(w.close(), closes);
+    QCOMPARE(fx.dlg->shown.first().text,
+             QString("You made changes to data table. Would you like to save\r\nthis data to a file?"));
+    QCOMPARE(closed.size(), closes ? 1 : 0);
+    QCOMPARE(w.isVisible(), !closes);
+    const QStringList fixed{"freq:mode fix;:freq:slew:mode fix", "inst:coup all",
+                            "volt:mode fix;:volt:slew:mode fix", "func:mode fix"};
+    QCOMPARE(fx.sent(), QStringList{"abort"} + (closes ? fixed : QStringList()));
+    if (!closes) {
+        QVERIFY(w.dataChanged());
+        QCOMPARE(w.gridRows().at(1).at(1), edit);
+    }
+    if (!chosen.isEmpty())
+        QCOMPARE(GetPrivateProfileString("Row2", "Time2", "", m_dir.filePath(chosen)), edit);
 }
 
 namespace {
