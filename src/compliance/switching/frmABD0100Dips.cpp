@@ -28,6 +28,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace switching;
 
@@ -455,11 +456,10 @@ void frmABD0100Dips::Form_Activate()
     const bool dc = gOutputMode == OutputMode::Dc;
     optTestTable[int(TestSelection::Table12)]->setEnabled(SelectionEnabled(TestSelection::Table12, gOutputMode));
     optTestTable[int(TestSelection::Table2)]->setEnabled(SelectionEnabled(TestSelection::Table2, gOutputMode));
-    // The nominal values follow the source, except those a user test file
-    // gave: they stay while the output keeps the mode they were loaded in.
-    const bool keepLoaded = m_loadedInMode == gOutputMode;
-    if (!keepLoaded)
-        m_loadedInMode.reset();
+    // The nominal values follow the source, except at the activation that
+    // the closing of the Open dialog brings: the values the file just gave
+    // stay then, and only then.
+    const bool keepLoaded = std::exchange(m_keepLoadedAtActivation, false);
     const float v = keepLoaded ? m_vnomRestore : presentVoltage();
     txtVNom->setText(numtext::formatMask(v, "##0.0", DisplayDecimalChar()));
     if (!dc) {

@@ -97,7 +97,6 @@ void frmABD0100Dips::mnuFNew_Click()
     rebuildPreview(1);
     m_dataChanged = true;
     m_testFile.clear();
-    m_loadedInMode.reset();
 }
 
 void frmABD0100Dips::mnuFOpen_Click()
@@ -124,7 +123,9 @@ void frmABD0100Dips::mnuFOpen_Click()
     }
     applyValues(loaded);
     m_vnomRestore = ParseSingle(txtVNom->text());
-    m_loadedInMode = gOutputMode;
+    // When the window is active again already, the dialog's activation has
+    // come and gone: none is left to keep the values for.
+    m_keepLoadedAtActivation = !isActiveWindow();
     m_dataChanged = false;
     m_testFile = name;
     drawFrame(0, ParseSingle(txtVNom->text()));

@@ -1,7 +1,8 @@
 // The switching-transients window keeps what the operator gave it: nominal
-// values loaded from a user test file survive activation, the report names
-// the phases and the test file the window holds and prints its graphs for
-// paper, and the file dialogs start in the user's own test folder.
+// values loaded from a user test file survive the activation the file
+// dialog brings, the report names the phases and the test file the window
+// holds and prints its graphs for paper, and the file dialogs start in the
+// user's own test folder.
 #include "compliance/switching/SwitchingWindowFixture.h"
 #include <compliance/switching/SwitchingRecord.h>
 #include <compliance/switching/frmABD0100Dips.h>
@@ -64,7 +65,8 @@ class TestSwitchingOperatorValues : public QObject {
 private slots:
     // The user's data folder is the test's own.
     void initTestCase() { qputenv("TORVIMO_DATA_DIR", QFile::encodeName(m_dir.filePath("user"))); }
-    void activationKeepsLoadedValues();
+    void loadedValuesKeptByTheDialogsActivationOnly_data();
+    void loadedValuesKeptByTheDialogsActivationOnly();
     void reportNamesPhasesAndTestFile_data();
     void reportNamesPhasesAndTestFile();
     void reportGraphsArePrintable();
@@ -74,18 +76,39 @@ private:
     QTemporaryDir m_dir;
 };
 
-// File > Open of a user test file sets Vnom 50.0 and Fnom 420.0; the window
-// is activated again (as when the file dialog closes): they stay. File >
-// New, or another output mode, returns them to the source's values.
-void TestSwitchingOperatorValues::activationKeepsLoadedValues()
+void TestSwitchingOperatorValues::loadedValuesKeptByTheDialogsActivationOnly_data()
 {
+    QTest::addColumn<bool>("activeWhenLoaded");
+    QTest::addColumn<QString>("vnomAfter");
+    QTest::addColumn<QString>("fnomAfter");
+    // The dialog's closing activates the window after the file was read:
+    // that activation keeps the file's values.
+    QTest::newRow("activation still to come") << false << "50.0" << "420.0";
+    // The window is active again already: the next activation is another
+    // one and reads the source.
+    QTest::newRow("activation already came") << true << "115.0" << "400.0";
+}
+
+// File > Open of a user test file sets Vnom 50.0 and Fnom 420.0 on a source
+// at 115 V / 400 Hz. They survive only the activation the file dialog
+// brings; the operator's return from another window reads the source.
+void TestSwitchingOperatorValues::loadedValuesKeptByTheDialogsActivationOnly()
+{
+    QFETCH(bool, activeWhenLoaded);
+    QFETCH(QString, vnomAfter);
+    QFETCH(QString, fnomAfter);
     ReportFixture fx;
     frmABD0100Dips w;
     auto* vnom = child<QLineEdit>(&w, "txtVNom");
     auto* fnom = child<QLineEdit>(&w, "txtFNom");
     const QString file = writeUserFile(fx, w, m_dir.filePath("fifty.ABD0100_1_8"));
     w.mnuFNew_Click();
-    w.Form_Activate();
+    if (activeWhenLoaded) {
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+    activate(w);
     QCOMPARE(vnom->text(), QString("115.0"));
     QCOMPARE(fnom->text(), QString("400.0"));
 
@@ -94,20 +117,14 @@ void TestSwitchingOperatorValues::activationKeepsLoadedValues()
     QCOMPARE(vnom->text(), QString("50.0"));
     QCOMPARE(fnom->text(), QString("420.0"));
     activate(w);
-    w.Form_Activate();
-    QCOMPARE(vnom->text(), QString("50.0"));
-    QCOMPARE(fnom->text(), QString("420.0"));
-    // A refused entry comes back to the loaded value.
+    QCOMPARE(vnom->text(), vnomAfter);
+    QCOMPARE(fnom->text(), fnomAfter);
+    // A refused entry comes back to the value shown.
     vnom->setText("999");
     w.txtVNom_Validate();
-    QCOMPARE(vnom->text(), QString("50.0"));
-
-    gOutputMode = OutputMode::Dc;
-    w.Form_Activate();
-    QCOMPARE(vnom->text(), QString("28.0"));
-    QCOMPARE(fnom->text(), QString("DC"));
-    gOutputMode = OutputMode::Ac;
-    w.Form_Activate();
+    QCOMPARE(vnom->text(), vnomAfter);
+    // The operator returns from another window.
+    activate(w);
     QCOMPARE(vnom->text(), QString("115.0"));
     QCOMPARE(fnom->text(), QString("400.0"));
 }
