@@ -180,9 +180,6 @@ void frmABD0100Dips::mnuFPrint_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Snapshot s = snapshot();
     CopyUserData(test.record().info, s.user);
-    // The test file is the one the window holds now: a user file opened
-    // since the last run is the test the report describes.
-    test.record().info.TestFileName = TestFileText(s.testFile);
     if (gReportFormat != ReportFormat::WordProcessor) {
         dialogs().message("Selected print format not supported.\r\nSelect MS Word from Options menu.", gAppTitle,
                           MsgIcon::Exclamation);
@@ -208,8 +205,8 @@ void frmABD0100Dips::mnuFPrint_Click()
     QApplication::restoreOverrideCursor();
     mnuFPrint->setEnabled(true);
     cmdPrint->setEnabled(true);
-    if (statusText() == "Printing Report, please wait...")
-        setStatus("Ready...");
+    // The report's own faults were shown in their boxes; the print has ended.
+    setStatus("Ready...");
 }
 
 void frmABD0100Dips::cmdStart_Click()

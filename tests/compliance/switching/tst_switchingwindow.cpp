@@ -357,12 +357,13 @@ void TestSwitchingWindow::printsTheReport()
     gReportFormat = ReportFormat::Printer;
     w.mnuFPrint_Click();
     QCOMPARE(fx.dlg->messages().last(), QString("Selected print format not supported.\r\nSelect MS Word from Options menu."));
+    QCOMPARE(w.statusText(), QString("Ready..."));
     gReportFormat = ReportFormat::WordProcessor;
     w.grdSettings_Click(2);
     w.mnuFPrint_Click();
     const QStringList written = QDir(reports.path()).entryList({"ABD010018_APP1FB11_*.docx"});
     QCOMPARE(written.size(), 1);
-    QCOMPARE(w.statusText(), QString("Print processing: Completed."));
+    QCOMPARE(w.statusText(), QString("Ready..."));
     // Every row was previewed for its graph; the preview is back on row 2.
     QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(), QString("Graph preview = Row 2"));
     QCOMPARE(w.test.record().info.TestResult, QString("User Abort"));  // printed before any run
