@@ -25,6 +25,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -64,6 +66,22 @@ QLineEdit* entry(QWidget* parent, const char* name, const QString& text, const Q
     e->setObjectName(name);
     e->setToolTip(tip);
     return e;
+}
+
+// Keeps a value box wide enough to show `widest` whole, the widest text its
+// value takes: the layout cannot squeeze it below that.
+void showWhole(QLineEdit* e, const QString& widest)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QMargins text = e->textMargins();
+    const QMargins contents = e->contentsMargins();
+    // The box keeps 2 px beside its text on each side, and room for the cursor.
+    const int inner = e->fontMetrics().horizontalAdvance(widest) + 2 * 2 + 1 + text.left() + text.right() +
+                      contents.left() + contents.right();
+    const QSize size(inner, e->fontMetrics().height());
+    e->setMinimumWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, size, e).width());
 }
 
 QLabel* label(QWidget* parent, const QString& text, const char* name = nullptr)
@@ -198,6 +216,10 @@ QWidget* frmABD0100Dips::buildValues()
     txtRepeat = entry(box, "txtRepeat", "1", "Repeat each transient this many times. Default = 1");
     // The count goes into the trigger command: whole numbers only.
     txtRepeat->setValidator(new QIntValidator(1, 9999, txtRepeat));
+    for (QLineEdit* e : {txtVNom, txtFNom, txtFreqF1, txtFreqF2})
+        showWhole(e, QStringLiteral("-0000.0"));
+    showWhole(txtUserDelay, QStringLiteral("0000.000"));
+    showWhole(txtRepeat, QStringLiteral("9999"));
     for (int i = 0; i < 3; ++i)
         lblDim << label(box, QStringList{"Vrms", "Secs.", "Hz"}.at(i), qPrintable(QString("lblDim(%1)").arg(i)));
     g->addWidget(label(box, "Unom:", "lblUnominal"), 0, 0);
@@ -293,6 +315,8 @@ QWidget* frmABD0100Dips::buildUserData()
     txtHumidity = entry(fra, "txtHumidity", "95 %");
     txtPressure = entry(fra, "txtPressure", QString());
     txtComment = entry(fra, "txtComment", QString(), "General information about test conditions");
+    for (QLineEdit* e : {txtTestedBy, txtTemp, txtHumidity})
+        showWhole(e, e->text());
     const QList<QPair<const char*, QLineEdit*>> boxes{{"Tested by:", txtTestedBy}, {"EUT:", txtEUT},
                                                       {"Test Site:", txtSite},   {"Temp:", txtTemp},
                                                       {"Hum:", txtHumidity},     {"Press:", txtPressure}};

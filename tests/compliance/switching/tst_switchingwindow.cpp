@@ -5,12 +5,15 @@
 #include <platform/IniFile.h>
 #include <platform/PlotView.h>
 #include <QAction>
+#include <QApplication>
 #include <qcustomplot.h>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -38,6 +41,8 @@ private slots:
     void tableThatFailsToReadSaysWhy();
     void printsTheReport();
     void screenshots();
+    void everyValueShowsWhole_data();
+    void everyValueShowsWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -394,6 +399,61 @@ void TestSwitchingWindow::screenshots()
     QCOMPARE(p[0], 115.0f);
     QVERIFY(*std::min_element(p.begin(), p.end()) < 115.0f * 0.5f);
     QCOMPARE(p[kPreviewSamples - 1], 115.0f);
+}
+
+namespace {
+// Whether a box shows its whole text: the text and the 2 px the box keeps
+// beside it on each side fit in the room the style gives its contents.
+bool showsWhole(const QLineEdit* e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+    return e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2 <= room.width();
+}
+}  // namespace
+
+void TestSwitchingWindow::everyValueShowsWhole_data()
+{
+    QTest::addColumn<QString>("size");
+    // Within a 1280 x 800 screen less the room a window manager's frame
+    // takes: as large as the window asks for, or all of it.
+    QTest::newRow("as opened at 1280x800") << "asked";
+    QTest::newRow("filling 1280x800") << "screen";
+    QTest::newRow("smallest size") << "smallest";
+}
+
+// The window at 1280 x 800 and at its smallest size, with the widest values
+// its boxes take: every value box shows its whole value.
+void TestSwitchingWindow::everyValueShowsWhole()
+{
+    QFETCH(QString, size);
+    WindowFixture fx;
+    frmABD0100Dips w;
+    w.show();
+    const QSize screen(1280 - 16, 800 - 48);
+    QVERIFY2(w.minimumSizeHint().width() <= screen.width() && w.minimumSizeHint().height() <= screen.height(),
+             qPrintable(QString("smallest %1 x %2").arg(w.minimumSizeHint().width()).arg(w.minimumSizeHint().height())));
+    w.resize(size == "smallest" ? w.minimumSizeHint()
+             : size == "screen" ? screen
+                                : w.sizeHint().boundedTo(screen).expandedTo(w.minimumSizeHint()));
+    const QList<QPair<const char*, const char*>> widest{{"txtVNom", "-300.0"},      {"txtFNom", "1200.0"},
+                                                        {"txtFreqF1", "1200.0"},    {"txtFreqF2", "1200.0"},
+                                                        {"txtUserDelay", "100.000"}, {"txtRepeat", "9999"}};
+    QApplication::processEvents();
+    for (const auto& [name, text] : widest)
+        child<QLineEdit>(&w, name)->setText(text);
+    const QString out = qEnvironmentVariable("SWITCHING_SCREENSHOTS");
+    if (!out.isEmpty())
+        w.grab().save(QString("%1/switching_%2x%3.png").arg(out).arg(w.width()).arg(w.height()));
+    const QList<QLineEdit*> boxes = w.findChildren<QLineEdit*>();
+    QCOMPARE(boxes.size(), 13);  // six values and seven user data
+    for (const QLineEdit* e : boxes) {
+        QVERIFY(e->isVisible());
+        QVERIFY2(showsWhole(e), qPrintable(QString("%1 \"%2\" in %3 px").arg(e->objectName(), e->text()).arg(e->width())));
+    }
 }
 
 QTEST_MAIN(TestSwitchingWindow)
