@@ -26,11 +26,6 @@ QString PhaseLetters(const std::array<bool, 3>& set, const std::array<bool, 3>& 
     return letters;
 }
 
-QString TestFileText(const QString& testFile)
-{
-    return testFile.isEmpty() ? QString::fromLatin1(kNoTestFile) : FileNameOf(testFile);
-}
-
 void CopyUserData(ReportInfoRec& info, const UserData& user)
 {
     info.EutDescription = user.eut;
@@ -50,7 +45,7 @@ void FillReportInfo(SwitchingRecord& record, OutputMode mode, const RecordInputs
     info.ReportTitle = kReportTitle;
     record.phaseLetters = PhaseLetters(in.phaseSet, in.phaseEnabled);
     record.conformity = ConformityText(in.selection, in.typeText);
-    info.TestFileName = TestFileText(in.testFile);
+    info.TestFileName = in.testFile.isEmpty() ? QString::fromLatin1(kNoTestFile) : FileNameOf(in.testFile);
     SetNominalFacts(info, mode, QStringLiteral("AC Switching Transients test"),
                     QStringLiteral("DC Switching Transients test"));
     info.TestResult = kResultCompleted;

@@ -36,8 +36,6 @@ inline constexpr const char* kResultCompleted = "Test completed";
 
 QString ConformityText(TestSelection s, const QString& typeText);
 QString PhaseLetters(const std::array<bool, 3>& set, const std::array<bool, 3>& enabled);
-// The record's test-file text: the file's name, or that no user file is used.
-QString TestFileText(const QString& testFile);
 // Fills the record at the start of a run (result "Test completed", start time now).
 void FillReportInfo(SwitchingRecord& record, OutputMode mode, const RecordInputs& in, const QDateTime& now);
 // The seven user-data fields.

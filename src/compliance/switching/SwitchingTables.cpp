@@ -36,6 +36,14 @@ std::optional<int> wholeNumber(const QString& text)
         return std::nullopt;
     return v;
 }
+
+// What is wrong with one value a file holds: its key, section, file and
+// text, and why it cannot be taken.
+QString valueFault(const QString& path, const QString& section, const QString& key, const QString& text,
+                   const QString& why)
+{
+    return QStringLiteral("%1 of [%2] in %3 is \"%4\": %5").arg(key, section, QFileInfo(path).fileName(), text, why);
+}
 }  // namespace
 
 const SelectionInfo& InfoOf(TestSelection s)
@@ -82,9 +90,10 @@ bool LoadTransientTable(const QString& path, TransientTable& table, QString* err
             const int v = ini.integer(section, timeKey(k), 1);
             if (v < -32768 || v > 32767) {
                 if (error)
-                    *error = QStringLiteral("%1, %2 = %3 is out of range (-32768 to 32767 ms).")
-                                 .arg(section, timeKey(k))
-                                 .arg(v);
+                    *error = valueFault(path, section, timeKey(k),
+                                        ini.string(section, timeKey(k), QString()).trimmed(),
+                                        QStringLiteral("a time takes a whole number of ms from -32768 to 32767. "
+                                                       "The table was not loaded."));
                 return false;
             }
             t.times[size_t(type - 1)][size_t(k - 1)] = qint16(v);
@@ -219,8 +228,7 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
     }
     auto refuse = [&](const QString& section, const QString& key, const QString& text, const QString& why) {
         if (error)
-            *error = QStringLiteral("%1 of [%2] in %3 is \"%4\": %5 Nothing was loaded.")
-                         .arg(key, section, QFileInfo(path).fileName(), text, why);
+            *error = valueFault(path, section, key, text, why + QStringLiteral(" Nothing was loaded."));
         return false;
     };
     TestValues v = current;

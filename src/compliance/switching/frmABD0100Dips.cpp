@@ -25,9 +25,12 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace switching;
 
@@ -63,6 +66,22 @@ QLineEdit* entry(QWidget* parent, const char* name, const QString& text, const Q
     e->setObjectName(name);
     e->setToolTip(tip);
     return e;
+}
+
+// Keeps a value box wide enough to show `widest` whole, the widest text its
+// value takes: the layout cannot squeeze it below that.
+void showWhole(QLineEdit* e, const QString& widest)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QMargins text = e->textMargins();
+    const QMargins contents = e->contentsMargins();
+    // The box keeps 2 px beside its text on each side, and room for the cursor.
+    const int inner = e->fontMetrics().horizontalAdvance(widest) + 2 * 2 + 1 + text.left() + text.right() +
+                      contents.left() + contents.right();
+    const QSize size(inner, e->fontMetrics().height());
+    e->setMinimumWidth(e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, size, e).width());
 }
 
 QLabel* label(QWidget* parent, const QString& text, const char* name = nullptr)
@@ -197,6 +216,10 @@ QWidget* frmABD0100Dips::buildValues()
     txtRepeat = entry(box, "txtRepeat", "1", "Repeat each transient this many times. Default = 1");
     // The count goes into the trigger command: whole numbers only.
     txtRepeat->setValidator(new QIntValidator(1, 9999, txtRepeat));
+    for (QLineEdit* e : {txtVNom, txtFNom, txtFreqF1, txtFreqF2})
+        showWhole(e, QStringLiteral("-0000.0"));
+    showWhole(txtUserDelay, QStringLiteral("0000.000"));
+    showWhole(txtRepeat, QStringLiteral("9999"));
     for (int i = 0; i < 3; ++i)
         lblDim << label(box, QStringList{"Vrms", "Secs.", "Hz"}.at(i), qPrintable(QString("lblDim(%1)").arg(i)));
     g->addWidget(label(box, "Unom:", "lblUnominal"), 0, 0);
@@ -292,6 +315,8 @@ QWidget* frmABD0100Dips::buildUserData()
     txtHumidity = entry(fra, "txtHumidity", "95 %");
     txtPressure = entry(fra, "txtPressure", QString());
     txtComment = entry(fra, "txtComment", QString(), "General information about test conditions");
+    for (QLineEdit* e : {txtTestedBy, txtTemp, txtHumidity})
+        showWhole(e, e->text());
     const QList<QPair<const char*, QLineEdit*>> boxes{{"Tested by:", txtTestedBy}, {"EUT:", txtEUT},
                                                       {"Test Site:", txtSite},   {"Temp:", txtTemp},
                                                       {"Hum:", txtHumidity},     {"Press:", txtPressure}};
@@ -406,6 +431,8 @@ bool frmABD0100Dips::loadTable(TestSelection s)
     QString error;
     if (LoadTransientTable(path, m_table, &error))
         return true;
+    // What failed first, then where the table is looked for.
+    dialogs().message(error, gAppTitle, MsgIcon::Critical);
     dialogs().message("Unable to load data base. Check for presence of:\r\n" + path + "\r\nin application directory.",
                       gAppTitle, MsgIcon::Critical);
     return false;
@@ -453,11 +480,10 @@ void frmABD0100Dips::Form_Activate()
     const bool dc = gOutputMode == OutputMode::Dc;
     optTestTable[int(TestSelection::Table12)]->setEnabled(SelectionEnabled(TestSelection::Table12, gOutputMode));
     optTestTable[int(TestSelection::Table2)]->setEnabled(SelectionEnabled(TestSelection::Table2, gOutputMode));
-    // The nominal values follow the source, except those a user test file
-    // gave: they stay while the output keeps the mode they were loaded in.
-    const bool keepLoaded = m_loadedInMode == gOutputMode;
-    if (!keepLoaded)
-        m_loadedInMode.reset();
+    // The nominal values follow the source, except at the activation that
+    // the closing of the Open dialog brings: the values the file just gave
+    // stay then, and only then.
+    const bool keepLoaded = std::exchange(m_keepLoadedAtActivation, false);
     const float v = keepLoaded ? m_vnomRestore : presentVoltage();
     txtVNom->setText(numtext::formatMask(v, "##0.0", DisplayDecimalChar()));
     if (!dc) {

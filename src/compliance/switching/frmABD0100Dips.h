@@ -111,9 +111,10 @@ private:
     bool m_activated = false;
     float m_vnomRestore = 0;
     float m_fnomRestore = 400;
-    // The output mode in which a user test file set the nominal values
-    // (none: they follow the source at each activation).
-    std::optional<OutputMode> m_loadedInMode;
+    // A user test file has just set the nominal values and the window waits
+    // for the activation its file dialog's closing brings: that activation
+    // keeps them; every other one reads the source.
+    bool m_keepLoadedAtActivation = false;
     int m_previewRow = 1;
     switching::GridRow m_copyBuffer;
 

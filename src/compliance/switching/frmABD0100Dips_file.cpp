@@ -97,7 +97,6 @@ void frmABD0100Dips::mnuFNew_Click()
     rebuildPreview(1);
     m_dataChanged = true;
     m_testFile.clear();
-    m_loadedInMode.reset();
 }
 
 void frmABD0100Dips::mnuFOpen_Click()
@@ -124,7 +123,9 @@ void frmABD0100Dips::mnuFOpen_Click()
     }
     applyValues(loaded);
     m_vnomRestore = ParseSingle(txtVNom->text());
-    m_loadedInMode = gOutputMode;
+    // When the window is active again already, the dialog's activation has
+    // come and gone: none is left to keep the values for.
+    m_keepLoadedAtActivation = !isActiveWindow();
     m_dataChanged = false;
     m_testFile = name;
     drawFrame(0, ParseSingle(txtVNom->text()));
@@ -179,9 +180,6 @@ void frmABD0100Dips::mnuFPrint_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Snapshot s = snapshot();
     CopyUserData(test.record().info, s.user);
-    // The test file is the one the window holds now: a user file opened
-    // since the last run is the test the report describes.
-    test.record().info.TestFileName = TestFileText(s.testFile);
     if (gReportFormat != ReportFormat::WordProcessor) {
         dialogs().message("Selected print format not supported.\r\nSelect MS Word from Options menu.", gAppTitle,
                           MsgIcon::Exclamation);
@@ -207,8 +205,8 @@ void frmABD0100Dips::mnuFPrint_Click()
     QApplication::restoreOverrideCursor();
     mnuFPrint->setEnabled(true);
     cmdPrint->setEnabled(true);
-    if (statusText() == "Printing Report, please wait...")
-        setStatus("Ready...");
+    // The report's own faults were shown in their boxes; the print has ended.
+    setStatus("Ready...");
 }
 
 void frmABD0100Dips::cmdStart_Click()
@@ -239,8 +237,15 @@ void frmABD0100Dips::closeEvent(QCloseEvent* e)
         test.stopForClose();
     if (m_dataChanged &&
         dialogs().askYesNo("You made changes to data table. Would you like to save\r\nthis data to a file?", gAppTitle,
-                           MsgIcon::Question, false))
+                           MsgIcon::Question, false)) {
         mnuFSave_Click();
+        // The save was cancelled or failed: the edits would be lost, so the
+        // window stays open with them.
+        if (m_dataChanged) {
+            e->ignore();
+            return;
+        }
+    }
     if (!quiet)
         test.RestoreFixedModes();
     e->accept();

@@ -1,7 +1,8 @@
 // The switching-transients window keeps what the operator gave it: nominal
-// values loaded from a user test file survive activation, the report names
-// the phases and the test file the window holds and prints its graphs for
-// paper, and the file dialogs start in the user's own test folder.
+// values loaded from a user test file survive the activation the file
+// dialog brings, the report names the phases and the test file of the run
+// and prints its graphs for paper, and the file dialogs start in the user's
+// own test folder.
 #include "compliance/switching/SwitchingWindowFixture.h"
 #include <compliance/switching/SwitchingRecord.h>
 #include <compliance/switching/frmABD0100Dips.h>
@@ -64,7 +65,8 @@ class TestSwitchingOperatorValues : public QObject {
 private slots:
     // The user's data folder is the test's own.
     void initTestCase() { qputenv("TORVIMO_DATA_DIR", QFile::encodeName(m_dir.filePath("user"))); }
-    void activationKeepsLoadedValues();
+    void loadedValuesKeptByTheDialogsActivationOnly_data();
+    void loadedValuesKeptByTheDialogsActivationOnly();
     void reportNamesPhasesAndTestFile_data();
     void reportNamesPhasesAndTestFile();
     void reportGraphsArePrintable();
@@ -74,18 +76,39 @@ private:
     QTemporaryDir m_dir;
 };
 
-// File > Open of a user test file sets Vnom 50.0 and Fnom 420.0; the window
-// is activated again (as when the file dialog closes): they stay. File >
-// New, or another output mode, returns them to the source's values.
-void TestSwitchingOperatorValues::activationKeepsLoadedValues()
+void TestSwitchingOperatorValues::loadedValuesKeptByTheDialogsActivationOnly_data()
 {
+    QTest::addColumn<bool>("activeWhenLoaded");
+    QTest::addColumn<QString>("vnomAfter");
+    QTest::addColumn<QString>("fnomAfter");
+    // The dialog's closing activates the window after the file was read:
+    // that activation keeps the file's values.
+    QTest::newRow("activation still to come") << false << "50.0" << "420.0";
+    // The window is active again already: the next activation is another
+    // one and reads the source.
+    QTest::newRow("activation already came") << true << "115.0" << "400.0";
+}
+
+// File > Open of a user test file sets Vnom 50.0 and Fnom 420.0 on a source
+// at 115 V / 400 Hz. They survive only the activation the file dialog
+// brings; the operator's return from another window reads the source.
+void TestSwitchingOperatorValues::loadedValuesKeptByTheDialogsActivationOnly()
+{
+    QFETCH(bool, activeWhenLoaded);
+    QFETCH(QString, vnomAfter);
+    QFETCH(QString, fnomAfter);
     ReportFixture fx;
     frmABD0100Dips w;
     auto* vnom = child<QLineEdit>(&w, "txtVNom");
     auto* fnom = child<QLineEdit>(&w, "txtFNom");
     const QString file = writeUserFile(fx, w, m_dir.filePath("fifty.ABD0100_1_8"));
     w.mnuFNew_Click();
-    w.Form_Activate();
+    if (activeWhenLoaded) {
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+    activate(w);
     QCOMPARE(vnom->text(), QString("115.0"));
     QCOMPARE(fnom->text(), QString("400.0"));
 
@@ -94,20 +117,14 @@ void TestSwitchingOperatorValues::activationKeepsLoadedValues()
     QCOMPARE(vnom->text(), QString("50.0"));
     QCOMPARE(fnom->text(), QString("420.0"));
     activate(w);
-    w.Form_Activate();
-    QCOMPARE(vnom->text(), QString("50.0"));
-    QCOMPARE(fnom->text(), QString("420.0"));
-    // A refused entry comes back to the loaded value.
+    QCOMPARE(vnom->text(), vnomAfter);
+    QCOMPARE(fnom->text(), fnomAfter);
+    // A refused entry comes back to the value shown.
     vnom->setText("999");
     w.txtVNom_Validate();
-    QCOMPARE(vnom->text(), QString("50.0"));
-
-    gOutputMode = OutputMode::Dc;
-    w.Form_Activate();
-    QCOMPARE(vnom->text(), QString("28.0"));
-    QCOMPARE(fnom->text(), QString("DC"));
-    gOutputMode = OutputMode::Ac;
-    w.Form_Activate();
+    QCOMPARE(vnom->text(), vnomAfter);
+    // The operator returns from another window.
+    activate(w);
     QCOMPARE(vnom->text(), QString("115.0"));
     QCOMPARE(fnom->text(), QString("400.0"));
 }
@@ -115,45 +132,55 @@ void TestSwitchingOperatorValues::activationKeepsLoadedValues()
 void TestSwitchingOperatorValues::reportNamesPhasesAndTestFile_data()
 {
     QTest::addColumn<bool>("threePhase");
-    QTest::addColumn<bool>("userFile");
+    QTest::addColumn<QString>("fileAtRun");
+    QTest::addColumn<QString>("fileAfterRun");
     QTest::addColumn<QString>("phases");
-    QTest::newRow("three phases, table entry") << true << false << "ABC";
-    QTest::newRow("single phase, table entry") << false << false << "A";
-    QTest::newRow("three phases, user file opened after the run") << true << true << "ABC";
-    QTest::newRow("single phase, user file opened after the run") << false << true << "A";
+    QTest::newRow("three phases, table entry") << true << "" << "" << "ABC";
+    QTest::newRow("single phase, table entry") << false << "" << "" << "A";
+    QTest::newRow("three phases, user file run") << true << "run.ABD0100_1_8" << "" << "ABC";
+    // The report tells the test that ran, not the file opened since.
+    QTest::newRow("table entry run, user file opened after") << true << "" << "later.ABD0100_1_8" << "ABC";
+    QTest::newRow("user file run, another opened after") << false << "run.ABD0100_1_8" << "later.ABD0100_1_8"
+                                                           << "A";
 }
 
-// A run, then (where the row says) a user file opened, then the report:
-// Bk114 names the phases tested, phase A alone on a single-phase source,
-// and Bk103 the test file the window holds.
+// A run (of a user file where the row says), then (where the row says)
+// another user file opened, then the report: Bk114 names the phases tested,
+// phase A alone on a single-phase source, and Bk103 the test file the run
+// used. The status then reads as after every print.
 void TestSwitchingOperatorValues::reportNamesPhasesAndTestFile()
 {
     QFETCH(bool, threePhase);
-    QFETCH(bool, userFile);
+    QFETCH(QString, fileAtRun);
+    QFETCH(QString, fileAfterRun);
     QFETCH(QString, phases);
     ReportFixture fx;
     gThreePhase = threePhase ? PhaseMode::Three : PhaseMode::Single;
     frmABD0100Dips w;
-    QString file;
-    if (userFile) {
-        file = writeUserFile(fx, w, m_dir.filePath(QString("user%1.ABD0100_1_8").arg(threePhase)));
-        w.mnuFNew_Click();
+    QStringList files;
+    for (const QString& name : {fileAtRun, fileAfterRun})
+        if (!name.isEmpty())
+            files << writeUserFile(fx, w, m_dir.filePath(QString::number(threePhase) + name));
+    w.mnuFNew_Click();
+    if (!fileAtRun.isEmpty()) {
+        fx.dlg->files.push_back(files.first());
+        w.mnuFOpen_Click();
     }
     w.Form_Activate();
     w.cmdStart_Click();
     QCOMPARE(w.test.lastEnd(), RunEnd::Completed);
     QCOMPARE(w.test.record().phaseLetters, phases);
-    if (userFile) {
-        fx.dlg->files.push_back(file);
+    if (!fileAfterRun.isEmpty()) {
+        fx.dlg->files.push_back(files.last());
         w.mnuFOpen_Click();
-        QCOMPARE(w.currentTestFile(), file);
+        QCOMPARE(w.currentTestFile(), files.last());
     }
     w.mnuFPrint_Click();
-    QCOMPARE(w.statusText(), QString("Print processing: Completed."));
     const auto m = BookmarkContents(fx.lastReport());
     QCOMPARE(m.value("Bk114").text, phases);
-    QCOMPARE(m.value("Bk103").text, userFile ? QFileInfo(file).fileName() : QString(kNoTestFile));
+    QCOMPARE(m.value("Bk103").text, fileAtRun.isEmpty() ? QString(kNoTestFile) : QFileInfo(files.first()).fileName());
     QCOMPARE(m.value("Bk107").text, QString("Test completed"));
+    QCOMPARE(w.statusText(), QString("Ready..."));
 }
 
 // The preview's bright green trace is drawn dark on the white paper of the
@@ -164,7 +191,7 @@ void TestSwitchingOperatorValues::reportGraphsArePrintable()
     ReportFixture fx;
     frmABD0100Dips w;
     w.mnuFPrint_Click();
-    QCOMPARE(w.statusText(), QString("Print processing: Completed."));
+    QCOMPARE(w.statusText(), QString("Ready..."));
     QCOMPARE(w.previewGraph()->seriesColour(0), QColor(0, 255, 0));
     DocxReader r;
     QVERIFY(r.open(fx.lastReport()));

@@ -5,11 +5,15 @@
 #include <platform/IniFile.h>
 #include <platform/PlotView.h>
 #include <QAction>
+#include <QApplication>
 #include <qcustomplot.h>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -31,8 +35,14 @@ private slots:
     void userFileThroughTheMenus();
     void saveFailureKeepsTheChangedFlag();
     void closingDuringARunWaitsForIt();
+    void closingNeverLosesEdits_data();
+    void closingNeverLosesEdits();
+    void tableThatFailsToReadSaysWhy_data();
+    void tableThatFailsToReadSaysWhy();
     void printsTheReport();
     void screenshots();
+    void everyValueShowsWhole_data();
+    void everyValueShowsWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -226,6 +236,122 @@ void TestSwitchingWindow::closingDuringARunWaitsForIt()
     QVERIFY(!w.isVisible());
 }
 
+void TestSwitchingWindow::closingNeverLosesEdits_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("withFile");   // a current test file: Save writes it without a dialog
+    QTest::addColumn<QString>("chosen");  // the save dialog's answer; empty: Cancel
+    QTest::addColumn<QString>("edit");    // the cell text typed
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("No: closes, as the operator chose") << false << false << "" << "33" << true;
+    QTest::newRow("Yes, saved as a new file") << true << false << "closing.ABD0100_1_8" << "33" << true;
+    QTest::newRow("Yes, Cancel in the save dialog") << true << false << "" << "33" << false;
+    QTest::newRow("Yes, the save fails") << true << true << "" << "" << false;
+}
+
+// The window closed with edits: the save question, then whatever Save
+// does. Unless the edits were saved or the operator chose not to, the
+// window stays open with them and the source is not returned to fixed
+// modes; the abort of the closing has gone out either way.
+void TestSwitchingWindow::closingNeverLosesEdits()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, withFile);
+    QFETCH(QString, chosen);
+    QFETCH(QString, edit);
+    QFETCH(bool, closes);
+    WindowFixture fx;
+    frmABD0100Dips w;
+    QSignalSpy closed(&w, &frmABD0100Dips::closed);
+    w.show();
+    if (withFile) {
+        fx.dlg->files.push_back(m_dir.filePath("current.ABD0100_1_8"));
+        w.mnuFSAs_Click();
+    }
+    child<QTableWidget>(&w, "grdSettings")->item(1, 1)->setText(edit);
+    QVERIFY(w.dataChanged());
+    fx.sent();
+    fx.dlg->shown.clear();
+    fx.dlg->answers.push_back(yes);
+    if (!chosen.isEmpty())
+        fx.dlg->files.push_back(m_dir.filePath(chosen));
+    QCOMPARE(w.close(), closes);
+    QCOMPARE(fx.dlg->shown.first().text,
+             QString("You made changes to data table. Would you like to save\r\nthis data to a file?"));
+    QCOMPARE(closed.size(), closes ? 1 : 0);
+    QCOMPARE(w.isVisible(), !closes);
+    const QStringList fixed{"freq:mode fix;:freq:slew:mode fix", "inst:coup all",
+                            "volt:mode fix;:volt:slew:mode fix", "func:mode fix"};
+    QCOMPARE(fx.sent(), QStringList{"abort"} + (closes ? fixed : QStringList()));
+    if (!closes) {
+        QVERIFY(w.dataChanged());
+        QCOMPARE(w.gridRows().at(1).at(1), edit);
+    }
+    if (!chosen.isEmpty())
+        QCOMPARE(GetPrivateProfileString("Row2", "Time2", "", m_dir.filePath(chosen)), edit);
+}
+
+namespace {
+// Points the program folder at a folder of the test's own for a while.
+struct ProgramFolder {
+    QByteArray before = qgetenv("TORVIMO_RESOURCES");
+    explicit ProgramFolder(const QString& folder) { qputenv("TORVIMO_RESOURCES", QFile::encodeName(folder)); }
+    ~ProgramFolder() { qputenv("TORVIMO_RESOURCES", before); }
+};
+}  // namespace
+
+void TestSwitchingWindow::tableThatFailsToReadSaysWhy_data()
+{
+    QTest::addColumn<int>("selection");  // chosen after the load; 1: the table the window loads
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");  // empty: the file is missing
+    QTest::addColumn<QString>("why");
+    QTest::newRow("Table 1.1 at opening, a time above 16 bits")
+        << 1 << "ABD010018_TransTable11.ini" << QByteArray("[TransientType1]\r\nTime1=10\r\nTime2=40000\r\n")
+        << "Time2 of [TransientType1] in ABD010018_TransTable11.ini is \"40000\": a time takes a whole number of "
+           "ms from -32768 to 32767. The table was not loaded.";
+    QTest::newRow("Figure A chosen, a time below 16 bits")
+        << 0 << "ABD010018_TransTableA.ini" << QByteArray("[TransientType6]\r\nTime5= -32769 \r\n")
+        << "Time5 of [TransientType6] in ABD010018_TransTableA.ini is \"-32769\": a time takes a whole number of "
+           "ms from -32768 to 32767. The table was not loaded.";
+    QTest::newRow("Table 1.1 at opening, no file") << 1 << "ABD010018_TransTable11.ini" << QByteArray()
+                                                   << "The transient table file %1 was not found or cannot be read.";
+}
+
+// A transient table that cannot be read: first what failed (file, key,
+// value and why), then where the table is looked for.
+void TestSwitchingWindow::tableThatFailsToReadSaysWhy()
+{
+    QFETCH(int, selection);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, why);
+    WindowFixture fx;
+    QTemporaryDir folder;
+    const QString shipped = QString::fromLocal8Bit(qgetenv("TORVIMO_RESOURCES"));
+    for (int i = 0; i < kSelectionCount; ++i) {
+        const QString name = InfoOf(TestSelection(i)).tableFile;
+        QVERIFY(QFile::copy(shipped + "/" + name, folder.filePath(name)));
+    }
+    const QString path = folder.filePath(file);
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    ProgramFolder programFolder(folder.path());
+    frmABD0100Dips w;
+    if (selection != 1)
+        child<QRadioButton>(&w, qPrintable(QString("optTestTable(%1)").arg(selection)))->setChecked(true);
+    QCOMPARE(fx.dlg->messages(), QStringList({why.arg(path), "Unable to load data base. Check for presence of:\r\n" +
+                                                                 path + "\r\nin application directory."}));
+    for (const auto& shown : fx.dlg->shown) {
+        QCOMPARE(shown.caption, QString("Torvimo"));
+        QCOMPARE(shown.icon, MsgIcon::Critical);
+    }
+}
+
 void TestSwitchingWindow::printsTheReport()
 {
     WindowFixture fx;
@@ -236,12 +362,13 @@ void TestSwitchingWindow::printsTheReport()
     gReportFormat = ReportFormat::Printer;
     w.mnuFPrint_Click();
     QCOMPARE(fx.dlg->messages().last(), QString("Selected print format not supported.\r\nSelect MS Word from Options menu."));
+    QCOMPARE(w.statusText(), QString("Ready..."));
     gReportFormat = ReportFormat::WordProcessor;
     w.grdSettings_Click(2);
     w.mnuFPrint_Click();
     const QStringList written = QDir(reports.path()).entryList({"ABD010018_APP1FB11_*.docx"});
     QCOMPARE(written.size(), 1);
-    QCOMPARE(w.statusText(), QString("Print processing: Completed."));
+    QCOMPARE(w.statusText(), QString("Ready..."));
     // Every row was previewed for its graph; the preview is back on row 2.
     QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(), QString("Graph preview = Row 2"));
     QCOMPARE(w.test.record().info.TestResult, QString("User Abort"));  // printed before any run
@@ -272,6 +399,61 @@ void TestSwitchingWindow::screenshots()
     QCOMPARE(p[0], 115.0f);
     QVERIFY(*std::min_element(p.begin(), p.end()) < 115.0f * 0.5f);
     QCOMPARE(p[kPreviewSamples - 1], 115.0f);
+}
+
+namespace {
+// Whether a box shows its whole text: the text and the 2 px the box keeps
+// beside it on each side fit in the room the style gives its contents.
+bool showsWhole(const QLineEdit* e)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+    return e->fontMetrics().horizontalAdvance(e->text()) + 2 * 2 <= room.width();
+}
+}  // namespace
+
+void TestSwitchingWindow::everyValueShowsWhole_data()
+{
+    QTest::addColumn<QString>("size");
+    // Within a 1280 x 800 screen less the room a window manager's frame
+    // takes: as large as the window asks for, or all of it.
+    QTest::newRow("as opened at 1280x800") << "asked";
+    QTest::newRow("filling 1280x800") << "screen";
+    QTest::newRow("smallest size") << "smallest";
+}
+
+// The window at 1280 x 800 and at its smallest size, with the widest values
+// its boxes take: every value box shows its whole value.
+void TestSwitchingWindow::everyValueShowsWhole()
+{
+    QFETCH(QString, size);
+    WindowFixture fx;
+    frmABD0100Dips w;
+    w.show();
+    const QSize screen(1280 - 16, 800 - 48);
+    QVERIFY2(w.minimumSizeHint().width() <= screen.width() && w.minimumSizeHint().height() <= screen.height(),
+             qPrintable(QString("smallest %1 x %2").arg(w.minimumSizeHint().width()).arg(w.minimumSizeHint().height())));
+    w.resize(size == "smallest" ? w.minimumSizeHint()
+             : size == "screen" ? screen
+                                : w.sizeHint().boundedTo(screen).expandedTo(w.minimumSizeHint()));
+    const QList<QPair<const char*, const char*>> widest{{"txtVNom", "-300.0"},      {"txtFNom", "1200.0"},
+                                                        {"txtFreqF1", "1200.0"},    {"txtFreqF2", "1200.0"},
+                                                        {"txtUserDelay", "100.000"}, {"txtRepeat", "9999"}};
+    QApplication::processEvents();
+    for (const auto& [name, text] : widest)
+        child<QLineEdit>(&w, name)->setText(text);
+    const QString out = qEnvironmentVariable("SWITCHING_SCREENSHOTS");
+    if (!out.isEmpty())
+        w.grab().save(QString("%1/switching_%2x%3.png").arg(out).arg(w.width()).arg(w.height()));
+    const QList<QLineEdit*> boxes = w.findChildren<QLineEdit*>();
+    QCOMPARE(boxes.size(), 13);  // six values and seven user data
+    for (const QLineEdit* e : boxes) {
+        QVERIFY(e->isVisible());
+        QVERIFY2(showsWhole(e), qPrintable(QString("%1 \"%2\" in %3 px").arg(e->objectName(), e->text()).arg(e->width())));
+    }
 }
 
 QTEST_MAIN(TestSwitchingWindow)
