@@ -349,7 +349,17 @@ private slots:
             setRow(r, {"V Drop", "0.1", "", "", "", "", r == 40 ? "0" : ""});
         w->cmdStart_Click();
         QCOMPARE(fx->dlg->messages().size(), 2);
-        QVERIFY(fx->dlg->messages().at(1).contains("capability of the unit at row number 50."));
+        // The message names the limit and a remedy that shortens the one
+        // list, not a start phase (which would not split it).
+        QCOMPARE(fx->dlg->messages().at(1),
+                 QString("ERROR: Analysis of the transient data you entered \r\n"
+                         "reveals that the number of data points exceeds the \r\n"
+                         "capability of the unit at row number 50.\r\n"
+                         "The unit holds at most 99 data points in one list, and \r\n"
+                         "the rows up to the first Empty row are sent as one list \r\n"
+                         "(V Drop, V Srg/Sag and F Srg/Sag rows take two points).\r\n"
+                         "Suggest fewer rows: give a step a Repeat count instead \r\n"
+                         "of copying its row, or split the program into two files."));
         QVERIFY(fx->log().isEmpty());
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
 
