@@ -148,10 +148,10 @@ void TransientRunner::start(const RunSettings& settings)
         return endRun(false);
     }
     if (gOutputOn == RelayState::Open) {
-        if (!dialogs().askYesNo(QStringLiteral("WARNING: Output relay is not closed. Running this test \r\n"
-                                               "will cause the output relay to close and power will\r\n"
-                                               "be applied to the EUT. Do you wish to continue?"),
-                                gAppTitle, MsgIcon::Warning, false)) {
+        if (!dialogs().askOkCancel(QStringLiteral("WARNING: Output relay is not closed. Running this test \r\n"
+                                                  "will cause the output relay to close and power will\r\n"
+                                                  "be applied to the EUT. Do you wish to continue?"),
+                                   gAppTitle, MsgIcon::Warning, false)) {
             m_endText = QStringLiteral("Transient Execution not run: the output relay was left open");
             return endRun(false);
         }

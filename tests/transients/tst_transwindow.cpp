@@ -372,6 +372,7 @@ private slots:
         fx->dlg->answers.push_back(false);
         w->cmdStart_Click();
         QCOMPARE(fx->dlg->shown.at(2).kind, QString("question"));
+        QCOMPARE(fx->dlg->okCancelAt, QList<qsizetype>{2});
         QVERIFY(fx->dlg->shown.at(2).text.startsWith("WARNING: Output relay is not closed."));
         QCOMPARE(w->StatusBar1->text(), QString("Transient Execution not run: the output relay was left open"));
         QCOMPARE(fx->log(), QStringList{"syst:err? "});  // only the error queue is read
