@@ -119,6 +119,13 @@ void TransientRunner::start(const RunSettings& settings)
         info(cellError);
         return failureExit();
     }
+    // What is sent must be what each column takes: a cell filled from a file
+    // or one the checks above let pass is refused before anything goes out.
+    const QString badCell = CheckStepCells(m_grid, ctx, 1, FindSegmentEnd(m_grid, 1));
+    if (!badCell.isEmpty()) {
+        info(badCell);
+        return failureExit();
+    }
     // The run downloads rows 1 to the row before the first "Empty" row as
     // one list, so that list is what must fit.
     const int capacityRow = CheckSentListCapacity(m_grid, 1, FindSegmentEnd(m_grid, 1));
