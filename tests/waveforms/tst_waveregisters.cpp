@@ -289,11 +289,17 @@ private slots:
                                              << QStringList{"TRAC:DEL INUSE ", "syst:err? ", "syst:err? "}
                                              << QStringList{"Delete operation requested failed"};
         QTest::newRow("empty register") << ">EMPTY<" << true << int(DeleteResult::Nothing) << QStringList{} << QStringList{};
-        QTest::newRow("a name against the rule is not sent")
-            << "123" << true << int(DeleteResult::Refused) << QStringList{} << QStringList{NameRuleFirst.arg("123")};
-        QTest::newRow("nor is one that would end the command")
+        QTest::newRow("a name read as a number goes in apostrophes")
+            << "123" << true << int(DeleteResult::Deleted) << QStringList{"TRAC:DEL '123' ", "syst:err? "}
+            << QStringList{};
+        QTest::newRow("a name starting with a digit but no number goes as it is")
+            << "2SINE" << true << int(DeleteResult::Deleted) << QStringList{"TRAC:DEL 2SINE ", "syst:err? "}
+            << QStringList{};
+        QTest::newRow("a name read as 0 goes as it is")
+            << "_0" << true << int(DeleteResult::Deleted) << QStringList{"TRAC:DEL _0 ", "syst:err? "} << QStringList{};
+        QTest::newRow("a name that would end the command is not sent")
             << "A;*RST" << true << int(DeleteResult::Refused) << QStringList{}
-            << QStringList{"Waveform name may hold only letters, digits and underscores\r\nTransfer of A;*RST cancelled."};
+            << QStringList{"Delete operation requested failed"};
     }
     void deleteTranscripts()
     {
@@ -302,7 +308,8 @@ private slots:
         QFETCH(int, result);
         QFETCH(QStringList, log);
         QFETCH(QStringList, messages);
-        sourceHolds({"RAMP", "INUSE"});
+        const QStringList held{"RAMP", "INUSE", "123", "2SINE", "_0"};
+        sourceHolds(held);
         src->withState([](EmulatedSource::State& s) { s.out.phases[0].function = "INUSE"; });
         dlg->answers.push_back(yes);
         QCOMPARE(int(waveregs::DeleteWaveform(entry, true)), result);
@@ -312,7 +319,9 @@ private slots:
             QCOMPARE(dlg->shown[0].kind, QString("question"));
             QCOMPARE(dlg->shown[0].text, "Are you sure you want to delete " + entry + "\r\nfrom AC Source memory?");
         }
-        const QStringList left = result == int(DeleteResult::Deleted) ? QStringList{"INUSE"} : QStringList{"RAMP", "INUSE"};
+        QStringList left = held;
+        if (result == int(DeleteResult::Deleted))
+            left.removeOne(entry);
         QCOMPARE(sourceNames(), left);
     }
 
