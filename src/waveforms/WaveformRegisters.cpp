@@ -91,7 +91,8 @@ TransferResult TransferWaveform(const QString& name, const float* points, bool l
                           MsgIcon::Exclamation);
         return TransferResult::NoLink;
     }
-    if (!DownloadWaveform(name, wavefile::LastIndex, points))
+    // The source's word on the data comes after the pause, in one read.
+    if (!DownloadWaveform(name, wavefile::LastIndex, points, DataErrorRead::ByCaller))
         return TransferResult::DownloadFailed;
     Wait(pauseSeconds);
     const QString errors = ReadErrorQueue();

@@ -140,8 +140,7 @@ private slots:
     {
         const auto pts = ramp();
         QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true), TransferResult::Sent);
-        QCOMPARE(src->log(), (QStringList{"syst:err? ", "trac:def SAW", "syst:err? ", dataLine("SAW", pts), "syst:err? ",
-                                          "syst:err? "}));
+        QCOMPARE(src->log(), (QStringList{"syst:err? ", "trac:def SAW", "syst:err? ", dataLine("SAW", pts), "syst:err? "}));
         QVERIFY(src->log()[3].startsWith("trac:data SAW,-1.0,-0.998,-0.9961,-0.9941,"));
         QVERIFY(src->log()[3].endsWith(",0.998"));
         QCOMPARE(sourceNames(), QStringList{"SAW"});
@@ -187,11 +186,26 @@ private slots:
         const auto pts = ramp();
         QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true), TransferResult::SourceErrors);
         QCOMPARE(src->log(), (QStringList{"syst:err? ", "syst:err? ", "trac:def SAW", "syst:err? ", dataLine("SAW", pts),
-                                          "syst:err? ", "syst:err? ", "syst:err? "}));
+                                          "syst:err? ", "syst:err? "}));
         QCOMPARE(dlg->messages(),
                  QStringList{"Waveform download resulted in following error:\r\n\r\n-222,\"Data out of range\""});
         QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
         QVERIFY(pause.ms >= 1000);
+    }
+
+    // The source refuses the data message itself: its error is read once,
+    // after the pause, and shown as the download's result.
+    void refusedDataShownAfterThePause()
+    {
+        src->withState([](EmulatedSource::State& s) { s.waveformMemory.pointLimit = 1.0; });
+        auto pts = ramp();
+        pts[7] = 1.5f;
+        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true), TransferResult::SourceErrors);
+        QCOMPARE(src->log(), (QStringList{"syst:err? ", "trac:def SAW", "syst:err? ", dataLine("SAW", pts), "syst:err? ",
+                                          "syst:err? "}));
+        QCOMPARE(dlg->messages(),
+                 QStringList{"Waveform download resulted in following error:\r\n\r\n-222,\"Data out of range\""});
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
     }
 
     void noLinkSendsNothing()
