@@ -87,7 +87,7 @@ static void sendWhole(const QString& cmd, bool traced)
     }
 }
 
-bool DownloadWaveform(const QString& name, int lastIndex, const float* data)
+bool DownloadWaveform(const QString& name, int lastIndex, const float* data, DataErrorRead dataErrors)
 {
     // The name goes into a command: nothing but a register name may pass.
     if (!IsValidWaveformName(name))
@@ -114,10 +114,12 @@ bool DownloadWaveform(const QString& name, int lastIndex, const float* data)
             cmd += ',' + FormatForInstrument(data[i], "0.0###");
         sendWhole(cmd, false);
         // A refused data message is a failed transfer, not a sent waveform.
-        const QString dataErrors = ReadErrorQueue();
-        if (!dataErrors.isEmpty()) {
-            dialogs().message(name + ": " + dataErrors, gAppTitle, MsgIcon::Information);
-            return false;
+        if (dataErrors == DataErrorRead::Here) {
+            const QString refused = ReadErrorQueue();
+            if (!refused.isEmpty()) {
+                dialogs().message(name + ": " + refused, gAppTitle, MsgIcon::Information);
+                return false;
+            }
         }
         // A link lost on the way leaves no error to read, and no waveform.
         return !TrafficRefused();

@@ -4,9 +4,14 @@
 // The source's waveform catalog and the waveform download.
 void QueryWaveformCatalog(int modelIndex);
 void ClearWaveformNames(int first, int last);
+// Who reads the source's errors about the data message: the download at
+// once (a refusal then makes it fail), or its caller after a pause of its
+// own.
+enum class DataErrorRead { Here, ByCaller };
 // Sends points 0..lastIndex as the waveform name; false when the source
-// refused the register or the transfer failed.
-bool DownloadWaveform(const QString& name, int lastIndex, const float* data);
+// refused the register (or, read here, the data) or the transfer failed.
+bool DownloadWaveform(const QString& name, int lastIndex, const float* data,
+                      DataErrorRead dataErrors = DataErrorRead::Here);
 bool UseAsciiDownload();
 // True when the name may go into a command: a letter A-Z first, then letters,
 // digits and underscores only, at most 12 characters.

@@ -3,6 +3,7 @@
 #include <core/CommandServices.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
+#include <platform/Paths.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,27 +54,25 @@ QString ResultFileLine(int entry, const QString& query, const QString& reply)
     return zoned(QString::number(entry)) + zoned(query) + reply;
 }
 
-std::optional<QString> ResolveResultFile(const QString& macroFolder, const QString& name)
+std::optional<QString> ResolveResultFile(const QString& macroFolder, const QString& name, QString* why)
 {
-    if (macroFolder.isEmpty() || name.trimmed().isEmpty())
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
         return std::nullopt;
-    const QString folderCanon = QFileInfo(macroFolder).canonicalFilePath();
-    if (folderCanon.isEmpty())
-        return std::nullopt;
+    };
     QString n = name.trimmed();
+    if (n.isEmpty())
+        return refuse(QStringLiteral("no file name given"));
     n.replace('\\', '/');
-    const QString target = QDir::cleanPath(QDir::isAbsolutePath(n) ? n : QDir(folderCanon).filePath(n));
-    const QString parent = QFileInfo(target).absolutePath();
-    // An existing parent folder is judged by where it really is.
-    const QString parentCanon = QFileInfo(parent).exists() ? QFileInfo(parent).canonicalFilePath() : QString();
-    if (parentCanon.isEmpty())
-        return std::nullopt;
-    if (parentCanon != folderCanon && !parentCanon.startsWith(folderCanon + '/'))
-        return std::nullopt;
-    const QFileInfo t(target);
-    if (t.isSymLink() || t.isDir())
-        return std::nullopt;
-    return QDir(parentCanon).filePath(t.fileName());
+    const QString base = macroFolder.isEmpty() ? paths::userDataFolder() : macroFolder;
+    const QFileInfo target(QDir::cleanPath(QDir::isAbsolutePath(n) ? n : QDir(base).filePath(n)));
+    if (!QFileInfo(target.absolutePath()).isDir())
+        return refuse(QStringLiteral("the folder ") + QDir::toNativeSeparators(target.absolutePath())
+                      + QStringLiteral(" does not exist"));
+    if (target.isDir())
+        return refuse(QDir::toNativeSeparators(target.absoluteFilePath()) + QStringLiteral(" is a folder"));
+    return target.absoluteFilePath();
 }
 
 QStringList MacroListingLines(const QStringList& entries, const ListingInfo& info)
@@ -194,17 +193,23 @@ void MacroRunner::ExecuteMacroEntry(int k)
                 return;
             const QString file = t.mid(open + 1, comma - open - 1);
             const QString q = t.mid(comma + 1, t.size() - 1 - (comma + 1));
-            const auto path = ResolveResultFile(macroFolder, file);
-            if (!path) {
-                response = "Result file refused: " + file;
+            // The file is opened before the query, so a result that could
+            // not be kept is not asked for; the reason is shown instead.
+            const auto refused = [&](const QString& why) {
+                response = "Result file refused: " + file + " (" + why + ")";
                 notify();
-                return;
-            }
-            const QString reply = Query(0, q, 1);
+            };
+            QString why;
+            const auto path = ResolveResultFile(macroFolder, file, &why);
+            if (!path)
+                return refused(why);
             QFile f(*path);
-            if (!f.open(QIODevice::Append))
-                return;
-            f.write((ResultFileLine(k, q, reply) + "\r\n").toLocal8Bit());
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+                return refused(f.errorString());
+            const QString reply = Query(0, q, 1);
+            const QByteArray line = (ResultFileLine(k, q, reply) + "\r\n").toLocal8Bit();
+            if (f.write(line) != line.size() || !f.flush())
+                return refused(f.errorString());
             return;
         }
         if (u.contains("INPUT(")) {

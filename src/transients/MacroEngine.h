@@ -20,12 +20,12 @@ bool SaveMacroFile(const QString& path, const QStringList& entries, QString* err
 // padded to the start of the next 14-column print zone, then the reply.
 QString ResultFileLine(int entry, const QString& query, const QString& reply);
 
-// Where a save directive may write. A relative name resolves in the macro's
-// folder; the cleaned result must lie inside that folder (subfolders allowed),
-// so absolute paths elsewhere and ".." steps beyond the folder are refused.
-// An existing parent folder is checked through its canonical path, so a link
-// cannot lead out either. nullopt when refused or when the macro has no folder.
-std::optional<QString> ResolveResultFile(const QString& macroFolder, const QString& name);
+// The file a save directive names: a relative name lies in the macro's
+// folder, or in the per-user data folder while the macro has none (not yet
+// saved); an absolute name stands as it is ("\\" counts as "/"). nullopt,
+// with the reason in why, for what cannot be written: no name, a folder
+// that does not exist, or a name that is a folder.
+std::optional<QString> ResolveResultFile(const QString& macroFolder, const QString& name, QString* why = nullptr);
 
 // What the printed listing holds, line by line (without the five blanks
 // that put every line at print column 6).
@@ -57,7 +57,7 @@ public:
     QString lastReadReply;
     QString response;      // the last reply or error shown
     QString status;        // the status line
-    QString macroFolder;   // folder of the macro file; save directives write there
+    QString macroFolder;   // folder of the macro file ("" while unsaved); relative result files go there
 
     // Called after each entry of a run so the window can process its events.
     std::function<void()> processEvents;

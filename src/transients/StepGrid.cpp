@@ -101,6 +101,12 @@ QString TableStepGrid::text(int row, int column) const
     return it ? it->text() : QString();
 }
 
+QString TableStepGrid::header(int column) const
+{
+    const QTableWidgetItem* it = m_table->horizontalHeaderItem(column - 1);
+    return it ? it->text() : QString();
+}
+
 void TableStepGrid::setText(int row, int column, const QString& text)
 {
     QTableWidgetItem* it = m_table->item(row - 1, column - 1);

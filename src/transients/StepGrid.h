@@ -43,6 +43,8 @@ public:
     virtual ~StepGrid() = default;
     virtual int lastRow() const { return StepRows; }
     virtual QString text(int row, int column) const = 0;
+    // The column's header as the grid shows it.
+    virtual QString header(int column) const = 0;
     virtual void setText(int row, int column, const QString& text) = 0;
     virtual void setBackground(int row, int column, const QColor& colour) = 0;
     // Makes the cell the grid's active cell.
@@ -71,6 +73,7 @@ public:
     void setUp(bool dcMode, bool cycles, bool relative);
 
     QString text(int row, int column) const override;
+    QString header(int column) const override;
     void setText(int row, int column, const QString& text) override;
     void setBackground(int row, int column, const QColor& colour) override;
     QColor background(int row, int column) const;

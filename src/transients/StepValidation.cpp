@@ -7,6 +7,7 @@
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <QLocale>
+#include <cmath>
 #include <QPrinter>
 #include <QTableWidget>
 
@@ -131,8 +132,72 @@ ValidationContext ValidationContext::fromSourceState()
     c.freqMin = gFreqMin;
     c.freqMax = gFreqMax;
     c.acVoltHigh = gAcVoltLimitHigh;
+    const bool low = gVoltRange == VoltRange::Low;
+    if (c.dcMode)
+        c.rangeVoltLimit = low ? gDcVoltLimitLow : gDcVoltLimitHigh;
+    else
+        c.rangeVoltLimit = low ? gAcVoltLimitLow : gAcVoltLimitHigh;
     c.decimalChar = DisplayDecimalChar();
     return c;
+}
+
+std::optional<StepCellRule> StepCellRuleOf(int column, const ValidationContext& ctx)
+{
+    constexpr float ShortestEntry = 0.0009f;   // a tenth of a millisecond under the shortest step
+    constexpr float MaxStepTime = 90000.0f;
+    constexpr float MaxPercent = 300.0f;
+    switch (column) {
+    case col::Time:
+        return StepCellRule{3, ShortestEntry, MaxStepTime, false};
+    case col::Volt:
+        if (!ctx.absolute)
+            return StepCellRule{2, 0, MaxPercent, false};
+        return StepCellRule{2, ctx.dcMode ? -ctx.rangeVoltLimit : 0.0f, ctx.rangeVoltLimit, false};
+    case col::Freq:
+        if (!ctx.absolute)
+            return StepCellRule{2, 0, MaxPercent, false};
+        return StepCellRule{2, ctx.freqMin, ctx.freqMax, false};
+    case col::Repeat:
+        return StepCellRule{0, 0, 99, true};
+    case col::Phase:
+        return StepCellRule{2, -360, 360, false};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> StepCellEntry(const QString& text, const StepCellRule& rule, QChar decimalChar)
+{
+    float v = 0;
+    if (!TryParseSingle(text.trimmed(), v) || v < rule.min || v > rule.max
+        || (rule.whole && v != std::floor(v)))
+        return std::nullopt;
+    if (rule.whole)
+        return QString::number(qint64(v));
+    return numtext::formatMask(v, QStringLiteral("0.") + QString(rule.decimals, QLatin1Char('0')), decimalChar);
+}
+
+QString CheckStepCells(const StepGrid& grid, const ValidationContext& ctx, int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        const int type = StepTypeIndex(grid.text(row, col::Type));
+        for (int column = col::Time; column <= col::Last; ++column) {
+            const std::optional<StepCellRule> rule = StepCellRuleOf(column, ctx);
+            if (!rule || !StepUsesColumn(type, column) || (ctx.dcMode && column == col::Freq))
+                continue;
+            const QString text = grid.text(row, column);
+            // An empty cell takes the list's default (no repeat, no start phase).
+            if (text.trimmed().isEmpty() || StepCellEntry(text, *rule, ctx.decimalChar))
+                continue;
+            const QString lowest = numtext::shortestText(rule->min, ctx.decimalChar);
+            const QString highest = numtext::shortestText(rule->max, ctx.decimalChar);
+            const QString takes = rule->whole ? QStringLiteral("a whole number from %1 to %2").arg(lowest, highest)
+                                              : QStringLiteral("a number from %1 to %2").arg(lowest, highest);
+            return QStringLiteral("WARNING: Row %1, column %2 holds \"%3\".").arg(row).arg(grid.header(column), text)
+                   + CrLf + QStringLiteral("The column takes %1. Nothing was sent to the source.").arg(takes);
+        }
+    }
+    return QString();
 }
 
 QString ValidateTransientList(StepGrid& g, const ValidationContext& c, int row, int column)

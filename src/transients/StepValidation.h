@@ -3,6 +3,7 @@
 #include "StepGrid.h"
 #include <QChar>
 #include <QString>
+#include <optional>
 
 class QPrinter;
 
@@ -19,6 +20,9 @@ struct ValidationContext {
     bool cycles = false;
     float freqMin = 45, freqMax = 1200;
     float acVoltHigh = 300;
+    // Highest voltage of the range in force for the output mode (AC limit in
+    // AC and AC+DC, DC limit in DC); DC voltages go from -limit to limit.
+    float rangeVoltLimit = 150;
     QChar decimalChar = QLatin1Char('.');
 
     // Output mode, source limits and decimal separator from the shared state.
@@ -35,6 +39,27 @@ QString ValidateTransientList(StepGrid& grid, const ValidationContext& ctx, int 
 // column, as a run does before it starts; the first message, or empty text
 // when every cell passed.
 QString ValidateStepGrid(StepGrid& grid, const ValidationContext& ctx);
+
+// What a number cell of the grid takes: a number within min..max, shown with
+// the column's decimals; Repeat takes whole numbers only.
+struct StepCellRule {
+    int decimals = 2;
+    float min = 0;
+    float max = 0;
+    bool whole = false;
+};
+// The rule of the Time, Voltage, Freq., Repeat and start-phase columns;
+// nullopt for the drop-down columns (Type, Waveform).
+std::optional<StepCellRule> StepCellRuleOf(int column, const ValidationContext& ctx);
+// The text a cell shows for an entry its rule takes, in the column's format;
+// nullopt when the rule does not take it.
+std::optional<QString> StepCellEntry(const QString& text, const StepCellRule& rule, QChar decimalChar);
+
+// Before a run sends anything: every cell of rows first..last that the
+// row's type uses must be what its column takes. The message for the first
+// that is not names row, column, value and what the column takes; empty
+// text when all are.
+QString CheckStepCells(const StepGrid& grid, const ValidationContext& ctx, int first, int last);
 
 // The report's text parts: the comment box, the grid label's caption
 // ("T&ransient List: <NEW>"), the data entry mode line.

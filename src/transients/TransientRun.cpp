@@ -119,6 +119,13 @@ void TransientRunner::start(const RunSettings& settings)
         info(cellError);
         return failureExit();
     }
+    // What is sent must be what each column takes: a cell filled from a file
+    // or one the checks above let pass is refused before anything goes out.
+    const QString badCell = CheckStepCells(m_grid, ctx, 1, FindSegmentEnd(m_grid, 1));
+    if (!badCell.isEmpty()) {
+        info(badCell);
+        return failureExit();
+    }
     // The run downloads rows 1 to the row before the first "Empty" row as
     // one list, so that list is what must fit.
     const int capacityRow = CheckSentListCapacity(m_grid, 1, FindSegmentEnd(m_grid, 1));
@@ -148,10 +155,10 @@ void TransientRunner::start(const RunSettings& settings)
         return endRun(false);
     }
     if (gOutputOn == RelayState::Open) {
-        if (!dialogs().askYesNo(QStringLiteral("WARNING: Output relay is not closed. Running this test \r\n"
-                                               "will cause the output relay to close and power will\r\n"
-                                               "be applied to the EUT. Do you wish to continue?"),
-                                gAppTitle, MsgIcon::Warning, false)) {
+        if (!dialogs().askOkCancel(QStringLiteral("WARNING: Output relay is not closed. Running this test \r\n"
+                                                  "will cause the output relay to close and power will\r\n"
+                                                  "be applied to the EUT. Do you wish to continue?"),
+                                   gAppTitle, MsgIcon::Warning, false)) {
             m_endText = QStringLiteral("Transient Execution not run: the output relay was left open");
             return endRun(false);
         }

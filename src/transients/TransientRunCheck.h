@@ -18,7 +18,8 @@ int SentListPoints(const steps::StepGrid& grid, int first, int last);
 // The row at which the list for rows first to last passes the limit; 0 when
 // it fits.
 int CheckSentListCapacity(const steps::StepGrid& grid, int first, int last);
-// The message shown for a program that does not fit, naming that row.
+// The message shown for a program that does not fit, naming that row, the
+// limit and what shortens the list.
 QString CapacityErrorText(int row);
 
 } // namespace transient

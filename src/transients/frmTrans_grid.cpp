@@ -7,6 +7,7 @@
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
 #include <platform/Dialogs.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -54,6 +55,40 @@ private:
     std::function<QStringList()> m_items;
 };
 
+// The number cells take an entry only in their column's format and range;
+// a refused entry leaves the cell as it was. An emptied cell is left to the
+// checks on leaving it.
+class NumberCellDelegate : public QStyledItemDelegate {
+public:
+    NumberCellDelegate(QObject* parent, std::function<ValidationContext()> context)
+        : QStyledItemDelegate(parent), m_context(std::move(context))
+    {
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (!edit) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        const ValidationContext ctx = m_context();
+        const std::optional<StepCellRule> rule = StepCellRuleOf(index.column() + 1, ctx);
+        if (!rule || edit->text().trimmed().isEmpty()) {
+            model->setData(index, rule ? QString() : edit->text());
+            return;
+        }
+        const std::optional<QString> shown = StepCellEntry(edit->text(), *rule, ctx.decimalChar);
+        if (!shown) {
+            QApplication::beep();
+            return;
+        }
+        model->setData(index, *shown);
+    }
+
+private:
+    std::function<ValidationContext()> m_context;
+};
+
 class GridUpdate {
 public:
     explicit GridUpdate(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
@@ -83,6 +118,8 @@ void frmTrans::InitTransientGrid(bool absolute)
     grdRegs->setItemDelegateForColumn(col::Type - 1,
                                       new DropDownDelegate(grdRegs, [dc] { return StepTypeTexts(dc); }));
     grdRegs->setItemDelegateForColumn(col::Wave - 1, new DropDownDelegate(grdRegs, [this] { return waveformList(); }));
+    for (int c : {col::Time, col::Volt, col::Freq, col::Repeat, col::Phase})
+        grdRegs->setItemDelegateForColumn(c - 1, new NumberCellDelegate(grdRegs, [this] { return validationContext(); }));
     applyColumnLayout();
     lblTrigger->setVisible(true);
     txtTrigger->setVisible(true);

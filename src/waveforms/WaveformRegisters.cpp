@@ -91,7 +91,8 @@ TransferResult TransferWaveform(const QString& name, const float* points, bool l
                           MsgIcon::Exclamation);
         return TransferResult::NoLink;
     }
-    if (!DownloadWaveform(name, wavefile::LastIndex, points))
+    // The source's word on the data comes after the pause, in one read.
+    if (!DownloadWaveform(name, wavefile::LastIndex, points, DataErrorRead::ByCaller))
         return TransferResult::DownloadFailed;
     Wait(pauseSeconds);
     const QString errors = ReadErrorQueue();
@@ -107,13 +108,23 @@ DeleteResult DeleteWaveform(const QString& entry, bool linked)
 {
     if (entry.isEmpty() || entry == EmptyEntry)
         return DeleteResult::Nothing;
-    // Only a name that passes the rule goes into a command.
-    if (!IsValidWaveformName(entry))
+    // The catalog may list a name the name rule would not give (e.g. "123"):
+    // it can still go, but nothing that could end or split the command is
+    // sent.
+    const bool sendable = std::all_of(entry.cbegin(), entry.cend(), [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+    });
+    if (!sendable) {
+        dialogs().message("Delete operation requested failed", gAppTitle, MsgIcon::Information);
         return DeleteResult::Refused;
+    }
     if (!dialogs().askYesNo("Are you sure you want to delete " + entry + "\r\nfrom AC Source memory?", gAppTitle,
                             MsgIcon::Question, true))
         return DeleteResult::Declined;
-    const QString result = linked ? SendCommandChecked(0, "TRAC:DEL " + entry) : QString();
+    // A name the source would read as a number goes between apostrophes.
+    const QString name = ParseSingle(entry) != 0 ? "'" + entry + "'" : entry;
+    const QString result = linked ? SendCommandChecked(0, "TRAC:DEL " + name) : QString();
     if (!result.isEmpty()) {
         dialogs().message("Delete operation requested failed", gAppTitle, MsgIcon::Information);
         return DeleteResult::Failed;

@@ -60,7 +60,9 @@ enum class DeleteResult { Nothing, Declined, Refused, Failed, Deleted };
 
 // Deletes the register a list entry names after asking: "TRAC:DEL name",
 // checked with the source (without a link it counts as done). ">EMPTY<"
-// does nothing; a name that fails the waveform-name rule is not sent.
+// does nothing; a name the source would read as a number is sent between
+// apostrophes; one holding more than letters, digits and underscores is
+// not sent.
 DeleteResult DeleteWaveform(const QString& entry, bool linked);
 
 // ---- the library's transfers ----

@@ -379,6 +379,9 @@ const QList<Row>& coreRows()
                  double v;
                  if (!c.number(v, i))
                      return QString();
+                 const double limit = c.s.waveformMemory.pointLimit;
+                 if (limit > 0 && std::abs(v) > limit)
+                     return c.fail(-222, "Data out of range");
                  pts << v;
              }
              if (pts.isEmpty())

@@ -5,4 +5,5 @@
 struct WaveformMemoryState {
     bool limitChecks = true;  // "trac:lim on|off"
     int deleteAllCount = 0;   // "trac:del:all" commands carried out
+    double pointLimit = 0;    // largest point magnitude "trac:data" takes; 0: any
 };

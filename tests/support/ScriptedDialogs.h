@@ -26,6 +26,9 @@ public:
     std::deque<std::optional<QString>> inputs;
     std::deque<std::optional<QString>> files;
     QList<Shown> shown;
+    // Positions in shown of the questions asked with OK and Cancel (the
+    // others have Yes and No).
+    QList<qsizetype> okCancelAt;
 
     void message(const QString& text, const QString& caption, MsgIcon icon) override
     {
@@ -39,6 +42,11 @@ public:
         const bool a = answers.front();
         answers.pop_front();
         return a;
+    }
+    bool askOkCancel(const QString& text, const QString& caption, MsgIcon icon, bool defaultCancel) override
+    {
+        okCancelAt.append(shown.size());
+        return askYesNo(text, caption, icon, defaultCancel);
     }
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString&, bool) override
     {

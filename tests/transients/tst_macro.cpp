@@ -1,6 +1,7 @@
 #include "ListFixture.h"
 #include <transients/MacroEngine.h>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -150,30 +151,74 @@ private slots:
         QCOMPARE(ResultFileLine(12, "abcdefghijklmn", ""), QString("12            abcdefghijklmn              "));
     }
 
-    // Save directives write only inside the macro's folder.
-    void resultFileStaysInTheMacroFolder()
+    // A save directive writes the file it names: a relative name beside the
+    // macro, or in the per-user data folder while the macro is unsaved; an
+    // absolute name where it says. Only what cannot be written is refused,
+    // with the reason, and then the query is not sent either.
+    void resultFiles_data()
     {
+        QTest::addColumn<bool>("saved");        // the macro has a folder
+        QTest::addColumn<QString>("name");      // as the directive names it; @ = the other folder
+        QTest::addColumn<QString>("written");   // file that gets the line, relative to its folder; "" = none
+        QTest::addColumn<QString>("response");  // the response label afterwards
+        QTest::newRow("beside the macro") << true << "log.txt" << "macro/log.txt" << "";
+        QTest::newRow("a subfolder, written with backslashes") << true << "sub\\log.txt" << "macro/sub/log.txt" << "";
+        QTest::newRow("a step up out of the macro's folder") << true << "..\\up.txt" << "up.txt" << "";
+        QTest::newRow("an absolute name elsewhere") << true << "@/abs.txt" << "other/abs.txt" << "";
+        QTest::newRow("unsaved macro: the per-user data folder") << false << "log.txt" << "data/log.txt" << "";
+        QTest::newRow("a folder that does not exist")
+            << true << "missing\\log.txt" << ""
+            << "Result file refused: missing\\log.txt (the folder %1/macro/missing does not exist)";
+        QTest::newRow("a name that is a folder") << true << "sub" << ""
+                                                 << "Result file refused: sub (%1/macro/sub is a folder)";
+        QTest::newRow("a file standing where a folder is named")
+            << true << "plain.txt/log.txt" << ""
+            << "Result file refused: plain.txt/log.txt (the folder %1/macro/plain.txt does not exist)";
+        QTest::newRow("no name") << true << " " << "" << "Result file refused:   (no file name given)";
+    }
+    void resultFiles()
+    {
+        QFETCH(bool, saved);
+        QFETCH(QString, name);
+        QFETCH(QString, written);
+        QFETCH(QString, response);
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir("sub"));
         const QString base = QFileInfo(dir.path()).canonicalFilePath();
-        QCOMPARE(ResolveResultFile(dir.path(), "log.txt"), std::optional<QString>(base + "/log.txt"));
-        QCOMPARE(ResolveResultFile(dir.path(), "sub\\log.txt"), std::optional<QString>(base + "/sub/log.txt"));
-        QCOMPARE(ResolveResultFile(dir.path(), "sub/../log.txt"), std::optional<QString>(base + "/log.txt"));
-        QCOMPARE(ResolveResultFile(dir.path(), base + "/abs.txt"), std::optional<QString>(base + "/abs.txt"));
-        QVERIFY(!ResolveResultFile(dir.path(), "../escape.txt"));
-        QVERIFY(!ResolveResultFile(dir.path(), "/tmp/elsewhere.txt"));
-        QVERIFY(!ResolveResultFile(dir.path(), "missing/log.txt"));
-        QVERIFY(!ResolveResultFile(QString(), "log.txt"));
-        QVERIFY(QFile::link("/tmp", dir.filePath("out")));
-        QVERIFY(!ResolveResultFile(dir.path(), "out/log.txt"));
+        for (const char* sub : {"macro/sub", "other", "data"})
+            QVERIFY(QDir(base).mkpath(sub));
+        QFile plain(base + "/macro/plain.txt");
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        const QByteArray dataDir = qgetenv("TORVIMO_DATA_DIR");
+        qputenv("TORVIMO_DATA_DIR", (base + "/data").toLocal8Bit());
 
         ListFixture fx;
         MacroRunner m;
-        m.macroFolder = dir.path();
-        m.entries = {"#SAVE(../escape.txt,volt?)"};
+        m.macroFolder = saved ? base + "/macro" : QString();
+        name.replace('@', base + "/other");
+        m.entries = {"volt 120", "#SAVE(" + name + ",volt?)"};
         m.ExecuteMacroEntry(0);
-        QVERIFY(fx.log().isEmpty());
-        QVERIFY(!QFile::exists(QDir(dir.path()).absoluteFilePath("../escape.txt")));
+        m.ExecuteMacroEntry(1);
+        m.ExecuteMacroEntry(1);   // a second result is appended
+        qputenv("TORVIMO_DATA_DIR", dataDir);
+
+        QCOMPARE(m.response, response.arg(base));
+        QStringList files;
+        QDirIterator it(base, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(base.size() + 1);
+        files.removeOne("macro/plain.txt");
+        if (written.isEmpty()) {
+            QCOMPARE(fx.log(), QStringList{"volt 120"});
+            QCOMPARE(files, QStringList{});
+            return;
+        }
+        QCOMPARE(fx.log(), (QStringList{"volt 120", "volt? ", "volt? "}));
+        QCOMPARE(files, QStringList{written});
+        QFile f(base + "/" + written);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("1             volt?         120\r\n"
+                                         "1             volt?         120\r\n"));
     }
 
     void macroFilesRoundTrip()

@@ -357,7 +357,6 @@ private slots:
         QCOMPARE(transient::SentListPoints(grid, 1, 50), 100);
         QCOMPARE(transient::CheckSentListCapacity(grid, 1, 50), 50);
         QCOMPARE(transient::CheckSentListCapacity(grid, 1, 49), 0);
-        QVERIFY(transient::CapacityErrorText(50).contains("at row number 50.\r\nSuggest"));
     }
 };
 

@@ -65,6 +65,9 @@ private slots:
         gThreePhase = PhaseMode::Single;
         gWaveAcqMode = false;
         gWaveformLast = 3;
+        gVoltRange = VoltRange::Low;
+        gAcVoltLimitLow = 150;
+        gDcVoltLimitLow = 200;
     }
     void cleanup()
     {
@@ -349,7 +352,17 @@ private slots:
             setRow(r, {"V Drop", "0.1", "", "", "", "", r == 40 ? "0" : ""});
         w->cmdStart_Click();
         QCOMPARE(fx->dlg->messages().size(), 2);
-        QVERIFY(fx->dlg->messages().at(1).contains("capability of the unit at row number 50."));
+        // The message names the limit and a remedy that shortens the one
+        // list, not a start phase (which would not split it).
+        QCOMPARE(fx->dlg->messages().at(1),
+                 QString("ERROR: Analysis of the transient data you entered \r\n"
+                         "reveals that the number of data points exceeds the \r\n"
+                         "capability of the unit at row number 50.\r\n"
+                         "The unit holds at most 99 data points in one list, and \r\n"
+                         "the rows up to the first Empty row are sent as one list \r\n"
+                         "(V Drop, V Srg/Sag and F Srg/Sag rows take two points).\r\n"
+                         "Suggest fewer rows: give a step a Repeat count instead \r\n"
+                         "of copying its row, or split the program into two files."));
         QVERIFY(fx->log().isEmpty());
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
 
@@ -362,6 +375,7 @@ private slots:
         fx->dlg->answers.push_back(false);
         w->cmdStart_Click();
         QCOMPARE(fx->dlg->shown.at(2).kind, QString("question"));
+        QCOMPARE(fx->dlg->okCancelAt, QList<qsizetype>{2});
         QVERIFY(fx->dlg->shown.at(2).text.startsWith("WARNING: Output relay is not closed."));
         QCOMPARE(w->StatusBar1->text(), QString("Transient Execution not run: the output relay was left open"));
         QCOMPARE(fx->log(), QStringList{"syst:err? "});  // only the error queue is read
@@ -380,6 +394,105 @@ private slots:
         QVERIFY(fx->log().isEmpty());
         QCOMPARE(gOutputOn, RelayState::Open);
         gInterfaceType = linked;
+    }
+
+    // A cell the run would send but its column does not take stops the run
+    // before anything is sent, naming row, column, value and what the column
+    // takes; the cell stays as it was for the operator to mend.
+    void badCellsSendNothing_data()
+    {
+        QTest::addColumn<bool>("dc");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QString>("message");
+        const QString end = "Nothing was sent to the source.";
+        QTest::newRow("letters for a voltage")
+            << false << 1 << QStringList{"V Step", "0.2", "abc", "", "0", "", ""}
+            << "WARNING: Row 1, column Voltage holds \"abc\".\r\nThe column takes a number from 0 to 150. " + end;
+        QTest::newRow("200 V in the 150 V range")
+            << false << 1 << QStringList{"V Step", "0.2", "200", "", "0", "", ""}
+            << "WARNING: Row 1, column Voltage holds \"200\".\r\nThe column takes a number from 0 to 150. " + end;
+        QTest::newRow("repeat above 99")
+            << false << 2 << QStringList{"V Step", "0.2", "100", "", "250", "", ""}
+            << "WARNING: Row 2, column Repeat holds \"250\".\r\nThe column takes a whole number from 0 to 99. " + end;
+        QTest::newRow("negative repeat")
+            << false << 2 << QStringList{"F Step", "0.2", "", "50", "-3", "", ""}
+            << "WARNING: Row 2, column Repeat holds \"-3\".\r\nThe column takes a whole number from 0 to 99. " + end;
+        QTest::newRow("a repeat that is no whole number")
+            << false << 2 << QStringList{"V Sweep", "0.2", "100", "", "2.5", "", ""}
+            << "WARNING: Row 2, column Repeat holds \"2.5\".\r\nThe column takes a whole number from 0 to 99. " + end;
+        QTest::newRow("a time above the longest step")
+            << false << 2 << QStringList{"Delay", "90001", "", "", "", "", ""}
+            << "WARNING: Row 2, column Time (s) holds \"90001\".\r\nThe column takes a number from 0.0009 to 90000. " + end;
+        QTest::newRow("a start phase beyond a turn")
+            << false << 2 << QStringList{"V Drop", "0.1", "", "", "", "", "400"}
+            << "WARNING: Row 2, column Strt Phs holds \"400\".\r\nThe column takes a number from -360 to 360. " + end;
+        QTest::newRow("DC: beyond the negative range limit")
+            << true << 1 << QStringList{"V Step", "0.2", "-250", "", "0", "", ""}
+            << "WARNING: Row 1, column Voltage holds \"-250\".\r\nThe column takes a number from -200 to 200. " + end;
+    }
+    void badCellsSendNothing()
+    {
+        QFETCH(bool, dc);
+        QFETCH(int, row);
+        QFETCH(QStringList, cells);
+        QFETCH(QString, message);
+        if (dc) {
+            gOutputMode = OutputMode::Dc;
+            fx->src->withState([](EmulatedSource::State& s) { s.out.mode = "DC"; });
+        }
+        open();
+        if (row == 2)
+            setRow(1, {"V Step", "0.2", "100", "", "0", "", ""});
+        setRow(row, cells);
+        w->cmdStart_Click();
+        QCOMPARE(fx->dlg->messages(), QStringList{message});
+        QCOMPARE(fx->log(), QStringList{});
+        for (int c = 0; c < cells.size(); ++c)
+            if (!cells.at(c).isEmpty())
+                QCOMPARE(w->grid().text(row, c + 1), cells.at(c));
+        QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled() && w->grdRegs->isEnabled());
+    }
+
+    // Typing into a number cell: an entry the column takes is shown in the
+    // column's format; any other leaves the cell as it was.
+    void cellEntries_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("voltage in range") << int(col::Volt) << "120" << "120.00";
+        QTest::newRow("voltage as letters") << int(col::Volt) << "abc" << "100";
+        QTest::newRow("voltage above the range") << int(col::Volt) << "200" << "100";
+        QTest::newRow("negative voltage") << int(col::Volt) << "-5" << "100";
+        QTest::newRow("time") << int(col::Time) << "0.25" << "0.250";
+        QTest::newRow("time above the longest step") << int(col::Time) << "90001" << "0.2";
+        QTest::newRow("frequency") << int(col::Freq) << "400" << "400.00";
+        QTest::newRow("frequency below the source's") << int(col::Freq) << "10" << "50";
+        QTest::newRow("repeat") << int(col::Repeat) << "7" << "7";
+        QTest::newRow("repeat above 99") << int(col::Repeat) << "250" << "1";
+        QTest::newRow("negative repeat") << int(col::Repeat) << "-3" << "1";
+        QTest::newRow("repeat no whole number") << int(col::Repeat) << "2.5" << "1";
+        QTest::newRow("start phase") << int(col::Phase) << "-90" << "-90.00";
+        QTest::newRow("start phase beyond a turn") << int(col::Phase) << "400" << "0";
+    }
+    void cellEntries()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        open();
+        setRow(1, {"VF Step", "0.2", "100", "50", "1", "", "0"});
+        QTableWidget* g = w->grdRegs;
+        g->setCurrentCell(0, column - 1);
+        g->editItem(g->item(0, column - 1));
+        auto* editor = g->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(w->grid().text(1, column), shown);
+        QVERIFY(fx->log().isEmpty());
     }
 
     // Save As and Open through the window; a file that cannot be read

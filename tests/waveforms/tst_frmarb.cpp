@@ -160,7 +160,7 @@ private slots:
         dlg->inputs.push_back(QString("myWave123456789"));
         w->cmdTransfer_Click();
         QCOMPARE(src->log(), (QStringList{"syst:err? ", "trac:def MYWAVE123456", "syst:err? ", dataLineOf("MYWAVE123456"),
-                                          "syst:err? ", "syst:err? "}));
+                                          "syst:err? "}));
         QCOMPARE(sourceNames(), (QStringList{"RAMP", "STEP", "MYWAVE123456"}));
         QCOMPARE(gWaveformNames[4], QString("MYWAVE123456"));
         QCOMPARE(items(w->cmbWaveform).mid(0, 3), (QStringList{"RAMP", "MYWAVE123456", "STEP"}));

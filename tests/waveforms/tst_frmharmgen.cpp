@@ -259,7 +259,7 @@ private slots:
         w->cmdTransfer_Click();
         QCOMPARE(dlg->shown[0].caption, QString("Transfer as..."));
         QCOMPARE(src->log(), (QStringList{"syst:err? ", "trac:def HARMONIC_WAV", "syst:err? ",
-                                          dataLineOf("HARMONIC_WAV", w->synthesis().download), "syst:err? ", "syst:err? "}));
+                                          dataLineOf("HARMONIC_WAV", w->synthesis().download), "syst:err? "}));
         QCOMPARE(gWaveformNames[4], QString("HARMONIC_WAV"));
         QCOMPARE(w->cmbWaveform->itemText(1), QString("HARMONIC_WAV"));
         // Sent again under the same name: the lists stay as they are.

@@ -140,8 +140,7 @@ private slots:
     {
         const auto pts = ramp();
         QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true), TransferResult::Sent);
-        QCOMPARE(src->log(), (QStringList{"syst:err? ", "trac:def SAW", "syst:err? ", dataLine("SAW", pts), "syst:err? ",
-                                          "syst:err? "}));
+        QCOMPARE(src->log(), (QStringList{"syst:err? ", "trac:def SAW", "syst:err? ", dataLine("SAW", pts), "syst:err? "}));
         QVERIFY(src->log()[3].startsWith("trac:data SAW,-1.0,-0.998,-0.9961,-0.9941,"));
         QVERIFY(src->log()[3].endsWith(",0.998"));
         QCOMPARE(sourceNames(), QStringList{"SAW"});
@@ -187,11 +186,26 @@ private slots:
         const auto pts = ramp();
         QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true), TransferResult::SourceErrors);
         QCOMPARE(src->log(), (QStringList{"syst:err? ", "syst:err? ", "trac:def SAW", "syst:err? ", dataLine("SAW", pts),
-                                          "syst:err? ", "syst:err? ", "syst:err? "}));
+                                          "syst:err? ", "syst:err? "}));
         QCOMPARE(dlg->messages(),
                  QStringList{"Waveform download resulted in following error:\r\n\r\n-222,\"Data out of range\""});
         QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
         QVERIFY(pause.ms >= 1000);
+    }
+
+    // The source refuses the data message itself: its error is read once,
+    // after the pause, and shown as the download's result.
+    void refusedDataShownAfterThePause()
+    {
+        src->withState([](EmulatedSource::State& s) { s.waveformMemory.pointLimit = 1.0; });
+        auto pts = ramp();
+        pts[7] = 1.5f;
+        QCOMPARE(waveregs::TransferWaveform("SAW", pts.data(), true), TransferResult::SourceErrors);
+        QCOMPARE(src->log(), (QStringList{"syst:err? ", "trac:def SAW", "syst:err? ", dataLine("SAW", pts), "syst:err? ",
+                                          "syst:err? "}));
+        QCOMPARE(dlg->messages(),
+                 QStringList{"Waveform download resulted in following error:\r\n\r\n-222,\"Data out of range\""});
+        QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
     }
 
     void noLinkSendsNothing()
@@ -289,11 +303,17 @@ private slots:
                                              << QStringList{"TRAC:DEL INUSE ", "syst:err? ", "syst:err? "}
                                              << QStringList{"Delete operation requested failed"};
         QTest::newRow("empty register") << ">EMPTY<" << true << int(DeleteResult::Nothing) << QStringList{} << QStringList{};
-        QTest::newRow("a name against the rule is not sent")
-            << "123" << true << int(DeleteResult::Refused) << QStringList{} << QStringList{NameRuleFirst.arg("123")};
-        QTest::newRow("nor is one that would end the command")
+        QTest::newRow("a name read as a number goes in apostrophes")
+            << "123" << true << int(DeleteResult::Deleted) << QStringList{"TRAC:DEL '123' ", "syst:err? "}
+            << QStringList{};
+        QTest::newRow("a name starting with a digit but no number goes as it is")
+            << "2SINE" << true << int(DeleteResult::Deleted) << QStringList{"TRAC:DEL 2SINE ", "syst:err? "}
+            << QStringList{};
+        QTest::newRow("a name read as 0 goes as it is")
+            << "_0" << true << int(DeleteResult::Deleted) << QStringList{"TRAC:DEL _0 ", "syst:err? "} << QStringList{};
+        QTest::newRow("a name that would end the command is not sent")
             << "A;*RST" << true << int(DeleteResult::Refused) << QStringList{}
-            << QStringList{"Waveform name may hold only letters, digits and underscores\r\nTransfer of A;*RST cancelled."};
+            << QStringList{"Delete operation requested failed"};
     }
     void deleteTranscripts()
     {
@@ -302,7 +322,8 @@ private slots:
         QFETCH(int, result);
         QFETCH(QStringList, log);
         QFETCH(QStringList, messages);
-        sourceHolds({"RAMP", "INUSE"});
+        const QStringList held{"RAMP", "INUSE", "123", "2SINE", "_0"};
+        sourceHolds(held);
         src->withState([](EmulatedSource::State& s) { s.out.phases[0].function = "INUSE"; });
         dlg->answers.push_back(yes);
         QCOMPARE(int(waveregs::DeleteWaveform(entry, true)), result);
@@ -312,7 +333,9 @@ private slots:
             QCOMPARE(dlg->shown[0].kind, QString("question"));
             QCOMPARE(dlg->shown[0].text, "Are you sure you want to delete " + entry + "\r\nfrom AC Source memory?");
         }
-        const QStringList left = result == int(DeleteResult::Deleted) ? QStringList{"INUSE"} : QStringList{"RAMP", "INUSE"};
+        QStringList left = held;
+        if (result == int(DeleteResult::Deleted))
+            left.removeOne(entry);
         QCOMPARE(sourceNames(), left);
     }
 
