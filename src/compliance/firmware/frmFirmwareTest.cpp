@@ -411,7 +411,7 @@ void frmFirmwareTest::cmdUnselect_Click()
 
 void frmFirmwareTest::mnuFNew_Click()
 {
-    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
     menu.New();
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
@@ -421,7 +421,7 @@ void frmFirmwareTest::mnuFNew_Click()
 
 void frmFirmwareTest::mnuFOpen_Click()
 {
-    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
     const bool ok = menu.Open();
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
@@ -432,18 +432,14 @@ void frmFirmwareTest::mnuFOpen_Click()
 
 void frmFirmwareTest::mnuFSave_Click()
 {
-    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
     menu.Save();
-    if (run)
-        run->testFileName = mTestFileName;
 }
 
 void frmFirmwareTest::mnuFSAs_Click()
 {
-    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
     menu.SaveAs();
-    if (run)
-        run->testFileName = mTestFileName;
 }
 
 // ---- reports ----
@@ -469,7 +465,6 @@ void frmFirmwareTest::cmdPrint_Click()
     mnuFPrint->setEnabled(false);
     setStatus("Processing print request...Please stand by...");
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    run->testFileName = mTestFileName;
     CopyUserData(run->info, selection);
     const FirmwareWindow w = selection.window;
     switch (gReportFormat) {

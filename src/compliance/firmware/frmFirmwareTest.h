@@ -37,7 +37,6 @@ public:
 
     FirmwareSelection& selection;
     std::unique_ptr<FirmwareRun> run;
-    QString mTestFileName;
 
     // Handlers.
     virtual void Form_Activate() = 0;

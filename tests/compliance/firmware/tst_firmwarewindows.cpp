@@ -1,6 +1,8 @@
 #include "FirmwareFixture.h"
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/frmDCRipple.h>
+#include <compliance/firmware/GroupTestFile.h>
+#include <compliance/firmware/frmMS704.h>
 #include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
 #include <core/ui/WindowRegistry.h>
@@ -13,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FirmwareWindow)
 
 // The firmware-driven test windows over the emulated source: registration,
 // activation, selection handling, closing during a run, print before a run.
@@ -27,6 +31,8 @@ private slots:
     void printBeforeAnyRun();
     void dcRippleWindow();
     void wordReportAfterARun();
+    void reportNamesTheOpenedFile_data();
+    void reportNamesTheOpenedFile();
 
 private:
     template <class T> static T* child(QWidget& w, const QString& name)
@@ -231,6 +237,69 @@ void TestFirmwareWindows::wordReportAfterARun()
     gReportFormat = ReportFormat::TextFile;
     w.cmdPrint_Click();
     QCOMPARE(fx.dlg->messages().last(), QString("Sorry, text file output in RTCA/DO-160\r\nmode not supported."));
+}
+
+void TestFirmwareWindows::reportNamesTheOpenedFile_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("DO-160") << FirmwareWindow::Do160 << "abnormal.160";
+    QTest::newRow("legacy MIL-STD-704") << FirmwareWindow::Mil704 << "steady.704";
+    QTest::newRow("advanced MIL-STD-704") << FirmwareWindow::Ms704 << "interrupt.704";
+}
+
+// A run started after File > Open names in its report the file it ran,
+// however the file came to the window (Open, Save or Save As), and a run
+// after New names none.
+void TestFirmwareWindows::reportNamesTheOpenedFile()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(QString, fileName);
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    QTemporaryDir dir;
+    std::unique_ptr<frmFirmwareTest> w;
+    FirmwareSelection made;
+    int group = 0;
+    switch (window) {
+    case FirmwareWindow::Do160:
+        w = std::make_unique<frmRTCA>();
+        made = MakeDo160Selection();
+        group = 2;
+        break;
+    case FirmwareWindow::Mil704:
+        w = std::make_unique<frmMil704>();
+        made = MakeMil704Selection();
+        break;
+    case FirmwareWindow::Ms704: {
+        auto ms = std::make_unique<frmMS704>();
+        ms->ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+        auto* run = static_cast<Ms704Run*>(ms->run.get());
+        run->reportsFolder = dir.path();
+        run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+        w = std::move(ms);
+        made = MakeMs704Selection().base;
+        group = 2;
+        break;
+    }
+    }
+    made.box(group, 0).value = 1;
+    const QString path = dir.filePath(fileName);
+    QVERIFY(SaveTestFile(made, path));
+    w->show();
+    fx.dlg->files.push_back(path);
+    w->mnuFOpen_Click();
+    QVERIFY(w->selection.box(group, 0).ticked());
+    w->cmdStart_Click();
+    QCOMPARE(w->run->info.TestResult, QString("COMPLETED"));
+    QCOMPARE(w->run->info.TestFileName, fileName);
+
+    w->mnuFNew_Click();
+    w->selection.box(group, 0).value = 1;
+    w->refreshFromSelection();
+    w->cmdStart_Click();
+    QCOMPARE(w->run->info.TestFileName, QString(" "));
+    w->close();
 }
 
 QTEST_MAIN(TestFirmwareWindows)
