@@ -281,6 +281,12 @@ void frmFirmwareTest::refreshFromSelection()
     m_syncing = false;
 }
 
+void frmFirmwareTest::setTabToolTips(const QMap<QString, QString>& tips)
+{
+    for (int t = 0; t < tabSections->count(); ++t)
+        tabSections->setTabToolTip(t, tips.value(tabSections->tabText(t)));
+}
+
 QString frmFirmwareTest::statusText() const { return statusPanel->text(); }
 QString frmFirmwareTest::testTimeText() const { return lblTestTime->text(); }
 

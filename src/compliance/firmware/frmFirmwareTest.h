@@ -1,8 +1,10 @@
 #pragma once
+#include "FirmwareReport.h"
 #include "FirmwareRun.h"
 #include "FirmwareSelection.h"
 #include <QDialog>
 #include <QList>
+#include <QMap>
 #include <functional>
 #include <memory>
 
@@ -69,6 +71,8 @@ protected:
     // Buttons of the window's own, after Start and Abort.
     virtual void addOwnButtons(QBoxLayout* row) { (void)row; }
     virtual void refreshOwnOptions() {}
+    // The tool tips of the tabs, by the tab's caption.
+    void setTabToolTips(const QMap<QString, QString>& tips);
     virtual void optStandard_Click(int index) = 0;
     virtual void optPhase_Click(int index) = 0;
     // A test box changed (by the operator or the program).

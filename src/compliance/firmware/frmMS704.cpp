@@ -46,7 +46,7 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
     if (auto* fType = findChild<QLabel*>("lblFType"))
         fType->setText("Fprog:");
     lblTestTime->setToolTip("Estimated test duration and time + date of completion.");
-    static const QMap<QString, QString> tips{
+    setTabToolTips({
         {"EUT Performance Test", "EUT Validation tests"},
         {"Normal (1)", "Test selections for Steady State Tests"},
         {"Norm Transients (1)", "Test selections for Normal Transients Tests"},
@@ -55,9 +55,7 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
         {"Emergency (4)", "Test selections for Emergency tests"},
         {"Power Failure (6)", "Test selections for Power Failure tests"},
         {"Observations", "User observations during the test"},
-    };
-    for (int t = 0; t < tabSections->count(); ++t)
-        tabSections->setTabToolTip(t, tips.value(tabSections->tabText(t)));
+    });
 }
 
 frmMS704::~frmMS704() = default;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FirmwareWindow)
@@ -33,6 +34,8 @@ private slots:
     void wordReportAfterARun();
     void reportNamesTheOpenedFile_data();
     void reportNamesTheOpenedFile();
+    void tabToolTips_data();
+    void tabToolTips();
 
 private:
     template <class T> static T* child(QWidget& w, const QString& name)
@@ -300,6 +303,39 @@ void TestFirmwareWindows::reportNamesTheOpenedFile()
     w->cmdStart_Click();
     QCOMPARE(w->run->info.TestFileName, QString(" "));
     w->close();
+}
+
+void TestFirmwareWindows::tabToolTips_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<QStringList>("tips");  // in tab order
+    QTest::newRow("DO-160") << FirmwareWindow::Do160
+                            << QStringList{"Test selections for Normal State Tests",
+                                           "Test selections for Emergency tests", "Test selections for Abnormal tests",
+                                           "User observations made during test"};
+    QTest::newRow("legacy MIL-STD-704")
+        << FirmwareWindow::Mil704
+        << QStringList{"Test selections for Steady State Tests", "Test selections for Transient State Tests",
+                       "Test selections for Emergency tests", "Test selections for Abnormal tests",
+                       "User observations during the test"};
+}
+
+void TestFirmwareWindows::tabToolTips()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(QStringList, tips);
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    std::unique_ptr<frmFirmwareTest> w;
+    if (window == FirmwareWindow::Do160)
+        w = std::make_unique<frmRTCA>();
+    else
+        w = std::make_unique<frmMil704>();
+    const QTabWidget* tabs = w->findChild<QTabWidget*>("tabSections");
+    QStringList shown;
+    for (int t = 0; t < tabs->count(); ++t)
+        shown << tabs->tabToolTip(t);
+    QCOMPARE(shown, tips);
 }
 
 QTEST_MAIN(TestFirmwareWindows)
