@@ -272,9 +272,12 @@ QString withExtension(QString name, FirmwareWindow w)
 void GroupFileMenu::New()
 {
     testFileName.clear();
+    // Boxes no file keeps (the advanced window's normal transients and
+    // power failures) keep their ticks.
     for (TestGroup& g : selection.groups)
-        for (TestBox& b : g.boxes)
-            b.value = 0;
+        if (!g.fileSection.isEmpty())
+            for (TestBox& b : g.boxes)
+                b.value = 0;
 }
 
 bool GroupFileMenu::Open()

@@ -22,12 +22,25 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-frmMS704::frmMS704(QWidget* parent) : frmMS704(std::make_unique<Ms704Selection>(MakeMs704Selection()), parent) {}
+frmMS704::frmMS704(QWidget* parent)
+    : frmMS704(std::make_unique<Ms704Selection>(MakeMs704Selection()), nullptr, parent)
+{
+}
 
-frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
-    : frmFirmwareTest(&ms->base, parent), m_ms(std::move(ms))
+frmMS704::frmMS704(Ms704Kept& kept, QWidget* parent)
+    : frmMS704(std::make_unique<Ms704Selection>(MakeMs704Selection()), &kept, parent)
+{
+}
+
+frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget* parent)
+    : frmFirmwareTest(&ms->base, parent), m_ms(std::move(ms)), m_kept(kept)
 {
     setObjectName("frmMS704");
+    if (m_kept) {
+        selection.testFileName = m_kept->testFileName;
+        m_ms->rec = m_kept->rec;
+        m_readings = m_kept->readings;
+    }
     auto r = std::make_unique<Ms704Run>(*m_ms, static_cast<FirmwareRunView&>(*this), m_readings);
     m_run = r.get();
     m_run->nominalText = [this](const QString& t) { lblFNom->setText(t); };
@@ -58,7 +71,14 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
     });
 }
 
-frmMS704::~frmMS704() = default;
+frmMS704::~frmMS704()
+{
+    if (m_kept) {
+        m_kept->testFileName = selection.testFileName;
+        m_kept->rec = m_ms->rec;
+        m_kept->readings = m_readings;
+    }
+}
 
 void frmMS704::addOwnOptions(QVBoxLayout* column)
 {

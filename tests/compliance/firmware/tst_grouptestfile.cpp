@@ -25,6 +25,7 @@ private slots:
     void ms704PowerInterruptWritten();
     void ms704PowerInterruptRead_data();
     void ms704PowerInterruptRead();
+    void ms704NewKeepsTheBoxesNoFileHolds();
 
 private:
     static QByteArray bytes(const QString& path)
@@ -370,4 +371,23 @@ void TestGroupTestFile::ms704PowerInterruptRead()
     QString error;
     QVERIFY2(LoadTestFile(s.base, CurrentFirmwareFacts(), path, &error), qPrintable(error));
     QCOMPARE(s.base.box(2, 0).value, value);
+}
+
+// New clears the boxes a group test file keeps; the advanced window's
+// normal transients and power failure boxes, which no file holds, stay.
+void TestGroupTestFile::ms704NewKeepsTheBoxesNoFileHolds()
+{
+    FirmwareFixture fx;
+    Ms704Selection s = MakeMs704Selection();
+    for (int g = 0; g < s.base.groups.size(); ++g)
+        s.base.box(g, 0).value = 1;
+    QString current = "/data/adv.704", dialogName;
+    GroupFileMenu menu{s.base, current, dialogName, CurrentFirmwareFacts()};
+    menu.New();
+    QVERIFY(current.isEmpty());
+    QStringList ticked;
+    for (int g = 0; g < s.base.groups.size(); ++g)
+        if (s.base.box(g, 0).ticked())
+            ticked << s.base.groups.at(g).arrayName;
+    QCOMPARE(ticked, QStringList({"chkTransients", "chkPowerFail"}));
 }

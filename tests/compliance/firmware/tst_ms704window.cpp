@@ -16,6 +16,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <platform/IniFile.h>
 #include <QtTest>
 
 // The advanced MIL-STD-704 window: registered with the main window, its
@@ -37,6 +39,7 @@ private slots:
     void reportOfVariableGroupShowsSelectedFrequency();
     void screenshotsAfterMeasurement_data();
     void screenshotsAfterMeasurement();
+    void stateLastsBetweenOpenings();
 
 private:
     // A screenshot at the window's own size, or at its size as laid out.
@@ -447,6 +450,54 @@ void TestMs704Window::screenshotsAfterMeasurement()
         tabs->setCurrentIndex(t);
         shoot(w, "ms704-" + tag + "-" + pages.at(t), false);
     }
+}
+
+// Opened from the menu twice: the group test file and the measurements of
+// the first opening are there at the second (Save writes the file of the
+// Save As without a dialog); the test boxes start afresh.
+void TestMs704Window::stateLastsBetweenOpenings()
+{
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    QTemporaryDir dir;
+    qputenv("TORVIMO_RESOURCES", QFINDTESTDATA("../../../resources").toLocal8Bit());
+    qputenv("TORVIMO_DATA_DIR", dir.path().toLocal8Bit());
+    RegisterFirmwareTestWindows();
+    const QString path = dir.filePath("kept.704");
+    // Runs `act` on the window the menu opens, then closes it.
+    auto opening = [](const std::function<void(frmMS704&)>& act) {
+        QTimer::singleShot(0, [act] {
+            auto* w = qobject_cast<frmMS704*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            act(*w);
+            w->close();
+        });
+        QVERIFY(OpenRegisteredWindow("frmMS704"));
+    };
+    QString volts;
+    opening([&](frmMS704& w) {
+        w.cmdUpdateMeas_Click();
+        volts = w.readings().phase[0][0];
+        w.selection.box(0, 0).value = 1;
+        fx.dlg->files.push_back(path);
+        w.mnuFSAs_Click();
+    });
+    QVERIFY(!volts.isEmpty());
+    QCOMPARE(GetPrivateProfileString("Normal State test", "Steady State Limits, Nominal Voltage (Method 102)", "", path),
+             QString("1"));
+    opening([&](frmMS704& w) {
+        QCOMPARE(w.readings().phase[0][0], volts);
+        QVERIFY(!w.selection.box(0, 0).ticked());
+        w.mnuFSave_Click();
+    });
+    QCOMPARE(fx.dlg->shown.size(), 1);  // the one Save As dialog
+    QCOMPARE(GetPrivateProfileString("Normal State test", "Steady State Limits, Nominal Voltage (Method 102)", "", path),
+             QString("0"));
+    // New forgets the file for the openings after it as well.
+    opening([](frmMS704& w) { w.mnuFNew_Click(); });
+    opening([&](frmMS704& w) { w.mnuFSave_Click(); });
+    QCOMPARE(fx.dlg->shown.size(), 2);
+    QCOMPARE(fx.dlg->shown.last().kind, QString("save"));
 }
 
 QTEST_MAIN(TestMs704Window)
