@@ -337,7 +337,11 @@ void frmFirmwareTest::cmdAbort_Click()
         run->AbortTest();
 }
 
-QString frmFirmwareTest::wordReportPrefix() const { return FirmwareReportPrefix(selection.window); }
+std::optional<QString> frmFirmwareTest::chooseWordReportName()
+{
+    return ChooseFirmwareReportName(selection.window, CurrentReportNaming(), ReportFolderOf(gReportFolder),
+                                    FirmwareReportPrefix(selection.window));
+}
 
 ReportResult frmFirmwareTest::writeWordReport(const QString& path)
 {
@@ -450,9 +454,14 @@ void frmFirmwareTest::mnuFSAs_Click()
 
 // ---- reports ----
 
+PrintedPage frmFirmwareTest::printedPage() const
+{
+    return BuildPrintedReport(run->info, selection, gOutputMode, printedSummary());
+}
+
 bool frmFirmwareTest::printReport(QPrinter& printer, QString* error)
 {
-    const PrintedPage page = BuildPrintedReport(run->info, selection, gOutputMode);
+    const PrintedPage page = printedPage();
     if (page.lines.isEmpty()) {
         if (error)
             *error = page.error;
@@ -475,7 +484,7 @@ void frmFirmwareTest::cmdPrint_Click()
     const FirmwareWindow w = selection.window;
     switch (gReportFormat) {
     case ReportFormat::Printer: {
-        const PrintedPage page = BuildPrintedReport(run->info, selection, gOutputMode);
+        const PrintedPage page = printedPage();
         if (page.lines.isEmpty()) {
             dialogs().message(page.error, gAppTitle, MsgIcon::Information);
             break;
@@ -493,8 +502,7 @@ void frmFirmwareTest::cmdPrint_Click()
         dialogs().message(ReportTextNotSupportedText(w), gAppTitle, MsgIcon::Information);
         break;
     case ReportFormat::WordProcessor: {
-        const auto name = ChooseReportName(CurrentReportNaming(), ReportFolderOf(gReportFolder),
-                                           wordReportPrefix(), 100);
+        const auto name = chooseWordReportName();
         if (!name)
             break;
         const ReportResult r = writeWordReport(*name);

@@ -55,6 +55,8 @@ public:
 
     // Shows the selection's present state in the controls.
     void refreshFromSelection();
+    // The printed report's page of the last run as the window shows it now.
+    PrintedPage printedPage() const;
     // The printed report on a given printer; false with the reason.
     bool printReport(QPrinter& printer, QString* error = nullptr);
     QString statusText() const;
@@ -81,9 +83,11 @@ protected:
     FirmwareSourceFacts facts() const;
 
     void closeEvent(QCloseEvent* e) override;
-    // The word-processor report: its file-name prefix and the writing.
-    virtual QString wordReportPrefix() const;
+    // The word-processor report: its name (nothing when abandoned) and the writing.
+    virtual std::optional<QString> chooseWordReportName();
     virtual ReportResult writeWordReport(const QString& path);
+    // What the printed page shows after the test conditions.
+    virtual QList<PageLine> printedSummary() const { return {}; }
     void showEvent(QShowEvent* e) override;
     void fitToContents();
 

@@ -212,14 +212,25 @@ void frmMS704::closeEvent(QCloseEvent* e)
     frmFirmwareTest::closeEvent(e);
 }
 
-QString frmMS704::wordReportPrefix() const { return Ms704ReportPrefix(selection.group); }
+QString frmMS704::reportsFolder() const
+{
+    return m_run->reportsFolder.isEmpty() ? Ms704ReportsFolder() : m_run->reportsFolder;
+}
+
+std::optional<QString> frmMS704::chooseWordReportName()
+{
+    setStatus(QStringLiteral("Print processing: Initializing MS word file."));
+    return ChooseFirmwareReportName(selection.window, CurrentReportNaming(), reportsFolder(),
+                                    Ms704ReportPrefix(selection.group));
+}
+
+QList<PageLine> frmMS704::printedSummary() const { return Ms704PrintedSummary(m_area->shownReadings()); }
 
 ReportResult frmMS704::writeWordReport(const QString& path)
 {
     const int group = selection.group;
     Ms704ReadSelections(*m_ms);
-    const QString folder = m_run->reportsFolder.isEmpty() ? Ms704ReportsFolder() : m_run->reportsFolder;
-    const Ms704BlockData blocks = Ms704LoadBlocks(group, folder, m_readings);
+    const Ms704BlockData blocks = Ms704LoadBlocks(group, reportsFolder(), m_readings);
     const std::optional<Ms704Readings> graphs = Ms704GraphData(group, m_ms->rec.testFreq, blocks, m_readings);
     if (graphs && IsVariableFrequencyGroup(group)) {
         // The area ends the report showing the selected test frequency.
@@ -232,7 +243,7 @@ ReportResult frmMS704::writeWordReport(const QString& path)
         Ms704GraphPictures(group, graphs ? std::optional<Ms704Readings>(m_readings) : std::nullopt, gWaveSettings,
                            gGraphSettings, gWaveAcqPeriod, gWaveAcqOffset);
     return WriteMs704WordReport(run->info, *m_ms, blocks, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
-                                path, programClock().now(), pictures);
+                                path, programClock().now(), pictures, [this](const QString& t) { setStatus(t); });
 }
 
 void frmMS704::optStandard_Click(int index)
@@ -281,8 +292,7 @@ void frmMS704::cmdUpdateMeas_Click()
 void frmMS704::cmdFileRead_Click()
 {
     Ms704ReadSelections(*m_ms);
-    const QString folder = m_run->reportsFolder.isEmpty() ? Ms704ReportsFolder() : m_run->reportsFolder;
-    const QString path = Ms704MeasDataPath(folder, m_ms->rec.testFreq);
+    const QString path = Ms704MeasDataPath(reportsFolder(), m_ms->rec.testFreq);
     const QString bare = QFileInfo(path).fileName();
     if (!QFileInfo::exists(path)) {
         dialogs().message("File " + bare + " not found.\r\nRun test or acquire measurement data\r\n"

@@ -49,14 +49,17 @@ protected:
     void optPhase_Click(int index) override;
     void setOwnOptionsLocked(bool locked) override;
     void closeEvent(QCloseEvent* e) override;
-    QString wordReportPrefix() const override;
+    std::optional<QString> chooseWordReportName() override;
     ReportResult writeWordReport(const QString& path) override;
+    QList<PageLine> printedSummary() const override;
 
 private:
     frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget* parent);
     void showReadings();
     void applyLayout();
     void showMonitor();
+    // The folder of the measurement data files and the automatic report names.
+    QString reportsFolder() const;
     void optPowerGroup_Click(int index);
     // Tells in the status line what the limits of the group cannot judge;
     // a warning of an earlier group gives way once its limits read well.

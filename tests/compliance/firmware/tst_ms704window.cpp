@@ -1,6 +1,7 @@
 #include "FirmwareFixture.h"
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/Ms704MeasArea.h>
+#include <compliance/firmware/FirmwareReport.h>
 #include <platform/PlotView.h>
 #include <support/DocxReader.h>
 #include <core/SourceState.h>
@@ -40,6 +41,7 @@ private slots:
     void screenshotsAfterMeasurement_data();
     void screenshotsAfterMeasurement();
     void stateLastsBetweenOpenings();
+    void printedReportHasEutSummary();
 
 private:
     // A screenshot at the window's own size, or at its size as laid out.
@@ -498,6 +500,40 @@ void TestMs704Window::stateLastsBetweenOpenings()
     opening([&](frmMS704& w) { w.mnuFSave_Click(); });
     QCOMPARE(fx.dlg->shown.size(), 2);
     QCOMPARE(fx.dlg->shown.last().kind, QString("save"));
+}
+
+// The printed page shows the EUT read-outs as the window shows them.
+void TestMs704Window::printedReportHasEutSummary()
+{
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    gOutputOn = RelayState::Closed;
+    QTemporaryDir dir;
+    frmMS704 w;
+    w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+    auto* run = static_cast<Ms704Run*>(w.run.get());
+    run->reportsFolder = dir.path();
+    run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+    w.show();
+    w.selection.box(2, 0).value = 1;
+    w.cmdStart_Click();
+    w.cmdUpdateMeas_Click();
+    const QStringList text = PageText(w.printedPage().lines);
+    const qsizetype at = text.indexOf("         EUT PERFORMANCE DATA SUMMARY:");
+    QVERIFY2(at > 0, qPrintable(text.join('\n')));
+    QVERIFY(at < text.indexOf("         TEST OPTIONS:"));
+    // Each read-out at its phase's column, as its box shows it.
+    for (const auto& [row, box] : {std::pair{4, "txtVoltRMS"}, {5, "txtCurrRMS"}, {6, "txtPowerLev"}}) {
+        const QString line = text.value(at + row);
+        for (int p = 0; p < 3; ++p) {
+            const QString shown = w.findChild<QLabel*>(QString("%1(%2)").arg(box).arg(p))->text();
+            QVERIFY(!shown.isEmpty());
+            QCOMPARE(line.mid(39 + 17 * p, shown.size()), shown);
+        }
+    }
+    const QString freq = w.findChild<QLabel*>("txtFreqMeas")->text();
+    QCOMPARE(text.value(at + 4).mid(99), freq);
+    QCOMPARE(text.value(at + 6).mid(99), QString("%1").arg(w.findChild<QLabel*>("txtVATotal")->text()));
 }
 
 QTEST_MAIN(TestMs704Window)
