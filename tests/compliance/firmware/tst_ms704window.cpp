@@ -44,6 +44,14 @@ private slots:
     void printedReportHasEutSummary();
 
 private:
+    // The window's limits, durations and data folder from the test's hand.
+    static void prepare(frmMS704& w, const QString& folder)
+    {
+        w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+        auto* run = static_cast<Ms704Run*>(w.run.get());
+        run->reportsFolder = folder;
+        run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+    }
     // A screenshot at the window's own size, or at its size as laid out.
     static void shoot(QWidget& w, const QString& name, bool fit = true)
     {
@@ -379,10 +387,7 @@ void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
     gFileNamePrompt = ReportNaming::Automatic;
     gReportFolder = dir.path();
     frmMS704 w;
-    w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
-    auto* run = static_cast<Ms704Run*>(w.run.get());
-    run->reportsFolder = dir.path();
-    run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+    prepare(w, dir.path());
     w.show();
     w.findChild<QRadioButton*>("optPowerGroup(1)")->click();
     w.findChild<QRadioButton*>("optTestFreq(2)")->click();
@@ -510,10 +515,7 @@ void TestMs704Window::printedReportHasEutSummary()
     gOutputOn = RelayState::Closed;
     QTemporaryDir dir;
     frmMS704 w;
-    w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
-    auto* run = static_cast<Ms704Run*>(w.run.get());
-    run->reportsFolder = dir.path();
-    run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+    prepare(w, dir.path());
     w.show();
     w.selection.box(2, 0).value = 1;
     w.cmdStart_Click();
