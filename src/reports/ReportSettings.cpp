@@ -32,6 +32,14 @@ QString joined(const QString& folder, const QString& file)
 {
     return QDir::cleanPath(folder + QLatin1Char('/') + file);
 }
+
+// False when the file exists and the operator keeps it.
+bool mayReplace(const QString& path)
+{
+    return !QFileInfo::exists(path) ||
+           dialogs().askYesNo(LoadResString(1511) + QStringLiteral("\r\n") + LoadResString(1512), gAppTitle,
+                              MsgIcon::Question, true);
+}
 }
 
 std::optional<QString> AutomaticReportName(const QString& folder, const QString& prefix, int range,
@@ -77,9 +85,21 @@ std::optional<QString> ReportNameFromAnswer(const QString& folder, const std::op
         return std::nullopt;
     }
     const QString path = joined(folder, name + kWordReportExtension);
-    if (QFileInfo::exists(path) &&
-        !dialogs().askYesNo(LoadResString(1511) + QStringLiteral("\r\n") + LoadResString(1512), gAppTitle,
-                            MsgIcon::Question, true))
+    if (!mayReplace(path))
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> ReportPathFromAnswer(const QString& folder, const std::optional<QString>& answer)
+{
+    if (!answer)
+        return std::nullopt;
+    const QString name = answer->trimmed();
+    if (name.isEmpty())
+        return std::nullopt;
+    const QString path = QDir::isAbsolutePath(name) ? QDir::cleanPath(name + kWordReportExtension)
+                                                    : joined(folder, name + kWordReportExtension);
+    if (!mayReplace(path))
         return std::nullopt;
     return path;
 }

@@ -44,6 +44,12 @@ QString ReportNamePrompt(const QString& folder);
 // file is replaced only when the operator agrees.
 std::optional<QString> ReportNameFromAnswer(const QString& folder, const std::optional<QString>& answer);
 
+// The name the operator typed over the proposed folder and prefix: a
+// complete path, or a name in the folder; the extension is added. Nothing
+// when the answer is Cancel or empty. An existing file is replaced only
+// when the operator agrees.
+std::optional<QString> ReportPathFromAnswer(const QString& folder, const std::optional<QString>& answer);
+
 // The report name by the naming setting: made up, or asked for (input box of
 // the dialog service, proposing the prefix). Nothing when the report is
 // abandoned.

@@ -15,6 +15,7 @@ public:
         QString caption;
         MsgIcon icon = MsgIcon::None;
         FileDialogOptions file;
+        QString proposed;  // the input box's proposed answer
     };
 
     ScriptedDialogs() { setDialogs(this); }
@@ -48,9 +49,9 @@ public:
         okCancelAt.append(shown.size());
         return askYesNo(text, caption, icon, defaultCancel);
     }
-    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString&, bool) override
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& proposed, bool) override
     {
-        shown.append({"input", prompt, title, MsgIcon::None, {}});
+        shown.append({"input", prompt, title, MsgIcon::None, {}, proposed});
         return pop(inputs);
     }
     std::optional<QString> openFileName(const FileDialogOptions& o) override

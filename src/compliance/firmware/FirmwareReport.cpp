@@ -3,7 +3,10 @@
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
 #include <platform/WordDocument.h>
+#include <platform/Dialogs.h>
 #include <reports/ReportHelpers.h>
+#include <reports/ReportSettings.h>
+#include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -46,7 +49,8 @@ QString standardLine(const FirmwareSelection& s)
 
 }  // namespace
 
-PrintedPage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode)
+PrintedPage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
+                               const QList<PageLine>& eutSummary)
 {
     PrintedPage p;
     if (info.TimeStarted.trimmed().isEmpty()) {
@@ -97,7 +101,7 @@ PrintedPage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelectio
         L << line({{10, "  Standard revision:"}, {40, s.standardCaptions.value(s.standard)}, {C, "Selected phase(s):"},
                    {100, s.phaseCaptions.value(s.phase)}});
     }
-    L << blank() << line({{10, "TEST OPTIONS:"}}) << rule();
+    L << blank() << eutSummary << line({{10, "TEST OPTIONS:"}}) << rule();
     for (int g = 0; g < s.groups.size(); ++g) {
         const TestGroup& group = s.groups.at(g);
         L << line({{10, group.tabCaption + " Test options"}}) << rule();
@@ -182,9 +186,34 @@ bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error)
 
 QString ReportTextNotSupportedText(FirmwareWindow w)
 {
-    return QString(w == FirmwareWindow::Do160 ? "Sorry, text file output in RTCA/DO-160"
-                                              : "Sorry, text file output in MIL-STD 704") +
-           "\r\nmode not supported.";
+    switch (w) {
+    case FirmwareWindow::Do160: return QStringLiteral("Sorry, text file output in RTCA/DO-160\r\nmode not supported.");
+    case FirmwareWindow::Mil704: return QStringLiteral("Sorry, text file output in MIL-STD 704\r\nmode not supported.");
+    case FirmwareWindow::Ms704:
+        return QStringLiteral("Sorry, text file output in MIL-STD 704\r\nMIL-STD 704 mode not supported. Select\r\n"
+                              "MS Word setting in Options menu.");
+    }
+    return {};
+}
+
+QString FirmwareReportPathPrompt(FirmwareWindow w)
+{
+    return QStringLiteral("Enter filename for test report. The '%1' extension,\r\ndirectory path shown and an '%2'\r\n"
+                          "pre-fix will be added automatically.\r\nYou can also type in a complete path + filename.")
+        .arg(QLatin1String(kWordReportExtension), w == FirmwareWindow::Ms704 ? QStringLiteral("MS704_GRP-")
+                                                                             : QStringLiteral("MIL704-"));
+}
+
+std::optional<QString> ChooseFirmwareReportName(FirmwareWindow w, ReportNaming naming, const QString& folder,
+                                                const QString& prefix)
+{
+    constexpr int range = 100;
+    if (w == FirmwareWindow::Do160 || naming == ReportNaming::Automatic)
+        return ChooseReportName(naming, folder, prefix, range);
+    const QString offered = QDir::toNativeSeparators(QDir(folder).filePath(prefix));
+    return ReportPathFromAnswer(
+        folder, dialogs().inputBox(FirmwareReportPathPrompt(w), QStringLiteral("Test Report Filename Input Request"),
+                                   offered));
 }
 
 QString FirmwareTemplateName(FirmwareWindow w)

@@ -28,7 +28,10 @@ struct PrintedPage {
 
 // The page of the last run as the record and the selections give it. A
 // record without a run gives no page, only the error "No test run yet...".
-PrintedPage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode);
+// `eutSummary` goes after the test conditions (the advanced MIL-STD-704
+// window's EUT measurements).
+PrintedPage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
+                               const QList<PageLine>& eutSummary = {});
 // The page as text: every item starts at its column (an item at a column
 // the line has passed goes to the next line); a blank line holds one blank.
 QStringList PageText(const QList<PageLine>& lines);
@@ -41,6 +44,15 @@ inline constexpr const char* kNoRunYet = "No test run yet: start a test run befo
 
 // The message of the text-file choice, which these windows do not offer.
 QString ReportTextNotSupportedText(FirmwareWindow w);
+
+// The word-processor report's name by the naming setting. The DO-160
+// window asks for a name in the folder; the MIL-STD-704 windows offer the
+// folder and prefix, and take a complete path as well. Nothing when the
+// report is abandoned.
+std::optional<QString> ChooseFirmwareReportName(FirmwareWindow w, ReportNaming naming, const QString& folder,
+                                                const QString& prefix);
+// The prompt of the MIL-STD-704 windows' report name input box.
+QString FirmwareReportPathPrompt(FirmwareWindow w);
 
 // Template names and report prefixes.
 QString FirmwareTemplateName(FirmwareWindow w);

@@ -31,7 +31,7 @@ void FirmwareRun::RunTestSequence()
     m_running = true;
     m_refused.clear();
     m_view.setLocked(true);
-    InitReportHeader(info, m_sel, testFileName, m_facts.outputMode, programClock().now(), reportTestType());
+    InitReportHeader(info, m_sel, m_sel.testFileName, m_facts.outputMode, programClock().now(), reportTestType());
     info.TestResult = kResultRunning;
     m_abortRequested = false;
     m_view.setTestTime(EstimateTestTime(programClock().now()));

@@ -44,7 +44,6 @@ public:
     FirmwareWindow window() const { return m_sel.window; }
     ReportInfoRec info;          // the report record of the last run
     TestTable table;             // the command table
-    QString testFileName;        // the window's group test file (empty: none)
 
     bool running() const { return m_running; }
     bool abortRequested() const { return m_abortRequested; }

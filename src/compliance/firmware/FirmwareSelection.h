@@ -63,6 +63,10 @@ struct FirmwareSelection {
     // The nominal frequency label.
     QString nominalFrequencyText;
 
+    // The group test file last opened or saved (empty: none); the run's
+    // report names it.
+    QString testFileName;
+
     TestBox& box(int group, int index) { return groups[group].boxes[index]; }
     const TestBox& box(int group, int index) const { return groups[group].boxes[index]; }
     int groupIndex(const QString& arrayName) const;

@@ -20,5 +20,9 @@ void RegisterFirmwareTestWindows()
     RegisterWindowOpener(QStringLiteral("frmRTCA"), openModal<frmRTCA>);
     RegisterWindowOpener(QStringLiteral("frmMil704"), openModal<frmMil704>);
     RegisterWindowOpener(QStringLiteral("frmDCRipple"), openModal<frmDCRipple>);
-    RegisterWindowOpener(QStringLiteral("frmMS704"), openModal<frmMS704>);
+    RegisterWindowOpener(QStringLiteral("frmMS704"), [] {
+        static Ms704Kept kept;
+        frmMS704 w(kept, RegistryParent());
+        w.exec();
+    });
 }

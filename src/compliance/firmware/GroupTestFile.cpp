@@ -17,6 +17,15 @@ namespace {
 const char* const kGeneral = "General Settings";
 const char* const kParameters = "Normal State Parameters";
 
+// The section in which earlier builds of a window kept a group's boxes
+// (empty: none); a box missing from its present section is read there.
+QString formerSection(FirmwareWindow w, const TestGroup& g)
+{
+    if (w == FirmwareWindow::Ms704 && g.arrayName == QLatin1String("chkTransfer"))
+        return QStringLiteral("Transfer test");
+    return {};
+}
+
 QString readValue(const QString& section, const QString& key, const QString& def, const QString& path)
 {
     QString v = GetPrivateProfileString(section, key, def, path).trimmed();
@@ -169,8 +178,11 @@ bool LoadTestFile(FirmwareSelection& target, const FirmwareSourceFacts& f, const
         TestGroup& group = s.groups[g];
         if (group.fileSection.isEmpty())
             continue;
+        const QString former = formerSection(s.window, group);
+        const QStringList present = former.isEmpty() ? QStringList() : GetPrivateProfileKeys(group.fileSection, path);
         for (TestBox& b : group.boxes) {
-            const QString text = readValue(group.fileSection, b.caption, "0", path);
+            const bool earlier = !former.isEmpty() && !present.contains(b.caption, Qt::CaseInsensitive);
+            const QString text = readValue(earlier ? former : group.fileSection, b.caption, "0", path);
             const std::optional<int> v = boxValue(text);
             if (!v)
                 return fail("Invalid value \"" + text + "\" of \"" + b.caption + "\" in the test file.");
@@ -260,9 +272,12 @@ QString withExtension(QString name, FirmwareWindow w)
 void GroupFileMenu::New()
 {
     testFileName.clear();
+    // Boxes no file keeps (the advanced window's normal transients and
+    // power failures) keep their ticks.
     for (TestGroup& g : selection.groups)
-        for (TestBox& b : g.boxes)
-            b.value = 0;
+        if (!g.fileSection.isEmpty())
+            for (TestBox& b : g.boxes)
+                b.value = 0;
 }
 
 bool GroupFileMenu::Open()

@@ -142,7 +142,7 @@ QWidget* Ms704MeasArea::buildScalarPage()
         ++row;
     }
     grid->setRowMinimumHeight(row++, 8);
-    grid->addWidget(new QLabel(QStringLiteral("Freq."), page), row, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Freq"), page), row, 0);
     txtFreqMeas = readout(page, QStringLiteral("txtFreqMeas"));
     grid->addWidget(txtFreqMeas, row, 1);
     ++row;

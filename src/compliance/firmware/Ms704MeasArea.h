@@ -36,6 +36,8 @@ public:
     // Shows a measurement: read-outs, waveform and spectrum graphs, tables.
     void showReadings(const Ms704Readings& r, const tables::DistortionLimits& limits, double frequency);
     void setLimitText(const QString& text);
+    // The readings the read-outs show (empty texts before the first).
+    const Ms704Readings& shownReadings() const { return m_shown; }
 
     // The tab strip's choice (1 to 4) and each page's phase choice.
     void tabLoadMeas_Click(int tab);

@@ -43,10 +43,18 @@ Ms704BlockData Ms704LoadBlocks(int group, const QString& reportsFolder, const Ms
     return out;
 }
 
-QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Selection& s,
-                                              const Ms704BlockData& blocks, const Ms704Readings& shown,
-                                              const QDateTime& now)
+namespace {
+void tell(const std::function<void(const QString&)>& progress, const QString& stage)
 {
+    if (progress)
+        progress(QStringLiteral("Print processing: ") + stage);
+}
+
+QList<QPair<QString, QString>> wordTexts(ReportInfoRec& info, const Ms704Selection& s, const Ms704BlockData& blocks,
+                                         const Ms704Readings& shown, const QDateTime& now,
+                                         const std::function<void(const QString&)>& progress)
+{
+    tell(progress, QStringLiteral("Summary Information."));
     QList<QPair<QString, QString>> t = FirmwareWordTexts(info, s.base, OutputMode::Ac, now);
     // The observations close the report: the measurements go before them.
     QPair<QString, QString> observations;
@@ -57,6 +65,7 @@ QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Se
     static const int rows[kMs704Scalars] = {2, 3, 4, 6, 7, 8};
     for (int b : Ms704ReportBlocks(group)) {
         const QString p = QStringLiteral("Bk") + QString::number(b) + QLatin1Char('m');
+        tell(progress, QStringLiteral("EUT Measurement data @ ") + FreqIndexName(b));
         const std::optional<Ms704Readings> m = blocks.value(b);
         auto text = [&](const QString& v) { return m ? v : QString::fromLatin1(kNotMeasured); };
         t << qMakePair(p + "10", text(m ? m->frequency : QString()));
@@ -71,7 +80,10 @@ QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Se
     // The harmonic tables of the selected test frequency, as displayed.
     const int firstColumn = IsVariableFrequencyGroup(group) ? 1 : 2;
     const double f = TestFreqValue(s.rec.testFreq) > 0 ? TestFreqValue(s.rec.testFreq) : 400.0;
+    tell(progress, QStringLiteral("Waveform and current spectrum graphs."));
     for (int ph = 0; ph < phases; ++ph) {
+        tell(progress, phases == 3 ? QStringLiteral("Harmonic Current Table for Phase %1").arg(ph + 1)
+                                   : QStringLiteral("Harmonic Current Table."));
         const QVector<Ms704SpectrumRow> grid = Ms704SpectrumRows(shown, ph, s.limits, f);
         for (int r = 1; r <= grid.size(); ++r) {
             const Ms704SpectrumRow& row = grid.at(r - 1);
@@ -80,8 +92,40 @@ QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Se
                 t << qMakePair(QStringLiteral("Bk4h%1%2p%3").arg(r).arg(c).arg(ph), cells[c]);
         }
     }
+    tell(progress, QStringLiteral("Selected test methods."));
     t << observations;
     return t;
+}
+}  // namespace
+
+QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Selection& s,
+                                              const Ms704BlockData& blocks, const Ms704Readings& shown,
+                                              const QDateTime& now)
+{
+    return wordTexts(info, s, blocks, shown, now, {});
+}
+
+QList<PageLine> Ms704PrintedSummary(const Ms704Readings& shown)
+{
+    const QString dashes(9, QLatin1Char('-'));
+    auto phases = [&](const QString& caption, Ms704Scalar q) {
+        const auto& p = shown.phase;
+        const int i = int(q);
+        return PageLine{{10, caption}, {40, p[0][size_t(i)]}, {57, p[1][size_t(i)]}, {74, p[2][size_t(i)]}};
+    };
+    QList<PageLine> L;
+    L << PageLine{{10, QStringLiteral("EUT PERFORMANCE DATA SUMMARY:")}};
+    L << PageLine{{10, QString(147, QLatin1Char('-'))}};
+    L << PageLine{{40, QStringLiteral("Phs A")}, {57, QStringLiteral("Phs B")}, {74, QStringLiteral("Phs C")}};
+    L << PageLine{{40, dashes}, {57, dashes}, {74, dashes}, {100, QStringLiteral("Freq")}};
+    L << (phases(QStringLiteral("Volt RMS (V):"), Ms704Scalar::Volt) << PageItem{100, shown.frequency});
+    L << (phases(QStringLiteral("Current RMS (A):"), Ms704Scalar::Curr) << PageItem{100, QStringLiteral("Total VA =")});
+    L << (phases(QStringLiteral("App. Power (VA):"), Ms704Scalar::Power) << PageItem{100, shown.vaTotal});
+    L << phases(QStringLiteral("Inrush Current (A):"), Ms704Scalar::Inrush);
+    L << phases(QStringLiteral("Power Factor:"), Ms704Scalar::PowerFactor);
+    L << phases(QStringLiteral("Current Distortion (%):"), Ms704Scalar::Thd);
+    L << PageLine{{1, QStringLiteral(" ")}};
+    return L;
 }
 
 std::optional<Ms704Readings> Ms704GraphData(int group, int testFreq, const Ms704BlockData& blocks,
@@ -118,7 +162,8 @@ QList<Ms704GraphPicture> Ms704GraphPictures(int group, const std::optional<Ms704
 
 ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, const Ms704BlockData& blocks,
                                   const Ms704Readings& shown, const QString& templatePath, const QString& path,
-                                  const QDateTime& now, const QList<Ms704GraphPicture>& pictures)
+                                  const QDateTime& now, const QList<Ms704GraphPicture>& pictures,
+                                  const std::function<void(const QString&)>& progress)
 {
     auto insertPictures = [&pictures](WordDocument& doc, ReportResult& r) {
         for (const Ms704GraphPicture& pic : pictures) {
@@ -132,6 +177,9 @@ ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, 
             }
         }
     };
-    return FillFirmwareWordReport(info, Ms704WordTexts(info, s, blocks, shown, now), templatePath, path, now,
-                                  insertPictures);
+    const ReportResult r = FillFirmwareWordReport(info, wordTexts(info, s, blocks, shown, now, progress), templatePath,
+                                                  path, now, insertPictures);
+    if (r.outcome != ReportOutcome::Failed)
+        tell(progress, QStringLiteral("Completed."));
+    return r;
 }

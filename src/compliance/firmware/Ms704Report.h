@@ -1,4 +1,5 @@
 #pragma once
+#include "FirmwareReport.h"
 #include "Ms704Measurement.h"
 #include "Ms704Selection.h"
 #include <core/SourceState.h>
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <functional>
 #include <optional>
 
 // The word-processor report of the advanced MIL-STD-704 run: the facts and
@@ -55,6 +57,12 @@ QList<Ms704GraphPicture> Ms704GraphPictures(int group, const std::optional<Ms704
                                             const WaveSettingsRec& wave, const GraphSettingsRec& spectrum,
                                             double periodUs, double offsetMs);
 
+// The printed page's EUT performance data summary: the read-outs as shown.
+QList<PageLine> Ms704PrintedSummary(const Ms704Readings& shown);
+
+// `progress` is told each stage of the report ("Print processing: ..."),
+// the last "Print processing: Completed." once the report is saved.
 ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, const Ms704BlockData& blocks,
                                   const Ms704Readings& shown, const QString& templatePath, const QString& path,
-                                  const QDateTime& now, const QList<Ms704GraphPicture>& pictures = {});
+                                  const QDateTime& now, const QList<Ms704GraphPicture>& pictures = {},
+                                  const std::function<void(const QString&)>& progress = {});

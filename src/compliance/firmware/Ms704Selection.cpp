@@ -35,7 +35,7 @@ Ms704Selection MakeMs704Selection()
                       {"Voltage Transient, Over (Method 109)", "Voltage Transient, Under (Method 109)",
                        "Voltage Transient, Combination (Method 109)", "Frequency Transient, Over (Method 110)",
                        "Frequency Transient, Under (Method 110)", "Frequency Transient, Combination (Method 110)"});
-    s.groups << MakeTestGroup("chkTransfer", "Transfer (2)", "Transfer test", 14, {"Power Interrupt (Method 201)"});
+    s.groups << MakeTestGroup("chkTransfer", "Transfer (2)", "Transient State test", 14, {"Power Interrupt (Method 201)"});
     s.groups << MakeTestGroup("chkAbnormal", "Abnormal (3)", "Abnormal State test", 15,
                       {"Abnormal Limits, Nominal (Method 301)", "Abnormal Limits, Low (Method 301)",
                        "Abnormal Limits, High (Method 301)", "Abnormal Voltage Transients Over (Method 302)",

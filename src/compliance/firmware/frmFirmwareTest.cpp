@@ -281,6 +281,12 @@ void frmFirmwareTest::refreshFromSelection()
     m_syncing = false;
 }
 
+void frmFirmwareTest::setTabToolTips(const QMap<QString, QString>& tips)
+{
+    for (int t = 0; t < tabSections->count(); ++t)
+        tabSections->setTabToolTip(t, tips.value(tabSections->tabText(t)));
+}
+
 QString frmFirmwareTest::statusText() const { return statusPanel->text(); }
 QString frmFirmwareTest::testTimeText() const { return lblTestTime->text(); }
 
@@ -331,7 +337,11 @@ void frmFirmwareTest::cmdAbort_Click()
         run->AbortTest();
 }
 
-QString frmFirmwareTest::wordReportPrefix() const { return FirmwareReportPrefix(selection.window); }
+std::optional<QString> frmFirmwareTest::chooseWordReportName()
+{
+    return ChooseFirmwareReportName(selection.window, CurrentReportNaming(), ReportFolderOf(gReportFolder),
+                                    FirmwareReportPrefix(selection.window));
+}
 
 ReportResult frmFirmwareTest::writeWordReport(const QString& path)
 {
@@ -411,7 +421,7 @@ void frmFirmwareTest::cmdUnselect_Click()
 
 void frmFirmwareTest::mnuFNew_Click()
 {
-    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
     menu.New();
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
@@ -421,7 +431,7 @@ void frmFirmwareTest::mnuFNew_Click()
 
 void frmFirmwareTest::mnuFOpen_Click()
 {
-    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
     const bool ok = menu.Open();
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
@@ -432,25 +442,26 @@ void frmFirmwareTest::mnuFOpen_Click()
 
 void frmFirmwareTest::mnuFSave_Click()
 {
-    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
     menu.Save();
-    if (run)
-        run->testFileName = mTestFileName;
 }
 
 void frmFirmwareTest::mnuFSAs_Click()
 {
-    GroupFileMenu menu{selection, mTestFileName, m_dialogName, facts()};
+    GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
     menu.SaveAs();
-    if (run)
-        run->testFileName = mTestFileName;
 }
 
 // ---- reports ----
 
+PrintedPage frmFirmwareTest::printedPage() const
+{
+    return BuildPrintedReport(run->info, selection, gOutputMode, printedSummary());
+}
+
 bool frmFirmwareTest::printReport(QPrinter& printer, QString* error)
 {
-    const PrintedPage page = BuildPrintedReport(run->info, selection, gOutputMode);
+    const PrintedPage page = printedPage();
     if (page.lines.isEmpty()) {
         if (error)
             *error = page.error;
@@ -469,12 +480,11 @@ void frmFirmwareTest::cmdPrint_Click()
     mnuFPrint->setEnabled(false);
     setStatus("Processing print request...Please stand by...");
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    run->testFileName = mTestFileName;
     CopyUserData(run->info, selection);
     const FirmwareWindow w = selection.window;
     switch (gReportFormat) {
     case ReportFormat::Printer: {
-        const PrintedPage page = BuildPrintedReport(run->info, selection, gOutputMode);
+        const PrintedPage page = printedPage();
         if (page.lines.isEmpty()) {
             dialogs().message(page.error, gAppTitle, MsgIcon::Information);
             break;
@@ -492,8 +502,7 @@ void frmFirmwareTest::cmdPrint_Click()
         dialogs().message(ReportTextNotSupportedText(w), gAppTitle, MsgIcon::Information);
         break;
     case ReportFormat::WordProcessor: {
-        const auto name = ChooseReportName(CurrentReportNaming(), ReportFolderOf(gReportFolder),
-                                           wordReportPrefix(), 100);
+        const auto name = chooseWordReportName();
         if (!name)
             break;
         const ReportResult r = writeWordReport(*name);

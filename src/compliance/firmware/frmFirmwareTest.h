@@ -1,8 +1,10 @@
 #pragma once
+#include "FirmwareReport.h"
 #include "FirmwareRun.h"
 #include "FirmwareSelection.h"
 #include <QDialog>
 #include <QList>
+#include <QMap>
 #include <functional>
 #include <memory>
 
@@ -37,7 +39,6 @@ public:
 
     FirmwareSelection& selection;
     std::unique_ptr<FirmwareRun> run;
-    QString mTestFileName;
 
     // Handlers.
     virtual void Form_Activate() = 0;
@@ -54,6 +55,8 @@ public:
 
     // Shows the selection's present state in the controls.
     void refreshFromSelection();
+    // The printed report's page of the last run as the window shows it now.
+    PrintedPage printedPage() const;
     // The printed report on a given printer; false with the reason.
     bool printReport(QPrinter& printer, QString* error = nullptr);
     QString statusText() const;
@@ -70,6 +73,8 @@ protected:
     // Buttons of the window's own, after Start and Abort.
     virtual void addOwnButtons(QBoxLayout* row) { (void)row; }
     virtual void refreshOwnOptions() {}
+    // The tool tips of the tabs, by the tab's caption.
+    void setTabToolTips(const QMap<QString, QString>& tips);
     virtual void optStandard_Click(int index) = 0;
     virtual void optPhase_Click(int index) = 0;
     // A test box changed (by the operator or the program).
@@ -78,9 +83,11 @@ protected:
     FirmwareSourceFacts facts() const;
 
     void closeEvent(QCloseEvent* e) override;
-    // The word-processor report: its file-name prefix and the writing.
-    virtual QString wordReportPrefix() const;
+    // The word-processor report: its name (nothing when abandoned) and the writing.
+    virtual std::optional<QString> chooseWordReportName();
     virtual ReportResult writeWordReport(const QString& path);
+    // What the printed page shows after the test conditions.
+    virtual QList<PageLine> printedSummary() const { return {}; }
     void showEvent(QShowEvent* e) override;
     void fitToContents();
 

@@ -22,12 +22,25 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-frmMS704::frmMS704(QWidget* parent) : frmMS704(std::make_unique<Ms704Selection>(MakeMs704Selection()), parent) {}
+frmMS704::frmMS704(QWidget* parent)
+    : frmMS704(std::make_unique<Ms704Selection>(MakeMs704Selection()), nullptr, parent)
+{
+}
 
-frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
-    : frmFirmwareTest(&ms->base, parent), m_ms(std::move(ms))
+frmMS704::frmMS704(Ms704Kept& kept, QWidget* parent)
+    : frmMS704(std::make_unique<Ms704Selection>(MakeMs704Selection()), &kept, parent)
+{
+}
+
+frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget* parent)
+    : frmFirmwareTest(&ms->base, parent), m_ms(std::move(ms)), m_kept(kept)
 {
     setObjectName("frmMS704");
+    if (m_kept) {
+        selection.testFileName = m_kept->testFileName;
+        m_ms->rec = m_kept->rec;
+        m_readings = m_kept->readings;
+    }
     auto r = std::make_unique<Ms704Run>(*m_ms, static_cast<FirmwareRunView&>(*this), m_readings);
     m_run = r.get();
     m_run->nominalText = [this](const QString& t) { lblFNom->setText(t); };
@@ -46,7 +59,7 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
     if (auto* fType = findChild<QLabel*>("lblFType"))
         fType->setText("Fprog:");
     lblTestTime->setToolTip("Estimated test duration and time + date of completion.");
-    static const QMap<QString, QString> tips{
+    setTabToolTips({
         {"EUT Performance Test", "EUT Validation tests"},
         {"Normal (1)", "Test selections for Steady State Tests"},
         {"Norm Transients (1)", "Test selections for Normal Transients Tests"},
@@ -55,12 +68,17 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent)
         {"Emergency (4)", "Test selections for Emergency tests"},
         {"Power Failure (6)", "Test selections for Power Failure tests"},
         {"Observations", "User observations during the test"},
-    };
-    for (int t = 0; t < tabSections->count(); ++t)
-        tabSections->setTabToolTip(t, tips.value(tabSections->tabText(t)));
+    });
 }
 
-frmMS704::~frmMS704() = default;
+frmMS704::~frmMS704()
+{
+    if (m_kept) {
+        m_kept->testFileName = selection.testFileName;
+        m_kept->rec = m_ms->rec;
+        m_kept->readings = m_readings;
+    }
+}
 
 void frmMS704::addOwnOptions(QVBoxLayout* column)
 {
@@ -194,14 +212,25 @@ void frmMS704::closeEvent(QCloseEvent* e)
     frmFirmwareTest::closeEvent(e);
 }
 
-QString frmMS704::wordReportPrefix() const { return Ms704ReportPrefix(selection.group); }
+QString frmMS704::reportsFolder() const
+{
+    return m_run->reportsFolder.isEmpty() ? Ms704ReportsFolder() : m_run->reportsFolder;
+}
+
+std::optional<QString> frmMS704::chooseWordReportName()
+{
+    setStatus(QStringLiteral("Print processing: Initializing MS word file."));
+    return ChooseFirmwareReportName(selection.window, CurrentReportNaming(), reportsFolder(),
+                                    Ms704ReportPrefix(selection.group));
+}
+
+QList<PageLine> frmMS704::printedSummary() const { return Ms704PrintedSummary(m_area->shownReadings()); }
 
 ReportResult frmMS704::writeWordReport(const QString& path)
 {
     const int group = selection.group;
     Ms704ReadSelections(*m_ms);
-    const QString folder = m_run->reportsFolder.isEmpty() ? Ms704ReportsFolder() : m_run->reportsFolder;
-    const Ms704BlockData blocks = Ms704LoadBlocks(group, folder, m_readings);
+    const Ms704BlockData blocks = Ms704LoadBlocks(group, reportsFolder(), m_readings);
     const std::optional<Ms704Readings> graphs = Ms704GraphData(group, m_ms->rec.testFreq, blocks, m_readings);
     if (graphs && IsVariableFrequencyGroup(group)) {
         // The area ends the report showing the selected test frequency.
@@ -214,7 +243,7 @@ ReportResult frmMS704::writeWordReport(const QString& path)
         Ms704GraphPictures(group, graphs ? std::optional<Ms704Readings>(m_readings) : std::nullopt, gWaveSettings,
                            gGraphSettings, gWaveAcqPeriod, gWaveAcqOffset);
     return WriteMs704WordReport(run->info, *m_ms, blocks, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
-                                path, programClock().now(), pictures);
+                                path, programClock().now(), pictures, [this](const QString& t) { setStatus(t); });
 }
 
 void frmMS704::optStandard_Click(int index)
@@ -263,8 +292,7 @@ void frmMS704::cmdUpdateMeas_Click()
 void frmMS704::cmdFileRead_Click()
 {
     Ms704ReadSelections(*m_ms);
-    const QString folder = m_run->reportsFolder.isEmpty() ? Ms704ReportsFolder() : m_run->reportsFolder;
-    const QString path = Ms704MeasDataPath(folder, m_ms->rec.testFreq);
+    const QString path = Ms704MeasDataPath(reportsFolder(), m_ms->rec.testFreq);
     const QString bare = QFileInfo(path).fileName();
     if (!QFileInfo::exists(path)) {
         dialogs().message("File " + bare + " not found.\r\nRun test or acquire measurement data\r\n"

@@ -9,6 +9,15 @@ class Ms704MeasArea;
 class QCheckBox;
 class QComboBox;
 
+// What the advanced window keeps while it is closed, until the program
+// ends: the group test file, the selection record and the measurement
+// buffers. Its controls start afresh at each opening.
+struct Ms704Kept {
+    QString testFileName;
+    Ms704SelectionRec rec;
+    Ms704Readings readings;
+};
+
 // The advanced MIL-STD-704 test window (revisions A to F): power group,
 // test frequency and execution mode besides the revision and phase, the
 // EUT measurements with their verdicts and harmonic table, the measurement
@@ -18,6 +27,9 @@ class frmMS704 : public frmFirmwareTest {
 public:
     static constexpr int HelpContextId = 359;
     explicit frmMS704(QWidget* parent = nullptr);
+    // A window that starts from what `kept` holds and leaves its state
+    // there when it goes.
+    explicit frmMS704(Ms704Kept& kept, QWidget* parent = nullptr);
     ~frmMS704() override;
 
     void Form_Activate() override;
@@ -37,20 +49,24 @@ protected:
     void optPhase_Click(int index) override;
     void setOwnOptionsLocked(bool locked) override;
     void closeEvent(QCloseEvent* e) override;
-    QString wordReportPrefix() const override;
+    std::optional<QString> chooseWordReportName() override;
     ReportResult writeWordReport(const QString& path) override;
+    QList<PageLine> printedSummary() const override;
 
 private:
-    frmMS704(std::unique_ptr<Ms704Selection> ms, QWidget* parent);
+    frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget* parent);
     void showReadings();
     void applyLayout();
     void showMonitor();
+    // The folder of the measurement data files and the automatic report names.
+    QString reportsFolder() const;
     void optPowerGroup_Click(int index);
     // Tells in the status line what the limits of the group cannot judge;
     // a warning of an earlier group gives way once its limits read well.
     void tellLimits();
 
     std::unique_ptr<Ms704Selection> m_ms;
+    Ms704Kept* m_kept = nullptr;
     Ms704Readings m_readings;
     Ms704Run* m_run = nullptr;
     bool m_adapted = false;

@@ -8,6 +8,11 @@ frmMil704::frmMil704(QWidget* parent) : frmFirmwareTest(MakeMil704Selection(), p
     setObjectName("frmMil704");
     run = std::make_unique<Mil704Run>(selection, static_cast<FirmwareRunView&>(*this));
     buildWindow("MIL-STD 704 (Rev D/E/F)", HelpContextId);
+    setTabToolTips({{"Steady State", "Test selections for Steady State Tests"},
+                    {"Transient", "Test selections for Transient State Tests"},
+                    {"Emergency", "Test selections for Emergency tests"},
+                    {"Abnormal", "Test selections for Abnormal tests"},
+                    {"Observations", "User observations during the test"}});
 }
 
 void frmMil704::addOwnOptions(QVBoxLayout* column)

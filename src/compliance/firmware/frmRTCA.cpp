@@ -11,6 +11,10 @@ frmRTCA::frmRTCA(QWidget* parent) : frmFirmwareTest(MakeDo160Selection(), parent
     setObjectName("frmRTCA");
     run = std::make_unique<Do160Run>(selection, static_cast<FirmwareRunView&>(*this));
     buildWindow("RTCA-DO160", HelpContextId);
+    setTabToolTips({{"Normal State", "Test selections for Normal State Tests"},
+                    {"Emergency", "Test selections for Emergency tests"},
+                    {"Abnormal", "Test selections for Abnormal tests"},
+                    {"Observations", "User observations made during test"}});
 }
 
 void frmRTCA::addOwnOptions(QVBoxLayout* column)

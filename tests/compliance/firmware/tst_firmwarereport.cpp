@@ -1,6 +1,7 @@
 #include "FirmwareFixture.h"
 #include <compliance/firmware/FirmwareRecord.h>
 #include <compliance/firmware/FirmwareReport.h>
+#include <compliance/firmware/Ms704Report.h>
 #include <support/DocxReader.h>
 #include <QFile>
 #include <QPrinter>
@@ -20,6 +21,7 @@ private slots:
     void mil704DcPageLines();
     void wordReport_data();
     void wordReport();
+    void ms704PageSummary();
 
 private:
     static const QDateTime start;
@@ -215,6 +217,42 @@ void TestFirmwareReport::wordReport()
     const QString all = DocxReader::paragraphs(body->root()).join('\n');
     QVERIFY(all.contains(rtca ? "EUROCAE ED-14D Immunity Test Report" : "MIL-STD 704 Immunity Test Report"));
     QVERIFY(all.contains(rtca ? "115.0 V AC" : "28.0 V DC"));
+}
+
+// The advanced window's page carries the EUT measurements between the
+// test conditions and the test options, each at its column.
+void TestFirmwareReport::ms704PageSummary()
+{
+    FirmwareFixture fx;
+    Ms704Selection s = MakeMs704Selection();
+    ReportInfoRec r;
+    InitReportHeader(r, s.base, QString(), OutputMode::Ac, start, s.base.groupCaptions.at(0));
+    r.TestResult = "COMPLETED";
+    r.TimeEnded = "later";
+    Ms704Readings m;
+    m.frequency = "400.0";
+    m.vaTotal = "1207.8";
+    m.phase[0] = {"115.0", "3.500", "402.5", "10.00", "0.700", "2.30"};
+    m.phase[1] = {"115.2", "3.400", "391.7", "9.80", "0.710", "2.10"};
+    m.phase[2] = {"114.9", "3.600", "413.6", "10.20", "0.690", "2.50"};
+    const QStringList text = PageText(BuildPrintedReport(r, s.base, OutputMode::Ac, Ms704PrintedSummary(m)).lines);
+    const qsizetype at = text.indexOf("         EUT PERFORMANCE DATA SUMMARY:");
+    QVERIFY(at > text.indexOf("         TEST CONDITIONS:"));
+    const QStringList expected{
+        "         EUT PERFORMANCE DATA SUMMARY:",
+        "         " + QString(147, QLatin1Char('-')),
+        "                                       Phs A            Phs B            Phs C",
+        "                                       ---------        ---------        ---------                 Freq",
+        "         Volt RMS (V):                 115.0            115.2            114.9                     400.0",
+        "         Current RMS (A):              3.500            3.400            3.600                     Total VA =",
+        "         App. Power (VA):              402.5            391.7            413.6                     1207.8",
+        "         Inrush Current (A):           10.00            9.80             10.20",
+        "         Power Factor:                 0.700            0.710            0.690",
+        "         Current Distortion (%):       2.30             2.10             2.50",
+        " ",
+        "         TEST OPTIONS:",
+    };
+    QCOMPARE(text.mid(at, expected.size()), expected);
 }
 
 QTEST_MAIN(TestFirmwareReport)

@@ -1,6 +1,8 @@
 #include "FirmwareFixture.h"
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/frmDCRipple.h>
+#include <compliance/firmware/GroupTestFile.h>
+#include <compliance/firmware/frmMS704.h>
 #include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
 #include <core/ui/WindowRegistry.h>
@@ -12,7 +14,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FirmwareWindow)
 
 // The firmware-driven test windows over the emulated source: registration,
 // activation, selection handling, closing during a run, print before a run.
@@ -27,8 +32,42 @@ private slots:
     void printBeforeAnyRun();
     void dcRippleWindow();
     void wordReportAfterARun();
+    void reportNamesTheOpenedFile_data();
+    void reportNamesTheOpenedFile();
+    void tabToolTips_data();
+    void tabToolTips();
+    void wordReportName_data();
+    void wordReportName();
+    void textOutputRefused_data();
+    void textOutputRefused();
 
 private:
+    // A window of the kind after a run of one test, its reports and data
+    // files in `folder`.
+    static std::unique_ptr<frmFirmwareTest> afterARun(FirmwareWindow window, const QString& folder)
+    {
+        std::unique_ptr<frmFirmwareTest> w;
+        int group = 0;
+        if (window == FirmwareWindow::Do160) {
+            w = std::make_unique<frmRTCA>();
+            group = 2;
+        } else if (window == FirmwareWindow::Mil704) {
+            w = std::make_unique<frmMil704>();
+        } else {
+            auto ms = std::make_unique<frmMS704>();
+            ms->ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+            auto* run = static_cast<Ms704Run*>(ms->run.get());
+            run->reportsFolder = folder;
+            run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+            w = std::move(ms);
+            group = 2;
+        }
+        w->show();
+        w->selection.box(group, 0).value = 1;
+        w->refreshFromSelection();
+        w->cmdStart_Click();
+        return w;
+    }
     template <class T> static T* child(QWidget& w, const QString& name)
     {
         return w.findChild<T*>(name);
@@ -231,6 +270,184 @@ void TestFirmwareWindows::wordReportAfterARun()
     gReportFormat = ReportFormat::TextFile;
     w.cmdPrint_Click();
     QCOMPARE(fx.dlg->messages().last(), QString("Sorry, text file output in RTCA/DO-160\r\nmode not supported."));
+}
+
+void TestFirmwareWindows::reportNamesTheOpenedFile_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("DO-160") << FirmwareWindow::Do160 << "abnormal.160";
+    QTest::newRow("legacy MIL-STD-704") << FirmwareWindow::Mil704 << "steady.704";
+    QTest::newRow("advanced MIL-STD-704") << FirmwareWindow::Ms704 << "interrupt.704";
+}
+
+// A run started after File > Open names in its report the file it ran,
+// however the file came to the window (Open, Save or Save As), and a run
+// after New names none.
+void TestFirmwareWindows::reportNamesTheOpenedFile()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(QString, fileName);
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    QTemporaryDir dir;
+    std::unique_ptr<frmFirmwareTest> w;
+    FirmwareSelection made;
+    int group = 0;
+    switch (window) {
+    case FirmwareWindow::Do160:
+        w = std::make_unique<frmRTCA>();
+        made = MakeDo160Selection();
+        group = 2;
+        break;
+    case FirmwareWindow::Mil704:
+        w = std::make_unique<frmMil704>();
+        made = MakeMil704Selection();
+        break;
+    case FirmwareWindow::Ms704: {
+        auto ms = std::make_unique<frmMS704>();
+        ms->ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+        auto* run = static_cast<Ms704Run*>(ms->run.get());
+        run->reportsFolder = dir.path();
+        run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+        w = std::move(ms);
+        made = MakeMs704Selection().base;
+        group = 2;
+        break;
+    }
+    }
+    made.box(group, 0).value = 1;
+    const QString path = dir.filePath(fileName);
+    QVERIFY(SaveTestFile(made, path));
+    w->show();
+    fx.dlg->files.push_back(path);
+    w->mnuFOpen_Click();
+    QVERIFY(w->selection.box(group, 0).ticked());
+    w->cmdStart_Click();
+    QCOMPARE(w->run->info.TestResult, QString("COMPLETED"));
+    QCOMPARE(w->run->info.TestFileName, fileName);
+
+    w->mnuFNew_Click();
+    w->selection.box(group, 0).value = 1;
+    w->refreshFromSelection();
+    w->cmdStart_Click();
+    QCOMPARE(w->run->info.TestFileName, QString(" "));
+    w->close();
+}
+
+void TestFirmwareWindows::tabToolTips_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<QStringList>("tips");  // in tab order
+    QTest::newRow("DO-160") << FirmwareWindow::Do160
+                            << QStringList{"Test selections for Normal State Tests",
+                                           "Test selections for Emergency tests", "Test selections for Abnormal tests",
+                                           "User observations made during test"};
+    QTest::newRow("legacy MIL-STD-704")
+        << FirmwareWindow::Mil704
+        << QStringList{"Test selections for Steady State Tests", "Test selections for Transient State Tests",
+                       "Test selections for Emergency tests", "Test selections for Abnormal tests",
+                       "User observations during the test"};
+}
+
+void TestFirmwareWindows::tabToolTips()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(QStringList, tips);
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    std::unique_ptr<frmFirmwareTest> w;
+    if (window == FirmwareWindow::Do160)
+        w = std::make_unique<frmRTCA>();
+    else
+        w = std::make_unique<frmMil704>();
+    const QTabWidget* tabs = w->findChild<QTabWidget*>("tabSections");
+    QStringList shown;
+    for (int t = 0; t < tabs->count(); ++t)
+        shown << tabs->tabToolTip(t);
+    QCOMPARE(shown, tips);
+}
+
+void TestFirmwareWindows::wordReportName_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<QString>("typed");     // after the proposed answer; "/" first: a complete path instead
+    QTest::addColumn<QString>("expected");  // "data/", "settings/" or "other/" and the file (a pattern when automatic)
+    QTest::newRow("legacy, name after the prefix") << FirmwareWindow::Mil704 << "run1" << "settings/MIL704-run1.docx";
+    QTest::newRow("legacy, complete path") << FirmwareWindow::Mil704 << "/other/r5" << "other/r5.docx";
+    QTest::newRow("legacy, automatic") << FirmwareWindow::Mil704 << QString() << "settings/MIL704-*.docx";
+    QTest::newRow("advanced, name after the prefix") << FirmwareWindow::Ms704 << "run1" << "data/MS704_TAC-run1.docx";
+    QTest::newRow("advanced, complete path") << FirmwareWindow::Ms704 << "/other/r5" << "other/r5.docx";
+    // The advanced report's automatic names lie beside its measurement data,
+    // whatever the report folder setting.
+    QTest::newRow("advanced, automatic") << FirmwareWindow::Ms704 << QString() << "data/MS704_TAC-*.docx";
+}
+
+// The MIL-STD-704 windows propose the folder and prefix for the report's
+// name and take a complete path as well.
+void TestFirmwareWindows::wordReportName()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    QTemporaryDir dir;
+    for (const char* sub : {"data", "settings", "other"})
+        QVERIFY(QDir(dir.path()).mkdir(sub));
+    qputenv("TORVIMO_RESOURCES", QFINDTESTDATA("../../../resources").toLocal8Bit());
+    gReportFormat = ReportFormat::WordProcessor;
+    gReportFolder = dir.filePath("settings");
+    gFileNamePrompt = typed.isEmpty() ? ReportNaming::Automatic : ReportNaming::Ask;
+    const std::unique_ptr<frmFirmwareTest> w = afterARun(window, dir.filePath("data"));
+    const QString proposed = window == FirmwareWindow::Mil704 ? dir.filePath("settings/MIL704-")
+                                                              : dir.filePath("data/MS704_TAC-");
+    if (!typed.isEmpty())
+        fx.dlg->inputs.push_back(typed.startsWith('/') ? dir.path() + typed : proposed + typed);
+    w->cmdPrint_Click();
+    const QString folder = dir.filePath(expected.section('/', 0, 0));
+    const QStringList made = QDir(folder).entryList({expected.section('/', 1)}, QDir::Files);
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(fx.dlg->messages(),
+             QStringList{"The report was saved as\r\n" + QDir::toNativeSeparators(QDir(folder).filePath(made.first()))});
+    if (typed.isEmpty())
+        return;
+    const ScriptedDialogs::Shown& asked = fx.dlg->shown.first();
+    QCOMPARE(asked.kind, QString("input"));
+    QCOMPARE(asked.caption, QString("Test Report Filename Input Request"));
+    QCOMPARE(asked.text, QString("Enter filename for test report. The '.docx' extension,\r\n"
+                                 "directory path shown and an '%1'\r\npre-fix will be added automatically.\r\n"
+                                 "You can also type in a complete path + filename.")
+                             .arg(window == FirmwareWindow::Mil704 ? "MIL704-" : "MS704_GRP-"));
+    QCOMPARE(asked.proposed, QDir::toNativeSeparators(proposed));
+}
+
+void TestFirmwareWindows::textOutputRefused_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("DO-160") << FirmwareWindow::Do160 << "Sorry, text file output in RTCA/DO-160\r\nmode not supported.";
+    QTest::newRow("legacy MIL-STD-704") << FirmwareWindow::Mil704
+                                        << "Sorry, text file output in MIL-STD 704\r\nmode not supported.";
+    QTest::newRow("advanced MIL-STD-704") << FirmwareWindow::Ms704
+                                          << "Sorry, text file output in MIL-STD 704\r\nMIL-STD 704 mode not "
+                                             "supported. Select\r\nMS Word setting in Options menu.";
+}
+
+void TestFirmwareWindows::textOutputRefused()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(QString, message);
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    QTemporaryDir dir;
+    gReportFormat = ReportFormat::TextFile;
+    const std::unique_ptr<frmFirmwareTest> w = afterARun(window, dir.path());
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);  // the run's data files
+    w->cmdPrint_Click();
+    QCOMPARE(fx.dlg->messages(), QStringList{message});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
+    QCOMPARE(w->statusText(), QString("Ready..."));
 }
 
 QTEST_MAIN(TestFirmwareWindows)

@@ -1,5 +1,6 @@
 #include "FirmwareFixture.h"
 #include <compliance/firmware/GroupTestFile.h>
+#include <compliance/firmware/Ms704Selection.h>
 #include <core/StringTable.h>
 #include <platform/IniFile.h>
 #include <QFile>
@@ -21,6 +22,10 @@ private slots:
     void fileMenu();
     void badValuesRefuseTheFile_data();
     void badValuesRefuseTheFile();
+    void ms704PowerInterruptWritten();
+    void ms704PowerInterruptRead_data();
+    void ms704PowerInterruptRead();
+    void ms704NewKeepsTheBoxesNoFileHolds();
 
 private:
     static QByteArray bytes(const QString& path)
@@ -315,3 +320,74 @@ void TestGroupTestFile::badValuesRefuseTheFile()
 
 QTEST_MAIN(TestGroupTestFile)
 #include "tst_grouptestfile.moc"
+
+// The advanced window's power interrupt box lies in the transient section
+// of its .704 files.
+void TestGroupTestFile::ms704PowerInterruptWritten()
+{
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("adv.704");
+    Ms704Selection s = MakeMs704Selection();
+    s.base.box(2, 0).value = 1;
+    QVERIFY(SaveTestFile(s.base, path));
+    QCOMPARE(GetPrivateProfileSectionNames(path),
+             QStringList({"General Settings", "Normal State test", "Transient State test", "Abnormal State test",
+                          "Emergency State test", "UserData", "Nominal Settings"}));
+    QCOMPARE(GetPrivateProfileKeys("Transient State test", path), QStringList{"Power Interrupt (Method 201)"});
+    QCOMPARE(GetPrivateProfileString("Transient State test", "Power Interrupt (Method 201)", "", path), QString("1"));
+    Ms704Selection back = MakeMs704Selection();
+    QVERIFY(LoadTestFile(back.base, CurrentFirmwareFacts(), path));
+    QCOMPARE(back.base.box(2, 0).value, 1);
+}
+
+void TestGroupTestFile::ms704PowerInterruptRead_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("transient section") << "[Transient State test]\r\nPower Interrupt (Method 201)=1\r\n" << 1;
+    // Files written by earlier builds of the window.
+    QTest::newRow("transfer section") << "[Transfer test]\r\nPower Interrupt (Method 201)=1\r\n" << 1;
+    QTest::newRow("both: the transient section holds")
+        << "[Transfer test]\r\nPower Interrupt (Method 201)=1\r\n"
+           "[Transient State test]\r\nPower Interrupt (Method 201)=0\r\n"
+        << 0;
+    QTest::newRow("neither") << "[Transient State test]\r\nOther=1\r\n" << 0;
+}
+
+void TestGroupTestFile::ms704PowerInterruptRead()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("adv.704");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[General Settings]\r\nTest_Standard=5\r\nTest_Revision=F\r\n" + text.toLatin1());
+    f.close();
+    Ms704Selection s = MakeMs704Selection();
+    s.base.box(2, 0).value = value == 1 ? 0 : 1;
+    QString error;
+    QVERIFY2(LoadTestFile(s.base, CurrentFirmwareFacts(), path, &error), qPrintable(error));
+    QCOMPARE(s.base.box(2, 0).value, value);
+}
+
+// New clears the boxes a group test file keeps; the advanced window's
+// normal transients and power failure boxes, which no file holds, stay.
+void TestGroupTestFile::ms704NewKeepsTheBoxesNoFileHolds()
+{
+    FirmwareFixture fx;
+    Ms704Selection s = MakeMs704Selection();
+    for (int g = 0; g < s.base.groups.size(); ++g)
+        s.base.box(g, 0).value = 1;
+    QString current = "/data/adv.704", dialogName;
+    GroupFileMenu menu{s.base, current, dialogName, CurrentFirmwareFacts()};
+    menu.New();
+    QVERIFY(current.isEmpty());
+    QStringList ticked;
+    for (int g = 0; g < s.base.groups.size(); ++g)
+        if (s.base.box(g, 0).ticked())
+            ticked << s.base.groups.at(g).arrayName;
+    QCOMPARE(ticked, QStringList({"chkTransients", "chkPowerFail"}));
+}

@@ -658,9 +658,19 @@ void TestMs704::wordReportOfVariableGroup()
     info.NominalFrequency = "400";
     info.NominalVoltage = "115";
     const QString out = dir.filePath("MS704_SVF-000001.docx");
+    QStringList progress;
     const ReportResult r = WriteMs704WordReport(info, s, blocks, at800,
                                                 resource("Reports/MS704F_SVF_Template.docx"), out,
-                                                QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+                                                QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), {},
+                                                [&progress](const QString& t) { progress << t; });
+    QCOMPARE(progress, (QStringList{"Print processing: Summary Information.",
+                                    "Print processing: EUT Measurement data @ 800_Hz",
+                                    "Print processing: EUT Measurement data @ 600_Hz",
+                                    "Print processing: EUT Measurement data @ 400_Hz",
+                                    "Print processing: EUT Measurement data @ 360_Hz",
+                                    "Print processing: Waveform and current spectrum graphs.",
+                                    "Print processing: Harmonic Current Table.",
+                                    "Print processing: Selected test methods.", "Print processing: Completed."}));
     QVERIFY2(r.missingBookmarks.isEmpty(), qPrintable(r.missingBookmarks.join(' ')));
     QCOMPARE(r.outcome, ReportOutcome::Complete);
 
@@ -702,10 +712,19 @@ void TestMs704::wordReportOfEveryTemplate()
         for (int p = 0; p < (IsThreePhaseGroup(g) ? 3 : 1); ++p)
             pictures << Ms704GraphPicture{QString("Gbkvi%1").arg(p), {}} << Ms704GraphPicture{QString("Gbkch%1").arg(p), {}};
         ReportInfoRec info;
+        QStringList tables;  // the harmonic table stages
         const ReportResult r =
             WriteMs704WordReport(info, s, blocks, Ms704Readings(), resource(qPrintable("Reports/" + Ms704TemplateName(g))),
                                  dir.filePath(Ms704ReportPrefix(g) + "000001.docx"), QDateTime(QDate(2026, 1, 1), QTime()),
-                                 pictures);
+                                 pictures, [&tables](const QString& t) {
+                                     if (t.contains("Harmonic"))
+                                         tables << t.mid(QString("Print processing: ").size());
+                                 });
+        const QStringList expected = IsThreePhaseGroup(g) ? QStringList{"Harmonic Current Table for Phase 1",
+                                                                        "Harmonic Current Table for Phase 2",
+                                                                        "Harmonic Current Table for Phase 3"}
+                                                         : QStringList{"Harmonic Current Table."};
+        QCOMPARE(tables, expected);
         QVERIFY2(r.outcome == ReportOutcome::Complete, qPrintable(PowerGroupCode(g) + ": " + r.error +
                                                                    r.missingBookmarks.join(' ')));
     }

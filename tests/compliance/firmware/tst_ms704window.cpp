@@ -1,6 +1,7 @@
 #include "FirmwareFixture.h"
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/Ms704MeasArea.h>
+#include <compliance/firmware/FirmwareReport.h>
 #include <platform/PlotView.h>
 #include <support/DocxReader.h>
 #include <core/SourceState.h>
@@ -16,6 +17,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <platform/IniFile.h>
 #include <QtTest>
 
 // The advanced MIL-STD-704 window: registered with the main window, its
@@ -37,8 +40,18 @@ private slots:
     void reportOfVariableGroupShowsSelectedFrequency();
     void screenshotsAfterMeasurement_data();
     void screenshotsAfterMeasurement();
+    void stateLastsBetweenOpenings();
+    void printedReportHasEutSummary();
 
 private:
+    // The window's limits, durations and data folder from the test's hand.
+    static void prepare(frmMS704& w, const QString& folder)
+    {
+        w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+        auto* run = static_cast<Ms704Run*>(w.run.get());
+        run->reportsFolder = folder;
+        run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+    }
     // A screenshot at the window's own size, or at its size as laid out.
     static void shoot(QWidget& w, const QString& name, bool fit = true)
     {
@@ -374,10 +387,7 @@ void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
     gFileNamePrompt = ReportNaming::Automatic;
     gReportFolder = dir.path();
     frmMS704 w;
-    w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
-    auto* run = static_cast<Ms704Run*>(w.run.get());
-    run->reportsFolder = dir.path();
-    run->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+    prepare(w, dir.path());
     w.show();
     w.findChild<QRadioButton*>("optPowerGroup(1)")->click();
     w.findChild<QRadioButton*>("optTestFreq(2)")->click();
@@ -447,6 +457,85 @@ void TestMs704Window::screenshotsAfterMeasurement()
         tabs->setCurrentIndex(t);
         shoot(w, "ms704-" + tag + "-" + pages.at(t), false);
     }
+}
+
+// Opened from the menu twice: the group test file and the measurements of
+// the first opening are there at the second (Save writes the file of the
+// Save As without a dialog); the test boxes start afresh.
+void TestMs704Window::stateLastsBetweenOpenings()
+{
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    QTemporaryDir dir;
+    qputenv("TORVIMO_RESOURCES", QFINDTESTDATA("../../../resources").toLocal8Bit());
+    qputenv("TORVIMO_DATA_DIR", dir.path().toLocal8Bit());
+    RegisterFirmwareTestWindows();
+    const QString path = dir.filePath("kept.704");
+    // Runs `act` on the window the menu opens, then closes it.
+    auto opening = [](const std::function<void(frmMS704&)>& act) {
+        QTimer::singleShot(0, [act] {
+            auto* w = qobject_cast<frmMS704*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            act(*w);
+            w->close();
+        });
+        QVERIFY(OpenRegisteredWindow("frmMS704"));
+    };
+    QString volts;
+    opening([&](frmMS704& w) {
+        w.cmdUpdateMeas_Click();
+        volts = w.readings().phase[0][0];
+        w.selection.box(0, 0).value = 1;
+        fx.dlg->files.push_back(path);
+        w.mnuFSAs_Click();
+    });
+    QVERIFY(!volts.isEmpty());
+    QCOMPARE(GetPrivateProfileString("Normal State test", "Steady State Limits, Nominal Voltage (Method 102)", "", path),
+             QString("1"));
+    opening([&](frmMS704& w) {
+        QCOMPARE(w.readings().phase[0][0], volts);
+        QVERIFY(!w.selection.box(0, 0).ticked());
+        w.mnuFSave_Click();
+    });
+    QCOMPARE(fx.dlg->shown.size(), 1);  // the one Save As dialog
+    QCOMPARE(GetPrivateProfileString("Normal State test", "Steady State Limits, Nominal Voltage (Method 102)", "", path),
+             QString("0"));
+    // New forgets the file for the openings after it as well.
+    opening([](frmMS704& w) { w.mnuFNew_Click(); });
+    opening([&](frmMS704& w) { w.mnuFSave_Click(); });
+    QCOMPARE(fx.dlg->shown.size(), 2);
+    QCOMPARE(fx.dlg->shown.last().kind, QString("save"));
+}
+
+// The printed page shows the EUT read-outs as the window shows them.
+void TestMs704Window::printedReportHasEutSummary()
+{
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    gOutputOn = RelayState::Closed;
+    QTemporaryDir dir;
+    frmMS704 w;
+    prepare(w, dir.path());
+    w.show();
+    w.selection.box(2, 0).value = 1;
+    w.cmdStart_Click();
+    w.cmdUpdateMeas_Click();
+    const QStringList text = PageText(w.printedPage().lines);
+    const qsizetype at = text.indexOf("         EUT PERFORMANCE DATA SUMMARY:");
+    QVERIFY2(at > 0, qPrintable(text.join('\n')));
+    QVERIFY(at < text.indexOf("         TEST OPTIONS:"));
+    // Each read-out at its phase's column, as its box shows it.
+    for (const auto& [row, box] : {std::pair{4, "txtVoltRMS"}, {5, "txtCurrRMS"}, {6, "txtPowerLev"}}) {
+        const QString line = text.value(at + row);
+        for (int p = 0; p < 3; ++p) {
+            const QString shown = w.findChild<QLabel*>(QString("%1(%2)").arg(box).arg(p))->text();
+            QVERIFY(!shown.isEmpty());
+            QCOMPARE(line.mid(39 + 17 * p, shown.size()), shown);
+        }
+    }
+    const QString freq = w.findChild<QLabel*>("txtFreqMeas")->text();
+    QCOMPARE(text.value(at + 4).mid(99), freq);
+    QCOMPARE(text.value(at + 6).mid(99), QString("%1").arg(w.findChild<QLabel*>("txtVATotal")->text()));
 }
 
 QTEST_MAIN(TestMs704Window)
