@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What sets one standard's test-table window apart from another's, read top
 // to bottom. A profile is a plain record whose defaults are what most
@@ -366,6 +367,9 @@ struct TestTableProfile {
     QString groupReportName(int index, int revisionIndex) const;
     QString groupReportPrefix(int index, int revisionIndex) const;
     bool groupInRevision(int index, int revisionIndex) const;
+    // The text of a test-table cell that links to another window (link);
+    // nullopt for every other cell.
+    std::optional<QString> linkCellText(int group, int revisionIndex, int row, int column) const;
     // The list entry a window opens on for a stored revision.
     int revisionEntryAtOpen(int stored, int entryCount) const;
     // Whether the entry left is kept in the stored revision at close.

@@ -584,9 +584,7 @@ bool frmTestTables::SelectPowerGroupTable(int group)
 
 bool frmTestTables::isLinkCell(int row, int column) const
 {
-    const TableLink& link = profile().link;
-    const int first = profile().groups.value(GetSelectedGroupIndex()).linkRow;
-    return link.column > 0 && first > 0 && column == link.column && (row == first || row == first + 1);
+    return profile().linkCellText(GetSelectedGroupIndex(), m_revision.revisionIndex(), row, column).has_value();
 }
 
 namespace {
@@ -596,17 +594,17 @@ constexpr int kLinkRowTwips = 350;  // the height of the two link rows
 void frmTestTables::decorateLinkRows()
 {
     const TableLink& link = profile().link;
-    const int first = profile().groups.value(GetSelectedGroupIndex()).linkRow;
+    const int group = GetSelectedGroupIndex();
+    const int first = profile().groups.value(group).linkRow;
     if (link.column <= 0 || first <= 0 || link.column > grdTestNumbers->columnCount())
         return;
-    const bool withText = m_revision.revisionIndex() >= link.firstRevision;
     for (int row = first; row <= first + 1 && row <= grdTestNumbers->rowCount(); ++row) {
         QTableWidgetItem* item = grdTestNumbers->item(row - 1, link.column - 1);
         if (!item) {
             item = new QTableWidgetItem;
             grdTestNumbers->setItem(row - 1, link.column - 1, item);
         }
-        item->setText(withText ? link.text : QString());
+        item->setText(profile().linkCellText(group, m_revision.revisionIndex(), row, link.column).value_or(QString()));
         QFont font = item->font();
         font.setBold(true);
         font.setUnderline(true);

@@ -146,6 +146,19 @@ private slots:
         QCOMPARE(m.value("Bk504").text, QString("Table F, Rev B"));
         QCOMPARE(m.value("Bk511").text, QString("ABD_A350_RevB"));
         QCOMPARE(m.value("Bk513").text, QString("A350B_TCF_Normal.ini"));
+        // The test table as the window shows it, every cell, the link cells too.
+        auto* tests = w->findChild<QTableWidget*>("grdTestNumbers");
+        const int linkRow = A350Profile().groups.at(int(A350Group::Tcf)).linkRow;
+        const int linkColumn = A350Profile().link.column;
+        QVERIFY(tests->rowCount() >= linkRow + 1);
+        for (int r = 1; r <= tests->rowCount(); ++r)
+            for (int c = 1; c <= tests->columnCount(); ++c) {
+                const QString bookmark = TestTableBookmark(A350Profile(), r, c);
+                QVERIFY2(m.contains(bookmark), qPrintable(bookmark));
+                QCOMPARE(m.value(bookmark).text, tests->item(r - 1, c - 1)->text());
+            }
+        QCOMPARE(m.value(TestTableBookmark(A350Profile(), linkRow, linkColumn)).text, A350Profile().link.text);
+        QCOMPARE(m.value(TestTableBookmark(A350Profile(), linkRow + 1, linkColumn)).text, A350Profile().link.text);
         // The sequence: columns 1-14, PhsB and PhsC at their own numbers,
         // the comment column one place back for the Trig column.
         QCOMPARE(m.value("S0101").text, settings->item(0, 0)->text());
