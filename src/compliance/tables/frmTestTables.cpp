@@ -170,7 +170,7 @@ void frmTestTables::loadSteps()
     }
 
     // The group the source's state calls for.
-    if (gOutputMode == OutputMode::Dc) {
+    if (gOutputMode == OutputMode::Dc || p.groupAtLoad == GroupAtLoad::Chosen) {
         setGroupButton(initial);
         optTestTable_Click(initial);
     } else {
@@ -183,7 +183,7 @@ void frmTestTables::loadSteps()
 
     if (gOptions[Option::Advanced])
         DownloadWaveformList();
-    if (gInterfaceType != LinkKind::None)
+    if (gInterfaceType != LinkKind::None && p.errorQueueAfterWaveforms)
         (void)ReadErrorQueue();
 
     for (int ph = 0; ph < 3; ++ph) {
@@ -303,7 +303,8 @@ void frmTestTables::Form_Activate()
     // The selected group must fit the output mode.
     const int g = GetSelectedGroupIndex();
     const int fallback = FallbackGroup(profile(), gOutputMode, three);
-    if (!GroupFitsMode(profile(), g, gOutputMode, three) && fallback >= 0) {
+    const bool phasesFit = three || profile().singlePhaseKeepsGroup;
+    if (!GroupFitsMode(profile(), g, gOutputMode, phasesFit) && fallback >= 0) {
         setGroupButton(fallback);
         optTestTable_Click(fallback);
         const QString text = ModeChangeWarning(profile(), dc, m_revision.revisionIndex(), fallback);
