@@ -106,7 +106,7 @@ frmTestTables::~frmTestTables() = default;
 // window frame, else as much as there is room for; centred in that area.
 void frmTestTables::fitToScreen()
 {
-    constexpr QSize designSize(1180, 820);
+    constexpr QSize designSize(1264, 820);
     constexpr QSize frameRoom(16, 48);  // a title bar and borders
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) {

@@ -448,6 +448,61 @@ private slots:
         delete w;
     }
 
+    // At 1280 x 800 (the screen less a window frame) the columns of each
+    // group's test table up to the link column, that one whole, lie inside
+    // the grid's view, and so do its rows up to the second link row; the
+    // titles keep a readable width.
+    void testTableFitsAt1280x800_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<bool>("three");
+        QTest::newRow("TCF") << int(A350Group::Tcf) << true;
+        QTest::newRow("SCF") << int(A350Group::Scf) << false;
+        QTest::newRow("LDC") << int(A350Group::Ldc) << true;
+    }
+    void testTableFitsAt1280x800()
+    {
+        QFETCH(int, group);
+        QFETCH(bool, three);
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        gThreePhase = three ? PhaseMode::Three : PhaseMode::Single;
+        if (group == int(A350Group::Ldc))
+            gOutputMode = OutputMode::Dc;
+        SampleFolder lib;
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.resize(1264, 752);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), QSize(1264, 752));
+        QVERIFY(w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->isChecked());
+        ShootTableWindow(w, 0, -1, QString("frmABD_A350Tables-1280x800-%1").arg(A350Profile().groups.at(group).code));
+        auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
+        const QRect view = table->viewport()->rect();
+        const int linkRow = A350Profile().groups.at(group).linkRow;
+        QVERIFY(table->rowCount() >= linkRow + 1);
+        for (int c = 0; c < A350Profile().link.column; ++c) {
+            const QRect first = table->visualItemRect(table->item(0, c));
+            const QRect last = table->visualItemRect(table->item(linkRow, c));
+            QVERIFY2(view.contains(first) && view.contains(last),
+                     qPrintable(QString("column %1: %2,%3 %4x%5 / row %6 at %7 in %8x%9")
+                                    .arg(c + 1).arg(first.x()).arg(first.y()).arg(first.width()).arg(first.height())
+                                    .arg(linkRow + 1).arg(last.y()).arg(view.width()).arg(view.height())));
+        }
+        const int linkColumn = A350Profile().link.column - 1;
+        QTableWidgetItem* link = table->item(linkRow - 1, linkColumn);
+        QVERIFY(table->columnWidth(linkColumn) > QFontMetrics(link->font()).horizontalAdvance(link->text()));
+        // A link cell takes the click where it is shown.
+        QVERIFY(table->indexAt(table->visualItemRect(link).center()) == table->indexFromItem(link));
+        int title = -1;
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->horizontalHeaderItem(c)->text() == "Title")
+                title = c;
+        QVERIFY(title >= 0);
+        QVERIFY(table->columnWidth(title) >= QFontMetrics(table->font()).horizontalAdvance("Sample - normal 115 V"));
+    }
+
     // At load the library's waveforms the source lacks are read and sent: a
     // file cut short is never sent (no stale samples), and a download the
     // source refuses is told, never taken as sent.
