@@ -74,6 +74,16 @@ bool TestTableProfile::groupInRevision(int index, int revisionIndex) const
     return mask == -1 || (mask & (1 << qBound(0, revisionIndex, 30))) != 0;
 }
 
+std::optional<QString> TestTableProfile::linkCellText(int group, int revisionIndex, int row, int column) const
+{
+    if (group < 0 || group >= groups.size())
+        return std::nullopt;
+    const int first = groups[group].linkRow;
+    if (link.column <= 0 || first <= 0 || column != link.column || (row != first && row != first + 1))
+        return std::nullopt;
+    return revisionIndex >= link.firstRevision ? link.text : QString();
+}
+
 int TestTableProfile::revisionEntryAtOpen(int stored, int entryCount) const
 {
     if (revisionMemory != RevisionMemory::WrittenOnly && stored >= 0 && stored < entryCount)

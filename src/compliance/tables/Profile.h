@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What sets one standard's test-table window apart from another's, read top
 // to bottom. A profile is a plain record whose defaults are what most
@@ -31,6 +32,20 @@ enum class WaveformRule : int {
 enum class LoadFrequency : int {
     LoadEntry = 0,    // the 400 Hz entry (LoadFrequencyEntry); the list opens disabled
     SourceEntry = 1,  // the entry at or below the output's frequency; the list opens enabled outside DC
+    // As SourceEntry, counted in the list's regular steps from its first AC
+    // entry (Int(f / step) less the entries below it) and limited to the AC
+    // entries: a last entry off the steps (900 Hz after 880 Hz) is reached
+    // only where the steps would pass it.
+    StepEntry = 2,
+};
+
+// How the window takes up the power group the output calls for when it opens.
+enum class GroupAtLoad : int {
+    // In DC the group is chosen as a click chooses it; in AC its button is
+    // set and its table loaded, the test-frequency list left as it is.
+    TableInAc = 0,
+    // Chosen as a click chooses it in every mode: the frequency list follows the group.
+    Chosen = 1,
 };
 
 // What choosing a test frequency does.
@@ -292,6 +307,7 @@ struct TestTableProfile {
     int structureFirstColumn = 0; // first column of a structure table's header row
     QString waveformListPattern;  // "DO160%1_WaveformList.txt", %1 = revision letter
     WaveformRule waveformRule = WaveformRule::SendMissing;
+    bool errorQueueAfterWaveforms = true;  // the load reads the error queue after the waveform list
     QString dataFilePrefix;       // empty: MeasData_<tag>_ (+ frequency text + ".txt")
     // The data files lie in the operator's report folder when one is set
     // (else in the Reports folder beside the libraries).
@@ -313,6 +329,11 @@ struct TestTableProfile {
     // letter of character code 65 + group index; empty: groupLabelFormat.
     QString newFileLabelFormat;
     bool groupChoiceLoadsFirstTest = true;  // an accepted group loads its table's first test
+    GroupAtLoad groupAtLoad = GroupAtLoad::TableInAc;
+    // A three-phase group checked when the source turns single-phase stays
+    // checked (its button disabled) at activation, no message; else the
+    // mode's fallback group replaces it.
+    bool singlePhaseKeepsGroup = false;
     int acFallbackGroup = 0;       // group chosen when the selected one does not fit AC
     int dcFallbackGroup = 0;       // ... DC
     // The lines of the activation warning that name the fallback group, after
@@ -366,6 +387,9 @@ struct TestTableProfile {
     QString groupReportName(int index, int revisionIndex) const;
     QString groupReportPrefix(int index, int revisionIndex) const;
     bool groupInRevision(int index, int revisionIndex) const;
+    // The text of a test-table cell that links to another window (link);
+    // nullopt for every other cell.
+    std::optional<QString> linkCellText(int group, int revisionIndex, int row, int column) const;
     // The list entry a window opens on for a stored revision.
     int revisionEntryAtOpen(int stored, int entryCount) const;
     // Whether the entry left is kept in the stored revision at close.

@@ -127,7 +127,8 @@ void BuildMaxFrequencySlewBox(QWidget* frame, QGridLayout* grid)
         if (ParseSingle(slew->text()) == 0.0f)
             slew->setText(QStringLiteral("100"));
     });
-    grid->addWidget(box, 0, 4, 2, 1);
+    // Under the phases, so the frame stays as narrow as its three columns.
+    grid->addWidget(box, grid->rowCount(), 0, 1, 4);
 }
 
 }  // namespace tables

@@ -98,15 +98,42 @@ int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double
     return found;
 }
 
+namespace {
+// Int(freq / step) less the entries below the list's first AC entry, limited
+// to the AC entries; the step is the spacing of the first two AC entries.
+int StepEntryOf(const QList<TestFrequency>& list, double freq)
+{
+    if (list.isEmpty())
+        return 0;
+    int first = 0;
+    while (first < list.size() && !(list[first].hz > 0.0))
+        ++first;
+    const int last = int(list.size()) - 1;
+    if (first + 1 > last || !(list[first + 1].hz > list[first].hz))
+        return std::min(first, last);
+    const double step = list[first + 1].hz - list[first].hz;
+    const double entry = std::floor(freq / step) - (std::floor(list[first].hz / step) - first);
+    if (!(entry >= first))  // also not-a-number
+        return first;
+    return entry > last ? last : int(entry);
+}
+}  // namespace
+
 FrequencyAtLoad FrequencyEntryAtLoad(const TestTableProfile& profile, OutputMode mode, double freq)
 {
     FrequencyAtLoad out;
-    if (profile.loadFrequency == LoadFrequency::SourceEntry) {
-        out.entry = MatchFrequencyIndex(profile, mode, freq);
-        out.listEnabled = mode != OutputMode::Dc;
-    } else {
+    switch (profile.loadFrequency) {
+    case LoadFrequency::LoadEntry:
         out.entry = LoadFrequencyEntry;
+        return out;
+    case LoadFrequency::SourceEntry:
+        out.entry = MatchFrequencyIndex(profile, mode, freq);
+        break;
+    case LoadFrequency::StepEntry:
+        out.entry = mode == OutputMode::Dc ? 0 : StepEntryOf(profile.frequencies, freq);
+        break;
     }
+    out.listEnabled = mode != OutputMode::Dc;
     return out;
 }
 

@@ -149,9 +149,11 @@ void Builder::testTable()
     if (!req.testTable)
         return;
     const CellGrid& g = req.testTable->grid;
+    // A link cell is written as the window shows it.
     for (int r = 1; r <= g.rowCount(); ++r)
         for (int c = 1; c <= g.columnCount(); ++c)
-            set(TestTableBookmark(profile, r, c), g.cell(r, c));
+            set(TestTableBookmark(profile, r, c),
+                profile.linkCellText(req.group, req.revisionIndex, r, c).value_or(g.cell(r, c)));
 }
 
 void Builder::sequenceTable()

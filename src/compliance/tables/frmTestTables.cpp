@@ -106,7 +106,7 @@ frmTestTables::~frmTestTables() = default;
 // window frame, else as much as there is room for; centred in that area.
 void frmTestTables::fitToScreen()
 {
-    constexpr QSize designSize(1180, 820);
+    constexpr QSize designSize(1264, 820);
     constexpr QSize frameRoom(16, 48);  // a title bar and borders
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s) {
@@ -170,7 +170,7 @@ void frmTestTables::loadSteps()
     }
 
     // The group the source's state calls for.
-    if (gOutputMode == OutputMode::Dc) {
+    if (gOutputMode == OutputMode::Dc || p.groupAtLoad == GroupAtLoad::Chosen) {
         setGroupButton(initial);
         optTestTable_Click(initial);
     } else {
@@ -183,7 +183,7 @@ void frmTestTables::loadSteps()
 
     if (gOptions[Option::Advanced])
         DownloadWaveformList();
-    if (gInterfaceType != LinkKind::None)
+    if (gInterfaceType != LinkKind::None && p.errorQueueAfterWaveforms)
         (void)ReadErrorQueue();
 
     for (int ph = 0; ph < 3; ++ph) {
@@ -303,7 +303,8 @@ void frmTestTables::Form_Activate()
     // The selected group must fit the output mode.
     const int g = GetSelectedGroupIndex();
     const int fallback = FallbackGroup(profile(), gOutputMode, three);
-    if (!GroupFitsMode(profile(), g, gOutputMode, three) && fallback >= 0) {
+    const bool phasesFit = three || profile().singlePhaseKeepsGroup;
+    if (!GroupFitsMode(profile(), g, gOutputMode, phasesFit) && fallback >= 0) {
         setGroupButton(fallback);
         optTestTable_Click(fallback);
         const QString text = ModeChangeWarning(profile(), dc, m_revision.revisionIndex(), fallback);
@@ -584,9 +585,7 @@ bool frmTestTables::SelectPowerGroupTable(int group)
 
 bool frmTestTables::isLinkCell(int row, int column) const
 {
-    const TableLink& link = profile().link;
-    const int first = profile().groups.value(GetSelectedGroupIndex()).linkRow;
-    return link.column > 0 && first > 0 && column == link.column && (row == first || row == first + 1);
+    return profile().linkCellText(GetSelectedGroupIndex(), m_revision.revisionIndex(), row, column).has_value();
 }
 
 namespace {
@@ -596,17 +595,17 @@ constexpr int kLinkRowTwips = 350;  // the height of the two link rows
 void frmTestTables::decorateLinkRows()
 {
     const TableLink& link = profile().link;
-    const int first = profile().groups.value(GetSelectedGroupIndex()).linkRow;
+    const int group = GetSelectedGroupIndex();
+    const int first = profile().groups.value(group).linkRow;
     if (link.column <= 0 || first <= 0 || link.column > grdTestNumbers->columnCount())
         return;
-    const bool withText = m_revision.revisionIndex() >= link.firstRevision;
     for (int row = first; row <= first + 1 && row <= grdTestNumbers->rowCount(); ++row) {
         QTableWidgetItem* item = grdTestNumbers->item(row - 1, link.column - 1);
         if (!item) {
             item = new QTableWidgetItem;
             grdTestNumbers->setItem(row - 1, link.column - 1, item);
         }
-        item->setText(withText ? link.text : QString());
+        item->setText(profile().linkCellText(group, m_revision.revisionIndex(), row, link.column).value_or(QString()));
         QFont font = item->font();
         font.setBold(true);
         font.setUnderline(true);

@@ -163,6 +163,15 @@ QWidget* frmTestTables::buildSelectionPage()
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("fraTestMode(0)"));
     auto* g = new QGridLayout(page);
+    g->setContentsMargins(6, 6, 6, 6);
+
+    // The table's description heads the selection pane, so the test table
+    // has the page's whole height beside it.
+    lblTableHeader = new QLabel(page);
+    lblTableHeader->setObjectName(QStringLiteral("lblTableHeader"));
+    lblTableHeader->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    lblTableHeader->setWordWrap(true);
+    g->addWidget(lblTableHeader, 0, 0);
 
     auto* lib = new QWidget(page);
     auto* lh = new QHBoxLayout(lib);
@@ -174,7 +183,7 @@ QWidget* frmTestTables::buildSelectionPage()
     cmbAirFrame->setMinimumWidth(260);
     lh->addWidget(cmbAirFrame, 1);
     connect(cmbAirFrame, &QComboBox::activated, this, [this](int i) { cmbAirFrame_Click(i); });
-    g->addWidget(lib, 0, 0);
+    g->addWidget(lib, 1, 0);
 
     fraTableSelect = new QGroupBox(profile().texts.groupFrame, page);
     fraTableSelect->setObjectName(QStringLiteral("fraTableSelect"));
@@ -188,9 +197,9 @@ QWidget* frmTestTables::buildSelectionPage()
         optTestTable.append(b);
         connect(b, &QRadioButton::clicked, this, [this, k] { optTestTable_Click(k); });
     }
-    g->addWidget(fraTableSelect, 1, 0);
+    g->addWidget(fraTableSelect, 2, 0);
 
-    m_controls->buildSelection(page, g, 2);
+    m_controls->buildSelection(page, g, 3);
 
     // Present source settings.
     auto* steady = new QGroupBox(QStringLiteral("Present Power Source Output Settings:"), page);
@@ -222,14 +231,9 @@ QWidget* frmTestTables::buildSelectionPage()
         sg->addWidget(cmbWaveform[p], 5, 1 + p);
     }
     m_controls->buildSourceSettings(steady, sg);
-    g->addWidget(steady, 3, 0);
-    g->setRowStretch(4, 1);
+    g->addWidget(steady, 4, 0);
+    g->setRowStretch(5, 1);
 
-    lblTableHeader = new QLabel(page);
-    lblTableHeader->setObjectName(QStringLiteral("lblTableHeader"));
-    lblTableHeader->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    lblTableHeader->setWordWrap(true);
-    g->addWidget(lblTableHeader, 0, 1);
     grdTestNumbers = new QTableWidget(page);
     grdTestNumbers->setObjectName(QStringLiteral("grdTestNumbers"));
     grdTestNumbers->setToolTip(QStringLiteral("Test table - Selected test by clicking on row"));
@@ -237,6 +241,13 @@ QWidget* frmTestTables::buildSelectionPage()
     grdTestNumbers->setSelectionMode(QAbstractItemView::SingleSelection);
     grdTestNumbers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdTestNumbers->horizontalHeader()->setStretchLastSection(true);
+    // One line per test, a long title ending in "...", so that a table's
+    // rows fit the page.
+    grdTestNumbers->setWordWrap(false);
+    grdTestNumbers->setTextElideMode(Qt::ElideRight);
+    const int lineHeight = grdTestNumbers->fontMetrics().height() + 2;
+    grdTestNumbers->verticalHeader()->setMinimumSectionSize(lineHeight);
+    grdTestNumbers->verticalHeader()->setDefaultSectionSize(lineHeight);
     connect(grdTestNumbers, &QTableWidget::cellClicked, this, [this](int r, int c) {
         // A link cell opens its window, then chooses the test as any cell does.
         if (isLinkCell(r + 1, c + 1))
@@ -250,7 +261,7 @@ QWidget* frmTestTables::buildSelectionPage()
         else
             grdTestNumbers->viewport()->unsetCursor();
     });
-    g->addWidget(grdTestNumbers, 1, 1, 4, 1);
+    g->addWidget(grdTestNumbers, 0, 1, 6, 1);
     g->setColumnStretch(1, 1);
     return page;
 }

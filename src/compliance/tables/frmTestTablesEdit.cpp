@@ -33,20 +33,57 @@ using namespace tables;
 namespace {
 
 // Column widths as percentages of the grid's usable width, never narrower
-// than the column's heading (nor, for wholeColumn, than any of its texts).
+// than the column's heading. A wholeColumn is as wide as its longest text;
+// the room it takes comes out of the columns before it that can spare it,
+// so that it stays in view with them (the columns after it keep theirs).
 void applyWidths(QTableWidget* t, const CellGrid& g, int wholeColumn = 0)
 {
     const int usable = std::max(200, t->viewport()->width() - 30);
     const QFontMetrics heading(t->horizontalHeader()->font());
-    for (int c = 1; c <= g.columnCount(); ++c) {
-        int width = std::max(24, int(g.width(c) * usable / 100.0));
-        width = std::max(width, heading.horizontalAdvance(g.header(c)) + 16);
-        if (c == wholeColumn)
-            for (int r = 0; r < t->rowCount(); ++r)
-                if (const QTableWidgetItem* item = t->item(r, c - 1))
-                    width = std::max(width, QFontMetrics(item->font()).horizontalAdvance(item->text()) + 12);
-        t->setColumnWidth(c - 1, width);
+    const int n = g.columnCount();
+    QList<int> least(n + 1, 24);
+    QList<double> share(n + 1, 0.0);
+    for (int c = 1; c <= n; ++c) {
+        least[c] = std::max(24, heading.horizontalAdvance(g.header(c)) + 16);
+        share[c] = g.width(c) * usable / 100.0;
     }
+    if (wholeColumn >= 1 && wholeColumn <= n) {
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (const QTableWidgetItem* item = t->item(r, wholeColumn - 1))
+                least[wholeColumn] =
+                    std::max(least[wholeColumn], QFontMetrics(item->font()).horizontalAdvance(item->text()) + 12);
+        // Shares too small for their heading take the heading's width; the
+        // others share what is left in proportion.
+        QList<bool> fixed(n + 1, false);
+        for (int c = wholeColumn; c <= n; ++c)
+            fixed[c] = true;
+        for (bool again = true; again;) {
+            again = false;
+            double room = usable;
+            double shares = 0.0;
+            for (int c = 1; c <= wholeColumn; ++c) {
+                if (fixed[c])
+                    room -= std::max(least[c], int(share[c]));
+                else
+                    shares += share[c];
+            }
+            if (shares <= 0.0 || room >= shares)
+                break;
+            const double scale = std::max(0.0, room) / shares;
+            for (int c = 1; c <= n; ++c)
+                if (!fixed[c] && share[c] * scale < least[c]) {
+                    fixed[c] = true;
+                    share[c] = least[c];
+                    again = true;
+                }
+            if (!again)
+                for (int c = 1; c <= n; ++c)
+                    if (!fixed[c])
+                        share[c] *= scale;
+        }
+    }
+    for (int c = 1; c <= n; ++c)
+        t->setColumnWidth(c - 1, std::max(least[c], int(share[c])));
 }
 }  // namespace
 

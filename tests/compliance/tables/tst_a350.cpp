@@ -137,19 +137,22 @@ private slots:
 void TestA350::frequencyMapping_data()
 {
     QTest::addColumn<double>("freq");
-    QTest::addColumn<int>("entry");  // the entry at or below (after a run and when the window opens)
-    QTest::newRow("60 Hz: below the grid") << 60.0 << 1;
-    QTest::newRow("360 Hz") << 360.0 << 1;
-    QTest::newRow("399.9 Hz") << 399.9 << 1;
-    QTest::newRow("400 Hz") << 400.0 << 2;
-    QTest::newRow("419.9 Hz") << 419.9 << 2;
-    QTest::newRow("500 Hz") << 500.0 << 4;
-    QTest::newRow("880 Hz") << 880.0 << 14;
-    QTest::newRow("880.1 Hz: above 880 is 900") << 880.1 << 15;
-    QTest::newRow("890 Hz") << 890.0 << 15;
-    // 900 Hz is its own entry: the window never moves a 900 Hz output to 880 Hz.
-    QTest::newRow("900 Hz") << 900.0 << 15;
-    QTest::newRow("1000 Hz: above the grid") << 1000.0 << 15;
+    QTest::addColumn<int>("entry");   // the entry at or below, after a run
+    QTest::addColumn<int>("atLoad");  // Int(f / 40) - 8 within 1..15, when the window opens
+    QTest::newRow("60 Hz: below the grid") << 60.0 << 1 << 1;
+    QTest::newRow("360 Hz") << 360.0 << 1 << 1;
+    QTest::newRow("399.9 Hz") << 399.9 << 1 << 1;
+    QTest::newRow("400 Hz") << 400.0 << 2 << 2;
+    QTest::newRow("419.9 Hz") << 419.9 << 2 << 2;
+    QTest::newRow("500 Hz") << 500.0 << 4 << 4;
+    QTest::newRow("880 Hz") << 880.0 << 14 << 14;
+    QTest::newRow("880.1 Hz: above 880 is 900 after a run") << 880.1 << 15 << 14;
+    QTest::newRow("890 Hz") << 890.0 << 15 << 14;
+    // A run files a 900 Hz output under 900 Hz; the window opens on 880 Hz.
+    QTest::newRow("900 Hz") << 900.0 << 15 << 14;
+    QTest::newRow("919.9 Hz") << 919.9 << 15 << 14;
+    QTest::newRow("920 Hz") << 920.0 << 15 << 15;
+    QTest::newRow("1000 Hz: above the grid") << 1000.0 << 15 << 15;
 }
 
 // Sixteen entries, "DC" first, 360 to 880 Hz in steps of 40, then 900;
@@ -166,7 +169,7 @@ void TestA350::frequencyMapping()
     }
     QCOMPARE(p.frequencies.at(15).text, QString("900_Hz"));
     QTEST(MatchFrequencyIndex(p, OutputMode::Ac, freq), "entry");
-    QTEST(FrequencyEntryAtLoad(p, OutputMode::Ac, freq).entry, "entry");
+    QTEST(FrequencyEntryAtLoad(p, OutputMode::Ac, freq).entry, "atLoad");
     QCOMPARE(FrequencyEntryAtLoad(p, OutputMode::Dc, freq).entry, 0);
     // The variable-frequency groups sweep every entry after "DC", the
     // constant-frequency ones measure 400 Hz only.

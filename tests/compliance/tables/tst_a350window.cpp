@@ -146,6 +146,19 @@ private slots:
         QCOMPARE(m.value("Bk504").text, QString("Table F, Rev B"));
         QCOMPARE(m.value("Bk511").text, QString("ABD_A350_RevB"));
         QCOMPARE(m.value("Bk513").text, QString("A350B_TCF_Normal.ini"));
+        // The test table as the window shows it, every cell, the link cells too.
+        auto* tests = w->findChild<QTableWidget*>("grdTestNumbers");
+        const int linkRow = A350Profile().groups.at(int(A350Group::Tcf)).linkRow;
+        const int linkColumn = A350Profile().link.column;
+        QVERIFY(tests->rowCount() >= linkRow + 1);
+        for (int r = 1; r <= tests->rowCount(); ++r)
+            for (int c = 1; c <= tests->columnCount(); ++c) {
+                const QString bookmark = TestTableBookmark(A350Profile(), r, c);
+                QVERIFY2(m.contains(bookmark), qPrintable(bookmark));
+                QCOMPARE(m.value(bookmark).text, tests->item(r - 1, c - 1)->text());
+            }
+        QCOMPARE(m.value(TestTableBookmark(A350Profile(), linkRow, linkColumn)).text, A350Profile().link.text);
+        QCOMPARE(m.value(TestTableBookmark(A350Profile(), linkRow + 1, linkColumn)).text, A350Profile().link.text);
         // The sequence: columns 1-14, PhsB and PhsC at their own numbers,
         // the comment column one place back for the Trig column.
         QCOMPARE(m.value("S0101").text, settings->item(0, 0)->text());
@@ -236,10 +249,11 @@ private slots:
 
     // Opening on the emulated source, three phases at 880 Hz with the
     // advanced-features option: the whole load transcript against its golden
-    // file. The output stays on its own entry (nothing asked), the library
+    // file. The output is programmed to its own entry (nothing asked), then
+    // TVF, chosen as a click chooses it, moves it to 400 Hz; the library
     // waveform the source lacks is downloaded, then the volts are sent
-    // again; the lists go to their neutral defaults and the capture to its
-    // shortest interval.
+    // again, with no error-queue read after the list; the lists go to their
+    // neutral defaults and the capture to its shortest interval.
     void loadOnEmulatedSource()
     {
         ListFixture fx;
@@ -261,8 +275,9 @@ private slots:
         fx.clearLog();
         frmTestTables w(A350(), lib.path(), nullptr, 1);
         QVERIFY2(fx.dlg->shown.isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
-        QCOMPARE(gFrequency, 880.0f);
+        QCOMPARE(gFrequency, 400.0f);
         QVERIFY(w.findChild<QRadioButton*>("optTestTable(1)")->isChecked());  // TVF
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
         QStringList log = fx.log();
         // The waveform's 1024 points stand in the golden file as their count.
         for (QString& line : log)
@@ -271,6 +286,108 @@ private slots:
                        QString(",... (%1 points)").arg(line.count(QLatin1Char(',')));
         CompareGolden(log, "A350_load.txt");
         QVERIFY(w.close());
+    }
+
+    // The opening entry is Int(f / 40) - 8 within 1..15 and is programmed;
+    // then the group the output calls for is chosen as a click chooses it:
+    // a variable-frequency group moves the list to "400_Hz" and keeps it
+    // enabled, a constant-frequency one disables it, SVF (already chosen)
+    // leaves it. The whole transcript of a load without the
+    // advanced-features option.
+    void openingFrequencyAndGroup_data()
+    {
+        QTest::addColumn<bool>("three");
+        QTest::addColumn<double>("freq");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("listEnabled");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QStringList>("programmed");
+        const QString slewMax = "freq:slew max";
+        auto to = [](const char* hz) { return QString("freq:slew 440;:freq %1").arg(hz); };
+        QTest::newRow("1ph 880 Hz") << false << 880.0 << "880_Hz" << true << int(A350Group::Svf)
+                                    << QStringList{to("880.0"), slewMax};
+        QTest::newRow("1ph 900 Hz opens on 880") << false << 900.0 << "880_Hz" << true << int(A350Group::Svf)
+                                                 << QStringList{to("880.0"), slewMax};
+        QTest::newRow("1ph 1000 Hz") << false << 1000.0 << "900_Hz" << true << int(A350Group::Svf)
+                                     << QStringList{to("900.0"), slewMax};
+        QTest::newRow("1ph 400 Hz: SCF") << false << 400.0 << "400_Hz" << false << int(A350Group::Scf)
+                                         << QStringList{to("400.0"), slewMax};
+        QTest::newRow("3ph 401 Hz: 400 Hz, TCF") << true << 401.0 << "400_Hz" << false << int(A350Group::Tcf)
+                                                 << QStringList{to("400.0"), slewMax};
+        QTest::newRow("3ph 60 Hz: TVF moves to 400") << true << 60.0 << "400_Hz" << true << int(A350Group::Tvf)
+                                                     << QStringList{to("360.0"), slewMax, to("400.0"), slewMax};
+        QTest::newRow("3ph 900 Hz: TVF moves to 400") << true << 900.0 << "400_Hz" << true << int(A350Group::Tvf)
+                                                      << QStringList{to("880.0"), slewMax, to("400.0"), slewMax};
+    }
+    void openingFrequencyAndGroup()
+    {
+        QFETCH(bool, three);
+        QFETCH(double, freq);
+        QFETCH(QStringList, programmed);
+        ListFixture fx;
+        SimulatedThreePhaseSource();
+        gInterfaceType = LinkKind::Gpib;
+        gOptions[Option::Advanced] = false;
+        gThreePhase = three ? PhaseMode::Three : PhaseMode::Single;
+        gFrequency = float(freq);
+        fx.src->setThreePhase(three);
+        fx.src->withState([freq](EmulatedSource::State& s) {
+            s.out.frequency = freq;
+            for (auto& p : s.out.phases)
+                p.acVolt = 115;
+        });
+        SampleFolder lib;
+        fx.clearLog();
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        QVERIFY2(fx.dlg->shown.isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+        auto* list = w.findChild<QComboBox*>("cmbTestFrequency");
+        QTEST(list->currentText(), "entry");
+        QTEST(list->isEnabled(), "listEnabled");
+        QFETCH(int, group);
+        QVERIFY(w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->isChecked());
+        QCOMPARE(gFrequency, float(A350Profile().frequencies.at(list->currentIndex()).hz));
+        // The frequencies programmed, then the lists' neutral defaults and
+        // their error-queue read; nothing else.
+        const QStringList defaults{"inst:coup all",
+                                   "list:volt 0;:list:volt:slew max",
+                                   QString("list:freq %1;:list:freq:slew max").arg(double(gFrequency), 0, 'f', 1),
+                                   "list:shap sin",
+                                   "list:ttlt 0;:list:rep 0",
+                                   "syst:err? "};
+        QCOMPARE(fx.log(), programmed + defaults);
+        QVERIFY(w.close());
+    }
+
+    // A source turned single-phase under a checked three-phase group: the
+    // group stays checked, the three-phase groups are disabled, nothing is
+    // asked or said, nothing is sent but the error-queue read.
+    void singlePhaseKeepsTheCheckedGroup()
+    {
+        ListFixture fx;
+        SimulatedThreePhaseSource();
+        gInterfaceType = LinkKind::Gpib;
+        fx.src->setThreePhase(true);
+        fx.src->withState([](EmulatedSource::State& s) { s.out.frequency = 400; });
+        SampleFolder lib;
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.show();
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+        const int shownBefore = int(fx.dlg->shown.size());
+        gThreePhase = PhaseMode::Single;
+        fx.src->setThreePhase(false);
+        fx.clearLog();
+        w.Form_Activate();
+        QCOMPARE(int(fx.dlg->shown.size()), shownBefore);
+        QCOMPARE(fx.log(), QStringList{"syst:err? "});
+        for (int k = 0; k < 9; ++k) {
+            const auto* b = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(k));
+            QCOMPARE(b->isChecked(), k == int(A350Group::Tcf));
+            QCOMPARE(b->isEnabled(), k != 1 && k != 3 && k != 5 && k != 7);
+        }
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("A350_B, TCF"));
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
+        ShootTableWindow(w, 0, -1, "frmABD_A350Tables-single-phase-tcf");
+        w.close();
     }
 
     // A link cell of the test table opens the switching-transients window
@@ -329,6 +446,61 @@ private slots:
         QVERIFY2(dlg.shown.isEmpty(), qPrintable(dlg.messages().join(" | ")));
         QVERIFY(w->close());
         delete w;
+    }
+
+    // At 1280 x 800 (the screen less a window frame) the columns of each
+    // group's test table up to the link column, that one whole, lie inside
+    // the grid's view, and so do its rows up to the second link row; the
+    // titles keep a readable width.
+    void testTableFitsAt1280x800_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<bool>("three");
+        QTest::newRow("TCF") << int(A350Group::Tcf) << true;
+        QTest::newRow("SCF") << int(A350Group::Scf) << false;
+        QTest::newRow("LDC") << int(A350Group::Ldc) << true;
+    }
+    void testTableFitsAt1280x800()
+    {
+        QFETCH(int, group);
+        QFETCH(bool, three);
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        gThreePhase = three ? PhaseMode::Three : PhaseMode::Single;
+        if (group == int(A350Group::Ldc))
+            gOutputMode = OutputMode::Dc;
+        SampleFolder lib;
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.resize(1264, 752);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), QSize(1264, 752));
+        QVERIFY(w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->isChecked());
+        ShootTableWindow(w, 0, -1, QString("frmABD_A350Tables-1280x800-%1").arg(A350Profile().groups.at(group).code));
+        auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
+        const QRect view = table->viewport()->rect();
+        const int linkRow = A350Profile().groups.at(group).linkRow;
+        QVERIFY(table->rowCount() >= linkRow + 1);
+        for (int c = 0; c < A350Profile().link.column; ++c) {
+            const QRect first = table->visualItemRect(table->item(0, c));
+            const QRect last = table->visualItemRect(table->item(linkRow, c));
+            QVERIFY2(view.contains(first) && view.contains(last),
+                     qPrintable(QString("column %1: %2,%3 %4x%5 / row %6 at %7 in %8x%9")
+                                    .arg(c + 1).arg(first.x()).arg(first.y()).arg(first.width()).arg(first.height())
+                                    .arg(linkRow + 1).arg(last.y()).arg(view.width()).arg(view.height())));
+        }
+        const int linkColumn = A350Profile().link.column - 1;
+        QTableWidgetItem* link = table->item(linkRow - 1, linkColumn);
+        QVERIFY(table->columnWidth(linkColumn) > QFontMetrics(link->font()).horizontalAdvance(link->text()));
+        // A link cell takes the click where it is shown.
+        QVERIFY(table->indexAt(table->visualItemRect(link).center()) == table->indexFromItem(link));
+        int title = -1;
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->horizontalHeaderItem(c)->text() == "Title")
+                title = c;
+        QVERIFY(title >= 0);
+        QVERIFY(table->columnWidth(title) >= QFontMetrics(table->font()).horizontalAdvance("Sample - normal 115 V"));
     }
 
     // At load the library's waveforms the source lacks are read and sent: a

@@ -120,7 +120,8 @@ void TestProfiles::frequencyAtLoad_data()
     QTest::newRow("AMD24: load entry") << "AMD24" << false << 500.0 << 2 << false;
     QTest::newRow("A350: 500 Hz is 480") << "A350" << false << 500.0 << 4 << true;
     QTest::newRow("A350: 399.9 Hz is 360") << "A350" << false << 399.9 << 1 << true;
-    QTest::newRow("A350: 890 Hz is 900") << "A350" << false << 890.0 << 15 << true;
+    QTest::newRow("A350: 890 Hz is 880") << "A350" << false << 890.0 << 14 << true;
+    QTest::newRow("A350: 1000 Hz is 900") << "A350" << false << 1000.0 << 15 << true;
     QTest::newRow("A350 in DC") << "A350" << true << 500.0 << 0 << false;
     QTest::newRow("B787 from the source") << "B787" << false << 520.0 << 5 << true;
 }

@@ -145,6 +145,7 @@ TestTableProfile make()
     p.userLibrariesFile = QStringLiteral("ABD350UserTestLibraries.txt");
     p.structurePrefix = QStringLiteral("ABD_A350_Structure_");
     p.waveformListPattern = QStringLiteral("ABD350B_WaveformList.txt");
+    p.errorQueueAfterWaveforms = false;
     p.dataFileInReportFolder = true;
     p.dialogLabel = QStringLiteral("ABD Test File");
     p.groupLabelFormat = QStringLiteral("A350_%1, %2");
@@ -158,7 +159,9 @@ TestTableProfile make()
         hz << k * 40;
     hz << 900;
     p.frequencies = FrequencyList(hz);
-    p.loadFrequency = LoadFrequency::SourceEntry;
+    // The window opens on entry Int(f / 40) - 8 (1..15): 880 to 919 Hz on
+    // "880_Hz"; a run's match files anything above 880 Hz under 900 Hz.
+    p.loadFrequency = LoadFrequency::StepEntry;
     p.frequencySettleMs = 1300;
     // Above 880 Hz a measured frequency is filed under 900 Hz.
     p.frequencyMatchTopHz = 880.0;
@@ -198,6 +201,11 @@ TestTableProfile make()
     p.link.firstRevision = 1;  // RevA's cells stay blank
     p.link.window = QStringLiteral("frmABD0100Dips");
     p.link.caption = QStringLiteral("ABD 350 Switching Transients");
+    // The opening group is chosen as a click chooses it, so the frequency
+    // list follows it; a three-phase group stays checked on a source turned
+    // single-phase.
+    p.groupAtLoad = GroupAtLoad::Chosen;
+    p.singlePhaseKeepsGroup = true;
     p.acFallbackGroup = Svf;
     p.dcFallbackGroup = Ldc;
 
