@@ -65,9 +65,6 @@ std::vector<Deferred>& deferred()
     return d;
 }
 
-// An exchange of another part of the program waits for the source.
-bool exchangeWaiting() { return gQueryBusy || gReadStateBusy || gConfigBusy || gCatalogBusy; }
-
 // The set-ups that waited run once the last run has ended, each back in the
 // event loop (the run that ended is still unwinding here).
 void runEnded()
@@ -100,11 +97,13 @@ StoppableRun::~StoppableRun()
 
 bool AnyRunInProgress() { return g_runs > 0 || !stoppers().empty(); }
 
+bool ExchangeWaiting() { return gQueryBusy || gReadStateBusy || gConfigBusy || gCatalogBusy; }
+
 QString RunStartRefusal()
 {
     if (AnyRunInProgress())
         return RunRefusedText;
-    if (exchangeWaiting())
+    if (ExchangeWaiting())
         return ExchangeWaitingText;
     return QString();
 }
@@ -115,7 +114,7 @@ bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
         deferred().push_back({context, std::move(setUp)});
         return false;
     }
-    if (exchangeWaiting()) {
+    if (ExchangeWaiting()) {
         // No run to wait for: tried again shortly, once the exchange is over.
         QTimer::singleShot(100, context, [c = QPointer<QObject>(context), f = std::move(setUp)] {
             if (c)

@@ -88,6 +88,9 @@ inline const QString ExchangeWaitingText =
 // A run goes on: one inside its own loop (RunScope) or one between timer
 // ticks (StoppableRun).
 bool AnyRunInProgress();
+// An exchange of another part of the program waits for the source (a query
+// for its reply, the read-back of the source's settings, a dialog's set-up).
+bool ExchangeWaiting();
 // A window that sets the source up as it opens calls this with its set-up:
 // run now when no run goes on and no exchange waits, else once the last run
 // has ended (back in the event loop; dropped when context is gone first).

@@ -13,6 +13,7 @@
 #include <support/ScriptedDialogs.h>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <functional>
 
 enum class Fault {
@@ -22,6 +23,7 @@ enum class Fault {
     Closed,       // the main window is closed part-way
     InsideAWait,  // Start comes while another exchange waits (the read-back)
     DuringARun,   // a second window opens and starts while a run goes on
+    MeterTicks,   // the watt-hour meter is open and ticking while the run goes on
 };
 
 // The link itself fails (the link's one box, the link marked down).
@@ -37,6 +39,7 @@ inline QString FaultText(Fault f)
     case Fault::Closed: return QStringLiteral("The program is closing");
     case Fault::InsideAWait: return ExchangeWaitingText;
     case Fault::DuringARun: return RunRefusedText;
+    case Fault::MeterTicks: return QStringLiteral("waiting for the test in progress to end");
     }
     return {};
 }
@@ -70,6 +73,20 @@ inline void InjectFault(Fault fault, FakeGpibBus& bus, EmulatedSource& src, Loss
         bus.setNoListener(true);
     else
         src.setSilentAfter(0);
+}
+
+// The source's log once what is on its way has arrived (a command over a
+// byte-stream link needs no reply, so nothing says when it has come).
+inline QStringList SettledLog(const EmulatedSource& src)
+{
+    QStringList before;
+    for (int i = 0; i < 50; ++i) {
+        before = src.log();
+        QTest::qWait(10);
+        if (src.log() == before)
+            break;
+    }
+    return src.log();
 }
 
 // Fills what every row reports from the fixture at the end of the run.
@@ -137,6 +154,10 @@ void wattHourInsideAWait(Fault, LossSeen&);
 void measurementCycleInsideAWait(Fault, LossSeen&);
 void switchingDuringATableRun(Fault, LossSeen&);
 void switchingClosed(Fault, LossSeen&);
+// The sequencer beside a ticking watt-hour meter, on a source that answers
+// at once and on a slow one (LinkLossMeterRuns.cpp).
+void sequencerBesideTheMeterFast(Fault, LossSeen&);
+void sequencerBesideTheMeterSlow(Fault, LossSeen&);
 void tableBusyForever(Fault, LossSeen&);
 // The read-back of the source's settings runs, as the main window's
 // activation starts it; `start` is pressed inside its first wait. What the

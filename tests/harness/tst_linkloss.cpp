@@ -64,6 +64,10 @@ const FaultRow kFaultRows[] = {
     {"switching window opened and started during a table run", loss::switchingDuringATableRun, Fault::DuringARun},
     {"switching run, main window closed during its poll", loss::switchingClosed, Fault::Closed},
     {"DO-160 test table, source busy forever", loss::tableBusyForever, Fault::BusyForever},
+    {"sequencer beside the ticking watt-hour meter, quick source", loss::sequencerBesideTheMeterFast,
+     Fault::MeterTicks},
+    {"sequencer beside the ticking watt-hour meter, slow source", loss::sequencerBesideTheMeterSlow,
+     Fault::MeterTicks},
     {"Update Meas. MIL-STD-704, unplugged", loss::updateMeasMs704, Fault::Unplugged},
     {"Update Meas. ABD0100.1.8, unplugged", loss::updateMeasAbd, Fault::Unplugged},
     {"Update Meas. A350, unplugged", loss::updateMeasA350, Fault::Unplugged},
@@ -103,7 +107,8 @@ class TestLinkLoss : public QObject {
 
     // The faults of the link's peers: a refused start sends nothing and
     // shows no box; a close lets the run's abort out first and shows no box;
-    // a source busy forever ends the run at its first time-out, one box.
+    // a source busy forever ends the run at its first time-out, one box; a
+    // ticking watt-hour meter holds through the run.
     static void checkOtherFault(Fault fault, const QStringList& after, const QStringList& boxes)
     {
         switch (fault) {
@@ -122,6 +127,13 @@ class TestLinkLoss : public QObject {
             QVERIFY2(boxes.first().contains(FaultText(fault)), qPrintable(boxes.first()));
             // Nothing is programmed or started after the time-out.
             QVERIFY2(after.filter(QRegularExpression("^(:init|list:)")).isEmpty(), qPrintable(after.join(" | ")));
+            break;
+        case Fault::MeterTicks:
+            // The run's own transcript (its runner compares it whole with
+            // the run's alone): nothing of the meter's, no box.
+            QVERIFY2(after.filter(QRegularExpression("^(whm:|inst:coup none|inst:nsel)")).isEmpty(),
+                     qPrintable(after.join(" | ")));
+            QCOMPARE(boxes, QStringList());
             break;
         case Fault::Unplugged:
         case Fault::Silent: break;
