@@ -1,5 +1,6 @@
 #include "LinkHealth.h"
 #include "CommandServices.h"
+#include "Links.h"
 #include "SourceState.h"
 #include "UiHooks.h"
 #include <platform/Dialogs.h>
@@ -13,13 +14,19 @@ LinkHealth g_health = LinkHealth::Up;
 int g_unanswered = 0;
 int g_runs = 0;
 
-// Where the link goes, as the box names it.
+// Where the link that failed goes, as the box names it: the port or the
+// peer that was tried (the terminal and Verify try the dialog's settings,
+// not the stored ones).
 QString linkPlace()
 {
+    LinkPorts& p = ports();
     switch (gInterfaceType) {
-    case LinkKind::Rs232: return QStringLiteral("COM") + QString::number(gCommPort);
+    case LinkKind::Rs232: return QStringLiteral("COM") + QString::number(p.serialPort.portNumber());
     case LinkKind::Gpib: return QStringLiteral("IEEE-488 #") + QString::number(gGpibAddress);
-    case LinkKind::Lan: return QStringLiteral("IP# ") + gIpAddress;
+    case LinkKind::Lan: {
+        const QString peer = p.lanSocket.peerName();
+        return QStringLiteral("IP# ") + (peer.isEmpty() ? gIpAddress : peer);
+    }
     default: return QString();
     }
 }

@@ -9,8 +9,9 @@
 // queries in a row without an answer marks the source silent. The first
 // loss is reported once (one box, the status bar), from then on the command
 // services refuse all traffic, and every run asks LinkIsDown() to end with a
-// result that says why. Opening the link again in Interface Settings (or a
-// new connection) clears it.
+// result that says why. Opening the link again in Interface Settings (Close,
+// or Verify and the terminal, which reopen a link that is down), or a new
+// connection, clears it.
 enum class LinkHealth : int {
     Up = 0,
     Lost = 1,    // write or read error, closed peer, far end gone

@@ -114,6 +114,23 @@ struct LossFixture : ListFixture {
 // (LinkLossTableRuns.cpp).
 tables::SequenceGrid Do160ThreeSteps(const QString& dwell = QStringLiteral("60"));
 
+// What the operator's recovery of a link marked silent left behind: the
+// box that reported the loss, then, from the try on (Verify or the
+// terminal), what the source received, the boxes and replies of the try, and
+// the answer to a query of the program's own after it.
+struct LossRecovered {
+    QStringList lossBoxes;
+    bool downBefore = false;
+    QStringList transcript;
+    QStringList tryBoxes;
+    QString shown;           // the terminal's receive box
+    int verified = -1;       // the model index Verify found (-2: refused)
+    bool downAfter = true;
+    QString answer;
+    int newConnections = 0;  // LAN connections the try made
+};
+using RecoveryRunner = void (*)(LossRecovered&);
+
 // The runners of the table, one function each (LinkLoss*Runs.cpp).
 using LossRunner = void (*)(Fault, LossSeen&);
 namespace loss {
@@ -170,4 +187,11 @@ void updateMeasAbd(Fault, LossSeen&);
 void updateMeasA350(Fault, LossSeen&);
 void updateMeasAmd24(Fault, LossSeen&);
 void updateMeasB787(Fault, LossSeen&);
+// The link marked silent, brought back by Verify or the terminal
+// (LinkLossRecoveryRuns.cpp).
+void verifyOnLan(LossRecovered&);
+void terminalOnLan(LossRecovered&);
+void verifyOnSerial(LossRecovered&);
+void terminalOnSerial(LossRecovered&);
+void simulationThenTheTerminal(LossRecovered&);
 }  // namespace loss

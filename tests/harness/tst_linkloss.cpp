@@ -80,6 +80,11 @@ const FaultRow kFaultRows[] = {
     {"Update Meas. B787, silent", loss::updateMeasB787, Fault::Silent},
 };
 
+// The operator's ways back to a link marked silent, in the order of the
+// recovery table's rows.
+const RecoveryRunner kRecoveries[] = {loss::verifyOnLan, loss::terminalOnLan, loss::verifyOnSerial,
+                                      loss::terminalOnSerial, loss::simulationThenTheTerminal};
+
 // A field that reads as a measured zero: "0", "0.00", "-0.000", "0,00".
 bool looksLikeZero(const QString& field)
 {
@@ -192,6 +197,61 @@ private slots:
         checkNoTrafficAfterLoss(f, seen.after);
         QVERIFY(LinkIsDown());
         QCOMPARE(ui::StatusText(1), why);
+    }
+
+    // A link marked silent blocks nothing of its own recovery: Verify and
+    // the terminal reopen it (a new LAN connection, the port opened again)
+    // and try afresh; the answer brings the link back, and the program's
+    // own queries go out again. The box of the loss names the port tried.
+    void operatorRecoversTheLink_data()
+    {
+        QTest::addColumn<int>("runner");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QStringList>("transcript");
+        QTest::addColumn<QStringList>("tryBoxes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("newConnections");
+        const QString found = "Found : \r\nNORVANE Instruments,Zq-E,HK1234,REV 1.05\r\n on selected port.";
+        const QString idn = "NORVANE Instruments,Zq-E,HK1234,REV 1.05\n";
+        QTest::newRow("LAN, Verify") << 0 << QString("IP# 127.0.0.1")
+                                     << QStringList{"*cls", "*idn?", "*idn?", "freq?"} << QStringList{found}
+                                     << QString() << 1;
+        QTest::newRow("LAN, terminal") << 1 << QString("IP# 127.0.0.1")
+                                       << QStringList{"*IDN?", "syst:err?", "freq?"} << QStringList() << idn << 1;
+        QTest::newRow("RS-232, Verify") << 2 << QString("COM2")
+                                        << QStringList{"*CLS", "*CLS", "*IDN?", "*CLS", "*CLS", "*IDN?", "freq?"}
+                                        << QStringList{found} << QString() << 0;
+        QTest::newRow("RS-232, terminal") << 3 << QString("COM2")
+                                          << QStringList{"*IDN?", "syst:err?", "freq?"} << QStringList() << idn
+                                          << 0;
+        QTest::newRow("simulation, then the terminal on another port")
+            << 4 << QString("COM2")
+            << QStringList{"*IDN?", "syst:err?", "freq?"} << QStringList() << idn << 0;
+    }
+    void operatorRecoversTheLink()
+    {
+        QFETCH(int, runner);
+        QFETCH(QString, place);
+        QFETCH(QStringList, transcript);
+        QFETCH(QStringList, tryBoxes);
+        QFETCH(QString, shown);
+        QFETCH(int, newConnections);
+        LossRecovered seen;
+        kRecoveries[runner](seen);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(seen.downBefore);
+        QCOMPARE(seen.lossBoxes, QStringList{"The AC source stopped answering (" + place +
+                                             ").\r\nNothing more is sent to it until the link is opened again "
+                                             "in Interface Settings."});
+        QCOMPARE(seen.transcript, transcript);
+        QCOMPARE(seen.tryBoxes, tryBoxes);
+        QCOMPARE(seen.shown, shown);
+        QCOMPARE(seen.newConnections, newConnections);
+        QVERIFY(!seen.downAfter);
+        QCOMPARE(seen.answer, QString("60"));
+        if (!tryBoxes.isEmpty())
+            QVERIFY(seen.verified >= 0);
     }
 
     // The main window closes between two ticks of an IEC 61000-4-11 run:
