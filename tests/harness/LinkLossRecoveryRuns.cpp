@@ -104,41 +104,27 @@ struct Recovery {
     }
 };
 
+enum class Way { Verify, Terminal };
+
+// The link in use on LAN or RS-232 goes silent; the operator tries again.
+void recoverBy(Way way, LinkKind link, LossRecovered& seen)
+{
+    Recovery r;
+    QVERIFY(link == LinkKind::Lan ? r.onLan() : r.onSerial());
+    r.silence();
+    if (way == Way::Verify)
+        r.verify(seen);
+    else
+        r.terminal(seen);
+}
 }  // namespace
 
 namespace loss {
 
-void verifyOnLan(LossRecovered& seen)
-{
-    Recovery r;
-    QVERIFY(r.onLan());
-    r.silence();
-    r.verify(seen);
-}
-
-void terminalOnLan(LossRecovered& seen)
-{
-    Recovery r;
-    QVERIFY(r.onLan());
-    r.silence();
-    r.terminal(seen);
-}
-
-void verifyOnSerial(LossRecovered& seen)
-{
-    Recovery r;
-    QVERIFY(r.onSerial());
-    r.silence();
-    r.verify(seen);
-}
-
-void terminalOnSerial(LossRecovered& seen)
-{
-    Recovery r;
-    QVERIFY(r.onSerial());
-    r.silence();
-    r.terminal(seen);
-}
+void verifyOnLan(LossRecovered& seen) { recoverBy(Way::Verify, LinkKind::Lan, seen); }
+void terminalOnLan(LossRecovered& seen) { recoverBy(Way::Terminal, LinkKind::Lan, seen); }
+void verifyOnSerial(LossRecovered& seen) { recoverBy(Way::Verify, LinkKind::Rs232, seen); }
+void terminalOnSerial(LossRecovered& seen) { recoverBy(Way::Terminal, LinkKind::Rs232, seen); }
 
 // In simulation nothing is asked, so nothing goes unanswered. The terminal
 // then tries Com2 while the stored port is Com1: the source does not answer
