@@ -420,8 +420,9 @@ QString Query(int offset, const QString& cmd, int tmo)
     if (gMonitorResponses)
         TraceLine("<-- " + reply);
     // A wait an urgent command cut short, or a link already reported down,
-    // says nothing of a silent source.
-    const bool sent = gInterfaceType != LinkKind::Rs232 || offset == 0;
+    // says nothing of a silent source; nor does the simulated source, which
+    // is asked nothing.
+    const bool sent = gInterfaceType != LinkKind::None && (gInterfaceType != LinkKind::Rs232 || offset == 0);
     if (!reply.isEmpty() || g_replyArrived)
         NoteQueryAnswered();
     else if (sent && !UrgentCommandPending() && !LinkIsDown())

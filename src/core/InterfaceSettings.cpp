@@ -138,6 +138,18 @@ bool ConnectLanLink(const QString& host, quint16 port, const std::function<void(
     return false;
 }
 
+void ReopenDownLinkForRetry(LinkKind linkType)
+{
+    if (!LinkIsDown() || linkType == LinkKind::None)
+        return;
+    LinkPorts& p = ports();
+    if (linkType == LinkKind::Lan)
+        p.lanSocket.close();
+    else if (linkType == LinkKind::Rs232)
+        p.serialPort.close();
+    ResetLinkHealth();
+}
+
 std::optional<int> VerifyInterface(const InterfaceChoice& c)
 {
     LinkPorts& p = ports();
@@ -178,6 +190,7 @@ std::optional<int> VerifyInterface(const InterfaceChoice& c)
     default:
         break;
     }
+    ReopenDownLinkForRetry(c.linkType);
     const int result = InitInterface(c.linkType, portOrAddress, baudOrBoard, text);
     gHandshake = savedHandshake;
     gGpibAddress = savedAddress;

@@ -81,6 +81,13 @@ bool LanPeerDiffers(LanLink& socket, const QString& host, quint16 port);
 // the last poll: the socket is closed and gLanConnected false.
 bool ConnectLanLink(const QString& host, quint16 port, const std::function<void(int poll)>& afterPoll = {});
 
+// Verify and the terminal are how the operator gets back a link that was
+// reported lost or silent: while the link is down, the link of the kind to
+// be tried is closed (so that the try opens it afresh: a new connection, the
+// port opened again) and the mark is cleared. A source that still does not
+// answer is found silent again by the queries that follow.
+void ReopenDownLinkForRetry(LinkKind linkType);
+
 // Verify: opens the chosen link and identifies the source, then shows the
 // report (information icon on success, exclamation on failure). Returns the
 // model index or -1; nullopt when the choice was refused before anything was

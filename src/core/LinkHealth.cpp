@@ -1,5 +1,6 @@
 #include "LinkHealth.h"
 #include "CommandServices.h"
+#include "Links.h"
 #include "SourceState.h"
 #include "UiHooks.h"
 #include <platform/Dialogs.h>
@@ -13,13 +14,19 @@ LinkHealth g_health = LinkHealth::Up;
 int g_unanswered = 0;
 int g_runs = 0;
 
-// Where the link goes, as the box names it.
+// Where the link that failed goes, as the box names it: the port or the
+// peer that was tried (the terminal and Verify try the dialog's settings,
+// not the stored ones).
 QString linkPlace()
 {
+    LinkPorts& p = ports();
     switch (gInterfaceType) {
-    case LinkKind::Rs232: return QStringLiteral("COM") + QString::number(gCommPort);
+    case LinkKind::Rs232: return QStringLiteral("COM") + QString::number(p.serialPort.portNumber());
     case LinkKind::Gpib: return QStringLiteral("IEEE-488 #") + QString::number(gGpibAddress);
-    case LinkKind::Lan: return QStringLiteral("IP# ") + gIpAddress;
+    case LinkKind::Lan: {
+        const QString peer = p.lanSocket.peerName();
+        return QStringLiteral("IP# ") + (peer.isEmpty() ? gIpAddress : peer);
+    }
     default: return QString();
     }
 }
@@ -65,9 +72,6 @@ std::vector<Deferred>& deferred()
     return d;
 }
 
-// An exchange of another part of the program waits for the source.
-bool exchangeWaiting() { return gQueryBusy || gReadStateBusy || gConfigBusy || gCatalogBusy; }
-
 // The set-ups that waited run once the last run has ended, each back in the
 // event loop (the run that ended is still unwinding here).
 void runEnded()
@@ -100,11 +104,13 @@ StoppableRun::~StoppableRun()
 
 bool AnyRunInProgress() { return g_runs > 0 || !stoppers().empty(); }
 
+bool ExchangeWaiting() { return gQueryBusy || gReadStateBusy || gConfigBusy || gCatalogBusy; }
+
 QString RunStartRefusal()
 {
     if (AnyRunInProgress())
         return RunRefusedText;
-    if (exchangeWaiting())
+    if (ExchangeWaiting())
         return ExchangeWaitingText;
     return QString();
 }
@@ -115,7 +121,7 @@ bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
         deferred().push_back({context, std::move(setUp)});
         return false;
     }
-    if (exchangeWaiting()) {
+    if (ExchangeWaiting()) {
         // No run to wait for: tried again shortly, once the exchange is over.
         QTimer::singleShot(100, context, [c = QPointer<QObject>(context), f = std::move(setUp)] {
             if (c)

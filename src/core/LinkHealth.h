@@ -9,8 +9,9 @@
 // queries in a row without an answer marks the source silent. The first
 // loss is reported once (one box, the status bar), from then on the command
 // services refuse all traffic, and every run asks LinkIsDown() to end with a
-// result that says why. Opening the link again in Interface Settings (or a
-// new connection) clears it.
+// result that says why. Opening the link again in Interface Settings (Close,
+// or Verify and the terminal, which reopen a link that is down), or a new
+// connection, clears it.
 enum class LinkHealth : int {
     Up = 0,
     Lost = 1,    // write or read error, closed peer, far end gone
@@ -88,6 +89,9 @@ inline const QString ExchangeWaitingText =
 // A run goes on: one inside its own loop (RunScope) or one between timer
 // ticks (StoppableRun).
 bool AnyRunInProgress();
+// An exchange of another part of the program waits for the source (a query
+// for its reply, the read-back of the source's settings, a dialog's set-up).
+bool ExchangeWaiting();
 // A window that sets the source up as it opens calls this with its set-up:
 // run now when no run goes on and no exchange waits, else once the last run
 // has ended (back in the event loop; dropped when context is gone first).

@@ -156,6 +156,7 @@ void LanLink::connectTo(const QString& host, quint16 port)
     }
     m_error = false;
     m_wasConnected = false;
+    m_host = host;
     // A new connection is a link opened again.
     ResetLinkHealth();
     m_socket->connectToHost(host, port);

@@ -79,10 +79,13 @@ public:
     // True once the connection was seen up since connectTo(); close() clears
     // it (a connection this side closed is not a lost one).
     bool wasConnected() const { return m_wasConnected; }
+    // The host last asked for by connectTo() (empty before the first).
+    QString peerName() const { return m_host; }
 private:
     std::unique_ptr<QTcpSocket> m_socket;
     bool m_error = false;
     bool m_wasConnected = false;
+    QString m_host;
 };
 
 // The main window's link controls and one-shot timers.

@@ -201,6 +201,7 @@ void TerminalSend(const InterfaceChoice& choice, const QString& command, bool& s
 {
     gInterfaceType = choice.linkType;
     if (!command.isEmpty()) {
+        ReopenDownLinkForRetry(choice.linkType);
         Next next = Next::ErrorQueue;
         switch (gInterfaceType) {
         case LinkKind::Lan:

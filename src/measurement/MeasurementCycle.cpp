@@ -40,9 +40,20 @@ double CycleSchedule::secondsToNext(double periodSeconds)
     return double(m_dueUs - now) / 1e6;
 }
 
+namespace {
+int g_cycles = 0;
+struct CycleScope {
+    CycleScope() { ++g_cycles; }
+    ~CycleScope() { --g_cycles; }
+};
+}  // namespace
+
+bool CycleRunning() { return g_cycles > 0; }
+
 int runCycle(const CycleHooks& h)
 {
     const RunScope scope;
+    const CycleScope cycle;
     Clock& c = programClock();
     int passes = 0;
     const auto gone = [&] { return h.abandoned && h.abandoned(); };

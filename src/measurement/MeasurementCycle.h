@@ -39,6 +39,10 @@ private:
 
 // Runs the cycle until it stops; returns the number of passes run.
 int runCycle(const CycleHooks& hooks);
+// True while a cycle runs. The watt-hour meter reads between its passes
+// (the two take turns through their busy flags), not between the steps of
+// any other run.
+bool CycleRunning();
 
 // Waits the given seconds on the program clock with window events running;
 // returns early (false) once abandoned() is true. A wait of 0 or less runs

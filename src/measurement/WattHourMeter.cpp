@@ -1,4 +1,5 @@
 #include "WattHourMeter.h"
+#include "MeasurementCycle.h"
 #include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -150,6 +151,22 @@ WattHourMeter::Tick WattHourMeter::tick(const WattHourSetup& s)
         return t;
     if (gMeasBusy) {
         t.caption = QStringLiteral("Waiting for Meas cycle");
+        gWhmBusy = false;
+        return t;
+    }
+    // The meter's commands select phases and coupling: sent between the
+    // steps of a run they would change what the run reads, and inside
+    // another exchange's wait they would be dropped. The tick holds (nothing
+    // sent, nothing counted) and the next one after the run reads again. The
+    // measurement cycle takes turns with the meter through the busy flags;
+    // the simulated meter sends nothing and keeps counting.
+    if (s.linked && AnyRunInProgress() && !CycleRunning()) {
+        t.caption = HeldForRunText;
+        gWhmBusy = false;
+        return t;
+    }
+    if (s.linked && ExchangeWaiting()) {
+        t.caption = HeldForExchangeText;
         gWhmBusy = false;
         return t;
     }

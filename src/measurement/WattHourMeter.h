@@ -44,8 +44,16 @@ public:
     void start(bool linked);
     void stop(bool linked);
 
+    // The caption of a tick that holds: a run other than the measurement
+    // cycle goes on, or another exchange waits for the source's reply.
+    static inline const QString HeldForRunText =
+        QStringLiteral("Watt Hour Measurement - waiting for the test in progress to end");
+    static inline const QString HeldForExchangeText =
+        QStringLiteral("Watt Hour Measurement - waiting for the AC source to answer another request");
+
     struct Tick {
-        bool ran = false;            // false: skipped (a measurement pass reads, or a tick is already running)
+        bool ran = false;            // false: skipped (a measurement pass reads, a run goes on, another
+                                     // exchange waits, or a tick is already running)
         QString caption;             // window caption, empty when unchanged
         std::optional<QString> elapsed;                            // new elapsed-time text
         std::array<std::optional<QString>, GraphCount> readouts{}; // new watt-hour texts

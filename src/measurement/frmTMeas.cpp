@@ -1,4 +1,5 @@
 #include "frmTMeas.h"
+#include <core/LinkHealth.h>
 #include <algorithm>
 #include "TraceAcquisition.h"
 #include "TraceDataFile.h"
@@ -367,10 +368,28 @@ void frmTMeas::Form_Activate()
     st.sampleCount = std::clamp(gWaveSettings.BufferSize, 1, 16) * trace::BlockSamples;
     lblTrigPhase->setVisible(true);
     txtTrigPhase->setVisible(true);
-    if (gTransientStarted) {
+    if (gTransientStarted)
+        retrieveArmedCapture();
+}
+
+// The capture a transient armed is retrieved once. While another run goes on
+// (the transient's own polling, say) it waits for that run to end and is
+// retrieved then; the flag stays set until a retrieval has succeeded.
+void frmTMeas::retrieveArmedCapture()
+{
+    if (m_armedRetrievalWaits || m_running)
+        return;
+    const bool now = WhenNoRunInProgress(this, [this] {
+        m_armedRetrievalWaits = false;
+        if (!gTransientStarted || m_running)
+            return;
         st.replotPending = true;
-        AcquireWaveforms();
-        gTransientStarted = false;
+        if (AcquireWaveforms() == TraceRunEnd::Done)
+            gTransientStarted = false;
+    });
+    if (!now) {
+        m_armedRetrievalWaits = true;
+        setStatusText(ArmedCaptureWaitsText);
     }
 }
 
@@ -531,10 +550,10 @@ void frmTMeas::setRunCommandsEnabled(bool on)
         a->setEnabled(on);
 }
 
-void frmTMeas::AcquireWaveforms()
+TraceRunEnd frmTMeas::AcquireWaveforms()
 {
     if (m_running)
-        return;
+        return TraceRunEnd::Refused;
     m_running = true;
     TraceRunSettings run;
     run.param = param();
@@ -557,11 +576,12 @@ void frmTMeas::AcquireWaveforms()
     h.applyOffsetEntry = [this] { ApplyOffsetEntry(); };
     h.draw = [this](std::optional<TraceParam> p) { PlotWaveforms(p); };
     h.readoutsChanged = [this] { showReadouts(); };
-    ::AcquireWaveforms(st, run, h);
+    const TraceRunEnd end = ::AcquireWaveforms(st, run, h);
     setBusy(false);
     m_running = false;
     if (m_closePending)
         close();
+    return end;
 }
 
 void frmTMeas::Abort()

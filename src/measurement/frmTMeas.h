@@ -70,7 +70,8 @@ public:
     void Toolbar1_ButtonClick(const QString& key);
     void cmbParam_Click();
     void mnuGPParam_Click(int index);
-    void AcquireWaveforms();
+    // One capture run (continuous while the box is ticked); how it ended.
+    TraceRunEnd AcquireWaveforms();
     void Abort();
     void ClearTraceGraph();
     void OpenTraceSetup();
@@ -96,6 +97,10 @@ public:
     QString statusText() const;
     void setStatusText(const QString& text);
     bool capturing() const { return m_running; }
+    // The status while the capture a transient armed waits for the run in
+    // progress to end.
+    static inline const QString ArmedCaptureWaitsText =
+        QStringLiteral("Waiting for the test in progress to end before the triggered trace is retrieved.");
     // Shows st.readouts in the labels.
     void showReadouts();
 
@@ -111,8 +116,10 @@ private:
     void setRunCommandsEnabled(bool on);
     bool threePhase() const;
     OutputMode outputMode() const;
+    void retrieveArmedCapture();
 
     bool m_running = false;
+    bool m_armedRetrievalWaits = false;
     bool m_closePending = false;
     bool m_busy = false;
 };

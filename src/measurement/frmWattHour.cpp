@@ -308,7 +308,8 @@ void frmWattHour::tmrUpdate_Timer()
         finishUnload();
         return;
     }
-    if (RunMustStop(linkConfigured())) {
+    // A held tick read nothing: what stops another run is not the meter's.
+    if (t.ran && RunMustStop(linkConfigured())) {
         // A lost or silent source (reported once): the reading stops, the
         // readouts keep what was last read and the caption says why.
         tmrUpdate->stop();

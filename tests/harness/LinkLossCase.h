@@ -13,6 +13,7 @@
 #include <support/ScriptedDialogs.h>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <functional>
 
 enum class Fault {
@@ -22,6 +23,7 @@ enum class Fault {
     Closed,       // the main window is closed part-way
     InsideAWait,  // Start comes while another exchange waits (the read-back)
     DuringARun,   // a second window opens and starts while a run goes on
+    MeterTicks,   // the watt-hour meter is open and ticking while the run goes on
 };
 
 // The link itself fails (the link's one box, the link marked down).
@@ -37,6 +39,7 @@ inline QString FaultText(Fault f)
     case Fault::Closed: return QStringLiteral("The program is closing");
     case Fault::InsideAWait: return ExchangeWaitingText;
     case Fault::DuringARun: return RunRefusedText;
+    case Fault::MeterTicks: return QStringLiteral("waiting for the test in progress to end");
     }
     return {};
 }
@@ -72,6 +75,20 @@ inline void InjectFault(Fault fault, FakeGpibBus& bus, EmulatedSource& src, Loss
         src.setSilentAfter(0);
 }
 
+// The source's log once what is on its way has arrived (a command over a
+// byte-stream link needs no reply, so nothing says when it has come).
+inline QStringList SettledLog(const EmulatedSource& src)
+{
+    QStringList before;
+    for (int i = 0; i < 50; ++i) {
+        before = src.log();
+        QTest::qWait(10);
+        if (src.log() == before)
+            break;
+    }
+    return src.log();
+}
+
 // Fills what every row reports from the fixture at the end of the run.
 inline void EndSeen(LossSeen& seen, const EmulatedSource& src, qsizetype logAt, const ScriptedDialogs& dlg)
 {
@@ -96,6 +113,23 @@ struct LossFixture : ListFixture {
 // Three DO-160 steps of one phase, each dwelling `dwell` seconds
 // (LinkLossTableRuns.cpp).
 tables::SequenceGrid Do160ThreeSteps(const QString& dwell = QStringLiteral("60"));
+
+// What the operator's recovery of a link marked silent left behind: the
+// box that reported the loss, then, from the try on (Verify or the
+// terminal), what the source received, the boxes and replies of the try, and
+// the answer to a query of the program's own after it.
+struct LossRecovered {
+    QStringList lossBoxes;
+    bool downBefore = false;
+    QStringList transcript;
+    QStringList tryBoxes;
+    QString shown;           // the terminal's receive box
+    int verified = -1;       // the model index Verify found (-2: refused)
+    bool downAfter = true;
+    QString answer;
+    int newConnections = 0;  // LAN connections the try made
+};
+using RecoveryRunner = void (*)(LossRecovered&);
 
 // The runners of the table, one function each (LinkLoss*Runs.cpp).
 using LossRunner = void (*)(Fault, LossSeen&);
@@ -137,6 +171,10 @@ void wattHourInsideAWait(Fault, LossSeen&);
 void measurementCycleInsideAWait(Fault, LossSeen&);
 void switchingDuringATableRun(Fault, LossSeen&);
 void switchingClosed(Fault, LossSeen&);
+// The sequencer beside a ticking watt-hour meter, on a source that answers
+// at once and on a slow one (LinkLossMeterRuns.cpp).
+void sequencerBesideTheMeterFast(Fault, LossSeen&);
+void sequencerBesideTheMeterSlow(Fault, LossSeen&);
 void tableBusyForever(Fault, LossSeen&);
 // The read-back of the source's settings runs, as the main window's
 // activation starts it; `start` is pressed inside its first wait. What the
@@ -149,4 +187,11 @@ void updateMeasAbd(Fault, LossSeen&);
 void updateMeasA350(Fault, LossSeen&);
 void updateMeasAmd24(Fault, LossSeen&);
 void updateMeasB787(Fault, LossSeen&);
+// The link marked silent, brought back by Verify or the terminal
+// (LinkLossRecoveryRuns.cpp).
+void verifyOnLan(LossRecovered&);
+void terminalOnLan(LossRecovered&);
+void verifyOnSerial(LossRecovered&);
+void terminalOnSerial(LossRecovered&);
+void simulationThenTheTerminal(LossRecovered&);
 }  // namespace loss

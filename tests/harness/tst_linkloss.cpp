@@ -64,6 +64,10 @@ const FaultRow kFaultRows[] = {
     {"switching window opened and started during a table run", loss::switchingDuringATableRun, Fault::DuringARun},
     {"switching run, main window closed during its poll", loss::switchingClosed, Fault::Closed},
     {"DO-160 test table, source busy forever", loss::tableBusyForever, Fault::BusyForever},
+    {"sequencer beside the ticking watt-hour meter, quick source", loss::sequencerBesideTheMeterFast,
+     Fault::MeterTicks},
+    {"sequencer beside the ticking watt-hour meter, slow source", loss::sequencerBesideTheMeterSlow,
+     Fault::MeterTicks},
     {"Update Meas. MIL-STD-704, unplugged", loss::updateMeasMs704, Fault::Unplugged},
     {"Update Meas. ABD0100.1.8, unplugged", loss::updateMeasAbd, Fault::Unplugged},
     {"Update Meas. A350, unplugged", loss::updateMeasA350, Fault::Unplugged},
@@ -75,6 +79,11 @@ const FaultRow kFaultRows[] = {
     {"Update Meas. AMD24, silent", loss::updateMeasAmd24, Fault::Silent},
     {"Update Meas. B787, silent", loss::updateMeasB787, Fault::Silent},
 };
+
+// The operator's ways back to a link marked silent, in the order of the
+// recovery table's rows.
+const RecoveryRunner kRecoveries[] = {loss::verifyOnLan, loss::terminalOnLan, loss::verifyOnSerial,
+                                      loss::terminalOnSerial, loss::simulationThenTheTerminal};
 
 // A field that reads as a measured zero: "0", "0.00", "-0.000", "0,00".
 bool looksLikeZero(const QString& field)
@@ -103,7 +112,8 @@ class TestLinkLoss : public QObject {
 
     // The faults of the link's peers: a refused start sends nothing and
     // shows no box; a close lets the run's abort out first and shows no box;
-    // a source busy forever ends the run at its first time-out, one box.
+    // a source busy forever ends the run at its first time-out, one box; a
+    // ticking watt-hour meter holds through the run.
     static void checkOtherFault(Fault fault, const QStringList& after, const QStringList& boxes)
     {
         switch (fault) {
@@ -122,6 +132,13 @@ class TestLinkLoss : public QObject {
             QVERIFY2(boxes.first().contains(FaultText(fault)), qPrintable(boxes.first()));
             // Nothing is programmed or started after the time-out.
             QVERIFY2(after.filter(QRegularExpression("^(:init|list:)")).isEmpty(), qPrintable(after.join(" | ")));
+            break;
+        case Fault::MeterTicks:
+            // The run's own transcript (its runner compares it whole with
+            // the run's alone): nothing of the meter's, no box.
+            QVERIFY2(after.filter(QRegularExpression("^(whm:|inst:coup none|inst:nsel)")).isEmpty(),
+                     qPrintable(after.join(" | ")));
+            QCOMPARE(boxes, QStringList());
             break;
         case Fault::Unplugged:
         case Fault::Silent: break;
@@ -180,6 +197,61 @@ private slots:
         checkNoTrafficAfterLoss(f, seen.after);
         QVERIFY(LinkIsDown());
         QCOMPARE(ui::StatusText(1), why);
+    }
+
+    // A link marked silent blocks nothing of its own recovery: Verify and
+    // the terminal reopen it (a new LAN connection, the port opened again)
+    // and try afresh; the answer brings the link back, and the program's
+    // own queries go out again. The box of the loss names the port tried.
+    void operatorRecoversTheLink_data()
+    {
+        QTest::addColumn<int>("runner");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QStringList>("transcript");
+        QTest::addColumn<QStringList>("tryBoxes");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("newConnections");
+        const QString found = "Found : \r\nNORVANE Instruments,Zq-E,HK1234,REV 1.05\r\n on selected port.";
+        const QString idn = "NORVANE Instruments,Zq-E,HK1234,REV 1.05\n";
+        QTest::newRow("LAN, Verify") << 0 << QString("IP# 127.0.0.1")
+                                     << QStringList{"*cls", "*idn?", "*idn?", "freq?"} << QStringList{found}
+                                     << QString() << 1;
+        QTest::newRow("LAN, terminal") << 1 << QString("IP# 127.0.0.1")
+                                       << QStringList{"*IDN?", "syst:err?", "freq?"} << QStringList() << idn << 1;
+        QTest::newRow("RS-232, Verify") << 2 << QString("COM2")
+                                        << QStringList{"*CLS", "*CLS", "*IDN?", "*CLS", "*CLS", "*IDN?", "freq?"}
+                                        << QStringList{found} << QString() << 0;
+        QTest::newRow("RS-232, terminal") << 3 << QString("COM2")
+                                          << QStringList{"*IDN?", "syst:err?", "freq?"} << QStringList() << idn
+                                          << 0;
+        QTest::newRow("simulation, then the terminal on another port")
+            << 4 << QString("COM2")
+            << QStringList{"*IDN?", "syst:err?", "freq?"} << QStringList() << idn << 0;
+    }
+    void operatorRecoversTheLink()
+    {
+        QFETCH(int, runner);
+        QFETCH(QString, place);
+        QFETCH(QStringList, transcript);
+        QFETCH(QStringList, tryBoxes);
+        QFETCH(QString, shown);
+        QFETCH(int, newConnections);
+        LossRecovered seen;
+        kRecoveries[runner](seen);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(seen.downBefore);
+        QCOMPARE(seen.lossBoxes, QStringList{"The AC source stopped answering (" + place +
+                                             ").\r\nNothing more is sent to it until the link is opened again "
+                                             "in Interface Settings."});
+        QCOMPARE(seen.transcript, transcript);
+        QCOMPARE(seen.tryBoxes, tryBoxes);
+        QCOMPARE(seen.shown, shown);
+        QCOMPARE(seen.newConnections, newConnections);
+        QVERIFY(!seen.downAfter);
+        QCOMPARE(seen.answer, QString("60"));
+        if (!tryBoxes.isEmpty())
+            QVERIFY(seen.verified >= 0);
     }
 
     // The main window closes between two ticks of an IEC 61000-4-11 run:

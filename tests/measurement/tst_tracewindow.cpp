@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/LinkHealth.h>
 #include <core/ui/WindowRegistry.h>
 #include <measurement/TraceDataFile.h>
 #include <measurement/TracePrint.h>
@@ -215,6 +216,41 @@ private slots:
         QVERIFY(!gTransientStarted);
         QVERIFY(w->st.voltMax > 169);
         QCOMPARE(w->st.traceTitle, QString("Voltage phase A"));
+    }
+
+    // The capture a transient armed, with the window activated while the
+    // transient still runs: nothing goes out meanwhile and the status says
+    // why; once the run has ended the capture is retrieved by itself (once,
+    // however often the window was activated) and only then is the flag
+    // cleared.
+    void armedCaptureWaitsForTheRun()
+    {
+        QVERIFY(startLink(Link::Lan));
+        open();
+        src->clearLog();
+        gTransientStarted = true;
+        {
+            const RunScope transient;
+            w->Form_Activate();
+            QCOMPARE(w->statusText(), frmTMeas::ArmedCaptureWaitsText);
+            w->Form_Activate();
+            QVERIFY(gTransientStarted);
+            QCOMPARE(w->st.voltMax, 0.0f);
+            QCOMPARE(settled(), QStringList());
+        }
+        QTRY_VERIFY(!gTransientStarted);
+        // One capture of phase A's voltage, set up, armed, read and its
+        // readouts fetched.
+        QCOMPARE(settled(), (QStringList{"syst:err?", "syst:err?", "sens:swe:tint 0.0000104", "sens:swe:tint?",
+                                         "sens:swe:offs 0.000", "syst:err?", "trig:sync:sour phase", "syst:err?",
+                                         "trig:sync:phas 0.0", "syst:err?", "trig:acq:sour sync", "syst:err?",
+                                         "inst:coup none;:inst:nsel 1", "syst:err?", "init:seq3", "fetch:arr:volt?",
+                                         "*cls", "*cls", "syst:err?", "inst:coup none;:inst:nsel 1", "syst:err?",
+                                         "fetc:volt:ac?", "fetc:curr:ac?", "fetc:volt:harm:thd?", "fetc:curr:cres?",
+                                         "fetc:curr:harm:thd?", "fetc:pow:ac:pfac?", "fetc:pow:ac?", "fetc:volt:dc?"}));
+        QCOMPARE(w->st.traceTitle, QString("Voltage phase A"));
+        QVERIFY(w->st.voltMax > 169);
+        QCOMPARE(w->statusText(), QString("Ready..."));
     }
 
     // Choosing another parameter redraws the held samples and sends nothing.

@@ -4,6 +4,8 @@
 // interlock with the measurement pass, and a tick that re-enters or is
 // interrupted by closing the window.
 #include "MeasTestSupport.h"
+#include <core/LinkHealth.h>
+#include <measurement/MeasurementCycle.h>
 #include <measurement/WattHourMeter.h>
 #include <measurement/frmWattHour.h>
 #include <platform/PlotView.h>
@@ -69,6 +71,8 @@ private slots:
     void plotTime();
     void ticksOnTheProgramClock();
     void waitsForTheMeasurementPass();
+    void holdsThroughOtherExchanges_data();
+    void holdsThroughOtherExchanges();
     void tickCannotReenter();
     void closingDuringATick();
 };
@@ -368,6 +372,85 @@ void TestWattHour::waitsForTheMeasurementPass()
     w.tmrUpdate_Timer();
     QCOMPARE(w.windowTitle(), QString("Watt Hour Measurement"));
     QCOMPARE(w.meter().tickCounter(), 2);
+}
+
+namespace {
+// What goes on when the meter's timer ticks.
+enum class Beside { Nothing, Run, ReadBack, MeasurementCycle, SimulatedRun };
+const QStringList kSinglePhaseTick = {"whm:etim?", "inst:coup none", "inst:nsel 1", "whm:who?"};
+const QString kReading = QStringLiteral("Watt Hour Measurement");
+}
+Q_DECLARE_METATYPE(Beside)
+
+// A tick beside another run or exchange: during a run (other than the
+// measurement cycle, which takes turns through the busy flags) or while
+// another exchange waits for the source, the tick sends nothing, counts
+// nothing and says why; the simulated meter sends nothing and keeps counting.
+void TestWattHour::holdsThroughOtherExchanges_data()
+{
+    QTest::addColumn<Beside>("beside");
+    QTest::addColumn<QStringList>("transcript");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("counted");
+    const QStringList& tick = kSinglePhaseTick;
+    const QString& reading = kReading;
+    QTest::newRow("nothing") << Beside::Nothing << tick << reading << 1;
+    QTest::newRow("a run") << Beside::Run << QStringList() << WattHourMeter::HeldForRunText << 0;
+    QTest::newRow("the read-back") << Beside::ReadBack << QStringList() << WattHourMeter::HeldForExchangeText << 0;
+    QTest::newRow("the measurement cycle") << Beside::MeasurementCycle << tick << reading << 1;
+    QTest::newRow("a run, simulated meter") << Beside::SimulatedRun << QStringList() << reading << 1;
+}
+
+void TestWattHour::holdsThroughOtherExchanges()
+{
+    QFETCH(Beside, beside);
+    QFETCH(QStringList, transcript);
+    QFETCH(QString, caption);
+    QFETCH(int, counted);
+    QVERIFY(fx->connect(false));
+    setProgramDefaults();
+    startMeter(*src);
+    if (beside == Beside::SimulatedRun)
+        gInterfaceType = LinkKind::None;
+    frmWattHour w;
+    src->clearLog();
+    switch (beside) {
+    case Beside::Nothing: w.tmrUpdate_Timer(); break;
+    case Beside::Run:
+    case Beside::SimulatedRun: {
+        const RunScope run;
+        w.tmrUpdate_Timer();
+        break;
+    }
+    case Beside::ReadBack:
+        gReadStateBusy = true;
+        w.tmrUpdate_Timer();
+        gReadStateBusy = false;
+        break;
+    case Beside::MeasurementCycle: {
+        CycleHooks h;
+        h.pass = [&] {
+            w.tmrUpdate_Timer();
+            return false;
+        };
+        QCOMPARE(runCycle(h), 1);
+        break;
+    }
+    }
+    QCOMPARE(w.windowTitle(), caption);
+    QCOMPARE(w.meter().tickCounter(), counted);
+    QCOMPARE(w.meter().simulatedSeconds(), beside == Beside::SimulatedRun ? 1 : 0);
+    QVERIFY(!gWhmBusy);
+    QVERIFY(w.tmrUpdate->isActive() || beside == Beside::SimulatedRun);
+    QTest::qWait(20);
+    QCOMPARE(src->log(), transcript);
+    // The next tick with nothing beside it reads the meter again.
+    if (beside != Beside::SimulatedRun) {
+        src->clearLog();
+        w.tmrUpdate_Timer();
+        QCOMPARE(w.windowTitle(), kReading);
+        QCOMPARE(src->log(), kSinglePhaseTick);
+    }
 }
 
 void TestWattHour::tickCannotReenter()

@@ -10,7 +10,10 @@ namespace {
 // Lives in the emulator thread; owns the server, the connection and the link.
 class TcpWorker : public EmulatorWorker {
 public:
-    TcpWorker(EmulatedSource& source, std::atomic<qint64>& handled) : m_source(source), m_handled(handled) {}
+    TcpWorker(EmulatedSource& source, std::atomic<qint64>& handled, std::atomic<int>& accepted)
+        : m_source(source), m_handled(handled), m_accepted(accepted)
+    {
+    }
 
     quint16 listen()
     {
@@ -40,6 +43,7 @@ public:
                 m_socket->deleteLater();
             }
             m_socket = s;
+            ++m_accepted;
             // Replies go out at once, as an instrument sends them: a short
             // reply after a long one does not wait for the program's ACK.
             s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -89,6 +93,7 @@ public:
 private:
     EmulatedSource& m_source;
     std::atomic<qint64>& m_handled;
+    std::atomic<int>& m_accepted;
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_socket;
     EmulatorLink* m_link = nullptr;
@@ -102,7 +107,7 @@ TcpEmulator::~TcpEmulator() { stop(); }
 quint16 TcpEmulator::start()
 {
     stop();
-    auto* worker = new TcpWorker(m_source, m_handled);
+    auto* worker = new TcpWorker(m_source, m_handled, m_accepted);
     m_thread.start(QStringLiteral("TcpEmulator"), worker);
     quint16 port = 0;
     m_thread.call([&] { port = worker->listen(); });

@@ -27,10 +27,13 @@ public:
     // far. A line's reply (unless held back by the delay or split fault) is
     // written to the socket before its bytes are counted here.
     qint64 handledBytes() const { return m_handled.load(); }
+    // Connections accepted so far (a new one replaces the one before).
+    int connectionsAccepted() const { return m_accepted.load(); }
 
 private:
     EmulatedSource& m_source;
     EmulatorThread m_thread;
     quint16 m_port = 0;
     std::atomic<qint64> m_handled{0};
+    std::atomic<int> m_accepted{0};
 };
