@@ -54,7 +54,8 @@ ReportRunFacts frmTestTables::reportFacts() const
 
 void frmTestTables::cmdStart_Click()
 {
-    // The Run menu stays reachable during a run; a second run is refused.
+    // Start and Run > Run are disabled during a run; a start that still
+    // comes (a queued click) is refused.
     if (m_run->running())
         return;
     if (!profile().steps.startNote.isEmpty())
@@ -196,6 +197,7 @@ void frmTestTables::setRunning(bool running)
     if (!running && m_closeAfterRun && !m_acq->acquiring())
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     cmdStart->setEnabled(!running);
+    mnuRStart->setEnabled(!running);
     cmdAbort->setEnabled(running);
     fraExecOptions->setEnabled(!running);
     fraOptions->setEnabled(!running);

@@ -8,7 +8,9 @@
 #include <compliance/tables/TableSettings.h>
 #include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
+#include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -22,7 +24,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <array>
 #include <cmath>
+#include <optional>
 
 using namespace tables;
 
@@ -403,7 +407,22 @@ private slots:
         QCOMPARE(w.sequence().fileName(), shortFile);
         fx.clearLog();
         w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+        // During the run Start and Run > Run are disabled, Abort enabled.
+        auto* runMenuStart = w.findChild<QAction*>("mnuRStart");
+        QVERIFY(runMenuStart && runMenuStart->isEnabled());
+        std::optional<std::array<bool, 3>> enabledDuringRun;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &w, [&] {
+            if (w.run().running() && !enabledDuringRun)
+                enabledDuringRun = {w.findChild<QPushButton*>("cmdStart")->isEnabled(), runMenuStart->isEnabled(),
+                                    w.findChild<QPushButton*>("cmdAbort")->isEnabled()};
+        });
+        watch.start(0);
         w.findChild<QPushButton*>("cmdStart")->click();
+        watch.stop();
+        QVERIFY(enabledDuringRun);
+        QCOMPARE(*enabledDuringRun, (std::array<bool, 3>{false, false, true}));
+        QVERIFY(runMenuStart->isEnabled());
         QCOMPARE(fx.log(), (QStringList{"syst:err? ",
                                         "freq:mode list;:freq:slew:mode list",
                                         "inst:coup none;:inst:nsel 1",
