@@ -8,6 +8,7 @@
 #include "platform/NumberText.h"
 #include "platform/PlotView.h"
 #include "platform/WordDocument.h"
+#include "reports/ReportHelpers.h"
 #include "reports/ReportPictures.h"
 #include "reports/ReportSettings.h"
 #include <QBuffer>
@@ -289,8 +290,7 @@ void FillTableReportRecord(ReportInfoRec& info, const TestTableProfile& profile,
     info.Humidity = facts.humidity;
     info.Pressure = facts.pressure;
     info.UserComment = facts.comment;
-    info.TimeStarted = QLocale::system().toString(facts.started.date(), QLocale::LongFormat) + QLatin1Char(' ')
-                       + QLocale::system().toString(facts.started.time(), QLocale::LongFormat);
+    info.TimeStarted = LongDateTime(facts.started);
 }
 
 QString ReportRevisionLetter(const TestTableProfile& profile, const TableReportRequest& request)
@@ -364,7 +364,7 @@ TableReportResult BuildTableReport(ReportInfoRec& info, const TableReportRequest
     if (!doc.openTemplate(TableTemplatePath(profile, req.group), &error))
         return fail(error);
     doc.addHeaderLines(info.Header0, info.Header1);
-    doc.addPrintedFooter(req.printed);
+    doc.addPrintedFooter(req.printed, WordDocument::FooterPages::None);
 
     Builder b(info, req, doc, out);
     b.summary();

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -175,6 +177,8 @@ private slots:
     void reportWritesWhatTheWindowShows();
     void refusedStartLosesNothing_data();
     void refusedStartLosesNothing();
+    void reportFrameAndSummary_data() { addStandardRows(); }
+    void reportFrameAndSummary();
     void secondRunKeepsTheShownBlock_data() { addStandardRows(); }
     void secondRunKeepsTheShownBlock();
     void optionGroupsStayChosen_data() { addStandardRows(); }
@@ -289,6 +293,47 @@ void TestTableAgreement::refusedStartLosesNothing()
     QCOMPARE(m.value("Bk107").text, QString("Test completed"));
     QCOMPARE(m.value(QString("Bk%1m10").arg(slot)).text, frequency);
     QCOMPARE(m.value("Gbkvi0").pictures, 1);
+}
+
+// A run, then print through the window: the page header holds the report
+// settings' two lines; the footer the print time and no page number; the
+// start and end times read in the workstation's long date and time without
+// a time zone; the test file is the test row's sequence by its whole path,
+// and its name alone beside it.
+void TestTableAgreement::reportFrameAndSummary()
+{
+    QFETCH(QString, name);
+    Window t(name);
+    gReportHeader = {"Norvane", "Power Source Test System"};
+    t.w->cmdStart_Click();
+    gReportHeader = {"Changed", "after the run"};  // the record keeps the lines the run took
+    QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
+    const auto m = t.print();
+    QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    DocxReader doc;
+    QVERIFY(doc.open(t.w->lastReport()));
+    const auto header = doc.part("word/header1.xml");
+    QVERIFY(header);
+    QCOMPARE(DocxReader::paragraphs(header->root()).mid(0, 2), (QStringList{"Norvane", "Power Source Test System"}));
+    const auto footer = doc.part("word/footer1.xml");
+    QVERIFY(footer);
+    const QString printed = DocxReader::paragraphs(footer->root()).value(0);
+    QVERIFY2(QRegularExpression("^Printed:<TAB>\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d<TAB>$").match(printed).hasMatch(),
+             qPrintable(printed));
+
+    const ReportInfoRec& rec = t.w->reportRecord();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString& bk : {"Bk112", "Bk113"}) {
+        const QString text = m.value(bk).text;
+        QVERIFY2(text.startsWith(QLocale().toString(now.date(), QLocale::LongFormat) + ' '), qPrintable(text));
+        QVERIFY2(!text.contains(now.timeZoneAbbreviation()), qPrintable(text));
+    }
+    QCOMPARE(m.value("Bk112").text, rec.TimeStarted);
+    QCOMPARE(m.value("Bk113").text, rec.TimeEnded);
+    const QString path = t.w->sequence().rowSequencePath();
+    QVERIFY(QFileInfo(path).isAbsolute());
+    QCOMPARE(m.value("Bk103").text, path);
+    QCOMPARE(m.value("Bk513").text, QFileInfo(path).fileName());
 }
 
 // Update, then a run that goes ahead without measuring: the window still

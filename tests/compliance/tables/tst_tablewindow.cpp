@@ -818,9 +818,8 @@ private slots:
         // format is chosen.
         gReportFormat = ReportFormat::Printer;
         w.mnuFPrint_Click();
-        QCOMPARE(dlg.messages().last(), QString("Selected print format not supported.\r\nChoose \"Generate MS Word "
-                                                "Document\" under \"Report format\" in Options > Test Report Setup... "
-                                                "of the main window."));
+        QCOMPARE(dlg.messages().last(),
+                 QString("Selected print format not supported.\r\nSelect MS Word from Options menu."));
         QCOMPARE(w.statusBar()->currentMessage(), QString("Ready..."));
     }
 
