@@ -79,9 +79,9 @@ private:
     }
     void set(const QString& bookmark, const QString& text) { put(doc, out.report, bookmark, text); }
     void block(const ReportBlock& b);
-    // A frequency's block, graphs and harmonic tables are written when it
-    // was measured since the run began, or when the window shows its data.
-    bool reported(int entry) const { return req.measAcquired.value(entry) || entry == req.shownEntry; }
+    // A frequency measured since the present run began; a report never
+    // carries an earlier run's measurements as this run's.
+    bool measured(int entry) const { return req.measAcquired.value(entry); }
     void graph(PlotView* graph, const QString& bookmark);
     void harmonicTable(int phase, int firstColumn);
     // The phases a block, graph and harmonic table report.
@@ -170,8 +170,9 @@ void Builder::sequenceTable()
 
 void Builder::blocks()
 {
+    const bool wholePlan = profile.report.blocks == ReportedBlocks::WholePlan;
     for (const ReportBlock& b : profile.groups.at(req.group).reportBlocks)
-        if (reported(b.entry))
+        if (wholePlan || measured(b.entry))
             block(b);
 }
 
@@ -212,9 +213,9 @@ void Builder::block(const ReportBlock& b)
 
 void Builder::graphsAndHarmonics()
 {
-    // The graphs and harmonic grids show the selected frequency; without data
-    // there they are left out.
-    if (!reported(req.selectedFrequency))
+    // The graphs and harmonic grids show the selected frequency; unless it
+    // was measured in the present run they are left out.
+    if (!measured(req.selectedFrequency))
         return;
     status(QStringLiteral("Print processing: Waveform and current spectrum graphs."));
     for (int p = 0; p < phases(); ++p) {

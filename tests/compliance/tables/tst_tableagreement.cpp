@@ -179,8 +179,8 @@ private slots:
     void refusedStartLosesNothing();
     void reportFrameAndSummary_data() { addStandardRows(); }
     void reportFrameAndSummary();
-    void secondRunKeepsTheShownBlock_data() { addStandardRows(); }
-    void secondRunKeepsTheShownBlock();
+    void reportHoldsThePresentRun_data();
+    void reportHoldsThePresentRun();
     void optionGroupsStayChosen_data() { addStandardRows(); }
     void optionGroupsStayChosen();
     void sweepEndsOnTheSelectedEntry_data() { addStandardRows(); }
@@ -336,31 +336,62 @@ void TestTableAgreement::reportFrameAndSummary()
     QCOMPARE(m.value("Bk513").text, QFileInfo(path).fileName());
 }
 
-// Update, then a run that goes ahead without measuring: the window still
-// shows the measurement, and so does the report's block of that frequency
-// with its graphs.
-void TestTableAgreement::secondRunKeepsTheShownBlock()
+// A measurement (Update, or a first run that acquires at its end), then a
+// run that goes ahead without measuring: the window still shows the
+// measurement, but the report holds only what the present run measured:
+// no graph and no harmonic table. Its blocks follow the standard:
+// MIL-STD-704 writes every block of its plan, each from its frequency's
+// data file (so the one measured holds that file's values, the others "not
+// measured"); every other standard skips the blocks not measured in the
+// present run.
+void TestTableAgreement::reportHoldsThePresentRun_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("firstRun");  // measured by a first run, else by Update
+    QTest::addColumn<bool>("wholePlan");
+    for (const QString& s : kStandards)
+        for (const bool firstRun : {false, true})
+            QTest::newRow(qPrintable(s + (firstRun ? ", run measures" : ", Update measures"))) << s << firstRun
+                                                                                                << (s == "MS704");
+}
+void TestTableAgreement::reportHoldsThePresentRun()
 {
     QFETCH(QString, name);
+    QFETCH(bool, firstRun);
+    QFETCH(bool, wholePlan);
     Window t(name);
-    t.w->cmdUpdateMeas_Click();
+    auto* autoAcquire = t.w->findChild<QCheckBox*>("chkAutoAcquire");
+    if (firstRun) {
+        autoAcquire->setChecked(true);
+        t.w->cmdStart_Click();
+        QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
+        autoAcquire->setChecked(false);
+    } else {
+        t.w->cmdUpdateMeas_Click();
+    }
     const int slot = t.slotOf(t.entry());
     QVERIFY(slot >= 0);
     const QString frequency = t.text("txtFreqMeas");
     const QString current = t.text("txtCurrRMS(0)");
+    QVERIFY(!frequency.isEmpty());
     t.w->cmdStart_Click();
     QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
     QCOMPARE(t.text("txtCurrRMS(0)"), current);
 
     const auto m = t.print();
     QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
-    QCOMPARE(m.value(QString("Bk%1m10").arg(slot)).text, frequency);
-    QCOMPARE(m.value(QString("Bk%1m30").arg(slot)).text, current);
-    QCOMPARE(m.value("Gbkvi0").pictures, 1);
-    // The other blocks: no measurement since the run began.
-    for (const ReportBlock& b : t.profile().groups.at(t.group()).reportBlocks)
-        if (b.slot != slot)
-            QCOMPARE(m.value(QString("Bk%1m10").arg(b.slot)).text, QString());
+    QCOMPARE(m.value("Gbkvi0").pictures, 0);
+    QCOMPARE(m.value("Gbkch0").pictures, 0);
+    const int column = t.profile().groups.at(t.group()).harmonicStartColumn;
+    QVERIFY(m.contains(QString("Bk4h1%1p0").arg(column)));
+    QCOMPARE(m.value(QString("Bk4h1%1p0").arg(column)).text, QString());
+    for (const ReportBlock& b : t.profile().groups.at(t.group()).reportBlocks) {
+        const QString block = QString("Bk%1m10").arg(b.slot);
+        QVERIFY(m.contains(block));
+        const QString expected = !wholePlan ? QString() : b.slot == slot ? frequency : kNotMeasured;
+        QCOMPARE(m.value(block).text, expected);
+        QCOMPARE(m.value(QString("Bk%1m30").arg(b.slot)).text, !wholePlan ? QString() : b.slot == slot ? current : kNotMeasured);
+    }
 }
 
 // "Execute all steps", "Single Step" and "Loop on Step" are one group, the
