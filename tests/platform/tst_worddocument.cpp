@@ -256,9 +256,11 @@ private slots:
         // Real page fields, not typed numbers.
         QList<XmlNode*> instr;
         ftr->root()->collect("w:instrText", instr);
-        QCOMPARE(instr.size(), 2);
-        QCOMPARE(instr.at(0)->innerText().trimmed(), QString("PAGE"));
-        QCOMPARE(instr.at(1)->innerText().trimmed(), QString("NUMPAGES"));
+        QCOMPARE(instr.size(), numbered ? 2 : 0);
+        if (numbered) {
+            QCOMPARE(instr.at(0)->innerText().trimmed(), QString("PAGE"));
+            QCOMPARE(instr.at(1)->innerText().trimmed(), QString("NUMPAGES"));
+        }
         // New parts carry their content types.
         const QByteArray types = r.zip.read("[Content_Types].xml").value();
         QVERIFY(types.contains("wordprocessingml.header+xml"));
