@@ -607,7 +607,7 @@ void WordDocument::addHeaderLines(const QString& line1, const QString& line2)
     root->insert(root->indexOf(p), std::move(first));
 }
 
-void WordDocument::addPrintedFooter(const QDateTime& printed)
+void WordDocument::addPrintedFooter(const QDateTime& printed, FooterPages pages)
 {
     if (!isOpen())
         return;
@@ -619,6 +619,8 @@ void WordDocument::addPrintedFooter(const QDateTime& printed)
     const QString stamp = QStringLiteral("Printed:\t") + printed.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) +
                           QLatin1Char('\t');
     p->insert(at++, textRun(stamp, format.get()));
+    if (pages == FooterPages::None)
+        return;
     appendField(p, at, QStringLiteral("PAGE"), QStringLiteral("1"), format.get());
     at += 5;
     p->insert(at++, textRun(QStringLiteral(" of "), format.get()));

@@ -56,9 +56,11 @@ public:
     // Two lines at the start of the page header (two paragraphs).
     void addHeaderLines(const QString& line1, const QString& line2);
     // At the start of the page footer: "Printed:", TAB, the date as
-    // mm-dd-yyyy, a blank, the time as hh:mm:ss (24-hour), TAB, the page
-    // number field, " of " and the number-of-pages field.
-    void addPrintedFooter(const QDateTime& printed);
+    // mm-dd-yyyy, a blank, the time as hh:mm:ss (24-hour), TAB, and with
+    // FooterPages::Numbered the page number field, " of " and the
+    // number-of-pages field.
+    enum class FooterPages { Numbered, None };
+    void addPrintedFooter(const QDateTime& printed, FooterPages pages = FooterPages::Numbered);
 
     // Writes the document under a new name, whole or not at all. False and a
     // message when it cannot be written (for example a missing folder).

@@ -210,20 +210,27 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("header");
         QTest::addColumn<QStringList>("footer");
+        QTest::addColumn<bool>("numbered");  // the footer takes the page-number fields
         QTest::newRow("template with both") << "bookmarks.docx" << QStringList{"Norvane", "Power Source Test SystemTemplate header"}
-                                            << QStringList{"Printed:<TAB>12-10-2026 14:05:09<TAB>{PAGE} of {NUMPAGES}Template footer"};
+                                            << QStringList{"Printed:<TAB>12-10-2026 14:05:09<TAB>{PAGE} of {NUMPAGES}Template footer"}
+                                            << true;
         QTest::newRow("template with neither") << "plain.docx" << QStringList{"Norvane", "Power Source Test System"}
-                                               << QStringList{"Printed:<TAB>12-10-2026 14:05:09<TAB>{PAGE} of {NUMPAGES}"};
+                                               << QStringList{"Printed:<TAB>12-10-2026 14:05:09<TAB>{PAGE} of {NUMPAGES}"}
+                                               << true;
+        QTest::newRow("no page number") << "bookmarks.docx" << QStringList{"Norvane", "Power Source Test SystemTemplate header"}
+                                        << QStringList{"Printed:<TAB>12-10-2026 14:05:09<TAB>Template footer"} << false;
     }
     void headerAndFooter()
     {
         QFETCH(QString, file);
         QFETCH(QStringList, header);
         QFETCH(QStringList, footer);
+        QFETCH(bool, numbered);
         WordDocument doc;
         QVERIFY(doc.openTemplate(fixture(file)));
         doc.addHeaderLines("Norvane", "Power Source Test System");
-        doc.addPrintedFooter(QDateTime(QDate(2026, 12, 10), QTime(14, 5, 9)));
+        doc.addPrintedFooter(QDateTime(QDate(2026, 12, 10), QTime(14, 5, 9)),
+                             numbered ? WordDocument::FooterPages::Numbered : WordDocument::FooterPages::None);
         DocxReader r;
         const auto x = body(doc, r);
         QVERIFY(x);
@@ -249,9 +256,11 @@ private slots:
         // Real page fields, not typed numbers.
         QList<XmlNode*> instr;
         ftr->root()->collect("w:instrText", instr);
-        QCOMPARE(instr.size(), 2);
-        QCOMPARE(instr.at(0)->innerText().trimmed(), QString("PAGE"));
-        QCOMPARE(instr.at(1)->innerText().trimmed(), QString("NUMPAGES"));
+        QCOMPARE(instr.size(), numbered ? 2 : 0);
+        if (numbered) {
+            QCOMPARE(instr.at(0)->innerText().trimmed(), QString("PAGE"));
+            QCOMPARE(instr.at(1)->innerText().trimmed(), QString("NUMPAGES"));
+        }
         // New parts carry their content types.
         const QByteArray types = r.zip.read("[Content_Types].xml").value();
         QVERIFY(types.contains("wordprocessingml.header+xml"));

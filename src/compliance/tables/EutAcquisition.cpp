@@ -59,6 +59,16 @@ QString ReadingText(const QString& reply, const QString& mask)
     return numtext::formatMask(v, mask, DisplayDecimalChar());
 }
 
+void JudgeThd(EutReadings& readings, const DistortionLimits& limits, int phases, bool thdRead)
+{
+    QVector<std::optional<double>> thd;
+    for (int p = 0; p < std::clamp(phases, 1, 3); ++p)
+        thd << (thdRead ? ReadingValue(readings.data.phaseScalars[size_t(p)][CurrThd]) : std::nullopt);
+    readings.thd = ThdVerdict(limits, thd);
+    readings.data.totals[3] = limits.ithd ? limits.ithdText : kNotAvailable;
+    readings.data.totals[4] = VerdictText(readings.thd);
+}
+
 std::optional<double> ReadingValue(const QString& text)
 {
     float v = 0;
@@ -348,13 +358,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         m_r.data.totals[2] = complete ? m_r.power.unbalanceText : kNotAvailable;
     }
 
-    // The distortion verdict: a phase without a reading is never a pass.
-    QVector<std::optional<double>> thd;
-    for (int p = 0; p < phases; ++p)
-        thd << (advanced && !dc ? ReadingValue(m_r.data.phaseScalars[size_t(p)][CurrThd]) : std::nullopt);
-    m_r.thd = ThdVerdict(m_limits, thd);
-    m_r.data.totals[3] = m_limits.ithd ? m_limits.ithdText : kNotAvailable;
-    m_r.data.totals[4] = VerdictText(m_r.thd);
+    JudgeThd(m_r, m_limits, phases, advanced && !dc);
 
     if (linked())
         SendCommand(0, QStringLiteral("inst:coup all"));

@@ -45,6 +45,12 @@ QString ReadingText(const QString& reply, const QString& mask);
 // A read-out's number; nullopt for "n/a" or a text that is no number.
 std::optional<double> ReadingValue(const QString& text);
 
+// The current-distortion verdict of the readings' phases against the
+// limits; thdRead false (no such reading in this mode or without the
+// option): no phase has a reading, which is never a pass. The verdict and
+// the limit it used go into the record.
+void JudgeThd(EutReadings& readings, const DistortionLimits& limits, int phases, bool thdRead);
+
 // Takes into the readings what a data-file read gave whole (a damaged block
 // leaves that block of the readings as it was). The waveform's sample count
 // follows the file's own frequency and the capture's sample interval.

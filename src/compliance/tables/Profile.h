@@ -231,6 +231,12 @@ struct AcquisitionOptions {
 };
 
 // Texts and choices of the report.
+// Which frequency blocks of its group a report writes.
+enum class ReportedBlocks : int {
+    MeasuredInRun = 0,  // those measured since the present run began
+    WholePlan = 1,      // every block of the group, from its frequency's data file
+};
+
 struct ReportOptions {
     QString title;                // "RTCA/DO160 Test Report"
     QString revisionGroupFormat = QStringLiteral("Rev %1, %2");  // Bk504: letter, group report name
@@ -245,6 +251,7 @@ struct ReportOptions {
     // ("... for Phase A"), else by its number ("... for Phase 1").
     bool harmonicStatusPhaseLetter = false;
     bool harmonicStopsAtBwl = true;  // a harmonic-table row ends after its "BWL" cell
+    ReportedBlocks blocks = ReportedBlocks::MeasuredInRun;
     // A report the template could not take whole: ask whether to keep it
     // (No keeps nothing), or keep it and say what is missing.
     bool askOnError = true;

@@ -89,9 +89,6 @@ public:
     QString fileName() const { return m_fileName; }
     // RowSequencePath: the file the last test-row click loaded.
     QString rowSequencePath() const { return m_rowPath; }
-    // The sequence's own file: the File-menu name when there is one, else the
-    // row's path (used for the report record).
-    QString testFileName() const { return m_fileName.isEmpty() ? m_rowPath : m_fileName; }
 
     QString description() const { return m_sequence.description; }
     void setDescription(const QString& text);

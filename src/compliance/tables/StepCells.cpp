@@ -9,7 +9,7 @@ namespace tables {
 namespace {
 
 enum class CellKind {
-    Number,     // a finite number of 0 or more
+    Number,     // a finite number of 0 or more; an empty cell is refused
     Slew,       // "MAX" or a finite number of 0 or more
     Shape,      // a waveform the source knows
     Count,      // a number from 0 to the largest list count
@@ -38,12 +38,14 @@ QString expectedText(CellKind kind)
     return {};
 }
 
-// An empty cell takes the run's default (0, once, the empty shape).
+// An empty cell that has a meaning of its own takes it (a slew of 0, one
+// pass, a sine, no link, no angle, no trigger); a frequency, voltage or dwell
+// must be written out.
 bool sound(const QString& text, CellKind kind, const StepCellRules& rules)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
-        return true;
+        return kind != CellKind::Number;
     if (kind == CellKind::Shape)
         return IsKnownShape(t, rules.waveforms);
     if (kind == CellKind::Slew && t.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0)
@@ -143,6 +145,15 @@ std::optional<BadStepCell> FindBadStepCell(const CellGrid& grid, const StepCellR
         }
     }
     return std::nullopt;
+}
+
+bool HasStepData(const CellGrid& grid)
+{
+    for (int r = 1; r <= grid.rowCount(); ++r)
+        for (int c = 1; c < grid.columnCount(); ++c)
+            if (!grid.cell(r, c).trimmed().isEmpty())
+                return true;
+    return false;
 }
 
 QString BadStepCellMessage(const BadStepCell& bad)

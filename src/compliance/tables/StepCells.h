@@ -32,6 +32,10 @@ struct BadStepCell {
 // step's description) is never read.
 std::optional<BadStepCell> FindBadStepCell(const CellGrid& grid, const StepCellRules& rules);
 
+// Whether any step cell but the descriptions holds text: a sequence whose
+// cells were all emptied (File New) has nothing to run.
+bool HasStepData(const CellGrid& grid);
+
 // The message that refuses the run: row, column and value named.
 QString BadStepCellMessage(const BadStepCell& bad);
 

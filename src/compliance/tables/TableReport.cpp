@@ -8,6 +8,7 @@
 #include "platform/NumberText.h"
 #include "platform/PlotView.h"
 #include "platform/WordDocument.h"
+#include "reports/ReportHelpers.h"
 #include "reports/ReportPictures.h"
 #include "reports/ReportSettings.h"
 #include <QBuffer>
@@ -78,9 +79,9 @@ private:
     }
     void set(const QString& bookmark, const QString& text) { put(doc, out.report, bookmark, text); }
     void block(const ReportBlock& b);
-    // A frequency's block, graphs and harmonic tables are written when it
-    // was measured since the run began, or when the window shows its data.
-    bool reported(int entry) const { return req.measAcquired.value(entry) || entry == req.shownEntry; }
+    // A frequency measured since the present run began; a report never
+    // carries an earlier run's measurements as this run's.
+    bool measured(int entry) const { return req.measAcquired.value(entry); }
     void graph(PlotView* graph, const QString& bookmark);
     void harmonicTable(int phase, int firstColumn);
     // The phases a block, graph and harmonic table report.
@@ -171,8 +172,9 @@ void Builder::sequenceTable()
 
 void Builder::blocks()
 {
+    const bool wholePlan = profile.report.blocks == ReportedBlocks::WholePlan;
     for (const ReportBlock& b : profile.groups.at(req.group).reportBlocks)
-        if (reported(b.entry))
+        if (wholePlan || measured(b.entry))
             block(b);
 }
 
@@ -213,9 +215,9 @@ void Builder::block(const ReportBlock& b)
 
 void Builder::graphsAndHarmonics()
 {
-    // The graphs and harmonic grids show the selected frequency; without data
-    // there they are left out.
-    if (!reported(req.selectedFrequency))
+    // The graphs and harmonic grids show the selected frequency; unless it
+    // was measured in the present run they are left out.
+    if (!measured(req.selectedFrequency))
         return;
     status(QStringLiteral("Print processing: Waveform and current spectrum graphs."));
     for (int p = 0; p < phases(); ++p) {
@@ -291,8 +293,7 @@ void FillTableReportRecord(ReportInfoRec& info, const TestTableProfile& profile,
     info.Humidity = facts.humidity;
     info.Pressure = facts.pressure;
     info.UserComment = facts.comment;
-    info.TimeStarted = QLocale::system().toString(facts.started.date(), QLocale::LongFormat) + QLatin1Char(' ')
-                       + QLocale::system().toString(facts.started.time(), QLocale::LongFormat);
+    info.TimeStarted = LongDateTime(facts.started);
 }
 
 QString ReportRevisionLetter(const TestTableProfile& profile, const TableReportRequest& request)
@@ -366,7 +367,7 @@ TableReportResult BuildTableReport(ReportInfoRec& info, const TableReportRequest
     if (!doc.openTemplate(TableTemplatePath(profile, req.group), &error))
         return fail(error);
     doc.addHeaderLines(info.Header0, info.Header1);
-    doc.addPrintedFooter(req.printed);
+    doc.addPrintedFooter(req.printed, WordDocument::FooterPages::None);
 
     Builder b(info, req, doc, out);
     b.summary();

@@ -57,7 +57,6 @@ struct TableReportRequest {
     bool threePhase = false;
     QVector<bool> measAcquired;   // per test-frequency entry: data taken since the run began
     int selectedFrequency = 0;    // the entry the test-frequency box selects
-    int shownEntry = -1;          // the entry whose data the displays show (-1: none)
     QString dataFolder;           // where the measurement data files lie
     std::array<PlotView*, 3> waveformGraphs{};
     std::array<PlotView*, 3> spectrumGraphs{};

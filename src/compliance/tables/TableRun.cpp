@@ -265,7 +265,7 @@ void TableRun::recordError(const QString& text)
 bool TableRun::checks(const SequenceGrid& seq, const RunOptions& options, RunOutcome& outcome)
 {
     const CellGrid& g = seq.grid;
-    if (g.columnCount() <= 1) {
+    if (g.columnCount() <= 1 || !HasStepData(g)) {
         boxes().tell(QStringLiteral("WARNING: No test sequence data is present. Select a test") + CrLf +
                               QStringLiteral("from the Test Selection Tab first before attempting") + CrLf +
                               QStringLiteral("to execute. Execution process will be aborted."),

@@ -106,6 +106,7 @@ void frmTestTables::buildMenus()
     edit->addAction(QStringLiteral("&Delete Row"), this, [this] { mnuEDelete_Click(); });
     QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
     mnuRStart = run->addAction(QStringLiteral("&Run"), this, [this] { cmdStart_Click(); });
+    mnuRStart->setObjectName(QStringLiteral("mnuRStart"));
     mnuRAbort = run->addAction(QStringLiteral("St&op"), this, [this] { cmdAbort_Click(); });
     QAction* help = menuBar()->addAction(QStringLiteral("&Help"));
     connect(help, &QAction::triggered, this, [this] { ShowHelpTopic(profile().helpTopic); });

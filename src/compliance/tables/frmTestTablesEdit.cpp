@@ -410,7 +410,6 @@ TableReportRequest frmTestTables::reportRequest()
     for (bool b : m_acq->frequencyMeasured)
         r.measAcquired.append(b);
     r.selectedFrequency = cmbTestFrequency->currentIndex();
-    r.shownEntry = m_acq->shownEntry;
     r.dataFolder = useDataFolder();
     for (int p = 0; p < 3; ++p) {
         r.waveformGraphs[p] = pegoCurrent[p];

@@ -257,6 +257,13 @@ void frmTestTables::showLimits()
     txtCDistLimit->setText(m_limits.ithd ? m_limits.ithdText.trimmed() : QStringLiteral("n/a"));
     for (int p = 0; p < 3; ++p)
         Display_Spectrum_Grid(p);
+    // A verdict on screen always stands beside the limit it was judged
+    // against: another limit judges the readings shown again.
+    if (!txtCDistResult->text().isEmpty()) {
+        JudgeThd(m_readings, m_limits, gThreePhase == PhaseMode::Three ? 3 : 1,
+                 gOptions[Option::Advanced] && gOutputMode != OutputMode::Dc);
+        ShowPassFail();
+    }
 }
 
 // ---------------------------------------------------------- acquisitions

@@ -37,24 +37,30 @@ RunOptions frmTestTables::runOptions() const
     return o;
 }
 
-// What the report record takes from the source and the sequence (the
-// File-menu file, else the test row's sequence), at load and at Start.
+// What the report record takes from the report settings, the source and the
+// sequence (the File-menu file, else the test row's sequence), at load and
+// at Start.
 ReportRunFacts frmTestTables::reportFacts() const
 {
     ReportRunFacts facts;
+    facts.headers[0] = gReportHeader[0];
+    facts.headers[1] = gReportHeader[1];
     facts.mode = gOutputMode;
     facts.acVolt = gPhaseSettings[0].ACVolt;
     facts.dcVolt = gPhaseSettings[0].DCVolt;
     facts.frequency = gFrequency;
-    facts.testFileName = FileNameOf(m_seq->testFileName());
-    facts.sequenceFile = m_seq->testFileName();
+    // A file of the File menu is named alone, a test row's sequence by its
+    // whole path.
+    facts.testFileName = m_seq->fileName();
+    facts.sequenceFile = m_seq->rowSequencePath();
     facts.started = QDateTime::currentDateTime();
     return facts;
 }
 
 void frmTestTables::cmdStart_Click()
 {
-    // The Run menu stays reachable during a run; a second run is refused.
+    // Start and Run > Run are disabled during a run; a start that still
+    // comes (a queued click) is refused.
     if (m_run->running())
         return;
     if (!profile().steps.startNote.isEmpty())
@@ -76,9 +82,7 @@ void frmTestTables::cmdStart_Click()
     m_run->started = nullptr;
     if (ranSteps) {
         m_info.TestResult = m_run->testResult();
-        m_info.TimeEnded = QLocale::system().toString(QDateTime::currentDateTime().date(), QLocale::LongFormat) +
-                           QLatin1Char(' ') +
-                           QLocale::system().toString(QDateTime::currentDateTime().time(), QLocale::LongFormat);
+        m_info.TimeEnded = LongDateTime(QDateTime::currentDateTime());
     }
     if (runOptions().exec != ExecutionControl::AllSteps && m_run->nextActiveRow() <= grdSettings->rowCount()) {
         grdSettings->setCurrentCell(m_run->nextActiveRow() - 1, 0);
@@ -196,6 +200,7 @@ void frmTestTables::setRunning(bool running)
     if (!running && m_closeAfterRun && !m_acq->acquiring())
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     cmdStart->setEnabled(!running);
+    mnuRStart->setEnabled(!running);
     cmdAbort->setEnabled(running);
     fraExecOptions->setEnabled(!running);
     fraOptions->setEnabled(!running);

@@ -225,8 +225,8 @@ void TestAmd24Profile::limitsTables_data()
     QTest::newRow("SVF chosen") << grp << ac << true << 2 << "TABLE_A.4";
     QTest::newRow("TVF chosen") << grp << ac << true << 3 << "TABLE_A.5";
     QTest::newRow("LDC chosen") << grp << dc << false << 4 << "TABLE_A.0";
-    // A single-phase group measured on a three-phase source keeps its table.
-    QTest::newRow("SCF after acquisition on 3ph") << after << ac << true << 0 << "TABLE_A.4";
+    // An acquisition judges against the limits on screen: none is loaded.
+    QTest::newRow("SCF after acquisition on 3ph") << after << ac << true << 0 << "";
 }
 
 // The sections, and the limits the sample library holds in them.
@@ -243,7 +243,9 @@ void TestAmd24Profile::limitsTables()
     q.threePhase = three;
     q.group = group;
     const auto s = Amd24Hooks().limitsTable(Amd24Profile(), q);
-    QVERIFY(s);
+    QCOMPARE(s.has_value(), !section.isEmpty());
+    if (!s)
+        return;
     QCOMPARE(s->ithd, section);
     QCOMPARE(s->harmonics, section);
     const DistortionLimits l = LoadDistortionLimits(QDir(sampleFolder()).filePath("AMD24_Distortion_Limits.ini"),

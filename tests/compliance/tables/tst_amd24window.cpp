@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -145,6 +146,56 @@ private slots:
         QVERIFY(!m.contains("Bk4h11p0") || m.value("Bk4h11p0").text.isEmpty());  // frequency column left out
         QVERIFY(w->close());
         delete w;
+    }
+
+    // SCF on a three-phase source: the group's table (TABLE_A.4, here 2.0)
+    // loads when SCF is chosen, the mode's (TABLE_A.5, 10.0) at each
+    // activation; an acquisition judges against the limit on screen and
+    // loads none. Whatever the order, the verdict beside the limit is the
+    // one judged against it (the simulated phases read 2.30 % each).
+    void distortionVerdictFollowsTheShownLimit()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        SampleFolder lib;
+        const QString limits = QDir(lib.dir.filePath("AMD24_RevC")).filePath("AMD24_Distortion_Limits.ini");
+        QFile f(limits);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(f.readAll());
+        f.close();
+        const qsizetype at = text.indexOf("[TABLE_A.4]");
+        QVERIFY(at >= 0);
+        text.replace(text.indexOf("Ithd=10.0", at), 9, "Ithd=2.0");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toLatin1());
+        f.close();
+
+        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        w.show();
+        w.Form_Activate();
+        auto shown = [&w] { return QStringList{WidgetText(w, "txtCDistLimit"), WidgetText(w, "txtCDistResult")}; };
+        QCOMPARE(shown(), (QStringList{"10.0", ""}));
+        const QList<std::pair<QString, QStringList>> steps{
+            {"SCF chosen", {"2.0", ""}},           {"Update", {"2.0", "Fail"}},
+            {"activation", {"10.0", "Pass"}},      {"Update", {"10.0", "Pass"}},
+            {"activation", {"10.0", "Pass"}},      {"TCF chosen", {"10.0", "Pass"}},
+            {"SCF chosen", {"2.0", "Fail"}},       {"Update", {"2.0", "Fail"}},
+        };
+        for (const auto& [step, expected] : steps) {
+            if (step == "Update")
+                w.cmdUpdateMeas_Click();
+            else if (step == "activation")
+                w.Form_Activate();
+            else {
+                const int group = step.startsWith("SCF") ? 0 : 1;
+                w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->setChecked(true);
+                w.optTestTable_Click(group);
+            }
+            QVERIFY2(shown() == expected, qPrintable(step + ": " + shown().join(" / ")));
+        }
+        QCOMPARE(w.GetSelectedGroupIndex(), 0);
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
     }
 
     // The mode changes an activation follows: DC moves to LDC, a

@@ -503,20 +503,21 @@ void TestMs704Window::stepEditsAreNotLostUnasked()
 }
 
 // A window opened afresh (closed and opened again) names its test file in
-// the report before any run: the first test row's sequence.
+// the report before any run: the first test row's sequence, by its whole
+// path, and its name alone beside it.
 void TestMs704Window::testFileNamedBeforeARun()
 {
     SampleWindow sw(true, 5);
     frmTestTables& w = *sw.w;
     const QString path = w.sequence().rowSequencePath();
     QVERIFY(!path.isEmpty());
-    QCOMPARE(w.reportRecord().TestFileName, QFileInfo(path).fileName());
+    QCOMPARE(w.reportRecord().TestFileName, path);
     w.cmdUpdateMeas_Click();
     sw.dlg.shown.clear();
     w.mnuFPrint_Click();
     QVERIFY(!w.lastReport().isEmpty());
     const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
-    QCOMPARE(m.value("Bk103").text, QFileInfo(path).fileName());
+    QCOMPARE(m.value("Bk103").text, path);
     QCOMPARE(m.value("Bk513").text, QFileInfo(path).fileName());
 }
 

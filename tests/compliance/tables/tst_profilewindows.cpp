@@ -384,11 +384,9 @@ void TestProfileWindows::ownTextsAndDefaults_data()
     const QStringList engine{"Update", "Auto Acquire", "Reset Peak", "Abort", ""};
     const QStringList meas{"Update Meas.", "Acquire data at all frequencies", "clr", "Abort Meas.",
                            "Clear peak hold latch"};
-    const QString engineHint =
-        "Choose \"Generate MS Word Document\" under \"Report format\" in Options > Test Report Setup... of the main window.";
     const QString hint = "Select MS Word from Options menu.";
     const QString table = "Power Group Test Table:";
-    QTest::newRow("DO-160") << "DO160" << 0 << "Power Group Test Category:" << engine << engineHint << true << 0.0;
+    QTest::newRow("DO-160") << "DO160" << 0 << "Power Group Test Category:" << engine << hint << true << 0.0;
     QTest::newRow("MS704") << "MS704" << 5 << table << meas << hint << false << 0.0;
     QTest::newRow("ABD") << "ABD" << 1 << table << meas << hint << false << 31.2;
     QTest::newRow("A350") << "A350" << 1 << table << meas << hint << false << 0.0;

@@ -147,7 +147,6 @@ void TestSequenceModel::rowClickKeepsFileMenuName()
     // row's file is kept apart.
     QCOMPARE(m.fileName(), a);
     QCOMPARE(m.rowSequencePath(), b);
-    QCOMPARE(m.testFileName(), a);
     QCOMPARE(m.cell(1, 1), QStringLiteral("230.0"));
     QCOMPARE(m.stepDescription(1), QStringLiteral("step one"));
     m.setCell(1, 1, "240.0");

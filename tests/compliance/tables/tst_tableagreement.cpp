@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
@@ -175,8 +177,10 @@ private slots:
     void reportWritesWhatTheWindowShows();
     void refusedStartLosesNothing_data();
     void refusedStartLosesNothing();
-    void secondRunKeepsTheShownBlock_data() { addStandardRows(); }
-    void secondRunKeepsTheShownBlock();
+    void reportFrameAndSummary_data() { addStandardRows(); }
+    void reportFrameAndSummary();
+    void reportHoldsThePresentRun_data();
+    void reportHoldsThePresentRun();
     void optionGroupsStayChosen_data() { addStandardRows(); }
     void optionGroupsStayChosen();
     void sweepEndsOnTheSelectedEntry_data() { addStandardRows(); }
@@ -291,31 +295,103 @@ void TestTableAgreement::refusedStartLosesNothing()
     QCOMPARE(m.value("Gbkvi0").pictures, 1);
 }
 
-// Update, then a run that goes ahead without measuring: the window still
-// shows the measurement, and so does the report's block of that frequency
-// with its graphs.
-void TestTableAgreement::secondRunKeepsTheShownBlock()
+// A run, then print through the window: the page header holds the report
+// settings' two lines; the footer the print time and no page number; the
+// start and end times read in the workstation's long date and time without
+// a time zone; the test file is the test row's sequence by its whole path,
+// and its name alone beside it.
+void TestTableAgreement::reportFrameAndSummary()
 {
     QFETCH(QString, name);
     Window t(name);
-    t.w->cmdUpdateMeas_Click();
+    gReportHeader = {"Norvane", "Power Source Test System"};
+    t.w->cmdStart_Click();
+    gReportHeader = {"Changed", "after the run"};  // the record keeps the lines the run took
+    QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
+    const auto m = t.print();
+    QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    DocxReader doc;
+    QVERIFY(doc.open(t.w->lastReport()));
+    const auto header = doc.part("word/header1.xml");
+    QVERIFY(header);
+    QCOMPARE(DocxReader::paragraphs(header->root()).mid(0, 2), (QStringList{"Norvane", "Power Source Test System"}));
+    const auto footer = doc.part("word/footer1.xml");
+    QVERIFY(footer);
+    const QString printed = DocxReader::paragraphs(footer->root()).value(0);
+    QVERIFY2(QRegularExpression("^Printed:<TAB>\\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d<TAB>$").match(printed).hasMatch(),
+             qPrintable(printed));
+
+    const ReportInfoRec& rec = t.w->reportRecord();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const QString& bk : {"Bk112", "Bk113"}) {
+        const QString text = m.value(bk).text;
+        QVERIFY2(text.startsWith(QLocale().toString(now.date(), QLocale::LongFormat) + ' '), qPrintable(text));
+        QVERIFY2(!text.contains(now.timeZoneAbbreviation()), qPrintable(text));
+    }
+    QCOMPARE(m.value("Bk112").text, rec.TimeStarted);
+    QCOMPARE(m.value("Bk113").text, rec.TimeEnded);
+    const QString path = t.w->sequence().rowSequencePath();
+    QVERIFY(QFileInfo(path).isAbsolute());
+    QCOMPARE(m.value("Bk103").text, path);
+    QCOMPARE(m.value("Bk513").text, QFileInfo(path).fileName());
+}
+
+// A measurement (Update, or a first run that acquires at its end), then a
+// run that goes ahead without measuring: the window still shows the
+// measurement, but the report holds only what the present run measured:
+// no graph and no harmonic table. Its blocks follow the standard:
+// MIL-STD-704 writes every block of its plan, each from its frequency's
+// data file (so the one measured holds that file's values, the others "not
+// measured"); every other standard skips the blocks not measured in the
+// present run.
+void TestTableAgreement::reportHoldsThePresentRun_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("firstRun");  // measured by a first run, else by Update
+    QTest::addColumn<bool>("wholePlan");
+    for (const QString& s : kStandards)
+        for (const bool firstRun : {false, true})
+            QTest::newRow(qPrintable(s + (firstRun ? ", run measures" : ", Update measures"))) << s << firstRun
+                                                                                                << (s == "MS704");
+}
+void TestTableAgreement::reportHoldsThePresentRun()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, firstRun);
+    QFETCH(bool, wholePlan);
+    Window t(name);
+    auto* autoAcquire = t.w->findChild<QCheckBox*>("chkAutoAcquire");
+    if (firstRun) {
+        autoAcquire->setChecked(true);
+        t.w->cmdStart_Click();
+        QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
+        autoAcquire->setChecked(false);
+    } else {
+        t.w->cmdUpdateMeas_Click();
+    }
     const int slot = t.slotOf(t.entry());
     QVERIFY(slot >= 0);
     const QString frequency = t.text("txtFreqMeas");
     const QString current = t.text("txtCurrRMS(0)");
+    QVERIFY(!frequency.isEmpty());
     t.w->cmdStart_Click();
     QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
     QCOMPARE(t.text("txtCurrRMS(0)"), current);
 
     const auto m = t.print();
     QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
-    QCOMPARE(m.value(QString("Bk%1m10").arg(slot)).text, frequency);
-    QCOMPARE(m.value(QString("Bk%1m30").arg(slot)).text, current);
-    QCOMPARE(m.value("Gbkvi0").pictures, 1);
-    // The other blocks: no measurement since the run began.
-    for (const ReportBlock& b : t.profile().groups.at(t.group()).reportBlocks)
-        if (b.slot != slot)
-            QCOMPARE(m.value(QString("Bk%1m10").arg(b.slot)).text, QString());
+    QCOMPARE(m.value("Gbkvi0").pictures, 0);
+    QCOMPARE(m.value("Gbkch0").pictures, 0);
+    const int column = t.profile().groups.at(t.group()).harmonicStartColumn;
+    QVERIFY(m.contains(QString("Bk4h1%1p0").arg(column)));
+    QCOMPARE(m.value(QString("Bk4h1%1p0").arg(column)).text, QString());
+    for (const ReportBlock& b : t.profile().groups.at(t.group()).reportBlocks) {
+        const QString block = QString("Bk%1m10").arg(b.slot);
+        QVERIFY(m.contains(block));
+        const QString expected = !wholePlan ? QString() : b.slot == slot ? frequency : kNotMeasured;
+        QCOMPARE(m.value(block).text, expected);
+        QCOMPARE(m.value(QString("Bk%1m30").arg(b.slot)).text, !wholePlan ? QString() : b.slot == slot ? current : kNotMeasured);
+    }
 }
 
 // "Execute all steps", "Single Step" and "Loop on Step" are one group, the

@@ -254,6 +254,20 @@ private slots:
         QTest::newRow("Trig 2 under Trig List") << 16 << "2" << false << false << "Trig" << true;
         QTest::newRow("Trig 2 under Trig BOT") << 16 << "2" << false << false << "" << false;
         QTest::newRow("description never read") << 17 << "NaN" << false << true << "Trig" << false;
+        // An empty frequency, voltage or dwell would go out as 0; an empty
+        // slew, shape, loop, link, angle or trigger has a meaning of its own.
+        QTest::newRow("empty Freq") << 1 << "" << false << false << "" << true;
+        QTest::newRow("DC: empty Freq not sent") << 1 << "" << true << false << "" << false;
+        QTest::newRow("blank Volt_A") << 3 << "  " << false << false << "" << true;
+        QTest::newRow("DC: empty Volt_A") << 3 << "" << true << false << "" << true;
+        QTest::newRow("one phase: empty Volt_C not sent") << 9 << "" << false << false << "" << false;
+        QTest::newRow("three phases: empty Volt_C") << 9 << "" << false << true << "" << true;
+        QTest::newRow("empty Dwell") << 12 << "" << false << false << "" << true;
+        QTest::newRow("empty slew") << 4 << "" << false << false << "" << false;
+        QTest::newRow("empty shape: sine") << 5 << "" << false << false << "" << false;
+        QTest::newRow("empty Loop: once") << 13 << "" << false << false << "" << false;
+        QTest::newRow("empty PhsB") << 15 << "" << false << true << "" << false;
+        QTest::newRow("empty Trig under Trig List") << 16 << "" << false << false << "Trig" << false;
     }
     void stepCellsTheRunReads()
     {

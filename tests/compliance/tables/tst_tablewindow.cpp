@@ -8,7 +8,9 @@
 #include <compliance/tables/TableSettings.h>
 #include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
+#include <QAction>
 #include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -22,7 +24,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <array>
 #include <cmath>
+#include <optional>
 
 using namespace tables;
 
@@ -403,7 +407,22 @@ private slots:
         QCOMPARE(w.sequence().fileName(), shortFile);
         fx.clearLog();
         w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+        // During the run Start and Run > Run are disabled, Abort enabled.
+        auto* runMenuStart = w.findChild<QAction*>("mnuRStart");
+        QVERIFY(runMenuStart && runMenuStart->isEnabled());
+        std::optional<std::array<bool, 3>> enabledDuringRun;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &w, [&] {
+            if (w.run().running() && !enabledDuringRun)
+                enabledDuringRun = {w.findChild<QPushButton*>("cmdStart")->isEnabled(), runMenuStart->isEnabled(),
+                                    w.findChild<QPushButton*>("cmdAbort")->isEnabled()};
+        });
+        watch.start(0);
         w.findChild<QPushButton*>("cmdStart")->click();
+        watch.stop();
+        QVERIFY(enabledDuringRun);
+        QCOMPARE(*enabledDuringRun, (std::array<bool, 3>{false, false, true}));
+        QVERIFY(runMenuStart->isEnabled());
         QCOMPARE(fx.log(), (QStringList{"syst:err? ",
                                         "freq:mode list;:freq:slew:mode list",
                                         "inst:coup none;:inst:nsel 1",
@@ -526,6 +545,84 @@ private slots:
         w.cmdStart_Click();
         QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
         QCOMPARE(fx.log().count(":init"), 2);
+    }
+
+    // File > New empties the cells and keeps the columns. Start on that
+    // table is the "no sequence" refusal; once a step is partly typed in, an
+    // empty frequency, voltage or dwell is refused like any bad cell; an
+    // empty shape and loop keep their meaning (a sine, once) and the step runs.
+    void startAfterFileNew_data()
+    {
+        QTest::addColumn<QStringList>("typed");  // column=value typed into row 1 after New
+        QTest::addColumn<QString>("refusal");    // the start of the one box; empty: the step runs
+        const QString noData = "WARNING: No test sequence data is present. Select a test\r\n";
+        QTest::newRow("nothing typed") << QStringList() << noData;
+        QTest::newRow("description only") << QStringList{"Description=step"} << noData;
+        QTest::newRow("voltage empty") << QStringList{"Freq=400.0", "Dwell=1.0"}
+                                       << "WARNING: Row 1, column Volt_A holds \"\".";
+        QTest::newRow("frequency empty") << QStringList{"Volt_A=115.0", "Dwell=1.0"}
+                                         << "WARNING: Row 1, column Freq holds \"\".";
+        QTest::newRow("dwell empty") << QStringList{"Freq=400.0", "Volt_A=115.0"}
+                                     << "WARNING: Row 1, column Dwell holds \"\".";
+        QTest::newRow("shape, slews and loop empty") << QStringList{"Freq=400.0", "Volt_A=115.0", "Dwell=1.0"}
+                                                     << QString();
+    }
+    void startAfterFileNew()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, refusal);
+        ListFixture fx;
+        prepareSource();
+        LibraryFolder lib;
+        const QString shortFile = lib.dir.filePath("short.ini");
+        writeShortSequence(shortFile);
+        frmTestTables w(Do160(), lib.path());
+        fx.dlg->files.push_back(shortFile);
+        w.mnuFOpen_Click();
+        fx.dlg->answers.push_back(true);  // clear the grid: Yes
+        w.mnuFNew_Click();
+        QCOMPARE(w.sequence().columnCount(), 14);
+        for (const QString& t : typed) {
+            const auto col = w.sequence().findColumn(t.section('=', 0, 0));
+            QVERIFY(col);
+            w.findChild<QTableWidget*>("grdSettings")->item(0, *col - 1)->setText(t.section('=', 1));
+        }
+        fx.clearLog();
+        fx.dlg->shown.clear();
+        w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+        w.findChild<QPushButton*>("cmdStart")->click();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(fx.log(), QStringList());
+            QCOMPARE(fx.dlg->messages().size(), 1);
+            QVERIFY2(fx.dlg->messages().first().startsWith(refusal), qPrintable(fx.dlg->messages().first()));
+            QCOMPARE(w.statusBar()->currentMessage(), QString("Test not started."));
+            return;
+        }
+        QVERIFY2(fx.dlg->shown.isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+        QCOMPARE(fx.log(), (QStringList{"syst:err? ",
+                                        "freq:mode list;:freq:slew:mode list",
+                                        "inst:coup none;:inst:nsel 1",
+                                        "volt:mode list;:volt:slew:mode list",
+                                        "func:mode list",
+                                        "trig:tran:source imm;:list:step auto;:list:coun 1",
+                                        "trig:coun none",
+                                        "outp:ttlt:mode trig;:outp:ttlt 1",
+                                        "outp:ttlt:sour list",
+                                        ":init:cont 0;:trig:sync:phas 0.0;:trig:sync:sour phas",
+                                        "abort",
+                                        "trig:stat? ",
+                                        "list:freq 400.0;:list:freq:slew 0.0000",
+                                        "inst:coup none;:inst:nsel 1",
+                                        "list:volt 115.0;:list:volt:slew 0.0000",
+                                        "list:shap sin",
+                                        "list:dwell 1.0000;:list:coun 1",
+                                        "list:ttlt 1;:list:rep 0",
+                                        "abort",
+                                        "trig:stat? ",
+                                        ":init",
+                                        "syst:err? ",
+                                        "trig:stat? "}));
     }
 
     // A run with "Auto-acquire EUT Data after execution" measures at its end
@@ -721,9 +818,8 @@ private slots:
         // format is chosen.
         gReportFormat = ReportFormat::Printer;
         w.mnuFPrint_Click();
-        QCOMPARE(dlg.messages().last(), QString("Selected print format not supported.\r\nChoose \"Generate MS Word "
-                                                "Document\" under \"Report format\" in Options > Test Report Setup... "
-                                                "of the main window."));
+        QCOMPARE(dlg.messages().last(),
+                 QString("Selected print format not supported.\r\nSelect MS Word from Options menu."));
         QCOMPARE(w.statusBar()->currentMessage(), QString("Ready..."));
     }
 

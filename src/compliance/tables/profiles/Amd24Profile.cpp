@@ -48,12 +48,14 @@ public:
         return s.threePhase ? Tcf : Scf;
     }
     // "TABLE_A." + number: at activation by the output mode (DC 0,
-    // single-phase 4, three-phase 5); otherwise by the power group in use
-    // (SCF, SVF 4; TCF, TVF 5; LDC 0), so a single-phase group run on a
-    // three-phase source keeps its own table after each acquisition.
+    // single-phase 4, three-phase 5); when a group or revision is chosen by
+    // the power group in use (SCF, SVF 4; TCF, TVF 5; LDC 0). An acquisition
+    // judges against the limits on screen and loads none.
     std::optional<LimitsSections> limitsTable(const TestTableProfile& /*profile*/,
                                               const LimitsQuery& q) const override
     {
+        if (q.trigger == LimitsTrigger::AfterAcquisition)
+            return std::nullopt;
         int n = 0;
         if (q.trigger != LimitsTrigger::Activation)
             n = q.group == Ldc ? 0 : ((q.group == Tcf || q.group == Tvf) ? 5 : 4);

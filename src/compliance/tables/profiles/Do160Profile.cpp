@@ -114,8 +114,6 @@ TestTableProfile make()
         "under actual load to ensure accurary of the test.");
     p.steps.rangeMaxCheck = DcRangeCheck::AcLimits;
     p.texts.groupFrame = QStringLiteral("Power Group Test Category:");
-    p.texts.formatHint = QStringLiteral(
-        "Choose \"Generate MS Word Document\" under \"Report format\" in Options > Test Report Setup... of the main window.");
     p.texts.measButtons = MeasButtons::Plain;
 
     p.acquisition.delayWholeSum = false;

@@ -210,6 +210,7 @@ TestTableProfile make()
     p.report.title = QStringLiteral("Mil-Std 704 Test Report");
     p.report.groupStatus = QStringLiteral("Print processing: Mil-Std 704 Test Power Group %2");
     p.report.harmonicStatusPhaseLetter = true;
+    p.report.blocks = ReportedBlocks::WholePlan;
     return p;
 }
 
