@@ -118,13 +118,14 @@ private slots:
         QCOMPARE(src->state().cal.working.gain[1], 4095);
         QCOMPARE(src->state().cal.working.phase[1], 0.7);
         QVERIFY(w.changed());
-        // Closing: the values are stored, then the calibration relocked.
+        // Closing: the calibration relocked, then the values stored.
         src->clearLog();
         dlg->answers = {true};
         w.reject();
-        QCOMPARE(src->log(), (QStringList{"cal:save", "cal:date \"01-05-2026\"", "syst:err? ", "cal:pass 0"}));
+        const QStringList closing{"cal:pass 0", "cal:save", "cal:date \"01-05-2026\""};
+        QCOMPARE(src->log(), closing);
         w.GainCommit(1);  // the box losing the focus as the window goes
-        QCOMPARE(src->log().last(), QString("cal:pass 0"));
+        QCOMPARE(src->log(), closing);
         QCOMPARE(src->state().cal.stored.gain[1], 4095);
     }
 
