@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <core/ui/Captions.h>
+#include <core/ui/EntryKeys.h>
 #include <mainwindow/AllWindows.h>
 #include <mainwindow/frmMain.h>
 
@@ -8,6 +9,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvimo");
     KeepWindowsOnScreen();
+    KeepEnterInEntryBoxes();
     RegisterAllWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))

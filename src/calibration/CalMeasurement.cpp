@@ -179,10 +179,12 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     // never a 0 read from no answer.
     m_coef = lost ? QString() : ReadMeasCoefficient(p, q);
     m_readback = lost ? QString() : ReadSourceReadback(p, q);
-    if (aborted)
-        return Result::Aborted;
-    m_changed = true;
-    return Result::Completed;
+    // A run that reached its end may have changed the coefficient, an
+    // aborted one too: the close offers to store it. A run the link loss
+    // ended has nothing to store.
+    if (!lost)
+        m_changed = true;
+    return aborted ? Result::Aborted : Result::Completed;
 }
 
 }  // namespace cal

@@ -35,7 +35,9 @@ public:
 
     // The run: reference (typed or from the DMM), unlock, calibration
     // command, the cycle wait with abort, "abort", new coefficient and the
-    // source's own reading. Sets changed() only for a completed run.
+    // source's own reading. Every run that reaches its end, an aborted one
+    // included, sets changed(); a refused run or one the link loss ended
+    // does not.
     Result run(int phase, MeasQuantity q, bool manual, const QString& typedReference);
 
     void requestAbort();

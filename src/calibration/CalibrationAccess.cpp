@@ -134,19 +134,15 @@ void LockLimits() { SendCommand(0, "lim:pass " + LoadAccessCodes().limitCode); }
 
 void CloseCalibrationSession(bool changed)
 {
-    if (changed
-        && dialogs().askYesNo(LoadResString(1572) + "\r\n" + LoadResString(1573), gAppTitle, MsgIcon::Question, true)) {
-        // Stored while the calibration is still open: a locked source
-        // refuses "cal:save".
-        SendCommand(0, QStringLiteral("cal:save"));
-        DelayMs(300);
-        SendCommand(0, "cal:date \"" + CalDateText() + "\"");
-        const QString errors = ReadErrorQueue();
-        if (!errors.isEmpty())
-            dialogs().message("The source reported errors while storing the calibration coefficients:" + errors,
-                              gAppTitle, MsgIcon::Exclamation);
-    }
+    // The relock goes out first, whether or not this window unlocked the
+    // source; storing and dating the coefficients need no open calibration.
     Relock();
+    if (!changed
+        || !dialogs().askYesNo(LoadResString(1572) + "\r\n" + LoadResString(1573), gAppTitle, MsgIcon::Question, true))
+        return;
+    SendCommand(0, QStringLiteral("cal:save"));
+    DelayMs(300);
+    SendCommand(0, "cal:date \"" + CalDateText() + "\"");
 }
 
 }  // namespace cal

@@ -75,10 +75,10 @@ private:
 // the reply gives no code; then nothing has been sent but the query.
 bool UnlockForDataWrite(int unit, QString* error);
 
-// The close of a calibration window. When the window changed coefficients
-// the operator is asked whether to store them; on Yes the source saves them
-// and stamps the date while its calibration is still open, and errors it
-// reports are shown. The relock is sent last, always.
+// The close of a calibration window: the relock first, always; then, when
+// the window changed coefficients, the operator is asked whether to store
+// them, and on Yes the source saves them and, 300 ms later, takes today's
+// date.
 void CloseCalibrationSession(bool changed);
 // Sends the relock command alone.
 void Relock();

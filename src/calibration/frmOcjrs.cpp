@@ -67,6 +67,9 @@ void frmOcjrs::build()
         s->setSingleStep(1);
         s->setPageStep(10);
         s->setMinimumWidth(90);
+        // A scroll bar takes no focus of its own: this one does, so that
+        // using it selects its phase like the boxes do.
+        s->setFocusPolicy(Qt::WheelFocus);
         hscPhaseAdjust[size_t(p)] = s;
         ph->addWidget(s, 2, p + 1);
         lblPhaseMeas[size_t(p)] = calwin::ValueLabel(QStringLiteral("lblPhaseMeas(%1)").arg(p), QString(), this);
@@ -242,6 +245,10 @@ void frmOcjrs::SliderMoved(int p, int value)
 {
     if (m_closed)  // a box losing the focus as the window goes: nothing after the relock
         return;
+    // The value goes to the slider's own phase: selected when the slider
+    // took the focus, or here when it moved without having it.
+    if (!hscPhaseAdjust[size_t(p)]->hasFocus())
+        SelectPhase(p);
     const OffsetEntry e = OffsetFromSlider(value);
     txtPhaseOffset[size_t(p)]->setText(e.text);
     WriteOffset(e.text);

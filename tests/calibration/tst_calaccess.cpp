@@ -138,27 +138,32 @@ private slots:
         QCOMPARE(src->state().cal.working.gain[1], 2000);
     }
 
-    // The close stores while the calibration is still open, reads the
-    // error queue, and relocks last; a locked source would refuse the save.
-    void closeSavesThenChecksThenRelocks_data()
+    // The close relocks first, whether or not the window unlocked; only
+    // then, on Yes, the source stores and, 300 ms later, takes the date.
+    void closeRelocksThenStores_data()
     {
+        QTest::addColumn<bool>("unlocked");
         QTest::addColumn<bool>("changed");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<int>("saves");
         QTest::addColumn<int>("questions");
-        QTest::newRow("unchanged") << false << true << QStringList{"cal:pass 0"} << 0 << 0;
-        QTest::newRow("changed, No") << true << false << QStringList{"cal:pass 0"} << 0 << 1;
-        QTest::newRow("changed, Yes")
-            << true << true << QStringList{"cal:save", "cal:date \"01-05-2026\"", "syst:err? ", "cal:pass 0"} << 1 << 1;
+        const QStringList stored{"cal:pass 0", "cal:save", "cal:date \"01-05-2026\""};
+        QTest::newRow("unchanged") << true << false << true << QStringList{"cal:pass 0"} << 0 << 0;
+        QTest::newRow("changed, No") << true << true << false << QStringList{"cal:pass 0"} << 0 << 1;
+        QTest::newRow("changed, Yes") << true << true << true << stored << 1 << 1;
+        QTest::newRow("never unlocked, Yes") << false << true << true << stored << 1 << 1;
     }
-    void closeSavesThenChecksThenRelocks()
+    void closeRelocksThenStores()
     {
-        QFETCH(bool, changed);
-        UnlockAtLoad();
+        QFETCH(bool, unlocked);
+        if (unlocked)
+            UnlockAtLoad();
         src->clearLog();
+        QFETCH(bool, changed);
         QFETCH(bool, answer);
         dlg->answers = {answer};
+        const quint64 before = clock->ms;
         CloseCalibrationSession(changed);
         QFETCH(QStringList, expected);
         QCOMPARE(src->log(), expected);
@@ -166,21 +171,15 @@ private slots:
         QCOMPARE(src->state().cal.saves, saves);
         QFETCH(int, questions);
         QCOMPARE(int(dlg->shown.size()), questions);
+        if (questions)
+            QCOMPARE(dlg->shown.first().text, QString("New calibration coefficients have not been saved yet.\r\n"
+                                                      "Do you want to save this data to non-volatile memory?"));
         QVERIFY(dlg->messages().isEmpty());
         QVERIFY(!src->state().cal.unlocked);
-        if (changed && src->state().cal.saves)
+        if (saves) {
             QCOMPARE(src->state().cal.date, QString("01-05-2026"));
-    }
-
-    void saveRefusedBySourceIsReported()
-    {
-        // Never unlocked: the source refuses the save and the operator hears of it.
-        dlg->answers = {true};
-        CloseCalibrationSession(true);
-        QCOMPARE(src->state().cal.saves, 0);
-        QCOMPARE(dlg->messages().size(), 1);
-        QVERIFY(dlg->messages().first().contains("-203"));
-        QCOMPARE(src->log().last(), QString("cal:pass 0"));
+            QVERIFY(clock->ms - before >= 300);
+        }
     }
 };
 

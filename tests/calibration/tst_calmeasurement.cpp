@@ -249,8 +249,9 @@ private slots:
         QVERIFY(src->log().contains("cal:meas:volt 10.000"));
     }
 
-    // An aborted run restores the window and is not counted as a change.
-    void abortedRunIsNotAChange()
+    // An aborted run restores the window and counts as a change: it reached
+    // its end, so the close offers to store and, on Yes, stores after the relock.
+    void abortedRunIsAChange()
     {
         auto w = openWindow(true);
         src->overrideReply("*opc?", "+0");  // the cycle never reports its end
@@ -260,19 +261,21 @@ private slots:
             w->cmdAbort_Click();
         });
         w->cmdCal_Click(MeasQuantity::Current, 0);
-        const QStringList log = src->log();
-        QCOMPARE(log.count("abort"), 2);
-        QCOMPARE(log.filter("*OPC?").size(), 1);
-        QVERIFY(log.contains("cal:meas:curr? "));
-        QVERIFY(!w->changed());
+        QCOMPARE(src->log(), (QStringList{"lim:pass LP3", "syst:err? ", "cal:pass 300", "inst:nsel 1", "cal:meas:curr 5.000",
+                                          "abort", "*OPC? ", "abort", "cal:meas:curr? ", "inst:nsel 1",
+                                          "meas:curr:ac? "}));
+        QVERIFY(w->changed());
         QVERIFY(buttonsEnabled(*w, {0, 1, 2}));
         QCOMPARE(w->ProgressBar1->value(), 0);
         QVERIFY(!QApplication::overrideCursor());
-        // Closing asks nothing: only the relock goes out.
+        QCOMPARE(w->StatusBar1->currentMessage(), QString("Calibration sequence aborted..."));
         src->clearLog();
+        dlg->answers = {true};
         w->reject();
-        QCOMPARE(src->log(), QStringList{"cal:pass 0"});
-        QVERIFY(dlg->shown.isEmpty());
+        QCOMPARE(src->log(), (QStringList{"cal:pass 0", "cal:save", "cal:date \"01-05-2026\""}));
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown.first().kind, QString("question"));
+        QCOMPARE(src->state().cal.saves, 1);
     }
 
     void closeDuringARunAbortsItFirst()
@@ -296,7 +299,7 @@ private slots:
         w->txtDMMVolt[0]->setText("120");
         w->cmdCal_Click(MeasQuantity::Voltage, 0);
         QCOMPARE(src->log().filter("*OPC?").size(), MaxCompletionPolls);
-        QVERIFY(!w->changed());
+        QVERIFY(w->changed());  // the run reached its end: the close offers to store
         QCOMPARE(w->StatusBar1->currentMessage(), QString("Calibration sequence aborted..."));
     }
 

@@ -111,21 +111,63 @@ private slots:
         w.GainCommit(1);
         w.txtPhaseOffset[1]->setText("-1.5");
         w.OffsetCommit(1);
-        w.SliderMoved(1, 7);
+        w.SliderMoved(1, 7);  // moved without the focus: it selects its phase again
         QCOMPARE(src->log(), (QStringList{"inst:coup none;:inst:nsel 2", "cal:volt:hran 4095", "cal:phas -1.5",
-                                          "cal:phas 0.7"}));
+                                          "inst:coup none;:inst:nsel 2", "cal:phas 0.7"}));
         QCOMPARE(w.StatusBar1->currentMessage(), QString("Data entry error. Value set to maximum allowed"));
         QCOMPARE(src->state().cal.working.gain[1], 4095);
         QCOMPARE(src->state().cal.working.phase[1], 0.7);
         QVERIFY(w.changed());
-        // Closing: the values are stored, then the calibration relocked.
+        // Closing: the calibration relocked, then the values stored.
         src->clearLog();
         dlg->answers = {true};
         w.reject();
-        QCOMPARE(src->log(), (QStringList{"cal:save", "cal:date \"01-05-2026\"", "syst:err? ", "cal:pass 0"}));
+        const QStringList closing{"cal:pass 0", "cal:save", "cal:date \"01-05-2026\""};
+        QCOMPARE(src->log(), closing);
         w.GainCommit(1);  // the box losing the focus as the window goes
-        QCOMPARE(src->log().last(), QString("cal:pass 0"));
+        QCOMPARE(src->log(), closing);
         QCOMPARE(src->state().cal.stored.gain[1], 4095);
+    }
+
+    // A slider used by mouse or wheel writes its own phase, whatever box had
+    // the focus before: the box leaving writes its own phase, then the
+    // slider's phase is selected before its value goes out.
+    void sliderWritesItsOwnPhase_data()
+    {
+        QTest::addColumn<bool>("wheel");
+        QTest::addColumn<QStringList>("before");
+        // A click takes the focus: phase A's box leaves and writes its own phase.
+        QTest::newRow("clicked") << false << QStringList{"cal:phas 0.2"};
+        // A wheel turn sent by another part of the program: the box keeps the focus.
+        QTest::newRow("wheel, box keeps the focus") << true << QStringList{};
+    }
+    void sliderWritesItsOwnPhase()
+    {
+        QFETCH(bool, wheel);
+        QFETCH(QStringList, before);
+        frmOcjrs w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.txtPhaseOffset[0], Qt::LeftButton);
+        QVERIFY(w.txtPhaseOffset[0]->hasFocus());
+        src->clearLog();
+        QScrollBar* c = w.hscPhaseAdjust[2];
+        const QPoint at(c->width() - c->height() * 2, c->height() / 2);  // the trough right of the handle
+        if (wheel) {
+            QWheelEvent turn(at, c->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(c, &turn);
+        } else {
+            QTest::mouseClick(c, Qt::LeftButton, {}, at);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(c->value() > 0);
+        const QString sent = QString::number(c->value() / 10.0, 'f', 1);
+        QCOMPARE(src->log(), before + QStringList({"inst:coup none;:inst:nsel 3", "cal:phas " + sent}));
+        QCOMPARE(w.txtPhaseOffset[2]->text(), sent);
+        QCOMPARE(src->state().cal.working.phase[2], sent.toDouble());
+        QCOMPARE(src->state().cal.working.phase[0], 0.2);
+        dlg->answers = {false};
     }
 
     void setPoint_data()

@@ -122,17 +122,15 @@ const QList<Row>& calibrationRows()
                  return measCal(c, true);
              return setCoefficient<double>(c, [](Cal::Coefficients& k, int p, double v) { k.curr[size_t(p)] = v; });
          }},
+        // Storing and dating what was written take no unlock: a calibration
+        // window relocks before it stores.
         {"CALibrate:SAVE", NoArgs, [](Ctx& c) {
-             if (locked(c))
-                 return QString();
              c.s.cal.stored = c.s.cal.working;
              ++c.s.cal.saves;
              return QString();
          }},
         {"CALibrate:DATE?", NoArgs, [](Ctx& c) { return c.s.cal.date; }},
         {"CALibrate:DATE", Args, [](Ctx& c) {
-             if (locked(c))
-                 return QString();
              c.s.cal.date = unquote(c.param);
              return QString();
          }},

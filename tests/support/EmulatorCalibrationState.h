@@ -5,7 +5,8 @@
 // What the emulated source keeps for calibration: the lock, the codes it
 // takes, the coefficients (working and stored) and the controller readings.
 // While the calibration is locked every calibration setting is refused with
-// -203 "Command protected"; the queries answer at any time.
+// -203 "Command protected"; storing ("cal:save", "cal:date") and the queries
+// are taken at any time.
 struct EmulatorCalibrationState {
     struct Coefficients {
         std::array<int, 3> gain{2600, 2610, 2590};          // "cal:volt:hran"

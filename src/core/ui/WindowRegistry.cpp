@@ -1,4 +1,5 @@
 #include "WindowRegistry.h"
+#include "EntryKeys.h"
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
 #include <QApplication>
@@ -60,6 +61,13 @@ void RegisterWindowOpener(const QString& window, std::function<void()> opener) {
 
 bool HasWindowOpener(const QString& window) { return openers().contains(window); }
 
+QStringList RegisteredWindows()
+{
+    QStringList names = openers().keys();
+    names.sort();
+    return names;
+}
+
 void RegisterWindowHider(const QString& window, std::function<void()> hider) { hiders().insert(window, std::move(hider)); }
 
 void HideRegisteredWindows()
@@ -86,6 +94,7 @@ bool OpenRegisteredWindow(const QString& window)
                           MsgIcon::Information);
         return false;
     }
+    KeepEnterInEntryBoxes();
     (*it)();
     return true;
 }

@@ -19,6 +19,8 @@ void RegisterWindowOpener(const QString& window, std::function<void()> opener);
 // Runs the window's opener; false (and a message) when it has none yet.
 bool OpenRegisteredWindow(const QString& window);
 bool HasWindowOpener(const QString& window);
+// The names of every window with an opener, sorted.
+QStringList RegisteredWindows();
 // How a window the registry opens is hidden while it keeps its state (a
 // change of the instrument link does this); nothing for a window that does
 // not exist.

@@ -1,0 +1,279 @@
+// Enter in an entry box does what that box does with it and nothing else:
+// no window presses a button for it. Every window with entry boxes is opened
+// as the operator opens it, Enter is pressed in each of its boxes in turn,
+// and what reached the emulated source, the boxes that came up and the
+// buttons that were pressed are compared with what the box itself does.
+#include <QtTest>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <core/WaveformCatalog.h>
+#include <core/ui/EntryKeys.h>
+#include <core/ui/WindowRegistry.h>
+#include <core/ui/frmGuiSettings.h>
+#include <core/ui/frmInter.h>
+#include <core/ui/frmSetup.h>
+#include <mainwindow/AllWindows.h>
+#include <mainwindow/frmConfig.h>
+#include <measurement/GraphSetupDialogs.h>
+#include <measurement/frmWaveSetup.h>
+#include <waveforms/frmDSOmdl.h>
+#include <waveforms/frmEdit.h>
+#include <waveforms/frmLibrary.h>
+#include "calibration/CalFixture.h"
+#include <functional>
+
+namespace {
+
+bool isEntryBox(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w)
+        || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// The boxes the operator can put the cursor in: shown, enabled, taking the
+// focus, not part of another box (a spin box's own line edit).
+QList<QWidget*> entryBoxes(QWidget* window)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!isEntryBox(w) || !w->isVisibleTo(window) || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        bool inner = false;
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            inner = inner || isEntryBox(p);
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly())
+            continue;
+        if (!inner)
+            out << w;
+    }
+    return out;
+}
+
+QString boxName(QWidget* box, int index)
+{
+    return box->objectName().isEmpty() ? QString("%1#%2").arg(box->metaObject()->className()).arg(index)
+                                       : box->objectName();
+}
+
+}  // namespace
+
+class TestEnterKeys : public QObject, CalFixture {
+    Q_OBJECT
+
+    // Enter in each box of the window, one after the other; a line for
+    // every box where anything happened: "box: what", sorted.
+    QStringList pressEnterInEachBox(QWidget* window)
+    {
+        QStringList seen;
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return {"window never became active"};
+        int clicks = 0;
+        QString clicked;
+        QList<QMetaObject::Connection> watch;
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            watch << connect(b, &QAbstractButton::pressed, this, [&clicks, &clicked, b] {
+                ++clicks;
+                clicked = b->objectName().isEmpty() ? b->text() : b->objectName();
+            });
+        const QList<QWidget*> boxes = entryBoxes(window);
+        for (int k = 0; k < boxes.size(); ++k) {
+            QPointer<QWidget> box = boxes.at(k);
+            if (!box || !box->isVisible() || !box->isEnabled())
+                continue;
+            box->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            src->clearLog();
+            const qsizetype shownBefore = dlg->shown.size();
+            clicks = 0;
+            QTest::keyClick(box, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QStringList what = src->log();
+            for (qsizetype s = shownBefore; s < dlg->shown.size(); ++s)
+                what << QString("[%1 %2]").arg(dlg->shown.at(s).kind, dlg->shown.at(s).text);
+            if (clicks)
+                what << "[button " + clicked + "]";
+            if (!window->isVisible())
+                what << "[window closed]";
+            if (!what.isEmpty())
+                seen << boxName(box, k) + ": " + what.join(" | ");
+            if (!window->isVisible())
+                break;
+        }
+        for (const auto& c : watch)
+            disconnect(c);
+        seen.sort();
+        return seen;
+    }
+
+    // Opens the window by its registry name and looks at every window that
+    // comes up (modal ones while they run); the lines of each, by title.
+    QStringList openAndLook(const QString& name, QStringList* titles)
+    {
+        QStringList seen;
+        QSet<QWidget*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before.insert(w);
+        // A modal window is looked at from inside its own event loop, once it
+        // has been up for a whole poll (its load is over); any other window
+        // once its opener has returned.
+        bool busy = false;
+        bool opened = false;
+        QSet<QWidget*> up;
+        auto look = [&] {
+            if (busy)
+                return;
+            busy = true;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || before.contains(w) || !w->isWindow())
+                    continue;
+                if (!opened && (QApplication::activeModalWidget() != w || !up.contains(w))) {
+                    up.insert(w);
+                    continue;
+                }
+                before.insert(w);
+                *titles << w->windowTitle();
+                seen << pressEnterInEachBox(w);
+                if (auto* d = qobject_cast<QDialog*>(w))
+                    QTimer::singleShot(0, d, &QDialog::reject);
+                else
+                    QTimer::singleShot(0, w, &QWidget::close);
+            }
+            busy = false;
+        };
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, look);
+        poll.start(10);
+        OpenRegisteredWindow(name);
+        opened = true;
+        QCoreApplication::processEvents();
+        look();
+        QCoreApplication::processEvents();
+        poll.stop();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.contains(w))
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return seen;
+    }
+
+    void prepare()
+    {
+        setUpCal();
+        gOutputOn = RelayState::Open;
+        gFrequency = 400;
+        for (auto& p : gPhaseSettings)
+            p.ACVolt = 115;
+        gUserLimits[0] = 1200;  // frequency, maximum and minimum
+        gUserLimits[1] = 45;
+        gUserLimits[2] = 300;  // voltage, high and low range
+        gUserLimits[3] = 150;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        useDataDir();
+        RegisterAllWindows();
+    }
+    void init() { prepare(); }
+    void cleanup()
+    {
+        dlg->answers.clear();
+        tearDownCal();
+    }
+
+    // Every window the registry opens, with what Enter does in its boxes:
+    // the boxes not listed do nothing a test can see.
+    void enterInEveryRegisteredWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("expected");
+        QHash<QString, QStringList> does;
+        // The offset boxes write their phase's offset (its phase was
+        // selected as the box took the focus).
+        does["frmOcjrs"] = QStringList{"txtPhaseOffset(0): cal:phas 0.2", "txtPhaseOffset(1): cal:phas -0.1",
+                                       "txtPhaseOffset(2): cal:phas 0.0"};
+        for (const QString& name : RegisteredWindows())
+            QTest::newRow(qPrintable(name)) << name << does.value(name);
+    }
+    void enterInEveryRegisteredWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, expected);
+        QStringList titles;
+        const QStringList seen = openAndLook(window, &titles);
+        QVERIFY2(!titles.isEmpty(), "the window did not open");
+        QCOMPARE(seen.join('\n'), expected.join('\n'));
+    }
+
+    // The dialogs the main window and other windows open from a button or
+    // a menu item of their own, shown as their owner shows them.
+    void enterInEveryOwnedDialog_data()
+    {
+        using Make = std::function<QWidget*()>;
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("configuration") << Make([] { return new frmConfig; }) << QStringList{};
+        QTest::newRow("graph set-up") << Make([] { return new frmSetup; }) << QStringList{};
+        QTest::newRow("program settings") << Make([] { return new frmGuiSettings; }) << QStringList{};
+        // The send box sends what it holds: the command it starts with.
+        QTest::newRow("interface") << Make([] { return new frmInter; }) << QStringList{"cboSend: syst:err? "};
+        QTest::newRow("point editor") << Make([] { return new frmEdit(nullptr, [](const QString&) {}); })
+                                      << QStringList{};
+        QTest::newRow("waveform library") << Make([] { return new frmLibrary; }) << QStringList{};
+        QTest::newRow("waveform from scope") << Make([] { return new frmDSOmdl; }) << QStringList{};
+        QTest::newRow("waveform capture set-up") << Make([] { return new frmWaveStp; }) << QStringList{};
+        QTest::newRow("table graph set-up") << Make([] { return new frmMeasGraphSetup; }) << QStringList{};
+    }
+    void enterInEveryOwnedDialog()
+    {
+        QFETCH(std::function<QWidget*()>, make);
+        QFETCH(QStringList, expected);
+        KeepEnterInEntryBoxes();  // as the program does at start
+        QPointer<QWidget> w = make();
+        w->show();
+        const QStringList seen = pressEnterInEachBox(w);
+        if (w) {
+            if (auto* d = qobject_cast<QDialog*>(w.data()))
+                d->reject();
+            delete w;
+        }
+        QCOMPARE(seen.join('\n'), expected.join('\n'));
+    }
+
+    // Enter in the point editor's grid with no cell being edited keeps
+    // every point: no row goes in, point 1023 stays.
+    void pointEditorEnterKeepsEveryPoint()
+    {
+        KeepEnterInEntryBoxes();
+        for (int k = 0; k < 1024; ++k)
+            gWaveData[size_t(k)] = float(k % 7) / 10.0f;
+        gWaveData[1023] = 0.5f;
+        frmEdit e(nullptr, [](const QString&) {});
+        e.show();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        const QStringList before = e.cellTexts();
+        e.grdEdit->setFocus();
+        e.grdEdit->setCurrentCell(3, 0);
+        QTest::keyClick(e.grdEdit, Qt::Key_Return);
+        QTest::keyClick(e.grdEdit, Qt::Key_Enter);
+        QCOMPARE(e.cellTexts(), before);
+        QVERIFY(!e.modified());
+        QVERIFY(e.isVisible());
+        e.reject();
+    }
+};
+
+QTEST_MAIN(TestEnterKeys)
+#include "tst_enterkeys.moc"
