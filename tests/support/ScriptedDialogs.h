@@ -33,11 +33,11 @@ public:
 
     void message(const QString& text, const QString& caption, MsgIcon icon) override
     {
-        shown.append({"message", text, caption, icon, {}});
+        shown.append({"message", text, caption, icon, {}, {}});
     }
     bool askYesNo(const QString& text, const QString& caption, MsgIcon icon, bool) override
     {
-        shown.append({"question", text, caption, icon, {}});
+        shown.append({"question", text, caption, icon, {}, {}});
         if (answers.empty())
             return false;
         const bool a = answers.front();
@@ -56,12 +56,12 @@ public:
     }
     std::optional<QString> openFileName(const FileDialogOptions& o) override
     {
-        shown.append({"open", o.title, QString(), MsgIcon::None, o});
+        shown.append({"open", o.title, QString(), MsgIcon::None, o, {}});
         return pop(files);
     }
     std::optional<QString> saveFileName(const FileDialogOptions& o) override
     {
-        shown.append({"save", o.title, QString(), MsgIcon::None, o});
+        shown.append({"save", o.title, QString(), MsgIcon::None, o, {}});
         return pop(files);
     }
 
