@@ -626,15 +626,18 @@ void TestProfileWindows::openingRules_data()
     QTest::addColumn<bool>("listEnabled");
     QTest::addColumn<QStringList>("sent");  // the frequency commands of the load
     auto to = [](const QString& hz) { return QStringList{"freq:slew 440;:freq " + hz, "freq:slew max"}; };
-    // A350: the entry at or below the output's frequency, programmed without
-    // a question; the group from the frequency programmed; the list enabled.
-    QTest::newRow("A350 1ph 401 Hz: 400 Hz, SCF") << "A350" << 1 << false << 401.0 << 4 << "400_Hz" << true << to("400.0");
+    // A350: entry Int(f / 40) - 8, programmed without a question; then the
+    // group from the frequency programmed, chosen as a click chooses it:
+    // SVF (already chosen) leaves the list, TVF moves it to 400 Hz, the
+    // constant-frequency groups disable it.
+    QTest::newRow("A350 1ph 401 Hz: 400 Hz, SCF") << "A350" << 1 << false << 401.0 << 4 << "400_Hz" << false << to("400.0");
     QTest::newRow("A350 1ph 399.9 Hz: 360 Hz, SVF") << "A350" << 1 << false << 399.9 << 0 << "360_Hz" << true << to("360.0");
     QTest::newRow("A350 1ph 500 Hz: 480 Hz, SVF") << "A350" << 1 << false << 500.0 << 0 << "480_Hz" << true << to("480.0");
-    QTest::newRow("A350 3ph 360 Hz: TVF") << "A350" << 1 << true << 360.0 << 1 << "360_Hz" << true << to("360.0");
-    QTest::newRow("A350 3ph 500 Hz: 480 Hz, TVF") << "A350" << 1 << true << 500.0 << 1 << "480_Hz" << true << to("480.0");
-    QTest::newRow("A350 3ph 400 Hz: TCF") << "A350" << 1 << true << 400.0 << 5 << "400_Hz" << true << to("400.0");
-    // AMD24 and ABD program 400 Hz first: the constant-frequency group.
+    QTest::newRow("A350 3ph 360 Hz: TVF") << "A350" << 1 << true << 360.0 << 1 << "400_Hz" << true
+                                          << to("360.0") + to("400.0");
+    QTest::newRow("A350 3ph 500 Hz: 480 Hz, TVF") << "A350" << 1 << true << 500.0 << 1 << "400_Hz" << true
+                                                  << to("480.0") + to("400.0");
+    QTest::newRow("A350 3ph 400 Hz: TCF") << "A350" << 1 << true << 400.0 << 5 << "400_Hz" << false << to("400.0");
     QTest::newRow("AMD24 1ph 500 Hz: SCF") << "AMD24" << 2 << false << 500.0 << 0 << "400_Hz" << false << to("400.0");
     QTest::newRow("AMD24 3ph 500 Hz: TCF") << "AMD24" << 2 << true << 500.0 << 1 << "400_Hz" << false << to("400.0");
     QTest::newRow("ABD 3ph 440 Hz: Table A") << "ABD" << 1 << true << 440.0 << 0 << "400_Hz" << false << to("400.0");
