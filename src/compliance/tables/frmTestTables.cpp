@@ -174,11 +174,15 @@ void frmTestTables::loadSteps()
         setGroupButton(initial);
         optTestTable_Click(initial);
     } else {
+        const int before = m_groupIndex;
         m_groupIndex = initial;
         setGroupButton(initial);
-        SelectPowerGroupTable(m_groupIndex);
-        if (p.groupChoiceLoadsFirstTest)
+        if (!SelectPowerGroupTable(m_groupIndex)) {
+            m_groupIndex = before;  // the table on show is still that group's
+            setGroupButton(before);
+        } else if (p.groupChoiceLoadsFirstTest) {
             loadTestRow(1);
+        }
     }
 
     if (gOptions[Option::Advanced])
@@ -306,8 +310,11 @@ void frmTestTables::Form_Activate()
     if (!GroupFitsMode(profile(), g, gOutputMode, three) && fallback >= 0) {
         setGroupButton(fallback);
         optTestTable_Click(fallback);
-        const QString text = ModeChangeWarning(profile(), dc, m_revision.revisionIndex(), fallback);
-        dialogs().message(text, gAppTitle, MsgIcon::Exclamation);
+        // A fallback whose table did not load was refused: nothing changed to warn of.
+        if (m_groupIndex == fallback) {
+            const QString text = ModeChangeWarning(profile(), dc, m_revision.revisionIndex(), fallback);
+            dialogs().message(text, gAppTitle, MsgIcon::Exclamation);
+        }
     }
     if (linked) {
         const QString err = ReadErrorQueue();
@@ -523,10 +530,16 @@ void frmTestTables::optTestTable_Click(int index)
     const bool three = gThreePhase == PhaseMode::Three;
     if (GroupFitsMode(profile(), index, gOutputMode, three)) {
         // The test table changes; the step grid stays unless the profile loads
-        // the table's first test, which asks before edits are lost.
-        m_groupIndex = index;
+        // the table's first test, which asks before edits are lost. A group
+        // whose table does not load is refused: its button goes back, so the
+        // button, label, table, run and report go on naming the group in use.
         setGroupButton(index);
-        if (SelectPowerGroupTable(index) && profile().groupChoiceLoadsFirstTest && (m_loading || confirmDiscardEdits()))
+        if (!SelectPowerGroupTable(index)) {
+            setGroupButton(m_groupIndex);
+            return;
+        }
+        m_groupIndex = index;
+        if (profile().groupChoiceLoadsFirstTest && (m_loading || confirmDiscardEdits()))
             loadTestRow(1);
         if (!m_loading)
             reloadLimits(LimitsTrigger::GroupChosen);
@@ -562,15 +575,18 @@ bool frmTestTables::SelectPowerGroupTable(int group)
 {
     const QString path = m_revision.structureTable(profile().groupCodeAt(group, m_revision.revisionIndex()));
     // A revision that is not available (no library folder at all) shows the
-    // default table: one row without a sequence. A library folder that lacks
-    // the group's table is an error, never an empty load.
+    // default table: one row without a sequence; so does a group the
+    // revision does not offer, when its folder has no table for it. A
+    // library folder that lacks the table of a group it offers is an error,
+    // never an empty load.
     const bool available = QFileInfo(m_revision.folder()).isDir();
-    Loaded<StructureTable> t = available ? LoadStructureTable(path, MaxTableColumns,
-                                                              profile().structureFirstColumn)
-                                         : Loaded<StructureTable>{StructureTable(), QString()};
+    const bool offered = profile().groupInRevision(group, m_revision.revisionIndex());
+    const bool defaults = !available || (!offered && !QFileInfo::exists(path));
+    Loaded<StructureTable> t = defaults ? Loaded<StructureTable>{StructureTable(), QString()}
+                                        : LoadStructureTable(path, MaxTableColumns, profile().structureFirstColumn);
     if (!t) {
+        // The grid keeps the table in use.
         dialogs().message(t.error, gAppTitle, MsgIcon::Critical);
-        fillTestTableGrid();
         dialogs().message(QStringLiteral("Load FAILED"), QString(), MsgIcon::None);
         return false;
     }
