@@ -313,6 +313,9 @@ struct TestTableProfile {
     // letter of character code 65 + group index; empty: groupLabelFormat.
     QString newFileLabelFormat;
     bool groupChoiceLoadsFirstTest = true;  // an accepted group loads its table's first test
+    // Choosing the revision already chosen loads the first test of the table
+    // again (the table itself is not reloaded); else it changes nothing.
+    bool sameRevisionReloadsFirstTest = false;
     int acFallbackGroup = 0;       // group chosen when the selected one does not fit AC
     int dcFallbackGroup = 0;       // ... DC
     // The lines of the activation warning that name the fallback group, after

@@ -479,6 +479,9 @@ void frmTestTables::cmbAirFrame_Click(int index)
     } else {
         m_revision = folder;  // the list position may differ for the same folder
         applyGroupRules();
+        // The table stays; where the profile says so, its first test is loaded again.
+        if (profile().sameRevisionReloadsFirstTest && !m_loading && confirmDiscardEdits())
+            loadTestRow(1);
     }
     m_controls->revisionChosen(gOutputMode == OutputMode::Dc, m_revision.revisionIndex());
 }
