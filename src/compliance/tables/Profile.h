@@ -249,8 +249,9 @@ struct WindowTexts {
     QString groupFrame = QStringLiteral("Power Group Test Table:");
     MeasButtons measButtons = MeasButtons::Described;
     QString totalPowerAc = QStringLiteral("Total VA        ");  // lblUnBal outside DC
-    // The unbalance read-out's own label; empty: the read-out stands beside
-    // the total, under lblUnBal's text.
+    // The unbalance read-out's own label below the total; empty: the read-out
+    // stands beside the total's box, captioned by what totalPowerAc holds
+    // after a run of blanks ("Total VA                Unbal.").
     QString unbalanceLabel = QStringLiteral("Unbalance:");
     // The second line of the box that refuses to print in another report format.
     QString formatHint = QStringLiteral("Select MS Word from Options menu.");

@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -298,7 +299,7 @@ void frmTestTables::Form_Activate()
     lblCurrRMS->setText(dc ? QStringLiteral("Curr DC (A):") : QStringLiteral("Curr RMS (A):"));
     lblFreqMeas->setText(dc ? QStringLiteral("DC") : QStringLiteral("Hz"));
     lblPowerlev->setText(dc ? QStringLiteral("Power (W):") : QStringLiteral("App. Power (VA):"));
-    lblUnBal->setText(dc ? QStringLiteral("Total W         ") : profile().texts.totalPowerAc);
+    showTotalCaption(dc ? QStringLiteral("Total W         ") : profile().texts.totalPowerAc);
 
     m_controls->activate(gOutputMode == OutputMode::Dc, gThreePhase == PhaseMode::Three, m_revision.revisionIndex());
     reloadLimits(LimitsTrigger::Activation);
@@ -352,6 +353,15 @@ void frmTestTables::closeEvent(QCloseEvent* e)
     if (onClosed)
         onClosed(cmbAirFrame->currentIndex());
     e->accept();
+}
+
+void frmTestTables::showTotalCaption(const QString& text)
+{
+    static const QRegularExpression gap(QStringLiteral(" {2,}(?=\\S)"));
+    const QRegularExpressionMatch m = gap.match(text);
+    lblUnBal->setText(m.hasMatch() ? text.left(m.capturedStart()) : text);
+    if (profile().texts.unbalanceLabel.isEmpty())
+        lblUnbalance->setText(m.hasMatch() ? text.mid(m.capturedEnd()) : QString());
 }
 
 void frmTestTables::InitListDefaults()
