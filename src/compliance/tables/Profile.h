@@ -271,8 +271,9 @@ struct WindowTexts {
     QString groupFrame = QStringLiteral("Power Group Test Table:");
     MeasButtons measButtons = MeasButtons::Described;
     QString totalPowerAc = QStringLiteral("Total VA        ");  // lblUnBal outside DC
-    // The unbalance read-out's own label; empty: the read-out stands beside
-    // the total, under lblUnBal's text.
+    // The unbalance read-out's own label below the total; empty: the read-out
+    // stands beside the total's box, captioned by what totalPowerAc holds
+    // after a run of blanks ("Total VA                Unbal.").
     QString unbalanceLabel = QStringLiteral("Unbalance:");
     // The second line of the box that refuses to print in another report format.
     QString formatHint = QStringLiteral("Select MS Word from Options menu.");
@@ -341,6 +342,9 @@ struct TestTableProfile {
     // checked (its button disabled) at activation, no message; else the
     // mode's fallback group replaces it.
     bool singlePhaseKeepsGroup = false;
+    // Choosing the revision already chosen loads the first test of the table
+    // again (the table itself is not reloaded); else it changes nothing.
+    bool sameRevisionReloadsFirstTest = false;
     int acFallbackGroup = 0;       // group chosen when the selected one does not fit AC
     int dcFallbackGroup = 0;       // ... DC
     // The lines of the activation warning that name the fallback group, after

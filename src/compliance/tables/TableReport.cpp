@@ -144,8 +144,9 @@ void Builder::summary()
 void Builder::testTable()
 {
     QString groupStatus = profile.report.groupStatus;
-    groupStatus.replace(QStringLiteral("%1"), PowerGroupName(profile, req.group));
-    groupStatus.replace(QStringLiteral("%2"), PowerGroupCode(profile, req.group));
+    // The group as the report's revision names it (B787 group 1 is 230VAC at revision A).
+    groupStatus.replace(QStringLiteral("%1"), profile.groupReportName(req.group, req.revisionIndex));
+    groupStatus.replace(QStringLiteral("%2"), profile.groupCodeAt(req.group, req.revisionIndex));
     status(groupStatus);
     if (!req.testTable)
         return;

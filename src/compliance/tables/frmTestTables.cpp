@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -174,11 +175,15 @@ void frmTestTables::loadSteps()
         setGroupButton(initial);
         optTestTable_Click(initial);
     } else {
+        const int before = m_groupIndex;
         m_groupIndex = initial;
         setGroupButton(initial);
-        SelectPowerGroupTable(m_groupIndex);
-        if (p.groupChoiceLoadsFirstTest)
+        if (!SelectPowerGroupTable(m_groupIndex)) {
+            m_groupIndex = before;  // the table on show is still that group's
+            setGroupButton(before);
+        } else if (p.groupChoiceLoadsFirstTest) {
             loadTestRow(1);
+        }
     }
 
     if (gOptions[Option::Advanced])
@@ -294,7 +299,7 @@ void frmTestTables::Form_Activate()
     lblCurrRMS->setText(dc ? QStringLiteral("Curr DC (A):") : QStringLiteral("Curr RMS (A):"));
     lblFreqMeas->setText(dc ? QStringLiteral("DC") : QStringLiteral("Hz"));
     lblPowerlev->setText(dc ? QStringLiteral("Power (W):") : QStringLiteral("App. Power (VA):"));
-    lblUnBal->setText(dc ? QStringLiteral("Total W         ") : profile().texts.totalPowerAc);
+    showTotalCaption(dc ? QStringLiteral("Total W         ") : profile().texts.totalPowerAc);
 
     m_controls->activate(gOutputMode == OutputMode::Dc, gThreePhase == PhaseMode::Three, m_revision.revisionIndex());
     reloadLimits(LimitsTrigger::Activation);
@@ -307,8 +312,11 @@ void frmTestTables::Form_Activate()
     if (!GroupFitsMode(profile(), g, gOutputMode, phasesFit) && fallback >= 0) {
         setGroupButton(fallback);
         optTestTable_Click(fallback);
-        const QString text = ModeChangeWarning(profile(), dc, m_revision.revisionIndex(), fallback);
-        dialogs().message(text, gAppTitle, MsgIcon::Exclamation);
+        // A fallback whose table did not load was refused: nothing changed to warn of.
+        if (m_groupIndex == fallback) {
+            const QString text = ModeChangeWarning(profile(), dc, m_revision.revisionIndex(), fallback);
+            dialogs().message(text, gAppTitle, MsgIcon::Exclamation);
+        }
     }
     if (linked) {
         const QString err = ReadErrorQueue();
@@ -346,6 +354,15 @@ void frmTestTables::closeEvent(QCloseEvent* e)
     if (onClosed)
         onClosed(cmbAirFrame->currentIndex());
     e->accept();
+}
+
+void frmTestTables::showTotalCaption(const QString& text)
+{
+    static const QRegularExpression gap(QStringLiteral(" {2,}(?=\\S)"));
+    const QRegularExpressionMatch m = gap.match(text);
+    lblUnBal->setText(m.hasMatch() ? text.left(m.capturedStart()) : text);
+    if (profile().texts.unbalanceLabel.isEmpty())
+        lblUnbalance->setText(m.hasMatch() ? text.mid(m.capturedEnd()) : QString());
 }
 
 void frmTestTables::InitListDefaults()
@@ -473,6 +490,9 @@ void frmTestTables::cmbAirFrame_Click(int index)
     } else {
         m_revision = folder;  // the list position may differ for the same folder
         applyGroupRules();
+        // The table stays; where the profile says so, its first test is loaded again.
+        if (profile().sameRevisionReloadsFirstTest && !m_loading && confirmDiscardEdits())
+            loadTestRow(1);
     }
     m_controls->revisionChosen(gOutputMode == OutputMode::Dc, m_revision.revisionIndex());
 }
@@ -524,10 +544,16 @@ void frmTestTables::optTestTable_Click(int index)
     const bool three = gThreePhase == PhaseMode::Three;
     if (GroupFitsMode(profile(), index, gOutputMode, three)) {
         // The test table changes; the step grid stays unless the profile loads
-        // the table's first test, which asks before edits are lost.
-        m_groupIndex = index;
+        // the table's first test, which asks before edits are lost. A group
+        // whose table does not load is refused: its button goes back, so the
+        // button, label, table, run and report go on naming the group in use.
         setGroupButton(index);
-        if (SelectPowerGroupTable(index) && profile().groupChoiceLoadsFirstTest && (m_loading || confirmDiscardEdits()))
+        if (!SelectPowerGroupTable(index)) {
+            setGroupButton(m_groupIndex);
+            return;
+        }
+        m_groupIndex = index;
+        if (profile().groupChoiceLoadsFirstTest && (m_loading || confirmDiscardEdits()))
             loadTestRow(1);
         if (!m_loading)
             reloadLimits(LimitsTrigger::GroupChosen);
@@ -563,15 +589,18 @@ bool frmTestTables::SelectPowerGroupTable(int group)
 {
     const QString path = m_revision.structureTable(profile().groupCodeAt(group, m_revision.revisionIndex()));
     // A revision that is not available (no library folder at all) shows the
-    // default table: one row without a sequence. A library folder that lacks
-    // the group's table is an error, never an empty load.
+    // default table: one row without a sequence; so does a group the
+    // revision does not offer, when its folder has no table for it. A
+    // library folder that lacks the table of a group it offers is an error,
+    // never an empty load.
     const bool available = QFileInfo(m_revision.folder()).isDir();
-    Loaded<StructureTable> t = available ? LoadStructureTable(path, MaxTableColumns,
-                                                              profile().structureFirstColumn)
-                                         : Loaded<StructureTable>{StructureTable(), QString()};
+    const bool offered = profile().groupInRevision(group, m_revision.revisionIndex());
+    const bool defaults = !available || (!offered && !QFileInfo::exists(path));
+    Loaded<StructureTable> t = defaults ? Loaded<StructureTable>{StructureTable(), QString()}
+                                        : LoadStructureTable(path, MaxTableColumns, profile().structureFirstColumn);
     if (!t) {
+        // The grid keeps the table in use.
         dialogs().message(t.error, gAppTitle, MsgIcon::Critical);
-        fillTestTableGrid();
         dialogs().message(QStringLiteral("Load FAILED"), QString(), MsgIcon::None);
         return false;
     }

@@ -201,6 +201,9 @@ private:
     void syncAcquisition();
     void showScalars();
     void showScalarTexts();
+    // The total's caption; a second caption padded off after it names the
+    // unbalance box beside the total where the profile gives that box no label.
+    void showTotalCaption(const QString& text);
     void showWaveforms();
     void showSpectra();
     void Display_Spectrum_Grid(int phase);
@@ -282,7 +285,7 @@ private:
     QLabel *txtFreqMeas = nullptr, *txtVATotal = nullptr, *txtPFLeadLimit = nullptr, *txtPFLagLimit = nullptr,
            *txtPFResult = nullptr, *txtCDistLimit = nullptr, *txtCDistResult = nullptr;
     QLabel *lblVoltRMS = nullptr, *lblCurrRMS = nullptr, *lblFreqMeas = nullptr, *lblPowerlev = nullptr,
-           *lblUnBal = nullptr, *lblAmplitude = nullptr;
+           *lblUnBal = nullptr, *lblUnbalance = nullptr, *lblAmplitude = nullptr;
     QPushButton *cmdUpdateMeas = nullptr, *cmdAutoAcquire = nullptr, *cmdResetPeak = nullptr,
                 *cmdMeasAbort = nullptr, *cmdFileRead = nullptr, *cmdDispSettings = nullptr;
     QGroupBox *fraDispWave = nullptr, *fraDispSpectrum = nullptr, *fraDispTable = nullptr;

@@ -22,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QAction>
+#include <algorithm>
+#include <vector>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QRadioButton>
@@ -85,6 +87,45 @@ void applyWidths(QTableWidget* t, const CellGrid& g, int wholeColumn = 0)
     for (int c = 1; c <= n; ++c)
         t->setColumnWidth(c - 1, std::max(least[c], int(share[c])));
 }
+
+// Step-grid column widths as percentages of the grid's usable width, never
+// narrower than the column's heading. Shares that add up to more than the
+// grid shows are narrowed (down to their headings and values; free text
+// down to its heading) until the shown columns fit, so no heading stands
+// cut at the grid's edge; the file's widths stay as they are.
+void fitStepWidths(QTableWidget* t, const CellGrid& g)
+{
+    const int usable = std::max(200, t->viewport()->width() - 30);
+    const QFontMetrics heading(t->horizontalHeader()->font());
+    const int n = g.columnCount();
+    std::vector<int> width(size_t(n) + 1, 0), least(size_t(n) + 1, 0);
+    int total = 0, spare = 0;
+    for (int c = 1; c <= n; ++c) {
+        int need = std::max(24, heading.horizontalAdvance(g.header(c)) + 16);
+        const bool freeText = g.header(c) == QLatin1String("Comment") || g.header(c) == QLatin1String("Description");
+        if (!freeText)
+            for (int r = 0; r < t->rowCount(); ++r)
+                if (const QTableWidgetItem* item = t->item(r, c - 1))
+                    need = std::max(need, QFontMetrics(item->font()).horizontalAdvance(item->text()) + 12);
+        least[size_t(c)] = need;
+        width[size_t(c)] = std::max(need, int(g.width(c) * usable / 100.0));
+        if (!t->isColumnHidden(c - 1)) {
+            total += width[size_t(c)];
+            spare += width[size_t(c)] - need;
+        }
+    }
+    const int over = total - t->viewport()->width();
+    if (over > 0 && spare > 0) {
+        const qint64 cut = std::min(over, spare);
+        for (int c = 1; c <= n; ++c)
+            if (!t->isColumnHidden(c - 1)) {
+                const qint64 excess = width[size_t(c)] - least[size_t(c)];
+                width[size_t(c)] -= int((excess * cut + spare - 1) / spare);
+            }
+    }
+    for (int c = 1; c <= n; ++c)
+        t->setColumnWidth(c - 1, width[size_t(c)]);
+}
 }  // namespace
 
 // ------------------------------------------------------------------ grids
@@ -122,7 +163,7 @@ bool frmTestTables::eventFilter(QObject* watched, QEvent* e)
         if (watched == grdTestNumbers->viewport())
             fitTestTableColumns();
         else if (watched == grdSettings->viewport())
-            applyWidths(grdSettings, m_seq->grid());
+            fitStepWidths(grdSettings, m_seq->grid());
     }
     return QMainWindow::eventFilter(watched, e);
 }
@@ -150,7 +191,6 @@ void frmTestTables::fillSequenceGrid()
                 item->setBackground(yellow);
             grdSettings->setItem(r - 1, c - 1, item);
         }
-    applyWidths(grdSettings, g);
     txtTestFileHeader->setText(m_seq->description());
     if (!m_seq->phaseDisplay())
         chkPhaseDisplay->setChecked(false);
@@ -201,6 +241,8 @@ void frmTestTables::applyColumnVisibility()
             if (QTableWidgetItem* item = grdSettings->item(r, *trig - 1))
                 item->setBackground(listTriggers ? QColor(0xFF, 0xFF, 0xC0) : QColor(Qt::white));
     }
+    // The shown columns share the grid's width.
+    fitStepWidths(grdSettings, m_seq->grid());
 }
 
 void frmTestTables::grdSettings_RowChanged(int row)

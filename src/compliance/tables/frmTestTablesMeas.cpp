@@ -120,12 +120,19 @@ QWidget* frmTestTables::buildMeasurementPage()
     totals->addWidget(lblFreqMeas, 0, 2);
     totals->addWidget(lblUnBal, 1, 0);
     totals->addWidget(txtVATotal, 1, 1);
+    lblUnbalance = new QLabel(texts.unbalanceLabel, params);
+    lblUnbalance->setObjectName(QStringLiteral("lblUnbalance"));
     if (texts.unbalanceLabel.isEmpty()) {
-        totals->addWidget(txtPowerLev[3], 1, 2);
+        // Beside the total, under the second part of the total's caption.
+        auto* beside = new QHBoxLayout();
+        beside->addWidget(lblUnbalance);
+        beside->addWidget(txtPowerLev[3], 1);
+        totals->addLayout(beside, 1, 2);
     } else {
-        totals->addWidget(new QLabel(texts.unbalanceLabel, params), 2, 0);
+        totals->addWidget(lblUnbalance, 2, 0);
         totals->addWidget(txtPowerLev[3], 2, 1);
     }
+    showTotalCaption(texts.totalPowerAc);
     totals->addWidget(new QLabel(QStringLiteral("PF lead limit:"), params), 0, 3);
     totals->addWidget(txtPFLeadLimit, 0, 4);
     totals->addWidget(new QLabel(QStringLiteral("PF lag limit:"), params), 1, 3);

@@ -92,6 +92,9 @@ private slots:
     void limitsByLoadBeforeJudging_data();
     void limitsByLoadBeforeJudging();
     void measurementPageWithoutAdvancedOption();
+    void totalAndUnbalanceCaptions();
+    void reportStatusNamesRevisionsGroup_data();
+    void reportStatusNamesRevisionsGroup();
 };
 
 // Revision B of the sample library, three phases at 400 Hz: the first test
@@ -398,8 +401,7 @@ void TestB787Window::limitsByLoadBeforeJudging()
 
 // Without the advanced-features option the measurement page shows the
 // parameters alone: no tab strip, no distortion read-outs or their labels.
-// The total's label names the unbalance beside it ("Unbal."), which has no
-// label of its own.
+// The unbalance box has no "Unbalance:" label below the total.
 void TestB787Window::measurementPageWithoutAdvancedOption()
 {
     FakeClock clock;
@@ -419,11 +421,84 @@ void TestB787Window::measurementPageWithoutAdvancedOption()
     QCOMPARE(tabs->currentIndex(), 0);
     for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "txtCDistLimit", "lblCDistResult"})
         QVERIFY2(!w.findChild<QWidget*>(name)->isVisible(), name);
-    QCOMPARE(text(w, "lblUnBal"), QString("Total VA                Unbal."));
     for (QLabel* l : w.findChildren<QLabel*>())
         QVERIFY(l->text() != "Unbalance:");
     QVERIFY(w.findChild<QWidget*>("txtPowerLev(3)")->isVisible());
     shoot(w, 2, -1, "frmB787_Tables-basic-parameters");
+}
+
+// The total's caption "Total VA                Unbal." names two boxes: at
+// 1280 x 800 "Total VA" stands left of the total's box and "Unbal." between
+// that box and the unbalance box, each label whole; in DC "Total W" alone.
+void TestB787Window::totalAndUnbalanceCaptions()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    SampleFolder lib;
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    w.resize(1280, 800);
+    w.show();
+    w.Form_Activate();
+    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    QCOMPARE(text(w, "lblUnBal"), QString("Total VA"));
+    QCOMPARE(text(w, "lblUnbalance"), QString("Unbal."));
+    auto rect = [&](const char* name) {
+        QWidget* c = w.findChild<QWidget*>(name);
+        return QRect(c->mapTo(&w, QPoint(0, 0)), c->size());
+    };
+    const QRect total = rect("lblUnBal"), totalBox = rect("txtVATotal"), unbal = rect("lblUnbalance"),
+                unbalBox = rect("txtPowerLev(3)");
+    QVERIFY(total.right() < totalBox.left());
+    QVERIFY(totalBox.right() < unbal.left());
+    QVERIFY(unbal.right() < unbalBox.left());
+    QVERIFY(unbalBox.left() - unbal.right() < 20);  // beside its box, not across the page
+    for (const QRect& r : {total, totalBox, unbal})
+        QVERIFY(r.top() < unbalBox.bottom() && unbalBox.top() < r.bottom());  // one row
+    for (const char* name : {"lblUnBal", "lblUnbalance"}) {
+        auto* l = w.findChild<QLabel*>(name);
+        QVERIFY2(l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()), name);
+    }
+    shoot(w, 2, 0, "frmB787_Tables-totals");
+
+    gOutputMode = OutputMode::Dc;
+    w.Form_Activate();
+    QCOMPARE(text(w, "lblUnBal"), QString("Total W         "));
+    QCOMPARE(text(w, "lblUnbalance"), QString());
+    w.sequence().setModified(false);
+    QVERIFY(w.close());
+}
+
+// The status line of the report's power-group table names the group by
+// its code at the revision: 230VAC at revision A, 235VAC after it.
+void TestB787Window::reportStatusNamesRevisionsGroup_data()
+{
+    QTest::addColumn<int>("revision");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("A") << 0 << "230VAC";
+    QTest::newRow("B") << 1 << "235VAC";
+}
+void TestB787Window::reportStatusNamesRevisionsGroup()
+{
+    QFETCH(int, revision);
+    QFETCH(QString, code);
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    SampleFolder lib;
+    lib.reportHere();
+    frmTestTables w(B787(), lib.path(), nullptr, revision);
+    w.show();
+    w.optTestTable_Click(1);
+    QCOMPARE(text(w, "lblTestGroup"), QString("B787%1, %2").arg(QChar('A' + revision)).arg(code));
+    QStringList statuses;
+    connect(w.statusBar(), &QStatusBar::messageChanged, this, [&](const QString& m) { statuses << m; });
+    w.mnuFPrint_Click();
+    QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    QVERIFY2(statuses.contains("Print processing: B787 Test Power Group " + code), qPrintable(statuses.join(" | ")));
+    QCOMPARE(BookmarkContents(w.lastReport()).value("Bk504").text, QString("Rev %1, %2").arg(QChar('A' + revision)).arg(code));
+    QVERIFY(w.close());
 }
 
 QTEST_MAIN(TestB787Window)

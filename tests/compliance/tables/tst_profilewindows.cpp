@@ -29,10 +29,14 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QHeaderView>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <platform/Paths.h>
+#include <support/FakeClock.h>
 
 using namespace tables;
 
@@ -156,6 +160,14 @@ private slots:
     void ownTextsAndDefaults();
     void opensOnShippedLibraries_data();
     void opensOnShippedLibraries();
+    void everyGroupOnShippedLibraries_data();
+    void everyGroupOnShippedLibraries();
+    void sameRevisionChosenAgain_data();
+    void sameRevisionChosenAgain();
+    void measurementPageWithoutAdvancedOption_data();
+    void measurementPageWithoutAdvancedOption();
+    void stepGridHeadingsWhole_data();
+    void stepGridHeadingsWhole();
     void fileDialogsKeepTheirOwnFolder();
     void waveformListsTopUp_data();
     void waveformListsTopUp();
@@ -501,6 +513,217 @@ void TestProfileWindows::opensOnShippedLibraries()
     qunsetenv("TORVIMO_DATA_DIR");
 }
 
+void TestProfileWindows::everyGroupOnShippedLibraries_data()
+{
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<int>("revision");
+    const QList<ProfileBinding> all = TableProfiles();
+    for (int i = 0; i < all.size(); ++i) {
+        const TestTableProfile& p = *all[i].data;
+        for (int r = 0; r < p.builtInRevisions.size(); ++r) {
+            // DO-160 opens on its revision F whatever was remembered.
+            if (p.revisionMemory == RevisionMemory::WrittenOnly && r != p.revisionEntry)
+                continue;
+            QTest::newRow(qPrintable(p.windowName + " " + p.builtInRevisions[r])) << i << r;
+        }
+    }
+}
+
+// Every group a window offers at a shipped revision, chosen in the output
+// mode it needs, shows its own table of the shipped library, and that
+// table's first test loads its sequence.
+void TestProfileWindows::everyGroupOnShippedLibraries()
+{
+    QFETCH(int, profile);
+    QFETCH(int, revision);
+    FakeClock clock;
+    QTemporaryDir user;
+    qputenv("TORVIMO_DATA_DIR", user.path().toLocal8Bit());
+    const ProfileBinding binding = TableProfiles().at(profile);
+    const TestTableProfile& p = *binding.data;
+    const QString folder = QDir(paths::programFolder()).filePath(p.builtInRevisions[revision]);
+    QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder + " is not shipped"));
+    int chosen = 0;
+    for (const bool dc : {false, true}) {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        threePhaseSource();
+        if (dc)
+            gOutputMode = OutputMode::Dc;
+        frmTestTables w(binding, QString(), nullptr, revision);
+        w.show();
+        QCOMPARE(QDir(w.revision().folder()), QDir(folder));
+        for (int g = 0; g < p.groups.size(); ++g) {
+            if ((p.groups[g].kind == GroupKind::Dc) != dc || !p.groupInRevision(g, revision))
+                continue;
+            const QString where = p.builtInRevisions[revision] + " " + p.groups[g].code;
+            auto* button = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(g));
+            if (!button->isChecked())
+                button->click();
+            QVERIFY2(dlg.messages().isEmpty(), qPrintable(where + ": " + dlg.messages().join(" | ")));
+            QVERIFY2(button->isChecked(), qPrintable(where));
+            const QString label = w.findChild<QLabel*>("lblTestGroup")->text();
+            QVERIFY2(label == p.groupCaption(g, revision) || label.endsWith(p.groupCodeAt(g, revision)),
+                     qPrintable(where + ": " + label));
+            const StructureTable& t = w.testTable().table();
+            QVERIFY2(t.description.startsWith("Sample"), qPrintable(where + ": " + t.description));
+            int row = 1;
+            while (row < t.grid.rowCount() && t.sequenceName(row).isEmpty())
+                ++row;
+            w.grdTestNumbers_Click(row);
+            QVERIFY2(dlg.messages().isEmpty(), qPrintable(where + ": " + dlg.messages().join(" | ")));
+            QCOMPARE(QFileInfo(w.sequence().rowSequencePath()).fileName(), t.sequenceName(row) + ".ini");
+            QVERIFY(QFileInfo::exists(w.sequence().rowSequencePath()));
+            ++chosen;
+        }
+        QVERIFY(w.close());
+    }
+    QVERIFY(chosen > 0);
+    qunsetenv("TORVIMO_DATA_DIR");
+}
+
+void TestProfileWindows::sameRevisionChosenAgain_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<bool>("reloads");
+    QTest::newRow("MIL-STD-704") << "MS704" << true;
+    QTest::newRow("ABD0100.1.8") << "ABD" << false;
+    QTest::newRow("A350") << "A350" << false;
+    QTest::newRow("AMD24") << "AMD24" << true;
+    QTest::newRow("B787") << "B787" << true;
+}
+
+// Choosing the revision already chosen: the table stays, and where the
+// standard says so its first test is loaded again in place of the one the
+// operator had clicked.
+void TestProfileWindows::sameRevisionChosenAgain()
+{
+    QFETCH(QString, standard);
+    QFETCH(bool, reloads);
+    FakeClock clock;
+    QTemporaryDir user;
+    qputenv("TORVIMO_DATA_DIR", user.path().toLocal8Bit());
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    const ProfileBinding b = bindingOf(standard);
+    frmTestTables w(b, QString(), nullptr, b.data->revisionEntry);
+    w.show();
+    const StructureTable& t = w.testTable().table();
+    int second = 2;
+    while (second <= t.grid.rowCount() && t.sequenceName(second).isEmpty())
+        ++second;
+    QVERIFY2(second <= t.grid.rowCount(), "the fixture table needs a second test");
+    const QString first = w.sequence().rowSequencePath();
+    QVERIFY(!first.isEmpty());
+    w.grdTestNumbers_Click(second);
+    const QString clicked = w.sequence().rowSequencePath();
+    QVERIFY(clicked != first);
+    auto* revisions = w.findChild<QComboBox*>("cmbAirFrame");
+    w.cmbAirFrame_Click(revisions->currentIndex());
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    QCOMPARE(w.sequence().rowSequencePath(), reloads ? first : clicked);
+    QVERIFY(w.close());
+    qunsetenv("TORVIMO_DATA_DIR");
+}
+
+void TestProfileWindows::measurementPageWithoutAdvancedOption_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<bool>("parametersOnly");
+    QTest::newRow("MIL-STD-704") << "MS704" << false;
+    QTest::newRow("ABD0100.1.8") << "ABD" << false;
+    QTest::newRow("A350") << "A350" << false;
+    QTest::newRow("AMD24") << "AMD24" << true;
+    QTest::newRow("B787") << "B787" << true;
+}
+
+// Without the advanced-features option the distortion boxes are hidden; the
+// standards that show the parameters alone also hide the boxes' labels and
+// the tab strip, the others keep the strip with its later tabs disabled.
+void TestProfileWindows::measurementPageWithoutAdvancedOption()
+{
+    QFETCH(QString, standard);
+    QFETCH(bool, parametersOnly);
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib(standard);
+    const ProfileBinding b = bindingOf(standard);
+    frmTestTables w(b, lib.path(), nullptr, b.data->revisionEntry);
+    w.resize(1280, 800);
+    w.show();
+    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
+    QCoreApplication::processEvents();
+    auto* tabs = w.findChild<QTabWidget*>("tabLoadMeas");
+    QVERIFY(tabs->isVisible());
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(tabs->tabBar()->isVisible(), !parametersOnly);
+    for (int t = 1; t < tabs->count(); ++t)
+        QVERIFY(!tabs->isTabEnabled(t) || parametersOnly);
+    for (const char* name : {"txtCDistLimit", "txtCDistResult", "txtCurrDistortion(0)", "txtVoltDistortion(0)"})
+        QVERIFY2(!w.findChild<QWidget*>(name)->isVisible(), name);
+    for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "lblCDistResult"})
+        QVERIFY2(w.findChild<QWidget*>(name)->isVisible() != parametersOnly, name);
+    ShootTableWindow(w, 2, -1, b.data->windowName + "-basic-parameters");
+    QVERIFY(w.close());
+}
+
+void TestProfileWindows::stepGridHeadingsWhole_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("revision");
+    QTest::addColumn<QString>("sequence");
+    // The shipped sample tests; ABD's ship no phase angles: its fixture.
+    QTest::newRow("MIL-STD-704") << "MS704" << 5 << "@MS704_RevF/MS704F_TAC_Normal.ini";
+    QTest::newRow("ABD0100.1.8") << "ABD" << 1 << "ABD010018_RevE/ABDE_A_Steps.ini";
+    QTest::newRow("A350") << "A350" << 1 << "@ABD_A350_RevB/A350B_TCFH_Normal.ini";
+    QTest::newRow("AMD24") << "AMD24" << 2 << "@AMD24_RevC/AMD24C_TCF_Normal.ini";
+    QTest::newRow("B787") << "B787" << 1 << "@B787_RevB/B787B_115VAC_Normal.ini";
+}
+
+// At 1280 x 800 every heading of a three-phase step grid reads whole inside
+// the grid, the phase-angle columns "PhsB" and "PhsC" at its right among
+// them, although the sequence's column shares add up to more than the grid.
+void TestProfileWindows::stepGridHeadingsWhole()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, revision);
+    QFETCH(QString, sequence);
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib(standard);
+    frmTestTables w(bindingOf(standard), lib.path(), nullptr, revision);
+    w.resize(1280, 800);
+    w.show();
+    dlg.files = {sequence.startsWith('@') ? QDir(paths::programFolder()).filePath(sequence.mid(1))
+                                          : QDir(lib.path()).filePath(sequence)};
+    w.mnuFOpen_Click();
+    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    auto* steps = w.findChild<QTableWidget*>("grdSettings");
+    QHeaderView* head = steps->horizontalHeader();
+    QStringList headings;
+    for (int c = 0; c < steps->columnCount(); ++c) {
+        const QString text = steps->horizontalHeaderItem(c)->text();
+        headings << text;
+        if (steps->isColumnHidden(c))
+            continue;
+        QVERIFY2(head->sectionSize(c) >= head->sectionSizeHint(c),
+                 qPrintable(QString("%1: %2 px for %3 px").arg(text).arg(head->sectionSize(c)).arg(head->sectionSizeHint(c))));
+        const int right = head->sectionViewportPosition(c) + head->sectionSize(c);
+        QVERIFY2(head->sectionViewportPosition(c) >= 0 && right <= steps->viewport()->width(),
+                 qPrintable(QString("%1 ends at %2 of %3 px").arg(text).arg(right).arg(steps->viewport()->width())));
+    }
+    QVERIFY2(headings.contains("PhsC"), qPrintable(headings.join(", ")));
+    ShootTableWindow(w, 1, -1, bindingOf(standard).data->windowName + "-steps");
+    QVERIFY(w.close());
+}
+
 // Each window has its own test-file dialog: Open starts in the selected
 // revision's folder the first time, whatever another window's dialog
 // visited; Save As then starts on the name this window last opened.
@@ -669,9 +892,12 @@ void TestProfileWindows::openingRules()
         for (auto& p : s.out.phases)
             p.acVolt = 115;
     });
-    FixtureFolder lib(standard);
+    // The shipped libraries: a table for every group the rules may choose.
+    QTemporaryDir user;
+    qputenv("TORVIMO_DATA_DIR", user.path().toLocal8Bit());
     fx.clearLog();
-    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    frmTestTables w(bindingOf(standard), QString(), nullptr, stored);
+    qunsetenv("TORVIMO_DATA_DIR");
     QFETCH(int, group);
     QVERIFY(w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->isChecked());
     QCOMPARE(w.GetSelectedGroupIndex(), group);
@@ -680,7 +906,7 @@ void TestProfileWindows::openingRules()
     QTEST(list->isEnabled(), "listEnabled");
     QTEST(fx.log().filter(QRegularExpression("^freq")), "sent");
     for (const auto& s : fx.dlg->shown)
-        QVERIFY2(s.kind != "question", qPrintable(s.text));
+        QVERIFY2(s.kind != "question" && !s.text.contains("Load FAILED"), qPrintable(s.text));
 }
 
 // ABD fills no report record before a run; MIL-STD-704 at load.

@@ -8,6 +8,7 @@
 #include <compliance/tables/TableSettings.h>
 #include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
+#include <support/QuickWaitClock.h>
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
@@ -852,6 +853,99 @@ private slots:
         w.mnuFPrint_Click();
         QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
         QCOMPARE(BookmarkContents(w.lastReport()).value("bkInput").text, written);
+    }
+
+    // A group whose structure table the library lacks is refused: its
+    // button goes back, and the label, the table, the run and its report go
+    // on naming the group in use.
+    void groupWithoutTableIsRefused()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;  // no table for "A (CF): 230V/400Hz AC"
+        gReportFolder = lib.dir.filePath("out");
+        QDir().mkpath(gReportFolder);
+        gFileNamePrompt = ReportNaming::Automatic;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        const QString header = w.findChild<QLabel*>("lblTableHeader")->text();
+        w.findChild<QRadioButton*>("optTestTable(1)")->click();
+        QCOMPARE(dlg.messages().size(), 2);
+        QVERIFY2(dlg.messages().at(0).contains("DO160_Structure_ACF230.ini"), qPrintable(dlg.messages().at(0)));
+        QCOMPARE(dlg.messages().at(1), QString("Load FAILED"));
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(0)")->isChecked());
+        QVERIFY(!w.findChild<QRadioButton*>("optTestTable(1)")->isChecked());
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("A (CF): 115V/400Hz"));
+        QCOMPARE(w.findChild<QLabel*>("lblTableHeader")->text(), header);
+        QCOMPARE(grid(w, "grdTestNumbers")->rowCount(), 4);
+
+        dlg.shown.clear();
+        w.cmdStart_Click();
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+        w.mnuFPrint_Click();
+        QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY2(QFileInfo(w.lastReport()).fileName().startsWith("DO160_ACF-"), qPrintable(w.lastReport()));
+        const auto m = BookmarkContents(w.lastReport());
+        QCOMPARE(m.value("Bk504").text, QString("Rev F, A(CF) 115V"));
+        QCOMPARE(m.value("Bk513").text, QString("DO160F_ACF115_Normal.ini"));
+    }
+
+    // Every group the window offers has a table and a first test in the
+    // shipped library: in a fresh user folder each one is chosen, its first
+    // test runs and the report names that group.
+    void everyGroupRunsOnShippedLibrary_data()
+    {
+        QTest::addColumn<int>("group");
+        const TestTableProfile& p = Do160Profile();
+        for (int g = 0; g < p.groups.size(); ++g)
+            QTest::newRow(qPrintable(p.groups[g].code)) << g;
+    }
+    void everyGroupRunsOnShippedLibrary()
+    {
+        QFETCH(int, group);
+        QuickWaitClock clock;
+        QTemporaryDir user;
+        qputenv("TORVIMO_DATA_DIR", user.path().toLocal8Bit());
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        const PowerGroup& g = Do160Profile().groups[group];
+        if (g.kind == GroupKind::Dc) {
+            gOutputMode = OutputMode::Dc;
+            gDcVoltLimitLow = 40;
+            gDcVoltLimitHigh = 80;
+        }
+        gVoltRange = VoltRange::High;  // room for the 230 V groups
+        gReportFolder = user.filePath("out");
+        QDir().mkpath(gReportFolder);
+        gFileNamePrompt = ReportNaming::Automatic;
+        frmTestTables w(Do160(), QString());
+        w.show();
+        QCOMPARE(w.findChild<QComboBox*>("cmbAirFrame")->currentText(), Library);
+        auto* button = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group));
+        if (!button->isChecked())
+            button->click();
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY(button->isChecked());
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), g.caption);
+        const QString header = w.findChild<QLabel*>("lblTableHeader")->text();
+        QVERIFY2(header.startsWith("Sample: " + g.reportName), qPrintable(header));
+        w.grdTestNumbers_Click(1);
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY(w.sequence().rowSequencePath().contains("DO160F_" + g.code + "_"));
+
+        w.cmdStart_Click();
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+        w.mnuFPrint_Click();
+        QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY2(QFileInfo(w.lastReport()).fileName().startsWith(g.reportPrefix), qPrintable(w.lastReport()));
+        QCOMPARE(BookmarkContents(w.lastReport()).value("Bk504").text, "Rev F, " + g.reportName);
+        w.sequence().setModified(false);
+        QVERIFY(w.close());
+        qunsetenv("TORVIMO_DATA_DIR");
     }
 };
 

@@ -178,6 +178,7 @@ TestTableProfile make()
         p.groups[g].reportsPhaseAOnly = true;
     p.acFallbackGroup = Tcf;
     p.dcFallbackGroup = Ldc;
+    p.sameRevisionReloadsFirstTest = true;
 
     p.sequence.freqMask = QStringLiteral("#0.00");
 
@@ -193,6 +194,9 @@ TestTableProfile make()
     p.acquisition.defaultPeriodUsSingle = 10.4;
     p.acquisition.defaultPeriodUsThree = 10.4;
     p.acquisition.simulatedPowerFactor = 0.96;
+
+    // Without the advanced-features option the page shows the parameters alone.
+    p.texts.basicMeasurementView = BasicMeasurementView::ParametersOnly;
 
     p.report.title = QStringLiteral("AMD24 Test Report");
     p.report.groupStatus = QStringLiteral("Print processing: AMD24 Test Power Group %2");

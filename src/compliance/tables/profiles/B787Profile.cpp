@@ -128,6 +128,7 @@ TestTableProfile make()
     p.groups[Ac230].reportNameByRevision = p.groups[Ac230].codeByRevision;
     p.acFallbackGroup = Ac115;
     p.dcFallbackGroup = Type1;
+    p.sameRevisionReloadsFirstTest = true;
 
     p.sequence.freqMask = QStringLiteral("#0.00");
 

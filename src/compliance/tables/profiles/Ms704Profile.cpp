@@ -193,6 +193,7 @@ TestTableProfile make()
         p.groups[g].reportsPhaseAOnly = true;
     p.acFallbackGroup = Tac;
     p.dcFallbackGroup = Hdc;
+    p.sameRevisionReloadsFirstTest = true;
 
     p.sequence.freqMask = QStringLiteral("#0.00");
 
