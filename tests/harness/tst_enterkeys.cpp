@@ -5,21 +5,20 @@
 // buttons that were pressed are compared with what the box itself does.
 #include <QtTest>
 #include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QAbstractSpinBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTableWidget>
-#include <QTextEdit>
 #include <core/WaveformCatalog.h>
 #include <core/ui/EntryKeys.h>
 #include <core/ui/WindowRegistry.h>
 #include <core/ui/frmGuiSettings.h>
 #include <core/ui/frmInter.h>
 #include <core/ui/frmSetup.h>
+#include <calibration/frmHighFreqCal.h>
+#include <calibration/frmMcJrs.h>
+#include <calibration/frmOcjrs.h>
 #include <mainwindow/AllWindows.h>
 #include <mainwindow/frmConfig.h>
 #include <measurement/GraphSetupDialogs.h>
@@ -32,24 +31,17 @@
 
 namespace {
 
-bool isEntryBox(const QWidget* w)
-{
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
-        || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w)
-        || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
-}
-
 // The boxes the operator can put the cursor in: shown, enabled, taking the
 // focus, not part of another box (a spin box's own line edit).
 QList<QWidget*> entryBoxes(QWidget* window)
 {
     QList<QWidget*> out;
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!isEntryBox(w) || !w->isVisibleTo(window) || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+        if (!IsEntryBox(w) || !w->isVisibleTo(window) || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
             continue;
         bool inner = false;
         for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-            inner = inner || isEntryBox(p);
+            inner = inner || IsEntryBox(p);
         if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly())
             continue;
         if (!inner)
@@ -250,6 +242,68 @@ private slots:
             delete w;
         }
         QCOMPARE(seen.join('\n'), expected.join('\n'));
+    }
+
+    // A value typed into a calibration box and confirmed with Enter: the
+    // box's own write goes out (or nothing, where the box only keeps it),
+    // and the set point, the output relay and every other phase stay.
+    void typedCalibrationValue_data()
+    {
+        using Make = std::function<QDialog*()>;
+        using Box = std::function<QLineEdit*(QDialog*)>;
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<Box>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("output calibration, gain B")
+            << Make([] {
+                   auto* w = new frmOcjrs;
+                   w->optFactorySet[1]->click();  // custom gains: the boxes take typing
+                   return w;
+               })
+            << Box([](QDialog* d) { return static_cast<frmOcjrs*>(d)->txtGainSetting[1]; }) << "2500" << "2500"
+            << QStringList{"cal:volt:hran 2500"};
+        QTest::newRow("output calibration, offset C")
+            << Make([] { return new frmOcjrs; })
+            << Box([](QDialog* d) { return static_cast<frmOcjrs*>(d)->txtPhaseOffset[2]; }) << "1.5" << "1.5"
+            << QStringList{"cal:phas 1.5"};
+        QTest::newRow("measurement calibration, reference B")
+            << Make([] { return new frmMcJrs; })
+            << Box([](QDialog* d) { return static_cast<frmMcJrs*>(d)->txtDMMVolt[1]; }) << "120.5" << "120.5"
+            << QStringList{};
+        QTest::newRow("high-frequency factor, relay open")
+            << Make([] { return new frmHighFreqCal; })
+            << Box([](QDialog* d) { return static_cast<frmHighFreqCal*>(d)->txtFHVCoef[0]; }) << "0" << "1.0000"
+            << QStringList{};
+    }
+    void typedCalibrationValue()
+    {
+        QFETCH(std::function<QDialog*()>, make);
+        QFETCH(std::function<QLineEdit*(QDialog*)>, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, expected);
+        KeepEnterInEntryBoxes();
+        std::unique_ptr<QDialog> w(make());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QLineEdit* e = box(w.get());
+        e->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        src->clearLog();
+        const auto relay = gOutputOn;
+        e->selectAll();
+        QTest::keyClicks(e, typed);
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(e->text(), shown);
+        QVERIFY(dlg->shown.isEmpty());
+        QVERIFY(w->isVisible());
+        QCOMPARE(gOutputOn, relay);
+        QVERIFY(!src->state().out.outputOn);
+        dlg->answers = {false};
     }
 
     // Enter in the point editor's grid with no cell being edited keeps

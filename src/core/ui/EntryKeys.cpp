@@ -13,21 +13,21 @@
 #include <QPointer>
 #include <QTextEdit>
 
-namespace {
-
-bool isEntryBox(const QWidget* w)
+bool IsEntryBox(const QWidget* w)
 {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
         || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w)
         || qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
 }
 
+namespace {
+
 // The focus widget or one of its parents below the window is an entry box
 // (a spin box's or combo box's own line edit, a grid's cell editor).
 bool inEntryBox(QWidget* focus, const QWidget* window)
 {
     for (QWidget* w = focus; w && w != window; w = w->parentWidget())
-        if (isEntryBox(w))
+        if (IsEntryBox(w))
             return true;
     return false;
 }

@@ -15,3 +15,7 @@
 // does nothing. The program installs it at start, and the window registry
 // before it opens a window.
 void KeepEnterInEntryBoxes();
+
+class QWidget;
+// The widget is an entry box in the sense above.
+bool IsEntryBox(const QWidget* w);
