@@ -323,9 +323,16 @@ void TestMs704Window::phasesReportedOnAThreePhaseSource()
     sw.dlg.shown.clear();
     w.mnuFPrint_Click();
     // Nothing but the word that it was saved: no missing place, no question.
+    // SVF writes every block of its plan: those of the frequencies not
+    // measured read "not measured", and the word says so.
     QCOMPARE(sw.dlg.shown.size(), 1);
     QCOMPARE(sw.dlg.shown.first().kind, QString("message"));
-    QVERIFY2(sw.dlg.shown.first().icon == MsgIcon::Information, qPrintable(sw.dlg.shown.first().text));
+    if (group == Svf)
+        QVERIFY2(sw.dlg.shown.first().text.endsWith(
+                     "No measurement data file was found for: 800_Hz, 600_Hz, 360_Hz; those blocks read \"not measured\"."),
+                 qPrintable(sw.dlg.shown.first().text));
+    else
+        QVERIFY2(sw.dlg.shown.first().icon == MsgIcon::Information, qPrintable(sw.dlg.shown.first().text));
     QVERIFY(QFileInfo(w.lastReport()).fileName().startsWith("MS704_" + Ms704Profile().groupCode(group) + "-"));
     QVERIFY(w.lastReport().endsWith(".docx"));
     const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());

@@ -73,6 +73,36 @@ void writeShortSequence(const QString& path)
             "Dwell=1.0000\r\nLoop=1\r\nDescription=one second\r\n");
 }
 
+// The whole transcript of a one-step single-phase run at 400 Hz, 115 V and
+// one second: error read, list modes and trigger set-up, the step's lists
+// (both slews, the shape as sent), the start and its completion.
+QStringList oneStepRun(const QString& slew, const QString& shape)
+{
+    return {"syst:err? ",
+            "freq:mode list;:freq:slew:mode list",
+            "inst:coup none;:inst:nsel 1",
+            "volt:mode list;:volt:slew:mode list",
+            "func:mode list",
+            "trig:tran:source imm;:list:step auto;:list:coun 1",
+            "trig:coun none",
+            "outp:ttlt:mode trig;:outp:ttlt 1",
+            "outp:ttlt:sour list",
+            ":init:cont 0;:trig:sync:phas 0.0;:trig:sync:sour phas",
+            "abort",
+            "trig:stat? ",
+            "list:freq 400.0;:list:freq:slew " + slew,
+            "inst:coup none;:inst:nsel 1",
+            "list:volt 115.0;:list:volt:slew " + slew,
+            "list:shap " + shape,
+            "list:dwell 1.0000;:list:coun 1",
+            "list:ttlt 1;:list:rep 0",
+            "abort",
+            "trig:stat? ",
+            ":init",
+            "syst:err? ",
+            "trig:stat? "};
+}
+
 void prepareSource()
 {
     gOutputMode = OutputMode::Ac;
@@ -424,29 +454,7 @@ private slots:
         QVERIFY(enabledDuringRun);
         QCOMPARE(*enabledDuringRun, (std::array<bool, 3>{false, false, true}));
         QVERIFY(runMenuStart->isEnabled());
-        QCOMPARE(fx.log(), (QStringList{"syst:err? ",
-                                        "freq:mode list;:freq:slew:mode list",
-                                        "inst:coup none;:inst:nsel 1",
-                                        "volt:mode list;:volt:slew:mode list",
-                                        "func:mode list",
-                                        "trig:tran:source imm;:list:step auto;:list:coun 1",
-                                        "trig:coun none",
-                                        "outp:ttlt:mode trig;:outp:ttlt 1",
-                                        "outp:ttlt:sour list",
-                                        ":init:cont 0;:trig:sync:phas 0.0;:trig:sync:sour phas",
-                                        "abort",
-                                        "trig:stat? ",
-                                        "list:freq 400.0;:list:freq:slew max",
-                                        "inst:coup none;:inst:nsel 1",
-                                        "list:volt 115.0;:list:volt:slew max",
-                                        "list:shap SIN",
-                                        "list:dwell 1.0000;:list:coun 1",
-                                        "list:ttlt 1;:list:rep 0",
-                                        "abort",
-                                        "trig:stat? ",
-                                        ":init",
-                                        "syst:err? ",
-                                        "trig:stat? "}));
+        QCOMPARE(fx.log(), oneStepRun("max", "SIN"));
         QVERIFY(w.findChild<QPlainTextEdit*>("txtDescription")->toPlainText().contains("linear load condition at 25C"));
         QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
         QCOMPARE(w.reportRecord().TestResult, kResultCompleted);
@@ -601,29 +609,7 @@ private slots:
         }
         QVERIFY2(fx.dlg->shown.isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
         QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
-        QCOMPARE(fx.log(), (QStringList{"syst:err? ",
-                                        "freq:mode list;:freq:slew:mode list",
-                                        "inst:coup none;:inst:nsel 1",
-                                        "volt:mode list;:volt:slew:mode list",
-                                        "func:mode list",
-                                        "trig:tran:source imm;:list:step auto;:list:coun 1",
-                                        "trig:coun none",
-                                        "outp:ttlt:mode trig;:outp:ttlt 1",
-                                        "outp:ttlt:sour list",
-                                        ":init:cont 0;:trig:sync:phas 0.0;:trig:sync:sour phas",
-                                        "abort",
-                                        "trig:stat? ",
-                                        "list:freq 400.0;:list:freq:slew 0.0000",
-                                        "inst:coup none;:inst:nsel 1",
-                                        "list:volt 115.0;:list:volt:slew 0.0000",
-                                        "list:shap sin",
-                                        "list:dwell 1.0000;:list:coun 1",
-                                        "list:ttlt 1;:list:rep 0",
-                                        "abort",
-                                        "trig:stat? ",
-                                        ":init",
-                                        "syst:err? ",
-                                        "trig:stat? "}));
+        QCOMPARE(fx.log(), oneStepRun("0.0000", "sin"));
     }
 
     // A run with "Auto-acquire EUT Data after execution" measures at its end
