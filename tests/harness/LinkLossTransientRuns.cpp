@@ -46,6 +46,8 @@ void transientProgram(Fault f, LossSeen& seen)
     gThreePhase = PhaseMode::Single;
     gWaveAcqMode = false;
     gWaveformLast = 3;
+    gVoltRange = VoltRange::Low;
+    gAcVoltLimitLow = 150;   // the step's 100 V lies in the range in force
     QFile::remove(frmTrans::AutosaveFile());
     frmTrans w;
     w.show();
