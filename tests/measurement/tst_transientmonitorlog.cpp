@@ -31,6 +31,8 @@ private slots:
         gDecimalChar = '.';
         gOutputOn = RelayState::Closed;
         gWaveAcqMode = false;
+        gVoltRange = VoltRange::Low;
+        gAcVoltLimitLow = 150;  // the step's 100 V lies in the range in force
         RegisterMeasurementWindows();
         gLogSettings[0].FileName = dir.filePath("monitor.txt");
         gLogSettings[0].Mode = LogFileMode::Overwrite;
