@@ -58,6 +58,15 @@ class TestStartup : public QObject, MainWindowFixture {
         store->set("PowerSource", "Model_number", "4");
     }
 
+    // The settings of an RS-232 link on COM3, which is the emulator's pseudo terminal.
+    void storeSerialSettings(const PtyEmulator& pty)
+    {
+        qputenv("TORVIMO_COM3", pty.slavePath().toLocal8Bit());
+        store->set("Interface", "Bus", "1");
+        store->set("Interface", "CommPort", "3");
+        store->set("Interface", "Handshake", "0");
+    }
+
 private slots:
     void initTestCase() { useDataDir(); }
 
@@ -402,10 +411,7 @@ private slots:
     {
         PtyEmulator pty(*src);
         QVERIFY2(pty.start(), qPrintable(pty.errorString()));
-        qputenv("TORVIMO_COM3", pty.slavePath().toLocal8Bit());
-        store->set("Interface", "Bus", "1");
-        store->set("Interface", "CommPort", "3");
-        store->set("Interface", "Handshake", "0");
+        storeSerialSettings(pty);
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
         QCOMPARE(gInterfaceType, LinkKind::Rs232);
@@ -451,10 +457,7 @@ private slots:
         const auto restore = qScopeGuard([] { SetSerialLineCountReader({}); });
         PtyEmulator pty(*src);
         QVERIFY2(pty.start(), qPrintable(pty.errorString()));
-        qputenv("TORVIMO_COM3", pty.slavePath().toLocal8Bit());
-        store->set("Interface", "Bus", "1");
-        store->set("Interface", "CommPort", "3");
-        store->set("Interface", "Handshake", "0");
+        storeSerialSettings(pty);
         frmMain w;
         QVERIFY(w.FormLoad({"Torvimo"}));
         QCOMPARE(w.statusPanelText(1), QString("Ready..."));
