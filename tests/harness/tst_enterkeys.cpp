@@ -26,6 +26,7 @@
 #include <waveforms/frmDSOmdl.h>
 #include <waveforms/frmEdit.h>
 #include <waveforms/frmLibrary.h>
+#include <support/RegisteredWindowProbe.h>
 #include "calibration/CalFixture.h"
 #include <functional>
 
@@ -143,19 +144,7 @@ class TestEnterKeys : public QObject, CalFixture {
             }
             busy = false;
         };
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, look);
-        poll.start(10);
-        OpenRegisteredWindow(name);
-        opened = true;
-        QCoreApplication::processEvents();
-        look();
-        QCoreApplication::processEvents();
-        poll.stop();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !before.contains(w))
-                w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProbeRegisteredWindow(this, name, before, look, [&] { opened = true; });
         return seen;
     }
 

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <support/RegisteredWindowProbe.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -201,18 +202,7 @@ private slots:
                         QTimer::singleShot(0, w, &QWidget::close);
                 }
             };
-            QTimer poll;
-            connect(&poll, &QTimer::timeout, this, look);
-            poll.start(10);
-            OpenRegisteredWindow(slot.window);
-            QCoreApplication::processEvents();
-            look();
-            QCoreApplication::processEvents();
-            poll.stop();
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && !before.contains(w))
-                    w->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ProbeRegisteredWindow(this, slot.window, before, look);
         }
         QVERIFY2(seen.size() >= 20, qPrintable(seen.join("\n")));
         QVERIFY2(outside.isEmpty(), qPrintable(QString("on %1x%2:\n").arg(area.width()).arg(area.height())

@@ -1,0 +1,31 @@
+#pragma once
+#include <QApplication>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+#include <core/ui/WindowRegistry.h>
+#include <functional>
+
+// Opens the registered window `name` while `look` is called every 10 ms (so
+// it also sees modal dialogs the opener waits on) and once more after the
+// opener returned (`opened` runs right after it returns); then closes every
+// visible top-level window that is not in `before` and deletes what the
+// closed windows left. `look` adds the windows it has dealt with to `before`.
+inline void ProbeRegisteredWindow(QObject* context, const QString& name, QSet<QWidget*>& before,
+                                  const std::function<void()>& look, const std::function<void()>& opened = {})
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, context, look);
+    poll.start(10);
+    OpenRegisteredWindow(name);
+    if (opened)
+        opened();
+    QCoreApplication::processEvents();
+    look();
+    QCoreApplication::processEvents();
+    poll.stop();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !before.contains(w))
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
