@@ -21,6 +21,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -641,9 +643,27 @@ void frmTestTables::decorateLinkRows()
         item->setFont(font);
         item->setForeground(QColor(31, 30, 154));
         item->setData(Qt::ToolTipRole, link.caption);
-        grdTestNumbers->setRowHeight(row - 1, kLinkRowTwips / TwipsPerPixel);
     }
     fitTestTableColumns();
+}
+
+// The link rows stand taller than the others, and as tall as their text
+// takes where the link column shows it on two lines.
+void frmTestTables::fitLinkRows()
+{
+    const int column = profile().link.column;
+    const int first = profile().groups.value(GetSelectedGroupIndex()).linkRow;
+    if (column <= 0 || first <= 0 || column > grdTestNumbers->columnCount())
+        return;
+    const int textWidth = std::max(1, grdTestNumbers->columnWidth(column - 1) - cellTextMargin());
+    for (int row = first; row <= first + 1 && row <= grdTestNumbers->rowCount(); ++row) {
+        int height = kLinkRowTwips / TwipsPerPixel;
+        if (const QTableWidgetItem* item = grdTestNumbers->item(row - 1, column - 1))
+            height = std::max(height, QFontMetrics(item->font())
+                                              .boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, item->text())
+                                              .height() + 2);
+        grdTestNumbers->setRowHeight(row - 1, height);
+    }
 }
 
 void frmTestTables::grdTestNumbers_Click(int row)

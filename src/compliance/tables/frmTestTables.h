@@ -18,6 +18,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHelpEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -165,6 +166,7 @@ private:
     // The link cells of the group's test table; the link row a table row
     // belongs to (0: none).
     void decorateLinkRows();
+    void fitLinkRows();
     bool isLinkCell(int row, int column) const;
 
     // Grids and files (frmTestTablesEdit.cpp).
@@ -187,6 +189,8 @@ private:
     FileDialogOptions testFileDialog(const QString& title) const;
     tables::ReportRunFacts reportFacts() const;
     void fitTestTableColumns();
+    bool showCutCellText(const QHelpEvent* e);
+    int cellTextMargin() const;
 
     // Run (frmTestTablesRun.cpp).
     tables::RunOptions runOptions() const;

@@ -35,6 +35,20 @@ QLabel* readout(QWidget* parent, const QString& name, int width = 70)
     return l;
 }
 
+// Cells that break their text over lines where their column is too narrow
+// for one (the link cells of a test table).
+class WrappedTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->features |= QStyleOptionViewItem::WrapText;
+    }
+};
+
 // Free-text step cells ("Comment", "Description") edited over several lines,
 // up to 1000 characters on screen.
 class CommentDelegate : public QStyledItemDelegate {
@@ -181,7 +195,7 @@ QWidget* frmTestTables::buildSelectionPage()
     cmbAirFrame = new QComboBox(lib);
     cmbAirFrame->setObjectName(QStringLiteral("cmbAirFrame"));
     cmbAirFrame->setToolTip(QStringLiteral("Select test file database"));
-    cmbAirFrame->setMinimumWidth(260);
+    cmbAirFrame->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     lh->addWidget(cmbAirFrame, 1);
     connect(cmbAirFrame, &QComboBox::activated, this, [this](int i) { cmbAirFrame_Click(i); });
     g->addWidget(lib, 1, 0);
@@ -246,6 +260,8 @@ QWidget* frmTestTables::buildSelectionPage()
     // rows fit the page.
     grdTestNumbers->setWordWrap(false);
     grdTestNumbers->setTextElideMode(Qt::ElideRight);
+    if (profile().link.column > 0)
+        grdTestNumbers->setItemDelegateForColumn(profile().link.column - 1, new WrappedTextDelegate(grdTestNumbers));
     const int lineHeight = grdTestNumbers->fontMetrics().height() + 2;
     grdTestNumbers->verticalHeader()->setMinimumSectionSize(lineHeight);
     grdTestNumbers->verticalHeader()->setDefaultSectionSize(lineHeight);

@@ -29,15 +29,71 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QToolTip>
 
 using namespace tables;
 
 namespace {
 
+// The width a text needs on at most two lines: broken at the space that
+// leaves the longer line shortest (a text without a space keeps one line).
+int twoLineWidth(const QFontMetrics& fm, const QString& text)
+{
+    const QString t = text.trimmed();
+    int best = fm.horizontalAdvance(t);
+    for (qsizetype i = t.indexOf(u' '); i > 0; i = t.indexOf(u' ', i + 1))
+        best = std::min(best, std::max(fm.horizontalAdvance(t.left(i)), fm.horizontalAdvance(t.mid(i + 1))));
+    return best;
+}
+
+// Column widths as shares of `usable` with the least widths given; columns
+// from `whole` on keep theirs, the columns before it that can spare room
+// give it up in proportion. True when those columns kept their shares.
+bool fitShares(QList<double>& share, const QList<int>& least, int whole, int usable)
+{
+    const int n = int(share.size()) - 1;
+    QList<bool> fixed(n + 1, false);
+    for (int c = whole; c <= n; ++c)
+        fixed[c] = true;
+    bool kept = true;
+    for (bool again = true; again;) {
+        again = false;
+        double room = usable;
+        double shares = 0.0;
+        for (int c = 1; c <= whole; ++c) {
+            if (fixed[c])
+                room -= std::max(least[c], int(share[c]));
+            else
+                shares += share[c];
+        }
+        if (shares <= 0.0 || room >= shares)
+            break;
+        kept = false;
+        // Shares too small for their heading take the heading's width; the
+        // others share what is left in proportion.
+        const double scale = std::max(0.0, room) / shares;
+        for (int c = 1; c <= n; ++c)
+            if (!fixed[c] && share[c] * scale < least[c]) {
+                fixed[c] = true;
+                share[c] = least[c];
+                again = true;
+            }
+        if (!again)
+            for (int c = 1; c <= n; ++c)
+                if (!fixed[c])
+                    share[c] *= scale;
+    }
+    return kept;
+}
+
 // Column widths as percentages of the grid's usable width, never narrower
-// than the column's heading. A wholeColumn is as wide as its longest text;
-// the room it takes comes out of the columns before it that can spare it,
-// so that it stays in view with them (the columns after it keep theirs).
+// than the column's heading. A wholeColumn shows its texts whole: on one
+// line where the columns before it keep their shares beside it, else on two
+// lines (its cells wrap); the room it takes comes out of the columns before
+// it that can spare it, so that it stays in view with them (the columns
+// after it keep theirs).
 void applyWidths(QTableWidget* t, const CellGrid& g, int wholeColumn = 0)
 {
     const int usable = std::max(200, t->viewport()->width() - 30);
@@ -50,38 +106,20 @@ void applyWidths(QTableWidget* t, const CellGrid& g, int wholeColumn = 0)
         share[c] = g.width(c) * usable / 100.0;
     }
     if (wholeColumn >= 1 && wholeColumn <= n) {
+        int oneLine = least[wholeColumn], twoLines = least[wholeColumn];
         for (int r = 0; r < t->rowCount(); ++r)
-            if (const QTableWidgetItem* item = t->item(r, wholeColumn - 1))
-                least[wholeColumn] =
-                    std::max(least[wholeColumn], QFontMetrics(item->font()).horizontalAdvance(item->text()) + 12);
-        // Shares too small for their heading take the heading's width; the
-        // others share what is left in proportion.
-        QList<bool> fixed(n + 1, false);
-        for (int c = wholeColumn; c <= n; ++c)
-            fixed[c] = true;
-        for (bool again = true; again;) {
-            again = false;
-            double room = usable;
-            double shares = 0.0;
-            for (int c = 1; c <= wholeColumn; ++c) {
-                if (fixed[c])
-                    room -= std::max(least[c], int(share[c]));
-                else
-                    shares += share[c];
+            if (const QTableWidgetItem* item = t->item(r, wholeColumn - 1)) {
+                const QFontMetrics fm(item->font());
+                oneLine = std::max(oneLine, fm.horizontalAdvance(item->text()) + 12);
+                twoLines = std::max(twoLines, twoLineWidth(fm, item->text()) + 12);
             }
-            if (shares <= 0.0 || room >= shares)
-                break;
-            const double scale = std::max(0.0, room) / shares;
-            for (int c = 1; c <= n; ++c)
-                if (!fixed[c] && share[c] * scale < least[c]) {
-                    fixed[c] = true;
-                    share[c] = least[c];
-                    again = true;
-                }
-            if (!again)
-                for (int c = 1; c <= n; ++c)
-                    if (!fixed[c])
-                        share[c] *= scale;
+        QList<double> wide = share;
+        least[wholeColumn] = oneLine;
+        if (fitShares(wide, least, wholeColumn, usable)) {
+            share = wide;
+        } else {
+            least[wholeColumn] = twoLines;
+            fitShares(share, least, wholeColumn, usable);
         }
     }
     for (int c = 1; c <= n; ++c)
@@ -136,6 +174,9 @@ void frmTestTables::fillTestTableGrid()
     lblTableHeader->setText(t.description);
     const CellGrid& g = t.grid;
     grdTestNumbers->clear();
+    // Rows start at the common height: the link rows of the group before
+    // are not this group's.
+    grdTestNumbers->setRowCount(0);
     grdTestNumbers->setColumnCount(g.columnCount());
     grdTestNumbers->setRowCount(g.rowCount());
     QStringList headers;
@@ -154,6 +195,27 @@ void frmTestTables::fillTestTableGrid()
 void frmTestTables::fitTestTableColumns()
 {
     applyWidths(grdTestNumbers, m_table.table().grid, profile().link.column);
+    fitLinkRows();
+}
+
+// What a test-table cell keeps clear beside its text, left and right.
+int frmTestTables::cellTextMargin() const
+{
+    return 2 * (grdTestNumbers->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdTestNumbers) + 1);
+}
+
+// A cell too narrow for its text ends in "..."; its tool tip shows the
+// whole text (other cells keep the grid's tip).
+bool frmTestTables::showCutCellText(const QHelpEvent* e)
+{
+    const QTableWidgetItem* item = grdTestNumbers->itemAt(e->pos());
+    if (!item || isLinkCell(item->row() + 1, item->column() + 1))
+        return false;
+    const int room = grdTestNumbers->visualItemRect(item).width() - cellTextMargin();
+    if (QFontMetrics(item->font()).horizontalAdvance(item->text()) <= room)
+        return false;
+    QToolTip::showText(e->globalPos(), item->text(), grdTestNumbers->viewport());
+    return true;
 }
 
 bool frmTestTables::eventFilter(QObject* watched, QEvent* e)
@@ -165,6 +227,9 @@ bool frmTestTables::eventFilter(QObject* watched, QEvent* e)
         else if (watched == grdSettings->viewport())
             fitStepWidths(grdSettings, m_seq->grid());
     }
+    if (e->type() == QEvent::ToolTip && watched == grdTestNumbers->viewport()
+        && showCutCellText(static_cast<QHelpEvent*>(e)))
+        return true;
     return QMainWindow::eventFilter(watched, e);
 }
 

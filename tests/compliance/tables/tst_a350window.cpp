@@ -37,6 +37,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QtTest>
+#include <QStyle>
+#include <QHelpEvent>
+#include <QToolTip>
 
 using namespace tables;
 
@@ -490,17 +493,49 @@ private slots:
                                     .arg(c + 1).arg(first.x()).arg(first.y()).arg(first.width()).arg(first.height())
                                     .arg(linkRow + 1).arg(last.y()).arg(view.width()).arg(view.height())));
         }
+        // Both link cells read whole, on one line or broken over two.
         const int linkColumn = A350Profile().link.column - 1;
-        QTableWidgetItem* link = table->item(linkRow - 1, linkColumn);
-        QVERIFY(table->columnWidth(linkColumn) > QFontMetrics(link->font()).horizontalAdvance(link->text()));
-        // A link cell takes the click where it is shown.
-        QVERIFY(table->indexAt(table->visualItemRect(link).center()) == table->indexFromItem(link));
+        const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        for (int r : {linkRow - 1, linkRow}) {
+            QTableWidgetItem* link = table->item(r, linkColumn);
+            QVERIFY(link->text().startsWith("Click here to Open Switching Transients Screen"));
+            const QRect cell = table->visualItemRect(link);
+            QVERIFY(view.contains(cell));
+            const QRect text = QFontMetrics(link->font())
+                                   .boundingRect(QRect(0, 0, cell.width() - margin, 1000), Qt::TextWordWrap, link->text());
+            QVERIFY2(text.width() <= cell.width() - margin && text.height() <= cell.height(),
+                     qPrintable(QString("row %1: %2x%3 text in a %4x%5 cell").arg(r + 1).arg(text.width())
+                                    .arg(text.height()).arg(cell.width()).arg(cell.height())));
+            // A link cell takes the click where it is shown.
+            QVERIFY(table->indexAt(cell.center()) == table->indexFromItem(link));
+        }
+        // A title too long for its column ends in "..." and shows whole in
+        // its tool tip.
         int title = -1;
         for (int c = 0; c < table->columnCount(); ++c)
             if (table->horizontalHeaderItem(c)->text() == "Title")
                 title = c;
         QVERIFY(title >= 0);
-        QVERIFY(table->columnWidth(title) >= QFontMetrics(table->font()).horizontalAdvance("Sample - normal 115 V"));
+        int cut = 0;
+        for (int r = 0; r <= linkRow; ++r) {
+            QTableWidgetItem* item = table->item(r, title);
+            const QRect cell = table->visualItemRect(item);
+            if (QFontMetrics(item->font()).horizontalAdvance(item->text()) <= cell.width() - margin)
+                continue;
+            ++cut;
+            QToolTip::hideText();
+            QHelpEvent tip(QEvent::ToolTip, cell.center(), table->viewport()->mapToGlobal(cell.center()));
+            QCoreApplication::sendEvent(table->viewport(), &tip);
+            QTRY_COMPARE(QToolTip::text(), item->text());
+        }
+        QVERIFY(cut > 0);
+        // Other cells keep the table's own tip.
+        QToolTip::hideText();
+        const QRect section = table->visualItemRect(table->item(0, 0));
+        QHelpEvent tip(QEvent::ToolTip, section.center(), table->viewport()->mapToGlobal(section.center()));
+        QCoreApplication::sendEvent(table->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), QString("Test table - Selected test by clicking on row"));
+        QToolTip::hideText();
     }
 
     // At load the library's waveforms the source lacks are read and sent: a
@@ -557,7 +592,7 @@ private slots:
         w.show();
         QVERIFY(w.findChild<QRadioButton*>("optTestTable(5)")->isChecked());
         QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("A350_B, TCF"));
-        // Headings and the link text read whole; the link rows are 350 twips high.
+        // Headings and the link text read whole; the link rows are at least 350 twips high.
         auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
         const QFontMetrics heading(table->horizontalHeader()->font());
         for (int c = 0; c < table->columnCount(); ++c) {
@@ -566,10 +601,17 @@ private slots:
         }
         const int row = A350Profile().groups.at(int(A350Group::Tcf)).linkRow;
         const int col = A350Profile().link.column;
-        QTableWidgetItem* link = table->item(row - 1, col - 1);
-        QVERIFY(table->columnWidth(col - 1) > QFontMetrics(link->font()).horizontalAdvance(link->text()));
-        QCOMPARE(table->rowHeight(row - 1), 350 / 15);
-        QCOMPARE(table->rowHeight(row), 350 / 15);
+        for (int r : {row - 1, row}) {
+            QTableWidgetItem* link = table->item(r, col - 1);
+            const QFontMetrics fm(link->font());
+            const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+            const int room = table->columnWidth(col - 1) - margin;
+            const QRect text = fm.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, link->text());
+            QVERIFY(text.width() <= room);
+            // 350 twips, or two lines where the text is broken over them.
+            QCOMPARE(table->rowHeight(r), std::max(350 / 15, text.height() + 2));
+            QVERIFY(text.height() <= 2 * fm.lineSpacing());
+        }
         dlg.answers = {true};
         w.mnuFNew_Click();
         QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("Table F"));

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
@@ -168,6 +169,8 @@ private slots:
     void measurementPageWithoutAdvancedOption();
     void stepGridHeadingsWhole_data();
     void stepGridHeadingsWhole();
+    void selectionPageAt1280x800_data();
+    void selectionPageAt1280x800();
     void fileDialogsKeepTheirOwnFolder();
     void waveformListsTopUp_data();
     void waveformListsTopUp();
@@ -721,6 +724,78 @@ void TestProfileWindows::stepGridHeadingsWhole()
     }
     QVERIFY2(headings.contains("PhsC"), qPrintable(headings.join(", ")));
     ShootTableWindow(w, 1, -1, bindingOf(standard).data->windowName + "-steps");
+    QVERIFY(w.close());
+}
+
+void TestProfileWindows::selectionPageAt1280x800_data()
+{
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<bool>("dc");
+    for (int k = 0; k < TableProfiles().size(); ++k)
+        for (const bool dc : {false, true})
+            QTest::newRow(qPrintable(QString("%1 %2").arg(TableProfiles().at(k).data->windowName, dc ? "DC" : "AC")))
+                << k << dc;
+}
+
+// At 1280 x 800 the test selection page of every window shows the whole
+// value of each box beside the test table, the widest values the source's
+// settings take among them; the table's headings stand whole.
+void TestProfileWindows::selectionPageAt1280x800()
+{
+    QFETCH(int, profile);
+    QFETCH(bool, dc);
+    FakeClock clock;
+    QTemporaryDir user;
+    qputenv("TORVIMO_DATA_DIR", user.path().toLocal8Bit());
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    if (dc)
+        gOutputMode = OutputMode::Dc;
+    const ProfileBinding binding = TableProfiles().at(profile);
+    frmTestTables w(binding, QString(), nullptr, binding.data->revisionEntry);
+    w.resize(1264, 752);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* steady = w.findChild<QGroupBox*>("fraSteadyState");
+    QVERIFY(steady);
+    // The widest texts the boxes take.
+    w.findChild<QLabel*>("txtOprnMode")->setText("AC+DC");
+    w.findChild<QLabel*>("txtFrequency")->setText("5000.0");
+    for (int p = 0; p < 3; ++p) {
+        w.findChild<QLabel*>(QString("txtAmplitude(%1)").arg(p))->setText("-425.0");
+        w.findChild<QLabel*>(QString("txtCurrent(%1)").arg(p))->setText("100.0");
+        w.findChild<QLabel*>(QString("txtPhaseAngle(%1)").arg(p))->setText("-359.9");
+    }
+    QCoreApplication::processEvents();
+    ShootTableWindow(w, 0, -1, binding.data->windowName + (dc ? "-selection-DC" : "-selection-AC"));
+    int boxes = 0;
+    for (QLabel* l : steady->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->frameShape() == QFrame::NoFrame)
+            continue;
+        ++boxes;
+        QVERIFY2(l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()),
+                 qPrintable(QString("%1 \"%2\" in %3 px").arg(l->objectName(), l->text()).arg(l->contentsRect().width())));
+    }
+    QVERIFY(boxes >= 5);
+    QList<QComboBox*> combos = steady->findChildren<QComboBox*>();
+    combos << w.findChild<QComboBox*>("cmbAirFrame");
+    for (QComboBox* c : combos) {
+        if (!c->isVisible())
+            continue;
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        for (int i = 0; i < c->count(); ++i)
+            QVERIFY2(field.width() >= c->fontMetrics().horizontalAdvance(c->itemText(i)),
+                     qPrintable(QString("%1 \"%2\" in %3 px").arg(c->objectName(), c->itemText(i)).arg(field.width())));
+    }
+    auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
+    QHeaderView* head = table->horizontalHeader();
+    for (int c = 0; c < table->columnCount(); ++c)
+        QVERIFY2(head->sectionSize(c) >= head->sectionSizeHint(c),
+                 qPrintable(QString("%1: %2 px for %3 px").arg(table->horizontalHeaderItem(c)->text())
+                                .arg(head->sectionSize(c)).arg(head->sectionSizeHint(c))));
     QVERIFY(w.close());
 }
 
