@@ -538,6 +538,33 @@ private slots:
         QToolTip::hideText();
     }
 
+    // Only the two link rows of the group shown stand taller: choosing
+    // another group leaves no tall row of the one before.
+    void linkRowsFollowTheGroup()
+    {
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        SampleFolder lib;
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.resize(1264, 752);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
+        const int common = table->verticalHeader()->defaultSectionSize();
+        for (const A350Group g : {A350Group::Svf, A350Group::Tvf, A350Group::Svf, A350Group::Tcf}) {
+            w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(int(g)))->click();
+            QCoreApplication::processEvents();
+            QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+            const int first = A350Profile().groups.at(int(g)).linkRow;
+            for (int r = 1; r <= table->rowCount(); ++r) {
+                const bool link = r == first || r == first + 1;
+                QVERIFY2(link ? table->rowHeight(r - 1) >= 350 / 15 : table->rowHeight(r - 1) == common,
+                         qPrintable(QString("%1 row %2: %3 px").arg(A350Profile().groups.at(int(g)).code).arg(r)
+                                        .arg(table->rowHeight(r - 1))));
+            }
+        }
+    }
+
     // At load the library's waveforms the source lacks are read and sent: a
     // file cut short is never sent (no stale samples), and a download the
     // source refuses is told, never taken as sent.
