@@ -1,13 +1,9 @@
 #include <QtTest>
 #include <support/RegisteredWindowProbe.h>
+#include <support/ValueBoxes.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QComboBox>
-#include <QLabel>
-#include <QStyleOptionComboBox>
-#include <QStyleOptionFrame>
-#include <QTextDocument>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -87,45 +83,6 @@ public:
         return false;
     }
 };
-
-// The boxes of a window whose value does not show whole: framed labels,
-// entry boxes (spin boxes' too) and drop-down lists, as drawn now.
-QStringList cutValues(QWidget* window)
-{
-    QStringList cut;
-    const auto tell = [&](QWidget* box, const QString& text, int room) {
-        cut << QString("%1 \"%2\" in %3 px").arg(box->objectName(), text).arg(room);
-    };
-    for (QLabel* l : window->findChildren<QLabel*>()) {
-        if (!l->isVisible() || l->frameShape() == QFrame::NoFrame || l->wordWrap() || l->text().isEmpty()
-            || Qt::mightBeRichText(l->text()))
-            continue;
-        const int room = l->contentsRect().width() - 2 * l->margin() - std::max(0, l->indent());
-        if (l->fontMetrics().horizontalAdvance(l->text()) > room)
-            tell(l, l->text(), room);
-    }
-    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
-        if (!e->isVisible() || e->text().isEmpty() || e->echoMode() != QLineEdit::Normal)
-            continue;
-        QStyleOptionFrame opt;
-        opt.initFrom(e);
-        opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
-        const QMargins m = e->textMargins();
-        const int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - m.left() - m.right() - 4;
-        if (e->fontMetrics().horizontalAdvance(e->text()) > room)
-            tell(e, e->text(), room);
-    }
-    for (QComboBox* c : window->findChildren<QComboBox*>()) {
-        if (!c->isVisible() || c->currentText().isEmpty() || c->isEditable())
-            continue;
-        QStyleOptionComboBox opt;
-        opt.initFrom(c);
-        const int room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
-        if (c->fontMetrics().horizontalAdvance(c->currentText()) > room)
-            tell(c, c->currentText(), room);
-    }
-    return cut;
-}
 
 // The middle of a check box's indicator.
 QPoint indicatorCentre(QCheckBox* box)
@@ -240,7 +197,7 @@ private slots:
                     const QSize own = asked.asked.value(w);
                     if ((own + FrameRoom).boundedTo(area.size()) != own + FrameRoom)
                         outside << QString("%1 asked for %2x%3").arg(name).arg(own.width()).arg(own.height());
-                    for (const QString& box : cutValues(w))
+                    for (const QString& box : CutValues(w))
                         outside << QString("%1: %2").arg(name, box);
                     shoot(w, w->objectName().isEmpty() ? QString(slot.window) : w->objectName());
                     if (auto* d = qobject_cast<QDialog*>(w))

@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <QComboBox>
-#include <QStyleOptionComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
@@ -38,6 +37,7 @@
 #include <QtTest>
 #include <platform/Paths.h>
 #include <support/FakeClock.h>
+#include <support/ValueBoxes.h>
 
 using namespace tables;
 
@@ -769,27 +769,8 @@ void TestProfileWindows::selectionPageAt1280x800()
     }
     QCoreApplication::processEvents();
     ShootTableWindow(w, 0, -1, binding.data->windowName + (dc ? "-selection-DC" : "-selection-AC"));
-    int boxes = 0;
-    for (QLabel* l : steady->findChildren<QLabel*>()) {
-        if (!l->isVisible() || l->frameShape() == QFrame::NoFrame)
-            continue;
-        ++boxes;
-        QVERIFY2(l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()),
-                 qPrintable(QString("%1 \"%2\" in %3 px").arg(l->objectName(), l->text()).arg(l->contentsRect().width())));
-    }
-    QVERIFY(boxes >= 5);
-    QList<QComboBox*> combos = steady->findChildren<QComboBox*>();
-    combos << w.findChild<QComboBox*>("cmbAirFrame");
-    for (QComboBox* c : combos) {
-        if (!c->isVisible())
-            continue;
-        QStyleOptionComboBox opt;
-        opt.initFrom(c);
-        const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
-        for (int i = 0; i < c->count(); ++i)
-            QVERIFY2(field.width() >= c->fontMetrics().horizontalAdvance(c->itemText(i)),
-                     qPrintable(QString("%1 \"%2\" in %3 px").arg(c->objectName(), c->itemText(i)).arg(field.width())));
-    }
+    const QStringList cut = CutValues(w.findChild<QWidget*>("fraTestMode(0)"), ListEntries::Every);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
     auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
     QHeaderView* head = table->horizontalHeader();
     for (int c = 0; c < table->columnCount(); ++c)
