@@ -81,6 +81,20 @@ int* storedRevision(const QString& standard)
     return &gB787TestRev;
 }
 
+// The simulated three-phase source without a link and a fresh per-user
+// folder, for a window on the shipped libraries.
+struct ShippedLibrarySetup {
+    FakeClock clock;
+    QTemporaryDir user;
+    ScriptedDialogs dlg;
+    ShippedLibrarySetup()
+    {
+        qputenv("TORVIMO_DATA_DIR", user.path().toLocal8Bit());
+        gInterfaceType = LinkKind::None;
+        threePhaseSource();
+    }
+};
+
 ProfileBinding bindingOf(const QString& standard)
 {
     if (standard == "MS704")
@@ -603,12 +617,7 @@ void TestProfileWindows::sameRevisionChosenAgain()
 {
     QFETCH(QString, standard);
     QFETCH(bool, reloads);
-    FakeClock clock;
-    QTemporaryDir user;
-    qputenv("TORVIMO_DATA_DIR", user.path().toLocal8Bit());
-    ScriptedDialogs dlg;
-    gInterfaceType = LinkKind::None;
-    threePhaseSource();
+    ShippedLibrarySetup setup;
     const ProfileBinding b = bindingOf(standard);
     frmTestTables w(b, QString(), nullptr, b.data->revisionEntry);
     w.show();
@@ -624,7 +633,7 @@ void TestProfileWindows::sameRevisionChosenAgain()
     QVERIFY(clicked != first);
     auto* revisions = w.findChild<QComboBox*>("cmbAirFrame");
     w.cmbAirFrame_Click(revisions->currentIndex());
-    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    QVERIFY2(setup.dlg.messages().isEmpty(), qPrintable(setup.dlg.messages().join(" | ")));
     QCOMPARE(w.sequence().rowSequencePath(), reloads ? first : clicked);
     QVERIFY(w.close());
     qunsetenv("TORVIMO_DATA_DIR");
@@ -744,12 +753,7 @@ void TestProfileWindows::selectionPageAt1280x800()
 {
     QFETCH(int, profile);
     QFETCH(bool, dc);
-    FakeClock clock;
-    QTemporaryDir user;
-    qputenv("TORVIMO_DATA_DIR", user.path().toLocal8Bit());
-    ScriptedDialogs dlg;
-    gInterfaceType = LinkKind::None;
-    threePhaseSource();
+    ShippedLibrarySetup setup;
     if (dc)
         gOutputMode = OutputMode::Dc;
     const ProfileBinding binding = TableProfiles().at(profile);
