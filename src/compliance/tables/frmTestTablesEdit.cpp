@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,12 +26,11 @@
 #include <algorithm>
 #include <vector>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
-#include <QHelpEvent>
-#include <QStyle>
 #include <QToolTip>
 
 using namespace tables;
