@@ -49,10 +49,11 @@ void tell(const std::function<void(const QString&)>& progress, const QString& st
     if (progress)
         progress(QStringLiteral("Print processing: ") + stage);
 }
+}  // namespace
 
-QList<QPair<QString, QString>> wordTexts(ReportInfoRec& info, const Ms704Selection& s, const Ms704BlockData& blocks,
-                                         const Ms704Readings& shown, const QDateTime& now,
-                                         const std::function<void(const QString&)>& progress)
+QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Selection& s,
+                                              const Ms704BlockData& blocks, const Ms704Readings& shown,
+                                              const QDateTime& now, const std::function<void(const QString&)>& progress)
 {
     tell(progress, QStringLiteral("Summary Information."));
     QList<QPair<QString, QString>> t = FirmwareWordTexts(info, s.base, OutputMode::Ac, now);
@@ -95,14 +96,6 @@ QList<QPair<QString, QString>> wordTexts(ReportInfoRec& info, const Ms704Selecti
     tell(progress, QStringLiteral("Selected test methods."));
     t << observations;
     return t;
-}
-}  // namespace
-
-QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Selection& s,
-                                              const Ms704BlockData& blocks, const Ms704Readings& shown,
-                                              const QDateTime& now)
-{
-    return wordTexts(info, s, blocks, shown, now, {});
 }
 
 QList<PageLine> Ms704PrintedSummary(const Ms704Readings& shown)
@@ -177,7 +170,7 @@ ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, 
             }
         }
     };
-    const ReportResult r = FillFirmwareWordReport(info, wordTexts(info, s, blocks, shown, now, progress), templatePath,
+    const ReportResult r = FillFirmwareWordReport(info, Ms704WordTexts(info, s, blocks, shown, now, progress), templatePath,
                                                   path, now, insertPictures);
     if (r.outcome != ReportOutcome::Failed)
         tell(progress, QStringLiteral("Completed."));

@@ -33,10 +33,12 @@ using Ms704BlockData = QMap<int, std::optional<Ms704Readings>>;
 // data files of their frequencies, the others from the readings on display.
 Ms704BlockData Ms704LoadBlocks(int group, const QString& reportsFolder, const Ms704Readings& onDisplay);
 
-// The bookmark texts in writing order.
+// The bookmark texts in writing order; `progress` is told each stage
+// ("Print processing: ...").
 QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Selection& s,
                                               const Ms704BlockData& blocks, const Ms704Readings& shown,
-                                              const QDateTime& now);
+                                              const QDateTime& now,
+                                              const std::function<void(const QString&)>& progress = {});
 // The graph pictures of the report: the waveform (Gbkvi<p>) and the current
 // spectrum (Gbkch<p>) of each phase of the group, in that order; a picture
 // without data (empty png) puts "not measured" at its bookmark.
