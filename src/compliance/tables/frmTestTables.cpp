@@ -623,12 +623,21 @@ namespace {
 constexpr int kLinkRowTwips = 350;  // the height of the two link rows
 }  // namespace
 
+// The first of the two link rows of the group shown; 0 when its table has
+// no link column or the group no link rows.
+int frmTestTables::linkFirstRow() const
+{
+    const int column = profile().link.column;
+    const int first = profile().groups.value(GetSelectedGroupIndex()).linkRow;
+    return column > 0 && column <= grdTestNumbers->columnCount() ? std::max(first, 0) : 0;
+}
+
 void frmTestTables::decorateLinkRows()
 {
     const TableLink& link = profile().link;
     const int group = GetSelectedGroupIndex();
-    const int first = profile().groups.value(group).linkRow;
-    if (link.column <= 0 || first <= 0 || link.column > grdTestNumbers->columnCount())
+    const int first = linkFirstRow();
+    if (first <= 0)
         return;
     for (int row = first; row <= first + 1 && row <= grdTestNumbers->rowCount(); ++row) {
         QTableWidgetItem* item = grdTestNumbers->item(row - 1, link.column - 1);
@@ -652,8 +661,8 @@ void frmTestTables::decorateLinkRows()
 void frmTestTables::fitLinkRows()
 {
     const int column = profile().link.column;
-    const int first = profile().groups.value(GetSelectedGroupIndex()).linkRow;
-    if (column <= 0 || first <= 0 || column > grdTestNumbers->columnCount())
+    const int first = linkFirstRow();
+    if (first <= 0)
         return;
     const int textWidth = std::max(1, grdTestNumbers->columnWidth(column - 1) - cellTextMargin());
     for (int row = first; row <= first + 1 && row <= grdTestNumbers->rowCount(); ++row) {

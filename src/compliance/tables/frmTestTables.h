@@ -167,6 +167,7 @@ private:
     // belongs to (0: none).
     void decorateLinkRows();
     void fitLinkRows();
+    int linkFirstRow() const;
     bool isLinkCell(int row, int column) const;
 
     // Grids and files (frmTestTablesEdit.cpp).
