@@ -1,5 +1,6 @@
 // The test-table window: the two grids, the Edit and File menus and the
 // report request.
+#include "ColumnWidths.h"
 #include "PreRun.h"
 #include <core/LineEnds.h>
 #include "TableHelpers.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QAction>
 #include <algorithm>
-#include <vector>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -37,63 +37,9 @@ using namespace tables;
 
 namespace {
 
-// The width a text needs on at most two lines: broken at the space that
-// leaves the longer line shortest (a text without a space keeps one line).
-int twoLineWidth(const QFontMetrics& fm, const QString& text)
-{
-    const QString t = text.trimmed();
-    int best = fm.horizontalAdvance(t);
-    for (qsizetype i = t.indexOf(u' '); i > 0; i = t.indexOf(u' ', i + 1))
-        best = std::min(best, std::max(fm.horizontalAdvance(t.left(i)), fm.horizontalAdvance(t.mid(i + 1))));
-    return best;
-}
-
-// Column widths as shares of `usable` with the least widths given; columns
-// from `whole` on keep theirs, the columns before it that can spare room
-// give it up in proportion. True when those columns kept their shares.
-bool fitShares(QList<double>& share, const QList<int>& least, int whole, int usable)
-{
-    const int n = int(share.size()) - 1;
-    QList<bool> fixed(n + 1, false);
-    for (int c = whole; c <= n; ++c)
-        fixed[c] = true;
-    bool kept = true;
-    for (bool again = true; again;) {
-        again = false;
-        double room = usable;
-        double shares = 0.0;
-        for (int c = 1; c <= whole; ++c) {
-            if (fixed[c])
-                room -= std::max(least[c], int(share[c]));
-            else
-                shares += share[c];
-        }
-        if (shares <= 0.0 || room >= shares)
-            break;
-        kept = false;
-        // Shares too small for their heading take the heading's width; the
-        // others share what is left in proportion.
-        const double scale = std::max(0.0, room) / shares;
-        for (int c = 1; c <= n; ++c)
-            if (!fixed[c] && share[c] * scale < least[c]) {
-                fixed[c] = true;
-                share[c] = least[c];
-                again = true;
-            }
-        if (!again)
-            for (int c = 1; c <= n; ++c)
-                if (!fixed[c])
-                    share[c] *= scale;
-    }
-    return kept;
-}
-
 // Column widths as percentages of the grid's usable width, never narrower
-// than the column's heading. A wholeColumn shows its texts whole: on one
-// line where the columns before it keep their shares beside it, else on two
-// lines (its cells wrap); the room it takes comes out of the columns before
-// it that can spare it, so that it stays in view with them (the columns
-// after it keep theirs).
+// than the column's heading; a wholeColumn shows its texts whole (see
+// TestTableColumnWidths).
 void applyWidths(QTableWidget* t, const CellGrid& g, int wholeColumn = 0)
 {
     const int usable = std::max(200, t->viewport()->width() - 30);
@@ -105,25 +51,19 @@ void applyWidths(QTableWidget* t, const CellGrid& g, int wholeColumn = 0)
         least[c] = std::max(24, heading.horizontalAdvance(g.header(c)) + 16);
         share[c] = g.width(c) * usable / 100.0;
     }
+    int oneLine = 0, twoLines = 0;
     if (wholeColumn >= 1 && wholeColumn <= n) {
-        int oneLine = least[wholeColumn], twoLines = least[wholeColumn];
+        oneLine = twoLines = least[wholeColumn];
         for (int r = 0; r < t->rowCount(); ++r)
             if (const QTableWidgetItem* item = t->item(r, wholeColumn - 1)) {
                 const QFontMetrics fm(item->font());
                 oneLine = std::max(oneLine, fm.horizontalAdvance(item->text()) + 12);
-                twoLines = std::max(twoLines, twoLineWidth(fm, item->text()) + 12);
+                twoLines = std::max(twoLines, TwoLineWidth(fm, item->text()) + 12);
             }
-        QList<double> wide = share;
-        least[wholeColumn] = oneLine;
-        if (fitShares(wide, least, wholeColumn, usable)) {
-            share = wide;
-        } else {
-            least[wholeColumn] = twoLines;
-            fitShares(share, least, wholeColumn, usable);
-        }
     }
+    const QList<int> width = TestTableColumnWidths(least, share, wholeColumn, oneLine, twoLines, usable);
     for (int c = 1; c <= n; ++c)
-        t->setColumnWidth(c - 1, std::max(least[c], int(share[c])));
+        t->setColumnWidth(c - 1, width[c]);
 }
 
 // Step-grid column widths as percentages of the grid's usable width, never
@@ -136,8 +76,8 @@ void fitStepWidths(QTableWidget* t, const CellGrid& g)
     const int usable = std::max(200, t->viewport()->width() - 30);
     const QFontMetrics heading(t->horizontalHeader()->font());
     const int n = g.columnCount();
-    std::vector<int> width(size_t(n) + 1, 0), least(size_t(n) + 1, 0);
-    int total = 0, spare = 0;
+    QList<int> wanted(n + 1, 0), least(n + 1, 0);
+    QList<bool> shown(n + 1, false);
     for (int c = 1; c <= n; ++c) {
         int need = std::max(24, heading.horizontalAdvance(g.header(c)) + 16);
         const bool freeText = g.header(c) == QLatin1String("Comment") || g.header(c) == QLatin1String("Description");
@@ -145,24 +85,13 @@ void fitStepWidths(QTableWidget* t, const CellGrid& g)
             for (int r = 0; r < t->rowCount(); ++r)
                 if (const QTableWidgetItem* item = t->item(r, c - 1))
                     need = std::max(need, QFontMetrics(item->font()).horizontalAdvance(item->text()) + 12);
-        least[size_t(c)] = need;
-        width[size_t(c)] = std::max(need, int(g.width(c) * usable / 100.0));
-        if (!t->isColumnHidden(c - 1)) {
-            total += width[size_t(c)];
-            spare += width[size_t(c)] - need;
-        }
+        least[c] = need;
+        wanted[c] = std::max(need, int(g.width(c) * usable / 100.0));
+        shown[c] = !t->isColumnHidden(c - 1);
     }
-    const int over = total - t->viewport()->width();
-    if (over > 0 && spare > 0) {
-        const qint64 cut = std::min(over, spare);
-        for (int c = 1; c <= n; ++c)
-            if (!t->isColumnHidden(c - 1)) {
-                const qint64 excess = width[size_t(c)] - least[size_t(c)];
-                width[size_t(c)] -= int((excess * cut + spare - 1) / spare);
-            }
-    }
+    const QList<int> width = FittedStepWidths(least, wanted, shown, t->viewport()->width());
     for (int c = 1; c <= n; ++c)
-        t->setColumnWidth(c - 1, width[size_t(c)]);
+        t->setColumnWidth(c - 1, width[c]);
 }
 }  // namespace
 

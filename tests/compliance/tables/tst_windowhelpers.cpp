@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <compliance/tables/ColumnWidths.h>
 #include <compliance/tables/TableHelpers.h>
 #include <core/SourceState.h>
 
@@ -11,6 +12,57 @@ class TestWindowHelpers : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { gDecimalChar = '.'; }
+
+    // The test table's widths: the whole column (3) on one line where the
+    // columns before it keep their shares, else on two lines, and the columns
+    // before it narrowed in proportion, never below their least width.
+    void testTableWidths_data()
+    {
+        QTest::addColumn<int>("usable");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("room for one line") << 500 << QList<int>{0, 200, 100, 150, 40};
+        QTest::newRow("two lines keep the shares") << 400 << QList<int>{0, 200, 100, 80, 40};
+        QTest::newRow("two lines, shares narrowed") << 300 << QList<int>{0, 146, 73, 80, 40};
+        QTest::newRow("a share held at its least") << 200 << QList<int>{0, 70, 50, 80, 40};
+    }
+    void testTableWidths()
+    {
+        QFETCH(int, usable);
+        QFETCH(QList<int>, widths);
+        const QList<int> least{0, 50, 50, 50, 30};
+        const QList<double> share{0, 200, 100, 50, 40};
+        QCOMPARE(TestTableColumnWidths(least, share, 3, 150, 80, usable), widths);
+    }
+
+    // Step-grid widths narrowed toward their least in proportion to what
+    // each shown column can spare; a hidden column keeps its width.
+    void stepGridWidths_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("fits") << 250 << QList<int>{0, 100, 60, 40, 90};
+        QTest::newRow("narrowed") << 150 << QList<int>{0, 68, 46, 35, 90};
+        QTest::newRow("no further than the least") << 50 << QList<int>{0, 30, 30, 30, 90};
+    }
+    void stepGridWidths()
+    {
+        QFETCH(int, view);
+        QFETCH(QList<int>, widths);
+        QCOMPARE(FittedStepWidths({0, 30, 30, 30, 20}, {0, 100, 60, 40, 90}, {false, true, true, true, false}, view),
+                 widths);
+    }
+
+    // A text broken at its best space; a single word stays whole.
+    void twoLineWidth()
+    {
+        const QFontMetrics fm(QFont("Sans Serif", 9));
+        const QString link = "Click here to Open Switching Transients Screen ";
+        const int two = TwoLineWidth(fm, link);
+        QVERIFY(two < fm.horizontalAdvance(link.trimmed()));
+        QVERIFY(two >= fm.horizontalAdvance(link.trimmed()) / 2);
+        QVERIFY(two <= std::max(fm.horizontalAdvance("Click here to Open"), fm.horizontalAdvance("Switching Transients Screen")));
+        QCOMPARE(TwoLineWidth(fm, "Word"), fm.horizontalAdvance("Word"));
+    }
 
     void stepTime_data()
     {
