@@ -21,6 +21,30 @@ QStringList CellTexts(const float* points, float peakVolts, QChar decimalChar)
     return out;
 }
 
+std::optional<int> TypedCellValue(const QString& text, int minimum, int maximum)
+{
+    const QString t = text.trimmed();
+    qsizetype i = (t.startsWith('-') || t.startsWith('+')) ? 1 : 0;
+    if (i == t.size() || t.size() > 12)
+        return std::nullopt;
+    for (qsizetype j = i; j < t.size(); ++j)
+        if (t[j] < '0' || t[j] > '9')
+            return std::nullopt;
+    const qint64 v = t.toLongLong();
+    if (v < minimum || v > maximum)
+        return std::nullopt;
+    return int(v);
+}
+
+QString RefusedCellMessage(const QString& text, int minimum, int maximum)
+{
+    return QStringLiteral("\"%1\" is not a valid point.\r\nEnter a whole number of volts from %2 to %3.\r\n"
+                          "The point keeps its value.")
+        .arg(text.trimmed())
+        .arg(minimum)
+        .arg(maximum);
+}
+
 void InsertRow(QStringList& cells, int row)
 {
     if (row < 0 || row >= cells.size())

@@ -2,6 +2,7 @@
 #include <QChar>
 #include <QStringList>
 #include <QVector>
+#include <optional>
 
 // The point editor's table: 1024 rows of whole volts, row r (from 0) for
 // point r of the waveform (volts = point x peak volts).
@@ -17,6 +18,12 @@ int CellMaximum(float peakVolts);
 // The cell texts for points[0..1023]: point x peak volts with up to seven
 // significant digits and decimalChar.
 QStringList CellTexts(const float* points, float peakVolts, QChar decimalChar);
+
+// A value typed into a cell: a whole number (optional sign, digits, spaces
+// around) from minimum to maximum; nothing for any other text.
+std::optional<int> TypedCellValue(const QString& text, int minimum, int maximum);
+// The message for a typed text the cell refuses.
+QString RefusedCellMessage(const QString& text, int minimum, int maximum);
 
 // An empty row ("0") goes in before row; the last row drops out.
 void InsertRow(QStringList& cells, int row);

@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -16,20 +15,38 @@
 #include <QVBoxLayout>
 
 namespace {
-// Whole volts within the cell range.
+// Whole volts within the cell range. Every keystroke reaches the box; what
+// the cell cannot take is refused as a whole when the box is left, with a
+// word to the operator, and the cell keeps its value.
 class WholeVoltsDelegate : public QStyledItemDelegate {
 public:
     WholeVoltsDelegate(int min, int max, QObject* parent) : QStyledItemDelegate(parent), m_min(min), m_max(max) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        auto* e = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, o, i));
-        if (e)
-            e->setValidator(new QIntValidator(m_min, m_max, e));
-        return e;
+        auto* box = qobject_cast<QLineEdit*>(editor);
+        if (!box) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        // The message box takes the focus from the cell's box; that second
+        // commit must not refuse the same text again.
+        if (m_refusing)
+            return;
+        const QString typed = box->text();
+        if (typed == index.data().toString())
+            return;  // left as it was: a value with decimals from the buffer stays
+        if (const std::optional<int> v = pointedit::TypedCellValue(typed, m_min, m_max)) {
+            model->setData(index, QString::number(*v));
+            return;
+        }
+        m_refusing = true;
+        dialogs().message(pointedit::RefusedCellMessage(typed, m_min, m_max), gAppTitle, MsgIcon::Exclamation);
+        m_refusing = false;
     }
 
 private:
     int m_min, m_max;
+    mutable bool m_refusing = false;
 };
 }  // namespace
 

@@ -113,6 +113,75 @@ private slots:
         QCOMPARE(gWaveData[0], float(5 / double(Peak)));
     }
 
+    // What is typed into a cell is taken whole or refused with a word; the
+    // cell never holds a number other than the one typed.
+    void typedCells_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");  // the cell afterwards; empty: refused
+        QTest::newRow("whole volts") << "12" << "12";
+        QTest::newRow("the minimum") << "-213" << "-213";
+        QTest::newRow("the maximum") << "212" << "212";
+        QTest::newRow("sign and spaces") << " +7 " << "7";
+        QTest::newRow("decimals") << "12.5" << "";
+        QTest::newRow("decimal comma") << "12,5" << "";
+        QTest::newRow("below the minimum") << "-214" << "";
+        QTest::newRow("above the maximum") << "213" << "";
+        QTest::newRow("far above") << "500" << "";
+        QTest::newRow("no number") << "1e2" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void typedCells()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        frmEdit e(nullptr, recorder());
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        const QString before = e.cellTexts()[300];
+        QTableWidget* g = e.grdEdit;
+        g->setCurrentCell(300, 0);
+        g->editItem(g->item(300, 0));
+        auto* editor = g->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->text(), typed);  // every keystroke reaches the box
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (kept.isEmpty()) {
+            QCOMPARE(e.cellTexts()[300], before);
+            QCOMPARE(dlg->messages(), QStringList{"\"" + typed.trimmed() +
+                                                   "\" is not a valid point.\r\nEnter a whole number of volts "
+                                                   "from -213 to 212.\r\nThe point keeps its value."});
+            QVERIFY(!e.modified());
+        } else {
+            QCOMPARE(e.cellTexts()[300], kept);
+            QVERIFY(dlg->messages().isEmpty());
+            e.cmdOk_Click();
+            QCOMPARE(gWaveData[300], float(std::clamp(kept.toInt() / double(Peak), -1.0, 1.0)));
+        }
+    }
+
+    // A cell left as loaded, decimals and all, is no entry to refuse.
+    void untouchedCellIsNoEntry()
+    {
+        frmEdit e(nullptr, recorder());
+        e.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&e));
+        const QString before = e.cellTexts()[256];
+        QVERIFY(before.contains('.'));
+        e.grdEdit->setCurrentCell(256, 0);
+        e.grdEdit->editItem(e.grdEdit->item(256, 0));
+        auto* editor = e.grdEdit->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(e.cellTexts()[256], before);
+        QVERIFY(dlg->messages().isEmpty());
+        QVERIFY(!e.modified());
+    }
+
     void insertDeleteAndClear()
     {
         frmEdit e(nullptr, recorder());
