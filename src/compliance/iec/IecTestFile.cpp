@@ -61,6 +61,8 @@ QString singleText(float v) { return numtext::shortestText(v, DecimalChar()); }
 
 IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
 {
+    // Each value is stored with its range as soon as it is read: reading
+    // that stops at a value keeps what came before it and leaves the rest.
     IecFileRead res;
     Reader r{path, {}};
     auto fail = [&] {
@@ -68,55 +70,65 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
         res.error = r.error;
         return res;
     };
-    if (!r.integer(kSection, "SeqRepeat", 3, t.SeqRepeat) || !r.integer(kSection, "SeqDuration", 10, t.SeqDuration) ||
-        !r.integer(kSection, "InterSeqDelay", 1, t.InterSeqDelay))
+    auto integer = [&](const QString& section, const QString& key, int def, int lo, int hi, int& out) {
+        int v = 0;
+        if (!r.integer(section, key, def, v))
+            return false;
+        out = clamp(v, lo, hi);
+        return true;
+    };
+    auto number = [&](const QString& key, const QString& def, float lo, float hi, float& out) {
+        float v = out;
+        if (!r.number(key, def, v))
+            return false;
+        out = clamp(v, lo, hi);
+        return true;
+    };
+    constexpr int Wide = 32767;
+    if (!integer(kSection, "SeqRepeat", 3, 1, 60, t.SeqRepeat))
+        return fail();
+    if (!integer(kSection, "SeqDuration", 10, 1, 60 / t.SeqRepeat, t.SeqDuration) ||
+        !integer(kSection, "InterSeqDelay", 1, 1, 60, t.InterSeqDelay))
         return fail();
     t.UserPrompt = r.text(kSection, "UserPrompt", "Prompt for user intervention");
-    if (!r.integer(kSection, "SeqNumberDips", 1, t.SeqNumberDips) ||
-        !r.integer(kSection, "MeasUpdateRate", 1000, t.MeasUpdateRate) ||
-        !r.number("FallTimeVar", "2.000", t.FallTimeVar) || !r.number("HoldTimeVar", "1.000", t.HoldTimeVar) ||
-        !r.number("RiseTimeVar", "2.000", t.RiseTimeVar))
+    if (!integer(kSection, "SeqNumberDips", 1, 1, 100, t.SeqNumberDips) ||
+        !integer(kSection, "MeasUpdateRate", 1000, 100, Wide, t.MeasUpdateRate) ||
+        !number("FallTimeVar", "2.000", 0.0f, 1000.0f, t.FallTimeVar) ||
+        !number("HoldTimeVar", "1.000", 1.0f, 1000.0f, t.HoldTimeVar) ||
+        !number("RiseTimeVar", "2.000", 1.0f, 1000.0f, t.RiseTimeVar))
         return fail();
     int peak = 0, delay = 0;
-    if (!r.integer("Pretest", "IncludePeak", 0, peak) || !r.integer("Pretest", "Delay", 0, delay))
+    if (!r.integer("Pretest", "IncludePeak", 0, peak))
         return fail();
     res.settings.includePeak = peak != 0;
+    if (!r.integer("Pretest", "Delay", 0, delay))
+        return fail();
     res.settings.preTestDelay = QString::number(qMax(0, delay));
     res.settings.testedBy = r.text("UserData", "TestedBy", QString());
     res.settings.site = r.text("UserData", "Test_Location", QString());
     res.settings.eut = r.text("UserData", "EUT", QString());
     res.settings.comment = r.text("UserData", "Comment", QString());
 
-    t.SeqRepeat = clamp(t.SeqRepeat, 1, 60);
-    t.SeqDuration = clamp(t.SeqDuration, 1, 60 / t.SeqRepeat);
-    t.InterSeqDelay = clamp(t.InterSeqDelay, 1, 60);
-    t.SeqNumberDips = clamp(t.SeqNumberDips, 1, 100);
-    t.MeasUpdateRate = qMax(100, t.MeasUpdateRate);
-    t.FallTimeVar = clamp(t.FallTimeVar, 0.0f, 1000.0f);
-    t.HoldTimeVar = clamp(t.HoldTimeVar, 1.0f, 1000.0f);
-    t.RiseTimeVar = clamp(t.RiseTimeVar, 1.0f, 1000.0f);
-
     for (int n = 0; n < 100; ++n) {
         const QString k = QString::number(n);
         const size_t i = size_t(n);
         t.CycleTime[i] = std::fabs(ParseSingle(r.text(kSection, "CycleTime" + k, "1.0")));
-        t.StartPhase[i] = 0;
-        if (!r.number("StartPhase" + k, "0.0", t.StartPhase[i]) ||
-            !r.integer(kSection, "TestLevel" + k, 0, t.TestLevel[i]) ||
-            !r.integer(kSection, "GapDelay" + k, 1, t.GapDelay[i]))
+        if (r.text(kSection, "StartPhase" + k, "0.0").isEmpty())
+            t.StartPhase[i] = 0;
+        if (!number("StartPhase" + k, "0.0", -360.0f, 360.0f, t.StartPhase[i]) ||
+            !integer(kSection, "TestLevel" + k, 0, 0, 200, t.TestLevel[i]) ||
+            !integer(kSection, "GapDelay" + k, 1, -1, 60, t.GapDelay[i]))
             return fail();
-        t.StartPhase[i] = clamp(t.StartPhase[i], -360.0f, 360.0f);
-        t.TestLevel[i] = clamp(t.TestLevel[i], 0, 200);
-        t.GapDelay[i] = clamp(t.GapDelay[i], -1, 60);
     }
     for (int n = 0; n < 2; ++n) {
         const QString k = QString::number(n);
         const size_t i = size_t(n);
-        if (!r.integer(kSection, "VarLevel" + k, 0, t.VarLevel[i]) ||
-            !r.integer(kSection, "InterVarDelay" + k, 1, t.InterVarDelay[i]))
+        if (!integer(kSection, "VarLevel" + k, 0, -1, 99, t.VarLevel[i]))
             return fail();
-        t.VarLevel[i] = clamp(t.VarLevel[i], -1, 99);
-        t.InterVarDelay[i] = t.InterVarDelay[i] < -1 ? 0 : qMin(t.InterVarDelay[i], 60);
+        int wait = 0;
+        if (!r.integer(kSection, "InterVarDelay" + k, 1, wait))
+            return fail();
+        t.InterVarDelay[i] = wait < -1 ? 0 : qMin(wait, 60);
     }
     auto nominal = [&](const QString& key, const QString& fallback) {
         const QString v = r.text("Nominal", key, "-1");

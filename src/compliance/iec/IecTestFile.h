@@ -14,8 +14,9 @@ struct IecFileSettings {
     QString nominalVoltage, nominalFrequency;  // [Nominal] Volt_RMS, Frequency
 };
 
-// What reading gives. Texts left empty (user data) and includePeak false
-// leave the window's controls as they are.
+// What reading gives. Texts left empty (user data, and the pre-test delay
+// when reading stopped before it) and includePeak false leave the window's
+// controls as they are.
 struct IecFileRead {
     bool ok = true;
     QString error;            // a value that could not be read; reading stopped there

@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -407,6 +408,11 @@ void frmIEC411Test::showTestTime(double seconds) { lblTestTime->setText(TestTime
 
 void frmIEC411Test::txtParm_Validate(int index)
 {
+    // The warning takes the focus from the box before its text is
+    // corrected; that focus change is no second entry.
+    if (m_checkingNominal)
+        return;
+    const QScopedValueRollback checking(m_checkingNominal, true);
     const double v = ParseSingle(txtParm[size_t(index)]->text());
     double lo = 0, hi = 0;
     if (index == 0) {

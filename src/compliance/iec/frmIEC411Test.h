@@ -141,4 +141,5 @@ private:
     QString m_dialogName;  // the test file dialog's last name
     bool m_saved = true;
     bool m_filling = false;  // the grid is being written by the program
+    bool m_checkingNominal = false;  // a nominal entry's warning is up
 };

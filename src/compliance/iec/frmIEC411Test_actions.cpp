@@ -190,7 +190,8 @@ void frmIEC411Test::OpenTestFile(const QString& path)
     const IecFileSettings& s = r.settings;
     if (s.includePeak)
         chkPeakCurrent->setChecked(true);
-    txtPreTest->setText(s.preTestDelay);
+    if (!s.preTestDelay.isEmpty())
+        txtPreTest->setText(s.preTestDelay);
     for (const auto& [box, text] : {std::pair{txtTestedBy, s.testedBy}, std::pair{txtSite, s.site},
                                     std::pair{txtEUT, s.eut}, std::pair{txtComment, s.comment}})
         if (!text.isEmpty())

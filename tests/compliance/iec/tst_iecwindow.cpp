@@ -20,6 +20,7 @@
 #include <compliance/iec/frmIEC411Test.h>
 #include <reports/frmIEC_Report_setup.h>
 #include <support/DocxReader.h>
+#include <support/RealMessageBoxes.h>
 #include "IecRunFixture.h"
 
 // The EN 61000-4-11 window and the report settings dialog as the operator
@@ -157,6 +158,42 @@ private slots:
         QCOMPARE(w->txtObservation->toPlainText(), QString("Observations:\n"));
     }
 
+    // A nominal typed beyond the user limit and entered with Enter, then
+    // left: one warning, as the operator sees it with real message boxes.
+    void nominalBeyondTheLimitWarnsOnce_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Unom above the limit") << 0 << "500" << "300";
+        QTest::newRow("Fnom below the limit") << 1 << "20" << "45";
+    }
+    void nominalBeyondTheLimitWarnsOnce()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        open(false);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        RealMessageBoxes boxes(dlg.get());
+        QLineEdit* box = w->txtParm[size_t(index)];
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QTest::qWait(50);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(box, Qt::Key_Tab);  // leaving the box
+        QTest::qWait(50);
+        QCOMPARE(boxes.texts, QStringList{"WARNING: User Limit violation data entry.\r\n"
+                                          "Value reset to maximum user limit setting."});
+        QCOMPARE(box->text(), shown);
+        QCOMPARE(w->run().nominal[size_t(index)], shown.toFloat());
+    }
+
     void filesThroughTheMenus()
     {
         open(false);
@@ -204,6 +241,74 @@ private slots:
         // (10 x 3 + 1) x 1 + 5 + 3 x 10 / 50 = 36.6 s
         QCOMPARE(w->lblTestTime->text(), QString("Test time = 00:37"));
         QCOMPARE(w->measTimer()->interval(), 1000);
+    }
+
+    // A test file that cannot be read to its end: what was read before the
+    // failing value is kept, nothing after it is touched.
+    void fileFailingOnAValue()
+    {
+        open(false);
+        auto write = [this](const QString& name, const QByteArray& text) {
+            QFile f(tmp.filePath(name));
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(text);
+            return f.fileName();
+        };
+        const QString good = write("good.411",
+                                   "[IEC-1000-4-11]\r\nSeqRepeat=2\r\nSeqDuration=10\r\nSeqNumberDips=2\r\n"
+                                   "TestLevel0=40\r\nCycleTime0=10\r\nStartPhase0=90\r\nGapDelay0=5\r\n"
+                                   "TestLevel1=70\r\nCycleTime1=25\r\nStartPhase1=45\r\nGapDelay1=6\r\n"
+                                   "[Pretest]\r\nIncludePeak=0\r\nDelay=2\r\n[UserData]\r\nTestedBy=Ann\r\n"
+                                   "[Nominal]\r\nVolt_RMS=230\r\nFrequency=50\r\n");
+        dlg->files.push_back(good);
+        w->mnuFOpen_Click();
+        QVERIFY(w->isSaved());
+        const IecTestTables before = w->run().tables;
+        const QStringList grid = {w->grdSequence->item(0, 0)->text(), w->grdSequence->item(1, 2)->text()};
+        QCOMPARE(grid, (QStringList{"40", "45"}));
+
+        // The first value fails: nothing changes.
+        dlg->shown.clear();
+        dlg->files.push_back(write("first.411", "[IEC-1000-4-11]\r\nSeqRepeat=99999\r\nSeqNumberDips=1\r\n"
+                                                "[Pretest]\r\nIncludePeak=1\r\nDelay=4\r\n"
+                                                "[UserData]\r\nTestedBy=Bob\r\n[Nominal]\r\nVolt_RMS=115\r\n"));
+        w->mnuFOpen_Click();
+        QCOMPARE(dlg->messages(), QStringList{"first.411: the value of SeqRepeat is out of range."});
+        QVERIFY(!w->isSaved());
+        QCOMPARE(w->txtPreTest->text(), QString("2"));
+        QVERIFY(!w->chkPeakCurrent->isChecked());
+        QCOMPARE(w->txtTestedBy->text(), QString("Ann"));
+        QCOMPARE(w->txtParm[0]->text(), QString("230"));
+        QCOMPARE(w->run().tables.SeqRepeat, before.SeqRepeat);
+        QCOMPARE(w->run().tables.SeqNumberDips, 2);
+        QCOMPARE(w->run().tables.TestLevel, before.TestLevel);
+        QCOMPARE(w->grdSequence->item(0, 0)->text(), grid[0]);
+        QCOMPARE(w->grdSequence->item(1, 2)->text(), grid[1]);
+
+        // A value in the second dip row fails: the scalars, the pre-test, the
+        // user data and the values before it in the file's order are read;
+        // the rest of that row, the later rows and the nominal values stay.
+        dlg->shown.clear();
+        dlg->files.push_back(write("later.411", "[IEC-1000-4-11]\r\nSeqRepeat=3\r\nSeqNumberDips=2\r\n"
+                                                "TestLevel0=30\r\nStartPhase1=abc\r\nTestLevel1=20\r\n"
+                                                "[Pretest]\r\nIncludePeak=1\r\nDelay=4\r\n"
+                                                "[UserData]\r\nTestedBy=Bob\r\n[Nominal]\r\nVolt_RMS=115\r\n"));
+        w->mnuFOpen_Click();
+        QCOMPARE(dlg->messages(), QStringList{"later.411: the value of StartPhase1 (\"abc\") is not a number."});
+        QVERIFY(!w->isSaved());
+        QCOMPARE(w->txtPreTest->text(), QString("4"));
+        QVERIFY(w->chkPeakCurrent->isChecked());
+        QCOMPARE(w->txtTestedBy->text(), QString("Bob"));
+        QCOMPARE(w->txtParm[0]->text(), QString("230"));
+        const IecTestTables& t = w->run().tables;
+        QCOMPARE(t.SeqRepeat, 3);
+        QCOMPARE(t.TestLevel[0], 30);
+        QCOMPARE(t.StartPhase[0], 0.0f);
+        QCOMPARE(t.CycleTime[1], 1.0f);  // read before StartPhase1
+        QCOMPARE(t.StartPhase[1], 45.0f);
+        QCOMPARE(t.TestLevel[1], 70);
+        QCOMPARE(t.GapDelay[1], 6);
+        QCOMPARE(w->grdSequence->item(1, 2)->text(), QString("45"));
     }
 
     // A run from the window: controls, observations, verdict.
