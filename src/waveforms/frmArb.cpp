@@ -13,6 +13,7 @@
 #include <core/SourceState.h>
 #include <core/WaveformCatalog.h>
 #include <core/ui/Help.h>
+#include <core/ui/frmProgress.h>
 #include <platform/Dialogs.h>
 #include <platform/Paths.h>
 #include <platform/PlotView.h>
@@ -20,6 +21,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,13 +30,37 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <qcustomplot.h>
 #include <cmath>
 
 namespace {
 const QString ZoomHint = QStringLiteral("Left mouse button zooms, right mouse button draws...");
 const QString FileFilter = QStringLiteral("Waveform Data (*.abw)|*.ABW|CSV Files (*.csv)|*.CSV|All Files (*.*)|*.*");
+
+// Shows the progress window and lets it come up on the screen before the
+// scope is asked: the read holds the thread until the scope has answered, so
+// a window only shown then would never be drawn. Input waits meanwhile.
+void ShowProgressOnScreen()
+{
+    ShowProgress();
+    frmProgress* progress = frmProgress::instance();
+    QWindow* window = progress->windowHandle();
+    if (window && !window->isExposed()) {
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            if (window->isExposed() || !progress->isVisible())
+                loop.quit();
+        });
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        look.start(5);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    progress->repaint();
+}
 
 struct BusyPointer {
     BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -425,12 +451,14 @@ void frmArb::cmdLibrary_Click()
 void frmArb::cmdDSO_Click()
 {
     setStatus("Uploading Storage Scope waveform memory to PC...");
+    ShowProgressOnScreen();
     {
         BusyPointer busy;
         ReadDsoWaveform();
+        setStatus("Storage Scope waveform memory transferred");
+        PlotWaveform();
     }
-    setStatus("Storage Scope waveform memory transferred");
-    PlotWaveform();
+    HideProgress();
 }
 
 void frmArb::cmdDSOSetup_Click()

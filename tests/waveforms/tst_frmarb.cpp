@@ -5,7 +5,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QLabel>
+#include <QProgressBar>
 #include <core/Numbers.h>
+#include <core/ui/frmProgress.h>
 #include <core/ui/WindowRegistry.h>
 #include <mainwindow/frmMain.h>
 #include <platform/PlotView.h>
@@ -37,6 +40,28 @@ QStringList items(QComboBox* c)
         out << c->itemText(i);
     return out;
 }
+
+// Calls a function for each event of one type a widget gets.
+class EventRecorder : public QObject {
+public:
+    EventRecorder(QObject* target, QEvent::Type type, std::function<void()> seen)
+        : m_target(target), m_type(type), m_seen(std::move(seen))
+    {
+        target->installEventFilter(this);
+    }
+    ~EventRecorder() override { m_target->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QObject* m_target;
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 QString dataLineOf(const QString& name)
 {
@@ -356,7 +381,16 @@ private slots:
         gScopeAddress = 7;
         openWindow();
         QVERIFY(w->cmdDSO->isEnabled());
+        // The progress window is drawn on the screen before the scope is asked.
+        frmProgress* progress = frmProgress::instance();
+        QList<int> paintedAfter;  // lines the scope had received at each paint
+        EventRecorder painted(progress, QEvent::Paint, [&] { paintedAfter << int(scope.received().size()); });
         w->cmdDSO_Click();
+        QVERIFY(!paintedAfter.isEmpty());
+        QCOMPARE(paintedAfter.first(), 0);
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(progress->ProgressBar1->value(), 0);
+        QCOMPARE(progress->lblPercent->text(), QString("0"));
         QCOMPARE(scope.received(), QStringList{"WAVE:DATA?"});
         for (int j = 0; j < 1024; ++j)
             QCOMPARE(gWaveData[j], float(16 * 192 / 2048.0 - 1));
