@@ -188,7 +188,7 @@ bool IecRun::InitSource(bool threePhase)
     }
     m_state = State::PreTestDelay;
     m_view.setAbortEnabled(false);
-    m_view.setStatus(QStringLiteral("Executing %1 second Pre-test delay...").arg(double(p)));
+    m_view.setStatus(QStringLiteral("Executing %1 second Pre-test delay...").arg(numtext::shortestText(p, DecimalChar())));
     Wait(p);
     m_view.setAbortEnabled(true);
     return true;

@@ -347,6 +347,31 @@ private slots:
         QCOMPARE(f->run.state(), IecRun::State::Idle);
     }
 
+    // The pre-test delay is read and shown in the workstation's notation.
+    void preTestDelayInBothNotations_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("point") << "en_US" << "1.5";
+        QTest::newRow("comma") << "de_DE" << "1,5";
+    }
+    void preTestDelayInBothNotations()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QLocale::setDefault(QLocale(language));
+        SequenceGridText grid = FillSequenceGrid(IecTestTables{}, IecMode::Dips);
+        f->run.tables.SeqRepeat = 3;
+        IecRunInputs in = inputs();
+        in.preTestDelay = typed;
+        const quint64 before = f->clock.ms;
+        f->run.start(grid, in);
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(f->view.status.contains("Executing " + typed + " second Pre-test delay..."));
+        QVERIFY(f->clock.ms - before >= 1500);
+        QCOMPARE(f->src.log(), initCommands("3"));
+    }
+
     // The four shots of the pre-test, each after its rest at 0 V.
     void inrushPreTest()
     {
