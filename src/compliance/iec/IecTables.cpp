@@ -1,4 +1,5 @@
 #include "IecTables.h"
+#include <algorithm>
 #include <core/Numbers.h>
 #include <platform/NumberText.h>
 #include <QLocale>
@@ -31,6 +32,29 @@ const std::array<SequenceColumn, kSequenceColumns>& SequenceColumns(IecMode mode
         {QStringLiteral("Delay (s)"), 0, -1, 60},
     }};
     return mode == IecMode::Dips ? dips : variations;
+}
+
+std::optional<double> TypedCellValue(const QString& text, const SequenceColumn& column)
+{
+    float parsed = 0;
+    if (text.trimmed().isEmpty() || !TryParseSingle(text, parsed))
+        return std::nullopt;
+    const double v = ParseDouble(text);
+    const double scaled = v * std::pow(10.0, column.decimals);
+    if (v < column.minimum || v > column.maximum || std::fabs(scaled - std::round(scaled)) > 1e-6 * std::max(1.0, std::fabs(scaled)))
+        return std::nullopt;
+    return v;
+}
+
+QString RefusedCellText(const QString& text, const SequenceColumn& column)
+{
+    const QString takes = column.decimals == 0
+                              ? QStringLiteral("a whole number from %1 to %2").arg(GridNumberText(column.minimum), GridNumberText(column.maximum))
+                              : QStringLiteral("a number from %1 to %2 with at most %3 decimals")
+                                    .arg(GridNumberText(column.minimum), GridNumberText(column.maximum))
+                                    .arg(column.decimals);
+    return QStringLiteral("\"%1\" is not valid in the column \"%2\".\r\nEnter %3.\r\nThe cell keeps its value.")
+        .arg(text.trimmed(), column.header, takes);
 }
 
 int SequenceDataRows(IecMode mode) { return mode == IecMode::Dips ? 100 : 2; }

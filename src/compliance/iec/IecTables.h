@@ -39,6 +39,12 @@ struct SequenceColumn {
 };
 inline constexpr int kSequenceColumns = 6;
 const std::array<SequenceColumn, kSequenceColumns>& SequenceColumns(IecMode mode);
+// A text typed into a cell of the column: its value when it is a number
+// (the workstation's notation) within the column's limits and with no more
+// decimals than the column keeps; nothing otherwise.
+std::optional<double> TypedCellValue(const QString& text, const SequenceColumn& column);
+// The message for a typed text the column refuses.
+QString RefusedCellText(const QString& text, const SequenceColumn& column);
 // Data rows of the grid: 100 for dips, 2 for variations.
 int SequenceDataRows(IecMode mode);
 // The number of sequences a run of the mode has.

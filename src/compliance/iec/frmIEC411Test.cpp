@@ -11,7 +11,6 @@
 #include <platform/Dialogs.h>
 #include <QAction>
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -51,32 +50,42 @@ std::unique_ptr<RunTimer> orSelfTimer(std::unique_ptr<RunTimer> t)
 }
 
 // Cells of a column hold numbers within its limits, with its decimals.
+// Every keystroke reaches the box; a text the column cannot take is refused
+// as a whole when the box is left, with a word, and the cell keeps its value.
 class SequenceDelegate : public QStyledItemDelegate {
 public:
     explicit SequenceDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
     IecMode mode = IecMode::Dips;
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* e = new QLineEdit(parent);
-        const SequenceColumn& c = SequenceColumns(mode)[size_t(qBound(0, index.column(), kSequenceColumns - 1))];
-        auto* v = new QDoubleValidator(c.minimum, c.maximum, c.decimals, e);
-        v->setNotation(QDoubleValidator::StandardNotation);
-        e->setValidator(v);
-        return e;
+        return new QLineEdit(parent);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        const QString text = static_cast<QLineEdit*>(editor)->text().trimmed();
+        // The message box takes the focus from the cell's box; that second
+        // commit must not refuse the same text again.
+        if (m_refusing)
+            return;
+        const QString typed = static_cast<QLineEdit*>(editor)->text();
+        const QString text = typed.trimmed();
         if (text.isEmpty()) {
             model->setData(index, QString());
             return;
         }
+        if (typed == index.data().toString())
+            return;
         const SequenceColumn& c = SequenceColumns(mode)[size_t(qBound(0, index.column(), kSequenceColumns - 1))];
-        const double v = qBound(c.minimum, double(ParseSingle(text)), c.maximum);
-        const double k = std::pow(10.0, c.decimals);
-        model->setData(index, GridNumberText(std::round(v * k) / k));
+        if (const std::optional<double> v = TypedCellValue(text, c)) {
+            model->setData(index, GridNumberText(*v));
+            return;
+        }
+        const QScopedValueRollback refusing(m_refusing, true);
+        dialogs().message(RefusedCellText(text, c), gAppTitle, MsgIcon::Exclamation);
     }
+
+private:
+    mutable bool m_refusing = false;
 };
 
 }  // namespace

@@ -158,6 +158,61 @@ private slots:
         QCOMPARE(w->txtObservation->toPlainText(), QString("Observations:\n"));
     }
 
+    // A sequence cell takes what was typed or refuses it with a word; it
+    // never holds a number other than the one typed.
+    void typedSequenceCells_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");  // empty: refused
+        QTest::newRow("level") << "en_US" << 1 << "40" << "40";
+        QTest::newRow("level above 100") << "en_US" << 1 << "150" << "";
+        QTest::newRow("level with decimals") << "en_US" << 1 << "40.5" << "";
+        QTest::newRow("cycles, one decimal") << "en_US" << 2 << "12.5" << "12.5";
+        QTest::newRow("cycles, two decimals") << "en_US" << 2 << "12.55" << "";
+        QTest::newRow("cycles, comma workstation") << "de_DE" << 2 << "12,5" << "12,5";
+        QTest::newRow("start phase below -360") << "en_US" << 3 << "-400" << "";
+        QTest::newRow("delay -1") << "en_US" << 6 << "-1" << "-1";
+        QTest::newRow("no number") << "en_US" << 6 << "abc" << "";
+    }
+    void typedSequenceCells()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        QLocale::setDefault(QLocale(language));
+        open(false);
+        setCell(1, col, "7");
+        w->show();
+        w->TabStrip1->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTableWidget* g = w->grdSequence;
+        g->setCurrentCell(0, col - 1);
+        g->editItem(g->item(0, col - 1));
+        auto* editor = g->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QCOMPARE(editor->text(), typed);  // every keystroke reaches the box
+        QTest::keyClick(editor, Qt::Key_Tab);
+        const QString cell = g->item(0, col - 1)->text();
+        const QStringList messages = dlg->messages();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        if (kept.isEmpty()) {
+            QCOMPARE(cell, QString("7"));
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages[0].startsWith("\"" + typed + "\" is not valid in the column \"" +
+                                            w->grdSequence->horizontalHeaderItem(col - 1)->text() + "\".\r\nEnter "),
+                     qPrintable(messages[0]));
+            QVERIFY(messages[0].endsWith(".\r\nThe cell keeps its value."));
+        } else {
+            QCOMPARE(cell, kept);
+            QVERIFY(messages.isEmpty());
+        }
+    }
+
     // A nominal typed beyond the user limit and entered with Enter, then
     // left: one warning, as the operator sees it with real message boxes.
     void nominalBeyondTheLimitWarnsOnce_data()
