@@ -166,6 +166,7 @@ QString LanSummaryText()
 void ConfigSession::load()
 {
     m_applied = false;
+    m_syncMarked = m_trigMarked = m_holdoffMarked = false;
     m_rec = ConfigRecord();
     // The pending choices start as what was shown, also when a failure ends
     // the load early.
@@ -257,13 +258,23 @@ void ConfigSession::load()
     r.lanSettingsVisible = gOptions[Option::Lan];
 
     // "*opt?" answers one flag per option, so the QT option is its field of
-    // the reply, read by the same rule as every other option flag.
+    // the reply, read by the same rule as every other option flag. With no
+    // link the box is ticked.
     const int qt = toStored(Option::QT);
-    r.optionTicked[size_t(qt)] = link ? OptionFieldSet(ask("*opt?"), qt) : gOptions[Option::QT];
+    r.optionTicked[size_t(qt)] = link ? OptionFieldSet(ask("*opt?"), qt) : true;
 }
 
-void ConfigSession::pickSync(SyncMode mode) { m_sync = mode; }
-void ConfigSession::pickTrigMode(TrigOutMode mode) { m_trig = mode; }
+void ConfigSession::pickSync(SyncMode mode)
+{
+    m_sync = mode;
+    m_syncMarked = true;
+}
+
+void ConfigSession::pickTrigMode(TrigOutMode mode)
+{
+    m_trig = mode;
+    m_trigMarked = true;
+}
 
 // The THD calculation, the remote inhibit and the measurement transfer mode
 // act on the source as the operator picks them; a pick of what is already
@@ -304,13 +315,10 @@ std::optional<QString> ConfigSession::enterRelayHoldoff(const QString& text)
         const double whole = std::floor(double(v));
         if (whole >= 0 && whole <= 1000) {
             m_holdoff = int(whole);
+            m_holdoffMarked = true;
             return std::nullopt;
         }
     }
-    if (gShowEntryErrors)
-        dialogs().message(QStringLiteral("User data entry out of range or invalid.") + CrLf +
-                              QStringLiteral("No change in settings made."),
-                          gAppTitle, MsgIcon::Exclamation);
     return QString::number(m_holdoff);
 }
 

@@ -11,10 +11,11 @@
 // them, and the checks of the operator's own limits.
 //
 // The THD mode, the remote inhibit and the measurement transfer mode act as
-// the operator picks them. Every other choice is held here as pending and
-// marked changed when it differs from what the dialog opened with: "Close"
-// checks the entries first and then applies those once; "Cancel" (and the
-// window's close box) drops them.
+// the operator picks them. The clock sync and trigger output are held here
+// as pending and marked changed by any pick of the operator (also one back to
+// what the dialog opened with), the relay hold-off by any accepted entry:
+// "Close" checks the entries first and then applies the marked ones once;
+// "Cancel" (and the window's close box) drops them.
 
 constexpr int ConfigOptionBoxes = 18;    // option boxes 0..17
 constexpr int ConfigUserLimitFields = 8; // user-limit fields 0..7
@@ -110,8 +111,8 @@ public:
     const ConfigRecord& record() const { return m_rec; }
 
     // Operator choices. The clock sync and trigger output are held until
-    // apply(); a setting is marked changed while its choice differs from
-    // what the dialog opened with. The THD mode, remote inhibit and ASCII
+    // apply(); any pick marks the setting changed. The THD mode, remote
+    // inhibit and ASCII
     // transfer act at once: a change is sent (with a link) and stored
     // when it is picked, and Cancel does not undo it.
     void pickSync(SyncMode mode);
@@ -121,16 +122,16 @@ public:
     void setAscii(bool on);
 
     // The relay hold-off entry (Enter key or leaving the box). The whole
-    // number part of the typed value is taken when it is 0..1000 ms; the
-    // result is nullopt then (the box keeps the typed text). Otherwise
-    // (out of range, or not a number) the entry is refused and the result
-    // is the text of the hold-off in force to put back into the box; with
-    // the entry-error preference on the refusal is also reported.
+    // number part of the typed value is taken when it is 0..1000 ms and the
+    // hold-off is marked changed; the result is nullopt then (the box keeps
+    // the typed text). Otherwise (out of range, or not a number) the entry
+    // is refused and the result is the text of the hold-off taken last, put
+    // back into the box.
     std::optional<QString> enterRelayHoldoff(const QString& text);
 
-    bool syncChanged() const { return m_sync != m_rec.sync; }
-    bool trigModeChanged() const { return m_trig != m_rec.trigMode; }
-    bool holdoffChanged() const { return m_holdoff != m_rec.relayHoldoff; }
+    bool syncChanged() const { return m_syncMarked; }
+    bool trigModeChanged() const { return m_trigMarked; }
+    bool holdoffChanged() const { return m_holdoffMarked; }
 
     SyncMode pendingSync() const { return m_sync; }
     TrigOutMode pendingTrigMode() const { return m_trig; }
@@ -153,6 +154,9 @@ private:
     SyncMode m_sync = SyncMode::Internal;
     TrigOutMode m_trig = TrigOutMode::Trigger;
     int m_holdoff = 0;
+    bool m_syncMarked = false;
+    bool m_trigMarked = false;
+    bool m_holdoffMarked = false;
     std::optional<ThdMode> m_thd;
     RemoteInhibit m_ri = RemoteInhibit::Live;
     bool m_ascii = true;

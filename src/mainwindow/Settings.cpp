@@ -11,6 +11,7 @@
 #include <platform/Paths.h>
 #include <platform/SettingsStore.h>
 #include <QLocale>
+#include <QMap>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -132,11 +133,20 @@ public:
         return def;
     }
 
-    // Read with the workstation's separator; unreadable text gives 0.
+    // Read with the workstation's separator. Text that is no number there
+    // takes the key's default and is noted (a silent 0 would become a limit
+    // or a graph maximum).
     float number(const char* section, const char* key, float def, const QString& defText)
     {
         const QString t = text(section, key, defText);
-        return t == defText ? def : ParseSingle(t);
+        if (t == defText)
+            return def;
+        float v = 0;
+        // An empty text is how a limit of 0 is written.
+        if (t.trimmed().isEmpty() || TryParseSingle(t, v))
+            return v;
+        fail(section, key, t);
+        return def;
     }
 
     // The leading number of the text ("." as decimal point), rounded to a
@@ -162,7 +172,8 @@ public:
         if (t == defText)
             return def;
         qint64 r = 0;
-        if (roundInto(double(ParseSingle(t)), LongMin, LongMax, r))
+        float v = 0;
+        if (TryParseSingle(t, v) && roundInto(double(v), LongMin, LongMax, r))
             return qint32(r);
         fail(section, key, t);
         return def;
@@ -227,6 +238,109 @@ const LimitKey LimitKeys[8] = {
     {"VACLow", 150, false},   {"VPDCHigh", 400, false}, {"VPDCLow", 200, false},
     {"VNDCHigh", 400, true},  {"VNDCLow", 200, true},
 };
+
+// What SaveSettings writes, in its order.
+QList<SettingsEntry> settingsEntries(const WindowPlacement& placement)
+{
+    QList<SettingsEntry> entries;
+    auto put = [&](const char* section, const QString& key, const QString& value) {
+        entries.append({QLatin1String(section), key, value});
+    };
+    auto putInt = [&](const char* section, const QString& key, qint64 v) { put(section, key, QString::number(v)); };
+    const QChar sep = numtext::workstationDecimalChar();
+
+    putInt("Interface", "Bus", toStored(gInterfaceType));
+    putInt("Interface", "CommPort", gCommPort);
+    putInt("Interface", "CommBaud", gBaudIndex);
+    putInt("Interface", "Handshake", FlagToStored(gHandshake));
+    putInt("Interface", "CmdDelay", gCmdDelay);
+    putInt("Interface", "GPIB_Board", gGpibBoard);
+    putInt("Interface", "ACSourceAddress", gGpibAddress);
+    putInt("Interface", "ScopeAddress", gScopeAddress);
+    putInt("Interface", "MeterAddress", gMeterAddress);
+    put("Interface", "IPAdress", gIpAddress);
+    putInt("Interface", "SocketPort", gSocketPort);
+    putInt("Interface", "VSlider_Delay", gVSliderDelay);
+    putInt("Interface", "ArbDownload_Delay", gArbDownloadDelay);
+
+    putInt("PowerSource", "Model_number", gModelIndex);
+    putInt("PowerSource", "Controller", FlagToStored(gMultiPhase));
+    putInt("PowerSource", "VIVU_Option", vivuToStored(gVivuOption));
+
+    putInt("Scope", "Model_number", gScopeModel);
+
+    for (int i = 0; i < 8; ++i)
+        put("UserLimits", QLatin1String(LimitKeys[i].key), limitText(gUserLimits[i]));
+    putInt("UserLimits", "AllowACMode", FlagToStored(gAllowedModes[0]));
+    putInt("UserLimits", "AllowDCMode", FlagToStored(gAllowedModes[1]));
+    putInt("UserLimits", "AllowACDCMode", FlagToStored(gAllowedModes[2]));
+
+    for (int n = 0; n < 4; ++n)
+        putInt("GraphSettings", "Color_" + QString::number(n), gGraphSettings.Color[n]);
+    for (int n = 0; n < 2; ++n) {
+        putInt("GraphSettings", "YScale_" + QString::number(n), gGraphSettings.YScale[n]);
+        putInt("GraphSettings", "YMaximum_" + QString::number(n), gGraphSettings.YMaximum[n]);
+    }
+    putInt("GraphSettings", "Grid", gGraphSettings.Grid);
+    putInt("GraphSettings", "PrintMode", gGraphSettings.PrintMode);
+
+    for (int n = 0; n < 3; ++n)
+        putInt("WaveSettings", QLatin1String(WaveColorKeys[n]), gWaveSettings.Color[n]);
+    for (int n = 0; n < 3; ++n)
+        putInt("WaveSettings", QLatin1String(WaveYScaleKeys[n]), gWaveSettings.YScale[n]);
+    for (int n = 0; n < 3; ++n)
+        put("WaveSettings", QLatin1String(WaveYMaxKeys[n]),
+            numtext::formatMask(gWaveSettings.YMaximum[n], QStringLiteral("##0.00"), sep));
+    putInt("WaveSettings", "Grid", gWaveSettings.Grid);
+    putInt("WaveSettings", "PrintMode", gWaveSettings.PrintMode);
+    putInt("WaveSettings", "BufferSize", gWaveSettings.BufferSize);
+    putInt("WaveSettings", "BufferOffset", gWaveSettings.BufferOffset);
+
+    putInt("WaveAcquisition", "Mode", FlagToStored(gWaveAcqMode));
+    putInt("WaveAcquisition", "Offset", gWaveAcqOffset);
+    put("WaveAcquisition", "Period", numtext::shortestText(gWaveAcqPeriod, sep));
+
+    put("DiskLibrary", "DefaultDirectory", gWaveLibDir);
+
+    put("ReportSettings", "Header0", gReportHeader[0]);
+    put("ReportSettings", "Header1", gReportHeader[1]);
+    putInt("ReportSettings", "ReportFormat", toStored(gReportFormat));
+    putInt("ReportSettings", "FileNamePrompt", toStored(gFileNamePrompt));
+    put("ReportSettings", "ReportFolder", gReportFolder);
+
+    putInt("UserPreferences", "ShowLineVoltage", FlagToStored(gShowLineVoltage));
+    put("UserPreferences", "CalSaveDirectory", gCalSaveDir);
+    put("UserPreferences", "DisplayEntryErrors", flagText(gShowEntryErrors));
+    put("UserPreferences", "AutoRefreshMainScreen", flagText(gAutoRefresh));
+    for (const tables::StoredRevisionKey& k : tables::StoredRevisionKeys())
+        putInt("UserPreferences", QLatin1String(k.key), *k.value);
+
+    putInt("Measurements", "CycleInterval", gLogSettings[0].Interval);
+    put("Measurements", "MeasFile", gLogSettings[0].FileName);
+    putInt("Measurements", "HarmLogInterval", gLogSettings[1].Interval);
+    put("Measurements", "HarmFile", gLogSettings[1].FileName);
+    putInt("Measurements", "VoltAverage", gVoltAverage);
+    putInt("Measurements", "CurrentAverage", gCurrAverage);
+
+    put("Protection", "ArbRestriction", flagText(gArbRestriction));
+
+    if (!placement.minimized) {
+        putInt("Position", "Top", qint64(placement.top) * TwipsPerPixel);
+        putInt("Position", "Left", qint64(placement.left) * TwipsPerPixel);
+        putInt("Position", "Height", qint64(placement.height) * TwipsPerPixel);
+        putInt("Position", "Width", qint64(placement.width) * TwipsPerPixel);
+    }
+    return entries;
+}
+
+// The keys that could not be read, with the text this session would write
+// for each as it started (its default): unless the session changed the
+// value, the stored text stays as it is, to be told again next time.
+QMap<QString, QString>& unreadKeys()
+{
+    static QMap<QString, QString> keys;
+    return keys;
+}
 
 }  // namespace
 
@@ -354,6 +468,14 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     if (width < screenW)
         placement.width = toPixels(width);
 
+    unreadKeys().clear();
+    if (!r.failedKeys().isEmpty()) {
+        for (const SettingsEntry& e : settingsEntries(placement)) {
+            const QString name = e.section + '/' + e.key;
+            if (r.failedKeys().contains(name))
+                unreadKeys().insert(name, e.value);
+        }
+    }
     if (!r.failedLines().isEmpty()) {
         dialogs().message(QStringLiteral("These saved settings could not be read or lie outside "
                                          "their range; their default values are used:\n\n")
@@ -370,97 +492,11 @@ void SaveSettings(const WindowPlacement& placement)
             ports().serialPort.close();
 
         // The whole set goes to the store in one write-back.
-        QList<SettingsEntry> entries;
-        auto put = [&](const char* section, const QString& key, const QString& value) {
-            entries.append({QLatin1String(section), key, value});
-        };
-        auto putInt = [&](const char* section, const QString& key, qint64 v) {
-            put(section, key, QString::number(v));
-        };
-        const QChar sep = numtext::workstationDecimalChar();
-
-        putInt("Interface", "Bus", toStored(gInterfaceType));
-        putInt("Interface", "CommPort", gCommPort);
-        putInt("Interface", "CommBaud", gBaudIndex);
-        putInt("Interface", "Handshake", FlagToStored(gHandshake));
-        putInt("Interface", "CmdDelay", gCmdDelay);
-        putInt("Interface", "GPIB_Board", gGpibBoard);
-        putInt("Interface", "ACSourceAddress", gGpibAddress);
-        putInt("Interface", "ScopeAddress", gScopeAddress);
-        putInt("Interface", "MeterAddress", gMeterAddress);
-        put("Interface", "IPAdress", gIpAddress);
-        putInt("Interface", "SocketPort", gSocketPort);
-        putInt("Interface", "VSlider_Delay", gVSliderDelay);
-        putInt("Interface", "ArbDownload_Delay", gArbDownloadDelay);
-
-        putInt("PowerSource", "Model_number", gModelIndex);
-        putInt("PowerSource", "Controller", FlagToStored(gMultiPhase));
-        putInt("PowerSource", "VIVU_Option", vivuToStored(gVivuOption));
-
-        putInt("Scope", "Model_number", gScopeModel);
-
-        for (int i = 0; i < 8; ++i)
-            put("UserLimits", QLatin1String(LimitKeys[i].key), limitText(gUserLimits[i]));
-        putInt("UserLimits", "AllowACMode", FlagToStored(gAllowedModes[0]));
-        putInt("UserLimits", "AllowDCMode", FlagToStored(gAllowedModes[1]));
-        putInt("UserLimits", "AllowACDCMode", FlagToStored(gAllowedModes[2]));
-
-        for (int n = 0; n < 4; ++n)
-            putInt("GraphSettings", "Color_" + QString::number(n), gGraphSettings.Color[n]);
-        for (int n = 0; n < 2; ++n) {
-            putInt("GraphSettings", "YScale_" + QString::number(n), gGraphSettings.YScale[n]);
-            putInt("GraphSettings", "YMaximum_" + QString::number(n), gGraphSettings.YMaximum[n]);
-        }
-        putInt("GraphSettings", "Grid", gGraphSettings.Grid);
-        putInt("GraphSettings", "PrintMode", gGraphSettings.PrintMode);
-
-        for (int n = 0; n < 3; ++n)
-            putInt("WaveSettings", QLatin1String(WaveColorKeys[n]), gWaveSettings.Color[n]);
-        for (int n = 0; n < 3; ++n)
-            putInt("WaveSettings", QLatin1String(WaveYScaleKeys[n]), gWaveSettings.YScale[n]);
-        for (int n = 0; n < 3; ++n)
-            put("WaveSettings", QLatin1String(WaveYMaxKeys[n]),
-                numtext::formatMask(gWaveSettings.YMaximum[n], QStringLiteral("##0.00"), sep));
-        putInt("WaveSettings", "Grid", gWaveSettings.Grid);
-        putInt("WaveSettings", "PrintMode", gWaveSettings.PrintMode);
-        putInt("WaveSettings", "BufferSize", gWaveSettings.BufferSize);
-        putInt("WaveSettings", "BufferOffset", gWaveSettings.BufferOffset);
-
-        putInt("WaveAcquisition", "Mode", FlagToStored(gWaveAcqMode));
-        putInt("WaveAcquisition", "Offset", gWaveAcqOffset);
-        put("WaveAcquisition", "Period", numtext::shortestText(gWaveAcqPeriod, sep));
-
-        put("DiskLibrary", "DefaultDirectory", gWaveLibDir);
-
-        put("ReportSettings", "Header0", gReportHeader[0]);
-        put("ReportSettings", "Header1", gReportHeader[1]);
-        putInt("ReportSettings", "ReportFormat", toStored(gReportFormat));
-        putInt("ReportSettings", "FileNamePrompt", toStored(gFileNamePrompt));
-        put("ReportSettings", "ReportFolder", gReportFolder);
-
-        putInt("UserPreferences", "ShowLineVoltage", FlagToStored(gShowLineVoltage));
-        put("UserPreferences", "CalSaveDirectory", gCalSaveDir);
-        put("UserPreferences", "DisplayEntryErrors", flagText(gShowEntryErrors));
-        put("UserPreferences", "AutoRefreshMainScreen", flagText(gAutoRefresh));
-        for (const tables::StoredRevisionKey& k : tables::StoredRevisionKeys())
-            putInt("UserPreferences", QLatin1String(k.key), *k.value);
-
-        putInt("Measurements", "CycleInterval", gLogSettings[0].Interval);
-        put("Measurements", "MeasFile", gLogSettings[0].FileName);
-        putInt("Measurements", "HarmLogInterval", gLogSettings[1].Interval);
-        put("Measurements", "HarmFile", gLogSettings[1].FileName);
-        putInt("Measurements", "VoltAverage", gVoltAverage);
-        putInt("Measurements", "CurrentAverage", gCurrAverage);
-
-        put("Protection", "ArbRestriction", flagText(gArbRestriction));
-
-        if (!placement.minimized) {
-            putInt("Position", "Top", qint64(placement.top) * TwipsPerPixel);
-            putInt("Position", "Left", qint64(placement.left) * TwipsPerPixel);
-            putInt("Position", "Height", qint64(placement.height) * TwipsPerPixel);
-            putInt("Position", "Width", qint64(placement.width) * TwipsPerPixel);
-        }
-
+        QList<SettingsEntry> entries = settingsEntries(placement);
+        entries.removeIf([](const SettingsEntry& e) {
+            const auto it = unreadKeys().constFind(e.section + '/' + e.key);
+            return it != unreadKeys().constEnd() && *it == e.value;
+        });
         if (!settingsStore().saveAll(paths::appName(), entries))
             dialogs().message(QStringLiteral("The settings of this session could not be saved."), gAppTitle,
                               MsgIcon::Information);

@@ -37,7 +37,8 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection);
 // Writes the settings back (closing the serial port first when it is open),
 // the whole set through one opening of the store and one write-back; a store
 // that cannot be written is reported in an information box. The Position keys
-// are written only when the window is not minimised.
+// are written only when the window is not minimised. A key that ReadSettings
+// could not read keeps its stored text unless the session changed its value.
 void SaveSettings(const WindowPlacement& placement);
 
 // The default IPv4 address of the source.

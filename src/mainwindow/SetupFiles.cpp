@@ -64,7 +64,8 @@ void ApplySetupToState(const SetupRecord& r)
     gCurrProtDelay = r.currProtDelay;
     gExtSense = r.extSense;
     gSenseCoupDC = r.senseCoupDC;
-    gAlcMode = r.alcMode;
+    if (r.alcMode)
+        gAlcMode = *r.alcMode;
     gVivuMode = r.vivuMode;
     gRiMode = r.riMode;
     for (size_t p = 0; p < 3; ++p) {
@@ -113,7 +114,9 @@ RecordWriter writerFor(const SetupRecord& r)
     addSingle(w, r.currProtDelay);
     addCode(w, r.extSense);
     addCode(w, r.senseCoupDC);
-    addCode(w, r.alcMode);
+    // A record read from a file whose ALC code is outside the list is sent,
+    // never written: the state in memory carries a code of the list.
+    addCode(w, r.alcMode.value_or(gAlcMode));
     addCode(w, r.vivuMode);
     addCode(w, r.riMode);
     w.endRecord();
@@ -223,10 +226,6 @@ bool readValue(RecordReader& reader, int index, double& v, QString& text, QStrin
     return false;
 }
 
-// The protection delay the front panel allows, in seconds.
-constexpr double kMinProtectionDelay = 0.1;
-constexpr double kMaxProtectionDelay = 5.0;
-
 // The allowed span of value `index`; false when the value lies outside. The
 // message quotes the value as the file spells it.
 bool checkRange(int index, double v, const QString& text, QString* problem)
@@ -236,27 +235,22 @@ bool checkRange(int index, double v, const QString& text, QString* problem)
     const FieldInfo& f = fieldInfo(index);
     const int phaseField = index >= 13 ? (index - 13) % 6 : -1;
     switch (index) {
-    case 1:  // frequency
+    case 1:  // frequency: 0, or inside the source's span
         lo = 0;
-        if (gFreqMax > 0) {
+        if (gFreqMax > 0 && v != 0) {
             lo = gFreqMin;
             hi = gFreqMax;
             sourceLimit = true;
         }
         break;
-    case 2: case 4: case 5: case 6: case 8: case 9: case 11:  // 0/1 settings
+    case 2: case 4: case 11:  // voltage range, phase mode, VIVU: 0 or 1
         lo = 0;
         hi = 1;
         break;
-    case 3: case 10: case 12:  // mode, ALC, remote inhibit
+    case 7:  // protection delay, whatever the source reported
         lo = 0;
-        hi = 2;
         break;
-    case 7:  // protection delay, as the front panel's entry takes it
-        lo = kMinProtectionDelay;
-        hi = kMaxProtectionDelay;
-        break;
-    default:
+    default:  // the coded settings sent as "0 or other": any whole number
         break;
     }
     switch (phaseField) {
@@ -270,17 +264,14 @@ bool checkRange(int index, double v, const QString& text, QString* problem)
     case 1:  // current limit
         lo = 0;
         break;
-    case 2:  // phase angle
-        lo = -360;
-        hi = 360;
+    case 2:  // phase angle: any
         break;
     case 3:  // waveform catalog index
         lo = 0;
         hi = WaveformSlots - 1;
         break;
-    case 4:  // clipped-sine THD, as the panel lists it
+    case 4:  // clipped-sine THD
         lo = 0;
-        hi = 43;
         break;
     case 5:  // DC voltage
         if (gDcVoltLimitHigh > 0) {
@@ -305,8 +296,10 @@ bool checkRange(int index, double v, const QString& text, QString* problem)
         return true;
     }
     QString allowed;
-    if (hi == HUGE_VAL)
-        allowed = lo == 0 ? QStringLiteral("it must not be negative")
+    if (lo == -HUGE_VAL && hi == HUGE_VAL)
+        allowed = QStringLiteral("it must be a whole number");
+    else if (hi == HUGE_VAL)
+        allowed = lo == 0 ? QString::fromLatin1(whole ? "it must not be negative" : "it must be a whole number, not negative")
                           : QStringLiteral("it must be at least %1").arg(numberText(lo));
     else
         allowed = QStringLiteral("%1 %2 to %3")
@@ -326,64 +319,74 @@ QString OtherModelMessage()
         "Sorry, the file you are trying to load is for a different AC source model. Operation cancelled");
 }
 
-SetupReadResult ReadSetupFile(const QString& path, int expectedModel, SetupRecord& out, QString* message)
+namespace {
+
+// The 31 values from reader: Ok with `out` filled, or why not in *problem
+// (for OtherModel nothing).
+SetupReadResult parseSetup(RecordReader& reader, int expectedModel, SetupRecord& out, QString* problem)
 {
-    QString problem;
-    auto fail = [&](const QString& text) {
-        if (message)
-            *message = fileProblem(path, text);
-        return SetupReadResult::Failed;
-    };
-
-    RecordReader reader;
-    if (!reader.open(path))
-        return fail(reader.error() + ".");
-
     std::array<double, SetupValueCount> v{};
     std::array<QString, SetupValueCount> text;
-    if (!readValue(reader, 0, v[0], text[0], &problem))
-        return fail(problem);
-    if (v[0] != std::floor(v[0]))
-        return fail(QStringLiteral("%1 is %2; it must be a whole number.").arg(valueLabel(0), text[0]));
-    if (v[0] != double(expectedModel)) {
-        if (message)
-            *message = OtherModelMessage();
-        return SetupReadResult::OtherModel;
+    if (!readValue(reader, 0, v[0], text[0], problem))
+        return SetupReadResult::Failed;
+    if (v[0] != std::floor(v[0])) {
+        *problem = QStringLiteral("%1 is %2; it must be a whole number.").arg(valueLabel(0), text[0]);
+        return SetupReadResult::Failed;
     }
+    if (v[0] != double(expectedModel))
+        return SetupReadResult::OtherModel;
     // Values may be split over lines in any way; whatever follows the last
     // value is not read.
     for (int i = 1; i < SetupValueCount; ++i)
-        if (!readValue(reader, i, v[size_t(i)], text[size_t(i)], &problem))
-            return fail(problem);
+        if (!readValue(reader, i, v[size_t(i)], text[size_t(i)], problem))
+            return SetupReadResult::Failed;
     for (int i = 1; i < SetupValueCount; ++i)
-        if (!checkRange(i, v[size_t(i)], text[size_t(i)], &problem))
-            return fail(problem);
+        if (!checkRange(i, v[size_t(i)], text[size_t(i)], problem))
+            return SetupReadResult::Failed;
 
-    // The coded values lie inside their lists (checked above).
+    // Whole numbers from here on (checked above). The 0/1 settings lie
+    // inside their lists; the others take the send-all procedure's meaning.
     auto code = [&v]<typename E>(size_t i, E& out) { out = fromStored<E>(int(v[i])).value(); };
+    auto zeroOrOther = [&v]<typename E>(size_t i, E& out, E zero, E other) { out = v[i] == 0 ? zero : other; };
     SetupRecord r;
     r.modelIndex = int(v[0]);
     r.frequency = float(v[1]);
     code(2, r.voltRange);
-    code(3, r.outputMode);
+    r.outputMode = v[3] == 0 ? OutputMode::Ac : v[3] == 1 ? OutputMode::Dc : OutputMode::AcDc;
     code(4, r.threePhase);
-    code(5, r.currProtOn);
-    code(6, r.outputOn);
+    zeroOrOther(5, r.currProtOn, ProtectionMode::ConstantCurrent, ProtectionMode::Trip);
+    zeroOrOther(6, r.outputOn, RelayState::Open, RelayState::Closed);
     r.currProtDelay = float(v[7]);
-    code(8, r.extSense);
-    code(9, r.senseCoupDC);
-    code(10, r.alcMode);
+    zeroOrOther(8, r.extSense, SenseMode::Internal, SenseMode::External);
+    zeroOrOther(9, r.senseCoupDC, SenseCoupling::Ac, SenseCoupling::Dc);
+    r.alcMode = v[10] >= 0 && v[10] <= 2 ? fromStored<AlcMode>(int(v[10])) : std::nullopt;
     code(11, r.vivuMode);
-    code(12, r.riMode);
+    r.riMode = v[12] == 1 ? RemoteInhibit::Latching : v[12] == 2 ? RemoteInhibit::Off : RemoteInhibit::Live;
     for (size_t p = 0; p < 3; ++p) {
         const size_t b = 13 + 6 * p;
         r.phases[p] = {float(v[b]), float(v[b + 1]), float(v[b + 2]), int(v[b + 3]), int(v[b + 4]),
                        float(v[b + 5])};
     }
     out = r;
-    if (message)
-        message->clear();
     return SetupReadResult::Ok;
+}
+
+}  // namespace
+
+SetupReadResult ReadSetupFile(const QString& path, int expectedModel, SetupRecord& out, QString* message)
+{
+    RecordReader reader;
+    QString problem;
+    SetupReadResult result = SetupReadResult::Failed;
+    if (!reader.open(path))
+        problem = reader.error() + ".";
+    else
+        result = parseSetup(reader, expectedModel, out, &problem);
+    if (message)
+        *message = result == SetupReadResult::Ok           ? QString()
+                   : result == SetupReadResult::OtherModel ? OtherModelMessage()
+                                                           : fileProblem(path, problem);
+    return result;
 }
 
 // ------------------------------------------------------- load, save, send
@@ -391,6 +394,16 @@ SetupReadResult ReadSetupFile(const QString& path, int expectedModel, SetupRecor
 bool SaveSetupFile(const QString& path)
 {
     RecordWriter w = writerFor(SetupFromState());
+    // What the reader would refuse is not written: the file would not load.
+    RecordReader back(w.text());
+    SetupRecord read;
+    QString problem;
+    if (parseSetup(back, gModelIndex, read, &problem) != SetupReadResult::Ok) {
+        dialogs().message(QStringLiteral("The setup cannot be saved to %1.\r\n%2\r\nNo file was written.")
+                              .arg(path, problem),
+                          gAppTitle, MsgIcon::Information);
+        return false;
+    }
     QString error;
     if (!w.save(path, &error)) {
         dialogs().message(error, gAppTitle, MsgIcon::Information);
@@ -409,7 +422,7 @@ bool LoadSetupFile(const QString& path, SetupPanel& panel)
     }
     ApplySetupToState(setup);
     panel.panelReady = false;
-    SendSetupToSource();
+    SendSetupToSource(setup.alcMode ? AlcCommand::Send : AlcCommand::Skip);
     panel.loadingSetup = true;
     if (!panel.initBusy && panel.initControls)
         panel.initControls();
@@ -432,7 +445,7 @@ void send(const QString& cmd) { SendCommand(0, cmd); }
 
 }  // namespace
 
-void SendSetupToSource()
+void SendSetupToSource(AlcCommand alc)
 {
     if (gInterfaceType == LinkKind::None)
         return;
@@ -461,7 +474,8 @@ void SendSetupToSource()
         const float top = dc ? (gVoltRange == VoltRange::High ? gDcVoltLimitHigh : gDcVoltLimitLow)
                              : (gVoltRange == VoltRange::High ? gAcVoltLimitHigh : gAcVoltLimitLow);
         send("outp 0;:volt:rang " + FormatForInstrument(top, "##0.0"));
-        send("volt:alc " + CommandWord(gAlcMode));
+        if (alc == AlcCommand::Send)
+            send("volt:alc " + CommandWord(gAlcMode));
         send("curr:prot:stat " + CommandWord(gCurrProtOn));
         send("curr:prot:del " + FormatForInstrument(gCurrProtDelay, "##0.000"));
         send("volt:sens " + CommandWord(gExtSense));

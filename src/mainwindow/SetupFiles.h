@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 // Setup files (.stp): the steady state of the source kept in a small text
 // file, and the send-all procedure that pushes the whole steady state to the
@@ -33,7 +34,9 @@ struct SetupRecord {
     float currProtDelay = 0;    // seconds
     SenseMode extSense = SenseMode::Internal;
     SenseCoupling senseCoupDC = SenseCoupling::Ac;
-    AlcMode alcMode = AlcMode::Off;
+    // No value: the file holds an ALC code outside the list, for which no
+    // ALC command is sent and the setting in memory stays as it is.
+    std::optional<AlcMode> alcMode = AlcMode::Off;
     VivuMode vivuMode = VivuMode::Bypass;
     RemoteInhibit riMode = RemoteInhibit::Live;
     std::array<SetupPhase, 3> phases{};
@@ -64,14 +67,17 @@ enum class SetupReadResult {
 };
 // Reads and checks a setup file without touching the shared state. The file
 // must have been saved from expectedModel; its Integer fields must be whole
-// numbers and every value must lie inside its range (flags exactly 0 or 1,
-// modes and indexes inside their lists, THD 0..43, angle -360..360,
-// non-negative current, protection delay 0.1..5 s as the front panel takes
-// it, three phases only on a source with more than one phase) and, where the
-// source's limits are known, inside them (frequency, AC voltage up to the
-// high range, DC voltage within the DC high range). On failure *message says
-// why, quoting the value as the file spells it (for OtherModel the refusal
-// text), and `out` is left unchanged.
+// numbers. The coded settings take what the send-all procedure gives a
+// meaning: a flag sent as "0 or other" is on for any value but 0, an output
+// mode other than 0 and 1 is AC+DC, a remote inhibit other than 1 and 2 is
+// live, an ALC code other than 0..2 sends no ALC command. The voltage range,
+// the phase mode and the VIVU setting are 0 or 1, the waveform index inside
+// the catalog; the current limit, the protection delay and the THD are not
+// negative; three phases only on a source with more than one phase; where
+// the source's limits are known, the frequency is 0 or inside them, the AC
+// voltage up to the high range and the DC voltage within the DC high range.
+// On failure *message says why, quoting the value as the file spells it (for
+// OtherModel the refusal text), and `out` is left unchanged.
 SetupReadResult ReadSetupFile(const QString& path, int expectedModel, SetupRecord& out,
                               QString* message);
 
@@ -91,8 +97,10 @@ struct SetupPanel {
     std::function<void()> initControls; // the whole-panel refresh
 };
 
-// Writes the steady state in memory to path, as a whole or not at all.
-// False after a message box (information icon, caption gAppTitle) saying why.
+// Writes the steady state in memory to path, as a whole or not at all, and
+// only when the file would load again: a value the reader refuses is never
+// written. False after a message box (information icon, caption gAppTitle)
+// saying why.
 bool SaveSetupFile(const QString& path);
 
 // Reads path, checks it, and only then puts it into the shared state, sends
@@ -105,7 +113,9 @@ bool LoadSetupFile(const QString& path, SetupPanel& panel);
 
 // Sends the whole steady state to the source in the fixed order of commands
 // (phase configuration first, the output relay last). Nothing without a link.
-void SendSetupToSource();
+// A setup file whose ALC code is outside the list sends no ALC command.
+enum class AlcCommand { Send, Skip };
+void SendSetupToSource(AlcCommand alc = AlcCommand::Send);
 
 // ".stp" appended when the name holds no "." anywhere (folders included).
 QString WithSetupExtension(const QString& name);

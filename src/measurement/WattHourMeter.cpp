@@ -1,4 +1,5 @@
 #include "WattHourMeter.h"
+#include "HeldInput.h"
 #include "MeasurementCycle.h"
 #include <core/LinkHealth.h>
 #include <core/CommandServices.h>
@@ -66,6 +67,7 @@ bool WattHourMeter::queryRunning(bool linked)
 {
     if (!linked)
         return false;
+    const HeldInput held;
     return runningReply(Query(0, QStringLiteral("whm:stat?"), 1));
 }
 
@@ -80,10 +82,31 @@ void WattHourMeter::start(bool linked)
         clearPlot(g);
 }
 
-void WattHourMeter::stop(bool linked)
+bool WattHourMeter::stop(bool linked)
 {
+    if (holdText(linked))
+        return false;
     if (linked)
         SendCommand(0, QStringLiteral("whm:stat 0"));
+    return true;
+}
+
+std::optional<QString> WattHourMeter::holdText(bool linked) const
+{
+    if (m_inTick)
+        return QStringLiteral("Watt Hour Measurement");
+    if (gMeasBusy)
+        return QStringLiteral("Waiting for Meas cycle");
+    // The meter's commands select phases and coupling: sent between the
+    // steps of a run they would change what the run reads, and inside
+    // another exchange's wait they would be dropped. The measurement cycle
+    // takes turns with the meter through the busy flags; the simulated meter
+    // sends nothing.
+    if (linked && AnyRunInProgress() && !CycleRunning())
+        return HeldForRunText;
+    if (linked && ExchangeWaiting())
+        return HeldForExchangeText;
+    return std::nullopt;
 }
 
 void WattHourMeter::resetSimulation()
@@ -149,28 +172,17 @@ WattHourMeter::Tick WattHourMeter::tick(const WattHourSetup& s)
     // stands aside and leaves the busy flag to the running one.
     if (m_inTick)
         return t;
-    if (gMeasBusy) {
-        t.caption = QStringLiteral("Waiting for Meas cycle");
-        gWhmBusy = false;
-        return t;
-    }
-    // The meter's commands select phases and coupling: sent between the
-    // steps of a run they would change what the run reads, and inside
-    // another exchange's wait they would be dropped. The tick holds (nothing
-    // sent, nothing counted) and the next one after the run reads again. The
-    // measurement cycle takes turns with the meter through the busy flags;
-    // the simulated meter sends nothing and keeps counting.
-    if (s.linked && AnyRunInProgress() && !CycleRunning()) {
-        t.caption = HeldForRunText;
-        gWhmBusy = false;
-        return t;
-    }
-    if (s.linked && ExchangeWaiting()) {
-        t.caption = HeldForExchangeText;
+    // A tick that holds sends and counts nothing; the next one after the
+    // run or the exchange reads again.
+    if (const std::optional<QString> held = holdText(s.linked)) {
+        t.caption = *held;
         gWhmBusy = false;
         return t;
     }
     BusyScope scope(m_inTick);
+    // A Start pressed while the tick waits for a reply starts its run once
+    // the tick is over, instead of being refused for the tick's exchange.
+    const HeldInput held;
     t.ran = true;
     t.caption = QStringLiteral("Watt Hour Measurement");
     gWhmBusy = true;

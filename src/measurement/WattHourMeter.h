@@ -40,9 +40,12 @@ public:
 
     // Asks the source whether its meter runs (false with no link or no reply).
     bool queryRunning(bool linked);
-    // Starts and stops the meter; a start clears the plots and the plot index.
+    // Starts the meter; a start clears the plots and the plot index.
     void start(bool linked);
-    void stop(bool linked);
+    // Stops the meter when it is its turn, as a tick's: true when the stop
+    // went out (or nothing is to be sent), false while it must wait (holdText()
+    // says for what). A stop never cuts into a run or another exchange.
+    bool stop(bool linked);
 
     // The caption of a tick that holds: a run other than the measurement
     // cycle goes on, or another exchange waits for the source's reply.
@@ -65,6 +68,9 @@ public:
     };
     // One timer tick.
     Tick tick(const WattHourSetup& setup);
+    // Why the meter may not talk to the source now (the caption of a tick
+    // that holds), or nothing when it may.
+    std::optional<QString> holdText(bool linked) const;
 
     const std::array<double, GraphCount>& wattHours() const { return m_wh; }
     const std::array<float, PlotPoints>& plot(int graph) const { return m_plot[size_t(graph)]; }

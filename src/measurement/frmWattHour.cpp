@@ -291,14 +291,36 @@ void frmWattHour::cmdStart_Click()
 
 void frmWattHour::cmdStop_Click()
 {
-    m_meter.stop(linkConfigured());
-    cmdStart->setEnabled(true);
+    // The stop waits its turn as a tick does (a run, another exchange, the
+    // measurement pass); meanwhile the meter still runs and no button acts.
     cmdStop->setEnabled(false);
+    m_stopPending = true;
+    TryStop();
+}
+
+void frmWattHour::TryStop()
+{
+    const bool linked = linkConfigured();
+    if (!m_meter.stop(linked)) {
+        setWindowTitle(*m_meter.holdText(linked));
+        if (!tmrUpdate->isActive())
+            tmrUpdate->start();
+        return;
+    }
+    m_stopPending = false;
     tmrUpdate->stop();
+    cmdStart->setEnabled(true);
+    setWindowTitle(linked && RunMustStop(linked) ? RunStoppedStatus() : QStringLiteral("Watt Hour Measurement"));
+    if (m_unloadPending)
+        finishUnload();
 }
 
 void frmWattHour::tmrUpdate_Timer()
 {
+    if (m_stopPending) {
+        TryStop();
+        return;
+    }
     if (m_unloadPending)
         return;
     ++m_busy;
@@ -351,8 +373,11 @@ void frmWattHour::closeEvent(QCloseEvent* e)
         return;
     // The meter in the source keeps running; only the reading stops.
     m_unloadPending = true;
-    tmrUpdate->stop();
     hide();
+    // A stop asked for still goes out once it is its turn; then the window goes.
+    if (m_stopPending)
+        return;
+    tmrUpdate->stop();
     if (m_busy == 0)
         finishUnload();
 }

@@ -17,8 +17,8 @@ class QTabBar;
 // shows its elapsed time and the watt-hours of each phase and of all phases,
 // read once a second on the program clock, with a graph of each over a
 // chosen time. Always above the other windows. Closing leaves the meter
-// running; a tick in progress finishes before the window goes (it is created
-// with new: closing deletes it).
+// running; a tick in progress, and a stop that waits its turn, finish before
+// the window goes (it is created with new: closing deletes it).
 class frmWattHour : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +27,9 @@ public:
 
     void cmdStart_Click();
     void cmdStop_Click();
+    // Sends the stop asked for once it is the meter's turn.
+    void TryStop();
+    bool stopPending() const { return m_stopPending; }
     void chkPlot_Click();
     void tbsPhase_Click(int position);
     // One tick of the update timer.
@@ -82,5 +85,6 @@ private:
     QList<int> m_tabGraphs;               // graph shown by each tab
     int m_busy = 0;
     bool m_unloadPending = false;
+    bool m_stopPending = false;
     bool m_singlePhase = true;
 };

@@ -175,6 +175,10 @@ void switchingClosed(Fault, LossSeen&);
 // at once and on a slow one (LinkLossMeterRuns.cpp).
 void sequencerBesideTheMeterFast(Fault, LossSeen&);
 void sequencerBesideTheMeterSlow(Fault, LossSeen&);
+// The meter's Stop pressed inside a wait of the sequencer's run, and the
+// sequencer's Start pressed inside a wait of the meter's tick (slow source).
+void meterStoppedInsideASequencerWait(Fault, LossSeen&);
+void sequencerStartedInsideAMeterTick(Fault, LossSeen&);
 void tableBusyForever(Fault, LossSeen&);
 // The read-back of the source's settings runs, as the main window's
 // activation starts it; `start` is pressed inside its first wait. What the

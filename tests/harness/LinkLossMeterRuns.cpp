@@ -5,6 +5,8 @@
 #include <QtTest>
 #include <measurement/frmWattHour.h>
 #include <platform/ProgramTimer.h>
+#include <QPushButton>
+#include <QTimer>
 #include <support/LanFixture.h>
 #include <support/QuickWaitClock.h>
 #include <transients/SequenceRun.h>
@@ -23,7 +25,7 @@ struct SequencerRun {
 };
 
 // Two steps of 120 V, 60 Hz, 10 A on phase A with a one-second dwell each.
-SequencerRun runSequencer(EmulatedSource& src, frmWattHour* meter)
+SequenceGrid twoSteps()
 {
     SequenceGrid g;
     for (int n = 1; n <= 2; ++n) {
@@ -33,6 +35,24 @@ SequencerRun runSequencer(EmulatedSource& src, frmWattHour* meter)
         g.setText(r, int(sequence::Col::CurLim), "10");
         g.setText(r, int(sequence::Col::Dwell), "1");
     }
+    return g;
+}
+
+// The readings of the two steps, columns Vrms to PF.
+QStringList readingsOf(const SequenceGrid& g)
+{
+    QStringList out;
+    for (int n = 1; n <= 2; ++n)
+        for (int c = int(sequence::Col::Vrms); c <= int(sequence::Col::PF); ++c)
+            out << g.text(sequence::StepRow(n), c);
+    return out;
+}
+
+// Runs the two steps; `insideAWait` is called once, the first time a query
+// of the run waits for its reply.
+SequencerRun runSequencer(EmulatedSource& src, frmWattHour* meter, const std::function<void()>& insideAWait = {})
+{
+    SequenceGrid g = twoSteps();
     SequencerRun out;
     QMetaObject::Connection counting;
     if (meter)
@@ -51,28 +71,39 @@ SequencerRun runSequencer(EmulatedSource& src, frmWattHour* meter)
     sequence::SequenceRunner runner(g, view);
     sequence::RunOptions opt;
     opt.outputOff = true;
-    runner.run(0, OutputMode::Ac, opt, QString());
-    if (meter) {
-        // Nothing more of the meter's into the run's transcript.
-        meter->tmrUpdate->stop();
-        QObject::disconnect(counting);
+    QTimer poll;
+    if (insideAWait) {
+        poll.setInterval(2);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (AnyRunInProgress() && gQueryBusy) {
+                poll.stop();
+                insideAWait();
+            }
+        });
+        poll.start();
     }
+    runner.run(0, OutputMode::Ac, opt, QString());
+    if (insideAWait && poll.isActive())
+        QTest::qFail("no query of the run waited", __FILE__, __LINE__);
+    QObject::disconnect(counting);
+    // Nothing more of the meter's into the run's transcript (a stop that
+    // waits for the run still goes out on the meter's timer).
+    if (meter && !insideAWait)
+        meter->tmrUpdate->stop();
     out.transcript = SettledLog(src);
-    for (int n = 1; n <= 2; ++n)
-        for (int c = int(sequence::Col::Vrms); c <= int(sequence::Col::PF); ++c)
-            out.readings << g.text(sequence::StepRow(n), c);
+    out.readings = readingsOf(g);
     return out;
 }
 
-// The sequencer measures phase A of a three-phase source (loads: A 24 ohm,
-// B 48, C 96) twice, once with the watt-hour meter closed and once with it
-// open and ticking every 100 ms, so that its ticks come in the dwells and,
-// on the slow source, inside the waits for replies. The run beside the meter
-// sends and reads exactly what the run alone does: the meter holds through
-// the run, says so, and reads again once it has ended.
-void sequencerBesideTheMeter(int replyDelayMs, Fault, LossSeen& seen)
+const QStringList kTick = {"whm:etim?", "inst:coup none", "inst:nsel 1", "whm:who?", "inst:nsel 2", "whm:who?",
+                           "inst:nsel 3", "whm:who?", "inst:coup all", "whm:who?"};
+
+// A three-phase source on the LAN (loads: A 24 ohm, B 48, C 96) whose
+// watt-hour meter runs, answering every query after `replyDelayMs`, and the
+// two steps run on it with the meter closed: what the run alone sends and
+// reads.
+void meterBench(LanFixture& fx, int replyDelayMs, SequencerRun& alone)
 {
-    LanFixture fx;
     QVERIFY(fx.connect(false));
     gAppTitle = "Torvimo";
     gThreePhase = PhaseMode::Three;
@@ -89,9 +120,8 @@ void sequencerBesideTheMeter(int replyDelayMs, Fault, LossSeen& seen)
         s.meas.whmRunning = true;
     });
     fx.src.setReplyDelay(replyDelayMs);
-    QuickWaitClock clock;
 
-    const SequencerRun alone = runSequencer(fx.src, nullptr);
+    alone = runSequencer(fx.src, nullptr);
     const QStringList step = {"syst:err?", "meas:volt:ac?", "fetc:curr:ac?", "fetc:curr:ampl:max?",
                               "fetc:pow:ac?", "fetc:pow:ac:pfac?"};
     const QStringList transcript = QStringList{":INST:COUP ALL;NSEL 1", "outp 1", "freq 60.00;:volt:ac 120.00;:curr 10.00"} +
@@ -100,11 +130,33 @@ void sequencerBesideTheMeter(int replyDelayMs, Fault, LossSeen& seen)
     QCOMPARE(alone.transcript, transcript);
     const QStringList readings = {"120.00", "5.000", "7.071", "0.600", "1.000"};
     QCOMPARE(alone.readings, readings + readings);
+}
 
-    frmWattHour meter;
-    QVERIFY(meter.tmrUpdate->isActive());  // found running as it opened
+// The meter window, found running as it opens, ticking every 100 ms so that
+// its ticks come in the run's dwells and, on the slow source, inside the
+// waits for replies.
+void tickQuickly(frmWattHour& meter)
+{
+    QVERIFY(meter.tmrUpdate->isActive());
     meter.tmrUpdate->setInterval(100);
     meter.tmrUpdate->start();
+}
+
+// The sequencer measures phase A twice, once with the watt-hour meter closed
+// and once with it open and ticking. The run beside the meter sends and reads
+// exactly what the run alone does: the meter holds through the run, says so,
+// and reads again once it has ended.
+void sequencerBesideTheMeter(int replyDelayMs, Fault, LossSeen& seen)
+{
+    LanFixture fx;
+    QuickWaitClock clock;
+    SequencerRun alone;
+    meterBench(fx, replyDelayMs, alone);
+    if (QTest::currentTestFailed())
+        return;
+
+    frmWattHour meter;
+    tickQuickly(meter);
     seen.faulted = true;
     seen.faultMs = programClock().tickMs();
     seen.boundMs = 60000;
@@ -124,9 +176,121 @@ void sequencerBesideTheMeter(int replyDelayMs, Fault, LossSeen& seen)
     meter.tmrUpdate->start();
     QTRY_COMPARE_WITH_TIMEOUT(meter.windowTitle(), QString("Watt Hour Measurement"), 5000);
     meter.tmrUpdate->stop();
-    const QStringList tick = {"whm:etim?", "inst:coup none", "inst:nsel 1", "whm:who?", "inst:nsel 2", "whm:who?",
-                              "inst:nsel 3", "whm:who?", "inst:coup all", "whm:who?"};
-    QCOMPARE(SettledLog(fx.src).mid(0, tick.size()), tick);
+    QCOMPARE(SettledLog(fx.src).mid(0, kTick.size()), kTick);
+    fx.src.setReplyDelay(0);
+}
+
+// The meter's Stop pressed while a query of the sequencer's run waits for
+// its reply (slow source): the run is not cut (its transcript, readings and
+// status are those of the run alone), the meter says it waits for the run,
+// and "whm:stat 0" reaches the source once the run has ended; only then does
+// the window show the meter stopped.
+void meterStoppedInsideTheRun(Fault, LossSeen& seen)
+{
+    LanFixture fx;
+    QuickWaitClock clock;
+    SequencerRun alone;
+    meterBench(fx, 150, alone);
+    if (QTest::currentTestFailed())
+        return;
+
+    frmWattHour meter;
+    tickQuickly(meter);
+    seen.boundMs = 60000;
+    QString captionAtStop;
+    const SequencerRun beside = runSequencer(fx.src, &meter, [&] {
+        seen.faulted = true;
+        seen.faultMs = programClock().tickMs();
+        QTest::mouseClick(meter.cmdStop, Qt::LeftButton);
+        captionAtStop = meter.windowTitle();
+        QVERIFY(!meter.cmdStart->isEnabled());
+        QVERIFY(!meter.cmdStop->isEnabled());
+    });
+    seen.endMs = programClock().tickMs();
+    seen.boxes = fx.dlg.shown;
+    seen.result = captionAtStop;
+    QCOMPARE(beside.status, alone.status);
+    QCOMPARE(beside.readings, alone.readings);
+    QCOMPARE(captionAtStop, meas::WattHourMeter::HeldForRunText);
+
+    // The stop goes out after the run's last command, and the meter stops.
+    QTRY_VERIFY_WITH_TIMEOUT(meter.cmdStart->isEnabled(), 5000);
+    QCOMPARE(meter.windowTitle(), QString("Watt Hour Measurement"));
+    QVERIFY(!meter.cmdStop->isEnabled());
+    QVERIFY(!meter.tmrUpdate->isActive());
+    const QStringList log = SettledLog(fx.src);
+    QCOMPARE(log, alone.transcript + QStringList{"whm:stat 0"});
+    seen.after = log.mid(0, alone.transcript.size());
+    bool running = true;
+    fx.src.withState([&](EmulatedSource::State& s) { running = s.meas.whmRunning; });
+    QVERIFY(!running);
+    fx.src.setReplyDelay(0);
+}
+
+// A Start of the sequencer pressed while a tick of the meter waits for a
+// reply (slow source): the run starts once the tick is over, instead of
+// being refused for the tick's exchange, and sends and reads what the run
+// alone does.
+void sequencerStartedInsideATick(Fault, LossSeen& seen)
+{
+    LanFixture fx;
+    QuickWaitClock clock;
+    SequencerRun alone;
+    meterBench(fx, 150, alone);
+    if (QTest::currentTestFailed())
+        return;
+
+    frmWattHour meter;
+    tickQuickly(meter);
+    fx.src.clearLog();
+    QPushButton start(QStringLiteral("Run"));
+    start.show();
+    SequenceGrid g = twoSteps();
+    sequence::SequenceView view;
+    QString status;
+    bool ran = false;
+    view.status = [&](const QString& s) {
+        status = s;
+        if (s.startsWith("Checking phase A"))
+            seen.result = meter.windowTitle();
+    };
+    sequence::SequenceRunner runner(g, view);
+    QObject::connect(&start, &QPushButton::clicked, [&] {
+        sequence::RunOptions opt;
+        opt.outputOff = true;
+        runner.run(0, OutputMode::Ac, opt, QString());
+        meter.tmrUpdate->stop();
+        ran = true;
+    });
+    QTimer poll;
+    poll.setInterval(2);
+    qsizetype pressedAt = -1;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (meter.meter().inTick() && gQueryBusy) {
+            poll.stop();
+            pressedAt = fx.src.log().size();
+            seen.faulted = true;
+            seen.faultMs = programClock().tickMs();
+            QTest::mouseClick(&start, Qt::LeftButton);
+        }
+    });
+    poll.start();
+    seen.boundMs = 60000;
+    QTRY_VERIFY_WITH_TIMEOUT(ran, 30000);
+    seen.endMs = programClock().tickMs();
+    seen.boxes = fx.dlg.shown;
+    QCOMPARE(status, alone.status);
+    QCOMPARE(readingsOf(g), alone.readings);
+    // What the source received from the press on: the rest of the tick,
+    // then the run whole.
+    const QStringList log = SettledLog(fx.src);
+    QVERIFY(pressedAt > 0);
+    const qsizetype runAt = log.indexOf(alone.transcript.first());
+    QVERIFY2(runAt >= pressedAt, qPrintable(log.join(" | ")));
+    const QStringList restOfTick = log.mid(0, runAt).mid(log.mid(0, runAt).lastIndexOf("whm:etim?"));
+    QCOMPARE(restOfTick, kTick);
+    QCOMPARE(log.mid(runAt), alone.transcript);
+    seen.after = log.mid(runAt);
     fx.src.setReplyDelay(0);
 }
 
@@ -136,5 +300,7 @@ namespace loss {
 
 void sequencerBesideTheMeterFast(Fault f, LossSeen& seen) { sequencerBesideTheMeter(0, f, seen); }
 void sequencerBesideTheMeterSlow(Fault f, LossSeen& seen) { sequencerBesideTheMeter(150, f, seen); }
+void meterStoppedInsideASequencerWait(Fault f, LossSeen& seen) { meterStoppedInsideTheRun(f, seen); }
+void sequencerStartedInsideAMeterTick(Fault f, LossSeen& seen) { sequencerStartedInsideATick(f, seen); }
 
 }  // namespace loss

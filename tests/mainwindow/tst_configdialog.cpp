@@ -282,23 +282,35 @@ private slots:
         QVERIFY(gDialogResult);
     }
 
-    void choicesBackAtTheLoadedValueSendNothing()
+    // Any pick of a clock sync or trigger-output button marks the setting,
+    // also one back to the value in force, and any accepted hold-off entry
+    // marks the hold-off: Close sends each marked setting. A refused entry
+    // marks nothing and shows no box of its own.
+    void everyPickMarksItsSettingForClose()
     {
         openSequence();
         frmConfig d;
         fx->src.clearLog();
         d.optSync[1]->click();
         d.optSync[0]->click();
-        d.optRemInhibit[1]->click();  // the mode in force: no change
+        d.optTrigMode[1]->click();  // the mode in force
+        d.optRemInhibit[1]->click();  // the mode in force: acts on a change only
         d.optTHDMode[0]->click();
         typeInto(d.txtRelayHoldoff, "250");
         QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Enter);
         typeInto(d.txtRelayHoldoff, "100");
         QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Enter);
-        d.cmdOk_Click();
+        typeInto(d.txtRelayHoldoff, "1001");
+        QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Enter);
+        QCOMPARE(d.txtRelayHoldoff->text(), QString("100"));
         QVERIFY(received().isEmpty());
+        d.cmdOk_Click();
+        QCOMPARE(received(), (QStringList{"FREQ:MODE FIX", "syst:err?", "*CLS", "outp:ttlt:mode fstr",
+                                          "pons:relay:hold 0.100"}));
+        QVERIFY(fx->dlg.shown.isEmpty());
         QVERIFY(gDialogResult);
         QCOMPARE(gRelayHoldoff, 100);
+        QCOMPARE(gTrigOutMode, TrigOutMode::FunctionStrobe);
     }
 
     // The remote inhibit, THD mode and ASCII transfer act at the operator's
@@ -574,9 +586,9 @@ private slots:
                                         << QString("12") + QLocale().decimalPoint() + "9"
                                         << QStringList{"pons:relay:hold 0.012"} << 0;
         QTest::newRow("1001 refused") << "1001" << false << "100" << QStringList{} << 0;
-        QTest::newRow("-1 refused, reported") << "-1" << true << "100" << QStringList{} << 1;
+        QTest::newRow("-1 refused, no box") << "-1" << true << "100" << QStringList{} << 0;
         QTest::newRow("text refused") << "abc" << false << "100" << QStringList{} << 0;
-        QTest::newRow("text refused, reported") << "abc" << true << "100" << QStringList{} << 1;
+        QTest::newRow("text refused, no box") << "abc" << true << "100" << QStringList{} << 0;
     }
     void relayHoldoffEntry()
     {
@@ -593,9 +605,6 @@ private slots:
         QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Return);
         QCOMPARE(d.txtRelayHoldoff->text(), boxAfter);
         QCOMPARE(fx->dlg.shown.size(), boxes);
-        if (boxes)
-            QCOMPARE(fx->dlg.shown[0].text,
-                     QString("User data entry out of range or invalid.\r\nNo change in settings made."));
         d.chkDataEntryError->setChecked(entryErrors);
         d.cmdOk_Click();
         QCOMPARE(received(), sent);
@@ -650,6 +659,7 @@ private slots:
         gFirmwareRev = 0.3f;
         gOptions.fill(1);
         gOptions[Option::ClockAux] = false;
+        gOptions[Option::QT] = false;
         gAsciiMeasMode = true;
         gTrigOutMode = TrigOutMode::FunctionStrobe;
         gRiMode = RemoteInhibit::Live;
@@ -661,7 +671,7 @@ private slots:
         gUserLimits = {1000, 16, 300, 150, 400, 200, -400, -200, 0};
         gAllowedModes = {true, true, true};
         frmConfig d;
-        QVERIFY(d.chkOption[17]->isChecked());  // the simulated option set has it
+        QVERIFY(d.chkOption[17]->isChecked());  // ticked with no link, whatever the model's flag
         QVERIFY(d.chkAsciiMode->isEnabled());
         QCOMPARE(d.lblControllerState->text(), QString("MASTER"));
         QVERIFY(d.optTHDMode[0]->isChecked());

@@ -6,6 +6,10 @@
 #include <platform/Paths.h>
 #include <support/MemorySettingsStore.h>
 #include <support/ScriptedDialogs.h>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <pty.h>
 #include <unistd.h>
 
@@ -282,14 +286,19 @@ private slots:
         QTest::newRow("leading none") << C << "Interface" << "ArbDownload_Delay" << "abc" << 0.0 << false;
         QTest::newRow("leading comma locale") << de << "Interface" << "ArbDownload_Delay" << "12.5" << 12.0 << false;
         QTest::newRow("leading too big") << C << "Interface" << "ArbDownload_Delay" << "99999" << 300.0 << true;
-        // number: workstation separator, unreadable gives 0 without a message
+        // number: workstation separator; unreadable text is told and takes
+        // the default; the empty text of a limit of 0 reads as 0
         QTest::newRow("number 12.5") << C << "UserLimits" << "FreqMin" << "12.5" << 12.5 << false;
         QTest::newRow("number comma") << de << "UserLimits" << "FreqMin" << "12,5" << 12.5 << false;
-        QTest::newRow("number unreadable") << C << "UserLimits" << "FreqMin" << "abc" << 0.0 << false;
+        QTest::newRow("number unreadable") << C << "UserLimits" << "FreqMin" << "abc" << 16.0 << true;
+        QTest::newRow("number comma on a point workstation")
+            << C << "UserLimits" << "FreqMin" << "12,5" << 16.0 << true;
+        QTest::newRow("number empty") << C << "UserLimits" << "FreqMin" << "" << 0.0 << false;
         // offset: number rounded to the nearest whole 32-bit value
         QTest::newRow("offset 12.5") << C << "WaveAcquisition" << "Offset" << "12.5" << 12.0 << false;
         QTest::newRow("offset -7.6") << C << "WaveAcquisition" << "Offset" << "-7.6" << -8.0 << false;
         QTest::newRow("offset too big") << C << "WaveAcquisition" << "Offset" << "1e12" << 0.0 << true;
+        QTest::newRow("offset unreadable") << C << "WaveAcquisition" << "Offset" << "ten" << 0.0 << true;
     }
     void conversions()
     {
@@ -478,6 +487,81 @@ private slots:
         QVERIFY(box.text.contains("Bus"));
         QVERIFY(box.text.contains("GPIB"));
         QVERIFY(box.text.contains("default"));
+    }
+
+    // A value that cannot be read is told once and its stored text stays:
+    // the exit writes every other key, and writes that key only when the
+    // session changed its value.
+    void unreadableValueIsNotOverwritten()
+    {
+        store->set("Interface", "Bus", "GPIB");
+        store->set("UserLimits", "VACHigh", "two hundred");
+        store->set("WaveSettings", "V_YMaximum", "425;00");
+        store->set("Interface", "CommPort", "3");
+        QCOMPARE(read(), (QStringList{"Interface/Bus", "UserLimits/VACHigh", "WaveSettings/V_YMaximum"}));
+        QCOMPARE(dlg->shown.size(), 1);
+        gCommPort = 4;
+        SaveSettings(somePlacement());
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(stored("Interface", "Bus"), QString("GPIB"));
+        QCOMPARE(stored("UserLimits", "VACHigh"), QString("two hundred"));
+        QCOMPARE(stored("WaveSettings", "V_YMaximum"), QString("425;00"));
+        QCOMPARE(stored("Interface", "CommPort"), QString("4"));
+        QVERIFY(!store->writes.contains("Interface/Bus=0"));
+
+        // Set again during the session: the new value is written.
+        gInterfaceType = LinkKind::Lan;
+        gUserLimits[2] = 250;
+        SaveSettings(somePlacement());
+        QCOMPARE(stored("Interface", "Bus"), QString::number(toStored(LinkKind::Lan)));
+        QCOMPARE(stored("UserLimits", "VACHigh"), QString("250"));
+        QCOMPARE(stored("WaveSettings", "V_YMaximum"), QString("425;00"));
+    }
+
+    // The desktop's store edited by hand: texts with commas and backslashes
+    // read as typed, the comma forms of numbers as the workstation reads
+    // them, and the exit writes them back as they were.
+    void handEditedStoreReadsAsTyped()
+    {
+        store.reset();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QVERIFY(QDir().mkpath(dir.path() + "/Torvimo"));
+        QFile f(dir.path() + "/Torvimo/" + paths::appName() + ".conf");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[ReportSettings]\nHeader0=Acme, Inc.\nHeader1=Bay 3; rig \"A\"\n"
+                "ReportFolder=\\\\server\\reports\n"
+                "[Measurements]\nMeasFile=C:\\data\\log.txt\n"
+                "[WaveAcquisition]\nPeriod=10,4\n"
+                "[WaveSettings]\nV_YMaximum=425,00\n");
+        f.close();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        gDecimalChar = QChar(',');
+        QCOMPARE(read(), QStringList());
+        QVERIFY(dlg->shown.isEmpty());
+        QCOMPARE(gReportHeader[0], QString("Acme, Inc."));
+        QCOMPARE(gReportHeader[1], QString("Bay 3; rig \"A\""));
+        QCOMPARE(gReportFolder, QString("\\\\server\\reports"));
+        QCOMPARE(gLogSettings[0].FileName, QString("C:\\data\\log.txt"));
+        QCOMPARE(gWaveAcqPeriod, 10.4f);
+        QCOMPARE(gWaveSettings.YMaximum[0], 425.f);
+
+        gReportHeader[1] = "  indented  ";
+        SaveSettings(somePlacement());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+        f.close();
+        for (const char* line : {"Header0=Acme, Inc.", "Header1=\"  indented  \"", "ReportFolder=\\\\server\\reports",
+                                 "MeasFile=C:\\data\\log.txt", "Period=10,4", "V_YMaximum=425,00"})
+            QVERIFY2(lines.contains(QString::fromLatin1(line)), line);
+        ResetSourceStateForTests();
+        gDecimalChar = QChar(',');
+        QCOMPARE(read(), QStringList());
+        QCOMPARE(gReportHeader[0], QString("Acme, Inc."));
+        QCOMPARE(gReportHeader[1], QString("  indented  "));
+        QCOMPARE(gLogSettings[0].FileName, QString("C:\\data\\log.txt"));
+        QCOMPARE(gWaveAcqPeriod, 10.4f);
     }
 
     void positionBeyondSixteenBits()

@@ -218,7 +218,7 @@ private slots:
             const QStringList line = text.split("\r\n").at(1).split(',');
             const QList<int> codes = {toStored(r.voltRange), toStored(r.outputMode), toStored(r.threePhase),
                                       toStored(r.currProtOn), toStored(r.outputOn), toStored(r.extSense),
-                                      toStored(r.senseCoupDC), toStored(r.alcMode), toStored(r.vivuMode),
+                                      toStored(r.senseCoupDC), toStored(*r.alcMode), toStored(r.vivuMode),
                                       toStored(r.riMode)};
             const QList<int> places = {1, 2, 3, 4, 5, 7, 8, 9, 10, 11};
             for (int i = 0; i < places.size(); ++i)
@@ -335,9 +335,10 @@ private slots:
         QTest::newRow("cut short")
             << "short.stp" << QByteArray()
             << pre + "The file is cut short: it ends before value 23 of 31 (the waveform of phase B, line 4)." + post;
-        QTest::newRow("THD out of range")
+        QTest::newRow("negative current")
             << "out_of_range.stp" << QByteArray()
-            << pre + "Value 30 of 31 (the clipped-sine THD of phase C, line 5) is 50; it must be from 0 to 43." + post;
+            << pre + "Value 27 of 31 (the current limit of phase C, line 5) is -3.333333; it must not be negative."
+                   + post;
         QTest::newRow("empty file")
             << QString() << QByteArray("\r\n")
             << pre + "The file is cut short: it ends before value 1 of 31 (the model index, line 1)." + post;
@@ -345,15 +346,12 @@ private slots:
             << QString() << QByteArray("4\r\n400,1,AC,1,1,1,2.5,1,1,2,1,1\r\n") + phases
             << pre + "Value 4 of 31 (the output mode, line 2) cannot be read: Type mismatch at line 2, field 3: "
                      "\"AC\" is not a number." + post;
-        QTest::newRow("output mode 3")
-            << QString() << QByteArray("4\r\n400,1,3,1,1,1,2.5,1,1,2,1,1\r\n") + phases
-            << pre + "Value 4 of 31 (the output mode, line 2) is 3; it must be from 0 to 2." + post;
-        QTest::newRow("ALC mode 3")
-            << QString() << QByteArray("4\r\n400,1,2,1,1,1,2.5,1,1,3,1,1\r\n") + phases
-            << pre + "Value 11 of 31 (the ALC mode, line 2) is 3; it must be from 0 to 2." + post;
-        QTest::newRow("relay -1")
-            << QString() << QByteArray("4\r\n400,1,2,1,1,-1,2.5,1,1,2,1,1\r\n") + phases
-            << pre + "Value 7 of 31 (the output relay, line 2) is -1; it must be from 0 to 1." + post;
+        QTest::newRow("voltage range 2")
+            << QString() << QByteArray("4\r\n400,2,2,1,1,1,2.5,1,1,2,1,1\r\n") + phases
+            << pre + "Value 3 of 31 (the voltage range, line 2) is 2; it must be from 0 to 1." + post;
+        QTest::newRow("negative protection delay")
+            << QString() << QByteArray("4\r\n400,1,2,1,1,1,-0.5,1,1,2,1,1\r\n") + phases
+            << pre + "Value 8 of 31 (the protection delay, line 2) is -0.5; it must not be negative." + post;
         QTest::newRow("frequency beyond the source")
             << QString() << QByteArray("4\r\n1200,1,2,1,1,1,2.5,1,1,2,1,1\r\n") + phases
             << pre + "Value 2 of 31 (the frequency, line 2) is 1200; this source allows 16 to 1000." + post;
@@ -366,12 +364,6 @@ private slots:
         QTest::newRow("waveform index beyond the catalog")
             << QString() << head + "115,5,0,65,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n"
             << pre + "Value 17 of 31 (the waveform of phase A, line 3) is 65; it must be from 0 to 64." + post;
-        QTest::newRow("negative current")
-            << QString() << head + "115,-5,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n"
-            << pre + "Value 15 of 31 (the current limit of phase A, line 3) is -5; it must not be negative." + post;
-        QTest::newRow("angle beyond a turn")
-            << QString() << head + "115,5,0,0,0,0\r\n120.1,2.25,400,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n"
-            << pre + "Value 22 of 31 (the phase angle of phase B, line 4) is 400; it must be from -360 to 360." + post;
         QTest::newRow("Single overflow")
             << QString() << head + "115,1E39,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n"
             << pre + "Value 15 of 31 (the current limit of phase A, line 3) is too large: 1E39." + post;
@@ -423,8 +415,8 @@ private slots:
             QCOMPARE(readAll(path), readAll(fixture(fixtureName)));
     }
 
-    // Values the front panel would not take are refused, quoting the file's
-    // own text; the edge values are taken.
+    // Values the reader refuses, quoting the file's own text, and the edge
+    // values it takes.
     void valuesOutsideWhatThePanelTakes_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -432,17 +424,8 @@ private slots:
         QTest::addColumn<QString>("problem");  // empty: the file is taken
         const QByteArray phases = "115,5,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n230,3.333333,120,1,43,0.5\r\n";
         auto file = [&](const QByteArray& steady) { return "4\r\n" + steady + "\r\n" + phases; };
-        QTest::newRow("protection delay 1E30")
-            << file("400,1,2,1,1,1,1E30,1,1,2,1,1") << 120
-            << "Value 8 of 31 (the protection delay, line 2) is 1E30; it must be from 0.1 to 5.";
-        QTest::newRow("protection delay 0")
-            << file("400,1,2,1,1,1,0,1,1,2,1,1") << 120
-            << "Value 8 of 31 (the protection delay, line 2) is 0; it must be from 0.1 to 5.";
-        QTest::newRow("protection delay 5.001")
-            << file("400,1,2,1,1,1,5.001,1,1,2,1,1") << 120
-            << "Value 8 of 31 (the protection delay, line 2) is 5.001; it must be from 0.1 to 5.";
-        QTest::newRow("protection delay 0.1") << file("400,1,2,1,1,1,0.1,1,1,2,1,1") << 120 << QString();
-        QTest::newRow("protection delay 5") << file("400,1,2,1,1,1,5,1,1,2,1,1") << 120 << QString();
+        QTest::newRow("protection delay 0") << file("400,1,2,1,1,1,0,1,1,2,1,1") << 120 << QString();
+        QTest::newRow("protection delay 10") << file("400,1,2,1,1,1,10,1,1,2,1,1") << 120 << QString();
         QTest::newRow("three phases for a single-phase model")
             << file("400,1,2,1,1,1,2.5,1,1,2,1,1") << 0
             << "Value 5 of 31 (the phase mode, line 2) is 1 (three phases); this source is a single-phase model.";
@@ -450,14 +433,14 @@ private slots:
             << file("400,1,2,0,1,1,2.5,1,1,2,1,1") << 0 << QString();
         QTest::newRow("flag 1.5")
             << file("400,1,2,1,1,1.5,2.5,1,1,2,1,1") << 120
-            << "Value 7 of 31 (the output relay, line 2) is 1.5; it must be a whole number from 0 to 1.";
+            << "Value 7 of 31 (the output relay, line 2) is 1.5; it must be a whole number.";
         QTest::newRow("flag 0.4")
             << file("400,1,2,1,0.4,1,2.5,1,1,2,1,1") << 120
-            << "Value 6 of 31 (the current-limit protection, line 2) is 0.4; it must be a whole number from 0 to 1.";
+            << "Value 6 of 31 (the current-limit protection, line 2) is 0.4; it must be a whole number.";
         QTest::newRow("flag 1.0 and 1E0") << file("400,1,2,1.0,1E0,1,2.5,1,1,2,1,1") << 120 << QString();
-        QTest::newRow("mode spelled 3E0")
-            << file("400,1,3E0,1,1,1,2.5,1,1,2,1,1") << 120
-            << "Value 4 of 31 (the output mode, line 2) is 3E0; it must be from 0 to 2.";
+        QTest::newRow("mode spelled 3.5E0")
+            << file("400,1,3.5E0,1,1,1,2.5,1,1,2,1,1") << 120
+            << "Value 4 of 31 (the output mode, line 2) is 3.5E0; it must be a whole number.";
         QTest::newRow("waveform 2.5")
             << QByteArray("4\r\n400,1,2,1,1,1,2.5,1,1,2,1,1\r\n115,5,0,2.5,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n"
                           "230,3.333333,120,1,43,0.5\r\n")
@@ -489,6 +472,148 @@ private slots:
             QCOMPARE(result, SetupReadResult::Failed);
             QCOMPARE(out.frequency, 77.f);
         }
+    }
+
+    // Codes outside the lists that the send-all gives a meaning: the file is
+    // taken and the source gets what that meaning sends (an ALC code outside
+    // the list sends no ALC command and leaves the one in memory; a remote
+    // inhibit outside 1 and 2 is live; an output mode outside 0 and 1 is
+    // AC+DC; a flag other than 0 is on).
+    void codesOutsideTheListsLoad_data()
+    {
+        QTest::addColumn<QByteArray>("steady");
+        QTest::addColumn<QStringList>("settings");  // after "outp 0;:volt:rang 300.0"
+        QTest::addColumn<QString>("mode");          // the source's mode afterwards
+        QTest::addColumn<AlcMode>("alc");           // in memory afterwards (On before)
+        QTest::addColumn<RemoteInhibit>("ri");
+        QTest::newRow("ALC 3, remote inhibit 5")
+            << QByteArray("400,1,2,1,1,1,2.5,1,1,3,1,5")
+            << QStringList{"curr:prot:stat on", "curr:prot:del 2.500", "volt:sens ext", "sens:coup dc",
+                           "outp:ri:mode live"}
+            << "ACDC" << AlcMode::On << RemoteInhibit::Live;
+        QTest::newRow("mode 3, flags -1, ALC -1, remote inhibit -1")
+            << QByteArray("400,1,3,1,-1,-1,2.5,-1,-1,-1,1,-1")
+            << QStringList{"curr:prot:stat on", "curr:prot:del 2.500", "volt:sens ext", "sens:coup dc",
+                           "outp:ri:mode live"}
+            << "ACDC" << AlcMode::On << RemoteInhibit::Live;
+        QTest::newRow("flags 2, ALC 2, remote inhibit 2")
+            << QByteArray("400,1,0,1,2,2,2.5,2,2,2,1,2")
+            << QStringList{"volt:alc reg", "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens ext",
+                           "sens:coup dc", "outp:ri:mode off"}
+            << "AC" << AlcMode::Regulate << RemoteInhibit::Off;
+    }
+    void codesOutsideTheListsLoad()
+    {
+        QFETCH(QByteArray, steady);
+        QFETCH(QStringList, settings);
+        QFETCH(QString, mode);
+        QFETCH(AlcMode, alc);
+        QFETCH(RemoteInhibit, ri);
+        connectLan();
+        src->setThreePhase(true);
+        gAlcMode = AlcMode::On;
+        gRiMode = RemoteInhibit::Latching;
+        const QString path = tmp("codes.stp");
+        QVERIFY(writeFile(path, "4\r\n" + steady + "\r\n115,5,0,0,0,0\r\n120.1,2.25,240,2,12,-12.5\r\n"
+                                               "230,3.333333,120,1,43,0.5\r\n"));
+        Panel w;
+        QVERIFY(LoadSetupFile(path, w.panel));
+        QVERIFY(dlg->shown.isEmpty());
+        QCOMPARE(w.refreshes, 1);
+        SendCommand(0, "*cls");  // marks the end of the load
+        const bool acdc = mode == "ACDC";
+        QStringList expected = QStringList{"syst:conf:nout?", QString("sour:mode ") + (acdc ? "acdc" : "ac"),
+                                           "freq 400.0", "outp 0;:volt:rang 300.0"}
+                               + settings + QStringList{"inst:coup none"};
+        const QStringList phases[3] = {{"inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd"},
+                                       {"inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd"},
+                                       {"inst:nsel 3;:volt:ac 230.0", "phas 120.0", "func:csin 43.0 thd"}};
+        const QString currents[3] = {"curr 5.00", "curr 2.25", "curr 3.33"};
+        for (int p = 0; p < 3; ++p) {
+            expected += phases[p];
+            if (acdc)
+                expected << "volt:offs 0.0";
+            expected << currents[p];
+        }
+        expected << "outp 1" << "*cls";
+        QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), expected);
+        QVERIFY(src->errors().isEmpty());
+        QCOMPARE(src->state().out.mode, mode);
+        QCOMPARE(gAlcMode, alc);
+        QCOMPARE(gRiMode, ri);
+        QCOMPARE(gCurrProtOn, ProtectionMode::Trip);
+        QCOMPARE(gOutputOn, RelayState::Closed);
+        QCOMPARE(gExtSense, SenseMode::External);
+        QCOMPARE(gSenseCoupDC, SenseCoupling::Dc);
+
+        // What is in memory now is saved as codes of the lists and loads again.
+        QVERIFY(SaveSetupFile(tmp("again.stp")));
+        SetupRecord back;
+        QString message;
+        QCOMPARE(ReadSetupFile(tmp("again.stp"), 4, back, &message), SetupReadResult::Ok);
+        QCOMPARE(back, SetupFromState());
+    }
+
+    // Every file the program writes, it reads back as it was: values the
+    // source reported (a protection delay of 10 s or 0.05 s, a THD of 60 %,
+    // an angle of 400 degrees, frequency 0) are saved and load again; a value
+    // the reader must refuse is never written: the save says why and writes
+    // nothing, and a file already there stays as it was.
+    void savedFilesLoadAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refusal");  // empty: saved and loaded again
+        QTest::newRow("delay 10 s") << "delay 10" << QString();
+        QTest::newRow("delay 0.05 s") << "delay 0.05" << QString();
+        QTest::newRow("THD 60") << "thd 60" << QString();
+        QTest::newRow("angle 400") << "angle 400" << QString();
+        QTest::newRow("frequency 0") << "freq 0" << QString();
+        QTest::newRow("AC voltage beyond the source")
+            << "volt 350" << "Value 14 of 31 (the AC voltage of phase A, line 3) is 350; this source allows 0 to 300.";
+        QTest::newRow("negative current")
+            << "curr -1" << "Value 21 of 31 (the current limit of phase B, line 4) is -1; it must not be negative.";
+        QTest::newRow("three phases on a single-phase model")
+            << "single model"
+            << "Value 5 of 31 (the phase mode, line 2) is 1 (three phases); this source is a single-phase model.";
+    }
+    void savedFilesLoadAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, refusal);
+        ApplySetupToState(goodSetup());
+        const QStringList c = change.split(' ');
+        const float value = c.at(1).toFloat();
+        if (c[0] == "delay")
+            gCurrProtDelay = value;
+        else if (c[0] == "thd")
+            gPhaseSettings[2].ClipThd = int(value);
+        else if (c[0] == "angle")
+            gPhaseSettings[1].PhaseAngle = value;
+        else if (c[0] == "freq")
+            gFrequency = value;
+        else if (c[0] == "volt")
+            gPhaseSettings[0].ACVolt = value;
+        else if (c[0] == "curr")
+            gPhaseSettings[1].CurrLimit = value;
+        else
+            gPhaseLimit = 0;
+        const QString path = tmp("saved.stp");
+        QVERIFY(writeFile(path, "before"));
+        if (refusal.isEmpty()) {
+            QVERIFY(SaveSetupFile(path));
+            QVERIFY(dlg->shown.isEmpty());
+            SetupRecord back;
+            QString message;
+            QCOMPARE(ReadSetupFile(path, 4, back, &message), SetupReadResult::Ok);
+            QCOMPARE(message, QString());
+            QCOMPARE(back, SetupFromState());
+            return;
+        }
+        QVERIFY(!SaveSetupFile(path));
+        QCOMPARE(dlg->messages(),
+                 QStringList{"The setup cannot be saved to " + path + ".\r\n" + refusal + "\r\nNo file was written."});
+        QCOMPARE(readAll(path), QByteArray("before"));
     }
 
     void missingFileIsReported()

@@ -42,6 +42,44 @@ private slots:
         QCOMPARE(m_store.get("StoreTest", "Interface", "Missing", "none"), QString("none"));
     }
 
+    // Every text is stored and read back unchanged, and the file holds it as
+    // typed: commas, backslashes, semicolons, equals signs and quotes inside
+    // stay as they are; blanks at either end and a text in quotes are kept by
+    // a pair of quotes around the value.
+    void textsAreKeptAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("line");  // as the file holds it
+        QTest::newRow("comma") << "Acme, Inc." << "Key=Acme, Inc.";
+        QTest::newRow("backslashes") << "C:\\data\\log.txt" << "Key=C:\\data\\log.txt";
+        QTest::newRow("share") << "\\\\server\\x" << "Key=\\\\server\\x";
+        QTest::newRow("decimal comma") << "10,4" << "Key=10,4";
+        QTest::newRow("semicolon, equals, at") << "@a=b; c" << "Key=@a=b; c";
+        QTest::newRow("quote inside") << "rig \"A\" left" << "Key=rig \"A\" left";
+        QTest::newRow("blanks at the ends") << "  x " << "Key=\"  x \"";
+        QTest::newRow("in quotes") << "\"q\"" << "Key=\"\"q\"\"";
+        QTest::newRow("empty") << "" << "Key=";
+    }
+    void textsAreKeptAsTheyAre()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, line);
+        QVERIFY(m_store.saveAll("StoreTest", {{"Texts", "Key", value}, {"Texts", "Other", "1"}}));
+        QCOMPARE(m_store.get("StoreTest", "Texts", "Key", "none"), value);
+        QFile f(m_dir->path() + "/Torvimo/StoreTest.conf");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+        QVERIFY2(lines.contains(line), qPrintable(lines.join(" | ")));
+        QVERIFY(lines.contains("[Texts]"));
+    }
+
+    // A value with a line break cannot be kept on its line: the write-back
+    // fails (and is reported) rather than store a cut text.
+    void lineBreakIsRefused()
+    {
+        QVERIFY(!m_store.saveAll("StoreTest", {{"Texts", "Key", "two\nlines"}}));
+    }
+
     void unwritableStoreIsReported()
     {
         // The store's folder would have to be made below a plain file.
