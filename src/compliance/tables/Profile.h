@@ -228,6 +228,9 @@ struct AcquisitionOptions {
     double simulatedVoltageThd = 0;
     SimulatedPeak simulatedPeak = SimulatedPeak::TwiceLimit;
     QString powerMask = QStringLiteral("###0.0");  // the apparent-power read-out of a live source
+    // A data file read back shows the present programmed frequency in the
+    // measured-frequency box (plain number text), not the stored text.
+    bool readShowsPresentFrequency = false;
 };
 
 // Texts and choices of the report.

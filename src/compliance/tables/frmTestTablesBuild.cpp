@@ -319,6 +319,11 @@ QWidget* frmTestTables::buildControlPage()
             grdSettings_RowChanged(r + 1);
     });
     connect(grdSettings, &QTableWidget::cellChanged, this, [this](int r, int c) { grdSettings_Edited(r + 1, c + 1); });
+    // A cell that was in editing marks the steps as edited, changed or not.
+    connect(grdSettings->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (!m_filling)
+            m_seq->markEdited(grdSettings->currentColumn() + 1);
+    });
     v->addWidget(grdSettings, 1);
 
     auto* desc = new QGroupBox(QStringLiteral("Test Step Description:"), page);

@@ -207,6 +207,7 @@ TestTableProfile make()
     p.steps.restoreOnAbortAtOpen = true;
 
     p.acquisition.arm = CaptureArm::SyncThenFrequencyQuery;
+    p.acquisition.readShowsPresentFrequency = true;
 
     p.report.title = QStringLiteral("Mil-Std 704 Test Report");
     p.report.groupStatus = QStringLiteral("Print processing: Mil-Std 704 Test Power Group %2");
