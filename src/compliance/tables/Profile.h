@@ -281,6 +281,9 @@ struct WindowTexts {
     // The second line of the box that refuses to print in another report format.
     QString formatHint = QStringLiteral("Select MS Word from Options menu.");
     BasicMeasurementView basicMeasurementView = BasicMeasurementView::DisabledTabs;
+    // The present-settings frame: the current limits' label and the frame's tool tip (empty: none).
+    QString steadyCurrentLabel = QStringLiteral("Current (A):");
+    QString steadyToolTip;
 };
 
 // The engine's constants: the same for every standard.

@@ -229,7 +229,8 @@ QWidget* frmTestTables::buildSelectionPage()
     lblAmplitude = new QLabel(QStringLiteral("Volts (RMS):"), steady);
     lblAmplitude->setObjectName(QStringLiteral("lblAmplitude"));
     sg->addWidget(lblAmplitude, 2, 0);
-    sg->addWidget(new QLabel(QStringLiteral("Current (A):"), steady), 3, 0);
+    steady->setToolTip(profile().texts.steadyToolTip);
+    sg->addWidget(new QLabel(profile().texts.steadyCurrentLabel, steady), 3, 0);
     sg->addWidget(new QLabel(QStringLiteral("Phase (deg):"), steady), 4, 0);
     sg->addWidget(new QLabel(QStringLiteral("Waveform:"), steady), 5, 0);
     for (int p = 0; p < 3; ++p) {

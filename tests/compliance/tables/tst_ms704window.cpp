@@ -151,6 +151,7 @@ private slots:
     void testFileNamedBeforeARun();
     void fileReadShowsPresentFrequency();
     void frequencyKeepsTwoDecimals();
+    void presentSettingsTexts();
 };
 
 // TVF on a three-phase simulated source at revision F: a run of the
@@ -588,6 +589,21 @@ void TestMs704Window::frequencyKeepsTwoDecimals()
     QCOMPARE(GetPrivateProfileString("RowData1", "Freq", "", out), QString("400.25"));
     QCOMPARE(GetPrivateProfileString("RowData1", "Volt_A", "", out), QString("115.3"));
     QCOMPARE(GetPrivateProfileString("RowData1", "Freq_Slew", "", out), QString("0.001"));
+}
+
+// The present-settings frame's own texts.
+void TestMs704Window::presentSettingsTexts()
+{
+    SampleWindow sw(false, 5);
+    auto* frame = child<QGroupBox>(*sw.w, "fraSteadyState");
+    QVERIFY(frame);
+    QCOMPARE(frame->title(), QString("Present Power Source Output Settings:"));
+    QCOMPARE(frame->toolTip(), QString("Source output settings (display only)"));
+    QStringList labels;
+    for (QLabel* l : frame->findChildren<QLabel*>())
+        labels << l->text();
+    QVERIFY2(labels.contains("Current Limit (A):"), qPrintable(labels.join(" | ")));
+    QVERIFY(!labels.contains("Current (A):"));
 }
 
 QTEST_MAIN(TestMs704Window)
