@@ -25,13 +25,16 @@ void tablePrintedDuringARun(Fault, LossSeen& seen)
     QDir().mkpath(gReportFolder);
     gFileNamePrompt = ReportNaming::Automatic;
     gReportFormat = ReportFormat::WordProcessor;
+    gVoltRange = VoltRange::High;  // room for the steps' 115 V
     frmTestTables w(tables::Do160(), dir.path());
     w.sequence().setSequence(Do160ThreeSteps("2"));
     fx.dlg->shown.clear();
     qsizetype sentBefore = -1;
     qsizetype sentAfter = -1;
     QString statusAfter;
+    QStringList statuses;
     QObject::connect(w.statusBar(), &QStatusBar::messageChanged, &w, [&](const QString& text) {
+        statuses << text;
         if (text != "Executing test step 2 of 3" || seen.faulted)
             return;
         QTimer::singleShot(0, &w, [&] {
@@ -47,14 +50,14 @@ void tablePrintedDuringARun(Fault, LossSeen& seen)
     seen.boundMs = 30000;
     w.cmdStart_Click();
     fx.end(seen);
-    QVERIFY(seen.faulted);
+    QVERIFY2(seen.faulted, qPrintable(statuses.join(" | ")));
     QCOMPARE(sentAfter, sentBefore);
     QCOMPARE(statusAfter, QString("Executing test step 2 of 3"));
     QCOMPARE(w.reportRecord().TestResult, tables::kResultCompleted);
     QVERIFY2(!w.lastReport().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
     const auto m = BookmarkContents(w.lastReport());
     QCOMPARE(m.value("Bk112").text, w.reportRecord().TimeStarted);
-    QCOMPARE(m.value("Bk113").text, QString(" "));
+    QVERIFY2(m.value("Bk113").text.trimmed().isEmpty(), qPrintable(m.value("Bk113").text));  // no end time
     seen.result = m.value("Bk107").text;
 }
 
