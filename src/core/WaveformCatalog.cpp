@@ -131,26 +131,25 @@ bool DownloadWaveform(const QString& name, int lastIndex, const float* data, Dat
 
 bool UseAsciiDownload() { return true; }
 
-bool IsValidWaveformName(const QString& name)
+std::optional<QString> WaveformNameProblem(const QString& name)
 {
-    bool ok = !name.isEmpty() && name[0].unicode() >= 'A' && name[0].unicode() <= 'Z';
-    if (!ok) {
-        dialogs().message("First character of waveform name must be alpha character A-Z\r\nTransfer of " + name + " cancelled.",
-                          gAppTitle, MsgIcon::Exclamation);
-        return false;
-    }
+    if (name.isEmpty() || name[0].unicode() < 'A' || name[0].unicode() > 'Z')
+        return "First character of waveform name must be alpha character A-Z\r\nTransfer of " + name + " cancelled.";
     for (QChar c : name) {
         const ushort u = c.unicode();
         const bool allowed = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
-        if (!allowed) {
-            dialogs().message("Waveform name may hold only letters, digits and underscores\r\nTransfer of " + name + " cancelled.",
-                              gAppTitle, MsgIcon::Exclamation);
-            return false;
-        }
+        if (!allowed)
+            return "Waveform name may hold only letters, digits and underscores\r\nTransfer of " + name + " cancelled.";
     }
-    if (name.size() > 12) {
-        dialogs().message("Waveform name may hold at most 12 characters\r\nTransfer of " + name + " cancelled.",
-                          gAppTitle, MsgIcon::Exclamation);
+    if (name.size() > 12)
+        return "Waveform name may hold at most 12 characters\r\nTransfer of " + name + " cancelled.";
+    return std::nullopt;
+}
+
+bool IsValidWaveformName(const QString& name)
+{
+    if (const std::optional<QString> problem = WaveformNameProblem(name)) {
+        dialogs().message(*problem, gAppTitle, MsgIcon::Exclamation);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 // The source's waveform catalog and the waveform download.
 void QueryWaveformCatalog(int modelIndex);
@@ -16,6 +17,8 @@ bool UseAsciiDownload();
 // True when the name may go into a command: a letter A-Z first, then letters,
 // digits and underscores only, at most 12 characters.
 bool IsValidWaveformName(const QString& name);
+// The same rule without a box: what is wrong with the name, nullopt when it may pass.
+std::optional<QString> WaveformNameProblem(const QString& name);
 // The phases the per-phase read-backs visit: 0 alone in single phase, else
 // 0..2 (0 and 2 on a split-phase source).
 QList<int> PhasesInUse(int modelIndex);

@@ -135,19 +135,14 @@ QString ReportSavedStatusText(const QString& path)
     return QStringLiteral("Report saved as ") + QDir::toNativeSeparators(path);
 }
 
-void TellReportSaved(const ReportResult& r, const QString& path, const std::function<void(const QString&)>& status,
-                     const QString& note)
+void TellReportSaved(const ReportResult& r, const QString& path, const QString& note)
 {
     if (r.outcome == ReportOutcome::Failed)
         return;
-    if (status)
-        status(ReportSavedStatusText(path));
     QString text = ReportOutcomeText(r, path);
-    const bool warn = !text.isEmpty() || !note.isEmpty();
-    if (text.isEmpty())
-        text = QStringLiteral("The report was saved as\r\n") + QDir::toNativeSeparators(path);
     if (!note.isEmpty())
-        text += QStringLiteral("\r\n") + note;
-    dialogs().message(text, gAppTitle, warn ? MsgIcon::Exclamation : MsgIcon::Information);
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r\n")) + note;
+    if (!text.isEmpty())
+        dialogs().message(text, gAppTitle, MsgIcon::Exclamation);
 }
 

@@ -94,12 +94,10 @@ private:
 // failed; empty for a complete report.
 QString ReportOutcomeText(const ReportResult& r, const QString& reportName);
 
-// Tells the operator where a word-processor report was saved: the status
-// text "Report saved as <path>" and one message box with the path (or, for
-// an incomplete report, with what is missing), and the note when one is
-// given. Nothing for a report that failed.
-void TellReportSaved(const ReportResult& r, const QString& path, const std::function<void(const QString&)>& status,
-                     const QString& note = {});
-
+// Tells the operator of a word-processor report that needs a word: one
+// message box for an incomplete report (what is missing) or with the note
+// when one is given. A complete report without a note shows nothing (the
+// window's status texts follow it); a failed one is told by its caller.
+void TellReportSaved(const ReportResult& r, const QString& path, const QString& note = {});
 // The status text of a saved word-processor report: "Report saved as <path>".
 QString ReportSavedStatusText(const QString& path);

@@ -24,6 +24,7 @@ enum class Fault {
     InsideAWait,  // Start comes while another exchange waits (the read-back)
     DuringARun,   // a second window opens and starts while a run goes on
     MeterTicks,   // the watt-hour meter is open and ticking while the run goes on
+    PrintedDuringARun,  // the window's report is printed while its run goes on
 };
 
 // The link itself fails (the link's one box, the link marked down).
@@ -40,6 +41,7 @@ inline QString FaultText(Fault f)
     case Fault::InsideAWait: return ExchangeWaitingText;
     case Fault::DuringARun: return RunRefusedText;
     case Fault::MeterTicks: return QStringLiteral("waiting for the test in progress to end");
+    case Fault::PrintedDuringARun: return QStringLiteral("Test in progress");
     }
     return {};
 }
@@ -171,6 +173,8 @@ void wattHourInsideAWait(Fault, LossSeen&);
 void measurementCycleInsideAWait(Fault, LossSeen&);
 void switchingDuringATableRun(Fault, LossSeen&);
 void switchingClosed(Fault, LossSeen&);
+// Print Report during a DO-160 table run (LinkLossPrintRuns.cpp).
+void tablePrintedDuringARun(Fault, LossSeen&);
 // The sequencer beside a ticking watt-hour meter, on a source that answers
 // at once and on a slow one (LinkLossMeterRuns.cpp).
 void sequencerBesideTheMeterFast(Fault, LossSeen&);

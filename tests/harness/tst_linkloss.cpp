@@ -64,6 +64,7 @@ const FaultRow kFaultRows[] = {
     {"switching window opened and started during a table run", loss::switchingDuringATableRun, Fault::DuringARun},
     {"switching run, main window closed during its poll", loss::switchingClosed, Fault::Closed},
     {"DO-160 test table, source busy forever", loss::tableBusyForever, Fault::BusyForever},
+    {"DO-160 test table, report printed during the run", loss::tablePrintedDuringARun, Fault::PrintedDuringARun},
     {"sequencer beside the ticking watt-hour meter, quick source", loss::sequencerBesideTheMeterFast,
      Fault::MeterTicks},
     {"sequencer beside the ticking watt-hour meter, slow source", loss::sequencerBesideTheMeterSlow,
@@ -143,6 +144,12 @@ class TestLinkLoss : public QObject {
             QVERIFY2(after.filter(QRegularExpression("^(whm:|inst:coup none|inst:nsel)")).isEmpty(),
                      qPrintable(after.join(" | ")));
             QCOMPARE(boxes, QStringList());
+            break;
+        case Fault::PrintedDuringARun:
+            // No box; the run went on to its last step (its runner checks
+            // that printing sent nothing).
+            QCOMPARE(boxes, QStringList());
+            QVERIFY2(after.contains(":init"), qPrintable(after.join(" | ")));
             break;
         case Fault::Unplugged:
         case Fault::Silent: break;

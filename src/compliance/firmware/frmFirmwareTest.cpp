@@ -509,7 +509,7 @@ void frmFirmwareTest::cmdPrint_Click()
         if (r.outcome == ReportOutcome::Failed)
             dialogs().message(FirmwareWordErrorText(w, r.error), gAppTitle, MsgIcon::Critical);
         else
-            TellReportSaved(r, *name, [this](const QString& t) { setStatus(t); });
+            TellReportSaved(r, *name);
         break;
     }
     }

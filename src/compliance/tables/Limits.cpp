@@ -9,8 +9,8 @@ namespace tables {
 
 namespace {
 
-// A limit as the file gives it: its value; nullopt for a blank (no limit)
-// and for anything that is no limit, which is named in problems.
+// A limit as the file gives it: its value, 0 for a blank or a missing key;
+// nullopt for anything that is no limit, which is named in problems.
 std::optional<double> limitValue(const IniSnapshot& ini, const QString& section, const QString& key,
                                  const QString& defaultText, QStringList& problems)
 {
@@ -20,7 +20,7 @@ std::optional<double> limitValue(const IniSnapshot& ini, const QString& section,
     }
     const QString t = ini.string(section, key, defaultText).trimmed();
     if (t.isEmpty())
-        return std::nullopt;
+        return 0.0;
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(v) || v < 0.0 || v > kLargestLimit) {
@@ -69,11 +69,11 @@ DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo&
     // A limit of 0 (or none) judges nothing: it is shown as no limit.
     if (ithd && *ithd > 0.0)
         out.ithd = *ithd;
-    for (int k = 1; k <= harmonics; ++k) {
+    // A file without the configuration's section judges no harmonic.
+    const bool harmonicSection = ini.hasSection(sections.harmonics);
+    for (int k = 1; harmonicSection && k <= harmonics; ++k) {
         // Read whole: a limit is never cut short.
         const QString key = LimitsHarmonicKeyPrefix + QString::number(k);
-        if (!ini.has(sections.harmonics, key))
-            continue;
         out.harmonic[k] = limitValue(ini, sections.harmonics, key, QString(), out.problems);
     }
     return out;

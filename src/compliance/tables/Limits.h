@@ -15,7 +15,8 @@ struct DistortionLimits {
     bool fileFound = false;
     QString ithdText;                 // the total-distortion limit as the file gives it
     std::optional<double> ithd;       // nullopt: no usable limit (missing, 0 or not a number)
-    // Limit of order k at index k (index 0 unused); nullopt: missing or not a number.
+    // Limit of order k at index k (index 0 unused): a missing key or a blank
+    // reads 0; nullopt: a value that is no limit (or no file at all).
     QVector<std::optional<double>> harmonic;
     // What the file lacks or holds that is no limit (a missing section, a
     // value that is no number, negative, too large or cut short), one line
@@ -26,8 +27,8 @@ struct DistortionLimits {
     QString harmonicText(int order) const;
 };
 
-// Reads the limits of the given sections. A missing file, section or key
-// leaves the limit absent (never a silent zero); values are read whole. A
+// Reads the limits of the given sections. A missing file leaves every limit
+// absent; a missing key or a blank reads 0; values are read whole. A
 // limit is a number from 0 to kLargestLimit (percent) written as nothing
 // else; any other value, and one longer than a read keeps, is refused:
 // absent, and named in problems, as is a missing section.

@@ -70,8 +70,7 @@ CheckResult CheckVoltageLimits(const CellGrid& grid, double max, bool threePhase
         else
             res.missingColumns.append(n);
     }
-    if (!res.missingColumns.isEmpty())
-        return res;
+    // A missing column reads as empty: the columns present are still checked.
     for (int r = 1; r <= grid.rowCount(); ++r) {
         for (int c : cols) {
             if (ParseSingle(grid.cell(r, c)) > max) {

@@ -33,8 +33,10 @@ double RangeMaxVoltage(OutputMode mode, VoltRange range, const RangeLimits& limi
 // window of the program may send.
 double GetRangeMaxVoltage(DcRangeCheck dcCheck, bool rangeTwo = true);
 
-// The outcome of one check: the first offending row, or the columns the
-// check needs that the sequence lacks (then nothing was checked).
+// The outcome of one check: the first offending row, and the columns the
+// check looks for that the sequence lacks (read as empty: a voltage check
+// still checks the voltage columns present; a frequency check with no
+// frequency column checks nothing).
 struct CheckResult {
     std::optional<int> row;      // first row found
     QStringList missingColumns;  // needed headers that no column begins with

@@ -228,6 +228,9 @@ struct AcquisitionOptions {
     double simulatedVoltageThd = 0;
     SimulatedPeak simulatedPeak = SimulatedPeak::TwiceLimit;
     QString powerMask = QStringLiteral("###0.0");  // the apparent-power read-out of a live source
+    // A data file read back shows the present programmed frequency in the
+    // measured-frequency box (plain number text), not the stored text.
+    bool readShowsPresentFrequency = false;
 };
 
 // Texts and choices of the report.
@@ -278,6 +281,9 @@ struct WindowTexts {
     // The second line of the box that refuses to print in another report format.
     QString formatHint = QStringLiteral("Select MS Word from Options menu.");
     BasicMeasurementView basicMeasurementView = BasicMeasurementView::DisabledTabs;
+    // The present-settings frame: the current limits' label and the frame's tool tip (empty: none).
+    QString steadyCurrentLabel = QStringLiteral("Current (A):");
+    QString steadyToolTip;
 };
 
 // The engine's constants: the same for every standard.

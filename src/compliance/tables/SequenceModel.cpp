@@ -99,12 +99,17 @@ bool SequenceModel::setCell(int row, int col, const QString& text)
         return false;
     if (!m_sequence.grid.setCell(row, col, text))
         return false;
+    markEdited(col);
+    emit cellChanged(row, col);
+    return true;
+}
+
+void SequenceModel::markEdited(int col)
+{
     // The trigger flags are run settings, not edits of the test.
     const std::optional<int> trig = triggerColumn();
     if (!trig || *trig != col)
         setModified(true);
-    emit cellChanged(row, col);
-    return true;
 }
 
 std::optional<int> SequenceModel::triggerColumn() const
@@ -138,7 +143,7 @@ bool SequenceModel::load(const QString& path, SequenceSource source, QString* er
 
 bool SequenceModel::save(const QString& path, QString* error)
 {
-    if (const std::optional<QString> failed = SaveSequenceFile(path, m_sequence, m_decimal)) {
+    if (const std::optional<QString> failed = SaveSequenceFile(path, m_sequence, m_decimal, m_options.freqMask)) {
         if (error)
             *error = *failed;
         return false;

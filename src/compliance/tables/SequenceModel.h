@@ -97,6 +97,9 @@ public:
 
     // Operator edit of one cell: sets SequenceChanged when the text changes.
     bool setCell(int row, int col, const QString& text);
+    // A cell of the column left editing: SequenceChanged, whether or not
+    // its text changed (the trigger flags excepted).
+    void markEdited(int col);
 
     // Loads a sequence. A test row sets RowSequencePath and leaves the
     // File-menu name alone; File Open sets the File-menu name. Both clear the

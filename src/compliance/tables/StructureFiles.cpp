@@ -19,11 +19,9 @@ QString rowSection(int r)
 }
 
 // A text that is wholly a number: optional sign, digits, one decimal point
-// ("." or decimalChar), digits; blanks around it allowed. The value and the
-// number of decimals it was written with.
+// ("." or decimalChar), digits; blanks around it allowed.
 struct Number {
     double value = 0.0;
-    int decimals = 0;
 };
 
 std::optional<Number> wholeNumber(const QString& text, QChar decimalChar)
@@ -36,15 +34,12 @@ std::optional<Number> wholeNumber(const QString& text, QChar decimalChar)
     if (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))
         ascii += t[i++];
     int digits = 0;
-    int decimals = 0;
     bool point = false;
     for (; i < t.size(); ++i) {
         const QChar c = t[i];
         if (c.isDigit() && c.unicode() < 128) {
             ascii += c;
             ++digits;
-            if (point)
-                ++decimals;
         } else if (!point && (c == QLatin1Char('.') || c == decimalChar)) {
             point = true;
             ascii += QLatin1Char('.');
@@ -58,13 +53,17 @@ std::optional<Number> wholeNumber(const QString& text, QChar decimalChar)
     const double v = ascii.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
-    return Number{v, decimals};
+    return Number{v};
 }
 
-QString maskWith(const QString& integerPart, int decimals)
-{
-    return integerPart + QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
-}
+// The fixed masks of the stored and shown step values: what the grid shows
+// is what the run sends and what Save writes.
+const QString kShownDwell = QStringLiteral("#0.0000");
+const QString kShownSlew = QStringLiteral("#0.0000");
+const QString kShownNumber = QStringLiteral("#0.0");
+const QString kSavedDwell = QStringLiteral("#0.0000");
+const QString kSavedSlew = QStringLiteral("##0.000");
+const QString kSavedNumber = QStringLiteral("##0.0");
 
 bool hasPoint(const QString& t)
 {
@@ -91,23 +90,23 @@ QString DisplayValue(ValueFormat format, const QString& fileText, QChar decimalC
         return fileText;
     case ValueFormat::Dwell: {
         if (fileText.trimmed().isEmpty())
-            return numtext::formatMask(0.0, QStringLiteral("#0.0000"), decimalChar);
+            return numtext::formatMask(0.0, kShownDwell, decimalChar);
         const auto n = wholeNumber(fileText, QLatin1Char('.'));
         if (!n)
             return fileText;
-        return numtext::formatMask(n->value, maskWith(QStringLiteral("#0"), qMax(4, n->decimals)), decimalChar);
+        return numtext::formatMask(n->value, kShownDwell, decimalChar);
     }
     case ValueFormat::Slew: {
         const auto n = hasPoint(fileText) ? wholeNumber(fileText, QLatin1Char('.')) : std::nullopt;
         if (!n)
             return fileText;
-        return numtext::formatMask(n->value, maskWith(QStringLiteral("#0"), qMax(4, n->decimals)), decimalChar);
+        return numtext::formatMask(n->value, kShownSlew, decimalChar);
     }
     case ValueFormat::Number: {
         const auto n = hasPoint(fileText) ? wholeNumber(fileText, QLatin1Char('.')) : std::nullopt;
         if (!n)
             return fileText;
-        return numtext::formatMask(n->value, maskWith(QStringLiteral("##0"), qMax(1, n->decimals)), decimalChar);
+        return numtext::formatMask(n->value, kShownNumber, decimalChar);
     }
     }
     return fileText;
@@ -123,7 +122,7 @@ QString FileValue(ValueFormat format, const QString& cellText, QChar decimalChar
         const auto n = wholeNumber(cellText, decimalChar);
         if (!n)
             return cellText;
-        return numtext::formatMask(n->value, maskWith(QStringLiteral("#0"), qMax(4, n->decimals)), point);
+        return numtext::formatMask(n->value, kSavedDwell, point);
     }
     case ValueFormat::Slew: {
         if (cellText.trimmed().compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0)
@@ -131,7 +130,7 @@ QString FileValue(ValueFormat format, const QString& cellText, QChar decimalChar
         const auto n = wholeNumber(cellText, decimalChar);
         if (!n)
             return cellText;
-        return numtext::formatMask(n->value, maskWith(QStringLiteral("##0"), qMax(3, n->decimals)), point);
+        return numtext::formatMask(n->value, kSavedSlew, point);
     }
     case ValueFormat::Number: {
         if (!cellText.contains(QLatin1Char(',')) && !cellText.contains(point))
@@ -139,7 +138,7 @@ QString FileValue(ValueFormat format, const QString& cellText, QChar decimalChar
         const auto n = wholeNumber(cellText, decimalChar);
         if (!n)
             return cellText;
-        return numtext::formatMask(n->value, maskWith(QStringLiteral("##0"), qMax(1, n->decimals)), point);
+        return numtext::formatMask(n->value, kSavedNumber, point);
     }
     }
     return cellText;
@@ -278,7 +277,8 @@ Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, in
     return out;
 }
 
-std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid& sequence, QChar decimalChar)
+std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid& sequence, QChar decimalChar,
+                                        const QString& freqMask)
 {
     const CellGrid& g = sequence.grid;
     QList<IniWrite> writes;
@@ -297,7 +297,14 @@ std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid&
             const QString h = g.header(c);
             if (h.trimmed().isEmpty())
                 continue;  // a cell without a header has no key to live under
-            writes.append({sec, h, FileValue(FormatOfHeader(h), g.cell(r, c), decimalChar)});
+            const QString text = g.cell(r, c);
+            if (!freqMask.isEmpty() && h == QLatin1String("Freq")) {
+                if (const auto n = wholeNumber(text, decimalChar)) {
+                    writes.append({sec, h, numtext::formatMask(n->value, freqMask, QLatin1Char('.'))});
+                    continue;
+                }
+            }
+            writes.append({sec, h, FileValue(FormatOfHeader(h), text, decimalChar)});
         }
     }
     // One read and one replacement of the whole file: a failure leaves the

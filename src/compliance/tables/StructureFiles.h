@@ -25,13 +25,12 @@ enum class ValueFormat : int {
 ValueFormat FormatOfHeader(const QString& header);
 
 // File text -> the text shown in the grid (decimalChar = the workstation's
-// separator). Numbers get at least the display decimals (Dwell and slew 4,
-// others 1) and never fewer than the file held; text that is not wholly a
-// number is kept as it is.
+// separator). Numbers get the display decimals (Dwell and slew 4, others 1);
+// text that is not wholly a number is kept as it is.
 QString DisplayValue(ValueFormat format, const QString& fileText, QChar decimalChar);
-// Grid text -> file text ("." decimal point). Numbers get at least the file
-// decimals (Dwell 4, slew 3, others 1) and never fewer than typed; "MAX" in
-// a slew column and any text that is not wholly a number are kept as typed.
+// Grid text -> file text ("." decimal point). Numbers get the file's
+// decimals (Dwell 4, slew 3, others 1); "MAX" in a slew column and any text
+// that is not wholly a number are kept as typed.
 QString FileValue(ValueFormat format, const QString& cellText, QChar decimalChar);
 
 // A structure table; a missing file or more than maxColumns columns is an error.
@@ -46,7 +45,9 @@ Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, in
 // Writes a sequence whole: into a temporary copy of the file, which then
 // replaces it. Keys the sequence does not set stay as they were. Returns
 // the error text, nullopt on success (the old file is untouched on failure).
+// freqMask: as the loader's; the "Freq" cells are written with its decimals,
+// so a frequency is stored as it was shown and sent.
 std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid& sequence,
-                                        QChar decimalChar);
+                                        QChar decimalChar, const QString& freqMask = {});
 
 }  // namespace tables

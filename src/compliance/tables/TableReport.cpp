@@ -445,7 +445,7 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
             ? QString()
             : QStringLiteral("No measurement data file was found for: %1; those blocks read \"not measured\".")
                   .arg(out.notMeasured.join(QStringLiteral(", ")));
-    TellReportSaved(out.report, *name, req.status, note);
+    TellReportSaved(out.report, *name, note);
     return out;
 }
 

@@ -41,6 +41,22 @@ struct ReportRunFacts {
 // type and nominal values, user data and start time).
 void FillTableReportRecord(ReportInfoRec& info, const TestTableProfile& profile, const ReportRunFacts& facts);
 
+// What a run ran, taken as it starts: the report of that run names this
+// group, revision, library, test and sequence, whatever the window shows
+// when it is printed.
+struct RanTest {
+    int group = 0;
+    int revisionIndex = 0;
+    QString libraryName;
+    QString selectedTestText;
+    int row = 0;  // the test row the steps came from; 0: a file of the File menu
+    StructureTable testTable;
+    SequenceGrid sequence;
+};
+
+// The texts of a report printed while its run goes on.
+inline const QString kResultInProgress = QStringLiteral("Test in progress");
+
 // The window's state the report is written from.
 struct TableReportRequest {
     ProfileBinding profile;

@@ -1,5 +1,6 @@
 #include "Waveforms.h"
 #include "Library.h"
+#include <core/WaveformCatalog.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,20 +19,6 @@ std::optional<QStringList> ReadWaveformList(const QString& path)
     return ReadListInputFields(bytes);
 }
 
-static bool safeSourceName(const QString& name)
-{
-    if (name.isEmpty() || name.size() > 64)
-        return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 33 || c.unicode() > 126)
-            return false;  // blanks, control and non-ASCII characters
-        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char(',')
-            || c == QLatin1Char('\\') || c == QLatin1Char('/'))
-            return false;
-    }
-    return true;
-}
-
 std::optional<WaveformEntry> ResolveWaveformEntry(const QString& field, const QString& libraryFolder,
                                                   QString* error)
 {
@@ -44,11 +31,14 @@ std::optional<WaveformEntry> ResolveWaveformEntry(const QString& field, const QS
         e.sourceName = QFileInfo(path).completeBaseName();
     } else {
         e.sourceName = text;
-        e.filePath = QDir(libraryFolder).filePath(text + QStringLiteral(".abw"));
+        // Found whatever its letter case, as the library's tables are.
+        const QString path = QDir(libraryFolder).filePath(text + QStringLiteral(".abw"));
+        e.filePath = FindFileNoCase(path).value_or(path);
     }
-    if (!safeSourceName(e.sourceName)) {
+    // The download's own name rule, told as the list is read.
+    if (const std::optional<QString> problem = WaveformNameProblem(e.sourceName)) {
         if (error)
-            *error = QStringLiteral("\"%1\" is not a usable waveform name.").arg(text);
+            *error = *problem;
         return std::nullopt;
     }
     return e;

@@ -1,6 +1,8 @@
 // The test-table window: building, loading, activation, closing, libraries
 // and power groups.
 #include "frmTestTables.h"
+#include <platform/NumberText.h>
+#include <QItemSelectionModel>
 #include <core/LineEnds.h>
 #include <cmath>
 #include "TableHelpers.h"
@@ -185,6 +187,8 @@ void frmTestTables::loadSteps()
             setGroupButton(before);
         } else if (p.groupChoiceLoadsFirstTest) {
             loadTestRow(1);
+        } else {
+            markHeldTestRow();
         }
     }
 
@@ -422,7 +426,10 @@ void frmTestTables::Display_Steady_State_Settings()
 {
     const bool dc = gOutputMode == OutputMode::Dc;
     const bool three = gThreePhase == PhaseMode::Three;
-    txtFrequency->setText(dc ? QStringLiteral("DC") : FormatForInstrument(gFrequency, QStringLiteral("##0.0")));
+    // Shown in the workstation's notation, as the step grid shows its numbers.
+    const QChar dp = DisplayDecimalChar();
+    auto shown = [dp](double v) { return numtext::formatMask(v, QStringLiteral("##0.0"), dp); };
+    txtFrequency->setText(dc ? QStringLiteral("DC") : shown(gFrequency));
     txtOprnMode->setText(dc ? QStringLiteral("DC")
                             : (gOutputMode == OutputMode::AcDc ? QStringLiteral("AC+DC") : QStringLiteral("AC")));
     for (int ph = 1; ph < 3; ++ph) {
@@ -436,8 +443,8 @@ void frmTestTables::Display_Steady_State_Settings()
     for (int ph = 0; ph < (three ? 3 : 1); ++ph) {
         const PhaseSettingRec& s = gPhaseSettings[ph];
         if (!dc) {
-            txtAmplitude[ph]->setText(FormatForInstrument(s.ACVolt, QStringLiteral("##0.0")));
-            txtPhaseAngle[ph]->setText(FormatForInstrument(s.PhaseAngle, QStringLiteral("##0.0")));
+            txtAmplitude[ph]->setText(shown(s.ACVolt));
+            txtPhaseAngle[ph]->setText(shown(s.PhaseAngle));
             cmbWaveform[ph]->setVisible(true);
             // A waveform sent since the list was filled joins it from the catalogue.
             if (s.WaveIndex >= cmbWaveform[ph]->count())
@@ -445,11 +452,11 @@ void frmTestTables::Display_Steady_State_Settings()
             if (s.WaveIndex < cmbWaveform[ph]->count())
                 cmbWaveform[ph]->setCurrentIndex(s.WaveIndex);
         } else {
-            txtAmplitude[ph]->setText(FormatForInstrument(s.DCVolt, QStringLiteral("##0.0")));
+            txtAmplitude[ph]->setText(shown(s.DCVolt));
             txtPhaseAngle[ph]->setText(QStringLiteral("n/a"));
             cmbWaveform[ph]->setVisible(false);
         }
-        txtCurrent[ph]->setText(FormatForInstrument(s.CurrLimit, QStringLiteral("##0.0")));
+        txtCurrent[ph]->setText(shown(s.CurrLimit));
     }
 }
 
@@ -557,6 +564,8 @@ void frmTestTables::optTestTable_Click(int index)
         m_groupIndex = index;
         if (profile().groupChoiceLoadsFirstTest && (m_loading || confirmDiscardEdits()))
             loadTestRow(1);
+        else
+            markHeldTestRow();
         if (!m_loading)
             reloadLimits(LimitsTrigger::GroupChosen);
     } else {
@@ -681,6 +690,18 @@ void frmTestTables::grdTestNumbers_Click(int row)
         loadTestRow(row);
 }
 
+// The test table highlights the row whose steps the grid holds, and none
+// when they came from another table or a file of the File menu.
+void frmTestTables::markHeldTestRow()
+{
+    const bool here = m_held && m_held->row > 0 && m_held->group == GetSelectedGroupIndex() &&
+                      m_held->libraryName == cmbAirFrame->currentText() && m_held->row <= grdTestNumbers->rowCount();
+    if (here)
+        grdTestNumbers->selectRow(m_held->row - 1);
+    else
+        grdTestNumbers->selectionModel()->clear();
+}
+
 void frmTestTables::loadTestRow(int row)
 {
     const StructureTable& t = m_table.table();
@@ -688,6 +709,8 @@ void frmTestTables::loadTestRow(int row)
     m_testDescription = t.testDescription(row);
     if (name.isEmpty()) {
         m_seq->clearToEmptyStep();
+        m_held = shownTest();
+        m_held->row = row;
         // Nothing of the earlier steps is left to save.
         m_seq->setModified(false);
         txtTestFileHeader->setText(QStringLiteral("No test sequence file selected, test settings cleared."));
@@ -699,6 +722,7 @@ void frmTestTables::loadTestRow(int row)
         // steps shown stay as they were.
         if (!path.isEmpty() && m_seq->load(path, SequenceSource::TestRow, &error)) {
             afterSequenceLoaded();
+            m_held->row = row;
         } else {
             if (!error.isEmpty())
                 dialogs().message(error, gAppTitle, MsgIcon::Critical);

@@ -196,6 +196,8 @@ private:
     // Run (frmTestTablesRun.cpp).
     tables::RunOptions runOptions() const;
     void fillReportRecordAtStart();
+    tables::RanTest shownTest() const;
+    void markHeldTestRow();
     QString GetStepTimeText(int row) const;
     void selectTestFrequencySilently(int index);
 
@@ -234,6 +236,11 @@ private:
     std::unique_ptr<tables::ProfileControls> m_controls;
     tables::DistortionLimits m_limits;
     ReportInfoRec m_info;
+    // The group, library, test and table the steps were loaded from (the
+    // selection may move on without loading others), and what the last run
+    // that went ahead ran.
+    std::optional<tables::RanTest> m_held;
+    std::optional<tables::RanTest> m_ran;
     QString m_lastReport;
     QString m_reportsFolder;  // the data files' folder unless the report folder takes them
     const QString& useDataFolder();

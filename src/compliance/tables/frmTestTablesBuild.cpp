@@ -229,7 +229,8 @@ QWidget* frmTestTables::buildSelectionPage()
     lblAmplitude = new QLabel(QStringLiteral("Volts (RMS):"), steady);
     lblAmplitude->setObjectName(QStringLiteral("lblAmplitude"));
     sg->addWidget(lblAmplitude, 2, 0);
-    sg->addWidget(new QLabel(QStringLiteral("Current (A):"), steady), 3, 0);
+    steady->setToolTip(profile().texts.steadyToolTip);
+    sg->addWidget(new QLabel(profile().texts.steadyCurrentLabel, steady), 3, 0);
     sg->addWidget(new QLabel(QStringLiteral("Phase (deg):"), steady), 4, 0);
     sg->addWidget(new QLabel(QStringLiteral("Waveform:"), steady), 5, 0);
     for (int p = 0; p < 3; ++p) {
@@ -319,6 +320,11 @@ QWidget* frmTestTables::buildControlPage()
             grdSettings_RowChanged(r + 1);
     });
     connect(grdSettings, &QTableWidget::cellChanged, this, [this](int r, int c) { grdSettings_Edited(r + 1, c + 1); });
+    // A cell that was in editing marks the steps as edited, changed or not.
+    connect(grdSettings->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (!m_filling)
+            m_seq->markEdited(grdSettings->currentColumn() + 1);
+    });
     v->addWidget(grdSettings, 1);
 
     auto* desc = new QGroupBox(QStringLiteral("Test Step Description:"), page);

@@ -262,6 +262,7 @@ int frmTestTables::activeTableRow() const { return grdTestNumbers->currentRow() 
 
 void frmTestTables::afterSequenceLoaded()
 {
+    m_held = shownTest();
     m_totalTestSeconds = numtext::roundHalfEven(ComputeTotalTestTime(m_seq->grid()).seconds);
     lblProgressTest->setText(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalTestSeconds));
     pgbProgressTest->setRange(0, int(std::clamp<qint64>(m_totalTestSeconds, 1, INT_MAX)));
@@ -377,10 +378,12 @@ void frmTestTables::mnuFOpen_Click()
         return;
     m_lastDialogName = *chosen;
     QString error;
-    if (m_seq->load(WithIniExtension(*chosen), SequenceSource::FileMenu, &error))
+    if (m_seq->load(WithIniExtension(*chosen), SequenceSource::FileMenu, &error)) {
         afterSequenceLoaded();
-    else
+        markHeldTestRow();  // the steps are no test row's now
+    } else {
         dialogs().message(error, gAppTitle, MsgIcon::Critical);
+    }
 }
 
 void frmTestTables::mnuFSave_Click()
@@ -429,18 +432,31 @@ TableReportRequest frmTestTables::reportRequest()
 {
     TableReportRequest r;
     r.profile = m_profile;
-    r.group = GetSelectedGroupIndex();
-    r.revisionIndex = m_revision.revisionIndex();
+    // After a run, its report names what ran; before any, the steps the
+    // window holds and the test they were loaded from.
+    if (const RanTest* from = m_ran ? &*m_ran : (m_held ? &*m_held : nullptr)) {
+        r.group = from->group;
+        r.revisionIndex = from->revisionIndex;
+        r.libraryName = from->libraryName;
+        r.selectedTestText = from->selectedTestText;
+        r.testTable = &from->testTable;
+        r.sequence = m_ran ? &m_ran->sequence : &m_seq->sequence();
+    } else {
+        r.group = GetSelectedGroupIndex();
+        r.revisionIndex = m_revision.revisionIndex();
+        r.libraryName = cmbAirFrame->currentText();
+        r.selectedTestText = m_testDescription;
+        r.testTable = &m_table.table();
+        r.sequence = &m_seq->sequence();
+    }
     // The sequence's trigger column takes part when "Trig List" drives the triggers.
     // A sequence with a trigger column moves the report's comment column,
     // whichever trigger option is chosen (the templates have no such column).
-    r.triggerColumn = m_seq->triggerColumn().has_value();
-    r.libraryName = cmbAirFrame->currentText();
-    r.selectedTestText = m_testDescription;
+    const QString& trigger = profile().sequence.triggerColumn;
+    const std::optional<int> trigColumn = trigger.isEmpty() ? std::nullopt : r.sequence->grid.findColumn(trigger);
+    r.triggerColumn = trigColumn && *trigColumn > 1;
     r.inputText = m_controls->inputText();
     r.observations = txtObservations->toPlainText();
-    r.testTable = &m_table.table();
-    r.sequence = &m_seq->sequence();
     r.mode = gOutputMode;
     r.threePhase = gThreePhase == PhaseMode::Three;
     for (bool b : m_acq->frequencyMeasured)
@@ -460,9 +476,13 @@ TableReportRequest frmTestTables::reportRequest()
 
 void frmTestTables::mnuFPrint_Click()
 {
+    // During a run the status line stays on the run.
+    const std::optional<QString> runStatus =
+        m_testRunning ? std::optional<QString>(statusBar()->currentMessage()) : std::nullopt;
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
-    setStatus(QStringLiteral("Printing Report, please wait..."));
+    if (!runStatus)
+        setStatus(QStringLiteral("Printing Report, please wait..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_info.EutDescription = txtEUT->text();
     m_info.TestedBy = txtTestedBy->text();
@@ -472,19 +492,29 @@ void frmTestTables::mnuFPrint_Click()
     m_info.Pressure = txtPressure->text();
     m_info.UserComment = txtComment->text();
     m_info.Observations = txtObservations->toPlainText();
-    bool saved = false;
     if (gReportFormat == ReportFormat::WordProcessor) {
+        TableReportRequest request = reportRequest();
         // An AC group's graphs and harmonic tables show the selected test
         // frequency's own stored data, never the last frequency measured.
         const int selected = cmbTestFrequency->currentIndex();
-        const int group = GetSelectedGroupIndex();
+        const int group = request.group;
         if (group >= 0 && group < profile().groups.size() && profile().groups.at(group).kind == GroupKind::Ac &&
             m_acq->frequencyMeasured.value(selected))
             LoadMeasDataFile(selected);
-        const TableReportResult res = WriteTableReport(m_info, reportRequest());
+        TableReportResult res;
+        if (runStatus) {
+            // A run still going on is reported as such: not completed, no
+            // end time; its record stays for the run's own end.
+            ReportInfoRec during = m_info;
+            during.TestResult = kResultInProgress;
+            during.TimeEnded.clear();
+            request.status = nullptr;
+            res = WriteTableReport(during, request);
+        } else {
+            res = WriteTableReport(m_info, request);
+        }
         if (!res.fileName.isEmpty())
             m_lastReport = res.fileName;
-        saved = !res.fileName.isEmpty() && res.report.outcome != ReportOutcome::Failed;
     } else {
         dialogs().message(QStringLiteral("Selected print format not supported.") + CrLf + profile().texts.formatHint,
                           gAppTitle, MsgIcon::Exclamation);
@@ -492,6 +522,5 @@ void frmTestTables::mnuFPrint_Click()
     QApplication::restoreOverrideCursor();
     mnuFPrint->setEnabled(true);
     cmdPrint->setEnabled(true);
-    if (!saved)  // a saved report's status bar says where it went
-        setStatus(QStringLiteral("Ready..."));
+    setStatus(runStatus ? *runStatus : QStringLiteral("Ready..."));
 }

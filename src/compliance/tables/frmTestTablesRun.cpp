@@ -101,6 +101,20 @@ void frmTestTables::fillReportRecordAtStart()
     facts.pressure = txtPressure->text();
     facts.comment = txtComment->text();
     FillTableReportRecord(m_info, profile(), facts);
+    RanTest ran = m_held.value_or(shownTest());
+    ran.sequence = m_seq->sequence();
+    m_ran = std::move(ran);
+}
+
+RanTest frmTestTables::shownTest() const
+{
+    RanTest t;
+    t.group = GetSelectedGroupIndex();
+    t.revisionIndex = m_revision.revisionIndex();
+    t.libraryName = cmbAirFrame->currentText();
+    t.selectedTestText = m_testDescription;
+    t.testTable = m_table.table();
+    return t;
 }
 
 void frmTestTables::cmdAbort_Click()

@@ -261,10 +261,9 @@ void TestFirmwareWindows::wordReportAfterARun()
     w.cmdPrint_Click();
     const QStringList made = QDir(dir.path()).entryList({"DO160-*.docx"});
     QCOMPARE(made.size(), 1);
-    // Where the report went: in the status bar and in a box.
-    const QString saved = QDir::toNativeSeparators(QDir(dir.path()).filePath(made.first()));
-    QCOMPARE(fx.dlg->messages(), QStringList{"The report was saved as\r\n" + saved});
-    QCOMPARE(w.statusText(), "Report saved as " + saved);
+    // A complete report opens no box.
+    QCOMPARE(fx.dlg->messages(), QStringList());
+    QVERIFY2(!w.statusText().startsWith("Report saved as"), qPrintable(w.statusText()));
 
     // The text-file choice is refused with its message.
     gReportFormat = ReportFormat::TextFile;
@@ -408,8 +407,7 @@ void TestFirmwareWindows::wordReportName()
     const QString folder = dir.filePath(expected.section('/', 0, 0));
     const QStringList made = QDir(folder).entryList({expected.section('/', 1)}, QDir::Files);
     QCOMPARE(made.size(), 1);
-    QCOMPARE(fx.dlg->messages(),
-             QStringList{"The report was saved as\r\n" + QDir::toNativeSeparators(QDir(folder).filePath(made.first()))});
+    QCOMPARE(fx.dlg->messages(), QStringList());
     if (typed.isEmpty())
         return;
     const ScriptedDialogs::Shown& asked = fx.dlg->shown.first();

@@ -404,8 +404,7 @@ void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
     w.cmdPrint_Click();
     const QStringList made = QDir(dir.path()).entryList({"MS704_TVF-*.docx"});
     QCOMPARE(made.size(), 1);
-    QCOMPARE(fx.dlg->messages(),
-             QStringList{"The report was saved as\r\n" + QDir::toNativeSeparators(dir.filePath(made.first()))});
+    QCOMPARE(fx.dlg->messages(), QStringList());
     const QMap<QString, BookmarkContent> m = BookmarkContents(dir.filePath(made.first()));
     for (int p = 0; p < 3; ++p) {
         QCOMPARE(m.value(QString("Gbkvi%1").arg(p)).pictures, 1);

@@ -137,11 +137,8 @@ private slots:
         dlg.inputs.push_back(QString("tcf_run"));
         w->mnuFPrint_Click();
         QVERIFY2(!w->lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
-        QCOMPARE(dlg.messages().size(), 1);
-        const QString saved = dlg.messages().first();
-        QVERIFY2(saved.startsWith("The report was saved as\r\n" + QDir::toNativeSeparators(w->lastReport())),
-                 qPrintable(saved));
-        QVERIFY2(!saved.contains("bookmark"), qPrintable(saved));
+        // A complete report opens no box.
+        QCOMPARE(dlg.messages(), QStringList());
         const auto m = BookmarkContents(w->lastReport());
         QCOMPARE(m.value("Bk102").text, QString("Airbus A350 Test Report"));
         QCOMPARE(m.value("Bk107").text, QString("Test completed"));

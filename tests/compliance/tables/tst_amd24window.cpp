@@ -106,9 +106,10 @@ private slots:
         QVERIFY2(!w->lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
         // Every bookmark the run fills is in the template (the spectrum
         // grid's columns past the fifth are not reported).
-        QCOMPARE(dlg.messages().size(), 1);
-        const QString saved = dlg.messages().first();
-        QVERIFY(saved.startsWith("The report was saved as\r\n" + QDir::toNativeSeparators(w->lastReport())));
+        // A complete report opens no box; an incomplete one names what it lacks.
+        QVERIFY(dlg.messages().size() <= 1);
+        const QString saved = dlg.messages().value(0);
+        QVERIFY(saved.isEmpty() || saved.startsWith("The report was saved as\r\n" + QDir::toNativeSeparators(w->lastReport())));
         const qsizetype at = saved.indexOf("bookmark ");
         if (at >= 0)
             for (const QString& name : saved.mid(at + 9).split(QRegularExpression("[,.\\s]+"), Qt::SkipEmptyParts))

@@ -255,8 +255,7 @@ void TestB787Window::opensInDcMode()
     QCOMPARE(m["Gbkvi0"].pictures, 1);
     QCOMPARE(m.value("Gbkch0").pictures, 0);
     QVERIFY(!m.contains("Bk4h11p0") || m["Bk4h11p0"].text.isEmpty());
-    QVERIFY2(dlg.messages().size() == 1 && dlg.messages().first().startsWith("The report was saved as"),
-             qPrintable(dlg.messages().join(" | ")));
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
     QVERIFY(w.close());
 }
 

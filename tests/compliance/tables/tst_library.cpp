@@ -201,7 +201,7 @@ void TestLibrary::sequenceRoundTrip()
     auto shown = [dec](const char* t) { return QString::fromLatin1(t).replace('.', dec); };
     QCOMPARE(g.cell(1, 1), QStringLiteral("400"));          // no point: unchanged
     QCOMPARE(g.cell(1, 2), QStringLiteral("max"));
-    QCOMPARE(g.cell(1, 3), shown("115.25"));                // both decimals kept
+    QCOMPARE(g.cell(1, 3), shown("115.3"));                 // one decimal: what the run sends
     QCOMPARE(g.cell(1, 4), shown("0.5000"));
     QCOMPARE(g.cell(1, 5), QStringLiteral("sin"));
     QCOMPARE(g.cell(1, 6), QStringLiteral("Normal, then 1.5 s"));  // text never reformatted
@@ -213,22 +213,23 @@ void TestLibrary::sequenceRoundTrip()
 
     const QString out = dir.filePath("out.ini");
     QCOMPARE(SaveSequenceFile(out, *s.value, dec), std::nullopt);
-    // The file holds "." numbers at the precision read.
-    QCOMPARE(GetPrivateProfileString("RowData1", "Volt_A", "", out), QStringLiteral("115.25"));
+    // The file holds "." numbers as the grid shows them (slews with three decimals).
+    QCOMPARE(GetPrivateProfileString("RowData1", "Volt_A", "", out), QStringLiteral("115.3"));
     QCOMPARE(GetPrivateProfileString("RowData1", "Dwell", "", out), QStringLiteral("0.5000"));
     QCOMPARE(GetPrivateProfileString("RowData1", "FSlew", "", out), QStringLiteral("max"));
-    QCOMPARE(GetPrivateProfileString("RowData2", "FSlew", "", out), QStringLiteral("0.0005"));
+    QCOMPARE(GetPrivateProfileString("RowData2", "FSlew", "", out), QStringLiteral("0.001"));
     QCOMPARE(GetPrivateProfileString("RowData2", "Freq", "", out), QStringLiteral("400.0"));
     QCOMPARE(GetPrivateProfileString("RowData2", "Comment", "", out), QStringLiteral("Surge. Ends 2,5"));
     QCOMPARE(GetPrivateProfileString("RowData2", "Shape", "", out), QStringLiteral("5.1a"));
     QCOMPARE(GetPrivateProfileString("Dimensions", "PhaseDisplay", "", out), QStringLiteral("0"));
     QCOMPARE(GetPrivateProfileString("GridData", "ColWidth3", "", out), QStringLiteral("12"));
 
-    // Loading the saved file gives the same grid.
+    // Loading the saved file gives the same grid, but for the slew the file
+    // keeps with three decimals.
     const Loaded<SequenceGrid> again = LoadSequenceFile(out, dec);
     QVERIFY(again);
-    for (int r = 1; r <= 2; ++r)
-        QCOMPARE(again.value->grid.rowCells(r), g.rowCells(r));
+    QCOMPARE(again.value->grid.rowCells(1), g.rowCells(1));
+    QCOMPARE(again.value->grid.cell(2, 2), shown("0.0010"));
     QCOMPARE(again.value->description, s.value->description);
 }
 
@@ -240,10 +241,13 @@ void TestLibrary::valueFormats_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("dwell") << "Dwell" << "2" << "." << "2.0000";
     QTest::newRow("dwell comma") << "Dwell" << "0,25" << "," << "0.2500";
-    QTest::newRow("dwell fine") << "Dwell" << "0.000125" << "." << "0.000125";
+    QTest::newRow("dwell fine") << "Dwell" << "0.000125" << "." << "0.0001";
     QTest::newRow("slew max") << "VSlew_A" << "MaX" << "." << "MaX";
     QTest::newRow("slew three") << "FSlew" << "12" << "." << "12.000";
-    QTest::newRow("slew fine") << "FSlew" << "0.0005" << "." << "0.0005";
+    QTest::newRow("slew fine") << "FSlew" << "0.0005" << "." << "0.001";
+    QTest::newRow("slew half") << "VSlew_A" << "12.5" << "." << "12.500";
+    QTest::newRow("volt two decimals") << "Volt_A" << "115.26" << "." << "115.3";
+    QTest::newRow("freq two decimals") << "Freq" << "400,25" << "," << "400.3";
     QTest::newRow("volt comma") << "Volt_A" << "115,5" << "," << "115.5";
     QTest::newRow("volt whole") << "Volt_A" << "115" << "." << "115";
     QTest::newRow("volt text") << "Volt_A" << "1.5 nominal" << "." << "1.5 nominal";

@@ -59,6 +59,7 @@ private slots:
     void limitsFollowRevisionAndMode();
     void refusedLimits_data();
     void refusedLimits();
+    void missingKeyReadsZero();
 };
 
 void TestLimits::loadLimits()
@@ -77,17 +78,41 @@ void TestLimits::loadLimits()
     QCOMPARE(l.harmonic[2], std::optional<double>(1.5));
     // Read whole, not cut at 19 characters.
     QCOMPARE(l.harmonic[3], std::optional<double>(12.5));
-    QCOMPARE(l.harmonic[4], std::nullopt);   // empty
-    QCOMPARE(l.harmonic[5], std::nullopt);   // not a number
-    QCOMPARE(l.harmonic[6], std::nullopt);   // missing
+    QCOMPARE(l.harmonic[4], std::optional<double>(0.0));  // empty reads 0
+    QCOMPARE(l.harmonic[5], std::nullopt);                // not a number
+    QCOMPARE(l.harmonic[6], std::optional<double>(0.0));  // missing reads 0
     QCOMPARE(l.harmonicText(2), QStringLiteral("1.50"));
-    QCOMPARE(l.harmonicText(6), QStringLiteral("n/a"));
+    QCOMPARE(l.harmonicText(6), QStringLiteral("0.00"));
+    QCOMPARE(l.harmonicText(5), QStringLiteral("n/a"));
     // Another configuration reads its own sections; a 0 Ithd is no limit.
     const DistortionLimits three = LoadDistortionLimits(path, info, {"PHASES_3", "TABLE_3"}, 40);
     QCOMPARE(three.ithd, std::nullopt);
     QCOMPARE(three.ithdText, QStringLiteral("0.0"));
     QCOMPARE(three.harmonic[2], std::optional<double>(0.75));
-    QCOMPARE(three.harmonic[3], std::nullopt);
+    QCOMPARE(three.harmonic[3], std::optional<double>(0.0));
+}
+
+// A harmonic whose key the file lacks has the limit 0: it is judged
+// against the limit relaxed by the voltage distortion of its order.
+void TestLimits::missingKeyReadsZero()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("DO160_Distortion_Limits.ini");
+    writeFile(path, "[PHASES_1]\r\nIthd=10.0\r\n[TABLE_1]\r\nIHarmLimit_1=100\r\n");
+    const DistortionLimits limits = LoadDistortionLimits(path, Do160Profile().limits, kSingle, 40);
+    QVERIFY2(limits.problems.isEmpty(), qPrintable(limits.problems.join(" | ")));
+    SpectrumSettings settings;
+    settings.frequency = 400.0;
+    settings.layout = Do160Profile().spectrum;
+    QString error;
+    // E = 0.42 %, C = 0.01 %: D = 0.0125.
+    const auto rows = SpectrumGrid(spectrum(10.0, 3, 0.042), spectrum(100.0, 3, 0.01), limits, settings, &error);
+    QVERIFY2(rows, qPrintable(error));
+    const SpectrumRow& r = (*rows)[2];
+    QCOMPARE(r.limit, QStringLiteral("0.00"));
+    QCOMPARE(r.percentFundamental, QStringLiteral("0.42"));
+    QCOMPARE(r.revisedLimit, QStringLiteral("0.01"));
+    QCOMPARE(int(r.verdict), int(Verdict::Fail));
 }
 
 void TestLimits::missingFileHasNoLimits()
@@ -313,8 +338,11 @@ void TestLimits::refusedLimits()
     const DistortionLimits l = LoadDistortionLimits(path, Do160Profile().limits, kSingle, 40);
     QVERIFY(l.fileFound);
     QVERIFY2(l.problems.contains(problem), qPrintable(l.problems.join(" | ")));
-    QCOMPARE(l.harmonic[3], std::nullopt);
-    QCOMPARE(l.harmonicText(3), QString("n/a"));
+    // A refused harmonic limit, or none at all without the section, is no
+    // limit; a key the section lacks reads 0.
+    const bool refused = problem.contains("IHarmLimit_3") || !file.contains("[TABLE_1]");
+    QCOMPARE(l.harmonic[3], refused ? std::nullopt : std::optional<double>(0.0));
+    QCOMPARE(l.harmonicText(3), refused ? QString("n/a") : QString("0.00"));
     if (problem.contains("Ithd")) {
         QCOMPARE(l.ithd, std::nullopt);
         QCOMPARE(l.ithdText, QString("n/a"));

@@ -30,6 +30,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <platform/IniFile.h>
 
 using namespace tables;
 
@@ -148,6 +149,9 @@ private slots:
     void shortHarmonicReplyIsNotMeasured();
     void stepEditsAreNotLostUnasked();
     void testFileNamedBeforeARun();
+    void fileReadShowsPresentFrequency();
+    void frequencyKeepsTwoDecimals();
+    void presentSettingsTexts();
 };
 
 // TVF on a three-phase simulated source at revision F: a run of the
@@ -322,17 +326,19 @@ void TestMs704Window::phasesReportedOnAThreePhaseSource()
     QCOMPARE(child<QLabel>(w, "txtPFLagLimit")->text(), lag);
     sw.dlg.shown.clear();
     w.mnuFPrint_Click();
-    // Nothing but the word that it was saved: no missing place, no question.
-    // SVF writes every block of its plan: those of the frequencies not
-    // measured read "not measured", and the word says so.
-    QCOMPARE(sw.dlg.shown.size(), 1);
-    QCOMPARE(sw.dlg.shown.first().kind, QString("message"));
-    if (group == Svf)
+    // No box for a complete report: no missing place, no question. SVF
+    // writes every block of its plan: those of the frequencies not measured
+    // read "not measured", and one box says so.
+    if (group == Svf) {
+        QCOMPARE(sw.dlg.shown.size(), 1);
+        QCOMPARE(sw.dlg.shown.first().kind, QString("message"));
         QVERIFY2(sw.dlg.shown.first().text.endsWith(
                      "No measurement data file was found for: 800_Hz, 600_Hz, 360_Hz; those blocks read \"not measured\"."),
                  qPrintable(sw.dlg.shown.first().text));
-    else
-        QVERIFY2(sw.dlg.shown.first().icon == MsgIcon::Information, qPrintable(sw.dlg.shown.first().text));
+    } else {
+        QCOMPARE(sw.dlg.shown.size(), 0);
+    }
+    QCOMPARE(w.statusBar()->currentMessage(), QString("Ready..."));
     QVERIFY(QFileInfo(w.lastReport()).fileName().startsWith("MS704_" + Ms704Profile().groupCode(group) + "-"));
     QVERIFY(w.lastReport().endsWith(".docx"));
     const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
@@ -526,6 +532,78 @@ void TestMs704Window::testFileNamedBeforeARun()
     const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
     QCOMPARE(m.value("Bk103").text, path);
     QCOMPARE(m.value("Bk513").text, QFileInfo(path).fileName());
+}
+
+// Reading a data file back shows the present programmed frequency as plain
+// number text in the measured-frequency box, not the stored text; the
+// other boxes take the stored texts.
+void TestMs704Window::fileReadShowsPresentFrequency()
+{
+    SampleWindow sw(false, 5);
+    frmTestTables& w = *sw.w;
+    w.cmdUpdateMeas_Click();
+    auto* freq = child<QLabel>(w, "txtFreqMeas");
+    const QString va = child<QLabel>(w, "txtVATotal")->text();
+    QFile f(sw.lib.data("400_Hz"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    const int line2 = int(text.indexOf("\r\n")) + 2;
+    QVERIFY(text.mid(line2).startsWith("\"" + freq->text().toLatin1() + "\""));
+    text.replace(line2, freq->text().size() + 2, "\"799.9 Hz\"");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    freq->clear();
+    sw.dlg.shown.clear();
+    w.cmdFileRead_Click();
+    QVERIFY2(sw.dlg.messages().isEmpty(), qPrintable(sw.dlg.messages().join(" | ")));
+    QCOMPARE(freq->text(), QString("400"));
+    QCOMPARE(child<QLabel>(w, "txtVATotal")->text(), va);
+}
+
+// The frequency cells keep two decimals: what the grid shows is what the
+// run sends and what Save writes; the voltages and slews take the file
+// formats (one decimal; three in the file for a slew).
+void TestMs704Window::frequencyKeepsTwoDecimals()
+{
+    SampleWindow sw(false, 5);
+    frmTestTables& w = *sw.w;
+    const QString path = sw.lib.dir.filePath("fine.ini");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Dimensions]\r\nNoRows=1\r\nNoCols=5\r\nDescription=Fine\r\n[GridData]\r\n"
+                "Header1=Freq\r\nHeader2=Freq_Slew\r\nHeader3=Volt_A\r\nHeader4=Dwell\r\nHeader5=Description\r\n"
+                "[RowData1]\r\nFreq=400.25\r\nFreq_Slew=0.0005\r\nVolt_A=115.26\r\nDwell=1\r\nDescription=fine\r\n");
+    }
+    sw.dlg.files.push_back(path);
+    w.mnuFOpen_Click();
+    auto* steps = child<QTableWidget>(w, "grdSettings");
+    QCOMPARE(steps->item(0, 0)->text(), QString("400.25"));
+    QCOMPARE(steps->item(0, 1)->text(), QString("0.0005"));
+    QCOMPARE(steps->item(0, 2)->text(), QString("115.3"));
+    const QString out = sw.lib.dir.filePath("saved.ini");
+    sw.dlg.files.push_back(out);
+    w.mnuFSAs_Click();
+    QCOMPARE(GetPrivateProfileString("RowData1", "Freq", "", out), QString("400.25"));
+    QCOMPARE(GetPrivateProfileString("RowData1", "Volt_A", "", out), QString("115.3"));
+    QCOMPARE(GetPrivateProfileString("RowData1", "Freq_Slew", "", out), QString("0.001"));
+}
+
+// The present-settings frame's own texts.
+void TestMs704Window::presentSettingsTexts()
+{
+    SampleWindow sw(false, 5);
+    auto* frame = child<QGroupBox>(*sw.w, "fraSteadyState");
+    QVERIFY(frame);
+    QCOMPARE(frame->title(), QString("Present Power Source Output Settings:"));
+    QCOMPARE(frame->toolTip(), QString("Source output settings (display only)"));
+    QStringList labels;
+    for (QLabel* l : frame->findChildren<QLabel*>())
+        labels << l->text();
+    QVERIFY2(labels.contains("Current Limit (A):"), qPrintable(labels.join(" | ")));
+    QVERIFY(!labels.contains("Current (A):"));
 }
 
 QTEST_MAIN(TestMs704Window)

@@ -88,7 +88,12 @@ void TestPreRun::voltageCheck_data()
                                    << "";
     QTest::newRow("text reads 0") << grid(h, {{"400", "abc", "", ""}}) << false << 0 << "";
     QTest::newRow("no Volt_A column") << grid({"Freq", "Dwell"}, {{"400", "1"}}) << false << 0 << "Volt_A";
-    QTest::newRow("no Volt_C three") << grid({"Volt_A", "Volt_B"}, {{"999", "1"}}) << true << 0 << "Volt_C";
+    // A missing column reads as empty; the present ones are still checked.
+    QTest::newRow("no Volt_C three") << grid({"Volt_A", "Volt_B"}, {{"999", "1"}}) << true << 1 << "Volt_C";
+    QTest::newRow("no Volt_B three, C high")
+        << grid({"Volt_A", "Volt_C"}, {{"115", "115"}, {"115", "151"}}) << true << 2 << "Volt_B";
+    QTest::newRow("no B nor C, A high") << grid({"Freq", "Volt_A"}, {{"400", "999"}}) << true << 1 << "Volt_B,Volt_C";
+    QTest::newRow("no B nor C, A in range") << grid({"Freq", "Volt_A"}, {{"400", "150"}}) << true << 0 << "Volt_B,Volt_C";
     QTest::newRow("prefix header") << grid({"Volt_A (V)"}, {{"200"}}) << false << 1 << "";
 }
 

@@ -354,8 +354,8 @@ private slots:
             const TableReportResult r = WriteTableReport(info, req);
             QCOMPARE(r.report.outcome, ReportOutcome::Complete);
             QCOMPARE(QFileInfo(r.fileName).fileName(), QString("run1.docx"));
-            // The operator is told where the report went.
-            QCOMPARE(d.messages(), QStringList{"The report was saved as\r\n" + QDir::toNativeSeparators(r.fileName)});
+            // A complete report opens no box.
+            QCOMPARE(d.messages(), QStringList());
         }
         const QByteArray before = [&] {
             QFile f(QDir(folder).filePath("run1.docx"));
@@ -388,8 +388,7 @@ private slots:
             const TableReportResult r = WriteTableReport(info, req);
             QCOMPARE(r.notMeasured, QStringList{"360_Hz"});
             QCOMPARE(d.messages().size(), 1);
-            QVERIFY(d.messages().first().startsWith("The report was saved as\r\n"));
-            QVERIFY(d.messages().first().contains("360_Hz"));
+            QVERIFY(d.messages().first().startsWith("No measurement data file was found for: 360_Hz"));
         }
     }
 

@@ -7,6 +7,7 @@
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <compliance/tables/TableSettings.h>
 #include <core/SourceState.h>
+#include <platform/IniFile.h>
 #include <core/ui/WindowRegistry.h>
 #include <support/QuickWaitClock.h>
 #include <QAction>
@@ -37,15 +38,16 @@ const QString Library = QStringLiteral("DO160_RevF");
 // A program folder holding a copy of a few files of the sample library.
 struct LibraryFolder {
     QTemporaryDir dir;
-    LibraryFolder()
+    explicit LibraryFolder(const QStringList& more = {})
     {
         const QString from = QFINDTESTDATA("../../../resources/DO160_RevF");
         const QString to = dir.filePath(Library);
         QDir().mkpath(to);
-        for (const char* f : {"DO160_Structure_ACF115.ini", "DO160F_ACF115_Normal.ini", "DO160F_ACF115_Modulation.ini",
-                              "DO160_Structure_ANF115.ini", "DO160F_ANF115_Frequencies.ini", "DO160_Structure_ADC28.ini",
-                              "DO160F_ADC28_Normal.ini", "DO160F_ADC28_Steps.ini", "DO160_Distortion_Limits.ini"})
-            QFile::copy(QDir(from).filePath(QLatin1String(f)), QDir(to).filePath(QLatin1String(f)));
+        QStringList files{"DO160_Structure_ACF115.ini", "DO160F_ACF115_Normal.ini", "DO160F_ACF115_Modulation.ini",
+                          "DO160_Structure_ANF115.ini", "DO160F_ANF115_Frequencies.ini", "DO160_Structure_ADC28.ini",
+                          "DO160F_ADC28_Normal.ini", "DO160F_ADC28_Steps.ini", "DO160_Distortion_Limits.ini"};
+        for (const QString& f : files + more)
+            QFile::copy(QDir(from).filePath(f), QDir(to).filePath(f));
         for (const QString& f : QDir(to).entryList(QDir::Files))
             QFile(QDir(to).filePath(f)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
@@ -76,7 +78,8 @@ void writeShortSequence(const QString& path)
 // The whole transcript of a one-step single-phase run at 400 Hz, 115 V and
 // one second: error read, list modes and trigger set-up, the step's lists
 // (both slews, the shape as sent), the start and its completion.
-QStringList oneStepRun(const QString& slew, const QString& shape)
+QStringList oneStepRun(const QString& slew, const QString& shape, const QString& freq = "400.0",
+                       const QString& volt = "115.0", const QString& freqSlew = {})
 {
     return {"syst:err? ",
             "freq:mode list;:freq:slew:mode list",
@@ -90,9 +93,9 @@ QStringList oneStepRun(const QString& slew, const QString& shape)
             ":init:cont 0;:trig:sync:phas 0.0;:trig:sync:sour phas",
             "abort",
             "trig:stat? ",
-            "list:freq 400.0;:list:freq:slew " + slew,
+            "list:freq " + freq + ";:list:freq:slew " + (freqSlew.isEmpty() ? slew : freqSlew),
             "inst:coup none;:inst:nsel 1",
-            "list:volt 115.0;:list:volt:slew " + slew,
+            "list:volt " + volt + ";:list:volt:slew " + slew,
             "list:shap " + shape,
             "list:dwell 1.0000;:list:coun 1",
             "list:ttlt 1;:list:rep 0",
@@ -144,6 +147,7 @@ private slots:
         tables::ResetTableSettingsForTests();
         gAppTitle = "Torvimo";
         gDecimalChar = '.';
+        QLocale::setDefault(QLocale::c());
     }
 
     // The registry opens the window on the selected library's first test.
@@ -467,6 +471,171 @@ private slots:
         QCOMPARE(fx.log(), defaults);
     }
 
+    // A sequence with more decimals than the grid shows: the grid shows the
+    // values in the file formats, the run sends what the grid shows, and
+    // Save writes it back in the file formats (slews with three decimals).
+    void gridShowsWhatIsSentAndSaved_data()
+    {
+        QTest::addColumn<QChar>("decimal");
+        QTest::newRow("point") << QChar('.');
+        QTest::newRow("comma") << QChar(',');
+    }
+    void gridShowsWhatIsSentAndSaved()
+    {
+        QFETCH(QChar, decimal);
+        ListFixture fx;
+        prepareSource();
+        gDecimalChar = decimal;
+        QLocale::setDefault(QLocale(decimal == ',' ? "de_DE" : "en_US"));
+        LibraryFolder lib;
+        const QString path = lib.dir.filePath("fine.ini");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Dimensions]\r\nNoRows=1\r\nNoCols=14\r\nDescription=Fine\r\n[GridData]\r\n"
+                    "Header1=Freq\r\nHeader2=Freq_Slew\r\nHeader3=Volt_A\r\nHeader4=VSlew_A\r\nHeader5=Wave_A\r\n"
+                    "Header6=Volt_B\r\nHeader7=VSlew_B\r\nHeader8=Wave_B\r\nHeader9=Volt_C\r\nHeader10=VSlew_C\r\n"
+                    "Header11=Wave_C\r\nHeader12=Dwell\r\nHeader13=Loop\r\nHeader14=Description\r\n"
+                    "[RowData1]\r\nFreq=400.25\r\nFreq_Slew=0.0005\r\nVolt_A=115.26\r\nVSlew_A=MAX\r\nWave_A=SIN\r\n"
+                    "Volt_B=115.0\r\nVSlew_B=MAX\r\nWave_B=SIN\r\nVolt_C=115.0\r\nVSlew_C=MAX\r\nWave_C=SIN\r\n"
+                    "Dwell=1.00005\r\nLoop=1\r\nDescription=fine values\r\n");
+        }
+        frmTestTables w(Do160(), lib.path());
+        fx.dlg->files.push_back(path);
+        w.mnuFOpen_Click();
+        QTableWidget* steps = grid(w, "grdSettings");
+        auto shown = [decimal](QString t) { return t.replace('.', decimal); };
+        QCOMPARE(steps->item(0, 0)->text(), shown("400.3"));
+        QCOMPARE(steps->item(0, 1)->text(), shown("0.0005"));
+        QCOMPARE(steps->item(0, 2)->text(), shown("115.3"));
+        QCOMPARE(steps->item(0, 11)->text(), shown("1.0001"));
+
+        fx.clearLog();
+        fx.dlg->shown.clear();
+        w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+        w.findChild<QPushButton*>("cmdStart")->click();
+        QVERIFY2(fx.dlg->shown.isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+        QStringList run = oneStepRun("max", "SIN", "400.3", "115.3", "0.0005");
+        run.replaceInStrings("list:dwell 1.0000", "list:dwell 1.0001");
+        QCOMPARE(fx.log(), run);
+
+        const QString out = lib.dir.filePath("saved.ini");
+        fx.dlg->files.push_back(out);
+        w.mnuFSAs_Click();
+        QCOMPARE(GetPrivateProfileString("RowData1", "Freq", "", out), QString("400.3"));
+        QCOMPARE(GetPrivateProfileString("RowData1", "Volt_A", "", out), QString("115.3"));
+        QCOMPARE(GetPrivateProfileString("RowData1", "Freq_Slew", "", out), QString("0.001"));
+        QCOMPARE(GetPrivateProfileString("RowData1", "Dwell", "", out), QString("1.0001"));
+    }
+
+    // Choosing another group without loading its tests highlights none of
+    // its rows; a run's report names the group, library, test and file
+    // that ran, whatever is chosen when it is printed.
+    void reportNamesWhatRan()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib({"DO160_Structure_ACF230.ini", "DO160F_ACF230_Normal.ini"});
+        gReportFolder = lib.dir.filePath("out");
+        QDir().mkpath(gReportFolder);
+        gFileNamePrompt = ReportNaming::Automatic;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        QTableWidget* tests = grid(w, "grdTestNumbers");
+        QCOMPARE(tests->selectionModel()->selectedRows().size(), 1);
+        w.findChild<QRadioButton*>("optTestTable(1)")->click();
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("A (CF): 230V/400Hz AC"));
+        QVERIFY(tests->item(0, tests->columnCount() - 1)->text().contains("ACF230"));
+        QCOMPARE(tests->selectionModel()->selectedRows().size(), 0);
+        QCOMPARE(w.sequence().rowSequencePath(), lib.file("DO160F_ACF115_Normal.ini"));
+
+        auto printed = [&] {
+            dlg.shown.clear();
+            w.mnuFPrint_Click();
+            return BookmarkContents(w.lastReport());
+        };
+        // Printed before any run: the steps held and the test they came from.
+        auto m = printed();
+        QCOMPARE(m.value("Bk504").text, QString("Rev F, A(CF) 115V"));
+        QVERIFY2(m.value("Ts0104").text.contains("ACF115"), qPrintable(m.value("Ts0104").text));
+
+        w.cmdStart_Click();
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+        m = printed();
+        QCOMPARE(m.value("Bk504").text, QString("Rev F, A(CF) 115V"));
+        QCOMPARE(m.value("Bk513").text, QString("DO160F_ACF115_Normal.ini"));
+        QVERIFY2(m.value("Ts0104").text.contains("ACF115"), qPrintable(m.value("Ts0104").text));
+        QVERIFY2(QFileInfo(w.lastReport()).fileName().startsWith("DO160_ACF-"), qPrintable(w.lastReport()));
+
+        // Another test loaded after the run: the report still names the run's.
+        w.grdTestNumbers_Click(1);
+        QCOMPARE(w.sequence().rowSequencePath(), lib.file("DO160F_ACF230_Normal.ini"));
+        m = printed();
+        QCOMPARE(m.value("Bk504").text, QString("Rev F, A(CF) 115V"));
+        QCOMPARE(m.value("Bk513").text, QString("DO160F_ACF115_Normal.ini"));
+        QVERIFY2(m.value("Ts0104").text.contains("ACF115"), qPrintable(m.value("Ts0104").text));
+        w.sequence().setModified(false);
+    }
+
+    // A cell that enters editing and leaves it unchanged marks the steps as
+    // edited, as a changed cell does.
+    void cellEditMarksChanged()
+    {
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        LibraryFolder lib;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+        QTableWidget* steps = grid(w, "grdSettings");
+        QVERIFY(!w.sequence().modified());
+        const QString before = steps->item(0, 2)->text();
+        steps->setCurrentCell(0, 2);
+        steps->editItem(steps->item(0, 2));
+        auto* editor = steps->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the delegate commits and closes queued
+        QCOMPARE(steps->item(0, 2)->text(), before);
+        QVERIFY(w.sequence().modified());
+        w.sequence().setModified(false);
+    }
+
+    // The present-settings frame shows the workstation's notation, as the
+    // step grid does.
+    void presentSettingsInWorkstationNotation_data()
+    {
+        QTest::addColumn<QChar>("decimal");
+        QTest::newRow("point") << QChar('.');
+        QTest::newRow("comma") << QChar(',');
+    }
+    void presentSettingsInWorkstationNotation()
+    {
+        QFETCH(QChar, decimal);
+        ScriptedDialogs dlg;
+        gInterfaceType = LinkKind::None;
+        prepareSource();
+        gDecimalChar = decimal;
+        QLocale::setDefault(QLocale(decimal == ',' ? "de_DE" : "en_US"));
+        gPhaseSettings[0].ACVolt = 115.5;
+        gPhaseSettings[0].PhaseAngle = 0;
+        LibraryFolder lib;
+        frmTestTables w(Do160(), lib.path());
+        w.show();
+        auto text = [&](const char* name) { return w.findChild<QLabel*>(name)->text(); };
+        QString f = "400.0", v = "115.5", i = "10.0", a = "0.0";
+        for (QString* t : {&f, &v, &i, &a})
+            t->replace('.', decimal);
+        QCOMPARE(text("txtFrequency"), f);
+        QCOMPARE(text("txtAmplitude(0)"), v);
+        QCOMPARE(text("txtCurrent(0)"), i);
+        QCOMPARE(text("txtPhaseAngle(0)"), a);
+    }
+
     // A step file whose cells the lists cannot carry, opened through File >
     // Open on a three-phase source: Start sends nothing at all (not even the
     // relay or the error read), says which row, column and value, and the
@@ -738,7 +907,8 @@ private slots:
         const Cell cells[] = {
             {0, 1, 2, "10.000", false}, {0, 3, 3, "5.00", false}, {0, 3, 4, "2.00", false},
             {0, 3, 7, "Fail", true},    {1, 3, 7, "Pass", false}, {0, 5, 7, "Pass", false},
-            {0, 4, 4, "n/a", false},    {0, 4, 7, "n/a", false},  {0, 16, 2, "0.000", false},
+            // Order 4 has no key: its limit reads 0 (no voltage distortion: a blank verdict).
+            {0, 4, 4, "0.00", false},   {0, 4, 7, " ", false},  {0, 16, 2, "0.000", false},
             {0, 17, 2, "BWL", false},   {2, 40, 2, "BWL", false}, {0, 17, 7, "", false},
         };
         for (const Cell& c : cells) {
@@ -797,9 +967,9 @@ private slots:
         QVERIFY(w.lastReport().endsWith(".docx"));
         QVERIFY(QFileInfo(w.lastReport()).absolutePath() == QDir(folder).absolutePath());
         QVERIFY(QFile::exists(w.lastReport()));
-        const QString saved = QDir::toNativeSeparators(w.lastReport());
-        QCOMPARE(w.statusBar()->currentMessage(), "Report saved as " + saved);
-        QCOMPARE(dlg.messages(), QStringList{"The report was saved as\r\n" + saved});
+        // No box of its own; the status line ends as the print request ends.
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Ready..."));
+        QCOMPARE(dlg.messages(), QStringList());
 
         // The printer format is refused, saying where the word-processor
         // format is chosen.

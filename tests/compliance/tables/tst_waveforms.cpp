@@ -2,6 +2,7 @@
 #include "compliance/tables/Waveforms.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace tables;
@@ -38,6 +39,7 @@ private slots:
     void damagedFiles();
     void catalogNames();
     void downloadPlanReadsFirst();
+    void fileFoundWithoutCase();
 };
 
 void TestWaveforms::listFile()
@@ -57,9 +59,14 @@ void TestWaveforms::entries_data()
     QTest::newRow("plain") << "Dist_5" << "Dist_5" << "/lib/Dist_5.abw";
     QTest::newRow("windows path") << "C:\\waves\\CLIP10.abw" << "CLIP10" << "C:/waves/CLIP10.abw";
     QTest::newRow("unix path") << "/data/w/TRI.abw" << "TRI" << "/data/w/TRI.abw";
-    QTest::newRow("command in name") << "X;:outp on" << "" << "";
-    QTest::newRow("blank in name") << "two words" << "" << "";
-    QTest::newRow("quote") << "a\"b" << "" << "";
+    // The names the download refuses are refused as the list is read, with
+    // the download's own words.
+    QTest::newRow("command in name") << "X;:outp on" << "" << "only letters, digits and underscores";
+    QTest::newRow("blank in name") << "Two words" << "" << "only letters, digits and underscores";
+    QTest::newRow("quote") << "A\"b" << "" << "only letters, digits and underscores";
+    QTest::newRow("hyphen") << "MS704-DIST" << "" << "only letters, digits and underscores";
+    QTest::newRow("digit first") << "704DIST" << "" << "must be alpha character A-Z";
+    QTest::newRow("too long") << "DISTORTION_13" << "" << "at most 12 characters";
 }
 
 void TestWaveforms::entries()
@@ -71,7 +78,8 @@ void TestWaveforms::entries()
     const std::optional<WaveformEntry> e = ResolveWaveformEntry(field, "/lib", &error);
     if (name.isEmpty()) {
         QVERIFY(!e);
-        QVERIFY(error.contains("not a usable waveform name"));
+        QVERIFY2(error.contains(file) && error.endsWith("Transfer of " + field.trimmed() + " cancelled."),
+                 qPrintable(error));
         return;
     }
     QVERIFY2(e, qPrintable(error));
@@ -171,7 +179,20 @@ void TestWaveforms::downloadPlanReadsFirst()
     QCOMPARE(plan.messages.size(), 3);
     QVERIFY(plan.messages[0].contains("SHORT.abw"));
     QVERIFY(plan.messages[1].contains("GONE.abw"));
-    QVERIFY(plan.messages[2].contains("not a usable waveform name"));
+    QVERIFY(plan.messages[2].contains("must be alpha character A-Z"));
+}
+
+// A waveform file is found whatever the letter case of its name, as the
+// library's tables are; the source gets the name as the list writes it.
+void TestWaveforms::fileFoundWithoutCase()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("DO160DIST.abw"), abw(1023, 0.1));
+    const WaveformPlan plan = PlanWaveformDownloads({"Do160Dist"}, dir.path(), {});
+    QVERIFY2(plan.messages.isEmpty(), qPrintable(plan.messages.join(" | ")));
+    QCOMPARE(plan.downloads.size(), 1);
+    QCOMPARE(plan.downloads[0].entry.sourceName, QStringLiteral("Do160Dist"));
+    QCOMPARE(QFileInfo(plan.downloads[0].entry.filePath).fileName(), QStringLiteral("DO160DIST.abw"));
 }
 
 QTEST_GUILESS_MAIN(TestWaveforms)

@@ -207,6 +207,9 @@ TestTableProfile make()
     p.steps.restoreOnAbortAtOpen = true;
 
     p.acquisition.arm = CaptureArm::SyncThenFrequencyQuery;
+    p.acquisition.readShowsPresentFrequency = true;
+    p.texts.steadyCurrentLabel = QStringLiteral("Current Limit (A):");
+    p.texts.steadyToolTip = QStringLiteral("Source output settings (display only)");
 
     p.report.title = QStringLiteral("Mil-Std 704 Test Report");
     p.report.groupStatus = QStringLiteral("Print processing: Mil-Std 704 Test Power Group %2");
