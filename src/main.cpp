@@ -9,7 +9,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Torvimo");
     KeepWindowsOnScreen();
-    KeepEnterInEntryBoxes();
+    KeepEnterFromDefaultButtons();
     RegisterAllWindows();
     frmMain w;
     if (!w.FormLoad(QApplication::arguments()))

@@ -43,12 +43,13 @@ HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVolt
         r.measured = set;
     }
     SendCommand(0, QStringLiteral("volt:mode fix"));
-    if (std::fabs(double(set) - r.measured) / double(set) > 0.1 || r.measured <= 0) {
+    const double measured = *r.measured;
+    if (std::fabs(double(set) - measured) / double(set) > 0.1 || measured <= 0) {
         r.message = QStringLiteral("ERROR: Output discrepancy > 10 % is too large to calibrate out.\r\n"
                                    "Check standard output and or measurement calibration settings.");
         return r;
     }
-    r.factor = float(double(set) / r.measured);
+    r.factor = float(double(set) / measured);
     gHfCalFactors[size_t(freqIndex)][size_t(phase)] = *r.factor;
     return r;
 }

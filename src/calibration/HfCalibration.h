@@ -14,9 +14,9 @@ inline constexpr double HfFactorHighest = 1.0 / 0.9;
 bool HfFactorPlausible(double factor);
 
 struct HfAutoCalResult {
-    QString message;               // shown when not empty; no factor then
-    double measured = 0;           // mean of the readings
-    std::optional<float> factor;   // stored into gHfCalFactors[freqIndex][phase]
+    QString message;                 // shown when not empty; no factor then
+    std::optional<double> measured;  // mean of the readings; none when none were taken
+    std::optional<float> factor;     // stored into gHfCalFactors[freqIndex][phase]
 };
 
 // The automatic calibration of one phase (1..3) and frequency setting

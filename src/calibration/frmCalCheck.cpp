@@ -79,6 +79,15 @@ void frmCalCheck::showEvent(QShowEvent* e)
     Form_Activate();
 }
 
+// Every time the operator comes back to the window: the output mode and the
+// phase mode may have changed meanwhile.
+void frmCalCheck::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
 void frmCalCheck::Form_Activate()
 {
     tbsPhase->setVisible(gThreePhase != PhaseMode::Single);

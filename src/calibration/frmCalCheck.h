@@ -32,6 +32,7 @@ public:
     QStatusBar* StatusBar1 = nullptr;
 
 protected:
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
 

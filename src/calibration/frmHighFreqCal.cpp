@@ -183,8 +183,8 @@ void frmHighFreqCal::cmdAutoCal_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const HfAutoCalResult r =
         HfAutoCalibrate(selectedPhase(), m_freqIndex, txtSetVolt->text(), txtSetFreq->text(), [this] { UpdateOutputState(); });
-    if (r.factor || r.measured != 0)
-        lblMeasVolt->setText(numtext::formatMask(r.measured, QStringLiteral("#0.00"), DisplayDecimalChar()));
+    if (r.measured)  // 0 V too: the source gave nothing
+        lblMeasVolt->setText(numtext::formatMask(*r.measured, QStringLiteral("#0.00"), DisplayDecimalChar()));
     if (r.factor)
         txtFHVCoef[size_t(m_freqIndex)]->setText(four(*r.factor));
     QApplication::restoreOverrideCursor();

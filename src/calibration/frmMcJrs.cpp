@@ -1,4 +1,5 @@
 #include "frmMcJrs.h"
+#include <core/ui/EntryKeys.h>
 #include "CalOutput.h"
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -128,7 +129,7 @@ void frmMcJrs::build()
     }
     connect(txtGPIBVolt, &QLineEdit::textEdited, this, [this] { txtGPIB_Change(0); });
     connect(txtGPIBCurr, &QLineEdit::textEdited, this, [this] { txtGPIB_Change(1); });
-    connect(txtShuntFactor, &QLineEdit::editingFinished, this, &frmMcJrs::txtShuntFactor_LostFocus);
+    m_entries.onFinished(txtShuntFactor, this, [this] { txtShuntFactor_LostFocus(); });
 
     m_session.hooks.status = [this](const QString& t) { StatusBar1->showMessage(t); };
     m_session.hooks.progress = [this](int v) { ProgressBar1->setValue(v); };
@@ -251,7 +252,11 @@ void frmMcJrs::cmdCal_Click(MeasQuantity q, int p)
     (volt ? lblJrMVolt : lblJrMCurr)[size_t(p)]->setText(m_session.readback());
 }
 
-void frmMcJrs::SelectPhase(int p) { SendCommand(0, "inst:coup none;:inst:nsel " + QString::number(p + 1)); }
+void frmMcJrs::SelectPhase(int p)
+{
+    if (m_entries.isOpen())  // the focus coming back after the close question: nothing after the relock
+        SendCommand(0, "inst:coup none;:inst:nsel " + QString::number(p + 1));
+}
 
 void frmMcJrs::txtGPIB_Change(int slot)
 {
@@ -284,8 +289,8 @@ void frmMcJrs::done(int r)
         cmdAbort_Click();
         return;
     }
-    if (!m_closed) {
-        m_closed = true;
+    if (m_entries.isOpen()) {
+        m_entries.shut();
         CalEquipmentRec& e = m_session.equipment;
         e.Address[0] = AddressFromText(txtGPIBVolt->text());
         e.Address[1] = AddressFromText(txtGPIBCurr->text());

@@ -1,6 +1,7 @@
 #pragma once
 #include "CalMeasurement.h"
 #include "CalWindowParts.h"
+#include <core/ui/EntryKeys.h>
 #include <QDialog>
 #include <array>
 
@@ -59,6 +60,7 @@ private:
     void build();
     QList<int> activePhases() const;
     cal::MeasCalSession m_session;
-    bool m_closed = false;
+    // Shut from the start of the close on (and as the window goes).
+    EntryGate m_entries;
     bool m_running = false;  // a calibration run is in progress
 };

@@ -3,6 +3,7 @@
 #include "CalibrationAccess.h"
 #include <core/CommandServices.h>
 #include <core/SourceState.h>
+#include <core/ui/EntryKeys.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <reports/ReportHelpers.h>
@@ -79,8 +80,8 @@ void frmOcjrs::build()
             w->setProperty("calPhase", p);
             w->installEventFilter(this);
         }
-        connect(txtGainSetting[size_t(p)], &QLineEdit::editingFinished, this, [this, p] { GainCommit(p); });
-        connect(txtPhaseOffset[size_t(p)], &QLineEdit::editingFinished, this, [this, p] { OffsetCommit(p); });
+        m_entries.onFinished(txtGainSetting[size_t(p)], this, [this, p] { GainCommit(p); });
+        m_entries.onFinished(txtPhaseOffset[size_t(p)], this, [this, p] { OffsetCommit(p); });
         connect(s, &QScrollBar::valueChanged, this, [this, p](int v) { SliderMoved(p, v); });
     }
     optFactorySet[0] = new QRadioButton(QStringLiteral("Set factory values for standard Zq"), this);
@@ -207,12 +208,14 @@ void frmOcjrs::optFactorySet_Click(int index)
     }
 }
 
-void frmOcjrs::SelectPhase(int p) { SelectCalPhase(p); }
+void frmOcjrs::SelectPhase(int p)
+{
+    if (m_entries.isOpen())  // the focus coming back after the close question: nothing after the relock
+        SelectCalPhase(p);
+}
 
 void frmOcjrs::GainCommit(int p)
 {
-    if (m_closed)  // a box losing the focus as the window goes: nothing after the relock
-        return;
     const GainEntry e = ParseGainEntry(txtGainSetting[size_t(p)]->text());
     if (!e.status.isEmpty()) {
         QApplication::beep();
@@ -225,8 +228,6 @@ void frmOcjrs::GainCommit(int p)
 
 void frmOcjrs::OffsetCommit(int p)
 {
-    if (m_closed)  // a box losing the focus as the window goes: nothing after the relock
-        return;
     const OffsetEntry e = ParseOffsetEntry(txtPhaseOffset[size_t(p)]->text());
     if (!e.status.isEmpty()) {
         QApplication::beep();
@@ -243,7 +244,7 @@ void frmOcjrs::OffsetCommit(int p)
 
 void frmOcjrs::SliderMoved(int p, int value)
 {
-    if (m_closed)  // a box losing the focus as the window goes: nothing after the relock
+    if (!m_entries.isOpen())
         return;
     // The value goes to the slider's own phase: selected when the slider
     // took the focus, or here when it moved without having it.
@@ -264,8 +265,8 @@ bool frmOcjrs::eventFilter(QObject* o, QEvent* e)
 
 void frmOcjrs::done(int r)
 {
-    if (!m_closed) {
-        m_closed = true;
+    if (m_entries.isOpen()) {
+        m_entries.shut();
         CloseCalibrationSession(m_changed);
     }
     QDialog::done(r);

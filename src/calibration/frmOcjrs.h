@@ -1,5 +1,6 @@
 #pragma once
 #include "CalWindowParts.h"
+#include <core/ui/EntryKeys.h>
 #include <QDialog>
 #include <array>
 
@@ -50,5 +51,6 @@ private:
     void build();
     void status(const QString& text);
     bool m_changed = false;
-    bool m_closed = false;
+    // Shut from the start of the close on (and as the window goes).
+    EntryGate m_entries;
 };

@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <calibration/CalOutput.h>
 #include <calibration/frmOcjrs.h>
+#include <memory>
 #include "CalFixture.h"
 
 using namespace cal;
@@ -124,9 +125,49 @@ private slots:
         w.reject();
         const QStringList closing{"cal:pass 0", "cal:save", "cal:date \"01-05-2026\""};
         QCOMPARE(src->log(), closing);
-        w.GainCommit(1);  // the box losing the focus as the window goes
+        emit w.txtGainSetting[1]->editingFinished();  // the box losing the focus as the window goes
         QCOMPARE(src->log(), closing);
         QCOMPARE(src->state().cal.stored.gain[1], 4095);
+    }
+
+    // A value typed into a gain or offset box and never confirmed, the box
+    // still holding the focus as the window goes: closed, only the relock
+    // goes out; destroyed, nothing at all. The box never commits through
+    // a window on its way out.
+    void boxWithTheFocusAsTheWindowGoes_data()
+    {
+        QTest::addColumn<bool>("gain");
+        QTest::addColumn<bool>("destroyed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("gain, closed") << true << false << QStringList{"cal:pass 0"};
+        QTest::newRow("offset, closed") << false << false << QStringList{"cal:pass 0"};
+        QTest::newRow("gain, destroyed") << true << true << QStringList{};
+        QTest::newRow("offset, destroyed") << false << true << QStringList{};
+    }
+    void boxWithTheFocusAsTheWindowGoes()
+    {
+        QFETCH(bool, gain);
+        QFETCH(bool, destroyed);
+        QFETCH(QStringList, expected);
+        auto w = std::make_unique<frmOcjrs>();
+        w->optFactorySet[1]->click();  // custom gains: the boxes take typing
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QLineEdit* box = gain ? w->txtGainSetting[1] : w->txtPhaseOffset[1];
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClicks(box, gain ? "3000" : "1.5");
+        src->clearLog();
+        dlg->answers = {false};
+        if (destroyed)
+            w.reset();
+        else
+            w->reject();
+        QCoreApplication::processEvents();
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(src->state().cal.working.gain[1], src->state().cal.stored.gain[1]);
+        QCOMPARE(src->state().cal.working.phase[1], src->state().cal.stored.phase[1]);
     }
 
     // A slider used by mouse or wheel writes its own phase, whatever box had

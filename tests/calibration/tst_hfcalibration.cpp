@@ -56,6 +56,24 @@ private slots:
         QCOMPARE(QFile::exists(HfCalFactorsWritePath()), accepted);
     }
 
+    // A reading of 0 V (a source that gave nothing) shows as the measured
+    // voltage, in place of the last calibration's, and changes no factor.
+    void zeroVoltReadingIsShown()
+    {
+        frmHighFreqCal w;
+        src->withState([&](EmulatedSource::State& s) { s.meas.deviations = {-11.0}; });
+        w.cmdAutoCal_Click();
+        QCOMPARE(w.lblMeasVolt->text(), QString("104.00"));
+        QCOMPARE(w.txtFHVCoef[3]->text(), QString("1.1058"));
+        src->withState([&](EmulatedSource::State& s) { s.meas.deviations = {-115.0}; });
+        w.cmdAutoCal_Click();
+        QCOMPARE(w.lblMeasVolt->text(), QString("0.00"));
+        QCOMPARE(w.txtFHVCoef[3]->text(), QString("1.1058"));
+        QCOMPARE(dlg->messages(), QStringList{"ERROR: Output discrepancy > 10 % is too large to calibrate out.\r\n"
+                                              "Check standard output and or measurement calibration settings."});
+        dlg->answers = {false};
+    }
+
     void typedFactors_data()
     {
         QTest::addColumn<QString>("typed");

@@ -119,6 +119,34 @@ private slots:
         QCOMPARE(gOutputOn, RelayState::Open);
     }
 
+    // Each time the operator comes back to the window it follows the output
+    // mode and the phase mode set meanwhile in the main window.
+    void comingBackFollowsTheModes()
+    {
+        frmCalCheck w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.grdCalCheck->horizontalHeaderItem(4)->text(), QString("Irms (A)"));
+        QVERIFY(w.tbsPhase->isVisible());
+        QWidget other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        gOutputMode = OutputMode::Dc;
+        gThreePhase = PhaseMode::Single;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.grdCalCheck->horizontalHeaderItem(4)->text(), QString("Idc (A)"));
+        QVERIFY(!w.tbsPhase->isVisible());
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Three;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.grdCalCheck->horizontalHeaderItem(4)->text(), QString("Irms (A)"));
+        QVERIFY(w.tbsPhase->isVisible());
+    }
+
     void windowRunsTheSelectedTab()
     {
         gPhaseLimit = 180;  // split phase: tabs A and C

@@ -1,15 +1,30 @@
-// Enter in an entry box does what that box does with it and nothing else:
-// no window presses a button for it. Every window with entry boxes is opened
-// as the operator opens it, Enter is pressed in each of its boxes in turn,
-// and what reached the emulated source, the boxes that came up and the
-// buttons that were pressed are compared with what the box itself does.
+// Enter presses a button only when that button has the focus. Every window
+// is opened as the operator opens it, Enter is pressed on each of its
+// controls in turn (entry boxes, grids, sliders, option buttons, check
+// boxes, tabs), and what reached the emulated source, the boxes that came
+// up and the buttons that were pressed are compared with what the control
+// itself does with the key.
 #include <QtTest>
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
 #include <core/WaveformCatalog.h>
 #include <core/ui/EntryKeys.h>
 #include <core/ui/WindowRegistry.h>
@@ -32,29 +47,40 @@
 
 namespace {
 
-// The boxes the operator can put the cursor in: shown, enabled, taking the
-// focus, not part of another box (a spin box's own line edit).
-QList<QWidget*> entryBoxes(QWidget* window)
+// A control another control is made of: a spin box's or a combo box's own
+// line edit, a grid's cell editor or viewport.
+bool partOfAnotherControl(const QWidget* w, const QWidget* window)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p)
+            || qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QTextEdit*>(p)
+            || qobject_cast<const QPlainTextEdit*>(p))
+            return true;
+    return false;
+}
+
+// The controls the operator can put the focus on: shown, enabled, taking
+// the focus, not part of another control. Push buttons and tool buttons
+// are left out: Enter on one of them presses it, as it should.
+QList<QWidget*> focusableControls(QWidget* window)
 {
     QList<QWidget*> out;
     for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!IsEntryBox(w) || !w->isVisibleTo(window) || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+        if (!w->isVisibleTo(window) || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus || w->isWindow())
             continue;
-        bool inner = false;
-        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-            inner = inner || IsEntryBox(p);
-        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly())
+        if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w))
             continue;
-        if (!inner)
+        if (!partOfAnotherControl(w, window))
             out << w;
     }
     return out;
 }
 
-QString boxName(QWidget* box, int index)
+QString controlName(QWidget* control, int index)
 {
-    return box->objectName().isEmpty() ? QString("%1#%2").arg(box->metaObject()->className()).arg(index)
-                                       : box->objectName();
+    return control->objectName().isEmpty()
+        ? QString("%1#%2").arg(control->metaObject()->className()).arg(index)
+        : control->objectName();
 }
 
 }  // namespace
@@ -62,9 +88,9 @@ QString boxName(QWidget* box, int index)
 class TestEnterKeys : public QObject, CalFixture {
     Q_OBJECT
 
-    // Enter in each box of the window, one after the other; a line for
-    // every box where anything happened: "box: what", sorted.
-    QStringList pressEnterInEachBox(QWidget* window)
+    // Enter on each control of the window, one after the other; a line for
+    // every control where anything happened: "control: what", sorted.
+    QStringList pressEnterOnEachControl(QWidget* window)
     {
         QStringList seen;
         window->activateWindow();
@@ -78,17 +104,17 @@ class TestEnterKeys : public QObject, CalFixture {
                 ++clicks;
                 clicked = b->objectName().isEmpty() ? b->text() : b->objectName();
             });
-        const QList<QWidget*> boxes = entryBoxes(window);
-        for (int k = 0; k < boxes.size(); ++k) {
-            QPointer<QWidget> box = boxes.at(k);
-            if (!box || !box->isVisible() || !box->isEnabled())
+        const QList<QWidget*> controls = focusableControls(window);
+        for (int k = 0; k < controls.size(); ++k) {
+            QPointer<QWidget> control = controls.at(k);
+            if (!control || !control->isVisible() || !control->isEnabled())
                 continue;
-            box->setFocus(Qt::TabFocusReason);
+            control->setFocus(Qt::TabFocusReason);
             QCoreApplication::processEvents();
             src->clearLog();
             const qsizetype shownBefore = dlg->shown.size();
             clicks = 0;
-            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(control, Qt::Key_Return);
             QCoreApplication::processEvents();
             QStringList what = src->log();
             for (qsizetype s = shownBefore; s < dlg->shown.size(); ++s)
@@ -98,7 +124,7 @@ class TestEnterKeys : public QObject, CalFixture {
             if (!window->isVisible())
                 what << "[window closed]";
             if (!what.isEmpty())
-                seen << boxName(box, k) + ": " + what.join(" | ");
+                seen << controlName(control, k) + ": " + what.join(" | ");
             if (!window->isVisible())
                 break;
         }
@@ -136,7 +162,7 @@ class TestEnterKeys : public QObject, CalFixture {
                 }
                 before.insert(w);
                 *titles << w->windowTitle();
-                seen << pressEnterInEachBox(w);
+                seen << pressEnterOnEachControl(w);
                 if (auto* d = qobject_cast<QDialog*>(w))
                     QTimer::singleShot(0, d, &QDialog::reject);
                 else
@@ -174,8 +200,8 @@ private slots:
         tearDownCal();
     }
 
-    // Every window the registry opens, with what Enter does in its boxes:
-    // the boxes not listed do nothing a test can see.
+    // Every window the registry opens, with what Enter does on its
+    // controls: the controls not listed do nothing a test can see.
     void enterInEveryRegisteredWindow_data()
     {
         QTest::addColumn<QString>("window");
@@ -221,10 +247,10 @@ private slots:
     {
         QFETCH(std::function<QWidget*()>, make);
         QFETCH(QStringList, expected);
-        KeepEnterInEntryBoxes();  // as the program does at start
+        KeepEnterFromDefaultButtons();  // as the program does at start
         QPointer<QWidget> w = make();
         w->show();
-        const QStringList seen = pressEnterInEachBox(w);
+        const QStringList seen = pressEnterOnEachControl(w);
         if (w) {
             if (auto* d = qobject_cast<QDialog*>(w.data()))
                 d->reject();
@@ -273,7 +299,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QStringList, expected);
-        KeepEnterInEntryBoxes();
+        KeepEnterFromDefaultButtons();
         std::unique_ptr<QDialog> w(make());
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
@@ -295,11 +321,44 @@ private slots:
         dlg->answers = {false};
     }
 
+    // The platform's print and page set-up dialogs keep Enter for their
+    // own buttons: Enter in a box of theirs accepts them.
+    void platformDialogsKeepTheirEnter_data()
+    {
+        using Make = std::function<QDialog*(QPrinter*)>;
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("print, file name")
+            << Make([](QPrinter* p) { return new QPrintDialog(p); }) << "filename";
+        QTest::newRow("page set-up, margin")
+            << Make([](QPrinter* p) { return new QPageSetupDialog(p); }) << "topMargin";
+    }
+    void platformDialogsKeepTheirEnter()
+    {
+        QFETCH(std::function<QDialog*(QPrinter*)>, make);
+        QFETCH(QString, box);
+        KeepEnterFromDefaultButtons();
+        QTemporaryDir dir;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("out.pdf"));
+        std::unique_ptr<QDialog> d(make(&printer));
+        d->show();
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        auto* control = d->findChild<QWidget*>(box);
+        QVERIFY2(control, qPrintable(box + " not found"));
+        control->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QTest::keyClick(control, Qt::Key_Return);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+    }
+
     // Enter in the point editor's grid with no cell being edited keeps
     // every point: no row goes in, point 1023 stays.
     void pointEditorEnterKeepsEveryPoint()
     {
-        KeepEnterInEntryBoxes();
+        KeepEnterFromDefaultButtons();
         for (int k = 0; k < 1024; ++k)
             gWaveData[size_t(k)] = float(k % 7) / 10.0f;
         gWaveData[1023] = 0.5f;

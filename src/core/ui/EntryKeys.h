@@ -1,21 +1,46 @@
 #pragma once
+#include <functional>
+#include <memory>
 
-// Enter in an entry box belongs to that box: the box's own handler takes
-// the value (or swallows the key), and the key goes no further. Without
-// this a dialog hands the key on to its default button, so a value
-// confirmed with Enter would also program an output, start a run or open
-// a file dialog.
+// Enter presses a button only when that button has the focus. A dialog
+// otherwise hands Enter on to its default button whenever the control
+// with the focus leaves the key unhandled: a value confirmed with Enter,
+// or Enter on a slider, an option button, a check box, a tab or a grid,
+// would also program an output, start a run or open a file dialog.
 //
-// Entry boxes are line edits, spin boxes, combo boxes, grids and lists and
-// text areas. The standard message, input and file dialogs keep Enter for
-// their own buttons, and a push button with the focus still takes Enter
-// itself.
+// An entry box's own handler still takes the value (or swallows the key);
+// a push button with the focus still takes Enter itself. The platform's
+// message, input, file, print and page set-up dialogs keep Enter for
+// their own buttons.
 //
 // Applies to every window of the program once installed; installing again
 // does nothing. The program installs it at start, and the window registry
 // before it opens a window.
-void KeepEnterInEntryBoxes();
+void KeepEnterFromDefaultButtons();
 
-class QWidget;
-// The widget is an entry box in the sense above.
-bool IsEntryBox(const QWidget* w);
+class QLineEdit;
+class QObject;
+
+// Lets a window's entries act only while the window is open. The window
+// shuts the gate as its close sequence begins (first thing in its done());
+// the gate shuts itself as the window is destroyed, before the dialog
+// underneath hides. A box losing the focus after that (the window hiding,
+// a question of the close sequence taking the focus) commits nothing and
+// nothing reaches the source.
+class EntryGate {
+public:
+    EntryGate() = default;
+    EntryGate(const EntryGate&) = delete;
+    EntryGate& operator=(const EntryGate&) = delete;
+    ~EntryGate() { shut(); }
+
+    bool isOpen() const { return *m_open; }
+    void shut() { *m_open = false; }
+    // Runs commit when editing of the box finishes (Enter or the focus
+    // leaving it) while the gate is open; context ends the connection.
+    void onFinished(QLineEdit* box, QObject* context, std::function<void()> commit) const;
+
+private:
+    // Shared with the connections, which may fire after the gate is gone.
+    std::shared_ptr<bool> m_open = std::make_shared<bool>(true);
+};

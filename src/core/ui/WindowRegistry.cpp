@@ -94,7 +94,7 @@ bool OpenRegisteredWindow(const QString& window)
                           MsgIcon::Information);
         return false;
     }
-    KeepEnterInEntryBoxes();
+    KeepEnterFromDefaultButtons();
     (*it)();
     return true;
 }
