@@ -45,7 +45,7 @@ ModulationLimits currentLimits()
     l.freqMax = gFreqMax;
     return l;
 }
-QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), QChar(gDecimalChar)); }
+QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
 }  // namespace
 
 frmModulation* ModulationWindow() { return g_instance.data(); }
