@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -109,8 +110,11 @@ frmModulation::frmModulation(QWidget* parent) : QMainWindow(parent)
         tabModulation->addTab(page, t == 0 ? "Voltage" : (dc ? "[Freq n/a in DC mode]" : "Frequency"));
         tabModulation->setTabToolTip(t, t == 0 ? "Set voltage modulation parameters" : "Set frequency modulation parameters");
     }
-    if (dc)
+    if (dc) {
+        // No frequency modulation in DC mode: the tab strip takes no choice.
         tabModulation->setTabEnabled(1, false);
+        tabModulation->tabBar()->setEnabled(false);
+    }
     top->addWidget(tabModulation);
     auto* buttons = new QHBoxLayout;
     cmdStart = new QPushButton(QStringLiteral("&Start"), central);

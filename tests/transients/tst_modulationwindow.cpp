@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <core/ui/WindowRegistry.h>
@@ -52,6 +53,19 @@ private slots:
         const QString shot = qEnvironmentVariable("TORVIMO_SCREENSHOT_DIR");
         if (!shot.isEmpty())
             w->grab().save(shot + "/frmModulation.png");
+    }
+
+    // In DC mode the tab strip is disabled and its second tab says why; the
+    // voltage page stays usable.
+    void dcModeDisablesTheTabStrip()
+    {
+        gOutputMode = OutputMode::Dc;
+        auto* w = new frmModulation;
+        QCOMPARE(w->tabModulation->tabText(1), QString("[Freq n/a in DC mode]"));
+        QVERIFY(!w->tabModulation->tabBar()->isEnabled());
+        QCOMPARE(w->tabModulation->currentIndex(), 0);
+        QVERIFY(w->txtVNom[0]->isEnabled());
+        delete w;
     }
 
     // Save As clears the changed flag and keeps the name; Open of a file the
