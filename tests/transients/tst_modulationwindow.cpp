@@ -176,6 +176,21 @@ private slots:
                        + QStringList{"freq 57.5", ":init", "abort", "freq 60.0", "abort", "syst:err? ",
                                      "freq:mode fix;:freq:slew:mode fix"};
         QCOMPARE(fx->log(), expected);
+        // The file holds "." numbers on either workstation and reads back
+        // into the boxes in the workstation's notation.
+        QTemporaryDir files;
+        fx->dlg->files.push_back(files.filePath("mod"));
+        w->mnuFSAs_Click();
+        QFile f(files.filePath("mod.mod"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        QVERIFY2(saved.contains(tab == 0 ? "Depth=6.0\r\nRepetition_Rate=150.00" : "Depth=2.5\r\nRepetition_Rate=150.00"),
+                 saved.constData());
+        w->txtModFreq[tab]->setText("1");
+        fx->dlg->files.push_back(files.filePath("mod.mod"));
+        w->mnuFOpen_Click();
+        QCOMPARE(w->txtModFreq[tab]->text(), n("150.00"));
+        QCOMPARE(w->txtVNom[tab]->text(), tab == 0 ? n("120.0") : n("60.0"));
         QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join(" / ")));
         delete w;
     }
