@@ -182,7 +182,7 @@ void MacroRunner::ExecuteMacroEntry(int k)
             const auto text = inner(t);
             if (!text)
                 return;
-            if (!dialogs().askYesNo(*text, "Operator Prompt #" + QString::number(k), MsgIcon::Information, false))
+            if (!dialogs().askOkCancel(*text, "Operator Prompt #" + QString::number(k), MsgIcon::Information, false))
                 abortRequested = true;
             return;
         }

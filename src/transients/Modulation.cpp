@@ -5,6 +5,7 @@
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
 #include <platform/IniFile.h>
+#include <platform/NumberText.h>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -18,6 +19,12 @@ const QString kFreqSection = QStringLiteral("Frequency_Modulation");
 
 // Rounding of the entry corrections: halves to even.
 double roundEven(double v) { return std::nearbyint(v); }
+
+// The corrected entries are shown in the workstation's notation, as typed.
+QString shown(double v, const char* mask)
+{
+    return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar());
+}
 
 QString lines(const char* a, const char* b) { return QString::fromLatin1(a) + "\r\n" + QString::fromLatin1(b); }
 
@@ -54,22 +61,22 @@ QString NormalizeModDepth(const QString& text, Tab tab)
 {
     const double v = std::fabs(ParseDouble(text));
     if (tab == Tab::Voltage)
-        return QString::number(roundEven(v * 10) / 10, 'f', 1);
-    return QString::number(roundEven(v * 100) / 100, 'f', 2);
+        return shown(roundEven(v * 10) / 10, "#0.0");
+    return shown(roundEven(v * 100) / 100, "#0.00");
 }
 
 QString NormalizeModRate(const QString& text)
 {
     const double r = std::fabs(ParseDouble(text));
     if (r < 0.01)
-        return QStringLiteral("0.01");
+        return shown(0.01, "#0.00");
     if (r <= 100)
         return text;
     if (r <= 200)
-        return QString::number(roundEven(r / 10) * 10, 'f', 2);
+        return shown(roundEven(r / 10) * 10, "#0.00");
     if (r <= 250)
-        return QString::number(roundEven(r / 25) * 25, 'f', 2);
-    return QStringLiteral("500.00");
+        return shown(roundEven(r / 25) * 25, "#0.00");
+    return shown(500, "#0.00");
 }
 
 QString NormalizeRunTime(const QString& text)

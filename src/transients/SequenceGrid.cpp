@@ -1,6 +1,8 @@
 #include "SequenceGrid.h"
 #include <platform/WholeFile.h>
 #include <core/Numbers.h>
+#include <core/SourceState.h>
+#include <platform/NumberText.h>
 #include <platform/IniFile.h>
 #include <QFile>
 #include <QTextStream>
@@ -104,6 +106,11 @@ void SequenceGrid::clearRunResults()
     }
 }
 
+QString NumberCellText(double v)
+{
+    return numtext::formatMask(v, QStringLiteral("##0.000"), DisplayDecimalChar());
+}
+
 ValueRange ColumnRange(int col, const RangeLimits& l)
 {
     switch (Col(col)) {
@@ -117,32 +124,46 @@ ValueRange ColumnRange(int col, const RangeLimits& l)
 
 bool CheckAgainstLimits(SequenceGrid& g, int r, QString* error)
 {
-    bool highFail = false, lowFail = false;
+    bool highFail = false, lowFail = false, unread = false;
     for (int c = 6; c <= 10; ++c) {
         double m = 0, hi = 0, lo = 0;
         const QString hiText = g.text(r - 1, c).trimmed();
         const QString loText = g.text(r + 1, c).trimmed();
-        if (hiText.isEmpty() && loText.isEmpty())
+        // A value that was never read fails its step: nothing is passed that
+        // was not measured, and each limit of its column could not be met.
+        // An empty cell with no limits has nothing to judge.
+        if (!readNumber(g.text(r, c), m)) {
+            if (g.text(r, c).trimmed().isEmpty() && hiText.isEmpty() && loText.isEmpty())
+                continue;
+            unread = true;
+            g.cell(r, c).colour = LightRed;
+            highFail = highFail || !hiText.isEmpty();
+            lowFail = lowFail || !loText.isEmpty();
             continue;
-        if (!readNumber(g.text(r, c), m) || (!hiText.isEmpty() && !readNumber(hiText, hi))
-            || (!loText.isEmpty() && !readNumber(loText, lo))) {
+        }
+        const bool hiOk = hiText.isEmpty() || readNumber(hiText, hi);
+        const bool loOk = loText.isEmpty() || readNumber(loText, lo);
+        if (!hiOk || !loOk) {
+            // A limit that is no number cannot be met either.
             if (error)
                 *error = "Step " + QString::number(StepOfRow(r)) + ", column \"" + g.header(c)
-                         + "\": a value or limit is not a number.";
-            return false;
+                         + "\": a limit is not a number.";
+            highFail = highFail || !hiOk;
+            lowFail = lowFail || !loOk;
+            g.cell(r, c).colour = LightRed;
         }
-        if (!hiText.isEmpty() && m > hi) {
+        if (hiOk && !hiText.isEmpty() && m > hi) {
             highFail = true;
             g.cell(r, c).colour = LightRed;
         }
-        if (!loText.isEmpty() && m < lo) {
+        if (loOk && !loText.isEmpty() && m < lo) {
             lowFail = true;
             g.cell(r, c).colour = LightRed;
         }
     }
     g.cell(r - 1, 1) = highFail ? Cell{QStringLiteral("FAIL"), LightRed} : Cell{QStringLiteral("pass"), White};
     g.cell(r + 1, 1) = lowFail ? Cell{QStringLiteral("FAIL"), LightRed} : Cell{QStringLiteral("pass"), White};
-    return highFail || lowFail;
+    return highFail || lowFail || unread;
 }
 
 QString SaveSequenceFile(const QString& path, const SequenceGrid& g)

@@ -78,6 +78,10 @@ struct RangeLimits {
     float acVoltHigh = 0, dcVoltHigh = 0;
     float currentMax = 0;
 };
+// What a number cell (columns 2 to 10) shows of a value: three decimals in
+// the workstation's notation.
+QString NumberCellText(double v);
+
 struct ValueRange {
     double low, high;
 };
@@ -86,8 +90,10 @@ ValueRange ColumnRange(int col, const RangeLimits& l);
 // Checks a step row's measured values (columns 6 to 10) against the limit
 // rows above and below; failed values and limit statuses turn light red,
 // the limit rows' status cells read "pass" or "FAIL". True when a limit was
-// violated. A measured value or limit that is no number is an error: its
-// text is returned in *error and the result is false.
+// violated or a value was not measured: a measured cell that holds a text
+// that is no number (the run's "No reading"), or an empty one under a limit,
+// fails the step and every limit of its column.
+// A limit that is no number fails as well, and *error says which.
 bool CheckAgainstLimits(SequenceGrid& g, int stepRow, QString* error = nullptr);
 
 // The sequence file: our own text format holding every cell's text and

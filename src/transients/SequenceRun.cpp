@@ -20,7 +20,7 @@ ReadingsSource& installedReadings()
 
 QString cellText(std::optional<double> v, const char* mask)
 {
-    return v ? numtext::formatMask(*v, QString::fromLatin1(mask), QChar(gDecimalChar)) : QString();
+    return v ? numtext::formatMask(*v, QString::fromLatin1(mask), DisplayDecimalChar()) : NoReadingText;
 }
 
 const char* const kPhaseLetters[] = {"A", "B", "C"};
@@ -111,8 +111,8 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         if (m_view.selectRow)
             m_view.selectRow(r);
         if (m_view.singleStep && m_view.singleStep()
-            && !dialogs().askYesNo("SINGLE STEP MODE\r\nHalted at step " + QString::number(n), gAppTitle,
-                                   MsgIcon::Information, false)) {
+            && !dialogs().askOkCancel("SINGLE STEP MODE\r\nHalted at step " + QString::number(n), gAppTitle,
+                                      MsgIcon::Information, false)) {
             statusText = "Test sequence aborted by user at step " + QString::number(n);
             m_abort = true;
             break;
@@ -141,11 +141,10 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             }
         }
         if (m_grid.text(r, int(Col::Freq)).trimmed().isEmpty())
-            m_grid.setText(r, int(Col::Freq), numtext::shortestText(gFrequency, QChar(gDecimalChar)));
+            m_grid.setText(r, int(Col::Freq), NumberCellText(gFrequency));
         const double f = ParseDouble(m_grid.text(r, int(Col::Freq)));
         if (m_grid.text(r, int(Col::CurLim)).trimmed().isEmpty())
-            m_grid.setText(r, int(Col::CurLim),
-                           numtext::shortestText(gPhaseSettings[size_t(phase)].CurrLimit, QChar(gDecimalChar)));
+            m_grid.setText(r, int(Col::CurLim), NumberCellText(gPhaseSettings[size_t(phase)].CurrLimit));
         const double i = ParseDouble(m_grid.text(r, int(Col::CurLim)));
         const QString vi = FormatForInstrument(v, "##0.00") + ";:curr " + FormatForInstrument(i, "##0.00");
         SendCommand(0, dc ? "volt:dc " + vi : "freq " + FormatForInstrument(f, "##0.00") + ";:volt:ac " + vi);
@@ -155,7 +154,7 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             break;
         }
         if (m_grid.text(r, int(Col::Dwell)).trimmed().isEmpty())
-            m_grid.setText(r, int(Col::Dwell), QStringLiteral("0"));
+            m_grid.setText(r, int(Col::Dwell), NumberCellText(0));
         const double d = ParseDouble(m_grid.text(r, int(Col::Dwell)));
         bool stopped = false;
         if (d < 1.0) {
@@ -206,7 +205,10 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             dialogs().message(checkError, gAppTitle, MsgIcon::Critical);
         if (failed)
             anyFail = true;
-        m_grid.setText(r, int(Col::Status), QString());
+        // A step that lacks a reading fails as a whole, also where its column
+        // has no limit; the cell that lacks it says so.
+        const bool unread = !m.volt || !m.curr || !m.ipeak || !m.power || !m.pf;
+        m_grid.cell(r, int(Col::Status)) = unread ? Cell{QStringLiteral("FAIL"), LightRed} : Cell{};
         if (opt.abortOnFail && failed) {
             statusText = "Test sequence aborted on FAIL at step " + QString::number(n);
             break;

@@ -13,10 +13,12 @@
 namespace sequence {
 
 // One set of readings of the selected phase after a step's dwell; a reading
-// that did not arrive has no value (its cell stays blank, never 0).
+// that did not arrive (no reply, or one that is no number) has no value: its
+// cell reads NoReadingText, never 0, and the step fails.
 struct Readings {
     std::optional<double> volt, curr, ipeak, power, pf;
 };
+inline const QString NoReadingText = QStringLiteral("No reading");
 // Reads one set of readings of phase (0..2) in the given output mode.
 using ReadingsSource = std::function<Readings(int phase, OutputMode mode)>;
 // The readings the sequencer takes; the measurement subsystem installs its
@@ -24,7 +26,7 @@ using ReadingsSource = std::function<Readings(int phase, OutputMode mode)>;
 // source directly ("meas:volt:ac?" and the four fetches of that measurement).
 void SetSequenceReadings(ReadingsSource source);
 ReadingsSource SequenceReadings();
-// The default: the queries, each with a 1 s time-out (no reply reads 0).
+// The default: the queries, each with a 1 s time-out (no reply gives no value).
 Readings QuerySequenceReadings(int phase, OutputMode mode);
 
 // The run options of the window's check boxes, in their index order.

@@ -145,15 +145,6 @@ void TransientRunner::start(const RunSettings& settings)
             mon.setModeFrameEnabled(false);
     }
     m_stop = false;
-    // The simulated source runs no list: that is said before the relay is
-    // offered to be closed, so the relay is not shown closed for nothing.
-    if (gInterfaceType == LinkKind::None) {
-        info(QStringLiteral("GUI program is operating in simulation mode.\r\n"
-                            "Establish connection to power source first\r\n"
-                            "before running a transient sequence."));
-        m_endText = QStringLiteral("Transient Execution not run: no connection to a power source");
-        return endRun(false);
-    }
     if (gOutputOn == RelayState::Open) {
         if (!dialogs().askOkCancel(QStringLiteral("WARNING: Output relay is not closed. Running this test \r\n"
                                                   "will cause the output relay to close and power will\r\n"
@@ -162,9 +153,18 @@ void TransientRunner::start(const RunSettings& settings)
             m_endText = QStringLiteral("Transient Execution not run: the output relay was left open");
             return endRun(false);
         }
-        SendCommand(0, QStringLiteral("outp 1"));
+        if (gInterfaceType != LinkKind::None)
+            SendCommand(0, QStringLiteral("outp 1"));
         Wait(0.6);
         gOutputOn = RelayState::Closed;
+    }
+    // The simulated source runs no list.
+    if (gInterfaceType == LinkKind::None) {
+        info(QStringLiteral("GUI program is operating in simulation mode.\r\n"
+                            "Establish connection to power source first\r\n"
+                            "before running a transient sequence."));
+        m_endText = QStringLiteral("Transient Execution not run: no connection to a power source");
+        return endRun(false);
     }
     m_mask = PhaseMask(m_set.phases, threePhase());
     if (m_mask == 0

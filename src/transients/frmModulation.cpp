@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -45,7 +46,7 @@ ModulationLimits currentLimits()
     l.freqMax = gFreqMax;
     return l;
 }
-QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), QChar(gDecimalChar)); }
+QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
 }  // namespace
 
 frmModulation* ModulationWindow() { return g_instance.data(); }
@@ -109,8 +110,11 @@ frmModulation::frmModulation(QWidget* parent) : QMainWindow(parent)
         tabModulation->addTab(page, t == 0 ? "Voltage" : (dc ? "[Freq n/a in DC mode]" : "Frequency"));
         tabModulation->setTabToolTip(t, t == 0 ? "Set voltage modulation parameters" : "Set frequency modulation parameters");
     }
-    if (dc)
+    if (dc) {
+        // No frequency modulation in DC mode: the tab strip takes no choice.
         tabModulation->setTabEnabled(1, false);
+        tabModulation->tabBar()->setEnabled(false);
+    }
     top->addWidget(tabModulation);
     auto* buttons = new QHBoxLayout;
     cmdStart = new QPushButton(QStringLiteral("&Start"), central);

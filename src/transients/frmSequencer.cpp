@@ -245,19 +245,23 @@ void frmSequencer::cellEdited(QTableWidgetItem* item)
     if (m_inRefresh)
         return;
     const int r = item->row() + 1, c = item->column() + 1;
-    const QString text = item->text().trimmed();
+    QString text = item->text().trimmed();
     if (c >= int(Col::Freq) && !text.isEmpty()) {
         // Number cells take numbers within the column's range only; a
-        // refused entry leaves the cell as it was.
+        // refused entry leaves the cell as it was. A number taken shows with
+        // the cell's three decimals.
         float v = 0;
         const ValueRange range = ColumnRange(c, sourceLimits());
-        if (!TryParseSingle(text, v) || v < range.low || v > range.high) {
+        const bool taken = TryParseSingle(text, v) && v >= range.low && v <= range.high;
+        if (taken)
+            text = NumberCellText(ParseDouble(text));
+        else
             QApplication::beep();
-            m_inRefresh = true;
-            item->setText(m_grid.text(r, c));
-            m_inRefresh = false;
+        m_inRefresh = true;
+        item->setText(taken ? text : m_grid.text(r, c));
+        m_inRefresh = false;
+        if (!taken)
             return;
-        }
     }
     m_grid.setText(r, c, text);
     ParametersChanged = true;

@@ -137,8 +137,8 @@ void frmTrans::build()
     optData[0]->setChecked(true);
     chkCycles = new QCheckBox(QStringLiteral("Time in Cycles"), fraMode);
     chkSteady = new QCheckBox(QStringLiteral("Use Steady State"), fraMode);
-    txtVNom = new QLineEdit(QStringLiteral("120.0"), fraMode);
-    txtFNom = new QLineEdit(QStringLiteral("60.0"), fraMode);
+    txtVNom = new QLineEdit(display(120, "##0.0"), fraMode);
+    txtFNom = new QLineEdit(display(60, "##0.0"), fraMode);
     mg->addWidget(optData[0], 0, 0);
     mg->addWidget(optData[1], 0, 1);
     mg->addWidget(chkCycles, 1, 0);

@@ -110,7 +110,7 @@ void frmTrnstList::buildControls()
     optPhaseAngle[1] = new QRadioButton(QStringLiteral("Start at:"), fraPhaseAngle);
     optPhaseAngle[0]->setObjectName(QStringLiteral("optPhaseAngle_0"));
     optPhaseAngle[1]->setObjectName(QStringLiteral("optPhaseAngle_1"));
-    txtPhaseAngle = new QLineEdit(QStringLiteral("0.0"), fraPhaseAngle);
+    txtPhaseAngle = new QLineEdit(numtext::formatMask(0, QStringLiteral("##0.0"), decimalChar()), fraPhaseAngle);
     txtPhaseAngle->setObjectName(QStringLiteral("txtPhaseAngle"));
     txtPhaseAngle->setMaximumWidth(60);
     phaseLayout->addWidget(optPhaseAngle[0], 0, 0, 1, 2);

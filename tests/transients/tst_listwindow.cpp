@@ -80,11 +80,16 @@ class TestListWindow : public QObject {
         QTimer::singleShot(0, this, [this] { m_watch(); });
     }
 
+    // The workstation's notation the tests began with; a test that changes
+    // it gets it back in cleanup, also when it fails.
+    const QLocale m_startLocale;
+
 private slots:
     void initTestCase() { LoadStringTable(QFINDTESTDATA("../../resources/strings.txt")); }
     void init() { fx = std::make_unique<ListFixture>(); }
     void cleanup()
     {
+        QLocale::setDefault(m_startLocale);
         w.reset();
         fx.reset();
     }
@@ -385,6 +390,46 @@ private slots:
         w->optTrigSource[0]->click();
         QVERIFY(w->optAuto->isChecked());
         QVERIFY(!w->fraStep->isEnabled());
+    }
+
+    // Cells and boxes follow the workstation's notation: typed and read
+    // back in it, shown in it after a read of the source's lists, and taken
+    // into the list data as the same numbers on either workstation.
+    void notationOfCellsAndBoxes_data()
+    {
+        QTest::addColumn<QChar>("sep");
+        QTest::newRow(".") << QChar('.');
+        QTest::newRow(",") << QChar(',');
+    }
+    void notationOfCellsAndBoxes()
+    {
+        QFETCH(QChar, sep);
+        QLocale::setDefault(sep == ',' ? QLocale(QLocale::German, QLocale::Germany)
+                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+        gDecimalChar = sep;
+        auto n = [sep](QString t) { return t.replace('.', sep); };
+        fx->src->withState([](EmulatedSource::State& s) { s.lists.dwell = {0.5, 0.25}; });
+        open();
+        QCOMPARE(w->txtPhaseAngle->text(), n("0.0"));
+        w->mnuTRead_Click();
+        QCOMPARE(w->cell(1, 1), n("0.5"));
+        QCOMPARE(w->cell(2, 1), n("0.25"));
+        type(1, 4, n("120.25"));
+        w->grdTransList->commitEdits();
+        QCOMPARE(w->cell(1, 4), n("120.3"));
+        type(2, 4, "80");
+        w->grdTransList->commitEdits();
+        QCOMPARE(w->cell(2, 4), n("80.0"));
+        w->txtPhaseAngle->setText(n("45.25"));
+        emit w->txtPhaseAngle->editingFinished();
+        QCOMPARE(w->txtPhaseAngle->text(), n("45.3"));
+        w->ReadGridIntoListData();
+        QCOMPARE(w->ListData.at(1, 1), N(0.5));
+        QCOMPARE(w->ListData.at(1, 2), N(0.25));
+        QCOMPARE(w->ListData.at(4, 1), N(120.3));
+        QCOMPARE(w->ListData.at(4, 2), N(80));
+        QVERIFY(fx->dlg->shown.isEmpty());
+        w.reset();
     }
 
     void readSourceList()

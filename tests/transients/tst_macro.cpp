@@ -54,6 +54,7 @@ private slots:
         m.entries = {"volt 10", "#PROMPT(Connect load)", "volt 20"};
         m.selected = 0;
         m.RunMacro();   // no scripted answer: Cancel
+        QCOMPARE(fx.dlg->okCancelAt, QList<qsizetype>{0});  // the prompt has OK and Cancel
         QCOMPARE(fx.log(), QStringList{"volt 10"});
         QVERIFY(m.abortRequested);
         QCOMPARE(m.selected, 0);

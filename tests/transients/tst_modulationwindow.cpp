@@ -1,8 +1,10 @@
 #include "ListFixture.h"
 #include <QtTest>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <core/ui/WindowRegistry.h>
@@ -14,6 +16,10 @@ class TestModulationWindow : public QObject {
     Q_OBJECT
     std::unique_ptr<ListFixture> fx;
 
+    // The workstation's notation the tests began with; a test that changes
+    // it gets it back in cleanup, also when it fails.
+    const QLocale m_startLocale;
+
 private slots:
     void init()
     {
@@ -24,6 +30,7 @@ private slots:
     }
     void cleanup()
     {
+        QLocale::setDefault(m_startLocale);
         if (ModulationWindow())
             delete ModulationWindow();
         fx.reset();
@@ -46,6 +53,19 @@ private slots:
         const QString shot = qEnvironmentVariable("TORVIMO_SCREENSHOT_DIR");
         if (!shot.isEmpty())
             w->grab().save(shot + "/frmModulation.png");
+    }
+
+    // In DC mode the tab strip is disabled and its second tab says why; the
+    // voltage page stays usable.
+    void dcModeDisablesTheTabStrip()
+    {
+        gOutputMode = OutputMode::Dc;
+        auto* w = new frmModulation;
+        QCOMPARE(w->tabModulation->tabText(1), QString("[Freq n/a in DC mode]"));
+        QVERIFY(!w->tabModulation->tabBar()->isEnabled());
+        QCOMPARE(w->tabModulation->currentIndex(), 0);
+        QVERIFY(w->txtVNom[0]->isEnabled());
+        delete w;
     }
 
     // Save As clears the changed flag and keeps the name; Open of a file the
@@ -85,6 +105,93 @@ private slots:
         QVERIFY2(fx->log().contains("list:volt 126.0,114.0;:list:volt:slew 244.8981;:list:dwell 0.05000;:list:coun 10"), qPrintable(fx->log().join(" / ") + fx->dlg->messages().join(" / ")));
         QCOMPARE(fx->log().last(), QString("volt:mode fix;:volt:slew:mode fix"));
         QCOMPARE(w->lblStatus->text(), QString("Modulation run time completed"));
+        delete w;
+    }
+
+    // The boxes are shown, corrected and read in the workstation's notation;
+    // the source gets the same lines with "." on either workstation.
+    void startInBothNotations_data()
+    {
+        QTest::addColumn<QChar>("sep");
+        QTest::addColumn<int>("tab");
+        QTest::newRow(". voltage") << QChar('.') << 0;
+        QTest::newRow(", voltage") << QChar(',') << 0;
+        QTest::newRow(". frequency") << QChar('.') << 1;
+        QTest::newRow(", frequency") << QChar(',') << 1;
+    }
+    void startInBothNotations()
+    {
+        QFETCH(QChar, sep);
+        QFETCH(int, tab);
+        QLocale::setDefault(sep == ',' ? QLocale(QLocale::German, QLocale::Germany)
+                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+        gDecimalChar = sep;
+        gOutputOn = RelayState::Closed;
+        auto n = [sep](QString t) { return t.replace('.', sep); };
+        auto* w = new frmModulation;
+        w->show();
+        QCOMPARE(w->txtVNom[0]->text(), n("120.0"));
+        QCOMPARE(w->txtModDepth[0]->text(), n("6.0"));
+        QCOMPARE(w->txtVNom[1]->text(), n("60.0"));
+        QCOMPARE(w->txtModDepth[1]->text(), n("3.00"));
+        QCOMPARE(w->txtModFreq[tab]->text(), n("10.00"));
+        w->tabModulation->setCurrentIndex(tab);
+        for (QCheckBox* c : w->chkPhase)
+            c->setChecked(true);
+        // Typed as the operator does; Enter corrects it.
+        auto typeInto = [](QLineEdit* e, const QString& text) {
+            e->selectAll();
+            QTest::keyClicks(e, text);
+            QTest::keyClick(e, Qt::Key_Return);
+        };
+        typeInto(w->txtModFreq[tab], "150");
+        QCOMPARE(w->txtModFreq[tab]->text(), n("150.00"));
+        typeInto(w->txtModDepth[tab], tab == 0 ? n("6.04") : n("2.504"));
+        QCOMPARE(w->txtModDepth[tab]->text(), tab == 0 ? n("6.0") : n("2.50"));
+        fx->clearLog();
+        w->cmdStart_Click();
+        QCOMPARE(w->lblStatus->text(), QString("Modulation run time completed"));
+        QCOMPARE(w->txtModDepth[tab]->text(), tab == 0 ? n("6.0") : n("2.50"));
+        QCOMPARE(w->txtModFreq[tab]->text(), n("150.00"));
+        const QStringList common = {"list:rep 0", "list:ttlt 0"};
+        const QStringList trigger = {"trig:tran:source imm;:list:step auto;:trig:coun none",
+                                     ":init:cont 0;:trig:sync:phas 0;:trig:sync:sour phas"};
+        QStringList expected;
+        if (tab == 0)
+            expected = common + QStringList{"freq:mode fix;:freq:slew:mode fix", "inst:coup all", "volt:mode list",
+                                            "volt:slew:mode list",
+                                            "list:volt 126.0,114.0;:list:volt:slew 5142.8572;"
+                                            ":list:dwell 0.00333;:list:coun 150",
+                                            "syst:err? "}
+                       + trigger
+                       + QStringList{"inst:coup all;:volt 114.0", ":init", "abort",
+                                     "inst:coup all;:inst:coup all;:volt 120.0", "abort", "syst:err? ",
+                                     "volt:mode fix;:volt:slew:mode fix"};
+        else
+            expected = common + QStringList{"volt:mode fix;:volt:slew:mode fix", "freq:mode list", "freq:slew:mode list",
+                                            "list:freq 62.50,57.5;:list:freq:slew 2142.8572;"
+                                            ":list:dwell 0.00333;:list:coun 150",
+                                            "syst:err? "}
+                       + trigger
+                       + QStringList{"freq 57.5", ":init", "abort", "freq 60.0", "abort", "syst:err? ",
+                                     "freq:mode fix;:freq:slew:mode fix"};
+        QCOMPARE(fx->log(), expected);
+        // The file holds "." numbers on either workstation and reads back
+        // into the boxes in the workstation's notation.
+        QTemporaryDir files;
+        fx->dlg->files.push_back(files.filePath("mod"));
+        w->mnuFSAs_Click();
+        QFile f(files.filePath("mod.mod"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        QVERIFY2(saved.contains(tab == 0 ? "Depth=6.0\r\nRepetition_Rate=150.00" : "Depth=2.5\r\nRepetition_Rate=150.00"),
+                 saved.constData());
+        w->txtModFreq[tab]->setText("1");
+        fx->dlg->files.push_back(files.filePath("mod.mod"));
+        w->mnuFOpen_Click();
+        QCOMPARE(w->txtModFreq[tab]->text(), n("150.00"));
+        QCOMPARE(w->txtVNom[tab]->text(), tab == 0 ? n("120.0") : n("60.0"));
+        QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join(" / ")));
         delete w;
     }
 };

@@ -97,14 +97,43 @@ private slots:
         QCOMPARE(g.cell(r, 6).colour, failed ? LightRed : White);
         QCOMPARE(g.cell(r - 1, 1).colour, highStatus == "FAIL" ? LightRed : White);
     }
-    void limitNotANumber()
+    // What is no number is never passed: a measured value that was not read
+    // fails the step and each limit of its column, with or without limits;
+    // a limit that is no number fails and is named.
+    void notANumberFails_data()
     {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("high");
+        QTest::addColumn<QString>("low");
+        QTest::addColumn<QString>("highStatus");
+        QTest::addColumn<QString>("lowStatus");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("no reading, high limit") << "No reading" << "1" << "" << "FAIL" << "pass" << false;
+        QTest::newRow("blank, both limits") << "" << "1" << "0" << "FAIL" << "FAIL" << false;
+        QTest::newRow("no reading, no limits") << "No reading" << "" << "" << "pass" << "pass" << false;
+        QTest::newRow("limit no number") << "0.500" << "abc" << "0" << "FAIL" << "pass" << true;
+    }
+    void notANumberFails()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, high);
+        QFETCH(QString, low);
+        QFETCH(QString, highStatus);
+        QFETCH(QString, lowStatus);
+        QFETCH(bool, named);
         SequenceGrid g;
-        g.setText(2, 7, "abc");
-        g.setText(1, 7, "1");
+        for (int c = 6; c <= 10; ++c)
+            g.setText(2, c, "0.500");
+        g.setText(2, 7, value);
+        g.setText(1, 7, high);
+        g.setText(3, 7, low);
         QString err;
-        QVERIFY(!CheckAgainstLimits(g, 2, &err));
-        QVERIFY(err.contains("Irms (A)"));
+        QVERIFY(CheckAgainstLimits(g, 2, &err));
+        QCOMPARE(g.text(1, 1), highStatus);
+        QCOMPARE(g.text(3, 1), lowStatus);
+        QCOMPARE(g.cell(2, 7).colour, LightRed);
+        QCOMPARE(g.cell(2, 6).colour, White);
+        QCOMPARE(err.contains("\"Irms (A)\""), named);
     }
 
     void fileRoundTrip()
@@ -225,9 +254,9 @@ private slots:
                                         "freq 60.00;:volt:ac 100.00;:curr 4.00", "syst:err? ", "outp 0"}));
         QCOMPARE(phaseAsked, 1);
         // Empty cells were filled with the present settings.
-        QCOMPARE(g.text(StepRow(2), 4), QString("8"));
-        QCOMPARE(g.text(StepRow(3), 2), QString("60"));
-        QCOMPARE(g.text(StepRow(3), 5), QString("0"));
+        QCOMPARE(g.text(StepRow(2), 4), QString("8.000"));
+        QCOMPARE(g.text(StepRow(3), 2), QString("60.000"));
+        QCOMPARE(g.text(StepRow(3), 5), QString("0.000"));
         // Measured values.
         QCOMPARE(g.text(StepRow(1), 6), QString("120.10"));
         QCOMPARE(g.text(StepRow(1), 7), QString("2.000"));

@@ -41,6 +41,10 @@ class TestSequencerWindow : public QObject {
             type(r + 1, 6 + i, low.at(i));
     }
 
+    // The workstation's notation the tests began with; a test that changes
+    // it gets it back in cleanup, also when it fails.
+    const QLocale m_startLocale;
+
 private slots:
     void initTestCase() { qputenv("TORVIMO_DATA_DIR", dir.path().toUtf8()); }
     void init()
@@ -62,6 +66,7 @@ private slots:
     }
     void cleanup()
     {
+        QLocale::setDefault(m_startLocale);
         w.reset();
         fx.reset();
     }
@@ -124,7 +129,7 @@ private slots:
         QCOMPARE(g.cell(7, 1), (Cell{"pass", White}));
         QCOMPARE(g.cell(9, 1), (Cell{"FAIL", LightRed}));
         QCOMPARE(g.cell(StepRow(3), 6).colour, LightRed);
-        QCOMPARE(g.text(StepRow(3), 2), QString("60"));  // filled with the present frequency
+        QCOMPARE(g.text(StepRow(3), 2), QString("60.000"));  // filled with the present frequency
         QCOMPARE(g.text(StepRow(4), 1), QString("End"));
         // The table shows what the run wrote.
         QCOMPARE(w->grdSequence->item(3, 0)->text(), QString("FAIL"));
@@ -154,6 +159,7 @@ private slots:
         w->chkTestOption[3]->setChecked(true);  // Output OFF
         fx->dlg->answers = {true, false};
         w->mnuTRun_Click();
+        QCOMPARE(fx->dlg->okCancelAt, (QList<qsizetype>{0, 1}));  // OK and Cancel
         QCOMPARE(fx->log().first(), QString(":INST:COUP ALL;NSEL 1"));
         QCOMPARE(fx->log().filter(":volt:ac ").size(), 1);
         QCOMPARE(fx->log().last(), QString("outp 0"));
@@ -175,13 +181,113 @@ private slots:
         QVERIFY(w->mnuTRun->isEnabled() && !w->mnuTStop->isEnabled() && w->tbsPhase->isEnabled());
     }
 
+    // A reading that never comes or is no number fails its step, also in a
+    // column without limits: the cell says so, the step reads FAIL, and the
+    // Fail-only save and print and the abort on FAIL act on it.
+    void missingReadingFailsTheStep_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("lowStatus");
+        QTest::newRow("PF garbled, low limit set") << "fetc:pow:ac:pfac?" << QByteArray("ERR") << 10 << "FAIL";
+        QTest::newRow("PF never answered") << "fetc:pow:ac:pfac?" << QByteArray() << 10 << "FAIL";
+        QTest::newRow("Irms garbled, no limit") << "fetc:curr:ac?" << QByteArray("ERR") << 7 << "pass";
+    }
+    void missingReadingFailsTheStep()
+    {
+        QFETCH(QString, query);
+        QFETCH(QByteArray, reply);
+        QFETCH(int, column);
+        QFETCH(QString, lowStatus);
+        setStep(1, {"60", "120", "10", "0"}, {}, {"", "", "", "", "0.9"});
+        setStep(2, {"60", "110", "10", "0"});
+        const QString seq = dir.filePath("pf.seq");
+        QFile::remove(seq);
+        fx->dlg->files.push_back(seq);
+        w->mnuFSAs_Click();
+        for (int i : {0, 1, 2, 5})  // Print report, Fail, Save data, Abort test on any FAIL
+            w->chkTestOption[i]->setChecked(true);
+        w->printToPdf = dir.filePath("pf.pdf");
+        QFile::remove(w->printToPdf);
+        for (const QString& old : QDir(dir.path()).entryList({"pf_*.seq"}))
+            QFile::remove(dir.filePath(old));
+        if (reply.isEmpty())
+            fx->src->overrideReply(query, QByteArray(), true);
+        else
+            fx->src->overrideReply(query, reply + "\n", true);
+        fx->clearLog();
+        w->mnuTRun_Click();
+
+        QCOMPARE(fx->log(), (QStringList{":INST:COUP ALL;NSEL 1", "outp 1", "freq 60.00;:volt:ac 120.00;:curr 10.00",
+                                         "syst:err? ", "meas:volt:ac? ", "fetc:curr:ac? ", "fetc:curr:ampl:max? ",
+                                         "fetc:pow:ac? ", "fetc:pow:ac:pfac? "}));
+        SequenceGrid& g = w->grid();
+        QCOMPARE(g.cell(StepRow(1), column), (Cell{"No reading", LightRed}));
+        QCOMPARE(g.cell(StepRow(1), 1), (Cell{"FAIL", LightRed}));
+        QCOMPARE(g.text(StepRow(1) + 1, 1), lowStatus);
+        QCOMPARE(g.text(StepRow(1), 6), QString("120.00"));
+        QCOMPARE(w->grdSequence->item(StepRow(1) - 1, column - 1)->text(), QString("No reading"));
+        QCOMPARE(w->grdSequence->item(StepRow(1) - 1, 0)->text(), QString("FAIL"));
+        QCOMPARE(w->StatusBar1[0]->text(), QString("Test sequence aborted on FAIL at step 1"));
+        QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join(" / ")));
+        // Saved and printed as a failed pass.
+        const QStringList copies = QDir(dir.path()).entryList({"pf_*.seq"});
+        QCOMPARE(copies.size(), 1);
+        const auto copy = LoadSequenceFile(dir.filePath(copies.first()));
+        QVERIFY(copy && copy->cell(StepRow(1), 1) == (Cell{"FAIL", LightRed}));
+        QCOMPARE(copy->text(StepRow(1), column), QString("No reading"));
+        QVERIFY(QFileInfo(w->printToPdf).size() > 0);
+        fx->src->clearOverrides();
+    }
+
+    // Typed stimulus and limit cells show the cell's three decimals in the
+    // workstation's notation; the step commands carry "." whatever it is.
+    void typedCellsInBothNotations_data()
+    {
+        QTest::addColumn<QChar>("sep");
+        QTest::newRow(".") << QChar('.');
+        QTest::newRow(",") << QChar(',');
+    }
+    void typedCellsInBothNotations()
+    {
+        QFETCH(QChar, sep);
+        QLocale::setDefault(sep == ',' ? QLocale(QLocale::German, QLocale::Germany) : QLocale(QLocale::English, QLocale::UnitedStates));
+        gDecimalChar = sep;
+        auto n = [sep](QString t) { return t.replace('.', sep); };
+        setStep(1, {"60", n("120.5"), "10", n("0.25")}, {n("121")}, {n("119.95")});
+        setStep(2, {"", "100", "10"});
+        QCOMPARE(w->grid().text(StepRow(1), 2), n("60.000"));
+        QCOMPARE(w->grid().text(StepRow(1), 3), n("120.500"));
+        QCOMPARE(w->grid().text(StepRow(1), 5), n("0.250"));
+        QCOMPARE(w->grid().text(StepRow(1) - 1, 6), n("121.000"));
+        QCOMPARE(w->grid().text(StepRow(1) + 1, 6), n("119.950"));
+        QCOMPARE(w->grdSequence->item(StepRow(1) - 1, 2)->text(), n("120.500"));
+        // A number in the other notation is no number here: refused.
+        type(StepRow(2), 4, sep == ',' ? "7.5" : "7,5");
+        QCOMPARE(w->grid().text(StepRow(2), 4), n("10.000"));
+        fx->clearLog();
+        w->mnuTRun_Click();
+        const QStringList measure = {"meas:volt:ac? ", "fetc:curr:ac? ", "fetc:curr:ampl:max? ", "fetc:pow:ac? ",
+                                     "fetc:pow:ac:pfac? "};
+        QCOMPARE(fx->log(), QStringList({":INST:COUP ALL;NSEL 1", "outp 1", "freq 60.00;:volt:ac 120.50;:curr 10.00",
+                                         "syst:err? "}) + measure
+                                + QStringList({"freq 60.00;:volt:ac 100.00;:curr 10.00", "syst:err? "}) + measure);
+        // Fills and readings in the same notation.
+        QCOMPARE(w->grid().text(StepRow(2), 2), n("60.000"));
+        QCOMPARE(w->grid().text(StepRow(2), 5), n("0.000"));
+        QCOMPARE(w->grid().text(StepRow(1), 6), n("120.50"));
+        QCOMPARE(w->grid().cell(StepRow(1) - 1, 1), (Cell{"pass", White}));
+        QCOMPARE(w->grid().cell(StepRow(1) + 1, 1), (Cell{"pass", White}));
+    }
+
     // The changed flag goes down only when the grid was saved or read.
     void changedFlagFollowsSuccessfulSavesAndOpens()
     {
         QVERIFY(!w->ParametersChanged);
         type(StepRow(1), 3, "120");
         QVERIFY(w->ParametersChanged);
-        QCOMPARE(w->grid().text(StepRow(1), 3), QString("120"));
+        QCOMPARE(w->grid().text(StepRow(1), 3), QString("120.000"));
 
         // A file that cannot be read: name, grid and flag stay.
         QFile bad(dir.filePath("bad.seq"));
@@ -192,7 +298,7 @@ private slots:
         w->mnuFOpen_Click();
         QVERIFY(w->ParametersChanged);
         QVERIFY(w->CurrentFileName.isEmpty());
-        QCOMPARE(w->grid().text(StepRow(1), 3), QString("120"));
+        QCOMPARE(w->grid().text(StepRow(1), 3), QString("120.000"));
         QCOMPARE(fx->dlg->shown.last().icon, MsgIcon::Critical);
 
         // Save As into a folder that does not exist fails: nothing changes.
@@ -218,7 +324,8 @@ private slots:
 
         // A number outside the column's range is refused.
         type(StepRow(1), 3, "1000");
-        QCOMPARE(w->grid().text(StepRow(1), 3), QString("120"));
+        QCOMPARE(w->grid().text(StepRow(1), 3), QString("120.000"));
+        QCOMPARE(w->grdSequence->item(StepRow(1) - 1, 2)->text(), QString("120.000"));
 
         // Opening a good file clears it.
         QVERIFY(QDir(dir.path()).mkdir("sub"));
@@ -229,7 +336,7 @@ private slots:
         w->mnuFOpen_Click();
         QVERIFY(!w->ParametersChanged);
         QCOMPARE(w->grid().text(StepRow(2), 3), QString());
-        QCOMPARE(w->grid().text(StepRow(1), 5), QString("2"));
+        QCOMPARE(w->grid().text(StepRow(1), 5), QString("2.000"));
     }
 };
 

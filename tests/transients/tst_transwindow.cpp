@@ -54,6 +54,10 @@ class TestTransWindow : public QObject {
     }
     void setRow(int r, const QStringList& cells) { setRow(*w, r, cells); }
 
+    // The workstation's notation the tests began with; a test that changes
+    // it gets it back in cleanup, also when it fails.
+    const QLocale m_startLocale;
+
 private slots:
     void initTestCase() { qputenv("TORVIMO_DATA_DIR", dir.path().toUtf8()); }
     void init()
@@ -71,6 +75,7 @@ private slots:
     }
     void cleanup()
     {
+        QLocale::setDefault(m_startLocale);
         w.reset();
         SetMeasDataReader({});
         SetMonitorServices({});
@@ -382,17 +387,31 @@ private slots:
         QCOMPARE(gOutputOn, RelayState::Open);
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
 
-        // The simulated source: the simulation message before any relay
-        // warning, the relay left as it was, and no completion claimed.
+        // The simulated source with the relay open: the relay warning comes
+        // first (OK closes the relay of the simulated source, nothing is
+        // sent), then the simulation message; no completion is claimed. With
+        // Cancel the simulation message is never reached.
         gInterfaceType = LinkKind::None;
         fx->clearLog();
+        fx->dlg->answers.push_back(false);
         w->cmdStart_Click();
         QCOMPARE(fx->dlg->shown.size(), 4);
-        QVERIFY(fx->dlg->messages().at(2).startsWith("GUI program is operating in simulation mode."));
-        QCOMPARE(fx->dlg->messages().size(), 3);
+        QCOMPARE(fx->dlg->okCancelAt, (QList<qsizetype>{2, 3}));
+        QCOMPARE(fx->dlg->messages().size(), 2);
+        QCOMPARE(w->StatusBar1->text(), QString("Transient Execution not run: the output relay was left open"));
+        QCOMPARE(gOutputOn, RelayState::Open);
+
+        fx->dlg->answers.push_back(true);
+        w->cmdStart_Click();
+        QCOMPARE(fx->dlg->shown.size(), 6);
+        QCOMPARE(fx->dlg->okCancelAt, (QList<qsizetype>{2, 3, 4}));
+        QVERIFY(fx->dlg->shown.at(4).text.startsWith("WARNING: Output relay is not closed."));
+        QCOMPARE(fx->dlg->shown.at(5).kind, QString("message"));
+        QVERIFY(fx->dlg->shown.at(5).text.startsWith("GUI program is operating in simulation mode."));
         QCOMPARE(w->StatusBar1->text(), QString("Transient Execution not run: no connection to a power source"));
         QVERIFY(fx->log().isEmpty());
-        QCOMPARE(gOutputOn, RelayState::Open);
+        QCOMPARE(gOutputOn, RelayState::Closed);
+        QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
         gInterfaceType = linked;
     }
 
@@ -455,44 +474,86 @@ private slots:
     }
 
     // Typing into a number cell: an entry the column takes is shown in the
-    // column's format; any other leaves the cell as it was.
+    // column's format; any other leaves the cell as it was. Each case runs
+    // on a "." and on a "," workstation, whose notation the cells follow;
+    // the nominal boxes open in it as well.
     void cellEntries_data()
     {
+        QTest::addColumn<QChar>("sep");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("voltage in range") << int(col::Volt) << "120" << "120.00";
-        QTest::newRow("voltage as letters") << int(col::Volt) << "abc" << "100";
-        QTest::newRow("voltage above the range") << int(col::Volt) << "200" << "100";
-        QTest::newRow("negative voltage") << int(col::Volt) << "-5" << "100";
-        QTest::newRow("time") << int(col::Time) << "0.25" << "0.250";
-        QTest::newRow("time above the longest step") << int(col::Time) << "90001" << "0.2";
-        QTest::newRow("frequency") << int(col::Freq) << "400" << "400.00";
-        QTest::newRow("frequency below the source's") << int(col::Freq) << "10" << "50";
-        QTest::newRow("repeat") << int(col::Repeat) << "7" << "7";
-        QTest::newRow("repeat above 99") << int(col::Repeat) << "250" << "1";
-        QTest::newRow("negative repeat") << int(col::Repeat) << "-3" << "1";
-        QTest::newRow("repeat no whole number") << int(col::Repeat) << "2.5" << "1";
-        QTest::newRow("start phase") << int(col::Phase) << "-90" << "-90.00";
-        QTest::newRow("start phase beyond a turn") << int(col::Phase) << "400" << "0";
+        for (const QChar sep : {QChar('.'), QChar(',')}) {
+            auto row = [sep](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QString(name) + " " + sep)) << sep;
+            };
+            row("voltage in range") << int(col::Volt) << "120" << "120.00";
+            row("voltage as letters") << int(col::Volt) << "abc" << "100";
+            row("voltage above the range") << int(col::Volt) << "200" << "100";
+            row("negative voltage") << int(col::Volt) << "-5" << "100";
+            row("time") << int(col::Time) << "0.25" << "0.250";
+            row("time above the longest step") << int(col::Time) << "90001" << "0.2";
+            row("frequency") << int(col::Freq) << "400" << "400.00";
+            row("frequency below the source's") << int(col::Freq) << "10" << "50";
+            row("repeat") << int(col::Repeat) << "7" << "7";
+            row("repeat above 99") << int(col::Repeat) << "250" << "1";
+            row("negative repeat") << int(col::Repeat) << "-3" << "1";
+            row("repeat no whole number") << int(col::Repeat) << "2.5" << "1";
+            row("start phase") << int(col::Phase) << "-90" << "-90.00";
+            row("start phase beyond a turn") << int(col::Phase) << "400" << "0";
+        }
     }
     void cellEntries()
     {
+        QFETCH(QChar, sep);
         QFETCH(int, column);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QLocale::setDefault(sep == ',' ? QLocale(QLocale::German, QLocale::Germany)
+                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+        gDecimalChar = sep;
+        auto n = [sep](QString t) { return t.replace('.', sep); };
         open();
-        setRow(1, {"VF Step", "0.2", "100", "50", "1", "", "0"});
+        QCOMPARE(w->txtVNom->text(), n("120.0"));
+        QCOMPARE(w->txtFNom->text(), n("60.0"));
+        setRow(1, {"VF Step", n("0.2"), "100", "50", "1", "", "0"});
         QTableWidget* g = w->grdRegs;
         g->setCurrentCell(0, column - 1);
         g->editItem(g->item(0, column - 1));
         auto* editor = g->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->selectAll();
-        QTest::keyClicks(editor, typed);
+        QTest::keyClicks(editor, n(typed));
         QTest::keyClick(editor, Qt::Key_Tab);
-        QCOMPARE(w->grid().text(1, column), shown);
+        QCOMPARE(w->grid().text(1, column), n(shown));
         QVERIFY(fx->log().isEmpty());
+    }
+
+    // A relative program typed on a "," workstation, with the nominal boxes
+    // as they open, sends the very transcript that the same program typed on
+    // a "." workstation sends.
+    void relativeRunInBothNotations()
+    {
+        QStringList transcripts[2];
+        for (int i = 0; i < 2; ++i) {
+            const QChar sep = i == 0 ? QChar('.') : QChar(',');
+            QLocale::setDefault(i == 1 ? QLocale(QLocale::German, QLocale::Germany)
+                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+            gDecimalChar = sep;
+            auto n = [sep](QString t) { return t.replace('.', sep); };
+            open();
+            w->optData_Click(1);
+            setRow(1, {"V Step", n("0.5"), n("50.5"), "", "0", "", ""});
+            w->cmdStart_Click();
+            QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join(" / ")));
+            QCOMPARE(w->StatusBar1->text(), QString("Transient Execution completed"));
+            transcripts[i] = fx->log();
+            w.reset();
+            QFile::remove(frmTrans::AutosaveFile());
+        }
+        // 50.5 % of the 120 V nominal.
+        QVERIFY2(transcripts[0].join('\n').contains("60.6"), qPrintable(transcripts[0].join(" / ")));
+        QCOMPARE(transcripts[1], transcripts[0]);
     }
 
     // Save As and Open through the window; a file that cannot be read
