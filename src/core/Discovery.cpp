@@ -122,10 +122,11 @@ void QuerySourceLimits(int modelIndex)
         gSystemSetting = s;
     }
 
+    // Each field beyond the known options is reported on its own.
     const int extra = ApplyOptionReply(ask("*opt?"));
-    if (extra > 0)
-        dialogs().message(QString("The option reply of the AC source holds %1 more field(s) than the program knows; "
-                                  "they were ignored.").arg(extra),
+    for (int k = OptionCount; k < OptionCount + extra; ++k)
+        dialogs().message(QString("Field %1 of the AC source's option reply has no option of the program "
+                                  "(it knows %2); the field was ignored.").arg(k + 1).arg(OptionCount),
                           gAppTitle, MsgIcon::Critical);
 
     r = ask("lim:phase?");

@@ -15,14 +15,14 @@ void fill(RecordWriter& w, const HarmonicFileData& d)
     w.endRecord();
     w.add(d.header.title);
     w.endRecord();
-    w.add(d.header.frequency);
+    w.addGeneral(d.header.frequency);
     w.endRecord();
-    w.add(d.voltThd);
-    w.add(d.currThd);
+    w.addGeneral(d.voltThd);
+    w.addGeneral(d.currThd);
     w.endRecord();
     for (size_t k = 0; k < size_t(HarmonicCount); ++k) {
-        w.add(d.table.amplitude[k]);
-        w.add(d.table.phase[k]);
+        w.addGeneral(d.table.amplitude[k]);
+        w.addGeneral(d.table.phase[k]);
         w.endRecord();
     }
 }

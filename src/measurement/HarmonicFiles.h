@@ -15,7 +15,8 @@
 //     60                           frequency (Hz)
 //     1.25,4.1                     voltage and current THD (%)
 //     0,0  230,12.5  ...           51 lines of amplitude,phase, index 0 (DC) to 50
-// Numbers use "." as decimal point and the shortest form that reads back.
+// Numbers use "." as decimal point and at most seven significant digits,
+// very small or large ones in exponent form: 1.5E-05, 115.1235, 1.234568E+07.
 namespace meas {
 
 struct HarmonicFileData {

@@ -26,6 +26,10 @@ struct Driver {
     bool tried = false;
     bool registered = false;
     bool registrationFailed = false;
+    // Our variables are the registered ones; otherwise the status is read
+    // from the driver itself (a set that stays registered elsewhere would
+    // leave ours unchanged, and a failed call would read as a good one).
+    bool ownGlobals = false;
     QString error;
     FnSend send = nullptr;
     FnReceive receive = nullptr;
@@ -109,15 +113,15 @@ void registerOnce()
     d.registered = true;
     if (!d.registerGlobals)
         return;  // the driver keeps per-thread status of its own
-    int r = d.registerGlobals(&regSta, &regErr, &regCnt, &regCntl);
+    const int r = d.registerGlobals(&regSta, &regErr, &regCnt, &regCntl);
     if (r == 1 && d.unregisterGlobals) {
+        // Another set was registered: drop it and register ours again. That
+        // second answer ends the registration whatever it is.
         d.unregisterGlobals();
-        r = d.registerGlobals(&regSta, &regErr, &regCnt, &regCntl);
-        // Still someone else's variables: ours would never change, and a
-        // failed call would read as a good one.
-        if (r == 1)
-            r = 3;
+        d.ownGlobals = d.registerGlobals(&regSta, &regErr, &regCnt, &regCntl) == 0;
+        return;
     }
+    d.ownGlobals = r == 0;
     const RegistrationOutcome o = registrationOutcome(r);
     if (o.quit) {
         if (d.unregisterGlobals && (r == 2 || r == 3))
@@ -152,7 +156,7 @@ void copyStatus()
     Driver& d = drv();
     long cntl = 0;
     int sta = 0, err = 0;
-    if (d.registerGlobals) {
+    if (d.ownGlobals) {
         sta = regSta;
         err = regErr;
         cntl = regCntl;

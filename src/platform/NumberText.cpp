@@ -177,4 +177,20 @@ QString shortestDoubleText(double v, QChar decimalChar)
     return shortestNumberText(v, false, decimalChar);
 }
 
+QString generalText(float v, LeadingZero zero)
+{
+    if (!std::isfinite(v) || v == 0)
+        return QStringLiteral("0");
+    // Qt's 'G' is locale-free and takes the exponent form exactly where the
+    // form wants it: exponent below -4, or at least the seven digits shown.
+    QString t = QString::number(double(v), 'G', 7);
+    if (zero == LeadingZero::Drop) {
+        if (t.startsWith(QLatin1String("0.")))
+            t.remove(0, 1);
+        else if (t.startsWith(QLatin1String("-0.")))
+            t.remove(1, 1);
+    }
+    return t;
+}
+
 }

@@ -33,4 +33,15 @@ QString shortestText(float v, QChar decimalChar);
 // The same for a double (up to 17 significant digits).
 QString shortestDoubleText(double v, QChar decimalChar);
 
+// Whether a fraction between -1 and 1 keeps the 0 before its decimal point.
+enum class LeadingZero { Keep, Drop };
+
+// The general form of a single-precision number in the comma-separated data
+// files: "." as decimal point whatever the workstation's locale, at most
+// seven significant digits, no trailing zeros, no blanks; the exponent form
+// (E, sign, at least two digits) below 1E-04 and from 1E+07 on, as the digits
+// after rounding give it: 1.5E-05, 115.1235, 1234567, 1.234568E+07,
+// 0.25 (.25 with LeadingZero::Drop). Zero, infinity and not-a-number give "0".
+QString generalText(float v, LeadingZero zero = LeadingZero::Keep);
+
 }

@@ -36,6 +36,12 @@ void RecordWriter::add(float value)
     m_text += numtext::shortestText(value, QLatin1Char('.'));
 }
 
+void RecordWriter::addGeneral(float value)
+{
+    separate();
+    m_text += numtext::generalText(value);
+}
+
 void RecordWriter::add(int value)
 {
     separate();

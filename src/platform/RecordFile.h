@@ -17,6 +17,9 @@ public:
     // written as 0.
     void add(double value);
     void add(float value);
+    // A single in the general form of the data files (numtext::generalText):
+    // at most seven significant digits, 0.25, 1.5E-05, 1.234568E+07.
+    void addGeneral(float value);
     void add(int value);
     void add(qint64 value);
     // #TRUE# or #FALSE#.

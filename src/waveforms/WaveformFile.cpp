@@ -32,7 +32,7 @@ QByteArray Format(const QString& headerPath, const float* points, int count)
     for (int j = 0; j < count; ++j) {
         out += QByteArray::number(j);
         out += ',';
-        out += numtext::shortestText(points[j], QChar('.')).toLatin1();
+        out += numtext::generalText(points[j]).toLatin1();
         out += "\r\n";
     }
     return out;

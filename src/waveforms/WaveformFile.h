@@ -12,8 +12,8 @@
 //   ...
 //   1023,-0.25
 //
-// Lines end in CR LF. Values are written with "." as decimal point in the
-// shortest form that reads back as the same single-precision value.
+// Lines end in CR LF. Values are written with "." as decimal point and at
+// most seven significant digits (0.006135885, 1.5E-05).
 namespace wavefile {
 
 constexpr int LastIndex = 1023;      // index of the last point of a waveform

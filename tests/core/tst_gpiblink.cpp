@@ -9,6 +9,11 @@
 #include <support/FakeGpibBus.h>
 #include <support/ScriptedDialogs.h>
 
+namespace {
+int g_registrationFailures = 0;
+void countRegistrationFailure(const QString&) { ++g_registrationFailures; }
+}  // namespace
+
 // Exchanges with the emulated source through the GPIB layer and the fake
 // GPIB library.
 class TestGpibLink : public QObject {
@@ -45,6 +50,40 @@ private slots:
         QCOMPARE(src->log(), (QStringList{"*cls ", "*idn?", "*cls", "*cls ", "*idn?", "*cls"}));
         QCOMPARE(bus->boardTimeoutCode(0), int(gpib::T1s));
         QVERIFY(text.startsWith("Found : \r\nNORVANE"));
+    }
+
+    // Another set of status variables registered: the layer drops it and
+    // registers again, and that second answer ends the registration. The
+    // link then works, and a failed call still reads as failed.
+    void registrationWithAnotherSetRegistered_data()
+    {
+        QTest::addColumn<int>("second");
+        QTest::newRow("ours registered the second time") << 0;
+        QTest::newRow("the other set stays registered") << 1;
+    }
+    void registrationWithAnotherSetRegistered()
+    {
+        QFETCH(int, second);
+        bus->setRegisterResults(1, second);
+        g_registrationFailures = 0;
+        gpib::setRegistrationFailureHandler(countRegistrationFailure);
+        QString text;
+        const int found = InitInterface(LinkKind::Gpib, 1, 0, text);
+        gpib::setRegistrationFailureHandler(nullptr);
+        QCOMPARE(g_registrationFailures, 0);
+        QCOMPARE(found, 4);
+        QCOMPARE(bus->calls().mid(0, 3), (QStringList{"RegisterGpibGlobalsForThread", "UnregisterGpibGlobalsForThread",
+                                                      "RegisterGpibGlobalsForThread"}));
+        QCOMPARE(bus->calls().count("RegisterGpibGlobalsForThread"), 2);
+        QCOMPARE(src->log(), (QStringList{"*cls ", "*idn?", "*cls", "*cls ", "*idn?", "*cls"}));
+        QVERIFY(text.startsWith("Found : \r\nNORVANE"));
+        QCOMPARE(gpib::ibsta & gpib::ERR, 0);
+
+        gInterfaceType = LinkKind::Gpib;
+        bus->setNoListener(true);
+        QCOMPARE(SendCommandChecked(0, "freq 50"), QString("ERROR: IEEE command send failure."));
+        QCOMPARE(gpib::ibsta, gpib::ERR);
+        QCOMPARE(gpib::iberr, 2);  // no listener
     }
 
     void queryTimeoutCodes_data()

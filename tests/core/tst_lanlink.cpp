@@ -347,13 +347,21 @@ private slots:
         QVERIFY(!gConfigBusy);
     }
 
-    void surplusOptionFieldsGiveOneMessage()
+    // Each option field beyond the known 21 is reported once, and the
+    // discovery goes on with the next step.
+    void surplusOptionFieldsEachReportedOnce()
     {
         connectLink();
         src->setOptionCount(24);
         QuerySourceLimits(4);
-        QCOMPARE(dlg->messages().size(), 1);
-        QVERIFY(dlg->messages()[0].contains("3 more field"));
+        QCOMPARE(dlg->messages(),
+                 (QStringList{"Field 22 of the AC source's option reply has no option of the program (it knows 21); "
+                              "the field was ignored.",
+                              "Field 23 of the AC source's option reply has no option of the program (it knows 21); "
+                              "the field was ignored.",
+                              "Field 24 of the AC source's option reply has no option of the program (it knows 21); "
+                              "the field was ignored."}));
+        QVERIFY(src->log().contains("lim:phase?"));
         src->setOptionCount(-1);
     }
 

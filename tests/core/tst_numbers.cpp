@@ -66,6 +66,8 @@ private slots:
     void shortestText_data();
     void shortestText();
     void shortestTextReadsBack();
+    void generalText_data();
+    void generalText();
 
 private:
     QLocale m_saved;
@@ -456,6 +458,43 @@ void TestNumbers::shortestTextReadsBack()
     }
     QCOMPARE(numtext::shortestDoubleText(1.0 / 3, QChar('.')), QString("0.3333333333333333"));
     QCOMPARE(numtext::shortestDoubleText(0.1, QChar('.')), QString("0.1"));
+}
+
+void TestNumbers::generalText_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("keep");  // 0 before the point of a fraction
+    QTest::addColumn<QString>("drop");  // without it
+    QTest::newRow("small: exponent") << 0.000015f << "1.5E-05" << "1.5E-05";
+    QTest::newRow("cut to seven digits") << 115.12346f << "115.1235" << "115.1235";
+    QTest::newRow("large: exponent") << 12345678.0f << "1.234568E+07" << "1.234568E+07";
+    QTest::newRow("seven whole digits stay plain") << 1234567.0f << "1234567" << "1234567";
+    QTest::newRow("ten million") << 1.0e7f << "1E+07" << "1E+07";
+    QTest::newRow("1E-04 stays plain") << 0.0001f << "0.0001" << ".0001";
+    QTest::newRow("just below 1E-04") << 0.00009999f << "9.999E-05" << "9.999E-05";
+    QTest::newRow("rounding up to the plain form") << 0.000099999999f << "0.0001" << ".0001";
+    QTest::newRow("fraction") << 0.04745359f << "0.04745359" << ".04745359";
+    QTest::newRow("waveform point") << 0.0061358847f << "0.006135885" << ".006135885";
+    QTest::newRow("negative fraction") << -0.25f << "-0.25" << "-.25";
+    QTest::newRow("no trailing zeros") << 2.5f << "2.5" << "2.5";
+    QTest::newRow("whole negative") << -3.0f << "-3" << "-3";
+    QTest::newRow("zero") << 0.0f << "0" << "0";
+    QTest::newRow("negative zero") << -0.0f << "0" << "0";
+    QTest::newRow("largest single") << std::numeric_limits<float>::max() << "3.402823E+38" << "3.402823E+38";
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << "0" << "0";
+    QTest::newRow("infinity") << std::numeric_limits<float>::infinity() << "0" << "0";
+}
+
+// The number form of the data files, "." whatever the workstation uses.
+void TestNumbers::generalText()
+{
+    QFETCH(float, value);
+    QFETCH(QString, keep);
+    QFETCH(QString, drop);
+    QLocale::setDefault(german());
+    QCOMPARE(numtext::generalText(value), keep);
+    QCOMPARE(numtext::generalText(value, numtext::LeadingZero::Keep), keep);
+    QCOMPARE(numtext::generalText(value, numtext::LeadingZero::Drop), drop);
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)

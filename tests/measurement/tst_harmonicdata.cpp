@@ -43,6 +43,7 @@ private slots:
 
     void dataFileRoundTrip();
     void dataFileOfAWindowState();
+    void dataFileNumbersHaveSevenDigits();
     void dataFileCutShort();
     void extensionOnlyWithoutADot();
 
@@ -241,6 +242,33 @@ void TestHarmonicData::dataFileOfAWindowState()
                                            "230,-90", "0,0"}));
     QCOMPARE(lines.at(7), QString("6.9,0"));
     QCOMPARE(lines.last(), QString());
+}
+
+// Numbers go out with at most seven significant digits, the very small and
+// very large ones in exponent form, and read back as written.
+void TestHarmonicData::dataFileNumbersHaveSevenDigits()
+{
+    HarmonicFileData d;
+    d.header = {"03-03-2025 , 14:05:09", "Current phase C", 50.123456f};
+    d.voltThd = 0.000015f;
+    d.currThd = 115.12346f;
+    d.table.amplitude[0] = 12345678;
+    d.table.phase[0] = -0.123456789f;
+    d.table.amplitude[1] = 1234567;
+    d.table.phase[1] = 0.0001f;
+    const QString text = harmonicFileText(d);
+    const QStringList lines = text.split("\r\n");
+    QCOMPARE(lines.mid(2, 4),
+             (QStringList{"50.12346", "1.5E-05,115.1235", "1.234568E+07,-0.1234568", "1234567,0.0001"}));
+
+    const HarmonicFileRead r = readHarmonicText(text);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(*r.frequency, 50.12346f);
+    QCOMPARE(*r.voltThd, 1.5e-05f);
+    QCOMPARE(*r.currThd, 115.1235f);
+    QCOMPARE(r.amplitude[0], 1.234568e+07f);
+    QCOMPARE(r.phase[0], -0.1234568f);
+    QCOMPARE(r.phase[1], 0.0001f);
 }
 
 void TestHarmonicData::dataFileCutShort()

@@ -52,6 +52,12 @@ void FakeGpibBus::setRegisterResult(int result)
         f(result);
 }
 
+void FakeGpibBus::setRegisterResults(int first, int later)
+{
+    if (auto f = m_lib.fn<void (*)(int, int)>("fakegpib_set_register_results"))
+        f(first, later);
+}
+
 void FakeGpibBus::setNoListener(bool on)
 {
     if (auto f = m_lib.fn<void (*)(int)>("fakegpib_set_no_listener"))

@@ -29,6 +29,7 @@ public:
     QStringList calls() const;
     void clearCalls();
     void setRegisterResult(int result);
+    void setRegisterResults(int first, int later);
     void setNoListener(bool on);
     void setMaxWaitMs(int ms);  // caps read time-outs; 0 = board time-out
     int boardTimeoutCode(int board = 0) const;

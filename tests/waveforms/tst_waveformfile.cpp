@@ -35,6 +35,7 @@ private slots:
         pts[1] = 0.25f;
         pts[2] = -1.0f / 3.0f;
         pts[3] = 1e-7f;
+        pts[4] = float(std::sin(2 * M_PI / 1024));
         pts[1023] = -0.25f;
         const QByteArray f = wavefile::Format("D:\\Waves\\STEP.abw", pts, 1024);
         const QList<QByteArray> lines = f.split('\n');
@@ -42,14 +43,15 @@ private slots:
         QCOMPARE(lines[0], QByteArray("\"D:\\Waves\\STEP.abw\",\" \"\r"));
         QCOMPARE(lines[1], QByteArray("0,0\r"));
         QCOMPARE(lines[2], QByteArray("1,0.25\r"));
-        QCOMPARE(lines[3], QByteArray("2,-0.33333334\r"));
+        QCOMPARE(lines[3], QByteArray("2,-0.3333333\r"));  // at most seven significant digits
         QCOMPARE(lines[4], QByteArray("3,1E-07\r"));
+        QCOMPARE(lines[5], QByteArray("4,0.006135885\r"));
         QCOMPARE(lines[1024], QByteArray("1023,-0.25\r"));
         QVERIFY(lines[1025].isEmpty());
     }
 
     // A German workstation writes "." all the same, and every point comes
-    // back to the bit.
+    // back to its seven significant digits.
     void roundTripUnderEitherDecimalSeparator_data()
     {
         QTest::addColumn<QString>("locale");
@@ -73,7 +75,8 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.pairs, 1024);
         for (int j = 0; j < 1024; ++j)
-            QCOMPARE(b[j], pts[j]);
+            QVERIFY2(std::fabs(b[j] - pts[j]) <= 6e-7f * std::fabs(pts[j]),
+                     qPrintable(QStringLiteral("point %1: %2 read as %3").arg(j).arg(pts[j], 0, 'g', 9).arg(b[j], 0, 'g', 9)));
         QCOMPARE(b[1024], 9.0f);
         QCOMPARE(wavefile::NameFromPath(path), QString("ROUND"));
     }

@@ -23,13 +23,6 @@ QByteArray textField(const QString& text)
     return '"' + t.toLatin1() + '"';
 }
 
-QByteArray numberField(float v)
-{
-    if (!std::isfinite(v) || v == 0.0f)
-        return "0";
-    return QByteArray::number(double(v), 'G', 7);
-}
-
 void textRecord(QByteArray& out, const QStringList& texts)
 {
     for (int i = 0; i < texts.size(); ++i) {
@@ -40,12 +33,12 @@ void textRecord(QByteArray& out, const QStringList& texts)
     out += "\r\n";
 }
 
-void numberRecord(QByteArray& out, const QVector<float>& values, int count)
+void numberRecord(QByteArray& out, const QVector<float>& values, int count, numtext::LeadingZero zero)
 {
     for (int i = 0; i < count; ++i) {
         if (i)
             out += ',';
-        out += numberField(i < values.size() ? values[i] : 0.0f);
+        out += numtext::generalText(i < values.size() ? values[i] : 0.0f, zero).toLatin1();
     }
     out += "\r\n";
 }
@@ -184,14 +177,14 @@ QByteArray MeasDataText(const MeasDataRecord& record, const MeasDataLayout& layo
     }
     for (int p = 0; p < 3; ++p) {
         textRecord(out, {QStringLiteral("Phase %1 Waveform Data").arg(QLatin1String(kPhase[p]))});
-        numberRecord(out, record.waveform[p], kWaveformValues);
+        numberRecord(out, record.waveform[p], kWaveformValues, layout.leadingZero);
     }
     for (int p = 0; p < 3; ++p) {
         textRecord(out, {QStringLiteral("Phase %1 Current Spectrum Data").arg(QLatin1String(kPhase[p]))});
-        numberRecord(out, record.currentSpectrum[p], layout.spectrumEntries);
+        numberRecord(out, record.currentSpectrum[p], layout.spectrumEntries, layout.leadingZero);
         if (layout.voltageSpectrum) {
             textRecord(out, {QStringLiteral("Phase %1 Voltage Spectrum Data").arg(QLatin1String(kPhase[p]))});
-            numberRecord(out, record.voltageSpectrum[p], layout.spectrumEntries);
+            numberRecord(out, record.voltageSpectrum[p], layout.spectrumEntries, layout.leadingZero);
         }
     }
     if (layout.powerFactor) {

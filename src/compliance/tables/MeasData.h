@@ -19,6 +19,7 @@ struct MeasDataLayout {
     // Power-factor lead limit, lag limit and verdict after the spectrum
     // block; a file without them (an older one) still reads whole.
     bool powerFactor = false;
+    numtext::LeadingZero leadingZero = numtext::LeadingZero::Keep;  // 0.5, or .5
 };
 
 // The layout a profile stores: orders 0..harmonics, with or without
@@ -29,6 +30,7 @@ inline MeasDataLayout MeasDataLayoutOf(const TestTableProfile& profile)
 {
     MeasDataLayout layout{profile.spectrum.harmonics + 1, profile.spectrum.voltageSpectrum()};
     layout.powerFactor = true;
+    layout.leadingZero = profile.dataFileLeadingZero;
     return layout;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "PreRun.h"
+#include "platform/NumberText.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -323,6 +324,8 @@ struct TestTableProfile {
     WaveformRule waveformRule = WaveformRule::SendMissing;
     bool errorQueueAfterWaveforms = true;  // the load reads the error queue after the waveform list
     QString dataFilePrefix;       // empty: MeasData_<tag>_ (+ frequency text + ".txt")
+    // Fractions in the data files: 0.5, or .5 with Drop.
+    numtext::LeadingZero dataFileLeadingZero = numtext::LeadingZero::Keep;
     // The data files lie in the operator's report folder when one is set
     // (else in the Reports folder beside the libraries).
     bool dataFileInReportFolder = false;

@@ -96,6 +96,7 @@ private slots:
     void fallbackGroups_data();
     void fallbackGroups();
     void dataFileKeepsPowerFactor();
+    void dataFileNumbersWithoutLeadingZero();
     void olderDataFilesRead_data();
     void olderDataFilesRead();
     void shortWaveformFilesRefused();
@@ -337,6 +338,32 @@ void TestAmd24Profile::dataFileKeepsPowerFactor()
     QVERIFY(read.record.waveform == rec.waveform);
     QVERIFY(read.record.currentSpectrum == rec.currentSpectrum);
     QVERIFY(read.record.powerFactor == rec.powerFactor);
+}
+
+// The AMD24 data file writes fractions without the 0 before the point and at
+// most seven significant digits, and reads them back as written.
+void TestAmd24Profile::dataFileNumbersWithoutLeadingZero()
+{
+    const MeasDataLayout layout = MeasDataLayoutOf(Amd24Profile());
+    MeasDataRecord rec;
+    rec.normalise(layout);
+    const QList<float> values{0.04745359f, -0.25f, 0.5f, 0.000015f, 12345678.0f, 115.12346f, -1.0f, 0.0f};
+    for (int i = 0; i < values.size(); ++i) {
+        rec.waveform[0][i] = values[i];
+        rec.currentSpectrum[1][i] = values[i];
+    }
+    const QList<QByteArray> lines = MeasDataText(rec, layout).split('\n');
+    const QByteArray expected = ".04745359,-.25,.5,1.5E-05,1.234568E+07,115.1235,-1,0,0,";
+    QVERIFY2(lines.at(9).startsWith(expected), lines.at(9).left(80).constData());
+    QVERIFY2(lines.at(17).startsWith(expected), lines.at(17).left(80).constData());
+
+    const MeasDataRead read = ParseMeasData(MeasDataText(rec, layout), layout, MeasBlocks::All);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    const QList<float> back{0.04745359f, -0.25f, 0.5f, 1.5e-05f, 1.234568e+07f, 115.1235f, -1.0f, 0.0f};
+    for (int i = 0; i < back.size(); ++i) {
+        QCOMPARE(read.record.waveform[0][i], back[i]);
+        QCOMPARE(read.record.currentSpectrum[1][i], back[i]);
+    }
 }
 
 void TestAmd24Profile::olderDataFilesRead_data()

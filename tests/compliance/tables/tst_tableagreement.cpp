@@ -323,7 +323,7 @@ void TestTableAgreement::reportFrameAndSummary()
 
     const ReportInfoRec& rec = t.w->reportRecord();
     const QDateTime now = QDateTime::currentDateTime();
-    for (const QString& bk : {"Bk112", "Bk113"}) {
+    for (const char* bk : {"Bk112", "Bk113"}) {
         const QString text = m.value(bk).text;
         QVERIFY2(text.startsWith(QLocale().toString(now.date(), QLocale::LongFormat) + ' '), qPrintable(text));
         QVERIFY2(!text.contains(now.timeZoneAbbreviation()), qPrintable(text));

@@ -48,7 +48,8 @@ struct Bus {
     std::map<int, Device> devices;
     std::map<int, int> timeouts;
     std::vector<std::string> calls;
-    int registerResult = 0;
+    int registerResult = 0;  // the answer of the next registration
+    int registerLater = 0;   // the answer of every registration after it
     bool noListener = false;
     int maxWaitMs = 0;
 };
@@ -284,9 +285,8 @@ int RegisterGpibGlobalsForThread(int* sta, int* err, int* cnt, long* cntl)
             s.rCnt = cnt;
             s.rCntl = cntl;
         });
-    } else if (r == 1) {
-        b.registerResult = 0;
     }
+    b.registerResult = b.registerLater;
     return r;
 }
 
@@ -352,6 +352,15 @@ void fakegpib_set_register_result(int result)
     Bus& b = bus();
     std::lock_guard<std::mutex> lock(b.m);
     b.registerResult = result;
+    b.registerLater = result == 1 ? 0 : result;
+}
+
+void fakegpib_set_register_results(int first, int later)
+{
+    Bus& b = bus();
+    std::lock_guard<std::mutex> lock(b.m);
+    b.registerResult = first;
+    b.registerLater = later;
 }
 
 void fakegpib_set_no_listener(int on)
@@ -408,6 +417,7 @@ void fakegpib_reset(void)
     b.timeouts.clear();
     b.calls.clear();
     b.registerResult = 0;
+    b.registerLater = 0;
     b.noListener = false;
     b.maxWaitMs = 0;
 }

@@ -30,6 +30,8 @@
 //   the calling thread. 1 ("another set registered") is returned once and
 //   the setting falls back to 0, so that unregister + register succeeds.
 //   Any other value registers nothing and stays set.
+//   fakegpib_set_register_results gives the first answer and the answer of
+//   every later call (1, 1: another set stays registered).
 //
 // Call log: one line per call, in call order:
 //   "SendIFC <board>"
@@ -72,6 +74,7 @@ void fakegpib_queue_reply(int address, const char* data, long len);
 void fakegpib_queue_reply_delayed(int address, const char* data, long len, int delayMs);
 void fakegpib_clear_replies(int address);
 void fakegpib_set_register_result(int result);
+void fakegpib_set_register_results(int first, int later);
 void fakegpib_set_no_listener(int on);
 void fakegpib_set_max_wait_ms(int ms);  // 0: no cap
 int fakegpib_board_timeout(int board);  // present ibtmo code of the board

@@ -142,6 +142,7 @@ TestTableProfile make()
     p.revisionEntry = 2;
 
     p.libraryTag = QStringLiteral("AMD24");
+    p.dataFileLeadingZero = numtext::LeadingZero::Drop;
     p.structurePrefix = QStringLiteral("AMD24_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("AMD24%1_WaveformList.txt");
     p.dialogLabel = QStringLiteral("AMD24 Test File");
