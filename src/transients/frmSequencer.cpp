@@ -1,5 +1,6 @@
 #include "frmSequencer.h"
 #include "SequenceReport.h"
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
@@ -457,6 +458,12 @@ void frmSequencer::mnuTMode_Click(bool single)
 
 void frmSequencer::StartSequenceRun()
 {
+    // One run in the program at a time, never one inside another exchange's wait.
+    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+        StatusBar1[0]->setText(why);
+        return;
+    }
+    const RunScope scope;
     AbortRequested = false;
     const int phase = selectedPhase();
     tbsPhase->setEnabled(false);
@@ -491,7 +498,8 @@ void frmSequencer::StartSequenceRun()
         opt = runOptions();
         runner.runPass(phase, gOutputMode, opt, CurrentFileName);
         programClock().processEvents();
-    } while (chkTestOption[4]->isChecked() && mnuTStop->isEnabled() && !runner.abortRequested() && !m_closePending);
+    } while (chkTestOption[4]->isChecked() && mnuTStop->isEnabled() && !runner.abortRequested() && !m_closePending
+             && !RunMustStop());
     AbortRequested = runner.abortRequested();
     refreshGrid();
     m_running = false;

@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <core/LinkHealth.h>
 #include <core/ui/WindowRegistry.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmSequencer.h>
@@ -88,6 +89,23 @@ private slots:
             s->grab().save(shot + "/frmSequencer.png");
         s->close();
         QTRY_VERIFY(!s);
+    }
+
+    // The window's Run takes the program's one-run rule: with another run
+    // going on it sends nothing and says why, and Run stays available.
+    void runRefusedWhileAnotherRuns()
+    {
+        setStep(1, {"60", "120", "10", "0"});
+        {
+            const RunScope other;
+            w->mnuTRun_Click();
+            QCOMPARE(fx->log(), QStringList());
+            QCOMPARE(w->StatusBar1[0]->text(), RunRefusedText);
+            QVERIFY(w->mnuTRun->isEnabled());
+            QVERIFY(!w->mnuTStop->isEnabled());
+        }
+        w->mnuTRun_Click();
+        QCOMPARE(fx->log().mid(0, 2), (QStringList{":INST:COUP ALL;NSEL 1", "outp 1"}));
     }
 
     // Three steps with limits on phase B: the first passes, the second
