@@ -240,7 +240,8 @@ void frmTestTables::loadSteps()
         return;
     FillTableReportRecord(m_info, p, reportFacts());
     m_info.TestResult = QStringLiteral("No Test Selected");
-    m_info.TimeEnded = m_info.TimeStarted;
+    if (p.report.endTimeAtLoad)
+        m_info.TimeEnded = m_info.TimeStarted;
 }
 
 void frmTestTables::showEvent(QShowEvent* e)
@@ -309,8 +310,8 @@ void frmTestTables::Form_Activate()
 
     // The selected group must fit the output mode.
     const int g = GetSelectedGroupIndex();
-    const int fallback = FallbackGroup(profile(), gOutputMode, three);
     const bool phasesFit = three || profile().singlePhaseKeepsGroup;
+    const int fallback = FallbackGroup(profile(), gOutputMode, phasesFit);
     if (!GroupFitsMode(profile(), g, gOutputMode, phasesFit) && fallback >= 0) {
         setGroupButton(fallback);
         optTestTable_Click(fallback);
@@ -387,17 +388,13 @@ void frmTestTables::DownloadWaveformList()
     QStringList catalog;
     for (const QString& n : gWaveformNames)
         catalog << n;
-    const WaveformPlan plan = PlanWaveformDownloads(*fields, m_revision.folder(), catalog);
+    const WaveformPlan plan = PlanWaveformDownloads(*fields, m_revision.folder(), catalog, profile().waveformRule);
     for (const QString& m : plan.messages)
         dialogs().message(m, gAppTitle, MsgIcon::Exclamation);
     if (gInterfaceType == LinkKind::None)
         return;
     const bool replace = profile().waveformRule == WaveformRule::ReplaceExisting;
-    bool downloaded = false;
     for (const WaveformDownload& d : plan.downloads) {
-        if (d.replace && !replace)
-            continue;  // the source holds it already
-        downloaded = true;
         if (d.replace)
             SendCommand(0, QStringLiteral("trac:del ") + d.entry.sourceName);
         setStatus(QStringLiteral("Downloading ") + d.entry.sourceName + QStringLiteral("waveform data."));
@@ -406,7 +403,7 @@ void frmTestTables::DownloadWaveformList()
         else
             setStatus(d.entry.sourceName + QStringLiteral(" download failed."));
     }
-    if (downloaded && !replace)
+    if (plan.missingListed && !replace)
         for (const QString& c : SteadyVoltageCommands(RunSource::fromSourceState(profile().steps)))
             SendCommand(0, c);
 }
@@ -543,7 +540,9 @@ void frmTestTables::optTestTable_Click(int index)
         setGroupButton(index);
         return;
     }
-    const bool three = gThreePhase == PhaseMode::Three;
+    // Where a three-phase group stays selected on one phase, only the output
+    // mode admits a group.
+    const bool three = gThreePhase == PhaseMode::Three || profile().singlePhaseKeepsGroup;
     if (GroupFitsMode(profile(), index, gOutputMode, three)) {
         // The test table changes; the step grid stays unless the profile loads
         // the table's first test, which asks before edits are lost. A group
@@ -660,17 +659,22 @@ void frmTestTables::decorateLinkRows()
 // takes where the link column shows it on two lines.
 void frmTestTables::fitLinkRows()
 {
-    const int column = profile().link.column;
+    const int lineHeight = grdTestNumbers->verticalHeader()->defaultSectionSize();
+    const int title = m_table.table().grid.findColumn(QStringLiteral("Title")).value_or(0);
+    const int link = profile().link.column;
     const int first = linkFirstRow();
-    if (first <= 0)
-        return;
-    const int textWidth = std::max(1, grdTestNumbers->columnWidth(column - 1) - cellTextMargin());
-    for (int row = first; row <= first + 1 && row <= grdTestNumbers->rowCount(); ++row) {
-        int height = kLinkRowTwips / TwipsPerPixel;
-        if (const QTableWidgetItem* item = grdTestNumbers->item(row - 1, column - 1))
-            height = std::max(height, QFontMetrics(item->font())
-                                              .boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, item->text())
-                                              .height() + 2);
+    auto wrapped = [this](int row, int column) {
+        const QTableWidgetItem* item = grdTestNumbers->item(row - 1, column - 1);
+        if (!item || column < 1)
+            return 0;
+        const int textWidth = std::max(1, grdTestNumbers->columnWidth(column - 1) - cellTextMargin());
+        return QFontMetrics(item->font()).boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, item->text()).height()
+            + 2;
+    };
+    for (int row = 1; row <= grdTestNumbers->rowCount(); ++row) {
+        int height = std::max(lineHeight, wrapped(row, title));
+        if (first > 0 && (row == first || row == first + 1))
+            height = std::max({height, kLinkRowTwips / TwipsPerPixel, wrapped(row, link)});
         grdTestNumbers->setRowHeight(row - 1, height);
     }
 }

@@ -26,6 +26,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+class QAbstractItemDelegate;
 class QTableWidget;
 
 // The test-table window of a standard: test libraries, power groups, the
@@ -117,6 +118,7 @@ public:
     void selectRows(int first, int last) override;
     void showOutputState(bool on) override;
     void showTestFrequency(int index) override;
+    int shownTestFrequency() const override;
     // TableBoxes: the engine's boxes, shown with the normal pointer.
     void tell(const QString& text, MsgIcon icon) override;
     bool askYesNo(const QString& text, MsgIcon icon, bool defaultNo) override;
@@ -166,6 +168,7 @@ private:
     // The link cells of the group's test table; the link row a table row
     // belongs to (0: none).
     void decorateLinkRows();
+    // Rows as tall as their wrapped title (and link) texts take.
     void fitLinkRows();
     int linkFirstRow() const;
     bool isLinkCell(int row, int column) const;
@@ -257,6 +260,7 @@ private:
     QList<QRadioButton*> optTestTable;
     QLabel* lblTableHeader = nullptr;
     QTableWidget* grdTestNumbers = nullptr;
+    QAbstractItemDelegate* m_wrappedText = nullptr;  // the link and title columns wrap their texts
     QLabel* lblTestGroup = nullptr;
     QLineEdit* txtTestFileHeader = nullptr;
     QTableWidget* grdSettings = nullptr;

@@ -4,6 +4,7 @@
 #include "transients/ListFixture.h"
 #include <QRegularExpression>
 #include "compliance/tables/TableTestHelpers.h"
+#include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/A350Profile.h>
@@ -181,6 +182,10 @@ private slots:
     void sameRevisionChosenAgain();
     void measurementPageWithoutAdvancedOption_data();
     void measurementPageWithoutAdvancedOption();
+    void dataFileReadBack_data();
+    void dataFileReadBack();
+    void singlePhaseKeepsTheGroup_data();
+    void singlePhaseKeepsTheGroup();
     void stepGridHeadingsWhole_data();
     void stepGridHeadingsWhole();
     void selectionPageAt1280x800_data();
@@ -644,8 +649,8 @@ void TestProfileWindows::measurementPageWithoutAdvancedOption_data()
     QTest::addColumn<QString>("standard");
     QTest::addColumn<bool>("parametersOnly");
     QTest::newRow("MIL-STD-704") << "MS704" << false;
-    QTest::newRow("ABD0100.1.8") << "ABD" << false;
-    QTest::newRow("A350") << "A350" << false;
+    QTest::newRow("ABD0100.1.8") << "ABD" << true;
+    QTest::newRow("A350") << "A350" << true;
     QTest::newRow("AMD24") << "AMD24" << true;
     QTest::newRow("B787") << "B787" << true;
 }
@@ -679,6 +684,114 @@ void TestProfileWindows::measurementPageWithoutAdvancedOption()
     for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "lblCDistResult"})
         QVERIFY2(w.findChild<QWidget*>(name)->isVisible() != parametersOnly, name);
     ShootTableWindow(w, 2, -1, b.data->windowName + "-basic-parameters");
+    QVERIFY(w.close());
+}
+
+void TestProfileWindows::dataFileReadBack_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<bool>("dc");
+    QTest::addColumn<bool>("keepsRatios");    // power factor and distortions of each phase
+    QTest::addColumn<bool>("keepsVerdicts");  // verdict colour, power-factor limits and verdict
+    QTest::newRow("A350 DC") << "A350" << true << true << false;
+    QTest::newRow("A350 AC") << "A350" << false << false << false;
+    QTest::newRow("B787 AC") << "B787" << false << false << true;
+    QTest::newRow("B787 DC") << "B787" << true << false << true;
+    QTest::newRow("AMD24 DC") << "AMD24" << true << false << false;
+}
+
+// Reading a data file back shows its values; what the standard keeps on
+// the window stays as it was.
+void TestProfileWindows::dataFileReadBack()
+{
+    QFETCH(QString, standard);
+    QFETCH(bool, dc);
+    QFETCH(bool, keepsRatios);
+    QFETCH(bool, keepsVerdicts);
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    gOptions[Option::Advanced] = true;
+    if (dc)
+        gOutputMode = OutputMode::Dc;
+    for (auto& p : gPhaseSettings)
+        p.DCVolt = 28;
+    // The shipped sample library (its DC groups too), copied.
+    const ProfileBinding b = bindingOf(standard);
+    SampleLibraryCopy lib(b.data->builtInRevisions);
+    frmTestTables w(b, lib.path(), nullptr, b.data->revisionEntry);
+    w.cmdUpdateMeas_Click();
+    QDirIterator it(lib.path(), {"MeasData_*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY(it.hasNext());
+    const QString file = it.next();
+    QVERIFY2(!it.hasNext(), qPrintable(it.next()));
+    auto text = [&w](const QString& name) { return w.findChild<QLabel*>(name)->text(); };
+    const QStringList ratioBoxes{"txtPowerFactor(0)", "txtCurrDistortion(0)", "txtVoltDistortion(0)"};
+    const QStringList verdictBoxes{"txtPFLeadLimit", "txtPFLagLimit", "txtPFResult"};
+    QStringList ratiosBefore, verdictsBefore;
+    for (const QString& n : ratioBoxes)
+        ratiosBefore << text(n);
+    for (const QString& n : verdictBoxes)
+        verdictsBefore << text(n);
+    const QString colourBefore = w.findChild<QLabel*>("txtCDistResult")->styleSheet();
+
+    const MeasDataLayout layout = MeasDataLayoutOf(*b.data);
+    MeasDataRead read = ReadMeasDataFile(file, layout, MeasBlocks::All);
+    QVERIFY(read.ok());
+    read.record.totals[4] = "Fail";
+    read.record.phaseScalars[0] = {"111.1", "2.222", "333.3", "4.44", "0.123", "45.6", "7.89"};
+    read.record.powerFactor = {"0.11", "0.22", "Fail"};
+    QVERIFY(!WriteMeasDataFile(file, read.record, layout));
+    w.cmdFileRead_Click();
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    QCOMPARE(text("txtVoltRMS(0)"), QString("111.1"));
+    QCOMPARE(text("txtCDistResult"), QString("Fail"));
+    QStringList ratios, verdicts;
+    for (const QString& n : ratioBoxes)
+        ratios << text(n);
+    for (const QString& n : verdictBoxes)
+        verdicts << text(n);
+    QCOMPARE(ratios, keepsRatios ? ratiosBefore : QStringList({"0.123", "45.6", "7.89"}));
+    QCOMPARE(verdicts, keepsVerdicts ? verdictsBefore : QStringList({"0.11", "0.22", "Fail"}));
+    QCOMPARE(w.findChild<QLabel*>("txtCDistResult")->styleSheet(),
+             keepsVerdicts ? colourBefore : QString("background-color: rgb(255, 128, 128);"));
+    QVERIFY(w.close());
+}
+
+void TestProfileWindows::singlePhaseKeepsTheGroup_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("group");
+    QTest::newRow("MIL-STD-704 TAC") << "MS704" << 1;
+    QTest::newRow("AMD24 TCF") << "AMD24" << 1;
+}
+
+// A three-phase source that turns single-phase in AC: the three-phase group
+// stays selected, its button disabled, and no mode warning is shown (the
+// output mode did not change).
+void TestProfileWindows::singlePhaseKeepsTheGroup()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, group);
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib(standard);
+    const ProfileBinding b = bindingOf(standard);
+    frmTestTables w(b, lib.path(), nullptr, b.data->revisionEntry);
+    w.show();
+    auto* option = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group));
+    QVERIFY(option);
+    option->click();
+    QVERIFY(option->isChecked());
+    dlg.shown.clear();
+    gThreePhase = PhaseMode::Single;
+    w.Form_Activate();
+    QVERIFY(option->isChecked());
+    QVERIFY(!option->isEnabled());
+    QCOMPARE(dlg.messages(), QStringList());
     QVERIFY(w.close());
 }
 
@@ -740,22 +853,29 @@ void TestProfileWindows::selectionPageAt1280x800_data()
 {
     QTest::addColumn<int>("profile");
     QTest::addColumn<bool>("dc");
-    for (int k = 0; k < TableProfiles().size(); ++k)
-        for (const bool dc : {false, true})
-            QTest::newRow(qPrintable(QString("%1 %2").arg(TableProfiles().at(k).data->windowName, dc ? "DC" : "AC")))
-                << k << dc;
+    QTest::addColumn<bool>("three");
+    for (int k = 0; k < TableProfiles().size(); ++k) {
+        const QString name = TableProfiles().at(k).data->windowName;
+        QTest::newRow(qPrintable(name + " AC")) << k << false << true;
+        QTest::newRow(qPrintable(name + " AC, one phase")) << k << false << false;
+        QTest::newRow(qPrintable(name + " DC")) << k << true << true;
+    }
 }
 
 // At 1280 x 800 the test selection page of every window shows the whole
 // value of each box beside the test table, the widest values the source's
-// settings take among them; the table's headings stand whole.
+// settings take among them; the table's headings stand whole, and in every
+// group the titles read whole (on more lines where they need them).
 void TestProfileWindows::selectionPageAt1280x800()
 {
     QFETCH(int, profile);
     QFETCH(bool, dc);
+    QFETCH(bool, three);
     ShippedLibrarySetup setup;
     if (dc)
         gOutputMode = OutputMode::Dc;
+    if (!three)
+        gThreePhase = PhaseMode::Single;
     const ProfileBinding binding = TableProfiles().at(profile);
     frmTestTables w(binding, QString(), nullptr, binding.data->revisionEntry);
     w.resize(1264, 752);
@@ -781,6 +901,34 @@ void TestProfileWindows::selectionPageAt1280x800()
         QVERIFY2(head->sectionSize(c) >= head->sectionSizeHint(c),
                  qPrintable(QString("%1: %2 px for %3 px").arg(table->horizontalHeaderItem(c)->text())
                                 .arg(head->sectionSize(c)).arg(head->sectionSizeHint(c))));
+    int groups = 0;
+    for (int g = 0; g < binding.data->groups.size(); ++g) {
+        auto* option = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(g));
+        if (!option || !option->isVisible() || !option->isEnabled())
+            continue;
+        option->click();
+        QCoreApplication::processEvents();
+        ++groups;
+        int title = -1;
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->horizontalHeaderItem(c)->text() == "Title")
+                title = c;
+        QVERIFY2(title >= 0, qPrintable(option->text()));
+        const int room = table->columnWidth(title) - 6;
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QTableWidgetItem* item = table->item(r, title);
+            if (!item || item->text().isEmpty())
+                continue;
+            const QFontMetrics fm(item->font());
+            const QRect need = fm.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, item->text());
+            QVERIFY2(need.width() <= room && need.height() <= table->rowHeight(r),
+                     qPrintable(QString("%1 row %2: \"%3\" needs %4 x %5 px, the cell has %6 x %7")
+                                    .arg(option->text()).arg(r + 1).arg(item->text()).arg(need.width())
+                                    .arg(need.height()).arg(room).arg(table->rowHeight(r))));
+        }
+        ShootTableWindow(w, 0, -1, QString("%1-selection-%2-%3").arg(binding.data->windowName).arg(three ? 3 : 1).arg(g));
+    }
+    QVERIFY(groups > 0);
     QVERIFY(w.close());
 }
 

@@ -144,6 +144,7 @@ TestTableProfile make()
     p.libraryTag = QStringLiteral("AMD24");
     p.structurePrefix = QStringLiteral("AMD24_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("AMD24%1_WaveformList.txt");
+    p.errorQueueAfterWaveforms = false;
     p.dialogLabel = QStringLiteral("AMD24 Test File");
     p.groupLabelFormat = QStringLiteral("AMD24%1, %2");
 
@@ -176,6 +177,8 @@ TestTableProfile make()
     // their templates have no phase B and C bookmarks.
     for (int g : {Scf, Svf, Ldc})
         p.groups[g].reportsPhaseAOnly = true;
+    // A three-phase group stays selected (and disabled) on a single-phase source.
+    p.singlePhaseKeepsGroup = true;
     p.acFallbackGroup = Tcf;
     p.dcFallbackGroup = Ldc;
     p.sameRevisionReloadsFirstTest = true;
