@@ -659,22 +659,17 @@ void frmTestTables::decorateLinkRows()
 // takes where the link column shows it on two lines.
 void frmTestTables::fitLinkRows()
 {
-    const int lineHeight = grdTestNumbers->verticalHeader()->defaultSectionSize();
-    const int title = m_table.table().grid.findColumn(QStringLiteral("Title")).value_or(0);
-    const int link = profile().link.column;
+    const int column = profile().link.column;
     const int first = linkFirstRow();
-    auto wrapped = [this](int row, int column) {
-        const QTableWidgetItem* item = grdTestNumbers->item(row - 1, column - 1);
-        if (!item || column < 1)
-            return 0;
-        const int textWidth = std::max(1, grdTestNumbers->columnWidth(column - 1) - cellTextMargin());
-        return QFontMetrics(item->font()).boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, item->text()).height()
-            + 2;
-    };
-    for (int row = 1; row <= grdTestNumbers->rowCount(); ++row) {
-        int height = std::max(lineHeight, wrapped(row, title));
-        if (first > 0 && (row == first || row == first + 1))
-            height = std::max({height, kLinkRowTwips / TwipsPerPixel, wrapped(row, link)});
+    if (first <= 0)
+        return;
+    const int textWidth = std::max(1, grdTestNumbers->columnWidth(column - 1) - cellTextMargin());
+    for (int row = first; row <= first + 1 && row <= grdTestNumbers->rowCount(); ++row) {
+        int height = kLinkRowTwips / TwipsPerPixel;
+        if (const QTableWidgetItem* item = grdTestNumbers->item(row - 1, column - 1))
+            height = std::max(height, QFontMetrics(item->font())
+                                              .boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, item->text())
+                                              .height() + 2);
         grdTestNumbers->setRowHeight(row - 1, height);
     }
 }

@@ -26,7 +26,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class QAbstractItemDelegate;
 class QTableWidget;
 
 // The test-table window of a standard: test libraries, power groups, the
@@ -168,7 +167,6 @@ private:
     // The link cells of the group's test table; the link row a table row
     // belongs to (0: none).
     void decorateLinkRows();
-    // Rows as tall as their wrapped title (and link) texts take.
     void fitLinkRows();
     int linkFirstRow() const;
     bool isLinkCell(int row, int column) const;
@@ -260,7 +258,6 @@ private:
     QList<QRadioButton*> optTestTable;
     QLabel* lblTableHeader = nullptr;
     QTableWidget* grdTestNumbers = nullptr;
-    QAbstractItemDelegate* m_wrappedText = nullptr;  // the link and title columns wrap their texts
     QLabel* lblTestGroup = nullptr;
     QLineEdit* txtTestFileHeader = nullptr;
     QTableWidget* grdSettings = nullptr;

@@ -256,13 +256,12 @@ QWidget* frmTestTables::buildSelectionPage()
     grdTestNumbers->setSelectionMode(QAbstractItemView::SingleSelection);
     grdTestNumbers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdTestNumbers->horizontalHeader()->setStretchLastSection(true);
-    // One line per test, a long text ending in "..."; the titles and the
-    // link cells wrap onto more lines (their rows grow) so that they read whole.
+    // One line per test, a long title ending in "...", so that a table's
+    // rows fit the page.
     grdTestNumbers->setWordWrap(false);
     grdTestNumbers->setTextElideMode(Qt::ElideRight);
-    m_wrappedText = new WrappedTextDelegate(grdTestNumbers);
     if (profile().link.column > 0)
-        grdTestNumbers->setItemDelegateForColumn(profile().link.column - 1, m_wrappedText);
+        grdTestNumbers->setItemDelegateForColumn(profile().link.column - 1, new WrappedTextDelegate(grdTestNumbers));
     const int lineHeight = grdTestNumbers->fontMetrics().height() + 2;
     grdTestNumbers->verticalHeader()->setMinimumSectionSize(lineHeight);
     grdTestNumbers->verticalHeader()->setDefaultSectionSize(lineHeight);

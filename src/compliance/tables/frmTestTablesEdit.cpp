@@ -112,10 +112,6 @@ void frmTestTables::fillTestTableGrid()
     for (int c = 1; c <= g.columnCount(); ++c)
         headers << g.header(c);
     grdTestNumbers->setHorizontalHeaderLabels(headers);
-    const int title = g.findColumn(QStringLiteral("Title")).value_or(0);
-    for (int c = 1; c <= g.columnCount(); ++c)
-        if (c != profile().link.column)
-            grdTestNumbers->setItemDelegateForColumn(c - 1, c == title ? m_wrappedText : nullptr);
     for (int r = 1; r <= g.rowCount(); ++r)
         for (int c = 1; c <= g.columnCount(); ++c)
             grdTestNumbers->setItem(r - 1, c - 1, new QTableWidgetItem(g.cell(r, c)));

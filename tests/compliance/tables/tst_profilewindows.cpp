@@ -853,29 +853,22 @@ void TestProfileWindows::selectionPageAt1280x800_data()
 {
     QTest::addColumn<int>("profile");
     QTest::addColumn<bool>("dc");
-    QTest::addColumn<bool>("three");
-    for (int k = 0; k < TableProfiles().size(); ++k) {
-        const QString name = TableProfiles().at(k).data->windowName;
-        QTest::newRow(qPrintable(name + " AC")) << k << false << true;
-        QTest::newRow(qPrintable(name + " AC, one phase")) << k << false << false;
-        QTest::newRow(qPrintable(name + " DC")) << k << true << true;
-    }
+    for (int k = 0; k < TableProfiles().size(); ++k)
+        for (const bool dc : {false, true})
+            QTest::newRow(qPrintable(QString("%1 %2").arg(TableProfiles().at(k).data->windowName, dc ? "DC" : "AC")))
+                << k << dc;
 }
 
 // At 1280 x 800 the test selection page of every window shows the whole
 // value of each box beside the test table, the widest values the source's
-// settings take among them; the table's headings stand whole, and in every
-// group the titles read whole (on more lines where they need them).
+// settings take among them; the table's headings stand whole.
 void TestProfileWindows::selectionPageAt1280x800()
 {
     QFETCH(int, profile);
     QFETCH(bool, dc);
-    QFETCH(bool, three);
     ShippedLibrarySetup setup;
     if (dc)
         gOutputMode = OutputMode::Dc;
-    if (!three)
-        gThreePhase = PhaseMode::Single;
     const ProfileBinding binding = TableProfiles().at(profile);
     frmTestTables w(binding, QString(), nullptr, binding.data->revisionEntry);
     w.resize(1264, 752);
@@ -901,34 +894,6 @@ void TestProfileWindows::selectionPageAt1280x800()
         QVERIFY2(head->sectionSize(c) >= head->sectionSizeHint(c),
                  qPrintable(QString("%1: %2 px for %3 px").arg(table->horizontalHeaderItem(c)->text())
                                 .arg(head->sectionSize(c)).arg(head->sectionSizeHint(c))));
-    int groups = 0;
-    for (int g = 0; g < binding.data->groups.size(); ++g) {
-        auto* option = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(g));
-        if (!option || !option->isVisible() || !option->isEnabled())
-            continue;
-        option->click();
-        QCoreApplication::processEvents();
-        ++groups;
-        int title = -1;
-        for (int c = 0; c < table->columnCount(); ++c)
-            if (table->horizontalHeaderItem(c)->text() == "Title")
-                title = c;
-        QVERIFY2(title >= 0, qPrintable(option->text()));
-        const int room = table->columnWidth(title) - 6;
-        for (int r = 0; r < table->rowCount(); ++r) {
-            const QTableWidgetItem* item = table->item(r, title);
-            if (!item || item->text().isEmpty())
-                continue;
-            const QFontMetrics fm(item->font());
-            const QRect need = fm.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, item->text());
-            QVERIFY2(need.width() <= room && need.height() <= table->rowHeight(r),
-                     qPrintable(QString("%1 row %2: \"%3\" needs %4 x %5 px, the cell has %6 x %7")
-                                    .arg(option->text()).arg(r + 1).arg(item->text()).arg(need.width())
-                                    .arg(need.height()).arg(room).arg(table->rowHeight(r))));
-        }
-        ShootTableWindow(w, 0, -1, QString("%1-selection-%2-%3").arg(binding.data->windowName).arg(three ? 3 : 1).arg(g));
-    }
-    QVERIFY(groups > 0);
     QVERIFY(w.close());
 }
 
