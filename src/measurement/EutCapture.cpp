@@ -105,12 +105,19 @@ EutCaptureOutcome captureOverLink(const TraceSetup& s, const EutCaptureRequest& 
     busy(h, true);
 
     const int n = s.samples();
-    const QString query = EutFetchQuery(r.kind == TraceQuantity::Current, s.bufferOffset, s.bufferSize);
-    const BlockResult b = tracexfer::fetchBlock(s, query, h, r.phase, {opt.lanTimeoutMs, opt.lanSettleWait, false});
+    TraceSetup fetch = s;
+    const bool traceSettings = opt.lanFetchesTraceSettings && s.link == LinkKind::Lan;
+    if (traceSettings) {
+        fetch.bufferSize = std::clamp(int(gWaveSettings.BufferSize), s.bufferSize, trace::MaxBlocks(s.form));
+        fetch.bufferOffset = std::clamp(int(gWaveSettings.BufferOffset), 0, trace::RecordBlocks - fetch.bufferSize);
+    }
+    const QString query = EutFetchQuery(r.kind == TraceQuantity::Current, fetch.bufferOffset, fetch.bufferSize);
+    const BlockResult b = tracexfer::fetchBlock(fetch, query, h, r.phase, {opt.lanTimeoutMs, opt.lanSettleWait, false});
     std::vector<float> samples(static_cast<size_t>(n));
     // A block of another size is not the record asked for (a source sending
-    // the other array form, or another window of blocks).
-    const TraceDecodeResult d = tracexfer::decodeFetched(s, b, true, samples.data());
+    // the other array form, or another window of blocks); a fetch of the
+    // trace settings' blocks keeps the first n samples.
+    const TraceDecodeResult d = tracexfer::decodeFetched(s, b, !traceSettings, samples.data());
 
     tracexfer::finishExchange(h, false);
     if (!d.ok)

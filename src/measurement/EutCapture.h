@@ -23,6 +23,10 @@ struct EutCaptureOptions {
     // the source take a new record (armWithFrequencyQuery).
     bool armWithSync = true;
     bool armWithFrequencyQuery = false;
+    // On LAN the fetch asks for the blocks of the waveform settings (their
+    // buffer size and offset) and the first 256 x blocks samples of the
+    // reply are kept; else it asks for the blocks captured.
+    bool lanFetchesTraceSettings = false;
 };
 // The test-table windows' and the advanced MIL-STD-704 window's.
 EutCaptureOptions TableCaptureOptions();

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The same bytes as a waveform list: every field resolved, its file read.
     const std::optional<QStringList> fields = tables::ReadWaveformList(path);
     if (fields)
-        tables::PlanWaveformDownloads(fields->mid(0, 8), QFileInfo(path).path(), {"SINUSOID", "SQUARE", "CSINUSOID", "A"});
+        tables::PlanWaveformDownloads(fields->mid(0, 8), QFileInfo(path).path(), {"SINUSOID", "SQUARE", "CSINUSOID", "A"},
+                                      tables::WaveformRule::ReplaceExisting);
     tables::ReadListInputFields(FuzzBytes(data, size));
     return 0;
 }

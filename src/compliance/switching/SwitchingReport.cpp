@@ -1,5 +1,4 @@
 #include "SwitchingReport.h"
-#include <compliance/firmware/FirmwareReport.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
@@ -26,9 +25,8 @@ QString SwitchingReportPrefix(TestSelection s)
 
 int ReportGraphRows(TestSelection s, int gridRows) { return s == TestSelection::FigureA ? qMin(1, gridRows) : gridRows; }
 
-QList<QPair<QString, QString>> SwitchingWordTexts(SwitchingRecord& record, const QList<GridRow>& grid,
-                                                  TestSelection s, const QString& freqF1, const QString& freqF2,
-                                                  const QDateTime& now)
+SwitchingTexts SwitchingWordTexts(SwitchingRecord& record, const QList<GridRow>& grid, TestSelection s,
+                                  const QString& freqF1, const QString& freqF2, const QDateTime& now)
 {
     ReportInfoRec& info = record.info;
     if (info.TestResult.isEmpty())
@@ -37,8 +35,9 @@ QList<QPair<QString, QString>> SwitchingWordTexts(SwitchingRecord& record, const
                        &info.Pressure})
         if (f->isEmpty())
             *f = QStringLiteral(" ");
-    QList<QPair<QString, QString>> t;
-    auto put = [&t](const char* bookmark, const QString& text) { t << qMakePair(QString::fromLatin1(bookmark), text); };
+    SwitchingTexts texts;
+    QList<QPair<QString, QString>>* t = &texts.summary;
+    auto put = [&t](const char* bookmark, const QString& text) { *t << qMakePair(QString::fromLatin1(bookmark), text); };
     put("Bk102", info.ReportTitle);
     put("Bk300", ReportDateTime(now));
     put("Bk301", gAppTitle + " ,version: " + gAppVersion);
@@ -61,36 +60,66 @@ QList<QPair<QString, QString>> SwitchingWordTexts(SwitchingRecord& record, const
     put("Bk106", dc ? QStringLiteral("DC") : numtext::formatMask(ParseSingle(info.NominalFrequency), "##0.0", dec) + " Hz");
     put("Bk114", record.phaseLetters);
     put("Bk512", record.conformity);
+    t = &texts.table;
     for (int r = 0; r < grid.size(); ++r)
         for (int c = 0; c < kColumnCount; ++c)
-            t << qMakePair("Ts" + twoDigits(r + 1) + twoDigits(c + 1), grid.at(r)[size_t(c)]);
+            *t << qMakePair("Ts" + twoDigits(r + 1) + twoDigits(c + 1), grid.at(r)[size_t(c)]);
     if (s == TestSelection::Table2) {
         put("Fta", freqF1);
         put("Ftb", freqF2);
     }
-    return t;
+    return texts;
 }
 
 ReportResult WriteSwitchingReport(SwitchingRecord& record, const QList<GridRow>& grid, TestSelection s,
                                   const QString& freqF1, const QString& freqF2, const QString& templatePath,
                                   const QString& path, const QDateTime& now,
-                                  const std::function<PlotView*(int row)>& previewOf)
+                                  const std::function<PlotView*(int row)>& previewOf,
+                                  const std::function<void(const QString&)>& progress)
 {
-    const auto texts = SwitchingWordTexts(record, grid, s, freqF1, freqF2, now);
+    const SwitchingTexts texts = SwitchingWordTexts(record, grid, s, freqF1, freqF2, now);
+    ReportResult r;
+    WordDocument doc;
+    if (!doc.openTemplate(templatePath, &r.error)) {
+        r.outcome = ReportOutcome::Failed;
+        return r;
+    }
+    auto missing = [&r](const QString& bookmark) {
+        r.outcome = ReportOutcome::Incomplete;
+        r.missingBookmarks << bookmark;
+    };
+    auto step = [&progress](const char* text) {
+        if (progress)
+            progress(QString::fromLatin1(text));
+    };
+    auto fill = [&](const QList<QPair<QString, QString>>& part) {
+        for (const auto& [bookmark, text] : part)
+            if (!doc.setBookmarkText(bookmark, text))
+                missing(bookmark);
+    };
+    // The footer carries the print time alone, no page numbers.
+    doc.addHeaderLines(record.info.Header0, record.info.Header1);
+    doc.addPrintedFooter(now, WordDocument::FooterPages::None);
+    step("Print processing: Summary Information.");
+    fill(texts.summary);
+    step("Print processing: ABD0100.1.8 Transient Table");
+    fill(texts.table);
+    step("Print processing: Waveform graphs.");
     const int graphs = ReportGraphRows(s, int(grid.size()));
-    return FillFirmwareWordReport(record.info, texts, templatePath, path, now,
-                                  [&](WordDocument& doc, ReportResult& r) {
-                                      for (int row = 1; row <= graphs; ++row) {
-                                          const QString bookmark = "Gbkvi" + QString::number(row);
-                                          PlotView* graph = previewOf ? previewOf(row) : nullptr;
-                                          if (!graph || !InsertGraphPicture(doc, *graph, bookmark, QSize(1200, 518),
-                                                                            QSizeF(152.4, 65.8),
-                                                                            PrintColours::Monochrome)) {
-                                              r.outcome = ReportOutcome::Incomplete;
-                                              r.missingBookmarks << bookmark;
-                                          }
-                                      }
-                                  });
+    for (int row = 1; row <= graphs; ++row) {
+        const QString bookmark = "Gbkvi" + QString::number(row);
+        PlotView* graph = previewOf ? previewOf(row) : nullptr;
+        if (!graph
+            || !InsertGraphPicture(doc, *graph, bookmark, QSize(1200, 518), QSizeF(152.4, 65.8),
+                                   PrintColours::Monochrome))
+            missing(bookmark);
+    }
+    QString err;
+    if (!doc.saveAs(path, &err)) {
+        r.outcome = ReportOutcome::Failed;
+        r.error = err;
+    }
+    return r;
 }
 
 }  // namespace switching

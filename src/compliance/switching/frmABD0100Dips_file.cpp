@@ -192,7 +192,8 @@ void frmABD0100Dips::mnuFPrint_Click()
             [this](int row) {
                 test.buildRow(row, false);
                 return pegoGraphic;
-            });
+            },
+            [this](const QString& text) { setStatus(text); });
         rebuildPreview(m_previewRow);
         if (r.outcome == ReportOutcome::Failed)
             dialogs().message("Error in function Print_ABD100_Word of module frmABD010018.\r\n" + r.error, gAppTitle,

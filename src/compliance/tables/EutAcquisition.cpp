@@ -301,6 +301,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         captureOptions.delayWholeSum = prof.acquisition.delayWholeSum;
         captureOptions.armWithSync = prof.acquisition.arm != CaptureArm::InitOnly;
         captureOptions.armWithFrequencyQuery = prof.acquisition.arm == CaptureArm::SyncThenFrequencyQuery;
+        captureOptions.lanFetchesTraceSettings = prof.acquisition.lanFetchesTraceSettings;
         TraceHooks hooks;
         hooks.status = [this](const QString& t) { say(t); };
         captureError = CaptureEutSet(

@@ -232,6 +232,8 @@ struct AcquisitionOptions {
     // A data file read back shows the present programmed frequency in the
     // measured-frequency box (plain number text), not the stored text.
     bool readShowsPresentFrequency = false;
+    // On LAN the waveform fetch asks for the waveform settings' blocks.
+    bool lanFetchesTraceSettings = false;
 };
 
 // Texts and choices of the report.
@@ -259,6 +261,12 @@ struct ReportOptions {
     // A report the template could not take whole: ask whether to keep it
     // (No keeps nothing), or keep it and say what is missing.
     bool askOnError = true;
+    // Without a File-menu file the record names the test row's sequence by
+    // its name (the structure table's cell), else by its whole path.
+    bool sequenceByName = false;
+    // The record filled at load takes its start time as end time; else the
+    // end time stays empty until a run ends.
+    bool endTimeAtLoad = true;
 };
 
 // Two cells of a group's test table that open another window of the program.
@@ -329,6 +337,12 @@ struct TestTableProfile {
     // The data files lie in the operator's report folder when one is set
     // (else in the Reports folder beside the libraries).
     bool dataFileInReportFolder = false;
+    // Reading a data file back: in DC the power-factor and distortion boxes
+    // of each phase keep their texts (the file's are dropped).
+    bool dataFileDcKeepsRatios = false;
+    // Reading a data file back leaves the verdict boxes as they were: the
+    // distortion verdict's colour and the power-factor limits and verdict.
+    bool dataFileKeepsVerdicts = false;
     QString dialogLabel;          // "RTCA/DO160 Test File"
 
     // Revisions: built-in library entries (then the user libraries), how far

@@ -269,7 +269,12 @@ void FillTableReportRecord(ReportInfoRec& info, const TestTableProfile& profile,
     info.Header1 = facts.headers[1];
     info.TestResult = QStringLiteral("Test completed");
     info.ReportTitle = profile.report.title;
-    info.TestFileName = facts.testFileName.isEmpty() ? facts.sequenceFile : QFileInfo(facts.testFileName).fileName();
+    if (!facts.testFileName.isEmpty())
+        info.TestFileName = QFileInfo(facts.testFileName).fileName();
+    else if (profile.report.sequenceByName && !facts.sequenceFile.isEmpty())
+        info.TestFileName = QFileInfo(facts.sequenceFile).completeBaseName();
+    else
+        info.TestFileName = facts.sequenceFile;
     switch (facts.mode) {
     case OutputMode::Ac:
         info.TestType = QStringLiteral("AC Frequency and Voltage test");

@@ -449,10 +449,13 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
                 if (v && *v > 0 && std::isfinite(*v))
                     f = *v;
             }
+            // Only a changed entry programs the source.
             const int idx = MatchFrequencyIndex(profile(), m_src.mode, f);
-            if (m_view)
-                m_view->showTestFrequency(idx);
-            selectTestFrequency(idx);
+            if (!m_view || m_view->shownTestFrequency() != idx) {
+                if (m_view)
+                    m_view->showTestFrequency(idx);
+                selectTestFrequency(idx);
+            }
             acquire();
         }
         status(QStringLiteral("Test Completed."));

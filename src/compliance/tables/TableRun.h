@@ -79,6 +79,8 @@ public:
     virtual void showOutputState(bool on) { (void)on; }
     // The test-frequency selector shows entry index.
     virtual void showTestFrequency(int index) { (void)index; }
+    // The entry the test-frequency selector shows (-1: none known).
+    virtual int shownTestFrequency() const { return -1; }
 };
 
 // The list points of one range, as sent (texts already formatted).

@@ -101,12 +101,15 @@ bool ReadAbwFile(const QString& path, WaveBuffer& points, QString* error)
 
 QString AbwFailureMessage(const QString& reason, const QString& path)
 {
-    return reason + QStringLiteral("\r\nThe required arbitrary waveform file \r\n") + path
-        + QStringLiteral("\r\ncould not be found. Test will be aborted.");
+    if (!QFileInfo(path).exists())
+        return reason + QStringLiteral("\r\nThe required arbitrary waveform file \r\n") + path
+            + QStringLiteral("\r\ncould not be found. Test will be aborted.");
+    return QStringLiteral("The required arbitrary waveform file \r\n") + path + QStringLiteral("\r\ncannot be used: ")
+        + reason + QStringLiteral(". The waveform is not downloaded.");
 }
 
 WaveformPlan PlanWaveformDownloads(const QStringList& fields, const QString& libraryFolder,
-                                   const QStringList& catalog)
+                                   const QStringList& catalog, WaveformRule rule)
 {
     WaveformPlan plan;
     for (const QString& field : fields) {
@@ -114,15 +117,19 @@ WaveformPlan PlanWaveformDownloads(const QStringList& fields, const QString& lib
         const std::optional<WaveformEntry> entry = ResolveWaveformEntry(field, libraryFolder, &error);
         if (!entry) {
             plan.messages.append(error);
+            plan.missingListed = true;
             continue;
         }
         WaveformDownload d;
         d.entry = *entry;
+        d.replace = !IsNewWaveformName(entry->sourceName, catalog);
+        if (d.replace && rule == WaveformRule::SendMissing)
+            continue;  // the source holds it: its file is not even read
+        plan.missingListed = plan.missingListed || !d.replace;
         if (!ReadAbwFile(entry->filePath, d.points, &error)) {
             plan.messages.append(AbwFailureMessage(error, entry->filePath));
             continue;
         }
-        d.replace = !IsNewWaveformName(entry->sourceName, catalog);
         plan.downloads.append(d);
     }
     return plan;

@@ -1,4 +1,5 @@
 #pragma once
+#include "Profile.h"
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -39,7 +40,9 @@ QStringList WaveformListNames(const QString& listPath, const QString& libraryFol
 // hold zeros and what was read).
 bool ReadAbwFile(const QString& path, WaveBuffer& points, QString* error);
 
-// The message shown when a waveform file cannot be read.
+// The message shown when a waveform file cannot be read: a missing file
+// "could not be found"; a file that is there but unusable is named with
+// what is wrong in it.
 QString AbwFailureMessage(const QString& reason, const QString& path);
 
 // One waveform ready to go to the source: its points are read before
@@ -53,13 +56,18 @@ struct WaveformDownload {
 struct WaveformPlan {
     QList<WaveformDownload> downloads;
     QStringList messages;  // one message per list entry that cannot be sent
+    // A listed waveform the source lacks was taken up, whether or not its
+    // file could be read (the output volts are then sent again).
+    bool missingListed = false;
 };
 
-// The downloads of a waveform list: every file is read first; an entry whose
-// file cannot be read (or whose name is refused) gives a message and is left
-// out, so the source keeps its own copy of that waveform.
+// The downloads of a waveform list. With SendMissing only the files of
+// waveforms the catalog lacks are read (the others are left alone, file and
+// all); with ReplaceExisting every file is read. A file that cannot be read
+// (or a refused name) gives a message and is left out, so the source keeps
+// its own copy of that waveform.
 WaveformPlan PlanWaveformDownloads(const QStringList& fields, const QString& libraryFolder,
-                                   const QStringList& catalog);
+                                   const QStringList& catalog, WaveformRule rule);
 
 // True unless name, upper-cased, equals one of the catalog's user entries
 // (catalog entries 3..64).

@@ -244,7 +244,8 @@ void frmTestTables::loadSteps()
         return;
     FillTableReportRecord(m_info, p, reportFacts());
     m_info.TestResult = QStringLiteral("No Test Selected");
-    m_info.TimeEnded = m_info.TimeStarted;
+    if (p.report.endTimeAtLoad)
+        m_info.TimeEnded = m_info.TimeStarted;
 }
 
 void frmTestTables::showEvent(QShowEvent* e)
@@ -313,8 +314,8 @@ void frmTestTables::Form_Activate()
 
     // The selected group must fit the output mode.
     const int g = GetSelectedGroupIndex();
-    const int fallback = FallbackGroup(profile(), gOutputMode, three);
     const bool phasesFit = three || profile().singlePhaseKeepsGroup;
+    const int fallback = FallbackGroup(profile(), gOutputMode, phasesFit);
     if (!GroupFitsMode(profile(), g, gOutputMode, phasesFit) && fallback >= 0) {
         setGroupButton(fallback);
         optTestTable_Click(fallback);
@@ -391,17 +392,13 @@ void frmTestTables::DownloadWaveformList()
     QStringList catalog;
     for (const QString& n : gWaveformNames)
         catalog << n;
-    const WaveformPlan plan = PlanWaveformDownloads(*fields, m_revision.folder(), catalog);
+    const WaveformPlan plan = PlanWaveformDownloads(*fields, m_revision.folder(), catalog, profile().waveformRule);
     for (const QString& m : plan.messages)
         dialogs().message(m, gAppTitle, MsgIcon::Exclamation);
     if (gInterfaceType == LinkKind::None)
         return;
     const bool replace = profile().waveformRule == WaveformRule::ReplaceExisting;
-    bool downloaded = false;
     for (const WaveformDownload& d : plan.downloads) {
-        if (d.replace && !replace)
-            continue;  // the source holds it already
-        downloaded = true;
         if (d.replace)
             SendCommand(0, QStringLiteral("trac:del ") + d.entry.sourceName);
         setStatus(QStringLiteral("Downloading ") + d.entry.sourceName + QStringLiteral("waveform data."));
@@ -410,7 +407,7 @@ void frmTestTables::DownloadWaveformList()
         else
             setStatus(d.entry.sourceName + QStringLiteral(" download failed."));
     }
-    if (downloaded && !replace)
+    if (plan.missingListed && !replace)
         for (const QString& c : SteadyVoltageCommands(RunSource::fromSourceState(profile().steps)))
             SendCommand(0, c);
 }
@@ -550,7 +547,9 @@ void frmTestTables::optTestTable_Click(int index)
         setGroupButton(index);
         return;
     }
-    const bool three = gThreePhase == PhaseMode::Three;
+    // Where a three-phase group stays selected on one phase, only the output
+    // mode admits a group.
+    const bool three = gThreePhase == PhaseMode::Three || profile().singlePhaseKeepsGroup;
     if (GroupFitsMode(profile(), index, gOutputMode, three)) {
         // The test table changes; the step grid stays unless the profile loads
         // the table's first test, which asks before edits are lost. A group

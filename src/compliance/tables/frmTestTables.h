@@ -117,6 +117,7 @@ public:
     void selectRows(int first, int last) override;
     void showOutputState(bool on) override;
     void showTestFrequency(int index) override;
+    int shownTestFrequency() const override;
     // TableBoxes: the engine's boxes, shown with the normal pointer.
     void tell(const QString& text, MsgIcon icon) override;
     bool askYesNo(const QString& text, MsgIcon icon, bool defaultNo) override;

@@ -10,6 +10,7 @@
 #include <core/SourceState.h>
 #include <core/ui/frmSetup.h>
 #include <measurement/GraphSetupDialogs.h>
+#include <measurement/TraceDecode.h>
 #include <platform/Dialogs.h>
 #include <platform/PlotView.h>
 #include <QApplication>
@@ -596,6 +597,10 @@ void frmTestTables::cmdDispSettings_Click()
     const int tab = tabLoadMeas->currentIndex();
     if (tab == 1) {
         frmMeasGraphSetup::showModal(this);
+        // The graphs are set up again for the present sample interval and
+        // frequency, whatever the last capture took.
+        m_readings.samplesPerChannel =
+            trace::BlockSamples * CaptureBlockCount(gOutputMode, gWaveAcqPeriod, gFrequency);
         showWaveforms();
     } else if (tab == 2) {
         frmSetup::showModal(this);
@@ -632,6 +637,12 @@ void frmTestTables::LoadMeasDataFile(int index)
         read.waveform = read.spectrum = false;  // without the option only the values are shown
     // What was read whole replaces the displays; a damaged block leaves the
     // displays of that block as they were.
+    if (profile().dataFileDcKeepsRatios && gOutputMode == OutputMode::Dc)
+        for (size_t p = 0; p < 3; ++p)
+            for (size_t f = 4; f < 7; ++f)
+                read.record.phaseScalars[p][f] = m_readings.data.phaseScalars[p][f];
+    if (profile().dataFileKeepsVerdicts)
+        read.powerFactor = false;
     TakeStoredReadings(m_readings, read, gWaveAcqPeriod);
     m_acq->shownEntry = read.ok() ? index : -1;
     if (!read.ok() && advanced)
@@ -644,7 +655,8 @@ void frmTestTables::LoadMeasDataFile(int index)
     const MeasDataRecord& d = m_readings.data;
     txtCDistLimit->setText(d.totals[3]);
     txtCDistResult->setText(d.totals[4]);
-    setVerdictColour(txtCDistResult, d.totals[4].trimmed() == VerdictText(Verdict::Fail));
+    if (!profile().dataFileKeepsVerdicts)
+        setVerdictColour(txtCDistResult, d.totals[4].trimmed() == VerdictText(Verdict::Fail));
     if (read.powerFactor) {
         txtPFLeadLimit->setText(d.powerFactor[0]);
         txtPFLagLimit->setText(d.powerFactor[1]);

@@ -80,10 +80,10 @@ void frmTestTables::cmdStart_Click()
     m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(), source,
                [this] { acquireAfterRun(); });
     m_run->started = nullptr;
-    if (ranSteps) {
+    if (ranSteps)
         m_info.TestResult = m_run->testResult();
-        m_info.TimeEnded = LongDateTime(QDateTime::currentDateTime());
-    }
+    // Every run sets the end time, a refused start too.
+    m_info.TimeEnded = LongDateTime(QDateTime::currentDateTime());
     if (runOptions().exec != ExecutionControl::AllSteps && m_run->nextActiveRow() <= grdSettings->rowCount()) {
         grdSettings->setCurrentCell(m_run->nextActiveRow() - 1, 0);
         grdSettings->selectRow(m_run->nextActiveRow() - 1);
@@ -264,3 +264,5 @@ void frmTestTables::showOutputState(bool on)
 }
 
 void frmTestTables::showTestFrequency(int index) { selectTestFrequencySilently(index); }
+
+int frmTestTables::shownTestFrequency() const { return cmbTestFrequency->currentIndex(); }

@@ -136,7 +136,12 @@ void TestSwitchingReport::reportReadBack()
     const QString path = dir.filePath("report.docx");
     const QString templ = ReportTemplatePath(SwitchingTemplateName(s));
     const QDateTime printed(QDate(2026, 3, 2), QTime(10, 15, 7));
-    const ReportResult res = WriteSwitchingReport(r, grid, s, "400.0", "360.0", templ, path, printed, previewOf);
+    QStringList progress;
+    const ReportResult res = WriteSwitchingReport(r, grid, s, "400.0", "360.0", templ, path, printed, previewOf,
+                                                  [&progress](const QString& t) { progress << t; });
+    QCOMPARE(progress, (QStringList{"Print processing: Summary Information.",
+                                    "Print processing: ABD0100.1.8 Transient Table",
+                                    "Print processing: Waveform graphs."}));
     QCOMPARE(res.missingBookmarks, QStringList());
     QCOMPARE(int(res.outcome), int(ReportOutcome::Complete));
     QCOMPARE(previewed.size(), graphs);
@@ -164,6 +169,10 @@ void TestSwitchingReport::reportReadBack()
     QCOMPARE(all.contains("360.0"), s == TestSelection::Table2);
     auto header = doc.part("word/header1.xml");
     QVERIFY(header && DocxReader::paragraphs(header->root()).join('\n').contains("Test Lab"));
+    // The footer holds the print time alone: no page numbers.
+    auto footer = doc.part("word/footer1.xml");
+    QVERIFY(footer);
+    QCOMPARE(DocxReader::paragraphs(footer->root()).join('\n').trimmed(), QString("Printed:<TAB>03-02-2026 10:15:07<TAB>"));
 }
 
 QTEST_MAIN(TestSwitchingReport)

@@ -463,8 +463,8 @@ void TestA350::storedSamplesFollowTheFile()
 
 // The sample library's waveform list and files read whole; a file cut
 // short is refused with nothing of an earlier file left in its points, and
-// the download plan leaves it out with a message, so the source keeps its
-// own copy instead of receiving stale samples.
+// the download plan leaves it out with a message instead of sending stale
+// samples.
 void TestA350::sampleWaveformsAndStaleOnes()
 {
     for (const char* rev : {"ABD_A350_RevA", "ABD_A350_RevB", "ABD_A350_RevC"}) {
@@ -492,8 +492,8 @@ void TestA350::sampleWaveformsAndStaleOnes()
     QString why;
     QVERIFY(!ReadAbwFile(cut.fileName(), pts, &why));
     QCOMPARE(pts[500], 0.0f);
-    const WaveformPlan plan = PlanWaveformDownloads({"A350DIST", "A350CLIP"}, dir.path(),
-                                                    {"SINE", "SQUARE", "CSINE", "A350CLIP"});
+    const WaveformPlan plan = PlanWaveformDownloads({"A350DIST", "A350CLIP"}, dir.path(), {"SINE", "SQUARE", "CSINE"},
+                                                    A350Profile().waveformRule);
     QCOMPARE(plan.downloads.size(), 1);
     QCOMPARE(plan.downloads.first().entry.sourceName, QString("A350DIST"));
     QCOMPARE(plan.messages.size(), 1);
@@ -705,7 +705,9 @@ void TestA350::measurementCycle()
     QCOMPARE(acq.acquire(true, 2), QString());
     const QStringList log = settled();
     QVERIFY(log.filter("trig:sync").isEmpty());
-    QCOMPARE(log.filter(QRegularExpression("^fetc:arr:(volt|curr)\\? 0,1$")).size(), 6);
+    // On LAN the fetch asks for the waveform settings' 16 blocks from 0: the
+    // bare query.
+    QCOMPARE(log.filter(QRegularExpression("^fetc:arr:(volt|curr)\\?$")).size(), 6);
     QVERIFY(log.contains("inst:nsel 1;:fetc:curr:harm:phas? 1"));
     QCOMPARE(log.last(), QString("inst:coup all"));
     CompareGolden(log, "A350_measurement.txt");
@@ -730,7 +732,7 @@ void TestA350::measurementCycle()
 
     // A capture the source refuses keeps the old samples and is given back
     // as the reason; the rest is still measured.
-    src->overrideReply("fetc:arr:volt? 0,1", "-222,\"Data out of range\"");
+    src->overrideReply("fetc:arr:volt?", "-222,\"Data out of range\"");
     QCOMPARE(acq.acquire(true, 2), QString("The reply is not a data block."));
 }
 

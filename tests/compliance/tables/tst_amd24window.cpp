@@ -4,6 +4,7 @@
 // through its XML, the mode changes of an activation; and the report of a
 // variable-frequency group whose blocks each show their own frequency's
 // power-factor verdict.
+#include "transients/ListFixture.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableReport.h>
@@ -199,9 +200,9 @@ private slots:
         QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
     }
 
-    // The mode changes an activation follows: DC moves to LDC, a
-    // single-phase AC source to SCF (never to the three-phase TCF it
-    // cannot run), each with its warning.
+    // The mode changes an activation follows: DC moves to LDC, back in AC
+    // to TCF, each with its warning; a source that turns single-phase only
+    // disables the three-phase groups, the selected one stays, no warning.
     void activationFollowsMode()
     {
         QuickWaitClock clock;
@@ -234,24 +235,28 @@ private slots:
         dlg.shown.clear();
         gOutputMode = OutputMode::Ac;
         w.Form_Activate();
-        QVERIFY(w.findChild<QRadioButton*>("optTestTable(0)")->isChecked());
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(1)")->isChecked());
         QVERIFY(!w.findChild<QRadioButton*>("optTestTable(1)")->isEnabled());
-        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("AMD24C, SCF"));
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("AMD24C, TCF"));
         QCOMPARE(dlg.messages().size(), 1);
-        QVERIFY2(dlg.messages().value(0).contains("Power group SCF has"), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY2(dlg.messages().value(0).contains("Power group TCF has"), qPrintable(dlg.messages().join(" | ")));
         QCOMPARE(w.limits().ithdText, QString("10.0"));  // TABLE_A.4
         QVERIFY(w.limits().ithd);
 
         // A three-phase group on a source now single-phase.
-        gThreePhase = PhaseMode::Three;
-        w.Form_Activate();
-        w.optTestTable_Click(3);
-        QVERIFY(w.findChild<QRadioButton*>("optTestTable(3)")->isChecked());
-        dlg.shown.clear();
-        gThreePhase = PhaseMode::Single;
-        w.Form_Activate();
-        QVERIFY(w.findChild<QRadioButton*>("optTestTable(0)")->isChecked());
-        QVERIFY2(dlg.messages().value(0).contains("Power group SCF has"), qPrintable(dlg.messages().join(" | ")));
+        for (int group : {1, 3}) {
+            gThreePhase = PhaseMode::Three;
+            w.Form_Activate();
+            w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->click();
+            QVERIFY(w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->isChecked());
+            dlg.shown.clear();
+            gThreePhase = PhaseMode::Single;
+            w.Form_Activate();
+            auto* option = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group));
+            QVERIFY(option->isChecked());
+            QVERIFY(!option->isEnabled());
+            QCOMPARE(dlg.messages(), QStringList());
+        }
     }
 
     // A variable-frequency report: each block reads its own frequency's
@@ -370,6 +375,43 @@ private slots:
             QCOMPARE(!m.value(k + "2" + QString::number(p)).text.isEmpty(), p < phases);
             QCOMPARE(m.value(QString("Gbkvi%1").arg(p)).pictures, p < phases ? 1 : 0);
         }
+    }
+
+    // Opening on the emulated source with the advanced-features option:
+    // the waveform the source lacks goes down, the volts are sent again, and
+    // an error the source raised meanwhile is shown, not read and dropped.
+    // The whole load transcript stands in its golden file.
+    void loadShowsSourceErrors()
+    {
+        ListFixture fx;
+        SimulatedThreePhaseSource();
+        gInterfaceType = LinkKind::Gpib;
+        gOptions[Option::Advanced] = true;
+        gWaveAcqPeriod = 0;
+        gAsciiMeasMode = true;
+        gWaveformNames[4] = "AMD24CLIP";
+        gWaveformLast = 4;
+        fx.src->setThreePhase(true);
+        fx.src->withState([](EmulatedSource::State& s) {
+            s.arrayMode = QStringLiteral("ASC");
+            s.out.frequency = 400;
+            s.out.outputOn = true;
+            s.waveforms.append({"AMD24CLIP", {1, 2, 3}});
+            for (auto& p : s.out.phases)
+                p.acVolt = 115;
+        });
+        fx.src->onLine("inst:nsel 3;:volt:ac 115.0", [&fx] { fx.src->pushError(-222, "Data out of range"); });
+        SampleFolder lib;
+        fx.clearLog();
+        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        w.Form_Activate();
+        QCOMPARE(fx.dlg->messages(), QStringList{"\r\n-222,\"Data out of range\""});
+        QStringList log = fx.log();
+        for (QString& line : log)
+            if (line.size() > 200)
+                line = line.left(line.indexOf(QLatin1Char(','))) + QString(",... (%1 points)").arg(line.count(QLatin1Char(',')));
+        CompareGolden(log, "AMD24_load.txt");
+        QVERIFY(w.close());
     }
 };
 

@@ -8,6 +8,7 @@
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/B787Profile.h>
 #include <core/SourceState.h>
+#include <platform/PlotView.h>
 #include <support/DocxReader.h>
 #include <support/FakeClock.h>
 #include <support/ScriptedDialogs.h>
@@ -21,6 +22,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTabBar>
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tables;
@@ -88,11 +91,14 @@ private slots:
     void fileDialogsNameThisStandard();
     void opensInDcMode();
     void sweepAndReportBlocks();
+    void loadOnEmulatedSource_data();
     void loadOnEmulatedSource();
     void limitsByLoadBeforeJudging_data();
     void limitsByLoadBeforeJudging();
     void measurementPageWithoutAdvancedOption();
     void totalAndUnbalanceCaptions();
+    void graphSettingsTakePresentCount();
+    void autoAcquireKeepsAnUnchangedFrequency();
     void reportStatusNamesRevisionsGroup_data();
     void reportStatusNamesRevisionsGroup();
 };
@@ -167,7 +173,9 @@ void TestB787Window::runMeasureAndReport()
     QCOMPARE(m["Bk114"].text, QString("Three phase mode"));
     QCOMPARE(m["Bk504"].text, QString("Rev B, 115VAC"));
     QCOMPARE(m["Bk511"].text, QString("B787_RevB"));
-    QCOMPARE(m["Bk513"].text, QString("B787B_115VAC_Normal.ini"));
+    // The test row's sequence by its name, in Bk103 and Bk513 alike.
+    QCOMPARE(m["Bk103"].text, QString("B787B_115VAC_Normal"));
+    QCOMPARE(m["Bk513"].text, QString("B787B_115VAC_Normal"));
     QCOMPARE(m["Ts0103"].text, QString("Sample - normal 115 V operation at 400 Hz"));
     QCOMPARE(m["S0103"].text, QString("115.0"));
     // Only 400 Hz was measured: block 2, from its data file.
@@ -307,12 +315,32 @@ void TestB787Window::sweepAndReportBlocks()
     QVERIFY(w.close());
 }
 
+void TestB787Window::loadOnEmulatedSource_data()
+{
+    QTest::addColumn<bool>("clipFileGone");
+    QTest::addColumn<int>("distLastIndex");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("golden");
+    QTest::newRow("the missing one sent") << false << 1023 << QStringList() << "B787_load.txt";
+    // B787CLIP is on the source, so its file is not looked for; B787DIST's
+    // file is there but cut short: the message says so, nothing is sent.
+    QTest::newRow("held one's file gone, missing one's cut short")
+        << true << 511
+        << QStringList{"The required arbitrary waveform file \r\n%1\r\ncannot be used: The file ends after "
+                       "index 511 of 1023. The waveform is not downloaded."}
+        << "B787_load_nowave.txt";
+}
+
 // Opening on the emulated source, three phases at 430 Hz with the
 // advanced-features option: the whole load transcript against its golden
 // file. The source moves to the 400 Hz entry below its frequency, only the
 // library waveform it lacks is downloaded, then the volts are sent again.
 void TestB787Window::loadOnEmulatedSource()
 {
+    QFETCH(bool, clipFileGone);
+    QFETCH(int, distLastIndex);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, golden);
     ListFixture fx;
     threePhaseSimulated();
     gInterfaceType = LinkKind::Gpib;
@@ -331,28 +359,45 @@ void TestB787Window::loadOnEmulatedSource()
             p.acVolt = 115;
     });
     SampleFolder lib;
+    const QString dist = QDir(lib.path()).filePath("B787_RevB/B787DIST.abw");
+    if (clipFileGone)
+        QVERIFY(QFile::remove(QDir(lib.path()).filePath("B787_RevB/B787CLIP.abw")));
+    if (distLastIndex < 1023) {
+        QFile f(dist);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (int i = 0; i <= distLastIndex + 1; ++i)
+            f.write(lines.at(i) + '\n');
+    }
+    for (QString& m : messages)
+        m = m.arg(dist);
     fx.clearLog();
     frmTestTables w(B787(), lib.path(), nullptr, 1);
-    QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+    QCOMPARE(fx.dlg->messages(), messages);
     QCOMPARE(gFrequency, 400.0f);
     QStringList log = fx.log();
     // The waveform's 1024 points stand in the golden file as their count.
     for (QString& line : log)
         if (line.size() > 200)
             line = line.left(line.indexOf(QLatin1Char(','))) + QString(",... (%1 points)").arg(line.count(QLatin1Char(',')));
-    CompareGolden(log, "B787_load.txt");
+    CompareGolden(log, golden);
     QVERIFY(w.close());
 }
 
 void TestB787Window::limitsByLoadBeforeJudging_data()
 {
+    QTest::addColumn<bool>("three");
     QTest::addColumn<double>("currentLimit");
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("limit");
     QTest::addColumn<QString>("verdict");
     // Simulated phases draw 0.7 x limit x 115 V (+10 VA, +20 VA).
-    QTest::newRow("2445 VA: table 2") << 10.0 << "2445.0" << "10.00" << "Pass";
-    QTest::newRow("7275 VA: table 3") << 30.0 << "7275.0" << "2.00" << "Fail";
+    QTest::newRow("2445 VA: table 2") << true << 10.0 << "2445.0" << "10.00" << "Pass";
+    QTest::newRow("7275 VA: table 3") << true << 30.0 << "7275.0" << "2.00" << "Fail";
+    // One phase keeps table 1 whatever its load.
+    QTest::newRow("one phase, 5635 VA: table 1") << false << 70.0 << "" << "10.00" << "Pass";
 }
 
 // Three phases above 5000 VA are judged against table 3 in the same
@@ -360,6 +405,7 @@ void TestB787Window::limitsByLoadBeforeJudging_data()
 // distortion is judged, so the read-out, its verdict and the data file agree.
 void TestB787Window::limitsByLoadBeforeJudging()
 {
+    QFETCH(bool, three);
     QFETCH(double, currentLimit);
     QFETCH(QString, total);
     QFETCH(QString, limit);
@@ -367,6 +413,8 @@ void TestB787Window::limitsByLoadBeforeJudging()
     FakeClock clock;
     ScriptedDialogs dlg;
     threePhaseSimulated();
+    if (!three)
+        gThreePhase = PhaseMode::Single;
     for (auto& p : gPhaseSettings)
         p.CurrLimit = float(currentLimit);
     SampleFolder lib;
@@ -385,9 +433,11 @@ void TestB787Window::limitsByLoadBeforeJudging()
 
     frmTestTables w(B787(), lib.path(), nullptr, 1);
     w.Form_Activate();
-    QCOMPARE(w.limits().ithdText, QString("10.00"));  // activation: table 2
+    QCOMPARE(w.limits().ithdText, QString("10.00"));  // activation: table 2 (one phase: 1)
     w.cmdUpdateMeas_Click();
-    QCOMPARE(w.findChild<QLabel*>("txtVATotal")->text(), total);
+    QCOMPARE(w.findChild<QLabel*>("txtVATotal")->text(), total);  // one phase: no total shown
+    if (!three)
+        QCOMPARE(w.findChild<QLabel*>("txtPowerLev(0)")->text(), QString("5635.00"));
     QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), limit);
     QCOMPARE(w.findChild<QLabel*>("txtCDistResult")->text(), verdict);
     const MeasDataRead read = ReadMeasDataFile(QDir(lib.path()).filePath("Reports/MeasData_B787_400_Hz.txt"),
@@ -497,6 +547,65 @@ void TestB787Window::reportStatusNamesRevisionsGroup()
     QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
     QVERIFY2(statuses.contains("Print processing: B787 Test Power Group " + code), qPrintable(statuses.join(" | ")));
     QCOMPARE(BookmarkContents(w.lastReport()).value("Bk504").text, QString("Rev %1, %2").arg(QChar('A' + revision)).arg(code));
+    QVERIFY(w.close());
+}
+
+// The waveform graph settings, cancelled or not, set the graphs up again
+// with the point count of the present interval and frequency: 512 at
+// 360 Hz with 10.4 us, before any capture.
+void TestB787Window::graphSettingsTakePresentCount()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    gFrequency = 360;
+    SampleFolder lib;
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    w.show();
+    w.Form_Activate();
+    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
+    w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(1);
+    QTimer::singleShot(0, [] {
+        if (QWidget* d = QApplication::activeModalWidget())
+            d->close();
+    });
+    w.cmdDispSettings_Click();
+    for (int p = 0; p < 3; ++p)
+        QCOMPARE(w.findChild<PlotView*>(QString("pegoCurrent(%1)").arg(p))->pointCount(), 512);
+    QVERIFY(w.close());
+}
+
+// A run with automatic acquisition on the emulated source at 400 Hz: the
+// source's frequency matches the entry shown, so nothing re-programs it
+// before the measurement. The whole transcript stands in its golden file.
+void TestB787Window::autoAcquireKeepsAnUnchangedFrequency()
+{
+    ListFixture fx;
+    threePhaseSimulated();
+    gInterfaceType = LinkKind::Gpib;
+    gOptions[Option::Advanced] = false;
+    gAsciiMeasMode = true;
+    fx.src->setThreePhase(true);
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.arrayMode = QStringLiteral("ASC");
+        s.out.frequency = 400;
+        s.out.outputOn = true;
+        s.waveforms.append({"B787DIST", {1, 2, 3}});  // the library's waveform a step names
+        for (auto& p : s.out.phases)
+            p.acVolt = 115;
+    });
+    SampleFolder lib;
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    w.Form_Activate();
+    QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
+    w.findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+    fx.clearLog();
+    w.cmdStart_Click();
+    QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
+    QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+    const QStringList log = fx.log();
+    QVERIFY(!log.filter("freq:slew 440").size());
+    CompareGolden(log, "B787_run_acquire.txt");
     QVERIFY(w.close());
 }
 

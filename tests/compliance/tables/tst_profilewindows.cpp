@@ -4,6 +4,7 @@
 #include "transients/ListFixture.h"
 #include <QRegularExpression>
 #include "compliance/tables/TableTestHelpers.h"
+#include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/A350Profile.h>
@@ -181,6 +182,10 @@ private slots:
     void sameRevisionChosenAgain();
     void measurementPageWithoutAdvancedOption_data();
     void measurementPageWithoutAdvancedOption();
+    void dataFileReadBack_data();
+    void dataFileReadBack();
+    void singlePhaseKeepsTheGroup_data();
+    void singlePhaseKeepsTheGroup();
     void stepGridHeadingsWhole_data();
     void stepGridHeadingsWhole();
     void selectionPageAt1280x800_data();
@@ -644,8 +649,8 @@ void TestProfileWindows::measurementPageWithoutAdvancedOption_data()
     QTest::addColumn<QString>("standard");
     QTest::addColumn<bool>("parametersOnly");
     QTest::newRow("MIL-STD-704") << "MS704" << false;
-    QTest::newRow("ABD0100.1.8") << "ABD" << false;
-    QTest::newRow("A350") << "A350" << false;
+    QTest::newRow("ABD0100.1.8") << "ABD" << true;
+    QTest::newRow("A350") << "A350" << true;
     QTest::newRow("AMD24") << "AMD24" << true;
     QTest::newRow("B787") << "B787" << true;
 }
@@ -679,6 +684,114 @@ void TestProfileWindows::measurementPageWithoutAdvancedOption()
     for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "lblCDistResult"})
         QVERIFY2(w.findChild<QWidget*>(name)->isVisible() != parametersOnly, name);
     ShootTableWindow(w, 2, -1, b.data->windowName + "-basic-parameters");
+    QVERIFY(w.close());
+}
+
+void TestProfileWindows::dataFileReadBack_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<bool>("dc");
+    QTest::addColumn<bool>("keepsRatios");    // power factor and distortions of each phase
+    QTest::addColumn<bool>("keepsVerdicts");  // verdict colour, power-factor limits and verdict
+    QTest::newRow("A350 DC") << "A350" << true << true << false;
+    QTest::newRow("A350 AC") << "A350" << false << false << false;
+    QTest::newRow("B787 AC") << "B787" << false << false << true;
+    QTest::newRow("B787 DC") << "B787" << true << false << true;
+    QTest::newRow("AMD24 DC") << "AMD24" << true << false << false;
+}
+
+// Reading a data file back shows its values; what the standard keeps on
+// the window stays as it was.
+void TestProfileWindows::dataFileReadBack()
+{
+    QFETCH(QString, standard);
+    QFETCH(bool, dc);
+    QFETCH(bool, keepsRatios);
+    QFETCH(bool, keepsVerdicts);
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    gOptions[Option::Advanced] = true;
+    if (dc)
+        gOutputMode = OutputMode::Dc;
+    for (auto& p : gPhaseSettings)
+        p.DCVolt = 28;
+    // The shipped sample library (its DC groups too), copied.
+    const ProfileBinding b = bindingOf(standard);
+    SampleLibraryCopy lib(b.data->builtInRevisions);
+    frmTestTables w(b, lib.path(), nullptr, b.data->revisionEntry);
+    w.cmdUpdateMeas_Click();
+    QDirIterator it(lib.path(), {"MeasData_*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY(it.hasNext());
+    const QString file = it.next();
+    QVERIFY2(!it.hasNext(), qPrintable(it.next()));
+    auto text = [&w](const QString& name) { return w.findChild<QLabel*>(name)->text(); };
+    const QStringList ratioBoxes{"txtPowerFactor(0)", "txtCurrDistortion(0)", "txtVoltDistortion(0)"};
+    const QStringList verdictBoxes{"txtPFLeadLimit", "txtPFLagLimit", "txtPFResult"};
+    QStringList ratiosBefore, verdictsBefore;
+    for (const QString& n : ratioBoxes)
+        ratiosBefore << text(n);
+    for (const QString& n : verdictBoxes)
+        verdictsBefore << text(n);
+    const QString colourBefore = w.findChild<QLabel*>("txtCDistResult")->styleSheet();
+
+    const MeasDataLayout layout = MeasDataLayoutOf(*b.data);
+    MeasDataRead read = ReadMeasDataFile(file, layout, MeasBlocks::All);
+    QVERIFY(read.ok());
+    read.record.totals[4] = "Fail";
+    read.record.phaseScalars[0] = {"111.1", "2.222", "333.3", "4.44", "0.123", "45.6", "7.89"};
+    read.record.powerFactor = {"0.11", "0.22", "Fail"};
+    QVERIFY(!WriteMeasDataFile(file, read.record, layout));
+    w.cmdFileRead_Click();
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    QCOMPARE(text("txtVoltRMS(0)"), QString("111.1"));
+    QCOMPARE(text("txtCDistResult"), QString("Fail"));
+    QStringList ratios, verdicts;
+    for (const QString& n : ratioBoxes)
+        ratios << text(n);
+    for (const QString& n : verdictBoxes)
+        verdicts << text(n);
+    QCOMPARE(ratios, keepsRatios ? ratiosBefore : QStringList({"0.123", "45.6", "7.89"}));
+    QCOMPARE(verdicts, keepsVerdicts ? verdictsBefore : QStringList({"0.11", "0.22", "Fail"}));
+    QCOMPARE(w.findChild<QLabel*>("txtCDistResult")->styleSheet(),
+             keepsVerdicts ? colourBefore : QString("background-color: rgb(255, 128, 128);"));
+    QVERIFY(w.close());
+}
+
+void TestProfileWindows::singlePhaseKeepsTheGroup_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("group");
+    QTest::newRow("MIL-STD-704 TAC") << "MS704" << 1;
+    QTest::newRow("AMD24 TCF") << "AMD24" << 1;
+}
+
+// A three-phase source that turns single-phase in AC: the three-phase group
+// stays selected, its button disabled, and no mode warning is shown (the
+// output mode did not change).
+void TestProfileWindows::singlePhaseKeepsTheGroup()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, group);
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib(standard);
+    const ProfileBinding b = bindingOf(standard);
+    frmTestTables w(b, lib.path(), nullptr, b.data->revisionEntry);
+    w.show();
+    auto* option = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group));
+    QVERIFY(option);
+    option->click();
+    QVERIFY(option->isChecked());
+    dlg.shown.clear();
+    gThreePhase = PhaseMode::Single;
+    w.Form_Activate();
+    QVERIFY(option->isChecked());
+    QVERIFY(!option->isEnabled());
+    QCOMPARE(dlg.messages(), QStringList());
     QVERIFY(w.close());
 }
 

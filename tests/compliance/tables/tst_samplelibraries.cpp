@@ -373,7 +373,7 @@ void TestSampleLibraries::waveforms(const StandardLibrary& s)
         const QString listPath = QDir(folder).filePath(s.waveformList.arg(QChar(s.firstLetter.unicode() + r)));
         const std::optional<QStringList> list = ReadWaveformList(listPath);
         QVERIFY2(list && !list->isEmpty(), qPrintable(listPath));
-        const WaveformPlan plan = PlanWaveformDownloads(*list, folder, {});
+        const WaveformPlan plan = PlanWaveformDownloads(*list, folder, {}, WaveformRule::SendMissing);
         QVERIFY2(plan.messages.isEmpty(), qPrintable(plan.messages.join('\n')));
         QCOMPARE(plan.downloads.size(), list->size());
         for (const WaveformDownload& w : plan.downloads) {

@@ -56,7 +56,7 @@ void TestSampleLibrary::everyFileLoads()
 
     const std::optional<QStringList> list = ReadWaveformList(rev.waveformList());
     QVERIFY(list && !list->isEmpty());
-    const WaveformPlan plan = PlanWaveformDownloads(*list, rev.folder(), {});
+    const WaveformPlan plan = PlanWaveformDownloads(*list, rev.folder(), {}, WaveformRule::SendMissing);
     QVERIFY2(plan.messages.isEmpty(), qPrintable(plan.messages.join('\n')));
     QCOMPARE(plan.downloads.size(), list->size());
 

@@ -259,7 +259,8 @@ void TestTableAgreement::refusedStartLosesNothing_data()
 
 // A run measures at its end; a second start that its checks stop (the relay
 // question answered Cancel, or no steps to run) leaves the measured
-// frequency, the report record and so the report as the first run left them.
+// frequency and the report record as the first run left them, all but the
+// end time, which every run sets.
 void TestTableAgreement::refusedStartLosesNothing()
 {
     QFETCH(QString, name);
@@ -280,13 +281,14 @@ void TestTableAgreement::refusedStartLosesNothing()
     else
         t.w->sequence().clearToEmptyStep();
     t.clock.advance(5000);
+    QTest::qSleep(1000);  // the end time counts whole seconds of the workstation's clock
     t.dlg.shown.clear();
     t.w->cmdStart_Click();
     QCOMPARE(t.dlg.shown.size(), 1);  // the relay question or the no-steps warning
     QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test not started."));
     QCOMPARE(t.w->reportRecord().TestResult, before.TestResult);
     QCOMPARE(t.w->reportRecord().TimeStarted, before.TimeStarted);
-    QCOMPARE(t.w->reportRecord().TimeEnded, before.TimeEnded);
+    QVERIFY(t.w->reportRecord().TimeEnded != before.TimeEnded);
 
     const auto m = t.print();
     QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
@@ -298,12 +300,16 @@ void TestTableAgreement::refusedStartLosesNothing()
 // A run, then print through the window: the page header holds the report
 // settings' two lines; the footer the print time and no page number; the
 // start and end times read in the workstation's long date and time without
-// a time zone; the test file is the test row's sequence by its whole path,
-// and its name alone beside it.
+// a time zone; the test file is the test row's sequence by its whole path
+// (B787: by its name), and its name alone beside it. Before the run, B787's
+// record has no end time (ABD fills none before a run); the others' end
+// when they start.
 void TestTableAgreement::reportFrameAndSummary()
 {
     QFETCH(QString, name);
     Window t(name);
+    const bool b787 = name == "B787";
+    QCOMPARE(t.w->reportRecord().TimeEnded.isEmpty(), b787 || name == "ABD");
     gReportHeader = {"Norvane", "Power Source Test System"};
     t.w->cmdStart_Click();
     gReportHeader = {"Changed", "after the run"};  // the record keeps the lines the run took
@@ -332,8 +338,10 @@ void TestTableAgreement::reportFrameAndSummary()
     QCOMPARE(m.value("Bk113").text, rec.TimeEnded);
     const QString path = t.w->sequence().rowSequencePath();
     QVERIFY(QFileInfo(path).isAbsolute());
-    QCOMPARE(m.value("Bk103").text, path);
-    QCOMPARE(m.value("Bk513").text, QFileInfo(path).fileName());
+    QCOMPARE(m.value("Bk103").text, b787 ? QFileInfo(path).completeBaseName() : path);
+    QCOMPARE(m.value("Bk513").text, b787 ? QFileInfo(path).completeBaseName() : QFileInfo(path).fileName());
+    if (b787)
+        QCOMPARE(m.value("Bk103").text, QString("B787B_115VAC_Normal"));
 }
 
 // A measurement (Update, or a first run that acquires at its end), then a

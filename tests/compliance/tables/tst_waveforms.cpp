@@ -38,6 +38,7 @@ private slots:
     void damagedFiles_data();
     void damagedFiles();
     void catalogNames();
+    void downloadPlanReadsFirst_data();
     void downloadPlanReadsFirst();
     void fileFoundWithoutCase();
 };
@@ -143,10 +144,14 @@ void TestWaveforms::damagedFiles()
     QString error;
     QVERIFY(!ReadAbwFile(path, points, &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
-    QVERIFY(!ReadAbwFile(dir.filePath("missing.abw"), points, &error));
-    const QString msg = AbwFailureMessage(error, path);
-    QVERIFY(msg.endsWith("\r\nThe required arbitrary waveform file \r\n" + path
-                         + "\r\ncould not be found. Test will be aborted."));
+    // A file that is there is named with what is wrong in it.
+    QCOMPARE(AbwFailureMessage(error, path), "The required arbitrary waveform file \r\n" + path
+                                                 + "\r\ncannot be used: " + error
+                                                 + ". The waveform is not downloaded.");
+    const QString missing = dir.filePath("missing.abw");
+    QVERIFY(!ReadAbwFile(missing, points, &error));
+    QCOMPARE(AbwFailureMessage(error, missing), error + "\r\nThe required arbitrary waveform file \r\n" + missing
+                                                    + "\r\ncould not be found. Test will be aborted.");
 }
 
 void TestWaveforms::catalogNames()
@@ -159,27 +164,43 @@ void TestWaveforms::catalogNames()
     QVERIFY(IsNewWaveformName("DIST2", catalog));
 }
 
+void TestWaveforms::downloadPlanReadsFirst_data()
+{
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("messages");  // the file each message names
+    // Only the files of waveforms the source lacks are read: DIST1 and
+    // SHORT, held by the source, are left alone, file and all.
+    QTest::newRow("send missing") << int(WaveformRule::SendMissing) << QStringList{"NEW"}
+                                  << QStringList{"GONE.abw", "must be alpha character A-Z"};
+    // Replacing reads every file; SHORT's is cut short, so the source keeps
+    // its copy (no delete) and the operator is told.
+    QTest::newRow("replace existing") << int(WaveformRule::ReplaceExisting) << QStringList{"DIST1", "NEW"}
+                                      << QStringList{"SHORT.abw", "GONE.abw", "must be alpha character A-Z"};
+}
+
 void TestWaveforms::downloadPlanReadsFirst()
 {
+    QFETCH(int, rule);
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, messages);
     QTemporaryDir dir;
     writeFile(dir.filePath("DIST1.abw"), abw(1023, 0.1));
     writeFile(dir.filePath("SHORT.abw"), abw(100, 0.2));
     writeFile(dir.filePath("NEW.abw"), abw(1023, 0.3));
     QStringList catalog{"SINE", "SQUARE", "CLIPPED", "DIST1", "SHORT"};
-    // SHORT is on the source but its file is cut short: the source keeps its
-    // copy (no delete), and the operator is told.
-    const WaveformPlan plan =
-        PlanWaveformDownloads({"DIST1", "SHORT", "NEW", "GONE", "bad name"}, dir.path(), catalog);
-    QCOMPARE(plan.downloads.size(), 2);
-    QCOMPARE(plan.downloads[0].entry.sourceName, QStringLiteral("DIST1"));
-    QVERIFY(plan.downloads[0].replace);
-    QCOMPARE(plan.downloads[0].points[1023], float(0.2023));
-    QCOMPARE(plan.downloads[1].entry.sourceName, QStringLiteral("NEW"));
-    QVERIFY(!plan.downloads[1].replace);
-    QCOMPARE(plan.messages.size(), 3);
-    QVERIFY(plan.messages[0].contains("SHORT.abw"));
-    QVERIFY(plan.messages[1].contains("GONE.abw"));
-    QVERIFY(plan.messages[2].contains("must be alpha character A-Z"));
+    const WaveformPlan plan = PlanWaveformDownloads({"DIST1", "SHORT", "NEW", "GONE", "bad name"}, dir.path(),
+                                                    catalog, WaveformRule(rule));
+    QStringList names;
+    for (const WaveformDownload& d : plan.downloads) {
+        names << d.entry.sourceName;
+        QCOMPARE(d.replace, d.entry.sourceName == "DIST1");
+        QCOMPARE(d.points[1023], float(d.entry.sourceName == "DIST1" ? 0.2023 : 0.4023));
+    }
+    QCOMPARE(names, sent);
+    QCOMPARE(plan.messages.size(), messages.size());
+    for (int i = 0; i < messages.size(); ++i)
+        QVERIFY2(plan.messages[i].contains(messages[i]), qPrintable(plan.messages[i]));
 }
 
 // A waveform file is found whatever the letter case of its name, as the
@@ -188,7 +209,7 @@ void TestWaveforms::fileFoundWithoutCase()
 {
     QTemporaryDir dir;
     writeFile(dir.filePath("DO160DIST.abw"), abw(1023, 0.1));
-    const WaveformPlan plan = PlanWaveformDownloads({"Do160Dist"}, dir.path(), {});
+    const WaveformPlan plan = PlanWaveformDownloads({"Do160Dist"}, dir.path(), {}, WaveformRule::SendMissing);
     QVERIFY2(plan.messages.isEmpty(), qPrintable(plan.messages.join(" | ")));
     QCOMPARE(plan.downloads.size(), 1);
     QCOMPARE(plan.downloads[0].entry.sourceName, QStringLiteral("Do160Dist"));

@@ -241,6 +241,10 @@ TestTableProfile make()
     // The single-phase groups report phase A alone.
     for (int g : {Svf, Svfh, Scf, Scfh})
         p.groups[g].reportsPhaseAOnly = true;
+    // Without the advanced-features option the page shows the parameters alone.
+    p.texts.basicMeasurementView = BasicMeasurementView::ParametersOnly;
+    p.dataFileDcKeepsRatios = true;
+    p.acquisition.lanFetchesTraceSettings = true;
     return p;
 }
 

@@ -112,6 +112,7 @@ TestTableProfile make()
     p.userLibrariesFile = QStringLiteral("ABDUserTestLibraries.txt");
     p.structurePrefix = QStringLiteral("ABD_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("ABD_WaveformList.txt");
+    p.errorQueueAfterWaveforms = false;
     p.dataFilePrefix = QStringLiteral("MeasData_ABD01008_");
     p.dialogLabel = QStringLiteral("ABD Test File");
     p.groupLabelFormat = QStringLiteral("Table %2");
@@ -174,6 +175,8 @@ TestTableProfile make()
     // Harmonic tables run to the last order; like the graphs and blocks they
     // give the phases in use only (a single-phase EUT has no phase B or C).
     p.report.harmonicStopsAtBwl = false;
+    // Without the advanced-features option the page shows the parameters alone.
+    p.texts.basicMeasurementView = BasicMeasurementView::ParametersOnly;
     return p;
 }
 

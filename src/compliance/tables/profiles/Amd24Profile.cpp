@@ -145,6 +145,7 @@ TestTableProfile make()
     p.dataFileLeadingZero = numtext::LeadingZero::Drop;
     p.structurePrefix = QStringLiteral("AMD24_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("AMD24%1_WaveformList.txt");
+    p.errorQueueAfterWaveforms = false;
     p.dialogLabel = QStringLiteral("AMD24 Test File");
     p.groupLabelFormat = QStringLiteral("AMD24%1, %2");
 
@@ -177,6 +178,8 @@ TestTableProfile make()
     // their templates have no phase B and C bookmarks.
     for (int g : {Scf, Svf, Ldc})
         p.groups[g].reportsPhaseAOnly = true;
+    // A three-phase group stays selected (and disabled) on a single-phase source.
+    p.singlePhaseKeepsGroup = true;
     p.acFallbackGroup = Tcf;
     p.dcFallbackGroup = Ldc;
     p.sameRevisionReloadsFirstTest = true;

@@ -32,12 +32,13 @@ public:
         return s.mode == OutputMode::Dc ? Type1 : Ac115;
     }
     // PHASES_n / TABLE_n: 0 DC, 1 single-phase, 2 three-phase; after an
-    // acquisition a total above 5000 VA takes table 3.
+    // acquisition a three-phase total above 5000 VA takes table 3. One
+    // phase stays on table 1 whatever its load.
     std::optional<LimitsSections> limitsTable(const TestTableProfile& /*profile*/,
                                               const LimitsQuery& q) const override
     {
         int n = q.mode == OutputMode::Dc ? 0 : (q.threePhase ? 2 : 1);
-        if (q.trigger == LimitsTrigger::AfterAcquisition && q.mode != OutputMode::Dc && q.totalVa > 5000.0)
+        if (q.trigger == LimitsTrigger::AfterAcquisition && n == 2 && q.totalVa > 5000.0)
             n = 3;
         return LimitsSections{QStringLiteral("PHASES_%1").arg(n), QStringLiteral("TABLE_%1").arg(n)};
     }
@@ -77,6 +78,7 @@ TestTableProfile make()
     p.libraryTag = QStringLiteral("B787");
     p.structurePrefix = QStringLiteral("787_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("B787%1_WaveformList.txt");
+    p.errorQueueAfterWaveforms = false;
     p.dialogLabel = QStringLiteral("B787 Test File");
     p.groupLabelFormat = QStringLiteral("B787%1, %2");
 
@@ -149,12 +151,15 @@ TestTableProfile make()
     p.acquisition.powerMask = QStringLiteral("###0.00");
 
     p.report.title = QStringLiteral("Boeing B787B3-0147 Test Report");
+    p.report.sequenceByName = true;
+    p.report.endTimeAtLoad = false;
     p.texts.measButtons = MeasButtons::Plain;
     p.texts.totalPowerAc = QStringLiteral("Total VA                Unbal.");
     p.texts.unbalanceLabel.clear();
     // Without the advanced-features option the page shows the parameters alone.
     p.texts.basicMeasurementView = BasicMeasurementView::ParametersOnly;
     p.report.groupStatus = QStringLiteral("Print processing: B787 Test Power Group %2");
+    p.dataFileKeepsVerdicts = true;
     return p;
 }
 

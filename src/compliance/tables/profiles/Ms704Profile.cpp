@@ -191,6 +191,8 @@ TestTableProfile make()
     // single-phase and DC groups report phase A alone, as their templates do.
     for (int g : {Sac, Svf, Sxf, Ldc, Hdc})
         p.groups[g].reportsPhaseAOnly = true;
+    // A three-phase group stays selected (and disabled) on a single-phase source.
+    p.singlePhaseKeepsGroup = true;
     p.acFallbackGroup = Tac;
     p.dcFallbackGroup = Hdc;
     p.sameRevisionReloadsFirstTest = true;
