@@ -29,6 +29,7 @@ struct EmulatorFirmwareState {
     QStringList started;      // every test started, as "DO160:NORM:VOLT:SURGE"
     QStringList refused;
     double testSeconds = 3;   // how long a started test runs
+    bool ignoresAbort = false;  // "ABORT" does not end the test in progress
 
     // The test in progress.
     bool used = false;        // a test program has been started since reset

@@ -26,7 +26,7 @@ const char* const kMil704Tests[] = {
 bool busy(State& s)
 {
     Firmware& f = s.firmware;
-    if (f.running && (s.abortCount != f.abortMark || double(f.nowMs() - f.startMs) >= f.testSeconds * 1000.0))
+    if (f.running && ((!f.ignoresAbort && s.abortCount != f.abortMark) || double(f.nowMs() - f.startMs) >= f.testSeconds * 1000.0))
         f.running = false;
     return f.running;
 }

@@ -228,9 +228,10 @@ QString FirmwareReportPrefix(FirmwareWindow w)
 
 QString FirmwareWordErrorText(FirmwareWindow w, const QString& detail)
 {
-    return QString(w == FirmwareWindow::Do160 ? "Error in function Print_DO160_Word of module frmRTCA."
-                                              : "Error in function Print_MIL704_Word of module frmMil704.") +
-           "\r\n" + detail;
+    const char* where = w == FirmwareWindow::Do160    ? "Error in function Print_DO160_Word of module frmRTCA."
+                        : w == FirmwareWindow::Mil704 ? "Error in function Print_MIL704_Word of module frmMil704."
+                                                      : "Error in function Print_MS704_Word of module frmMS704.";
+    return QString::fromLatin1(where) + "\r\n" + detail;
 }
 
 QList<QPair<QString, QString>> FirmwareWordTexts(ReportInfoRec& info, const FirmwareSelection& s,

@@ -8,7 +8,6 @@
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <reports/ReportHelpers.h>
-#include <reports/ReportHelpers.h>
 #include <QTime>
 #include <cmath>
 
@@ -34,6 +33,7 @@ void FirmwareRun::RunTestSequence()
     InitReportHeader(info, m_sel, m_sel.testFileName, m_facts.outputMode, programClock().now(), reportTestType());
     info.TestResult = kResultRunning;
     m_abortRequested = false;
+    m_sourceStillRunning = false;
     m_view.setTestTime(EstimateTestTime(programClock().now()));
     prepareSource();
 
@@ -59,6 +59,11 @@ void FirmwareRun::RunTestSequence()
         m_view.setStatus(RunStoppedStatus());
         info.TimeEnded = "NONE";
         info.TestResult = LinkDownResult();
+    } else if (m_sourceStillRunning) {
+        m_view.setStatus(QStringLiteral("Test sequence aborted by user... The source did not report the end of the "
+                                        "aborted test."));
+        info.TimeEnded = "NONE";
+        info.TestResult = kResultAbortUnconfirmed;
     } else if (aborted) {
         m_view.setStatus("Test sequence aborted by user...");
         info.TimeEnded = "NONE";
@@ -116,20 +121,19 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
                 m_view.setProgress(++progress, seconds);
             afterTick();
             Wait(tickSeconds());
-            // After Abort the countdown ends: the source is asked until it
-            // reports the end, a bounded number of times. A lost or silent
-            // source never reports it.
+            if (done || linkDown())
+                break;
+            // After Abort the source is asked until it reports the end, a
+            // bounded number of times; one that never does ends the run.
             if (m_abortRequested) {
                 options.countdownOnly = false;
                 if (++pollsAfterAbort > MaxPollsAfterAbort) {
-                    m_view.setStatus(QStringLiteral("The source did not report the end of the aborted test."));
+                    m_sourceStillRunning = true;
                     break;
                 }
             }
-            if (done || linkDown())
-                break;
         }
-        if (!linkDown() && pollsAfterAbort <= MaxPollsAfterAbort)
+        if (!linkDown() && !m_sourceStillRunning)
             m_view.setStatus(m_abortRequested ? "Aborted by operator" : "Completed");
         m_view.setProgress(0, seconds);
     }

@@ -35,6 +35,8 @@ inline constexpr const char* kResultCompleted = "COMPLETED";
 inline constexpr const char* kResultAborted = "USER ABORT";
 // A run in which the source refused at least one test command.
 inline constexpr const char* kResultFailed = "FAILED";
+// An aborted run whose source never reported the end of the test it ran.
+inline constexpr const char* kResultAbortUnconfirmed = "USER ABORT: the source did not stop the test";
 
 class FirmwareRun {
 public:
@@ -55,8 +57,10 @@ public:
     virtual void rebuildTables() = 0;
     // Runs the boxes that the operator ticked and can see and use.
     void RunTestSequence();
-    // Asks the source to abort and stops the run after the present test
-    // (no further repeats, boxes or frequencies).
+    // Asks the source to abort and stops the run once the source reports
+    // the end of the present test (no further repeats, boxes or
+    // frequencies); a source that does not report it within a few polls
+    // ends the run with a result that says so.
     void AbortTest();
     // The test time estimate for the present table and boxes.
     virtual QString EstimateTestTime(const QDateTime& now) const;
@@ -100,6 +104,9 @@ protected:
     bool linkDown() const;
     // Status polls after Abort before the run stops waiting for the end.
     static constexpr int MaxPollsAfterAbort = 5;
+    // True once an aborted test outlived those polls: the source still
+    // runs it, so no further command of the run may start a test.
+    bool m_sourceStillRunning = false;
     void send(const QString& cmd);
 
     FirmwareSelection& m_sel;

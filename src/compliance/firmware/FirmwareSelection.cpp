@@ -189,7 +189,11 @@ void Do160SetPhase(FirmwareSelection& s, int k)
 
 void Do160Activate(FirmwareSelection& s, const FirmwareSourceFacts& f)
 {
+    const int phase = s.phase;
     applyPhaseOptions(s, f);
+    // A phase chosen here runs its click handling as the operator's does.
+    if (s.phase != phase)
+        Do160UpdateTestVisibility(s);
     Do160GroupNames(s);
     s.box(0, 0).caption = "Voltage and Frequency Minimum (16.5.1.1)";
     s.box(0, 1).caption = "Voltage and Frequency Maximum (16.5.1.1)";

@@ -210,12 +210,11 @@ bool LoadTestFile(FirmwareSelection& target, const FirmwareSourceFacts& f, const
                     return fail("Power interruption " + in + " is not offered for the standard and group of the test file.");
                 s.interrupt = in;
             }
+            // The repeat box corrects what it is given (1 to 9), as it
+            // does what the operator types.
             const QString rep = readValue(kParameters, "Power_Repeat", "2", path);
-            if (!rep.isEmpty()) {
-                if (NormalizeRepeat(rep) != rep)
-                    return fail("Invalid repeat count \"" + rep + "\" in the test file: a whole number from 1 to 9 is needed.");
-                s.repeat = rep;
-            }
+            if (!rep.isEmpty())
+                s.repeat = NormalizeRepeat(rep);
         }
     }
     // The tests the loaded standard and group do not offer are hidden and cleared.
@@ -288,6 +287,7 @@ bool GroupFileMenu::Open()
     FileDialogOptions o;
     o.title = "Open Test File...";
     o.fileName = dialogName;
+    o.initialDir = QFileInfo(dialogName).absolutePath();
     o.filter = openFilter(w);
     const auto chosen = dialogs().openFileName(o);
     if (!chosen)
@@ -315,6 +315,8 @@ bool GroupFileMenu::SaveAs()
     FileDialogOptions o;
     o.title = w == FirmwareWindow::Do160 ? "Save DO160 Test File As..." : "Save MIL-STD 704 Test File As...";
     o.fileName = dialogName;
+    if (!dialogName.isEmpty())
+        o.initialDir = QFileInfo(dialogName).absolutePath();
     o.filter = saveFilter(w);
     const auto chosen = dialogs().saveFileName(o);
     if (!chosen)

@@ -24,8 +24,8 @@ bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* erro
 // Reads a file into the selections; option changes run their click
 // handling. Every value must be one the window offers: indexes and box
 // states as numbers, the modulation levels as plain numbers from above 0 to
-// the largest of their lists (they go into commands as written), the
-// repeat count 1 to 9. False and the reason at the first value that cannot
+// the largest of their lists (they go into commands as written); the
+// repeat count is corrected to 1 to 9 as its box does. False and the reason at the first value that cannot
 // be applied; the selections are then left as they were.
 bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QString& path,
                   QString* error = nullptr);

@@ -320,7 +320,10 @@ QVector<Ms704SpectrumRow> Ms704SpectrumRows(const Ms704Readings& r, int phase, c
         row.order = k;
         row.frequency = fmt(frequency * k, "##0.0");
         const std::optional<double> limit = limits.harmonic.value(k);
-        row.limit = limit ? fmt(*limit, "##0.00") : QString::fromLatin1(kNotAvailable);
+        // A harmonic without a limit in the file has the limit 0: shown as
+        // such and not judged.
+        const double limitValue = limit.value_or(0.0);
+        row.limit = fmt(limitValue, "##0.00");
         if (measured >= 0 && k > measured) {
             row.current = row.percent = QStringLiteral("n/m");
             row.verdict = QString::fromLatin1(kNotAvailable);
@@ -340,10 +343,10 @@ QVector<Ms704SpectrumRow> Ms704SpectrumRows(const Ms704Readings& r, int phase, c
         row.percent = fmt(pct, "##0.00");
         if (k == 1)
             row.verdict = QStringLiteral(" ");
-        else if (!limit || *limit == 0.0)
-            row.verdict = QString::fromLatin1(kNotAvailable);
+        else if (limitValue == 0.0)
+            row.verdict = QStringLiteral(" ");
         else
-            row.verdict = pct > float(*limit) ? QStringLiteral("Fail") : QStringLiteral("Pass");
+            row.verdict = pct > float(limitValue) ? QStringLiteral("Fail") : QStringLiteral("Pass");
         rows << row;
     }
     return rows;
@@ -363,13 +366,9 @@ void Ms704RestoreAcquisition(Ms704AcqSaved& saved)
 {
     if (!saved.saved)
         return;
+    // Only the shared settings: the source keeps what the window sent (the
+    // main window reads the source's settings again when the window goes).
     gWaveAcqPeriod = saved.period;
     gWaveAcqOffset = saved.offset;
     saved.saved = false;
-    // The source gets its settings back too, so it samples as the shared
-    // settings say once the window is gone.
-    if (linked() && saved.period > 0.0f) {
-        SendCommand(0, QStringLiteral("sens:swe:tint ") + numtext::shortestText(float(double(saved.period) * 1e-6), '.'));
-        SendCommand(0, QStringLiteral("sens:swe:offs ") + QString::number(saved.offset));
-    }
 }

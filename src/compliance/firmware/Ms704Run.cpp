@@ -96,8 +96,11 @@ void Ms704Run::runBox(int, int, int entry)
         ExecuteTest(e.suffix, e.seconds, {});
         return;
     }
-    // All four frequencies run; the abort is looked at after the cycle.
+    // An abort ends the cycle: no test starts at the frequencies still to
+    // come, and the run ends as any aborted run (no frequency sent).
     for (double f : kMs704AutoCycle) {
+        if (m_abortRequested)
+            return;
         send(QStringLiteral("ms704:freq ") + QString::number(int(f)));
         setNominal(f, "##0.0");
         if (!m_facts.linked)

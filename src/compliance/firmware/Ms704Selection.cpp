@@ -62,6 +62,7 @@ Ms704Selection MakeMs704Selection()
     s.testFreqVisible = true;
     s.testFreq = 2;
     s.phase = 0;
+    s.observations = QStringLiteral("Observations:\n");
     return m;
 }
 
@@ -319,8 +320,6 @@ void Ms704AdaptToSource(Ms704Selection& s, const FirmwareSourceFacts& f)
 void Ms704Activate(Ms704Selection& s, const FirmwareSourceFacts& f,
                    const std::function<QString(const QString&)>& query)
 {
-    const int operatorFreq = s.base.testFreq;
-    int sourceFreq = operatorFreq;
     if (f.linked && query) {
         Wait(1.0);
         const QString rev = query(QStringLiteral("ms704:rev?")).toUpper();
@@ -334,8 +333,7 @@ void Ms704Activate(Ms704Selection& s, const FirmwareSourceFacts& f,
         Ms704SelectRevision(s, revision, f);
         const int hz = int(std::lround(numtext::leadingNumber(query(QStringLiteral("ms704:freq?")))));
         const int fi = TestFreqIndexOf(hz);
-        sourceFreq = fi >= 0 ? fi : 2;
-        Ms704SelectTestFreq(s, sourceFreq);
+        Ms704SelectTestFreq(s, fi >= 0 ? fi : 2);
         const QString gro = query(QStringLiteral("ms704:gro?")).toUpper();
         static const int order[] = {0, 2, 1, 3, 4};
         for (int g : order)
@@ -347,17 +345,8 @@ void Ms704Activate(Ms704Selection& s, const FirmwareSourceFacts& f,
             }
     }
     Ms704UpdateNominalFreqOptions(s, f);
+    // Every activation ends on the group's own test frequency, whatever
+    // the source reported or the operator chose before.
     Ms704UpdateTestFreqOptions(s);
-    // Keep the frequency the operator chose (at the first opening the one
-    // the source reports) when the group offers it; otherwise the group's
-    // default stands.
-    const int first = s.activated ? operatorFreq : sourceFreq;
-    const int second = s.activated ? sourceFreq : operatorFreq;
-    s.activated = true;
-    for (int k : {first, second})
-        if (k >= 0 && k < 5 && s.testFreqEnabled[k]) {
-            Ms704SelectTestFreq(s, k);
-            break;
-        }
     Ms704ReadSelections(s);
 }

@@ -35,7 +35,6 @@ struct Ms704Selection {
     Ms704SelectionRec rec;            // filled by Ms704ReadSelections
     tables::DistortionLimits limits;  // of the selected power group
     QString limitsPath;               // empty: MS704_Distortion_Limits.ini in the program folder
-    bool activated = false;           // the window has been activated once
 
     // Power-group changes (durations, estimate) reach the window here.
     std::function<void()> groupChanged;

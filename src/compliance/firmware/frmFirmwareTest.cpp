@@ -15,13 +15,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QInputDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -143,7 +147,9 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     auto* column2 = new QVBoxLayout;
     body->addLayout(column2, 1);
     fraStandard = optionFrame(selection.window == FirmwareWindow::Do160 ? "fraStandard" : "fraRevision",
-                              selection.window == FirmwareWindow::Do160 ? "Standard:" : "&Revision:",
+                              selection.window == FirmwareWindow::Do160    ? "Standard:"
+                              : selection.window == FirmwareWindow::Mil704 ? "&Revision:"
+                                                                           : "Mil-Std 704 &Rev:",
                               selection.standardCaptions, optStandard, [this](int i) { optStandard_Click(i); });
     column->addWidget(fraStandard);
     addOwnOptions(column);
@@ -300,6 +306,24 @@ void frmFirmwareTest::showEvent(QShowEvent* e)
     }
 }
 
+bool frmFirmwareTest::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowDeactivate) {
+        // Message boxes, input boxes and file and print dialogs belong to
+        // this window's own commands; any other window is another window of
+        // the program.
+        const QWidget* next = QApplication::activeWindow();
+        m_otherWindowActive = next && next != this && !qobject_cast<const QMessageBox*>(next) &&
+                              !qobject_cast<const QFileDialog*>(next) && !qobject_cast<const QInputDialog*>(next) &&
+                              !qobject_cast<const QPrintDialog*>(next);
+    } else if (e->type() == QEvent::WindowActivate && m_otherWindowActive) {
+        m_otherWindowActive = false;
+        if (m_activated && !(run && run->running()))
+            Form_Activate();
+    }
+    return QDialog::event(e);
+}
+
 void frmFirmwareTest::testBox_Click() { updateTestTime(); }
 
 void frmFirmwareTest::updateTestTime()
@@ -405,14 +429,14 @@ void frmFirmwareTest::showOutputState() { ShowOutputState(this); }
 
 void frmFirmwareTest::cmdSelect_Click()
 {
-    SelectAllOnTab(selection, tabSections->currentIndex() + 1, 1);
+    SelectAllOnTab(selection, groupOfTab(tabSections->currentIndex()) + 1, 1);
     refreshFromSelection();
     testBox_Click();
 }
 
 void frmFirmwareTest::cmdUnselect_Click()
 {
-    SelectAllOnTab(selection, tabSections->currentIndex() + 1, 0);
+    SelectAllOnTab(selection, groupOfTab(tabSections->currentIndex()) + 1, 0);
     refreshFromSelection();
     testBox_Click();
 }
@@ -431,11 +455,15 @@ void frmFirmwareTest::mnuFNew_Click()
 
 void frmFirmwareTest::mnuFOpen_Click()
 {
+    const FirmwareSelection before = selection;
     GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
-    const bool ok = menu.Open();
+    // A cancelled or refused Open changes nothing: the last run can still
+    // be printed.
+    if (!menu.Open())
+        return;
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
-    (void)ok;
+    fileOpened(before);
     refreshFromSelection();
     testBox_Click();
 }
@@ -506,6 +534,8 @@ void frmFirmwareTest::cmdPrint_Click()
         if (!name)
             break;
         const ReportResult r = writeWordReport(*name);
+        // A report written whole says nothing more; one that lacks parts of
+        // its template says which.
         if (r.outcome == ReportOutcome::Failed)
             dialogs().message(FirmwareWordErrorText(w, r.error), gAppTitle, MsgIcon::Critical);
         else

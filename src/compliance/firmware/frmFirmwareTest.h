@@ -75,6 +75,9 @@ protected:
     virtual void refreshOwnOptions() {}
     // The tool tips of the tabs, by the tab's caption.
     void setTabToolTips(const QMap<QString, QString>& tips);
+    // After File > Open has read a file into the selection; `before` is the
+    // selection as it was (the window's own rules for the loaded options).
+    virtual void fileOpened(const FirmwareSelection& before) { (void)before; }
     virtual void optStandard_Click(int index) = 0;
     virtual void optPhase_Click(int index) = 0;
     // A test box changed (by the operator or the program).
@@ -89,6 +92,11 @@ protected:
     // What the printed page shows after the test conditions.
     virtual QList<PageLine> printedSummary() const { return {}; }
     void showEvent(QShowEvent* e) override;
+    // Activation runs again when the window becomes active after another
+    // window of the program (not after a message box or a file dialog).
+    bool event(QEvent* e) override;
+    // The test group whose boxes a tab shows (-1: none).
+    virtual int groupOfTab(int tabIndex) const { return tabIndex < selection.groups.size() ? tabIndex : -1; }
     void fitToContents();
 
     // FirmwareRunView
@@ -106,6 +114,7 @@ protected:
     bool m_syncing = false;
     bool m_closePending = false;
     bool m_activated = false;
+    bool m_otherWindowActive = false;  // another program window took the focus
     QString m_dialogName;
     QTabWidget* tabSections = nullptr;
     QScrollArea* optionsArea = nullptr;

@@ -9,6 +9,7 @@
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -18,6 +19,7 @@
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -56,10 +58,12 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget*
         tellLimits();
     };
     buildWindow("MIL-STD 704 (Rev A - F)", HelpContextId);
+    placeLeadingTabs();
     if (auto* fType = findChild<QLabel*>("lblFType"))
         fType->setText("Fprog:");
     lblTestTime->setToolTip("Estimated test duration and time + date of completion.");
     setTabToolTips({
+        {"Test Settings", "Standard Revision and EUT group selections"},
         {"EUT Performance Test", "EUT Validation tests"},
         {"Normal (1)", "Test selections for Steady State Tests"},
         {"Norm Transients (1)", "Test selections for Normal Transients Tests"},
@@ -89,7 +93,6 @@ void frmMS704::addOwnOptions(QVBoxLayout* column)
     auto* groups = new QVBoxLayout(fraPowerGroup);
     for (QRadioButton* b : optPowerGroup)
         groups->addWidget(b);
-    column->addWidget(fraPowerGroup);
     fraTestFreq = optionFrame("fraTestFreq", "Nom. Freq:", selection.testFreqCaptions, optTestFreq, [this](int i) {
         Ms704SelectTestFreq(*m_ms, i);
         refreshFromSelection();
@@ -104,7 +107,6 @@ void frmMS704::addOwnOptions(QVBoxLayout* column)
         updateTestTime();
     });
     fraTestFreq->layout()->addWidget(chkVarFreqRepeat);
-    column->addWidget(fraTestFreq);
 
     fraExeMode = optionFrame("fraExeMode", "Execution:", {"Continuous", "Single:"}, optExeMode,
                              [this](int i) { m_ms->singleStep = i == 1; });
@@ -128,13 +130,57 @@ void frmMS704::addOwnOptions(QVBoxLayout* column)
     mon->addWidget(txtVOut);
     column->addWidget(fraMonitor);
 
-    // The measurement area, as its own tab after the test tabs.
+    // The measurement area, the second tab (placed with the settings tab
+    // once the window is built).
     m_area = new Ms704MeasArea;
     connect(m_area->cmdUpdateMeas, &QPushButton::clicked, this, &frmMS704::cmdUpdateMeas_Click);
     connect(m_area->cmdFileRead, &QPushButton::clicked, this, &frmMS704::cmdFileRead_Click);
     m_area->openWaveSettings = [] { OpenRegisteredWindow(QStringLiteral("frmMSGraphSetup")); };
     m_area->openSpectrumSettings = [this] { frmSetup::showModal(this); };
-    tabSections->addTab(m_area, "EUT Performance Test");
+}
+
+namespace {
+
+// Takes a widget out of whichever layout under `layout` holds it.
+bool takeFromLayout(QLayout* layout, QWidget* w)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (item->widget() == w) {
+            delete layout->takeAt(i);
+            return true;
+        }
+        if (item->layout() && takeFromLayout(item->layout(), w))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The first two tabs: the test settings (power group, test frequency,
+// revision and phase) and the EUT measurements; the test tabs follow.
+void frmMS704::placeLeadingTabs()
+{
+    auto* settings = new QWidget;
+    settings->setObjectName("fraTestSettings");
+    auto* lay = new QVBoxLayout(settings);
+    for (QWidget* frame : {static_cast<QWidget*>(fraPowerGroup), static_cast<QWidget*>(fraTestFreq),
+                           static_cast<QWidget*>(fraStandard), static_cast<QWidget*>(fraPhase)}) {
+        takeFromLayout(options->layout(), frame);
+        lay->addWidget(frame);
+    }
+    lay->addStretch();
+    tabSections->insertTab(0, settings, "Test Settings");
+    tabSections->insertTab(1, m_area, "EUT Performance Test");
+    tabSections->setCurrentIndex(0);
+    tabSections->setMinimumWidth(qMax(tabSections->minimumWidth(), tabSections->tabBar()->sizeHint().width() + 8));
+}
+
+int frmMS704::groupOfTab(int tabIndex) const
+{
+    const int g = tabIndex - 2;
+    return g >= 0 && g < selection.groups.size() ? g : -1;
 }
 
 void frmMS704::refreshOwnOptions()
@@ -208,8 +254,11 @@ void frmMS704::tellLimits()
 
 void frmMS704::closeEvent(QCloseEvent* e)
 {
-    Ms704RestoreAcquisition(m_acq);
+    // The run's abort goes first; the shared acquisition settings come back
+    // once the window really goes.
     frmFirmwareTest::closeEvent(e);
+    if (e->isAccepted())
+        Ms704RestoreAcquisition(m_acq);
 }
 
 QString frmMS704::reportsFolder() const
@@ -253,6 +302,21 @@ void frmMS704::optStandard_Click(int index)
     Ms704SelectRevision(*m_ms, index, facts());
     refreshFromSelection();
     updateTestTime();
+}
+
+// The file's revision is chosen as the operator chooses it: its power
+// groups, test frequencies and allowed tests follow, then the file's boxes
+// are applied.
+void frmMS704::fileOpened(const FirmwareSelection& before)
+{
+    const FirmwareSelection loaded = selection;
+    selection.standard = before.standard;
+    Ms704SelectRevision(*m_ms, loaded.standard, facts());
+    for (int g = 0; g < selection.groups.size(); ++g)
+        if (!selection.groups.at(g).fileSection.isEmpty())
+            for (int b = 0; b < selection.groups.at(g).boxes.size(); ++b)
+                selection.box(g, b).value = loaded.groups.at(g).boxes.at(b).value;
+    run->rebuildTables();
 }
 
 void frmMS704::optPowerGroup_Click(int index)

@@ -45,9 +45,11 @@ protected:
     void addOwnOptions(QVBoxLayout* column) override;
     void addOwnButtons(QBoxLayout* row) override;
     void refreshOwnOptions() override;
+    void fileOpened(const FirmwareSelection& before) override;
     void optStandard_Click(int index) override;
     void optPhase_Click(int index) override;
     void setOwnOptionsLocked(bool locked) override;
+    int groupOfTab(int tabIndex) const override;
     void closeEvent(QCloseEvent* e) override;
     std::optional<QString> chooseWordReportName() override;
     ReportResult writeWordReport(const QString& path) override;
@@ -55,6 +57,7 @@ protected:
 
 private:
     frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget* parent);
+    void placeLeadingTabs();
     void showReadings();
     void applyLayout();
     void showMonitor();

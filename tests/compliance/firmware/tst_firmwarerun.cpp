@@ -1,6 +1,9 @@
 #include "FirmwareFixture.h"
 #include <compliance/firmware/FirmwareRun.h>
 #include <compliance/firmware/FirmwareTables.h>
+#include <compliance/firmware/Ms704Run.h>
+#include <compliance/firmware/Ms704Selection.h>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The run engine of the DO-160 and legacy MIL-STD-704 windows against the
@@ -9,6 +12,8 @@ class TestFirmwareRun : public QObject {
     Q_OBJECT
 private slots:
     void do160ThreeTestsWithAbort();
+    void abortEndsTheRun_data();
+    void abortEndsTheRun();
     void abortStopsRemainingRepeats();
     void refusedTestFailsTheRun();
     void onlyVisibleEnabledBoxesRun();
@@ -69,6 +74,164 @@ void TestFirmwareRun::do160ThreeTestsWithAbort()
     QCOMPARE(run.info.ReportTitle, QString("EUROCAE ED-14D Immunity Test Report"));
     QCOMPARE(run.table.at(0).seconds, 3604);  // EUROCAE, second group
     QVERIFY(!run.running());
+}
+
+namespace {
+
+enum class AbortWindow { Do160, Mil704, Ms704Cycle };
+
+// What an aborted run left: the source's transcript (the advanced window's
+// from its first test on; its set-up and measurements are another test's),
+// the tests the source started, the record and the last status.
+struct AbortSeen {
+    QStringList transcript;
+    QStringList started;
+    QString result, ended, status;
+    bool running = true;
+};
+
+// The run aborted at the second countdown tick of its first test, on a
+// source whose tests last a minute and that may go on with a test after
+// "ABORT". DO-160: the power interruption three times, then Voltage Under;
+// legacy MIL-STD-704: Frequency High, then Under Frequency; advanced: SVF
+// with the auto cycle, Voltage Modulation at 400, 360, 600 and 800 Hz.
+AbortSeen abortedRun(AbortWindow w, bool sourceIgnoresAbort)
+{
+    FirmwareFixture fx;
+    fx.src->withState([&](EmulatedSource::State& s) {
+        s.firmware.testSeconds = 60;
+        s.firmware.ignoresAbort = sourceIgnoresAbort;
+    });
+    RecordingRunView view;
+    QTemporaryDir dir;
+    std::unique_ptr<FirmwareRun> run;
+    FirmwareSelection sel;
+    Ms704Selection ms;
+    Ms704Readings readings;
+    if (w == AbortWindow::Do160) {
+        sel = MakeDo160Selection();
+        sel.box(0, 7).value = 1;  // Power Interruption
+        sel.repeat = "3";
+        sel.box(2, 2).value = 1;  // Voltage Under
+        run = std::make_unique<Do160Run>(sel, view);
+    } else if (w == AbortWindow::Mil704) {
+        sel = MakeMil704Selection();
+        sel.phase = 3;
+        sel.box(1, 2).value = 1;  // Frequency High
+        sel.box(3, 3).value = 1;  // Under Frequency Test
+        run = std::make_unique<Mil704Run>(sel, view);
+    } else {
+        gOptions[Option::Advanced] = false;
+        ms = MakeMs704Selection();
+        ms.limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+        FirmwareSourceFacts f;
+        f.threePhase = true;
+        f.linked = true;
+        Ms704AdaptToSource(ms, f);
+        Ms704SelectGroup(ms, 3, f);  // SVF
+        ms.autoCycle = true;
+        ms.base.phase = 0;
+        ms.base.box(0, 5).value = 1;  // Voltage Modulation: cycled
+        auto r = std::make_unique<Ms704Run>(ms, view, readings);
+        r->reportsFolder = dir.path();
+        r->durationsPath = QFINDTESTDATA("../../../resources/MS704_Durations.ini");
+        r->random = [] { return 0.5; };
+        // The first log line ends the set-up: the transcript starts there.
+        bool first = true;
+        r->logged = [&fx, first]() mutable {
+            if (first)
+                fx.sent();
+            first = false;
+        };
+        run = std::move(r);
+    }
+    view.onProgress = [&](int v) {
+        if (v == 2 && !run->abortRequested())
+            run->AbortTest();
+    };
+    run->RunTestSequence();
+    AbortSeen seen;
+    seen.transcript = collapsed(fx.sent());
+    seen.started = fx.src->state().firmware.started;
+    seen.result = run->info.TestResult;
+    seen.ended = run->info.TimeEnded;
+    seen.status = view.status.last();
+    seen.running = run->running();
+    return seen;
+}
+
+}  // namespace
+
+// Abort ends the run: no further test, repeat or frequency of the cycle
+// starts; the run ends once the source reports the end of the aborted test,
+// and a source that does not report it within five polls ends the run with
+// a result that says the source did not stop (no test command follows).
+void TestFirmwareRun::abortEndsTheRun_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<bool>("ignores");
+    QTest::addColumn<QStringList>("transcript");
+    QTest::addColumn<QStringList>("started");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("status");
+    const QString aborted = "Test sequence aborted by user...";
+    const QString unconfirmed = "USER ABORT: the source did not stop the test";
+    const QString notStopped =
+        "Test sequence aborted by user... The source did not report the end of the aborted test.";
+    const QStringList logLine = {"inst:nsel 1;:meas:volt:ac? ", "inst:nsel 2;:fetc:volt:ac? ",
+                                 "inst:nsel 3;:fetc:volt:ac? ", "fetc:freq? "};
+    auto ticks = [&](int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << "ms704:stat? " << logLine;
+        return out;
+    };
+    const QStringList do160Start = {"do160:stan rtca", "abort;:inst:coup none;:inst:nsel 1",
+                                    "outp 1", "syst:err? ", "*OPC? ", "*OPC;:DO160:NORM:VOLT:INT 1", "syst:err? "};
+    QTest::newRow("DO-160 repeats, the source stops")
+        << int(AbortWindow::Do160) << false
+        << (do160Start + QStringList{"*OPC?  x2", "ABORT ", "syst:err? ", "*OPC? ", "syst:err? "})
+        << QStringList{"DO160:NORM:VOLT:INT 1"} << "USER ABORT" << aborted;
+    QTest::newRow("DO-160 repeats, the source goes on")
+        << int(AbortWindow::Do160) << true
+        << (do160Start + QStringList{"*OPC?  x2", "ABORT ", "syst:err? ", "*OPC?  x5", "syst:err? "})
+        << QStringList{"DO160:NORM:VOLT:INT 1"} << unconfirmed << notStopped;
+    const QStringList milStart = {"ABORT;:INST:COUP ALL", "mil704:vers E", "mil704:freq 400Hz",
+                                  "outp 1", "syst:err? ", "*OPC? ", "*OPC;:MIL704:TRAN:FREQ:HIGH", "syst:err? "};
+    QTest::newRow("legacy MIL-STD-704, the source goes on")
+        << int(AbortWindow::Mil704) << true
+        << (milStart + QStringList{"*OPC?  x2", "ABORT ", "syst:err? ", "*OPC?  x5", "syst:err? "})
+        << QStringList{"MIL704:TRAN:FREQ:HIGH"} << unconfirmed << notStopped;
+    const QStringList cycleStart = QStringList{"ms704:freq 400", "inst:coup none;:inst:nsel 1", "outp 1",
+                                               "syst:err? ", "*OPC? ", "ms704:norm:volt:mod", "syst:err? "} +
+                                   ticks(1) + QStringList{"ms704:stat? ", "ABORT ", "syst:err? "} + logLine;
+    QTest::newRow("advanced auto cycle, the source stops")
+        << int(AbortWindow::Ms704Cycle) << false
+        << collapsed(cycleStart + ticks(1) + QStringList{"syst:err? "})
+        << QStringList{"MS704:NORM:VOLT:MOD"} << "USER ABORT" << aborted;
+    QTest::newRow("advanced auto cycle, the source goes on")
+        << int(AbortWindow::Ms704Cycle) << true
+        << collapsed(cycleStart + ticks(5) + QStringList{"syst:err? "})
+        << QStringList{"MS704:NORM:VOLT:MOD"} << unconfirmed << notStopped;
+}
+
+void TestFirmwareRun::abortEndsTheRun()
+{
+    QFETCH(int, window);
+    QFETCH(bool, ignores);
+    QFETCH(QStringList, transcript);
+    QFETCH(QStringList, started);
+    QFETCH(QString, result);
+    QFETCH(QString, status);
+    const AbortSeen seen = abortedRun(AbortWindow(window), ignores);
+    if (seen.transcript != transcript)
+        qWarning().noquote() << seen.transcript.join(" | ");
+    QCOMPARE(seen.transcript, transcript);
+    QCOMPARE(seen.started, started);
+    QCOMPARE(seen.result, result);
+    QCOMPARE(seen.ended, QString("NONE"));
+    QCOMPARE(seen.status, status);
+    QVERIFY(!seen.running);
 }
 
 void TestFirmwareRun::abortStopsRemainingRepeats()

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -26,6 +27,7 @@ class TestFirmwareWindows : public QObject {
 private slots:
     void registeredWithTheMainWindow();
     void do160ActivationFollowsTheSource();
+    void do160ActivationPhaseShowsItsTests();
     void mil704ActivationInDcMode();
     void runningBoxReadsWhileLocked();
     void closingDuringARunWaitsForItToUnwind();
@@ -34,12 +36,16 @@ private slots:
     void wordReportAfterARun();
     void reportNamesTheOpenedFile_data();
     void reportNamesTheOpenedFile();
+    void refusedOpenChangesNothing_data();
+    void refusedOpenChangesNothing();
     void tabToolTips_data();
     void tabToolTips();
     void wordReportName_data();
     void wordReportName();
     void textOutputRefused_data();
     void textOutputRefused();
+    void wordReportFailureNamesItsWindow_data();
+    void wordReportFailureNamesItsWindow();
 
 private:
     // A window of the kind after a run of one test, its reports and data
@@ -130,6 +136,25 @@ void TestFirmwareWindows::do160ActivationFollowsTheSource()
     QVERIFY(child<QCheckBox>(w, "chkNormal(9)")->isHidden());
     QVERIFY(child<QGroupBox>(w, "fraGroup")->isHidden());
     QCOMPARE(w.selection.box(0, 9).value, 0);
+}
+
+// The phase that activation chooses runs its click handling: with RTCA2
+// kept from the source, "All" shows the three-phase unbalance test again
+// (still cleared).
+void TestFirmwareWindows::do160ActivationPhaseShowsItsTests()
+{
+    FirmwareFixture fx;
+    fx.src->withState([](EmulatedSource::State& s) { s.firmware.do160Standard = "RTCA2"; });
+    FirmwareSelection s = MakeDo160Selection();
+    Do160SetStandard(s, 1);
+    s.box(2, 4).value = 1;
+    Do160SetPhase(s, 0);
+    QVERIFY(!s.box(2, 4).visible);
+    Do160Activate(s, CurrentFirmwareFacts());
+    QCOMPARE(fx.sent(), QStringList({"do160:stan? ", "do160:gro? "}));
+    QCOMPARE(s.phase, 3);
+    QVERIFY(s.box(2, 4).visible);
+    QCOMPARE(s.box(2, 4).value, 0);
 }
 
 void TestFirmwareWindows::mil704ActivationInDcMode()
@@ -261,9 +286,9 @@ void TestFirmwareWindows::wordReportAfterARun()
     w.cmdPrint_Click();
     const QStringList made = QDir(dir.path()).entryList({"DO160-*.docx"});
     QCOMPARE(made.size(), 1);
-    // A complete report opens no box.
+    // No box after a report written whole; the status line ends ready.
     QCOMPARE(fx.dlg->messages(), QStringList());
-    QVERIFY2(!w.statusText().startsWith("Report saved as"), qPrintable(w.statusText()));
+    QCOMPARE(w.statusText(), QString("Ready..."));
 
     // The text-file choice is refused with its message.
     gReportFormat = ReportFormat::TextFile;
@@ -334,37 +359,127 @@ void TestFirmwareWindows::reportNamesTheOpenedFile()
     w->close();
 }
 
+void TestFirmwareWindows::refusedOpenChangesNothing_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("message");
+    const QString wrong160 = "File type selected is not a valid for this test mode.\r\nEN 61000-4 file type must be .160.";
+    const QString wrong704 = "File type selected is not a valid for this test mode.\r\nEN 61000-4 file type must be .704.";
+    QTest::newRow("DO-160, cancelled") << FirmwareWindow::Do160 << true << QString();
+    QTest::newRow("DO-160, wrong type") << FirmwareWindow::Do160 << false << wrong160;
+    QTest::newRow("legacy MIL-STD-704, cancelled") << FirmwareWindow::Mil704 << true << QString();
+    QTest::newRow("legacy MIL-STD-704, wrong type") << FirmwareWindow::Mil704 << false << wrong704;
+    QTest::newRow("advanced MIL-STD-704, cancelled") << FirmwareWindow::Ms704 << true << QString();
+    QTest::newRow("advanced MIL-STD-704, wrong type") << FirmwareWindow::Ms704 << false << wrong704;
+}
+
+// After a run, File > Open cancelled or refused for its type leaves the
+// window as it was: the run just made can still be printed. A file that is
+// opened disables printing until the next run.
+void TestFirmwareWindows::refusedOpenChangesNothing()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, message);
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    auto w = afterARun(window, dir.path());
+    QCOMPARE(w->run->info.TestResult, QString("COMPLETED"));
+    auto* print = child<QPushButton>(*w, "cmdPrint");
+    QVERIFY(print->isEnabled());
+    const FirmwareSelection before = w->selection;
+    fx.dlg->files.push_back(cancelled ? std::nullopt : std::optional<QString>(dir.filePath("tests.txt")));
+    w->mnuFOpen_Click();
+    QCOMPARE(fx.dlg->messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QVERIFY(print->isEnabled());
+    for (int g = 0; g < before.groups.size(); ++g)
+        for (int b = 0; b < before.groups.at(g).boxes.size(); ++b)
+            QCOMPARE(w->selection.box(g, b).value, before.groups.at(g).boxes.at(b).value);
+    QCOMPARE(w->selection.testFileName, before.testFileName);
+
+    const QString path = dir.filePath(window == FirmwareWindow::Do160 ? "saved.160" : "saved.704");
+    QVERIFY(SaveTestFile(w->selection, path));
+    fx.dlg->files.push_back(path);
+    w->mnuFOpen_Click();
+    QVERIFY(!print->isEnabled());
+    QCOMPARE(w->selection.testFileName, path);
+    w->close();
+}
+
 void TestFirmwareWindows::tabToolTips_data()
 {
     QTest::addColumn<FirmwareWindow>("window");
-    QTest::addColumn<QStringList>("tips");  // in tab order
+    QTest::addColumn<QStringList>("captions");  // in tab order
+    QTest::addColumn<QStringList>("tips");
     QTest::newRow("DO-160") << FirmwareWindow::Do160
+                            << QStringList{"Normal State", "Emergency", "Abnormal", "Observations"}
                             << QStringList{"Test selections for Normal State Tests",
                                            "Test selections for Emergency tests", "Test selections for Abnormal tests",
                                            "User observations made during test"};
     QTest::newRow("legacy MIL-STD-704")
-        << FirmwareWindow::Mil704
+        << FirmwareWindow::Mil704 << QStringList{"Steady State", "Transient", "Emergency", "Abnormal", "Observations"}
         << QStringList{"Test selections for Steady State Tests", "Test selections for Transient State Tests",
                        "Test selections for Emergency tests", "Test selections for Abnormal tests",
                        "User observations during the test"};
+    QTest::newRow("advanced MIL-STD-704")
+        << FirmwareWindow::Ms704
+        << QStringList{"Test Settings", "EUT Performance Test", "Normal (1)", "Norm Transients (1)", "Transfer (2)",
+                       "Abnormal (3)", "Emergency (4)", "Power Failure (6)", "Observations"}
+        << QStringList{"Standard Revision and EUT group selections", "EUT Validation tests",
+                       "Test selections for Steady State Tests", "Test selections for Normal Transients Tests",
+                       "Test selections for Transfer Interrupts", "Test selections for Abnormal tests",
+                       "Test selections for Emergency tests", "Test selections for Power Failure tests",
+                       "User observations during the test"};
 }
 
+// The tabs in their order with their tool tips; the advanced window's
+// settings frames lie on its first tab, its measurements on the second,
+// and Select All on a test tab ticks that tab's boxes.
 void TestFirmwareWindows::tabToolTips()
 {
     QFETCH(FirmwareWindow, window);
+    QFETCH(QStringList, captions);
     QFETCH(QStringList, tips);
     FirmwareFixture fx;
     gInterfaceType = LinkKind::None;
     std::unique_ptr<frmFirmwareTest> w;
     if (window == FirmwareWindow::Do160)
         w = std::make_unique<frmRTCA>();
-    else
+    else if (window == FirmwareWindow::Mil704)
         w = std::make_unique<frmMil704>();
-    const QTabWidget* tabs = w->findChild<QTabWidget*>("tabSections");
-    QStringList shown;
-    for (int t = 0; t < tabs->count(); ++t)
-        shown << tabs->tabToolTip(t);
-    QCOMPARE(shown, tips);
+    else
+        w = std::make_unique<frmMS704>();
+    QTabWidget* tabs = w->findChild<QTabWidget*>("tabSections");
+    QStringList shownCaptions, shownTips;
+    for (int t = 0; t < tabs->count(); ++t) {
+        shownCaptions << tabs->tabText(t);
+        shownTips << tabs->tabToolTip(t);
+    }
+    QCOMPARE(shownCaptions, captions);
+    QCOMPARE(shownTips, tips);
+    if (window != FirmwareWindow::Ms704)
+        return;
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(w->findChild<QPlainTextEdit*>("txtObservations")->toPlainText(), QString("Observations:\n"));
+    QCOMPARE(w->findChild<QGroupBox*>("fraRevision")->title(), QString("Mil-Std 704 &Rev:"));
+    for (const char* frame : {"fraPowerGroup", "fraTestFreq", "fraRevision", "fraPhase"})
+        QVERIFY2(tabs->widget(0)->isAncestorOf(w->findChild<QWidget*>(frame)), frame);
+    QCOMPARE(tabs->widget(1)->objectName(), QString("fraMeas"));
+    // Select All on the settings and measurement tabs ticks nothing; on
+    // "Abnormal (3)" the abnormal boxes.
+    auto* selectAll = w->findChild<QPushButton*>("cmdSelect");
+    for (int t : {0, 1}) {
+        tabs->setCurrentIndex(t);
+        selectAll->click();
+        for (const TestGroup& g : w->selection.groups)
+            for (const TestBox& b : g.boxes)
+                QVERIFY(!b.ticked());
+    }
+    tabs->setCurrentIndex(5);
+    selectAll->click();
+    QVERIFY(w->selection.box(3, 1).ticked());
+    QVERIFY(!w->selection.box(0, 0).ticked());
 }
 
 void TestFirmwareWindows::wordReportName_data()
@@ -408,6 +523,8 @@ void TestFirmwareWindows::wordReportName()
     const QStringList made = QDir(folder).entryList({expected.section('/', 1)}, QDir::Files);
     QCOMPARE(made.size(), 1);
     QCOMPARE(fx.dlg->messages(), QStringList());
+    QCOMPARE(w->statusText(), window == FirmwareWindow::Ms704 ? QString("Print processing: Completed.")
+                                                              : QString("Ready..."));
     if (typed.isEmpty())
         return;
     const ScriptedDialogs::Shown& asked = fx.dlg->shown.first();
@@ -446,6 +563,39 @@ void TestFirmwareWindows::textOutputRefused()
     QCOMPARE(fx.dlg->messages(), QStringList{message});
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), files);
     QCOMPARE(w->statusText(), QString("Ready..."));
+}
+
+void TestFirmwareWindows::wordReportFailureNamesItsWindow_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("DO-160") << FirmwareWindow::Do160 << "Error in function Print_DO160_Word of module frmRTCA.";
+    QTest::newRow("legacy MIL-STD-704") << FirmwareWindow::Mil704
+                                        << "Error in function Print_MIL704_Word of module frmMil704.";
+    QTest::newRow("advanced MIL-STD-704") << FirmwareWindow::Ms704
+                                          << "Error in function Print_MS704_Word of module frmMS704.";
+}
+
+// A Word report that cannot be written (no template) says so in one
+// critical box that names the window's own report procedure.
+void TestFirmwareWindows::wordReportFailureNamesItsWindow()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(QString, first);
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    QTemporaryDir dir, empty;
+    qputenv("TORVIMO_RESOURCES", empty.path().toLocal8Bit());
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Automatic;
+    gReportFolder = dir.path();
+    const std::unique_ptr<frmFirmwareTest> w = afterARun(window, dir.path());
+    w->cmdPrint_Click();
+    qunsetenv("TORVIMO_RESOURCES");
+    QCOMPARE(fx.dlg->shown.size(), 1);
+    QCOMPARE(fx.dlg->shown.first().icon, MsgIcon::Critical);
+    QCOMPARE(fx.dlg->shown.first().text.section("\r\n", 0, 0), first);
+    QVERIFY(QDir(dir.path()).entryList({"*.docx"}).isEmpty());
 }
 
 QTEST_MAIN(TestFirmwareWindows)

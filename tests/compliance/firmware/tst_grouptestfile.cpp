@@ -3,9 +3,13 @@
 #include <compliance/firmware/Ms704Selection.h>
 #include <core/StringTable.h>
 #include <platform/IniFile.h>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <platform/Paths.h>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FirmwareWindow)
 
 // The .160 and .704 group test files and the File menu operations.
 class TestGroupTestFile : public QObject {
@@ -22,6 +26,10 @@ private slots:
     void fileMenu();
     void badValuesRefuseTheFile_data();
     void badValuesRefuseTheFile();
+    void repeatCorrectedAsItsBoxDoes_data();
+    void repeatCorrectedAsItsBoxDoes();
+    void dialogsStartInTheTestFolder_data();
+    void dialogsStartInTheTestFolder();
     void ms704PowerInterruptWritten();
     void ms704PowerInterruptRead_data();
     void ms704PowerInterruptRead();
@@ -274,8 +282,6 @@ void TestGroupTestFile::badValuesRefuseTheFile_data()
     QTest::newRow("voltage modulation negative") << "Normal State Parameters" << "Voltage_Modulation" << "-5" << "-5";
     QTest::newRow("voltage modulation with a command")
         << "Normal State Parameters" << "Voltage_Modulation" << "5;:outp 0" << "5;:outp 0";
-    QTest::newRow("repeat word") << "Normal State Parameters" << "Power_Repeat" << "often" << "often";
-    QTest::newRow("repeat above 9") << "Normal State Parameters" << "Power_Repeat" << "12" << "12";
     QTest::newRow("standard word") << "General Settings" << "Test_Standard" << "abc" << "abc";
     QTest::newRow("group word") << "General Settings" << "Eurocae_Group" << "x" << "x";
     QTest::newRow("box word") << "Normal State test" << "Voltage Surge (16.5.1.5.1)" << "yes" << "yes";
@@ -316,6 +322,82 @@ void TestGroupTestFile::badValuesRefuseTheFile()
     QVERIFY(current.isEmpty());
     QCOMPARE(fx.dlg->messages().last(), error);
     QCOMPARE(s.freqMod, before.freqMod);
+}
+
+void TestGroupTestFile::repeatCorrectedAsItsBoxDoes_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("above 9") << "12" << "9";
+    QTest::newRow("zero") << "0" << "2";
+    QTest::newRow("a word") << "often" << "2";
+    QTest::newRow("a fraction") << "3.7" << "3";
+    QTest::newRow("in range") << "4" << "4";
+}
+
+// A repeat count out of its range loads with the rest of the file and is
+// corrected as the box corrects what the operator types.
+void TestGroupTestFile::repeatCorrectedAsItsBoxDoes()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, shown);
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("repeat.160");
+    QVERIFY(QFile::copy(fixture("earlier.160"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(WritePrivateProfileString("Normal State Parameters", "Power_Repeat", written, path));
+    FirmwareSelection s = MakeDo160Selection();
+    QString error;
+    QVERIFY2(LoadTestFile(s, CurrentFirmwareFacts(), path, &error), qPrintable(error));
+    QCOMPARE(s.repeat, shown);
+    QCOMPARE(s.eut, QString("PSU-7"));
+    QCOMPARE(s.interrupt, QString("17"));
+    QCOMPARE(s.box(0, 6).value, 1);  // Voltage Surge (16.5.1.5.1)
+}
+
+void TestGroupTestFile::dialogsStartInTheTestFolder_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("DO-160") << FirmwareWindow::Do160 << "DO-160 Immunity Tests (*.160)|*.160|All Files (*.*)|*.*";
+    QTest::newRow("MIL-STD-704") << FirmwareWindow::Mil704
+                                 << "MIL-STD 704 Immunity Tests (*.704)|*.704|All Files (*.*)|*.*";
+}
+
+// The first Open (and the first Save without a file) starts in the test
+// folder beside the program with the file type's pattern; later dialogs
+// start where the last file was chosen.
+void TestGroupTestFile::dialogsStartInTheTestFolder()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(QString, filter);
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    const QString ext = GroupFileExtension(window);
+    const QString folder = QDir(paths::programFolder()).filePath("IEC_Test");
+    FirmwareSelection s = window == FirmwareWindow::Do160 ? MakeDo160Selection() : MakeMil704Selection();
+    QString current, dialogName;
+    GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
+    QVERIFY(!menu.Open());  // cancelled
+    FileDialogOptions o = fx.dlg->shown.last().file;
+    QCOMPARE(o.initialDir, folder);
+    QCOMPARE(o.fileName, folder + "/*" + ext);
+    QCOMPARE(o.filter, filter);
+    QCOMPARE(o.filterIndex, 1);
+
+    QString current2, dialogName2;
+    GroupFileMenu menu2{s, current2, dialogName2, CurrentFirmwareFacts()};
+    QVERIFY(!menu2.Save());  // no file yet: Save As, cancelled
+    QCOMPARE(fx.dlg->shown.last().kind, QString("save"));
+    QCOMPARE(fx.dlg->shown.last().file.initialDir, folder);
+
+    const QString chosen = dir.filePath("kept" + ext);
+    fx.dlg->files.push_back(chosen);
+    QVERIFY(menu.SaveAs());
+    QVERIFY(!menu.Open());
+    QCOMPARE(fx.dlg->shown.last().file.initialDir, dir.path());
+    QCOMPARE(fx.dlg->shown.last().file.fileName, chosen);
 }
 
 QTEST_MAIN(TestGroupTestFile)

@@ -19,7 +19,7 @@ private slots:
     void setupCommands_data();
     void setupCommands();
     void helpers();
-    void activationReadsSourceAndKeepsChoices();
+    void activationEndsOnTheGroupsFrequency();
     void singleStepRunTranscript();
     void autoCycleRunTranscript();
     void abortSkipsMeasurementsAfter();
@@ -196,7 +196,7 @@ void TestMs704::helpers()
     QCOMPARE(s.limits.ithdText, QString("12.0"));
 }
 
-void TestMs704::activationReadsSourceAndKeepsChoices()
+void TestMs704::activationEndsOnTheGroupsFrequency()
 {
     FirmwareFixture fx;
     fx.src->withState([](EmulatedSource::State& st) {
@@ -216,18 +216,27 @@ void TestMs704::activationReadsSourceAndKeepsChoices()
     QCOMPARE(s.base.group, 0);
     QCOMPARE(s.base.testFreq, 2);
 
-    // Revision F and TVF: the source's 800 Hz is kept at the first opening...
+    // Revision F and TVF: every activation ends on the group's 400 Hz,
+    // neither the source's 800 Hz at the first opening...
     fx.src->withState([](EmulatedSource::State& st) { st.firmware.ms704Rev = "F"; });
     Ms704Selection t = selection();
     Ms704Activate(t, f, query);
     QCOMPARE(t.base.group, 1);
-    QCOMPARE(t.base.testFreq, 0);
-    QCOMPARE(gFrequency, 800.0f);
-    // ... and the operator's 600 Hz at every later activation.
+    QCOMPARE(t.base.testFreq, 2);
+    QCOMPARE(t.rec.testFreq, 2);
+    QCOMPARE(gFrequency, 400.0f);
+    // ... nor the operator's 600 Hz at a later one.
     Ms704SelectTestFreq(t, 1);
     Ms704Activate(t, f, query);
-    QCOMPARE(t.base.testFreq, 1);
-    QCOMPARE(t.rec.testFreq, 1);
+    QCOMPARE(t.base.testFreq, 2);
+    QCOMPARE(t.rec.testFreq, 2);
+    QCOMPARE(gFrequency, 400.0f);
+    // SXF ends on its 60 Hz.
+    fx.src->withState([](EmulatedSource::State& st) { st.firmware.ms704Group = "SXF"; });
+    Ms704Activate(t, f, query);
+    QCOMPARE(t.base.group, 4);
+    QCOMPARE(t.base.testFreq, 4);
+    QCOMPARE(gFrequency, 60.0f);
 
     // A single-phase source ignores a reply naming a three-phase group.
     fx.src->withState([](EmulatedSource::State& st) { st.firmware.ms704Group = "TAC"; });

@@ -28,6 +28,7 @@ private slots:
     void spectrumGraphSetup();
     void harmonicTableVerdicts_data();
     void harmonicTableVerdicts();
+    void harmonicWithoutLimitIsNotJudged();
     void readoutColours();
     void reportPicturesOfThreePhaseGroup();
     void reportPicturesOfVariableGroupWithoutSelectedFile();
@@ -239,6 +240,23 @@ void TestMs704Display::spectrumGraphSetup()
     QCOMPARE(g.seriesValues(0).at(0), 4.0);
     QCOMPARE(g.seriesValues(0).at(1), double(0.4f));
     QCOMPARE(g.seriesValues(1).at(0), 0.0);
+}
+
+// A harmonic whose limit the file lacks, or gives as 0, shows the limit
+// 0.00 and no verdict, however large it is.
+void TestMs704Display::harmonicWithoutLimitIsNotJudged()
+{
+    tables::DistortionLimits limits = LoadMs704DistortionLimits(resource("MS704_Distortion_Limits.ini"), 2);
+    limits.harmonic[3] = std::nullopt;  // no key
+    limits.harmonic[5] = 0.0;
+    Ms704Readings r;
+    r.harm[0][1] = 4.0f;
+    r.harm[0][3] = 2.0f;
+    r.harm[0][5] = 2.0f;
+    const QList<QStringList> cells = Ms704GridCells(r, 0, limits, 400.0);
+    QCOMPARE(cells.at(2), (QStringList{"1200.0", "2.000", "50.00", "0.00", " "}));
+    QCOMPARE(cells.at(4), (QStringList{"2000.0", "2.000", "50.00", "0.00", " "}));
+    QCOMPARE(Ms704VerdictColour(cells.at(2).at(4)), QColor(Qt::white));
 }
 
 void TestMs704Display::harmonicTableVerdicts_data()

@@ -2,6 +2,7 @@
 #include <compliance/firmware/FirmwareWindows.h>
 #include <compliance/firmware/Ms704MeasArea.h>
 #include <compliance/firmware/FirmwareReport.h>
+#include <compliance/firmware/GroupTestFile.h>
 #include <platform/PlotView.h>
 #include <support/DocxReader.h>
 #include <core/SourceState.h>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -41,6 +43,8 @@ private slots:
     void screenshotsAfterMeasurement_data();
     void screenshotsAfterMeasurement();
     void stateLastsBetweenOpenings();
+    void openedFileAppliesItsRevision();
+    void everyActivationReadsTheSource();
     void printedReportHasEutSummary();
 
 private:
@@ -128,12 +132,13 @@ void TestMs704Window::acquisitionSettingsRestoredOnClose()
         QVERIFY(fx.sent().contains("sens:swe:offs 0.000"));
         QVERIFY(qAbs(gWaveAcqPeriod - 10.4f) < 0.01f);
         QCOMPARE(gWaveAcqOffset, 0);
+        fx.sent();
         w.close();
     }
     QCOMPARE(gWaveAcqPeriod, 20.8f);
     QCOMPARE(gWaveAcqOffset, 5);
-    const QStringList sent = fx.sent();
-    QVERIFY2(sent.contains("sens:swe:tint 0.0000208") && sent.contains("sens:swe:offs 5"), qPrintable(sent.join('|')));
+    // Only the shared settings: the close sends the abort alone.
+    QCOMPARE(fx.sent(), (QStringList{"ABORT ", "syst:err? "}));
 }
 
 // The shortest interval the source names goes back to it only when the reply
@@ -405,6 +410,7 @@ void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
     const QStringList made = QDir(dir.path()).entryList({"MS704_TVF-*.docx"});
     QCOMPARE(made.size(), 1);
     QCOMPARE(fx.dlg->messages(), QStringList());
+    QCOMPARE(w.statusText(), QString("Print processing: Completed."));
     const QMap<QString, BookmarkContent> m = BookmarkContents(dir.filePath(made.first()));
     for (int p = 0; p < 3; ++p) {
         QCOMPARE(m.value(QString("Gbkvi%1").arg(p)).pictures, 1);
@@ -504,6 +510,95 @@ void TestMs704Window::stateLastsBetweenOpenings()
     opening([&](frmMS704& w) { w.mnuFSave_Click(); });
     QCOMPARE(fx.dlg->shown.size(), 2);
     QCOMPARE(fx.dlg->shown.last().kind, QString("save"));
+}
+
+// A file of revision 704A opened while TVF is chosen: the revision's rules
+// apply as when the operator chooses 704A (TAC and SAC only, TAC chosen,
+// 400 Hz, no test-frequency frame, no auto cycle), and the run sends the
+// group the revision has.
+void TestMs704Window::openedFileAppliesItsRevision()
+{
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.firmware.ms704Group = "TVF";
+        s.firmware.testSeconds = 0.5;
+    });
+    frmMS704 w;
+    prepare(w, dir.path());
+    w.show();
+    auto* tvf = w.findChild<QRadioButton*>("optPowerGroup(1)");
+    QVERIFY(tvf->isChecked());
+    QVERIFY(w.findChild<QGroupBox*>("fraTestFreq")->isVisibleTo(&w));
+
+    Ms704Selection file = MakeMs704Selection();
+    file.base.standard = 0;        // 704A
+    file.base.box(0, 0).value = 1;  // Steady State Limits, Nominal Voltage
+    const QString path = dir.filePath("rev-a.704");
+    QVERIFY(SaveTestFile(file.base, path));
+    fx.dlg->files.push_back(path);
+    w.mnuFOpen_Click();
+    QCOMPARE(fx.dlg->messages(), QStringList());
+    QVERIFY(w.findChild<QRadioButton*>("optStandard(0)")->isChecked());
+    QVERIFY(w.findChild<QRadioButton*>("optPowerGroup(0)")->isChecked());
+    QVERIFY(!tvf->isChecked());
+    QVERIFY(!tvf->isEnabled());
+    QList<bool> groups;
+    for (int g = 0; g < 5; ++g)
+        groups << w.findChild<QRadioButton*>(QString("optPowerGroup(%1)").arg(g))->isEnabled();
+    QCOMPARE(groups, (QList<bool>{true, false, true, false, false}));
+    QVERIFY(w.findChild<QRadioButton*>("optTestFreq(2)")->isChecked());
+    QVERIFY(!w.findChild<QGroupBox*>("fraTestFreq")->isVisibleTo(&w));
+    QVERIFY(!w.findChild<QCheckBox*>("chkVarFreqRepeat")->isEnabled());
+    QVERIFY(w.selection.box(0, 0).ticked());
+
+    fx.sent();
+    w.cmdStart_Click();
+    QCOMPARE(w.run->info.TestResult, QString("COMPLETED"));
+    const QStringList sent = fx.sent();
+    QCOMPARE(sent.mid(0, 7), (QStringList{"ABORT", "inst:coup all", "ms704:rev A", "ms704:gro TAC", "ms704:freq 400",
+                                          "ms704:step cont", "freq 400.0"}));
+    QCOMPARE(sent.filter("ms704:gro "), QStringList{"ms704:gro TAC"});
+    QCOMPARE(fx.src->state().firmware.started, QStringList{"MS704:NORM:SSL:NOM"});
+    w.close();
+}
+
+// Each time the window becomes active again after another window of the
+// program it reads the source's set-up again and ends on the group's test
+// frequency; a message box of its own does not count.
+void TestMs704Window::everyActivationReadsTheSource()
+{
+    FirmwareFixture fx;
+    fx.src->withState([](EmulatedSource::State& s) { s.firmware.ms704Group = "TVF"; });
+    frmMS704 w;
+    w.ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QStringList queries{"ms704:rev? ", "ms704:freq? ", "ms704:gro? "};
+    QCOMPARE(fx.sent(), queries);
+    w.findChild<QRadioButton*>("optTestFreq(0)")->click();  // 800 Hz
+    QCOMPARE(gFrequency, 800.0f);
+
+    auto away = [&](QWidget& other) {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        other.close();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    };
+    QMessageBox box(QMessageBox::Information, "Torvimo", "note", QMessageBox::Ok, &w);
+    away(box);
+    QCOMPARE(fx.sent(), QStringList());
+    QVERIFY(w.findChild<QRadioButton*>("optTestFreq(0)")->isChecked());
+
+    QDialog setup;  // another window of the program, as a graph set-up
+    away(setup);
+    QCOMPARE(fx.sent(), queries);
+    QVERIFY(w.findChild<QRadioButton*>("optTestFreq(2)")->isChecked());
+    QCOMPARE(gFrequency, 400.0f);
+    w.close();
 }
 
 // The printed page shows the EUT read-outs as the window shows them.
