@@ -67,6 +67,11 @@ int FallbackGroup(const TestTableProfile& profile, OutputMode mode, bool threePh
     return -1;
 }
 
+QString PresentFrequencyText()
+{
+    return QString::number(gFrequency, 'g', 15).replace(QLatin1Char('.'), DisplayDecimalChar());
+}
+
 int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq)
 {
     const auto& list = profile.frequencies;

@@ -60,6 +60,11 @@ int FallbackGroup(const TestTableProfile& profile, OutputMode mode, bool threePh
 // group: the group moved to; -1: the profile's fallback for that mode.
 QString ModeChangeWarning(const TestTableProfile& profile, bool toDc, int revisionIndex, int group = -1);
 
+// The present programmed frequency as plain number text in the workstation's
+// notation ("400", "402,5"): what a window that shows it after reading a data
+// file back puts in its frequency box, and what its report writes there.
+QString PresentFrequencyText();
+
 // The test-frequency entry at or below freq: 0 ("DC") in DC mode, the first
 // AC entry below the list, the last entry above it (and above the profile's
 // frequencyMatchTopHz where it sets one).

@@ -651,7 +651,7 @@ void frmTestTables::LoadMeasDataFile(int index)
     // The stored texts and verdicts are shown as they are; none is judged again.
     showScalarTexts();
     if (profile().acquisition.readShowsPresentFrequency)
-        txtFreqMeas->setText(QString::number(gFrequency, 'g', 15).replace(QLatin1Char('.'), DisplayDecimalChar()));
+        txtFreqMeas->setText(PresentFrequencyText());
     const MeasDataRecord& d = m_readings.data;
     txtCDistLimit->setText(d.totals[3]);
     txtCDistResult->setText(d.totals[4]);

@@ -549,7 +549,7 @@ void TestMs704::limitsFile()
         const tables::DistortionLimits l = LoadMs704DistortionLimits(shipped, g);
         QVERIFY(l.fileFound);
         QVERIFY(l.ithd.has_value());
-        QVERIFY(!l.harmonic.at(1).has_value());  // the fundamental is not judged
+        QCOMPARE(l.harmonic.at(1).value_or(-1.0), 0.0);  // the fundamental has no limit (0: not judged)
         for (int k = 2; k <= 50; ++k)
             QVERIFY2(l.harmonic.at(k).has_value(), qPrintable(QString("group %1 order %2").arg(g).arg(k)));
     }

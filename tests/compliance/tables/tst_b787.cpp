@@ -24,7 +24,8 @@ namespace {
 SequenceGrid runFixture(const QString& name)
 {
     const QString path = QFINDTESTDATA("fixtures/B787_runs/" + name);
-    Loaded<SequenceGrid> s = LoadSequenceFile(path, '.');
+    // Loaded as the window loads it: B787 frequencies keep two decimals.
+    Loaded<SequenceGrid> s = LoadSequenceFile(path, '.', MaxSequenceColumns, B787Profile().sequence.freqMask);
     if (!s) {
         qWarning() << path << s.error;
         return {};

@@ -5,6 +5,7 @@
 // after a sweep the window shows the entry its test-frequency box selects.
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/MeasData.h>
+#include <compliance/tables/TableHelpers.h>
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <core/SourceState.h>
@@ -215,6 +216,12 @@ void TestTableAgreement::reportWritesWhatTheWindowShows()
         const QString bookmark = QString("Bk%1m%2").arg(slot).arg(item);
         if (!m.contains(bookmark))
             continue;  // a field the group's template does not report
+        // MIL-STD-704 shows the programmed frequency once the data is read
+        // back; each block of its report names the frequency it was measured at.
+        if (item == "10" && t.profile().acquisition.readShowsPresentFrequency) {
+            QCOMPARE(t.text(box), PresentFrequencyText());
+            continue;
+        }
         QVERIFY2(m.value(bookmark).text == t.text(box),
                  qPrintable(QString("%1 \"%2\", %3 \"%4\"").arg(bookmark, m.value(bookmark).text, box, t.text(box))));
         ++compared;
@@ -479,7 +486,9 @@ void TestTableAgreement::sweepEndsOnTheSelectedEntry()
     QCOMPARE(t.entry(), start);
     const MeasDataRead file = t.dataFile(start);
     QVERIFY2(file.ok(), qPrintable(file.error));
-    QCOMPARE(t.text("txtFreqMeas"), file.record.totals[0]);
+    // MIL-STD-704 shows the present frequency after a read-back, the others the stored text.
+    QCOMPARE(t.text("txtFreqMeas"), t.profile().acquisition.readShowsPresentFrequency ? PresentFrequencyText()
+                                                                                       : file.record.totals[0]);
     QCOMPARE(t.text("txtCurrRMS(0)"), file.record.phaseScalars[0][1]);
     QCOMPARE(t.text("txtPFResult"), file.record.powerFactor[2]);
     QCOMPARE(t.w->readings().data.currentSpectrum[0], file.record.currentSpectrum[0]);
