@@ -213,7 +213,7 @@ void frmIEC411Test::buildWindow()
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     for (int k = 0; k < 2; ++k) {
         connect(optLevel[size_t(k)], &QRadioButton::clicked, this, [this, k] { optLevel_Click(k); });
-        connect(txtParm[size_t(k)], &QLineEdit::editingFinished, this, [this, k] { txtParm_Validate(k); });
+        m_entries.onFinished(txtParm[size_t(k)], this, [this, k] { txtParm_Validate(k); });
     }
     connect(grdSequence, &QTableWidget::cellChanged, this, [this](int r, int c) {
         if (!m_filling)

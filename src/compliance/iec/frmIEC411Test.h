@@ -1,6 +1,7 @@
 #pragma once
 #include "IecRun.h"
 #include "IecTables.h"
+#include <core/ui/EntryKeys.h>
 #include <reports/TestReport.h>
 #include <QDialog>
 #include <array>
@@ -142,4 +143,6 @@ private:
     bool m_saved = true;
     bool m_filling = false;  // the grid is being written by the program
     bool m_checkingNominal = false;  // a nominal entry's warning is up
+    // Shut as the window goes: a box losing the focus then checks nothing.
+    EntryGate m_entries;
 };
