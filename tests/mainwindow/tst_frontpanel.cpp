@@ -413,6 +413,86 @@ private slots:
         QCOMPARE(w->txtAmpc->text(), QString("250.0"));  // the box keeps the typed value
     }
 
+    // Dragging the sliders: the voltage and current sliders send every
+    // step of a drag on GPIB and once more when the thumb is let go, once on
+    // the other links; the frequency slider shows the value while it moves
+    // and sends it only when the mouse button is released, clamped to the
+    // operator's limits; a key moves it without sending; with the panel's
+    // sending disabled the sliders only show their values.
+    void sliderDrags_data()
+    {
+        QTest::addColumn<bool>("lan");
+        QTest::addColumn<QString>("slider");
+        QTest::addColumn<QList<int>>("positions");  // drag steps; none: one key press
+        QTest::addColumn<bool>("panelReady");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("voltage on GPIB") << false << "volt" << QList<int>{1000, 1100} << true
+                                         << QStringList{"volt:ac 100.0", CM, "volt:ac 110.0", CM, "volt:ac 110.0", CM}
+                                         << "110.0";
+        QTest::newRow("voltage on LAN") << true << "volt" << QList<int>{1000, 1100} << true
+                                        << QStringList{"volt:ac 110.0", CM} << "110.0";
+        QTest::newRow("voltage above the operator's limit") << false << "volt" << QList<int>{2900} << true
+                                                            << QStringList{"volt:ac 250.0", CM, "volt:ac 250.0", CM}
+                                                            << "250.0";
+        QTest::newRow("voltage, sending disabled") << false << "volt" << QList<int>{1000, 1100} << false
+                                                   << QStringList{} << "110.0";
+        QTest::newRow("current on GPIB") << false << "curr" << QList<int>{500} << true
+                                         << QStringList{"curr 5.00", "curr 5.00"} << "5.00";
+        QTest::newRow("current on LAN") << true << "curr" << QList<int>{400, 500} << true
+                                        << QStringList{"curr 5.00"} << "5.00";
+        QTest::newRow("frequency on GPIB") << false << "freq" << QList<int>{500, 550} << true
+                                           << QStringList{"FREQ 55.0"} << "55.0";
+        QTest::newRow("frequency on LAN") << true << "freq" << QList<int>{500, 550} << true
+                                          << QStringList{"FREQ 55.0"} << "55.0";
+        QTest::newRow("frequency above the operator's limit") << false << "freq" << QList<int>{900} << true
+                                                              << QStringList{"FREQ 80.0"} << "80.0";
+        QTest::newRow("frequency by a key") << false << "freq" << QList<int>{} << true << QStringList{} << "60.1";
+        QTest::newRow("frequency, sending disabled") << false << "freq" << QList<int>{550} << false
+                                                     << QStringList{} << "55.0";
+    }
+    void sliderDrags()
+    {
+        QFETCH(bool, lan);
+        QFETCH(QString, slider);
+        QFETCH(QList<int>, positions);
+        QFETCH(bool, panelReady);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, shown);
+        if (lan)
+            startLan(false);
+        else
+            start(false);
+        if (QTest::currentTestFailed())
+            return;
+        gUserLimits[0] = 80;   // the operator's highest frequency
+        gUserLimits[2] = 250;  // and AC voltage of the high range
+        QCOMPARE(gVoltRange, VoltRange::High);
+        w->mPanelReady = panelReady;
+        QSlider* s = slider == "volt" ? w->hscAmp : slider == "curr" ? w->hscCur : w->hscFreq;
+        QLineEdit* box = slider == "volt" ? w->txtAmpc : slider == "curr" ? w->txtCurc : w->txtFreq;
+        if (positions.isEmpty()) {
+            QTest::keyClick(s, Qt::Key_Right);
+        } else {
+            s->setSliderDown(true);
+            for (const int pos : positions)
+                s->setSliderPosition(pos);
+            s->setSliderDown(false);
+            QTest::mouseRelease(s, Qt::LeftButton);
+        }
+        if (lan && !expected.isEmpty())
+            QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), lan ? expected : onBus(expected));
+        QCOMPARE(box->text(), shown);
+        if (slider == "freq" && panelReady && !expected.isEmpty())
+            QCOMPARE(gFrequency, shown.toFloat());
+        else if (slider == "freq")
+            QCOMPARE(gFrequency, 60.f);
+        if (slider == "volt")
+            QCOMPARE(gPhaseSettings[0].ACVolt, panelReady ? shown.toFloat() : 120.f);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
     void protectionDelay()
     {
         start(false);
@@ -528,6 +608,46 @@ private slots:
                                                  "to be dropped to 0 V. Do you wish to proceed?"));
             QCOMPARE(gPhaseSettings[0].ACVolt, answer ? 0.f : 120.f);
         }
+    }
+
+    // Choosing the clipped sine selects the phase's level when the list
+    // holds it and no item otherwise; no item is no level: the level in
+    // memory stays and no clip command goes out for it.
+    void clippedSineWithALevelBeyondTheList()
+    {
+        start(true, [](EmulatedSource::State& s) { s.options[2] = 1; });
+        if (QTest::currentTestFailed())
+            return;
+        gPhaseSettings[2].ClipThd = 50;
+        w->cmbWave[2]->setCurrentIndex(ClippedSineSlot);
+        QCOMPARE(src->log(), onBus({"inst:nsel 3;:func csin", "syst:err?", "inst:coup none;:inst:nsel 3;:volt? max"}));
+        QCOMPARE(w->cmbClip[2]->currentIndex(), -1);
+        QCOMPARE(gPhaseSettings[2].ClipThd, 50);
+        QVERIFY(!w->fraClip->isHidden());
+        QVERIFY(!w->cmbClip[2]->isHidden());
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // In single-phase mode a waveform change shows no clipped-sine box of
+    // phase B or C, whatever waveform those phases kept.
+    void clipBoxesOfPhasesOutOfUseStayHidden()
+    {
+        startSimulated(1);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gThreePhase, PhaseMode::Single);
+        gOptions[Option::Advanced] = false;
+        gPhaseSettings[1].WaveIndex = ClippedSineSlot;
+        gPhaseSettings[2].WaveIndex = ClippedSineSlot;
+        w->cmbWave[0]->setCurrentIndex(1);
+        QCOMPARE(gPhaseSettings[0].WaveIndex, 1);
+        QVERIFY(w->fraClip->isHidden());
+        QVERIFY(w->cmbClip[1]->isHidden());
+        QVERIFY(w->cmbClip[2]->isHidden());
+        w->cmbWave[0]->setCurrentIndex(ClippedSineSlot);
+        QVERIFY(!w->fraClip->isHidden());
+        QVERIFY(!w->cmbClip[0]->isHidden());
+        QVERIFY(w->cmbClip[1]->isHidden());
     }
 
     void impedanceExcludesAlc()
@@ -686,6 +806,54 @@ private slots:
         QCOMPARE(src->log(), onBus(QStringList{"*RCL 7", "syst:err?", "syst:err?"}));
         QCOMPARE(dlg->messages(), QStringList{"\r\n-221,\"Settings conflict\" Register may be empty."});
         QVERIFY(w->cmdRecall->isEnabled());
+    }
+
+    // The front-panel lock box: on GPIB remote enable and "ABORT" lock the
+    // panel and local enable unlocks it; on LAN "syst:rem" and "syst:loc";
+    // without a link the operator is told and nothing else happens.
+    void frontPanelLock_data()
+    {
+        QTest::addColumn<LinkKind>("link");
+        QTest::newRow("GPIB") << LinkKind::Gpib;
+        QTest::newRow("LAN") << LinkKind::Lan;
+        QTest::newRow("no link") << LinkKind::None;
+    }
+    void frontPanelLock()
+    {
+        QFETCH(LinkKind, link);
+        if (link == LinkKind::Gpib)
+            start(false);
+        else if (link == LinkKind::Lan)
+            startLan(false);
+        else
+            startSimulated(1);
+        if (QTest::currentTestFailed())
+            return;
+        // from locked: unlock, then lock again
+        w->frontLockBox()->setChecked(true);
+        if (bus)
+            bus->clearCalls();
+        src->clearLog();
+        dlg->shown.clear();
+        w->frontLockBox()->setChecked(false);
+        w->frontLockBox()->setChecked(true);
+        switch (link) {
+        case LinkKind::Gpib:
+            QCOMPARE(bus->calls(), (QStringList{"EnableLocal 0 5", "EnableRemote 0 5", "Send 0 5 ABORT\\n"}));
+            QCOMPARE(src->log(), QStringList{"ABORT"});
+            QVERIFY(dlg->shown.isEmpty());
+            break;
+        case LinkKind::Lan:
+            QVERIFY(src->waitForLog(2));
+            QCOMPARE(src->log(), (QStringList{"syst:loc", "syst:rem"}));
+            QVERIFY(dlg->shown.isEmpty());
+            break;
+        default:
+            QCOMPARE(dlg->messages(), QStringList(2, "No interface available to Lock\r\nor Unlock Front panel!"));
+            QCOMPARE(dlg->shown[0].icon, MsgIcon::Information);
+            QCOMPARE(dlg->shown[0].caption, gAppTitle);
+            break;
+        }
     }
 
     void saveWithZeroCurrentAsks()
@@ -1019,6 +1187,31 @@ private slots:
         refresh();
         QVERIFY(!w->hscFreq->isHidden());
         QCOMPARE(w->lblFMax->text(), QString(" 1000"));
+    }
+
+    // The refresh selects the buttons of the settings in force, the phase
+    // mode and the protection mode among them.
+    void refreshSelectsTheButtonsInForce()
+    {
+        startSimulated(4);
+        if (QTest::currentTestFailed())
+            return;
+        gOptions[Option::PhaseMode] = true;
+        gThreePhase = PhaseMode::Single;
+        gCurrProtOn = ProtectionMode::Trip;
+        refresh();
+        QVERIFY(w->optPhase[0]->isChecked());
+        QVERIFY(w->optProt[1]->isChecked());
+        QVERIFY(w->chkPh[1]->isHidden());
+        gThreePhase = PhaseMode::Three;
+        gCurrProtOn = ProtectionMode::ConstantCurrent;
+        refresh();
+        QVERIFY(w->optPhase[1]->isChecked());
+        QVERIFY(w->optProt[0]->isChecked());
+        QVERIFY(!w->chkPh[1]->isHidden());
+        QCOMPARE(gThreePhase, PhaseMode::Three);
+        QCOMPARE(gCurrProtOn, ProtectionMode::ConstantCurrent);
+        QVERIFY(dlg->shown.isEmpty());
     }
 
     void optionDependentItems()
