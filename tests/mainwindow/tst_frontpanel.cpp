@@ -357,6 +357,84 @@ private slots:
 
     // A maximum-voltage question that goes unanswered keeps the maximum in
     // force: later entries are not lowered to 0 V.
+    // The buttons of the whole output: the relay reads the error queue after
+    // its hold-off, protection and sense send checked; an error is shown in
+    // an information box and the new setting stays; VIVU sends nothing.
+    // A mode change with a link: the checked mode command, 0 V to the target
+    // phases, the current range for the new mode, then the settings read
+    // back and the highest voltage of phase A.
+    void modeChangeOnTheSource()
+    {
+        allowAllModes();
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        w->optMode[2]->click();
+        QStringList expected = {"source:mode acdc;:sens:coup dc ", "syst:err?", "volt:ac 0.0", CM, CM};
+        // the read-back of an AC+DC source asks for the offset too
+        QStringList readBack = kSinglePhaseReadBack;
+        readBack.insert(readBack.size() - 1, "volt:offs?");
+        expected += readBack;
+        expected << "inst:coup none;:inst:nsel 1;:volt? max";
+        QCOMPARE(src->log(), onBus(expected));
+        QCOMPARE(gOutputMode, OutputMode::AcDc);
+        QCOMPARE(gSenseCoupDC, SenseCoupling::Dc);
+        QCOMPARE(src->state().out.mode, QString("ACDC"));
+        QCOMPARE(w->statusPanelText(1), QString("Ready..."));
+        QVERIFY(!w->txtOffset->isHidden());
+        QCOMPARE(w->txtAmpc->text(), QString("0.0"));
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
+    void wholeOutputButtons_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("relay closed") << "relay" << false << QStringList{"outp 1", "syst:err?"};
+        QTest::newRow("relay, error") << "relay" << true << QStringList{"outp 1", "syst:err?", "syst:err?"};
+        QTest::newRow("protection CV") << "prot" << false << QStringList{"CURR:PROT:STAT ON ", "syst:err?"};
+        QTest::newRow("protection, error") << "prot" << true << QStringList{"CURR:PROT:STAT ON ", "syst:err?", "syst:err?"};
+        QTest::newRow("sense external") << "sense" << false << QStringList{"volt:sens ext ", "syst:err?"};
+        QTest::newRow("sense, error") << "sense" << true << QStringList{"volt:sens ext ", "syst:err?", "syst:err?"};
+        QTest::newRow("VIVU flicker") << "vivu" << false << QStringList{};
+    }
+    void wholeOutputButtons()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, error);
+        QFETCH(QStringList, expected);
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        if (error)
+            src->pushError(-200, "Execution error");
+        QRadioButton* b = group == "relay" ? w->optRelay[1] : group == "prot" ? w->optProt[1]
+                        : group == "sense" ? w->optSense[1] : w->optVivu[1];
+        QVERIFY(!b->isChecked());
+        b->click();
+        QCOMPARE(src->log(), onBus(expected));
+        if (error) {
+            QCOMPARE(dlg->shown.size(), 1);
+            QVERIFY2(dlg->shown[0].text.contains("-200,\"Execution error\""), qPrintable(dlg->shown[0].text));
+            QCOMPARE(dlg->shown[0].icon, MsgIcon::Information);
+            QCOMPARE(dlg->shown[0].caption, gAppTitle);
+        } else {
+            QVERIFY(dlg->shown.isEmpty());
+        }
+        if (group == "relay") {
+            QCOMPARE(gOutputOn, RelayState::Closed);
+            QCOMPARE(w->statusPanelText(4), QString("Output ON"));
+            QVERIFY(w->optRelay[1]->styleSheet().contains("255, 0, 0"));
+        } else if (group == "prot") {
+            QCOMPARE(gCurrProtOn, ProtectionMode::Trip);
+        } else if (group == "sense") {
+            QCOMPARE(gExtSense, SenseMode::External);
+        } else {
+            QCOMPARE(gVivuMode, VivuMode::Flicker);
+        }
+    }
+
     void maxVoltageKeptWhenQueryFails_data()
     {
         QTest::addColumn<QByteArray>("reply");
