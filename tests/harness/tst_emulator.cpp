@@ -125,6 +125,8 @@ void TestEmulator::commands_data()
         << QStringList{"outp 1", "freq:mode sens", "volt:alc reg", "sens:coup dc", "volt:rang 150", "freq 400"}
         << QByteArray("outp?;:freq:mode?;:volt:alc?;:sens:coup?;:volt:range?;:freq?")
         << QByteArray("1;SENS;2;DC;150;400\n");
+    QTest::newRow("ALC by the codes it answers") << QStringList{"volt:alc reg", "volt:alc 1"} << QByteArray("volt:alc?;:syst:err?")
+                                                 << QByteArray("1;0,\"No error\"\n");
     QTest::newRow("fixed frequency mode") << QStringList{"freq:mode sens", "FREQ:MODE FIX"} << QByteArray("freq:mode?")
                                           << QByteArray("FIX\n");
     QTest::newRow("empty error queue") << QStringList() << QByteArray("syst:err?") << QByteArray("0,\"No error\"\n");

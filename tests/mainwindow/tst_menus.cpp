@@ -19,7 +19,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
+#include <core/Gates.h>
+#include <platform/Gpib.h>
 #include <support/EmulatedSource.h>
+#include <support/FakeClock.h>
+#include <support/FakeGpibBus.h>
 #include <support/TcpEmulator.h>
 #include <support/MainWindowFixture.h>
 #include <support/MemorySettingsStore.h>
@@ -30,6 +35,33 @@ class TestMenus : public QObject, MainWindowFixture {
     Q_OBJECT
 
     frmMain* w = nullptr;
+    std::unique_ptr<EmulatedSource> src;
+    std::unique_ptr<FakeGpibBus> bus;
+    std::unique_ptr<FakeClock> clock;
+
+    // Starts the program again, on GPIB against the emulated source (model
+    // Zq-E, single phase), with a clock that lets the pauses pass at once;
+    // the source's log and the dialog record are empty afterwards.
+    void restartOnGpib(const std::function<void(EmulatedSource::State&)>& setup)
+    {
+        w->FormQueryUnload();
+        delete w;
+        w = nullptr;
+        src = std::make_unique<EmulatedSource>();
+        bus = std::make_unique<FakeGpibBus>(*src, 5);
+        QVERIFY(bus->isLoaded());
+        gpib::resetDriver();
+        clock = std::make_unique<FakeClock>();
+        store->set("Interface", "Bus", "2");
+        store->set("Interface", "ACSourceAddress", "5");
+        src->overrideReply("curr? max", "10.000");
+        src->withState(setup);
+        w = new frmMain;
+        QVERIFY(w->FormLoad({"Torvimo"}));
+        QCOMPARE(gInterfaceType, LinkKind::Gpib);
+        src->clearLog();
+        dlg->shown.clear();
+    }
 
     QAction* item(const QString& name) { return w->menuItem(name); }
     static void closeModalSoon()
@@ -52,8 +84,13 @@ private slots:
     }
     void cleanup()
     {
-        w->FormQueryUnload();
+        if (w)
+            w->FormQueryUnload();
         delete w;
+        w = nullptr;
+        bus.reset();
+        src.reset();
+        clock.reset();
         tearDownMainWindow();
     }
 
@@ -128,6 +165,99 @@ private slots:
         // the tables window is not built yet: its menu says so and no flag is set
         QCOMPARE(dlg->shown.value(1).text, QString("This window is not available in this version of the program."));
         QVERIFY(!gMs704TablesOpen);
+    }
+
+    // A firmware test window runs with the toolbar and the Applications menu
+    // disabled; after it the settings are read back and the panel shows
+    // them, and both are enabled again.
+    void firmwareTestWindowLocksTheMenusThenRereads()
+    {
+        restartOnGpib([](EmulatedSource::State& s) {
+            s.out.frequency = 400;
+            s.out.phases[0].acVolt = 115;
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QToolBar* toolbar = w->findChild<QToolBar*>("Toolbar1");
+        QVERIFY(toolbar);
+        bool toolbarEnabled = true, appsEnabled = true;
+        QStringList sentBefore = {"not opened"};
+        RegisterWindowOpener("frmRTCA", [&] {
+            toolbarEnabled = toolbar->isEnabled();
+            appsEnabled = item("mnuApps")->isEnabled();
+            sentBefore = src->log();
+            src->withState([](EmulatedSource::State& s) { s.out.phases[0].acVolt = 116; });
+        });
+        item("mnuADO160RevD")->trigger();
+        QVERIFY(sentBefore.isEmpty());
+        QVERIFY(!toolbarEnabled);
+        QVERIFY(!appsEnabled);
+        QVERIFY(toolbar->isEnabled());
+        QVERIFY(item("mnuApps")->isEnabled());
+        QCOMPARE(src->log().value(0), QString("syst:err? "));  // the settings read back
+        QVERIFY(src->log().contains("trac:cat? "));            // and the panel refreshed
+        QCOMPARE(gPhaseSettings[0].ACVolt, 116.f);
+        QCOMPARE(w->txtAmpc->text(), QString("116.0"));
+        QCOMPARE(w->mPanelReady, true);
+        QVERIFY(dlg->shown.isEmpty());
+
+        // outside the nominal settings: the refusal and no window
+        src->withState([](EmulatedSource::State& s) { s.out.phases[0].acVolt = 120; });
+        w->mPanelReady = false;
+        w->InitControls();  // shows nothing new: the state in memory stays 116 V
+        w->mPanelReady = true;
+        gPhaseSettings[0].ACVolt = 120;
+        sentBefore = {"not opened"};
+        src->clearLog();
+        item("mnuADO160RevD")->trigger();
+        QCOMPARE(sentBefore, QStringList{"not opened"});
+        QCOMPARE(dlg->messages(), QStringList{Do160RefusalText()});
+        QVERIFY(src->log().isEmpty());
+        QVERIFY(toolbar->isEnabled());
+    }
+
+    // Output and measurement calibration: the password, the ALC state read
+    // before the window and put back after it, then the settings read back.
+    void calibrationWindowKeepsTheAlc_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("output") << "mnuSCalOutput" << "frmOcjrs" << QString(kDefaultCalPassword).toUpper() << true;
+        QTest::newRow("measurements") << "mnuSCalMeas" << "frmMcJrs" << QString(kDefaultCalPassword) << true;
+        QTest::newRow("wrong password") << "mnuSCalOutput" << "frmOcjrs" << "secret" << false;
+    }
+    void calibrationWindowKeepsTheAlc()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, window);
+        QFETCH(QString, password);
+        QFETCH(bool, opened);
+        restartOnGpib([](EmulatedSource::State& s) { s.out.alc = 2; });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gAlcMode, AlcMode::Regulate);
+        bool open = false;
+        RegisterWindowOpener(window, [&] {
+            open = true;
+            src->withState([](EmulatedSource::State& s) { s.out.alc = 0; });  // the window changed it
+        });
+        dlg->inputs.push_back(password);
+        item(menu)->trigger();
+        QCOMPARE(open, opened);
+        QCOMPARE(dlg->shown.value(0).kind, QString("input"));
+        if (!opened) {
+            QCOMPARE(dlg->messages(), QStringList{"Invalid Calibration Password.\r\nAccess Denied"});
+            QCOMPARE(dlg->shown.value(1).icon, MsgIcon::Critical);
+            QVERIFY(src->log().isEmpty());
+            return;
+        }
+        const QStringList sent = src->log();
+        QCOMPARE(sent.mid(0, 3), (QStringList{"volt:alc? ", "volt:alc 2", "syst:err? "}));
+        QCOMPARE(src->state().out.alc, 2);
+        QCOMPARE(gAlcMode, AlcMode::Regulate);
+        QVERIFY(dlg->messages().isEmpty());
     }
 
     void tableWindowsSetTheirFlags()

@@ -210,6 +210,12 @@ const QList<Row>& coreRows()
          }},
         {"[SOURce:]VOLTage:ALC[:STATe]?", NoArgs, [](Ctx& c) { return QString::number(c.s.out.alc); }},
         {"[SOURce:]VOLTage:ALC[:STATe]", Args, [](Ctx& c) {
+             // the codes the query answers are taken as well
+             const QString code = c.param.trimmed();
+             if (code == QLatin1String("0") || code == QLatin1String("1") || code == QLatin1String("2")) {
+                 c.s.out.alc = code.toInt();
+                 return QString();
+             }
              const int i = c.choice({"OFF", "ON", "REGulate"});
              if (i >= 0)
                  c.s.out.alc = i;
