@@ -260,6 +260,47 @@ private slots:
         QVERIFY(dlg->messages().isEmpty());
     }
 
+    // Configuration reads the limits before its dialog and refreshes the
+    // panel after it; the calibration check reads the settings back at once,
+    // with its window up; the model dialog changes nothing with a link.
+    void sourceDialogsWithALink()
+    {
+        restartOnGpib([](EmulatedSource::State&) {});
+        if (QTest::currentTestFailed())
+            return;
+        QTimer::singleShot(50, [] {
+            QWidget* d = QApplication::activeModalWidget();
+            QVERIFY(d);
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == "Cl&ose")
+                    b->click();
+        });
+        w->mnuSConf_Click();
+        QVERIFY(gDialogResult);
+        const QStringList sent = src->log();
+        QCOMPARE(sent.mid(0, 2), (QStringList{"syst:err? ", "freq? max "}));
+        QVERIFY(sent.contains("trac:cat? "));  // the panel refreshed after the dialog
+        QVERIFY(sent.indexOf("pons:relay:hold? ") < sent.lastIndexOf("trac:cat? "));
+        QCOMPARE(w->mPanelReady, true);
+
+        src->clearLog();
+        QStringList sentBefore = {"not opened"};
+        RegisterWindowOpener("frmCalCheck", [&] { sentBefore = src->log(); });
+        item("mnuSCalCheck")->trigger();
+        QVERIFY(sentBefore.isEmpty());
+        QCOMPARE(src->log().value(0), QString("syst:err? "));
+        QVERIFY(src->log().contains("trac:cat? "));
+
+        src->clearLog();
+        const float currentMax = w->mCurrentMax;
+        closeModalSoon();
+        w->mnuSModel_Click();
+        QVERIFY(src->log().isEmpty());
+        QCOMPARE(gModelIndex, 4);
+        QCOMPARE(w->mCurrentMax, currentMax);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
     void tableWindowsSetTheirFlags()
     {
         RegisterWindowOpener("frmDO160Tables", [] {});
