@@ -1208,6 +1208,30 @@ private slots:
         QCOMPARE(w->lblPhs[0]->text(), QString("0.0"));
     }
 
+    // In a "," workstation the phase selector copies the label's text as it
+    // stands and moves the slider to the label's leading number read with
+    // "."; an angle typed then goes to the selected phase.
+    void phaseSelectionInCommaNotation()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        startSimulated(4);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gDecimalChar, QChar(','));
+        gPhaseSettings[2].PhaseAngle = 120.5f;
+        refresh();
+        QCOMPARE(w->lblPhs[2]->text(), QString("120,5"));
+        w->optPhaseSelect[2]->click();
+        QCOMPARE(w->txtPhsc->text(), QString("120,5"));
+        QCOMPARE(w->hscPhase->value(), 1200);
+        QCOMPARE(gPhaseSettings[2].PhaseAngle, 120.5f);
+        type(w->txtPhsc, "125,5");
+        QCOMPARE(gPhaseSettings[2].PhaseAngle, 125.5f);
+        QCOMPARE(w->lblPhs[2]->text(), QString("125,5"));
+        QCOMPARE(w->hscPhase->value(), 1255);
+        QVERIFY(dlg->shown.isEmpty());
+    }
+
     void refreshShowsTheState()
     {
         startSimulated(4);

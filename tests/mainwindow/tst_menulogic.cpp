@@ -50,6 +50,11 @@ private slots:
         gVoltRange = VoltRange::Low;
         gAcVoltLimitLow = 200;
         QVERIFY(!LowRangeQuestion());
+        // the workstation's notation
+        gDecimalChar = ',';
+        gAcVoltLimitLow = 135.5f;
+        QVERIFY(LowRangeQuestion().value_or(QString()).startsWith("Warning: The currently selected voltage range is limited to \r\n135,5 Vrms. "));
+        gDecimalChar = '.';
     }
 
     void ms704OfferAndAngles_data()
