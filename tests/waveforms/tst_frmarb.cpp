@@ -373,6 +373,41 @@ private slots:
         main.FormQueryUnload();
     }
 
+    // Opened from the main window's menu: the lists are refilled and nothing
+    // is sent for them, so the waveform guard does not take a square wave
+    // above half the range to 0 V.
+    void openedFromTheMenuSendsNothingForTheLists()
+    {
+        MemorySettingsStore store;
+        store.set("Interface", "Bus", "2");
+        store.set("Interface", "ACSourceAddress", "5");
+        store.set("PowerSource", "Model_number", "4");
+        store.set("Protection", "Waveform", "1");
+        src->overrideReply("curr? max", "10.000");
+        src->withState([](EmulatedSource::State& s) {
+            s.options[2] = 1;
+            s.out.voltRange = 150;
+            s.out.phases[0].acVolt = 100;
+            s.out.phases[0].function = "SQUARE";
+        });
+        frmMain main;
+        QVERIFY(main.FormLoad({"Torvimo"}));
+        QVERIFY(main.mWaveformProtection);
+        QVERIFY(!main.fraWave->isHidden());
+        QCOMPARE(main.cmbWave[0]->currentText(), QString("SQUARE"));
+        src->clearLog();
+        main.mnuWArb_Click();
+        w = frmArb::instance();
+        QVERIFY(w && w->isVisible());
+        for (const QString& line : src->log())
+            QVERIFY2(!line.startsWith("func") && !line.contains("volt:ac"), qPrintable(line));
+        QCOMPARE(src->phase(0).acVolt, 100.0);
+        QCOMPARE(src->phase(0).function, QString("SQUARE"));
+        QCOMPARE(main.cmbWave[0]->currentText(), QString("SQUARE"));
+        QCOMPARE(gPhaseSettings[0].WaveIndex, 1);
+        main.FormQueryUnload();
+    }
+
     void uploadFromTheOscilloscope()
     {
         ScopeEmulator scope(7);
