@@ -261,6 +261,22 @@ private slots:
         QCOMPARE(d.params().noisePercent, 2.5f);
     }
 
+    // Close by its access key while an entry is still being typed: that
+    // entry is checked first, as leaving it would.
+    void closeWithAnEntryBeingTyped()
+    {
+        frmLibrary d;
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.txtSine->setFocus();
+        QVERIFY(d.txtSine->hasFocus());
+        d.txtSine->setText("5");
+        d.cmdOk_Click();
+        QCOMPARE(d.txtSine->text(), QString("20"));
+        QVERIFY(std::fabs(gWaveData[256] - 0.2f) < 1e-6);
+    }
+
     void closeComputesTheShape()
     {
         gArbRestriction = true;
