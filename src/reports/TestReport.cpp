@@ -51,7 +51,7 @@ ReportResult rptTestReport::gen_IECText(const GridText& grid, QStringList& texts
             result.missingBookmarks << bookmark;
     }
     FillGridTable(doc, grid, result);
-    InsertGraphs(doc, result);
+    // The graph members stay for a report that wants graphs; this report has none.
     if (!doc.saveAs(ReportFileName, &error)) {
         reportError(error);
         result.outcome = ReportOutcome::Failed;

@@ -72,7 +72,8 @@ public:
     // The page header from texts 0 and 1, the footer, each further text k at
     // bookmark "Bk" & (k + 100), the grid's headings and rows at "Bkh" & col
     // and "bkc" & row & col (at most 32 rows, up to the first row whose first
-    // cell is empty), the graphs that are set, then saved as ReportFileName.
+    // cell is empty), then saved as ReportFileName. The graphs are not put in
+    // (InsertGraphs is there for a report that wants them).
     // Empty texts become " " (also in the caller's list). A missing template
     // or a report that cannot be saved shows the error and fails; missing
     // bookmarks make the report incomplete (the table stops at the first

@@ -122,7 +122,28 @@ QString CheckedText(Field f, const QString& text, int width)
     const std::optional<int> v = FieldNumber(text);
     if (!v)
         return QString::number(r.fallback);
-    return QString::number(std::clamp(*v, r.min, r.max));
+    switch (f) {
+    case Field::Level:
+    case Field::Width:
+        // Always shown as the whole number in use.
+        return QString::number(std::clamp(*v, r.min, r.max));
+    case Field::Noise:
+    case Field::Clipped:
+        // The percentage is read as typed when the shape is made.
+        if (*v < r.min)
+            return QString::number(r.min);
+        if (*v > r.max - 1)
+            return QString::number(r.max);
+        return text;
+    case Field::Sine:
+    case Field::Angle:
+        break;
+    }
+    if (*v < r.min)
+        return QString::number(r.min);
+    if (*v > r.max)
+        return QString::number(r.max);
+    return text;
 }
 
 QString SpinText(Field f, const QString& text, bool up, int width)

@@ -26,8 +26,9 @@ using Uniform = std::function<double()>;
 // A generator seeded once from the clock.
 Uniform ClockSeededUniform();
 
-// Writes the shape into points (at least 1024 + 2 values: the Goto stretch
-// may reach one point beyond the waveform). The noisy sine draws one random
+// Writes the shape into points (at least 1024 + 32 values: the Goto stretch
+// does not wrap and may reach past the waveform; a start angle entered
+// before a wider stretch may run up to point 1055). The noisy sine draws one random
 // number per point from uniform.
 void Compute(Shape shape, const Params& p, float* points, const Uniform& uniform);
 
@@ -37,9 +38,11 @@ enum class Field { Sine, Noise, Clipped, Level, Width, Angle };
 // The whole number a field's text holds (workstation's decimal separator,
 // halves to even); nothing when the text is no number.
 std::optional<int> FieldNumber(const QString& text);
-// The text a field holds after its text was entered: numbers are kept in the
-// field's range (the angle's upper bound is 360 - width); a text that is no
-// number gives the field's fallback.
+// The text a field holds after its text was entered: a number outside the
+// field's range gives the nearest bound (the angle's upper bound is
+// 360 - width; noise and clipping take 50 from 49.5 on); the level and width
+// are always rewritten as their whole number, the others keep a number in
+// range as typed; a text that is no number gives the field's fallback.
 QString CheckedText(Field f, const QString& text, int width);
 // The text after one step of the field's spin buttons (up true: +1).
 QString SpinText(Field f, const QString& text, bool up, int width);

@@ -61,9 +61,11 @@ public:
     }
 };
 
+// ".hwv" is added only to a path that holds no "." at all (a dot in a
+// folder name counts).
 QString withExtension(const QString& path)
 {
-    return FileNameOf(path).contains('.') ? path : path + QStringLiteral(".hwv");
+    return path.contains('.') ? path : path + QStringLiteral(".hwv");
 }
 }  // namespace
 
@@ -329,25 +331,35 @@ void frmHarmgen::enforceFundamental()
 
 // ---- preview ----
 
-void frmHarmgen::UpdatePreview()
+bool frmHarmgen::SynthesizeFromTables()
 {
     // One synthesis at a time; a request meanwhile runs once more after it.
     if (m_synthBusy) {
         m_synthAgain = true;
-        return;
+        return false;
     }
     m_synthBusy = true;
-    cmdTransfer->setEnabled(false);
-    BusyPointer busy;
     do {
         m_synthAgain = false;
         setStatus("Processing table data...");
         m_synth = harmonics::Synthesize(table(), PeakVolts, [] { programClock().processEvents(); });
         setStatus("Processing of table data completed");
     } while (m_synthAgain);
+    m_synthBusy = false;
+    return true;
+}
+
+void frmHarmgen::UpdatePreview()
+{
+    if (m_synthBusy) {
+        m_synthAgain = true;
+        return;
+    }
+    cmdTransfer->setEnabled(false);
+    BusyPointer busy;
+    SynthesizeFromTables();
     ShowPreview();
     cmdTransfer->setEnabled(true);
-    m_synthBusy = false;
 }
 
 void frmHarmgen::setUpGraph()
@@ -465,11 +477,10 @@ void frmHarmgen::cmdDelete_Click()
     const int pos = cmbWaveform->currentIndex();
     if (waveregs::DeleteWaveform(cmbWaveform->currentText(), wavewin::SourceLinked()) != waveregs::DeleteResult::Deleted)
         return;
+    // The name stays the transfer's target, and the main window's lists are
+    // left as they are.
     waveregs::ClearEntry(pos);
     refillRegisterList(pos);
-    WaveName.clear();
-    fraPreview->setTitle("Preview Waveform: ");
-    waveregs::RefreshMainWaveformLists();
 }
 
 void frmHarmgen::cmdClear_Click()
@@ -538,7 +549,8 @@ void frmHarmgen::cmdSaveAs_Click()
     QString error = harmonics::Write(path, table());
     if (error.isEmpty()) {
         WaveName = harmonics::NameFromPath(path);
-        UpdatePreview();
+        // The waveform file gets the present table; the graph is not redrawn.
+        SynthesizeFromTables();
         QVector<float> normalised(harmonics::SampleCount);
         for (int k = 0; k < harmonics::SampleCount; ++k)
             normalised[k] = PeakVolts > 0 ? m_synth.preview[k] / PeakVolts : 0.0f;

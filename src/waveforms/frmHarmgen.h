@@ -79,6 +79,9 @@ private:
     QTableWidget* makeGrid(bool odd);
     void FormLoad();
     void gridCellChanged(bool odd, int row, int column);
+    // Synthesises the table into the preview and download arrays, with its
+    // status texts; false when a synthesis already running takes it over.
+    bool SynthesizeFromTables();
     void enforceFundamental();
     void setUpGraph();
     void refillRegisterList(int select);

@@ -153,17 +153,12 @@ void frmLibrary::fieldEntered(Field f)
     const QString checked = shapes::CheckedText(f, e->text(), width);
     if (checked != e->text())
         e->setText(checked);
-    // A narrower stretch leaves room for a later start; a wider one may not.
-    if (f == Field::Width)
-        fieldEntered(Field::Angle);
 }
 
 void frmLibrary::spin(Field f, bool up)
 {
     const int width = shapes::FieldNumber(txtWidth->text()).value_or(1);
     box(f)->setText(shapes::SpinText(f, box(f)->text(), up, width));
-    if (f == Field::Width)
-        fieldEntered(Field::Angle);
 }
 
 Shape frmLibrary::selectedShape() const
@@ -189,9 +184,11 @@ shapes::Params frmLibrary::params() const
 
 void frmLibrary::cmdOk_Click()
 {
-    // Every field holds a number in its range before the shape is computed.
+    // A field still being typed in (Close by its access key) is checked as
+    // leaving it would; the others were checked when they were entered.
     for (Field f : {Field::Sine, Field::Noise, Field::Clipped, Field::Width, Field::Level, Field::Angle})
-        fieldEntered(f);
+        if (box(f)->hasFocus())
+            fieldEntered(f);
     shapes::Compute(selectedShape(), params(), gWaveData.data(), shapes::ClockSeededUniform());
     gDialogResult = true;
     accept();

@@ -4,7 +4,6 @@
 #include "WaveformRegisters.h"
 #include "WaveformWindows.h"
 #include <core/SourceState.h>
-#include <core/WaveformCatalog.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <platform/Paths.h>
@@ -266,17 +265,8 @@ void frmWaveLibrary::DownloadGroup()
                             });
     std::copy(buffer.begin(), buffer.end(), gWaveData.begin());
     TransferCancelled = state.cancelled;
+    // The source's catalog is not read again here.
     setStatus(Hint);
-    afterTransfers(!state.sent.isEmpty());
-}
-
-void frmWaveLibrary::afterTransfers(bool changed)
-{
-    // The main window's lists follow the source's catalog.
-    if (changed && wavewin::SourceLinked()) {
-        QueryWaveformCatalog(gModelIndex);
-        waveregs::RefreshMainWaveformLists();
-    }
 }
 
 void frmWaveLibrary::cmdDownLoadGroup_Click()

@@ -60,7 +60,6 @@ private:
     void FormLoad();
     void DownloadGroup();
     void setStatus(const QString& text);
-    void afterTransfers(bool changed);
     void showFolderInTree();
 
     static frmWaveLibrary* s_instance;

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <core/Numbers.h>
+#include <core/UiHooks.h>
 #include <platform/PlotView.h>
 #include <waveforms/HarmonicTable.h>
 #include <waveforms/WaveformFile.h>
@@ -218,6 +219,41 @@ private slots:
         w->cmdSaveAs_Click();
         QVERIFY(QFile::exists(dataDir.filePath("plain.hwv")));
         QVERIFY(QFile::exists(dataDir.filePath("plain.abw")));
+        // A dot anywhere in the path, a folder's too, counts as an extension.
+        QVERIFY(QDir(dataDir.path()).mkpath("my.dir"));
+        dlg->files.push_back(dataDir.filePath("my.dir/plain"));
+        w->cmdSaveAs_Click();
+        QVERIFY(QFile::exists(dataDir.filePath("my.dir/plain")));
+        QVERIFY(!QFile::exists(dataDir.filePath("my.dir/plain.hwv")));
+        QVERIFY(QFile::exists(dataDir.filePath("my.dir/plain.abw")));
+    }
+
+    // Save As synthesises the present table for the waveform file but leaves
+    // the graph and its caption as the last preview drew them.
+    void saveAsDoesNotRedraw()
+    {
+        openWindow();
+        w->chkAutoPreview->setChecked(false);
+        w->chkAutoPreview_Click();
+        w->setTable(squareish());
+        w->cmdPreview_Click();
+        const QString caption = w->fraPreview->title();
+        const QString title = w->Pego1->title();
+        w->enterCell(true, 1, 0, "");  // no automatic preview
+        dlg->files.push_back(dataDir.filePath("fresh.hwv"));
+        w->cmdSaveAs_Click();
+        QCOMPARE(w->waveName(), QString("FRESH"));
+        QCOMPARE(w->fraPreview->title(), caption);
+        QCOMPARE(w->Pego1->title(), title);
+        QCOMPARE(w->status(), QString("Processing of table data completed"));
+        // The waveform file holds the table as saved, without the 3rd harmonic.
+        harmonics::Table saved = squareish();
+        saved.odd[1].amplitude.clear();
+        const harmonics::Synthesis expect = harmonics::Synthesize(saved, w->peakVolts());
+        wavefile::Buffer b{};
+        QVERIFY(wavefile::Read(dataDir.filePath("fresh.abw"), b).ok);
+        for (int k = 0; k < 1024; ++k)
+            QCOMPARE(b[k], expect.preview[k] / w->peakVolts());
     }
 
     void loadATable()
@@ -305,15 +341,25 @@ private slots:
         QVERIFY(src->log().isEmpty());
     }
 
+    // A delete frees the register only: the window's name, its caption and
+    // the main window's lists stay as they were.
     void deleteARegister()
     {
         openWindow();
+        int mainListRefreshes = 0;
+        ui::Hooks h;
+        h.waveformLists = [&] { ++mainListRefreshes; };
+        ui::SetHooks(h);
+        const QString caption = w->fraPreview->title();
         dlg->answers.push_back(true);
         w->cmdDelete_Click();
+        ui::SetHooks({});
         QCOMPARE(src->log(), (QStringList{"TRAC:DEL RAMP ", "syst:err? "}));
         QCOMPARE(w->cmbWaveform->itemText(0), QString(">EMPTY<"));
         QVERIFY(gWaveformNames[3].isEmpty());
-        QCOMPARE(w->waveName(), QString());
+        QCOMPARE(w->waveName(), QString("RAMP"));
+        QCOMPARE(w->fraPreview->title(), caption);
+        QCOMPARE(mainListRefreshes, 0);
     }
 
     void clearTheTable()

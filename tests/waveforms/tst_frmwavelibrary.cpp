@@ -114,7 +114,7 @@ private slots:
     }
 
     // Each file of the group under its name; a name against the rule is
-    // skipped; the catalog is read back afterwards.
+    // skipped; the catalog is not read back.
     void transferAGroup()
     {
         const QString folder = lib.filePath("group");
@@ -131,9 +131,10 @@ private slots:
         QCOMPARE(src->log(),
                  (QStringList{"trac:def LVL00", "syst:err? ", dataLineOf("LVL00", 0), "syst:err? ", "trac:def LVL01", "syst:err? ",
                               dataLineOf("LVL01", 0.01f), "syst:err? ", "trac:def VERYLONGWAVE", "syst:err? ",
-                              dataLineOf("VERYLONGWAVE", -0.5f), "syst:err? ", "trac:cat? ", "inst:nsel 1;:func:csin? thd "}));
+                              dataLineOf("VERYLONGWAVE", -0.5f), "syst:err? "}));
         QCOMPARE(sourceNames(), (QStringList{"RAMP", "LVL00", "LVL01", "VERYLONGWAVE"}));
-        QCOMPARE(gWaveformNames[6], QString("VERYLONGWAVE"));
+        QCOMPARE(gWaveformNames[3], QString("RAMP"));
+        QVERIFY(gWaveformNames[4].isEmpty());  // the program's catalog as it was
         QCOMPARE(gWaveData[0], -0.5f);  // the last waveform sent
         QCOMPARE(w->status(), QString("Left Mouse button zooms, right click for popup menu..."));
     }
@@ -159,7 +160,7 @@ private slots:
         w->cmdDownLoadAll_Click();
         QCOMPARE(sourceNames().size(), 15);
         QCOMPARE(src->log().filter("trac:def").size(), 14);
-        QCOMPARE(src->log().filter("trac:cat?").size(), 2);  // after each group that sent something
+        QCOMPARE(src->log().filter("trac:cat?").size(), 0);
         QCOMPARE(w->tbsWaveforms->currentIndex(), 0);
         QCOMPARE(gWaveData[0], 0.0f);  // the shown group again
     }

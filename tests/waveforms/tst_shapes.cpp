@@ -98,6 +98,7 @@ private slots:
         QTest::newRow("width 12 at 90") << -50 << 12 << 90 << 256 << 290;
         QTest::newRow("width 10 at 350 reaches past the period") << 100 << 10 << 350 << 996 << 1024;
         QTest::newRow("width 5 at 0") << 25 << 5 << 0 << 0 << 14;
+        QTest::newRow("width 12 at 359, the angle entered first") << -100 << 12 << 359 << 1021 << 1055;
     }
     void gotoStretch()
     {
@@ -164,10 +165,16 @@ private slots:
         QTest::newRow("sine 150 -> 100") << int(Field::Sine) << "150" << 1 << "100";
         QTest::newRow("sine text -> 100") << int(Field::Sine) << "abc" << 1 << "100";
         QTest::newRow("sine empty -> 100") << int(Field::Sine) << "" << 1 << "100";
-        QTest::newRow("sine 50.5 rounds to even") << int(Field::Sine) << "50.5" << 1 << "50";
+        QTest::newRow("sine 50.5 in range, kept as typed") << int(Field::Sine) << "50.5" << 1 << "50.5";
+        QTest::newRow("sine 19.5 rounds to 20, kept") << int(Field::Sine) << "19.5" << 1 << "19.5";
+        QTest::newRow("sine 100.5 rounds to 100, kept") << int(Field::Sine) << "100.5" << 1 << "100.5";
         QTest::newRow("noise 0 -> 1") << int(Field::Noise) << "0" << 1 << "1";
         QTest::newRow("noise 50 stays") << int(Field::Noise) << "50" << 1 << "50";
         QTest::newRow("noise 51 -> 50") << int(Field::Noise) << "51" << 1 << "50";
+        QTest::newRow("noise 2.5 kept as typed") << int(Field::Noise) << "2.5" << 1 << "2.5";
+        QTest::newRow("noise 0.6 rounds to 1, kept") << int(Field::Noise) << "0.6" << 1 << "0.6";
+        QTest::newRow("noise 49.6 rounds to 50 -> 50") << int(Field::Noise) << "49.6" << 1 << "50";
+        QTest::newRow("clipped 12.25 kept as typed") << int(Field::Clipped) << "12.25" << 1 << "12.25";
         QTest::newRow("noise text -> 1") << int(Field::Noise) << "x" << 1 << "1";
         QTest::newRow("clipped text -> 1") << int(Field::Clipped) << "-" << 1 << "1";
         QTest::newRow("level -150 -> -100") << int(Field::Level) << "-150" << 1 << "-100";
@@ -175,9 +182,11 @@ private slots:
         QTest::newRow("level text -> 0") << int(Field::Level) << "-" << 1 << "0";
         QTest::newRow("width 0 -> 1") << int(Field::Width) << "0" << 1 << "1";
         QTest::newRow("width 13 -> 12") << int(Field::Width) << "13" << 1 << "12";
+        QTest::newRow("width 2.5 rewritten") << int(Field::Width) << "2.5" << 1 << "2";
         QTest::newRow("width text -> 6") << int(Field::Width) << "w" << 1 << "6";
         QTest::newRow("angle beyond 360 - width") << int(Field::Angle) << "355" << 10 << "350";
         QTest::newRow("angle -1 -> 0") << int(Field::Angle) << "-1" << 10 << "0";
+        QTest::newRow("angle 90.25 kept as typed") << int(Field::Angle) << "90.25" << 10 << "90.25";
         QTest::newRow("angle text -> 90") << int(Field::Angle) << "?" << 10 << "90";
     }
     void fieldRules()
@@ -192,8 +201,11 @@ private slots:
     void commaWorkstationReadsCommaDecimals()
     {
         QLocale::setDefault(QLocale(QLocale::German));
-        QCOMPARE(shapes::CheckedText(Field::Sine, "50,5", 1), QString("50"));
-        QCOMPARE(shapes::CheckedText(Field::Sine, "51,5", 1), QString("52"));
+        QCOMPARE(shapes::CheckedText(Field::Level, "50,5", 1), QString("50"));
+        QCOMPARE(shapes::CheckedText(Field::Level, "51,5", 1), QString("52"));
+        QCOMPARE(shapes::CheckedText(Field::Sine, "50,5", 1), QString("50,5"));  // in range: as typed
+        QCOMPARE(shapes::CheckedText(Field::Sine, "100,5", 1), QString("100,5"));
+        QCOMPARE(shapes::CheckedText(Field::Sine, "100,6", 1), QString("100"));
     }
 
     void spinSteps_data()

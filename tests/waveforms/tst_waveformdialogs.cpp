@@ -244,8 +244,37 @@ private slots:
         d.txtAngle->setText("350");
         enter(d.txtWidth, "10");
         QCOMPARE(d.txtAngle->text(), QString("350"));
-        enter(d.txtWidth, "12");  // a wider stretch pulls the start back
-        QCOMPARE(d.txtAngle->text(), QString("348"));
+        enter(d.txtWidth, "12");  // the start is checked only when it is entered
+        QCOMPARE(d.txtAngle->text(), QString("350"));
+        d.optStd[5]->click();
+        d.txtLevel->setText("-30");
+        gWaveData.fill(0.5f);
+        d.cmdOk_Click();  // nothing entered since: the stretch runs past the period
+        QCOMPARE(d.txtAngle->text(), QString("350"));
+        QCOMPARE(gWaveData[995], 0.5f);
+        QCOMPARE(gWaveData[996], -0.3f);
+        QCOMPARE(gWaveData[1030], -0.3f);
+        QCOMPARE(gWaveData[1031], 0.5f);
+        // A percentage in range is kept as typed and used as typed.
+        enter(d.txtNoise, "2.5");
+        QCOMPARE(d.txtNoise->text(), QString("2.5"));
+        QCOMPARE(d.params().noisePercent, 2.5f);
+    }
+
+    // Close by its access key while an entry is still being typed: that
+    // entry is checked first, as leaving it would.
+    void closeWithAnEntryBeingTyped()
+    {
+        frmLibrary d;
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.txtSine->setFocus();
+        QVERIFY(d.txtSine->hasFocus());
+        d.txtSine->setText("5");
+        d.cmdOk_Click();
+        QCOMPARE(d.txtSine->text(), QString("20"));
+        QVERIFY(std::fabs(gWaveData[256] - 0.2f) < 1e-6);
     }
 
     void closeComputesTheShape()

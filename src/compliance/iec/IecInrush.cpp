@@ -58,17 +58,20 @@ QString clockText(int seconds) { return QTime(0, 0).addSecs(seconds).toString(QS
 }  // namespace
 
 // Polls the source until it reports its operations complete (a reply of
-// 1) or Stop is pressed; true when stopped.
+// 1) or Stop is pressed; true when stopped. The pass in which Stop came
+// still asks once.
 bool IecRun::completionPoll(const QString& query)
 {
     for (;;) {
         Wait(1.0);  // Stop and the window stay alive while the source works
         // A lost or silent source never answers 1.
-        if (m_stopRequested || linkDown())
+        if (linkDown())
             return true;
+        const bool stopped = m_stopRequested;
         // "+1" or "1": both read as the number 1.
-        if (OperationCompleteReply(Query(0, query, 1)))
-            return false;
+        const bool complete = OperationCompleteReply(Query(0, query, 1));
+        if (stopped || complete)
+            return stopped;
     }
 }
 

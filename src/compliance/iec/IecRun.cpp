@@ -222,10 +222,8 @@ void IecRun::onTimer()
                                QStringLiteral("EN 61000-4-11 TEST SEQUENCE PAUSED"), QStringLiteral("No comment recorded"));
         if (answer && !answer->isEmpty()) {
             const QDateTime now = programClock().now();
-            QString time = QLocale().timeFormat(QLocale::LongFormat);
-            time.remove(QLatin1Char('t'));
             const QString note = QStringLiteral("\r\n") + QLocale().toString(now.date(), QLocale::ShortFormat) +
-                                 QLatin1Char(' ') + QLocale().toString(now.time(), time.trimmed()) +
+                                 QLatin1Char(' ') + QLocale().toString(now.time(), QLocale::ShortFormat) +
                                  QStringLiteral(" step %1: ").arg(finished) + *answer;
             info.Observations += note;
             m_view.appendObservation(note);

@@ -3,6 +3,7 @@
 #include <QPrinter>
 #include <core/SourceState.h>
 #include <platform/GridPrint.h>
+#include <platform/PlotView.h>
 #include <compliance/iec/IecReports.h>
 #include <reports/ReportSettings.h>
 #include <support/DocxReader.h>
@@ -277,6 +278,31 @@ private slots:
         rep.ReportFileName = gReportFolder + "/s.docx";
         QCOMPARE(rep.gen_IECText(grid(), texts).outcome, ReportOutcome::Failed);
         QVERIFY(!QFile::exists(rep.ReportFileName));
+    }
+
+    // The report keeps to its texts and table: a graph held by the report
+    // object is not put in, though the template has its bookmark.
+    void graphsAreNotPutIn()
+    {
+        const QString folder = tmp.filePath("graphs");
+        QDir().mkpath(folder);
+        PlotView graph;
+        graph.setSeries(1, 4);
+        graph.setSeriesValues(0, {1, 2, 3, 4});
+        rptTestReport rep;
+        rep.Graphs[0] = &graph;
+        rep.TemplateFileName = ReportTemplatePath(QString::fromLatin1(kIecTemplateName));
+        rep.ReportFileName = folder + "/g.docx";
+        ReportInfoRec info = record();
+        QStringList texts = IecWordTexts(info, clock->now());
+        const ReportResult r = rep.gen_IECText(grid(), texts);
+        QCOMPARE(r.outcome, ReportOutcome::Complete);
+        DocxReader doc;
+        QVERIFY(doc.open(rep.ReportFileName));
+        const auto body = doc.part("word/document.xml");
+        QList<XmlNode*> drawings;
+        body->root()->collect("w:drawing", drawings);
+        QCOMPARE(drawings.size(), 0);
     }
 
     void reportNames()

@@ -69,6 +69,7 @@ private slots:
 
     void dipsRunWithPause()
     {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         SequenceGridText grid = dipsGrid();
         f->run.tables.UserPrompt = "Check the EUT";
         f->dlg.inputs.push_back(QString("EUT display flickered"));
@@ -116,8 +117,10 @@ private slots:
         QCOMPARE(f->dlg.shown.last().caption, QString("EN 61000-4-11 TEST SEQUENCE PAUSED"));
         QCOMPARE(f->dlg.shown.last().text, QString("Check the EUT\r\nEnter any comment you want recorded."));
         QVERIFY(f->view.status.contains("Waiting for user intervention after sequence 2"));
-        QVERIFY(f->run.info.Observations.endsWith(" step 2: EUT display flickered"));
-        QVERIFY(f->run.info.Observations.startsWith("\r\n"));
+        // The note carries the workstation's short date and time (no seconds).
+        const QLocale us(QLocale::English, QLocale::UnitedStates);
+        QCOMPARE(f->run.info.Observations, "\r\n1/5/26 " + us.toString(QTime(10, 1), QLocale::ShortFormat) +
+                                               " step 2: EUT display flickered");
         QVERIFY(f->view.observations.endsWith(" step 2: EUT display flickered"));
         QCOMPARE(f->sent(), readBack());
         QCOMPARE(f->timer.ms, 1000);
@@ -441,6 +444,25 @@ private slots:
         QCOMPARE(log.last(), QString("*CLS"));
         QVERIFY(!log.contains("freq 50.0"));
         QVERIFY(!log.contains("outp:ttlt:sour eot;:outp:ttlt 0"));
+        QCOMPARE(f->run.info.TestResult, QString("NONE, User abort"));
+    }
+
+    // Stop during the first completion poll: the stop path, the poll's
+    // query of that pass, then the abort that follows the poll; nothing more.
+    void stopDuringTheFirstPoll()
+    {
+        SequenceGridText grid = dipsGrid();
+        IecRunInputs in = inputs();
+        in.includePeak = true;
+        QTimer::singleShot(0, [this] { f->run.stop(); });
+        f->run.start(grid, in);
+        const QStringList expected = QStringList{"outp 1", "inst:nsel 1", "meas:curr:ampl:res", "abort", "syst:err? "} +
+                                     restore() + readBack() + QStringList{"*opc? ", "abort"};
+        QCOMPARE(f->sent(), expected);
+        QCOMPARE(f->view.peak, QString("0.000"));
+        QCOMPARE(f->run.state(), IecRun::State::Idle);
+        QVERIFY(!f->view.running);
+        QCOMPARE(f->view.result, QString("ABORT"));
         QCOMPARE(f->run.info.TestResult, QString("NONE, User abort"));
     }
 
