@@ -4,6 +4,8 @@
 #include <support/DocxReader.h>
 #include <compliance/firmware/Ms704Run.h>
 #include <compliance/firmware/Ms704Selection.h>
+#include <reports/ReportHelpers.h>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,6 +25,7 @@ private slots:
     void singleStepRunTranscript();
     void autoCycleRunTranscript();
     void abortSkipsMeasurementsAfter();
+    void runEndsBeforeTheMeasurementsAfter();
     void simulatedMeasurements();
     void missingReadingsAreNotAvailable();
     void shortHarmonicReplyAndBlockBounds();
@@ -402,6 +405,37 @@ void TestMs704::abortSkipsMeasurementsAfter()
     QVERIFY(!run.log.isOpen());
 }
 
+// The end time of a completed run is the end of its tests: the
+// measurements taken after them (here ten minutes each) come later.
+void TestMs704::runEndsBeforeTheMeasurementsAfter()
+{
+    Ms704Fixture fx;
+    gInterfaceType = LinkKind::None;
+    Ms704Selection s = selection();
+    Ms704SelectGroup(s, 1, facts(true));  // TVF: measured at four frequencies after the tests
+    s.base.box(0, 0).value = 1;
+    RecordingRunView view;
+    Ms704Readings readings;
+    Ms704Run run(s, view, readings);
+    fx.prepare(run);
+    QDateTime testsEnded;
+    view.onStatus = [&](const QString& t) {
+        if (t == "Completed")
+            testsEnded = fx.clock->now();
+    };
+    int measurements = 0;
+    run.measured = [&] {
+        ++measurements;
+        fx.clock->ms += 600000;
+    };
+    run.RunTestSequence();
+    QCOMPARE(measurements, 5);  // before the tests, then at 400, 360, 600 and 800 Hz
+    QVERIFY(testsEnded.isValid());
+    QCOMPARE(run.info.TestResult, QString("COMPLETED"));
+    QVERIFY2(run.info.TimeEnded == LongDateTime(testsEnded) || run.info.TimeEnded == LongDateTime(testsEnded.addSecs(1)),
+             qPrintable(run.info.TimeEnded));
+}
+
 void TestMs704::simulatedMeasurements()
 {
     Ms704Fixture fx;
@@ -621,6 +655,9 @@ void TestMs704::dataFileReplacedOnlyWhenWritten()
 void TestMs704::measurementLog()
 {
     Ms704Fixture fx;
+    const QLocale workstation;
+    const auto restore = qScopeGuard([workstation] { QLocale::setDefault(workstation); });
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     gThreePhase = PhaseMode::Single;
     Ms704MeasLog log;
     QVERIFY(log.open(fx.dir.filePath("log.txt")));
@@ -636,6 +673,10 @@ void TestMs704::measurementLog()
     QCOMPARE(lines.at(0).count('\t'), 3);  // linked, one phase: date, time, voltage, frequency
     QCOMPARE(lines.at(1).count('\t'), 5);  // simulated: three voltages always
     QVERIFY(lines.at(1).endsWith("115.0\t115.0\t115.0\t400.0\r"));
+    // The workstation's short date and long time (no time zone).
+    const QList<QByteArray> fields = lines.at(1).split('\t');
+    QCOMPARE(QString(fields.at(0)), QString("05.01.26"));
+    QCOMPARE(QString(fields.at(1)), QString("10:00:00"));
 }
 
 void TestMs704::wordReportOfVariableGroup()
@@ -720,7 +761,9 @@ void TestMs704::wordReportOfEveryTemplate()
         QList<Ms704GraphPicture> pictures;
         for (int p = 0; p < (IsThreePhaseGroup(g) ? 3 : 1); ++p)
             pictures << Ms704GraphPicture{QString("Gbkvi%1").arg(p), {}} << Ms704GraphPicture{QString("Gbkch%1").arg(p), {}};
-        ReportInfoRec info;
+        ReportInfoRec info;  // a run's nominal values
+        info.NominalVoltage = "115";
+        info.NominalFrequency = "400";
         QStringList tables;  // the harmonic table stages
         const ReportResult r =
             WriteMs704WordReport(info, s, blocks, Ms704Readings(), resource(qPrintable("Reports/" + Ms704TemplateName(g))),

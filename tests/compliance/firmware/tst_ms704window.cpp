@@ -406,10 +406,15 @@ void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
         QVERIFY(!tables::WriteMeasDataFile(Ms704MeasDataPath(dir.path(), f), m.record(), Ms704MeasDataLayout()));
     }
     QFile::remove(Ms704MeasDataPath(dir.path(), 1));
+    QFile::remove(Ms704MeasDataPath(dir.path(), 3));
     w.cmdPrint_Click();
     const QStringList made = QDir(dir.path()).entryList({"MS704_TVF-*.docx"});
     QCOMPARE(made.size(), 1);
-    QCOMPARE(fx.dlg->messages(), QStringList());
+    // Each frequency without its file is told, in the report's order, and
+    // the report goes on.
+    const QString tail = " not found.\r\nRun test or acquire measurement data\r\nbefore attempting to load file.\r\n"
+                         "Operation aborted.";
+    QCOMPARE(fx.dlg->messages(), QStringList({"File MeasData_600_Hz.txt" + tail, "File MeasData_360_Hz.txt" + tail}));
     QCOMPARE(w.statusText(), QString("Print processing: Completed."));
     const QMap<QString, BookmarkContent> m = BookmarkContents(dir.filePath(made.first()));
     for (int p = 0; p < 3; ++p) {
@@ -417,6 +422,7 @@ void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
         QCOMPARE(m.value(QString("Gbkch%1").arg(p)).pictures, 1);
     }
     QCOMPARE(m.value("Bk1m20").text, QString("not measured"));  // no 600 Hz file
+    QCOMPARE(m.value("Bk3m20").text, QString("not measured"));  // nor 360 Hz
     QCOMPARE(m.value("Bk0m20").text, QString("80.00"));
     QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(0)")->text(), QString("40.00"));
     QCOMPARE(w.findChild<QLabel*>("txtFreqMeas")->text(), QString("400.0"));
