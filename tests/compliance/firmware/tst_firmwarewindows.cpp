@@ -266,6 +266,15 @@ void TestFirmwareWindows::printBeforeAnyRun()
         QVERIFY(text.contains("TEST CONDITIONS:"));
         QVERIFY(!text.contains("Nominal voltage"));
     }
+
+    // A printer that cannot be used is told in the status line as well.
+    SetPrintToPdf(true);
+    fx.dlg->files = {dir.filePath("no such folder/page.pdf")};
+    w.cmdPrint_Click();
+    SetPrintToPdf(false);
+    QVERIFY(fx.dlg->messages().isEmpty());
+    QCOMPARE(w.statusText(), QString("Print operation failed. The printer could not be opened."));
+    QVERIFY(child<QPushButton>(w, "cmdPrint")->isEnabled());
 }
 
 void TestFirmwareWindows::dcRippleWindow()
