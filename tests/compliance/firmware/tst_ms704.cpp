@@ -27,6 +27,7 @@ private slots:
     void abortSkipsMeasurementsAfter();
     void runEndsBeforeTheMeasurementsAfter();
     void simulatedMeasurements();
+    void commaWorkstationMeasurements();
     void missingReadingsAreNotAvailable();
     void shortHarmonicReplyAndBlockBounds();
     void harmonicAtItsLimitPasses();
@@ -467,6 +468,48 @@ void TestMs704::simulatedMeasurements()
     QCOMPARE(r.phase[1][0], QString("0.05"));
     QCOMPARE(r.vaTotal, QString("0.0"));
     QCOMPARE(r.unbalance, QString("-- %"));
+}
+
+// With a decimal comma the read-outs, the total and the unbalance are in the
+// workstation's notation, read back to form the total, and so is the log.
+void TestMs704::commaWorkstationMeasurements()
+{
+    Ms704Fixture fx;
+    const QLocale before;
+    const auto restore = qScopeGuard([before] {
+        QLocale::setDefault(before);
+        gDecimalChar = '.';
+    });
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    gDecimalChar = ',';
+    gInterfaceType = LinkKind::None;
+    gOutputOn = RelayState::Closed;
+    Ms704Selection s = selection();
+    s.limits = LoadMs704DistortionLimits(s.limitsPath, 0);
+    Ms704Readings r;
+    Ms704Measurer m(s, r);
+    m.reportsFolder = fx.dir.path();
+    m.random = [] { return 0.5; };
+    QCOMPARE(m.acquire(true), QString());
+    QCOMPARE(r.phase[0][0], QString("115,00"));
+    QCOMPARE(r.phase[0][1], QString("3,500"));
+    QCOMPARE(r.phase[2][2], QString("422,50"));
+    QCOMPARE(r.phase[0][4], QString("0,700"));
+    QCOMPARE(r.vaTotal, QString("1237,5"));
+    QCOMPARE(r.unbalance, QString("1,62 %"));
+    QCOMPARE(r.frequency, QString("400,0 Hz"));
+    QCOMPARE(r.distResult, QString("Pass"));
+    // The data file keeps the texts as shown and reads them back.
+    const tables::MeasDataRead back =
+        tables::ReadMeasDataFile(Ms704MeasDataPath(fx.dir.path(), 2), Ms704MeasDataLayout(), tables::MeasBlocks::All);
+    QVERIFY(back.ok());
+    QCOMPARE(back.record.totals[1], QString("1237,5"));
+    Ms704MeasLog log;
+    QVERIFY(log.open(fx.dir.filePath("log.txt")));
+    log.logLine();
+    QFile f(fx.dir.filePath("log.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().endsWith("115,0\t115,0\t115,0\t400,0\r\n"));
 }
 
 void TestMs704::missingReadingsAreNotAvailable()
