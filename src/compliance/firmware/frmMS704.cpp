@@ -8,6 +8,7 @@
 #include <core/CommandServices.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -51,6 +52,12 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget*
         showReadings();
     };
     m_run->logged = [this] { showMonitor(); };
+    m_run->busy = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     run = std::move(r);
     m_ms->groupChanged = [this] {
         run->rebuildTables();

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <compliance/firmware/frmMS704.h>
 #include <core/ui/WindowRegistry.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -46,6 +47,7 @@ private slots:
     void openedFileAppliesItsRevision();
     void everyActivationReadsTheSource();
     void printedReportHasEutSummary();
+    void busyPointerWhileMeasuring();
 
 private:
     // The window's limits, durations and data folder from the test's hand.
@@ -636,6 +638,31 @@ void TestMs704Window::printedReportHasEutSummary()
     const QString freq = w.findChild<QLabel*>("txtFreqMeas")->text();
     QCOMPARE(text.value(at + 4).mid(99), freq);
     QCOMPARE(text.value(at + 6).mid(99), QString("%1").arg(w.findChild<QLabel*>("txtVATotal")->text()));
+}
+
+// "Update" shows the busy pointer from the start of the measurement to its
+// end, also while it waits for the source, and the normal pointer after.
+void TestMs704Window::busyPointerWhileMeasuring()
+{
+    FirmwareFixture fx;
+    gOptions[Option::Advanced] = true;
+    gWaveAcqPeriod = 10.4f;
+    fx.src->withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
+    QTemporaryDir dir;
+    frmMS704 w;
+    prepare(w, dir.path());
+    w.show();
+    QList<bool> busyWhileWaiting;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        busyWhileWaiting << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
+    sample.start(0);
+    w.cmdUpdateMeas_Click();
+    sample.stop();
+    QVERIFY(!busyWhileWaiting.isEmpty());
+    QVERIFY(!busyWhileWaiting.contains(false));
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestMs704Window)
