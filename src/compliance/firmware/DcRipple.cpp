@@ -188,8 +188,7 @@ void DcRippleTest::ExecuteTest()
                 m_view.setProgress(elapsed, m_totalSeconds);
                 showElapsed(elapsed);
             }
-            if (m_abortRequested)
-                break;
+            // The cycle that sees an abort still asks once more.
             const QString reply = Query(0, "trig:stat?", 1);
             if (reply.left(4) == QLatin1String("IDLE") || m_abortRequested || RunMustStop())
                 break;

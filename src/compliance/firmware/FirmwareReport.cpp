@@ -53,10 +53,6 @@ PrintedPage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelectio
                                const QList<PageLine>& eutSummary)
 {
     PrintedPage p;
-    if (info.TimeStarted.trimmed().isEmpty()) {
-        p.error = kNoRunYet;
-        return p;
-    }
     const bool rtca = s.window == FirmwareWindow::Do160;
     const int C = s.window == FirmwareWindow::Ms704 ? 74 : 70;
     auto& L = p.lines;
@@ -328,8 +324,27 @@ ReportResult FillFirmwareWordReport(const ReportInfoRec& info, const QList<QPair
     return r;
 }
 
+QString NominalFrequencyFault(const ReportInfoRec& info)
+{
+    float f = 0;
+    if (TryParseSingle(info.NominalFrequency, f))
+        return {};
+    return "The nominal frequency \"" + info.NominalFrequency + "\" is not a number.";
+}
+
 ReportResult WriteFirmwareWordReport(ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
                                      const QString& templatePath, const QString& path, const QDateTime& now)
 {
-    return FillFirmwareWordReport(info, FirmwareWordTexts(info, s, outputMode, now), templatePath, path, now);
+    const QList<QPair<QString, QString>> texts = FirmwareWordTexts(info, s, outputMode, now);
+    // The MIL-STD-704 report tells AC from DC by the nominal frequency: a
+    // record without one (no run yet) gives no report.
+    if (s.window != FirmwareWindow::Do160) {
+        if (const QString fault = NominalFrequencyFault(info); !fault.isEmpty()) {
+            ReportResult r;
+            r.outcome = ReportOutcome::Failed;
+            r.error = fault;
+            return r;
+        }
+    }
+    return FillFirmwareWordReport(info, texts, templatePath, path, now);
 }

@@ -26,10 +26,11 @@ struct PrintedPage {
     QString error;  // why the page stopped early; empty when whole
 };
 
-// The page of the last run as the record and the selections give it. A
-// record without a run gives no page, only the error "No test run yet...".
+// The page of the last run as the record and the selections give it.
 // `eutSummary` goes after the test conditions (the advanced MIL-STD-704
-// window's EUT measurements).
+// window's EUT measurements). A record whose nominal frequency is no number
+// (no run yet) stops the page before the test conditions, with the error
+// "Print operation failed. ..." that the window shows.
 PrintedPage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
                                const QList<PageLine>& eutSummary = {});
 // The page as text: every item starts at its column (an item at a column
@@ -39,8 +40,6 @@ QStringList PageText(const QList<PageLine>& lines);
 // column being the font's average character width. False and a message
 // when the printer cannot be used.
 bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error = nullptr);
-
-inline constexpr const char* kNoRunYet = "No test run yet: start a test run before printing its report.";
 
 // The message of the text-file choice, which these windows do not offer.
 QString ReportTextNotSupportedText(FirmwareWindow w);
@@ -69,7 +68,12 @@ QList<QPair<QString, QString>> FirmwareWordTexts(ReportInfoRec& info, const Firm
 ReportResult FillFirmwareWordReport(const ReportInfoRec& info, const QList<QPair<QString, QString>>& texts,
                                     const QString& templatePath, const QString& path, const QDateTime& now,
                                     const std::function<void(WordDocument&, ReportResult&)>& more = {});
-// The same with the texts of FirmwareWordTexts.
+// Why a record's nominal frequency cannot be read (no run yet); empty when
+// it is a number.
+QString NominalFrequencyFault(const ReportInfoRec& info);
+// The same with the texts of FirmwareWordTexts. A MIL-STD-704 record whose
+// nominal frequency is no number fails (after the record's empty fields
+// were filled).
 ReportResult WriteFirmwareWordReport(ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
                                      const QString& templatePath, const QString& path, const QDateTime& now);
 // The caption of the error box of a failed word-processor report.

@@ -53,6 +53,12 @@ void FirmwareRun::RunTestSequence()
         }
     }
 
+    // A run that went to its end records it before the window's closing
+    // work (the advanced window's measurements after the tests).
+    if (!aborted && !linkDown()) {
+        info.TimeEnded = LongDateTime(programClock().now());
+        info.TestResult = m_refused.isEmpty() ? kResultCompleted : kResultFailed;
+    }
     finishRun(aborted);
     if (linkDown()) {
         // The source was lost or went silent: nothing ran to its end.
@@ -68,9 +74,6 @@ void FirmwareRun::RunTestSequence()
         m_view.setStatus("Test sequence aborted by user...");
         info.TimeEnded = "NONE";
         info.TestResult = kResultAborted;
-    } else {
-        info.TimeEnded = LongDateTime(programClock().now());
-        info.TestResult = m_refused.isEmpty() ? kResultCompleted : kResultFailed;
     }
     m_view.setLocked(false);
     m_running = false;

@@ -271,8 +271,11 @@ void Ms704MeasLog::logLine()
     if (!m_open)
         return;
     const QDateTime now = programClock().now();
+    // The workstation's long time, which names no time zone.
+    QString timeFormat = QLocale().timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
     QString line = QLocale().toString(now.date(), QLocale::ShortFormat) + QLatin1Char('\t') +
-                   QLocale().toString(now.time(), QLocale::LongFormat) + QLatin1Char('\t');
+                   QLocale().toString(now.time(), timeFormat.trimmed()) + QLatin1Char('\t');
     if (!linked()) {
         for (int k = 0; k < 3; ++k) {
             voltOut[k] = fmt(gPhaseSettings[k].ACVolt, "##0.0");

@@ -170,6 +170,15 @@ ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, 
             }
         }
     };
+    if (const QString fault = NominalFrequencyFault(info); !fault.isEmpty()) {
+        // The summary stops at the nominal values: no report.
+        FirmwareWordTexts(info, s.base, OutputMode::Ac, now);
+        tell(progress, QStringLiteral("Summary Information."));
+        ReportResult failed;
+        failed.outcome = ReportOutcome::Failed;
+        failed.error = fault;
+        return failed;
+    }
     const ReportResult r = FillFirmwareWordReport(info, Ms704WordTexts(info, s, blocks, shown, now, progress), templatePath,
                                                   path, now, insertPictures);
     if (r.outcome != ReportOutcome::Failed)

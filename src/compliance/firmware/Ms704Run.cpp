@@ -56,7 +56,11 @@ QString Ms704Run::AcquireEUTMeasurements(bool threePhase)
     m.reportsFolder = reportsFolder;
     m.random = random;
     m.status = [this](const QString& t) { m_view.setStatus(t); };
+    if (busy)
+        busy(true);
     const QString err = m.acquire(threePhase);
+    if (busy)
+        busy(false);
     if (measured)
         measured();
     return err;

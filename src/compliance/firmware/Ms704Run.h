@@ -27,6 +27,9 @@ public:
     // The window shows the nominal frequency, the readings and the monitor.
     std::function<void(const QString&)> nominalText;
     std::function<void()> measured;
+    // Told true when a measurement starts and false when it ends (the
+    // window shows the busy pointer meanwhile).
+    std::function<void(bool)> busy;
     std::function<void()> logged;
 
     Ms704MeasLog log;

@@ -512,18 +512,16 @@ void frmFirmwareTest::cmdPrint_Click()
     const FirmwareWindow w = selection.window;
     switch (gReportFormat) {
     case ReportFormat::Printer: {
+        // A page that stops early (no run yet) prints what it holds and
+        // says why it stopped.
         const PrintedPage page = printedPage();
-        if (page.lines.isEmpty()) {
-            dialogs().message(page.error, gAppTitle, MsgIcon::Information);
-            break;
-        }
         if (auto printer = ChooseReportPrinter(windowTitle())) {
             QString err;
             if (!PrintPage(*printer, page.lines, &err))
-                dialogs().message(err, gAppTitle, MsgIcon::Information);
+                setStatus("Print operation failed. " + err);
+            else if (!page.error.isEmpty())
+                setStatus(page.error);
         }
-        if (!page.error.isEmpty())
-            setStatus(page.error);
         break;
     }
     case ReportFormat::TextFile:

@@ -8,6 +8,7 @@
 #include <core/CommandServices.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -51,6 +52,12 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget*
         showReadings();
     };
     m_run->logged = [this] { showMonitor(); };
+    m_run->busy = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     run = std::move(r);
     m_ms->groupChanged = [this] {
         run->rebuildTables();
@@ -279,7 +286,20 @@ ReportResult frmMS704::writeWordReport(const QString& path)
 {
     const int group = selection.group;
     Ms704ReadSelections(*m_ms);
+    const auto progress = [this](const QString& t) { setStatus(t); };
+    // A record without a run fails at its summary, before any data is read.
+    if (!NominalFrequencyFault(run->info).isEmpty())
+        return WriteMs704WordReport(run->info, *m_ms, {}, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
+                                    path, programClock().now(), {}, progress);
     const Ms704BlockData blocks = Ms704LoadBlocks(group, reportsFolder(), m_readings);
+    // Each frequency of the group without its data file is told as File
+    // Read tells it (its block says "not measured"), and the selected one
+    // once more for the graphs and tables.
+    if (IsVariableFrequencyGroup(group)) {
+        for (int b : Ms704ReportBlocks(group))
+            tellIfDataFileMissing(b);
+        tellIfDataFileMissing(m_ms->rec.testFreq);
+    }
     const std::optional<Ms704Readings> graphs = Ms704GraphData(group, m_ms->rec.testFreq, blocks, m_readings);
     if (graphs && IsVariableFrequencyGroup(group)) {
         // The area ends the report showing the selected test frequency.
@@ -292,7 +312,7 @@ ReportResult frmMS704::writeWordReport(const QString& path)
         Ms704GraphPictures(group, graphs ? std::optional<Ms704Readings>(m_readings) : std::nullopt, gWaveSettings,
                            gGraphSettings, gWaveAcqPeriod, gWaveAcqOffset);
     return WriteMs704WordReport(run->info, *m_ms, blocks, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
-                                path, programClock().now(), pictures, [this](const QString& t) { setStatus(t); });
+                                path, programClock().now(), pictures, progress);
 }
 
 void frmMS704::optStandard_Click(int index)
@@ -358,12 +378,8 @@ void frmMS704::cmdFileRead_Click()
     Ms704ReadSelections(*m_ms);
     const QString path = Ms704MeasDataPath(reportsFolder(), m_ms->rec.testFreq);
     const QString bare = QFileInfo(path).fileName();
-    if (!QFileInfo::exists(path)) {
-        dialogs().message("File " + bare + " not found.\r\nRun test or acquire measurement data\r\n"
-                          "before attempting to load file.\r\nOperation aborted.",
-                          gAppTitle, MsgIcon::Critical);
+    if (tellIfDataFileMissing(m_ms->rec.testFreq))
         return;
-    }
     const tables::MeasDataRead r = tables::ReadMeasDataFile(
         path, Ms704MeasDataLayout(), gOptions[Option::Advanced] ? tables::MeasBlocks::All : tables::MeasBlocks::Scalars);
     if (!r.ok()) {
@@ -386,6 +402,18 @@ void frmMS704::cmdFileRead_Click()
     m_readings = back;
     m_gridFrequency = TestFreqValue(m_ms->rec.testFreq);
     showReadings();
+}
+
+bool frmMS704::tellIfDataFileMissing(int testFreqIndex)
+{
+    const QString path = Ms704MeasDataPath(reportsFolder(), testFreqIndex);
+    if (QFileInfo::exists(path))
+        return false;
+    dialogs().message("File " + QFileInfo(path).fileName() +
+                          " not found.\r\nRun test or acquire measurement data\r\n"
+                          "before attempting to load file.\r\nOperation aborted.",
+                      gAppTitle, MsgIcon::Critical);
+    return true;
 }
 
 void frmMS704::showReadings()

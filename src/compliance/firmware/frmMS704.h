@@ -63,6 +63,8 @@ private:
     void showMonitor();
     // The folder of the measurement data files and the automatic report names.
     QString reportsFolder() const;
+    // The message of a missing measurement data file; true when it is missing.
+    bool tellIfDataFileMissing(int testFreqIndex);
     void optPowerGroup_Click(int index);
     // Tells in the status line what the limits of the group cannot judge;
     // a warning of an earlier group gives way once its limits read well.

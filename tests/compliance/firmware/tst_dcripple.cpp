@@ -66,6 +66,7 @@ private slots:
     void outputModeOfTheLoadIsRestored();
     void relayOpenAndCancelled();
     void closingDuringTheRun();
+    void abortEndsThePollCycle();
     void formatElapsed_data();
     void formatElapsed();
 };
@@ -227,6 +228,30 @@ void TestDcRipple::closingDuringTheRun()
     QCOMPARE(l.filter("trac:del").size(), 6);
     QCOMPARE(fx.dlg->shown.size(), 2);
     QVERIFY(fx.dlg->shown.first().text.startsWith("WARNING: Test is in progress. Closing form"));
+}
+
+// Abort stops the list at once; the poll cycle in which it was pressed
+// still asks the list's state, then the run ends through the error check.
+void TestDcRipple::abortEndsThePollCycle()
+{
+    FirmwareFixture fx;
+    gOutputOn = RelayState::Closed;
+    RippleView view;
+    DcRippleTest test(view);
+    test.load();
+    test.activate();
+    view.onProgress = [&](int v) {
+        if (v == 3)
+            test.abort();
+    };
+    fx.sent();
+    test.start();
+    QStringList l = fx.sent();
+    l = l.mid(l.indexOf(":init"));
+    QCOMPARE(l, (QStringList{":init", "syst:err? ", "trig:stat? ", "trig:stat? ", "abort", "syst:err? ", "trig:stat? ",
+                             "abort", "syst:err? "}));
+    QVERIFY(view.status.contains("Transient execution aborted."));
+    QVERIFY(!test.testInProgress());
 }
 
 void TestDcRipple::formatElapsed_data()

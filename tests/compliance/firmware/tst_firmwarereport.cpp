@@ -5,6 +5,7 @@
 #include <support/DocxReader.h>
 #include <QFile>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +23,8 @@ private slots:
     void wordReport_data();
     void wordReport();
     void ms704PageSummary();
+    void decimalCommaWorkstation_data();
+    void decimalCommaWorkstation();
 
 private:
     static const QDateTime start;
@@ -128,12 +131,20 @@ void TestFirmwareReport::printedPageToPdf()
     QVERIFY(text.contains("No anomalies."));
 }
 
+// Before any run the record is empty: the page holds its first 23 lines and
+// stops at the nominal frequency, which is no number.
 void TestFirmwareReport::noRunYet()
 {
     FirmwareFixture fx;
     const PrintedPage page = BuildPrintedReport(ReportInfoRec{}, do160Selection(), OutputMode::Ac);
-    QVERIFY(page.lines.isEmpty());
-    QCOMPARE(page.error, QString("No test run yet: start a test run before printing its report."));
+    QCOMPARE(page.lines.size(), 23);
+    QCOMPARE(page.error, QString("Print operation failed. The nominal frequency \"\" is not a number."));
+    const QStringList text = PageText(page.lines);
+    QCOMPARE(text.at(4), QString(109, ' ') + "Page 1 of 1");
+    QCOMPARE(text.at(9).trimmed(), QString("EUROCAE ED-14D TEST:"));
+    QCOMPARE(text.at(12).trimmed(), QString("Time test completed:"));
+    QCOMPARE(text.at(21).trimmed(), QString("TEST CONDITIONS:"));
+    QCOMPARE(text.at(22), QString(9, ' ') + QString(147, '-'));
 }
 
 void TestFirmwareReport::mil704DcPageLines()
@@ -217,6 +228,58 @@ void TestFirmwareReport::wordReport()
     const QString all = DocxReader::paragraphs(body->root()).join('\n');
     QVERIFY(all.contains(rtca ? "EUROCAE ED-14D Immunity Test Report" : "MIL-STD 704 Immunity Test Report"));
     QVERIFY(all.contains(rtca ? "115.0 V AC" : "28.0 V DC"));
+}
+
+void TestFirmwareReport::decimalCommaWorkstation_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("volts");    // the record's nominal voltage
+    QTest::addColumn<QString>("freq");     // and frequency
+    QTest::addColumn<QString>("pageLine");
+    QTest::addColumn<QStringList>("word");
+    QTest::newRow("AC") << 0 << "115,5" << "400,5"
+                        << "           Nominal voltage (Un):       115,5 Vrms.                   Nominal freq. (Fn):           400,5 Hz."
+                        << QStringList{"Bk105=115,5 V AC", "Bk106=400,5 Hz"};
+    QTest::newRow("DC") << 1 << "27,5" << "0"
+                        << "           Nominal voltage (Un):       27,5 V DC.                    Nominal freq. (Fn):           DC."
+                        << QStringList{"Bk105=27,5 V DC", "Bk106=DC"};
+}
+
+// A workstation with a decimal comma: the record's numbers, the page and the
+// Word texts are in its notation, and the page reads the record back.
+void TestFirmwareReport::decimalCommaWorkstation()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, volts);
+    QFETCH(QString, freq);
+    QFETCH(QString, pageLine);
+    QFETCH(QStringList, word);
+    FirmwareFixture fx;
+    const QLocale before;
+    const auto restore = qScopeGuard([before] {
+        QLocale::setDefault(before);
+        gDecimalChar = '.';
+    });
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    gDecimalChar = ',';
+    gFrequency = 400.5f;
+    gPhaseSettings[0].ACVolt = 115.5f;
+    gPhaseSettings[0].DCVolt = 27.5f;
+    FirmwareSelection s = MakeMil704Selection();
+    ReportInfoRec r;
+    InitReportHeader(r, s, QString(), OutputMode(mode), start);
+    r.TestResult = "COMPLETED";
+    r.TimeEnded = "end";
+    QCOMPARE(r.NominalVoltage, volts);
+    QCOMPARE(r.NominalFrequency, freq);
+    const PrintedPage page = BuildPrintedReport(r, s, OutputMode(mode));
+    QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
+    QVERIFY2(PageText(page.lines).contains(pageLine), qPrintable(PageText(page.lines).join('\n')));
+    QStringList got;
+    for (const auto& [bk, t] : FirmwareWordTexts(r, s, OutputMode(mode), start))
+        got << bk + "=" + t;
+    for (const QString& e : word)
+        QVERIFY2(got.contains(e), qPrintable(e + " not in " + got.join(" | ")));
 }
 
 // The advanced window's page carries the EUT measurements between the

@@ -6,6 +6,8 @@
 #include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
 #include <core/ui/WindowRegistry.h>
+#include <platform/GridPrint.h>
+#include <support/DocxReader.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -46,6 +48,8 @@ private slots:
     void textOutputRefused();
     void wordReportFailureNamesItsWindow_data();
     void wordReportFailureNamesItsWindow();
+    void wordReportBeforeAnyRun_data();
+    void wordReportBeforeAnyRun();
 
 private:
     // A window of the kind after a run of one test, its reports and data
@@ -245,12 +249,32 @@ void TestFirmwareWindows::printBeforeAnyRun()
 {
     FirmwareFixture fx;
     gReportFormat = ReportFormat::Printer;
+    SetPrintToPdf(true);
+    QTemporaryDir dir;
+    fx.dlg->files = {dir.filePath("page.pdf")};
     frmMil704 w;
     w.show();
     w.cmdPrint_Click();
-    QCOMPARE(fx.dlg->messages(), QStringList({"No test run yet: start a test run before printing its report."}));
+    SetPrintToPdf(false);
+    // The page's first lines come out; the status line tells where it stopped.
+    QVERIFY(fx.dlg->messages().isEmpty());
+    QVERIFY(QFileInfo(dir.filePath("page.pdf")).size() > 0);
     QVERIFY(child<QPushButton>(w, "cmdPrint")->isEnabled());
-    QCOMPARE(w.statusText(), QString("Ready..."));
+    QCOMPARE(w.statusText(), QString("Print operation failed. The nominal frequency \"\" is not a number."));
+    const QString text = PdfText(dir.filePath("page.pdf"));
+    if (!text.isEmpty()) {
+        QVERIFY(text.contains("TEST CONDITIONS:"));
+        QVERIFY(!text.contains("Nominal voltage"));
+    }
+
+    // A printer that cannot be used is told in the status line as well.
+    SetPrintToPdf(true);
+    fx.dlg->files = {dir.filePath("no such folder/page.pdf")};
+    w.cmdPrint_Click();
+    SetPrintToPdf(false);
+    QVERIFY(fx.dlg->messages().isEmpty());
+    QCOMPARE(w.statusText(), QString("Print operation failed. The printer could not be opened."));
+    QVERIFY(child<QPushButton>(w, "cmdPrint")->isEnabled());
 }
 
 void TestFirmwareWindows::dcRippleWindow()
@@ -596,6 +620,62 @@ void TestFirmwareWindows::wordReportFailureNamesItsWindow()
     QCOMPARE(fx.dlg->shown.first().icon, MsgIcon::Critical);
     QCOMPARE(fx.dlg->shown.first().text.section("\r\n", 0, 0), first);
     QVERIFY(QDir(dir.path()).entryList({"*.docx"}).isEmpty());
+}
+
+void TestFirmwareWindows::wordReportBeforeAnyRun_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<QString>("first");  // the error box's first line; empty: a report is written
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("DO-160") << FirmwareWindow::Do160 << QString() << "DO160-*.docx";
+    QTest::newRow("legacy MIL-STD-704") << FirmwareWindow::Mil704
+                                        << "Error in function Print_MIL704_Word of module frmMil704." << "*.docx";
+    QTest::newRow("advanced MIL-STD-704") << FirmwareWindow::Ms704
+                                          << "Error in function Print_MS704_Word of module frmMS704." << "*.docx";
+}
+
+// Before any run the record has no nominal frequency: the MIL-STD-704
+// reports, which tell AC from DC by it, fail with their window's error box
+// and write nothing; the DO-160 report, always AC, is written.
+void TestFirmwareWindows::wordReportBeforeAnyRun()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(QString, first);
+    QFETCH(QString, pattern);
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    QTemporaryDir dir;
+    qputenv("TORVIMO_RESOURCES", QFINDTESTDATA("../../../resources").toLocal8Bit());
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Automatic;
+    gReportFolder = dir.path();
+    std::unique_ptr<frmFirmwareTest> w;
+    if (window == FirmwareWindow::Do160) {
+        w = std::make_unique<frmRTCA>();
+    } else if (window == FirmwareWindow::Mil704) {
+        w = std::make_unique<frmMil704>();
+    } else {
+        auto ms = std::make_unique<frmMS704>();
+        ms->ms().limitsPath = QFINDTESTDATA("../../../resources/MS704_Distortion_Limits.ini");
+        static_cast<Ms704Run*>(ms->run.get())->reportsFolder = dir.path();
+        w = std::move(ms);
+    }
+    w->show();
+    w->cmdPrint_Click();
+    const QStringList made = QDir(dir.path()).entryList({pattern});
+    if (first.isEmpty()) {
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(fx.dlg->messages(), QStringList());
+    } else {
+        QVERIFY(made.isEmpty());
+        QCOMPARE(fx.dlg->shown.size(), 1);
+        QCOMPARE(fx.dlg->shown.first().icon, MsgIcon::Critical);
+        QCOMPARE(fx.dlg->shown.first().text,
+                 first + "\r\nThe nominal frequency \"\" is not a number.");
+    }
+    // The empty result was filled in as the report writes it.
+    QCOMPARE(w->run->info.TestResult, QString("User Abort"));
+    QVERIFY(child<QPushButton>(*w, "cmdPrint")->isEnabled());
 }
 
 QTEST_MAIN(TestFirmwareWindows)

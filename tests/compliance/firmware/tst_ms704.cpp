@@ -4,6 +4,8 @@
 #include <support/DocxReader.h>
 #include <compliance/firmware/Ms704Run.h>
 #include <compliance/firmware/Ms704Selection.h>
+#include <reports/ReportHelpers.h>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,7 +25,9 @@ private slots:
     void singleStepRunTranscript();
     void autoCycleRunTranscript();
     void abortSkipsMeasurementsAfter();
+    void runEndsBeforeTheMeasurementsAfter();
     void simulatedMeasurements();
+    void commaWorkstationMeasurements();
     void missingReadingsAreNotAvailable();
     void shortHarmonicReplyAndBlockBounds();
     void harmonicAtItsLimitPasses();
@@ -402,6 +406,37 @@ void TestMs704::abortSkipsMeasurementsAfter()
     QVERIFY(!run.log.isOpen());
 }
 
+// The end time of a completed run is the end of its tests: the
+// measurements taken after them (here ten minutes each) come later.
+void TestMs704::runEndsBeforeTheMeasurementsAfter()
+{
+    Ms704Fixture fx;
+    gInterfaceType = LinkKind::None;
+    Ms704Selection s = selection();
+    Ms704SelectGroup(s, 1, facts(true));  // TVF: measured at four frequencies after the tests
+    s.base.box(0, 0).value = 1;
+    RecordingRunView view;
+    Ms704Readings readings;
+    Ms704Run run(s, view, readings);
+    fx.prepare(run);
+    QDateTime testsEnded;
+    view.onStatus = [&](const QString& t) {
+        if (t == "Completed")
+            testsEnded = fx.clock->now();
+    };
+    int measurements = 0;
+    run.measured = [&] {
+        ++measurements;
+        fx.clock->ms += 600000;
+    };
+    run.RunTestSequence();
+    QCOMPARE(measurements, 5);  // before the tests, then at 400, 360, 600 and 800 Hz
+    QVERIFY(testsEnded.isValid());
+    QCOMPARE(run.info.TestResult, QString("COMPLETED"));
+    QVERIFY2(run.info.TimeEnded == LongDateTime(testsEnded) || run.info.TimeEnded == LongDateTime(testsEnded.addSecs(1)),
+             qPrintable(run.info.TimeEnded));
+}
+
 void TestMs704::simulatedMeasurements()
 {
     Ms704Fixture fx;
@@ -433,6 +468,48 @@ void TestMs704::simulatedMeasurements()
     QCOMPARE(r.phase[1][0], QString("0.05"));
     QCOMPARE(r.vaTotal, QString("0.0"));
     QCOMPARE(r.unbalance, QString("-- %"));
+}
+
+// With a decimal comma the read-outs, the total and the unbalance are in the
+// workstation's notation, read back to form the total, and so is the log.
+void TestMs704::commaWorkstationMeasurements()
+{
+    Ms704Fixture fx;
+    const QLocale before;
+    const auto restore = qScopeGuard([before] {
+        QLocale::setDefault(before);
+        gDecimalChar = '.';
+    });
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    gDecimalChar = ',';
+    gInterfaceType = LinkKind::None;
+    gOutputOn = RelayState::Closed;
+    Ms704Selection s = selection();
+    s.limits = LoadMs704DistortionLimits(s.limitsPath, 0);
+    Ms704Readings r;
+    Ms704Measurer m(s, r);
+    m.reportsFolder = fx.dir.path();
+    m.random = [] { return 0.5; };
+    QCOMPARE(m.acquire(true), QString());
+    QCOMPARE(r.phase[0][0], QString("115,00"));
+    QCOMPARE(r.phase[0][1], QString("3,500"));
+    QCOMPARE(r.phase[2][2], QString("422,50"));
+    QCOMPARE(r.phase[0][4], QString("0,700"));
+    QCOMPARE(r.vaTotal, QString("1237,5"));
+    QCOMPARE(r.unbalance, QString("1,62 %"));
+    QCOMPARE(r.frequency, QString("400,0 Hz"));
+    QCOMPARE(r.distResult, QString("Pass"));
+    // The data file keeps the texts as shown and reads them back.
+    const tables::MeasDataRead back =
+        tables::ReadMeasDataFile(Ms704MeasDataPath(fx.dir.path(), 2), Ms704MeasDataLayout(), tables::MeasBlocks::All);
+    QVERIFY(back.ok());
+    QCOMPARE(back.record.totals[1], QString("1237,5"));
+    Ms704MeasLog log;
+    QVERIFY(log.open(fx.dir.filePath("log.txt")));
+    log.logLine();
+    QFile f(fx.dir.filePath("log.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().endsWith("115,0\t115,0\t115,0\t400,0\r\n"));
 }
 
 void TestMs704::missingReadingsAreNotAvailable()
@@ -621,6 +698,9 @@ void TestMs704::dataFileReplacedOnlyWhenWritten()
 void TestMs704::measurementLog()
 {
     Ms704Fixture fx;
+    const QLocale workstation;
+    const auto restore = qScopeGuard([workstation] { QLocale::setDefault(workstation); });
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     gThreePhase = PhaseMode::Single;
     Ms704MeasLog log;
     QVERIFY(log.open(fx.dir.filePath("log.txt")));
@@ -636,6 +716,10 @@ void TestMs704::measurementLog()
     QCOMPARE(lines.at(0).count('\t'), 3);  // linked, one phase: date, time, voltage, frequency
     QCOMPARE(lines.at(1).count('\t'), 5);  // simulated: three voltages always
     QVERIFY(lines.at(1).endsWith("115.0\t115.0\t115.0\t400.0\r"));
+    // The workstation's short date and long time (no time zone).
+    const QList<QByteArray> fields = lines.at(1).split('\t');
+    QCOMPARE(QString(fields.at(0)), QString("05.01.26"));
+    QCOMPARE(QString(fields.at(1)), QString("10:00:00"));
 }
 
 void TestMs704::wordReportOfVariableGroup()
@@ -720,7 +804,9 @@ void TestMs704::wordReportOfEveryTemplate()
         QList<Ms704GraphPicture> pictures;
         for (int p = 0; p < (IsThreePhaseGroup(g) ? 3 : 1); ++p)
             pictures << Ms704GraphPicture{QString("Gbkvi%1").arg(p), {}} << Ms704GraphPicture{QString("Gbkch%1").arg(p), {}};
-        ReportInfoRec info;
+        ReportInfoRec info;  // a run's nominal values
+        info.NominalVoltage = "115";
+        info.NominalFrequency = "400";
         QStringList tables;  // the harmonic table stages
         const ReportResult r =
             WriteMs704WordReport(info, s, blocks, Ms704Readings(), resource(qPrintable("Reports/" + Ms704TemplateName(g))),

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <compliance/firmware/frmMS704.h>
 #include <core/ui/WindowRegistry.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -46,6 +47,7 @@ private slots:
     void openedFileAppliesItsRevision();
     void everyActivationReadsTheSource();
     void printedReportHasEutSummary();
+    void busyPointerWhileMeasuring();
 
 private:
     // The window's limits, durations and data folder from the test's hand.
@@ -406,10 +408,15 @@ void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
         QVERIFY(!tables::WriteMeasDataFile(Ms704MeasDataPath(dir.path(), f), m.record(), Ms704MeasDataLayout()));
     }
     QFile::remove(Ms704MeasDataPath(dir.path(), 1));
+    QFile::remove(Ms704MeasDataPath(dir.path(), 3));
     w.cmdPrint_Click();
     const QStringList made = QDir(dir.path()).entryList({"MS704_TVF-*.docx"});
     QCOMPARE(made.size(), 1);
-    QCOMPARE(fx.dlg->messages(), QStringList());
+    // Each frequency without its file is told, in the report's order, and
+    // the report goes on.
+    const QString tail = " not found.\r\nRun test or acquire measurement data\r\nbefore attempting to load file.\r\n"
+                         "Operation aborted.";
+    QCOMPARE(fx.dlg->messages(), QStringList({"File MeasData_600_Hz.txt" + tail, "File MeasData_360_Hz.txt" + tail}));
     QCOMPARE(w.statusText(), QString("Print processing: Completed."));
     const QMap<QString, BookmarkContent> m = BookmarkContents(dir.filePath(made.first()));
     for (int p = 0; p < 3; ++p) {
@@ -417,6 +424,7 @@ void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
         QCOMPARE(m.value(QString("Gbkch%1").arg(p)).pictures, 1);
     }
     QCOMPARE(m.value("Bk1m20").text, QString("not measured"));  // no 600 Hz file
+    QCOMPARE(m.value("Bk3m20").text, QString("not measured"));  // nor 360 Hz
     QCOMPARE(m.value("Bk0m20").text, QString("80.00"));
     QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(0)")->text(), QString("40.00"));
     QCOMPARE(w.findChild<QLabel*>("txtFreqMeas")->text(), QString("400.0"));
@@ -630,6 +638,31 @@ void TestMs704Window::printedReportHasEutSummary()
     const QString freq = w.findChild<QLabel*>("txtFreqMeas")->text();
     QCOMPARE(text.value(at + 4).mid(99), freq);
     QCOMPARE(text.value(at + 6).mid(99), QString("%1").arg(w.findChild<QLabel*>("txtVATotal")->text()));
+}
+
+// "Update" shows the busy pointer from the start of the measurement to its
+// end, also while it waits for the source, and the normal pointer after.
+void TestMs704Window::busyPointerWhileMeasuring()
+{
+    FirmwareFixture fx;
+    gOptions[Option::Advanced] = true;
+    gWaveAcqPeriod = 10.4f;
+    fx.src->withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
+    QTemporaryDir dir;
+    frmMS704 w;
+    prepare(w, dir.path());
+    w.show();
+    QList<bool> busyWhileWaiting;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        busyWhileWaiting << (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    });
+    sample.start(0);
+    w.cmdUpdateMeas_Click();
+    sample.stop();
+    QVERIFY(!busyWhileWaiting.isEmpty());
+    QVERIFY(!busyWhileWaiting.contains(false));
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 QTEST_MAIN(TestMs704Window)
