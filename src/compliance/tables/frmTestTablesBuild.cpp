@@ -17,9 +17,11 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace tables;
 
@@ -35,9 +37,24 @@ QLabel* readout(QWidget* parent, const QString& name, int width = 70)
     return l;
 }
 
-// Cells that break their text over lines where their column is too narrow
-// for one (the link cells of a test table).
-class WrappedTextDelegate : public QStyledItemDelegate {
+// Black or white, whichever stands out more against a background: one of
+// the two always reaches a contrast of 4.5 : 1.
+QColor ReadableOn(const QColor& background)
+{
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * channel(background.red()) + 0.7152 * channel(background.green())
+                             + 0.0722 * channel(background.blue());
+    // Contrast with black (L + 0.05) / 0.05 against white 1.05 / (L + 0.05).
+    return (luminance + 0.05) * (luminance + 0.05) >= 0.05 * 1.05 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// The link cells of a test table: their text in the link colour, and on the
+// selection highlight in black or white, whichever reads better on it,
+// whether the style draws selected text in the item's colour or its own.
+class LinkCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -45,7 +62,13 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->features |= QStyleOptionViewItem::WrapText;
+        if (!(option->state & QStyle::State_Selected))
+            return;
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const QColor text = ReadableOn(option->palette.color(g, QPalette::Highlight));
+            option->palette.setColor(g, QPalette::Text, text);
+            option->palette.setColor(g, QPalette::HighlightedText, text);
+        }
     }
 };
 
@@ -257,12 +280,12 @@ QWidget* frmTestTables::buildSelectionPage()
     grdTestNumbers->setSelectionMode(QAbstractItemView::SingleSelection);
     grdTestNumbers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdTestNumbers->horizontalHeader()->setStretchLastSection(true);
-    // One line per test, a long title ending in "...", so that a table's
-    // rows fit the page.
-    grdTestNumbers->setWordWrap(false);
+    // A text wider than its column is broken over lines, its row as tall as
+    // it takes (fitTestTableRows), so that every title reads whole.
+    grdTestNumbers->setWordWrap(true);
     grdTestNumbers->setTextElideMode(Qt::ElideRight);
     if (profile().link.column > 0)
-        grdTestNumbers->setItemDelegateForColumn(profile().link.column - 1, new WrappedTextDelegate(grdTestNumbers));
+        grdTestNumbers->setItemDelegateForColumn(profile().link.column - 1, new LinkCellDelegate(grdTestNumbers));
     const int lineHeight = grdTestNumbers->fontMetrics().height() + 2;
     grdTestNumbers->verticalHeader()->setMinimumSectionSize(lineHeight);
     grdTestNumbers->verticalHeader()->setDefaultSectionSize(lineHeight);
