@@ -273,7 +273,8 @@ struct ReportOptions {
 struct TableLink {
     int column = 0;            // test-table column of the link cells; 0: no link
     QString text;              // written into both cells
-    int firstRevision = 0;     // RevisionIndex from which the text shows (the cells stay links)
+    int firstRevision = 0;     // RevisionIndex from which the text shows (before it the cells stay
+                               // links holding " " and nothing)
     QString window;            // the window opened ("frmABD0100Dips")
     QString caption;           // its caption while opened from here
 };

@@ -192,6 +192,7 @@ private:
     tables::ReportRunFacts reportFacts() const;
     void fitTestTableColumns();
     bool showCutCellText(const QHelpEvent* e);
+    void showTablePointer();
     int cellTextMargin() const;
 
     // Run (frmTestTablesRun.cpp).

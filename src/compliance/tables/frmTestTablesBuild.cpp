@@ -295,13 +295,8 @@ QWidget* frmTestTables::buildSelectionPage()
             emit linkOpened(profile().link.window, profile().link.caption);
         grdTestNumbers_Click(r + 1);
     });
+    // The pointer over the table follows its active row (showTablePointer).
     grdTestNumbers->setMouseTracking(true);
-    connect(grdTestNumbers, &QTableWidget::cellEntered, this, [this](int r, int c) {
-        if (isLinkCell(r + 1, c + 1))
-            grdTestNumbers->viewport()->setCursor(Qt::PointingHandCursor);
-        else
-            grdTestNumbers->viewport()->unsetCursor();
-    });
     g->addWidget(grdTestNumbers, 0, 1, 6, 1);
     g->setColumnStretch(1, 1);
     return page;

@@ -164,7 +164,24 @@ bool frmTestTables::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::ToolTip && watched == grdTestNumbers->viewport()
         && showCutCellText(static_cast<QHelpEvent*>(e)))
         return true;
+    if (e->type() == QEvent::MouseMove && watched == grdTestNumbers->viewport())
+        showTablePointer();
     return QMainWindow::eventFilter(watched, e);
+}
+
+// In a table with link rows the pointer is the hand anywhere over the table
+// while the active row (set by a click or the keys, not the row under the
+// pointer) is a link row of the group chosen, else the arrow; with no group
+// chosen it stays as it is.
+void frmTestTables::showTablePointer()
+{
+    if (profile().link.column <= 0
+        || std::none_of(optTestTable.cbegin(), optTestTable.cend(), [](const QRadioButton* b) { return b->isChecked(); }))
+        return;
+    const int first = profile().groups.value(GetSelectedGroupIndex()).linkRow;
+    const int row = grdTestNumbers->currentRow() + 1;
+    const bool link = first > 0 && (row == first || row == first + 1);
+    grdTestNumbers->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void frmTestTables::fillSequenceGrid()

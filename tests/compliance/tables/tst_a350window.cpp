@@ -40,6 +40,7 @@
 #include <QStyle>
 #include <QHelpEvent>
 #include <QToolTip>
+#include <QMouseEvent>
 #include <cmath>
 
 using namespace tables;
@@ -580,6 +581,41 @@ private slots:
             QVERIFY2(contrast >= 4.5, qPrintable(QString("row %1%2: contrast %3 : 1").arg(r + 1)
                                                     .arg(r == linkRow - 1 ? " (selected)" : "").arg(contrast)));
         }
+    }
+
+    // The pointer over the table is the hand while the active row (not the
+    // row under the pointer) is a link row, anywhere over the table; else
+    // the arrow.
+    void handFollowsTheActiveRow()
+    {
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        SampleFolder lib;
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.resize(1264, 752);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+        auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
+        const int linkRow = A350Profile().groups.at(int(A350Group::Tcf)).linkRow;
+        const int linkColumn = A350Profile().link.column - 1;
+        const auto pointerOver = [&](int row, int column) {
+            table->scrollToItem(table->item(row, column));
+            const QPoint at = table->visualItemRect(table->item(row, column)).center();
+            QMouseEvent move(QEvent::MouseMove, at, table->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(table->viewport(), &move);
+            return table->viewport()->cursor().shape();
+        };
+        table->setCurrentCell(0, 0);
+        QCOMPARE(pointerOver(linkRow - 1, linkColumn), Qt::ArrowCursor);
+        for (const int active : {linkRow - 1, linkRow}) {
+            table->setCurrentCell(active, 0);
+            QCOMPARE(pointerOver(0, 0), Qt::PointingHandCursor);
+            QCOMPARE(pointerOver(linkRow - 1, linkColumn), Qt::PointingHandCursor);
+        }
+        table->setCurrentCell(2, 1);
+        QCOMPARE(pointerOver(linkRow, linkColumn), Qt::ArrowCursor);
     }
 
     // A cell whose text does not fit even on several lines (a word wider
