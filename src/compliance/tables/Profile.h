@@ -294,6 +294,11 @@ struct WindowTexts {
     // The present-settings frame: the current limits' label and the frame's tool tip (empty: none).
     QString steadyCurrentLabel = QStringLiteral("Current (A):");
     QString steadyToolTip;
+    QString printButton = QStringLiteral("Print Report");  // cmdPrint
+    // The frame holding Start and Abort (fraExecControl); empty: no frame.
+    QString execControlFrame;
+    // Tool tips of the shared controls, by object name ("optExecutionControl(2)").
+    QList<QPair<QString, QString>> controlToolTips;
 };
 
 // The engine's constants: the same for every standard.

@@ -93,6 +93,9 @@ frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWi
     v->addWidget(tabSections, 1);
     v->addWidget(buildUserData());
     setCentralWidget(central);
+    for (const auto& [name, tip] : profile.data->texts.controlToolTips)
+        if (auto* w = findChild<QWidget*>(name))
+            w->setToolTip(tip);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     connect(tabSections, &QTabWidget::currentChanged, this, [this](int i) { tabSections_Click(i); });
     fitToScreen();

@@ -189,7 +189,7 @@ QWidget* frmTestTables::buildTopBar()
     lblDemoMode->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     h->addWidget(lblDemoMode);
     h->addStretch(1);
-    cmdPrint = new QPushButton(QStringLiteral("Print Report"), bar);
+    cmdPrint = new QPushButton(profile().texts.printButton, bar);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     connect(cmdPrint, &QPushButton::clicked, this, [this] { mnuFPrint_Click(); });
     h->addWidget(cmdPrint);
@@ -416,17 +416,27 @@ QWidget* frmTestTables::buildControlPage()
     bottom->addWidget(status, 1);
 
     auto* buttons = new QVBoxLayout();
-    cmdStart = new QPushButton(QStringLiteral("Start"), page);
+    // Start and Abort stand in a frame of their own where the profile names one.
+    QWidget* execParent = page;
+    QBoxLayout* exec = buttons;
+    if (!profile().texts.execControlFrame.isEmpty()) {
+        auto* frame = new QGroupBox(profile().texts.execControlFrame, page);
+        frame->setObjectName(QStringLiteral("fraExecControl"));
+        exec = new QVBoxLayout(frame);
+        execParent = frame;
+        buttons->addWidget(frame);
+    }
+    cmdStart = new QPushButton(QStringLiteral("Start"), execParent);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
-    cmdAbort = new QPushButton(QStringLiteral("Abort"), page);
+    cmdAbort = new QPushButton(QStringLiteral("Abort"), execParent);
     cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
     cmdAbort->setEnabled(false);
     lblTestInProgress = new QLabel(QStringLiteral("Test in progress"), page);
     lblTestInProgress->setObjectName(QStringLiteral("lblTestInProgress"));
     lblTestInProgress->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     lblTestInProgress->hide();
-    buttons->addWidget(cmdStart);
-    buttons->addWidget(cmdAbort);
+    exec->addWidget(cmdStart);
+    exec->addWidget(cmdAbort);
     buttons->addWidget(lblTestInProgress);
     buttons->addStretch(1);
     bottom->addLayout(buttons);

@@ -25,7 +25,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -616,6 +618,57 @@ private slots:
         }
         table->setCurrentCell(2, 1);
         QCOMPARE(pointerOver(linkRow, linkColumn), Qt::ArrowCursor);
+    }
+
+    // The window's controls carry their own tool tips.
+    void controlToolTips_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("tip");
+        const QList<QPair<const char*, const char*>> tips{
+            {"fraTableSelect", "Power Group Selections"},
+            {"cmbAirFrame", "Select test file database"},
+            {"cmdStart", "Start selected test"},
+            {"cmdAbort", "Abort test in progress"},
+            {"optExecutionControl(0)", "Run all tests in sequence"},
+            {"optExecutionControl(1)", "Single step mode"},
+            {"optExecutionControl(2)", "Loop on selected test"},
+            {"chkReturnSteady", "Return output voltage and frequency to steady state value when user aborts."},
+            {"optFuncStrobe", "Generate trigger if Trig column field is set to 1. Double click cell to edit."},
+            {"optTrigOut", "Generate trigger at beginning of each sublist"},
+            {"chkAutoAcquire", "Acquire EUT data after test run."},
+            {"lblProgressStep", "Time elapsed and total test time for selected step in days, hours, minutes and seconds"},
+            {"lblProgressTest", "Time elapsed and total test time in days, hours, minutes and seconds"},
+            {"cmdOutputOn", "Close Output Relay "},
+            {"cmdOutputOff", "Open Output Relay (aborts test in progress)"},
+            {"cmdFileRead", "Load measurement data from file"},
+            {"cmdPrint", "Print test report for selected test"},
+            {"cmdResetPeak", "Clear peak hold latch"},
+            {"tabLoadMeas", "Select Measurement data display format."},
+            {"fraCurrDistSelect", "Select Table A.8 for EUT's rated over 20KVA"},
+            {"fraMaxFreqSlew", "Limits rate of frequency changes unless FSlew is specified in test"},
+        };
+        for (const auto& [control, tip] : tips)
+            QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(tip);
+    }
+    void controlToolTips()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, tip);
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        SampleFolder lib;
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        auto* widget = w.findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->toolTip(), tip);
+        // Start and Abort in their frame; the print button's caption.
+        auto* frame = w.findChild<QGroupBox*>("fraExecControl");
+        QVERIFY(frame);
+        QCOMPARE(frame->title(), QString("Execution Controls:"));
+        QCOMPARE(w.findChild<QPushButton*>("cmdStart")->parentWidget(), frame);
+        QCOMPARE(w.findChild<QPushButton*>("cmdAbort")->parentWidget(), frame);
+        QCOMPARE(w.findChild<QPushButton*>("cmdPrint")->text(), QString("&Print"));
     }
 
     // A cell whose text does not fit even on several lines (a word wider
