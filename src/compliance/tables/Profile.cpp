@@ -81,7 +81,10 @@ std::optional<QString> TestTableProfile::linkCellText(int group, int revisionInd
     const int first = groups[group].linkRow;
     if (link.column <= 0 || first <= 0 || column != link.column || (row != first && row != first + 1))
         return std::nullopt;
-    return revisionIndex >= link.firstRevision ? link.text : QString();
+    if (revisionIndex >= link.firstRevision)
+        return link.text;
+    // Before that revision the first cell holds a blank, the second nothing.
+    return row == first ? QStringLiteral(" ") : QString();
 }
 
 int TestTableProfile::revisionEntryAtOpen(int stored, int entryCount) const

@@ -273,7 +273,8 @@ struct ReportOptions {
 struct TableLink {
     int column = 0;            // test-table column of the link cells; 0: no link
     QString text;              // written into both cells
-    int firstRevision = 0;     // RevisionIndex from which the text shows (the cells stay links)
+    int firstRevision = 0;     // RevisionIndex from which the text shows (before it the cells stay
+                               // links holding " " and nothing)
     QString window;            // the window opened ("frmABD0100Dips")
     QString caption;           // its caption while opened from here
 };
@@ -293,6 +294,11 @@ struct WindowTexts {
     // The present-settings frame: the current limits' label and the frame's tool tip (empty: none).
     QString steadyCurrentLabel = QStringLiteral("Current (A):");
     QString steadyToolTip;
+    QString printButton = QStringLiteral("Print Report");  // cmdPrint
+    // The frame holding Start and Abort (fraExecControl); empty: no frame.
+    QString execControlFrame;
+    // Tool tips of the shared controls, by object name ("optExecutionControl(2)").
+    QList<QPair<QString, QString>> controlToolTips;
 };
 
 // The engine's constants: the same for every standard.

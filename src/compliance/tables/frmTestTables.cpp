@@ -93,6 +93,9 @@ frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWi
     v->addWidget(tabSections, 1);
     v->addWidget(buildUserData());
     setCentralWidget(central);
+    for (const auto& [name, tip] : profile.data->texts.controlToolTips)
+        if (auto* w = findChild<QWidget*>(name))
+            w->setToolTip(tip);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     connect(tabSections, &QTabWidget::currentChanged, this, [this](int i) { tabSections_Click(i); });
     fitToScreen();
@@ -664,21 +667,17 @@ void frmTestTables::decorateLinkRows()
     fitTestTableColumns();
 }
 
-// The link rows stand taller than the others, and as tall as their text
-// takes where the link column shows it on two lines.
-void frmTestTables::fitLinkRows()
+// Each row as tall as its texts take at their columns' widths, never below
+// one line; the link rows stand at least 350 twips tall.
+void frmTestTables::fitTestTableRows()
 {
-    const int column = profile().link.column;
     const int first = linkFirstRow();
-    if (first <= 0)
-        return;
-    const int textWidth = std::max(1, grdTestNumbers->columnWidth(column - 1) - cellTextMargin());
-    for (int row = first; row <= first + 1 && row <= grdTestNumbers->rowCount(); ++row) {
-        int height = kLinkRowTwips / TwipsPerPixel;
-        if (const QTableWidgetItem* item = grdTestNumbers->item(row - 1, column - 1))
-            height = std::max(height, QFontMetrics(item->font())
-                                              .boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, item->text())
-                                              .height() + 2);
+    const int line = grdTestNumbers->verticalHeader()->defaultSectionSize();
+    const QAbstractItemView* view = grdTestNumbers;  // the view's own measure of its rows
+    for (int row = 1; row <= grdTestNumbers->rowCount(); ++row) {
+        int height = std::max(line, view->sizeHintForRow(row - 1));
+        if (first > 0 && (row == first || row == first + 1))
+            height = std::max(height, kLinkRowTwips / TwipsPerPixel);
         grdTestNumbers->setRowHeight(row - 1, height);
     }
 }

@@ -165,9 +165,9 @@ private:
     void applyFrequencyAfterGroup(int group);
     void loadTestRow(int row);
     // The link cells of the group's test table; the link row a table row
-    // belongs to (0: none).
+    // belongs to (0: none); the rows' heights.
     void decorateLinkRows();
-    void fitLinkRows();
+    void fitTestTableRows();
     int linkFirstRow() const;
     bool isLinkCell(int row, int column) const;
 
@@ -192,6 +192,7 @@ private:
     tables::ReportRunFacts reportFacts() const;
     void fitTestTableColumns();
     bool showCutCellText(const QHelpEvent* e);
+    void showTablePointer();
     int cellTextMargin() const;
 
     // Run (frmTestTablesRun.cpp).

@@ -17,9 +17,11 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 using namespace tables;
 
@@ -35,9 +37,24 @@ QLabel* readout(QWidget* parent, const QString& name, int width = 70)
     return l;
 }
 
-// Cells that break their text over lines where their column is too narrow
-// for one (the link cells of a test table).
-class WrappedTextDelegate : public QStyledItemDelegate {
+// Black or white, whichever stands out more against a background: one of
+// the two always reaches a contrast of 4.5 : 1.
+QColor ReadableOn(const QColor& background)
+{
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * channel(background.red()) + 0.7152 * channel(background.green())
+                             + 0.0722 * channel(background.blue());
+    // Contrast with black (L + 0.05) / 0.05 against white 1.05 / (L + 0.05).
+    return (luminance + 0.05) * (luminance + 0.05) >= 0.05 * 1.05 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// The link cells of a test table: their text in the link colour, and on the
+// selection highlight in black or white, whichever reads better on it,
+// whether the style draws selected text in the item's colour or its own.
+class LinkCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -45,7 +62,13 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        option->features |= QStyleOptionViewItem::WrapText;
+        if (!(option->state & QStyle::State_Selected))
+            return;
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const QColor text = ReadableOn(option->palette.color(g, QPalette::Highlight));
+            option->palette.setColor(g, QPalette::Text, text);
+            option->palette.setColor(g, QPalette::HighlightedText, text);
+        }
     }
 };
 
@@ -166,7 +189,7 @@ QWidget* frmTestTables::buildTopBar()
     lblDemoMode->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     h->addWidget(lblDemoMode);
     h->addStretch(1);
-    cmdPrint = new QPushButton(QStringLiteral("Print Report"), bar);
+    cmdPrint = new QPushButton(profile().texts.printButton, bar);
     cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
     connect(cmdPrint, &QPushButton::clicked, this, [this] { mnuFPrint_Click(); });
     h->addWidget(cmdPrint);
@@ -257,12 +280,12 @@ QWidget* frmTestTables::buildSelectionPage()
     grdTestNumbers->setSelectionMode(QAbstractItemView::SingleSelection);
     grdTestNumbers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdTestNumbers->horizontalHeader()->setStretchLastSection(true);
-    // One line per test, a long title ending in "...", so that a table's
-    // rows fit the page.
-    grdTestNumbers->setWordWrap(false);
+    // A text wider than its column is broken over lines, its row as tall as
+    // it takes (fitTestTableRows), so that every title reads whole.
+    grdTestNumbers->setWordWrap(true);
     grdTestNumbers->setTextElideMode(Qt::ElideRight);
     if (profile().link.column > 0)
-        grdTestNumbers->setItemDelegateForColumn(profile().link.column - 1, new WrappedTextDelegate(grdTestNumbers));
+        grdTestNumbers->setItemDelegateForColumn(profile().link.column - 1, new LinkCellDelegate(grdTestNumbers));
     const int lineHeight = grdTestNumbers->fontMetrics().height() + 2;
     grdTestNumbers->verticalHeader()->setMinimumSectionSize(lineHeight);
     grdTestNumbers->verticalHeader()->setDefaultSectionSize(lineHeight);
@@ -272,13 +295,8 @@ QWidget* frmTestTables::buildSelectionPage()
             emit linkOpened(profile().link.window, profile().link.caption);
         grdTestNumbers_Click(r + 1);
     });
+    // The pointer over the table follows its active row (showTablePointer).
     grdTestNumbers->setMouseTracking(true);
-    connect(grdTestNumbers, &QTableWidget::cellEntered, this, [this](int r, int c) {
-        if (isLinkCell(r + 1, c + 1))
-            grdTestNumbers->viewport()->setCursor(Qt::PointingHandCursor);
-        else
-            grdTestNumbers->viewport()->unsetCursor();
-    });
     g->addWidget(grdTestNumbers, 0, 1, 6, 1);
     g->setColumnStretch(1, 1);
     return page;
@@ -398,17 +416,27 @@ QWidget* frmTestTables::buildControlPage()
     bottom->addWidget(status, 1);
 
     auto* buttons = new QVBoxLayout();
-    cmdStart = new QPushButton(QStringLiteral("Start"), page);
+    // Start and Abort stand in a frame of their own where the profile names one.
+    QWidget* execParent = page;
+    QBoxLayout* exec = buttons;
+    if (!profile().texts.execControlFrame.isEmpty()) {
+        auto* frame = new QGroupBox(profile().texts.execControlFrame, page);
+        frame->setObjectName(QStringLiteral("fraExecControl"));
+        exec = new QVBoxLayout(frame);
+        execParent = frame;
+        buttons->addWidget(frame);
+    }
+    cmdStart = new QPushButton(QStringLiteral("Start"), execParent);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
-    cmdAbort = new QPushButton(QStringLiteral("Abort"), page);
+    cmdAbort = new QPushButton(QStringLiteral("Abort"), execParent);
     cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
     cmdAbort->setEnabled(false);
     lblTestInProgress = new QLabel(QStringLiteral("Test in progress"), page);
     lblTestInProgress->setObjectName(QStringLiteral("lblTestInProgress"));
     lblTestInProgress->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     lblTestInProgress->hide();
-    buttons->addWidget(cmdStart);
-    buttons->addWidget(cmdAbort);
+    exec->addWidget(cmdStart);
+    exec->addWidget(cmdAbort);
     buttons->addWidget(lblTestInProgress);
     buttons->addStretch(1);
     bottom->addLayout(buttons);

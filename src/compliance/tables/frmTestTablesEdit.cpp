@@ -120,11 +120,12 @@ void frmTestTables::fillTestTableGrid()
         grdTestNumbers->selectRow(0);
 }
 
-// The link column reads whole: its cells' texts set its least width.
+// The link column reads whole: its cells' texts set its least width; the
+// rows then take the height their texts need at those widths.
 void frmTestTables::fitTestTableColumns()
 {
     applyWidths(grdTestNumbers, m_table.table().grid, profile().link.column);
-    fitLinkRows();
+    fitTestTableRows();
 }
 
 // What a test-table cell keeps clear beside its text, left and right.
@@ -133,15 +134,19 @@ int frmTestTables::cellTextMargin() const
     return 2 * (grdTestNumbers->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdTestNumbers) + 1);
 }
 
-// A cell too narrow for its text ends in "..."; its tool tip shows the
-// whole text (other cells keep the grid's tip).
+// A cell too small for its text even on several lines (a word wider than
+// its column) ends in "..."; its tool tip shows the whole text (other
+// cells keep the grid's tip).
 bool frmTestTables::showCutCellText(const QHelpEvent* e)
 {
     const QTableWidgetItem* item = grdTestNumbers->itemAt(e->pos());
     if (!item || isLinkCell(item->row() + 1, item->column() + 1))
         return false;
-    const int room = grdTestNumbers->visualItemRect(item).width() - cellTextMargin();
-    if (QFontMetrics(item->font()).horizontalAdvance(item->text()) <= room)
+    const QRect cell = grdTestNumbers->visualItemRect(item);
+    const int room = cell.width() - cellTextMargin();
+    const QRect text = QFontMetrics(item->font()).boundingRect(QRect(0, 0, std::max(1, room), 10000),
+                                                               Qt::TextWordWrap, item->text());
+    if (text.width() <= room && text.height() <= cell.height())
         return false;
     QToolTip::showText(e->globalPos(), item->text(), grdTestNumbers->viewport());
     return true;
@@ -159,7 +164,24 @@ bool frmTestTables::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::ToolTip && watched == grdTestNumbers->viewport()
         && showCutCellText(static_cast<QHelpEvent*>(e)))
         return true;
+    if (e->type() == QEvent::MouseMove && watched == grdTestNumbers->viewport())
+        showTablePointer();
     return QMainWindow::eventFilter(watched, e);
+}
+
+// In a table with link rows the pointer is the hand anywhere over the table
+// while the active row (set by a click or the keys, not the row under the
+// pointer) is a link row of the group chosen, else the arrow; with no group
+// chosen it stays as it is.
+void frmTestTables::showTablePointer()
+{
+    if (profile().link.column <= 0
+        || std::none_of(optTestTable.cbegin(), optTestTable.cend(), [](const QRadioButton* b) { return b->isChecked(); }))
+        return;
+    const int first = profile().groups.value(GetSelectedGroupIndex()).linkRow;
+    const int row = grdTestNumbers->currentRow() + 1;
+    const bool link = first > 0 && (row == first || row == first + 1);
+    grdTestNumbers->viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void frmTestTables::fillSequenceGrid()

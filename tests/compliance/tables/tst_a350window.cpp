@@ -25,7 +25,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -40,6 +42,8 @@
 #include <QStyle>
 #include <QHelpEvent>
 #include <QToolTip>
+#include <QMouseEvent>
+#include <cmath>
 
 using namespace tables;
 
@@ -49,6 +53,35 @@ namespace {
 struct SampleFolder : SampleLibraryCopy {
     SampleFolder() : SampleLibraryCopy({"ABD_A350_RevA", "ABD_A350_RevB", "ABD_A350_RevC"}) {}
 };
+
+// The contrast ratio (1 to 21) between the text and the background of a
+// cell as drawn: the background is the colour most of its pixels have, the
+// text the pixel that differs most from it.
+double TextContrast(const QImage& image, const QRect& cell)
+{
+    const auto luminance = [](QRgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    QHash<QRgb, int> count;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            ++count[image.pixel(x, y) & 0xFFFFFF];
+    QRgb background = 0;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > count.value(background))
+            background = it.key();
+    const double b = luminance(background);
+    double best = 1.0;
+    for (auto it = count.cbegin(); it != count.cend(); ++it) {
+        const double t = luminance(it.key());
+        best = std::max(best, (std::max(t, b) + 0.05) / (std::min(t, b) + 0.05));
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -448,17 +481,23 @@ private slots:
         delete w;
     }
 
-    // At 1280 x 800 (the screen less a window frame) the columns of each
-    // group's test table up to the link column, that one whole, lie inside
-    // the grid's view, and so do its rows up to the second link row; the
-    // titles keep a readable width.
+    // At 1280 x 800 (the screen less a window frame) every group's test
+    // table, on a single-phase and a three-phase source, shows each title
+    // whole in its cell (broken over lines where its column is narrower),
+    // with the columns up to the link column inside the grid's width; both
+    // link cells read whole and take the click where they are shown (the
+    // table scrolled to them), and the selected link row's text stands out
+    // from the selection highlight.
     void testTableFitsAt1280x800_data()
     {
         QTest::addColumn<int>("group");
         QTest::addColumn<bool>("three");
-        QTest::newRow("TCF") << int(A350Group::Tcf) << true;
-        QTest::newRow("SCF") << int(A350Group::Scf) << false;
-        QTest::newRow("LDC") << int(A350Group::Ldc) << true;
+        for (const bool three : {false, true})
+            for (int g = 0; g < int(A350Profile().groups.size()); ++g)
+                if (three || !A350Profile().groups.at(g).threePhaseOnly)
+                    QTest::newRow(qPrintable(QString("%1 %2").arg(A350Profile().groups.at(g).code,
+                                                                  three ? "three-phase" : "single-phase")))
+                        << g << three;
     }
     void testTableFitsAt1280x800()
     {
@@ -476,67 +515,200 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCoreApplication::processEvents();
         QCOMPARE(w.size(), QSize(1264, 752));
-        QVERIFY(w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group))->isChecked());
-        ShootTableWindow(w, 0, -1, QString("frmABD_A350Tables-1280x800-%1").arg(A350Profile().groups.at(group).code));
+        auto* button = w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(group));
+        button->click();
+        QCoreApplication::processEvents();
+        QVERIFY(button->isChecked());
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        const QString code = A350Profile().groups.at(group).code;
+        ShootTableWindow(w, 0, -1, QString("frmABD_A350Tables-1280x800-%1-%2").arg(code, three ? "3ph" : "1ph"));
         auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
-        const QRect view = table->viewport()->rect();
         const int linkRow = A350Profile().groups.at(group).linkRow;
-        QVERIFY(table->rowCount() >= linkRow + 1);
-        for (int c = 0; c < A350Profile().link.column; ++c) {
-            const QRect first = table->visualItemRect(table->item(0, c));
-            const QRect last = table->visualItemRect(table->item(linkRow, c));
-            QVERIFY2(view.contains(first) && view.contains(last),
-                     qPrintable(QString("column %1: %2,%3 %4x%5 / row %6 at %7 in %8x%9")
-                                    .arg(c + 1).arg(first.x()).arg(first.y()).arg(first.width()).arg(first.height())
-                                    .arg(linkRow + 1).arg(last.y()).arg(view.width()).arg(view.height())));
-        }
-        // Both link cells read whole, on one line or broken over two.
         const int linkColumn = A350Profile().link.column - 1;
+        QVERIFY(table->rowCount() >= linkRow + 1);
         const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        // The whole text of a cell inside it, on as many lines as it takes.
+        const auto whole = [&](QTableWidgetItem* item) {
+            const QRect cell = table->visualItemRect(item);
+            const QRect text = QFontMetrics(item->font())
+                                   .boundingRect(QRect(0, 0, cell.width() - margin, 10000), Qt::TextWordWrap, item->text());
+            return text.width() <= cell.width() - margin && text.height() <= cell.height()
+                       ? QString()
+                       : QString("row %1: \"%2\" takes %3x%4 in a %5x%6 cell").arg(item->row() + 1).arg(item->text())
+                             .arg(text.width()).arg(text.height()).arg(cell.width()).arg(cell.height());
+        };
+        int title = -1;
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->horizontalHeaderItem(c)->text() == "Title")
+                title = c;
+        QVERIFY(title >= 0 && title < linkColumn);
+        const int viewWidth = table->viewport()->width();
+        for (int c = 0; c <= linkColumn; ++c) {
+            const QRect cell = table->visualItemRect(table->item(0, c));
+            QVERIFY2(cell.left() >= 0 && cell.right() < viewWidth,
+                     qPrintable(QString("column %1 at %2..%3 of %4").arg(c + 1).arg(cell.left()).arg(cell.right())
+                                    .arg(viewWidth)));
+        }
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QString cut = whole(table->item(r, title));
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        }
+        // A whole title keeps the table's own tip.
+        QToolTip::hideText();
+        const QRect first = table->visualItemRect(table->item(0, title));
+        QHelpEvent tip(QEvent::ToolTip, first.center(), table->viewport()->mapToGlobal(first.center()));
+        QCoreApplication::sendEvent(table->viewport(), &tip);
+        QTRY_COMPARE(QToolTip::text(), QString("Test table - Selected test by clicking on row"));
+        QToolTip::hideText();
+
+        // The link rows, the first of them selected.
+        table->selectRow(linkRow - 1);
+        table->scrollToItem(table->item(linkRow, linkColumn));
+        QCoreApplication::processEvents();
+        const QImage shown = table->viewport()->grab().toImage();
+        if (const QString dir = qEnvironmentVariable("TORVIMO_SCREENSHOTS"); !dir.isEmpty())
+            w.grab().save(QDir(dir).filePath(QString("frmABD_A350Tables-1280x800-%1-%2-link.png")
+                                                 .arg(code, three ? "3ph" : "1ph")));
+        const QRect view = table->viewport()->rect();
         for (int r : {linkRow - 1, linkRow}) {
             QTableWidgetItem* link = table->item(r, linkColumn);
             QVERIFY(link->text().startsWith("Click here to Open Switching Transients Screen"));
             const QRect cell = table->visualItemRect(link);
             QVERIFY(view.contains(cell));
-            const QRect text = QFontMetrics(link->font())
-                                   .boundingRect(QRect(0, 0, cell.width() - margin, 1000), Qt::TextWordWrap, link->text());
-            QVERIFY2(text.width() <= cell.width() - margin && text.height() <= cell.height(),
-                     qPrintable(QString("row %1: %2x%3 text in a %4x%5 cell").arg(r + 1).arg(text.width())
-                                    .arg(text.height()).arg(cell.width()).arg(cell.height())));
+            const QString cut = whole(link);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
             // A link cell takes the click where it is shown.
             QVERIFY(table->indexAt(cell.center()) == table->indexFromItem(link));
+            const double contrast = TextContrast(shown, cell.adjusted(1, 1, -1, -1));
+            QVERIFY2(contrast >= 4.5, qPrintable(QString("row %1%2: contrast %3 : 1").arg(r + 1)
+                                                    .arg(r == linkRow - 1 ? " (selected)" : "").arg(contrast)));
         }
-        // A title too long for its column ends in "..." and shows whole in
-        // its tool tip.
-        int title = -1;
-        for (int c = 0; c < table->columnCount(); ++c)
-            if (table->horizontalHeaderItem(c)->text() == "Title")
-                title = c;
-        QVERIFY(title >= 0);
-        int cut = 0;
-        for (int r = 0; r <= linkRow; ++r) {
-            QTableWidgetItem* item = table->item(r, title);
-            const QRect cell = table->visualItemRect(item);
-            if (QFontMetrics(item->font()).horizontalAdvance(item->text()) <= cell.width() - margin)
-                continue;
-            ++cut;
+    }
+
+    // The pointer over the table is the hand while the active row (not the
+    // row under the pointer) is a link row, anywhere over the table; else
+    // the arrow.
+    void handFollowsTheActiveRow()
+    {
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        SampleFolder lib;
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.resize(1264, 752);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+        auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
+        const int linkRow = A350Profile().groups.at(int(A350Group::Tcf)).linkRow;
+        const int linkColumn = A350Profile().link.column - 1;
+        const auto pointerOver = [&](int row, int column) {
+            table->scrollToItem(table->item(row, column));
+            const QPoint at = table->visualItemRect(table->item(row, column)).center();
+            QMouseEvent move(QEvent::MouseMove, at, table->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(table->viewport(), &move);
+            return table->viewport()->cursor().shape();
+        };
+        table->setCurrentCell(0, 0);
+        QCOMPARE(pointerOver(linkRow - 1, linkColumn), Qt::ArrowCursor);
+        for (const int active : {linkRow - 1, linkRow}) {
+            table->setCurrentCell(active, 0);
+            QCOMPARE(pointerOver(0, 0), Qt::PointingHandCursor);
+            QCOMPARE(pointerOver(linkRow - 1, linkColumn), Qt::PointingHandCursor);
+        }
+        table->setCurrentCell(2, 1);
+        QCOMPARE(pointerOver(linkRow, linkColumn), Qt::ArrowCursor);
+    }
+
+    // The window's controls carry their own tool tips.
+    void controlToolTips_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("tip");
+        const QList<QPair<const char*, const char*>> tips{
+            {"fraTableSelect", "Power Group Selections"},
+            {"cmbAirFrame", "Select test file database"},
+            {"cmdStart", "Start selected test"},
+            {"cmdAbort", "Abort test in progress"},
+            {"optExecutionControl(0)", "Run all tests in sequence"},
+            {"optExecutionControl(1)", "Single step mode"},
+            {"optExecutionControl(2)", "Loop on selected test"},
+            {"chkReturnSteady", "Return output voltage and frequency to steady state value when user aborts."},
+            {"optFuncStrobe", "Generate trigger if Trig column field is set to 1. Double click cell to edit."},
+            {"optTrigOut", "Generate trigger at beginning of each sublist"},
+            {"chkAutoAcquire", "Acquire EUT data after test run."},
+            {"lblProgressStep", "Time elapsed and total test time for selected step in days, hours, minutes and seconds"},
+            {"lblProgressTest", "Time elapsed and total test time in days, hours, minutes and seconds"},
+            {"cmdOutputOn", "Close Output Relay "},
+            {"cmdOutputOff", "Open Output Relay (aborts test in progress)"},
+            {"cmdFileRead", "Load measurement data from file"},
+            {"cmdPrint", "Print test report for selected test"},
+            {"cmdResetPeak", "Clear peak hold latch"},
+            {"tabLoadMeas", "Select Measurement data display format."},
+            {"fraCurrDistSelect", "Select Table A.8 for EUT's rated over 20KVA"},
+            {"fraMaxFreqSlew", "Limits rate of frequency changes unless FSlew is specified in test"},
+        };
+        for (const auto& [control, tip] : tips)
+            QTest::newRow(control) << QString::fromLatin1(control) << QString::fromLatin1(tip);
+    }
+    void controlToolTips()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, tip);
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        SampleFolder lib;
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        auto* widget = w.findChild<QWidget*>(control);
+        QVERIFY(widget);
+        QCOMPARE(widget->toolTip(), tip);
+        // Start and Abort in their frame; the print button's caption.
+        auto* frame = w.findChild<QGroupBox*>("fraExecControl");
+        QVERIFY(frame);
+        QCOMPARE(frame->title(), QString("Execution Controls:"));
+        QCOMPARE(w.findChild<QPushButton*>("cmdStart")->parentWidget(), frame);
+        QCOMPARE(w.findChild<QPushButton*>("cmdAbort")->parentWidget(), frame);
+        QCOMPARE(w.findChild<QPushButton*>("cmdPrint")->text(), QString("&Print"));
+    }
+
+    // A cell whose text does not fit even on several lines (a word wider
+    // than its column) ends in "..." and shows whole in its tool tip.
+    void cutCellShowsWholeInItsTip()
+    {
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        SampleFolder lib;
+        const QString word = QString("Sample_") + QString(120, 'x');
+        const QString path = QDir(lib.path()).filePath("ABD_A350_RevB/ABD_A350_Structure_TCF.ini");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray ini = f.readAll();
+        f.close();
+        ini.replace("Title=Sample - normal 115 V, 400 Hz operation (row 1)", "Title=" + word.toLatin1());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini);
+        f.close();
+        frmTestTables w(A350(), lib.path(), nullptr, 1);
+        w.resize(1264, 752);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
+        const int title = 2;
+        QCOMPARE(table->horizontalHeaderItem(title)->text(), QString("Title"));
+        QCOMPARE(table->item(0, title)->text(), word);
+        for (const auto& [row, tip] : QList<QPair<int, QString>>{
+                 {0, word}, {1, "Test table - Selected test by clicking on row"}}) {
             QToolTip::hideText();
-            QHelpEvent tip(QEvent::ToolTip, cell.center(), table->viewport()->mapToGlobal(cell.center()));
-            QCoreApplication::sendEvent(table->viewport(), &tip);
-            QTRY_COMPARE(QToolTip::text(), item->text());
+            const QRect cell = table->visualItemRect(table->item(row, title));
+            QHelpEvent e(QEvent::ToolTip, cell.center(), table->viewport()->mapToGlobal(cell.center()));
+            QCoreApplication::sendEvent(table->viewport(), &e);
+            QTRY_COMPARE(QToolTip::text(), tip);
         }
-        QVERIFY(cut > 0);
-        // Other cells keep the table's own tip.
-        QToolTip::hideText();
-        const QRect section = table->visualItemRect(table->item(0, 0));
-        QHelpEvent tip(QEvent::ToolTip, section.center(), table->viewport()->mapToGlobal(section.center()));
-        QCoreApplication::sendEvent(table->viewport(), &tip);
-        QTRY_COMPARE(QToolTip::text(), QString("Test table - Selected test by clicking on row"));
         QToolTip::hideText();
     }
 
-    // Only the two link rows of the group shown stand taller: choosing
-    // another group leaves no tall row of the one before.
+    // Only the two link rows of the group shown stand taller than their
+    // texts: choosing another group leaves no tall row of the one before.
     void linkRowsFollowTheGroup()
     {
         ScriptedDialogs dlg;
@@ -547,17 +719,28 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
-        const int common = table->verticalHeader()->defaultSectionSize();
+        const int line = table->verticalHeader()->defaultSectionSize();
+        const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
         for (const A350Group g : {A350Group::Svf, A350Group::Tvf, A350Group::Svf, A350Group::Tcf}) {
             w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(int(g)))->click();
             QCoreApplication::processEvents();
             QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
             const int first = A350Profile().groups.at(int(g)).linkRow;
             for (int r = 1; r <= table->rowCount(); ++r) {
+                // The height the row's tallest text takes at its column's width.
+                int texts = 0;
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (const QTableWidgetItem* item = table->item(r - 1, c))
+                        texts = std::max(texts, QFontMetrics(item->font())
+                                                    .boundingRect(QRect(0, 0, table->columnWidth(c) - margin, 10000),
+                                                                  Qt::TextWordWrap, item->text())
+                                                    .height());
+                const int height = table->rowHeight(r - 1);
                 const bool link = r == first || r == first + 1;
-                QVERIFY2(link ? table->rowHeight(r - 1) >= 350 / 15 : table->rowHeight(r - 1) == common,
-                         qPrintable(QString("%1 row %2: %3 px").arg(A350Profile().groups.at(int(g)).code).arg(r)
-                                        .arg(table->rowHeight(r - 1))));
+                QVERIFY2(height >= texts && height >= (link ? 350 / 15 : line)
+                             && (link || height <= std::max(line, texts + 6)),
+                         qPrintable(QString("%1 row %2: %3 px for %4 px of text").arg(A350Profile().groups.at(int(g)).code)
+                                        .arg(r).arg(height).arg(texts)));
             }
         }
     }
@@ -632,8 +815,8 @@ private slots:
             const int room = table->columnWidth(col - 1) - margin;
             const QRect text = fm.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, link->text());
             QVERIFY(text.width() <= room);
-            // 350 twips, or two lines where the text is broken over them.
-            QCOMPARE(table->rowHeight(r), std::max(350 / 15, text.height() + 2));
+            // 350 twips, or as tall as the text broken over two lines.
+            QVERIFY(table->rowHeight(r) >= std::max(350 / 15, text.height()));
             QVERIFY(text.height() <= 2 * fm.lineSpacing());
         }
         dlg.answers = {true};

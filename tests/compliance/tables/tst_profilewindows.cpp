@@ -984,14 +984,17 @@ void TestProfileWindows::linkCellsOpenTheirWindow()
     QCOMPARE(spy.at(0).at(1).toString(), QString("ABD 350 Switching Transients"));
     emit table->cellClicked(1, 1);  // another column of a link row: only the test choice
     QCOMPARE(spy.size(), 1);
-    // RevA keeps the link cells, without their text.
+    // RevA keeps the link cells, without their text: a blank in the first,
+    // nothing in the second.
     const QDir revB(QDir(lib.path()).filePath("ABD_A350_RevB"));
     QDir(lib.path()).mkpath("ABD_A350_RevA");
     for (const QString& f : revB.entryList(QDir::Files))
         QVERIFY(QFile::copy(revB.filePath(f), QDir(lib.path()).filePath("ABD_A350_RevA/" + f)));
     w.cmbAirFrame_Click(0);
     QVERIFY(table->item(0, 2));
-    QCOMPARE(table->item(0, 2)->text(), QString());
+    QCOMPARE(table->item(0, 2)->text(), QString(" "));
+    QCOMPARE(table->item(1, 2)->text(), QString());
+    QVERIFY(table->item(0, 2)->font().bold() && table->item(1, 2)->font().underline());
     // ... which still open the window.
     emit table->cellClicked(1, 2);
     QCOMPARE(spy.size(), 2);

@@ -241,6 +241,28 @@ TestTableProfile make()
     // The single-phase groups report phase A alone.
     for (int g : {Svf, Svfh, Scf, Scfh})
         p.groups[g].reportsPhaseAOnly = true;
+    p.texts.printButton = QStringLiteral("&Print");
+    p.texts.execControlFrame = QStringLiteral("Execution Controls:");
+    p.texts.controlToolTips = {
+        {QStringLiteral("fraTableSelect"), QStringLiteral("Power Group Selections")},
+        {QStringLiteral("cmdStart"), QStringLiteral("Start selected test")},
+        {QStringLiteral("cmdAbort"), QStringLiteral("Abort test in progress")},
+        {QStringLiteral("optExecutionControl(0)"), QStringLiteral("Run all tests in sequence")},
+        {QStringLiteral("optExecutionControl(1)"), QStringLiteral("Single step mode")},
+        {QStringLiteral("optExecutionControl(2)"), QStringLiteral("Loop on selected test")},
+        {QStringLiteral("chkReturnSteady"),
+         QStringLiteral("Return output voltage and frequency to steady state value when user aborts.")},
+        {QStringLiteral("optFuncStrobe"),
+         QStringLiteral("Generate trigger if Trig column field is set to 1. Double click cell to edit.")},
+        {QStringLiteral("optTrigOut"), QStringLiteral("Generate trigger at beginning of each sublist")},
+        {QStringLiteral("chkAutoAcquire"), QStringLiteral("Acquire EUT data after test run.")},
+        {QStringLiteral("lblProgressStep"),
+         QStringLiteral("Time elapsed and total test time for selected step in days, hours, minutes and seconds")},
+        {QStringLiteral("lblProgressTest"),
+         QStringLiteral("Time elapsed and total test time in days, hours, minutes and seconds")},
+        {QStringLiteral("cmdFileRead"), QStringLiteral("Load measurement data from file")},
+        {QStringLiteral("cmdPrint"), QStringLiteral("Print test report for selected test")},
+    };
     // Without the advanced-features option the page shows the parameters alone.
     p.texts.basicMeasurementView = BasicMeasurementView::ParametersOnly;
     p.dataFileDcKeepsRatios = true;
