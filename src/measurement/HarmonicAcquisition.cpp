@@ -109,11 +109,13 @@ HarmonicReply parseHarmonicReply(const QString& reply, const std::function<void(
     return out;
 }
 
+// A field the reply carried reads 0 when it holds no number; only the orders
+// past the reply's last field are missing.
 void applyAmplitudes(HarmonicTable& t, const HarmonicReply& r)
 {
     for (size_t k = 0; k < size_t(HarmonicCount); ++k) {
         t.amplitude[k] = r.values[k].value_or(0.0f);
-        t.amplitudeMissing[k] = !r.values[k].has_value();
+        t.amplitudeMissing[k] = int(k) >= r.fields;
     }
 }
 
@@ -121,7 +123,7 @@ void applyPhases(HarmonicTable& t, const HarmonicReply& r)
 {
     for (size_t k = 0; k < size_t(HarmonicCount); ++k) {
         t.phase[k] = r.values[k].value_or(0.0f);
-        t.phaseMissing[k] = !r.values[k].has_value();
+        t.phaseMissing[k] = int(k) >= r.fields;
     }
 }
 

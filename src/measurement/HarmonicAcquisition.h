@@ -51,7 +51,8 @@ struct HarmonicReply {
 // perIndex is called before each index is read (the progress text).
 HarmonicReply parseHarmonicReply(const QString& reply, const std::function<void(int)>& perIndex = {});
 
-// The amplitudes or phases of a table from a parsed reply.
+// The amplitudes or phases of a table from a parsed reply: a field that
+// holds no number reads 0; the orders past the reply's end are missing.
 void applyAmplitudes(HarmonicTable& t, const HarmonicReply& r);
 void applyPhases(HarmonicTable& t, const HarmonicReply& r);
 

@@ -123,14 +123,17 @@ bool printHarmonicChart(PlotView& graph, QPrinter& printer, const HarmonicChart&
     PlotView::PrintOptions o;
     o.colour = (printMode & 1) != 0;
     o.border = false;
-    const bool ok = graph.print(printer, o);
+    if (!graph.print(printer, o)) {
+        // The print-time titles stay on the chart until it is drawn again.
+        if (error)
+            *error = QStringLiteral("The graph could not be printed.");
+        return false;
+    }
     graph.setTitle(QStringLiteral(" "));
     graph.setSubtitle(QString());
     graph.setAxisTitle(PlotView::ValueAxis::Left, oldY);
     graph.redraw();
-    if (!ok && error)
-        *error = QStringLiteral("The graph could not be printed.");
-    return ok;
+    return true;
 }
 
 }  // namespace meas

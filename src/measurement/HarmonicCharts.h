@@ -47,7 +47,8 @@ void drawHarmonicChart(PlotView& graph, const HarmonicChart& c);
 // Prints the chart with the caption as main title, the maker and stamp as
 // subtitle and the parameter (with " (%)" for the relative chart) as value
 // axis title; colour when bit 1 of the print mode is set, else black and
-// white. The graph's titles are put back afterwards. False and *error on failure.
+// white. The graph's titles are put back after a print; a print that fails
+// leaves them until the chart is drawn again. False and *error on failure.
 bool printHarmonicChart(PlotView& graph, QPrinter& printer, const HarmonicChart& c, HarmParam p,
                         const QString& manufacturer, const QString& stamp, int printMode, QString* error = nullptr);
 

@@ -29,10 +29,14 @@ void ClampWaveBufferWindow(WaveSettingsRec& rec, bool asciiArrays)
     const int blocks = WaveBufferBlocks(asciiArrays);
     rec.BufferSize = std::clamp(rec.BufferSize, 1, blocks);
     rec.BufferOffset = std::clamp(rec.BufferOffset, 0, blocks - 1);
-    // A stored window that runs past the buffer's end would ask the source
-    // for blocks it does not have: it slides back as the size slider would.
-    if (rec.BufferOffset + rec.BufferSize > blocks)
-        rec.BufferOffset = blocks - rec.BufferSize;
+    // Only a hand-edited store can hold a window that runs past the
+    // source's whole record; it would ask for blocks the source does not
+    // have, so it slides back as the size slider would. A window that lies
+    // in the record but past the text-transfer buffer is kept: the source
+    // serves it, and the sliders bring it in when the operator moves one.
+    const int recordBlocks = WaveBufferBlocks(false);
+    if (rec.BufferOffset + rec.BufferSize > recordBlocks)
+        rec.BufferOffset = recordBlocks - rec.BufferSize;
 }
 
 namespace {

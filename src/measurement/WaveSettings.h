@@ -42,9 +42,10 @@ WaveBufferWindow WithBufferSize(WaveBufferWindow w, int size);
 // the buffer's end.
 WaveBufferWindow WithBufferOffset(WaveBufferWindow w, int offset);
 
-// Brings the stored buffer window within the buffer (size 1 .. blocks,
-// offset 0 .. blocks - 1, and the window ending inside the buffer) and
-// writes the correction into the record; the dialog does this on opening.
+// Brings the stored buffer window within the sliders (size 1 .. blocks,
+// offset 0 .. blocks - 1, and the window ending inside the source's
+// 16-block record) and writes the correction into the record; the dialog
+// does this on opening.
 void ClampWaveBufferWindow(WaveSettingsRec& rec, bool asciiArrays);
 
 // The entries of the trace setup dialog.

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -84,7 +85,7 @@ void frmLimitEdit::build()
             grdLimits_Change(col + 1, row + 1);
     });
     outer->addWidget(grdLimits, 1);
-    resize(382, 560);
+    resize(EditorWidth, 560);
 }
 
 QComboBox* frmLimitEdit::typeBox(int row) const { return qobject_cast<QComboBox*>(grdLimits->cellWidget(row, 0)); }
@@ -295,4 +296,13 @@ bool frmLimitEdit::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate)
         Form_Activate();
     return QWidget::event(e);
+}
+
+void frmLimitEdit::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    // Only the height follows the operator; the grid takes up what the
+    // layout leaves it.
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) && width() != EditorWidth)
+        resize(EditorWidth, height());
 }

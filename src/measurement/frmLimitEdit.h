@@ -18,10 +18,13 @@ class QTableWidget;
 // of limit and a value for each harmonic 1 to 50), opens and saves it as a
 // limit file and prints it. Becoming active shows the limit file last read
 // again, unless there are edits not yet saved; those stay until they are
-// saved or the window closes. Created with new: closing deletes it.
+// saved or the window closes. Its width stays at EditorWidth while it is
+// neither minimised nor maximised. Created with new: closing deletes it.
 class frmLimitEdit : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int EditorWidth = 382;
+
     explicit frmLimitEdit(QWidget* parent = nullptr);
     ~frmLimitEdit() override;
 
@@ -67,6 +70,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void build();

@@ -50,6 +50,7 @@ private slots:
     }
     void cleanup()
     {
+        QLocale::setDefault(QLocale::system());
         flushDeletes();
         tearDownFixture();
     }
@@ -59,8 +60,10 @@ private slots:
     void phaseFrame();
     void measuresOverTheLink();
     void shortReplyShowsEmptyCells();
+    void unreadableValuesShowZero();
     void parameterAndPhaseChanges();
     void saveAndOpen();
+    void commaWorkstation();
     void openCutShortKeepsWhatWasRead();
     void logRun_data();
     void logRun();
@@ -178,6 +181,32 @@ void TestHarmonicWindow::shortReplyShowsEmptyCells()
     QCOMPARE(w.Pego1->seriesValues(0).value(3), 0.0);
 }
 
+void TestHarmonicWindow::unreadableValuesShowZero()
+{
+    // A field that holds no number, or none at all, reads 0 and is shown as
+    // a measured 0; the values after it keep their orders.
+    QVERIFY(fx->connect(false));
+    setProgramDefaults();
+    outputOn(*src);
+    QStringList values;
+    for (int k = 0; k <= 50; ++k)
+        values << QString::number(k);
+    values[2] = "";
+    values[3] = "abc";
+    src->overrideReply("meas:arr:volt:harm?", values.join(QLatin1Char(',')).toLatin1());
+    values[5] = "x";
+    src->overrideReply("fetc:arr:volt:harm:phas?", values.join(QLatin1Char(',')).toLatin1());
+    frmHMeas w;
+    w.cmdMeas_Click();
+    QCOMPARE(cell(w.grdEven, 0, 0), dec("0.000"));  // harmonic 2: empty field
+    QCOMPARE(cell(w.grdEven, 0, 1), dec("0.00"));
+    QCOMPARE(cell(w.grdOdd, 1, 0), dec("0.000"));   // harmonic 3: "abc"
+    QCOMPARE(cell(w.grdEven, 1, 0), dec("4.000"));
+    QCOMPARE(cell(w.grdOdd, 2, 2), dec("0.00"));    // phase of 5: "x"
+    QCOMPARE(cell(w.grdOdd, 2, 0), dec("5.000"));
+    QCOMPARE(cell(w.grdEven, 24, 0), dec("50.000"));
+}
+
 void TestHarmonicWindow::parameterAndPhaseChanges()
 {
     QVERIFY(fx->connect(false));
@@ -255,6 +284,44 @@ void TestHarmonicWindow::saveAndOpen()
     QCOMPARE(w2.currTable.phase[1], 240.f);
     QCOMPARE(w2.voltTable.amplitude[1], 0.f);
     QCOMPARE(w2.fraPreview->title(), dec("Graph : Absolute Current Harmonics for Phase A @ 50.00 Hz"));
+    QCOMPARE(dlg->messages(), QStringList());
+}
+
+void TestHarmonicWindow::commaWorkstation()
+{
+    // The grids, the THD readouts and the log show the workstation's ","; the
+    // data file keeps "." and reads back into ",".
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QVERIFY(fx->connect(false));
+    setProgramDefaults();
+    outputOn(*src);
+    QTemporaryDir dir;
+    frmHMeas w;
+    w.cmdMeas_Click();
+    QCOMPARE(cell(w.grdOdd, 0, 0), QString("120,000"));
+    QCOMPARE(cell(w.grdOdd, 0, 1), QString("100,00"));
+    QCOMPARE(w.lblVthd->text(), QString("2,89"));
+    QCOMPARE(w.lblCthd->text(), QString("34,71"));
+    dlg->files.push_back(dir.filePath("comma"));
+    w.mnuFSaveAs_Click();
+    const QStringList lines = QString::fromUtf8(readFile(dir.filePath("comma.hmd"))).split("\r\n");
+    QCOMPARE(lines.at(3), QString("2.89,34.71"));
+    QCOMPARE(lines.at(5), QString("120,0"));
+
+    frmHMeas w2;
+    dlg->files.push_back(fixture("current_b.hmd"));
+    w2.mnuFOpen_Click();
+    QCOMPARE(w2.lblVthd->text(), QString("2,35"));
+    QCOMPARE(w2.lblCthd->text(), QString("31,25"));
+    QCOMPARE(cell(w2.grdOdd, 0, 0), QString("4,800"));
+
+    HarmonicLogFormat f;
+    f.stamp = LogStamp::DayCount;
+    f.decimalChar = decimalChar();
+    const QStringList fields =
+        formatHarmonicLogLine(w.voltTable, 0, QDateTime(QDate(2026, 1, 5), QTime(12, 0)), f).split('\t');
+    QCOMPARE(fields.at(0), QString("46027,50000"));
+    QCOMPARE(fields.at(3), QString("1,20E+02"));
     QCOMPARE(dlg->messages(), QStringList());
 }
 
@@ -413,13 +480,28 @@ void TestHarmonicWindow::printsToPdf()
     }
     QCOMPARE(w.Pego1->title(), QString(" "));
     QCOMPARE(w.Pego1->axisTitle(PlotView::ValueAxis::Left), QString("Amplitude"));
+    QCOMPARE(dlg->messages(), QStringList());
+
+    // A chart print that fails is told, and leaves its print-time titles on
+    // the chart until it is drawn again.
+    pdf = dir.filePath("missing/graph.pdf");
+    w.mnuFPrint_Click();
+    QCOMPARE(dlg->messages().size(), 1);
+    QCOMPARE(w.StatusBar1->currentMessage(), QString("Print request failed..."));
+    QVERIFY(w.mnuFPrint->isEnabled());
+    QCOMPARE(w.Pego1->title(), w.fraPreview->title());
+    QCOMPARE(w.Pego1->subtitle(), QString("Norvane - Acquisition Date : 03-03-2025 , 14:05:09"));
+    QCOMPARE(w.Pego1->axisTitle(PlotView::ValueAxis::Left), QString("Voltage"));
+    w.cmbGraph_Click();
+    QCOMPARE(w.Pego1->title(), QString(" "));
+    QCOMPARE(w.Pego1->axisTitle(PlotView::ValueAxis::Left), QString("Amplitude"));
 
     // A cancelled printer dialog.
     setPrinterChooser([](QPrinter&, QWidget*) { return false; });
     w.mnuFPrint_Click();
     QCOMPARE(w.StatusBar1->currentMessage(), QString("Print request failed..."));
     QVERIFY(w.mnuFPrint->isEnabled());
-    QVERIFY(dlg->messages().isEmpty());
+    QCOMPARE(dlg->messages().size(), 1);  // only the failed print's
 }
 
 void TestHarmonicWindow::registered()

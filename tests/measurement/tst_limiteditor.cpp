@@ -232,6 +232,17 @@ private slots:
         QVERIFY(w.isNull());
     }
 
+    // The operator may change the height only.
+    void widthIsHeld()
+    {
+        frmLimitEdit w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.resize(700, 640);
+        QCOMPARE(w.width(), frmLimitEdit::EditorWidth);
+        QCOMPARE(w.height(), 640);
+    }
+
     void prints()
     {
         frmLimitEdit w;

@@ -103,6 +103,42 @@ private slots:
         QCOMPARE(gWaveSettings.BufferSize, 8);
     }
 
+    // Opening lowers a stored size and offset each to its slider's maximum
+    // and nothing more: a window that lies in the record stays where it is
+    // until the operator moves a slider. Only a window running past the
+    // whole record (a hand-edited store) slides back.
+    void openingLowersEachValueToItsSlider_data()
+    {
+        QTest::addColumn<bool>("text");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("shownSize");
+        QTest::addColumn<int>("shownOffset");
+        QTest::newRow("text arrays, 4 at 12") << true << 4 << 12 << 4 << 7;
+        QTest::newRow("text arrays, 16 at 15") << true << 16 << 15 << 8 << 7;
+        QTest::newRow("raw bytes, 4 at 12") << false << 4 << 12 << 4 << 12;
+        QTest::newRow("raw bytes, past the record") << false << 16 << 15 << 16 << 0;
+    }
+    void openingLowersEachValueToItsSlider()
+    {
+        QFETCH(bool, text);
+        QFETCH(int, size);
+        QFETCH(int, offset);
+        QFETCH(int, shownSize);
+        QFETCH(int, shownOffset);
+        gAsciiMeasMode = text;
+        gWaveSettings.BufferSize = size;
+        gWaveSettings.BufferOffset = offset;
+        frmWaveStp w;
+        QCOMPARE(gWaveSettings.BufferSize, shownSize);
+        QCOMPARE(gWaveSettings.BufferOffset, shownOffset);
+        QCOMPARE(w.lblBufSize->text(), QString::number(shownSize * 256));
+        QCOMPARE(w.lblBufOffset->text(), QString::number(shownOffset * 256));
+        QCOMPARE(w.hscBufferOffset->value(), shownOffset);
+        w.cmdCancel->click();
+        QCOMPARE(gWaveSettings.BufferOffset, shownOffset);
+    }
+
     void slidersKeepTheWindowInTheBuffer()
     {
         gWaveSettings.BufferSize = 12;
@@ -140,6 +176,24 @@ private slots:
         QCOMPARE(gWaveSettings.YMaximum[1], 0.01f);
         QCOMPARE(gWaveSettings.YScale[2], 2);
         QCOMPARE(gWaveSettings.YScale[0], 0);
+    }
+
+    // On a "," workstation the maxima show and read with the comma.
+    void maximaInTheWorkstationsNotation()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        gWaveSettings.YScale = {2, 0, 0};
+        gWaveSettings.YMaximum = {12.5f, 34, 5000};
+        frmWaveStp w;
+        QCOMPARE(w.txtScale[0]->text(), QString("12,50"));
+        typeEnter(w.txtScale[0], "1234,5");
+        QCOMPARE(w.txtScale[0]->text(), QString("1000,00"));
+        typeEnter(w.txtScale[0], "0,5");
+        QCOMPARE(w.txtScale[0]->text(), QString("0,50"));
+        w.txtScale[1]->setText("7,25");
+        w.cmdOk->click();
+        QCOMPARE(gWaveSettings.YMaximum[0], 0.5f);
+        QCOMPARE(gWaveSettings.YMaximum[1], 7.25f);
     }
 
     void printModeBits_data()
