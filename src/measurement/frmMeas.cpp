@@ -317,7 +317,6 @@ QString frmMeas::ShortLogName(const QString& fileName)
 void frmMeas::showLogName()
 {
     lblLog->setText(ShortLogName(gLogSettings[0].FileName));
-    lblLog->setToolTip(gLogSettings[0].FileName);
 }
 
 void frmMeas::SetPhaseReadoutsEnabled(int phase, bool enable)
@@ -427,9 +426,10 @@ void frmMeas::cmdPeakzero_Click()
 {
     if (!ticked(chkReadout[size_t(indexOf(Readout::PeakCurrent))]))
         return;
+    // Every ticked phase, enabled or not.
     QList<int> phases;
     for (int p = 0; p < 3; ++p)
-        if (takesPart(chkPhase[size_t(p)]))
+        if (ticked(chkPhase[size_t(p)]))
             phases << p;
     for (int p : phases)
         valueLabel(p, Readout::PeakCurrent)->setText(QStringLiteral("0.0"));
