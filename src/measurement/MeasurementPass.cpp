@@ -87,12 +87,11 @@ std::optional<double> MeasurementPass::readLinked(Readout r, const QString& quer
     return sum / count;
 }
 
-std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, bool wantLine, const QDateTime& now,
-                                            const std::function<bool()>& cancelled)
+std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, bool wantLine, const QDateTime& now)
 {
     // A link that went down ends the pass: what is left is not read, and no
     // line is logged for a pass that did not finish.
-    const auto stopped = [&] { return (cancelled && cancelled()) || RunMustStop(s.linked); };
+    const auto stopped = [&] { return RunMustStop(s.linked); };
     const QChar dec = s.decimalChar;
     // The watt-hour meter is reading: this pass stands aside.
     if (gWhmBusy) {

@@ -73,11 +73,9 @@ public:
 
     // Runs one pass. Returns the data line (without its line end) when
     // wantLine is set and the pass was not skipped for the watt-hour meter.
-    // Sets gMeasBusy while it reads; skips itself while gWhmBusy is set.
-    // When cancelled() turns true (the window is closing) the readouts left
-    // are not read and no line is returned.
-    std::optional<QString> run(PassView& view, const PassSetup& setup, bool wantLine, const QDateTime& now,
-                               const std::function<bool()>& cancelled = {});
+    // Sets gMeasBusy while it reads; skips itself while gWhmBusy is set. A
+    // pass once started runs to its end (closing the window does not cut it).
+    std::optional<QString> run(PassView& view, const PassSetup& setup, bool wantLine, const QDateTime& now);
 
     // The simulated peak-current hold of phases A to C.
     const std::array<float, PhaseCount>& simulatedPeaks() const { return m_simPeak; }

@@ -55,7 +55,7 @@ QList<QStringList> TraceTablePages(const TraceState& st, std::optional<TracePara
         for (int i = r; i < r + 4; ++i) {
             QString cell = fmt(i, "0000");
             if (values && i < int(values->size()))
-                cell += "  " + fmt((*values)[size_t(i)], "##0.000").rightJustified(11);
+                cell += "  " + fmt((*values)[size_t(i)], "##0.000");
             cells << cell;
         }
         page << cells.join(QStringLiteral(" | "));

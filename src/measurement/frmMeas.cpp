@@ -317,7 +317,6 @@ QString frmMeas::ShortLogName(const QString& fileName)
 void frmMeas::showLogName()
 {
     lblLog->setText(ShortLogName(gLogSettings[0].FileName));
-    lblLog->setToolTip(gLogSettings[0].FileName);
 }
 
 void frmMeas::SetPhaseReadoutsEnabled(int phase, bool enable)
@@ -427,9 +426,10 @@ void frmMeas::cmdPeakzero_Click()
 {
     if (!ticked(chkReadout[size_t(indexOf(Readout::PeakCurrent))]))
         return;
+    // Every ticked phase, enabled or not.
     QList<int> phases;
     for (int p = 0; p < 3; ++p)
-        if (takesPart(chkPhase[size_t(p)]))
+        if (ticked(chkPhase[size_t(p)]))
             phases << p;
     for (int p : phases)
         valueLabel(p, Readout::PeakCurrent)->setText(QStringLiteral("0.0"));
@@ -510,8 +510,7 @@ bool frmMeas::MeasData(MeasurementLog* file)
     m_phaseMode = three;
 
     bool ok = true;
-    const auto line = m_pass.run(*this, passSetup(), file != nullptr, programClock().now(),
-                                 [this] { return m_abandon; });
+    const auto line = m_pass.run(*this, passSetup(), file != nullptr, programClock().now());
     if (line && file) {
         QString error;
         if (!file->writeLine(*line, &error)) {
@@ -646,8 +645,9 @@ void frmMeas::unload()
     if (m_unloadPending)
         return;
     m_unloadPending = true;
-    // A running cycle stops now and its pass reads nothing more; the window
-    // stays in memory, hidden, until that handler has returned.
+    // A running cycle ends once the pass in progress has finished (its line
+    // is logged), without its wait; the window stays in memory, hidden,
+    // until that handler has returned.
     m_abandon = true;
     gIdle = true;
     hide();

@@ -133,6 +133,6 @@ private:
     bool m_phaseMode = false;      // the phase mode (three-phase) the pass last arranged the boxes for
     int m_busy = 0;                // handlers running that let window events in
     bool m_unloadPending = false;  // closed while busy: goes when the handler returns
-    bool m_abandon = false;        // the cycle and the pass end at once
+    bool m_abandon = false;        // the cycle ends at once (after the pass in progress)
     bool m_shown = false;
 };

@@ -268,15 +268,17 @@ void TestMeasurementCycle::closingDuringAPassOverLan()
     // The close arrives while the first query waits for its reply.
     QTimer::singleShot(0, w, [&] { w->close(); });
     w->cmdMeas_Click();
-    // Nothing more was asked after the close, and no line was written for the cut pass.
-    QCOMPARE(fx.src.log(), QStringList{"meas:freq?"});
+    // The pass in progress ran to its end and its line was written; no
+    // further pass followed, and the cycle did not wait out its period.
+    QCOMPARE(fx.src.log(), (QStringList{"meas:freq?", "fetc:volt:ac?", "fetc:curr:ac?"}));
     QVERIFY(!gMeasBusy);
     QVERIFY(gIdle);
     flushDeletes();
     QVERIFY(w.isNull());
     const QList<QByteArray> lines = readFile(path).split('\n');
-    QCOMPARE(lines.size(), 3);  // creation line and header only
+    QCOMPARE(lines.size(), 4);  // creation line, header, one data line
     QVERIFY(lines[1].startsWith("\"Date\"\t\"Time\"\t\"F (Hz)\"\t\"Vrms (V) [PhsA]\""));
+    QVERIFY(lines[2].endsWith("\t60.00\t120.00\t5.000\r"));
 }
 
 QTEST_MAIN(TestMeasurementCycle)

@@ -77,6 +77,7 @@ class TestMeasurementPass : public QObject, LanFixtureTest {
 private slots:
     void init()
     {
+        QLocale::setDefault(QLocale::c());
         QVERIFY(setUpFixture());
         QVERIFY(fx->connect(false));
         setProgramDefaults();
@@ -100,6 +101,7 @@ private slots:
     void silentSourceReadsBlank();
     void averagingCountBelowOne();
     void framesAndBusyFlagAroundTheReadings();
+    void peakResetGoesToEveryTickedPhase();
     void simulatedSource();
     void simulatedRanges_data();
     void simulatedRanges();
@@ -287,9 +289,14 @@ void TestMeasurementPass::lineToLineVoltages_data()
     QTest::addColumn<double>("angleB");
     QTest::addColumn<double>("angleC");
     QTest::addColumn<QStringList>("expected");  // Vac, Vab, Vbc
-    QTest::newRow("three phase 0/240/120") << 120 << 240.0 << 120.0 << QStringList{"207.85", "207.85", "207.85"};
+    QTest::addColumn<QLocale::Language>("workstation");
+    QTest::newRow("three phase 0/240/120") << 120 << 240.0 << 120.0 << QStringList{"207.85", "207.85", "207.85"}
+                                           << QLocale::C;
+    // The displayed voltages are read back in the workstation's notation.
+    QTest::newRow("three phase 0/240/120, comma workstation")
+        << 120 << 240.0 << 120.0 << QStringList{"207,85", "207,85", "207,85"} << QLocale::German;
     // Phase B is not offered: its label keeps its text, and Vab and Vbc are not computed.
-    QTest::newRow("split phase 0/180") << 180 << 0.0 << 180.0 << QStringList{"240.00", "0.0", "0.0"};
+    QTest::newRow("split phase 0/180") << 180 << 0.0 << 180.0 << QStringList{"240.00", "0.0", "0.0"} << QLocale::C;
 }
 
 void TestMeasurementPass::lineToLineVoltages()
@@ -298,6 +305,8 @@ void TestMeasurementPass::lineToLineVoltages()
     QFETCH(double, angleB);
     QFETCH(double, angleC);
     QFETCH(QStringList, expected);
+    QFETCH(QLocale::Language, workstation);
+    QLocale::setDefault(QLocale(workstation));
     gThreePhase = PhaseMode::Three;
     gPhaseLimit = phaseLimit;
     gShowLineVoltage = true;
@@ -390,6 +399,27 @@ void TestMeasurementPass::framesAndBusyFlagAroundTheReadings()
 }
 
 // ------------------------------------------------------- simulated source
+
+// The peak-current reset goes to every ticked phase, also to one whose box
+// a change to single-phase mode has disabled, each with its own prefix.
+void TestMeasurementPass::peakResetGoesToEveryTickedPhase()
+{
+    gThreePhase = PhaseMode::Three;
+    gPhaseLimit = 120;
+    openWindow();
+    gThreePhase = PhaseMode::Single;
+    w->Form_Activate();
+    QVERIFY(!w->chkPhase[1]->isEnabled() && w->chkPhase[1]->isChecked());
+    for (int p = 0; p < 3; ++p)
+        w->valueLabel(p, Readout::PeakCurrent)->setText("7.000");
+    w->cmdPeakzero_Click();
+    QVERIFY(src->waitForLog(3));
+    QCOMPARE(src->log(), (QStringList{"inst:coup none;:inst:nsel 1;:meas:curr:ampl:res",
+                                      "inst:coup none;:inst:nsel 2;:meas:curr:ampl:res",
+                                      "inst:coup none;:inst:nsel 3;:meas:curr:ampl:res"}));
+    for (int p = 0; p < 3; ++p)
+        QCOMPARE(label(p, Readout::PeakCurrent), QString("0.0"));
+}
 
 void TestMeasurementPass::simulatedSource()
 {

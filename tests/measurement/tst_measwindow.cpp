@@ -239,21 +239,28 @@ void TestMeasWindow::labelAndLineRules()
 
 void TestMeasWindow::intervalBox_data()
 {
+    QTest::addColumn<QLocale::Language>("workstation");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("empty") << "" << "1";
-    QTest::newRow("letters") << "abc" << "1";
-    QTest::newRow("zero") << "0" << "1";
-    QTest::newRow("too long") << "5000" << "3600";
-    QTest::newRow("fraction") << "12.2" << "12";
-    QTest::newRow("whole") << "30" << "30";
-    QTest::newRow("top") << "3600" << "3600";
+    const QLocale::Language point = QLocale::C, comma = QLocale::German;
+    QTest::newRow("empty") << point << "" << "1";
+    QTest::newRow("letters") << point << "abc" << "1";
+    QTest::newRow("zero") << point << "0" << "1";
+    QTest::newRow("too long") << point << "5000" << "3600";
+    QTest::newRow("fraction") << point << "12.2" << "12";
+    QTest::newRow("fraction, comma workstation") << comma << "12,2" << "12";
+    QTest::newRow("fraction rounds, comma workstation") << comma << "12,6" << "13";
+    QTest::newRow("below one, comma workstation") << comma << "0,5" << "1";
+    QTest::newRow("whole") << point << "30" << "30";
+    QTest::newRow("top") << point << "3600" << "3600";
 }
 
 void TestMeasWindow::intervalBox()
 {
+    QFETCH(QLocale::Language, workstation);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
+    QLocale::setDefault(QLocale(workstation));
     open();
     w->txtLog->setText("7");
     w->txtLog->setText(typed);
@@ -275,6 +282,12 @@ void TestMeasWindow::logNameAndFileButton()
     QVERIFY(gDialogResult);
     QCOMPARE(w->txtLog->text(), QString("42"));
     QCOMPARE(w->lblLog->text(), QString("short.txt"));
+    // The one tool tip of the window is the averaging button's.
+    QStringList tips;
+    for (const QWidget* c : w->findChildren<QWidget*>())
+        if (!c->toolTip().isEmpty())
+            tips << c->toolTip();
+    QCOMPARE(tips, QStringList{"Pop up setting screen for Measurement averaging."});
 }
 
 void TestMeasWindow::lineFrameAndSize()

@@ -134,6 +134,36 @@ private slots:
         QCOMPARE(f->readouts[0], QString("120,00"));
     }
 
+    // A file typed by hand: fractions without their leading zero, the
+    // exponent form, a quoted field holding a comma and a TAB, several
+    // fields on one line and one field over several lines.
+    void handWrittenFile()
+    {
+        QString text = "\"V rms =\t1,5 V\"\r\n\"V dc =\t.25\"\r\n";
+        for (int k = 2; k < 8; ++k)
+            text += "\"x =\tv" + QString::number(k) + "\"\r\n";
+        text += ".5,-.25,1.5E+02,-1.5E-05,0,0\r\n\"01-05-2026 , 10:00:00\"\r\n\"Volt & Curr, phase B\"\r\n"
+                "2\r\n\"-12\"\r\n2.08E+01\r\n.5,-.5\r\n1E-05\r\n-1.5E-05\r\n";
+        QString error;
+        const std::optional<WaveformFileContents> f = ParseWaveformFile(text, &error);
+        QVERIFY2(f, qPrintable(error));
+        QCOMPARE(f->readouts[0], QString("1,5 V"));
+        QCOMPARE(f->readouts[1], QString(".25"));
+        QCOMPARE(f->readouts[7], QString("v7"));
+        QCOMPARE(f->voltMax, 0.5f);
+        QCOMPARE(f->voltMin, -0.25f);
+        QCOMPARE(f->currMax, 150.0f);
+        QCOMPARE(f->currMin, -1.5e-05f);
+        QCOMPARE(f->title, QString("Volt & Curr, phase B"));
+        QCOMPARE(int(f->kind), int(TraceParam::Both));
+        QCOMPARE(f->sampleCount, 2);
+        QCOMPARE(f->offsetText, QString("-12"));
+        QCOMPARE(f->intervalText, QString("2.08E+01"));
+        QCOMPARE(f->sampleInterval, 20.8f);
+        // Voltage and current of each index in turn.
+        QCOMPARE(f->samples, (std::vector<float>{0.5f, 1e-05f, -0.5f, -1.5e-05f}));
+    }
+
     void titlesTellTheKind_data()
     {
         QTest::addColumn<QString>("title");

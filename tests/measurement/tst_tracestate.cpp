@@ -292,8 +292,8 @@ private slots:
         QCOMPARE(pages.first().at(1), QString("Norvane - Acquisition Date : 01-05-2026 , 10:00:00"));
         QCOMPARE(pages.at(1).at(0), QString("Buf#        Value | Buf#        Value | Buf#        Value | Buf#        Value"));
         QCOMPARE(pages.first().at(4),
-                 QString("0000        0.000 | 0001        0.500 | 0002        1.000 | 0003        1.500"));
-        QCOMPARE(pages.last().last().left(17), QString("2044     1022.000"));
+                 QString("0000  0.000 | 0001  0.500 | 0002  1.000 | 0003  1.500"));
+        QCOMPARE(pages.last().last(), QString("2044  1022.000 | 2045  1022.500 | 2046  1023.000 | 2047  1023.500"));
         // No parameter: the indexes alone; DC mode: no frequency.
         const QList<QStringList> bare = TraceTablePages(st, std::nullopt, true, "Norvane");
         QCOMPARE(bare.first().at(0), QString("Waveform Data : Volt & Curr phase A in DC mode"));

@@ -290,6 +290,35 @@ private slots:
         QCOMPARE(w->txtPeriod->text(), shown);
     }
 
+    // On a "," workstation the interval and trigger phase are typed and
+    // shown with ",", and go to the source with ".".
+    void entriesInTheWorkstationNotation()
+    {
+        QLocale::setDefault(QLocale(QLocale::German));
+        QVERIFY(startLink(Link::Lan));
+        gWaveSettings.BufferSize = 16;
+        gWaveSettings.BufferOffset = 0;
+        open();
+        w->txtPeriod->setText("26");
+        w->txtPeriod_Enter();
+        QCOMPARE(w->txtPeriod->text(), QString("20,8"));
+        QCOMPARE(gWaveAcqPeriod, 20.8f);
+        w->txtTrigPhase->setText("30,5");
+        w->cmbParam->setCurrentIndex(0);
+        src->clearLog();
+        QCOMPARE(w->AcquireWaveforms(), TraceRunEnd::Done);
+        QCOMPARE(settled(), (QStringList{"syst:err?", "syst:err?", "sens:swe:tint 0.0000208", "sens:swe:tint?",
+                                         "sens:swe:offs 0.000", "syst:err?", "trig:sync:sour phase", "syst:err?",
+                                         "trig:sync:phas 30.5", "syst:err?", "trig:acq:sour sync", "syst:err?",
+                                         "inst:coup none;:inst:nsel 1", "syst:err?", "init:seq3", "fetch:arr:volt?",
+                                         "*cls", "*cls", "syst:err?", "inst:coup none;:inst:nsel 1", "syst:err?",
+                                         "fetc:volt:ac?", "fetc:curr:ac?", "fetc:volt:harm:thd?", "fetc:curr:cres?",
+                                         "fetc:curr:harm:thd?", "fetc:pow:ac:pfac?", "fetc:pow:ac?",
+                                         "fetc:volt:dc?"}));
+        QCOMPARE(w->txtPeriod->text(), QString("20,8"));
+        QVERIFY(w->Pego1->subtitle().contains(QLatin1Char(',')));
+    }
+
     // Closing during a continuous capture stops it first: the present pass
     // ends, nothing more is sent, and then the window goes.
     void closingStopsAContinuousCapture()
