@@ -695,10 +695,11 @@ QString AcquireAllFrequencies(EutAcquisition& acquisition, TableRun& run, int gr
     const bool program = p.frequencySelect == FrequencySelect::FileOnly && run.source().mode != OutputMode::Dc && SweepsFrequencies(p, group);
     const double before = run.source().frequency;
     // Only a change of the selected entry runs its handler: the entry in use
-    // chosen again programs nothing.
+    // chosen again programs nothing. A sweep that programs each entry itself
+    // programs the one in use too (the source may run at another frequency).
     int shown = current;
     auto select = [&](int entry) {
-        if (entry == shown)
+        if (entry == shown && !program)
             return entry;
         if (show)
             show(entry);
