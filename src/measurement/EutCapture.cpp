@@ -149,7 +149,12 @@ EutCaptureOutcome CaptureEutWaveform(const TraceSetup& setup, const EutCaptureRe
         c.phase = r.phase;
         c.sampleIntervalUs = s.periodUs;
         c.trigPhaseDeg = 0;
-        SimulatePhaseTrace(s, c, out, random);
+        // The EUT's simulated waveforms are pure sine waves outside DC: an
+        // AC+DC output adds no offset to them.
+        TraceSetup simulated = s;
+        if (simulated.mode == OutputMode::AcDc)
+            simulated.mode = OutputMode::Ac;
+        SimulatePhaseTrace(simulated, c, out, random);
         o.status = EutCaptureOutcome::Status::Captured;
         say(hooks, QStringLiteral("Ready..."));
         return o;

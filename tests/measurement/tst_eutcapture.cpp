@@ -311,6 +311,24 @@ private slots:
         QCOMPARE(draws, 256);
         QCOMPARE(out[0], float(0.1 * 0.5 - 0.25));
         QVERIFY(std::all_of(out.begin(), out.begin() + 256, [](float v) { return v >= -0.25f && v < 0.25f; }));
+
+        // An AC+DC output gives the same pure sine waves as AC: no offset
+        // from its DC volts on either quantity.
+        gOutputOn = RelayState::Closed;
+        gWaveAcqOffset = 0;
+        gPhaseSettings[0].PhaseAngle = 0;
+        gPhaseSettings[0].DCVolt = 28;
+        for (const TraceQuantity kind : {TraceQuantity::Voltage, TraceQuantity::Current}) {
+            std::array<std::vector<float>, 2> byMode;
+            for (int m = 0; m < 2; ++m) {
+                gOutputMode = m == 0 ? OutputMode::Ac : OutputMode::AcDc;
+                byMode[size_t(m)].assign(4096, 9.0f);
+                QVERIFY(CaptureEutWaveform(CurrentEutCaptureSetup(), {true, kind, 0, 1}, TableCaptureOptions(),
+                                           byMode[size_t(m)].data(), hooks())
+                            .ok());
+            }
+            QCOMPARE(byMode[1], byMode[0]);
+        }
         tearDownFixture();
     }
 };

@@ -400,6 +400,9 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
         out.report.outcome = ReportOutcome::Failed;
         return out;
     }
+    // The word-processor file is being prepared while the name is asked for.
+    if (req.status)
+        req.status(QStringLiteral("Print processing: Initializing MS word file."));
     const std::optional<QString> name =
         ChooseReportName(CurrentReportNaming(), ReportFolderOf(gReportFolder),
                          TableReportPrefix(*req.profile.data, req.group, req.revisionIndex), kNameRange);

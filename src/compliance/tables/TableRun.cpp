@@ -694,10 +694,17 @@ QString AcquireAllFrequencies(EutAcquisition& acquisition, TableRun& run, int gr
     const TestTableProfile& p = *acquisition.profile().data;
     const bool program = p.frequencySelect == FrequencySelect::FileOnly && run.source().mode != OutputMode::Dc && SweepsFrequencies(p, group);
     const double before = run.source().frequency;
+    // Only a change of the selected entry runs its handler: the entry in use
+    // chosen again programs nothing. A sweep that programs each entry itself
+    // programs the one in use too (the source may run at another frequency).
+    int shown = current;
     auto select = [&](int entry) {
+        if (entry == shown && !program)
+            return entry;
         if (show)
             show(entry);
         const int chosen = run.selectTestFrequency(entry, program);
+        shown = chosen;
         if (chosen != entry && show)
             show(chosen);
         return chosen;

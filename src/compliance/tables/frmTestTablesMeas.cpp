@@ -346,8 +346,13 @@ void frmTestTables::setAcquiring(bool acquiring, bool sweep)
 void frmTestTables::showReadings(const EutReadings& readings, bool threePhase)
 {
     (void)readings;  // the acquisition fills this window's own readings
-    (void)threePhase;
     showScalars();
+    // A three-phase measurement shows its unbalance on light yellow, and on
+    // light red when it is beyond its limit; one phase leaves the box alone.
+    if (threePhase)
+        txtPowerLev[3]->setStyleSheet(m_readings.power.unbalance == Verdict::Fail
+                                          ? QStringLiteral("background-color: rgb(255, 128, 128);")
+                                          : QStringLiteral("background-color: rgb(255, 255, 192);"));
     showWaveforms();
     showSpectra();
 }
@@ -368,8 +373,6 @@ void frmTestTables::showScalars()
     txtPFLagLimit->setText(m_readings.power.lagLimitText);
     txtPFResult->setText(VerdictText(m_readings.power.powerFactor));
     setVerdictColour(txtPFResult, m_readings.power.powerFactor == Verdict::Fail);
-    // An unbalance above the profile's limit is marked like any failure.
-    setVerdictColour(txtPowerLev[3], m_readings.power.unbalance == Verdict::Fail);
 }
 
 // The read-outs as the record holds them.

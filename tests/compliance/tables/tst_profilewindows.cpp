@@ -36,6 +36,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 #include <platform/Paths.h>
 #include <support/FakeClock.h>
 #include <support/ValueBoxes.h>
@@ -106,6 +107,8 @@ ProfileBinding bindingOf(const QString& standard)
         return A350();
     if (standard == "AMD24")
         return Amd24();
+    if (standard == "DO160")
+        return Do160();
     return B787();
 }
 
@@ -184,6 +187,8 @@ private slots:
     void measurementPageWithoutAdvancedOption();
     void dataFileReadBack_data();
     void dataFileReadBack();
+    void unbalanceBoxColours_data();
+    void unbalanceBoxColours();
     void singlePhaseKeepsTheGroup_data();
     void singlePhaseKeepsTheGroup();
     void stepGridHeadingsWhole_data();
@@ -648,6 +653,7 @@ void TestProfileWindows::measurementPageWithoutAdvancedOption_data()
 {
     QTest::addColumn<QString>("standard");
     QTest::addColumn<bool>("parametersOnly");
+    QTest::newRow("DO-160") << "DO160" << true;
     QTest::newRow("MIL-STD-704") << "MS704" << false;
     QTest::newRow("ABD0100.1.8") << "ABD" << true;
     QTest::newRow("A350") << "A350" << true;
@@ -666,9 +672,15 @@ void TestProfileWindows::measurementPageWithoutAdvancedOption()
     ScriptedDialogs dlg;
     gInterfaceType = LinkKind::None;
     threePhaseSource();
-    FixtureFolder lib(standard);
     const ProfileBinding b = bindingOf(standard);
-    frmTestTables w(b, lib.path(), nullptr, b.data->revisionEntry);
+    // DO-160 has no fixture library: its shipped one, copied.
+    std::optional<FixtureFolder> fixture;
+    std::optional<SampleLibraryCopy> shipped;
+    if (standard == "DO160")
+        shipped.emplace(b.data->builtInRevisions);
+    else
+        fixture.emplace(standard);
+    frmTestTables w(b, shipped ? shipped->path() : fixture->path(), nullptr, b.data->revisionEntry);
     w.resize(1280, 800);
     w.show();
     w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
@@ -756,6 +768,50 @@ void TestProfileWindows::dataFileReadBack()
     QCOMPARE(verdicts, keepsVerdicts ? verdictsBefore : QStringList({"0.11", "0.22", "Fail"}));
     QCOMPARE(w.findChild<QLabel*>("txtCDistResult")->styleSheet(),
              keepsVerdicts ? colourBefore : QString("background-color: rgb(255, 128, 128);"));
+    QVERIFY(w.close());
+}
+
+void TestProfileWindows::unbalanceBoxColours_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<bool>("threePhase");
+    QTest::addColumn<double>("limitBC");  // current limit of phases B and C, A has 10 A
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("colour");
+    const QString yellow = "background-color: rgb(255, 255, 192);";
+    const QString red = "background-color: rgb(255, 128, 128);";
+    // 805, 815 and 825 VA: DO-160 judges no unbalance.
+    QTest::newRow("DO-160, not judged") << "DO160" << true << 10.0 << "-- %" << yellow;
+    QTest::newRow("DO-160, one phase") << "DO160" << false << 10.0 << "" << "";
+    // A spread of 20 VA in 2445 VA is within MIL-STD-704's limit.
+    QTest::newRow("MIL-STD-704, within") << "MS704" << true << 10.0 << "0.82 %" << yellow;
+    // 805, 171 and 181 VA: a spread of 634 VA in 1157 VA is beyond it.
+    QTest::newRow("MIL-STD-704, beyond") << "MS704" << true << 2.0 << "54.80 %" << red;
+}
+
+// A three-phase measurement shows its unbalance on light yellow, and on
+// light red beyond the limit; a single-phase one leaves the box alone.
+void TestProfileWindows::unbalanceBoxColours()
+{
+    QFETCH(QString, standard);
+    QFETCH(bool, threePhase);
+    QFETCH(double, limitBC);
+    QFETCH(QString, text);
+    QFETCH(QString, colour);
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    if (!threePhase)
+        gThreePhase = PhaseMode::Single;
+    gPhaseSettings[1].CurrLimit = gPhaseSettings[2].CurrLimit = float(limitBC);
+    const ProfileBinding b = bindingOf(standard);
+    SampleLibraryCopy lib(b.data->builtInRevisions);
+    frmTestTables w(b, lib.path(), nullptr, b.data->revisionEntry);
+    w.cmdUpdateMeas_Click();
+    auto* box = w.findChild<QLabel*>("txtPowerLev(3)");
+    QCOMPARE(box->text(), text);
+    QCOMPARE(box->styleSheet(), colour);
     QVERIFY(w.close());
 }
 

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <array>
+#include <functional>
 #include <cmath>
 #include <optional>
 
@@ -851,6 +852,15 @@ private slots:
         QVERIFY(!w.findChild<QLabel*>("txtVoltRMS(0)")->text().isEmpty());
         QVERIFY(QFile::exists(QDir(lib.path()).filePath("Reports/MeasData_DO160_400_Hz.txt")));
         QCOMPARE(grid(w, "grdSpectrum(0)")->item(0, 0)->text(), QString("400.0"));
+
+        // A fixed-frequency group's "acquire all" measures once at the entry
+        // in use: the same exchange, and no frequency programmed again.
+        const QStringList once = fx.log();
+        fx.clearLog();
+        w.findChild<QPushButton*>("cmdAutoAcquire")->click();
+        QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+        QCOMPARE(fx.log(), once);
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Data acquisition completed."));
         shoot(w, 2, 0, "frmDO160Tables-acquired-parameters");
         shoot(w, 2, 1, "frmDO160Tables-acquired-waveforms");
         shoot(w, 2, 3, "frmDO160Tables-acquired-spectrum");
@@ -951,7 +961,17 @@ private slots:
     // The print request writes the report under the name the operator gives.
     void printWritesReport()
     {
-        ScriptedDialogs dlg;
+        // The status line while the report's name is asked for.
+        struct NameDialogs : ScriptedDialogs {
+            std::function<void()> asked;
+            std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& proposed,
+                                            bool password) override
+            {
+                if (asked)
+                    asked();
+                return ScriptedDialogs::inputBox(prompt, title, proposed, password);
+            }
+        } dlg;
         gInterfaceType = LinkKind::None;
         prepareSource();
         LibraryFolder lib;
@@ -961,8 +981,11 @@ private slots:
         gFileNamePrompt = ReportNaming::Ask;
         frmTestTables w(Do160(), lib.path());
         w.show();
+        QString statusWhileAsked;
+        dlg.asked = [&] { statusWhileAsked = w.statusBar()->currentMessage(); };
         dlg.inputs.push_back(QString("run1"));
         w.mnuFPrint_Click();
+        QCOMPARE(statusWhileAsked, QString("Print processing: Initializing MS word file."));
         QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
         QVERIFY(w.lastReport().endsWith(".docx"));
         QVERIFY(QFileInfo(w.lastReport()).absolutePath() == QDir(folder).absolutePath());
