@@ -274,7 +274,7 @@ TransientProgram frmTrans::program() const
     for (int i = 0; i < 3; ++i)
         p.phase[size_t(i)] = chkPhase[size_t(i)]->isChecked() ? 1 : 0;
     p.mode = optMode[0]->isChecked() ? RunMode::Continuous : RunMode::Run;
-    p.runCount = int(std::lround(numtext::leadingNumber(txtMode->text())));
+    p.runCount = int(numtext::roundHalfEven(numtext::leadingNumber(txtMode->text())));
     p.trig = optTrigSource[2]->isChecked()   ? TrigSource::Bus
              : optTrigSource[1]->isChecked() ? TrigSource::External
                                              : TrigSource::Immediate;

@@ -556,6 +556,33 @@ private slots:
         QCOMPARE(transcripts[1], transcripts[0]);
     }
 
+    // The run count is saved as the box's leading number taken to the
+    // nearest whole number, halves to the even one.
+    void runCountSaved_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("whole") << "7" << "7";
+        QTest::newRow("half down to even") << "2.5" << "2";
+        QTest::newRow("half up to even") << "3.5" << "4";
+        QTest::newRow("fraction") << "2.6" << "3";
+    }
+    void runCountSaved()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        open();
+        w->txtMode->setText(typed);
+        QCOMPARE(w->txtMode->text(), typed);  // within 1 to 999: the box keeps it
+        const QString path = dir.filePath("count.tls");
+        QFile::remove(path);
+        fx->dlg->files.push_back(path);
+        w->mnuFAs_Click();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(f.readAll()).split("\r\n").value(5), saved);
+    }
+
     // Save As and Open through the window; a file that cannot be read
     // leaves no file name behind, so Save cannot overwrite it.
     void programFiles()
