@@ -473,6 +473,25 @@ private slots:
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled() && w->grdRegs->isEnabled());
     }
 
+    // The checks before a run stop at the first cell that needs saying,
+    // whichever cell the operator was in: one box, the later cells keep
+    // their entries until the next start.
+    void onlyTheFirstCheckIsShown()
+    {
+        open();
+        setRow(1, {"V Step", "0.2", "100", "", "0", "", ""});
+        setRow(2, {"V Step", "0.2", "", "", "0", "", ""});
+        setRow(3, {"V Step", "", "100", "", "0", "", ""});
+        w->grdRegs->setCurrentCell(1, 2);  // in the empty voltage of row 2
+        w->cmdStart_Click();
+        QCOMPARE(fx->dlg->messages(),
+                 QStringList{"Transient Step program error.\r\nYou must provide a Voltage value for entry 2.\r\n"
+                             "Voltage set to 0 Volt."});
+        QCOMPARE(w->grid().text(2, col::Volt), QString("0.0"));
+        QCOMPARE(w->grid().text(3, col::Time), QString());
+        QVERIFY(fx->log().isEmpty());
+    }
+
     // Typing into a number cell: an entry the column takes is shown in the
     // column's format; any other leaves the cell as it was. Each case runs
     // on a "." and on a "," workstation, whose notation the cells follow;
