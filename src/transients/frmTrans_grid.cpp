@@ -153,7 +153,7 @@ void frmTrans::applyColumnLayout()
             grdRegs->setColumnWidth(c, int(w[size_t(c)] * ch * 1.25) + 8);
     }
     grdRegs->verticalHeader()->setMinimumWidth(3 * ch + 12);
-    grdRegs->horizontalHeader()->setStretchLastSection(true);
+    grdRegs->horizontalHeader()->setStretchLastSection(false);
 }
 
 void frmTrans::SetRowCells(int row)

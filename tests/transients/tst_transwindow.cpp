@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 #include <QtTest>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,52 @@ private slots:
     }
 
     // The DC layout and the entry boxes held within the source's limits.
+    // Column widths follow the layout's character widths, in the same
+    // character unit for every column: no column takes the rest of the
+    // grid.
+    void columnWidths_data()
+    {
+        QTest::addColumn<bool>("dc");
+        QTest::addColumn<bool>("advanced");
+        QTest::addColumn<QList<double>>("widths");  // columns 1..7, 0 hidden
+        QTest::newRow("DC") << true << true << QList<double>{14, 12, 12, 0, 10.9, 0, 9};
+        QTest::newRow("AC, advanced option") << false << true << QList<double>{10, 8, 8, 8, 6, 11, 6.5};
+        QTest::newRow("AC, no advanced option") << false << false << QList<double>{12, 10, 10, 10, 8, 0, 7.5};
+    }
+    void columnWidths()
+    {
+        QFETCH(bool, dc);
+        QFETCH(bool, advanced);
+        QFETCH(QList<double>, widths);
+        if (dc)
+            gOutputMode = OutputMode::Dc;
+        gOptions[Option::Advanced] = advanced;
+        open();
+        w->resize(1400, 700);
+        QCoreApplication::processEvents();
+        QHeaderView* h = w->grdRegs->horizontalHeader();
+        auto* no = w->grdRegs->findChild<QLabel*>("lblNo");
+        QVERIFY(no && no->isVisible());
+        QCOMPARE(no->text(), QString("No."));
+        // The unit and padding from the two widest shown columns of
+        // different character widths; every other column must fit them.
+        QList<int> shown;
+        for (int c = 0; c < 7; ++c) {
+            QCOMPARE(w->grdRegs->isColumnHidden(c), widths.at(c) == 0);
+            if (widths.at(c) > 0)
+                shown << c;
+        }
+        const int a = shown.first(), b = shown.at(1);  // Type and Time
+        const double unit = double(h->sectionSize(a) - h->sectionSize(b)) / (widths.at(a) - widths.at(b));
+        const double pad = h->sectionSize(a) - unit * widths.at(a);
+        for (int c : shown)
+            QVERIFY2(std::abs(h->sectionSize(c) - (unit * widths.at(c) + pad)) <= 1.5,
+                     qPrintable(QString("column %1: %2 px").arg(c + 1).arg(h->sectionSize(c))));
+        // With TORVIMO_SHOT set: a picture of the window for a person to look at.
+        if (const QString shot = qEnvironmentVariable("TORVIMO_SHOT"); !shot.isEmpty())
+            QVERIFY(w->grab().save(shot + "_" + QString(QTest::currentDataTag()).replace(' ', '_') + ".png"));
+    }
+
     void dcLayoutAndEntryLimits()
     {
         gOutputMode = OutputMode::Dc;
