@@ -453,7 +453,8 @@ void frmTrnstList::mnuFOpen_Click()
     if (!chosen)
         return;
     QString name = *chosen;
-    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
+    // Only a name with no "." anywhere, folders included, gets the extension.
+    if (!name.contains(QLatin1Char('.')))
         name += QStringLiteral(".trl");
     if (!name.contains(QStringLiteral(".trl"), Qt::CaseInsensitive)) {
         dialogs().message(LoadResString(2046) + CrLf + LoadResString(2047) + QStringLiteral(".trl") +

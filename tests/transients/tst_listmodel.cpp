@@ -225,6 +225,7 @@ private slots:
         QTest::newRow("option: the first point fires") << true << QList<ListPoint>{N(0), N(0), N(0)} << "list:ttlt 1,0,0";
         QTest::newRow("no option: unchanged") << false << QList<ListPoint>{N(0), N(0), N(0)} << "list:ttlt 0,0,0";
         QTest::newRow("a firing point is kept") << true << QList<ListPoint>{N(0), N(1)} << "list:ttlt 0,1";
+        QTest::newRow("a fraction is no firing point") << true << QList<ListPoint>{N(0), N(0.6)} << "list:ttlt 1,1";
     }
     void trigList()
     {

@@ -319,6 +319,17 @@ private slots:
         w->mnuFOpen_Click();
         QCOMPARE(fx->dlg->messages().last(),
                  QString("File type selected is not a valid for this test mode.\r\nEN 61000-4 file type must be .trl."));
+
+        // A name typed without extension in a folder whose name holds a dot
+        // gets no extension, and is then no list file.
+        QVERIFY(QDir(dir.path()).mkpath("v1.2"));
+        QFile::copy(bench, dir.filePath("v1.2/bench.trl"));
+        fx->dlg->files.push_back(dir.filePath("v1.2/bench"));
+        w->mnuFOpen_Click();
+        QCOMPARE(fx->dlg->messages().size(), 3);
+        QCOMPARE(fx->dlg->messages().last(),
+                 QString("File type selected is not a valid for this test mode.\r\nEN 61000-4 file type must be .trl."));
+        QCOMPARE(w->ListFileName, bench);
     }
 
     void openSetsTriggerAndStepLikeTheFile()
