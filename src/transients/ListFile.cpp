@@ -265,13 +265,6 @@ QString ParseListFileText(const QString& text, ListFileContents& out)
         for (int l = 1; l <= ListCount; ++l)
             c.lists.at(l, r) = pointFromField(in.field());
     }
-    for (int l = 1; l <= ListCount; ++l)
-        for (int r = 1; r <= c.lists.count(l); ++r)
-            if (c.lists.at(l, r).isEmpty())
-                return QStringLiteral("point %1 of the \"%2\" list is empty, but the list has %3 points")
-                    .arg(r)
-                    .arg(QString::fromLatin1(Info(l).header))
-                    .arg(c.lists.count(l));
     out = c;
     return QString();
 }

@@ -36,10 +36,9 @@ QString ClampPhaseAngleEntry(const QString& text, QChar decimalChar)
 
 std::optional<QString> RepeatCountToSend(const QString& text)
 {
-    const auto v = NumberFromText(text);
-    if (!v)
+    if (!NumberFromText(text))
         return std::nullopt;
-    return clampRepeat(*v);
+    return text;
 }
 
 QStringList TriggerCommands(const TriggerSettings& t, const QString& repeatCount, bool acqTrigHasPoints,
@@ -147,7 +146,6 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
     if (m_view)
         m_view->setRunning(true);
     m_stopRequested = !src.linked;
-    m_operatorStop = false;
 
     SendCommand(0, QStringLiteral("outp 1"));
     DelayMs(src.relayHoldoffMs);
@@ -196,8 +194,7 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
         status(QStringLiteral("The power source did not answer the status query. Transient run stopped."));
         return;
     }
-    status(m_operatorStop ? QStringLiteral("Transient execution aborted by operator.")
-                          : QStringLiteral("Transient execution completed."));
+    status(QStringLiteral("Transient execution completed."));
     endRun();
 }
 

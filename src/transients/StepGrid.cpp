@@ -1,4 +1,5 @@
 #include "StepGrid.h"
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace steps {
@@ -135,7 +136,13 @@ QColor TableStepGrid::background(int row, int column) const
     return it->background().color();
 }
 
-void TableStepGrid::selectCell(int row, int column) { m_table->setCurrentCell(row - 1, column - 1); }
+void TableStepGrid::selectCell(int row, int column)
+{
+    // Moving the active cell from code is no leaving of a cell by the
+    // operator: the grid's cell signals stay quiet.
+    const QSignalBlocker quiet(m_table);
+    m_table->setCurrentCell(row - 1, column - 1);
+}
 
 void TableStepGrid::applyRowTypeLayout(int row)
 {

@@ -12,6 +12,7 @@
 #include <platform/NumberText.h>
 #include <platform/Paths.h>
 #include <QFileInfo>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -125,6 +126,15 @@ void frmTrans::build()
     grdRegs->setSelectionMode(QAbstractItemView::SingleSelection);
     grdRegs->setContextMenuPolicy(Qt::CustomContextMenu);
     grdRegs->verticalHeader()->setDefaultSectionSize(grdRegs->fontMetrics().height() + 6);
+    // The row-number column is headed "No." in the grid's corner.
+    if (auto* corner = grdRegs->findChild<QAbstractButton*>()) {
+        auto* no = new QLabel(QStringLiteral("No."), corner);
+        no->setObjectName(QStringLiteral("lblNo"));
+        no->setAlignment(Qt::AlignCenter);
+        auto* cornerLayout = new QHBoxLayout(corner);
+        cornerLayout->setContentsMargins(0, 0, 0, 0);
+        cornerLayout->addWidget(no);
+    }
     lblGrid->setBuddy(grdRegs);
     left->addWidget(grdRegs, 1);
     body->addLayout(left, 1);

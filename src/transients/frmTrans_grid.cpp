@@ -153,7 +153,7 @@ void frmTrans::applyColumnLayout()
             grdRegs->setColumnWidth(c, int(w[size_t(c)] * ch * 1.25) + 8);
     }
     grdRegs->verticalHeader()->setMinimumWidth(3 * ch + 12);
-    grdRegs->horizontalHeader()->setStretchLastSection(true);
+    grdRegs->horizontalHeader()->setStretchLastSection(false);
 }
 
 void frmTrans::SetRowCells(int row)
@@ -274,7 +274,7 @@ TransientProgram frmTrans::program() const
     for (int i = 0; i < 3; ++i)
         p.phase[size_t(i)] = chkPhase[size_t(i)]->isChecked() ? 1 : 0;
     p.mode = optMode[0]->isChecked() ? RunMode::Continuous : RunMode::Run;
-    p.runCount = int(std::lround(numtext::leadingNumber(txtMode->text())));
+    p.runCount = int(numtext::roundHalfEven(numtext::leadingNumber(txtMode->text())));
     p.trig = optTrigSource[2]->isChecked()   ? TrigSource::Bus
              : optTrigSource[1]->isChecked() ? TrigSource::External
                                              : TrigSource::Immediate;

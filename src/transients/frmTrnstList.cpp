@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -101,7 +102,8 @@ void frmTrnstList::buildControls()
     repeatLayout->addWidget(chkRetrigger);
     repeatLayout->addWidget(lblRepeat);
     repeatLayout->addWidget(txtRepeat);
-    connect(txtRepeat, &QLineEdit::editingFinished, this, &frmTrnstList::txtRepeat_LostFocus);
+    connect(txtRepeat, &QLineEdit::returnPressed, this, &frmTrnstList::txtRepeat_LostFocus);
+    txtRepeat->installEventFilter(this);
 
     fraPhaseAngle = new QGroupBox(QStringLiteral("&Phase Angle:"), m_top);
     fraPhaseAngle->setObjectName(QStringLiteral("fraPhaseAngle"));
@@ -116,7 +118,8 @@ void frmTrnstList::buildControls()
     phaseLayout->addWidget(optPhaseAngle[0], 0, 0, 1, 2);
     phaseLayout->addWidget(optPhaseAngle[1], 1, 0);
     phaseLayout->addWidget(txtPhaseAngle, 1, 1);
-    connect(txtPhaseAngle, &QLineEdit::editingFinished, this, &frmTrnstList::txtPhaseAngle_LostFocus);
+    connect(txtPhaseAngle, &QLineEdit::returnPressed, this, &frmTrnstList::txtPhaseAngle_LostFocus);
+    txtPhaseAngle->installEventFilter(this);
 
     fraSelection = new QGroupBox(QStringLiteral("&List Selections:"), m_top);
     fraSelection->setObjectName(QStringLiteral("fraSelection"));
@@ -363,6 +366,23 @@ void frmTrnstList::optTrigSource_Click(int index)
     }
 }
 
+bool frmTrnstList::eventFilter(QObject* watched, QEvent* e)
+{
+    // The boxes are brought into range when the focus moves to another
+    // control of this window, not when a menu opens or another window is
+    // activated: Run from the menu sends the repeat box as it stands.
+    if (e->type() == QEvent::FocusOut && (watched == txtRepeat || watched == txtPhaseAngle)) {
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) {
+            if (watched == txtRepeat)
+                txtRepeat_LostFocus();
+            else
+                txtPhaseAngle_LostFocus();
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
 void frmTrnstList::txtRepeat_LostFocus() { txtRepeat->setText(ClampRepeatEntry(txtRepeat->text())); }
 
 void frmTrnstList::txtPhaseAngle_LostFocus()
@@ -433,7 +453,8 @@ void frmTrnstList::mnuFOpen_Click()
     if (!chosen)
         return;
     QString name = *chosen;
-    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
+    // Only a name with no "." anywhere, folders included, gets the extension.
+    if (!name.contains(QLatin1Char('.')))
         name += QStringLiteral(".trl");
     if (!name.contains(QStringLiteral(".trl"), Qt::CaseInsensitive)) {
         dialogs().message(LoadResString(2046) + CrLf + LoadResString(2047) + QStringLiteral(".trl") +

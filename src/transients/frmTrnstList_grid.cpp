@@ -171,7 +171,9 @@ void frmTrnstList::Initialize_Grid(int rows, int columns)
         }
     }
 
-    const int width = qMax(1, g->viewport()->width() / qMax(1, n));
+    // One n-th of the grid's whole width each; with the row numbers beside
+    // them the columns may then scroll sideways.
+    const int width = qMax(1, g->width() / qMax(1, n));
     for (int c = 0; c < columns; ++c)
         g->setColumnWidth(c, width);
 

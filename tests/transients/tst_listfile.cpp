@@ -83,8 +83,6 @@ private slots:
         QTest::newRow("missing field") << 2 << "5,1,1,0,1,0" << "line 2 holds 6 fields instead of 7";
         QTest::newRow("extra field") << 9 << "0.25,50,10,80,5,\"SQUARE\",,,,80,5,\"SQUARE\",1,0,9"
                                      << "line 9 holds 15 fields instead of 14";
-        QTest::newRow("point missing within the count") << 9 << "0.25,,10,80,5,\"SQUARE\",,,,80,5,\"SQUARE\",1,0"
-                                                        << "point 2 of the \"Freq.\" list is empty, but the list has 3 points";
         QTest::newRow("quote not closed") << 8 << "0.5,60,\"max,120" << "a quote on line 8 is not closed";
         QTest::newRow("file cut short") << 50 << "<cut>" << "the file ends before line 50";
     }
@@ -127,6 +125,20 @@ private slots:
         QCOMPARE(ParseListFileText(ListFileText(c), back), QString());
         QCOMPARE(back.lists.at(6, 1), ListPoint::txt("say \"hi\""));
         QCOMPARE(back.listCount, 99999);
+    }
+
+    // Every value is taken as written, an empty field within a list's count
+    // too; the grid then ends that list at the gap.
+    void emptyPointWithinTheCountIsRead()
+    {
+        QStringList lines = QString::fromUtf8(bytes(fixture("bench.TRL"))).split("\r\n");
+        lines[8] = "0.25,,10,80,5,\"SQUARE\",,,,80,5,\"SQUARE\",1,0";
+        ListFileContents c;
+        QCOMPARE(ParseListFileText(lines.join("\r\n"), c), QString());
+        QCOMPARE(c.lists.count(2), 3);
+        QCOMPARE(c.lists.at(2, 2), ListPoint());
+        QCOMPARE(c.lists.at(2, 3), ListPoint::num(60));
+        QCOMPARE(c.listCount, 5);
     }
 
     void quotedNumbersAreRead()

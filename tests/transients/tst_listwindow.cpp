@@ -1,6 +1,8 @@
 #include "ListFixture.h"
 #include <QtTest>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -151,7 +153,7 @@ private slots:
         gOptions[Option::Advanced] = advanced;
         open();
         QCOMPARE(shownColumns(), columns);
-        const int width = w->grdTransList->viewport()->width() / share;
+        const int width = w->grdTransList->width() / share;
         for (int c : columns)
             QCOMPARE(w->grdTransList->columnWidth(c - 1), width);
         QList<bool> shown;
@@ -317,6 +319,17 @@ private slots:
         w->mnuFOpen_Click();
         QCOMPARE(fx->dlg->messages().last(),
                  QString("File type selected is not a valid for this test mode.\r\nEN 61000-4 file type must be .trl."));
+
+        // A name typed without extension in a folder whose name holds a dot
+        // gets no extension, and is then no list file.
+        QVERIFY(QDir(dir.path()).mkpath("v1.2"));
+        QFile::copy(bench, dir.filePath("v1.2/bench.trl"));
+        fx->dlg->files.push_back(dir.filePath("v1.2/bench"));
+        w->mnuFOpen_Click();
+        QCOMPARE(fx->dlg->messages().size(), 3);
+        QCOMPARE(fx->dlg->messages().last(),
+                 QString("File type selected is not a valid for this test mode.\r\nEN 61000-4 file type must be .trl."));
+        QCOMPARE(w->ListFileName, bench);
     }
 
     void openSetsTriggerAndStepLikeTheFile()
@@ -379,10 +392,10 @@ private slots:
     {
         open();
         w->txtRepeat->setText("100000");
-        emit w->txtRepeat->editingFinished();
+        QTest::keyClick(w->txtRepeat, Qt::Key_Return);
         QCOMPARE(w->txtRepeat->text(), QString("99999"));
         w->txtPhaseAngle->setText("400");
-        emit w->txtPhaseAngle->editingFinished();
+        QTest::keyClick(w->txtPhaseAngle, Qt::Key_Return);
         QCOMPARE(w->txtPhaseAngle->text(), QString("360.0"));
         w->optTrigSource[2]->click();
         QVERIFY(w->fraStep->isEnabled());
@@ -390,6 +403,39 @@ private slots:
         w->optTrigSource[0]->click();
         QVERIFY(w->optAuto->isChecked());
         QVERIFY(!w->fraStep->isEnabled());
+    }
+
+    // The repeat box is brought into range when the focus moves to another
+    // control; Run chosen from the menu while it has the focus sends it as
+    // it stands.
+    void repeatBoxLeftOrNot()
+    {
+        open();
+        QApplication::setActiveWindow(w.get());
+        fillColumn(1, {"0.5"});
+        fillColumn(4, {"120.0"});
+        fillColumn(5, {"max"});
+        fillColumn(6, {"SINUSOID"});
+        fillColumn(13, {"0"});
+        w->txtRepeat->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(w->txtRepeat->hasFocus());
+        w->txtRepeat->setText("2.5");
+        w->mnuTRun->trigger();
+        QVERIFY(fx->log().contains("list:step auto;:list:coun 2.5"));
+        QCOMPARE(w->txtRepeat->text(), QString("2.5"));
+        // A menu opening or another window taking the focus leaves it too.
+        QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+        QCoreApplication::sendEvent(w->txtRepeat, &popup);
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(w->txtRepeat, &away);
+        QCOMPARE(w->txtRepeat->text(), QString("2.5"));
+        w->txtPhaseAngle->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(w->txtPhaseAngle->hasFocus());
+        QCOMPARE(w->txtRepeat->text(), QString("2"));
+        w->txtPhaseAngle->setText("-720");
+        w->txtComment->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(w->txtComment->hasFocus());
+        QCOMPARE(w->txtPhaseAngle->text(), QString("-360.0"));
     }
 
     // Cells and boxes follow the workstation's notation: typed and read
@@ -421,7 +467,7 @@ private slots:
         w->grdTransList->commitEdits();
         QCOMPARE(w->cell(2, 4), n("80.0"));
         w->txtPhaseAngle->setText(n("45.25"));
-        emit w->txtPhaseAngle->editingFinished();
+        QTest::keyClick(w->txtPhaseAngle, Qt::Key_Return);
         QCOMPARE(w->txtPhaseAngle->text(), n("45.3"));
         w->ReadGridIntoListData();
         QCOMPARE(w->ListData.at(1, 1), N(0.5));
@@ -471,7 +517,7 @@ private slots:
         w->cmdStart_Click();
         QCOMPARE(duringRun, (QList<bool>{false, false, true, true}));
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
-        QCOMPARE(w->StatusBar1->text(), QString("Transient execution aborted by operator."));
+        QCOMPARE(w->StatusBar1->text(), QString("Transient execution completed."));
         const QStringList log = fx->log();
         QVERIFY(log.contains("list:step auto;:list:coun 3"));
         QVERIFY(log.contains("inst:nsel 1;:list:volt 120.0,80.0"));

@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 #include <QtTest>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,52 @@ private slots:
     }
 
     // The DC layout and the entry boxes held within the source's limits.
+    // Column widths follow the layout's character widths, in the same
+    // character unit for every column: no column takes the rest of the
+    // grid.
+    void columnWidths_data()
+    {
+        QTest::addColumn<bool>("dc");
+        QTest::addColumn<bool>("advanced");
+        QTest::addColumn<QList<double>>("widths");  // columns 1..7, 0 hidden
+        QTest::newRow("DC") << true << true << QList<double>{14, 12, 12, 0, 10.9, 0, 9};
+        QTest::newRow("AC, advanced option") << false << true << QList<double>{10, 8, 8, 8, 6, 11, 6.5};
+        QTest::newRow("AC, no advanced option") << false << false << QList<double>{12, 10, 10, 10, 8, 0, 7.5};
+    }
+    void columnWidths()
+    {
+        QFETCH(bool, dc);
+        QFETCH(bool, advanced);
+        QFETCH(QList<double>, widths);
+        if (dc)
+            gOutputMode = OutputMode::Dc;
+        gOptions[Option::Advanced] = advanced;
+        open();
+        w->resize(1400, 700);
+        QCoreApplication::processEvents();
+        QHeaderView* h = w->grdRegs->horizontalHeader();
+        auto* no = w->grdRegs->findChild<QLabel*>("lblNo");
+        QVERIFY(no && no->isVisible());
+        QCOMPARE(no->text(), QString("No."));
+        // The unit and padding from the two widest shown columns of
+        // different character widths; every other column must fit them.
+        QList<int> shown;
+        for (int c = 0; c < 7; ++c) {
+            QCOMPARE(w->grdRegs->isColumnHidden(c), widths.at(c) == 0);
+            if (widths.at(c) > 0)
+                shown << c;
+        }
+        const int a = shown.first(), b = shown.at(1);  // Type and Time
+        const double unit = double(h->sectionSize(a) - h->sectionSize(b)) / (widths.at(a) - widths.at(b));
+        const double pad = h->sectionSize(a) - unit * widths.at(a);
+        for (int c : shown)
+            QVERIFY2(std::abs(h->sectionSize(c) - (unit * widths.at(c) + pad)) <= 1.5,
+                     qPrintable(QString("column %1: %2 px").arg(c + 1).arg(h->sectionSize(c))));
+        // With TORVIMO_SHOT set: a picture of the window for a person to look at.
+        if (const QString shot = qEnvironmentVariable("TORVIMO_SHOT"); !shot.isEmpty())
+            QVERIFY(w->grab().save(shot + "_" + QString(QTest::currentDataTag()).replace(' ', '_') + ".png"));
+    }
+
     void dcLayoutAndEntryLimits()
     {
         gOutputMode = OutputMode::Dc;
@@ -473,6 +520,25 @@ private slots:
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled() && w->grdRegs->isEnabled());
     }
 
+    // The checks before a run stop at the first cell that needs saying,
+    // whichever cell the operator was in: one box, the later cells keep
+    // their entries until the next start.
+    void onlyTheFirstCheckIsShown()
+    {
+        open();
+        setRow(1, {"V Step", "0.2", "100", "", "0", "", ""});
+        setRow(2, {"V Step", "0.2", "", "", "0", "", ""});
+        setRow(3, {"V Step", "", "100", "", "0", "", ""});
+        w->grdRegs->setCurrentCell(1, 2);  // in the empty voltage of row 2
+        w->cmdStart_Click();
+        QCOMPARE(fx->dlg->messages(),
+                 QStringList{"Transient Step program error.\r\nYou must provide a Voltage value for entry 2.\r\n"
+                             "Voltage set to 0 Volt."});
+        QCOMPARE(w->grid().text(2, col::Volt), QString("0.0"));
+        QCOMPARE(w->grid().text(3, col::Time), QString());
+        QVERIFY(fx->log().isEmpty());
+    }
+
     // Typing into a number cell: an entry the column takes is shown in the
     // column's format; any other leaves the cell as it was. Each case runs
     // on a "." and on a "," workstation, whose notation the cells follow;
@@ -554,6 +620,33 @@ private slots:
         // 50.5 % of the 120 V nominal.
         QVERIFY2(transcripts[0].join('\n').contains("60.6"), qPrintable(transcripts[0].join(" / ")));
         QCOMPARE(transcripts[1], transcripts[0]);
+    }
+
+    // The run count is saved as the box's leading number taken to the
+    // nearest whole number, halves to the even one.
+    void runCountSaved_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("whole") << "7" << "7";
+        QTest::newRow("half down to even") << "2.5" << "2";
+        QTest::newRow("half up to even") << "3.5" << "4";
+        QTest::newRow("fraction") << "2.6" << "3";
+    }
+    void runCountSaved()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        open();
+        w->txtMode->setText(typed);
+        QCOMPARE(w->txtMode->text(), typed);  // within 1 to 999: the box keeps it
+        const QString path = dir.filePath("count.tls");
+        QFile::remove(path);
+        fx->dlg->files.push_back(path);
+        w->mnuFAs_Click();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(f.readAll()).split("\r\n").value(5), saved);
     }
 
     // Save As and Open through the window; a file that cannot be read
