@@ -36,9 +36,10 @@ QString ClampPhaseAngleEntry(const QString& text, QChar decimalChar)
 
 std::optional<QString> RepeatCountToSend(const QString& text)
 {
-    if (!NumberFromText(text))
+    const auto v = NumberFromText(text);
+    if (!v)
         return std::nullopt;
-    return text;
+    return clampRepeat(*v);
 }
 
 QStringList TriggerCommands(const TriggerSettings& t, const QString& repeatCount, bool acqTrigHasPoints,
@@ -146,6 +147,7 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
     if (m_view)
         m_view->setRunning(true);
     m_stopRequested = !src.linked;
+    m_operatorStop = false;
 
     SendCommand(0, QStringLiteral("outp 1"));
     DelayMs(src.relayHoldoffMs);
@@ -194,7 +196,8 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
         status(QStringLiteral("The power source did not answer the status query. Transient run stopped."));
         return;
     }
-    status(QStringLiteral("Transient execution completed."));
+    status(m_operatorStop ? QStringLiteral("Transient execution aborted by operator.")
+                          : QStringLiteral("Transient execution completed."));
     endRun();
 }
 

@@ -29,9 +29,8 @@ QString ClampRepeatEntry(const QString& text);
 // The phase-angle box after Enter or leaving it: the number (workstation
 // rules, 0 for no number) limited to -360..360, shown with "##0.0".
 QString ClampPhaseAngleEntry(const QString& text, QChar decimalChar);
-// The repeat count a run sends: the box's text as it stands (the box brings
-// it into 1..99999 only when it is left), or nothing when the text is no
-// number, which could carry another command.
+// The repeat count a run sends: the box's number brought into 1..99999, or
+// nothing when the box holds text that is no number.
 std::optional<QString> RepeatCountToSend(const QString& text);
 // The trigger set-up commands in sending order.
 QStringList TriggerCommands(const TriggerSettings& t, const QString& repeatCount, bool acqTrigHasPoints,
@@ -65,7 +64,7 @@ public:
     // refused.
     void write(ListTable& data, const ListSource& src, const ListSelections& sel);
     // Asks a running transient to stop; the polling notices it within a pass.
-    void requestStop() { m_stopRequested = true; }
+    void requestStop() { m_stopRequested = m_operatorStop = true; }
     bool running() const { return m_running; }
     bool stopRequested() const { return m_stopRequested; }
 
@@ -77,6 +76,7 @@ private:
     ListRunView* m_view;
     bool m_running = false;
     bool m_stopRequested = false;
+    bool m_operatorStop = false;  // the stop came from the operator
 };
 
 }  // namespace lists

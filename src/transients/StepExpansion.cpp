@@ -37,14 +37,10 @@ QString dcSlew(float delta, float seconds)
     return FormatForInstrument(round3(std::fabs(delta) / seconds), QStringLiteral("###0.000"));
 }
 
-// A shape that would end the command or split the list: a command
-// separator, a point separator or a control character.
-bool breaksCommand(const QString& shape)
+bool shapeInCatalog(const QString& shape, const QStringList& catalog)
 {
-    for (const QChar ch : shape)
-        if (ch == QLatin1Char(';') || ch == QLatin1Char(',') || ch.category() == QChar::Other_Control)
-            return true;
-    return false;
+    static const QStringList builtIn = {"SINUSOID", "SQUARE", "CSIN", "CSINUSOID"};
+    return builtIn.contains(shape, Qt::CaseInsensitive) || catalog.contains(shape, Qt::CaseInsensitive);
 }
 
 QString typeText(int type) { return StepTypeTexts(false).value(type); }
@@ -183,10 +179,9 @@ public:
         QString shapeText;
         if (ac && entry.advanced) {
             shapeText = ShapeEntry(grid.text(r, col::Wave));
-            // Any other name goes as it stands; the source refuses what it
-            // does not know.
-            if (breaksCommand(shapeText))
-                return refuse(QStringLiteral("Step %1 names the waveform \"%2\", which cannot go into a command.")
+            if (!shapeInCatalog(shapeText, entry.catalog))
+                return refuse(QStringLiteral("Step %1 names the waveform \"%2\", which is not in the source's "
+                                             "waveform catalog.")
                                   .arg(r)
                                   .arg(shapeText));
         }
@@ -311,6 +306,9 @@ StepEntry StepEntry::fromSourceState()
     StepEntry e;
     e.advanced = gOptions[Option::Advanced];
     e.waveAcqMode = gWaveAcqMode;
+    for (const QString& n : gWaveformNames)
+        if (!n.isEmpty())
+            e.catalog << n;
     return e;
 }
 

@@ -30,14 +30,15 @@ const std::array<ListInfo, ListCount + 1> kTable = {{
     {"Acq Trig", "list:ttlt", "#0", CellKind::Whole, 0},
 }};
 
-// Text that would end the command or split the point: a command
-// separator, a point separator or a control character.
-bool breaksCommand(const QString& text)
+// The names a shape list may carry: the source's catalog; the three shapes
+// every source has are always part of it.
+bool inCatalog(const QString& name, const QStringList& catalog)
 {
-    for (const QChar ch : text)
-        if (ch == QLatin1Char(';') || ch == QLatin1Char(',') || ch.category() == QChar::Other_Control)
-            return true;
-    return false;
+    static const QStringList builtIn = {"SINUSOID", "SQUARE", "CSINUSOID"};
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return false;
+    return builtIn.contains(n, Qt::CaseInsensitive) || catalog.contains(n, Qt::CaseInsensitive);
 }
 
 QString pointText(const ListPoint& p)
@@ -101,6 +102,9 @@ ListSource ListSource::fromSourceState()
     s.freqMax = gFreqMax;
     s.acVoltHigh = gAcVoltLimitHigh;
     s.dcVoltHigh = gDcVoltLimitHigh;
+    for (const QString& n : gWaveformNames)
+        if (!n.isEmpty())
+            s.catalog << n;
     s.relayHoldoffMs = gRelayHoldoff;
     s.waveAcqOffsetMs = gWaveAcqOffset;
     return s;
@@ -206,26 +210,24 @@ int ParseListReply(const QString& reply, int list, ListTable& data, int* dropped
     return n;
 }
 
-std::optional<QString> SendablePoint(const ListPoint& p, int list)
+std::optional<QString> SendablePoint(const ListPoint& p, int list, const QStringList& catalog)
 {
     if (p.isEmpty())
         return std::nullopt;
-    if (p.kind == ListPoint::Kind::Number) {
-        if (!std::isfinite(p.number))
-            return std::nullopt;
-        // Shapes go as they stand; a shape list holds names, not amounts.
-        if (IsShapeList(list))
-            return pointText(p);
-        return FormatForInstrument(p.number, QString::fromLatin1(Info(list).mask));
-    }
-    if (!IsShapeList(list))
-        if (const auto v = NumberFromText(p.text))
-            return FormatForInstrument(*v, QString::fromLatin1(Info(list).mask));
-    if (breaksCommand(p.text))
+    if (IsShapeList(list)) {
+        const QString name = pointText(p);
+        if (inCatalog(name, catalog))
+            return name.trimmed();
         return std::nullopt;
-    // Text that is no number ("max", a waveform name) goes as typed; the
-    // source refuses what it does not know, and the run reads its errors.
-    return p.text;
+    }
+    const QString mask = QString::fromLatin1(Info(list).mask);
+    if (p.kind == ListPoint::Kind::Number)
+        return std::isfinite(p.number) ? std::optional<QString>(FormatForInstrument(p.number, mask)) : std::nullopt;
+    if (const auto v = NumberFromText(p.text))
+        return FormatForInstrument(*v, mask);
+    if (IsSlewList(list) && p.text.trimmed().compare(QLatin1String("max"), Qt::CaseInsensitive) == 0)
+        return p.text.trimmed();
+    return std::nullopt;
 }
 
 std::optional<QString> CheckListValues(const ListTable& data, const ListSource& src, const ListSelections& sel)
@@ -233,18 +235,23 @@ std::optional<QString> CheckListValues(const ListTable& data, const ListSource& 
     for (int list : listsToSend(src, sel)) {
         for (int r = 1; r <= data.count(list); ++r) {
             const ListPoint& p = data.at(list, r);
-            if (SendablePoint(p, list))
+            if (SendablePoint(p, list, src.catalog))
                 continue;
-            return QStringLiteral("Row %1 of the \"%2\" list holds \"%3\", which cannot go into a command.")
+            QString want = QStringLiteral("a number");
+            if (IsSlewList(list))
+                want = QStringLiteral("a number or \"max\"");
+            else if (IsShapeList(list))
+                want = QStringLiteral("a waveform name of the source's catalog");
+            return QStringLiteral("Row %1 of the \"%2\" list holds \"%3\", which is not %4.")
                        .arg(r)
-                       .arg(QString::fromLatin1(Info(list).header), pointText(p)) +
+                       .arg(QString::fromLatin1(Info(list).header), pointText(p), want) +
                    CrLf + QStringLiteral("Nothing was sent to the source.");
         }
     }
     return std::nullopt;
 }
 
-QString BuildListCommand(const ListTable& data, int list)
+QString BuildListCommand(const ListTable& data, int list, const QStringList& catalog)
 {
     QString cmd = QString::fromLatin1(Info(list).stem) + QLatin1Char(' ');
     const int n = data.count(list);
@@ -256,7 +263,7 @@ QString BuildListCommand(const ListTable& data, int list)
     for (int r = 1; r <= n; ++r) {
         // Points are checked before anything is sent; a point that may not
         // go into a command is never written into one.
-        const auto v = SendablePoint(data.at(list, r), list);
+        const auto v = SendablePoint(data.at(list, r), list, catalog);
         parts << v.value_or(QStringLiteral("0"));
     }
     return cmd + parts.join(QLatin1Char(','));
@@ -329,6 +336,7 @@ QString SetListModes(ListTable& data, const ListSource& src, const ListSelection
     if (data.count(trig) > 0 && src.advanced) {
         bool fires = false;
         for (int r = 1; r <= data.count(trig); ++r) {
+            // The point's own value fires, not its masked text (0.6 shows as 1).
             const ListPoint& p = data.at(trig, r);
             fires = fires || (p.kind == ListPoint::Kind::Number ? p.number == 1 : NumberFromText(p.text) == 1.0);
         }
@@ -338,7 +346,7 @@ QString SetListModes(ListTable& data, const ListSource& src, const ListSelection
     if (const auto bad = CheckListValues(data, src, sel))
         return *bad;
 
-    auto send = [&](int list) { SendCommand(0, BuildListCommand(data, list)); };
+    auto send = [&](int list) { SendCommand(0, BuildListCommand(data, list, src.catalog)); };
     send(idx(ListId::Dwell));
     send(idx(ListId::Repeat));
     send(trig);

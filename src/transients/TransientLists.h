@@ -83,6 +83,7 @@ struct ListSource {
     float frequency = 60;      // present output frequency, Hz
     float freqMin = 45, freqMax = 1200;
     float acVoltHigh = 300, dcVoltHigh = 400;
+    QStringList catalog;       // the source's waveform names
     int relayHoldoffMs = 0;
     int waveAcqOffsetMs = 0;
 
@@ -112,18 +113,17 @@ std::optional<double> NumberFromText(const QString& text);
 // kept (at most 100; *dropped receives how many were beyond that).
 int ParseListReply(const QString& reply, int list, ListTable& data, int* dropped = nullptr);
 
-// The value of one point as it goes into a command: numbers, and text that
-// reads as one, with the list's mask; other text, and every shape, as it
-// stands. Nothing for an empty point or text that would end the command or
-// split the point (";", ",", a control character).
-std::optional<QString> SendablePoint(const ListPoint& p, int list);
+// The value of one point as it goes into a command, or nothing when it may
+// not: numbers with the list's mask, "max" in the slew lists, and in the
+// shape lists a name of the source's catalog.
+std::optional<QString> SendablePoint(const ListPoint& p, int list, const QStringList& catalog);
 // The first point of the lists SetListModes would send that may not go into
 // a command, as a message for the operator; nothing when all may.
 std::optional<QString> CheckListValues(const ListTable& data, const ListSource& src, const ListSelections& sel);
 
 // The full command of one list: stem, blank, points joined by ",". A list
 // without points carries its count (0). Points are assumed checked.
-QString BuildListCommand(const ListTable& data, int list);
+QString BuildListCommand(const ListTable& data, int list, const QStringList& catalog);
 
 // ---- exchanges with the source ----
 // Reads one list ("<stem>:points?", then "<stem>?").

@@ -331,6 +331,10 @@ void frmTrnstList::mnuTRun_Click()
     if (m_runner.running())
         return;
     ReadGridIntoListData();
+    // A run sends what the box shows: a number is brought into 1..99999
+    // first, also when Run is chosen while the box still has the focus.
+    if (NumberFromText(txtRepeat->text()))
+        txtRepeat_LostFocus();
     m_runner.run(ListData, ListSource::fromSourceState(), selections(), triggerSettings());
     if (m_closeAfterRun) {
         m_closeAfterRun = false;

@@ -252,11 +252,11 @@ private slots:
         QTest::newRow("phase B missing") << "b" << "Voltage phase B list is selected but not\r\nall data is entered. Run aborted.";
         QTest::newRow("no dwell") << "nodwell" << "Dwell or repeat list\r\nhas no data. Run aborted.";
         QTest::newRow("a command in a slew cell") << "slew"
-            << "Row 2 of the \"Slew\" list holds \"1;*rst\", which cannot go into a command.\r\nNothing was sent to the source.";
+            << "Row 2 of the \"Slew\" list holds \"1;*rst\", which is not a number or \"max\".\r\nNothing was sent to the source.";
         QTest::newRow("a command in a shape cell") << "shape"
-            << "Row 1 of the \"Function\" list holds \"SQUARE;:OUTP 0\", which cannot go into a command.\r\nNothing was sent to the source.";
-        QTest::newRow("two points in a dwell cell") << "dwelltext"
-            << "Row 1 of the \"Dwell\" list holds \"1,2\", which cannot go into a command.\r\nNothing was sent to the source.";
+            << "Row 1 of the \"Function\" list holds \"SQUARE;:OUTP 0\", which is not a waveform name of the source's catalog.\r\nNothing was sent to the source.";
+        QTest::newRow("text in the dwell list") << "dwelltext"
+            << "Row 1 of the \"Dwell\" list holds \"max\", which is not a number.\r\nNothing was sent to the source.";
     }
     void refusals()
     {
@@ -286,7 +286,7 @@ private slots:
         if (change == "shape")
             setList(t, 6, {T("SQUARE;:OUTP 0")});
         if (change == "dwelltext")
-            setList(t, 1, {T("1,2")});
+            setList(t, 1, {T("max")});
         QCOMPARE(SetListModes(t, ListSource::fromSourceState(), sel), message);
         QVERIFY(fx->log().isEmpty());
     }
@@ -301,15 +301,13 @@ private slots:
         QTest::newRow("slew text holding a number") << 3 << T("12") << "12.0000";
         QTest::newRow("slew with a command") << 3 << T("max;:outp 1") << "-";
         QTest::newRow("negative DC voltage") << 7 << N(-12.34) << "-12.3";
-        QTest::newRow("text in a voltage list as typed") << 4 << T("abc") << "abc";
-        QTest::newRow("max in the dwell list as typed") << 1 << T("max") << "max";
-        QTest::newRow("a line break in a dwell cell") << 1 << T("1\n2") << "-";
+        QTest::newRow("text in a voltage list") << 4 << T("abc") << "-";
+        QTest::newRow("max in the dwell list") << 1 << T("max") << "-";
         QTest::newRow("empty point") << 13 << ListPoint{} << "-";
         QTest::newRow("catalog name as typed") << 12 << T("square") << "square";
         QTest::newRow("user waveform") << 12 << T("MyWave") << "MyWave";
-        QTest::newRow("name the catalog lacks as typed") << 12 << T("TRIANGLE") << "TRIANGLE";
-        QTest::newRow("a comma in a shape cell") << 12 << T("12,5") << "-";
-        QTest::newRow("number in a shape list") << 12 << N(0) << "0";
+        QTest::newRow("unknown waveform") << 12 << T("TRIANGLE") << "-";
+        QTest::newRow("number in a shape list") << 12 << N(0) << "-";
         QTest::newRow("whole list") << 13 << N(3) << "3";
     }
     void sendablePoints()
@@ -317,7 +315,7 @@ private slots:
         QFETCH(int, list);
         QFETCH(ListPoint, point);
         QFETCH(QString, sent);
-        const auto v = SendablePoint(point, list);
+        const auto v = SendablePoint(point, list, ListSource::fromSourceState().catalog);
         QCOMPARE(v.value_or("-"), sent);
     }
 

@@ -100,7 +100,7 @@ private slots:
         // that began past 3 s.
         QCOMPARE(count(log, "trig:stat? "), 7);
         QCOMPARE(log.mid(log.size() - 4), (QStringList{"trig:stat? ", "abort", "abort", "syst:err? "}));
-        QCOMPARE(view.statuses.last(), QString("Transient execution completed."));
+        QCOMPARE(view.statuses.last(), QString("Transient execution aborted by operator."));
         const auto s = fx->src->state();
         QVERIFY(!s.lists.running);
         QCOMPARE(s.abortCount, 2);
@@ -213,12 +213,10 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("sent");  // empty: refused
-        // The box is brought into range when it is left; a run takes it as
-        // it stands.
-        QTest::newRow("whole") << "12" << "12";
-        QTest::newRow("a fraction") << "2.5" << "2.5";
-        QTest::newRow("above the range") << "100000" << "100000";
-        QTest::newRow("below the range") << "-5" << "-5";
+        QTest::newRow("whole") << " 12 " << "12";
+        QTest::newRow("half to even") << "2.5" << "2";
+        QTest::newRow("above the range") << "100000" << "99999";
+        QTest::newRow("below the range") << "-5" << "1";
         QTest::newRow("text") << "abc" << "";
         QTest::newRow("a command after the number") << "3;*RST" << "";
     }
@@ -248,22 +246,6 @@ private slots:
         QVERIFY(fx->log().isEmpty());
         QCOMPARE(fx->dlg->messages().size(), 2);
         QVERIFY(fx->dlg->messages().first().startsWith("Row 2 of the \"Slew\" list holds \"max;:outp 0\""));
-    }
-
-    // Text that is no number goes into the list command as typed; the
-    // source's refusal comes back through the error queue.
-    void textThatIsNoNumberGoesAsTyped()
-    {
-        setList(data, 5, {T("max"), T("fast"), T("max")});
-        ListRunner runner(&view);
-        runner.run(data, ListSource::fromSourceState(), sel, trig);
-        const QStringList log = fx->log();
-        QVERIFY(log.contains("list:volt:slew max,fast,max"));
-        QCOMPARE(log.mid(log.indexOf("list:volt:slew max,fast,max") + 1),
-                 (QStringList{"func:mode list", "list:shap SINUSOID,SINUSOID,SINUSOID", "syst:err? ", "syst:err? "}));
-        QCOMPARE(fx->dlg->messages().size(), 1);
-        QVERIFY(fx->dlg->messages().first().startsWith("Programming Error. Transient run aborted.\r\n"));
-        QVERIFY(view.running.isEmpty());
     }
 
     void clampRepeat_data()

@@ -406,8 +406,8 @@ private slots:
     }
 
     // The repeat box is brought into range when the focus moves to another
-    // control; Run chosen from the menu while it has the focus sends it as
-    // it stands.
+    // control, and by Run chosen from the menu while it has the focus, so
+    // the run sends what the box shows.
     void repeatBoxLeftOrNot()
     {
         open();
@@ -421,9 +421,11 @@ private slots:
         QTRY_VERIFY(w->txtRepeat->hasFocus());
         w->txtRepeat->setText("2.5");
         w->mnuTRun->trigger();
-        QVERIFY(fx->log().contains("list:step auto;:list:coun 2.5"));
-        QCOMPARE(w->txtRepeat->text(), QString("2.5"));
-        // A menu opening or another window taking the focus leaves it too.
+        // The run brings the box into range first and sends what it shows.
+        QVERIFY(fx->log().contains("list:step auto;:list:coun 2"));
+        QCOMPARE(w->txtRepeat->text(), QString("2"));
+        // A menu opening or another window taking the focus does not leave it.
+        w->txtRepeat->setText("2.5");
         QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
         QCoreApplication::sendEvent(w->txtRepeat, &popup);
         QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
@@ -517,7 +519,7 @@ private slots:
         w->cmdStart_Click();
         QCOMPARE(duringRun, (QList<bool>{false, false, true, true}));
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
-        QCOMPARE(w->StatusBar1->text(), QString("Transient execution completed."));
+        QCOMPARE(w->StatusBar1->text(), QString("Transient execution aborted by operator."));
         const QStringList log = fx->log();
         QVERIFY(log.contains("list:step auto;:list:coun 3"));
         QVERIFY(log.contains("inst:nsel 1;:list:volt 120.0,80.0"));

@@ -23,6 +23,7 @@ class TestStepExpansion : public QObject {
     static StepEntry plain()
     {
         StepEntry e;
+        e.catalog = {"SINUSOID", "SQUARE", "CSINUSOID", "MYWAVE"};
         return e;
     }
 
@@ -256,11 +257,10 @@ private slots:
         QTest::newRow("square") << "SQUARE" << "SQUARE";
         QTest::newRow("clipped sine") << "CLIPSINE" << "CSIN";
         QTest::newRow("catalog name") << "CSINUSOID" << "CSINUSOID";
-        QTest::newRow("user waveform") << "mywave" << "mywave";
-        QTest::newRow("lower-case sine as it stands") << "sine" << "sine";
-        QTest::newRow("a name the catalog lacks as it stands") << "TRIANGLE" << "TRIANGLE";
+        QTest::newRow("user waveform of the catalog") << "mywave" << "mywave";
+        QTest::newRow("lower-case sine is no catalog name") << "sine" << "";
         QTest::newRow("a command in the cell") << "SQUARE;:OUTP 0" << "";
-        QTest::newRow("a second point in the cell") << "SQUARE,SINUSOID" << "";
+        QTest::newRow("unknown name") << "TRIANGLE" << "";
     }
     void waveformNames()
     {
@@ -274,7 +274,7 @@ private slots:
         if (shape.isEmpty()) {
             QVERIFY(!x.ok());
             QVERIFY(x.line.isEmpty());
-            QCOMPARE(x.refusal, "Step 1 names the waveform \"" + cell + "\", which cannot go into a command.");
+            QCOMPARE(x.refusal, "Step 1 names the waveform \"" + cell + "\", which is not in the source's waveform catalog.");
             QCOMPARE(lv.volts[0], 120.0f);  // nothing taken over from a refused segment
         } else {
             QVERIFY(x.line.contains(";:list:shap " + shape + ";"));
