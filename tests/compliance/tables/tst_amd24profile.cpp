@@ -100,6 +100,8 @@ private slots:
     void olderDataFilesRead_data();
     void olderDataFilesRead();
     void shortWaveformFilesRefused();
+    void shapeCells_data();
+    void shapeCells();
     void goldenRuns_data();
     void goldenRuns();
     void failedRunsDoNotAcquire_data();
@@ -444,6 +446,42 @@ void TestAmd24Profile::shortWaveformFilesRefused()
     QVERIFY(!ReadAbwFile(cut.fileName(), pts, &why));
     QVERIFY(!why.isEmpty());
     QCOMPARE(pts[500], 0.0f);  // nothing of an earlier file remains
+}
+
+void TestAmd24Profile::shapeCells_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("empty") << "" << "list:shap sin";
+    QTest::newRow("blanks") << "  " << "list:shap sin";
+    QTest::newRow("SINE") << "SINE" << "list:shap sin";
+    QTest::newRow("Sine") << "Sine" << "list:shap sin";
+    QTest::newRow("catalogue name") << "AMD24DIST" << "list:shap AMD24DIST";
+    QTest::newRow("SIN") << "SIN" << "list:shap SIN";
+}
+
+// The shape sent for a step: an empty cell and the word sine in any case go
+// out as "sin" (the source takes no shape "sine": the list would be refused
+// and the run fail); anything else as typed.
+void TestAmd24Profile::shapeCells()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, sent);
+    ListFixture fx;
+    gOutputOn = RelayState::Closed;
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.out.frequency = 400;
+        s.waveforms.append({"AMD24DIST", {1, 2, 3}});
+    });
+    const SequenceGrid seq = SequenceOf({"Freq", "FSlew", "Volt_A", "VSlew_A", "Wave_A", "Volt_B", "VSlew_B", "Wave_B",
+                                         "Volt_C", "VSlew_C", "Wave_C", "Dwell", "Loop", "Description"},
+                                        {{"400.00", "MAX", "115.0", "MAX", cell, "", "", "", "", "", "", "0.4000", "1",
+                                          "step"}});
+    TableRun run(Amd24());
+    RunOptions opt;
+    opt.trigOutBot = true;
+    QCOMPARE(run.run(seq, 1, opt, acSource(false)), RunOutcome::Completed);
+    QCOMPARE(fx.log().filter("list:shap "), QStringList{sent});
 }
 
 void TestAmd24Profile::goldenRuns_data()

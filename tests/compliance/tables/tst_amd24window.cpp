@@ -381,6 +381,47 @@ private slots:
     // the waveform the source lacks goes down, the volts are sent again, and
     // an error the source raised meanwhile is shown, not read and dropped.
     // The whole load transcript stands in its golden file.
+    void storedRevisionWithUserLibraries_data()
+    {
+        QTest::addColumn<QString>("userLibraries");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("none, stored 5") << "" << 5 << 3 << "AMD24_RevC";
+        QTest::newRow("one, stored 5") << "L1\r\n" << 5 << 4 << "AMD24_RevC";
+        QTest::newRow("three on two lines, stored 5") << "L1,L2\r\nL3\r\n" << 5 << 6 << "L3";
+        QTest::newRow("three, stored 0") << "L1,L2\r\nL3\r\n" << 0 << 6 << "AMD24_RevA";
+    }
+
+    // The stored revision is the list entry when the list reaches it, else
+    // revision C; every user library counts as revision C.
+    void storedRevisionWithUserLibraries()
+    {
+        QFETCH(QString, userLibraries);
+        QFETCH(int, stored);
+        QFETCH(int, entries);
+        QFETCH(QString, selected);
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        gOptions[Option::Advanced] = false;
+        SampleFolder lib;
+        const QDir dir(lib.path());
+        for (const QString& name : {"L1", "L2", "L3"})
+            CopyFolderTree(dir.filePath("AMD24_RevC"), dir.filePath(name));
+        if (!userLibraries.isEmpty()) {
+            QFile f(dir.filePath("AMD24UserTestLibraries.txt"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(userLibraries.toLatin1());
+        }
+        frmTestTables w(Amd24(), lib.path(), nullptr, stored);
+        auto* list = w.findChild<QComboBox*>("cmbAirFrame");
+        QCOMPARE(list->count(), entries);
+        QCOMPARE(list->currentText(), selected);
+        const QString letter = selected == "AMD24_RevA" ? "A" : "C";
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), "AMD24" + letter + ", TCF");
+        QCOMPARE(dlg.messages(), QStringList());
+    }
+
     void loadShowsSourceErrors()
     {
         ListFixture fx;
