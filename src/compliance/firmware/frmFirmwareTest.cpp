@@ -487,21 +487,6 @@ PrintedPage frmFirmwareTest::printedPage() const
     return BuildPrintedReport(run->info, selection, gOutputMode, printedSummary());
 }
 
-bool frmFirmwareTest::printReport(QPrinter& printer, QString* error)
-{
-    const PrintedPage page = printedPage();
-    if (page.lines.isEmpty()) {
-        if (error)
-            *error = page.error;
-        return false;
-    }
-    if (!PrintPage(printer, page.lines, error))
-        return false;
-    if (!page.error.isEmpty() && error)
-        *error = page.error;
-    return page.error.isEmpty();
-}
-
 void frmFirmwareTest::cmdPrint_Click()
 {
     cmdPrint->setEnabled(false);

@@ -57,8 +57,6 @@ public:
     void refreshFromSelection();
     // The printed report's page of the last run as the window shows it now.
     PrintedPage printedPage() const;
-    // The printed report on a given printer; false with the reason.
-    bool printReport(QPrinter& printer, QString* error = nullptr);
     QString statusText() const;
     QString testTimeText() const;
 
