@@ -203,7 +203,8 @@ void TestB787Window::runMeasureAndReport()
     QVERIFY(w.close());
 }
 
-// Open and Save As offer this window's own sequence files.
+// Open and Save As list the sequence files under the 704 tables' label,
+// starting in the revision folder.
 void TestB787Window::fileDialogsNameThisStandard()
 {
     FakeClock clock;
@@ -215,7 +216,7 @@ void TestB787Window::fileDialogsNameThisStandard()
     w.mnuFSAs_Click();
     QCOMPARE(dlg.shown.size(), 2);
     for (const ScriptedDialogs::Shown& s : dlg.shown) {
-        QCOMPARE(s.file.filter, QString("B787 Test File (*.ini)|*.ini|All Files (*.*)|*.*"));
+        QCOMPARE(s.file.filter, QString("MS704 Test File (*.ini)|*.ini|All Files (*.*)|*.*"));
         QVERIFY2(s.file.fileName.startsWith(QDir(lib.path()).filePath("B787_RevC")), qPrintable(s.file.fileName));
     }
     QVERIFY(w.close());

@@ -79,7 +79,7 @@ TestTableProfile make()
     p.structurePrefix = QStringLiteral("787_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("B787%1_WaveformList.txt");
     p.errorQueueAfterWaveforms = false;
-    p.dialogLabel = QStringLiteral("B787 Test File");
+    p.dialogLabel = QStringLiteral("MS704 Test File");
     p.groupLabelFormat = QStringLiteral("B787%1, %2");
 
     p.builtInRevisions = RevisionNames(QStringLiteral("B787_Rev"), 3);
