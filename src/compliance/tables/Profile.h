@@ -281,6 +281,7 @@ struct TableLink {
 // Captions and look of the shared controls where the standards' windows differ.
 struct WindowTexts {
     QString groupFrame = QStringLiteral("Power Group Test Table:");
+    QString groupFrameToolTip;  // empty: none
     MeasButtons measButtons = MeasButtons::Described;
     QString totalPowerAc = QStringLiteral("Total VA        ");  // lblUnBal outside DC
     // The unbalance read-out's own label below the total; empty: the read-out
