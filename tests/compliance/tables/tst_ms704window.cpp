@@ -153,6 +153,7 @@ private slots:
     void frequencyKeepsTwoDecimals();
     void presentSettingsTexts();
     void selectionTextsAndModeWarnings();
+    void loadActivateAndCloseOnTheSource();
 };
 
 // TVF on a three-phase simulated source at revision F: a run of the
@@ -679,6 +680,53 @@ void TestMs704Window::selectionTextsAndModeWarnings()
              QString("WARNING: Power source mode has been changed\r\nto AC or AC+DC mode. Power group TAC has\r\n"
                      "been selected since previously selected group\r\nwas valid for DC mode only.\r\n"
                      "Switch output mode from main program if\r\nthis was not your intention."));
+}
+
+// Opening on the emulated three-phase source with the advanced-features
+// option: the frequency slew of the 400 Hz entry, the library waveform the
+// source lacks, the volts of every phase sent again (an error they raise is
+// shown by the list defaults' read, not dropped), the list defaults, the
+// sweep set-up; then the activation's error read and the closing's list
+// defaults. The whole exchange stands in its golden file.
+void TestMs704Window::loadActivateAndCloseOnTheSource()
+{
+    ListFixture fx;
+    SimulatedThreePhaseSource();
+    gInterfaceType = LinkKind::Gpib;
+    gWaveAcqPeriod = 0;
+    gAsciiMeasMode = true;
+    gWaveformNames[3] = "MS704CLIP";
+    gWaveformLast = 3;
+    gPhaseSettings[1].ACVolt = 116;
+    gPhaseSettings[2].ACVolt = 117;
+    fx.src->setThreePhase(true);
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.arrayMode = QStringLiteral("ASC");
+        s.out.frequency = 400;
+        s.out.outputOn = true;
+        s.waveforms.append({"MS704CLIP", {1, 2, 3}});
+    });
+    fx.src->onLine("inst:nsel 3;:volt:ac 117.0", [&fx] { fx.src->pushError(-222, "Data out of range"); });
+    SampleFolder lib;
+    fx.clearLog();
+    gMs704TestRev = 5;
+    auto w = std::make_unique<frmTestTables>(Ms704(), lib.path(), nullptr, 5);
+    QStringList log = fx.log();
+    log << "-- activated";
+    fx.clearLog();
+    w->Form_Activate();
+    log << fx.log() << "-- closed";
+    fx.clearLog();
+    QVERIFY(w->close());
+    log << fx.log();
+    for (QString& line : log)
+        if (line.size() > 200)
+            line = line.left(line.indexOf(QLatin1Char(','))) + QString(",... (%1 points)").arg(line.count(QLatin1Char(',')));
+    QCOMPARE(fx.dlg->messages(), QStringList{"\r\n-222,\"Data out of range\""});
+    QCOMPARE(child<QLabel>(*w, "lblTestGroup")->text(), QString("MS704F, TAC"));
+    QCOMPARE(gMs704TestRev, 5);
+    QCOMPARE(gWaveAcqPeriod, 10.4f);
+    CompareGolden(log, "MS704_load.txt");
 }
 
 QTEST_MAIN(TestMs704Window)

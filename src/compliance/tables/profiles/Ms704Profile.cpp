@@ -197,6 +197,10 @@ TestTableProfile make()
     p.dcFallbackGroup = Hdc;
     p.sameRevisionReloadsFirstTest = true;
 
+    // An error the re-sent volts raise is shown by the list defaults' read
+    // that follows, not read and dropped.
+    p.errorQueueAfterWaveforms = false;
+
     p.sequence.freqMask = QStringLiteral("#0.00");
 
     p.limits.fileName = QStringLiteral("MS704_Distortion_Limits.ini");
