@@ -234,6 +234,9 @@ struct AcquisitionOptions {
     bool readShowsPresentFrequency = false;
     // On LAN the waveform fetch asks for the waveform settings' blocks.
     bool lanFetchesTraceSettings = false;
+    // A failed acquisition tells the error's text first, then the module
+    // line; else the module line first.
+    bool errorTextFirst = false;
 };
 
 // Texts and choices of the report.

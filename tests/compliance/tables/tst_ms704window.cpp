@@ -450,7 +450,10 @@ void TestMs704Window::dataFileReplacedOnlyWhenWhole()
     QVERIFY(QDir().mkpath(sw.lib.data("400_Hz")));  // a folder where the file should go
     sw.w->cmdUpdateMeas_Click();
     QCOMPARE(sw.dlg.messages().size(), 1);
-    QVERIFY(sw.dlg.messages().first().startsWith("Error occurred in module AcquireMeasData."));
+    // The error's own text, then the module line.
+    QVERIFY2(sw.dlg.messages().first().endsWith("\r\nError occurred in module AcquireMeasData."),
+             qPrintable(sw.dlg.messages().first()));
+    QVERIFY(!sw.dlg.messages().first().startsWith("\r\n"));
     QVERIFY(QFileInfo(sw.lib.data("400_Hz")).isDir());
 }
 
