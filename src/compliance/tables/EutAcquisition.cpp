@@ -251,9 +251,17 @@ QString EutAcquisition::acquireOnce(bool threePhase, int freqIndex)
     // Nothing is written and the frequency is not marked measured.
     if (m_view)
         m_view->setBusy(false);
-    BoxesOf(m_view).tell(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + error,
-                      MsgIcon::Information);
+    BoxesOf(m_view).tell(acquisitionErrorText(error), MsgIcon::Information);
     return error;
+}
+
+// The box of a failed acquisition: the module line and the error's text,
+// in the order the standard's window shows them.
+QString EutAcquisition::acquisitionErrorText(const QString& error) const
+{
+    const QString module = QStringLiteral("Error occurred in module AcquireMeasData.");
+    const bool errorFirst = m_profile.data && m_profile.data->acquisition.errorTextFirst;
+    return errorFirst ? error + QStringLiteral("\r\n") + module : module + QStringLiteral("\r\n") + error;
 }
 
 QString EutAcquisition::lostMeasurement(const EutReadings& before)
@@ -383,8 +391,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     }
     if (err) {
         shownEntry = -1;
-        BoxesOf(m_view).tell(QStringLiteral("Error occurred in module AcquireMeasData.\r\n") + *err,
-                          MsgIcon::Information);
+        BoxesOf(m_view).tell(acquisitionErrorText(*err), MsgIcon::Information);
         return *err;
     }
     shownEntry = freqIndex;

@@ -139,6 +139,7 @@ private:
     // Puts the readings back as they were before a measurement the lost link
     // cut short; the reason.
     QString lostMeasurement(const EutReadings& before);
+    QString acquisitionErrorText(const QString& error) const;
     void say(const QString& text);
     double rnd();
 

@@ -234,6 +234,9 @@ struct AcquisitionOptions {
     bool readShowsPresentFrequency = false;
     // On LAN the waveform fetch asks for the waveform settings' blocks.
     bool lanFetchesTraceSettings = false;
+    // A failed acquisition tells the error's text first, then the module
+    // line; else the module line first.
+    bool errorTextFirst = false;
 };
 
 // Texts and choices of the report.
@@ -282,6 +285,7 @@ struct TableLink {
 // Captions and look of the shared controls where the standards' windows differ.
 struct WindowTexts {
     QString groupFrame = QStringLiteral("Power Group Test Table:");
+    QString groupFrameToolTip;  // empty: none
     MeasButtons measButtons = MeasButtons::Described;
     QString totalPowerAc = QStringLiteral("Total VA        ");  // lblUnBal outside DC
     // The unbalance read-out's own label below the total; empty: the read-out

@@ -225,6 +225,7 @@ QWidget* frmTestTables::buildSelectionPage()
 
     fraTableSelect = new QGroupBox(profile().texts.groupFrame, page);
     fraTableSelect->setObjectName(QStringLiteral("fraTableSelect"));
+    fraTableSelect->setToolTip(profile().texts.groupFrameToolTip);
     auto* og = new QGridLayout(fraTableSelect);
     const int n = int(profile().groups.size());
     const int perColumn = (n + 1) / 2;

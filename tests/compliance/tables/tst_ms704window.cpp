@@ -152,6 +152,8 @@ private slots:
     void fileReadShowsPresentFrequency();
     void frequencyKeepsTwoDecimals();
     void presentSettingsTexts();
+    void selectionTextsAndModeWarnings();
+    void loadActivateAndCloseOnTheSource();
 };
 
 // TVF on a three-phase simulated source at revision F: a run of the
@@ -448,7 +450,10 @@ void TestMs704Window::dataFileReplacedOnlyWhenWhole()
     QVERIFY(QDir().mkpath(sw.lib.data("400_Hz")));  // a folder where the file should go
     sw.w->cmdUpdateMeas_Click();
     QCOMPARE(sw.dlg.messages().size(), 1);
-    QVERIFY(sw.dlg.messages().first().startsWith("Error occurred in module AcquireMeasData."));
+    // The error's own text, then the module line.
+    QVERIFY2(sw.dlg.messages().first().endsWith("\r\nError occurred in module AcquireMeasData."),
+             qPrintable(sw.dlg.messages().first()));
+    QVERIFY(!sw.dlg.messages().first().startsWith("\r\n"));
     QVERIFY(QFileInfo(sw.lib.data("400_Hz")).isDir());
 }
 
@@ -604,6 +609,127 @@ void TestMs704Window::presentSettingsTexts()
         labels << l->text();
     QVERIFY2(labels.contains("Current Limit (A):"), qPrintable(labels.join(" | ")));
     QVERIFY(!labels.contains("Current (A):"));
+}
+
+// The selection page and the start state of the controls, then the output
+// mode against the group: a refused click and the correction at activation,
+// each with its whole warning.
+void TestMs704Window::selectionTextsAndModeWarnings()
+{
+    SampleWindow sw(false, 0);
+    frmTestTables& w = *sw.w;
+    QCOMPARE(w.windowTitle(), QString("Mil-Std 704 Test Tables"));
+    auto* frame = child<QGroupBox>(w, "fraTableSelect");
+    QCOMPARE(frame->title(), QString("Power Group Test Table:"));
+    QCOMPARE(frame->toolTip(), QString("Power Group Selections"));
+    QCOMPARE(child<QComboBox>(w, "cmbAirFrame")->toolTip(), QString("Select test file database"));
+    const QStringList captions{"SAC: 115V/400 Hz CF AC 1 Phs", "TAC: 115V/400 Hz CF AC 3 Phs",
+                               "SVF: 115V/360-800 Hz VF AC 1 Phs", "TVF: 115V/360-800 Hz VF AC 3 Phs",
+                               "SXF: 115V/60 Hz CF AC 1 Phs", "LDC: 28V DC", "HDC: 270V DC"};
+    // Revision A on one phase: only SAC and LDC can be chosen.
+    const QList<bool> enabled{true, false, false, false, false, true, false};
+    for (int k = 0; k < captions.size(); ++k) {
+        auto* b = child<QRadioButton>(w, QString("optTestTable(%1)").arg(k));
+        QCOMPARE(b->text(), captions[k]);
+        QCOMPARE(b->isEnabled(), enabled[k]);
+        QCOMPARE(b->isChecked(), k == Sac);
+    }
+    QCOMPARE(child<QLabel>(w, "lblTestGroup")->text(), QString("MS704A, SAC"));
+    QVERIFY(child<QCheckBox>(w, "chkReturnSteady")->isChecked());
+    QVERIFY(!child<QCheckBox>(w, "chkAutoAcquire")->isChecked());
+    QVERIFY(!child<QCheckBox>(w, "chkPhaseDisplay")->isChecked());
+    QVERIFY(!child<QCheckBox>(w, "chkPhaseDisplay")->isEnabled());
+    QVERIFY(child<QRadioButton>(w, "optExecutionControl(0)")->isChecked());
+    QVERIFY(child<QRadioButton>(w, "optTrigOut")->isChecked());
+    QVERIFY(child<QRadioButton>(w, "optEUTCategory(0)")->isChecked());
+    auto* freq = child<QComboBox>(w, "cmbTestFrequency");
+    QCOMPARE(freq->count(), 13);
+    QCOMPARE(freq->itemText(1), QString("360_Hz"));
+    QCOMPARE(freq->itemText(12), QString("800_Hz"));
+    QCOMPARE(freq->currentText(), QString("400_Hz"));
+    QVERIFY(!freq->isEnabled());
+    QVERIFY(sw.dlg.messages().isEmpty());
+
+    // LDC in AC: refused, SAC stays, the list too.
+    child<QRadioButton>(w, "optTestTable(5)")->click();
+    QCOMPARE(sw.dlg.messages(),
+             QStringList{"WARNING: Power source is in AC mode.\r\nThe power group selected requires the power\r\n"
+                         "source to be in DC mode instead.\r\nSwitch output mode from main program\r\n"
+                         "screen before selecting this test."});
+    QCOMPARE(w.GetSelectedGroupIndex(), Sac);
+    QCOMPARE(freq->currentText(), QString("400_Hz"));
+
+    // The source turned to DC: HDC at the next activation, told once.
+    gOutputMode = OutputMode::Dc;
+    w.Form_Activate();
+    QCOMPARE(w.GetSelectedGroupIndex(), Hdc);
+    QCOMPARE(sw.dlg.messages().size(), 2);
+    QCOMPARE(sw.dlg.messages().at(1),
+             QString("WARNING: Power source mode has been changed\r\nto DC mode. Power group HDC has been\r\n"
+                     "selected since previously selected group\r\nwas valid for AC or AC+DC mode only.\r\n"
+                     "Switch output mode from main program if\r\nthis was not your intention."));
+    QCOMPARE(freq->currentText(), QString("DC"));
+    QVERIFY(!freq->isEnabled());
+    QCOMPARE(child<QLabel>(w, "lblAmplitude")->text(), QString("Volts (DC):"));
+    QCOMPARE(child<QLabel>(w, "lblUnBal")->text(), QString("Total W         "));
+    w.Form_Activate();
+    QCOMPARE(sw.dlg.messages().size(), 2);
+
+    // Back to AC: TAC, though this source has one phase.
+    gOutputMode = OutputMode::Ac;
+    w.Form_Activate();
+    QCOMPARE(w.GetSelectedGroupIndex(), Tac);
+    QCOMPARE(sw.dlg.messages().value(2),
+             QString("WARNING: Power source mode has been changed\r\nto AC or AC+DC mode. Power group TAC has\r\n"
+                     "been selected since previously selected group\r\nwas valid for DC mode only.\r\n"
+                     "Switch output mode from main program if\r\nthis was not your intention."));
+}
+
+// Opening on the emulated three-phase source with the advanced-features
+// option: the frequency slew of the 400 Hz entry, the library waveform the
+// source lacks, the volts of every phase sent again (an error they raise is
+// shown by the list defaults' read, not dropped), the list defaults, the
+// sweep set-up; then the activation's error read and the closing's list
+// defaults. The whole exchange stands in its golden file.
+void TestMs704Window::loadActivateAndCloseOnTheSource()
+{
+    ListFixture fx;
+    SimulatedThreePhaseSource();
+    gInterfaceType = LinkKind::Gpib;
+    gWaveAcqPeriod = 0;
+    gAsciiMeasMode = true;
+    gWaveformNames[3] = "MS704CLIP";
+    gWaveformLast = 3;
+    gPhaseSettings[1].ACVolt = 116;
+    gPhaseSettings[2].ACVolt = 117;
+    fx.src->setThreePhase(true);
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.arrayMode = QStringLiteral("ASC");
+        s.out.frequency = 400;
+        s.out.outputOn = true;
+        s.waveforms.append({"MS704CLIP", {1, 2, 3}});
+    });
+    fx.src->onLine("inst:nsel 3;:volt:ac 117.0", [&fx] { fx.src->pushError(-222, "Data out of range"); });
+    SampleFolder lib;
+    fx.clearLog();
+    gMs704TestRev = 5;
+    auto w = std::make_unique<frmTestTables>(Ms704(), lib.path(), nullptr, 5);
+    QStringList log = fx.log();
+    log << "-- activated";
+    fx.clearLog();
+    w->Form_Activate();
+    log << fx.log() << "-- closed";
+    fx.clearLog();
+    QVERIFY(w->close());
+    log << fx.log();
+    for (QString& line : log)
+        if (line.size() > 200)
+            line = line.left(line.indexOf(QLatin1Char(','))) + QString(",... (%1 points)").arg(line.count(QLatin1Char(',')));
+    QCOMPARE(fx.dlg->messages(), QStringList{"\r\n-222,\"Data out of range\""});
+    QCOMPARE(child<QLabel>(*w, "lblTestGroup")->text(), QString("MS704F, TAC"));
+    QCOMPARE(gMs704TestRev, 5);
+    QCOMPARE(gWaveAcqPeriod, 10.4f);
+    CompareGolden(log, "MS704_load.txt");
 }
 
 QTEST_MAIN(TestMs704Window)

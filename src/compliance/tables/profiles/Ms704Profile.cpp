@@ -197,6 +197,10 @@ TestTableProfile make()
     p.dcFallbackGroup = Hdc;
     p.sameRevisionReloadsFirstTest = true;
 
+    // An error the re-sent volts raise is shown by the list defaults' read
+    // that follows, not read and dropped.
+    p.errorQueueAfterWaveforms = false;
+
     p.sequence.freqMask = QStringLiteral("#0.00");
 
     p.limits.fileName = QStringLiteral("MS704_Distortion_Limits.ini");
@@ -210,6 +214,8 @@ TestTableProfile make()
 
     p.acquisition.arm = CaptureArm::SyncThenFrequencyQuery;
     p.acquisition.readShowsPresentFrequency = true;
+    p.acquisition.errorTextFirst = true;
+    p.texts.groupFrameToolTip = QStringLiteral("Power Group Selections");
     p.texts.steadyCurrentLabel = QStringLiteral("Current Limit (A):");
     p.texts.steadyToolTip = QStringLiteral("Source output settings (display only)");
 
