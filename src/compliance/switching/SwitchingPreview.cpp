@@ -25,25 +25,20 @@ void DrawPreviewGraph(PlotView& graph, const QString& title, int points, double 
     graph.setTitle(title);
     graph.setSubtitle(QString());
     graph.setFontFamily(QStringLiteral("Arial"));
-    const int n = qMax(1, points);
+    // n samples are drawn as n - 1 points.
+    const int n = qMax(1, points - 1);
     graph.setSeries(1, n);
     graph.setSeriesLabel(0, QStringLiteral("Voltage"));
     graph.setSeriesColour(0, QColor(0, 255, 0));
     graph.setColours(Qt::black, Qt::white);
-    // Milliseconds from the start of the transient: -20 at the left edge,
-    // then a label as far apart as keeps about 20 on the axis (every 10 ms
-    // on a short preview, every 500 ms on the whole 5.2 s).
+    // Every tenth point labelled in milliseconds from the start of the
+    // transient: -20 at the left edge. The graph leaves out the labels that
+    // would overlap at the present zoom.
     graph.clearPointLabels();
-    int step = 10;
-    for (int s : {10, 20, 50, 100, 200, 500, 1000})
-        if (n / s <= 20) {
-            step = s;
-            break;
-        }
-    if (step <= kPreviewLead)
-        graph.setPointLabel(0, QString::number(-kPreviewLead));
-    for (int p = kPreviewLead; p < n; p += step)
+    for (int p = 0; p < n; p += 10)
         graph.setPointLabel(p, QString::number(p - kPreviewLead));
+    // A vertical line at every labelled point would cover the whole 5.2 s.
+    graph.setGrid(PlotView::Grid::Horizontal);
     graph.setZoomEnabled(true);
     graph.setXAxisTitle(QStringLiteral("msecs"));
     graph.setAxisTitle(PlotView::ValueAxis::Left, QStringLiteral("Voltage"));

@@ -407,6 +407,7 @@ struct TestTableProfile {
     SequenceOptions sequence;
     TriggerButtons triggerButtons = TriggerButtons::ListFirst;
     QString triggerFrame = QStringLiteral("Trig Out Source:");  // the frame the two options sit in
+    QString triggerListTip, triggerBotTip;                      // tool tips of the two options
     StepOptions steps;
 
     // Measurements and verdicts: harmonics, distortion limits, captures.

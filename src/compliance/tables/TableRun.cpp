@@ -597,8 +597,9 @@ void TableRun::abortAndRestore(bool sendAbort)
     if (m_src.linked) {
         const QString err = ReadErrorQueue();
         if (!err.isEmpty()) {
-            boxes().tell(QStringLiteral("Source Error: ") + CrLf + err, MsgIcon::Exclamation);
-            status(err);
+            const QString text = QStringLiteral("Source Error: ") + CrLf + err;
+            boxes().tell(text, MsgIcon::Exclamation);
+            status(text);
         }
     }
     if (m_opt.returnSteady)

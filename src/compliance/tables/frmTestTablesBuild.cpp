@@ -388,6 +388,8 @@ QWidget* frmTestTables::buildControlPage()
     optFuncStrobe->setObjectName(QStringLiteral("optFuncStrobe"));
     optTrigOut = new QRadioButton(trigCaptions.at(1), trig);
     optTrigOut->setObjectName(QStringLiteral("optTrigOut"));
+    optFuncStrobe->setToolTip(profile().triggerListTip);
+    optTrigOut->setToolTip(profile().triggerBotTip);
     (profile().triggerButtons == TriggerButtons::BotFirst ? optTrigOut : optFuncStrobe)->setChecked(true);
     th->addWidget(optFuncStrobe);
     th->addWidget(optTrigOut);

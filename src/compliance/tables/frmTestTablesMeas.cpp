@@ -225,6 +225,7 @@ QWidget* frmTestTables::buildMeasurementPage()
     button(cmdMeasAbort, "cmdMeasAbort", captions.abort);
     buttons->addSpacing(12);
     button(cmdFileRead, "cmdFileRead", QStringLiteral("Read Meas. Data\nfrom File"));
+    cmdFileRead->setToolTip(QStringLiteral("Load measurement data from file"));
     button(cmdDispSettings, "cmdDispSettings", QStringLiteral("Settings"));
     buttons->addStretch(1);
     cmdMeasAbort->setEnabled(false);

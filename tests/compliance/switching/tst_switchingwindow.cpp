@@ -32,6 +32,7 @@ private slots:
     void loadSendsTheNeutralList();
     void activationFollowsTheOutputMode();
     void entriesAndPreview();
+    void previewFrame();
     void userFileThroughTheMenus();
     void saveFailureKeepsTheChangedFlag();
     void closingDuringARunWaitsForIt();
@@ -149,6 +150,33 @@ void TestSwitchingWindow::entriesAndPreview()
     grid->item(0, 2)->setText("1");
     QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(),
              QString("Graph preview = Row 1 (a level below 0 V is held at 0 V)"));
+}
+
+void TestSwitchingWindow::previewFrame()
+{
+    WindowFixture fx;
+    frmABD0100Dips w;
+    PlotView* g = w.previewGraph();
+    // 5200 samples make 5199 points, every tenth labelled in ms from -20.
+    QCOMPARE(g->pointCount(), 5199);
+    const QMap<int, QString> labels = g->pointLabels();
+    QCOMPARE(labels.size(), 520);
+    QCOMPARE(labels.value(0), QString("-20"));
+    QCOMPARE(labels.value(10), QString("-10"));
+    QCOMPARE(labels.value(20), QString("0"));
+    QCOMPARE(labels.value(30), QString("10"));
+    QCOMPARE(labels.value(5190), QString("5170"));
+    QVERIFY(!labels.contains(5));
+    QCOMPARE(g->xAxisTitle(), QString("msecs"));
+    QCOMPARE(g->axisTitle(PlotView::ValueAxis::Left), QString("Voltage"));
+    QCOMPARE(g->seriesLabel(0), QString("Voltage"));
+    QCOMPARE(g->seriesColour(0), QColor(0, 255, 0));
+    QCOMPARE(g->seriesValues(0).size(), 5199);
+    // A grid click changes the curve only.
+    const QString title = g->title();
+    w.grdSettings_Click(3);
+    QCOMPARE(g->title(), title);
+    QCOMPARE(g->pointLabels(), labels);
 }
 
 void TestSwitchingWindow::userFileThroughTheMenus()

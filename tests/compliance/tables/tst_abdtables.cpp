@@ -98,6 +98,7 @@ private slots:
     void openingChoosesGroupFromPresentOutput();
     void goldenLinkedRunWithHfCorrection();
     void goldenAbortWhileAQueryWaits();
+    void abortTellsTheSourceErrorInBoxAndStatus();
     void goldenTableCSweep();
 };
 
@@ -503,6 +504,27 @@ void TestAbdTables::goldenAbortWhileAQueryWaits()
     const int at = int(log.lastIndexOf(":init"));
     QCOMPARE(log.mid(at, 4), (QStringList{":init", "syst:err?", "trig:stat?", "abort"}));
     CompareGolden(log, "ABD_abort_run.txt");
+}
+
+// An error the source holds at an abort is shown in its box and, the same
+// text, in the status bar.
+void TestAbdTables::abortTellsTheSourceErrorInBoxAndStatus()
+{
+    ListFixture fx;
+    gOutputOn = RelayState::Closed;
+    struct StatusView : TableRunView {
+        QStringList statuses;
+        void setStatus(const QString& t) override { statuses << t; }
+    } view;
+    TableRun run(Abd(), &view);
+    fx.src->pushError(-222, "Data out of range");
+    run.abort();
+    const QString text = QString("Source Error: \r\n\r\n-222,\"Data out of range\"");
+    QCOMPARE(fx.dlg->shown.size(), 1);
+    QCOMPARE(fx.dlg->shown.first().text, text);
+    QCOMPARE(fx.dlg->shown.first().icon, MsgIcon::Exclamation);
+    QCOMPARE(view.statuses, QStringList{text});
+    QCOMPARE(fx.log(), (QStringList{"abort", "syst:err? ", "syst:err? "}));
 }
 
 // Table C's sweep over its twelve test frequencies from the window: each

@@ -98,6 +98,20 @@ private slots:
         gDecimalChar = '.';
     }
 
+    // The tool tips of the trigger options and of the file-read button.
+    void toolTips()
+    {
+        ScriptedDialogs dlg;
+        prepareSource(false);
+        SampleFolder lib;
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        QCOMPARE(w.findChild<QRadioButton*>("optFuncStrobe")->toolTip(),
+                 QString("Generate trigger at every list point"));
+        QCOMPARE(w.findChild<QRadioButton*>("optTrigOut")->toolTip(),
+                 QString("Generate trigger at beginning of each sublist"));
+        QCOMPARE(w.findChild<QWidget*>("cmdFileRead")->toolTip(), QString("Load measurement data from file"));
+    }
+
     // Table A on one phase: the run measures at 400 Hz, and the report
     // fills the summary, the test table and sequence, block 2 of phase A,
     // phase A's graphs and its harmonic table from column 2, and nothing of

@@ -159,6 +159,8 @@ TestTableProfile make()
     p.limits.fileName = QStringLiteral("ABD010018_Distortion_Limits.ini");
 
     p.steps.yieldOnAbortRestore = false;
+    p.triggerListTip = QStringLiteral("Generate trigger at every list point");
+    p.triggerBotTip = QStringLiteral("Generate trigger at beginning of each sublist");
 
     p.acquisition.defaultPeriodUsSingle = 10.4;
     p.acquisition.defaultPeriodUsThree = 31.2;
