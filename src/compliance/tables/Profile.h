@@ -105,12 +105,6 @@ enum class MeasButtons : int {
     Plain = 1,      // "Update", "Auto Acquire", "Reset Peak" (no tool tip), "Abort"
 };
 
-// What the measurement page shows without the advanced-features option.
-enum class BasicMeasurementView : int {
-    DisabledTabs = 0,    // the distortion boxes hidden, the tabs after "Parameters" disabled
-    ParametersOnly = 1,  // the distortion boxes and their labels hidden, the tab strip too
-};
-
 // ------------------------------------------------------------ power groups
 
 // Whether a power group runs on AC (and AC+DC) or on DC output.
@@ -285,7 +279,6 @@ struct TableLink {
 // Captions and look of the shared controls where the standards' windows differ.
 struct WindowTexts {
     QString groupFrame = QStringLiteral("Power Group Test Table:");
-    QString groupFrameToolTip;  // empty: none
     MeasButtons measButtons = MeasButtons::Described;
     QString totalPowerAc = QStringLiteral("Total VA        ");  // lblUnBal outside DC
     // The unbalance read-out's own label below the total; empty: the read-out
@@ -294,7 +287,6 @@ struct WindowTexts {
     QString unbalanceLabel = QStringLiteral("Unbalance:");
     // The second line of the box that refuses to print in another report format.
     QString formatHint = QStringLiteral("Select MS Word from Options menu.");
-    BasicMeasurementView basicMeasurementView = BasicMeasurementView::DisabledTabs;
     // The present-settings frame: the current limits' label and the frame's tool tip (empty: none).
     QString steadyCurrentLabel = QStringLiteral("Current (A):");
     QString steadyToolTip;
@@ -407,7 +399,6 @@ struct TestTableProfile {
     SequenceOptions sequence;
     TriggerButtons triggerButtons = TriggerButtons::ListFirst;
     QString triggerFrame = QStringLiteral("Trig Out Source:");  // the frame the two options sit in
-    QString triggerListTip, triggerBotTip;                      // tool tips of the two options
     StepOptions steps;
 
     // Measurements and verdicts: harmonics, distortion limits, captures.

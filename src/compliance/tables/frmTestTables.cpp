@@ -231,15 +231,11 @@ void frmTestTables::loadSteps()
             txtCurrDistortion[ph]->hide();
             txtVoltDistortion[ph]->hide();
         }
-        if (p.texts.basicMeasurementView == BasicMeasurementView::ParametersOnly) {
-            for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "lblCDistResult"})
-                if (auto* l = findChild<QLabel*>(QLatin1String(name)))
-                    l->hide();
-            tabLoadMeas->tabBar()->hide();
-        } else {
-            for (int t = 1; t < tabLoadMeas->count(); ++t)
-                tabLoadMeas->setTabEnabled(t, false);
-        }
+        // The parameters page alone: the distortion labels and the tab strip go too.
+        for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "lblCDistResult"})
+            if (auto* l = findChild<QLabel*>(QLatin1String(name)))
+                l->hide();
+        tabLoadMeas->tabBar()->hide();
     }
     LoadHfCalFactors();
 

@@ -225,7 +225,6 @@ QWidget* frmTestTables::buildSelectionPage()
 
     fraTableSelect = new QGroupBox(profile().texts.groupFrame, page);
     fraTableSelect->setObjectName(QStringLiteral("fraTableSelect"));
-    fraTableSelect->setToolTip(profile().texts.groupFrameToolTip);
     auto* og = new QGridLayout(fraTableSelect);
     const int n = int(profile().groups.size());
     const int perColumn = (n + 1) / 2;
@@ -388,8 +387,6 @@ QWidget* frmTestTables::buildControlPage()
     optFuncStrobe->setObjectName(QStringLiteral("optFuncStrobe"));
     optTrigOut = new QRadioButton(trigCaptions.at(1), trig);
     optTrigOut->setObjectName(QStringLiteral("optTrigOut"));
-    optFuncStrobe->setToolTip(profile().triggerListTip);
-    optTrigOut->setToolTip(profile().triggerBotTip);
     (profile().triggerButtons == TriggerButtons::BotFirst ? optTrigOut : optFuncStrobe)->setChecked(true);
     th->addWidget(optFuncStrobe);
     th->addWidget(optTrigOut);

@@ -406,7 +406,7 @@ private slots:
         gOptions[Option::Advanced] = false;
         SampleFolder lib;
         const QDir dir(lib.path());
-        for (const QString& name : {"L1", "L2", "L3"})
+        for (const char* name : {"L1", "L2", "L3"})
             CopyFolderTree(dir.filePath("AMD24_RevC"), dir.filePath(name));
         if (!userLibraries.isEmpty()) {
             QFile f(dir.filePath("AMD24UserTestLibraries.txt"));

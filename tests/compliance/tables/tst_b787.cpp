@@ -556,7 +556,7 @@ void TestB787::dataFileWholeOrNotAtAll()
     QVERIFY(!acq.acquire(true, 3).isEmpty());
     QVERIFY(!acq.frequencyMeasured[3]);
     QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
-    QVERIFY(dlg.messages().last().startsWith("Error occurred in module AcquireMeasData."));
+    QVERIFY(dlg.messages().last().endsWith("\r\nError occurred in module AcquireMeasData."));
 
     // Cut short anywhere: an error, and a block not read whole changes no
     // reading (the power-factor record comes last, so it is never taken).

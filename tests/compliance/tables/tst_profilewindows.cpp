@@ -652,22 +652,20 @@ void TestProfileWindows::sameRevisionChosenAgain()
 void TestProfileWindows::measurementPageWithoutAdvancedOption_data()
 {
     QTest::addColumn<QString>("standard");
-    QTest::addColumn<bool>("parametersOnly");
-    QTest::newRow("DO-160") << "DO160" << true;
-    QTest::newRow("MIL-STD-704") << "MS704" << false;
-    QTest::newRow("ABD0100.1.8") << "ABD" << true;
-    QTest::newRow("A350") << "A350" << true;
-    QTest::newRow("AMD24") << "AMD24" << true;
-    QTest::newRow("B787") << "B787" << true;
+    QTest::newRow("DO-160") << "DO160";
+    QTest::newRow("MIL-STD-704") << "MS704";
+    QTest::newRow("ABD0100.1.8") << "ABD";
+    QTest::newRow("A350") << "A350";
+    QTest::newRow("AMD24") << "AMD24";
+    QTest::newRow("B787") << "B787";
 }
 
-// Without the advanced-features option the distortion boxes are hidden; the
-// standards that show the parameters alone also hide the boxes' labels and
-// the tab strip, the others keep the strip with its later tabs disabled.
+// Without the advanced-features option every standard's window shows the
+// parameters page alone: the distortion boxes, their labels and the tab
+// strip are hidden.
 void TestProfileWindows::measurementPageWithoutAdvancedOption()
 {
     QFETCH(QString, standard);
-    QFETCH(bool, parametersOnly);
     FakeClock clock;
     ScriptedDialogs dlg;
     gInterfaceType = LinkKind::None;
@@ -688,13 +686,11 @@ void TestProfileWindows::measurementPageWithoutAdvancedOption()
     auto* tabs = w.findChild<QTabWidget*>("tabLoadMeas");
     QVERIFY(tabs->isVisible());
     QCOMPARE(tabs->currentIndex(), 0);
-    QCOMPARE(tabs->tabBar()->isVisible(), !parametersOnly);
-    for (int t = 1; t < tabs->count(); ++t)
-        QVERIFY(!tabs->isTabEnabled(t) || parametersOnly);
+    QVERIFY(!tabs->tabBar()->isVisible());
     for (const char* name : {"txtCDistLimit", "txtCDistResult", "txtCurrDistortion(0)", "txtVoltDistortion(0)"})
         QVERIFY2(!w.findChild<QWidget*>(name)->isVisible(), name);
     for (const char* name : {"lblCurrDistortion", "lblVoltDistortion", "lblCDistLimit", "lblCDistResult"})
-        QVERIFY2(w.findChild<QWidget*>(name)->isVisible() != parametersOnly, name);
+        QVERIFY2(!w.findChild<QWidget*>(name)->isVisible(), name);
     ShootTableWindow(w, 2, -1, b.data->windowName + "-basic-parameters");
     QVERIFY(w.close());
 }

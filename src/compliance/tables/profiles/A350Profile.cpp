@@ -229,6 +229,7 @@ TestTableProfile make()
     p.steps.sourceErrorFailsRun = true;
 
     p.acquisition.arm = CaptureArm::InitOnly;
+    p.acquisition.errorTextFirst = true;
     p.acquisition.simulatedPowerFactor = 0.87;
 
     p.report.title = QStringLiteral("Airbus A350 Test Report");
@@ -260,11 +261,9 @@ TestTableProfile make()
          QStringLiteral("Time elapsed and total test time for selected step in days, hours, minutes and seconds")},
         {QStringLiteral("lblProgressTest"),
          QStringLiteral("Time elapsed and total test time in days, hours, minutes and seconds")},
-        {QStringLiteral("cmdFileRead"), QStringLiteral("Load measurement data from file")},
         {QStringLiteral("cmdPrint"), QStringLiteral("Print test report for selected test")},
     };
     // Without the advanced-features option the page shows the parameters alone.
-    p.texts.basicMeasurementView = BasicMeasurementView::ParametersOnly;
     p.dataFileDcKeepsRatios = true;
     p.acquisition.lanFetchesTraceSettings = true;
     return p;

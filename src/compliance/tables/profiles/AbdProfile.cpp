@@ -159,10 +159,13 @@ TestTableProfile make()
     p.limits.fileName = QStringLiteral("ABD010018_Distortion_Limits.ini");
 
     p.steps.yieldOnAbortRestore = false;
-    p.triggerListTip = QStringLiteral("Generate trigger at every list point");
-    p.triggerBotTip = QStringLiteral("Generate trigger at beginning of each sublist");
+    p.texts.controlToolTips = {
+        {QStringLiteral("optFuncStrobe"), QStringLiteral("Generate trigger at every list point")},
+        {QStringLiteral("optTrigOut"), QStringLiteral("Generate trigger at beginning of each sublist")},
+    };
 
     p.acquisition.defaultPeriodUsSingle = 10.4;
+    p.acquisition.errorTextFirst = true;
     p.acquisition.defaultPeriodUsThree = 31.2;
     p.acquisition.simulatedVoltageThd = 0.3;
 
@@ -178,7 +181,6 @@ TestTableProfile make()
     // give the phases in use only (a single-phase EUT has no phase B or C).
     p.report.harmonicStopsAtBwl = false;
     // Without the advanced-features option the page shows the parameters alone.
-    p.texts.basicMeasurementView = BasicMeasurementView::ParametersOnly;
     return p;
 }
 

@@ -196,11 +196,11 @@ TestTableProfile make()
 
     // 10.4 us on one phase and on three (the block read is always ASCII).
     p.acquisition.defaultPeriodUsSingle = 10.4;
+    p.acquisition.errorTextFirst = true;
     p.acquisition.defaultPeriodUsThree = 10.4;
     p.acquisition.simulatedPowerFactor = 0.96;
 
     // Without the advanced-features option the page shows the parameters alone.
-    p.texts.basicMeasurementView = BasicMeasurementView::ParametersOnly;
 
     p.report.title = QStringLiteral("AMD24 Test Report");
     p.report.groupStatus = QStringLiteral("Print processing: AMD24 Test Power Group %2");

@@ -146,6 +146,7 @@ TestTableProfile make()
 
     // 10.4 us on one phase and on three (the block read is always ASCII).
     p.acquisition.defaultPeriodUsSingle = 10.4;
+    p.acquisition.errorTextFirst = true;
     p.acquisition.defaultPeriodUsThree = 10.4;
     p.acquisition.simulatedPeak = SimulatedPeak::LimitOrCurrentInDc;
     p.acquisition.powerMask = QStringLiteral("###0.00");
@@ -157,7 +158,6 @@ TestTableProfile make()
     p.texts.totalPowerAc = QStringLiteral("Total VA                Unbal.");
     p.texts.unbalanceLabel.clear();
     // Without the advanced-features option the page shows the parameters alone.
-    p.texts.basicMeasurementView = BasicMeasurementView::ParametersOnly;
     p.report.groupStatus = QStringLiteral("Print processing: B787 Test Power Group %2");
     p.dataFileKeepsVerdicts = true;
     return p;

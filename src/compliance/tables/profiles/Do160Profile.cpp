@@ -115,7 +115,6 @@ TestTableProfile make()
     p.steps.rangeMaxCheck = DcRangeCheck::AcLimits;
     p.texts.groupFrame = QStringLiteral("Power Group Test Category:");
     p.texts.measButtons = MeasButtons::Plain;
-    p.texts.basicMeasurementView = BasicMeasurementView::ParametersOnly;
 
     p.acquisition.delayWholeSum = false;
 
