@@ -260,7 +260,8 @@ QString EutAcquisition::acquireOnce(bool threePhase, int freqIndex)
 QString EutAcquisition::acquisitionErrorText(const QString& error) const
 {
     const QString module = QStringLiteral("Error occurred in module AcquireMeasData.");
-    const bool errorFirst = m_profile.data && m_profile.data->acquisition.errorTextFirst;
+    const bool errorFirst =
+        m_profile.data && m_profile.data->acquisition.errorOrder == AcquisitionErrorOrder::ErrorThenModule;
     return errorFirst ? error + QStringLiteral("\r\n") + module : module + QStringLiteral("\r\n") + error;
 }
 

@@ -99,6 +99,13 @@ enum class TriggerButtons : int {
     BotFirst = 1,   // "Trig List" and "Trig BOT" (selected)
 };
 
+// The box of a failed acquisition: the error's text and the line naming
+// the module, in the order the standard's window shows them.
+enum class AcquisitionErrorOrder : int {
+    ErrorThenModule = 0,
+    ModuleThenError = 1,
+};
+
 // The captions of the measurement page's buttons.
 enum class MeasButtons : int {
     Described = 0,  // "Update Meas.", "Acquire data at all frequencies", "clr" (tool tip), "Abort Meas."
@@ -228,9 +235,8 @@ struct AcquisitionOptions {
     bool readShowsPresentFrequency = false;
     // On LAN the waveform fetch asks for the waveform settings' blocks.
     bool lanFetchesTraceSettings = false;
-    // A failed acquisition tells the error's text first, then the module
-    // line; else the module line first.
-    bool errorTextFirst = false;
+    // The order of the two lines in the box of a failed acquisition.
+    AcquisitionErrorOrder errorOrder = AcquisitionErrorOrder::ErrorThenModule;
 };
 
 // Texts and choices of the report.

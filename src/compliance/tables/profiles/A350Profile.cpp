@@ -229,7 +229,6 @@ TestTableProfile make()
     p.steps.sourceErrorFailsRun = true;
 
     p.acquisition.arm = CaptureArm::InitOnly;
-    p.acquisition.errorTextFirst = true;
     p.acquisition.simulatedPowerFactor = 0.87;
 
     p.report.title = QStringLiteral("Airbus A350 Test Report");

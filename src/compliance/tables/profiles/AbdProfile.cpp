@@ -165,7 +165,6 @@ TestTableProfile make()
     };
 
     p.acquisition.defaultPeriodUsSingle = 10.4;
-    p.acquisition.errorTextFirst = true;
     p.acquisition.defaultPeriodUsThree = 31.2;
     p.acquisition.simulatedVoltageThd = 0.3;
 

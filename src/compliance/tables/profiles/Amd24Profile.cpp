@@ -196,7 +196,6 @@ TestTableProfile make()
 
     // 10.4 us on one phase and on three (the block read is always ASCII).
     p.acquisition.defaultPeriodUsSingle = 10.4;
-    p.acquisition.errorTextFirst = true;
     p.acquisition.defaultPeriodUsThree = 10.4;
     p.acquisition.simulatedPowerFactor = 0.96;
 

@@ -146,7 +146,6 @@ TestTableProfile make()
 
     // 10.4 us on one phase and on three (the block read is always ASCII).
     p.acquisition.defaultPeriodUsSingle = 10.4;
-    p.acquisition.errorTextFirst = true;
     p.acquisition.defaultPeriodUsThree = 10.4;
     p.acquisition.simulatedPeak = SimulatedPeak::LimitOrCurrentInDc;
     p.acquisition.powerMask = QStringLiteral("###0.00");

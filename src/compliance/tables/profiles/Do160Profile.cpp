@@ -117,6 +117,7 @@ TestTableProfile make()
     p.texts.measButtons = MeasButtons::Plain;
 
     p.acquisition.delayWholeSum = false;
+    p.acquisition.errorOrder = AcquisitionErrorOrder::ModuleThenError;
 
     p.report.title = QStringLiteral("RTCA/DO160 Test Report");
     return p;

@@ -214,7 +214,6 @@ TestTableProfile make()
 
     p.acquisition.arm = CaptureArm::SyncThenFrequencyQuery;
     p.acquisition.readShowsPresentFrequency = true;
-    p.acquisition.errorTextFirst = true;
     p.texts.controlToolTips = {{QStringLiteral("fraTableSelect"), QStringLiteral("Power Group Selections")}};
     p.texts.steadyCurrentLabel = QStringLiteral("Current Limit (A):");
     p.texts.steadyToolTip = QStringLiteral("Source output settings (display only)");
