@@ -166,7 +166,7 @@ QString MeasDataPath(const TestTableProfile& profile, const QString& appPath, in
 
 QString WithIniExtension(const QString& path)
 {
-    if (path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive))
+    if (path.contains(QStringLiteral(".ini")) || path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive))
         return path;
     return path + QStringLiteral(".ini");
 }

@@ -65,7 +65,7 @@ private:
 QString MeasDataPath(const TestTableProfile& profile, const QString& appPath, int frequencyIndex);
 
 // A sequence path as the File menu takes it: ".ini" added unless the name
-// already ends in it in any letter case.
+// holds ".ini" anywhere, or ends in it in any letter case.
 QString WithIniExtension(const QString& path);
 
 // The existing file that path names, matching its file name without regard

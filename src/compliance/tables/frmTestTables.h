@@ -189,6 +189,7 @@ private:
     int activeTableRow() const;
     QString fileFilter() const;
     FileDialogOptions testFileDialog(const QString& title) const;
+    void presetDialogFolder();
     tables::ReportRunFacts reportFacts() const;
     void fitTestTableColumns();
     bool showCutCellText(const QHelpEvent* e);

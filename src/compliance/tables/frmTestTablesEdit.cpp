@@ -113,8 +113,12 @@ void frmTestTables::fillTestTableGrid()
         headers << g.header(c);
     grdTestNumbers->setHorizontalHeaderLabels(headers);
     for (int r = 1; r <= g.rowCount(); ++r)
-        for (int c = 1; c <= g.columnCount(); ++c)
-            grdTestNumbers->setItem(r - 1, c - 1, new QTableWidgetItem(g.cell(r, c)));
+        for (int c = 1; c <= g.columnCount(); ++c) {
+            auto* item = new QTableWidgetItem(g.cell(r, c));
+            if (profile().sequence.alignedColumns && c <= 2)
+                item->setTextAlignment(Qt::AlignCenter);
+            grdTestNumbers->setItem(r - 1, c - 1, item);
+        }
     fitTestTableColumns();
     if (g.rowCount() > 0)
         grdTestNumbers->selectRow(0);
@@ -205,6 +209,8 @@ void frmTestTables::fillSequenceGrid()
                 item->setBackground(cyan);
             else if ((c >= 6 && c <= 8) || (marked && *marked > 1 && c == *marked))
                 item->setBackground(yellow);
+            if (o.alignedColumns)
+                item->setTextAlignment(StepCellAlignment(c, g.columnCount()));
             grdSettings->setItem(r - 1, c - 1, item);
         }
     txtTestFileHeader->setText(m_seq->description());
@@ -370,17 +376,15 @@ void frmTestTables::mnuFNew_Click()
     txtTestFileHeader->setText(m_seq->description());
 }
 
-// Open and Save As share this window's own dialog: the first time it starts
-// in the selected revision's folder, then on the name last opened or saved
-// here (never on a folder another window's dialog visited).
+// Open and Save As share this window's own dialog, whose file name stays
+// from one use to the next (never a folder another window's dialog
+// visited). Open, and Save of steps that have no file yet, first point an
+// empty name at the selected revision's folder; Save As presets nothing.
 FileDialogOptions frmTestTables::testFileDialog(const QString& title) const
 {
     FileDialogOptions o;
     o.title = title;
-    if (m_lastDialogName.isEmpty()) {
-        o.initialDir = m_revision.folder();
-        o.fileName = QDir(o.initialDir).filePath(QStringLiteral("*.ini"));
-    } else {
+    if (!m_lastDialogName.isEmpty()) {
         o.initialDir = QFileInfo(m_lastDialogName).absolutePath();
         o.fileName = m_lastDialogName;
     }
@@ -389,11 +393,18 @@ FileDialogOptions frmTestTables::testFileDialog(const QString& title) const
     return o;
 }
 
+void frmTestTables::presetDialogFolder()
+{
+    if (m_lastDialogName.isEmpty())
+        m_lastDialogName = QDir(m_revision.folder()).filePath(QStringLiteral("*.ini"));
+}
+
 void frmTestTables::mnuFOpen_Click()
 {
     // Unsaved step edits are asked about before another file can replace them.
     if (!confirmDiscardEdits())
         return;
+    presetDialogFolder();
     const FileDialogOptions o = testFileDialog(QStringLiteral("Open Test File..."));
     const std::optional<QString> chosen = dialogs().openFileName(o);
     if (!chosen || chosen->isEmpty())
@@ -411,6 +422,7 @@ void frmTestTables::mnuFOpen_Click()
 void frmTestTables::mnuFSave_Click()
 {
     if (m_seq->fileName().isEmpty()) {
+        presetDialogFolder();
         mnuFSAs_Click();
         return;
     }

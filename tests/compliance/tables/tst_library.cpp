@@ -165,7 +165,9 @@ void TestLibrary::extensionWithoutCase()
     QCOMPARE(WithIniExtension("/x/seq"), QStringLiteral("/x/seq.ini"));
     QCOMPARE(WithIniExtension("/x/seq.INI"), QStringLiteral("/x/seq.INI"));
     QCOMPARE(WithIniExtension("/x/seq.Ini"), QStringLiteral("/x/seq.Ini"));
-    QCOMPARE(WithIniExtension("/x/seq.ini.txt"), QStringLiteral("/x/seq.ini.txt.ini"));
+    // A name holding ".ini" anywhere is taken as it is.
+    QCOMPARE(WithIniExtension("/x/seq.ini.txt"), QStringLiteral("/x/seq.ini.txt"));
+    QCOMPARE(WithIniExtension("/x/seq.INI.txt"), QStringLiteral("/x/seq.INI.txt.ini"));
     // A library file stored as ".INI" is found under its ".ini" name.
     QTemporaryDir dir;
     writeFile(dir.filePath("DO160_Structure_ACF115.INI"), "[Dimensions]\r\nNoRows=2\r\nNoCols=2\r\n");

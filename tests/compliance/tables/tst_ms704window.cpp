@@ -148,6 +148,7 @@ private slots:
     void capturesStayBounded();
     void shortHarmonicReplyIsNotMeasured();
     void stepEditsAreNotLostUnasked();
+    void libraryFilesOnTheWindow();
     void testFileNamedBeforeARun();
     void fileReadShowsPresentFrequency();
     void frequencyKeepsTwoDecimals();
@@ -518,6 +519,67 @@ void TestMs704Window::stepEditsAreNotLostUnasked()
     w.grdTestNumbers_Click(2);
     QVERIFY(w.sequence().grid().cell(1, 3) != QString("99.0"));
     QVERIFY(!before.isEmpty());
+}
+
+// The library's files as the window shows, reads and writes them: the test
+// table's columns 1 and 2 centred; the steps right-aligned up to the
+// third-last column and the second-last left-aligned; a status text for each
+// record read or written; Save As presets no name until Save (of steps with
+// no file) or Open points the dialog at the revision's folder; a name that
+// holds ".ini" is taken as it is.
+void TestMs704Window::libraryFilesOnTheWindow()
+{
+    SampleWindow sw(true, 5);
+    frmTestTables& w = *sw.w;
+    ScriptedDialogs& dlg = sw.dlg;
+    auto* table = child<QTableWidget>(w, "grdTestNumbers");
+    QCOMPARE(table->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
+    QCOMPARE(table->item(0, 1)->textAlignment(), int(Qt::AlignCenter));
+
+    QStringList said;
+    connect(w.statusBar(), &QStatusBar::messageChanged, this, [&said](const QString& t) { said << t; });
+    w.grdTestNumbers_Click(1);
+    const int rows = w.sequence().grid().rowCount();
+    QVERIFY(rows >= 2);
+    QStringList expected;
+    for (int r = 1; r <= rows; ++r)
+        expected << QString("Loading test sequence file record %1 of %2").arg(r).arg(rows);
+    expected << "Test sequence file load completed. - Select Test Control tab to view test program.";
+    QCOMPARE(said, expected);
+
+    auto* steps = child<QTableWidget>(w, "grdSettings");
+    const int n = steps->columnCount();
+    QVERIFY(n >= 14);
+    for (int c = 1; c <= n - 2; ++c)
+        QCOMPARE(steps->item(0, c - 1)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    QCOMPARE(steps->item(0, n - 2)->textAlignment(), int(Qt::AlignLeft | Qt::AlignVCenter));
+
+    const QString folder = QDir(sw.lib.path()).filePath("MS704_RevF");
+    dlg.shown.clear();
+    dlg.files = {std::nullopt, std::nullopt};
+    w.mnuFSAs_Click();  // nothing preset
+    w.mnuFSave_Click();  // no file yet: the revision's folder, then Save As
+    QCOMPARE(dlg.shown.size(), 2);
+    QCOMPARE(dlg.shown[0].file.title, QString("Save Test File As..."));
+    QCOMPARE(dlg.shown[0].file.fileName, QString());
+    QCOMPARE(dlg.shown[1].file.title, QString("Save Test File As..."));
+    QCOMPARE(QDir::cleanPath(dlg.shown[1].file.fileName), QDir::cleanPath(folder + "/*.ini"));
+
+    const QString saved = sw.lib.dir.filePath("out/steps.ini");
+    dlg.files = {saved};
+    said.clear();
+    QVERIFY(w.mnuFSAs_Click());
+    expected.clear();
+    for (int r = 1; r <= rows; ++r)
+        expected << QString("Saving test sequence file record %1 of %2").arg(r).arg(rows);
+    expected << "Test sequence file saved as steps.ini";
+    QCOMPARE(said, expected);
+
+    const QString kept = sw.lib.dir.filePath("out/steps.ini.old");
+    QVERIFY(QFile::copy(saved, kept));
+    dlg.files = {kept};
+    w.mnuFOpen_Click();
+    QCOMPARE(w.sequence().fileName(), kept);
 }
 
 // A window opened afresh (closed and opened again) names its test file in
