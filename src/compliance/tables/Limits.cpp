@@ -184,7 +184,8 @@ QStringList SpectrumGridHeaders(const SpectrumLayout& layout)
 
 QStringList SpectrumGridCells(const SpectrumRow& row, const SpectrumLayout& layout)
 {
-    const QString verdict = row.beyondBandwidth ? QString() : VerdictText(row.verdict);
+    // Past the bandwidth the verdict cell holds a single blank.
+    const QString verdict = row.beyondBandwidth ? QStringLiteral(" ") : VerdictText(row.verdict);
     if (!layout.revisedLimit())
         return {row.frequency, row.current, row.percentFundamental, row.limit, verdict};
     return {row.frequency, row.current, row.percentFundamental, row.limit, row.percentVoltage, row.revisedLimit,

@@ -69,7 +69,9 @@ int FallbackGroup(const TestTableProfile& profile, OutputMode mode, bool threePh
 
 QString PresentFrequencyText()
 {
-    return QString::number(gFrequency, 'g', 15).replace(QLatin1Char('.'), DisplayDecimalChar());
+    // The single-precision value's own digits (seven at most): 400.1, not
+    // the nearest double's 400.100006103516.
+    return QString::number(double(gFrequency), 'g', 7).replace(QLatin1Char('.'), DisplayDecimalChar());
 }
 
 int MatchFrequencyIndex(const TestTableProfile& profile, OutputMode mode, double freq)

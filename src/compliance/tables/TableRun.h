@@ -170,6 +170,8 @@ public:
     int nextActiveRow() const { return m_nextRow; }
     const RunSource& source() const { return m_src; }
     void setSource(const RunSource& s) { m_src = s; }
+    // The options an abort outside a run restores by (the window's present choices).
+    void setOptions(const RunOptions& o) { m_opt = o; }
 
 private:
     bool checks(const SequenceGrid& sequence, const RunOptions& options, RunOutcome& outcome);

@@ -122,6 +122,12 @@ void frmTestTables::cmdAbort_Click()
     cmdAbort->setEnabled(false);
     if (m_acq->acquiring())
         m_acq->requestAbort();
+    // Outside a run (Run > Stop) the present settings are restored, as the
+    // window shows them now.
+    if (!m_run->running()) {
+        m_run->setSource(RunSource::fromSourceState(profile().steps));
+        m_run->setOptions(runOptions());
+    }
     m_run->abort();
     m_info.TestResult = kResultUserAbort;
     cmdAbort->setEnabled(m_testRunning);

@@ -149,6 +149,8 @@ private slots:
     void shortHarmonicReplyIsNotMeasured();
     void stepEditsAreNotLostUnasked();
     void libraryFilesOnTheWindow();
+    void stopOutsideARunRestoresTheSteadyState();
+    void dcEntryOutsideDcTakesTheFirstAcEntry();
     void testFileNamedBeforeARun();
     void fileReadShowsPresentFrequency();
     void frequencyKeepsTwoDecimals();
@@ -582,6 +584,53 @@ void TestMs704Window::libraryFilesOnTheWindow()
     QCOMPARE(w.sequence().fileName(), kept);
 }
 
+// Run > Stop with no run going stops the source's lists, reads its errors
+// and, with "Revert to Steady State on Abort" ticked (as the window opens),
+// programs the present steady state again.
+void TestMs704Window::stopOutsideARunRestoresTheSteadyState()
+{
+    ListFixture fx;
+    prepareEmulatedLoad(fx, true);
+    gPhaseSettings[1].ACVolt = 116;
+    SampleFolder lib;
+    auto w = std::make_unique<frmTestTables>(Ms704(), lib.path(), nullptr, 5);
+    w->Form_Activate();
+    QVERIFY(child<QCheckBox>(*w, "chkReturnSteady")->isChecked());
+    fx.clearLog();
+    fx.dlg->shown.clear();
+    w->cmdAbort_Click();
+    QCOMPARE(fx.log(), (QStringList{"abort", "syst:err? ",
+                                    "inst:coup none;:inst:nsel 1;:volt:mode fix;:volt:ac 115.0;:func sin",
+                                    "inst:nsel 2;:volt:mode fix;:volt:ac 116.0;:func sin",
+                                    "inst:nsel 3;:volt:mode fix;:volt:ac 115.0;:func sin",
+                                    "freq:mode fix;:freq 400.00"}));
+    QVERIFY(fx.dlg->shown.isEmpty());
+}
+
+// Choosing "DC" in the test-frequency list of a variable-frequency group
+// outside DC takes the 360 Hz entry, whose choice settles (1 s, then
+// "freq:slew max"); then the choice of "DC" settles in turn. No frequency is
+// programmed.
+void TestMs704Window::dcEntryOutsideDcTakesTheFirstAcEntry()
+{
+    ListFixture fx;
+    prepareEmulatedLoad(fx, false);
+    SampleFolder lib;
+    auto w = std::make_unique<frmTestTables>(Ms704(), lib.path(), nullptr, 5);
+    w->Form_Activate();
+    w->optTestTable_Click(Svf);
+    auto* list = child<QComboBox>(*w, "cmbTestFrequency");
+    QVERIFY(list->isEnabled());
+    fx.clearLog();
+    const quint64 before = fx.clock->ms;
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    QCOMPARE(list->currentIndex(), 1);
+    QCOMPARE(fx.log(), (QStringList{"freq:slew max", "freq:slew max"}));
+    QVERIFY(fx.clock->ms - before >= 2000);
+    QCOMPARE(gFrequency, 400.0f);
+}
+
 // A window opened afresh (closed and opened again) names its test file in
 // the report before any run: the first test row's sequence, by its whole
 // path, and its name alone beside it.
@@ -627,6 +676,14 @@ void TestMs704Window::fileReadShowsPresentFrequency()
     QVERIFY2(sw.dlg.messages().isEmpty(), qPrintable(sw.dlg.messages().join(" | ")));
     QCOMPARE(freq->text(), QString("400"));
     QCOMPARE(child<QLabel>(w, "txtVATotal")->text(), va);
+    // The frequency's own digits, in the workstation's notation.
+    gFrequency = 400.1f;
+    w.cmdFileRead_Click();
+    QCOMPARE(freq->text(), QString("400.1"));
+    gDecimalChar = ',';
+    gFrequency = 402.5f;
+    w.cmdFileRead_Click();
+    QCOMPARE(freq->text(), QString("402,5"));
 }
 
 // The frequency cells keep two decimals: what the grid shows is what the

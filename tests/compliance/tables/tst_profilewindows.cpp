@@ -706,6 +706,8 @@ void TestProfileWindows::dataFileReadBack_data()
     QTest::newRow("B787 AC") << "B787" << false << false << true;
     QTest::newRow("B787 DC") << "B787" << true << false << true;
     QTest::newRow("AMD24 DC") << "AMD24" << true << false << false;
+    QTest::newRow("MS704 AC") << "MS704" << false << false << true;
+    QTest::newRow("MS704 DC") << "MS704" << true << false << true;
 }
 
 // Reading a data file back shows its values; what the standard keeps on

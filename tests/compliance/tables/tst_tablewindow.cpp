@@ -919,7 +919,7 @@ private slots:
             {0, 3, 7, "Fail", true},    {1, 3, 7, "Pass", false}, {0, 5, 7, "Pass", false},
             // Order 4 has no key: its limit reads 0 (no voltage distortion: a blank verdict).
             {0, 4, 4, "0.00", false},   {0, 4, 7, " ", false},  {0, 16, 2, "0.000", false},
-            {0, 17, 2, "BWL", false},   {2, 40, 2, "BWL", false}, {0, 17, 7, "", false},
+            {0, 17, 2, "BWL", false},   {2, 40, 2, "BWL", false}, {0, 17, 7, " ", false},
         };
         for (const Cell& c : cells) {
             QTableWidget* t = grid(w, qPrintable(QStringLiteral("grdSpectrum(%1)").arg(c.phase)));

@@ -215,6 +215,9 @@ TestTableProfile make()
 
     p.acquisition.arm = CaptureArm::SyncThenFrequencyQuery;
     p.acquisition.readShowsPresentFrequency = true;
+    // Reading a data file back changes the boxes' texts only: the verdict's
+    // colour and the power-factor limits and verdict stay as they were.
+    p.dataFileKeepsVerdicts = true;
     p.texts.controlToolTips = {{QStringLiteral("fraTableSelect"), QStringLiteral("Power Group Selections")}};
     p.texts.steadyCurrentLabel = QStringLiteral("Current Limit (A):");
     p.texts.steadyToolTip = QStringLiteral("Source output settings (display only)");
