@@ -703,12 +703,15 @@ void frmTestTables::loadTestRow(int row)
     const QString name = t.sequenceName(row);
     m_testDescription = t.testDescription(row);
     if (name.isEmpty()) {
+        const QString cleared = QStringLiteral("No test sequence file selected, test settings cleared.");
         m_seq->clearToEmptyStep();
+        // The description box's text is what Save writes.
+        m_seq->setDescription(cleared);
         m_held = shownTest();
         m_held->row = row;
         // Nothing of the earlier steps is left to save.
         m_seq->setModified(false);
-        txtTestFileHeader->setText(QStringLiteral("No test sequence file selected, test settings cleared."));
+        txtTestFileHeader->setText(cleared);
         setStatus(QStringLiteral("No test sequence file available for this entry, test settings cleared."));
     } else {
         const QString path = m_revision.sequenceFile(name);

@@ -11,6 +11,9 @@
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <QApplication>
+#include <QStylePainter>
+#include <QStyleOptionHeader>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -66,6 +69,49 @@ void applyWidths(QTableWidget* t, const CellGrid& g, int wholeColumn = 0)
         t->setColumnWidth(c - 1, width[c]);
 }
 
+// The corner cell over the row numbers shows the file's column-0 heading,
+// which the corner button holds as its text.
+class CornerHeading : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint)
+            return false;
+        auto* button = static_cast<QAbstractButton*>(watched);
+        QStyleOptionHeader opt;
+        opt.initFrom(button);
+        opt.rect = button->rect();
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        opt.orientation = Qt::Horizontal;
+        opt.text = button->text();
+        opt.textAlignment = Qt::AlignCenter;
+        QStylePainter painter(button);
+        painter.drawControl(QStyle::CE_Header, opt);
+        return true;
+    }
+};
+
+// Column 0 of a library grid: its heading in the corner cell, and the row
+// numbers as wide as its share of the grid's usable width (never narrower
+// than the numbers and the heading).
+void showColumnZero(QTableWidget* t, const CellGrid& g)
+{
+    if (auto* corner = t->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!corner->property("cornerHeading").toBool()) {
+            corner->installEventFilter(new CornerHeading(corner));
+            corner->setProperty("cornerHeading", true);
+        }
+        corner->setText(g.header(0));
+        corner->update();
+    }
+    QHeaderView* rows = t->verticalHeader();
+    const int usable = std::max(200, t->width() - 30);
+    const int heading = QFontMetrics(t->horizontalHeader()->font()).horizontalAdvance(g.header(0)) + 16;
+    const int share = int(g.width(0) * usable / 100.0);
+    rows->setFixedWidth(std::max({rows->sizeHint().width(), heading, share}));
+}
+
 // Step-grid column widths as percentages of the grid's usable width, never
 // narrower than the column's heading. Shares that add up to more than the
 // grid shows are narrowed (down to their headings and values; free text
@@ -119,6 +165,8 @@ void frmTestTables::fillTestTableGrid()
                 item->setTextAlignment(Qt::AlignCenter);
             grdTestNumbers->setItem(r - 1, c - 1, item);
         }
+    if (profile().structureFirstColumn == 0)
+        showColumnZero(grdTestNumbers, g);
     fitTestTableColumns();
     if (g.rowCount() > 0)
         grdTestNumbers->selectRow(0);
@@ -160,10 +208,14 @@ bool frmTestTables::eventFilter(QObject* watched, QEvent* e)
 {
     // Column widths are shares of the grid's width: they follow its size.
     if (e->type() == QEvent::Resize) {
-        if (watched == grdTestNumbers->viewport())
+        if (watched == grdTestNumbers->viewport()) {
+            if (profile().structureFirstColumn == 0)
+                showColumnZero(grdTestNumbers, m_table.table().grid);
             fitTestTableColumns();
-        else if (watched == grdSettings->viewport())
+        } else if (watched == grdSettings->viewport()) {
+            showColumnZero(grdSettings, m_seq->grid());
             fitStepWidths(grdSettings, m_seq->grid());
+        }
     }
     if (e->type() == QEvent::ToolTip && watched == grdTestNumbers->viewport()
         && showCutCellText(static_cast<QHelpEvent*>(e)))
@@ -222,6 +274,7 @@ void frmTestTables::fillSequenceGrid()
         grdSettings->selectRow(0);
     }
     txtDescription->setPlainText(m_seq->stepDescription(1));
+    showColumnZero(grdSettings, g);
     m_filling = false;
 }
 

@@ -16,12 +16,15 @@
 #include <platform/Paths.h>
 #include <support/FakeClock.h>
 #include <support/ScriptedDialogs.h>
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -149,6 +152,7 @@ private slots:
     void shortHarmonicReplyIsNotMeasured();
     void stepEditsAreNotLostUnasked();
     void libraryFilesOnTheWindow();
+    void testRowWithoutSequence();
     void stopOutsideARunRestoresTheSteadyState();
     void dcEntryOutsideDcTakesTheFirstAcEntry();
     void testFileNamedBeforeARun();
@@ -537,6 +541,12 @@ void TestMs704Window::libraryFilesOnTheWindow()
     auto* table = child<QTableWidget>(w, "grdTestNumbers");
     QCOMPARE(table->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
     QCOMPARE(table->item(0, 1)->textAlignment(), int(Qt::AlignCenter));
+    // Column 0 of the files: the corner cell's heading and the row numbers' width.
+    auto corner = [](QTableWidget* t) {
+        return t->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)->text();
+    };
+    QCOMPARE(corner(table), QString("No."));
+    QVERIFY(table->verticalHeader()->width() >= int(0.05 * (table->width() - 30)));
 
     QStringList said;
     connect(w.statusBar(), &QStatusBar::messageChanged, this, [&said](const QString& t) { said << t; });
@@ -550,6 +560,8 @@ void TestMs704Window::libraryFilesOnTheWindow()
     QCOMPARE(said, expected);
 
     auto* steps = child<QTableWidget>(w, "grdSettings");
+    QCOMPARE(corner(steps), QString("Step"));
+    QVERIFY(steps->verticalHeader()->width() >= int(0.06 * (steps->width() - 30)));
     const int n = steps->columnCount();
     QVERIFY(n >= 14);
     for (int c = 1; c <= n - 2; ++c)
@@ -582,6 +594,39 @@ void TestMs704Window::libraryFilesOnTheWindow()
     dlg.files = {kept};
     w.mnuFOpen_Click();
     QCOMPARE(w.sequence().fileName(), kept);
+}
+
+// A test row that names no sequence file leaves one empty step column
+// headed "A" and says so in the description box, which Save then writes.
+void TestMs704Window::testRowWithoutSequence()
+{
+    SampleWindow sw(true, 5);
+    frmTestTables& w = *sw.w;
+    {
+        QFile f(sw.lib.dir.filePath("MS704_RevF/MS704_Structure_Tbl_TAC.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Dimensions]\r\nNoRows=2\r\nNoCols=4\r\nDescription=Two\r\n[GridData]\r\nHeader0=No.\r\n"
+                "Header1=Section\r\nHeader2=Test\r\nHeader3=Title\r\nHeader4=Sequence File\r\n"
+                "[RowData1]\r\nSection=1.1\r\nTest=.1\r\nTitle=Normal\r\nSequence File=MS704F_TAC_Normal\r\n"
+                "[RowData2]\r\nSection=1.2\r\nTest=.2\r\nTitle=Nothing to run\r\n");
+    }
+    w.optTestTable_Click(Sac);
+    w.optTestTable_Click(Tac);
+    w.grdTestNumbers_Click(1);
+    w.grdTestNumbers_Click(2);
+    auto* steps = child<QTableWidget>(w, "grdSettings");
+    QCOMPARE(steps->columnCount(), 1);
+    QCOMPARE(steps->rowCount(), 1);
+    QCOMPARE(steps->horizontalHeaderItem(0)->text(), QString("A"));
+    const QString cleared = "No test sequence file selected, test settings cleared.";
+    QCOMPARE(child<QLineEdit>(w, "txtTestFileHeader")->text(), cleared);
+    QCOMPARE(w.statusBar()->currentMessage(),
+             QString("No test sequence file available for this entry, test settings cleared."));
+    QVERIFY(!w.sequence().modified());
+    const QString saved = sw.lib.dir.filePath("out/none.ini");
+    sw.dlg.files = {saved};
+    QVERIFY(w.mnuFSAs_Click());
+    QCOMPARE(IniSnapshot(saved).string("Dimensions", "Description", QString()), cleared);
 }
 
 // Run > Stop with no run going stops the source's lists, reads its errors
