@@ -623,6 +623,8 @@ void TestMs704Window::testRowWithoutSequence()
     QCOMPARE(w.statusBar()->currentMessage(),
              QString("No test sequence file available for this entry, test settings cleared."));
     QVERIFY(!w.sequence().modified());
+    // The report names no sequence that the grid no longer holds.
+    QVERIFY(w.sequence().rowSequencePath().isEmpty());
     const QString saved = sw.lib.dir.filePath("out/none.ini");
     sw.dlg.files = {saved};
     QVERIFY(w.mnuFSAs_Click());
