@@ -178,10 +178,6 @@ struct SequenceOptions {
     QString triggerColumn;     // heading of a per-step trigger column ("Trig"); empty: none
     bool multiLineComments = false;  // "Comment" and "Description" cells take several lines
     QString markedColumn;      // a column shown light yellow ("PhsB"); empty: none
-    // Cells aligned as the library's grids lay them out: the test table's
-    // columns 1 and 2 centred; the steps' columns 1 to last - 2 right-aligned
-    // and the second-last left-aligned (1 and 2 centred in a narrower grid).
-    bool alignedColumns = false;
 };
 
 // The harmonic measurements: orders, bandwidth and graph.

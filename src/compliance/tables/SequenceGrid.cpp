@@ -123,15 +123,6 @@ QVector<bool> StepColumnsShown(int columnCount, bool frequency, bool phasesBC)
     return shown;
 }
 
-Qt::Alignment StepCellAlignment(int column, int columnCount)
-{
-    if (columnCount < 3 && column <= 2)
-        return Qt::AlignCenter;
-    if (column <= columnCount - 2)
-        return Qt::AlignRight | Qt::AlignVCenter;
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
 QString StructureTable::testDescription(int row) const
 {
     return grid.cell(row, 1) + grid.cell(row, 2) + QLatin1Char('\t') + grid.cell(row, 3);

@@ -1,6 +1,5 @@
 #pragma once
 #include <QList>
-#include <Qt>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -92,10 +91,6 @@ private:
 // the voltage, slew and shape of phases B and C (6..11) only when phasesBC
 // is on, and never the last column (the step description, shown apart).
 QVector<bool> StepColumnsShown(int columnCount, bool frequency, bool phasesBC);
-
-// How a step cell is aligned: columns 1 to last - 2 right, the second-last
-// left; in a grid of fewer than three columns, columns 1 and 2 centred.
-Qt::Alignment StepCellAlignment(int column, int columnCount);
 
 // A test table (structure table): one test per row; the last column names
 // the test's sequence file (without folder and extension).

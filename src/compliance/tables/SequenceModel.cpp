@@ -124,10 +124,7 @@ std::optional<int> SequenceModel::triggerColumn() const
 
 bool SequenceModel::load(const QString& path, SequenceSource source, QString* error)
 {
-    Loaded<SequenceGrid> loaded =
-        LoadSequenceFile(path, m_decimal, m_maxColumns, m_options.freqMask, [this](int r, int n) {
-            emit recordStatus(QStringLiteral("Loading test sequence file record %1 of %2").arg(r).arg(n));
-        });
+    Loaded<SequenceGrid> loaded = LoadSequenceFile(path, m_decimal, m_maxColumns, m_options.freqMask);
     if (!loaded) {
         if (error)
             *error = loaded.error;
@@ -146,11 +143,7 @@ bool SequenceModel::load(const QString& path, SequenceSource source, QString* er
 
 bool SequenceModel::save(const QString& path, QString* error)
 {
-    const RecordProgress saving = [this](int r, int n) {
-        emit recordStatus(QStringLiteral("Saving test sequence file record %1 of %2").arg(r).arg(n));
-    };
-    if (const std::optional<QString> failed =
-            SaveSequenceFile(path, m_sequence, m_decimal, m_options.freqMask, saving)) {
+    if (const std::optional<QString> failed = SaveSequenceFile(path, m_sequence, m_decimal, m_options.freqMask)) {
         if (error)
             *error = *failed;
         return false;

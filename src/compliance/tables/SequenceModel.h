@@ -128,8 +128,6 @@ signals:
     void modifiedChanged(bool modified);
     // The grid was replaced or rows were added or removed.
     void gridReset();
-    // The status text while a record of the file is read or written.
-    void recordStatus(const QString& text);
     // One cell changed.
     void cellChanged(int row, int col);
 

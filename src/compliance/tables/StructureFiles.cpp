@@ -240,8 +240,7 @@ Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns, i
     return out;
 }
 
-Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns, const QString& freqMask,
-                                      const RecordProgress& onRecord)
+Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns, const QString& freqMask)
 {
     Loaded<SequenceGrid> out;
     const OpenedGrid opened = openGrid(path, maxColumns, "sequence", "step", &out.error);
@@ -260,8 +259,6 @@ Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, in
                                                              QStringLiteral("8"))));
     }
     for (int r = 1; r <= rows; ++r) {
-        if (onRecord)
-            onRecord(r, rows);
         const QString sec = rowSection(r);
         for (int c = 1; c <= cols; ++c) {
             const QString h = s.grid.header(c);
@@ -281,7 +278,7 @@ Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, in
 }
 
 std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid& sequence, QChar decimalChar,
-                                        const QString& freqMask, const RecordProgress& onRecord)
+                                        const QString& freqMask)
 {
     const CellGrid& g = sequence.grid;
     QList<IniWrite> writes;
@@ -295,8 +292,6 @@ std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid&
         writes.append({kGridData, QStringLiteral("ColWidth%1").arg(c),
                        QString::number(numtext::roundHalfEven(g.width(c)))});
     for (int r = 1; r <= g.rowCount(); ++r) {
-        if (onRecord)
-            onRecord(r, g.rowCount());
         const QString sec = rowSection(r);
         for (int c = 1; c <= g.columnCount(); ++c) {
             const QString h = g.header(c);

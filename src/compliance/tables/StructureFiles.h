@@ -1,7 +1,6 @@
 #pragma once
 #include "SequenceGrid.h"
 #include <QString>
-#include <functional>
 #include <optional>
 
 // Reading and writing the INI layouts of structure tables and test
@@ -38,14 +37,10 @@ QString FileValue(ValueFormat format, const QString& cellText, QChar decimalChar
 // firstColumn 0 also reads the corner cell over the row numbers (Header0, ColWidth0).
 Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns = 12, int firstColumn = 1);
 
-// Told before each record (row) of a sequence is read or written: the
-// record's number and the number of records.
-using RecordProgress = std::function<void(int record, int records)>;
-
 // A test sequence; a missing file or more than maxColumns columns is an error.
 // freqMask: the mask of the "Freq" cells (an empty cell shows 0); empty: as any number.
 Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns = 25,
-                                      const QString& freqMask = {}, const RecordProgress& onRecord = {});
+                                      const QString& freqMask = {});
 
 // Writes a sequence whole: into a temporary copy of the file, which then
 // replaces it. Keys the sequence does not set stay as they were. Returns
@@ -53,7 +48,6 @@ Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, in
 // freqMask: as the loader's; the "Freq" cells are written with its decimals,
 // so a frequency is stored as it was shown and sent.
 std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid& sequence,
-                                        QChar decimalChar, const QString& freqMask = {},
-                                        const RecordProgress& onRecord = {});
+                                        QChar decimalChar, const QString& freqMask = {});
 
 }  // namespace tables

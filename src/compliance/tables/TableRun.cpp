@@ -666,17 +666,12 @@ int TableRun::selectTestFrequency(int index, bool program)
 {
     if (m_src.mode == OutputMode::Dc)
         return index;
-    const bool dcChosen = index == 0 && profile().frequencies.size() > 1 && profile().frequencies.at(0).hz == 0.0;
-    if (dcChosen)
+    if (index == 0 && profile().frequencies.size() > 1 && profile().frequencies.at(0).hz == 0.0)
         index = 1;
     if (profile().frequencySelect == FrequencySelect::FileOnly && !program) {
         // The entry only names the data file: the source keeps its frequency.
-        // "DC" chosen outside DC takes the first AC entry, whose own choice
-        // settles first; then the choice of "DC" settles in turn.
-        for (int k = dcChosen ? 2 : 1; k > 0; --k) {
-            DelayMs(profile().frequencySettleMs);
-            send(QStringLiteral("freq:slew max"));
-        }
+        DelayMs(profile().frequencySettleMs);
+        send(QStringLiteral("freq:slew max"));
         return index;
     }
     programFrequency(TestFrequencyHz(profile(), index));

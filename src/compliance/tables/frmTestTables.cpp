@@ -102,7 +102,6 @@ frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWi
 
     connect(m_seq.get(), &SequenceModel::gridReset, this, [this] { fillSequenceGrid(); });
     connect(m_seq.get(), &SequenceModel::cellChanged, this, [this](int r, int c) { refreshSequenceCell(r, c); });
-    connect(m_seq.get(), &SequenceModel::recordStatus, this, [this](const QString& text) { setStatus(text); });
 
     grdTestNumbers->viewport()->installEventFilter(this);
     grdSettings->viewport()->installEventFilter(this);

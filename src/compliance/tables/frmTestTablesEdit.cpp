@@ -92,7 +92,7 @@ public:
     }
 };
 
-// Column 0 of a library grid: its heading in the corner cell, and the row
+// Column 0 of a sequence file: its heading in the corner cell, and the row
 // numbers as wide as its share of the grid's usable width (never narrower
 // than the numbers and the heading).
 void showColumnZero(QTableWidget* t, const CellGrid& g)
@@ -119,6 +119,7 @@ void showColumnZero(QTableWidget* t, const CellGrid& g)
 // cut at the grid's edge; the file's widths stay as they are.
 void fitStepWidths(QTableWidget* t, const CellGrid& g)
 {
+    showColumnZero(t, g);
     const int usable = std::max(200, t->viewport()->width() - 30);
     const QFontMetrics heading(t->horizontalHeader()->font());
     const int n = g.columnCount();
@@ -161,12 +162,11 @@ void frmTestTables::fillTestTableGrid()
     for (int r = 1; r <= g.rowCount(); ++r)
         for (int c = 1; c <= g.columnCount(); ++c) {
             auto* item = new QTableWidgetItem(g.cell(r, c));
-            if (profile().sequence.alignedColumns && c <= 2)
+            // The test number columns read centred.
+            if (c <= 2)
                 item->setTextAlignment(Qt::AlignCenter);
             grdTestNumbers->setItem(r - 1, c - 1, item);
         }
-    if (profile().structureFirstColumn == 0)
-        showColumnZero(grdTestNumbers, g);
     fitTestTableColumns();
     if (g.rowCount() > 0)
         grdTestNumbers->selectRow(0);
@@ -208,14 +208,10 @@ bool frmTestTables::eventFilter(QObject* watched, QEvent* e)
 {
     // Column widths are shares of the grid's width: they follow its size.
     if (e->type() == QEvent::Resize) {
-        if (watched == grdTestNumbers->viewport()) {
-            if (profile().structureFirstColumn == 0)
-                showColumnZero(grdTestNumbers, m_table.table().grid);
+        if (watched == grdTestNumbers->viewport())
             fitTestTableColumns();
-        } else if (watched == grdSettings->viewport()) {
-            showColumnZero(grdSettings, m_seq->grid());
+        else if (watched == grdSettings->viewport())
             fitStepWidths(grdSettings, m_seq->grid());
-        }
     }
     if (e->type() == QEvent::ToolTip && watched == grdTestNumbers->viewport()
         && showCutCellText(static_cast<QHelpEvent*>(e)))
@@ -261,8 +257,6 @@ void frmTestTables::fillSequenceGrid()
                 item->setBackground(cyan);
             else if ((c >= 6 && c <= 8) || (marked && *marked > 1 && c == *marked))
                 item->setBackground(yellow);
-            if (o.alignedColumns)
-                item->setTextAlignment(StepCellAlignment(c, g.columnCount()));
             grdSettings->setItem(r - 1, c - 1, item);
         }
     txtTestFileHeader->setText(m_seq->description());
@@ -274,7 +268,6 @@ void frmTestTables::fillSequenceGrid()
         grdSettings->selectRow(0);
     }
     txtDescription->setPlainText(m_seq->stepDescription(1));
-    showColumnZero(grdSettings, g);
     m_filling = false;
 }
 

@@ -202,7 +202,6 @@ TestTableProfile make()
     p.errorQueueAfterWaveforms = false;
 
     p.sequence.freqMask = QStringLiteral("#0.00");
-    p.sequence.alignedColumns = true;
 
     p.limits.fileName = QStringLiteral("MS704_Distortion_Limits.ini");
     p.limits.inLibraryFolder = false;
