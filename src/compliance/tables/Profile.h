@@ -190,6 +190,9 @@ struct SpectrumLayout {
     double bandwidthThreePhase = 16000.0;
     int bandwidthMultiplierSinglePhase = 3;
     int graphPoints = 25;
+    // The harmonic graphs open on a fixed axis from 0 to the settings'
+    // maximum, whatever the scale setting; the first data drawn apply it.
+    bool fixedAxisAtLoad = false;
     bool voltageSpectrum() const { return kind == SpectrumKind::CurrentAndVoltage; }
     bool revisedLimit() const { return kind == SpectrumKind::CurrentAndVoltage; }
 };
@@ -218,6 +221,10 @@ struct StepOptions {
     // "func:mode" and "func sin" only when the source has the advanced-features option.
     bool functionNeedsAdvanced = false;
     bool fixedModesAfterRun = false;  // the run puts the source back into fixed modes after its steps
+    // The box of a source error after a range's ":init" (and of a source that
+    // stays busy) opens with "Execution step aborted.", the error after it;
+    // else the error comes first.
+    bool stepAbortedFirst = false;
 };
 
 // Waveform acquisition and the simulated source's readings.
@@ -399,6 +406,10 @@ struct TestTableProfile {
     // whose last entry stands off its regular steps, 880 Hz then 900 Hz);
     // 0: the entry at or below the frequency throughout.
     double frequencyMatchTopHz = 0.0;
+    // Choosing "DC" outside DC mode selects the first AC entry, whose own
+    // choice runs at once, nested; the outer choice then goes on with that
+    // entry, so its commands go out twice. Else the entry is chosen once.
+    bool dcEntryRunsNested = false;
 
     // The run: sequence editing, the trigger-output options, the commands
     // of a range and the end of a run.

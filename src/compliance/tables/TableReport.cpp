@@ -421,7 +421,7 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
         QFile::remove(target);
         if (req.status)
             req.status(QStringLiteral("Print processing: Aborted."));
-        boxes.tell(ReportOutcomeText(out.report, *name), MsgIcon::Critical);
+        // The print request that asked for the report tells its failure.
         return out;
     }
     if (ask) {
@@ -443,7 +443,6 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
             out.report.error = QStringLiteral("The report could not be saved as %1.").arg(QDir::toNativeSeparators(*name));
             if (req.status)
                 req.status(QStringLiteral("Print processing: Aborted."));
-            boxes.tell(ReportOutcomeText(out.report, *name), MsgIcon::Critical);
             return out;
         }
         out.fileName = *name;

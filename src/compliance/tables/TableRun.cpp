@@ -501,7 +501,7 @@ bool TableRun::waitWhileBusy(double seconds, bool pause)
             return true;
         if (clk.tickUs() - start > limit) {
             const QString text = QStringLiteral("The power source stayed busy for %1 s.").arg(qint64(seconds));
-            boxes().tell(text + CrLf + QStringLiteral("Execution step aborted."), MsgIcon::Critical);
+            boxes().tell(stepAbortedText(text), MsgIcon::Critical);
             recordError(text);
             send(QStringLiteral("abort"));
             // The first time-out ends the run: the steps after it would
@@ -510,6 +510,12 @@ bool TableRun::waitWhileBusy(double seconds, bool pause)
             return false;
         }
     }
+}
+
+QString TableRun::stepAbortedText(const QString& error) const
+{
+    const QString aborted = QStringLiteral("Execution step aborted.");
+    return profile().steps.stepAbortedFirst ? aborted + CrLf + error : error + CrLf + aborted;
 }
 
 void TableRun::executeRange(const SequenceGrid& sequence, int first, int last)
@@ -535,7 +541,7 @@ void TableRun::executeRange(const SequenceGrid& sequence, int first, int last)
         if (linkDown())
             return;
         if (!err.isEmpty()) {
-            boxes().tell(err + CrLf + QStringLiteral("Execution step aborted."), MsgIcon::Critical);
+            boxes().tell(stepAbortedText(err), MsgIcon::Critical);
             recordError(err);
             send(QStringLiteral("abort"));
         } else {

@@ -175,6 +175,8 @@ public:
 
 private:
     bool checks(const SequenceGrid& sequence, const RunOptions& options, RunOutcome& outcome);
+    // The box text of an aborted step, in the order the profile gives.
+    QString stepAbortedText(const QString& error) const;
     void executeRange(const SequenceGrid& sequence, int first, int last);
     bool waitWhileBusy(double seconds, bool pause);
     // True (and the result says why) once the link to a linked source is down.

@@ -445,7 +445,17 @@ void frmTestTables::Display_Steady_State_Settings()
             // A waveform sent since the list was filled joins it from the catalogue.
             if (s.WaveIndex >= cmbWaveform[ph]->count())
                 addCatalogueWaveforms(cmbWaveform[ph], int(cmbWaveform[ph]->count()));
-            if (s.WaveIndex < cmbWaveform[ph]->count())
+            if (cmbWaveform[ph]->count() > 0 && s.WaveIndex >= cmbWaveform[ph]->count()) {
+                // An index the catalogue does not reach either ends the display
+                // here: what is shown so far stays, the rest keeps its text.
+                tell(QStringLiteral("The waveform list of phase %1 has no entry %2.")
+                             .arg(QChar(QLatin1Char('A' + ph)))
+                             .arg(s.WaveIndex) +
+                         CrLf + QStringLiteral("In module Display_Steady_State_Settings."),
+                     MsgIcon::Exclamation);
+                return;
+            }
+            if (cmbWaveform[ph]->count() > 0)
                 cmbWaveform[ph]->setCurrentIndex(s.WaveIndex);
         } else {
             txtAmplitude[ph]->setText(shown(s.DCVolt));

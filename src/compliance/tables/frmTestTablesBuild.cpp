@@ -139,6 +139,7 @@ void frmTestTables::buildMenus()
     edit->addAction(QStringLiteral("Cu&t"), this, [this] { mnuECut_Click(); });
     edit->addAction(QStringLiteral("&Copy"), this, [this] { mnuECopy_Click(); });
     edit->addAction(QStringLiteral("&Paste"), this, [this] { mnuEPaste_Click(); });
+    edit->addSeparator();
     edit->addAction(QStringLiteral("&Insert Row"), this, [this] { mnuEInsert_Click(); });
     edit->addAction(QStringLiteral("&Delete Row"), this, [this] { mnuEDelete_Click(); });
     QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));

@@ -572,6 +572,7 @@ void frmTestTables::mnuFPrint_Click()
     m_info.Pressure = txtPressure->text();
     m_info.UserComment = txtComment->text();
     m_info.Observations = txtObservations->toPlainText();
+    std::optional<QString> failure;
     if (gReportFormat == ReportFormat::WordProcessor) {
         TableReportRequest request = reportRequest();
         // An AC group's graphs and harmonic tables show the selected test
@@ -595,6 +596,8 @@ void frmTestTables::mnuFPrint_Click()
         }
         if (!res.fileName.isEmpty())
             m_lastReport = res.fileName;
+        if (res.report.outcome == ReportOutcome::Failed && !res.abandoned)
+            failure = res.report.error;
     } else {
         dialogs().message(QStringLiteral("Selected print format not supported.") + CrLf + profile().texts.formatHint,
                           gAppTitle, MsgIcon::Exclamation);
@@ -602,5 +605,12 @@ void frmTestTables::mnuFPrint_Click()
     QApplication::restoreOverrideCursor();
     mnuFPrint->setEnabled(true);
     cmdPrint->setEnabled(true);
-    setStatus(runStatus ? *runStatus : QStringLiteral("Ready..."));
+    // A report that could not be written is told in a box and stays named
+    // in the status line.
+    if (failure)
+        dialogs().message(*failure, gAppTitle, MsgIcon::Information);
+    if (runStatus)
+        setStatus(*runStatus);
+    else
+        setStatus(failure ? QStringLiteral("Print request failed...") + *failure : QStringLiteral("Ready..."));
 }

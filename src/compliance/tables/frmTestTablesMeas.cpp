@@ -475,7 +475,9 @@ void frmTestTables::setupSpectrumGraph(int phase)
     g->setXAxisTitle(QStringLiteral("Harmonics number"));
     g->setAxisTitle(PlotView::ValueAxis::Left, QStringLiteral("Amplitude"));
     g->setGrid(PlotView::gridFromCode(gGraphSettings.Grid));
-    if (gGraphSettings.YScale[0] != 0 && gGraphSettings.YMaximum[0] > 0)
+    // A fixed axis needs a maximum above 0: an axis from 0 to 0 shows nothing.
+    const bool fixed = gGraphSettings.YScale[0] != 0 || (m_loading && profile().spectrum.fixedAxisAtLoad);
+    if (fixed && gGraphSettings.YMaximum[0] > 0)
         g->setFixedScale(PlotView::ValueAxis::Left, 0.0, gGraphSettings.YMaximum[0]);
     else
         g->setAutoScale(PlotView::ValueAxis::Left);

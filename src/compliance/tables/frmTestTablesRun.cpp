@@ -158,6 +158,13 @@ void frmTestTables::cmbTestFrequency_Click(int index)
 {
     if (gOutputMode == OutputMode::Dc)
         return;
+    if (profile().dcEntryRunsNested && index == 0 && cmbTestFrequency->count() > 1 &&
+        profile().frequencyText(0) == QLatin1String("DC")) {
+        // The first AC entry takes the place of "DC": choosing it runs its
+        // own handler at once, and this one then goes on with it.
+        selectTestFrequencySilently(1);
+        cmbTestFrequency_Click(1);
+    }
     if (!m_testRunning)
         m_run->setSource(RunSource::fromSourceState(profile().steps));
     QApplication::setOverrideCursor(Qt::WaitCursor);

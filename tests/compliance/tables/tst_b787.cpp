@@ -114,6 +114,8 @@ private slots:
     void goldenRuns();
     void measurementOnEmulatedSource();
     void sourceBusyForever();
+    void sourceErrorAfterInit();
+    void refusedPhaseReadsNotAvailable();
     void dataFileWholeOrNotAtAll();
 };
 
@@ -512,11 +514,80 @@ void TestB787::sourceBusyForever()
     run.run(seq, 1, RunOptions(), sourceOf(OutputMode::Ac, false));
     const QString text = "The power source stayed busy for 32 s.";
     QCOMPARE(run.sourceErrors(), QStringList{text});
-    QCOMPARE(fx->dlg->messages(), QStringList{text + "\r\nExecution step aborted."});
+    QCOMPARE(fx->dlg->messages(), QStringList{"Execution step aborted.\r\n" + text});
     QCOMPARE(fx->log().last(), QString("abort"));
     // Polled about every 200 ms of the 32 s: bounded.
     const int polls = int(fx->log().count("trig:stat? "));
     QVERIFY2(polls > 100 && polls < 200, qPrintable(QString::number(polls)));
+}
+
+// A phase the source refuses to select is not measured: its readings read
+// "n/a" (never the previous measurement's), the total is "n/a" and the
+// power factor is not judged; the other phases are measured.
+void TestB787::refusedPhaseReadsNotAvailable()
+{
+    fx = std::make_unique<ListFixture>();
+    QTemporaryDir tmp;
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gFrequency = 400;
+    gWaveAcqPeriod = 10.4f;
+    gOptions[Option::Advanced] = false;
+    fx->src->withState([](EmulatedSource::State& s) {
+        s.out.frequency = 400;
+        s.out.outputOn = true;
+        for (auto& p : s.out.phases) {
+            p.acVolt = 115;
+            p.current = 10;
+        }
+    });
+    fx->src->setThreePhase(true);
+    EutReadings readings;
+    EutAcquisition acq(B787(), readings);
+    acq.dataFolder = tmp.path();
+    QCOMPARE(acq.acquire(true, 2), QString());
+    QCOMPARE(readings.data.phaseScalars[1][0], QString("115.00"));
+    ListFixture* f = fx.get();
+    fx->src->onLine("inst:coup none;:inst:nsel 2 ", [f] { f->src->pushError(-221, "Settings conflict"); });
+    QCOMPARE(acq.acquire(true, 2), QString());
+    for (int k = 0; k < 5; ++k)
+        QCOMPARE(readings.data.phaseScalars[1][size_t(k)], QString("n/a"));
+    QCOMPARE(readings.data.phaseScalars[0][0], QString("115.00"));
+    QCOMPARE(readings.data.phaseScalars[2][0], QString("115.00"));
+    QCOMPARE(readings.data.totals[1], QString("n/a"));
+    QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join(" | ")));
+}
+
+// A source error after ":init": the box opens with "Execution step
+// aborted." and then gives the error; "abort" stops the list and the run
+// records the error.
+void TestB787::sourceErrorAfterInit()
+{
+    fx = std::make_unique<ListFixture>();
+    gOutputOn = RelayState::Closed;
+    // Phases B and C still hold lists of an earlier program, two and three
+    // points; the single-phase run programs phase A only, so the source
+    // refuses the start.
+    fx->src->setThreePhase(true);
+    fx->src->withState([](EmulatedSource::State& s) {
+        s.out.frequency = 400;
+        s.lists.phases[1].voltList = true;
+        s.lists.phases[1].volt = {1, 2};
+        s.lists.phases[2].voltList = true;
+        s.lists.phases[2].volt = {1, 2, 3};
+    });
+    const SequenceGrid seq = runFixture("B787_Loop_Steps.ini");
+    TableRun run(B787());
+    QCOMPARE(run.run(seq, 1, RunOptions(), sourceOf(OutputMode::Ac, false)), RunOutcome::Completed);
+    const QStringList log = fx->log();
+    QCOMPARE(log.mid(log.size() - 4), (QStringList{":init", "syst:err? ", "syst:err? ", "abort"}));
+    QCOMPARE(fx->dlg->shown.size(), 1);
+    QCOMPARE(fx->dlg->shown.first().icon, MsgIcon::Critical);
+    const QString text = fx->dlg->shown.first().text;
+    QVERIFY2(text.startsWith("Execution step aborted.\r\n"), qPrintable(text));
+    QVERIFY2(text.contains("Lists not same length") && !text.endsWith("Execution step aborted."), qPrintable(text));
+    QVERIFY(run.testResult().contains("Lists not same length"));
 }
 
 // The data file of a test frequency is replaced only by a whole file: a

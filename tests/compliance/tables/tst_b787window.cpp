@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -99,6 +100,10 @@ private slots:
     void totalAndUnbalanceCaptions();
     void graphSettingsTakePresentCount();
     void autoAcquireKeepsAnUnchangedFrequency();
+    void dcEntryChosenInAcMode();
+    void groupChoiceKeepsUnsavedEdits();
+    void commaWorkstationMeasurement();
+    void harmonicGraphAxes();
     void reportStatusNamesRevisionsGroup_data();
     void reportStatusNamesRevisionsGroup();
 };
@@ -607,6 +612,150 @@ void TestB787Window::autoAcquireKeepsAnUnchangedFrequency()
     const QStringList log = fx.log();
     QVERIFY(!log.filter("freq:slew 440").size());
     CompareGolden(log, "B787_run_acquire.txt");
+    QVERIFY(w.close());
+}
+
+// "DC" chosen in the frequency list in AC mode: 360 Hz is chosen in its
+// place, its choice runs nested and the first one then goes on with it, so
+// the 360 Hz commands go out twice. In DC mode a choice sends nothing.
+void TestB787Window::dcEntryChosenInAcMode()
+{
+    ListFixture fx;
+    threePhaseSimulated();
+    gInterfaceType = LinkKind::Gpib;
+    gOptions[Option::Advanced] = false;
+    fx.src->setThreePhase(true);
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.out.frequency = 400;
+        for (auto& p : s.out.phases)
+            p.acVolt = 115;
+    });
+    SampleFolder lib;
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    auto* list = w.findChild<QComboBox*>("cmbTestFrequency");
+    QCOMPARE(list->currentText(), QString("400_Hz"));
+    fx.clearLog();
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    const QStringList once{"freq:slew 440;:freq 360.0", "freq:slew max"};
+    QCOMPARE(fx.log(), once + once);
+    QCOMPARE(list->currentText(), QString("360_Hz"));
+    QCOMPARE(gFrequency, 360.0f);
+
+    gOutputMode = OutputMode::Dc;
+    fx.clearLog();
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    list->setCurrentIndex(5);
+    emit list->activated(5);
+    QCOMPARE(fx.log(), QStringList());
+    QCOMPARE(gFrequency, 360.0f);
+    QVERIFY(w.close());
+}
+
+// A group choice would load its table's first test over edited steps: it
+// asks first. Yes with the Save As cancelled keeps the edits in the step
+// grid (the group and its table change); No loads the first test.
+void TestB787Window::groupChoiceKeepsUnsavedEdits()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    SampleFolder lib;
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    w.show();
+    auto* steps = w.findChild<QTableWidget*>("grdSettings");
+    QVERIFY(w.sequence().rowSequencePath().endsWith("B787B_115VAC_Normal.ini"));
+    steps->item(0, 2)->setText("99.0");
+    QVERIFY(w.sequence().modified());
+    dlg.answers = {true};
+    dlg.files.push_back(std::nullopt);
+    w.findChild<QRadioButton*>("optTestTable(1)")->setChecked(true);
+    w.optTestTable_Click(1);
+    QCOMPARE(dlg.shown.first().text, kSaveChangesQuestion);
+    QCOMPARE(dlg.shown.last().kind, QString("save"));
+    QCOMPARE(text(w, "lblTestGroup"), QString("B787B, 235VAC"));
+    QCOMPARE(steps->item(0, 2)->text(), QString("99.0"));
+    QVERIFY(w.sequence().modified());
+
+    dlg.shown.clear();
+    dlg.answers = {false};
+    w.findChild<QRadioButton*>("optTestTable(0)")->setChecked(true);
+    w.optTestTable_Click(0);
+    QCOMPARE(dlg.shown.size(), 1);
+    QVERIFY(w.sequence().rowSequencePath().endsWith("B787B_115VAC_Normal.ini"));
+    QVERIFY(steps->item(0, 2)->text() != QString("99.0"));
+    QVERIFY(!w.sequence().modified());
+    QVERIFY(w.close());
+}
+
+// On a workstation whose decimal character is ",", the read-outs and the
+// results the measurement writes itself take the comma; the data file keeps
+// the read-outs' texts and writes its numbers with a point.
+void TestB787Window::commaWorkstationMeasurement()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    struct CommaWorkstation {
+        QLocale before;
+        CommaWorkstation()
+        {
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+            gDecimalChar = ',';
+        }
+        ~CommaWorkstation() { QLocale::setDefault(before); }
+    } comma;
+    SampleFolder lib;
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    w.show();
+    w.Form_Activate();
+    w.cmdUpdateMeas_Click();
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+    QCOMPARE(text(w, "txtVATotal"), QString("2445,0"));
+    QCOMPARE(text(w, "txtPowerLev(0)"), QString("805,00"));
+    QCOMPARE(text(w, "txtPowerLev(3)"), QString("0,82 %"));
+    QCOMPARE(text(w, "txtPowerFactor(0)"), QString("0,700"));
+    QCOMPARE(text(w, "txtPFLeadLimit"), QString("0,98"));
+    QCOMPARE(text(w, "txtPFLagLimit"), QString("0,41"));
+    QCOMPARE(text(w, "txtPFResult"), QString("Pass"));
+    QCOMPARE(text(w, "txtFreqMeas"), QString("400,0 Hz"));
+    // 256 points at 10.4 us: a label every 24 points, 0.2496 ms apart.
+    const QMap<int, QString> labels = w.findChild<PlotView*>("pegoCurrent(0)")->pointLabels();
+    QCOMPARE(labels.value(24), QString("0,2 ms"));
+    QCOMPARE(labels.value(240), QString("2,5 ms"));
+    QFile f(QDir(lib.path()).filePath("Reports/MeasData_B787_400_Hz.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QVERIFY2(lines.at(1).startsWith("\"400,0 Hz\",\"2445,0\",\"0,82 %\""), lines.at(1).constData());
+    QCOMPARE(lines.at(17).split(',').size(), 41);
+    QVERIFY(lines.at(17).contains('.'));
+    QVERIFY(w.close());
+}
+
+// The harmonic graphs open on the fixed axis 0..maximum whatever the scale
+// setting; the first data drawn apply the setting (automatic here). A fixed
+// setting whose maximum is 0 keeps the axis automatic: 0..0 shows nothing.
+void TestB787Window::harmonicGraphAxes()
+{
+    FakeClock clock;
+    ScriptedDialogs dlg;
+    threePhaseSimulated();
+    gGraphSettings.YScale[0] = 0;
+    gGraphSettings.YMaximum[0] = 50;
+    SampleFolder lib;
+    frmTestTables w(B787(), lib.path(), nullptr, 1);
+    w.show();
+    auto* graph = w.findChild<PlotView*>("pegoSpectrum(0)");
+    QVERIFY(graph->isFixedScale(PlotView::ValueAxis::Left));
+    w.cmdUpdateMeas_Click();
+    QVERIFY(!graph->isFixedScale(PlotView::ValueAxis::Left));
+    gGraphSettings.YScale[0] = 2;
+    w.cmdUpdateMeas_Click();
+    QVERIFY(graph->isFixedScale(PlotView::ValueAxis::Left));
+    gGraphSettings.YMaximum[0] = 0;
+    w.cmdUpdateMeas_Click();
+    QVERIFY(!graph->isFixedScale(PlotView::ValueAxis::Left));
     QVERIFY(w.close());
 }
 

@@ -26,6 +26,8 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -204,6 +206,10 @@ private slots:
     void reportRecordAtLoad();
     void userDataFrameFollowsTheBottom_data();
     void userDataFrameFollowsTheBottom();
+    void editMenuAndFailedPrint_data();
+    void editMenuAndFailedPrint();
+    void dcEntryRunsNested_data();
+    void dcEntryRunsNested();
 };
 
 void TestProfileWindows::opensOnSimulatedSource_data()
@@ -985,10 +991,13 @@ void TestProfileWindows::waveformListsTopUp_data()
     QTest::addColumn<int>("stored");
     QTest::newRow("MS704") << "MS704" << 5;
     QTest::newRow("ABD") << "ABD" << 1;
+    QTest::newRow("B787") << "B787" << 1;
 }
 
 // A waveform sent after the window opened joins the steady-state waveform
-// lists from the catalogue when a phase's waveform index reaches it.
+// lists from the catalogue when a phase's waveform index reaches it; an
+// index the catalogue does not reach either is told, and the display ends
+// there: that phase's current limit is not shown.
 void TestProfileWindows::waveformListsTopUp()
 {
     QFETCH(QString, standard);
@@ -1011,6 +1020,18 @@ void TestProfileWindows::waveformListsTopUp()
     w.Form_Activate();
     QCOMPARE(list->count(), 4);
     QCOMPARE(list->currentText(), QString("MYWAVE"));
+    QCOMPARE(dlg.messages(), QStringList());
+
+    gPhaseSettings[2].WaveIndex = 9;
+    gPhaseSettings[2].CurrLimit = 12;
+    gPhaseSettings[1].CurrLimit = 11;
+    w.Form_Activate();
+    QCOMPARE(dlg.messages(), QStringList{"The waveform list of phase C has no entry 9.\r\n"
+                                         "In module Display_Steady_State_Settings."});
+    QCOMPARE(dlg.shown.last().icon, MsgIcon::Exclamation);
+    QCOMPARE(w.findChild<QLabel*>("txtCurrent(1)")->text(), QString("11.0"));
+    QCOMPARE(w.findChild<QLabel*>("txtCurrent(2)")->text(), QString("10.0"));
+    QCOMPARE(w.findChild<QComboBox*>("cmbWaveform(2)")->count(), 4);
 }
 
 // The A350 link cells open the switching-transients window under their own
@@ -1211,4 +1232,90 @@ void TestProfileWindows::userDataFrameFollowsTheBottom()
     }
     shoot(*w, QString("%1_userdata_%2").arg(standard).arg(topAboveBottom));
     QVERIFY(w->close());
+}
+
+void TestProfileWindows::editMenuAndFailedPrint_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("DO-160") << "DO160" << 0;
+    QTest::newRow("MS704") << "MS704" << 5;
+    QTest::newRow("ABD") << "ABD" << 1;
+    QTest::newRow("A350") << "A350" << 1;
+    QTest::newRow("AMD24") << "AMD24" << 2;
+    QTest::newRow("B787") << "B787" << 1;
+}
+
+// Every window's Edit menu sets the row commands apart from the clipboard
+// ones; a report that cannot be written (its folder is gone) is told in an
+// information box and stays named in the status line, never as "Ready...".
+void TestProfileWindows::editMenuAndFailedPrint()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, stored);
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    QTemporaryDir lib;
+    if (standard == "DO160")
+        CopyFolderTree(QDir(qEnvironmentVariable("TORVIMO_RESOURCES")).filePath("DO160_RevF"),
+                       lib.filePath("DO160_RevF"));
+    else
+        CopyFolderTree(QFINDTESTDATA("fixtures/" + standard), lib.path());
+    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+
+    QMenu* edit = nullptr;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->text() == "&Edit")
+            edit = a->menu();
+    QVERIFY(edit);
+    QStringList items;
+    for (QAction* a : edit->actions())
+        items << (a->isSeparator() ? QString("-") : a->text());
+    QCOMPARE(items, (QStringList{"Cu&t", "&Copy", "&Paste", "-", "&Insert Row", "&Delete Row"}));
+
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Automatic;
+    gReportFolder = lib.filePath("gone/reports");
+    dlg.shown.clear();
+    w.mnuFPrint_Click();
+    QCOMPARE(dlg.shown.size(), 1);
+    const QString error = dlg.shown.first().text;
+    QVERIFY2(error.startsWith("Cannot write "), qPrintable(error));
+    QCOMPARE(dlg.shown.first().icon, MsgIcon::Information);
+    QCOMPARE(w.statusBar()->currentMessage(), "Print request failed..." + error);
+    QVERIFY(w.findChild<QPushButton*>("cmdPrint")->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(QDir(lib.filePath("gone")).isEmpty() || !QDir(lib.filePath("gone")).exists());
+}
+
+void TestProfileWindows::dcEntryRunsNested_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QStringList>("once");  // the first AC entry's commands
+    QTest::newRow("ABD") << "ABD" << 1 << QStringList{"freq:slew 440;:freq 360.0", "freq:slew max"};
+    QTest::newRow("AMD24") << "AMD24" << 2 << QStringList{"freq:slew 440;:freq 390.0", "freq:slew max"};
+}
+
+// "DC" chosen in the test-frequency list outside DC mode: the first AC
+// entry takes its place, its own choice runs nested, and the first choice
+// then goes on with it: its commands go out twice.
+void TestProfileWindows::dcEntryRunsNested()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, stored);
+    QFETCH(QStringList, once);
+    ListFixture fx;
+    emulatedThreePhaseSource(fx);
+    gOptions[Option::Advanced] = false;
+    FixtureFolder lib(standard);
+    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    auto* list = w.findChild<QComboBox*>("cmbTestFrequency");
+    list->setEnabled(true);
+    fx.clearLog();
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    QCOMPARE(fx.log(), once + once);
+    QCOMPARE(list->currentIndex(), 1);
 }

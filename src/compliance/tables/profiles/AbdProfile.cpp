@@ -124,6 +124,7 @@ TestTableProfile make()
     for (int k = 9; k <= 20; ++k)
         hz << k * 40;
     p.frequencies = FrequencyList(hz);
+    p.dcEntryRunsNested = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;

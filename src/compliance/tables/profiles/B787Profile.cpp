@@ -90,6 +90,7 @@ TestTableProfile make()
         hz << k * 40;
     p.frequencies = FrequencyList(hz);
     p.loadFrequency = LoadFrequency::SourceEntry;
+    p.dcEntryRunsNested = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;
@@ -137,12 +138,14 @@ TestTableProfile make()
     p.spectrum.harmonics = 40;
     p.spectrum.kind = SpectrumKind::CurrentAndVoltage;
     p.spectrum.graphPoints = 20;
+    p.spectrum.fixedAxisAtLoad = true;
 
     p.limits.fileName = QStringLiteral("B787_Distortion_Limits.ini");
     p.limits.ithdDefault = QStringLiteral("0.00");
 
     p.steps.frequencyMask = QStringLiteral("##0.00");
     p.steps.trigger = TriggerOutput::Combined;
+    p.steps.stepAbortedFirst = true;
 
     // 10.4 us on one phase and on three (the block read is always ASCII).
     p.acquisition.defaultPeriodUsSingle = 10.4;
