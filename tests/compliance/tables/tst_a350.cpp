@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
@@ -506,14 +507,20 @@ void TestA350::triggerList_data()
     QTest::addColumn<QStringList>("cells");  // one row per cell: Freq, Volt_A, Dwell, then the last column
     QTest::addColumn<bool>("listOption");
     QTest::addColumn<QString>("sent");
+    QTest::addColumn<bool>("commaWorkstation");
     const QStringList withTrig{"Freq", "Volt_A", "Dwell", "Trig"};
     QTest::newRow("1 and 1.0 trigger; 2, a word, nothing do not")
-        << withTrig << QStringList{"1", "1.0", "2", "on", ""} << true << "list:ttlt 1,1,0,0,0;:list:rep 0";
+        << withTrig << QStringList{"1", "1.0", "2", "on", ""} << true << "list:ttlt 1,1,0,0,0;:list:rep 0" << false;
+    // The cells are read in the workstation's notation, as every step number is.
+    QTest::newRow("comma workstation: 1,0 triggers")
+        << withTrig << QStringList{"1", "1,0", "1,5", "0", "1;:outp 0"} << true << "list:ttlt 1,1,0,0,0;:list:rep 0"
+        << true;
     QTest::newRow("Trig BOT: none from the column") << withTrig << QStringList{"1", "1", "1", "1", "1"} << false
-                                                    << "list:ttlt 0;:list:rep 0";
+                                                    << "list:ttlt 0;:list:rep 0" << false;
     // Without the column nothing triggers: no other column is read for it.
     QTest::newRow("no Trig column") << QStringList{"Freq", "Volt_A", "Dwell", "Comment"}
-                                    << QStringList{"1", "1", "1", "1", "1"} << true << "list:ttlt 0,0,0,0,0;:list:rep 0";
+                                    << QStringList{"1", "1", "1", "1", "1"} << true << "list:ttlt 0,0,0,0,0;:list:rep 0"
+                                    << false;
 }
 
 // The trigger list of a linked range under "Trig List", from the "Trig" column.
@@ -523,9 +530,14 @@ void TestA350::triggerList()
     QFETCH(QStringList, cells);
     QFETCH(bool, listOption);
     QFETCH(QString, sent);
+    QFETCH(bool, commaWorkstation);
+    const QLocale saved;
+    if (commaWorkstation)
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&saved] { QLocale::setDefault(saved); });
     QList<QStringList> rows;
     for (const QString& c : cells)
-        rows << QStringList{"400", "115", "0.5", c};
+        rows << QStringList{"400", commaWorkstation ? "115,0" : "115", commaWorkstation ? "0,5" : "0.5", c};
     const SequenceGrid seq = SequenceOf(headers, rows);
     const RangeQuery q{&seq, 1, int(rows.size()), listOption, false};
     const RangeExtras e = A350Hooks().rangeExtras(A350Profile(), q);
