@@ -126,6 +126,8 @@ private slots:
     void sampleWaveformsAndStaleOnes();
     void triggerList_data();
     void triggerList();
+    void shapeCells_data();
+    void shapeCells();
     void goldenRuns_data();
     void goldenRuns();
     void failedRunsDoNotAcquire_data();
@@ -544,6 +546,31 @@ void TestA350::triggerList()
     RunSource src = sourceOf(OutputMode::Ac, false);
     const RangeLists lists = BuildRangeLists(seq.grid, 1, int(rows.size()), src, A350Profile().steps);
     QCOMPARE(RangeCommands(lists, src, !listOption, e.listTrigger).last(), sent);
+}
+
+void TestA350::shapeCells_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("empty") << "" << "sin";
+    QTest::newRow("SINE") << "SINE" << "sin";
+    QTest::newRow("sine") << "sine" << "sin";
+    QTest::newRow("user waveform as typed") << "A350Clip" << "A350Clip";
+    // Blanks around a name are not sent: inside the list they would make the
+    // source refuse a shape the cell plainly names.
+    QTest::newRow("blanks around") << " SIN " << "SIN";
+    QTest::newRow("blanks around SINE") << " sine " << "sin";
+}
+
+// The shape each cell sends in the list of phase A.
+void TestA350::shapeCells()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, sent);
+    const SequenceGrid seq = SequenceOf({"Freq", "FSlew", "Volt_A", "VSlew_A", "Wave_A", "Dwell"},
+                                        {{"400", "MAX", "115", "MAX", cell, "1"}});
+    const RangeLists lists = BuildRangeLists(seq.grid, 1, 1, sourceOf(OutputMode::Ac, false), A350Profile().steps);
+    QCOMPARE(lists.shape[0], QStringList{sent});
 }
 
 void TestA350::goldenRuns_data()
