@@ -225,6 +225,9 @@ struct StepOptions {
     // stays busy) opens with "Execution step aborted.", the error after it;
     // else the error comes first.
     bool stepAbortedFirst = false;
+    // The trigger-output options stay usable during a run; each range takes
+    // the one selected when its lists are sent.
+    bool triggerOptionsDuringRun = false;
 };
 
 // Waveform acquisition and the simulated source's readings.
@@ -395,6 +398,10 @@ struct TestTableProfile {
     // The report record is filled when the window opens ("No Test Selected");
     // else first by a run.
     bool reportRecordAtLoad = true;
+    // Choosing an entry that names the folder already in use changes
+    // nothing, not even the list position the revision letter follows;
+    // else the new position is taken and the group rules applied again.
+    bool sameRevisionChangesNothing = false;
 
     // Test frequencies: the list, the entry the window opens on, what a
     // choice does and how a measured frequency maps to an entry.

@@ -124,7 +124,10 @@ std::optional<int> SequenceModel::triggerColumn() const
 
 bool SequenceModel::load(const QString& path, SequenceSource source, QString* error)
 {
-    Loaded<SequenceGrid> loaded = LoadSequenceFile(path, m_decimal, m_maxColumns, m_options.freqMask);
+    Loaded<SequenceGrid> loaded =
+        LoadSequenceFile(path, m_decimal, m_maxColumns, m_options.freqMask, [this](int r, int n) {
+            emit recordReached(QStringLiteral("Loading test sequence file record %1 of %2").arg(r).arg(n));
+        });
     if (!loaded) {
         if (error)
             *error = loaded.error;
@@ -143,7 +146,11 @@ bool SequenceModel::load(const QString& path, SequenceSource source, QString* er
 
 bool SequenceModel::save(const QString& path, QString* error)
 {
-    if (const std::optional<QString> failed = SaveSequenceFile(path, m_sequence, m_decimal, m_options.freqMask)) {
+    const auto record = [this](int r, int n) {
+        emit recordReached(QStringLiteral("Saving test sequence file record %1 of %2").arg(r).arg(n));
+    };
+    if (const std::optional<QString> failed =
+            SaveSequenceFile(path, m_sequence, m_decimal, m_options.freqMask, record)) {
         if (error)
             *error = *failed;
         return false;

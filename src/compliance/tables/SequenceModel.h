@@ -130,6 +130,9 @@ signals:
     void gridReset();
     // One cell changed.
     void cellChanged(int row, int col);
+    // A load or save reached a step: "Loading test sequence file record r of
+    // n" or "Saving test sequence file record r of n".
+    void recordReached(const QString& text);
 
 private:
     QChar m_decimal;

@@ -88,14 +88,9 @@ QString DisplayValue(ValueFormat format, const QString& fileText, QChar decimalC
     switch (format) {
     case ValueFormat::Text:
         return fileText;
-    case ValueFormat::Dwell: {
-        if (fileText.trimmed().isEmpty())
-            return numtext::formatMask(0.0, kShownDwell, decimalChar);
-        const auto n = wholeNumber(fileText, QLatin1Char('.'));
-        if (!n)
-            return fileText;
-        return numtext::formatMask(n->value, kShownDwell, decimalChar);
-    }
+    case ValueFormat::Dwell:
+        // Always a number: the one the text begins with, 0 when it begins with none.
+        return numtext::formatMask(numtext::leadingNumber(fileText), kShownDwell, decimalChar);
     case ValueFormat::Slew: {
         const auto n = hasPoint(fileText) ? wholeNumber(fileText, QLatin1Char('.')) : std::nullopt;
         if (!n)
@@ -240,7 +235,8 @@ Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns, i
     return out;
 }
 
-Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns, const QString& freqMask)
+Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns, const QString& freqMask,
+                                      const RecordProgress& record)
 {
     Loaded<SequenceGrid> out;
     const OpenedGrid opened = openGrid(path, maxColumns, "sequence", "step", &out.error);
@@ -259,6 +255,8 @@ Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, in
                                                              QStringLiteral("8"))));
     }
     for (int r = 1; r <= rows; ++r) {
+        if (record)
+            record(r, rows);
         const QString sec = rowSection(r);
         for (int c = 1; c <= cols; ++c) {
             const QString h = s.grid.header(c);
@@ -278,7 +276,7 @@ Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, in
 }
 
 std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid& sequence, QChar decimalChar,
-                                        const QString& freqMask)
+                                        const QString& freqMask, const RecordProgress& record)
 {
     const CellGrid& g = sequence.grid;
     QList<IniWrite> writes;
@@ -292,6 +290,8 @@ std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid&
         writes.append({kGridData, QStringLiteral("ColWidth%1").arg(c),
                        QString::number(numtext::roundHalfEven(g.width(c)))});
     for (int r = 1; r <= g.rowCount(); ++r) {
+        if (record)
+            record(r, g.rowCount());
         const QString sec = rowSection(r);
         for (int c = 1; c <= g.columnCount(); ++c) {
             const QString h = g.header(c);

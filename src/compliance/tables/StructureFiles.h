@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "SequenceGrid.h"
 #include <QString>
 #include <optional>
@@ -26,7 +27,8 @@ ValueFormat FormatOfHeader(const QString& header);
 
 // File text -> the text shown in the grid (decimalChar = the workstation's
 // separator). Numbers get the display decimals (Dwell and slew 4, others 1);
-// text that is not wholly a number is kept as it is.
+// a Dwell is always shown as the number its text begins with (0 for none),
+// other text that is not wholly a number is kept as it is.
 QString DisplayValue(ValueFormat format, const QString& fileText, QChar decimalChar);
 // Grid text -> file text ("." decimal point). Numbers get the file's
 // decimals (Dwell 4, slew 3, others 1); "MAX" in a slew column and any text
@@ -39,8 +41,10 @@ Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns = 
 
 // A test sequence; a missing file or more than maxColumns columns is an error.
 // freqMask: the mask of the "Freq" cells (an empty cell shows 0); empty: as any number.
+// record, when set, is told each step (1..count) before it is read or written.
+using RecordProgress = std::function<void(int record, int count)>;
 Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns = 25,
-                                      const QString& freqMask = {});
+                                      const QString& freqMask = {}, const RecordProgress& record = {});
 
 // Writes a sequence whole: into a temporary copy of the file, which then
 // replaces it. Keys the sequence does not set stay as they were. Returns
@@ -48,6 +52,7 @@ Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, in
 // freqMask: as the loader's; the "Freq" cells are written with its decimals,
 // so a frequency is stored as it was shown and sent.
 std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid& sequence,
-                                        QChar decimalChar, const QString& freqMask = {});
+                                        QChar decimalChar, const QString& freqMask = {},
+                                        const RecordProgress& record = {});
 
 }  // namespace tables

@@ -274,9 +274,9 @@ bool TableRun::checks(const SequenceGrid& seq, const RunOptions& options, RunOut
         return false;
     }
     // A cell the lists cannot carry (no number, out of range, an unknown
-    // shape) is refused before anything is sent, the relay included.
-    const StepCellRules cellRules{m_src.mode == OutputMode::Dc, m_src.threePhase,
-                                  options.trigOutBot ? QString() : profile().sequence.triggerColumn, m_src.waveforms};
+    // shape) is refused before anything is sent, the relay included. A
+    // per-step trigger cell is not: one that does not read 1 sends 0.
+    const StepCellRules cellRules{m_src.mode == OutputMode::Dc, m_src.threePhase, QString(), m_src.waveforms};
     if (const std::optional<BadStepCell> bad = FindBadStepCell(g, cellRules)) {
         boxes().tell(BadStepCellMessage(*bad), MsgIcon::Exclamation);
         outcome = RunOutcome::Refused;
@@ -518,19 +518,35 @@ QString TableRun::stepAbortedText(const QString& error) const
     return profile().steps.stepAbortedFirst ? aborted + CrLf + error : error + CrLf + aborted;
 }
 
+bool TableRun::trigOutBotNow() const
+{
+    if (m_view)
+        if (const std::optional<bool> bot = m_view->trigOutBotNow())
+            return *bot;
+    return m_opt.trigOutBot;
+}
+
 void TableRun::executeRange(const SequenceGrid& sequence, int first, int last)
 {
     const CellGrid& grid = sequence.grid;
     const RangeLists lists = BuildRangeLists(grid, first, last, m_src, profile().steps);
     // The profile's own commands of this range (phase angles, per-point triggers).
+    bool bot = trigOutBotNow();
     RangeExtras extras;
     if (m_profile.hooks)
-        extras = m_profile.hooks->rangeExtras(profile(), {&sequence, first, last, !m_opt.trigOutBot, m_src.threePhase});
+        extras = m_profile.hooks->rangeExtras(profile(), {&sequence, first, last, !bot, m_src.threePhase});
     for (const QString& c : extras.beforeLists)
         send(c);
     if (!waitWhileBusy(BusyMarginSeconds, true) || m_abort)
         return;
-    for (const QString& c : RangeCommands(lists, m_src, m_opt.trigOutBot, extras.listTrigger))
+    // The trigger option may have been changed while the source was busy.
+    if (const bool now = trigOutBotNow(); now != bot) {
+        bot = now;
+        if (m_profile.hooks)
+            extras.listTrigger =
+                m_profile.hooks->rangeExtras(profile(), {&sequence, first, last, !bot, m_src.threePhase}).listTrigger;
+    }
+    for (const QString& c : RangeCommands(lists, m_src, bot, extras.listTrigger))
         send(c);
     const double stepSeconds = lists.dwellSum * double(lists.loopCount);
     for (;;) {

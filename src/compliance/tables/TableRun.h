@@ -81,6 +81,10 @@ public:
     virtual void showTestFrequency(int index) { (void)index; }
     // The entry the test-frequency selector shows (-1: none known).
     virtual int shownTestFrequency() const { return -1; }
+    // Whether "Trig BOT" is the trigger option selected now (read as each
+    // range's lists are sent); the view that cannot tell keeps the choice
+    // the run started with.
+    virtual std::optional<bool> trigOutBotNow() const { return std::nullopt; }
 };
 
 // The list points of one range, as sent (texts already formatted).
@@ -178,6 +182,8 @@ private:
     // The box text of an aborted step, in the order the profile gives.
     QString stepAbortedText(const QString& error) const;
     void executeRange(const SequenceGrid& sequence, int first, int last);
+    // "Trig BOT" as the view shows it now, else as the run started.
+    bool trigOutBotNow() const;
     bool waitWhileBusy(double seconds, bool pause);
     // True (and the result says why) once the link to a linked source is down.
     bool linkDown();

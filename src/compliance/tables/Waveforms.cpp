@@ -101,11 +101,8 @@ bool ReadAbwFile(const QString& path, WaveBuffer& points, QString* error)
 
 QString AbwFailureMessage(const QString& reason, const QString& path)
 {
-    if (!QFileInfo(path).exists())
-        return reason + QStringLiteral("\r\nThe required arbitrary waveform file \r\n") + path
-            + QStringLiteral("\r\ncould not be found. Test will be aborted.");
-    return QStringLiteral("The required arbitrary waveform file \r\n") + path + QStringLiteral("\r\ncannot be used: ")
-        + reason + QStringLiteral(". The waveform is not downloaded.");
+    return reason + QStringLiteral("\r\nThe required arbitrary waveform file \r\n") + path
+        + QStringLiteral("\r\ncould not be found. Test will be aborted.");
 }
 
 WaveformPlan PlanWaveformDownloads(const QStringList& fields, const QString& libraryFolder,
@@ -117,6 +114,7 @@ WaveformPlan PlanWaveformDownloads(const QStringList& fields, const QString& lib
         const std::optional<WaveformEntry> entry = ResolveWaveformEntry(field, libraryFolder, &error);
         if (!entry) {
             plan.messages.append(error);
+            plan.messageBefore.append(int(plan.downloads.size()));
             plan.missingListed = true;
             continue;
         }
@@ -128,6 +126,7 @@ WaveformPlan PlanWaveformDownloads(const QStringList& fields, const QString& lib
         plan.missingListed = plan.missingListed || !d.replace;
         if (!ReadAbwFile(entry->filePath, d.points, &error)) {
             plan.messages.append(AbwFailureMessage(error, entry->filePath));
+            plan.messageBefore.append(int(plan.downloads.size()));
             continue;
         }
         plan.downloads.append(d);

@@ -40,9 +40,8 @@ QStringList WaveformListNames(const QString& listPath, const QString& libraryFol
 // hold zeros and what was read).
 bool ReadAbwFile(const QString& path, WaveBuffer& points, QString* error);
 
-// The message shown when a waveform file cannot be read: a missing file
-// "could not be found"; a file that is there but unusable is named with
-// what is wrong in it.
+// The message shown when a waveform file cannot be read, missing or
+// unusable alike: what is wrong, then the file's path.
 QString AbwFailureMessage(const QString& reason, const QString& path);
 
 // One waveform ready to go to the source: its points are read before
@@ -56,6 +55,9 @@ struct WaveformDownload {
 struct WaveformPlan {
     QList<WaveformDownload> downloads;
     QStringList messages;  // one message per list entry that cannot be sent
+    // For each message, the number of downloads listed before its entry: it
+    // is shown in its turn between the downloads.
+    QList<int> messageBefore;
     // A listed waveform the source lacks was taken up, whether or not its
     // file could be read (the output volts are then sent again).
     bool missingListed = false;

@@ -102,6 +102,12 @@ frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWi
 
     connect(m_seq.get(), &SequenceModel::gridReset, this, [this] { fillSequenceGrid(); });
     connect(m_seq.get(), &SequenceModel::cellChanged, this, [this](int r, int c) { refreshSequenceCell(r, c); });
+    // Each step of a load or save is told in the status bar as it is reached,
+    // drawn at once: the window takes no events meanwhile.
+    connect(m_seq.get(), &SequenceModel::recordReached, this, [this](const QString& text) {
+        setStatus(text);
+        statusBar()->repaint();
+    });
 
     grdTestNumbers->viewport()->installEventFilter(this);
     grdSettings->viewport()->installEventFilter(this);
@@ -392,12 +398,20 @@ void frmTestTables::DownloadWaveformList()
     for (const QString& n : gWaveformNames)
         catalog << n;
     const WaveformPlan plan = PlanWaveformDownloads(*fields, m_revision.folder(), catalog, profile().waveformRule);
-    for (const QString& m : plan.messages)
-        dialogs().message(m, gAppTitle, MsgIcon::Exclamation);
-    if (gInterfaceType == LinkKind::None)
-        return;
+    // Each entry in list order: a file that cannot be sent is told in its
+    // turn, between the downloads of the entries around it.
+    qsizetype told = 0;
+    const auto tellUpTo = [&](int downloads) {
+        for (; told < plan.messages.size() && plan.messageBefore.value(told) <= downloads; ++told)
+            dialogs().message(plan.messages.at(told), gAppTitle, MsgIcon::Exclamation);
+    };
+    const bool linked = gInterfaceType != LinkKind::None;
     const bool replace = profile().waveformRule == WaveformRule::ReplaceExisting;
-    for (const WaveformDownload& d : plan.downloads) {
+    for (int k = 0; k < plan.downloads.size(); ++k) {
+        tellUpTo(k);
+        if (!linked)
+            continue;
+        const WaveformDownload& d = plan.downloads.at(k);
         if (d.replace)
             SendCommand(0, QStringLiteral("trac:del ") + d.entry.sourceName);
         setStatus(QStringLiteral("Downloading ") + d.entry.sourceName + QStringLiteral("waveform data."));
@@ -406,6 +420,9 @@ void frmTestTables::DownloadWaveformList()
         else
             setStatus(d.entry.sourceName + QStringLiteral(" download failed."));
     }
+    tellUpTo(int(plan.downloads.size()));
+    if (!linked)
+        return;
     if (plan.missingListed && !replace)
         for (const QString& c : SteadyVoltageCommands(RunSource::fromSourceState(profile().steps)))
             SendCommand(0, c);
@@ -503,6 +520,8 @@ void frmTestTables::cmbAirFrame_Click(int index)
         if (!m_loading)
             reloadLimits(LimitsTrigger::RevisionChosen);
     } else {
+        if (profile().sameRevisionChangesNothing)
+            return;
         m_revision = folder;  // the list position may differ for the same folder
         applyGroupRules();
         // The table stays; where the profile says so, its first test is loaded again.

@@ -118,6 +118,7 @@ public:
     void showOutputState(bool on) override;
     void showTestFrequency(int index) override;
     int shownTestFrequency() const override;
+    std::optional<bool> trigOutBotNow() const override;
     // TableBoxes: the engine's boxes, shown with the normal pointer.
     void tell(const QString& text, MsgIcon icon) override;
     bool askYesNo(const QString& text, MsgIcon icon, bool defaultNo) override;
@@ -199,6 +200,8 @@ private:
     // Run (frmTestTablesRun.cpp).
     tables::RunOptions runOptions() const;
     void fillReportRecordAtStart();
+    // Print and "Test in progress" once the run's checks let it go on.
+    void showRunGoingAhead();
     tables::RanTest shownTest() const;
     void markHeldTestRow();
     QString GetStepTimeText(int row) const;

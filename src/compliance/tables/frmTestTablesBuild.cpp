@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 
 using namespace tables;
 
@@ -72,14 +73,21 @@ protected:
     }
 };
 
-// Free-text step cells ("Comment", "Description") edited over several lines,
-// up to 1000 characters on screen.
-class CommentDelegate : public QStyledItemDelegate {
+// The step cells' editors. A cell entering editing is told (the steps count
+// as edited from then on, whatever is typed). With multiLine the free-text
+// cells ("Comment", "Description") are edited over several lines, up to
+// 1000 characters on screen.
+class StepCellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    StepCellDelegate(bool multiLine, std::function<void(int column)> opened, QObject* parent)
+        : QStyledItemDelegate(parent), m_multiLine(multiLine), m_opened(std::move(opened))
+    {
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (!isComment(index))
+        if (m_opened)
+            m_opened(index.column() + 1);
+        if (!m_multiLine || !isComment(index))
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto* edit = new QPlainTextEdit(parent);
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] {
@@ -116,6 +124,8 @@ public:
 
 private:
     static constexpr int kMaxChars = 1000;
+    bool m_multiLine = false;
+    std::function<void(int column)> m_opened;
     static bool isComment(const QModelIndex& index)
     {
         const QString h = index.model()->headerData(index.column(), Qt::Horizontal).toString();
@@ -332,14 +342,19 @@ QWidget* frmTestTables::buildControlPage()
     grdSettings->setToolTip(QStringLiteral("Test steps - Select test by clicking on row."));
     grdSettings->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdSettings->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (profile().sequence.multiLineComments)
-        grdSettings->setItemDelegate(new CommentDelegate(grdSettings));
+    grdSettings->setItemDelegate(new StepCellDelegate(
+        profile().sequence.multiLineComments,
+        [this](int column) {
+            if (!m_filling)
+                m_seq->markEdited(column);
+        },
+        grdSettings));
     connect(grdSettings, &QTableWidget::currentCellChanged, this, [this](int r, int, int pr, int) {
         if (r != pr)
             grdSettings_RowChanged(r + 1);
     });
     connect(grdSettings, &QTableWidget::cellChanged, this, [this](int r, int c) { grdSettings_Edited(r + 1, c + 1); });
-    // A cell that was in editing marks the steps as edited, changed or not.
+    // A cell entering or leaving editing marks the steps as edited, changed or not.
     connect(grdSettings->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         if (!m_filling)
             m_seq->markEdited(grdSettings->currentColumn() + 1);

@@ -250,9 +250,20 @@ void frmTestTables::fillSequenceGrid()
     const QColor cyan(0xC0, 0xFF, 0xFF), yellow(0xFF, 0xFF, 0xC0);
     const SequenceOptions& o = profile().sequence;
     const std::optional<int> marked = o.markedColumn.isEmpty() ? std::nullopt : g.findColumn(o.markedColumn);
+    // Columns 1 and 2 centred, then the values right-aligned and the column
+    // before the last (the step's text) left-aligned, the later rule winning.
+    const int n = g.columnCount();
+    const auto alignment = [n](int c) -> Qt::Alignment {
+        if (c <= n - 2)
+            return Qt::AlignRight | Qt::AlignVCenter;
+        if (c == n - 1)
+            return Qt::AlignLeft | Qt::AlignVCenter;
+        return c <= 2 ? Qt::AlignHCenter | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+    };
     for (int r = 1; r <= g.rowCount(); ++r)
         for (int c = 1; c <= g.columnCount(); ++c) {
             auto* item = new QTableWidgetItem(g.cell(r, c));
+            item->setTextAlignment(alignment(c));
             if (c <= 2 || (g.columnCount() >= 13 && (c == 12 || c == 13)))
                 item->setBackground(cyan);
             else if ((c >= 6 && c <= 8) || (marked && *marked > 1 && c == *marked))

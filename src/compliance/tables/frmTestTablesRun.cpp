@@ -72,6 +72,7 @@ void frmTestTables::cmdStart_Click()
         ranSteps = true;
         m_acq->clearMeasured();
         fillReportRecordAtStart();
+        showRunGoingAhead();
     };
     // The shapes a step may name: the source's catalogue and the library's
     // waveforms, which the window sends at activation.
@@ -230,18 +231,29 @@ void frmTestTables::setRunning(bool running)
     mnuRStart->setEnabled(!running);
     cmdAbort->setEnabled(running);
     fraExecOptions->setEnabled(!running);
-    fraOptions->setEnabled(!running);
+    // Where the profile says so the trigger options stay usable: each range
+    // takes the one selected when its lists are sent.
+    fraOptions->setEnabled(!running || profile().steps.triggerOptionsDuringRun);
     grdSettings->setEnabled(!running);
     grdTestNumbers->setEnabled(!running);
-    lblTestInProgress->setVisible(running);
-    // The grids, the library and the groups stay as the run found them.
+    // Print and "Test in progress" come once the checks let the run go on.
+    if (!running)
+        lblTestInProgress->setVisible(false);
+    // The grids, the library and the groups stay as the run found them: a
+    // group or library chosen during a run would load another test's steps
+    // into the sequence the run is sending.
     cmbAirFrame->setEnabled(!running);
     fraTableSelect->setEnabled(!running);
-    if (running) {
-        cmdPrint->setEnabled(true);
-        mnuFPrint->setEnabled(true);
-    }
 }
+
+void frmTestTables::showRunGoingAhead()
+{
+    cmdPrint->setEnabled(true);
+    mnuFPrint->setEnabled(true);
+    lblTestInProgress->setVisible(true);
+}
+
+std::optional<bool> frmTestTables::trigOutBotNow() const { return optTrigOut->isChecked(); }
 
 void frmTestTables::setStatus(const QString& text) { statusBar()->showMessage(text); }
 

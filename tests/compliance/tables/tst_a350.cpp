@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 #include <cmath>
@@ -125,6 +126,8 @@ private slots:
     void sampleWaveformsAndStaleOnes();
     void triggerList_data();
     void triggerList();
+    void shapeCells_data();
+    void shapeCells();
     void goldenRuns_data();
     void goldenRuns();
     void failedRunsDoNotAcquire_data();
@@ -506,14 +509,20 @@ void TestA350::triggerList_data()
     QTest::addColumn<QStringList>("cells");  // one row per cell: Freq, Volt_A, Dwell, then the last column
     QTest::addColumn<bool>("listOption");
     QTest::addColumn<QString>("sent");
+    QTest::addColumn<bool>("commaWorkstation");
     const QStringList withTrig{"Freq", "Volt_A", "Dwell", "Trig"};
     QTest::newRow("1 and 1.0 trigger; 2, a word, nothing do not")
-        << withTrig << QStringList{"1", "1.0", "2", "on", ""} << true << "list:ttlt 1,1,0,0,0;:list:rep 0";
+        << withTrig << QStringList{"1", "1.0", "2", "on", ""} << true << "list:ttlt 1,1,0,0,0;:list:rep 0" << false;
+    // The cells are read in the workstation's notation, as every step number is.
+    QTest::newRow("comma workstation: 1,0 triggers")
+        << withTrig << QStringList{"1", "1,0", "1,5", "0", "1;:outp 0"} << true << "list:ttlt 1,1,0,0,0;:list:rep 0"
+        << true;
     QTest::newRow("Trig BOT: none from the column") << withTrig << QStringList{"1", "1", "1", "1", "1"} << false
-                                                    << "list:ttlt 0;:list:rep 0";
+                                                    << "list:ttlt 0;:list:rep 0" << false;
     // Without the column nothing triggers: no other column is read for it.
     QTest::newRow("no Trig column") << QStringList{"Freq", "Volt_A", "Dwell", "Comment"}
-                                    << QStringList{"1", "1", "1", "1", "1"} << true << "list:ttlt 0,0,0,0,0;:list:rep 0";
+                                    << QStringList{"1", "1", "1", "1", "1"} << true << "list:ttlt 0,0,0,0,0;:list:rep 0"
+                                    << false;
 }
 
 // The trigger list of a linked range under "Trig List", from the "Trig" column.
@@ -523,15 +532,45 @@ void TestA350::triggerList()
     QFETCH(QStringList, cells);
     QFETCH(bool, listOption);
     QFETCH(QString, sent);
+    QFETCH(bool, commaWorkstation);
+    const QLocale saved;
+    if (commaWorkstation)
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&saved] { QLocale::setDefault(saved); });
     QList<QStringList> rows;
     for (const QString& c : cells)
-        rows << QStringList{"400", "115", "0.5", c};
+        rows << QStringList{"400", commaWorkstation ? "115,0" : "115", commaWorkstation ? "0,5" : "0.5", c};
     const SequenceGrid seq = SequenceOf(headers, rows);
     const RangeQuery q{&seq, 1, int(rows.size()), listOption, false};
     const RangeExtras e = A350Hooks().rangeExtras(A350Profile(), q);
     RunSource src = sourceOf(OutputMode::Ac, false);
     const RangeLists lists = BuildRangeLists(seq.grid, 1, int(rows.size()), src, A350Profile().steps);
     QCOMPARE(RangeCommands(lists, src, !listOption, e.listTrigger).last(), sent);
+}
+
+void TestA350::shapeCells_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("empty") << "" << "sin";
+    QTest::newRow("SINE") << "SINE" << "sin";
+    QTest::newRow("sine") << "sine" << "sin";
+    QTest::newRow("user waveform as typed") << "A350Clip" << "A350Clip";
+    // Blanks around a name are not sent: inside the list they would make the
+    // source refuse a shape the cell plainly names.
+    QTest::newRow("blanks around") << " SIN " << "SIN";
+    QTest::newRow("blanks around SINE") << " sine " << "sin";
+}
+
+// The shape each cell sends in the list of phase A.
+void TestA350::shapeCells()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, sent);
+    const SequenceGrid seq = SequenceOf({"Freq", "FSlew", "Volt_A", "VSlew_A", "Wave_A", "Dwell"},
+                                        {{"400", "MAX", "115", "MAX", cell, "1"}});
+    const RangeLists lists = BuildRangeLists(seq.grid, 1, 1, sourceOf(OutputMode::Ac, false), A350Profile().steps);
+    QCOMPARE(lists.shape[0], QStringList{sent});
 }
 
 void TestA350::goldenRuns_data()

@@ -332,8 +332,8 @@ void TestB787Window::loadOnEmulatedSource_data()
     // file is there but cut short: the message says so, nothing is sent.
     QTest::newRow("held one's file gone, missing one's cut short")
         << true << 511
-        << QStringList{"The required arbitrary waveform file \r\n%1\r\ncannot be used: The file ends after "
-                       "index 511 of 1023. The waveform is not downloaded."}
+        << QStringList{"The file ends after index 511 of 1023\r\nThe required arbitrary waveform file \r\n%1\r\n"
+                       "could not be found. Test will be aborted."}
         << "B787_load_nowave.txt";
 }
 

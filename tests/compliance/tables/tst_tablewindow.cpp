@@ -712,7 +712,11 @@ private slots:
         QCOMPARE(fx.log(), QStringList());
         QCOMPARE(fx.dlg->messages().size(), 1);
         const QString message = fx.dlg->messages().first();
-        QVERIFY2(message.startsWith("WARNING: Row 2, column " + column + " holds \"" + value.left(40)), qPrintable(message));
+        // The message names the cell as loaded: a Dwell as the number its text
+        // begins with (1e308 in full), a long value cut to its first 254 characters.
+        QVERIFY(w.sequence().grid().findColumn(column));
+        const QString shown = w.sequence().cell(2, *w.sequence().grid().findColumn(column));
+        QVERIFY2(message.startsWith("WARNING: Row 2, column " + column + " holds \"" + shown.left(40)), qPrintable(message));
         QVERIFY(message.contains("Execution process will be aborted."));
         QCOMPARE(w.statusBar()->currentMessage(), QString("Test not started."));
         QCOMPARE(w.reportRecord().TestResult == kResultCompleted, false);

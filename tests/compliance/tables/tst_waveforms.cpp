@@ -144,10 +144,10 @@ void TestWaveforms::damagedFiles()
     QString error;
     QVERIFY(!ReadAbwFile(path, points, &error));
     QVERIFY2(error.contains(reason), qPrintable(error));
-    // A file that is there is named with what is wrong in it.
-    QCOMPARE(AbwFailureMessage(error, path), "The required arbitrary waveform file \r\n" + path
-                                                 + "\r\ncannot be used: " + error
-                                                 + ". The waveform is not downloaded.");
+    // A file that is there but unusable is told in the same words as a
+    // missing one, after what is wrong in it.
+    QCOMPARE(AbwFailureMessage(error, path), error + "\r\nThe required arbitrary waveform file \r\n" + path
+                                                 + "\r\ncould not be found. Test will be aborted.");
     const QString missing = dir.filePath("missing.abw");
     QVERIFY(!ReadAbwFile(missing, points, &error));
     QCOMPARE(AbwFailureMessage(error, missing), error + "\r\nThe required arbitrary waveform file \r\n" + missing

@@ -3,6 +3,7 @@
 #include "Amd24Profile.h"
 #include "compliance/tables/ProfileControls.h"
 #include "compliance/tables/TableSettings.h"
+#include <core/Numbers.h>
 #include <cmath>
 
 namespace tables {
@@ -111,8 +112,9 @@ public:
         return out;
     }
     // "Trig List" takes each point's trigger from the "Trig" column: a cell
-    // reading 1 (also "1.0") triggers, anything else (2, a word, nothing)
-    // does not. A sequence without the column triggers at no point.
+    // reading 1 in the workstation's notation (also "1.0") triggers,
+    // anything else (2, a word, nothing) does not. A sequence without the
+    // column triggers at no point.
     RangeExtras rangeExtras(const TestTableProfile& profile, const RangeQuery& q) const override
     {
         RangeExtras extras = PhaseAngleHooks::rangeExtras(profile, q);
@@ -121,9 +123,8 @@ public:
         const auto col = q.sequence->grid.findColumn(profile.sequence.triggerColumn);
         QStringList points;
         for (int r = q.firstRow; r <= q.lastRow; ++r) {
-            bool ok = false;
-            const double v = col && *col > 0 ? q.sequence->grid.cell(r, *col).trimmed().toDouble(&ok) : 0.0;
-            points << QString::number(ok && v == 1.0 ? 1 : 0);
+            const float v = col && *col > 0 ? ParseSingle(q.sequence->grid.cell(r, *col)) : 0.0f;
+            points << QString::number(v == 1.0f ? 1 : 0);
         }
         extras.listTrigger = QStringLiteral("list:ttlt ") + points.join(QLatin1Char(',')) +
                              QStringLiteral(";:list:rep 0");
@@ -222,6 +223,8 @@ TestTableProfile make()
     p.steps.trigger = TriggerOutput::CountAllUnsynced;
     p.steps.functionNeedsAdvanced = true;
     p.steps.fixedModesAfterRun = true;
+    p.steps.triggerOptionsDuringRun = true;
+    p.sameRevisionChangesNothing = true;
     p.steps.yieldOnAbortRestore = false;
     p.steps.restoreOnAbortAtOpen = true;
     // A step the source refuses fails the run: no acquisition after it and
