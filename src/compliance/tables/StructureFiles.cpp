@@ -88,9 +88,16 @@ QString DisplayValue(ValueFormat format, const QString& fileText, QChar decimalC
     switch (format) {
     case ValueFormat::Text:
         return fileText;
-    case ValueFormat::Dwell:
-        // Always a number: the one the text begins with, 0 when it begins with none.
-        return numtext::formatMask(numtext::leadingNumber(fileText), kShownDwell, decimalChar);
+    case ValueFormat::Dwell: {
+        if (fileText.trimmed().isEmpty())
+            return numtext::formatMask(0.0, kShownDwell, decimalChar);
+        // A damaged value stays as written: the run refuses it rather than
+        // dwelling 0 s on the number it might begin with.
+        const auto n = wholeNumber(fileText, QLatin1Char('.'));
+        if (!n)
+            return fileText;
+        return numtext::formatMask(n->value, kShownDwell, decimalChar);
+    }
     case ValueFormat::Slew: {
         const auto n = hasPoint(fileText) ? wholeNumber(fileText, QLatin1Char('.')) : std::nullopt;
         if (!n)

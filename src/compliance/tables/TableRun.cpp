@@ -274,9 +274,9 @@ bool TableRun::checks(const SequenceGrid& seq, const RunOptions& options, RunOut
         return false;
     }
     // A cell the lists cannot carry (no number, out of range, an unknown
-    // shape) is refused before anything is sent, the relay included. A
-    // per-step trigger cell is not: one that does not read 1 sends 0.
-    const StepCellRules cellRules{m_src.mode == OutputMode::Dc, m_src.threePhase, QString(), m_src.waveforms};
+    // shape) is refused before anything is sent, the relay included.
+    const StepCellRules cellRules{m_src.mode == OutputMode::Dc, m_src.threePhase,
+                                  options.trigOutBot ? QString() : profile().sequence.triggerColumn, m_src.waveforms};
     if (const std::optional<BadStepCell> bad = FindBadStepCell(g, cellRules)) {
         boxes().tell(BadStepCellMessage(*bad), MsgIcon::Exclamation);
         outcome = RunOutcome::Refused;

@@ -167,8 +167,9 @@ private slots:
         QVERIFY(w.close());
     }
 
-    // A "Dwell" value is always a number when it is loaded: the number its
-    // text begins with, 0 when none; shown with the workstation's separator.
+    // A "Dwell" value that is a number loads in the grid's form with the
+    // workstation's separator, an empty one as 0; one that is not wholly a
+    // number loads as written, so the run refuses it instead of dwelling 0 s.
     void dwellLoadsAsANumber_data()
     {
         QTest::addColumn<QString>("value");
@@ -176,10 +177,10 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("2") << "2" << QChar('.') << "2.0000";
         QTest::newRow("empty") << "" << QChar('.') << "0.0000";
-        QTest::newRow("word") << "abc" << QChar('.') << "0.0000";
-        QTest::newRow("number and unit") << "2.5s" << QChar('.') << "2.5000";
+        QTest::newRow("word") << "abc" << QChar('.') << "abc";
+        QTest::newRow("number and unit") << "2.5s" << QChar('.') << "2.5s";
         QTest::newRow("comma workstation") << "0.25" << QChar(',') << "0,2500";
-        QTest::newRow("comma in the file") << "1,5" << QChar(',') << "1,0000";
+        QTest::newRow("comma in the file") << "1,5" << QChar(',') << "1,5";
     }
     void dwellLoadsAsANumber()
     {

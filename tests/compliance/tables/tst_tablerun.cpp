@@ -294,37 +294,25 @@ private slots:
         }
     }
 
-    // The A350 "Trig List" run takes a trigger cell that does not read 1
-    // (2, a word, a command) as no trigger: the run goes ahead and the cell's
-    // text never reaches the source.
-    void a350TriggerCellsAreNotRefused_data()
+    // The A350 "Trig List" run refuses a trigger flag other than 0 or 1
+    // before anything is sent; under "Trig BOT" the column is not read.
+    void a350TriggerColumnChecked()
     {
-        QTest::addColumn<bool>("trigOutBot");
-        QTest::addColumn<QString>("listTrigger");
-        QTest::newRow("Trig List") << false << "list:ttlt 0;:list:rep 0";
-        QTest::newRow("Trig BOT") << true << "list:ttlt 0;:list:rep 0";
-    }
-    void a350TriggerCellsAreNotRefused()
-    {
-        QFETCH(bool, trigOutBot);
-        QFETCH(QString, listTrigger);
-        for (const QString cell : {"1;:outp 0", "2", "on"}) {
-            SequenceGrid seq = steps({row("400", "115", "1")});
-            seq.grid.resize(1, 16);
-            seq.grid.setHeader(15, "Trig");
-            seq.grid.setHeader(16, "Description");
-            seq.grid.setCell(1, 15, cell);
-            TableRun run(A350(), &view);
-            RunOptions opt;
-            opt.trigOutBot = trigOutBot;
-            fx->clearLog();
-            QCOMPARE(run.run(seq, 1, opt, sourceOf(false)), RunOutcome::Completed);
-            QCOMPARE(fx->dlg->messages(), QStringList());
-            const QStringList log = fx->log();
-            QVERIFY(log.contains(":init"));
-            QCOMPARE(log.filter("list:ttlt"), QStringList{listTrigger});
-            QVERIFY(log.filter("1;:outp 0").isEmpty());
-        }
+        SequenceGrid seq = steps({row("400", "115", "1")});
+        seq.grid.resize(1, 16);
+        seq.grid.setHeader(15, "Trig");
+        seq.grid.setHeader(16, "Description");
+        seq.grid.setCell(1, 15, "1;:outp 0");
+        TableRun run(A350(), &view);
+        RunOptions opt;
+        opt.trigOutBot = false;
+        QCOMPARE(run.run(seq, 1, opt, sourceOf(false)), RunOutcome::Refused);
+        QCOMPARE(fx->log(), QStringList());
+        QCOMPARE(fx->dlg->messages().size(), 1);
+        QVERIFY(fx->dlg->messages().first().startsWith("WARNING: Row 1, column Trig holds \"1;:outp 0\"."));
+        opt.trigOutBot = true;
+        QCOMPARE(run.run(seq, 1, opt, sourceOf(false)), RunOutcome::Completed);
+        QVERIFY(fx->log().contains(":init"));
     }
 
     // A source error after ":init" is shown, the list stopped, and the test
