@@ -706,6 +706,9 @@ void TestProfileWindows::dataFileReadBack_data()
     QTest::newRow("B787 AC") << "B787" << false << false << true;
     QTest::newRow("B787 DC") << "B787" << true << false << true;
     QTest::newRow("AMD24 DC") << "AMD24" << true << false << false;
+    // The file keeps the power-factor limits and verdict it was judged by:
+    // the boxes show them beside the file's readings.
+    QTest::newRow("ABD AC") << "ABD" << false << false << false;
 }
 
 // Reading a data file back shows its values; what the standard keeps on
