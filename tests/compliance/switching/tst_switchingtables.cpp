@@ -210,6 +210,7 @@ void TestSwitchingTables::userFileTextsAsWritten()
     v.fnom = "400,0";
     v.delay = "2,500";
     v.freqF1 = "360,0";
+    v.freqF2 = "800,0";
     QVERIFY2(SaveUserTestFile(comma, v, &error), qPrintable(error));
     QCOMPARE(GetPrivateProfileString("UserSettings", "Vnom", "", comma), QString("115,5"));
     QCOMPARE(GetPrivateProfileString("UserSettings", "Delay", "", comma), QString("2,500"));

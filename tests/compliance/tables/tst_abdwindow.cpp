@@ -170,6 +170,46 @@ private slots:
         }
     }
 
+    // Each activation: on one phase the three "Phase:" selectors are hidden
+    // and phase A is chosen in each, the A displays shown; on three phases
+    // the selectors show.
+    void phaseDisplaysFollowThePhaseMode()
+    {
+        ScriptedDialogs dlg;
+        prepareSource(true);
+        SampleFolder lib;
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        w.show();
+        const QStringList frames{"fraDispTable", "fraDispWave", "fraDispSpectrum"};
+        const QStringList options{"optPhsTable", "optPhsWave", "optPhsSpectrum"};
+        const QStringList displays{"grdSpectrum", "pegoCurrent", "pegoSpectrum"};
+        for (const QString& f : frames)
+            QVERIFY(!w.findChild<QWidget*>(f)->isHidden());
+        for (const QString& o : options) {
+            auto* b = w.findChild<QRadioButton*>(o + "(1)");
+            b->setChecked(true);
+            emit b->clicked(true);
+        }
+        for (const QString& d : displays) {
+            auto* shown = w.findChild<QWidget*>(d + "(1)");
+            QVERIFY2(shown->isVisibleTo(shown->parentWidget()), qPrintable(d));
+        }
+        gThreePhase = PhaseMode::Single;
+        w.Form_Activate();
+        for (const QString& f : frames)
+            QVERIFY2(w.findChild<QWidget*>(f)->isHidden(), qPrintable(f));
+        for (const QString& o : options)
+            QVERIFY2(w.findChild<QRadioButton*>(o + "(0)")->isChecked(), qPrintable(o));
+        for (const QString& d : displays) {
+            auto* a = w.findChild<QWidget*>(d + "(0)");
+            QVERIFY2(a->isVisibleTo(a->parentWidget()), qPrintable(d));
+            for (const char* other : {"(1)", "(2)"}) {
+                auto* hidden = w.findChild<QWidget*>(d + other);
+                QVERIFY2(!hidden->isVisibleTo(hidden->parentWidget()), qPrintable(d + other));
+            }
+        }
+    }
+
     // "Read Meas. Data from File" on a file written by hand in the file's
     // own layout (scalar, waveform and spectrum blocks; 51 current orders a
     // phase, no voltage spectrum): the boxes, the waveform graph split at N
