@@ -259,7 +259,7 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
         if (!ok)
             return refuse(us, QStringLiteral("Vnom"), vnom,
                           QStringLiteral("the nominal voltage takes a number of at most %1 V.").arg(double(max)));
-        v.vnom = *ok;
+        v.vnom = vnom;
     }
     const bool dc = gOutputMode == OutputMode::Dc;
     const QString fnom = text("Fnom", dc ? QStringLiteral("DC") : QStringLiteral("400"));
@@ -278,18 +278,20 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
                               QStringLiteral("the nominal frequency takes a number from %1 to %2 Hz.")
                                   .arg(double(gFreqMin))
                                   .arg(double(gFreqMax)));
-            v.fnom = *ok;
+            v.fnom = fnom;
         }
     }
+    // The delay is taken as written: a run reads any text as a delay of
+    // 0 or more.
     const QString delay = text("Delay", QStringLiteral("1"));
     if (!delay.isEmpty())
-        v.delay = CheckedDelay(delay);
+        v.delay = delay;
     const QString repeat = text("Repeat", QStringLiteral("1"));
     if (!repeat.isEmpty()) {
         const auto ok = CheckedRepeat(repeat);
         if (!ok)
             return refuse(us, QStringLiteral("Repeat"), repeat, QStringLiteral("the repeat count takes a whole number from 1 to 9999."));
-        v.repeat = *ok;
+        v.repeat = repeat;
     }
     v.retrigger = ini.integer(us, QStringLiteral("RetriggerFlag"), 0) != 0;
     for (const char* key : {"FreqF1", "FreqF2"}) {

@@ -100,9 +100,10 @@ float GetRangeMaxVoltage();
 // file that cannot be written, is an error and the file stays as it was.
 bool SaveUserTestFile(const QString& path, const TestValues& v, QString* error);
 // Reads a user test file for a grid of `rowCount` rows over `current`: a
-// missing key keeps its default, an empty text keeps the present value.
-// Every value passes the checks of the typed entries; a refused value, or a
-// missing file, is an error and nothing is taken (`out` unchanged).
+// missing key keeps its default, an empty text keeps the present value,
+// and a text is taken as written. Every value but the delay passes the
+// checks of the typed entries; a refused value, or a missing file, is an
+// error and nothing is taken (`out` unchanged).
 bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& current, TestValues& out,
                       QString* error);
 

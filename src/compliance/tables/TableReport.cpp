@@ -123,7 +123,10 @@ void Builder::summary()
         set(QStringLiteral("bkInput"), req.inputText->isEmpty() ? QStringLiteral(" ") : *req.inputText);
     const QChar dp = workstationDecimalChar();
     const double nominalFreq = numberOf(info.NominalFrequency);
-    const QString volts = formatMask(numberOf(info.NominalVoltage), QStringLiteral("##0.0"), dp);
+    // Before the first run the record holds no nominal voltage: none is typed.
+    const QString volts = info.NominalVoltage.trimmed().isEmpty()
+                              ? QString()
+                              : formatMask(numberOf(info.NominalVoltage), QStringLiteral("##0.0"), dp);
     set(QStringLiteral("Bk105"), volts + (nominalFreq == 0.0 ? QStringLiteral(" V DC") : QStringLiteral(" V AC")));
     set(QStringLiteral("Bk106"), nominalFreq == 0.0 ? QStringLiteral("DC")
                                                     : formatMask(nominalFreq, QStringLiteral("##0.0"), dp) + QStringLiteral(" Hz"));

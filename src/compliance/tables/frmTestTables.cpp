@@ -7,6 +7,7 @@
 #include <cmath>
 #include "TableHelpers.h"
 #include "Waveforms.h"
+#include <measurement/TraceDecode.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
 #include <core/HfCalFactors.h>
@@ -223,8 +224,14 @@ void frmTestTables::loadSteps()
     if (gOptions[Option::Advanced] && gInterfaceType != LinkKind::None)
         PrepareWaveformAcquisition();
     ApplyDefaultSamplePeriod(p.acquisition, gThreePhase == PhaseMode::Three);
+    // The waveform graphs are laid out for one capture at the present
+    // frequency and sample interval, and show zeros until a measurement or a
+    // file read fills them.
+    m_readings.samplesPerChannel = trace::BlockSamples * CaptureBlockCount(gOutputMode, gWaveAcqPeriod, gFrequency);
+    for (QVector<float>& wave : m_readings.data.waveform)
+        wave.fill(0.0f, kWaveformValues);
+    showWaveforms();
     for (int ph = 0; ph < 3; ++ph) {
-        setupWaveformGraph(ph);
         setupSpectrumGraph(ph);
         Display_Spectrum_Grid(ph);
     }

@@ -2,6 +2,8 @@
 #include <core/SourceState.h>
 #include <platform/IniFile.h>
 #include <QFile>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +30,7 @@ private slots:
     void tableFileFaults();
     void userFileRoundTrip();
     void userFileDefaults();
+    void userFileTextsAsWritten();
     void userFileValuesAreChecked_data();
     void userFileValuesAreChecked();
     void savingIsWholeOrNothing();
@@ -158,9 +161,10 @@ void TestSwitchingTables::userFileDefaults()
     QVERIFY2(LoadUserTestFile(path, 4, TestValues{}, back, &error), qPrintable(error));
     QCOMPARE(back.rows.at(0), (GridRow{"30", "1", "1"}));
     QCOMPARE(back.rows.at(3), (GridRow{"1", "1", "1"}));
-    QCOMPARE(back.vnom, QString("5.0"));
-    QCOMPARE(back.fnom, QString("400.0"));
-    QCOMPARE(back.delay, QString("1.000"));
+    // The defaults as the file would hold them.
+    QCOMPARE(back.vnom, QString("5"));
+    QCOMPARE(back.fnom, QString("400"));
+    QCOMPARE(back.delay, QString("1"));
     QCOMPARE(back.repeat, QString("1"));
     QCOMPARE(back.retrigger, false);
     QCOMPARE(back.phases, (std::array<bool, 3>{true, true, true}));
@@ -168,6 +172,57 @@ void TestSwitchingTables::userFileDefaults()
     gDcVoltLimitHigh = 400;
     QVERIFY(LoadUserTestFile(path, 4, TestValues{}, back, &error));
     QCOMPARE(back.fnom, QString("DC"));
+}
+
+// The texts of a file written by hand are taken as written; a workstation
+// with a decimal comma writes and reads its own notation.
+void TestSwitchingTables::userFileTextsAsWritten()
+{
+    const QString path = m_dir.filePath("hand.ABD0100_1_8");
+    writeText(path, "[Row1]\r\nTime1=20\r\nTime2=010\r\nTime3= 5 \r\n"
+                    "[UserSettings]\r\nVnom= 115 \r\nFnom=440\r\nDelay=0\r\nRepeat=02\r\n"
+                    "FreqF1=360\r\nFreqF2=800.00\r\nRetriggerFlag=1\r\n"
+                    "[PhaseSelection]\r\nPhase0=1\r\nPhase1=0\r\nPhase2=1\r\n");
+    TestValues back;
+    QString error;
+    QVERIFY2(LoadUserTestFile(path, 1, TestValues{}, back, &error), qPrintable(error));
+    QCOMPARE(back.rows.at(0), (GridRow{"20", "10", "5"}));
+    QCOMPARE(back.vnom, QString("115"));
+    QCOMPARE(back.fnom, QString("440"));
+    QCOMPARE(back.delay, QString("0"));  // a delay of 0 is the run's to mend
+    QCOMPARE(back.repeat, QString("02"));
+    QCOMPARE(back.freqF1, QString("360"));
+    QCOMPARE(back.freqF2, QString("800.00"));
+    QCOMPARE(back.retrigger, true);
+    QCOMPARE(back.phases, (std::array<bool, 3>{true, false, true}));
+
+    const QLocale before;
+    const auto restore = qScopeGuard([before] {
+        QLocale::setDefault(before);
+        gDecimalChar = '.';
+    });
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    gDecimalChar = ',';
+    const QString comma = m_dir.filePath("comma.ABD0100_1_8");
+    TestValues v;
+    v.rows = {{"10", "2", "4"}};
+    v.vnom = "115,5";
+    v.fnom = "400,0";
+    v.delay = "2,500";
+    v.freqF1 = "360,0";
+    v.freqF2 = "800,0";
+    QVERIFY2(SaveUserTestFile(comma, v, &error), qPrintable(error));
+    QCOMPARE(GetPrivateProfileString("UserSettings", "Vnom", "", comma), QString("115,5"));
+    QCOMPARE(GetPrivateProfileString("UserSettings", "Delay", "", comma), QString("2,500"));
+    QVERIFY2(LoadUserTestFile(comma, 1, TestValues{}, back, &error), qPrintable(error));
+    QCOMPARE(back.vnom, QString("115,5"));
+    QCOMPARE(back.fnom, QString("400,0"));
+    QCOMPARE(back.delay, QString("2,500"));
+    QCOMPARE(back.freqF1, QString("360,0"));
+    // Above the range in the workstation's notation is refused as such.
+    WritePrivateProfileString("UserSettings", "Vnom", "300,5", comma);
+    QVERIFY(!LoadUserTestFile(comma, 1, TestValues{}, back, &error));
+    QVERIFY2(error.contains("Vnom"), qPrintable(error));
 }
 
 void TestSwitchingTables::userFileValuesAreChecked_data()

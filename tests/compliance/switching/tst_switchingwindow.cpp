@@ -216,6 +216,15 @@ void TestSwitchingWindow::userFileThroughTheMenus()
     fx.dlg->files.push_back(m_dir.filePath("steps.txt"));
     w.mnuFOpen_Click();
     QVERIFY(fx.dlg->messages().last().startsWith("File type selected is not a valid for this test mode."));
+    // A dot in a folder's name is no extension of the file's.
+    const QString dotted = m_dir.filePath("my.tests");
+    QVERIFY(QDir().mkpath(dotted));
+    QVERIFY(QFile::copy(path, dotted + "/again.ABD0100_1_8"));
+    const int shown = int(fx.dlg->messages().size());
+    fx.dlg->files.push_back(dotted + "/again");
+    w.mnuFOpen_Click();
+    QCOMPARE(int(fx.dlg->messages().size()), shown);
+    QCOMPARE(w.currentTestFile(), dotted + "/again.ABD0100_1_8");
 }
 
 void TestSwitchingWindow::saveFailureKeepsTheChangedFlag()

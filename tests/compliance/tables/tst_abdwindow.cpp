@@ -8,6 +8,7 @@
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/AbdProfile.h>
 #include <core/SourceState.h>
+#include <platform/PlotView.h>
 #include <reports/ReportSettings.h>
 #include <support/DocxReader.h>
 #include <support/FakeClock.h>
@@ -17,10 +18,13 @@
 #include <QRadioButton>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
+#include <algorithm>
 
 using namespace tables;
 
@@ -110,6 +114,202 @@ private slots:
         QCOMPARE(w.findChild<QRadioButton*>("optTrigOut")->toolTip(),
                  QString("Generate trigger at beginning of each sublist"));
         QCOMPARE(w.findChild<QWidget*>("cmdFileRead")->toolTip(), QString("Load measurement data from file"));
+    }
+
+    void waveformGraphsAtOpening_data()
+    {
+        QTest::addColumn<float>("periodUs");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("lastLabel");
+        // 3906.25 / (interval x 400 Hz), whole, plus one block of 256.
+        QTest::newRow("10.4 us: one block") << 10.4f << 256 << 24 << "2.5 ms";
+        QTest::newRow("5.2 us: two blocks") << 5.2f << 512 << 48 << "2.5 ms";
+        QTest::newRow("2.6 us: four blocks") << 2.6f << 1024 << 97 << "2.5 ms";
+    }
+
+    // At opening each waveform graph is laid out for one capture at the
+    // present frequency and sample interval (2 x N points, zeros), with its
+    // eleven time labels.
+    void waveformGraphsAtOpening()
+    {
+        QFETCH(float, periodUs);
+        QFETCH(int, points);
+        QFETCH(int, step);
+        QFETCH(QString, lastLabel);
+        ScriptedDialogs dlg;
+        prepareSource(true);
+        gWaveAcqPeriod = periodUs;
+        // A fixed range of 0 would hide every trace and bar: such an axis scales itself.
+        gWaveSettings.YScale[0] = 2;
+        gWaveSettings.YMaximum[0] = 0;
+        gWaveSettings.YScale[1] = 2;
+        gWaveSettings.YMaximum[1] = 5;
+        gGraphSettings.YScale[0] = 2;
+        gGraphSettings.YMaximum[0] = 0;
+        SampleFolder lib;
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        QCOMPARE(gFrequency, 400.0f);
+        for (int p = 0; p < 3; ++p) {
+            auto* g = w.findChild<PlotView*>(QString("pegoCurrent(%1)").arg(p));
+            QVERIFY(g);
+            QCOMPARE(g->pointCount(), points);
+            QCOMPARE(g->title(), QString("Phase %1").arg(QChar('A' + p)));
+            for (int s = 0; s < 2; ++s) {
+                const QVector<double> v = g->seriesValues(s);
+                QCOMPARE(v.size(), points);
+                QVERIFY(std::all_of(v.begin(), v.end(), [](double x) { return x == 0.0; }));
+            }
+            const QMap<int, QString> labels = g->pointLabels();
+            QCOMPARE(labels.size(), 11);
+            QCOMPARE(labels.value(0), QString("0.0 ms"));
+            QCOMPARE(labels.value(10 * step), lastLabel);
+            QVERIFY(!g->isFixedScale(PlotView::ValueAxis::Left));
+            QVERIFY(g->isFixedScale(PlotView::ValueAxis::Right));
+            QVERIFY(!w.findChild<PlotView*>(QString("pegoSpectrum(%1)").arg(p))->isFixedScale(PlotView::ValueAxis::Left));
+        }
+    }
+
+    // Each activation: on one phase the three "Phase:" selectors are hidden
+    // and phase A is chosen in each, the A displays shown; on three phases
+    // the selectors show.
+    void phaseDisplaysFollowThePhaseMode()
+    {
+        ScriptedDialogs dlg;
+        prepareSource(true);
+        SampleFolder lib;
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        w.show();
+        const QStringList frames{"fraDispTable", "fraDispWave", "fraDispSpectrum"};
+        const QStringList options{"optPhsTable", "optPhsWave", "optPhsSpectrum"};
+        const QStringList displays{"grdSpectrum", "pegoCurrent", "pegoSpectrum"};
+        for (const QString& f : frames)
+            QVERIFY(!w.findChild<QWidget*>(f)->isHidden());
+        for (const QString& o : options) {
+            auto* b = w.findChild<QRadioButton*>(o + "(1)");
+            b->setChecked(true);
+            emit b->clicked(true);
+        }
+        for (const QString& d : displays) {
+            auto* shown = w.findChild<QWidget*>(d + "(1)");
+            QVERIFY2(shown->isVisibleTo(shown->parentWidget()), qPrintable(d));
+        }
+        gThreePhase = PhaseMode::Single;
+        w.Form_Activate();
+        for (const QString& f : frames)
+            QVERIFY2(w.findChild<QWidget*>(f)->isHidden(), qPrintable(f));
+        for (const QString& o : options)
+            QVERIFY2(w.findChild<QRadioButton*>(o + "(0)")->isChecked(), qPrintable(o));
+        for (const QString& d : displays) {
+            auto* a = w.findChild<QWidget*>(d + "(0)");
+            QVERIFY2(a->isVisibleTo(a->parentWidget()), qPrintable(d));
+            for (const char* other : {"(1)", "(2)"}) {
+                auto* hidden = w.findChild<QWidget*>(d + other);
+                QVERIFY2(!hidden->isVisibleTo(hidden->parentWidget()), qPrintable(d + other));
+            }
+        }
+    }
+
+    // "Read Meas. Data from File" on a file written by hand in the file's
+    // own layout (scalar, waveform and spectrum blocks; 51 current orders a
+    // phase, no voltage spectrum): the boxes, the waveform graph split at N
+    // and the spectrum graph's odd and even bars. A missing file changes
+    // nothing and says so in four lines.
+    void handWrittenDataFileReadBack_data()
+    {
+        QTest::addColumn<bool>("comma");
+        QTest::newRow("decimal point") << false;
+        QTest::newRow("decimal comma workstation") << true;
+    }
+    void handWrittenDataFileReadBack()
+    {
+        QFETCH(bool, comma);
+        const QLocale before;
+        const auto restore = qScopeGuard([before] {
+            QLocale::setDefault(before);
+            gDecimalChar = '.';
+        });
+        if (comma) {
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+            gDecimalChar = ',';
+        }
+        // The boxes' texts as the workstation shows them; the values of the
+        // waveform and spectrum blocks always with a point.
+        const QString d = comma ? "," : ".";
+        auto shown = [&d](QString t) { return t.replace('.', d); };
+        ScriptedDialogs dlg;
+        prepareSource(true);
+        gWaveAcqPeriod = 10.4f;  // N = 256 at 400 Hz
+        SampleFolder lib;
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
+        const QString voltsBefore = w.findChild<QLabel*>("txtVoltRMS(0)")->text();
+        const qsizetype boxes = dlg.shown.size();
+        w.cmdFileRead_Click();
+        QCOMPARE(dlg.shown.size(), boxes + 1);
+        QCOMPARE(dlg.shown.last().text, QString("File MeasData_ABD01008_400_Hz.txt not found.\r\n"
+                                                "Run test or acquire measurement data\r\n"
+                                                "before attempting to load file.\r\nOperation aborted."));
+        QCOMPARE(dlg.shown.last().icon, MsgIcon::Critical);
+        QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(0)")->text(), voltsBefore);
+
+        QByteArray text = "\"Frequency\",\"Total VA\",\"Unbalance %\",\"Dist Limit %\",\"Pass/Fail\"\r\n" +
+                          shown("\"400.0\",\"345.6\",\"-- %\",\"10.00\",\"Pass\"\r\n").toLatin1();
+        for (int p = 0; p < 3; ++p)
+            text += QString("\"Phase %1 Scalar Data\"\r\n").arg(QChar('A' + p)).toLatin1() +
+                    shown(QString("\"11%1.00\",\"1.000\",\"115.0\",\"2.00\",\"0.950\",\"3.10\",\"0.80\"\r\n").arg(p))
+                        .toLatin1();
+        for (int p = 0; p < 3; ++p) {
+            QStringList values;
+            for (int i = 0; i < 8192; ++i)
+                values << QString::number(p * 10000 + i);
+            text += QString("\"Phase %1 Waveform Data\"\r\n").arg(QChar('A' + p)).toLatin1() +
+                    values.join(',').toLatin1() + "\r\n";
+        }
+        for (int p = 0; p < 3; ++p) {
+            QStringList values{"9"};  // order 0: kept, never shown
+            values << "5";
+            for (int k = 2; k <= 50; ++k)
+                values << QString::number(k / 1000.0);
+            text += QString("\"Phase %1 Current Spectrum Data\"\r\n").arg(QChar('A' + p)).toLatin1() +
+                    values.join(',').toLatin1() + "\r\n";
+        }
+        QDir().mkpath(lib.path() + "/Reports");
+        QFile f(lib.path() + "/Reports/MeasData_ABD01008_400_Hz.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+
+        w.cmdFileRead_Click();
+        QCOMPARE(dlg.shown.size(), boxes + 1);
+        QCOMPARE(w.findChild<QLabel*>("txtFreqMeas")->text(), shown("400.0"));
+        QCOMPARE(w.findChild<QLabel*>("txtVATotal")->text(), shown("345.6"));
+        QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), shown("10.00"));
+        QCOMPARE(w.findChild<QLabel*>("txtCDistResult")->text(), QString("Pass"));
+        for (int p = 0; p < 3; ++p) {
+            QCOMPARE(w.findChild<QLabel*>(QString("txtVoltRMS(%1)").arg(p))->text(), shown(QString("11%1.00").arg(p)));
+            QCOMPARE(w.findChild<QLabel*>(QString("txtVoltDistortion(%1)").arg(p))->text(), shown("0.80"));
+            auto* wave = w.findChild<PlotView*>(QString("pegoCurrent(%1)").arg(p));
+            QCOMPARE(wave->pointCount(), 256);
+            QCOMPARE(wave->pointLabels().value(24), shown("0.2 ms"));
+            QCOMPARE(wave->seriesValues(0).value(0), p * 10000.0);
+            QCOMPARE(wave->seriesValues(0).value(255), p * 10000.0 + 255);
+            QCOMPARE(wave->seriesValues(1).value(0), p * 10000.0 + 256);
+            QCOMPARE(wave->seriesValues(1).value(255), p * 10000.0 + 511);
+            auto* spectrum = w.findChild<PlotView*>(QString("pegoSpectrum(%1)").arg(p));
+            QCOMPARE(spectrum->pointCount(), 25);
+            QCOMPARE(spectrum->pointLabels().value(0), QString("Fund"));
+            QCOMPARE(spectrum->pointLabels().value(24), QString("49"));
+            QCOMPARE(spectrum->seriesLabel(0), QString("Odd Harmonics"));
+            QCOMPARE(spectrum->seriesLabel(1), QString("Even Harmonics"));
+            const QVector<double> odd = spectrum->seriesValues(0), even = spectrum->seriesValues(1);
+            QCOMPARE(odd.value(0), 5.0);
+            QCOMPARE(float(even.value(0)), 0.002f);
+            QCOMPARE(float(odd.value(24)), 0.049f);
+            QCOMPARE(float(even.value(24)), 0.050f);
+            auto* grid = w.findChild<QTableWidget*>(QString("grdSpectrum(%1)").arg(p));
+            QCOMPARE(grid->item(1, 1)->text(), shown("0.002"));
+        }
     }
 
     // Table A on one phase: the run measures at 400 Hz, and the report
@@ -250,6 +450,11 @@ private slots:
         // Printed before any run: the record is first filled by a run, so no
         // completed test is claimed.
         QCOMPARE(m.value("Bk107").text, QString("User Abort"));
+        // The record is still empty: no title, times, test type or nominal values.
+        for (const char* empty : {"Bk102", "Bk112", "Bk113", "Bk103", "Bk104", "Bk513"})
+            QCOMPARE(m.value(empty).text, QString());
+        QCOMPARE(m.value("Bk105").text, QString(" V DC"));
+        QCOMPARE(m.value("Bk106").text, QString("DC"));
     }
 };
 

@@ -714,6 +714,9 @@ void TestProfileWindows::dataFileReadBack_data()
     QTest::newRow("AMD24 DC") << "AMD24" << true << false << false;
     QTest::newRow("MS704 AC") << "MS704" << false << false << true;
     QTest::newRow("MS704 DC") << "MS704" << true << false << true;
+    // The file keeps the power-factor limits and verdict it was judged by:
+    // the boxes show them beside the file's readings.
+    QTest::newRow("ABD AC") << "ABD" << false << false << false;
 }
 
 // Reading a data file back shows its values; what the standard keeps on
