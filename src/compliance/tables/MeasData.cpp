@@ -138,6 +138,13 @@ QString MeasDataFile(const TestTableProfile& profile, const QString& folder, int
     return QDir(folder).filePath(prefix + tag + QStringLiteral(".txt"));
 }
 
+QString MeasDataNotFoundText(const QString& bareName)
+{
+    return QStringLiteral("File ") + bareName + QStringLiteral(" not found.\r\n") +
+           QStringLiteral("Run test or acquire measurement data\r\n") +
+           QStringLiteral("before attempting to load file.\r\n") + QStringLiteral("Operation aborted.");
+}
+
 void MeasDataRecord::normalise(const MeasDataLayout& layout)
 {
     for (int p = 0; p < 3; ++p) {

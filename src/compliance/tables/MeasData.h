@@ -58,6 +58,9 @@ struct MeasDataRecord {
 // <folder>/<prefix><frequency text>.txt; empty for an entry the profile lacks.
 QString MeasDataFile(const TestTableProfile& profile, const QString& folder, int frequencyIndex);
 
+// The box that tells of a data file not found, by its bare name.
+QString MeasDataNotFoundText(const QString& bareName);
+
 // The file's text (records ended by CR LF, "." as decimal point).
 QByteArray MeasDataText(const MeasDataRecord& record, const MeasDataLayout& layout);
 

@@ -280,6 +280,18 @@ struct ReportOptions {
     // The record filled at load takes its start time as end time; else the
     // end time stays empty until a run ends.
     bool endTimeAtLoad = true;
+    // A block's frequency field holds the frequency as a plain number ("800"),
+    // not the frequency box's text ("800.0 Hz").
+    bool blockFrequencyAsNumber = false;
+    // A block read back from its data file (a variable-frequency group) whose
+    // file is missing or damaged is told at that block, in the words of the
+    // window's own file reading; else one note names them all at the end.
+    bool dataFileBoxPerBlock = false;
+    // Non-empty: each place the template lacks is asked about as it is met,
+    // under this first line ("Error in function ... of module ..."), with
+    // "Do you wish to continue?" (No writes nothing); else one question at
+    // the end whether to keep the incomplete report.
+    QString errorFunctionLine;
 };
 
 // Two cells of a group's test table that open another window of the program.

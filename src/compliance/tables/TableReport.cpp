@@ -3,6 +3,7 @@
 #include "MeasData.h"
 #include "TableHelpers.h"
 #include "Verdict.h"
+#include "core/LineEnds.h"
 #include "core/SourceState.h"
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
@@ -50,18 +51,27 @@ QString blankIfEmpty(QString& field)
     return field;
 }
 
-// Types the text at the bookmark; a bookmark the template lacks is noted and
-// nothing is typed anywhere else.
-void put(WordDocument& doc, ReportResult& result, const QString& bookmark, const QString& text)
+// The frequency of a block as a plain number in the workstation's notation
+// ("800" for "800.0 Hz"); a text that holds no number ("DC") stays as it is.
+QString frequencyNumber(const QString& boxText)
 {
-    if (!doc.setBookmarkText(bookmark, text))
-        result.missingBookmarks << bookmark;
+    QString t = boxText.trimmed();
+    if (t.endsWith(QStringLiteral("Hz")))
+        t.chop(2);
+    t = t.trimmed();
+    // The box has no thousands separator: either mark is the decimal one.
+    bool ok = false;
+    const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? shortestText(float(v), workstationDecimalChar()) : boxText;
 }
 
 class Builder {
 public:
-    Builder(ReportInfoRec& info, const TableReportRequest& req, WordDocument& doc, TableReportResult& out)
-        : info(info), req(req), doc(doc), out(out), profile(*req.profile.data)
+    // `interactive`: the operator is there to be asked and told (the print
+    // command), else the report is built without a box.
+    Builder(ReportInfoRec& info, const TableReportRequest& req, WordDocument& doc, TableReportResult& out,
+            bool interactive)
+        : info(info), req(req), doc(doc), out(out), profile(*req.profile.data), interactive(interactive)
     {
     }
 
@@ -70,14 +80,37 @@ public:
     void sequenceTable();
     void blocks();
     void graphsAndHarmonics();
+    void observations() { set(QStringLiteral("Bk510"), req.observations); }
+    // The operator chose to stop at a place the template lacks.
+    bool stopped() const { return m_stopped; }
+    // Asked at each place the template lacks, not once at the end.
+    bool asksAtEachError() const { return interactive && !profile.report.errorFunctionLine.isEmpty(); }
 
 private:
     void status(const QString& text)
     {
-        if (req.status)
+        if (req.status && !m_stopped)
             req.status(text);
     }
-    void set(const QString& bookmark, const QString& text) { put(doc, out.report, bookmark, text); }
+    // Types the text at the bookmark; a bookmark the template lacks is noted
+    // and nothing is typed anywhere else.
+    void set(const QString& bookmark, const QString& text)
+    {
+        if (m_stopped)
+            return;
+        if (!doc.setBookmarkText(bookmark, text))
+            missing(bookmark);
+    }
+    void missing(const QString& bookmark)
+    {
+        out.report.missingBookmarks << bookmark;
+        if (asksAtEachError() &&
+            !BoxesOf(req.boxes).askYesNo(profile.report.errorFunctionLine + CrLf +
+                                             QStringLiteral("The template has no bookmark ") + bookmark +
+                                             QStringLiteral(".") + CrLf + QStringLiteral("Do you wish to continue?"),
+                                         MsgIcon::Critical, false))
+            m_stopped = true;
+    }
     void block(const ReportBlock& b);
     // A frequency measured since the present run began; a report never
     // carries an earlier run's measurements as this run's.
@@ -95,6 +128,8 @@ private:
     WordDocument& doc;
     TableReportResult& out;
     const TestTableProfile& profile;
+    const bool interactive;
+    bool m_stopped = false;
 };
 
 void Builder::summary()
@@ -184,7 +219,8 @@ void Builder::blocks()
 
 void Builder::block(const ReportBlock& b)
 {
-    status(QStringLiteral("Print processing: EUT Measurement data @ ") + profile.frequencyText(b.entry));
+    if (m_stopped)
+        return;
     // Every block comes from its own frequency's file, so a block never shows
     // another frequency's values; a file that is gone or damaged gives
     // "not measured" throughout the block.
@@ -192,13 +228,24 @@ void Builder::block(const ReportBlock& b)
     // The power-factor record closes the file: it is read to its end.
     const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(profile), MeasBlocks::All);
     const bool ok = read.scalars;
-    if (!ok)
+    if (!ok) {
         out.notMeasured << profile.frequencyText(b.entry);
+        // A variable-frequency group reads each block back as the window's
+        // file reading does, and says so as that reading says it.
+        const bool readBack = profile.groups.at(req.group).frequency == FrequencyCategory::Variable;
+        if (interactive && readBack && profile.report.dataFileBoxPerBlock) {
+            if (QFileInfo(file).isFile())
+                BoxesOf(req.boxes).tell(read.error, MsgIcon::Exclamation);
+            else
+                BoxesOf(req.boxes).tell(MeasDataNotFoundText(QFileInfo(file).fileName()), MsgIcon::Critical);
+        }
+    }
+    status(QStringLiteral("Print processing: EUT Measurement data @ ") + profile.frequencyText(b.entry));
     const MeasDataRecord& rec = read.record;
     auto value = [&](const QString& v) { return ok ? v : kNotMeasured; };
 
     set(BlockBookmark(b.slot, QStringLiteral("10")),
-        value(rec.totals[0]));
+        value(profile.report.blockFrequencyAsNumber ? frequencyNumber(rec.totals[0]) : rec.totals[0]));
     for (int p = 0; p < phases(); ++p)
         for (size_t i = 0; i < kPhaseSuffixes.size(); ++i)
             set(BlockBookmark(b.slot, QString::fromLatin1(kPhaseSuffixes[i]), p), value(rec.phaseScalars[size_t(p)][i]));
@@ -241,9 +288,11 @@ void Builder::graph(PlotView* graph, const QString& bookmark)
     if (!graph)
         return;
     // Black on white for print.
+    if (m_stopped)
+        return;
     if (!InsertGraphPicture(doc, *graph, bookmark, QSize(kGraphPixelsWide, kGraphPixelsHigh),
                             QSizeF(kGraphWidthMm, kGraphHeightMm), PrintColours::BlackOnWhite))
-        out.report.missingBookmarks << bookmark;
+        missing(bookmark);
 }
 
 void Builder::harmonicTable(int phase, int firstColumn)
@@ -355,7 +404,10 @@ QString HarmonicBookmark(int row, int column, int phase)
     return QStringLiteral("Bk4h%1%2p%3").arg(row).arg(column).arg(phase);
 }
 
-TableReportResult BuildTableReport(ReportInfoRec& info, const TableReportRequest& req, const QString& path)
+namespace {
+
+TableReportResult buildReport(ReportInfoRec& info, const TableReportRequest& req, const QString& path,
+                              bool interactive)
 {
     TableReportResult out;
     auto fail = [&](const QString& error) {
@@ -378,13 +430,21 @@ TableReportResult BuildTableReport(ReportInfoRec& info, const TableReportRequest
     doc.addHeaderLines(info.Header0, info.Header1);
     doc.addPrintedFooter(req.printed, WordDocument::FooterPages::None);
 
-    Builder b(info, req, doc, out);
+    Builder b(info, req, doc, out, interactive);
     b.summary();
     b.testTable();
     b.sequenceTable();
     b.blocks();
     b.graphsAndHarmonics();
-    put(doc, out.report, QStringLiteral("Bk510"), req.observations);
+    b.observations();
+    if (b.stopped()) {
+        // The operator stopped at a place the template lacks: nothing is written.
+        out.abandoned = true;
+        if (req.status)
+            req.status(QStringLiteral("Print processing: Aborted."));
+        return out;
+    }
+    out.askedAtEachError = b.asksAtEachError();
 
     if (!doc.saveAs(path, &error))
         return fail(error);
@@ -394,6 +454,13 @@ TableReportResult BuildTableReport(ReportInfoRec& info, const TableReportRequest
     if (req.status)
         req.status(QStringLiteral("Print processing: Completed."));
     return out;
+}
+
+}  // namespace
+
+TableReportResult BuildTableReport(ReportInfoRec& info, const TableReportRequest& req, const QString& path)
+{
+    return buildReport(info, req, path, false);
 }
 
 TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest& req)
@@ -419,7 +486,9 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
     const bool ask = req.profile.data->report.askOnError;
     // Asked before it is kept, a report is built beside its final name first.
     const QString target = ask ? *name + QStringLiteral(".part") : *name;
-    out = BuildTableReport(info, req, target);
+    out = buildReport(info, req, target, true);
+    if (out.abandoned)
+        return out;
     if (out.report.outcome == ReportOutcome::Failed) {
         QFile::remove(target);
         if (req.status)
@@ -428,7 +497,7 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
         return out;
     }
     if (ask) {
-        if (out.report.outcome == ReportOutcome::Incomplete &&
+        if (out.report.outcome == ReportOutcome::Incomplete && !out.askedAtEachError &&
             !boxes.askYesNo(ReportOutcomeText(out.report, *name) + QStringLiteral("\r\nDo you wish to keep the report?"),
                             MsgIcon::Exclamation, false)) {
             QFile::remove(target);
@@ -450,12 +519,18 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
         }
         out.fileName = *name;
     }
+    // Told block by block where the profile reads its blocks back as the
+    // window's file reading does; else one note for them all.
     const QString note =
-        out.notMeasured.isEmpty()
+        out.notMeasured.isEmpty() || req.profile.data->report.dataFileBoxPerBlock
             ? QString()
             : QStringLiteral("No measurement data file was found for: %1; those blocks read \"not measured\".")
                   .arg(out.notMeasured.join(QStringLiteral(", ")));
-    TellReportSaved(out.report, *name, note);
+    // Places the template lacks were asked about one by one: the operator knows.
+    if (!out.askedAtEachError)
+        TellReportSaved(out.report, *name, note);
+    else if (!note.isEmpty())
+        TellReportSaved(ReportResult{}, *name, note);
     return out;
 }
 

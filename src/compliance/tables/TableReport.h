@@ -88,6 +88,7 @@ struct TableReportResult {
     bool abandoned = false;     // no name was given: nothing written
     QString fileName;           // the report written, empty when none
     QStringList notMeasured;    // blocks typed "not measured" (their data file is missing or damaged)
+    bool askedAtEachError = false;  // each place the template lacks was asked about as it was met
 };
 
 // The template of a power group (in the shipped Reports folder) and the

@@ -623,11 +623,7 @@ void frmTestTables::LoadMeasDataFile(int index)
     const QString path = MeasDataFile(profile(), useDataFolder(), index);
     const QString name = QFileInfo(path).fileName();
     if (!QFileInfo(path).isFile()) {
-        dialogs().message(QStringLiteral("File ") + name + QStringLiteral(" not found.") + CrLf +
-                              QStringLiteral("Run test or acquire measurement data") + CrLf +
-                              QStringLiteral("before attempting to load file.") + CrLf +
-                              QStringLiteral("Operation aborted."),
-                          gAppTitle, MsgIcon::Critical);
+        dialogs().message(MeasDataNotFoundText(name), gAppTitle, MsgIcon::Critical);
         return;
     }
     const MeasDataLayout layout = MeasDataLayoutOf(profile());

@@ -158,6 +158,9 @@ private slots:
     void fileReadShowsPresentFrequency();
     void frequencyKeepsTwoDecimals();
     void presentSettingsTexts();
+    void presentSettingsFrame_data();
+    void presentSettingsFrame();
+    void placesTheTemplateLacksAskedOneByOne();
     void selectionTextsAndModeWarnings();
     void loadActivateAndCloseOnTheSource();
 };
@@ -191,7 +194,23 @@ void TestMs704Window::sampleLibraryRunSweepAndReport()
     QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));
     QCOMPARE(w.reportRecord().TestResult, QString("Test completed"));
 
+    // Each of the twelve entries is named as it is measured, after five
+    // seconds without a link (and the second the entry's frequency settles).
+    QStringList measuring;
+    QList<quint64> at;
+    const auto watch = connect(w.statusBar(), &QStatusBar::messageChanged, &w, [&](const QString& t) {
+        if (t.startsWith("Measuring EUT")) {
+            measuring << t;
+            at << sw.clock.ms;
+        }
+    });
     w.cmdAutoAcquire_Click();
+    disconnect(watch);
+    QCOMPARE(measuring.size(), 12);
+    QCOMPARE(measuring.first(), QString("Measuring EUT Performance Data at 360_Hz, please wait..."));
+    QCOMPARE(measuring.last(), QString("Measuring EUT Performance Data at 800_Hz, please wait..."));
+    for (int i = 1; i < at.size(); ++i)
+        QVERIFY2(at[i] - at[i - 1] >= 6000 && at[i] - at[i - 1] < 7000, qPrintable(QString::number(at[i] - at[i - 1])));
     QCOMPARE(w.statusBar()->currentMessage(), QString("Data acquisition completed."));
     QCOMPARE(child<QComboBox>(w, "cmbTestFrequency")->currentIndex(), 2);
     QCOMPARE(double(gFrequency), 400.0);  // the output is back at its frequency
@@ -264,8 +283,8 @@ void TestMs704Window::sampleLibraryRunSweepAndReport()
     QCOMPARE(text(QString("S01%1").arg(*g.findColumn("PhsB"), 2, 10, QChar('0'))), g.cell(1, *g.findColumn("PhsB")));
     QCOMPARE(text(QString("S01%1").arg(n - 1, 2, 10, QChar('0'))), g.cell(1, n - 1));
     // Four frequency blocks, each from its own file: the frequency the
-    // output ran at, the verdicts of that measurement.
-    const QList<QPair<int, QString>> blocks{{4, "800.0 Hz"}, {3, "600.0 Hz"}, {2, "400.0 Hz"}, {1, "360.0 Hz"}};
+    // output ran at (a plain number), the verdicts of that measurement.
+    const QList<QPair<int, QString>> blocks{{4, "800"}, {3, "600"}, {2, "400"}, {1, "360"}};
     for (const auto& b : blocks) {
         const QString k = QString("Bk%1m").arg(b.first);
         QCOMPARE(text(k + "10"), b.second);
@@ -335,14 +354,20 @@ void TestMs704Window::phasesReportedOnAThreePhaseSource()
     sw.dlg.shown.clear();
     w.mnuFPrint_Click();
     // No box for a complete report: no missing place, no question. SVF
-    // writes every block of its plan: those of the frequencies not measured
-    // read "not measured", and one box says so.
+    // reads every block of its plan back from its data file: each file not
+    // found is told as the window's file reading tells it, as the block is
+    // met, and its block reads "not measured".
     if (group == Svf) {
-        QCOMPARE(sw.dlg.shown.size(), 1);
-        QCOMPARE(sw.dlg.shown.first().kind, QString("message"));
-        QVERIFY2(sw.dlg.shown.first().text.endsWith(
-                     "No measurement data file was found for: 800_Hz, 600_Hz, 360_Hz; those blocks read \"not measured\"."),
-                 qPrintable(sw.dlg.shown.first().text));
+        QCOMPARE(sw.dlg.shown.size(), 3);
+        const QStringList tags{"800_Hz", "600_Hz", "360_Hz"};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(sw.dlg.shown[i].kind, QString("message"));
+            QCOMPARE(sw.dlg.shown[i].icon, MsgIcon::Critical);
+            QCOMPARE(sw.dlg.shown[i].text, "File MeasData_MS704_" + tags[i] +
+                                               ".txt not found.\r\nRun test or acquire measurement data\r\n"
+                                               "before attempting to load file.\r\nOperation aborted.");
+        }
+        QCOMPARE(BookmarkContents(w.lastReport()).value("Bk4m20").text, QString("not measured"));
     } else {
         QCOMPARE(sw.dlg.shown.size(), 0);
     }
@@ -723,6 +748,125 @@ void TestMs704Window::presentSettingsTexts()
         labels << l->text();
     QVERIFY2(labels.contains("Current Limit (A):"), qPrintable(labels.join(" | ")));
     QVERIFY(!labels.contains("Current (A):"));
+}
+
+// The present-settings frame by output and phase mode, in the workstation's
+// notation: phases not in use read "n/a" and hide their waveform lists; in
+// DC no angle and no list. A phase whose waveform is the catalogue's next
+// name (its index one past the list) finds the list topped up and the
+// waveform shown, not an error box.
+void TestMs704Window::presentSettingsFrame_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("three");
+    QTest::addColumn<QChar>("decimal");
+    QTest::addColumn<QStringList>("texts");  // mode, freq, then per phase volts, current, angle
+    QTest::addColumn<QList<bool>>("lists");  // waveform list shown, per phase
+    QTest::newRow("AC one phase") << 0 << false << QChar('.')
+                                  << QStringList{"AC", "400.0", "115.0", "10.0", "0.0", "n/a", "n/a", "n/a",
+                                                 "n/a", "n/a", "n/a"}
+                                  << QList<bool>{true, false, false};
+    QTest::newRow("AC+DC three, comma") << 2 << true << QChar(',')
+                                        << QStringList{"AC+DC", "400,0", "115,0", "10,0", "0,0", "115,0", "10,0",
+                                                       "240,0", "115,0", "10,0", "120,0"}
+                                        << QList<bool>{true, true, true};
+    QTest::newRow("DC three") << 1 << true << QChar('.')
+                              << QStringList{"DC", "DC", "28.0", "10.0", "n/a", "28.0", "10.0", "n/a", "28.0", "10.0",
+                                             "n/a"}
+                              << QList<bool>{false, false, false};
+}
+
+void TestMs704Window::presentSettingsFrame()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, three);
+    QFETCH(QChar, decimal);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<bool>, lists);
+    gDecimalChar = decimal;
+    for (int k = 0; k < 3; ++k)
+        gWaveformNames[size_t(k)] = QStringList{"SINUSOID", "SQUARE", "CSINUSOID"}[k];
+    gWaveformLast = 2;
+    SampleWindow sw(three, 5);
+    frmTestTables& w = *sw.w;
+    gOutputMode = OutputMode(mode);
+    gPhaseSettings[1].PhaseAngle = 240;
+    gPhaseSettings[2].PhaseAngle = 120;
+    // A waveform sent since the window opened: the catalogue's next name.
+    gWaveformNames[3] = "CLIPPED";
+    gWaveformLast = 3;
+    gPhaseSettings[0].WaveIndex = 3;
+    w.Form_Activate();
+    QStringList shown{child<QLabel>(w, "txtOprnMode")->text(), child<QLabel>(w, "txtFrequency")->text()};
+    for (int p = 0; p < 3; ++p)
+        for (const char* box : {"txtAmplitude", "txtCurrent", "txtPhaseAngle"})
+            shown << child<QLabel>(w, QString("%1(%2)").arg(box).arg(p))->text();
+    QCOMPARE(shown, texts);
+    auto* frame = child<QGroupBox>(w, "fraSteadyState");
+    for (int p = 0; p < 3; ++p)
+        QCOMPARE(child<QComboBox>(w, QString("cmbWaveform(%1)").arg(p))->isVisibleTo(frame), lists[p]);
+    if (mode != 1) {
+        QCOMPARE(child<QComboBox>(w, "cmbWaveform(0)")->currentText(), QString("CLIPPED"));
+    }
+    for (const QString& m : sw.dlg.messages())
+        QVERIFY2(!m.contains("Display_Steady_State_Settings"), qPrintable(m));
+    gDecimalChar = '.';
+}
+
+// A place the template lacks (a step row past the template's fifty) is
+// asked about as it is met, under the report procedure's name: Yes goes on
+// without typing the text anywhere else, No stops and writes nothing.
+void TestMs704Window::placesTheTemplateLacksAskedOneByOne()
+{
+    SampleWindow sw(false, 5);
+    frmTestTables& w = *sw.w;
+    ScriptedDialogs& dlg = sw.dlg;
+    QCOMPARE(w.GetSelectedGroupIndex(), Sac);
+    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+    while (w.sequence().grid().rowCount() < 51)
+        w.mnuEInsert_Click();
+    const int columns = w.sequence().grid().columnCount();
+    QVERIFY(columns >= 16);
+    auto question = [](int column) {
+        return QString("Error in function Print_MS704T_Word of module frmMS704_Tables.\r\n"
+                       "The template has no bookmark S51%1.\r\nDo you wish to continue?")
+            .arg(column, 2, 10, QChar('0'));
+    };
+    const QString out = sw.lib.dir.filePath("out");
+    const auto reports = [&] { return QDir(out).entryList(QDir::Files); };
+
+    // Yes, then No: nothing written.
+    dlg.answers = {true, false};
+    w.mnuFPrint_Click();
+    QCOMPARE(dlg.shown.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(dlg.shown[i].kind, QString("question"));
+        QCOMPARE(dlg.shown[i].icon, MsgIcon::Critical);
+        QCOMPARE(dlg.shown[i].text, question(i + 1));
+    }
+    QVERIFY(w.lastReport().isEmpty());
+    QVERIFY(reports().isEmpty());
+    QCOMPARE(w.statusBar()->currentMessage(), QString("Ready..."));
+
+    // Yes to each: the report is kept, no further box.
+    dlg.shown.clear();
+    for (int i = 0; i < 100; ++i)
+        dlg.answers.push_back(true);
+    w.mnuFPrint_Click();
+    QStringList asked;
+    for (const auto& s : dlg.shown)
+        asked << s.text;
+    QStringList expected;
+    for (int c = 1; c <= 14; ++c)
+        expected << question(c);
+    expected << question(columns - 1);  // the comment column, at its own number
+    QCOMPARE(asked, expected);
+    QVERIFY(!w.lastReport().isEmpty());
+    QCOMPARE(reports().size(), 1);
+    const QMap<QString, BookmarkContent> m = BookmarkContents(w.lastReport());
+    QCOMPARE(m.value("Bk102").text, QString("Mil-Std 704 Test Report"));
+    QCOMPARE(m.value("S5001").text, w.sequence().grid().cell(50, 1));
+    QCOMPARE(w.statusBar()->currentMessage(), QString("Ready..."));
 }
 
 // The selection page and the start state of the controls, then the output

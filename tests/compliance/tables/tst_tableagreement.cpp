@@ -300,7 +300,9 @@ void TestTableAgreement::refusedStartLosesNothing()
     const auto m = t.print();
     QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
     QCOMPARE(m.value("Bk107").text, QString("Test completed"));
-    QCOMPARE(m.value(QString("Bk%1m10").arg(slot)).text, frequency);
+    // MIL-STD-704 types the frequency as a plain number ("400" for "400.0 Hz").
+    const QString typed = name == "MS704" ? QString::number(QString(frequency).remove(" Hz").toDouble()) : frequency;
+    QCOMPARE(m.value(QString("Bk%1m10").arg(slot)).text, typed);
     QCOMPARE(m.value("Gbkvi0").pictures, 1);
 }
 
@@ -403,7 +405,9 @@ void TestTableAgreement::reportHoldsThePresentRun()
     for (const ReportBlock& b : t.profile().groups.at(t.group()).reportBlocks) {
         const QString block = QString("Bk%1m10").arg(b.slot);
         QVERIFY(m.contains(block));
-        const QString expected = !wholePlan ? QString() : b.slot == slot ? frequency : kNotMeasured;
+        // MIL-STD-704 types the frequency as a plain number ("400" for "400.0 Hz").
+        const QString typed = wholePlan ? QString::number(QString(frequency).remove(" Hz").toDouble()) : frequency;
+        const QString expected = !wholePlan ? QString() : b.slot == slot ? typed : kNotMeasured;
         QCOMPARE(m.value(block).text, expected);
         QCOMPARE(m.value(QString("Bk%1m30").arg(b.slot)).text, !wholePlan ? QString() : b.slot == slot ? current : kNotMeasured);
     }

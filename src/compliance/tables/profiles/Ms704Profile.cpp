@@ -225,6 +225,9 @@ TestTableProfile make()
     p.report.groupStatus = QStringLiteral("Print processing: Mil-Std 704 Test Power Group %2");
     p.report.harmonicStatusPhaseLetter = true;
     p.report.blocks = ReportedBlocks::WholePlan;
+    p.report.blockFrequencyAsNumber = true;
+    p.report.dataFileBoxPerBlock = true;
+    p.report.errorFunctionLine = QStringLiteral("Error in function Print_MS704T_Word of module frmMS704_Tables.");
     return p;
 }
 
