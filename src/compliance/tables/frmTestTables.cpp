@@ -216,7 +216,8 @@ void frmTestTables::loadSteps()
 
     if (gOptions[Option::Advanced] && gInterfaceType != LinkKind::None)
         PrepareWaveformAcquisition();
-    ApplyDefaultSamplePeriod(p.acquisition, gThreePhase == PhaseMode::Three);
+    if (p.acquisition.defaultPeriodAtLoadAlways || (gOptions[Option::Advanced] && gOutputMode != OutputMode::Dc))
+        ApplyDefaultSamplePeriod(p.acquisition, gThreePhase == PhaseMode::Three);
     for (int ph = 0; ph < 3; ++ph) {
         setupWaveformGraph(ph);
         setupSpectrumGraph(ph);

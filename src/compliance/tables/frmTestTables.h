@@ -191,6 +191,7 @@ private:
     FileDialogOptions testFileDialog(const QString& title) const;
     tables::ReportRunFacts reportFacts() const;
     void fitTestTableColumns();
+    void fitRowNumberColumn();
     bool showCutCellText(const QHelpEvent* e);
     void showTablePointer();
     int cellTextMargin() const;
