@@ -259,9 +259,10 @@ QString EutAcquisition::acquireOnce(bool threePhase, int freqIndex)
 // in the order the standard's window shows them.
 QString EutAcquisition::acquisitionErrorText(const QString& error) const
 {
-    const QString module = QStringLiteral("Error occurred in module AcquireMeasData.");
-    const bool errorFirst =
-        m_profile.data && m_profile.data->acquisition.errorOrder == AcquisitionErrorOrder::ErrorThenModule;
+    const AcquisitionOptions defaults;
+    const AcquisitionOptions& options = m_profile.data ? m_profile.data->acquisition : defaults;
+    const QString& module = options.moduleErrorLine;
+    const bool errorFirst = m_profile.data && options.errorOrder == AcquisitionErrorOrder::ErrorThenModule;
     return errorFirst ? error + QStringLiteral("\r\n") + module : module + QStringLiteral("\r\n") + error;
 }
 
@@ -296,7 +297,9 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     }
     // The capture setup and its block count: bounded so both channels fit
     // the record and one fetch never asks for more than the form carries.
-    ApplyDefaultSamplePeriod(prof.acquisition, threePhase);
+    // A DC capture is one block: the sample interval is left as it is.
+    if (!dc)
+        ApplyDefaultSamplePeriod(prof.acquisition, threePhase);
     const TraceSetup setup = CurrentEutCaptureSetup();
     const int blocks =
         EutCaptureBlocks(CaptureBlockCount(gOutputMode, gWaveAcqPeriod, gFrequency), setup.form);

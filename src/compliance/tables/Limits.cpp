@@ -54,12 +54,15 @@ DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo&
     out.harmonic.resize(qMax(0, harmonics) + 1);
     const IniSnapshot ini(path);
     out.fileFound = ini.readable();
-    if (!out.fileFound) {
+    if (!out.fileFound && !info.missingReadsDefaults) {
         out.ithdText = QStringLiteral("n/a");
         return out;
     }
+    // Where missing parts read as their defaults, nothing is missing.
+    out.defaulted = !out.fileFound;
     for (const QString& section : {sections.ithd, sections.harmonics})
-        if (!ini.hasSection(section) && !out.problems.contains(QStringLiteral("no section [%1]").arg(section)))
+        if (!info.missingReadsDefaults && !ini.hasSection(section)
+            && !out.problems.contains(QStringLiteral("no section [%1]").arg(section)))
             out.problems << QStringLiteral("no section [%1]").arg(section);
     out.ithdText = ini.string(sections.ithd, LimitsIthdKey, info.ithdDefault).trimmed();
     const qsizetype before = out.problems.size();
@@ -70,7 +73,7 @@ DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo&
     if (ithd && *ithd > 0.0)
         out.ithd = *ithd;
     // A file without the configuration's section judges no harmonic.
-    const bool harmonicSection = ini.hasSection(sections.harmonics);
+    const bool harmonicSection = ini.hasSection(sections.harmonics) || info.missingReadsDefaults;
     for (int k = 1; harmonicSection && k <= harmonics; ++k) {
         // Read whole: a limit is never cut short.
         const QString key = LimitsHarmonicKeyPrefix + QString::number(k);
@@ -81,7 +84,7 @@ DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo&
 
 QString LimitsWarning(const DistortionLimits& limits, const QString& fileName)
 {
-    if (!limits.fileFound)
+    if (!limits.fileFound && !limits.defaulted)
         return QStringLiteral("WARNING: The distortion limits file %1 was not found: current distortion is not judged.")
             .arg(fileName);
     if (!limits.problems.isEmpty())

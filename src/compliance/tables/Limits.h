@@ -22,6 +22,8 @@ struct DistortionLimits {
     // value that is no number, negative, too large or cut short), one line
     // each; those limits are absent.
     QStringList problems;
+    // No file, read as its defaults (LimitsFileInfo::missingReadsDefaults).
+    bool defaulted = false;
 
     // "##0.00" text of order k's limit; "n/a" when there is none.
     QString harmonicText(int order) const;

@@ -202,6 +202,9 @@ struct LimitsFileInfo {
     QString fileName;              // "DO160_Distortion_Limits.ini"
     bool inLibraryFolder = true;   // else in the program folder
     QString ithdDefault = QStringLiteral("12.0");
+    // A missing file, section or key reads as its default (the total's
+    // default, harmonic limits 0: not judged) instead of judging nothing.
+    bool missingReadsDefaults = false;
 };
 
 // How steps become list points and how a run starts, fails and ends.
@@ -247,6 +250,12 @@ struct AcquisitionOptions {
     bool lanFetchesTraceSettings = false;
     // The order of the two lines in the box of a failed acquisition.
     AcquisitionErrorOrder errorOrder = AcquisitionErrorOrder::ErrorThenModule;
+    // The line of that box naming the module, as the standard's window spells it.
+    QString moduleErrorLine = QStringLiteral("Error occurred in module AcquireMeasData.");
+    // The window's load puts in the default sample interval whatever the
+    // output; else only with the advanced-features option outside DC, where
+    // the load works out its capture length.
+    bool defaultPeriodAtLoadAlways = true;
 };
 
 // Texts and choices of the report.

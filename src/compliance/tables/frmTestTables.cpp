@@ -223,7 +223,8 @@ void frmTestTables::loadSteps()
 
     if (gOptions[Option::Advanced] && gInterfaceType != LinkKind::None)
         PrepareWaveformAcquisition();
-    ApplyDefaultSamplePeriod(p.acquisition, gThreePhase == PhaseMode::Three);
+    if (p.acquisition.defaultPeriodAtLoadAlways || (gOptions[Option::Advanced] && gOutputMode != OutputMode::Dc))
+        ApplyDefaultSamplePeriod(p.acquisition, gThreePhase == PhaseMode::Three);
     // The waveform graphs are laid out for one capture at the present
     // frequency and sample interval, and show zeros until a measurement or a
     // file read fills them.

@@ -193,6 +193,7 @@ private:
     void presetDialogFolder();
     tables::ReportRunFacts reportFacts() const;
     void fitTestTableColumns();
+    void fitRowNumberColumn();
     bool showCutCellText(const QHelpEvent* e);
     void showTablePointer();
     int cellTextMargin() const;

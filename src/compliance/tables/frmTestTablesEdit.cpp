@@ -27,6 +27,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QAction>
+#include <QAbstractButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <QStatusBar>
 #include <QStyle>
@@ -177,7 +179,38 @@ void frmTestTables::fillTestTableGrid()
 void frmTestTables::fitTestTableColumns()
 {
     applyWidths(grdTestNumbers, m_table.table().grid, profile().link.column);
+    fitRowNumberColumn();
     fitTestTableRows();
+}
+
+// A table read from its column 0 gives the row-number column its heading
+// (the top-left cell) and its share of the grid's width, never narrower
+// than its numbers.
+void frmTestTables::fitRowNumberColumn()
+{
+    if (profile().structureFirstColumn != 0)
+        return;
+    const CellGrid& g = m_table.table().grid;
+    QHeaderView* rows = grdTestNumbers->verticalHeader();
+    auto* corner = grdTestNumbers->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (corner) {
+        auto* heading = corner->findChild<QLabel*>(QStringLiteral("lblRowNumberHeading"));
+        if (!heading) {
+            heading = new QLabel(corner);
+            heading->setObjectName(QStringLiteral("lblRowNumberHeading"));
+            heading->setAlignment(Qt::AlignCenter);
+            heading->setAttribute(Qt::WA_TransparentForMouseEvents);
+            auto* fill = new QVBoxLayout(corner);
+            fill->setContentsMargins(0, 0, 0, 0);
+            fill->addWidget(heading);
+        }
+        heading->setFont(grdTestNumbers->horizontalHeader()->font());
+        heading->setText(g.header(0));
+    }
+    const int usable = std::max(200, grdTestNumbers->width() - 30);
+    const QFontMetrics fm(rows->font());
+    const int least = fm.horizontalAdvance(QString::number(std::max(1, g.rowCount()))) + 12;
+    rows->setFixedWidth(std::max(least, int(g.width(0) * usable / 100.0)));
 }
 
 // What a test-table cell keeps clear beside its text, left and right.

@@ -100,6 +100,7 @@ private slots:
     void goldenAbortWhileAQueryWaits();
     void abortTellsTheSourceErrorInBoxAndStatus();
     void goldenTableCSweep();
+    void goldenOpening();
 };
 
 void TestAbdTables::groups_data()
@@ -572,6 +573,37 @@ void TestAbdTables::goldenTableCSweep()
                  qPrintable(abd().frequencyText(k)));
     QVERIFY(!QFile::exists(lib.path() + "/Reports/MeasData_ABD01008_DC.txt"));
     CompareGolden(log, "ABD_tablec_sweep.txt");
+}
+
+// The window opened on a linked single-phase AC source with the advanced
+// option, the sample library's two waveforms missing from the source: 400 Hz
+// set first, the listed waveforms downloaded and the steady voltage sent
+// again, the list defaults, the sample interval asked for and kept. The
+// whole transcript of the load stands in its golden file.
+void TestAbdTables::goldenOpening()
+{
+    ListFixture fx;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 440;
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = true;
+    gWaveAcqPeriod = 0;
+    gAsciiMeasMode = true;
+    gPhaseSettings[0].ACVolt = 115;
+    fx.src->setThreePhase(false);
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.arrayMode = QStringLiteral("ASC");
+        s.out.frequency = 440;
+        s.out.outputOn = true;
+        s.out.phases[0].acVolt = 115;
+    });
+    SampleFolder lib;
+    frmTestTables w(Abd(), lib.path(), nullptr, 1);
+    QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+    QCOMPARE(w.GetSelectedGroupIndex(), 0);
+    QVERIFY(gWaveAcqPeriod > 0.0f);
+    CompareGolden(fx.log(), "ABD_opening.txt");
 }
 
 QTEST_MAIN(TestAbdTables)

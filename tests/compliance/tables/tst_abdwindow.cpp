@@ -23,6 +23,11 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QHeaderView>
+#include <QApplication>
+#include <QTimer>
+#include <platform/PlotView.h>
+#include <QRegularExpression>
 #include <QtTest>
 #include <algorithm>
 
@@ -312,6 +317,250 @@ private slots:
         }
     }
 
+
+    void rowNumberColumn_data()
+    {
+        QTest::addColumn<QByteArray>("table");  // empty: the sample library's
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<double>("share");
+        QTest::addColumn<QString>("firstCell");
+        QTest::newRow("sample table") << QByteArray() << "No." << 5.0 << "1.1";
+        // Written by hand: no column 0 keys, a width with a decimal comma
+        // (read up to the comma), values with blanks and a trailing NUL.
+        QTest::newRow("hand-written, no column 0")
+            << QByteArray("[Dimensions]\r\nNoRows=2\r\nNoCols=3\r\nDescription=Hand table\r\n\r\n"
+                          "[GridData]\r\nHeader1=Section\r\nHeader2=Title\r\nHeader3=File\r\n"
+                          "ColWidth1=12,5\r\nColWidth2=60\r\nColWidth3=20\r\n\r\n"
+                          "[RowData1]\r\nSection=  2.1  \r\nTitle=First\r\nFile=ABDE_TblA_Normal\r\n\r\n"
+                          "[RowData2]\r\nSection=2.2\x00\r\nTitle=Second\r\nFile=\r\n", 278)
+            << "" << 8.0 << "2.1";
+    }
+
+    // The test table's row-number column is its column 0: Header0 is the
+    // text of the top-left cell and ColWidth0 its share of the grid's
+    // width (8 % without the key).
+    void rowNumberColumn()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(double, share);
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        prepareSource(false);
+        SampleFolder lib;
+        if (!table.isEmpty()) {
+            QFile f(lib.path() + "/ABD010018_RevE/ABD_Structure_Tbl_A.ini");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(table);
+        }
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        w.resize(1280, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        auto* grid = w.findChild<QTableWidget*>("grdTestNumbers");
+        auto* heading = grid->findChild<QLabel*>("lblRowNumberHeading");
+        QVERIFY(heading);
+        QTEST(heading->text(), "heading");
+        const int expected = int(share * (grid->width() - 30) / 100.0);
+        QVERIFY2(std::abs(grid->verticalHeader()->width() - expected) <= 2,
+                 qPrintable(QString("%1 vs %2").arg(grid->verticalHeader()->width()).arg(expected)));
+        QTEST(grid->item(0, 0)->text(), "firstCell");
+    }
+
+    // Choosing a power group loads its table and names it; the steps on
+    // show stay those of the test clicked last, until a test of the new
+    // table is clicked.
+    void groupChoiceKeepsTheSteps()
+    {
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        prepareSource(false);
+        SampleFolder lib;
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        w.show();
+        QCOMPARE(w.GetSelectedGroupIndex(), 0);
+        int second = 2;
+        while (second <= w.testTable().table().grid.rowCount() && w.testTable().table().sequenceName(second).isEmpty())
+            ++second;
+        w.grdTestNumbers_Click(second);
+        const QString clicked = w.sequence().rowSequencePath();
+        QVERIFY(!clicked.isEmpty());
+        w.findChild<QRadioButton*>("optTestTable(2)")->setChecked(true);
+        w.optTestTable_Click(2);
+        QCOMPARE(w.GetSelectedGroupIndex(), 2);
+        QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("Table C"));
+        QVERIFY(QFileInfo(w.sequence().rowSequencePath()).fileName().contains("TblA"));
+        QCOMPARE(w.sequence().rowSequencePath(), clicked);
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        w.grdTestNumbers_Click(1);
+        QVERIFY(QFileInfo(w.sequence().rowSequencePath()).fileName().contains("TblC"));
+    }
+
+    void sampleInterval_data()
+    {
+        QTest::addColumn<bool>("dc");
+        QTest::addColumn<bool>("three");
+        QTest::addColumn<bool>("advanced");
+        QTest::addColumn<float>("afterLoad");
+        QTest::addColumn<float>("afterMeasurement");
+        QTest::newRow("AC 1ph") << false << false << true << 10.4f << 10.4f;
+        QTest::newRow("AC 3ph") << false << true << true << 31.2f << 31.2f;
+        QTest::newRow("AC without the option") << false << false << false << 0.0f << 10.4f;
+        QTest::newRow("DC") << true << true << true << 0.0f << 0.0f;
+    }
+
+    // A sample interval never set takes the window's default (10.4 us on
+    // one phase, 31.2 us on three) where a capture length is worked out
+    // outside DC: at load with the advanced option, at a measurement; a DC
+    // capture is one block and leaves it alone.
+    void sampleInterval()
+    {
+        QFETCH(bool, dc);
+        QFETCH(bool, three);
+        QFETCH(bool, advanced);
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        prepareSource(three);
+        if (dc)
+            gOutputMode = OutputMode::Dc;
+        gOptions[Option::Advanced] = advanced;
+        gWaveAcqPeriod = 0;
+        SampleFolder lib;
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        QTEST(gWaveAcqPeriod, "afterLoad");
+        w.cmdUpdateMeas_Click();
+        QTEST(gWaveAcqPeriod, "afterMeasurement");
+    }
+
+    // The Waveforms tab's settings set the graphs up for the present
+    // frequency and interval: an interval never set takes 10.4 us on one
+    // phase first, so 360 Hz gives 512 points.
+    void graphSettingsTakeTheDefaultInterval()
+    {
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        prepareSource(false);
+        SampleFolder lib;
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        w.show();
+        gFrequency = 360;
+        gWaveAcqPeriod = 0;
+        w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
+        w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(1);
+        QTimer::singleShot(0, [] {
+            if (QWidget* d = QApplication::activeModalWidget())
+                d->close();
+        });
+        w.cmdDispSettings_Click();
+        QCOMPARE(gWaveAcqPeriod, 10.4f);
+        QCOMPARE(w.findChild<PlotView*>("pegoCurrent(0)")->pointCount(), 512);
+    }
+
+    void missingLimits_data()
+    {
+        QTest::addColumn<bool>("noFile");
+        QTest::newRow("no file") << true;
+        QTest::newRow("no section for one phase") << false;
+    }
+
+    // Without the distortion-limit file, or without the section of the
+    // output, the limits read as their defaults: a total limit of 12.0 that
+    // judges, harmonic limits of 0.00 that judge nothing (" "); no warning.
+    void missingLimits()
+    {
+        QFETCH(bool, noFile);
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        prepareSource(false);
+        SampleFolder lib;
+        const QString file = lib.path() + "/ABD010018_RevE/ABD010018_Distortion_Limits.ini";
+        if (noFile) {
+            QVERIFY(QFile::remove(file));
+        } else {
+            QFile f(file);  // written by hand: the three-phase section alone
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[TABLE_G]\r\nIthd=5.0\r\nIHarmLimit_3=1.5\r\n");
+        }
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        w.show();
+        w.Form_Activate();
+        w.cmdUpdateMeas_Click();
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QVERIFY2(!w.statusBar()->currentMessage().startsWith("WARNING"), qPrintable(w.statusBar()->currentMessage()));
+        QCOMPARE(w.findChild<QWidget*>("txtCDistLimit")->property("text").toString(), QString("12.0"));
+        QCOMPARE(w.findChild<QWidget*>("txtCDistResult")->property("text").toString(), QString("Pass"));
+        auto* grid = w.findChild<QTableWidget*>("grdSpectrum(0)");
+        for (int r = 0; r < 50; ++r) {
+            QCOMPARE(grid->item(r, 3)->text(), QString("0.00"));
+            QCOMPARE(grid->item(r, 4)->text(), QString(" "));
+        }
+    }
+
+    // A "," workstation: the present settings, the readings, the totals,
+    // the limits and the harmonic table in its notation; the total limit
+    // as the file gives it ("2.0"), judged as 2 % (the simulated 2.30 %
+    // fails), never read as 20 in the workstation's notation.
+    void commaWorkstation()
+    {
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        prepareSource(true);
+        gDecimalChar = ',';
+        struct Workstation {
+            Workstation() { QLocale::setDefault(QLocale("de_DE")); }
+            ~Workstation() { QLocale::setDefault(QLocale::c()); }
+        } comma;
+        SampleFolder lib;
+        QFile f(lib.path() + "/ABD010018_RevE/ABD010018_Distortion_Limits.ini");  // written by hand
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[TABLE_G]\r\nIthd=2.0\r\nIHarmLimit_1=100\r\nIHarmLimit_3=1.5\r\n");
+        f.close();
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        w.show();
+        w.Form_Activate();
+        w.cmdUpdateMeas_Click();
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        auto text = [&w](const char* name) { return w.findChild<QWidget*>(name)->property("text").toString(); };
+        QCOMPARE(text("txtFrequency"), QString("400,0"));
+        QCOMPARE(text("txtAmplitude(1)"), QString("115,0"));
+        QCOMPARE(text("txtVoltRMS(0)"), QString("115,00"));
+        QVERIFY2(QRegularExpression("^\\d+,\\d$").match(text("txtVATotal")).hasMatch(), qPrintable(text("txtVATotal")));
+        QVERIFY2(QRegularExpression("^(\\d+,\\d\\d %|-- %)$").match(text("txtPowerLev(3)")).hasMatch(),
+                 qPrintable(text("txtPowerLev(3)")));
+        QVERIFY2(QRegularExpression("^0,\\d\\d$").match(text("txtPFLeadLimit")).hasMatch(), qPrintable(text("txtPFLeadLimit")));
+        QVERIFY2(QRegularExpression("^-0,\\d\\d$").match(text("txtPFLagLimit")).hasMatch(), qPrintable(text("txtPFLagLimit")));
+        QCOMPARE(text("txtCurrDistortion(0)"), QString("2,30"));
+        QCOMPARE(text("txtCDistLimit"), QString("2.0"));
+        QCOMPARE(text("txtCDistResult"), QString("Fail"));
+        auto* grid = w.findChild<QTableWidget*>("grdSpectrum(0)");
+        QCOMPARE(grid->item(0, 0)->text(), QString("400,0"));
+        QCOMPARE(grid->item(0, 3)->text(), QString("100,00"));
+        QCOMPARE(grid->item(2, 3)->text(), QString("1,50"));
+        QVERIFY2(grid->item(2, 2)->text().contains(','), qPrintable(grid->item(2, 2)->text()));
+    }
+
+    // An acquisition that cannot write its data file tells the error, then
+    // this window's own module line, in one information box.
+    void acquisitionFailureBox()
+    {
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        prepareSource(false);
+        SampleFolder lib;
+        frmTestTables w(Abd(), lib.path(), nullptr, 1);
+        const QString data = lib.path() + "/Reports/MeasData_ABD01008_400_Hz.txt";
+        QVERIFY(QDir().mkpath(data));  // a folder where the file should go
+        dlg.shown.clear();
+        w.cmdUpdateMeas_Click();
+        QCOMPARE(dlg.messages().size(), 1);
+        QCOMPARE(dlg.shown.last().icon, MsgIcon::Information);
+        QCOMPARE(dlg.shown.last().caption, QString("Torvimo"));
+        const QString box = dlg.messages().first();
+        QVERIFY2(box.endsWith("\r\nError occured in module AcquireMeasData."), qPrintable(box));
+        QVERIFY(!box.startsWith("\r\n"));
+        QVERIFY(QFileInfo(data).isDir());
+    }
+
     // Table A on one phase: the run measures at 400 Hz, and the report
     // fills the summary, the test table and sequence, block 2 of phase A,
     // phase A's graphs and its harmonic table from column 2, and nothing of
@@ -398,6 +647,7 @@ private slots:
         w.findChild<QRadioButton*>("optTestTable(2)")->setChecked(true);
         w.optTestTable_Click(2);
         QCOMPARE(w.GetSelectedGroupIndex(), 2);
+        w.grdTestNumbers_Click(1);  // the group's choice keeps the steps: its first test clicked
         auto* freq = w.findChild<QComboBox*>("cmbTestFrequency");
         QVERIFY(freq->isEnabled());
         freq->setCurrentIndex(2);  // 400_Hz: the run ends there

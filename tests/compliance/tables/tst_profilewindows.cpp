@@ -433,7 +433,8 @@ void TestProfileWindows::ownTextsAndDefaults_data()
     const QString table = "Power Group Test Table:";
     QTest::newRow("DO-160") << "DO160" << 0 << "Power Group Test Category:" << engine << hint << true << 0.0;
     QTest::newRow("MS704") << "MS704" << 5 << table << meas << hint << false << 0.0;
-    QTest::newRow("ABD") << "ABD" << 1 << table << meas << hint << false << 31.2;
+    // ABD puts its default in only with the advanced option (this source has none).
+    QTest::newRow("ABD") << "ABD" << 1 << table << meas << hint << false << 0.0;
     QTest::newRow("A350") << "A350" << 1 << table << meas << hint << false << 0.0;
     QTest::newRow("AMD24") << "AMD24" << 2 << table << meas << hint << false << 10.4;
     QTest::newRow("B787") << "B787" << 1 << table << engine << hint << false << 10.4;

@@ -145,6 +145,8 @@ TestTableProfile make()
         g({"D", "Table D: Conventional 28V DC Network Power", K::Dc, F::Dc}, dc, 1, {0}),
         g({"E", "Table E: NBPT 28V DC Network Power", K::Dc, F::Dc}, dc, 1, {0}),
     };
+    // A group's choice loads its table; the steps on show stay until a test is clicked.
+    p.groupChoiceLoadsFirstTest = false;
     // The report record is first filled by a run.
     p.reportRecordAtLoad = false;
     p.acFallbackGroup = TableA;
@@ -158,6 +160,8 @@ TestTableProfile make()
     p.spectrum.bandwidthMultiplierSinglePhase = 1;
 
     p.limits.fileName = QStringLiteral("ABD010018_Distortion_Limits.ini");
+    // Without the file, its section or a key: "12.0" and harmonic limits of 0.
+    p.limits.missingReadsDefaults = true;
 
     p.steps.yieldOnAbortRestore = false;
     p.texts.controlToolTips = {
@@ -167,7 +171,10 @@ TestTableProfile make()
 
     p.acquisition.defaultPeriodUsSingle = 10.4;
     p.acquisition.defaultPeriodUsThree = 31.2;
+    p.acquisition.defaultPeriodAtLoadAlways = false;
     p.acquisition.simulatedVoltageThd = 0.3;
+    // This window's own spelling of the module line.
+    p.acquisition.moduleErrorLine = QStringLiteral("Error occured in module AcquireMeasData.");
 
     p.report.title = QStringLiteral("Airbus ABD0100.1.8 Test Report");
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
