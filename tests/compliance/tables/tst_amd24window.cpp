@@ -596,6 +596,8 @@ private slots:
         QCOMPARE(WidgetText(w, "txtPowerLev(3)"), QString("0.82 %"));
         QCOMPARE(WidgetText(w, "txtCDistLimit"), QString("10.0"));
         QCOMPARE(WidgetText(w, "txtCDistResult"), QString("Fail"));
+        // The verdict read back takes its own colour, not the one the box had.
+        QVERIFY(w.findChild<QLabel*>("txtCDistResult")->styleSheet().contains("255, 128, 128"));
         for (int p = 0; p < 3; ++p) {
             const QStringList shown{WidgetText(w, qPrintable(QString("txtVoltRMS(%1)").arg(p))),
                                     WidgetText(w, qPrintable(QString("txtCurrRMS(%1)").arg(p))),
