@@ -355,11 +355,19 @@ struct TestTableProfile {
     int* storedRevision = nullptr;
     RevisionMemory revisionMemory = RevisionMemory::ReadAndWritten;
     int revisionEntry = 0;      // the entry opened when the remembered one is not read or out of range
-    bool rereadSourceAtActivation = false;  // the source's settings are read again at each activation
+    // The source's settings are read again at each activation; else the
+    // activation lets pending window events run and, on a serial link, gives
+    // the source 0.5 s more before it reads the settings on hand.
+    bool rereadSourceAtActivation = false;
     // The top of the user-data frame lies this many twips above the bottom
     // of the client area (status bar included) at every window size; 0: the
     // frame keeps its own height above the status bar.
     int userDataTopTwips = 1425;
+    // The hourglass pointer shows while the window opens.
+    bool busyPointerAtLoad = false;
+    // With user libraries listed, the window opening selects the list's first
+    // entry (loading its table) before the entry it opens on.
+    bool userLibrariesOpenFirstEntry = false;
 
     // Library files: what the structure tables, waveform lists, user-library
     // list and measurement data files are called and where they lie.

@@ -40,7 +40,7 @@ QString shortNumber(double v) { return shortestDoubleText(v, workstationDecimalC
 double numberOf(const QString& text)
 {
     bool ok = false;
-    const double v = QLocale::system().toDouble(text.trimmed(), &ok);
+    const double v = QLocale().toDouble(text.trimmed(), &ok);
     return ok ? v : leadingNumber(text);
 }
 

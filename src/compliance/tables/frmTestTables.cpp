@@ -16,6 +16,7 @@
 #include <core/WaveformCatalog.h>
 #include <core/ui/Captions.h>
 #include <core/ui/Help.h>
+#include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/Paths.h>
 #include <reports/ReportHelpers.h>
@@ -138,7 +139,9 @@ void frmTestTables::fitToScreen()
 void frmTestTables::Form_Load()
 {
     m_loading = true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool busy = profile().busyPointerAtLoad;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     // A failure part-way opens the window with what was set up so far.
     try {
         loadSteps();
@@ -147,7 +150,8 @@ void frmTestTables::Form_Load()
                           MsgIcon::Critical);
     }
     tabSections->setCurrentIndex(0);
-    QApplication::restoreOverrideCursor();
+    if (busy)
+        QApplication::restoreOverrideCursor();
     m_loading = false;
 }
 
@@ -171,10 +175,11 @@ void frmTestTables::loadSteps()
         optTestTable.at(0)->setChecked(true);
     cmbTestFrequency->setEnabled(load.listEnabled);
 
-    // Libraries: the user libraries' first entry, then the load revision.
+    // Libraries: where the profile asks, the list's first entry when user
+    // libraries are listed; then the load revision.
     const QStringList entries = LibraryEntries(p, m_appPath);
     cmbAirFrame->addItems(entries);
-    if (entries.size() > p.builtInRevisions.size()) {
+    if (p.userLibrariesOpenFirstEntry && entries.size() > p.builtInRevisions.size()) {
         cmbAirFrame->setCurrentIndex(0);
         cmbAirFrame_Click(0);
     }
@@ -297,8 +302,15 @@ void frmTestTables::Form_Activate()
         return;
     m_inActivate = true;
     const bool linked = gInterfaceType != LinkKind::None;
-    if (linked && profile().rereadSourceAtActivation)
+    if (linked && profile().rereadSourceAtActivation) {
         QuerySourceSettings(gModelIndex);
+    } else if (linked) {
+        // The settings on hand are shown: let what is pending run, and give
+        // a serial source time to settle first.
+        programClock().processEvents();
+        if (gInterfaceType == LinkKind::Rs232)
+            Wait(0.5);
+    }
     lblDemoMode->setVisible(!linked);
     Display_Steady_State_Settings();
     UpdateOutputRelayButtons();

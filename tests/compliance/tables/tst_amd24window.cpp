@@ -32,7 +32,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace tables;
@@ -327,6 +329,103 @@ private slots:
         QVERIFY(m.value("Bk4m21").text.isEmpty());
     }
 
+    // The summary of the report field by field, on a comma workstation:
+    // the nominal values are written and read back in its notation, empty
+    // user fields become a blank (the tester's name excepted), an empty
+    // result reads "User Abort", the mode line and the revision line.
+    void summaryOnACommaWorkstation_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("three");
+        QTest::addColumn<QString>("bk105");
+        QTest::addColumn<QString>("bk106");
+        QTest::addColumn<QString>("bk114");
+        QTest::newRow("AC three-phase") << int(OutputMode::Ac) << true << "115,5 V AC" << "400,0 Hz" << "Three phase mode";
+        QTest::newRow("AC single-phase") << int(OutputMode::Ac) << false << "115,5 V AC" << "400,0 Hz" << "Phase A";
+        QTest::newRow("DC three outputs") << int(OutputMode::Dc) << true << "28,5 V DC" << "DC" << "Three outputs";
+        QTest::newRow("DC single output") << int(OutputMode::Dc) << false << "28,5 V DC" << "DC" << "Output A";
+        QTest::newRow("AC+DC: unknown") << int(OutputMode::AcDc) << false << "0,0 V DC" << "DC" << "Phase A";
+    }
+    void summaryOnACommaWorkstation()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, three);
+        QFETCH(QString, bk105);
+        QFETCH(QString, bk106);
+        QFETCH(QString, bk114);
+        ScriptedDialogs dlg;
+        QTemporaryDir tmp;
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        ReportRunFacts facts;
+        facts.mode = OutputMode(mode);
+        facts.acVolt = 115.5;
+        facts.dcVolt = 28.5;
+        facts.frequency = 400;
+        facts.sequenceFile = "/lib/AMD24_RevB/AMD24B_SVF_Normal.ini";
+        facts.headers[0] = "Head 0";
+        facts.headers[1] = "Head 1";
+        facts.eut = "Galley oven";
+        facts.temperature = "21,5";
+        facts.started = QDateTime(QDate(2026, 12, 12), QTime(9, 0, 0));
+        ReportInfoRec info;
+        FillTableReportRecord(info, Amd24Profile(), facts);
+        info.TestResult.clear();
+        info.TimeEnded = "ended";
+        StructureTable table;
+        table.grid.resize(1, 4);
+        SequenceGrid seq;
+        seq.grid.resize(1, 16);
+        TableReportRequest req;
+        req.profile = Amd24();
+        req.group = int(Amd24Group::Svf);
+        req.revisionIndex = 1;
+        req.libraryName = "AMD24_RevB";
+        req.selectedTestText = "1.1 Normal - Steady state";
+        req.testTable = &table;
+        req.sequence = &seq;
+        req.mode = OutputMode(mode);
+        req.threePhase = three;
+        req.measAcquired = QVector<bool>(9, false);
+        req.dataFolder = tmp.path();
+        req.printed = QDateTime(QDate(2026, 12, 12), QTime(9, 8, 7));
+        const QString path = tmp.filePath("summary.docx");
+        const TableReportResult res = BuildTableReport(info, req, path);
+        QLocale::setDefault(before);
+        QVERIFY2(res.report.outcome != ReportOutcome::Failed, qPrintable(res.report.error));
+        const auto m = BookmarkContents(path);
+        const QList<std::pair<const char*, QString>> expected{
+            {"Bk102", "AMD24 Test Report"},
+            {"Bk300", "12-12-2026 09:08:07"},
+            {"Bk301", "Torvimo ,version: 1.2"},
+            {"Bk302", "Model = AX-3000, Serial no.= SN42"},
+            {"Bk107", "User Abort"},
+            {"Bk113", "ended"},
+            {"Bk103", "/lib/AMD24_RevB/AMD24B_SVF_Normal.ini"},
+            {"Bk109", ""},
+            {"Bk108", "Galley oven"},
+            {"Bk110", " "},
+            {"Bk500", " "},
+            {"Bk501", "21,5"},
+            {"Bk502", " "},
+            {"Bk503", " "},
+            {"Bk105", bk105},
+            {"Bk106", bk106},
+            {"Bk114", bk114},
+            {"Bk504", "Rev B, SVF"},
+            {"Bk511", "AMD24_RevB"},
+            {"Bk512", "1.1 Normal - Steady state"},
+            {"Bk513", "AMD24B_SVF_Normal.ini"},
+        };
+        for (const auto& [name, text] : expected)
+            QVERIFY2(m.value(name).text == text, qPrintable(QString("%1: %2").arg(name, m.value(name).text)));
+        QCOMPARE(m.value("Bk112").text, info.TimeStarted);
+        // The record keeps the blanks and the result it was given.
+        QCOMPARE(info.TestResult, QString("User Abort"));
+        QCOMPARE(info.Humidity, QString(" "));
+        QCOMPARE(info.TestedBy, QString());
+    }
+
     // On a three-phase source only TCF and TVF report phases B and C; SCF,
     // SVF and LDC report phase A alone, so their templates take the report
     // whole: no missing place, no question whether to keep it.
@@ -420,6 +519,143 @@ private slots:
         const QString letter = selected == "AMD24_RevA" ? "A" : "C";
         QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), "AMD24" + letter + ", TCF");
         QCOMPARE(dlg.messages(), QStringList());
+    }
+
+    // A data file written by hand in the file's own form: twenty records,
+    // numbers without a leading zero and in exponent form, no power-factor
+    // record. Read with the advanced-features option every block shows;
+    // without it only the values do and the graphs keep their data.
+    void handWrittenDataFile_data()
+    {
+        QTest::addColumn<bool>("advanced");
+        QTest::addColumn<bool>("comma");
+        QTest::newRow("advanced option") << true << false;
+        QTest::newRow("advanced option, comma workstation") << true << true;
+        QTest::newRow("no advanced option") << false << false;
+    }
+    void handWrittenDataFile()
+    {
+        QFETCH(bool, advanced);
+        QFETCH(bool, comma);
+        const QLocale before;
+        if (comma)
+            QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        gOptions[Option::Advanced] = advanced;
+        if (comma)
+            gDecimalChar = ',';
+        SampleFolder lib;
+        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        w.show();
+        w.Form_Activate();
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
+        // Before it is written the file is not there.
+        w.cmdFileRead_Click();
+        QCOMPARE(dlg.messages(), QStringList{"File MeasData_AMD24_400_Hz.txt not found.\r\nRun test or acquire "
+                                             "measurement data\r\nbefore attempting to load file.\r\nOperation aborted."});
+        QCOMPARE(dlg.shown.value(0).icon, MsgIcon::Critical);
+        dlg.shown.clear();
+
+        const auto numbers = [](const QStringList& first, int count) {
+            QStringList all = first;
+            while (all.size() < count)
+                all << "0";
+            return all.join(',').toLatin1() + "\r\n";
+        };
+        QByteArray text = "\"Frequency\",\"Total VA\",\"Unbalance %\",\"Dist Limit %\",\"Pass/Fail\"\r\n"
+                          "\"400.1 Hz\",\"2445.0\",\"0.82 %\",\"10.0\",\"Fail\"\r\n";
+        for (char ph : {'A', 'B', 'C'})
+            text += QByteArray("\"Phase ") + ph + " Scalar Data\"\r\n\"115.00\",\"7.035\",\"805.00\",\"20.00\",\"."
+                    "960\",\"12.30\",\".80\"\r\n";
+        for (char ph : {'A', 'B', 'C'}) {
+            text += QByteArray("\"Phase ") + ph + " Waveform Data\"\r\n";
+            // 256 volts then 256 amperes at 400 Hz and 10.4 us.
+            QStringList first{"162.5", "-.25", "1.5E+02"};
+            while (first.size() < 256)
+                first << "1";
+            first << "-1.25E-03" << ".5";
+            text += numbers(first, 8192);
+        }
+        for (char ph : {'A', 'B', 'C'})
+            text += QByteArray("\"Phase ") + ph + " Current Spectrum Data\"\r\n" + numbers({"0", "8", ".4"}, 51);
+        QDir().mkpath(lib.dir.filePath("Reports"));
+        QFile f(lib.dir.filePath("Reports/MeasData_AMD24_400_Hz.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+
+        auto* wave = w.findChild<PlotView*>("pegoCurrent(0)");
+        const QVector<double> shownBefore = wave->seriesValues(0);
+        w.cmdFileRead_Click();
+        QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(WidgetText(w, "txtFreqMeas"), QString("400.1 Hz"));
+        QCOMPARE(WidgetText(w, "txtVATotal"), QString("2445.0"));
+        QCOMPARE(WidgetText(w, "txtPowerLev(3)"), QString("0.82 %"));
+        QCOMPARE(WidgetText(w, "txtCDistLimit"), QString("10.0"));
+        QCOMPARE(WidgetText(w, "txtCDistResult"), QString("Fail"));
+        // The verdict read back takes its own colour, not the one the box had.
+        QVERIFY(w.findChild<QLabel*>("txtCDistResult")->styleSheet().contains("255, 128, 128"));
+        for (int p = 0; p < 3; ++p) {
+            const QStringList shown{WidgetText(w, qPrintable(QString("txtVoltRMS(%1)").arg(p))),
+                                    WidgetText(w, qPrintable(QString("txtCurrRMS(%1)").arg(p))),
+                                    WidgetText(w, qPrintable(QString("txtPowerLev(%1)").arg(p))),
+                                    WidgetText(w, qPrintable(QString("txtInrush(%1)").arg(p))),
+                                    WidgetText(w, qPrintable(QString("txtPowerFactor(%1)").arg(p))),
+                                    WidgetText(w, qPrintable(QString("txtCurrDistortion(%1)").arg(p))),
+                                    WidgetText(w, qPrintable(QString("txtVoltDistortion(%1)").arg(p)))};
+            QCOMPARE(shown, (QStringList{"115.00", "7.035", "805.00", "20.00", ".960", "12.30", ".80"}));
+        }
+        if (!advanced) {
+            QCOMPARE(wave->seriesValues(0), shownBefore);
+            return;
+        }
+        const QVector<double> volts = wave->seriesValues(0);
+        const QVector<double> amps = wave->seriesValues(1);
+        QCOMPARE(volts.size(), 256);
+        QCOMPARE(volts.mid(0, 3), (QVector<double>{162.5, -0.25, 150.0}));
+        QCOMPARE(float(amps.value(0)), -1.25e-3f);
+        QCOMPARE(amps.value(1), 0.5);
+        // The fundamental's row of the harmonic table (8 A), in the
+        // workstation's notation.
+        auto* grid = w.findChild<QTableWidget*>("grdSpectrum(2)");
+        QVERIFY(grid->item(0, 1));
+        QCOMPARE(grid->item(0, 1)->text(), comma ? QString("8,000") : QString("8.000"));
+    }
+
+    // The waveform graph settings on a DC source keep the one block a DC
+    // capture holds (256 volts, then 256 amperes): a count from the last AC
+    // frequency (60 Hz: 1792) would show the amperes as volts and stale
+    // samples as the current.
+    void graphSettingsKeepTheDcBlock()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        gOutputMode = OutputMode::Dc;
+        gThreePhase = PhaseMode::Single;
+        gFrequency = 60;
+        for (auto& p : gPhaseSettings)
+            p.DCVolt = 28;
+        SampleFolder lib;
+        frmTestTables w(Amd24(), lib.path(), nullptr, 2);
+        w.show();
+        w.Form_Activate();
+        w.cmdUpdateMeas_Click();
+        w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
+        w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(1);
+        QTimer::singleShot(0, [] {
+            if (QWidget* d = QApplication::activeModalWidget())
+                d->close();
+        });
+        w.cmdDispSettings_Click();
+        auto* g = w.findChild<PlotView*>("pegoCurrent(0)");
+        QCOMPARE(g->pointCount(), 256);
+        QCOMPARE(g->seriesValues(0), QVector<double>(256, 28.0));
+        QCOMPARE(g->seriesValues(1), QVector<double>(256, 10.0));
+        QVERIFY(w.close());
     }
 
     void loadShowsSourceErrors()

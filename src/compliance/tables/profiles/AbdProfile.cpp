@@ -107,6 +107,7 @@ TestTableProfile make()
     p.revisionMemory = RevisionMemory::ReadOnly;
     p.revisionEntry = 1;
     p.rereadSourceAtActivation = true;
+    p.busyPointerAtLoad = true;
 
     p.libraryTag = QStringLiteral("ABD010018");
     p.userLibrariesFile = QStringLiteral("ABDUserTestLibraries.txt");

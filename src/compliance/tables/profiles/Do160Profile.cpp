@@ -43,6 +43,8 @@ TestTableProfile make()
     p.revisionEntry = 5;
     p.rereadSourceAtActivation = true;
     p.userDataTopTwips = 0;
+    p.busyPointerAtLoad = true;
+    p.userLibrariesOpenFirstEntry = true;
 
     p.libraryTag = QStringLiteral("DO160");
     p.structurePrefix = QStringLiteral("DO160_Structure_");

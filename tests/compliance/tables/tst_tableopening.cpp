@@ -1,0 +1,220 @@
+// How each test-table window opens and becomes active on a linked source:
+// the pointer while it opens, the first library entry with user libraries
+// listed, and the settling time a serial source gets at activation.
+#include "compliance/tables/TableTestHelpers.h"
+#include <compliance/tables/Library.h>
+#include <compliance/tables/TableWindows.h>
+#include <compliance/tables/frmTestTables.h>
+#include <core/BusTrace.h>
+#include <core/CommandServices.h>
+#include <core/Links.h>
+#include <core/SourceState.h>
+#include <support/LanFixture.h>
+#include <support/QuickWaitClock.h>
+#include <support/ScriptedDialogs.h>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <optional>
+
+using namespace tables;
+
+Q_DECLARE_METATYPE(LinkKind)
+
+namespace {
+
+ProfileBinding bindingOf(const QString& window)
+{
+    for (const ProfileBinding& b : TableProfiles())
+        if (b.data->windowName == window)
+            return b;
+    return {};
+}
+
+// A single-phase AC source at 400 Hz without the advanced-features option:
+// the window's exchanges are the list defaults and the error queue.
+void plainSource(LinkKind link)
+{
+    gInterfaceType = link;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 400;
+    gOptions[Option::Advanced] = false;
+    gCmdDelay = 0;
+    gDecimalChar = '.';
+    for (auto& p : gPhaseSettings) {
+        p.ACVolt = 115;
+        p.CurrLimit = 10;
+    }
+}
+
+// Links the program to the emulated source on the given link; false when
+// the link could not be set up.
+bool linkTo(LanFixture& fx, LinkKind link)
+{
+    if (link == LinkKind::Rs232) {
+        if (!fx.startSerial())
+            return false;
+        gCommPort = 2;
+        gHandshake = false;
+        ports().serialPort.setPortNumber(2);
+    } else {
+        if (fx.tcp->port() == 0 || !fx.connect(false))
+            return false;
+    }
+    plainSource(link);
+    return true;
+}
+
+}  // namespace
+
+class TestTableOpening : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetTableSettingsForTests();
+    }
+
+    // Only the DO-160 and ABD0100.1.8 windows show the hourglass while they
+    // open; the others leave the pointer as it is.
+    void pointerWhileOpening_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("DO-160") << "frmDO160Tables" << true;
+        QTest::newRow("ABD0100.1.8") << "frmABD010018Tables" << true;
+        QTest::newRow("MIL-STD-704") << "frmMS704_Tables" << false;
+        QTest::newRow("A350") << "frmABD_A350Tables" << false;
+        QTest::newRow("AMD24") << "frmAMD24_Tables" << false;
+        QTest::newRow("B787") << "frmB787_Tables" << false;
+    }
+    void pointerWhileOpening()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, busy);
+        const ProfileBinding b = bindingOf(window);
+        QVERIFY2(b.data, qPrintable(window));
+        LanFixture fx;
+        QVERIFY(linkTo(fx, LinkKind::Lan));
+        QuickWaitClock clock;
+        gMonitorCommands = true;
+        BusTrace::instance().load();
+        // The pointer as each command of the opening goes out.
+        QList<bool> hourglass;
+        const QMetaObject::Connection c =
+            connect(&BusTrace::instance(), &BusTrace::lineAdded, this, [&hourglass](const QString& line) {
+                // Choosing the test frequency shows its own hourglass.
+                if (line.startsWith("freq:slew"))
+                    return;
+                const QCursor* cur = QApplication::overrideCursor();
+                hourglass << (cur && cur->shape() == Qt::WaitCursor);
+            });
+        QTemporaryDir lib;
+        {
+            frmTestTables w(b, lib.path(), nullptr, 0);
+            disconnect(c);
+            QVERIFY(!hourglass.isEmpty());
+            QVERIFY2(!hourglass.contains(!busy), qPrintable(window));
+            QVERIFY(!QApplication::overrideCursor());
+        }
+        gMonitorCommands = false;
+    }
+
+    // With user libraries listed, only the DO-160 window selects the list's
+    // first entry (and loads its table) before the entry it opens on; the
+    // others select that entry alone. A first entry whose folder lacks the
+    // table is then never read.
+    void firstEntryWithUserLibraries_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("firstEntryRead");
+        QTest::newRow("DO-160") << "frmDO160Tables" << true;
+        QTest::newRow("ABD0100.1.8") << "frmABD010018Tables" << false;
+        QTest::newRow("MIL-STD-704") << "frmMS704_Tables" << false;
+        QTest::newRow("A350") << "frmABD_A350Tables" << false;
+        QTest::newRow("AMD24") << "frmAMD24_Tables" << false;
+        QTest::newRow("B787") << "frmB787_Tables" << false;
+    }
+    void firstEntryWithUserLibraries()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, firstEntryRead);
+        const ProfileBinding b = bindingOf(window);
+        QVERIFY2(b.data, qPrintable(window));
+        ResetSourceStateForTests();
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        gAppTitle = "Torvimo";
+        plainSource(LinkKind::None);
+        QTemporaryDir lib;
+        const QDir dir(lib.path());
+        // The first entry's folder is there but holds no table; the user
+        // library the window opens on is not there at all (its defaults).
+        QVERIFY(dir.mkpath(b.data->builtInRevisions.first()));
+        QFile f(dir.filePath(UserLibrariesFile(*b.data)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("MyLibrary\r\n");
+        f.close();
+        const int stored = int(b.data->builtInRevisions.size());
+        frmTestTables w(b, lib.path(), nullptr, stored);
+        auto* list = w.findChild<QComboBox*>("cmbAirFrame");
+        QCOMPARE(list->count(), stored + 1);
+        QCOMPARE(dlg.messages().contains("Load FAILED"), firstEntryRead);
+        if (!firstEntryRead)
+            QCOMPARE(list->currentText(), QString("MyLibrary"));
+    }
+
+    // The windows that show the settings on hand at activation (they do not
+    // read them from the source again) give a serial source 0.5 s before
+    // they go on; on LAN they go on at once.
+    void serialSettleAtActivation_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<LinkKind>("link");
+        QTest::addColumn<bool>("settles");
+        for (const char* name : {"frmMS704_Tables", "frmABD_A350Tables", "frmAMD24_Tables", "frmB787_Tables"}) {
+            QTest::addRow("%s, serial", name) << QString(name) << LinkKind::Rs232 << true;
+            QTest::addRow("%s, LAN", name) << QString(name) << LinkKind::Lan << false;
+        }
+    }
+    void serialSettleAtActivation()
+    {
+        QFETCH(QString, window);
+        QFETCH(LinkKind, link);
+        QFETCH(bool, settles);
+        const ProfileBinding b = bindingOf(window);
+        QVERIFY2(b.data, qPrintable(window));
+        LanFixture fx(link == LinkKind::Lan ? LanFixture::Start::Lan : LanFixture::Start::Nothing);
+        QVERIFY(linkTo(fx, link));
+        QuickWaitClock clock;
+        QTemporaryDir lib;
+        frmTestTables w(b, lib.path(), nullptr, 0);
+        // The time of day when the activation asks for the source's errors,
+        // its first exchange.
+        gMonitorCommands = true;
+        BusTrace::instance().load();
+        std::optional<double> asked;
+        const QMetaObject::Connection c =
+            connect(&BusTrace::instance(), &BusTrace::lineAdded, this, [&asked, &clock](const QString& line) {
+                if (!asked && line.startsWith("syst:err?"))
+                    asked = clock.secondsSinceMidnight();
+            });
+        const double start = clock.secondsSinceMidnight();
+        w.Form_Activate();
+        disconnect(c);
+        gMonitorCommands = false;
+        QVERIFY(asked);
+        const double passed = *asked - start;
+        QVERIFY2((passed >= 0.5) == settles, qPrintable(QString::number(passed)));
+        QVERIFY2(passed < 1.0, qPrintable(QString::number(passed)));
+    }
+};
+
+QTEST_MAIN(TestTableOpening)
+#include "tst_tableopening.moc"
