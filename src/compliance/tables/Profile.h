@@ -237,6 +237,9 @@ struct AcquisitionOptions {
     bool lanFetchesTraceSettings = false;
     // The order of the two lines in the box of a failed acquisition.
     AcquisitionErrorOrder errorOrder = AcquisitionErrorOrder::ErrorThenModule;
+    // A data file read back splits its waveforms by the present frequency in
+    // every output mode, DC included; else by one block in DC.
+    bool readBackCountByFrequencyInDc = false;
 };
 
 // Texts and choices of the report.
