@@ -969,7 +969,20 @@ private slots:
         w.mnuFNew_Click();
         QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("Table F"));
 
+        // The table selector stands on the "Curr Spectrum" page, left of the
+        // harmonic tables, not among the parameters.
         auto* frame = w.findChild<QWidget*>("fraCurrDistSelect");
+        auto* spectrumPage = w.findChild<QWidget*>("fraMeas(4)");
+        QVERIFY(spectrumPage && spectrumPage->isAncestorOf(frame));
+        QVERIFY(!w.findChild<QWidget*>("fraMeas(1)")->isAncestorOf(frame));
+        w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
+        w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(3);
+        QCoreApplication::processEvents();
+        QVERIFY(frame->isVisible());
+        auto* harmonics = w.findChild<QWidget*>("grdSpectrum(0)");
+        QVERIFY(harmonics->isVisible());
+        QVERIFY(frame->mapTo(spectrumPage, QPoint(frame->width(), 0)).x() <=
+                harmonics->mapTo(spectrumPage, QPoint(0, 0)).x());
         gOutputMode = OutputMode::Dc;
         w.Form_Activate();
         QVERIFY(!frame->isHidden());
