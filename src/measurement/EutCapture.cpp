@@ -186,7 +186,17 @@ QString CaptureEutSet(const TraceSetup& setup, int phases, int blocks, const Eut
                 std::copy(buffer.begin(), buffer.begin() + n, w.begin() + (voltage ? 0 : n));
                 continue;
             }
-            if (failures++ == 0)
+            // A refused phase selection is told at once, capture by capture:
+            // the command and the source's answer, before anything else is sent.
+            if (o.status == EutCaptureOutcome::Status::Refused) {
+                if (firstError.isEmpty())
+                    firstError = o.error;
+                if (!LinkIsDown())
+                    dialogs().message(o.message, gAppTitle, MsgIcon::None);
+                continue;
+            }
+            ++failures;
+            if (firstError.isEmpty())
                 firstError = o.error;
             if (firstMessage.isEmpty())
                 firstMessage = o.message;

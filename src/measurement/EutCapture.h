@@ -86,9 +86,11 @@ EutCaptureOutcome CaptureEutWaveform(const TraceSetup& setup, const EutCaptureRe
 // The voltage and current waveforms of phases 0 .. phases-1 of one
 // measurement set, the first voltage capture arming the acquisition. Phase
 // p's voltage goes to wave(p)[0 .. n-1] and its current to wave(p)[n .. 2n-1]
-// (n = 256 x blocks); a failed capture leaves its part as it was. However
-// many captures fail, one message box tells of them for the whole set.
-// Returns the first failure's reason (empty when every capture arrived).
+// (n = 256 x blocks); a failed capture leaves its part as it was. A phase
+// selection the source refuses is told at once in its own box (the command,
+// a line break, the source's answer; no icon); however many transfers fail,
+// one message box tells of them for the whole set. Returns the first
+// failure's reason (empty when every capture arrived).
 QString CaptureEutSet(const TraceSetup& setup, int phases, int blocks, const EutCaptureOptions& options,
                       const std::function<QVector<float>&(int phase)>& wave, const TraceHooks& hooks,
                       const std::function<double()>& random = {});

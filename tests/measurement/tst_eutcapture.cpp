@@ -268,6 +268,32 @@ private slots:
         QVERIFY(std::all_of(out.begin(), out.end(), [](float v) { return v == 3.0f; }));
     }
 
+    // In a set, each capture whose phase selection is refused tells it in
+    // its own box (no icon), not gathered into the set's one box of failed
+    // transfers; the other phases are captured.
+    void refusedSelectionToldPerCapture()
+    {
+        QVERIFY(startLink(Link::Lan));
+        putSpecialRecord();
+        src->withState([](EmulatedSource::State& s) { s.eut.refusedPhase = 2; });
+        std::array<QVector<float>, 3> waves;
+        for (auto& w : waves)
+            w = QVector<float>(4096, 7.0f);
+        auto waveOf = [&](int p) -> QVector<float>& { return waves[size_t(p)]; };
+        const QString error = "\r\n-221,\"Settings conflict\"";
+        QCOMPARE(CaptureEutSet(CurrentEutCaptureSetup(), 3, 1, TableCaptureOptions(), waveOf, hooks()), error);
+        const QString box = "inst:coup none;:inst:nsel 2\r\n" + error;
+        QCOMPARE(dlg->messages(), (QStringList{box, box}));
+        for (const auto& shown : dlg->shown) {
+            QCOMPARE(shown.caption, gAppTitle);
+            QCOMPARE(int(shown.icon), int(MsgIcon::None));
+        }
+        QVERIFY(std::all_of(waves[1].begin(), waves[1].end(), [](float v) { return v == 7.0f; }));
+        for (int p : {0, 2})
+            QVERIFY(std::any_of(waves[size_t(p)].begin(), waves[size_t(p)].begin() + 512,
+                                [](float v) { return v != 7.0f; }));
+    }
+
     // Without a link: the programmed waveform from 0 degrees of the phase
     // angle, zeros before the trigger for a negative offset (the offset in
     // ms over the interval in us), noise from the random source with the

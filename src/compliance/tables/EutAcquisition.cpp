@@ -79,7 +79,14 @@ std::optional<double> ReadingValue(const QString& text)
     return ParseDouble(text);
 }
 
-void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs)
+int PresentSamplesPerChannel(double periodUs, bool byFrequencyInDc)
+{
+    const ArrayForm form = CurrentEutCaptureSetup().form;
+    const OutputMode mode = byFrequencyInDc ? OutputMode::Ac : gOutputMode;
+    return trace::BlockSamples * EutCaptureBlocks(CaptureBlockCount(mode, periodUs, gFrequency), form);
+}
+
+void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs, bool byFrequencyInDc)
 {
     if (read.scalars) {
         readings.data.totals = read.record.totals;
@@ -87,7 +94,9 @@ void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double 
     }
     if (read.waveform) {
         readings.data.waveform = read.record.waveform;
-        readings.samplesPerChannel = StoredSamplesPerChannel(read.record, periodUs);
+        // The file does not record its point count: it is the acquisition's,
+        // from the present output mode, frequency and sample interval.
+        readings.samplesPerChannel = PresentSamplesPerChannel(periodUs, byFrequencyInDc);
     }
     if (read.powerFactor) {
         readings.data.powerFactor = read.record.powerFactor;

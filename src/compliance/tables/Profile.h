@@ -256,6 +256,9 @@ struct AcquisitionOptions {
     // output; else only with the advanced-features option outside DC, where
     // the load works out its capture length.
     bool defaultPeriodAtLoadAlways = true;
+    // A data file read back splits its waveforms by the present frequency in
+    // every output mode, DC included; else by one block in DC.
+    bool readBackCountByFrequencyInDc = false;
 };
 
 // Texts and choices of the report.

@@ -13,6 +13,7 @@ namespace tables {
 void ProfileControls::buildSelection(QWidget* /*page*/, QGridLayout* /*grid*/, int /*row*/) {}
 void ProfileControls::buildSourceSettings(QWidget* /*frame*/, QGridLayout* /*grid*/) {}
 void ProfileControls::buildMeasurement(QWidget* /*slot*/, QBoxLayout* /*row*/) {}
+void ProfileControls::buildSpectrumSide(QWidget* /*slot*/, QBoxLayout* /*column*/) {}
 void ProfileControls::activate(bool /*dc*/, bool /*threePhase*/, int /*revisionIndex*/) {}
 void ProfileControls::revisionChosen(bool /*dc*/, int /*revisionIndex*/) {}
 int ProfileControls::eutCategory() const { return 0; }
@@ -72,12 +73,12 @@ int EutCategoryControl::eutCategory() const
     return 0;
 }
 
-void LimitsTableControl::buildMeasurement(QWidget* slot, QBoxLayout* row)
+void LimitsTableControl::buildSpectrumSide(QWidget* slot, QBoxLayout* column)
 {
     m_frame = new QGroupBox(QStringLiteral("Limits:"), slot);
     m_frame->setObjectName(QStringLiteral("fraCurrDistSelect"));
     m_frame->setToolTip(QStringLiteral("Select Table A.8 for EUT's rated over 20KVA"));
-    auto* dh = new QHBoxLayout(m_frame);
+    auto* dh = new QVBoxLayout(m_frame);
     for (int table : m_tables) {
         auto* b = new QRadioButton(QStringLiteral("Tbl %1").arg(table), m_frame);
         b->setObjectName(ControlArrayName("optDistTable", table));
@@ -87,7 +88,7 @@ void LimitsTableControl::buildMeasurement(QWidget* slot, QBoxLayout* row)
     }
     m_options.first()->setChecked(true);
     m_table = m_tables.first();
-    row->addWidget(m_frame);
+    column->addWidget(m_frame);
 }
 
 // In DC the frame is left as it is (the DC table takes no choice).

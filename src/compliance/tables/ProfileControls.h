@@ -29,6 +29,8 @@ public:
     virtual void buildSourceSettings(QWidget* frame, QGridLayout* grid);
     // The measurement page's row kept for them; it shows only when a step put something in it.
     virtual void buildMeasurement(QWidget* slot, QBoxLayout* row);
+    // The current spectrum page's column left of the harmonic tables.
+    virtual void buildSpectrumSide(QWidget* slot, QBoxLayout* column);
 
     // At each activation of the window, and after a revision was chosen.
     virtual void activate(bool dc, bool threePhase, int revisionIndex);
@@ -72,12 +74,13 @@ private:
     std::array<QRadioButton*, 3> m_options{};
 };
 
-// "Limits:" with one "Tbl <n>" option per table, shown for a three-phase
-// source; each activation in AC goes back to the first.
+// "Limits:" with one "Tbl <n>" option per table, left of the harmonic
+// tables, shown for a three-phase source; each activation in AC goes back to
+// the first.
 class LimitsTableControl : public ProfileControls {
 public:
     explicit LimitsTableControl(QList<int> tables) : m_tables(std::move(tables)) {}
-    void buildMeasurement(QWidget* slot, QBoxLayout* row) override;
+    void buildSpectrumSide(QWidget* slot, QBoxLayout* column) override;
     void activate(bool dc, bool threePhase, int revisionIndex) override;
     int operatorTable() const override;
 

@@ -157,7 +157,8 @@ QWidget* frmTestTables::buildMeasurementPage()
     // Waveforms, current graphs and current spectrum tables: one page each
     // with its phase selector and one display per phase.
     auto page3 = [&](const char* frameName, const char* optName, std::array<QRadioButton*, 3>& opts,
-                     QGroupBox*& frame, const std::function<QWidget*(QWidget*, int)>& make, int tab) {
+                     QGroupBox*& frame, const std::function<QWidget*(QWidget*, int)>& make, int tab,
+                     bool spectrumSide = false) {
         auto* w = new QWidget(tabLoadMeas);
         w->setObjectName(ControlArrayName("fraMeas", tab));
         auto* v = new QVBoxLayout(w);
@@ -176,7 +177,21 @@ QWidget* frmTestTables::buildMeasurementPage()
         auto* sl = new QStackedLayout(stack);
         for (int p = 0; p < 3; ++p)
             sl->addWidget(make(stack, p));
-        v->addWidget(stack, 1);
+        if (!spectrumSide) {
+            v->addWidget(stack, 1);
+            return w;
+        }
+        // The profile's controls of this page stand left of the tables.
+        auto* row = new QHBoxLayout();
+        auto* side = new QWidget(w);
+        side->setObjectName(QStringLiteral("fraSpectrumSide"));
+        auto* sv = new QVBoxLayout(side);
+        sv->setContentsMargins(0, 0, 0, 0);
+        m_controls->buildSpectrumSide(side, sv);
+        sv->addStretch(1);
+        row->addWidget(side);
+        row->addWidget(stack, 1);
+        v->addLayout(row, 1);
         return w;
     };
     auto makeWave = [this](QWidget* parent, int p) -> QWidget* {
@@ -201,7 +216,7 @@ QWidget* frmTestTables::buildMeasurementPage()
                         QStringLiteral("Waveforms"));
     tabLoadMeas->addTab(page3("fraDispSpectrum", "optPhsSpectrum", optPhsSpectrum, fraDispSpectrum, makeSpectrum, 3),
                         QStringLiteral("Curr Graph"));
-    tabLoadMeas->addTab(page3("fraDispTable", "optPhsTable", optPhsTable, fraDispTable, makeTable, 4),
+    tabLoadMeas->addTab(page3("fraDispTable", "optPhsTable", optPhsTable, fraDispTable, makeTable, 4, true),
                         QStringLiteral("Curr Spectrum"));
     for (int p = 0; p < 3; ++p) {
         connect(optPhsWave[p], &QRadioButton::clicked, this, [this, p] { optPhsWave_Click(p); });
@@ -648,7 +663,7 @@ void frmTestTables::LoadMeasDataFile(int index)
                 read.record.phaseScalars[p][f] = m_readings.data.phaseScalars[p][f];
     if (profile().dataFileKeepsVerdicts)
         read.powerFactor = false;
-    TakeStoredReadings(m_readings, read, gWaveAcqPeriod);
+    TakeStoredReadings(m_readings, read, gWaveAcqPeriod, profile().acquisition.readBackCountByFrequencyInDc);
     m_acq->shownEntry = read.ok() ? index : -1;
     if (!read.ok() && advanced)
         dialogs().message(QStringLiteral("Error Reading Harmonic data from disk") + CrLf + read.error, gAppTitle,

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -212,6 +213,151 @@ private slots:
             QVERIFY2(m.value(g).pictures == 1, g);
         QVERIFY(w->close());
         delete w;
+    }
+
+    // A report read back field by field: the load's record (no run yet),
+    // user data with empty fields, the page header and footer, a constant-
+    // frequency group's 400 Hz block as measured, its graphs, its harmonic
+    // tables from column 2 ending each row at "BWL", the observations, and
+    // the status texts in their order.
+    void reportFieldByField()
+    {
+        QuickWaitClock clock;
+        ScriptedDialogs dlg;
+        SimulatedThreePhaseSource();
+        gReportHeader = {QString("Header line one"), QString("Header line two")};
+        SampleFolder lib;
+        gReportFolder = lib.dir.filePath("out");
+        QDir().mkpath(gReportFolder);
+        frmTestTables w(A350(), lib.path(), nullptr, 0);
+        w.resize(1264, 752);
+        w.show();
+        QVERIFY(w.findChild<QRadioButton*>("optTestTable(5)")->isChecked());
+        QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("400_Hz"));
+        for (const auto& [name, text] : QList<QPair<const char*, QString>>{{"txtEUT", ""},
+                                                                           {"txtTestedBy", "Ann"},
+                                                                           {"txtTemp", "21"},
+                                                                           {"txtSite", ""},
+                                                                           {"txtHumidity", ""},
+                                                                           {"txtPressure", "1013"},
+                                                                           {"txtComment", ""}})
+            w.findChild<QLineEdit*>(QLatin1String(name))->setText(text);
+        w.findChild<QPlainTextEdit*>("txtObservations")->setPlainText("Observed");
+        w.cmdUpdateMeas_Click();
+        QVERIFY2(dlg.shown.isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        for (int tab = 0; tab < 4; ++tab)
+            ShootTableWindow(w, 2, tab, QString("frmABD_A350Tables-1280x800-TCF-meas%1").arg(tab + 1));
+
+        QStringList stages;
+        connect(w.statusBar(), &QStatusBar::messageChanged, &w, [&](const QString& t) {
+            if (!t.isEmpty() && (stages.isEmpty() || stages.last() != t))
+                stages << t;
+        });
+        dlg.inputs.push_back(QString("fields"));
+        w.mnuFPrint_Click();
+        QVERIFY2(!w.lastReport().isEmpty(), qPrintable(dlg.messages().join(" | ")));
+        QCOMPARE(dlg.messages(), QStringList());
+        QCOMPARE(dlg.shown.size(), 1);
+        QCOMPARE(dlg.shown.first().caption, QString("Test Report Filename Input Request"));
+        QCOMPARE(dlg.shown.first().proposed, QString("A350_TCF-"));
+        QCOMPARE(stages, (QStringList{"Printing Report, please wait...",
+                                      "Print processing: Initializing MS word file.",
+                                      "Print processing: Summary Information.",
+                                      "Print processing: ABD A350 Test Power Group TCF",
+                                      "Print processing: Test Sequence data...",
+                                      "Print processing: EUT Measurement data @ 400_Hz",
+                                      "Print processing: Waveform and current spectrum graphs.",
+                                      "Print processing: Harmonic Current Table for Phase A",
+                                      "Print processing: Harmonic Current Table for Phase B",
+                                      "Print processing: Harmonic Current Table for Phase C",
+                                      "Print processing: Completed.", "Ready..."}));
+
+        const auto m = BookmarkContents(w.lastReport());
+        const QRegularExpression stamp(R"(^\d\d-\d\d-\d{4} \d\d:\d\d:\d\d$)");
+        QCOMPARE(m.value("Bk102").text, QString("Airbus A350 Test Report"));
+        QVERIFY2(stamp.match(m.value("Bk300").text).hasMatch(), qPrintable(m.value("Bk300").text));
+        QCOMPARE(m.value("Bk301").text, QString("Torvimo ,version: 1.2"));
+        QCOMPARE(m.value("Bk302").text, QString("Model = AX-3000, Serial no.= SN42"));
+        QCOMPARE(m.value("Bk107").text, QString("No Test Selected"));
+        QVERIFY(!m.value("Bk112").text.isEmpty());
+        QCOMPARE(m.value("Bk113").text, m.value("Bk112").text);  // the load's record
+        // No File-menu file: the test row's sequence file, whole path.
+        QCOMPARE(m.value("Bk103").text, w.sequence().rowSequencePath());
+        QCOMPARE(m.value("Bk513").text, QFileInfo(w.sequence().rowSequencePath()).fileName());
+        QCOMPARE(m.value("Bk104").text, QString("AC Frequency and Voltage test"));
+        QCOMPARE(m.value("Bk109").text, QString("Ann"));
+        for (const char* blank : {"Bk108", "Bk110", "Bk500", "Bk502"})
+            QCOMPARE(m.value(blank).text, QString(" "));
+        QCOMPARE(m.value("Bk501").text, QString("21"));
+        QCOMPARE(m.value("Bk503").text, QString("1013"));
+        QCOMPARE(m.value("Bk105").text, QString("115.0 V AC"));
+        QCOMPARE(m.value("Bk106").text, QString("400.0 Hz"));
+        QCOMPARE(m.value("Bk114").text, QString("Three phase mode"));
+        QCOMPARE(m.value("Bk511").text, QString("ABD_A350_RevA"));
+        // The chosen test row's columns 1, 2 and 3 (the TAB between is no text).
+        auto* tests = w.findChild<QTableWidget*>("grdTestNumbers");
+        const int row = tests->currentRow();
+        QVERIFY(row >= 0);
+        QCOMPARE(m.value("Bk512").text,
+                 tests->item(row, 0)->text() + tests->item(row, 1)->text() + tests->item(row, 2)->text());
+        QVERIFY(!m.value("Bk512").text.isEmpty());
+        QCOMPARE(m.value("Bk510").text, QString("Observed"));
+
+        // The one block, every field from the displays.
+        QCOMPARE(m.value("Bk2m10").text, WidgetText(w, "txtFreqMeas"));
+        const QList<QPair<QString, const char*>> perPhase{{"2", "txtVoltRMS"},        {"3", "txtCurrRMS"},
+                                                          {"4", "txtPowerLev"},       {"6", "txtInrush"},
+                                                          {"7", "txtPowerFactor"},    {"8", "txtCurrDistortion"},
+                                                          {"11", "txtVoltDistortion"}};
+        for (int k = 0; k < 3; ++k)
+            for (const auto& [suffix, box] : perPhase) {
+                const QString bookmark = QString("Bk2m%1%2").arg(suffix).arg(k);
+                const QString shown = WidgetText(w, qPrintable(QString("%1(%2)").arg(box).arg(k)));
+                QVERIFY2(!shown.isEmpty(), qPrintable(bookmark));
+                QCOMPARE(m.value(bookmark).text, shown);
+            }
+        for (const auto& [suffix, box] : QList<QPair<QString, const char*>>{{"50", "txtVATotal"},
+                                                                           {"52", "txtPowerLev(3)"},
+                                                                           {"100", "txtPFLeadLimit"},
+                                                                           {"101", "txtPFLagLimit"},
+                                                                           {"102", "txtPFResult"},
+                                                                           {"90", "txtCDistLimit"},
+                                                                           {"92", "txtCDistResult"}})
+            QCOMPARE(m.value("Bk2m" + suffix).text, WidgetText(w, box));
+        for (int entry : {0, 1, 3, 15})
+            QVERIFY(m.value(QString("Bk%1m10").arg(entry)).text.isEmpty());
+
+        for (int k = 0; k < 3; ++k) {
+            QCOMPARE(m.value(QString("Gbkvi%1").arg(k)).pictures, 1);
+            QCOMPARE(m.value(QString("Gbkch%1").arg(k)).pictures, 1);
+            auto* grid = w.findChild<QTableWidget*>(QString("grdSpectrum(%1)").arg(k));
+            QVERIFY(grid);
+            QCOMPARE(grid->rowCount(), 50);
+            for (int r = 1; r <= 50; ++r) {
+                QVERIFY(m.value(QString("Bk4h%1%2p%3").arg(r).arg(1).arg(k)).text.isEmpty());
+                bool pastBwl = false;
+                for (int c = 2; c <= grid->columnCount(); ++c) {
+                    const QString cell = grid->item(r - 1, c - 1)->text();
+                    const QString typed = m.value(QString("Bk4h%1%2p%3").arg(r).arg(c).arg(k)).text;
+                    QCOMPARE(typed, pastBwl ? QString() : cell);
+                    pastBwl = pastBwl || cell == "BWL";
+                }
+                // Three phases at 400 Hz: measured up to order 40.
+                QCOMPARE(grid->item(r - 1, 1)->text() == "BWL", r > 40);
+            }
+        }
+
+        DocxReader doc;
+        QVERIFY(doc.open(w.lastReport()));
+        const auto header = doc.part("word/header1.xml");
+        QVERIFY(header);
+        const QString headerText = DocxReader::paragraphs(header->root()).join('\n');
+        QVERIFY2(headerText.contains("Header line one") && headerText.contains("Header line two"), qPrintable(headerText));
+        const auto footer = doc.part("word/footer1.xml");
+        QVERIFY(footer);
+        const QString footerText = DocxReader::paragraphs(footer->root()).join('\n');
+        QVERIFY2(QRegularExpression(R"(^Printed:<TAB>\d\d-\d\d-\d{4} \d\d:\d\d:\d\d<TAB>)").match(footerText).hasMatch(),
+                 qPrintable(footerText));
     }
 
     // A single-phase variable-frequency group: the sweep measures every
@@ -823,7 +969,20 @@ private slots:
         w.mnuFNew_Click();
         QCOMPARE(w.findChild<QLabel*>("lblTestGroup")->text(), QString("Table F"));
 
+        // The table selector stands on the "Curr Spectrum" page, left of the
+        // harmonic tables, not among the parameters.
         auto* frame = w.findChild<QWidget*>("fraCurrDistSelect");
+        auto* spectrumPage = w.findChild<QWidget*>("fraMeas(4)");
+        QVERIFY(spectrumPage && spectrumPage->isAncestorOf(frame));
+        QVERIFY(!w.findChild<QWidget*>("fraMeas(1)")->isAncestorOf(frame));
+        w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
+        w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(3);
+        QCoreApplication::processEvents();
+        QVERIFY(frame->isVisible());
+        auto* harmonics = w.findChild<QWidget*>("grdSpectrum(0)");
+        QVERIFY(harmonics->isVisible());
+        QVERIFY(frame->mapTo(spectrumPage, QPoint(frame->width(), 0)).x() <=
+                harmonics->mapTo(spectrumPage, QPoint(0, 0)).x());
         gOutputMode = OutputMode::Dc;
         w.Form_Activate();
         QVERIFY(!frame->isHidden());

@@ -35,8 +35,8 @@ PowerJudgement A350PowerJudgement(const PowerInputs& in)
                             .arg(QChar('A' + p));
             return j;
         }
-    // The size of the lowest power factor against the limit that phase A's
-    // current angle chooses (lead below 0 degrees, else lag).
+    // The power factor judged (with its sign) against the limit that phase
+    // A's current angle chooses (lead below 0 degrees, else lag).
     j.powerFactor = PowerFactorByAngle(in, lead, lag);
     if (j.powerFactor == Verdict::NotMeasured)
         j.warning = QStringLiteral(
