@@ -79,14 +79,7 @@ std::optional<double> ReadingValue(const QString& text)
     return ParseDouble(text);
 }
 
-int PresentSamplesPerChannel(double periodUs, bool byFrequencyInDc)
-{
-    const ArrayForm form = CurrentEutCaptureSetup().form;
-    const OutputMode mode = byFrequencyInDc ? OutputMode::Ac : gOutputMode;
-    return trace::BlockSamples * EutCaptureBlocks(CaptureBlockCount(mode, periodUs, gFrequency), form);
-}
-
-void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs, bool byFrequencyInDc)
+void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs)
 {
     if (read.scalars) {
         readings.data.totals = read.record.totals;
@@ -94,9 +87,7 @@ void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double 
     }
     if (read.waveform) {
         readings.data.waveform = read.record.waveform;
-        // The file does not record its point count: it is the acquisition's,
-        // from the present output mode, frequency and sample interval.
-        readings.samplesPerChannel = PresentSamplesPerChannel(periodUs, byFrequencyInDc);
+        readings.samplesPerChannel = StoredSamplesPerChannel(read.record, periodUs);
     }
     if (read.powerFactor) {
         readings.data.powerFactor = read.record.powerFactor;

@@ -51,17 +51,10 @@ std::optional<double> ReadingValue(const QString& text);
 // the limit it used go into the record.
 void JudgeThd(EutReadings& readings, const DistortionLimits& limits, int phases, bool thdRead);
 
-// The samples per channel an acquisition takes now: 256 x the blocks that
-// cover one period of the present frequency at the sample interval (one
-// block in DC unless byFrequencyInDc), bounded as the capture bounds them.
-int PresentSamplesPerChannel(double periodUs, bool byFrequencyInDc = false);
-
 // Takes into the readings what a data-file read gave whole (a damaged block
 // leaves that block of the readings as it was). The waveform's sample count
-// is the acquisition's rule at the present output mode and frequency and
-// the given sample interval (the file does not record it).
-void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs,
-                        bool byFrequencyInDc = false);
+// follows the file's own frequency and the capture's sample interval.
+void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs);
 
 class EutAcquisitionView : public virtual TableBoxes {
 public:

@@ -256,9 +256,6 @@ struct AcquisitionOptions {
     // output; else only with the advanced-features option outside DC, where
     // the load works out its capture length.
     bool defaultPeriodAtLoadAlways = true;
-    // A data file read back splits its waveforms by the present frequency in
-    // every output mode, DC included; else by one block in DC.
-    bool readBackCountByFrequencyInDc = false;
 };
 
 // Texts and choices of the report.
@@ -301,8 +298,8 @@ struct ReportOptions {
     bool dataFileBoxPerBlock = false;
     // Non-empty: each place the template lacks is asked about as it is met,
     // under this first line ("Error in function ... of module ..."), with
-    // "Do you wish to continue?" (No writes nothing); else one question at
-    // the end whether to keep the incomplete report.
+    // "Do you wish to continue?" (No writes nothing), or only told where the
+    // window asks nothing; else one question (or note) at the end.
     QString errorFunctionLine;
 };
 

@@ -124,14 +124,10 @@ Verdict PowerFactorByAngle(const PowerInputs& in, double leadLimit, double lagLi
     for (int p = 0; p < phases; ++p)
         if (!in.pfMeasured[size_t(p)])
             return Verdict::NotMeasured;
-    // Phase A's reading with its sign; phase B and then C take its place
-    // when their size is below the value held so far (a negative value once
-    // taken stays).
-    double judged = in.pf[0];
+    double smallest = std::fabs(in.pf[0]);
     for (int p = 1; p < phases; ++p)
-        if (std::fabs(in.pf[size_t(p)]) < judged)
-            judged = in.pf[size_t(p)];
-    auto against = [judged](double limit) { return judged < std::fabs(limit) ? Verdict::Fail : Verdict::Pass; };
+        smallest = std::min(smallest, std::fabs(in.pf[size_t(p)]));
+    auto against = [smallest](double limit) { return smallest < std::fabs(limit) ? Verdict::Fail : Verdict::Pass; };
     const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;
     if (angle)
         return against(*angle < 0.0 ? leadLimit : lagLimit);

@@ -151,13 +151,11 @@ QString UnbalancePercentText(double spread, double total);
 // A power-factor limit as shown, "0.00".
 QString PowerFactorLimitText(double limit);
 // The verdict of the standards that tell a leading load from a lagging one
-// by phase A's fundamental current angle (asked here). The value judged is
-// phase A's reading with its sign, replaced by phase B's and then C's when
-// that one's size is below the value held (so a negative value, once taken,
-// stays and fails); it fails below the lead limit when the angle is below
-// 0, else below the size of the lag limit. Without an angle a verdict only
-// where both limits give the same one, else NotMeasured. The sign is never
-// taken as lead or lag.
+// by phase A's fundamental current angle (asked here): the power factor of
+// the smallest size among the phases judged, by its size, against the lead
+// limit when the angle is below 0, else against the size of the lag limit.
+// Without an angle a verdict only where both limits give the same one,
+// else NotMeasured. A sign on a power factor is never taken as lead or lag.
 // A phase without a power-factor reading gives NotMeasured, no angle asked.
 Verdict PowerFactorByAngle(const PowerInputs& in, double leadLimit, double lagLimit);
 

@@ -83,7 +83,8 @@ public:
     void observations() { set(QStringLiteral("Bk510"), req.observations); }
     // The operator chose to stop at a place the template lacks.
     bool stopped() const { return m_stopped; }
-    // Asked at each place the template lacks, not once at the end.
+    // Each place the template lacks is told (or asked about) as it is met,
+    // not once at the end.
     bool asksAtEachError() const { return interactive && !profile.report.errorFunctionLine.isEmpty(); }
 
 private:
@@ -104,11 +105,15 @@ private:
     void missing(const QString& bookmark)
     {
         out.report.missingBookmarks << bookmark;
-        if (asksAtEachError() &&
-            !BoxesOf(req.boxes).askYesNo(profile.report.errorFunctionLine + CrLf +
-                                             QStringLiteral("The template has no bookmark ") + bookmark +
-                                             QStringLiteral(".") + CrLf + QStringLiteral("Do you wish to continue?"),
-                                         MsgIcon::Critical, false))
+        if (!asksAtEachError())
+            return;
+        const QString text = profile.report.errorFunctionLine + CrLf + QStringLiteral("The template has no bookmark ") +
+                             bookmark + QStringLiteral(".");
+        // A window that asks nothing tells each one and goes on.
+        if (!profile.report.askOnError)
+            BoxesOf(req.boxes).tell(text, MsgIcon::Critical);
+        else if (!BoxesOf(req.boxes).askYesNo(text + CrLf + QStringLiteral("Do you wish to continue?"),
+                                              MsgIcon::Critical, false))
             m_stopped = true;
     }
     void block(const ReportBlock& b);

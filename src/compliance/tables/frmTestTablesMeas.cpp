@@ -663,7 +663,7 @@ void frmTestTables::LoadMeasDataFile(int index)
                 read.record.phaseScalars[p][f] = m_readings.data.phaseScalars[p][f];
     if (profile().dataFileKeepsVerdicts)
         read.powerFactor = false;
-    TakeStoredReadings(m_readings, read, gWaveAcqPeriod, profile().acquisition.readBackCountByFrequencyInDc);
+    TakeStoredReadings(m_readings, read, gWaveAcqPeriod);
     m_acq->shownEntry = read.ok() ? index : -1;
     if (!read.ok() && advanced)
         dialogs().message(QStringLiteral("Error Reading Harmonic data from disk") + CrLf + read.error, gAppTitle,

@@ -122,8 +122,7 @@ private slots:
     void revisionLetters();
     void testFrequencyHandler_data();
     void testFrequencyHandler();
-    void readBackPointCount_data();
-    void readBackPointCount();
+    void storedSamplesFollowTheFile();
     void sampleWaveformsAndStaleOnes();
     void triggerList_data();
     void triggerList();
@@ -246,9 +245,9 @@ void TestA350::powerVerdicts_data()
                                                     << 300.0 << "-- %" << N << "0.70" << "-0.58" << P << false;
     QTest::newRow("1ph lagging 0.5 fails") << false << false << Power{{300, 0, 0}, {0.5, 0, 0}} << 20.0 << 300.0
                                            << "-- %" << N << "0.70" << "-0.58" << F << false;
-    // The reading is judged with its sign: -0.97 is below every limit.
-    QTest::newRow("1ph negative reading fails") << false << false << Power{{300, 0, 0}, {-0.97, 0, 0}} << -5.0
-                                                << 300.0 << "-- %" << N << "0.70" << "-0.58" << F << false;
+    // A negative reading is judged by its size: -0.97 passes, never sticks as a fail.
+    QTest::newRow("1ph signed reading by its size") << false << false << Power{{300, 0, 0}, {-0.97, 0, 0}} << -5.0
+                                                    << 300.0 << "-- %" << N << "0.70" << "-0.58" << P << false;
     // 300 + 250 + 100 VA: 200 VA of spread over 163.34 VA allowed.
     QTest::newRow("3ph unbalanced") << true << false << Power{{300, 250, 100}, {0.96, 0.97, 0.98}} << 10.0 << 650.0
                                     << "30.77 %" << F << "0.95" << "-0.75" << P << false;
@@ -256,17 +255,11 @@ void TestA350::powerVerdicts_data()
                                               << 499.9 << "-- %" << N << "0.88" << "-0.70" << P << false;
     QTest::newRow("3ph 500 VA: judged") << true << false << Power{{200, 150, 150}, {0.96, 0.96, 0.96}} << 10.0
                                         << 500.0 << "10.00 %" << P << "0.88" << "-0.70" << P << false;
-    // 0.95, -0.80, 0.90: B's size is below 0.95, so -0.80 is taken; C's 0.90
-    // is not below -0.80, so -0.80 stays and fails whatever the limit.
-    QTest::newRow("3ph -0.80 taken, leading") << true << false << Power{{400, 400, 400}, {0.95, -0.80, 0.90}}
-                                              << -10.0 << 1200.0 << "0.00 %" << P << "0.95" << "-0.75" << F << false;
-    QTest::newRow("3ph -0.80 taken, lagging") << true << false << Power{{400, 400, 400}, {0.95, -0.80, 0.90}}
-                                              << 10.0 << 1200.0 << "0.00 %" << P << "0.95" << "-0.75" << F << false;
-    // 0.95, 0.80, 0.90: 0.80 against the 0.75 lag limit.
-    QTest::newRow("3ph 0.80 lagging passes") << true << false << Power{{400, 400, 400}, {0.95, 0.80, 0.90}} << 10.0
+    // 0.95, -0.80, 0.90: the lowest size is 0.80, below the 0.95 lead limit.
+    QTest::newRow("3ph signed phase B decides") << true << false << Power{{400, 400, 400}, {0.95, -0.80, 0.90}}
+                                                << -10.0 << 1200.0 << "0.00 %" << P << "0.95" << "-0.75" << F << false;
+    QTest::newRow("3ph 0.80 lagging passes") << true << false << Power{{400, 400, 400}, {0.95, -0.80, 0.90}} << 10.0
                                              << 1200.0 << "0.00 %" << P << "0.95" << "-0.75" << P << false;
-    QTest::newRow("3ph 0.80 leading fails") << true << false << Power{{400, 400, 400}, {0.95, 0.80, 0.90}} << -10.0
-                                            << 1200.0 << "0.00 %" << P << "0.95" << "-0.75" << F << false;
     QTest::newRow("3ph DC: unbalance of the watts only") << true << true << Power{{300, 250, 100}, {}} << 10.0 << 650.0
                                                          << "30.77 %" << F << "n/a" << "n/a" << N << false;
     // No power-factor reading of phase C: not judged, told, never a pass.
@@ -442,29 +435,11 @@ void TestA350::testFrequencyHandler()
     QCOMPARE(gFrequency, float(A350Profile().frequencies.at(chosen).hz));
 }
 
-// The file does not record its point count: read back, the samples are
-// split by the present output mode, frequency and sample interval (a file
-// taken at 360 Hz read at 400 Hz gives 256 per channel), as an acquisition
-// would take them now.
-void TestA350::readBackPointCount_data()
+// A data file keeps the waveforms of its own frequency: read back while
+// the output runs at another, the samples are split by the file's (360 Hz:
+// two blocks of 256 at 10.4 us), never by the present frequency's one block.
+void TestA350::storedSamplesFollowTheFile()
 {
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<double>("period");
-    QTest::addColumn<double>("frequency");
-    QTest::addColumn<int>("samples");
-    const int ac = int(OutputMode::Ac);
-    QTest::newRow("400 Hz, 10.4 us") << ac << 10.4 << 400.0 << 256;
-    QTest::newRow("360 Hz, 10.4 us") << ac << 10.4 << 360.0 << 512;
-    QTest::newRow("360 Hz, 31.2 us") << ac << 31.2 << 360.0 << 256;
-    QTest::newRow("900 Hz, 10.4 us") << ac << 10.4 << 900.0 << 256;
-    QTest::newRow("DC at 60 Hz") << int(OutputMode::Dc) << 10.4 << 60.0 << 256;
-}
-
-void TestA350::readBackPointCount()
-{
-    QFETCH(int, mode);
-    QFETCH(double, period);
-    QFETCH(double, frequency);
     QTemporaryDir dir;
     const MeasDataLayout layout = MeasDataLayoutOf(A350Profile());
     QCOMPARE(layout.spectrumEntries, 51);
@@ -474,16 +449,11 @@ void TestA350::readBackPointCount()
     const QString path = MeasDataFile(A350Profile(), dir.path(), 1);
     QVERIFY(path.endsWith("/MeasData_ABD_A350_360_Hz.txt"));
     QVERIFY(!WriteMeasDataFile(path, rec, layout));
-    const OutputMode modeBefore = gOutputMode;
-    const float frequencyBefore = gFrequency;
-    gOutputMode = OutputMode(mode);
-    gFrequency = float(frequency);
+    gFrequency = 900;
     EutReadings readings;
-    readings.samplesPerChannel = 1024;
-    TakeStoredReadings(readings, ReadMeasDataFile(path, layout, MeasBlocks::All), period);
-    gOutputMode = modeBefore;
-    gFrequency = frequencyBefore;
-    QTEST(readings.samplesPerChannel, "samples");
+    readings.samplesPerChannel = 256;
+    TakeStoredReadings(readings, ReadMeasDataFile(path, layout, MeasBlocks::All), 10.4);
+    QCOMPARE(readings.samplesPerChannel, 512);
     // A file cut short is reported and leaves the readings as they were.
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));

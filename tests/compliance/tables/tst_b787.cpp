@@ -254,17 +254,15 @@ void TestB787::powerVerdicts_data()
                                                   << 10.0 << "800" << "62.50 %" << fail << "0.98" << "0.41" << pass;
     QTest::newRow("no power") << true << false << 400.0 << L{0, 0, 0} << L{1, 1, 1} << 10.0 << "0" << "0.00 %" << pass
                               << "0.98" << "0.41" << pass;
-    // Power factor: phase A's reading, replaced by B's and then C's when
-    // that one's size is below the value held, sign kept; lead or lag from
-    // phase A's current angle. C's -0.85 is taken and fails whatever the limit.
-    QTest::newRow("C -0.85 lagging fails") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.95, 0.90, -0.85}
-                                           << 10.0 << "3000" << "0.00 %" << pass << "0.98" << "0.70" << fail;
-    QTest::newRow("C 0.85 lagging passes") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.95, 0.90, 0.85}
-                                           << 10.0 << "3000" << "0.00 %" << pass << "0.98" << "0.70" << pass;
+    // Power factor: the phase of the smallest size, judged by its size; lead
+    // or lag from phase A's current angle. A negative power factor of 0.85
+    // is within the lag limit 0.7 at 600 Hz.
+    QTest::newRow("C -0.85 lagging passes") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.95, 0.90, -0.85}
+                                            << 10.0 << "3000" << "0.00 %" << pass << "0.98" << "0.70" << pass;
     QTest::newRow("B 0.65 lagging fails") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.95, 0.65, -0.85}
                                           << 10.0 << "3000" << "0.00 %" << pass << "0.98" << "0.70" << fail;
-    QTest::newRow("-0.99 leading fails") << true << false << 600.0 << L{1000, 1000, 1000} << L{-0.99, 0.995, 1}
-                                         << -5.0 << "3000" << "0.00 %" << pass << "0.98" << "0.70" << fail;
+    QTest::newRow("-0.99 leading passes") << true << false << 600.0 << L{1000, 1000, 1000} << L{-0.99, 0.995, 1}
+                                          << -5.0 << "3000" << "0.00 %" << pass << "0.98" << "0.70" << pass;
     QTest::newRow("0.95 leading fails") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.99, 0.95, 1}
                                         << -5.0 << "3000" << "0.00 %" << pass << "0.98" << "0.70" << fail;
     QTest::newRow("angle 0 is lagging") << true << false << 600.0 << L{1000, 1000, 1000} << L{0.75, 0.8, 0.8} << 0.0
@@ -434,8 +432,8 @@ void TestB787::goldenRuns()
 }
 
 // Three phases at 600 Hz on the emulated source: phase C's power factor
-// reads -0.85 while phase A's current lags. The verdict takes -0.85 with its
-// sign (its size is below phase B's 0.90) and fails; the angle is asked once.
+// reads -0.85 while phase A's current lags. The verdict takes the smallest
+// size (0.85) against the lag limit 0.7 and passes; the angle is asked once.
 // The harmonic reply carries orders 0..30 only: 31..40 stay unmeasured
 // zeros in the readings and the data file, never copies of order 30.
 void TestB787::measurementOnEmulatedSource()
@@ -475,7 +473,7 @@ void TestB787::measurementOnEmulatedSource()
     QCOMPARE(readings.data.phaseScalars[0][2], QString("0.55"));
     QCOMPARE(readings.power.lagLimitText, QString("0.70"));
     QCOMPARE(readings.power.leadLimitText, QString("0.98"));
-    QCOMPARE(readings.power.powerFactor, Verdict::Fail);
+    QCOMPARE(readings.power.powerFactor, Verdict::Pass);
     QCOMPARE(readings.angleA, std::optional<double>(10.0));
     QCOMPARE(readings.data.totals[2], QString("0.00 %"));
     const QStringList log = fx->log();

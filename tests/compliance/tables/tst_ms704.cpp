@@ -324,11 +324,10 @@ void TestMs704::powerVerdicts_data()
     QTest::newRow("3ph balanced") << true << ac << 5 << 0 << Tvf << QList<double>{1000, 990, 1010}
                                   << QList<double>{0.9, 0.86, 0.95} << 20.0 << "0.67 %" << pass << "1.00" << "0.85"
                                   << pass;
-    // The reading judged keeps its sign: phase A's -0.95 stays (no later
-    // phase's size is below it) and fails the 0.95 lead limit.
-    QTest::newRow("3ph negative pf kept") << true << ac << 0 << 0 << Tac << QList<double>{1000, 1000, 1000}
-                                          << QList<double>{-0.95, 0.97, 0.96} << -5.0 << "0.00 %" << pass << "0.95"
-                                          << "0.75" << fail;
+    // A negative reading is judged by its size: -0.95 leading meets 0.95.
+    QTest::newRow("3ph negative pf by size") << true << ac << 0 << 0 << Tac << QList<double>{1000, 1000, 1000}
+                                             << QList<double>{-0.95, 0.97, 0.96} << -5.0 << "0.00 %" << pass << "0.95"
+                                             << "0.75" << pass;
     QTest::newRow("3ph smallest phase fails") << true << ac << 5 << 0 << Tvf << QList<double>{1000, 1000, 1000}
                                               << QList<double>{0.9, -0.80, 0.95} << 0.0 << "0.00 %" << pass << "1.00"
                                               << "0.85" << fail;

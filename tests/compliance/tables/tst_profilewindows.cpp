@@ -37,6 +37,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QAbstractButton>
 #include <QtTest>
 #include <optional>
 #include <platform/Paths.h>
@@ -50,7 +51,15 @@ namespace {
 // A program folder holding a copy of one standard's fixture library.
 struct FixtureFolder {
     QTemporaryDir dir;
-    explicit FixtureFolder(const QString& standard) { CopyFolderTree(QFINDTESTDATA("fixtures/" + standard), dir.path()); }
+    explicit FixtureFolder(const QString& standard)
+    {
+        // DO-160 opens on the library shipped with the program.
+        if (standard == "DO160")
+            CopyFolderTree(QDir(qEnvironmentVariable("TORVIMO_RESOURCES")).filePath("DO160_RevF"),
+                           dir.filePath("DO160_RevF"));
+        else
+            CopyFolderTree(QFINDTESTDATA("fixtures/" + standard), dir.path());
+    }
     QString path() const { return dir.path(); }
 };
 
@@ -208,6 +217,8 @@ private slots:
     void userDataFrameFollowsTheBottom();
     void editMenuAndFailedPrint_data();
     void editMenuAndFailedPrint();
+    void placesTheTemplateLacksToldAsMet_data();
+    void placesTheTemplateLacksToldAsMet();
     void dcEntryRunsNested_data();
     void dcEntryRunsNested();
 };
@@ -958,6 +969,18 @@ void TestProfileWindows::selectionPageAt1280x800()
         QVERIFY2(head->sectionSize(c) >= head->sectionSizeHint(c),
                  qPrintable(QString("%1: %2 px for %3 px").arg(table->horizontalHeaderItem(c)->text())
                                 .arg(head->sectionSize(c)).arg(head->sectionSizeHint(c))));
+    // The run page's option captions read whole, at this size and at the
+    // window's opening size.
+    auto* tabs = w.findChild<QTabWidget*>("tabSections");
+    tabs->setCurrentIndex(1);
+    for (const QSize size : {QSize(1264, 752), QSize(937, 752)}) {
+        w.resize(size);
+        QCoreApplication::processEvents();
+        for (auto* b : w.findChild<QGroupBox*>("fraExecOptions")->findChildren<QAbstractButton*>())
+            QVERIFY2(b->width() >= b->sizeHint().width(),
+                     qPrintable(QString("%1 at %2 px wide: %3 px for %4 px")
+                                    .arg(b->text()).arg(size.width()).arg(b->width()).arg(b->sizeHint().width())));
+    }
     QVERIFY(w.close());
 }
 
@@ -1293,6 +1316,56 @@ void TestProfileWindows::editMenuAndFailedPrint()
     QVERIFY(QDir(lib.filePath("gone")).isEmpty() || !QDir(lib.filePath("gone")).exists());
 }
 
+void TestProfileWindows::placesTheTemplateLacksToldAsMet_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("ABD") << "ABD" << 1 << "Error in function Print_ABD100_Word of module frmABD010018." << false;
+    QTest::newRow("A350") << "A350" << 1 << "Error in function Print_A350_Word of module frmABD_A350Tables." << true;
+    QTest::newRow("AMD24") << "AMD24" << 2 << "Error in function Print_AMD24_Word of module frmAMD24_Tables." << true;
+    QTest::newRow("B787") << "B787" << 1 << "Error in function Print_B787T_Word of module frmB787_Tables." << true;
+}
+
+// A place the template lacks (a step row past the template's last) is told
+// as it is met under the window's report procedure: a window that asks goes
+// on after Yes, ABD's tells it with the critical icon and goes on.
+void TestProfileWindows::placesTheTemplateLacksToldAsMet()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, stored);
+    QFETCH(QString, firstLine);
+    QFETCH(bool, asks);
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib(standard);
+    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    w.show();
+    w.Form_Activate();
+    w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(1);
+    for (int k = 0; k < 101 && w.sequence().grid().rowCount() < 101; ++k)
+        w.mnuEInsert_Click();
+    QCOMPARE(w.sequence().grid().rowCount(), 101);
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Automatic;
+    gReportFolder = lib.dir.filePath("out");
+    QVERIFY(QDir().mkpath(gReportFolder));
+    dlg.shown.clear();
+    for (int i = 0; i < 4000; ++i)
+        dlg.answers.push_back(true);
+    w.mnuFPrint_Click();
+    QVERIFY(!dlg.shown.isEmpty());
+    const auto& first = dlg.shown.first();
+    QVERIFY2(first.text.startsWith(firstLine + "\r\nThe template has no bookmark "), qPrintable(first.text));
+    QCOMPARE(first.icon, MsgIcon::Critical);
+    QCOMPARE(first.kind, asks ? QString("question") : QString("message"));
+    QCOMPARE(first.text.endsWith("\r\nDo you wish to continue?"), asks);
+    QVERIFY2(!w.lastReport().isEmpty(), qPrintable(w.statusBar()->currentMessage()));
+    w.sequence().setModified(false);
+}
+
 void TestProfileWindows::dcEntryRunsNested_data()
 {
     QTest::addColumn<QString>("standard");
@@ -1300,6 +1373,10 @@ void TestProfileWindows::dcEntryRunsNested_data()
     QTest::addColumn<QStringList>("once");  // the first AC entry's commands
     QTest::newRow("ABD") << "ABD" << 1 << QStringList{"freq:slew 440;:freq 360.0", "freq:slew max"};
     QTest::newRow("AMD24") << "AMD24" << 2 << QStringList{"freq:slew 440;:freq 390.0", "freq:slew max"};
+    QTest::newRow("DO-160") << "DO160" << 0 << QStringList{"freq:slew 440;:freq 360.0", "freq:slew max"};
+    // MIL-STD-704's opening group takes its frequency from the list alone:
+    // each choice only lets the output settle.
+    QTest::newRow("MS704") << "MS704" << 5 << QStringList{"freq:slew max"};
 }
 
 // "DC" chosen in the test-frequency list outside DC mode: the first AC

@@ -35,8 +35,8 @@ PowerJudgement A350PowerJudgement(const PowerInputs& in)
                             .arg(QChar('A' + p));
             return j;
         }
-    // The power factor judged (with its sign) against the limit that phase
-    // A's current angle chooses (lead below 0 degrees, else lag).
+    // The size of the lowest power factor against the limit that phase A's
+    // current angle chooses (lead below 0 degrees, else lag).
     j.powerFactor = PowerFactorByAngle(in, lead, lag);
     if (j.powerFactor == Verdict::NotMeasured)
         j.warning = QStringLiteral(
@@ -241,6 +241,7 @@ TestTableProfile make()
     p.report.revisionGroupFormat = QStringLiteral("%2, Rev %1");
     p.report.groupStatus = QStringLiteral("Print processing: ABD A350 Test Power Group %2");
     p.report.harmonicStatusPhaseLetter = true;
+    p.report.errorFunctionLine = QStringLiteral("Error in function Print_A350_Word of module frmABD_A350Tables.");
     // The single-phase groups report phase A alone.
     for (int g : {Svf, Svfh, Scf, Scfh})
         p.groups[g].reportsPhaseAOnly = true;

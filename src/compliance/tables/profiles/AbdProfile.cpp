@@ -185,6 +185,7 @@ TestTableProfile make()
     p.report.groupStatus = QStringLiteral("Print processing: ABD0100.1.8 Test Standard Table %2");
     // Every report error is told and the report goes on: nothing is asked.
     p.report.askOnError = false;
+    p.report.errorFunctionLine = QStringLiteral("Error in function Print_ABD100_Word of module frmABD010018.");
     // Harmonic tables run to the last order; like the graphs and blocks they
     // give the phases in use only (a single-phase EUT has no phase B or C).
     p.report.harmonicStopsAtBwl = false;

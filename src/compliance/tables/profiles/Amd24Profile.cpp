@@ -205,6 +205,8 @@ TestTableProfile make()
     p.report.title = QStringLiteral("AMD24 Test Report");
     p.report.groupStatus = QStringLiteral("Print processing: AMD24 Test Power Group %2");
     p.report.harmonicStatusPhaseLetter = true;
+    p.report.dataFileBoxPerBlock = true;
+    p.report.errorFunctionLine = QStringLiteral("Error in function Print_AMD24_Word of module frmAMD24_Tables.");
     return p;
 }
 

@@ -156,6 +156,8 @@ TestTableProfile make()
     p.report.title = QStringLiteral("Boeing B787B3-0147 Test Report");
     p.report.sequenceByName = true;
     p.report.endTimeAtLoad = false;
+    p.report.dataFileBoxPerBlock = true;
+    p.report.errorFunctionLine = QStringLiteral("Error in function Print_B787T_Word of module frmB787_Tables.");
     p.texts.measButtons = MeasButtons::Plain;
     p.texts.totalPowerAc = QStringLiteral("Total VA                Unbal.");
     p.texts.unbalanceLabel.clear();
