@@ -445,7 +445,7 @@ struct TestTableProfile {
     // Choosing "DC" outside DC mode selects the first AC entry, whose own
     // choice runs at once, nested; the outer choice then goes on with that
     // entry, so its commands go out twice. Else the entry is chosen once.
-    bool dcEntryRunsNested = false;
+    bool dcEntryRunsNested = true;
 
     // The run: sequence editing, the trigger-output options, the commands
     // of a range and the end of a run.

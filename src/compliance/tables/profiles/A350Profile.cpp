@@ -160,6 +160,8 @@ TestTableProfile make()
         hz << k * 40;
     hz << 900;
     p.frequencies = FrequencyList(hz);
+    // Choosing "DC" outside DC picks the first AC entry once.
+    p.dcEntryRunsNested = false;
     // The window opens on entry Int(f / 40) - 8 (1..15): 880 to 919 Hz on
     // "880_Hz"; a run's match files anything above 880 Hz under 900 Hz.
     p.loadFrequency = LoadFrequency::StepEntry;

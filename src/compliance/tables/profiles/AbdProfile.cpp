@@ -125,7 +125,6 @@ TestTableProfile make()
     for (int k = 9; k <= 20; ++k)
         hz << k * 40;
     p.frequencies = FrequencyList(hz);
-    p.dcEntryRunsNested = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;

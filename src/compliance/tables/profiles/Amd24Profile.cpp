@@ -155,7 +155,6 @@ TestTableProfile make()
     p.triggerButtons = TriggerButtons::BotFirst;
 
     p.frequencies = FrequencyList({390, 400, 440, 480, 520, 560, 600, 620});
-    p.dcEntryRunsNested = true;
     // Above 600 Hz a measured frequency is filed under 620 Hz.
     p.frequencyMatchTopHz = 600.0;
 

@@ -90,7 +90,6 @@ TestTableProfile make()
         hz << k * 40;
     p.frequencies = FrequencyList(hz);
     p.loadFrequency = LoadFrequency::SourceEntry;
-    p.dcEntryRunsNested = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;

@@ -68,9 +68,6 @@ TestTableProfile make()
         const int hz = (k + 6) * 50;
         p.frequencies.append({QString::number(hz) + QStringLiteral("_Hz"), double(hz)});
     }
-    // Choosing "DC" outside DC picks "360_Hz", whose own choice runs first:
-    // its commands go out twice.
-    p.dcEntryRunsNested = true;
 
     using K = GroupKind;
     using F = FrequencyCategory;

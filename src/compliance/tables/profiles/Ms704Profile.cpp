@@ -157,9 +157,6 @@ TestTableProfile make()
     for (int k = 9; k <= 20; ++k)
         hz << k * 40;
     p.frequencies = FrequencyList(hz);
-    // Choosing "DC" outside DC picks the first frequency, whose own choice
-    // runs first: its commands go out twice.
-    p.dcEntryRunsNested = true;
     p.frequencySettleMs = 1000;
     // The choice names the data file only: the source keeps its frequency,
     // but the all-frequency acquisition measures each entry at its own
