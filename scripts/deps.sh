@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when some are missing.
 set -euo pipefail
 need=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
-      libqcustomplot-dev libzip-dev libgl-dev)
+      libqcustomplot-dev libzip-dev libgl-dev
+      poppler-utils)
 [ "${TORVIMO_WITH_XVFB:-0}" = 1 ] && need+=(xvfb xauth)
 # The sanitizer and fuzzing build (scripts/sanitize.sh, scripts/fuzz.sh):
 # clang with its sanitizer and libFuzzer runtimes, and the symbolizer.
