@@ -158,6 +158,41 @@ public:
         return out;
     }
 
+    // Words that hold a line helper's print code ("/n", "/c", "/r", "/p")
+    // printed as text.
+    QVector<PrintedWord> printCodes() const
+    {
+        static const QRegularExpression code(R"re(/[ncrp](?![A-Za-z0-9]))re");
+        QVector<PrintedWord> out;
+        for (const auto& p : pages)
+            for (const auto& w : p.words)
+                if (code.match(w.text).hasMatch())
+                    out.append(w);
+        return out;
+    }
+
+    // Everything that keeps the paper from being filed as it stands: words
+    // off the printable area (the margin in points), words over one another,
+    // cells cut short, print codes printed as text. Empty when the pages are
+    // whole; otherwise one line per kind of fault, naming the words.
+    QString pageFaults(double margin = 0) const
+    {
+        QStringList t;
+        if (const auto off = wordsOffPaper(margin); !off.isEmpty())
+            t << "off the paper: " + describe(off);
+        if (const auto over = overlappingWords(); !over.isEmpty()) {
+            QVector<PrintedWord> w;
+            for (const auto& pr : over)
+                w << pr.first << pr.second;
+            t << "over one another: " + describe(w);
+        }
+        if (const auto cut = cutWords(); !cut.isEmpty())
+            t << "cut short: " + describe(cut);
+        if (const auto codes = printCodes(); !codes.isEmpty())
+            t << "print codes as text: " + describe(codes);
+        return t.join('\n');
+    }
+
     // A readable list of words for a failure message.
     static QString describe(const QVector<PrintedWord>& words)
     {
