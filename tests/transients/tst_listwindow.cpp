@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include <support/PrintedPages.h>
 #include <QtTest>
 #include <QApplication>
 #include <QCheckBox>
@@ -577,6 +578,54 @@ private slots:
         QVERIFY(pages.first().footer.last().startsWith("Printed on: "));
         QCOMPARE(pages.first().lastRow, 1);  // only the rows that hold data
         QVERIFY(QFileInfo(dir.filePath("grid.pdf")).size() > 0);
+    }
+
+    // Three-phase with every list filled: all fourteen columns print, and
+    // every heading and value is whole on the paper, inside its printable
+    // area, none over another; the page numbers are the Part's.
+    void printedGridIsWhole()
+    {
+        gThreePhase = PhaseMode::Three;
+        gPhaseLimit = 120;
+        open();
+        gManufacturer = "Norvane";
+        w->ListFileName = "/lists/three phase bench run with every list in use.TRL";
+        QCOMPARE(shownColumns().size(), 14);
+        const QStringList rows[] = {
+            {"12.5000", "400.00", "max", "300.0", "max", "CSINUSOID", "300.0", "max", "CSINUSOID", "300.0", "max",
+             "CSINUSOID", "1000", "1"},
+            {"0.2500", "360.00", "1000.0000", "115.0", "2.5000", "SINUSOID", "115.0", "2.5000", "SQUARE", "115.0",
+             "2.5000", "SINUSOID", "0", "0"},
+        };
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 14; ++c)
+                w->setCell(r + 1, c + 1, rows[r].at(c));
+        const QString pdf = dir.filePath("three-phase.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QCOMPARE(w->PrintListGrid(printer), QString());
+
+        PrintedDocument doc;
+        QVERIFY(doc.read(pdf));
+        QVERIFY(!doc.pages.isEmpty());
+        QCOMPARE(doc.pageFaults(PrintableMargin), QString());
+        QStringList words;
+        for (const PrintedPage& page : doc.pages)
+            for (const PrintedWord& word : page.words)
+                words << word.text;
+        for (const char* heading : {"Dwell", "Freq.", "FSlew", "Volt(A)", "Slew", "Function", "Volt(B)", "Volt(C)",
+                                    "Repeat", "Acq", "Trig"})
+            QVERIFY2(words.contains(heading), heading);
+        for (const QStringList& row : rows)
+            for (const QString& cell : row)
+                QVERIFY2(words.contains(cell), qPrintable(cell));
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            const QStringList lines = doc.pages.at(i).lines();
+            const QString page = QString("Page #%1").arg(i + 1);
+            QVERIFY2(lines.first().startsWith("Norvane") && lines.first().endsWith(page), qPrintable(lines.first()));
+            QVERIFY2(lines.last().startsWith("Printed on: "), qPrintable(lines.last()));
+        }
     }
 
     // With TORVIMO_SHOT set: a picture of the window for a person to look at.
