@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <core/StringTable.h>
 #include <core/ui/WindowRegistry.h>
+#include <transients/GridPrint.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmTrnstList.h>
 
@@ -625,6 +626,53 @@ private slots:
             const QString page = QString("Page #%1").arg(i + 1);
             QVERIFY2(lines.first().startsWith("Norvane") && lines.first().endsWith(page), qPrintable(lines.first()));
             QVERIFY2(lines.last().startsWith("Printed on: "), qPrintable(lines.last()));
+        }
+    }
+
+    // A table too wide even in the smallest type carries its further
+    // columns to a second set of pages, row numbers repeated, every cell
+    // whole; the page numbers run on.
+    void tooWideATableTakesASecondPageSet()
+    {
+        gridprint::Table table;
+        for (int c = 0; c < 20; ++c)
+            table.columnHeaders << QString("Function %1").arg(c + 1);
+        for (int r = 0; r < 3; ++r) {
+            table.rowHeaders << QString::number(r + 1);
+            QStringList row;
+            for (int c = 0; c < 20; ++c)
+                row << QString("CSINUSOID%1").arg(c + 1);
+            table.cells << row;
+            table.backgrounds << QList<QColor>(20);
+        }
+        gridprint::Job job;
+        job.header = {{"Norvane", "Transient List Data", "Page #{page}"}};
+        const QString pdf = dir.filePath("wide.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QString error;
+        const QList<gridprint::Page> pages = gridprint::Print(printer, job, table, &error);
+        QCOMPARE(error, QString());
+        QVERIFY(pages.size() >= 2);
+        QCOMPARE(pages.first().firstColumn, 0);
+        QCOMPARE(pages.last().lastColumn, 19);
+        for (int i = 1; i < pages.size(); ++i)
+            QCOMPARE(pages.at(i).firstColumn, pages.at(i - 1).lastColumn + 1);
+
+        PrintedDocument doc;
+        QVERIFY(doc.read(pdf));
+        QCOMPARE(doc.pages.size(), pages.size());
+        QCOMPARE(doc.pageFaults(PrintableMargin), QString());
+        QStringList words;
+        for (const PrintedPage& page : doc.pages)
+            for (const PrintedWord& word : page.words)
+                words << word.text;
+        for (int c = 1; c <= 20; ++c)
+            QCOMPARE(words.count(QString("CSINUSOID%1").arg(c)), 3);
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            QVERIFY(doc.pages.at(i).lines().first().endsWith(QString("Page #%1").arg(i + 1)));
+            QVERIFY(doc.pages.at(i).lines().at(2).startsWith("1 CSINUSOID"));
         }
     }
 
