@@ -565,9 +565,9 @@ QString frmSequencer::printPassReport(int phase)
         PreparePrinter(printer, printToPdf, this);
         return reportError(printer, phase);
     }
-    // "Print report" ticked during the run.
-    if (!chooseRunPrinter())
-        return QStringLiteral("no printer and no file chosen.");
+    // Ticked only after the run started: no dialog is shown in a run.
+    if (!m_runPrinter)
+        return QStringLiteral("\"Print report\" was ticked after the run started.");
     if (!m_runPdf.isEmpty())
         m_runPrinter->setOutputFileName(m_runReports == 0 ? m_runPdf : FreeFileName(m_runPdf));
     ++m_runReports;

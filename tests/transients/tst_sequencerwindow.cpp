@@ -406,6 +406,13 @@ private slots:
         for (int i : {0, 2, 4})  // Print report, Save data, Run in loop mode
             w->chkTestOption[i]->setChecked(true);
         SetPrintToPdf(true);
+        // Cancelling the choice of the report file starts nothing.
+        fx->dlg->files.push_back(std::nullopt);
+        fx->clearLog();
+        w->mnuTRun_Click();
+        QCOMPARE(fx->log(), QStringList());
+        QCOMPARE(w->StatusBar1[0]->text(), QString("Run not started: no file chosen for the printed reports."));
+        QVERIFY(w->mnuTRun->isEnabled() && !w->mnuTStop->isEnabled());
         fx->dlg->files.push_back(dir.filePath(report));
         fx->dlg->shown.clear();
         // Any window that stops the run is noted and closed; the third
