@@ -70,6 +70,7 @@ private slots:
     }
     void cleanup()
     {
+        SetPrintToPdf(false);
         QLocale::setDefault(m_startLocale);
         w.reset();
         fx.reset();
@@ -431,7 +432,6 @@ private slots:
         fx->clearLog();
         w->mnuTRun_Click();
         guard.stop();
-        SetPrintToPdf(false);
 
         QCOMPARE(stoppedBy, QStringList());
         QCOMPARE(fx->dlg->shown.size(), 1);
