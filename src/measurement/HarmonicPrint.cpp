@@ -1,6 +1,8 @@
 #include "HarmonicPrint.h"
+#include <platform/PageText.h>
 #include <platform/PrintCancelBox.h>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrintDialog>
@@ -94,19 +96,31 @@ QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& 
             PrintedPage page;
             page.firstRow = row;
             int y = std::max(0, top);
+            // A left part that would run under the centred or right part is
+            // wrapped onto further lines.
+            const QFontMetricsF fmf(f, &printer);
+            auto fitted = [&](const PrintLine& l) {
+                return FitPageLine({withPage(l.left, pageNo), withPage(l.centre, pageNo), withPage(l.right, pageNo)},
+                                   fmf, width);
+            };
             auto drawLine = [&](const PrintLine& l, QStringList& record) {
-                const QRect box(left, y, width, lineH);
-                p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, withPage(l.left, pageNo));
-                p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, withPage(l.centre, pageNo));
-                p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, withPage(l.right, pageNo));
+                for (const PageLineParts& part : fitted(l)) {
+                    const QRect box(left, y, width, lineH);
+                    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, part.left);
+                    p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, part.centre);
+                    p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, part.right);
+                    y += lineH;
+                }
                 record << QStringList{withPage(l.left, pageNo), withPage(l.centre, pageNo), withPage(l.right, pageNo)}.join(
                     QStringLiteral(" | "));
-                y += lineH;
             };
             for (const PrintLine& l : r.header)
                 drawLine(l, page.header);
             y += lineH / 2;
-            const int footerTop = bottom - int(r.footer.size()) * lineH;
+            int footerLines = 0;
+            for (const PrintLine& l : r.footer)
+                footerLines += int(fitted(l).size());
+            const int footerTop = bottom - footerLines * lineH;
             // Column headers.
             p.setPen(QPen(Qt::black, std::max(1, dpi / 150)));
             auto cell = [&](int c, const QString& text, bool header) {

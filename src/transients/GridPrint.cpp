@@ -1,4 +1,5 @@
 #include "GridPrint.h"
+#include <platform/PageText.h>
 #include <platform/PrintCancelBox.h>
 #include <QApplication>
 #include <QFontMetricsF>
@@ -6,6 +7,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTableWidget>
+#include <cmath>
 
 namespace gridprint {
 
@@ -29,17 +31,6 @@ QStringList resolvedLines(const QList<PageLine>& lines, int page)
     return out;
 }
 
-void drawLines(QPainter& p, const QList<PageLine>& lines, int page, QRectF area, double lineHeight)
-{
-    double y = area.top();
-    for (const PageLine& l : lines) {
-        const QRectF r(area.left(), y, area.width(), lineHeight);
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, resolve(l.left, page));
-        p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, resolve(l.centre, page));
-        p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, resolve(l.right, page));
-        y += lineHeight;
-    }
-}
 }  // namespace
 
 Table TableFromWidget(const QTableWidget& w, int rowCount, int columnCount)
@@ -98,88 +89,138 @@ QList<Page> Print(QPrinter& printer, const Job& job, const Table& table, QString
             *error = QStringLiteral("The printer could not be started.");
         return pages;
     }
+    const QRectF area = QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const int nCols = int(table.columnHeaders.size());
+
+    // Every heading and cell is printed whole: the columns take the width
+    // of their widest text. A table wider than the page is printed in a
+    // smaller type, down to 7 points; one still wider carries the columns
+    // that do not fit to further pages (row numbers repeated on each).
     QFont font = p.font();
-    font.setPointSizeF(9);
+    double rowHeadW = 0, pad = 0;
+    QList<double> widths;
+    auto measure = [&](double points) {
+        font.setPointSizeF(points);
+        const QFontMetricsF m(font, &printer);
+        pad = m.averageCharWidth();
+        rowHeadW = m.horizontalAdvance(table.corner) + 2 * pad;
+        for (const QString& h : table.rowHeaders)
+            rowHeadW = qMax(rowHeadW, m.horizontalAdvance(h) + 2 * pad);
+        widths.clear();
+        double total = rowHeadW;
+        for (int c = 0; c < nCols; ++c) {
+            double wdt = m.horizontalAdvance(table.columnHeaders.at(c)) + 2 * pad;
+            for (const QStringList& row : table.cells)
+                wdt = qMax(wdt, m.horizontalAdvance(row.value(c)) + 2 * pad);
+            // A single column wider than the page is the one thing cut.
+            widths << qMin(wdt, area.width() - rowHeadW);
+            total += widths.last();
+        }
+        return total;
+    };
+    constexpr double NormalPoints = 9, SmallestPoints = 7;
+    const double natural = measure(NormalPoints);
+    if (natural > area.width()) {
+        const double points = qMax(SmallestPoints, std::floor(NormalPoints * area.width() / natural * 4) / 4);
+        for (double pt = points; measure(pt) > area.width() && pt > SmallestPoints;)
+            pt = qMax(SmallestPoints, pt - 0.25);
+    }
     p.setFont(font);
     const QFontMetricsF fm(font, &printer);
-    const QRectF area = QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
     const double lineH = fm.height() * 1.3;
     const double rowH = fm.height() * 1.5;
-    const double pad = fm.averageCharWidth();
 
-    // Column widths from the widest text, scaled down to the page width.
-    const int nCols = int(table.columnHeaders.size());
-    QList<double> widths;
-    double rowHeadW = fm.horizontalAdvance(table.corner) + 2 * pad;
-    for (const QString& h : table.rowHeaders)
-        rowHeadW = qMax(rowHeadW, fm.horizontalAdvance(h) + 2 * pad);
-    for (int c = 0; c < nCols; ++c) {
-        double wdt = fm.horizontalAdvance(table.columnHeaders.at(c)) + 2 * pad;
-        for (const QStringList& row : table.cells)
-            wdt = qMax(wdt, fm.horizontalAdvance(row.value(c)) + 2 * pad);
-        widths << wdt;
+    // The column sets, each as wide as the page allows.
+    QList<QPair<int, int>> bands;  // first and last column
+    for (int c = 0; c < nCols;) {
+        double used = rowHeadW + widths.at(c);
+        int last = c;
+        while (last + 1 < nCols && used + widths.at(last + 1) <= area.width())
+            used += widths.at(++last);
+        bands.append({c, last});
+        c = last + 1;
     }
-    double total = rowHeadW;
-    for (double wdt : widths)
-        total += wdt;
-    const double scale = total > area.width() ? area.width() / total : 1.0;
-    rowHeadW *= scale;
-    for (double& wdt : widths)
-        wdt *= scale;
+    if (bands.isEmpty())
+        bands.append({0, -1});
 
-    const double headerH = lineH * (job.header.size() + 1);
-    const double footerH = lineH * job.footer.size();
-    const double bodyTop = area.top() + headerH;
-    const double bodyBottom = area.bottom() - footerH;
-    const int perPage = qMax(1, int((bodyBottom - bodyTop) / rowH) - 1);
+    auto fitted = [&](const QList<PageLine>& lines, int page) {
+        QList<PageLineParts> out;
+        for (const PageLine& l : lines)
+            out += FitPageLine({resolve(l.left, page), resolve(l.centre, page), resolve(l.right, page)}, fm,
+                               area.width());
+        return out;
+    };
+    auto drawFitted = [&](const QList<PageLineParts>& lines, double top) {
+        double y = top;
+        for (const PageLineParts& l : lines) {
+            const QRectF r(area.left(), y, area.width(), lineH);
+            p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, l.left);
+            p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, l.centre);
+            p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, l.right);
+            y += lineH;
+        }
+    };
+    auto cell = [&](double x, double y, double wdt, const QString& text, const QColor& bg, bool head) {
+        const QRectF r(x, y, wdt, rowH);
+        if (head)
+            p.fillRect(r, QColor(224, 224, 224));
+        else if (bg.isValid() && job.colours)
+            p.fillRect(r, bg);
+        p.drawRect(r);
+        p.drawText(r.adjusted(pad / 2, 0, -pad / 2, 0), Qt::AlignVCenter | (head ? Qt::AlignHCenter : Qt::AlignRight),
+                   fm.elidedText(text, Qt::ElideRight, qMax(0.0, wdt - pad)));
+    };
+
     const int nRows = int(table.cells.size());
-    const int pageCount = qMax(1, (nRows + perPage - 1) / perPage);
-
-    PrintCancelBox cancelBox(job.cancelText, job.jobName, pageCount);
-    for (int page = 1; page <= pageCount; ++page) {
-        if (!cancelBox.pageStarts(page)) {
-            printer.abort();
-            break;
-        }
-        if (page > 1)
-            printer.newPage();
-        Page rec;
-        rec.header = resolvedLines(job.header, page);
-        rec.footer = resolvedLines(job.footer, page);
-        drawLines(p, job.header, page, QRectF(area.left(), area.top(), area.width(), headerH), lineH);
-        drawLines(p, job.footer, page, QRectF(area.left(), bodyBottom, area.width(), footerH), lineH);
-
-        auto cell = [&](double x, double y, double wdt, const QString& text, const QColor& bg, bool head) {
-            const QRectF r(x, y, wdt, rowH);
-            if (head)
-                p.fillRect(r, QColor(224, 224, 224));
-            else if (bg.isValid() && job.colours)
-                p.fillRect(r, bg);
-            p.drawRect(r);
-            p.drawText(r.adjusted(pad / 2, 0, -pad / 2, 0), Qt::AlignVCenter | (head ? Qt::AlignHCenter : Qt::AlignRight),
-                       fm.elidedText(text, Qt::ElideRight, qMax(0.0, wdt - pad)));
-        };
-        double y = bodyTop;
-        double x = area.left();
-        cell(x, y, rowHeadW, table.corner, QColor(), true);
-        x += rowHeadW;
-        for (int c = 0; c < nCols; ++c) {
-            cell(x, y, widths.at(c), table.columnHeaders.at(c), QColor(), true);
-            x += widths.at(c);
-        }
-        rec.firstRow = (page - 1) * perPage;
-        rec.lastRow = qMin(nRows, page * perPage) - 1;
-        for (int r = rec.firstRow; r <= rec.lastRow; ++r) {
-            y += rowH;
-            x = area.left();
-            cell(x, y, rowHeadW, table.rowHeaders.value(r), QColor(), true);
+    PrintCancelBox cancelBox(job.cancelText, job.jobName, 0);
+    int page = 0;
+    for (const auto& [firstCol, lastCol] : bands) {
+        int next = 0;
+        do {
+            ++page;
+            if (!cancelBox.pageStarts(page)) {
+                printer.abort();
+                p.end();
+                return pages;
+            }
+            if (page > 1)
+                printer.newPage();
+            const QList<PageLineParts> head = fitted(job.header, page);
+            const QList<PageLineParts> foot = fitted(job.footer, page);
+            const double bodyTop = area.top() + lineH * (head.size() + 1);
+            const double bodyBottom = area.bottom() - lineH * foot.size();
+            drawFitted(head, area.top());
+            drawFitted(foot, bodyBottom);
+            Page rec;
+            rec.header = resolvedLines(job.header, page);
+            rec.footer = resolvedLines(job.footer, page);
+            rec.firstColumn = firstCol;
+            rec.lastColumn = lastCol;
+            double y = bodyTop;
+            double x = area.left();
+            cell(x, y, rowHeadW, table.corner, QColor(), true);
             x += rowHeadW;
-            for (int c = 0; c < nCols; ++c) {
-                cell(x, y, widths.at(c), table.cells.at(r).value(c), table.backgrounds.value(r).value(c), false);
+            for (int c = firstCol; c <= lastCol; ++c) {
+                cell(x, y, widths.at(c), table.columnHeaders.at(c), QColor(), true);
                 x += widths.at(c);
             }
-        }
-        pages << rec;
+            rec.firstRow = next;
+            // At least one row on a page, however little room the lines leave.
+            while (next < nRows && (next == rec.firstRow || y + 2 * rowH <= bodyBottom)) {
+                y += rowH;
+                x = area.left();
+                cell(x, y, rowHeadW, table.rowHeaders.value(next), QColor(), true);
+                x += rowHeadW;
+                for (int c = firstCol; c <= lastCol; ++c) {
+                    cell(x, y, widths.at(c), table.cells.at(next).value(c), table.backgrounds.value(next).value(c),
+                         false);
+                    x += widths.at(c);
+                }
+                ++next;
+            }
+            rec.lastRow = next - 1;
+            pages << rec;
+        } while (next < nRows);
     }
     if (!p.end() && error && error->isEmpty())
         *error = QStringLiteral("The print job could not be finished.");

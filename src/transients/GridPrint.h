@@ -40,6 +40,7 @@ struct Table {
 struct Page {
     QStringList header, footer;       // the lines, parts joined by " | "
     int firstRow = 0, lastRow = -1;   // table rows (0-based) on the page
+    int firstColumn = 0, lastColumn = -1;  // table columns (0-based) on the page
 };
 
 // The table of a QTableWidget: the first rowCount rows and the visible ones
@@ -49,6 +50,10 @@ Table TableFromWidget(const QTableWidget& w, int rowCount = -1, int columnCount 
 
 // Prints the table; returns the pages, or sets *error and returns what was
 // printed before the failure. Cancelling in the cancel box ends the job.
+// Every heading and cell is printed whole: a table too wide for the page is
+// printed in a smaller type, and one still too wide in sets of columns, all
+// rows of the first set, then of the next. A header or footer line whose
+// left part would run under its centred or right part is wrapped.
 QList<Page> Print(QPrinter& printer, const Job& job, const Table& table, QString* error = nullptr);
 
 }  // namespace gridprint

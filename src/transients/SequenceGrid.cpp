@@ -166,7 +166,7 @@ bool CheckAgainstLimits(SequenceGrid& g, int r, QString* error)
     return highFail || lowFail || unread;
 }
 
-QString SaveSequenceFile(const QString& path, const SequenceGrid& g)
+QString SaveSequenceFile(const QString& path, const SequenceGrid& g, const QString& note)
 {
     QStringList lines;
     for (int r = 0; r <= Rows; ++r)
@@ -186,6 +186,8 @@ QString SaveSequenceFile(const QString& path, const SequenceGrid& g)
     for (const QString& l : lines)
         out += l.toUtf8() + "\r\n";
     out += "end\r\n";
+    if (!note.isEmpty())
+        out += "note=" + escaped(note).toUtf8() + "\r\n";
     return WriteWholeFile(path, out).value_or(QString());
 }
 

@@ -100,8 +100,9 @@ bool CheckAgainstLimits(SequenceGrid& g, int stepRow, QString* error = nullptr);
 // colour, the headers, row labels and hidden columns (see README). Save
 // writes the file whole or not at all and returns the error text ("" when
 // written); Load returns nullopt with the error when the file cannot be read
-// or is cut short or malformed.
-QString SaveSequenceFile(const QString& path, const SequenceGrid& g);
+// or is cut short or malformed. A note (a result copy whose report could not
+// be printed says so) follows the "end" line, where readers do not look.
+QString SaveSequenceFile(const QString& path, const SequenceGrid& g, const QString& note = QString());
 std::optional<SequenceGrid> LoadSequenceFile(const QString& path, QString* error = nullptr);
 
 // The companion user-data file of a sequence file: its last four characters

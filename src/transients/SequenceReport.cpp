@@ -1,4 +1,5 @@
 #include "SequenceReport.h"
+#include <QLocale>
 
 namespace sequence {
 
@@ -37,7 +38,7 @@ gridprint::Job SequenceReportJob(const ReportInfo& info)
     for (int i = 0; i < 7; ++i)
         if (set[i])
             line(captions.at(i));
-    job.footer.append({"Printed on: " + info.printedOn.toString(QStringLiteral("yyyy-MM-dd")), QString(),
+    job.footer.append({"Printed on: " + QLocale().toString(info.printedOn, QLocale::ShortFormat), QString(),
                        QStringLiteral("Page #{page}")});
     return job;
 }

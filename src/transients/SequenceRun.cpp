@@ -47,13 +47,27 @@ Readings QuerySequenceReadings(int, OutputMode mode)
     return r;
 }
 
+QString FreeFileName(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    const QString base = path.left(path.size() - suffix.size());
+    for (int n = 2;; ++n) {
+        const QString name = base + "_" + QString::number(n) + suffix;
+        if (!QFileInfo::exists(name))
+            return name;
+    }
+}
+
 std::optional<QString> ResultFileName(const QString& seqPath, const QDateTime& now)
 {
     const int p = int(seqPath.indexOf(QStringLiteral(".seq"), 0, Qt::CaseInsensitive));
     if (p < 0)
         return std::nullopt;
-    return seqPath.left(p) + "_" + now.toString(QStringLiteral("yyyyMMdd")) + "_"
-           + now.toString(QStringLiteral("HHmmss")) + ".seq";
+    return FreeFileName(seqPath.left(p) + "_" + now.toString(QStringLiteral("yyyyMMdd")) + "_"
+                        + now.toString(QStringLiteral("HHmmss")) + ".seq");
 }
 
 QString SelectVoltageRange(float volts, OutputMode mode)
@@ -223,17 +237,25 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             m_view.showOutputState();
     }
     const bool report = !opt.failOnly || anyFail;
+    // The report is printed before the result file is written, so that a
+    // report that could not be printed is told in the result file too.
+    QString unprinted;
+    if (opt.printReport && report && m_view.printReport) {
+        const QString why = m_view.printReport();
+        if (!why.isEmpty())
+            unprinted = "Report not printed: " + why;
+    }
     if (opt.saveData && report) {
         if (currentFileName.isEmpty()) {
             statusText = QStringLiteral("No file name specific for saving test data. Data not saved.");
         } else {
             const auto name = ResultFileName(currentFileName, programClock().now());
-            if (!name || !SaveSequenceFile(*name, m_grid).isEmpty())
+            if (!name || !SaveSequenceFile(*name, m_grid, unprinted).isEmpty())
                 statusText = QStringLiteral("Data save operation failed. Possible illegal file name.");
         }
     }
-    if (opt.printReport && report && m_view.printReport)
-        m_view.printReport();
+    if (!unprinted.isEmpty())
+        statusText = statusText == QLatin1String("Ready...") ? unprinted : statusText + " " + unprinted;
     status(statusText);
     return anyFail;
 }

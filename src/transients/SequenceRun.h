@@ -48,11 +48,19 @@ struct SequenceView {
     std::function<bool()> singleStep;
     // The Stop item was used (read at every dwell second and between passes).
     std::function<bool()> stopRequested;
-    std::function<void()> printReport;
+    // Prints the pass's report without asking anything; the reason when it
+    // could not be printed, empty text when it was.
+    std::function<QString()> printReport;
 };
 
+// The name itself when no file has it yet, else the first of
+// <base>_2.<ext>, <base>_3.<ext>, ... that no file has.
+QString FreeFileName(const QString& path);
+
 // Builds the result file name of a sequence file: <base>_yyyymmdd_hhmmss.seq
-// in its folder, or nullopt when the name holds no ".seq".
+// in its folder, or nullopt when the name holds no ".seq". A second result
+// within the same second takes a free name (FreeFileName), so no result file
+// is overwritten.
 std::optional<QString> ResultFileName(const QString& seqPath, const QDateTime& now);
 
 // Switches the voltage range for a step voltage; returns the source's error

@@ -1,13 +1,17 @@
 #include "frmMacro.h"
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
+#include <platform/GridPrint.h>
 #include <platform/NumberText.h>
+#include <platform/PageText.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPrinter>
+#include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QUrl>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -305,6 +309,19 @@ void frmMacro::mnuENotepad_Click()
     StatusBar1->setText("Macro file open for editing. Use File, Open to reload after editing.");
 }
 
+namespace {
+// The workstation's date, a space and its time with seconds (its long time
+// form without the time zone).
+QString PrintDateText(const QDateTime& now)
+{
+    QString timeFormat = QLocale().timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    timeFormat.replace(zone, QStringLiteral(" "));
+    return QLocale().toString(now.date(), QLocale::ShortFormat) + ' '
+           + QLocale().toString(now.time(), timeFormat.trimmed());
+}
+}  // namespace
+
 QString frmMacro::PrintMacroListing(QPrinter& printer)
 {
     QStringList entries;
@@ -317,27 +334,35 @@ QString frmMacro::PrintMacroListing(QPrinter& printer)
     info.modelName = gModelName;
     info.serialNumber = gSerialNumber;
     info.firmwareRev = numtext::formatMask(gFirmwareRev, "0.00", DisplayDecimalChar());
-    const QDateTime now = programClock().now();
-    info.printDate = QLocale().toString(now.date(), QLocale::ShortFormat) + ' '
-                     + QLocale().toString(now.time(), QLocale::LongFormat);
+    info.printDate = PrintDateText(programClock().now());
+    printer.setDocName(gAppTitle + QStringLiteral(" Command Macro Listing"));
+    // The margins of the program's other reports: an inch at top and
+    // bottom, half an inch at the sides.
+    printer.setPageMargins(QMarginsF(36, 72, 36, 72), QPageLayout::Point);
     QPainter p;
     if (!p.begin(&printer))
         return QStringLiteral("The printer could not be opened.");
     QFont font(QStringLiteral("Courier New"), 10);
     font.setStyleHint(QFont::Monospace);
     p.setFont(font);
-    const QFontMetrics fm(font, &printer);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    int y = fm.ascent();
-    for (const QString& line : macro::MacroListingLines(entries, info)) {
-        if (y + fm.descent() > page.height()) {
-            printer.newPage();
-            y = fm.ascent();
+    // Measured with the face the workstation really uses for it.
+    const QFontMetricsF fm(p.font(), &printer);
+    const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const QString indent(5, QLatin1Char(' '));
+    const double room = page.width() - fm.horizontalAdvance(indent);
+    double y = fm.ascent();
+    bool ok = true;
+    for (const QString& line : macro::MacroListingLines(entries, info))
+        for (const QString& part : WrapToWidth(line, fm, room, room)) {
+            if (y + fm.descent() > page.height()) {
+                ok = ok && printer.newPage();
+                y = fm.ascent();
+            }
+            p.drawText(QPointF(0, y), indent + part);
+            y += fm.lineSpacing();
         }
-        p.drawText(0, y, QString(5, ' ') + line);
-        y += fm.lineSpacing();
-    }
-    p.end();
+    if (!p.end() || !ok)
+        return QStringLiteral("The listing could not be printed whole.");
     return {};
 }
 
@@ -349,14 +374,22 @@ void frmMacro::mnuFPrint_Click()
     }
     mnuFPrint->setEnabled(false);
     StatusBar1->setText(QStringLiteral("Printing macro data, please wait..."));
-    QPrinter printer;
+    // The default printer, or a PDF file where there is none, as every
+    // other print of the program.
+    std::unique_ptr<QPrinter> printer;
     if (!printToPdf.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(printToPdf);
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        PreparePrinter(*printer, printToPdf, this);
+    } else {
+        printer = ChooseReportPrinter(gAppTitle + QStringLiteral(" Command Macro Listing"));
     }
-    const QString error = PrintMacroListing(printer);
-    if (!error.isEmpty())
+    if (!printer) {
+        StatusBar1->setText(QStringLiteral("Print cancelled."));
+    } else if (const QString error = PrintMacroListing(*printer); !error.isEmpty()) {
         dialogs().message(error, gAppTitle, MsgIcon::Information);
-    StatusBar1->setText(QStringLiteral("Print completed."));
+        StatusBar1->setText(QStringLiteral("Print failed: ") + error);
+    } else {
+        StatusBar1->setText(QStringLiteral("Print completed."));
+    }
     mnuFPrint->setEnabled(true);
 }

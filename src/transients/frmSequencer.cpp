@@ -463,6 +463,13 @@ void frmSequencer::StartSequenceRun()
         StatusBar1[0]->setText(why);
         return;
     }
+    // The reports of an unattended loop must not wait for a dialog after
+    // each pass: where they go is settled before the first step is sent.
+    m_runReports = 0;
+    if (!chooseRunPrinter()) {
+        StatusBar1[0]->setText(QStringLiteral("Run not started: no file chosen for the printed reports."));
+        return;
+    }
     const RunScope scope;
     AbortRequested = false;
     const int phase = selectedPhase();
@@ -487,7 +494,7 @@ void frmSequencer::StartSequenceRun()
     view.stopRequested = [this] { return !mnuTStop->isEnabled(); };
     view.printReport = [this, phase] {
         refreshGrid();
-        printReport(phase);
+        return printPassReport(phase);
     };
     SequenceRunner runner(m_grid, view);
     runner.setRangeLimits(sourceLimits());
@@ -506,6 +513,8 @@ void frmSequencer::StartSequenceRun()
     tbsPhase->setEnabled(true);
     mnuTRun->setEnabled(true);
     mnuTStop->setEnabled(false);
+    m_runPrinter.reset();
+    m_runPdf.clear();
     if (m_closePending) {
         m_closePending = false;
         close();
@@ -514,7 +523,7 @@ void frmSequencer::StartSequenceRun()
 
 // ------------------------------------------------------------------ report
 
-QString frmSequencer::PrintSequenceReport(QPrinter& printer, int phase)
+QString frmSequencer::reportError(QPrinter& printer, int phase)
 {
     ReportInfo info;
     info.appTitle = gAppTitle;
@@ -528,9 +537,41 @@ QString frmSequencer::PrintSequenceReport(QPrinter& printer, int phase)
     info.printedOn = programClock().now().date();
     QString error;
     gridprint::Print(printer, SequenceReportJob(info), SequenceReportTable(m_grid), &error);
+    return error;
+}
+
+QString frmSequencer::PrintSequenceReport(QPrinter& printer, int phase)
+{
+    const QString error = reportError(printer, phase);
     if (!error.isEmpty())
         dialogs().message(error, gAppTitle, MsgIcon::Information);
     return error;
+}
+
+bool frmSequencer::chooseRunPrinter()
+{
+    if (!chkTestOption[0]->isChecked() || !printToPdf.isEmpty() || m_runPrinter)
+        return true;
+    m_runPrinter = ChooseReportPrinter(gAppTitle + QStringLiteral(" Stimulus - Response Test Report"));
+    if (m_runPrinter && m_runPrinter->outputFormat() == QPrinter::PdfFormat)
+        m_runPdf = m_runPrinter->outputFileName();
+    return m_runPrinter != nullptr;
+}
+
+QString frmSequencer::printPassReport(int phase)
+{
+    if (!printToPdf.isEmpty()) {
+        QPrinter printer;
+        PreparePrinter(printer, printToPdf, this);
+        return reportError(printer, phase);
+    }
+    // Ticked only after the run started: no dialog is shown in a run.
+    if (!m_runPrinter)
+        return QStringLiteral("\"Print report\" was ticked after the run started.");
+    if (!m_runPdf.isEmpty())
+        m_runPrinter->setOutputFileName(m_runReports == 0 ? m_runPdf : FreeFileName(m_runPdf));
+    ++m_runReports;
+    return reportError(*m_runPrinter, phase);
 }
 
 void frmSequencer::printReport(int phase)

@@ -81,6 +81,13 @@ private:
     void buildMenus();
     void cellEdited(QTableWidgetItem* item);
     void printReport(int phase);
+    // The report of a pass in a run: no dialog; the reason it could not be
+    // printed, or empty text.
+    QString printPassReport(int phase);
+    // Settles where the reports of a run go; false when the operator
+    // cancelled the choice of a PDF file.
+    bool chooseRunPrinter();
+    QString reportError(QPrinter& printer, int phase);
     sequence::UserData userData() const;
     void setUserData(const sequence::UserData& u);
     bool saveTo(const QString& path);
@@ -90,6 +97,11 @@ private:
     bool m_running = false;
     bool m_closePending = false;
     QString m_dialogName;
+    // Where a run's reports go, chosen once when the run starts: the default
+    // printer, or PDF files (the chosen name, then free names beside it).
+    std::unique_ptr<QPrinter> m_runPrinter;
+    QString m_runPdf;
+    int m_runReports = 0;
 };
 
 frmSequencer* SequencerWindow();

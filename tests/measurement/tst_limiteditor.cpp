@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <support/PrintedPages.h>
 #include <support/ScriptedDialogs.h>
 #include <QtTest>
 
@@ -250,7 +251,7 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir->filePath("limits.pdf"));
-        QList<PrintedPage> pages;
+        QList<meas::PrintedPage> pages;
         QCOMPARE(w.PrintLimits(printer, &pages), QString());
         QVERIFY(!pages.isEmpty());
         QCOMPARE(PrintCancelBox::lastText(), QString("Printing Limits - Click Cancel to quit"));
@@ -263,6 +264,43 @@ private slots:
         const QString shots = qEnvironmentVariable("TORVIMO_SHOT_DIR");
         if (!shots.isEmpty())
             w.grab().save(shots + "/frmLimitEdit.png");
+    }
+
+    // A limit file with a long name: the footer's name is wrapped before the
+    // right-aligned page number, never under it or off the paper.
+    void longFileNameStaysOnThePaper()
+    {
+        frmLimitEdit w;
+        const QString path =
+            dir->filePath("harmonic limits of the avionics current draw category A, all phases, issue 7.hlm");
+        QVERIFY(path.size() >= 96);
+        QVERIFY(QFile::copy(fixture("limits.hlm"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        dlg->files.push_back(path);
+        w.mnuOpen_Click();
+        QCOMPARE(gHarmLimitFile, path);
+        const QString pdf = dir->filePath("limits.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QCOMPARE(w.PrintLimits(printer), QString());
+
+        PrintedDocument doc;
+        QVERIFY(doc.read(pdf));
+        QVERIFY(!doc.pages.isEmpty());
+        QCOMPARE(doc.pageFaults(18), QString());
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            const QStringList lines = doc.pages.at(i).lines();
+            const int footer = int(lines.indexOf(QRegularExpression("^Limits applied = .*")));
+            QVERIFY2(footer > 0, qPrintable(lines.join('\n')));
+            const QString page = QString(" Page #%1").arg(i + 1);
+            QVERIFY2(lines.at(footer).endsWith(page), qPrintable(lines.at(footer)));
+            // The name reads whole across the wrapped lines.
+            QString name = lines.at(footer).chopped(page.size()).mid(17);
+            for (int l = footer + 1; l < lines.size() && !lines.at(l).startsWith("Printed on: "); ++l)
+                name += ' ' + lines.at(l);
+            QCOMPARE(name.remove(' '), QString(path).remove(' '));
+        }
     }
 };
 

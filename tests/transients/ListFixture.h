@@ -66,6 +66,10 @@ inline void setList(lists::ListTable& t, int list, const QList<lists::ListPoint>
     t.setCount(list, int(points.size()));
 }
 
+// The edge of the paper that an ordinary printer cannot print on, in points
+// (a quarter inch); printed words stay inside it.
+constexpr double PrintableMargin = 18;
+
 inline lists::ListPoint N(double v) { return lists::ListPoint::num(v); }
 inline lists::ListPoint T(const QString& s) { return lists::ListPoint::txt(s); }
 

@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include <support/PrintedPages.h>
 #include <QtTest>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <core/StringTable.h>
 #include <core/ui/WindowRegistry.h>
+#include <transients/GridPrint.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmTrnstList.h>
 
@@ -577,6 +579,101 @@ private slots:
         QVERIFY(pages.first().footer.last().startsWith("Printed on: "));
         QCOMPARE(pages.first().lastRow, 1);  // only the rows that hold data
         QVERIFY(QFileInfo(dir.filePath("grid.pdf")).size() > 0);
+    }
+
+    // Three-phase with every list filled: all fourteen columns print, and
+    // every heading and value is whole on the paper, inside its printable
+    // area, none over another; the page numbers are the Part's.
+    void printedGridIsWhole()
+    {
+        gThreePhase = PhaseMode::Three;
+        gPhaseLimit = 120;
+        open();
+        gManufacturer = "Norvane";
+        w->ListFileName = "/lists/three phase bench run with every list in use.TRL";
+        QCOMPARE(shownColumns().size(), 14);
+        const QStringList rows[] = {
+            {"12.5000", "400.00", "max", "300.0", "max", "CSINUSOID", "300.0", "max", "CSINUSOID", "300.0", "max",
+             "CSINUSOID", "1000", "1"},
+            {"0.2500", "360.00", "1000.0000", "115.0", "2.5000", "SINUSOID", "115.0", "2.5000", "SQUARE", "115.0",
+             "2.5000", "SINUSOID", "0", "0"},
+        };
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 14; ++c)
+                w->setCell(r + 1, c + 1, rows[r].at(c));
+        const QString pdf = dir.filePath("three-phase.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QCOMPARE(w->PrintListGrid(printer), QString());
+
+        PrintedDocument doc;
+        QVERIFY(doc.read(pdf));
+        QVERIFY(!doc.pages.isEmpty());
+        QCOMPARE(doc.pageFaults(PrintableMargin), QString());
+        QStringList words;
+        for (const PrintedPage& page : doc.pages)
+            for (const PrintedWord& word : page.words)
+                words << word.text;
+        for (const char* heading : {"Dwell", "Freq.", "FSlew", "Volt(A)", "Slew", "Function", "Volt(B)", "Volt(C)",
+                                    "Repeat", "Acq", "Trig"})
+            QVERIFY2(words.contains(heading), heading);
+        for (const QStringList& row : rows)
+            for (const QString& cell : row)
+                QVERIFY2(words.contains(cell), qPrintable(cell));
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            const QStringList lines = doc.pages.at(i).lines();
+            const QString page = QString("Page #%1").arg(i + 1);
+            QVERIFY2(lines.first().startsWith("Norvane") && lines.first().endsWith(page), qPrintable(lines.first()));
+            QVERIFY2(lines.last().startsWith("Printed on: "), qPrintable(lines.last()));
+        }
+    }
+
+    // A table too wide even in the smallest type carries its further
+    // columns to a second set of pages, row numbers repeated, every cell
+    // whole; the page numbers run on.
+    void tooWideATableTakesASecondPageSet()
+    {
+        gridprint::Table table;
+        for (int c = 0; c < 20; ++c)
+            table.columnHeaders << QString("Function %1").arg(c + 1);
+        for (int r = 0; r < 3; ++r) {
+            table.rowHeaders << QString::number(r + 1);
+            QStringList row;
+            for (int c = 0; c < 20; ++c)
+                row << QString("CSINUSOID%1").arg(c + 1);
+            table.cells << row;
+            table.backgrounds << QList<QColor>(20);
+        }
+        gridprint::Job job;
+        job.header = {{"Norvane", "Transient List Data", "Page #{page}"}};
+        const QString pdf = dir.filePath("wide.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QString error;
+        const QList<gridprint::Page> pages = gridprint::Print(printer, job, table, &error);
+        QCOMPARE(error, QString());
+        QVERIFY(pages.size() >= 2);
+        QCOMPARE(pages.first().firstColumn, 0);
+        QCOMPARE(pages.last().lastColumn, 19);
+        for (int i = 1; i < pages.size(); ++i)
+            QCOMPARE(pages.at(i).firstColumn, pages.at(i - 1).lastColumn + 1);
+
+        PrintedDocument doc;
+        QVERIFY(doc.read(pdf));
+        QCOMPARE(doc.pages.size(), pages.size());
+        QCOMPARE(doc.pageFaults(PrintableMargin), QString());
+        QStringList words;
+        for (const PrintedPage& page : doc.pages)
+            for (const PrintedWord& word : page.words)
+                words << word.text;
+        for (int c = 1; c <= 20; ++c)
+            QCOMPARE(words.count(QString("CSINUSOID%1").arg(c)), 3);
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            QVERIFY(doc.pages.at(i).lines().first().endsWith(QString("Page #%1").arg(i + 1)));
+            QVERIFY(doc.pages.at(i).lines().at(2).startsWith("1 CSINUSOID"));
+        }
     }
 
     // With TORVIMO_SHOT set: a picture of the window for a person to look at.

@@ -1,4 +1,6 @@
 #include "ListFixture.h"
+#include <platform/GridPrint.h>
+#include <support/PrintedPages.h>
 #include <QtTest>
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,8 @@ class TestMacroWindow : public QObject {
     std::unique_ptr<ListFixture> fx;
     std::unique_ptr<frmMacro> w;
     QTemporaryDir dir;
+    // The workstation's notation the tests began with, put back in cleanup.
+    const QLocale m_startLocale;
 
 private slots:
     void init()
@@ -35,6 +39,8 @@ private slots:
     }
     void cleanup()
     {
+        SetPrintToPdf(false);
+        QLocale::setDefault(m_startLocale);
         w.reset();
         fx.reset();
     }
@@ -109,6 +115,66 @@ private slots:
                                      rule, "AC Source Model:   Zq-E", "Serial Number:     HK1234",
                                      "Firmware Revision: 1.05", rule, "", "volt 120", "#DELAY 1", "", rule,
                                      "Program is Torvimo", "Version is 4.2.0", rule}));
+    }
+
+    // The listing on paper: the program's usual margins (an inch at top and
+    // bottom, half an inch at the sides), the print date as the workstation
+    // writes date and time with no time zone, and an entry longer than the
+    // line wrapped onto the next line, whole.
+    void printedListingIsWhole()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        const QString longEntry = "#SAVE(/home/bench/results/avionics/power input/category A/surge and dip "
+                                  "readings of the ac bus.txt,meas:volt:ac?)";
+        w->lstMacro->addItems({"volt 120", longEntry, "#DELAY 1"});
+        w->printToPdf = dir.filePath("whole.pdf");
+        w->mnuFPrint_Click();
+        QCOMPARE(w->StatusBar1->text(), QString("Print completed."));
+
+        PrintedDocument doc;
+        QVERIFY(doc.read(w->printToPdf));
+        QCOMPARE(doc.pages.size(), 1);
+        QCOMPARE(doc.pageFaults(PrintableMargin), QString());
+        const QRectF usual(36 - 1, 72 - 1, 595 - 72 + 2, 842 - 144 + 2);
+        for (const PrintedWord& word : doc.pages.first().words)
+            QVERIFY2(usual.contains(word.box), qPrintable(PrintedDocument::describe({word})));
+        const QStringList lines = doc.pages.first().lines();
+        QCOMPARE(lines.value(2), QString("Print Date : 05/01/2026 10:00:00"));
+        const int at = int(lines.indexOf("volt 120"));
+        QVERIFY2(at > 0 && lines.value(at + 3) == "#DELAY 1", qPrintable(lines.join('\n')));
+        QCOMPARE(QString(lines.at(at + 1) + lines.at(at + 2)).remove(' '), QString(longEntry).remove(' '));
+    }
+
+    // Without a printer the listing goes to a PDF file, as every other
+    // print; a listing that could not be written is not told as printed.
+    void listingWithoutAPrinterGoesToAPdfFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("written") << "listing.pdf" << true;
+        QTest::newRow("folder missing") << "missing/listing.pdf" << false;
+    }
+    void listingWithoutAPrinterGoesToAPdfFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, written);
+        SetPrintToPdf(true);
+        const QString path = dir.filePath(file);
+        QFile::remove(path);
+        w->lstMacro->addItems({"volt 120", "#DELAY 1"});
+        fx->dlg->files.push_back(path);
+        w->mnuFPrint_Click();
+        QCOMPARE(fx->dlg->shown.size() - fx->dlg->messages().size(), 1);  // the one file dialog
+        QCOMPARE(fx->dlg->shown.first().kind, QString("save"));
+        QCOMPARE(QFileInfo(path).size() > 0, written);
+        QCOMPARE(w->StatusBar1->text() == "Print completed.", written);
+        QCOMPARE(fx->dlg->messages().size(), written ? 0 : 1);
+        QVERIFY(w->mnuFPrint->isEnabled());
+        if (written) {
+            PrintedDocument doc;
+            QVERIFY(doc.read(path));
+            QVERIFY(doc.text().contains("Torvimo Command Macro Listing"));
+        }
     }
 
     void copyPasteAndEdit()

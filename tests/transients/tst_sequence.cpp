@@ -218,6 +218,41 @@ private slots:
         QVERIFY(!ResultFileName("/tests/test.dat", t));
     }
 
+    // Passes shorter than a second: each result file takes a name of its
+    // own; a file of the Part's name from before is kept as it was.
+    void resultFilesWithinOneSecondKeepEachPass()
+    {
+        ListFixture fx;
+        QTemporaryDir dir;
+        SetSequenceReadings([](int, OutputMode) { return Readings{120, 2, 5, 0.24, 0.99}; });
+        SequenceGrid g;
+        setStep(g, 1, {"60", "120", "5", "0.1"});
+        setStep(g, 2, {"60", "115", "5", "0.1"});
+        const QString before = dir.filePath("psu_20260105_100000.seq");
+        QFile old(before);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("kept\r\n");
+        old.close();
+        RunOptions opt;
+        opt.saveData = true;
+        SequenceRunner runner(g, {});
+        for (int pass = 0; pass < 3; ++pass)
+            runner.runPass(0, OutputMode::Ac, opt, dir.filePath("psu.seq"));
+        SetSequenceReadings(nullptr);
+        const QStringList pass = {":INST:COUP ALL;NSEL 1", "outp 1", "freq 60.00;:volt:ac 120.00;:curr 5.00",
+                                  "syst:err? ", "freq 60.00;:volt:ac 115.00;:curr 5.00", "syst:err? "};
+        QCOMPARE(fx.log(), pass + pass + pass);
+        QVERIFY(fx.clock->ms < 1000);  // all three within one second
+        QCOMPARE(readAll(before), QByteArray("kept\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList({"psu_*.seq"}),
+                 (QStringList{"psu_20260105_100000.seq", "psu_20260105_100000_2.seq", "psu_20260105_100000_3.seq",
+                              "psu_20260105_100000_4.seq"}));
+        for (int n = 2; n <= 4; ++n) {
+            const auto saved = LoadSequenceFile(dir.filePath(QString("psu_20260105_100000_%1.seq").arg(n)));
+            QVERIFY(saved && *saved == g);
+        }
+    }
+
     // Three steps with limits: the first passes, the second fails its high
     // voltage limit, the third its low current limit; the fourth is empty
     // and ends the pass. Readings come from a stand-in for the measurement

@@ -1,6 +1,9 @@
 #include "ListFixture.h"
+#include <platform/GridPrint.h>
+#include <support/PrintedPages.h>
 #include <QtTest>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -67,6 +70,7 @@ private slots:
     }
     void cleanup()
     {
+        SetPrintToPdf(false);
         QLocale::setDefault(m_startLocale);
         w.reset();
         fx.reset();
@@ -355,6 +359,116 @@ private slots:
         QVERIFY(!w->ParametersChanged);
         QCOMPARE(w->grid().text(StepRow(2), 3), QString());
         QCOMPARE(w->grid().text(StepRow(1), 5), QString("2.000"));
+    }
+
+    // The report's footer gives the print date in the workstation's form,
+    // and the page is whole on the paper.
+    void reportFooterDateInTheWorkstationsForm()
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        setStep(1, {"60", "120", "10", "0"});
+        w->txtComment->setText("Warm-up run");
+        w->printToPdf = dir.filePath("dated.pdf");
+        w->mnuFPrint_Click();
+        PrintedDocument doc;
+        QVERIFY(doc.read(w->printToPdf));
+        QCOMPARE(doc.pages.size(), 1);
+        QCOMPARE(doc.pageFaults(PrintableMargin), QString());
+        const QString date = QLocale().toString(QDate(2026, 1, 5), QLocale::ShortFormat);
+        QCOMPARE(doc.pages.first().lines().last(), "Printed on: " + date + " Page #1");
+    }
+
+    // A loop with "Print report" and "Save data" runs unattended: where the
+    // reports go (here PDF files, there being no printer) is asked once
+    // before the first step, and no dialog stops a pass. Each pass leaves
+    // its own report and its own result file, also within one second; a
+    // report that could not be printed is told in the status and in the
+    // pass's result file.
+    void loopReportsEachPassWithoutADialog_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("printed") << "loop report.pdf" << true;
+        QTest::newRow("folder missing") << "missing/loop report.pdf" << false;
+    }
+    void loopReportsEachPassWithoutADialog()
+    {
+        QFETCH(QString, report);
+        QFETCH(bool, printed);
+        for (int n = 1; n <= 4; ++n)
+            setStep(n, {"60", "120", "10", "0.1"});
+        const QString seq = dir.filePath("loop.seq");
+        QFile::remove(seq);
+        fx->dlg->files.push_back(seq);
+        w->mnuFSAs_Click();
+        QCOMPARE(w->CurrentFileName, seq);
+        for (const QString& old : QDir(dir.path()).entryList({"loop_*.seq", "loop report*.pdf"}))
+            QFile::remove(dir.filePath(old));
+        for (int i : {0, 2, 4})  // Print report, Save data, Run in loop mode
+            w->chkTestOption[i]->setChecked(true);
+        SetPrintToPdf(true);
+        // Cancelling the choice of the report file starts nothing.
+        fx->dlg->files.push_back(std::nullopt);
+        fx->clearLog();
+        w->mnuTRun_Click();
+        QCOMPARE(fx->log(), QStringList());
+        QCOMPARE(w->StatusBar1[0]->text(), QString("Run not started: no file chosen for the printed reports."));
+        QVERIFY(w->mnuTRun->isEnabled() && !w->mnuTStop->isEnabled());
+        fx->dlg->files.push_back(dir.filePath(report));
+        fx->dlg->shown.clear();
+        // Any window that stops the run is noted and closed; the third
+        // pass is the last.
+        QStringList stoppedBy;
+        QTimer guard;
+        connect(&guard, &QTimer::timeout, this, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                stoppedBy << modal->metaObject()->className();
+                modal->close();
+            }
+            if (fx->log().count("outp 1") >= 3)
+                w->chkTestOption[4]->setChecked(false);
+        });
+        guard.start(0);
+        fx->clearLog();
+        w->mnuTRun_Click();
+        guard.stop();
+
+        QCOMPARE(stoppedBy, QStringList());
+        QCOMPARE(fx->dlg->shown.size(), 1);
+        QCOMPARE(fx->dlg->shown.first().kind, QString("save"));
+        QCOMPARE(fx->dlg->shown.first().text, QString("Print Report to PDF File"));
+        QStringList step = {"freq 60.00;:volt:ac 120.00;:curr 10.00", "syst:err? ", "meas:volt:ac? ",
+                            "fetc:curr:ac? ", "fetc:curr:ampl:max? ", "fetc:pow:ac? ", "fetc:pow:ac:pfac? "};
+        QStringList pass = {":INST:COUP ALL;NSEL 1", "outp 1"};
+        for (int n = 1; n <= 4; ++n)
+            pass << step;
+        QCOMPARE(fx->log(), pass + pass + pass);
+
+        const QStringList results = QDir(dir.path()).entryList({"loop_*.seq"});
+        QCOMPARE(results.size(), 3);
+        for (const QString& name : results) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QCOMPARE(bytes.contains("\r\nnote=Report not printed: "), !printed);
+            QVERIFY(LoadSequenceFile(f.fileName()));
+        }
+        const QStringList reports = QDir(dir.path()).entryList({"loop report*.pdf"});
+        if (printed) {
+            QCOMPARE(reports, (QStringList{"loop report.pdf", "loop report_2.pdf", "loop report_3.pdf"}));
+            for (const QString& name : reports) {
+                PrintedDocument doc;
+                QVERIFY(doc.read(dir.filePath(name)));
+                QCOMPARE(doc.pageFaults(PrintableMargin), QString());
+                QVERIFY(doc.text().contains("Step #4"));
+            }
+            QCOMPARE(w->StatusBar1[0]->text(), QString("Ready..."));
+        } else {
+            QCOMPARE(reports, QStringList());
+            QVERIFY2(w->StatusBar1[0]->text().startsWith("Report not printed: "),
+                     qPrintable(w->StatusBar1[0]->text()));
+        }
+        QVERIFY(w->mnuTRun->isEnabled() && !w->mnuTStop->isEnabled());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include <support/PrintedPages.h>
 #include <QtTest>
 #include <QHeaderView>
 #include <QCheckBox>
@@ -697,6 +698,51 @@ private slots:
         w->printToPdf = dir.filePath("list.pdf");
         w->mnuFPrint_Click();
         QVERIFY(QFileInfo(w->printToPdf).size() > 0);
+    }
+
+    // The report's header carries the comment at the left and the page
+    // number at the right, the footer the list's name and the page number:
+    // a comment or a name too long for the room before the page number is
+    // wrapped, never printed under it, and every word stays on the paper.
+    void longReportTextsWrapBeforeThePageNumber_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("listName");
+        const QString longComment = "Dips to 80 percent of nominal on all three phases and recovery, run after the "
+                                    "warm-up of the EUT with the load bank at full current and the scope on channel C";
+        const QString longName = "/home/bench/transient programs/avionics/DO-160 section 16 power input/category "
+                                 "A/normal surges and dips of the ac bus.tls";
+        QTest::newRow("long comment") << longComment << "/lists/dips.tls";
+        QTest::newRow("long list name") << "Dips" << longName;
+        QTest::newRow("name without spaces") << "Dips" << "/" + QString("programs_").repeated(12) + ".tls";
+    }
+    void longReportTextsWrapBeforeThePageNumber()
+    {
+        QFETCH(QString, comment);
+        QFETCH(QString, listName);
+        open();
+        setRow(1, kEveryType[1]);
+        setRow(2, kEveryType[4]);
+        w->txtComment->setText(comment);
+        w->lblGrid->setText("T&ransient List: " + listName);
+        w->printToPdf = dir.filePath("report.pdf");
+        QFile::remove(w->printToPdf);
+        w->mnuFPrint_Click();
+        QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join(" / ")));
+
+        PrintedDocument doc;
+        QVERIFY(doc.read(w->printToPdf));
+        QCOMPARE(doc.pages.size(), 1);
+        QCOMPARE(doc.pageFaults(PrintableMargin), QString());
+        // Read without the page numbers and the breaks of the wrapped lines,
+        // the page holds the whole comment and the whole name.
+        const QStringList lines = doc.pages.first().lines();
+        QCOMPARE(lines.filter("Page #1").size(), 2);
+        QString text = lines.join(QString());
+        text.remove("Page #1").remove(' ');
+        auto squeezed = [](QString t) { return t.remove(' '); };
+        QVERIFY2(text.startsWith(squeezed(comment + "Norvane Data entry mode: Absolute")), qPrintable(text));
+        QVERIFY2(text.contains(squeezed("Transient List: " + listName + "Printed on: ")), qPrintable(text));
     }
 };
 
