@@ -264,8 +264,10 @@ bool TransientDocument::open(const QString& path, bool threePhase)
     LoadResult r = LoadTransientList(path, threePhase, before);
     program = r.program;
     if (!r.ok) {
+        // The program was reset to an empty list that belongs to no file.
         lastError = r.error;
         program.comment.clear();
+        currentFileName.clear();
         return false;
     }
     currentFileName = path;

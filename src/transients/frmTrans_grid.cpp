@@ -392,12 +392,16 @@ void frmTrans::mnuFOpen_Click()
     const QString path = WithTlsExtension(*name);
     ClearTransientGrid();
     txtComment->clear();
-    // The name is kept only when the program was read, so a later Save
-    // cannot overwrite the unread file with an empty program.
     if (LoadTransientList(path)) {
         CurrentFileName = path;
         lblGrid->setText(QStringLiteral("T&ransient List: ") + path);
+        return;
     }
+    // The list was reset to an empty screen: it belongs to no file now, so
+    // Save asks for a name instead of overwriting the file opened before
+    // (or the one that could not be read) with the empty list.
+    CurrentFileName.clear();
+    lblGrid->setText(QString::fromLatin1(NewListCaption));
 }
 
 void frmTrans::mnuFAs_Click()

@@ -1,0 +1,344 @@
+// No file is overwritten that the operator did not name or confirm. Every
+// window with Open and Save first saves a program of its own as good file
+// and opens it; then a good, a damaged, a wrong-type or a cancelled Open, or
+// New, is followed by File > Save, whose own file dialog (when it asks for a
+// name) is cancelled. The bytes of every file in the folder are then those
+// from before: a Save after a failed Open writes either the program shown
+// before to the file it came from, or nothing; after New it asks for a name.
+#include <QAction>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <compliance/iec/frmIEC411Test.h>
+#include <core/CommandServices.h>
+#include <core/SourceState.h>
+#include <measurement/frmLimitEdit.h>
+#include <support/ScriptedDialogs.h>
+#include <transients/SequenceGrid.h>
+#include <transients/StepGrid.h>
+#include <transients/frmMacro.h>
+#include <transients/frmModulation.h>
+#include <transients/frmSequencer.h>
+#include <transients/frmTrans.h>
+#include <transients/frmTrnstList.h>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Files = QMap<QString, QByteArray>;
+// Files to write, the first one the file opened; a name ending in "/" is a
+// folder.
+using FileList = std::vector<std::pair<QString, QByteArray>>;
+
+// A window as its File menu drives it; the file dialogs and questions are
+// answered by the scripted dialogs.
+struct Window {
+    std::shared_ptr<QWidget> widget;
+    std::function<void()> fill;  // some program of its own, not the defaults
+    std::function<void()> open, save, saveAs, fileNew;
+};
+
+struct Row {
+    const char* name;
+    QString good;                                      // the good file's name
+    std::function<Window()> make;
+    std::function<FileList(const QByteArray& good)> damaged;
+    FileList wrongType;
+    bool hasNew = true;  // a File > New
+};
+
+QByteArray cutShort(const QByteArray& b, int keep) { return b.left(keep < 0 ? b.size() + keep : keep); }
+
+template <class W> Window windowOf(std::shared_ptr<W> w)
+{
+    Window win;
+    win.widget = w;
+    win.open = [w] { w->mnuFOpen_Click(); };
+    win.save = [w] { w->mnuFSave_Click(); };
+    win.fileNew = [w] { w->mnuFNew_Click(); };
+    return win;
+}
+
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> list = {
+        {"transient program", "good.tls",
+         [] {
+             auto w = std::make_shared<frmTrans>();
+             Window win = windowOf(w);
+             win.saveAs = [w] { w->mnuFAs_Click(); };
+             win.fill = [w] {
+                 w->txtComment->setText("Two dips");
+                 const QStringList steps[] = {{"V Srg/Sag", "0.5", "80", "", "", "", ""},
+                                              {"Delay", "1", "", "", "", "", ""}};
+                 for (int r = 1; r <= 2; ++r) {
+                     for (int c = 0; c < steps[r - 1].size(); ++c)
+                         w->grid().setText(r, c + 1, steps[r - 1].at(c));
+                     w->grid().setRowType(r, steps::StepTypeIndex(steps[r - 1].at(0)));
+                     w->SetRowCells(r);
+                 }
+             };
+             return win;
+         },
+         [](const QByteArray& good) { return FileList{{"cut.tls", cutShort(good, -20)}}; },
+         FileList{{"notes.tls", "[Setup]\r\nVolt=120\r\n"}}},
+
+        {"transient list", "good.trl",
+         [] {
+             auto w = std::make_shared<frmTrnstList>();
+             w->Form_Activate();
+             Window win = windowOf(w);
+             win.saveAs = [w] { w->mnuFAs_Click(); };
+             win.fill = [w] {
+                 w->txtComment->setText("Three points");
+                 for (int r = 1; r <= 3; ++r)
+                     w->setCell(r, 1, QString::number(r * 0.5, 'f', 2));
+             };
+             return win;
+         },
+         [](const QByteArray& good) { return FileList{{"cut.trl", cutShort(good, -30)}}; },
+         FileList{{"notes.txt", "volt 120\r\n"}}},
+
+        {"sequencer", "good.seq",
+         [] {
+             auto w = std::make_shared<frmSequencer>();
+             Window win = windowOf(w);
+             win.saveAs = [w] { w->mnuFSAs_Click(); };
+             win.fill = [w] {
+                 w->txtTestedBy->setText("Ann");
+                 w->txtComment->setText("Bench 2");
+                 w->grdSequence->item(sequence::StepRow(1) - 1, 1)->setText("120");
+             };
+             return win;
+         },
+         // An unreadable grid file beside a readable companion with other
+         // user data.
+         [](const QByteArray&) {
+             return FileList{{"bad.seq", "not a sequence\r\n"},
+                          {"bad.ini", "[UserData]\r\nTestedBy=Mallory\r\nEUT=Pump\r\nComment=Other\r\n"}};
+         },
+         FileList{{"notes.seq", "[Setup]\r\nVolt=120\r\n"}}},
+
+        {"IEC 61000-4-11 test", "good.411",
+         [] {
+             auto w = std::make_shared<frmIEC411Test>();
+             w->measTimer()->stop();
+             Window win = windowOf(w);
+             win.saveAs = [w] { w->mnuFSAs_Click(); };
+             win.fill = [w] {
+                 IecTestTables& t = w->run().tables;
+                 t.SeqRepeat = 3;
+                 t.SeqDuration = 10;
+                 t.SeqNumberDips = 2;
+                 t.FallTimeVar = 2;
+                 t.HoldTimeVar = 1;
+                 t.RiseTimeVar = 2;
+                 for (int r = 0; r < 2; ++r) {
+                     t.TestLevel[size_t(r)] = 40 + 30 * r;
+                     t.CycleTime[size_t(r)] = 10;
+                     t.StartPhase[size_t(r)] = 90;
+                     t.GapDelay[size_t(r)] = 5;
+                 }
+                 w->FillSequenceGrid(w->currentMode());
+                 w->txtTestedBy->setText("Ann");
+                 w->txtEUT->setText("Lamp");
+                 w->txtParm[0]->setText("230");
+                 w->txtParm[1]->setText("50");
+             };
+             return win;
+         },
+         // Reading stops at the second dip row, after values of its own.
+         [](const QByteArray&) {
+             return FileList{{"bad.411", "[IEC-1000-4-11]\r\nSeqRepeat=3\r\nSeqNumberDips=2\r\nTestLevel0=30\r\n"
+                                      "StartPhase1=abc\r\n[Pretest]\r\nIncludePeak=1\r\nDelay=4\r\n"
+                                      "[UserData]\r\nTestedBy=Bob\r\n[Nominal]\r\nVolt_RMS=115\r\n"},
+                          {"bad.411_User", "[UserData]\r\nTestedBy=Carl\r\nEUT=Pump\r\n"}};
+         },
+         FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
+
+        {"modulation", "good.mod",
+         [] {
+             auto w = std::make_shared<frmModulation>();
+             Window win = windowOf(w);
+             win.saveAs = [w] { w->mnuFSAs_Click(); };
+             win.fill = [w] { w->txtVNom[0]->setText("110.0"); };
+             return win;
+         },
+         // A folder of that name cannot be read.
+         [](const QByteArray&) { return FileList{{"bad.mod/", {}}}; },
+         FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
+
+        {"command macro", "good.txt",
+         [] {
+             auto w = std::make_shared<frmMacro>();
+             Window win = windowOf(w);
+             win.saveAs = [w] { w->mnuFSAs_Click(); };
+             win.fill = [w] { w->lstMacro->addItems({"volt 120", "outp on"}); };
+             return win;
+         },
+         [](const QByteArray&) { return FileList{{"bad.txt/", {}}}; },
+         FileList{}},
+
+        {"harmonic limit set", "good.hlm",
+         [] {
+             auto w = std::make_shared<frmLimitEdit>();
+             Window win;
+             win.widget = w;
+             win.open = [w] { w->mnuOpen->trigger(); };
+             win.save = [w] { w->mnuSave->trigger(); };
+             win.saveAs = [w] { w->mnuSaveAs->trigger(); };
+             win.fill = [w] { w->txtComment->setText("Class A"); };
+             return win;
+         },
+         // A harmonic number out of range after a limit of its own.
+         [](const QByteArray&) { return FileList{{"bad.hlm", "\"Other\"\r\n1\r\n5,2,4.5\r\n-2,1,2.5\r\n"}}; },
+         FileList{{"notes.hlm", "volt 120\r\n"}}, false},
+    };
+    return list;
+}
+
+Files snapshot(const QString& folder)
+{
+    Files f;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            f.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return f;
+}
+
+void write(const QString& folder, const FileList& files)
+{
+    for (const auto& [name, bytes] : files) {
+        if (name.endsWith('/')) {
+            QDir(folder).mkpath(name);
+            continue;
+        }
+        QFile f(QDir(folder).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+}
+
+enum class Action { Good, Damaged, WrongType, Cancelled, New };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class TstFailedOpen : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_data;
+
+private slots:
+    void initTestCase() { qputenv("TORVIMO_DATA_DIR", m_data.path().toUtf8()); }
+    void init()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ResetSourceStateForTests();
+        ResetCommandServicesForTests();
+        gInterfaceType = LinkKind::None;
+        gAppTitle = "Torvimo";
+        gDecimalChar = '.';
+        QFile::remove(frmTrans::AutosaveFile());
+    }
+
+    void saveAfterOpenOrNew_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<Action>("action");
+        const std::pair<const char*, Action> actions[] = {{"good", Action::Good},
+                                                          {"damaged", Action::Damaged},
+                                                          {"wrong type", Action::WrongType},
+                                                          {"cancelled", Action::Cancelled},
+                                                          {"new", Action::New}};
+        for (size_t i = 0; i < rows().size(); ++i)
+            for (const auto& [name, action] : actions) {
+                if (action == Action::WrongType && rows()[i].wrongType.empty())
+                    continue;
+                if (action == Action::New && !rows()[i].hasNew)
+                    continue;
+                QTest::addRow("%s, %s", rows()[i].name, name) << int(i) << action;
+            }
+    }
+    void saveAfterOpenOrNew()
+    {
+        QFETCH(int, row);
+        QFETCH(Action, action);
+        const Row& r = rows()[size_t(row)];
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString good = dir.filePath(r.good);
+        ScriptedDialogs dlg;
+        Window w = r.make();
+
+        // The window's own program, saved and opened again as the operator
+        // works on it.
+        w.fill();
+        dlg.files.push_back(good);
+        w.saveAs();
+        QVERIFY2(QFileInfo(good).size() > 0, "the good file was not saved");
+        dlg.files.push_back(good);
+        w.open();
+
+        QString opened;
+        if (action == Action::Damaged) {
+            const FileList damaged = r.damaged(snapshot(dir.path()).value(r.good));
+            write(dir.path(), damaged);
+            opened = dir.filePath(damaged.front().first);
+        } else if (action == Action::WrongType) {
+            write(dir.path(), r.wrongType);
+            opened = dir.filePath(r.wrongType.front().first);
+        }
+        if (opened.endsWith('/'))
+            opened.chop(1);
+        const Files before = snapshot(dir.path());
+
+        switch (action) {
+        case Action::Good: dlg.files.push_back(good); break;
+        case Action::Damaged:
+        case Action::WrongType: dlg.files.push_back(opened); break;
+        case Action::Cancelled: dlg.files.push_back(std::nullopt); break;
+        case Action::New: dlg.answers.push_back(true); break;
+        }
+        if (action == Action::New)
+            w.fileNew();
+        else
+            w.open();
+
+        const qsizetype shown = dlg.shown.size();
+        w.save();
+        bool asked = false;
+        for (qsizetype i = shown; i < dlg.shown.size(); ++i)
+            asked = asked || dlg.shown.at(i).kind == "save";
+
+        const Files after = snapshot(dir.path());
+        QCOMPARE(after.keys(), before.keys());
+        for (auto it = before.begin(); it != before.end(); ++it)
+            QVERIFY2(after.value(it.key()) == it.value(),
+                     qPrintable(it.key() + " was changed:\n" + QString::fromLatin1(it.value()) + "\n-- to --\n"
+                                + QString::fromLatin1(after.value(it.key()))));
+        if (action == Action::New)
+            QVERIFY2(asked, "Save after New did not ask for a name");
+        if (action == Action::Good || action == Action::Cancelled)
+            QVERIFY2(!asked, "Save of an opened file asked for a name");
+
+        dlg.answers.clear();
+        dlg.files.clear();
+        w.widget->close();
+    }
+};
+
+QTEST_MAIN(TstFailedOpen)
+#include "tst_failedopen.moc"
