@@ -14,10 +14,24 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <compliance/firmware/frmMS704.h>
+#include <compliance/firmware/frmMil704.h>
+#include <compliance/firmware/frmRTCA.h>
 #include <compliance/iec/frmIEC411Test.h>
+#include <compliance/switching/frmABD0100Dips.h>
+#include <compliance/tables/TableSettings.h>
+#include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/A350Profile.h>
+#include <compliance/tables/profiles/AbdProfile.h>
+#include <compliance/tables/profiles/Amd24Profile.h>
+#include <compliance/tables/profiles/B787Profile.h>
+#include <compliance/tables/profiles/Do160Profile.h>
+#include <compliance/tables/profiles/Ms704Profile.h>
+#include <mainwindow/SetupFiles.h>
 #include <core/CommandServices.h>
 #include <core/SourceState.h>
 #include <measurement/frmLimitEdit.h>
+#include <support/FakeClock.h>
 #include <support/ScriptedDialogs.h>
 #include <transients/SequenceGrid.h>
 #include <transients/StepGrid.h>
@@ -41,6 +55,7 @@ using FileList = std::vector<std::pair<QString, QByteArray>>;
 // answered by the scripted dialogs.
 struct Window {
     std::shared_ptr<QWidget> widget;
+    std::shared_ptr<void> keep;  // what the window needs while it lives
     std::function<void()> fill;  // some program of its own, not the defaults
     std::function<void()> open, save, saveAs, fileNew;
 };
@@ -65,6 +80,66 @@ template <class W> Window windowOf(std::shared_ptr<W> w)
     win.fileNew = [w] { w->mnuFNew_Click(); };
     return win;
 }
+
+
+// A firmware window with one test of a filed group ticked.
+template <class W> Window firmwareWindow(int group)
+{
+    auto w = std::make_shared<W>();
+    Window win = windowOf(w);
+    win.saveAs = [w] { w->mnuFSAs_Click(); };
+    win.fill = [w, group] {
+        w->selection.box(group, 0).value = 1;
+        w->refreshFromSelection();
+    };
+    return win;
+}
+
+// A copy of a test-table library, the program folder the window opens on.
+struct LibraryCopy {
+    QTemporaryDir dir;
+    LibraryCopy(const QString& from, const QString& sub)
+    {
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            const QString to = QDir(dir.filePath(sub)).filePath(QDir(from).relativeFilePath(f));
+            QDir().mkpath(QFileInfo(to).path());
+            QFile::copy(f, to);
+            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+};
+
+// The window on a copy of the shipped libraries, showing the steps of its
+// first test.
+Window tableWindow(tables::ProfileBinding (*binding)())
+{
+    static const auto lib = std::make_shared<LibraryCopy>(qEnvironmentVariable("TORVIMO_RESOURCES"), QString());
+    auto w = std::make_shared<frmTestTables>(binding(), lib->dir.path());
+    w->show();
+    Window win = windowOf(w);
+    win.keep = lib;
+    win.saveAs = [w] { w->mnuFSAs_Click(); };
+    win.fill = [w] {
+        auto* steps = w->findChild<QTableWidget*>(QStringLiteral("grdSettings"));
+        QVERIFY(steps);
+        w->grdTestNumbers_Click(1);
+        QVERIFY(steps->rowCount() > 0 && steps->columnCount() > 2);
+        steps->item(0, 2)->setText(QStringLiteral("110.0"));
+    };
+    return win;
+}
+
+// The steady-state setup: the File menu of the main window's setup.
+struct SetupMenu {
+    bool panelReady = true, initBusy = false, loadingSetup = false;
+    QString fileName;
+    SetupPanel panel{panelReady, initBusy, loadingSetup, fileName, {}};
+};
+
+const FileList kTableWrongType = {{"notes.txt", "[Setup]\r\nVolt=120\r\n"}};
+const FileList kTableDamaged = {{"bad.ini", "[Dimensions]\r\nNoRows=2\r\nNoCols=999\r\nDescription=Other\r\n"}};
 
 const std::vector<Row>& rows()
 {
@@ -200,6 +275,73 @@ const std::vector<Row>& rows()
          // A harmonic number out of range after a limit of its own.
          [](const QByteArray&) { return FileList{{"bad.hlm", "\"Other\"\r\n1\r\n5,2,4.5\r\n-2,1,2.5\r\n"}}; },
          FileList{{"notes.hlm", "volt 120\r\n"}}, false},
+
+        {"DO-160 group file", "good.160", [] { return firmwareWindow<frmRTCA>(2); },
+         [](const QByteArray&) {
+             return FileList{{"bad.160", "[General Settings]\r\nTest_Standard=abc\r\nEurocae_Group=0\r\n"
+                                         "[UserData]\r\nEUT=Other\r\n"}};
+         },
+         FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
+        {"legacy MIL-STD-704 group file", "good.704", [] { return firmwareWindow<frmMil704>(0); },
+         [](const QByteArray&) {
+             return FileList{{"bad.704", "[General Settings]\r\nTest_Standard=abc\r\n[UserData]\r\nEUT=Other\r\n"}};
+         },
+         FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
+        {"advanced MIL-STD-704 group file", "good.704", [] { return firmwareWindow<frmMS704>(2); },
+         [](const QByteArray&) {
+             return FileList{{"bad.704", "[General Settings]\r\nTest_Standard=abc\r\n[UserData]\r\nEUT=Other\r\n"}};
+         },
+         FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
+
+        {"DO-160 test table", "good.ini",
+         [] { return tableWindow(tables::Do160); },
+         [](const QByteArray&) { return kTableDamaged; }, kTableWrongType},
+        {"MIL-STD-704 test table", "good.ini", [] { return tableWindow(tables::Ms704); },
+         [](const QByteArray&) { return kTableDamaged; }, kTableWrongType},
+        {"ABD0100 test table", "good.ini", [] { return tableWindow(tables::Abd); },
+         [](const QByteArray&) { return kTableDamaged; }, kTableWrongType},
+        {"A350 test table", "good.ini", [] { return tableWindow(tables::A350); },
+         [](const QByteArray&) { return kTableDamaged; }, kTableWrongType},
+        {"AMD24 test table", "good.ini", [] { return tableWindow(tables::Amd24); },
+         [](const QByteArray&) { return kTableDamaged; }, kTableWrongType},
+        {"B787 test table", "good.ini", [] { return tableWindow(tables::B787); },
+         [](const QByteArray&) { return kTableDamaged; }, kTableWrongType},
+
+        {"switching user test file", "good.ABD0100_1_8",
+         [] {
+             auto w = std::make_shared<frmABD0100Dips>();
+             Window win = windowOf(w);
+             win.saveAs = [w] { w->mnuFSAs_Click(); };
+             win.fill = [w] {
+                 auto* repeat = w->findChild<QLineEdit*>(QStringLiteral("txtRepeat"));
+                 QVERIFY(repeat);
+                 repeat->setText(QStringLiteral("3"));
+             };
+             return win;
+         },
+         [](const QByteArray&) {
+             return FileList{{"bad.ABD0100_1_8", "[UserSettings]\r\nVnom=abc\r\nRepeat=7\r\n"}};
+         },
+         FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
+
+        {"steady-state setup", "good.stp",
+         [] {
+             auto menu = std::make_shared<SetupMenu>();
+             Window win;
+             win.keep = menu;
+             win.widget = std::make_shared<QWidget>();
+             win.open = [menu] { FileOpen(menu->panel); };
+             win.save = [menu] { FileSave(menu->panel); };
+             win.saveAs = [menu] { FileSaveAs(menu->panel); };
+             win.fileNew = [menu] { FileNew(menu->panel); };
+             win.fill = [] {
+                 gPhaseSettings[0].ACVolt = 120.5f;
+                 gPhaseSettings[0].CurrLimit = 4;
+             };
+             return win;
+         },
+         [](const QByteArray& good) { return FileList{{"cut.stp", cutShort(good, -8)}}; },
+         FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
     };
     return list;
 }
@@ -249,8 +391,21 @@ private slots:
         ResetSourceStateForTests();
         ResetCommandServicesForTests();
         gInterfaceType = LinkKind::None;
+        tables::ResetTableSettingsForTests();
         gAppTitle = "Torvimo";
         gDecimalChar = '.';
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Single;
+        gVoltRange = VoltRange::Low;
+        gFrequency = 400;
+        gAcVoltLimitLow = 150;
+        gAcVoltLimitHigh = 300;
+        gFreqMin = 45;
+        gFreqMax = 1200;
+        for (auto& p : gPhaseSettings) {
+            p.ACVolt = 115;
+            p.CurrLimit = 10;
+        }
         QFile::remove(frmTrans::AutosaveFile());
     }
 
@@ -281,6 +436,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString good = dir.filePath(r.good);
         ScriptedDialogs dlg;
+        FakeClock clock;
         Window w = r.make();
 
         // The window's own program, saved and opened again as the operator
