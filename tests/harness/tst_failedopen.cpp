@@ -81,7 +81,6 @@ template <class W> Window windowOf(std::shared_ptr<W> w)
     return win;
 }
 
-
 // A firmware window with one test of a filed group ticked.
 template <class W> Window firmwareWindow(int group)
 {
@@ -95,15 +94,16 @@ template <class W> Window firmwareWindow(int group)
     return win;
 }
 
-// A copy of a test-table library, the program folder the window opens on.
+// A copy of the shipped test-table libraries, the program folder the
+// test-table windows open on.
 struct LibraryCopy {
     QTemporaryDir dir;
-    LibraryCopy(const QString& from, const QString& sub)
+    explicit LibraryCopy(const QString& from)
     {
         QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString f = it.next();
-            const QString to = QDir(dir.filePath(sub)).filePath(QDir(from).relativeFilePath(f));
+            const QString to = dir.filePath(QDir(from).relativeFilePath(f));
             QDir().mkpath(QFileInfo(to).path());
             QFile::copy(f, to);
             QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
@@ -115,7 +115,7 @@ struct LibraryCopy {
 // first test.
 Window tableWindow(tables::ProfileBinding (*binding)())
 {
-    static const auto lib = std::make_shared<LibraryCopy>(qEnvironmentVariable("TORVIMO_RESOURCES"), QString());
+    static const auto lib = std::make_shared<LibraryCopy>(qEnvironmentVariable("TORVIMO_RESOURCES"));
     auto w = std::make_shared<frmTestTables>(binding(), lib->dir.path());
     w->show();
     Window win = windowOf(w);
@@ -197,7 +197,7 @@ const std::vector<Row>& rows()
          // user data.
          [](const QByteArray&) {
              return FileList{{"bad.seq", "not a sequence\r\n"},
-                          {"bad.ini", "[UserData]\r\nTestedBy=Mallory\r\nEUT=Pump\r\nComment=Other\r\n"}};
+                             {"bad.ini", "[UserData]\r\nTestedBy=Mallory\r\nEUT=Pump\r\nComment=Other\r\n"}};
          },
          FileList{{"notes.seq", "[Setup]\r\nVolt=120\r\n"}}},
 
@@ -232,9 +232,9 @@ const std::vector<Row>& rows()
          // Reading stops at the second dip row, after values of its own.
          [](const QByteArray&) {
              return FileList{{"bad.411", "[IEC-1000-4-11]\r\nSeqRepeat=3\r\nSeqNumberDips=2\r\nTestLevel0=30\r\n"
-                                      "StartPhase1=abc\r\n[Pretest]\r\nIncludePeak=1\r\nDelay=4\r\n"
-                                      "[UserData]\r\nTestedBy=Bob\r\n[Nominal]\r\nVolt_RMS=115\r\n"},
-                          {"bad.411_User", "[UserData]\r\nTestedBy=Carl\r\nEUT=Pump\r\n"}};
+                                         "StartPhase1=abc\r\n[Pretest]\r\nIncludePeak=1\r\nDelay=4\r\n"
+                                         "[UserData]\r\nTestedBy=Bob\r\n[Nominal]\r\nVolt_RMS=115\r\n"},
+                             {"bad.411_User", "[UserData]\r\nTestedBy=Carl\r\nEUT=Pump\r\n"}};
          },
          FileList{{"notes.txt", "[Setup]\r\nVolt=120\r\n"}}},
 
@@ -258,6 +258,7 @@ const std::vector<Row>& rows()
              win.fill = [w] { w->lstMacro->addItems({"volt 120", "outp on"}); };
              return win;
          },
+         // Any text file is a macro: there is no file of a wrong type.
          [](const QByteArray&) { return FileList{{"bad.txt/", {}}}; },
          FileList{}},
 
