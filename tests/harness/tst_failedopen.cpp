@@ -19,7 +19,7 @@
 #include <compliance/firmware/frmRTCA.h>
 #include <compliance/iec/frmIEC411Test.h>
 #include <compliance/switching/frmABD0100Dips.h>
-#include <compliance/tables/TableSettings.h>
+#include <compliance/tables/TableTestHelpers.h>
 #include <compliance/tables/frmTestTables.h>
 #include <compliance/tables/profiles/A350Profile.h>
 #include <compliance/tables/profiles/AbdProfile.h>
@@ -94,29 +94,16 @@ template <class W> Window firmwareWindow(int group)
     return win;
 }
 
-// A copy of the shipped test-table libraries, the program folder the
-// test-table windows open on.
-struct LibraryCopy {
-    QTemporaryDir dir;
-    explicit LibraryCopy(const QString& from)
-    {
-        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QString to = dir.filePath(QDir(from).relativeFilePath(f));
-            QDir().mkpath(QFileInfo(to).path());
-            QFile::copy(f, to);
-            QFile(to).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
-};
-
 // The window on a copy of the shipped libraries, showing the steps of its
 // first test.
 Window tableWindow(tables::ProfileBinding (*binding)())
 {
-    static const auto lib = std::make_shared<LibraryCopy>(qEnvironmentVariable("TORVIMO_RESOURCES"));
-    auto w = std::make_shared<frmTestTables>(binding(), lib->dir.path());
+    static const auto lib = [] {
+        auto dir = std::make_shared<QTemporaryDir>();
+        CopyFolderTree(qEnvironmentVariable("TORVIMO_RESOURCES"), dir->path());
+        return dir;
+    }();
+    auto w = std::make_shared<frmTestTables>(binding(), lib->path());
     w->show();
     Window win = windowOf(w);
     win.keep = lib;
@@ -336,6 +323,7 @@ const std::vector<Row>& rows()
              win.saveAs = [menu] { FileSaveAs(menu->panel); };
              win.fileNew = [menu] { FileNew(menu->panel); };
              win.fill = [] {
+                 gThreePhase = PhaseMode::Single;
                  gPhaseSettings[0].ACVolt = 120.5f;
                  gPhaseSettings[0].CurrLimit = 4;
              };
@@ -388,25 +376,9 @@ private slots:
     void initTestCase() { qputenv("TORVIMO_DATA_DIR", m_data.path().toUtf8()); }
     void init()
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ResetSourceStateForTests();
+        ResetForWindowTest();
         ResetCommandServicesForTests();
-        gInterfaceType = LinkKind::None;
-        tables::ResetTableSettingsForTests();
-        gAppTitle = "Torvimo";
-        gDecimalChar = '.';
-        gOutputMode = OutputMode::Ac;
-        gThreePhase = PhaseMode::Single;
-        gVoltRange = VoltRange::Low;
-        gFrequency = 400;
-        gAcVoltLimitLow = 150;
-        gAcVoltLimitHigh = 300;
-        gFreqMin = 45;
-        gFreqMax = 1200;
-        for (auto& p : gPhaseSettings) {
-            p.ACVolt = 115;
-            p.CurrLimit = 10;
-        }
+        SimulatedThreePhaseSource();
         QFile::remove(frmTrans::AutosaveFile());
     }
 
