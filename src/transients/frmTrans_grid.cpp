@@ -349,13 +349,16 @@ bool frmTrans::SaveTransientList(const QString& path)
 
 bool frmTrans::LoadTransientList(const QString& path)
 {
-    const LoadResult r = transient::LoadTransientList(path, gThreePhase == PhaseMode::Three, program());
+    const TransientProgram before = program();
+    const LoadResult r = transient::LoadTransientList(path, gThreePhase == PhaseMode::Three, before);
     if (r.ok) {
         setProgram(r.program);
         return true;
     }
     dialogs().message(LoadErrorMessage(r.error), gAppTitle, MsgIcon::Information);
-    TransientProgram options = r.program;
+    // The list is reset to an empty screen; the options read before the
+    // error are dropped too, so nothing of the unread file stays.
+    TransientProgram options = before;
     options.rows.clear();
     options.comment.clear();
     setProgram(options);

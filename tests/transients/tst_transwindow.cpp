@@ -692,6 +692,10 @@ private slots:
         w->mnuFOpen_Click();
         QVERIFY(w->CurrentFileName.isEmpty());  // neither prog.tls nor cut.tls
         QCOMPARE(w->lblGrid->text(), QString("T&ransient List: <NEW>"));
+        // Nor do the options the file held before its error: still relative
+        // at 230.0 V.
+        QVERIFY(w->optData[1]->isChecked());
+        QCOMPARE(w->txtVNom->text(), QString("230.0"));
         QVERIFY(fx->dlg->messages().last().endsWith("List will be reset to empty screen."));
         QCOMPARE(w->grid().text(1, col::Type), QString("Empty"));
         QVERIFY(w->optMode[1]->isChecked());
