@@ -262,12 +262,17 @@ bool TransientDocument::open(const QString& path, bool threePhase)
     TransientProgram before = program;
     before.comment.clear();
     LoadResult r = LoadTransientList(path, threePhase, before);
-    program = r.program;
     if (!r.ok) {
+        // An empty list with the options from before, which belongs to no
+        // file: nothing of the unread file stays.
         lastError = r.error;
-        program.comment.clear();
+        program = before;
+        program.rows.clear();
+        program.mode = RunMode::Run;
+        currentFileName.clear();
         return false;
     }
+    program = r.program;
     currentFileName = path;
     return true;
 }

@@ -58,8 +58,9 @@ QString LoadErrorMessage(const QString& error);
 QString SaveErrorMessage(const QString& error);
 
 // The open/save state of the window's program: the current file name is
-// taken only when a load succeeded, so a later Save cannot overwrite the
-// file that failed to load with an empty program.
+// taken only when a load succeeded; a failed load empties the list and
+// drops the name, so a later Save cannot overwrite the file opened before,
+// nor the one that failed, with the emptied program.
 class TransientDocument {
 public:
     TransientProgram program;

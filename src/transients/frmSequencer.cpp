@@ -356,15 +356,17 @@ void frmSequencer::mnuFOpen_Click()
     m_dialogName = path;
     QString error;
     const auto loaded = LoadSequenceFile(path, &error);
-    UserData u = userData();
-    LoadSequenceUserData(CompanionIniName(path), u);
-    setUserData(u);
     if (!loaded) {
-        // The grid keeps what it showed, with its edits still unsaved.
+        // The window keeps what it showed, user data included, with its
+        // edits still unsaved: nothing of the unread file (nor of its
+        // companion) may reach the current program's files at the next Save.
         dialogs().message("The sequence file could not be read:\r\n" + path + "\r\n" + error, gAppTitle,
                           MsgIcon::Critical);
         return;
     }
+    UserData u = userData();
+    LoadSequenceUserData(CompanionIniName(path), u);
+    setUserData(u);
     m_grid = *loaded;
     m_grid.setColumnHidden(int(Col::Freq), dcMode());
     refreshGrid();

@@ -119,7 +119,7 @@ void frmTrans::build()
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    lblGrid = new QLabel(QStringLiteral("T&ransient List: <NEW>"), central);
+    lblGrid = new QLabel(QString::fromLatin1(NewListCaption), central);
     left->addWidget(lblGrid);
     grdRegs = new QTableWidget(central);
     grdRegs->setObjectName(QStringLiteral("grdRegs"));

@@ -61,6 +61,8 @@ public:
     QAction* mnuTStop = nullptr;
 
     QString CurrentFileName;
+    // The grid label while the list belongs to no file.
+    static constexpr const char* NewListCaption = "T&ransient List: <NEW>";
     // Where Print writes a PDF instead of asking for a printer (tests).
     QString printToPdf;
 

@@ -349,13 +349,16 @@ bool frmTrans::SaveTransientList(const QString& path)
 
 bool frmTrans::LoadTransientList(const QString& path)
 {
-    const LoadResult r = transient::LoadTransientList(path, gThreePhase == PhaseMode::Three, program());
+    const TransientProgram before = program();
+    const LoadResult r = transient::LoadTransientList(path, gThreePhase == PhaseMode::Three, before);
     if (r.ok) {
         setProgram(r.program);
         return true;
     }
     dialogs().message(LoadErrorMessage(r.error), gAppTitle, MsgIcon::Information);
-    TransientProgram options = r.program;
+    // The list is reset to an empty screen; the options read before the
+    // error are dropped too, so nothing of the unread file stays.
+    TransientProgram options = before;
     options.rows.clear();
     options.comment.clear();
     setProgram(options);
@@ -392,12 +395,16 @@ void frmTrans::mnuFOpen_Click()
     const QString path = WithTlsExtension(*name);
     ClearTransientGrid();
     txtComment->clear();
-    // The name is kept only when the program was read, so a later Save
-    // cannot overwrite the unread file with an empty program.
     if (LoadTransientList(path)) {
         CurrentFileName = path;
         lblGrid->setText(QStringLiteral("T&ransient List: ") + path);
+        return;
     }
+    // The list was reset to an empty screen: it belongs to no file now, so
+    // Save asks for a name instead of overwriting the file opened before
+    // (or the one that could not be read) with the empty list.
+    CurrentFileName.clear();
+    lblGrid->setText(QString::fromLatin1(NewListCaption));
 }
 
 void frmTrans::mnuFAs_Click()

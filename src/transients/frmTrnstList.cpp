@@ -405,6 +405,9 @@ void frmTrnstList::mnuFNew_Click()
         return;
     ClearGrid();
     ListData.clear();
+    // The cleared lists are no file's: Save asks for a name rather than
+    // writing empty lists over the file last opened or saved.
+    ListFileName.clear();
 }
 
 lists::ListFileContents frmTrnstList::fileContents() const

@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(w->cell(1, 1), QString());
         QCOMPARE(w->ListData.count(1), 0);
         QCOMPARE(w->txtComment->text(), QString("kept"));
-        QCOMPARE(w->ListFileName, QString("/x/y.TRL"));
+        QCOMPARE(w->ListFileName, QString());  // the cleared lists are no file's
     }
 
     void insertAndDeleteRows()
@@ -380,14 +380,16 @@ private slots:
         QCOMPARE(c.lists.count(1), 2);
         QCOMPARE(c.lists.at(5, 1), T("max"));
 
-        // After File New, File Save writes to the last name without asking.
+        // After File New, File Save asks for a name; cancelled, the last
+        // file keeps its lists.
         fx->dlg->answers.push_back(true);
         w->mnuFNew_Click();
         const int shown = int(fx->dlg->shown.size());
         w->mnuFSave_Click();
-        QCOMPARE(int(fx->dlg->shown.size()), shown);
+        QCOMPARE(int(fx->dlg->shown.size()), shown + 1);
+        QCOMPARE(fx->dlg->shown.last().kind, QString("save"));
         QCOMPARE(LoadListFile(path, c), QString());
-        QCOMPARE(c.lists.count(1), 0);
+        QCOMPARE(c.lists.count(1), 2);
     }
 
     void entryBoxesAndTriggerSource()

@@ -158,8 +158,9 @@ private slots:
         QVERIFY(LoadErrorMessage(r.error).endsWith("\r\nList will be reset to empty screen."));
     }
 
-    // A failed Open must not leave the failed file as the current name, or
-    // a later Save would overwrite it with the emptied program.
+    // A failed Open leaves no current name, neither the failed file's nor
+    // the one opened before: a later Save would overwrite it with the
+    // emptied program.
     void openKeepsTheNameOnlyWhenTheLoadSucceeded()
     {
         QTemporaryDir dir;
@@ -176,7 +177,7 @@ private slots:
         QVERIFY(doc.open(good, true));
         QCOMPARE(doc.currentFileName, good);
         QVERIFY(!doc.open(bad, true));
-        QCOMPARE(doc.currentFileName, good);
+        QVERIFY(doc.currentFileName.isEmpty());
         QVERIFY(doc.program.rows.isEmpty());
 
         TransientDocument fresh;

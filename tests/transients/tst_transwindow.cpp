@@ -651,7 +651,8 @@ private slots:
     }
 
     // Save As and Open through the window; a file that cannot be read
-    // leaves no file name behind, so Save cannot overwrite it.
+    // leaves no file name behind, neither its own nor the one opened
+    // before, so Save cannot overwrite either with the emptied list.
     void programFiles()
     {
         open();
@@ -688,10 +689,14 @@ private slots:
         QVERIFY(cut.open(QIODevice::WriteOnly));
         cut.write("comment\r\n-1,\"120.0\",\"60.0\"\r\n0\r\n");
         cut.close();
-        w->CurrentFileName.clear();
         fx->dlg->files.push_back(cut.fileName());
         w->mnuFOpen_Click();
-        QVERIFY(w->CurrentFileName.isEmpty());
+        QVERIFY(w->CurrentFileName.isEmpty());  // neither prog.tls nor cut.tls
+        QCOMPARE(w->lblGrid->text(), QString("T&ransient List: <NEW>"));
+        // Nor do the options the file held before its error: still relative
+        // at 230.0 V.
+        QVERIFY(w->optData[1]->isChecked());
+        QCOMPARE(w->txtVNom->text(), QString("230.0"));
         QVERIFY(fx->dlg->messages().last().endsWith("List will be reset to empty screen."));
         QCOMPARE(w->grid().text(1, col::Type), QString("Empty"));
         QVERIFY(w->optMode[1]->isChecked());

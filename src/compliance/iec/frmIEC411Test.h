@@ -65,7 +65,9 @@ public:
     void mnuFSave_Click();
     void mnuFSAs_Click();
     void mnuFExit_Click();
-    void OpenTestFile(const QString& path);
+    // False, with the reason shown, when the file cannot be read to its end;
+    // the window is then left as it was.
+    bool OpenTestFile(const QString& path);
     bool SaveTestFile(const QString& path);
     QString testFilePath() const { return m_testFile; }
     bool isSaved() const { return m_saved; }

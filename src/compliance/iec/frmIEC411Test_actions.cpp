@@ -148,6 +148,9 @@ void frmIEC411Test::mnuFNew_Click()
     ClearSequenceGrid();
     txtEUT->clear();
     txtComment->clear();
+    // The cleared tables are no file's: Save asks for a name rather than
+    // writing them over the file last opened or saved.
+    m_testFile.clear();
 }
 
 namespace {
@@ -177,16 +180,25 @@ void frmIEC411Test::mnuFOpen_Click()
                           gAppTitle, MsgIcon::Information);
         return;
     }
-    OpenTestFile(path);
+    // A file that cannot be read to its end changes nothing: neither the
+    // window, nor its companion's user data, nor the name Save writes to.
+    if (!OpenTestFile(path))
+        return;
     LoadUserData(this, CompanionUserFile(path));
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
     m_testFile = path;
 }
 
-void frmIEC411Test::OpenTestFile(const QString& path)
+bool frmIEC411Test::OpenTestFile(const QString& path)
 {
-    const IecFileRead r = LoadIecTestFile(path, m_run.tables);
+    IecTestTables tables = m_run.tables;
+    const IecFileRead r = LoadIecTestFile(path, tables);
+    if (!r.ok) {
+        dialogs().message(r.error, gAppTitle, MsgIcon::Information);
+        return false;
+    }
+    m_run.tables = tables;
     const IecFileSettings& s = r.settings;
     if (s.includePeak)
         chkPeakCurrent->setChecked(true);
@@ -196,18 +208,14 @@ void frmIEC411Test::OpenTestFile(const QString& path)
                                     std::pair{txtEUT, s.eut}, std::pair{txtComment, s.comment}})
         if (!text.isEmpty())
             box->setText(text);
-    if (!r.ok) {
-        dialogs().message(r.error, gAppTitle, MsgIcon::Information);
-        m_saved = false;
-    } else {
-        txtParm[0]->setText(s.nominalVoltage);
-        txtParm[1]->setText(s.nominalFrequency);
-        dialogs().message(NominalNoteText(r.nominalMissing), gAppTitle, MsgIcon::Information);
-        m_saved = true;
-    }
+    txtParm[0]->setText(s.nominalVoltage);
+    txtParm[1]->setText(s.nominalFrequency);
+    dialogs().message(NominalNoteText(r.nominalMissing), gAppTitle, MsgIcon::Information);
+    m_saved = true;
     showTestTime(OpenedFileEstimate(m_run.tables, currentMode(), m_run.nominal[1]));
     tmrMeas->setInterval(m_run.tables.MeasUpdateRate > 0 ? m_run.tables.MeasUpdateRate : 1000);
     FillSequenceGrid(currentMode());
+    return true;
 }
 
 bool frmIEC411Test::SaveTestFile(const QString& path)

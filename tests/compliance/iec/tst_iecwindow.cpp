@@ -298,8 +298,9 @@ private slots:
         QCOMPARE(w->measTimer()->interval(), 1000);
     }
 
-    // A test file that cannot be read to its end: what was read before the
-    // failing value is kept, nothing after it is touched.
+    // A test file that cannot be read to its end changes nothing: not the
+    // tables, the boxes, the companion's user data nor the file Save writes
+    // to, wherever in the file the failing value lies.
     void fileFailingOnAValue()
     {
         open(false);
@@ -321,49 +322,50 @@ private slots:
         const IecTestTables before = w->run().tables;
         const QStringList grid = {w->grdSequence->item(0, 0)->text(), w->grdSequence->item(1, 2)->text()};
         QCOMPARE(grid, (QStringList{"40", "45"}));
+        const QString testTime = w->lblTestTime->text();
 
-        // The first value fails: nothing changes.
+        auto unchanged = [&] {
+            QCOMPARE(w->testFilePath(), good);
+            QVERIFY(w->isSaved());
+            QCOMPARE(w->txtPreTest->text(), QString("2"));
+            QVERIFY(!w->chkPeakCurrent->isChecked());
+            QCOMPARE(w->txtTestedBy->text(), QString("Ann"));
+            QCOMPARE(w->txtParm[0]->text(), QString("230"));
+            const IecTestTables& t = w->run().tables;
+            QCOMPARE(t.SeqRepeat, before.SeqRepeat);
+            QCOMPARE(t.SeqNumberDips, 2);
+            QCOMPARE(t.TestLevel, before.TestLevel);
+            QCOMPARE(t.StartPhase, before.StartPhase);
+            QCOMPARE(t.CycleTime, before.CycleTime);
+            QCOMPARE(t.GapDelay, before.GapDelay);
+            QCOMPARE(w->grdSequence->item(0, 0)->text(), grid[0]);
+            QCOMPARE(w->grdSequence->item(1, 2)->text(), grid[1]);
+            QCOMPARE(w->lblTestTime->text(), testTime);
+        };
+
+        // The first value fails.
         dlg->shown.clear();
         dlg->files.push_back(write("first.411", "[IEC-1000-4-11]\r\nSeqRepeat=99999\r\nSeqNumberDips=1\r\n"
                                                 "[Pretest]\r\nIncludePeak=1\r\nDelay=4\r\n"
                                                 "[UserData]\r\nTestedBy=Bob\r\n[Nominal]\r\nVolt_RMS=115\r\n"));
         w->mnuFOpen_Click();
         QCOMPARE(dlg->messages(), QStringList{"first.411: the value of SeqRepeat is out of range."});
-        QVERIFY(!w->isSaved());
-        QCOMPARE(w->txtPreTest->text(), QString("2"));
-        QVERIFY(!w->chkPeakCurrent->isChecked());
-        QCOMPARE(w->txtTestedBy->text(), QString("Ann"));
-        QCOMPARE(w->txtParm[0]->text(), QString("230"));
-        QCOMPARE(w->run().tables.SeqRepeat, before.SeqRepeat);
-        QCOMPARE(w->run().tables.SeqNumberDips, 2);
-        QCOMPARE(w->run().tables.TestLevel, before.TestLevel);
-        QCOMPARE(w->grdSequence->item(0, 0)->text(), grid[0]);
-        QCOMPARE(w->grdSequence->item(1, 2)->text(), grid[1]);
+        unchanged();
 
-        // A value in the second dip row fails: the scalars, the pre-test, the
-        // user data and the values before it in the file's order are read;
-        // the rest of that row, the later rows and the nominal values stay.
+        // A value in the second dip row fails, after the scalars, the
+        // pre-test, the user data and the first row; its companion holds
+        // other user data.
         dlg->shown.clear();
-        dlg->files.push_back(write("later.411", "[IEC-1000-4-11]\r\nSeqRepeat=3\r\nSeqNumberDips=2\r\n"
-                                                "TestLevel0=30\r\nStartPhase1=abc\r\nTestLevel1=20\r\n"
-                                                "[Pretest]\r\nIncludePeak=1\r\nDelay=4\r\n"
-                                                "[UserData]\r\nTestedBy=Bob\r\n[Nominal]\r\nVolt_RMS=115\r\n"));
+        const QString later = write("later.411", "[IEC-1000-4-11]\r\nSeqRepeat=3\r\nSeqNumberDips=2\r\n"
+                                                 "TestLevel0=30\r\nStartPhase1=abc\r\nTestLevel1=20\r\n"
+                                                 "[Pretest]\r\nIncludePeak=1\r\nDelay=4\r\n"
+                                                 "[UserData]\r\nTestedBy=Bob\r\n[Nominal]\r\nVolt_RMS=115\r\n");
+        write("later.411_User", "[UserData]\r\nTestedBy=Carl\r\nEUT=Pump\r\n");
+        dlg->files.push_back(later);
         w->mnuFOpen_Click();
         QCOMPARE(dlg->messages(), QStringList{"later.411: the value of StartPhase1 (\"abc\") is not a number."});
-        QVERIFY(!w->isSaved());
-        QCOMPARE(w->txtPreTest->text(), QString("4"));
-        QVERIFY(w->chkPeakCurrent->isChecked());
-        QCOMPARE(w->txtTestedBy->text(), QString("Bob"));
-        QCOMPARE(w->txtParm[0]->text(), QString("230"));
-        const IecTestTables& t = w->run().tables;
-        QCOMPARE(t.SeqRepeat, 3);
-        QCOMPARE(t.TestLevel[0], 30);
-        QCOMPARE(t.StartPhase[0], 0.0f);
-        QCOMPARE(t.CycleTime[1], 1.0f);  // read before StartPhase1
-        QCOMPARE(t.StartPhase[1], 45.0f);
-        QCOMPARE(t.TestLevel[1], 70);
-        QCOMPARE(t.GapDelay[1], 6);
-        QCOMPARE(w->grdSequence->item(1, 2)->text(), QString("45"));
+        unchanged();
+        QVERIFY(w->txtEUT->text() != QString("Pump"));
     }
 
     // A run from the window: controls, observations, verdict.
