@@ -99,7 +99,7 @@ void frmRJrs::build()
     txtCalTech = new QLineEdit(this);
     ge->addWidget(txtCalTech, 5, 1, 1, 2);
     ge->addWidget(new QLabel(QStringLiteral("Shunt R Value")), 5, 3);
-    txtShuntFactor = new QLineEdit(QStringLiteral("0.0100000"), this);
+    txtShuntFactor = new QLineEdit(calwin::Shown(QStringLiteral("0.0100000")), this);
     ge->addWidget(txtShuntFactor, 5, 4);
     outer->addWidget(fraCalEquipment);
 
@@ -191,7 +191,7 @@ void frmRJrs::ShowCalEquipment()
         txtSerial[k]->setText(m_equipment.Serial[k]);
         txtCalDate[k]->setText(m_equipment.CalDate[k]);
     }
-    txtShuntFactor->setText(m_equipment.ShuntFactor);
+    txtShuntFactor->setText(calwin::Shown(m_equipment.ShuntFactor));
     txtCalTech->setText(m_equipment.CalTechnician);
 }
 
