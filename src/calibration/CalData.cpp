@@ -320,7 +320,9 @@ bool ParseCalFile(const QString& path, CalCoefficients& c)
 
 QString WithCalExtension(const QString& name)
 {
-    return QFileInfo(name).fileName().contains(QLatin1Char('.')) ? name : name + ".cal";
+    // A "." anywhere in the name as chosen, a folder's included, keeps it
+    // as it is: the file written or read is always the one named.
+    return name.contains(QLatin1Char('.')) ? name : name + ".cal";
 }
 
 }  // namespace cal

@@ -299,9 +299,9 @@ void frmRJrs::done(int r)
         m_closed = true;
         ReadCalEquipment();
         SaveCalEquipmentList(m_equipment);
+        // Only the limit protection is locked again; the calibration a
+        // write opened is left to the source.
         LockLimits();
-        // The calibration a write from a file opened is closed again as well.
-        Relock();
         if (!m_saved
             && dialogs().askYesNo(QStringLiteral("Calibration data has not been save to disk. Do you want to \r\n"
                                                  "save this data to a file?"),
