@@ -34,31 +34,10 @@ constexpr const char* kCoefMask = "0.######";
 constexpr const char* kUnlockFailed = "Failed to unlock power source calibration. Operation aborted.";
 
 // A number read from a file shown with the workstation's separator.
-QString normalised(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (!CoefficientValue(t))
-        return t;
-    QString out = t;
-    for (QChar& ch : out)
-        if (ch == QLatin1Char('.') || ch == QLatin1Char(','))
-            ch = dc();
-    return out;
-}
+QString normalised(const QString& text) { return numtext::inNotation(text.trimmed(), dc()); }
 }  // namespace
 
-std::optional<double> CoefficientValue(const QString& text)
-{
-    QString t = text.trimmed();
-    if (t.isEmpty() || (t.contains(QLatin1Char('.')) && t.contains(QLatin1Char(','))))
-        return std::nullopt;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
+std::optional<double> CoefficientValue(const QString& text) { return numtext::readEitherNotation(text); }
 
 void ReadCalFromSource(CalCoefficients& c)
 {
@@ -78,7 +57,7 @@ void ReadCalFromSource(CalCoefficients& c)
         c.meas[i + 3] = shortestReply(Query(0, QStringLiteral("cal:meas:curr?"), 1));
         c.phase[i] = shortestReply(Query(0, QStringLiteral("cal:phase?"), 1));
     }
-    c.measSPhase = ReadSinglePhaseCoefficient(QStringLiteral("0.000"));
+    c.measSPhase = ReadSinglePhaseCoefficient(numtext::inNotation(QStringLiteral("0.000"), dc()));
 }
 
 bool CoefficientsWritable(const CalCoefficients& c, QString* error)
@@ -341,7 +320,9 @@ bool ParseCalFile(const QString& path, CalCoefficients& c)
 
 QString WithCalExtension(const QString& name)
 {
-    return QFileInfo(name).fileName().contains(QLatin1Char('.')) ? name : name + ".cal";
+    // A "." anywhere in the name as chosen, a folder's included, keeps it
+    // as it is: the file written or read is always the one named.
+    return name.contains(QLatin1Char('.')) ? name : name + ".cal";
 }
 
 }  // namespace cal

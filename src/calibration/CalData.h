@@ -67,7 +67,7 @@ bool ParseCalFile(const QString& path, CalCoefficients& c);
 // Splits "label<TAB>value<TAB>extra" as the file reader does.
 void SplitTabFields(QString s, QString& value, QString& extra);
 
-// ".cal" appended to a name that holds no "." at all.
+// ".cal" appended to a name that holds no "." at all (folders included).
 QString WithCalExtension(const QString& name);
 
 }  // namespace cal

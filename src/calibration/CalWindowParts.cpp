@@ -1,5 +1,7 @@
 #include "CalWindowParts.h"
+#include <core/SourceState.h>
 #include <core/ui/OutputLamp.h>
+#include <platform/NumberText.h>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,9 +33,11 @@ QStatusBar* MakeStatusBar(QWidget* owner, const QString& text)
     return s;
 }
 
+QString Shown(const QString& designText) { return numtext::inNotation(designText, DisplayDecimalChar()); }
+
 QLabel* ValueLabel(const QString& name, const QString& text, QWidget* parent)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new QLabel(Shown(text), parent);
     l->setObjectName(name);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
@@ -44,7 +48,7 @@ QLabel* ValueLabel(const QString& name, const QString& text, QWidget* parent)
 
 QLineEdit* Entry(const QString& name, const QString& text, QWidget* parent, int width)
 {
-    auto* e = new QLineEdit(text, parent);
+    auto* e = new QLineEdit(Shown(text), parent);
     e->setObjectName(name);
     e->setFixedWidth(width);
     e->setAlignment(Qt::AlignRight);

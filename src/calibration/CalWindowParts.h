@@ -18,6 +18,11 @@ namespace calwin {
 // ShowOutputState keeps, added to the layout.
 void AddOutputIndicator(QWidget* owner, QBoxLayout* layout);
 QStatusBar* MakeStatusBar(QWidget* owner, const QString& text);
+// A number of the window's design ("400.0") as the workstation writes it,
+// since the boxes are read in its notation; other texts unchanged.
+QString Shown(const QString& designText);
+// A value label and an entry box with a design text (a number shown as
+// Shown gives it).
 QLabel* ValueLabel(const QString& name, const QString& text, QWidget* parent);
 QLineEdit* Entry(const QString& name, const QString& text, QWidget* parent, int width = 70);
 

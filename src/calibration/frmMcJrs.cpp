@@ -171,7 +171,7 @@ void frmMcJrs::Form_Load()
     LoadCalEquipment(m_session.equipment);
     txtGPIBVolt->setText(QString::number(m_session.equipment.Address[0]));
     txtGPIBCurr->setText(QString::number(m_session.equipment.Address[1]));
-    txtShuntFactor->setText(m_session.equipment.ShuntFactor);
+    txtShuntFactor->setText(calwin::Shown(m_session.equipment.ShuntFactor));
     chkManualVolt->setChecked(m_session.equipment.Address[0] == 0);
     chkManualCurr->setChecked(m_session.equipment.Address[1] == 0);
     ProgressBar1->setValue(0);
@@ -188,7 +188,7 @@ void frmMcJrs::ReadMeasCalCoefficients()
         lblVoltCoef[size_t(p)]->setText(ReadMeasCoefficient(p, MeasQuantity::Voltage));
         lblCurrCoef[size_t(p)]->setText(ReadMeasCoefficient(p, MeasQuantity::Current));
     }
-    lblMeasCurrSPhase->setText(ReadSinglePhaseCoefficient(QStringLiteral("0.00")));
+    lblMeasCurrSPhase->setText(ReadSinglePhaseCoefficient(calwin::Shown(QStringLiteral("0.00"))));
 }
 
 void frmMcJrs::cmdUpdate_Click()
@@ -196,11 +196,11 @@ void frmMcJrs::cmdUpdate_Click()
     switch (ProgramSetPoint(setPoint.txtFreq->text(), setPoint.txtVolt->text(), setPoint.optCalRange[1]->isChecked())) {
     case SetPointResult::BadFrequency:
         QApplication::beep();
-        setPoint.txtFreq->setText(QStringLiteral("400.0"));
+        setPoint.txtFreq->setText(calwin::Shown(QStringLiteral("400.0")));
         return;
     case SetPointResult::BadVoltage:
         QApplication::beep();
-        setPoint.txtVolt->setText(QStringLiteral("115.0"));
+        setPoint.txtVolt->setText(calwin::Shown(QStringLiteral("115.0")));
         return;
     case SetPointResult::Refused:
         dialogs().message(LoadResString(1479) + "\r\n" + LoadResString(1480), gAppTitle, MsgIcon::Critical);
@@ -294,7 +294,8 @@ void frmMcJrs::done(int r)
         CalEquipmentRec& e = m_session.equipment;
         e.Address[0] = AddressFromText(txtGPIBVolt->text());
         e.Address[1] = AddressFromText(txtGPIBCurr->text());
-        e.ShuntFactor = numtext::shortestText(ParseSingle(txtShuntFactor->text()), DisplayDecimalChar());
+        // The settings keep "." whatever the workstation's notation.
+        e.ShuntFactor = numtext::shortestText(ParseSingle(txtShuntFactor->text()), QLatin1Char('.'));
         SaveCalEquipment(e);
         CloseCalibrationSession(m_session.changed());
     }

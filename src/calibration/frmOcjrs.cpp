@@ -154,11 +154,11 @@ void frmOcjrs::cmdUpdate_Click()
     switch (ProgramSetPoint(setPoint.txtFreq->text(), setPoint.txtVolt->text(), setPoint.optCalRange[1]->isChecked())) {
     case SetPointResult::BadFrequency:
         QApplication::beep();
-        setPoint.txtFreq->setText(QStringLiteral("400.0"));
+        setPoint.txtFreq->setText(calwin::Shown(QStringLiteral("400.0")));
         return;
     case SetPointResult::BadVoltage:
         QApplication::beep();
-        setPoint.txtVolt->setText(QStringLiteral("115.0"));
+        setPoint.txtVolt->setText(calwin::Shown(QStringLiteral("115.0")));
         return;
     case SetPointResult::Refused:
         dialogs().message(SetPointErrorText(), gAppTitle, MsgIcon::Critical);

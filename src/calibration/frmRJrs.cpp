@@ -99,7 +99,7 @@ void frmRJrs::build()
     txtCalTech = new QLineEdit(this);
     ge->addWidget(txtCalTech, 5, 1, 1, 2);
     ge->addWidget(new QLabel(QStringLiteral("Shunt R Value")), 5, 3);
-    txtShuntFactor = new QLineEdit(QStringLiteral("0.0100000"), this);
+    txtShuntFactor = new QLineEdit(calwin::Shown(QStringLiteral("0.0100000")), this);
     ge->addWidget(txtShuntFactor, 5, 4);
     outer->addWidget(fraCalEquipment);
 
@@ -191,7 +191,7 @@ void frmRJrs::ShowCalEquipment()
         txtSerial[k]->setText(m_equipment.Serial[k]);
         txtCalDate[k]->setText(m_equipment.CalDate[k]);
     }
-    txtShuntFactor->setText(m_equipment.ShuntFactor);
+    txtShuntFactor->setText(calwin::Shown(m_equipment.ShuntFactor));
     txtCalTech->setText(m_equipment.CalTechnician);
 }
 
@@ -299,9 +299,9 @@ void frmRJrs::done(int r)
         m_closed = true;
         ReadCalEquipment();
         SaveCalEquipmentList(m_equipment);
+        // Only the limit protection is locked again; the calibration a
+        // write opened is left to the source.
         LockLimits();
-        // The calibration a write from a file opened is closed again as well.
-        Relock();
         if (!m_saved
             && dialogs().askYesNo(QStringLiteral("Calibration data has not been save to disk. Do you want to \r\n"
                                                  "save this data to a file?"),

@@ -83,14 +83,14 @@ QString CaptureTimeText(const QDateTime& when)
     return when.toString(QStringLiteral("MM-dd-yyyy")) + QStringLiteral(" , ") + when.toString(QStringLiteral("HH:mm:ss"));
 }
 
-void SimulatePhaseTrace(const TraceSetup& s, const TraceCapture& c, float* out, const std::function<double()>& random)
+Extremes SimulatePhaseTrace(const TraceSetup& s, const TraceCapture& c, float* out, const std::function<double()>& random)
 {
     const int last = s.samples() - 1;
     if (!s.outputOn) {
         QRandomGenerator* rnd = QRandomGenerator::global();
         for (int k = 0; k <= last; ++k)
             out[k] = float((random ? random() : rnd->generateDouble()) * 0.5 - 0.25);
-        return;
+        return ExtremesOf(out, last + 1);
     }
     const double cycles = double(s.periodUs) * s.frequency * 0.000256 * s.bufferSize;
     int pre = 0;
@@ -119,6 +119,8 @@ void SimulatePhaseTrace(const TraceSetup& s, const TraceCapture& c, float* out, 
         }
         out[k] = float(v);
     }
+    // The zeros before the trigger are not samples of the output.
+    return ExtremesOf(out + pre, last - pre + 1);
 }
 
 using tracexfer::StoppedByOperator;
@@ -231,9 +233,8 @@ TraceCaptureOutcome AcquirePhaseTrace(const TraceSetup& s, const TraceCapture& c
     o.captureFrequency = s.frequency;
     if (s.link == LinkKind::None) {
         say(h, "Retrieving Phase " + phaseText(c.phase) + " Timing Data...");
-        SimulatePhaseTrace(s, c, out);
+        o.extremes = SimulatePhaseTrace(s, c, out);
         o.status = TraceCaptureOutcome::Status::Captured;
-        o.extremes = ExtremesOf(out, o.samples);
         say(h, QStringLiteral("Ready..."));
         return o;
     }

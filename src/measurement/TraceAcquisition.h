@@ -99,8 +99,9 @@ TraceCaptureOutcome AcquirePhaseTrace(const TraceSetup& setup, const TraceCaptur
 // The simulated record (no link): noise within +-0.25 with the output off;
 // with it on, the programmed waveform of the phase from the trigger angle,
 // zeros before the trigger for a negative offset. `random` (uniform in
-// [0, 1)) gives the noise; empty: the program's generator.
-void SimulatePhaseTrace(const TraceSetup& setup, const TraceCapture& capture, float* out,
+// [0, 1)) gives the noise; empty: the program's generator. Returns the
+// extremes of the samples written, the zeros before the trigger left out.
+Extremes SimulatePhaseTrace(const TraceSetup& setup, const TraceCapture& capture, float* out,
                         const std::function<double()>& random = {});
 
 // The sample interval the source reported, in seconds, as microseconds;

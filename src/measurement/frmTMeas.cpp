@@ -144,7 +144,8 @@ frmTMeas::frmTMeas(QWidget* parent) : QMainWindow(parent)
     txtPeriod->setObjectName(QStringLiteral("txtPeriod"));
     txtOffset = new QLineEdit(QStringLiteral("0"), fraAcq);
     txtOffset->setObjectName(QStringLiteral("txtOffset"));
-    txtTrigPhase = new QLineEdit(QStringLiteral("0.0"), fraAcq);
+    // Read in the workstation's notation, so shown in it from the start.
+    txtTrigPhase = new QLineEdit(numtext::formatMask(0, QStringLiteral("0.0"), numtext::workstationDecimalChar()), fraAcq);
     txtTrigPhase->setObjectName(QStringLiteral("txtTrigPhase"));
     for (QLineEdit* e : {txtPeriod, txtOffset, txtTrigPhase})
         e->setMaximumWidth(70);

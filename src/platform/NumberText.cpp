@@ -177,6 +177,30 @@ QString shortestDoubleText(double v, QChar decimalChar)
     return shortestNumberText(v, false, decimalChar);
 }
 
+std::optional<double> readEitherNotation(const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty() || (t.contains(QLatin1Char('.')) && t.contains(QLatin1Char(','))))
+        return std::nullopt;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString inNotation(const QString& text, QChar decimalChar)
+{
+    if (!readEitherNotation(text))
+        return text;
+    QString out = text.trimmed();
+    for (QChar& ch : out)
+        if (ch == QLatin1Char('.') || ch == QLatin1Char(','))
+            ch = decimalChar;
+    return out;
+}
+
 QString generalText(float v, LeadingZero zero)
 {
     if (!std::isfinite(v) || v == 0)

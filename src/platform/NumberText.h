@@ -1,6 +1,7 @@
 #pragma once
 #include <QChar>
 #include <QString>
+#include <optional>
 
 // Number <-> text rules shared by the whole program.
 namespace numtext {
@@ -32,6 +33,14 @@ QChar workstationDecimalChar();
 QString shortestText(float v, QChar decimalChar);
 // The same for a double (up to 17 significant digits).
 QString shortestDoubleText(double v, QChar decimalChar);
+
+// A number as a file may hold it, written on a workstation of either
+// notation: "." or "," as the decimal point, no other separator, exponent
+// forms allowed. Nothing for an empty text or any other text.
+std::optional<double> readEitherNotation(const QString& text);
+// Such a number's text (trimmed) with its decimal point written as
+// decimalChar, the digits as they stand; any other text unchanged.
+QString inNotation(const QString& text, QChar decimalChar);
 
 // Whether a fraction between -1 and 1 keeps the 0 before its decimal point.
 enum class LeadingZero { Keep, Drop };

@@ -4,6 +4,7 @@
 #include <platform/NumberText.h>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <cmath>
@@ -12,7 +13,14 @@ namespace lists {
 
 namespace {
 
-QString numberField(double v) { return numtext::shortestDoubleText(v, QLatin1Char('.')); }
+// A number as the write convention gives it: "." as decimal point, the
+// exponent form for magnitudes below 1E-04 (1E-05) and from 1E+15 on.
+QString numberField(double v)
+{
+    if (v != 0 && std::fabs(v) < 1e-4)
+        return QString::number(v, 'E', QLocale::FloatingPointShortest);
+    return numtext::shortestDoubleText(v, QLatin1Char('.'));
+}
 
 QString textField(QString t)
 {

@@ -66,11 +66,11 @@ int CheckListCapacity(const StepGrid& grid)
 {
     int points = 0;
     for (int row = 1; row <= grid.lastRow(); ++row) {
-        const int type = StepTypeIndex(grid.text(row, col::Type));
-        if (type == 0)
-            continue;
         if (!grid.text(row, col::Phase).isEmpty())
             points = 0;
+        const int type = StepTypeIndex(grid.text(row, col::Type));
+        if (type == 0)
+            break;  // the program ends at the first row that is no step
         points += (type == 1 || type == 3 || type == 6) ? 2 : 1;
         if (points > 99)
             return row;

@@ -61,7 +61,8 @@ public:
 int FindSegmentEnd(const StepGrid& grid, int start);
 // The row at which the program would need more than 99 list points (two per
 // V Drop, V Srg/Sag and F Srg/Sag, one per other step; the count restarts at
-// a row with a start phase); 0 when it fits.
+// a row with a start phase; the scan ends at the first row that is no
+// step); 0 when it fits.
 int CheckListCapacity(const StepGrid& grid);
 
 // The step grid over a QTableWidget whose row r-1 and column c-1 hold grid

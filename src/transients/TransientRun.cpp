@@ -126,9 +126,8 @@ void TransientRunner::start(const RunSettings& settings)
         info(badCell);
         return failureExit();
     }
-    // The run downloads rows 1 to the row before the first "Empty" row as
-    // one list, so that list is what must fit.
-    const int capacityRow = CheckSentListCapacity(m_grid, 1, FindSegmentEnd(m_grid, 1));
+    // The count restarts at every row with a start phase.
+    const int capacityRow = CheckListCapacity(m_grid);
     if (capacityRow != 0) {
         info(CapacityErrorText(capacityRow));
         return failureExit();

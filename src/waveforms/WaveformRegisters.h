@@ -53,7 +53,8 @@ enum class TransferResult { Sent, NoLink, DownloadFailed, SourceErrors };
 // Transfers points 0..1023 under name: clears the source's error queue,
 // downloads, pauses with window events running, and reads the error queue
 // again. Without a link nothing is sent ("No Interface to AC Source
-// available!"). Only Sent means the register now holds the waveform.
+// available!"). Sent means the register now holds the waveform; NoLink
+// that the simulated source (no errors) takes the name.
 TransferResult TransferWaveform(const QString& name, const float* points, bool linked, double pauseSeconds = 1.0);
 
 enum class DeleteResult { Nothing, Declined, Refused, Failed, Deleted };

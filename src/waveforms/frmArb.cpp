@@ -343,8 +343,9 @@ void frmArb::cmdTransfer_Click()
     repaint();
     const waveregs::TransferResult r =
         waveregs::TransferWaveform(WaveName, gWaveData.data(), wavewin::SourceLinked());
-    // Only a waveform the source took enters the catalog and the lists.
-    if (r != waveregs::TransferResult::Sent)
+    // A waveform the source took enters the catalog and the lists; so does
+    // one without a link, whose simulated source reports no error.
+    if (r != waveregs::TransferResult::Sent && r != waveregs::TransferResult::NoLink)
         return;
     const int pos = waveregs::EnterName(WaveName, cmbWaveform->currentIndex());
     refillRegisterList(pos);

@@ -464,8 +464,9 @@ void frmHarmgen::cmdTransfer_Click()
     WaveName = *name;
     const waveregs::TransferResult r =
         waveregs::TransferWaveform(WaveName, m_synth.download.constData(), wavewin::SourceLinked());
-    // Only a waveform the source took enters the catalog and the lists.
-    if (r != waveregs::TransferResult::Sent)
+    // A waveform the source took enters the catalog and the lists; so does
+    // one without a link, whose simulated source reports no error.
+    if (r != waveregs::TransferResult::Sent && r != waveregs::TransferResult::NoLink)
         return;
     const int pos = waveregs::EnterName(WaveName, cmbWaveform->currentIndex());
     refillRegisterList(pos);

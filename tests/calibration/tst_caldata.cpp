@@ -217,7 +217,7 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("no dot") << "/data/unit7" << "/data/unit7.cal";
         QTest::newRow("own extension") << "/data/unit7.txt" << "/data/unit7.txt";
-        QTest::newRow("dot only in a folder") << "/data/v1.2/unit7" << "/data/v1.2/unit7.cal";
+        QTest::newRow("dot only in a folder") << "/data/v1.2/unit7" << "/data/v1.2/unit7";
     }
     void calExtension()
     {
@@ -300,8 +300,8 @@ private slots:
         dlg->answers = {false};
         src->clearLog();
         w.reject();
-        // Equipment stored, limits locked and the calibration relocked.
-        QCOMPARE(src->log(), (QStringList{"lim:pass LP3", "cal:pass 0"}));
+        // Equipment stored and the limits locked: closing sends nothing else.
+        QCOMPARE(src->log(), (QStringList{"lim:pass LP3"}));
         QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Make0"), QString("Keysight, Inc."));
         QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Cal Technician"), QString("J. Doe"));
         QCOMPARE(dlg->shown.size(), 1);  // the offer to save to a file
@@ -376,6 +376,12 @@ private slots:
         dlg->answers = {false};
         w.cmdSaveCalData_Click();
         QCOMPARE(QFileInfo(files.filePath("unit.cal")).lastModified(), before);
+        // A dot in a folder keeps the name as chosen: that file is written.
+        QVERIFY(QDir(files.path()).mkpath("v1.2"));
+        dlg->files = {files.filePath("v1.2/unit7")};
+        w.cmdSaveCalData_Click();
+        QVERIFY(QFileInfo(files.filePath("v1.2/unit7")).isFile());
+        QVERIFY(!QFile::exists(files.filePath("v1.2/unit7.cal")));
     }
 
     void withoutLink()

@@ -259,6 +259,40 @@ private slots:
         QCOMPARE(out[100], 10.0f);
     }
 
+    // The extremes of a simulated record cover the samples of the output
+    // only: the zeros before the trigger are left out.
+    void simulatedExtremes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("offsetMs");
+        QTest::addColumn<float>("max");
+        QTest::addColumn<float>("min");
+        QTest::newRow("DC 28 V, offset -10 ms") << int(OutputMode::Dc) << -10 << 28.0f << 28.0f;
+        QTest::newRow("DC 28 V, no offset") << int(OutputMode::Dc) << 0 << 28.0f << 28.0f;
+        QTest::newRow("DC+AC, offset -10 ms") << int(OutputMode::AcDc) << -10 << 70.0f << -14.0f;
+    }
+    void simulatedExtremes()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, offsetMs);
+        QFETCH(float, max);
+        QFETCH(float, min);
+        TraceSetup s;
+        s.mode = OutputMode(mode);
+        s.outputOn = true;
+        s.offsetMs = offsetMs;
+        s.phases[0] = {float(42 / 1.414213562373), 5, 0, 28};
+        TraceCapture c;
+        c.sampleIntervalUs = 10.4f;
+        std::vector<float> out(size_t(s.samples()), 99.0f);
+        const TraceCaptureOutcome o = AcquirePhaseTrace(s, c, out.data(), {});
+        QVERIFY(o.ok());
+        QVERIFY(std::fabs(o.extremes.max - max) < 0.01f);
+        QVERIFY(std::fabs(o.extremes.min - min) < 0.01f);
+        if (offsetMs < 0)
+            QCOMPARE(out[0], 0.0f);  // the zeros are still in the record
+    }
+
     void simulatedReadouts()
     {
         TraceState st;

@@ -299,6 +299,7 @@ private slots:
         gWaveSettings.BufferSize = 16;
         gWaveSettings.BufferOffset = 0;
         open();
+        QCOMPARE(w->txtTrigPhase->text(), QString("0,0"));  // the default in the workstation's notation
         w->txtPeriod->setText("26");
         w->txtPeriod_Enter();
         QCOMPARE(w->txtPeriod->text(), QString("20,8"));

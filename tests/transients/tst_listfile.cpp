@@ -127,6 +127,35 @@ private slots:
         QCOMPARE(back.listCount, 99999);
     }
 
+    // A point is written in the convention's number form: plain digits
+    // between 1E-04 and 1E+15, the exponent form outside; it reads back.
+    void numberForms_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("dwell 1E-05") << 1e-5 << "1E-05";
+        QTest::newRow("1.5E-05") << 1.5e-5 << "1.5E-05";
+        QTest::newRow("-2E-06") << -2e-6 << "-2E-06";
+        QTest::newRow("0.0001") << 1e-4 << "0.0001";
+        QTest::newRow("0.001") << 0.001 << "0.001";
+        QTest::newRow("2.5") << 2.5 << "2.5";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("1E+15") << 1e15 << "1E+15";
+    }
+    void numberForms()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, field);
+        ListFileContents c;
+        c.lists.at(1, 1) = ListPoint::num(value);
+        c.lists.setCount(1, 1);
+        const QStringList lines = ListFileText(c).split("\r\n");
+        QCOMPARE(lines.at(7).section(',', 0, 0), field);
+        ListFileContents back;
+        QCOMPARE(ParseListFileText(ListFileText(c), back), QString());
+        QCOMPARE(back.lists.at(1, 1), ListPoint::num(value));
+    }
+
     // Every value is taken as written, an empty field within a list's count
     // too; the grid then ends that list at the gap.
     void emptyPointWithinTheCountIsRead()

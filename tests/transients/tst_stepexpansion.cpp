@@ -352,11 +352,6 @@ private slots:
         QCOMPARE(CheckListCapacity(grid), 50);
         grid.setText(40, col::Phase, "90");  // the count restarts at a start phase
         QCOMPARE(CheckListCapacity(grid), 0);
-        // The run sends rows 1 to 50 as one list of 100 points: the start
-        // phase does not split what is sent, so that check refuses it.
-        QCOMPARE(transient::SentListPoints(grid, 1, 50), 100);
-        QCOMPARE(transient::CheckSentListCapacity(grid, 1, 50), 50);
-        QCOMPARE(transient::CheckSentListCapacity(grid, 1, 49), 0);
     }
 };
 

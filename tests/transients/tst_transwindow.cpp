@@ -394,30 +394,39 @@ private slots:
     }
 
     // Refusals before anything is sent: an empty first row, and a program
-    // whose one downloaded list would pass 99 points although a later
-    // start phase splits the count.
+    // of more than 99 list points with no start phase to restart the count.
+    // A start phase in a later row restarts it, and the same rows pass.
     void refusalsSendNothing()
     {
         open();
         w->cmdStart_Click();
         QCOMPARE(fx->dlg->messages(), QStringList{"First list data point is empty. Nothing to do."});
         for (int r = 1; r <= 60; ++r)
-            setRow(r, {"V Drop", "0.1", "", "", "", "", r == 40 ? "0" : ""});
+            setRow(r, {"V Drop", "0.1", "", "", "", "", ""});
         w->cmdStart_Click();
         QCOMPARE(fx->dlg->messages().size(), 2);
-        // The message names the limit and a remedy that shortens the one
-        // list, not a start phase (which would not split it).
         QCOMPARE(fx->dlg->messages().at(1),
                  QString("ERROR: Analysis of the transient data you entered \r\n"
                          "reveals that the number of data points exceeds the \r\n"
                          "capability of the unit at row number 50.\r\n"
-                         "The unit holds at most 99 data points in one list, and \r\n"
-                         "the rows up to the first Empty row are sent as one list \r\n"
-                         "(V Drop, V Srg/Sag and F Srg/Sag rows take two points).\r\n"
-                         "Suggest fewer rows: give a step a Repeat count instead \r\n"
-                         "of copying its row, or split the program into two files."));
+                         "Suggest putting a start phase angle in this row \r\n"
+                         "which will cause the transient program to be broken \r\n"
+                         "up into smaller lists."));
         QVERIFY(fx->log().isEmpty());
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled());
+        setRow(40, {"V Drop", "0.1", "", "", "", "", "0"});
+        fx->dlg->answers.push_back(false);  // the relay question that follows the checks
+        const RelayState relay = gOutputOn;
+        gOutputOn = RelayState::Open;
+        w->cmdStart_Click();
+        QCOMPARE(fx->dlg->messages().size(), 2);  // no capacity message this time
+        QCOMPARE(fx->dlg->shown.at(2).kind, QString("question"));
+        QVERIFY(fx->dlg->shown.at(2).text.startsWith("WARNING: Output relay is not closed."));
+        QCOMPARE(fx->log(), QStringList{"syst:err? "});  // past the checks: only the error queue is read
+        gOutputOn = relay;
+        fx->dlg->shown.removeLast();
+        fx->dlg->okCancelAt.clear();
+        fx->clearLog();
 
         // The operator keeps the relay open: nothing is sent, and the status
         // bar says the run did not take place.

@@ -213,7 +213,9 @@ private slots:
         QCOMPARE(w->cmbWaveform->itemText(1), QString(">EMPTY<"));
     }
 
-    void transferWithoutLinkEntersNothing()
+    // Without a link nothing is sent, and after the message the name still
+    // enters the catalog and the lists (the simulated source has no errors).
+    void transferWithoutLinkEntersTheName()
     {
         gInterfaceType = LinkKind::None;
         openWindow();
@@ -223,8 +225,8 @@ private slots:
         w->cmdTransfer_Click();
         QCOMPARE(dlg->messages(), QStringList{NoLink});
         QVERIFY(src->log().isEmpty());
-        QVERIFY(gWaveformNames[4].isEmpty());
-        QCOMPARE(w->cmbWaveform->itemText(1), QString(">EMPTY<"));
+        QCOMPARE(gWaveformNames[4], QString("LOCAL"));
+        QCOMPARE(w->cmbWaveform->itemText(1), QString("LOCAL"));
     }
 
     // A file's name is checked before it goes to the source.

@@ -306,24 +306,30 @@ private slots:
         QVERIFY(gWaveformNames[6].isEmpty());
     }
 
-    void transfersThatFailEnterNothing()
+    // Without a link nothing is sent and the name still enters the catalog
+    // and the lists (the simulated source has no errors); a transfer the
+    // source refused enters nothing.
+    void transfersWithoutLinkOrRefused()
     {
         openWindow();
         w->cmbWaveform->setCurrentIndex(1);
         w->cmbWaveform_Click();
-        gInterfaceType = LinkKind::None;
-        dlg->inputs.push_back(QString("Offline"));
-        w->cmdTransfer_Click();
-        QCOMPARE(dlg->messages(), QStringList{"No Interface to AC Source available!\r\nWaveform transfer cancelled."});
-        QVERIFY(gWaveformNames[4].isEmpty());
-        gInterfaceType = LinkKind::Gpib;
         src->withState([](EmulatedSource::State& s) { s.waveformRegisters = 2; });
-        dlg->shown.clear();
         dlg->inputs.push_back(QString("Full"));
         w->cmdTransfer_Click();
         QVERIFY(dlg->messages().value(0).startsWith("AC Source waveform memory is full."));
         QVERIFY(gWaveformNames[4].isEmpty());
         QCOMPARE(w->cmbWaveform->itemText(1), QString(">EMPTY<"));
+        gInterfaceType = LinkKind::None;
+        w->cmbWaveform_Click();
+        src->clearLog();
+        dlg->shown.clear();
+        dlg->inputs.push_back(QString("Offline"));
+        w->cmdTransfer_Click();
+        QCOMPARE(dlg->messages(), QStringList{"No Interface to AC Source available!\r\nWaveform transfer cancelled."});
+        QVERIFY(src->log().isEmpty());
+        QCOMPARE(gWaveformNames[4], QString("OFFLINE"));
+        QCOMPARE(w->cmbWaveform->itemText(1), QString("OFFLINE"));
     }
 
     // The last-table file's name is never taken as a register's: it asks.

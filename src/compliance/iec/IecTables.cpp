@@ -266,4 +266,4 @@ QString NominalWarningText()
     return QStringLiteral("WARNING: User Limit violation data entry.\r\nValue reset to maximum user limit setting.");
 }
 
-QString NominalText(double value) { return numtext::formatMask(value, QStringLiteral("##0.###"), DecimalChar()); }
+QString NominalText(double value) { return numtext::formatMask(value, QStringLiteral("##0"), DecimalChar()); }

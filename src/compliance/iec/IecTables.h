@@ -87,7 +87,7 @@ struct NominalCheck {
 };
 NominalCheck CheckNominal(double value, double minimum, double maximum);
 QString NominalWarningText();
-// The text a nominal entry shows: the value with its decimals (up to three).
+// The text a nominal entry shows: the value as a whole number ("##0").
 QString NominalText(double value);
 
 // A number as the grid shows it: plain decimal text with the separator.

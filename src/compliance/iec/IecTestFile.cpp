@@ -1,6 +1,5 @@
 #include "IecTestFile.h"
 #include <platform/WholeFile.h>
-#include <core/Numbers.h>
 #include <platform/IniFile.h>
 #include <platform/NumberText.h>
 #include <QDir>
@@ -8,9 +7,20 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
+#include <limits>
 
 namespace {
 const QString kSection = QString::fromLatin1(kIecSection);
+
+// A single as the file holds it, "." or "," as its decimal point (a file
+// may come from a workstation of either notation).
+std::optional<float> fileSingle(const QString& text)
+{
+    const std::optional<double> v = numtext::readEitherNotation(text);
+    if (!v || std::fabs(*v) > double(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return float(*v);
+}
 
 // Reads the values of one file, read and parsed once, stopping at the
 // first value that cannot be read.
@@ -34,18 +44,18 @@ struct Reader {
         out = v;
         return true;
     }
-    // A number in the workstation's form; an empty text leaves the value.
+    // A single; an empty text leaves the value.
     bool number(const QString& key, const QString& def, float& out)
     {
         const QString t = text(kSection, key, def);
         if (t.isEmpty())
             return true;
-        float v = 0;
-        if (!TryParseSingle(t, v)) {
+        const std::optional<float> v = fileSingle(t);
+        if (!v) {
             error = QStringLiteral("%1: the value of %2 (\"%3\") is not a number.").arg(QFileInfo(path).fileName(), key, t);
             return false;
         }
-        out = v;
+        out = *v;
         return true;
     }
 };
@@ -56,7 +66,10 @@ T clamp(T v, T lo, T hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-QString singleText(float v) { return numtext::shortestText(v, DecimalChar()); }
+// Files keep "." whatever the workstation's notation, so that they read
+// back on any workstation.
+QString singleText(float v) { return numtext::shortestText(v, QLatin1Char('.')); }
+
 }  // namespace
 
 IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
@@ -112,7 +125,7 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
     for (int n = 0; n < 100; ++n) {
         const QString k = QString::number(n);
         const size_t i = size_t(n);
-        t.CycleTime[i] = std::fabs(ParseSingle(r.text(kSection, "CycleTime" + k, "1.0")));
+        t.CycleTime[i] = std::fabs(fileSingle(r.text(kSection, "CycleTime" + k, "1.0")).value_or(0.0f));
         if (r.text(kSection, "StartPhase" + k, "0.0").isEmpty())
             t.StartPhase[i] = 0;
         if (!number("StartPhase" + k, "0.0", -360.0f, 360.0f, t.StartPhase[i]) ||
@@ -132,11 +145,11 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
     }
     auto nominal = [&](const QString& key, const QString& fallback) {
         const QString v = r.text("Nominal", key, "-1");
-        if (v == QLatin1String("-1") || ParseSingle(v) == -1.0f) {
+        if (v == QLatin1String("-1") || numtext::readEitherNotation(v) == -1.0) {
             res.nominalMissing = true;
             return fallback;
         }
-        return v;
+        return numtext::inNotation(v, DecimalChar());
     };
     res.settings.nominalVoltage = nominal("Volt_RMS", "230");
     res.settings.nominalFrequency = nominal("Frequency", "50");
@@ -192,8 +205,8 @@ bool SaveIecTestFile(const QString& path, const IecTestTables& t, const IecFileS
     put("UserData", "Comment", s.comment);
     put("Pretest", "IncludePeak", s.includePeak ? "1" : "0");
     put("Pretest", "Delay", s.preTestDelay);
-    put("Nominal", "Volt_RMS", s.nominalVoltage);
-    put("Nominal", "Frequency", s.nominalFrequency);
+    put("Nominal", "Volt_RMS", numtext::inNotation(s.nominalVoltage, QLatin1Char('.')));
+    put("Nominal", "Frequency", numtext::inNotation(s.nominalFrequency, QLatin1Char('.')));
     if (!ok)
         return fail(QStringLiteral("The test settings cannot be stored in ") + path);
     QFile in(copy);
@@ -207,7 +220,5 @@ bool SaveIecTestFile(const QString& path, const IecTestTables& t, const IecFileS
 
 QString CompanionUserFile(const QString& testFile)
 {
-    if (testFile.endsWith(QLatin1String(".411"), Qt::CaseInsensitive))
-        return testFile.left(testFile.size() - 4) + QStringLiteral(".411_User");
-    return testFile + QStringLiteral(".411_User");
+    return testFile.left(qMax<qsizetype>(0, testFile.size() - 4)) + QStringLiteral(".411_User");
 }

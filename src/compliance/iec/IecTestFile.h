@@ -28,6 +28,9 @@ inline constexpr const char* kIecSection = "IEC-1000-4-11";
 
 // Reads the file into the tables, applying the defaults and the ranges;
 // dip rows 0 to 99 and variation rows 0 and 1 whatever SeqNumberDips says.
+// Numbers are written with "." and read with "." or ",", so a file reads
+// back on a workstation of either notation; the nominal texts come back in
+// the workstation's.
 IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t);
 // The note shown after reading.
 QString NominalNoteText(bool nominalMissing);
@@ -37,7 +40,6 @@ QString NominalNoteText(bool nominalMissing);
 // all; false and a message when it cannot be written.
 bool SaveIecTestFile(const QString& path, const IecTestTables& t, const IecFileSettings& s, QString* error = nullptr);
 
-// The companion user-data file of a test file: ".411" replaced by
-// ".411_User"; a name without that extension gets ".411_User" added, so two
-// test files never share one.
+// The companion user-data file of a test file: the name's last four
+// characters (".411" for a test file) replaced by ".411_User".
 QString CompanionUserFile(const QString& testFile);

@@ -190,7 +190,9 @@ void frmIEC411Test::buildWindow()
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
-    const char* const panelTips[3] = {"Test Status", "System Date", "System Time"};
+    // The date panel is tipped "System Time" and the time panel "System
+    // Date", as the main window's status bar has them.
+    const char* const panelTips[3] = {"Test Status", "System Time", "System Date"};
     for (int k = 0; k < 3; ++k) {
         panels[size_t(k)] = new QLabel;
         panels[size_t(k)]->setToolTip(QString::fromLatin1(panelTips[k]));
@@ -433,8 +435,10 @@ void frmIEC411Test::txtParm_Validate(int index)
     const NominalCheck c = CheckNominal(v, lo, hi);
     if (c.corrected)
         dialogs().message(NominalWarningText(), gAppTitle, MsgIcon::Exclamation);
-    // The entry keeps its decimals: the run reads the text again.
-    txtParm[size_t(index)]->setText(NominalText(c.value));
+    // The box shows the whole part, and the run reads the box again, so the
+    // whole number is what runs; the value keeps the fraction for the
+    // estimate.
+    txtParm[size_t(index)]->setText(NominalText(std::floor(c.value)));
     m_run.nominal[size_t(index)] = float(c.value);
 }
 

@@ -182,9 +182,12 @@ private slots:
         QCOMPARE(c.value, 150.0);
         c = CheckNominal(45.7, 45, 65);
         QVERIFY(!c.corrected);
-        QCOMPARE(NominalText(c.value), QString("45.7"));
+        QCOMPARE(c.value, 45.7);
+        // The text is a whole number ("##0"): 45.7 rounds to 46 (an entry
+        // shows its whole part, which the window takes before formatting).
+        QCOMPARE(NominalText(c.value), QString("46"));
         QCOMPARE(NominalText(230), QString("230"));
-        QCOMPARE(NominalText(115.25), QString("115.25"));
+        QCOMPARE(NominalText(115.25), QString("115"));
         QCOMPARE(NominalWarningText(),
                  QString("WARNING: User Limit violation data entry.\r\nValue reset to maximum user limit setting."));
     }

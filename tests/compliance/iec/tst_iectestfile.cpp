@@ -186,8 +186,9 @@ private slots:
     {
         QCOMPARE(CompanionUserFile("/d/dips.411"), QString("/d/dips.411_User"));
         QCOMPARE(CompanionUserFile("/d/DIPS.411"), QString("/d/DIPS.411_User"));
-        // A test file saved under another extension keeps a companion of its own.
-        QCOMPARE(CompanionUserFile("/d/dips.txt"), QString("/d/dips.txt.411_User"));
+        // Whatever the extension, the last four characters are replaced.
+        QCOMPARE(CompanionUserFile("/d/mytest.txt"), QString("/d/mytest.411_User"));
+        QCOMPARE(CompanionUserFile("/d/test.411_User"), QString("/d/test.411_.411_User"));
     }
 
     // The user data beside a test file, through a window's entry boxes.

@@ -118,8 +118,12 @@ private slots:
     void loads()
     {
         open(false);
-        QCOMPARE(w->txtParm[0]->text(), QString("230.5"));  // the nominal keeps its decimals
+        QCOMPARE(w->txtParm[0]->text(), QString("231"));  // the nominal as a whole number
+        QCOMPARE(w->run().nominal[0], 230.5f);
         QCOMPARE(w->txtParm[1]->text(), QString("50"));
+        // The date panel's tip reads "System Time", the time panel's "System Date".
+        QCOMPARE(w->panels[1]->toolTip(), QString("System Time"));
+        QCOMPARE(w->panels[2]->toolTip(), QString("System Date"));
         QCOMPARE(w->lblPhaseMode->text(), QString("Single"));
         QCOMPARE(w->grdSequence->rowCount(), 100);
         QCOMPARE(w->grdSequence->horizontalHeaderItem(0)->text(), QString("Dip to % Unom"));
@@ -151,11 +155,52 @@ private slots:
         QCOMPARE(w->run().nominal[0], 150.0f);
         w->txtParm[1]->setText("45.7");
         w->txtParm_Validate(1);
-        QCOMPARE(w->txtParm[1]->text(), QString("45.7"));
+        QCOMPARE(w->txtParm[1]->text(), QString("45"));  // the whole part is shown
         QCOMPARE(w->run().nominal[1], 45.7f);
         w->txtObservation->setPlainText("something");
         w->txtObservation_DblClick();
         QCOMPARE(w->txtObservation->toPlainText(), QString("Observations:\n"));
+    }
+
+    // A nominal with a fraction shows its whole part, and that whole number
+    // is what the run sends, since the run reads the boxes.
+    void nominalRunsAsShown()
+    {
+        open(true);
+        setCell(1, 1, "50");
+        setCell(1, 4, "1");
+        setCell(1, 5, "2");
+        w->txtParm[0]->setText("230.5");
+        w->txtParm_Validate(0);
+        w->txtParm[1]->setText("45.7");
+        w->txtParm_Validate(1);
+        QCOMPARE(w->txtParm[0]->text(), QString("230"));
+        QCOMPARE(w->txtParm[1]->text(), QString("45"));
+        src->clearLog();
+        w->cmdStart->click();
+        QVERIFY(fire());
+        QCOMPARE(src->log(),
+                 (QStringList{"abort;:inst:coup none;:volt 230.00;", "freq 45.0",
+                              ":trig:tran:source imm;:list:step auto;:list:coun 1;:freq:mode fix;:freq:slew:mode fix;"
+                              ":func:mode fix;:volt:mode list;:volt:slew:mode list",
+                              "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt 230.00",
+                              ":list:dwell 0.000,2.000;:list:volt 115.00,230.00;:list:volt:slew max;:list:rep 0",
+                              ":trig:sync:phas 0.0;:trig:sync:sour phas", ":init:cont:name tran,0;:init:name tran",
+                              "syst:err? "}));
+        dlg->answers.push_back(false);
+    }
+
+    // Save As under a name of another extension: the companion user-data
+    // file takes the name with its last four characters replaced.
+    void companionOfAnotherExtension()
+    {
+        open(false);
+        w->txtTestedBy->setText("Jane");
+        dlg->files.push_back(tmp.filePath("mytest.txt"));
+        w->mnuFSAs_Click();
+        QVERIFY(QFile::exists(tmp.filePath("mytest.txt")));
+        QCOMPARE(GetPrivateProfileString("UserData", "TestedBy", "", tmp.filePath("mytest.411_User")), QString("Jane"));
+        QVERIFY(!QFile::exists(tmp.filePath("mytest.txt.411_User")));
     }
 
     // A sequence cell takes what was typed or refuses it with a word; it
