@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
 
 namespace {
 bool g_printToPdf = false;
@@ -147,6 +148,29 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     if (!ok && error)
         *error = QStringLiteral("The page is too small for the report.");
     return ok;
+}
+
+QStringList WrapText(const QString& text, const QFont& font, QPaintDevice* device, qreal width)
+{
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList out;
+    layout.beginLayout();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(width);
+        out << text.mid(l.textStart(), l.textLength());
+    }
+    layout.endLayout();
+    if (out.isEmpty())
+        out << QString();
+    // The blanks where a line was broken are not printed.
+    for (int i = 0; i + 1 < out.size(); ++i) {
+        while (out[i].size() > 1 && out[i].back().isSpace())
+            out[i].chop(1);
+    }
+    return out;
 }
 
 bool PreparePrinter(QPrinter& printer, const QString& pdfPath, QWidget* parent)

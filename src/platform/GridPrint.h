@@ -5,9 +5,10 @@
 #include <QStringList>
 #include <memory>
 
-class QWidget;
-
+class QFont;
+class QPaintDevice;
 class QPrinter;
+class QWidget;
 
 // Prints a table with a page header and footer, as the program's grids
 // print themselves. In header and footer texts "/n" starts a new line, "/r"
@@ -35,6 +36,11 @@ struct PrintLine {
     QString right;
 };
 QList<PrintLine> PrintLines(const QString& codedText, int page);
+
+// The text broken into lines no wider than `width` (device pixels) in the
+// font as the device draws it: at blanks where it can, else inside a word.
+// An empty text gives one empty line.
+QStringList WrapText(const QString& text, const QFont& font, QPaintDevice* device, qreal width);
 
 // The printer a report goes to: the desktop's default printer, or a PDF file
 // when no printer is installed or PDF output is chosen (the file name is
