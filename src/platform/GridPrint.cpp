@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTextLayout>
 
 namespace {
@@ -26,6 +27,8 @@ void drawLines(QPainter& p, const QList<PrintLine>& lines, qreal top, const QRec
     for (const PrintLine& l : lines) {
         const QRectF r(page.left(), y, page.width(), line);
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.left);
+        if (!l.centre.isEmpty())
+            p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, l.centre);
         if (!l.right.isEmpty())
             p.drawText(r, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, l.right);
         y += line;
@@ -60,9 +63,19 @@ QList<PrintLine> PrintLines(const QString& codedText, int page)
     QList<PrintLine> out;
     QString text = codedText;
     text.replace(QLatin1String("/p"), QString::number(page));
+    static const QRegularExpression code(QStringLiteral("/[cr]"));
     for (const QString& line : text.split(QLatin1String("/n"))) {
-        const int r = line.indexOf(QLatin1String("/r"));
-        out.append(r < 0 ? PrintLine{line, QString()} : PrintLine{line.left(r), line.mid(r + 2)});
+        PrintLine l;
+        QString* part = &l.left;
+        int from = 0;
+        for (auto m = code.globalMatch(line); m.hasNext();) {
+            const QRegularExpressionMatch c = m.next();
+            *part += line.mid(from, c.capturedStart() - from);
+            part = c.captured() == QLatin1String("/c") ? &l.centre : &l.right;
+            from = c.capturedEnd();
+        }
+        *part += line.mid(from);
+        out.append(l);
     }
     return out;
 }

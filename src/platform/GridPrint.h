@@ -11,8 +11,9 @@ class QPrinter;
 class QWidget;
 
 // Prints a table with a page header and footer, as the program's grids
-// print themselves. In header and footer texts "/n" starts a new line, "/r"
-// right-aligns the rest of its line and "/p" stands for the page number.
+// print themselves. In header and footer texts "/n" starts a new line, "/c"
+// centres the text after it, "/r" right-aligns the rest of its line and "/p"
+// stands for the page number.
 struct GridPrintJob {
     QString jobName;
     QString cancelText;             // the box that lets the operator cancel the job
@@ -29,11 +30,12 @@ struct GridPrintJob {
 // Prints the job on the printer; false and a message when it cannot.
 bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error = nullptr);
 
-// The lines of a header or footer text: each line split into its left and
-// right-aligned parts, "/p" replaced by the page number.
+// The lines of a header or footer text: each line split into its left,
+// centred and right-aligned parts, "/p" replaced by the page number.
 struct PrintLine {
     QString left;
     QString right;
+    QString centre;
 };
 QList<PrintLine> PrintLines(const QString& codedText, int page);
 

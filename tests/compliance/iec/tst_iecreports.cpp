@@ -157,7 +157,7 @@ private slots:
         QVERIFY(h2.contains("/n  Peak inrush current test: /n  Peak inrush current is OK, 4.200 Amps"));
         const QString f = IecPrintFooter(info, clock->now());
         QCOMPARE(f, QString("Observations:/n1/5/26 10:03:12 AM step 2: lamp flickered/n/n/nNorvane - Printed on: "
-                            "1/5/26 10:00 AM/rPage #/p"));
+                            "1/5/26 10:00:00 AM/rPage #/p"));
         QCOMPARE(PrintLines(f, 2).last().right, QString("Page #2"));
     }
 
