@@ -80,6 +80,33 @@ QList<PrintLine> PrintLines(const QString& codedText, int page)
     return out;
 }
 
+QList<PrintLine> FitPrintLines(const QString& codedText, int page, const QFont& font, QPaintDevice* device,
+                               qreal width, qreal gap)
+{
+    QList<PrintLine> out;
+    if (codedText.isEmpty())
+        return out;
+    const QFontMetricsF fm(font, device);
+    for (const PrintLine& l : PrintLines(codedText, page)) {
+        qreal room = width;
+        if (!l.centre.isEmpty())
+            room = (width - fm.horizontalAdvance(l.centre)) / 2 - gap;
+        else if (!l.right.isEmpty())
+            room = width - fm.horizontalAdvance(l.right) - gap;
+        // Lines it goes on over keep its indent.
+        qsizetype blanks = 0;
+        while (blanks < l.left.size() && l.left.at(blanks) == QLatin1Char(' '))
+            ++blanks;
+        const QString indent = l.left.left(blanks);
+        const QStringList pieces =
+            WrapText(l.left.mid(blanks), font, device, qMax(room - fm.horizontalAdvance(indent), gap));
+        out.append(PrintLine{indent + pieces.first(), l.right, l.centre});
+        for (int i = 1; i < pieces.size(); ++i)
+            out.append(PrintLine{indent + pieces.at(i), QString(), QString()});
+    }
+    return out;
+}
+
 bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
 {
     printer.setDocName(job.jobName);
@@ -120,8 +147,14 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     }
 
     const qreal rowH = lay.line + lay.pad;
+    auto fit = [&](const QString& coded, int page) {
+        return FitPrintLines(coded, page, p.font(), &printer, lay.page.width(), 2 * lay.pad);
+    };
+    const QList<PrintLine> lead = fit(job.lead, 0);
+    const QList<PrintLine> tail = fit(job.tail, 0);
     int page = 1;
-    int next = 0;
+    int nextLead = 0, next = 0, nextTail = 0;
+    bool tableStarted = cols == 0;
     bool ok = true;
     PrintCancelBox cancelBox(job.cancelText, job.jobName, 0);
     do {
@@ -129,28 +162,42 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
             printer.abort();
             break;
         }
-        const QList<PrintLine> head = PrintLines(job.header, page);
-        const QList<PrintLine> foot = PrintLines(job.footer, page);
+        const QList<PrintLine> head = fit(job.header, page);
+        const QList<PrintLine> foot = fit(job.footer, page);
         drawLines(p, head, lay.page.top(), lay.page, lay.line);
         const qreal footTop = lay.page.bottom() - foot.size() * lay.line;
         drawLines(p, foot, footTop, lay.page, lay.line);
         qreal y = lay.page.top() + head.size() * lay.line + lay.line / 2;
         const qreal limit = footTop - lay.line / 2;
-        int printed = 0;
-        if (cols > 0) {
+        bool progress = false;
+        for (; nextLead < lead.size() && y + lay.line <= limit; ++nextLead, y += lay.line) {
+            drawLines(p, {lead.at(nextLead)}, y, lay.page, lay.line);
+            progress = true;
+        }
+        // The column headings start the table on every page it reaches,
+        // never alone at the foot of a page.
+        const bool rowsLeft = next < job.rows.size();
+        if (nextLead == lead.size() && cols > 0 && (rowsLeft || !tableStarted) &&
+            y + (rowsLeft ? 2 : 1) * rowH <= limit) {
             drawRow(p, lay, y, QString(), job.columnHeadings, true, job);
             y += rowH;
-            while (next < job.rows.size() && y + rowH <= limit) {
+            for (; next < job.rows.size() && y + rowH <= limit; ++next, y += rowH)
                 drawRow(p, lay, y, QString::number(next + 1), job.rows.at(next), false, job);
-                y += rowH;
-                ++next;
-                ++printed;
+            tableStarted = true;
+            progress = true;
+        }
+        if (tableStarted && next == job.rows.size()) {
+            if (nextTail == 0 && cols > 0)
+                y += lay.line / 2;
+            for (; nextTail < tail.size() && y + lay.line <= limit; ++nextTail, y += lay.line) {
+                drawLines(p, {tail.at(nextTail)}, y, lay.page, lay.line);
+                progress = true;
             }
         }
-        if (cols == 0 || next >= job.rows.size())
+        if (tableStarted && next == job.rows.size() && nextTail == tail.size())
             break;
-        if (printed == 0) {
-            // Not even one row fits between header and footer.
+        if (!progress) {
+            // Not even one line fits between header and footer.
             ok = false;
             break;
         }

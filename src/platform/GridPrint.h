@@ -11,14 +11,18 @@ class QPrinter;
 class QWidget;
 
 // Prints a table with a page header and footer, as the program's grids
-// print themselves. In header and footer texts "/n" starts a new line, "/c"
+// print themselves; a lead text before the table and a tail text after it
+// flow over as many pages as they need. Texts too long for the page are
+// wrapped. In header and footer texts "/n" starts a new line, "/c"
 // centres the text after it, "/r" right-aligns the rest of its line and "/p"
 // stands for the page number.
 struct GridPrintJob {
     QString jobName;
     QString cancelText;             // the box that lets the operator cancel the job
-    QString header;
+    QString header;                 // on every page
     QString footer;
+    QString lead;                   // once, before the table (the report's own header)
+    QString tail;                   // once, after the table
     QStringList columnHeadings;     // printed at the top of the table on every page
     QList<QStringList> rows;        // the data cells
     bool rowHeadings = true;        // row numbers 1, 2, ... at the left
@@ -38,6 +42,12 @@ struct PrintLine {
     QString centre;
 };
 QList<PrintLine> PrintLines(const QString& codedText, int page);
+// The same lines as they fit `width` (device pixels) in the font on the
+// device: a left part longer than the room the centred or right part
+// leaves it (less `gap`) goes on over further lines. No lines for an empty
+// text.
+QList<PrintLine> FitPrintLines(const QString& codedText, int page, const QFont& font, QPaintDevice* device,
+                               qreal width, qreal gap);
 
 // The text broken into lines no wider than `width` (device pixels) in the
 // font as the device draws it: at blanks where it can, else inside a word.
