@@ -8,7 +8,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRegularExpression>
-#include <QTextLayout>
 
 namespace {
 bool g_printToPdf = false;
@@ -80,29 +79,22 @@ QList<PrintLine> PrintLines(const QString& codedText, int page)
     return out;
 }
 
-QList<PrintLine> FitPrintLines(const QString& codedText, int page, const QFont& font, QPaintDevice* device,
-                               qreal width, qreal gap)
+QList<PrintLine> FitPrintLines(const QString& codedText, int page, const QFontMetricsF& fm, qreal width)
 {
     QList<PrintLine> out;
     if (codedText.isEmpty())
         return out;
-    const QFontMetricsF fm(font, device);
-    for (const PrintLine& l : PrintLines(codedText, page)) {
-        qreal room = width;
-        if (!l.centre.isEmpty())
-            room = (width - fm.horizontalAdvance(l.centre)) / 2 - gap;
-        else if (!l.right.isEmpty())
-            room = width - fm.horizontalAdvance(l.right) - gap;
+    for (PrintLine l : PrintLines(codedText, page)) {
         // Lines it goes on over keep its indent.
         qsizetype blanks = 0;
         while (blanks < l.left.size() && l.left.at(blanks) == QLatin1Char(' '))
             ++blanks;
         const QString indent = l.left.left(blanks);
-        const QStringList pieces =
-            WrapText(l.left.mid(blanks), font, device, qMax(room - fm.horizontalAdvance(indent), gap));
-        out.append(PrintLine{indent + pieces.first(), l.right, l.centre});
-        for (int i = 1; i < pieces.size(); ++i)
-            out.append(PrintLine{indent + pieces.at(i), QString(), QString()});
+        l.left.remove(0, blanks);
+        for (PrintLine f : FitPageLine(l, fm, width - fm.horizontalAdvance(indent))) {
+            f.left.prepend(indent);
+            out.append(f);
+        }
     }
     return out;
 }
@@ -147,9 +139,7 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     }
 
     const qreal rowH = lay.line + lay.pad;
-    auto fit = [&](const QString& coded, int page) {
-        return FitPrintLines(coded, page, p.font(), &printer, lay.page.width(), 2 * lay.pad);
-    };
+    auto fit = [&](const QString& coded, int page) { return FitPrintLines(coded, page, fm, lay.page.width()); };
     const QList<PrintLine> lead = fit(job.lead, 0);
     const QList<PrintLine> tail = fit(job.tail, 0);
     int page = 1;
@@ -208,29 +198,6 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     if (!ok && error)
         *error = QStringLiteral("The page is too small for the report.");
     return ok;
-}
-
-QStringList WrapText(const QString& text, const QFont& font, QPaintDevice* device, qreal width)
-{
-    QTextLayout layout(text, font, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList out;
-    layout.beginLayout();
-    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-        l.setLineWidth(width);
-        out << text.mid(l.textStart(), l.textLength());
-    }
-    layout.endLayout();
-    if (out.isEmpty())
-        out << QString();
-    // The blanks where a line was broken are not printed.
-    for (int i = 0; i + 1 < out.size(); ++i) {
-        while (out[i].size() > 1 && out[i].back().isSpace())
-            out[i].chop(1);
-    }
-    return out;
 }
 
 bool PreparePrinter(QPrinter& printer, const QString& pdfPath, QWidget* parent)

@@ -1,12 +1,12 @@
 #pragma once
 #include <QList>
 #include <QMarginsF>
+#include "PageText.h"
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-class QFont;
-class QPaintDevice;
+class QFontMetricsF;
 class QPrinter;
 class QWidget;
 
@@ -36,23 +36,13 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error = null
 
 // The lines of a header or footer text: each line split into its left,
 // centred and right-aligned parts, "/p" replaced by the page number.
-struct PrintLine {
-    QString left;
-    QString right;
-    QString centre;
-};
+using PrintLine = PageLineParts;
 QList<PrintLine> PrintLines(const QString& codedText, int page);
-// The same lines as they fit `width` (device pixels) in the font on the
-// device: a left part longer than the room the centred or right part
-// leaves it (less `gap`) goes on over further lines. No lines for an empty
-// text.
-QList<PrintLine> FitPrintLines(const QString& codedText, int page, const QFont& font, QPaintDevice* device,
-                               qreal width, qreal gap);
-
-// The text broken into lines no wider than `width` (device pixels) in the
-// font as the device draws it: at blanks where it can, else inside a word.
-// An empty text gives one empty line.
-QStringList WrapText(const QString& text, const QFont& font, QPaintDevice* device, qreal width);
+// The same lines as they fit `width` (device pixels) with the font's
+// metrics: a left part longer than the room the centred or right part
+// leaves it goes on over further lines, at its indent. No lines for an
+// empty text.
+QList<PrintLine> FitPrintLines(const QString& codedText, int page, const QFontMetricsF& fm, qreal width);
 
 // The printer a report goes to: the desktop's default printer, or a PDF file
 // when no printer is installed or PDF output is chosen (the file name is

@@ -70,7 +70,6 @@ private slots:
     void logRun();
     void logFailure();
     void printsToPdf();
-    void printedTablesOnPaper();
     void registered();
     void closingStopsTheLog();
 };
@@ -452,10 +451,25 @@ void TestHarmonicWindow::printsToPdf()
     w.header.stamp = "03-03-2025 , 14:05:09";
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(pdf);
     QList<meas::PrintedPage> pages;
     QCOMPARE(w.PrintTo(printer, &pages), QString());
     QCOMPARE(pages.size(), 2);  // odd grid, then even grid
+    // As the paper shows them: each table is a print of its own whose pages
+    // are numbered from 1, every word inside the printable area.
+    PrintedDocument doc;
+    QVERIFY(doc.read(pdf));
+    QCOMPARE(doc.pages.size(), 2);
+    QVERIFY2(doc.pageFaults(18).isEmpty(), qPrintable(doc.pageFaults(18)));
+    for (const auto& page : doc.pages) {
+        const QStringList lines = page.lines();
+        QCOMPARE(lines.value(0), QString("Acquisition Date : 03-03-2025 , 14:05:09 Page #1"));
+        QCOMPARE(lines.value(1), QString("Norvane"));
+        QCOMPARE(lines.value(2), "THD Voltage = " + dec("1.25") + " % THD Current = " + dec("4.10") + " %");
+        QCOMPARE(lines.value(lines.size() - 2), QString("Page #1"));
+        QVERIFY(lines.last().startsWith("Printed on: "));
+    }
     QCOMPARE(PrintCancelBox::lastText(), QString("Printing Harmonic Measurement Data - Click Cancel to quit"));
     QCOMPARE(pages[0].header.value(0), QString("Acquisition Date : 03-03-2025 , 14:05:09 |  | Page #1"));
     QCOMPARE(pages[0].header.value(1), QString("Norvane |  | "));
@@ -504,36 +518,6 @@ void TestHarmonicWindow::printsToPdf()
     QCOMPARE(w.StatusBar1->currentMessage(), QString("Print request failed..."));
     QVERIFY(w.mnuFPrint->isEnabled());
     QCOMPARE(dlg->messages().size(), 1);  // only the failed print's
-}
-
-// The two tables as the paper shows them: each is a print of its own whose
-// pages are numbered from 1, every word inside the printable area and no
-// cell cut short.
-void TestHarmonicWindow::printedTablesOnPaper()
-{
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("tables.pdf");
-    frmHMeas w;
-    w.lblVthd->setText(dec("1.25"));
-    w.lblCthd->setText(dec("4.10"));
-    w.header.stamp = "03-03-2025 , 14:05:09";
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(pdf);
-    QCOMPARE(w.PrintTo(printer), QString());
-    PrintedDocument doc;
-    QVERIFY(doc.read(pdf));
-    QCOMPARE(doc.pages.size(), 2);  // the odd table, then the even table
-    QVERIFY2(doc.pageFaults(18).isEmpty(), qPrintable(doc.pageFaults(18)));
-    for (const auto& page : doc.pages) {
-        const QStringList lines = page.lines();
-        QCOMPARE(lines.value(0), QString("Acquisition Date : 03-03-2025 , 14:05:09 Page #1"));
-        QCOMPARE(lines.value(1), QString("Norvane"));
-        QCOMPARE(lines.value(2), "THD Voltage = " + dec("1.25") + " % THD Current = " + dec("4.10") + " %");
-        QCOMPARE(lines.value(lines.size() - 2), QString("Page #1"));
-        QVERIFY(lines.last().startsWith("Printed on: "));
-    }
 }
 
 void TestHarmonicWindow::registered()

@@ -4,7 +4,7 @@
 #include <platform/NumberText.h>
 #include <platform/WordDocument.h>
 #include <platform/Dialogs.h>
-#include <platform/GridPrint.h>
+#include <platform/PageText.h>
 #include <reports/ReportHelpers.h>
 #include <reports/ReportSettings.h>
 #include <QDir>
@@ -205,7 +205,8 @@ bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error)
             const double x = xOf(item);
             if (used > x)
                 y += lineHeight;
-            const QStringList pieces = WrapText(item.text, font, &printer, qMax(width - x, colWidth));
+            const double room = qMax(width - x, colWidth);
+            const QStringList pieces = WrapToWidth(item.text, fm, room, room);
             for (int i = 0; i < pieces.size(); ++i) {
                 if (i > 0)
                     y += lineHeight;

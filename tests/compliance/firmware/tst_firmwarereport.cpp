@@ -47,6 +47,17 @@ private:
         s.observations = "No anomalies.\nOutput stable.";
         return s;
     }
+    // The advanced window's EUT measurements as its boxes show them.
+    static Ms704Readings eutReadings()
+    {
+        Ms704Readings m;
+        m.frequency = "400.0";
+        m.vaTotal = "1207.8";
+        m.phase[0] = {"115.0", "3.500", "402.5", "10.00", "0.700", "2.30"};
+        m.phase[1] = {"115.2", "3.400", "391.7", "9.80", "0.710", "2.10"};
+        m.phase[2] = {"114.9", "3.600", "413.6", "10.20", "0.690", "2.50"};
+        return m;
+    }
     static QStringList fixtureLines(const QString& name)
     {
         QFile f(QFINDTESTDATA("fixtures/" + name));
@@ -181,16 +192,7 @@ void TestFirmwareReport::printedPageOnPaper()
     }
     for (int i = 1; i <= moreObservations; ++i)
         s.observations += QString("\nObservation %1").arg(i);
-    QList<PageLine> summary;
-    if (w == FirmwareWindow::Ms704) {
-        Ms704Readings m;
-        m.frequency = "400.0";
-        m.vaTotal = "1207.8";
-        m.phase[0] = {"115.0", "3.500", "402.5", "10.00", "0.700", "2.30"};
-        m.phase[1] = {"115.2", "3.400", "391.7", "9.80", "0.710", "2.10"};
-        m.phase[2] = {"114.9", "3.600", "413.6", "10.20", "0.690", "2.50"};
-        summary = Ms704PrintedSummary(m);
-    }
+    const QList<PageLine> summary = w == FirmwareWindow::Ms704 ? Ms704PrintedSummary(eutReadings()) : QList<PageLine>{};
     const FirmwarePage page = BuildPrintedReport(r, s, OutputMode::Ac, summary);
     QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
     QTemporaryDir dir;
@@ -397,13 +399,8 @@ void TestFirmwareReport::ms704PageSummary()
     InitReportHeader(r, s.base, QString(), OutputMode::Ac, start, s.base.groupCaptions.at(0));
     r.TestResult = "COMPLETED";
     r.TimeEnded = "later";
-    Ms704Readings m;
-    m.frequency = "400.0";
-    m.vaTotal = "1207.8";
-    m.phase[0] = {"115.0", "3.500", "402.5", "10.00", "0.700", "2.30"};
-    m.phase[1] = {"115.2", "3.400", "391.7", "9.80", "0.710", "2.10"};
-    m.phase[2] = {"114.9", "3.600", "413.6", "10.20", "0.690", "2.50"};
-    const QStringList text = PageText(BuildPrintedReport(r, s.base, OutputMode::Ac, Ms704PrintedSummary(m)).lines);
+    const QStringList text =
+        PageText(BuildPrintedReport(r, s.base, OutputMode::Ac, Ms704PrintedSummary(eutReadings())).lines);
     const qsizetype at = text.indexOf("         EUT PERFORMANCE DATA SUMMARY:");
     QVERIFY(at > text.indexOf("         TEST CONDITIONS:"));
     const QStringList expected{
