@@ -11,7 +11,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
@@ -162,7 +161,7 @@ void frmCalCheck::cmdPrint_Click()
     job.jobName = gAppTitle + " Output Check Report";
     job.cancelText = QStringLiteral("Printing Output Check Report - Click Cancel to quit");
     job.header = OutputCheckHeader(gOutputMode, SelectedPhase());
-    job.footer = OutputCheckFooter(QLocale().toString(programClock().now(), QLocale::ShortFormat));
+    job.footer = OutputCheckFooter(GeneralDateTime(programClock().now()));
     for (int c = 0; c < 6; ++c)
         job.columnHeadings << grdCalCheck->horizontalHeaderItem(c)->text();
     for (int r = 0; r < grdCalCheck->rowCount(); ++r) {

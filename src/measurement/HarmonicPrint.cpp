@@ -65,10 +65,21 @@ QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& 
     const int dpi = printer.resolution();
     const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
     const QRect pageRect = printer.pageRect(QPrinter::DevicePixel).toRect();
-    int pageNo = 0;
     bool first = true;
     PrintCancelBox cancelBox(cancelText, printer.docName(), 0);
     for (const GridReport& r : reports) {
+        // Each report is a print of its own, numbered from page 1. On a
+        // printer it is a job of its own; a file holds them one after the other.
+        if (!first && printer.outputFormat() == QPrinter::NativeFormat) {
+            p.end();
+            if (!p.begin(&printer)) {
+                if (error)
+                    *error = QStringLiteral("The printer could not be opened.");
+                return pages;
+            }
+            first = true;
+        }
+        int pageNo = 0;
         // Margins measured from the paper's edge, in device pixels of the painter.
         const int top = r.topTwips * dpi / 1440 - pageRect.top() + paper.top();
         const int bottom = pageRect.height() - (r.bottomTwips * dpi / 1440 - (paper.bottom() - pageRect.bottom()));

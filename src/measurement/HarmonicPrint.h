@@ -43,9 +43,10 @@ struct PrintedPage {
     int firstRow = 0, lastRow = -1;
 };
 
-// Prints the reports one after the other, each starting on a new page, as
-// one document, with cancelText in the box that lets the operator cancel the
-// job. Returns the pages; *error on failure.
+// Prints the reports one after the other, each a print of its own with
+// pages numbered from 1 (a job of its own on a printer, a new page of the
+// file otherwise), with cancelText in the box that lets the operator cancel
+// the printing. Returns the pages; *error on failure.
 QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& reports, const QString& cancelText,
                                     QString* error = nullptr);
 

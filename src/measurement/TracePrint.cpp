@@ -3,9 +3,11 @@
 #include <platform/NumberText.h>
 #include <platform/PlotView.h>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <algorithm>
 
 namespace {
 constexpr int RowsPerPage = 58;
@@ -67,19 +69,33 @@ QList<QStringList> TraceTablePages(const TraceState& st, std::optional<TracePara
 
 bool PrintTextPages(QPrinter& printer, const QList<QStringList>& pages)
 {
+    printer.setPageMargins(QMarginsF(0.5, 1.0, 0.5, 1.0), QPageLayout::Inch);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(9);
     painter.setFont(font);
-    const int lineHeight = painter.fontMetrics().lineSpacing();
+    const QFontMetricsF fm(painter.font(), &printer);
+    const double lineHeight = fm.lineSpacing();
+    // A fixed face whose lines would not fit the page between the margins
+    // is printed smaller.
+    double width = 0;
+    qsizetype lines = 0;
+    for (const QStringList& page : pages) {
+        lines = std::max(lines, page.size());
+        for (const QString& line : page)
+            width = std::max(width, fm.horizontalAdvance(line));
+    }
+    const QSizeF area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    const double k = std::min({1.0, area.width() / std::max(width, 1.0), area.height() / std::max(lines * lineHeight, 1.0)});
+    painter.scale(k, k);
     for (int i = 0; i < pages.size(); ++i) {
         if (i > 0)
             printer.newPage();
-        int y = lineHeight;
+        double y = fm.ascent();
         for (const QString& line : pages.at(i)) {
-            painter.drawText(0, y, line);
+            painter.drawText(QPointF(0, y), line);
             y += lineHeight;
         }
     }

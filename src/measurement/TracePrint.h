@@ -17,8 +17,10 @@ class PlotView;
 QList<QStringList> TraceTablePages(const TraceState& st, std::optional<TraceParam> p, bool dcMode,
                                    const QString& manufacturer);
 
-// Prints pages of text lines in a fixed-width font; false when the printer
-// could not be started.
+// Prints pages of text lines in a fixed-width font within the program's
+// usual margins (half an inch at the sides, an inch at top and bottom),
+// smaller when the face would not fit them; false when the printer could
+// not be started.
 bool PrintTextPages(QPrinter& printer, const QList<QStringList>& pages);
 
 // Prints the graph with the print settings of the waveform graphs (white

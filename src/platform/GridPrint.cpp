@@ -7,6 +7,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 namespace {
 bool g_printToPdf = false;
@@ -25,6 +26,8 @@ void drawLines(QPainter& p, const QList<PrintLine>& lines, qreal top, const QRec
     for (const PrintLine& l : lines) {
         const QRectF r(page.left(), y, page.width(), line);
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, l.left);
+        if (!l.centre.isEmpty())
+            p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, l.centre);
         if (!l.right.isEmpty())
             p.drawText(r, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, l.right);
         y += line;
@@ -59,9 +62,39 @@ QList<PrintLine> PrintLines(const QString& codedText, int page)
     QList<PrintLine> out;
     QString text = codedText;
     text.replace(QLatin1String("/p"), QString::number(page));
+    static const QRegularExpression code(QStringLiteral("/[cr]"));
     for (const QString& line : text.split(QLatin1String("/n"))) {
-        const int r = line.indexOf(QLatin1String("/r"));
-        out.append(r < 0 ? PrintLine{line, QString()} : PrintLine{line.left(r), line.mid(r + 2)});
+        PrintLine l;
+        QString* part = &l.left;
+        int from = 0;
+        for (auto m = code.globalMatch(line); m.hasNext();) {
+            const QRegularExpressionMatch c = m.next();
+            *part += line.mid(from, c.capturedStart() - from);
+            part = c.captured() == QLatin1String("/c") ? &l.centre : &l.right;
+            from = c.capturedEnd();
+        }
+        *part += line.mid(from);
+        out.append(l);
+    }
+    return out;
+}
+
+QList<PrintLine> FitPrintLines(const QString& codedText, int page, const QFontMetricsF& fm, qreal width)
+{
+    QList<PrintLine> out;
+    if (codedText.isEmpty())
+        return out;
+    for (PrintLine l : PrintLines(codedText, page)) {
+        // Lines it goes on over keep its indent.
+        qsizetype blanks = 0;
+        while (blanks < l.left.size() && l.left.at(blanks) == QLatin1Char(' '))
+            ++blanks;
+        const QString indent = l.left.left(blanks);
+        l.left.remove(0, blanks);
+        for (PrintLine f : FitPageLine(l, fm, width - fm.horizontalAdvance(indent))) {
+            f.left.prepend(indent);
+            out.append(f);
+        }
     }
     return out;
 }
@@ -106,8 +139,12 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     }
 
     const qreal rowH = lay.line + lay.pad;
+    auto fit = [&](const QString& coded, int page) { return FitPrintLines(coded, page, fm, lay.page.width()); };
+    const QList<PrintLine> lead = fit(job.lead, 0);
+    const QList<PrintLine> tail = fit(job.tail, 0);
     int page = 1;
-    int next = 0;
+    int nextLead = 0, next = 0, nextTail = 0;
+    bool tableStarted = cols == 0;
     bool ok = true;
     PrintCancelBox cancelBox(job.cancelText, job.jobName, 0);
     do {
@@ -115,28 +152,42 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
             printer.abort();
             break;
         }
-        const QList<PrintLine> head = PrintLines(job.header, page);
-        const QList<PrintLine> foot = PrintLines(job.footer, page);
+        const QList<PrintLine> head = fit(job.header, page);
+        const QList<PrintLine> foot = fit(job.footer, page);
         drawLines(p, head, lay.page.top(), lay.page, lay.line);
         const qreal footTop = lay.page.bottom() - foot.size() * lay.line;
         drawLines(p, foot, footTop, lay.page, lay.line);
         qreal y = lay.page.top() + head.size() * lay.line + lay.line / 2;
         const qreal limit = footTop - lay.line / 2;
-        int printed = 0;
-        if (cols > 0) {
+        bool progress = false;
+        for (; nextLead < lead.size() && y + lay.line <= limit; ++nextLead, y += lay.line) {
+            drawLines(p, {lead.at(nextLead)}, y, lay.page, lay.line);
+            progress = true;
+        }
+        // The column headings start the table on every page it reaches,
+        // never alone at the foot of a page.
+        const bool rowsLeft = next < job.rows.size();
+        if (nextLead == lead.size() && cols > 0 && (rowsLeft || !tableStarted) &&
+            y + (rowsLeft ? 2 : 1) * rowH <= limit) {
             drawRow(p, lay, y, QString(), job.columnHeadings, true, job);
             y += rowH;
-            while (next < job.rows.size() && y + rowH <= limit) {
+            for (; next < job.rows.size() && y + rowH <= limit; ++next, y += rowH)
                 drawRow(p, lay, y, QString::number(next + 1), job.rows.at(next), false, job);
-                y += rowH;
-                ++next;
-                ++printed;
+            tableStarted = true;
+            progress = true;
+        }
+        if (tableStarted && next == job.rows.size()) {
+            if (nextTail == 0 && cols > 0)
+                y += lay.line / 2;
+            for (; nextTail < tail.size() && y + lay.line <= limit; ++nextTail, y += lay.line) {
+                drawLines(p, {tail.at(nextTail)}, y, lay.page, lay.line);
+                progress = true;
             }
         }
-        if (cols == 0 || next >= job.rows.size())
+        if (tableStarted && next == job.rows.size() && nextTail == tail.size())
             break;
-        if (printed == 0) {
-            // Not even one row fits between header and footer.
+        if (!progress) {
+            // Not even one line fits between header and footer.
             ok = false;
             break;
         }

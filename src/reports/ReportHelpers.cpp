@@ -121,13 +121,23 @@ QString AskEUTFunctional(const QString& standard)
 
 QString ReportDateTime(const QDateTime& t) { return t.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")); }
 
-QString LongDateTime(const QDateTime& t)
+namespace {
+// The workstation's long time (with seconds) without a time zone.
+QString longTime(const QTime& t)
 {
     const QLocale l;
-    // The long time format without a time zone.
     QString timeFormat = l.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QLatin1Char('t'));
-    return l.toString(t.date(), QLocale::LongFormat) + QLatin1Char(' ') + l.toString(t.time(), timeFormat.trimmed());
+    return l.toString(t, timeFormat.trimmed());
+}
+}  // namespace
+
+QString LongDateTime(const QDateTime& t)
+{
+    return QLocale().toString(t.date(), QLocale::LongFormat) + QLatin1Char(' ') + longTime(t.time());
 }
 
-QString GeneralDateTime(const QDateTime& t) { return QLocale().toString(t, QLocale::ShortFormat); }
+QString GeneralDateTime(const QDateTime& t)
+{
+    return QLocale().toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') + longTime(t.time());
+}

@@ -45,4 +45,4 @@ QString AskEUTFunctional(const QString& standard);
 // Dates as the reports write them.
 QString ReportDateTime(const QDateTime& t);     // mm-dd-yyyy hh:mm:ss
 QString LongDateTime(const QDateTime& t);       // the workstation's long date and time
-QString GeneralDateTime(const QDateTime& t);    // the workstation's short date and time
+QString GeneralDateTime(const QDateTime& t);    // the workstation's short date and long time

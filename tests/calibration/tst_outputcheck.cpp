@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QScopeGuard>
 #include <platform/PrintCancelBox.h>
 #include <QPushButton>
 #include <QStatusBar>
@@ -9,6 +10,7 @@
 #include <calibration/frmCalCheck.h>
 #include <platform/GridPrint.h>
 #include "CalFixture.h"
+#include <support/PrintedPages.h>
 
 using namespace cal;
 
@@ -182,6 +184,47 @@ private slots:
         QVERIFY(QFileInfo(out.filePath("check.pdf")).size() > 1000);
         QVERIFY(dlg->messages().isEmpty());
         QCOMPARE(PrintCancelBox::lastText(), QString("Printing Output Check Report - Click Cancel to quit"));
+    }
+
+    // The printed report as the paper shows it: the title centred between
+    // the program's name and the page number, no header code printed as
+    // text, and the printing time with its seconds.
+    void printedReport()
+    {
+        gThreePhase = PhaseMode::Three;
+        clock->start = QDateTime(QDate(2026, 1, 5), QTime(14, 3, 27));
+        const QLocale before;
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        frmCalCheck w;
+        for (int r = 0; r < 15; ++r)
+            for (int c = 0; c < 6; ++c)
+                w.grdCalCheck->setItem(r, c, new QTableWidgetItem(QString::number((r + 1) * 10 + c) + ".00"));
+        SetPrintToPdf(true);
+        QTemporaryDir out;
+        dlg->files = {out.filePath("check.pdf")};
+        w.cmdPrint_Click();
+        SetPrintToPdf(false);
+        QVERIFY(dlg->messages().isEmpty());
+        PrintedDocument doc;
+        QVERIFY(doc.read(out.filePath("check.pdf")));
+        QCOMPARE(doc.pages.size(), 1);
+        QVERIFY2(doc.pageFaults(18).isEmpty(), qPrintable(doc.pageFaults(18)));
+        const QStringList lines = doc.pages.first().lines();
+        QCOMPARE(lines.value(0), QString("Torvimo Source Output Check Page #1"));
+        QCOMPARE(lines.value(1), QString("Output Frequency set to 400 Hz, Voltage range is 150 Volt"));
+        QCOMPARE(lines.value(2), QString("Model = Zq-E, Serial no.= HK1234, Volt mode = AC, Phase = A"));
+        QCOMPARE(lines.last(), QString("Printed on: 1/5/26 2:03:27 PM Page #1"));
+        QVERIFY(lines.contains("15 150.00 151.00 152.00 153.00 154.00 155.00"));
+        // The title's middle is the middle of the paper.
+        double from = 0, to = 0;
+        for (const PrintedWord& pw : doc.pages.first().words) {
+            if (pw.text == "Source")
+                from = pw.box.left();
+            if (pw.text == "Check")
+                to = pw.box.right();
+        }
+        QVERIFY2(qAbs((from + to) / 2 - 595.0 / 2) < 2, qPrintable(QString("%1 - %2").arg(from).arg(to)));
     }
 
     void printHeader()

@@ -12,6 +12,7 @@
 #include <measurement/frmHMeas.h>
 #include <platform/PlotView.h>
 #include <support/LanFixture.h>
+#include <support/PrintedPages.h>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -450,10 +451,25 @@ void TestHarmonicWindow::printsToPdf()
     w.header.stamp = "03-03-2025 , 14:05:09";
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(pdf);
-    QList<PrintedPage> pages;
+    QList<meas::PrintedPage> pages;
     QCOMPARE(w.PrintTo(printer, &pages), QString());
     QCOMPARE(pages.size(), 2);  // odd grid, then even grid
+    // As the paper shows them: each table is a print of its own whose pages
+    // are numbered from 1, every word inside the printable area.
+    PrintedDocument doc;
+    QVERIFY(doc.read(pdf));
+    QCOMPARE(doc.pages.size(), 2);
+    QVERIFY2(doc.pageFaults(18).isEmpty(), qPrintable(doc.pageFaults(18)));
+    for (const auto& page : doc.pages) {
+        const QStringList lines = page.lines();
+        QCOMPARE(lines.value(0), QString("Acquisition Date : 03-03-2025 , 14:05:09 Page #1"));
+        QCOMPARE(lines.value(1), QString("Norvane"));
+        QCOMPARE(lines.value(2), "THD Voltage = " + dec("1.25") + " % THD Current = " + dec("4.10") + " %");
+        QCOMPARE(lines.value(lines.size() - 2), QString("Page #1"));
+        QVERIFY(lines.last().startsWith("Printed on: "));
+    }
     QCOMPARE(PrintCancelBox::lastText(), QString("Printing Harmonic Measurement Data - Click Cancel to quit"));
     QCOMPARE(pages[0].header.value(0), QString("Acquisition Date : 03-03-2025 , 14:05:09 |  | Page #1"));
     QCOMPARE(pages[0].header.value(1), QString("Norvane |  | "));

@@ -3,6 +3,7 @@
 #include <core/ui/WindowRegistry.h>
 #include <measurement/TraceDataFile.h>
 #include <measurement/TracePrint.h>
+#include <support/PrintedPages.h>
 #include <measurement/TraceWindows.h>
 #include <measurement/frmTMeas.h>
 #include <platform/PlotView.h>
@@ -428,6 +429,41 @@ private slots:
         QCOMPARE(w->statusText(), QString("Print request failed...Before"));
         QVERIFY(w->buttons.value("tb-clear")->isEnabled());
         QVERIFY(dialogsInUse().messages().isEmpty());
+    }
+
+    // The sample table as the paper shows it: inside the program's usual
+    // margins (half an inch at the sides, an inch at top and bottom), the
+    // column headings at the top of every page and 58 rows a page.
+    void printedTableOnPaper()
+    {
+        openSimulated();
+        gOutputOn = RelayState::Closed;
+        w->AcquireWaveforms();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("table.pdf");
+        TracePrinterChooser() = [&](QPrinter& p, QWidget*) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setPageSize(QPageSize(QPageSize::A4));
+            p.setOutputFileName(pdf);
+            return true;
+        };
+        w->cmbPrint->setCurrentIndex(1);
+        w->PrintWaveform();
+        PrintedDocument doc;
+        QVERIFY(doc.read(pdf));
+        const int rows = (w->st.sampleCount + 3) / 4;
+        QCOMPARE(doc.pages.size(), (rows + 57) / 58);
+        QVERIFY2(doc.pageFaults(18).isEmpty(), qPrintable(doc.pageFaults(18)));
+        for (const auto& page : doc.pages) {
+            const QRectF margins(36, 72, 595 - 72, 842 - 144);
+            for (const PrintedWord& word : page.words)
+                QVERIFY2(margins.contains(word.box), qPrintable(PrintedDocument::describe({word})));
+            const QStringList lines = page.lines();
+            const int heading = lines.indexOf("Buf# Value | Buf# Value | Buf# Value | Buf# Value");
+            QCOMPARE(heading, page.words.first().page == 1 ? 2 : 0);
+            QCOMPARE(lines.size() - heading - 2, page.words.first().page < doc.pages.size() ? 58 : rows % 58 ? rows % 58 : 58);
+        }
+        QVERIFY(doc.pages.first().lines().first().startsWith("Waveform Data : "));
     }
 
     // A simulated three-phase capture as the operator sees it.

@@ -159,10 +159,11 @@ public:
     }
 
     // Words that hold a line helper's print code ("/n", "/c", "/r", "/p")
-    // printed as text.
+    // printed as text, also where the code runs into the text it governs
+    // ("Title/cCentred", "/rPage").
     QVector<PrintedWord> printCodes() const
     {
-        static const QRegularExpression code(R"re(/[ncrp](?![A-Za-z0-9]))re");
+        static const QRegularExpression code(R"re(/[ncrp](?![a-z]))re");
         QVector<PrintedWord> out;
         for (const auto& p : pages)
             for (const auto& w : p.words)

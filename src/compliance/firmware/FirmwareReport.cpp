@@ -4,6 +4,7 @@
 #include <platform/NumberText.h>
 #include <platform/WordDocument.h>
 #include <platform/Dialogs.h>
+#include <platform/PageText.h>
 #include <reports/ReportHelpers.h>
 #include <reports/ReportSettings.h>
 #include <QDir>
@@ -16,8 +17,8 @@ namespace {
 
 PageLine line(std::initializer_list<PageItem> items) { return PageLine(items); }
 PageLine blank() { return {PageItem{1, " "}}; }
-PageLine doubleRule() { return {PageItem{10, QString(86, QLatin1Char('='))}}; }
-PageLine rule() { return {PageItem{10, QString(147, QLatin1Char('-'))}}; }
+PageLine doubleRule() { return {PageItem{10, QString(86, QLatin1Char('=')), true}}; }
+PageLine rule() { return PageRule(); }
 
 // The box's text before its state, with the DO-160 settings of boxes 3, 5, 7.
 QString boxText(const FirmwareSelection& s, int group, int index, OutputMode mode)
@@ -49,15 +50,15 @@ QString standardLine(const FirmwareSelection& s)
 
 }  // namespace
 
-PrintedPage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
+FirmwarePage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
                                const QList<PageLine>& eutSummary)
 {
-    PrintedPage p;
+    FirmwarePage p;
     const bool rtca = s.window == FirmwareWindow::Do160;
     const int C = s.window == FirmwareWindow::Ms704 ? 74 : 70;
     auto& L = p.lines;
     L << line({{10, info.Header0}}) << line({{10, info.Header1}}) << blank() << doubleRule();
-    L << line({{10, info.ReportTitle}, {110, "Page 1 of 1"}}) << doubleRule();
+    L << line({{10, info.ReportTitle}, {110, "Page 1 of 1", true}}) << doubleRule();
     L << line({{10, "  Program version:"}, {40, gAppTitle + "; " + gAppVersion}});
     L << line({{10, "  AC Source information:"}, {40, "Model = " + gModelName + ", Serial no.= " + gSerialNumber}});
     L << blank();
@@ -147,6 +148,8 @@ QList<Placed> layOut(const QList<PageLine>& lines, int* rowCount)
 }
 }  // namespace
 
+PageLine PageRule() { return {PageItem{10, QString(147, QLatin1Char('-')), true}}; }
+
 QStringList PageText(const QList<PageLine>& lines)
 {
     int rows = 0;
@@ -162,20 +165,56 @@ QStringList PageText(const QList<PageLine>& lines)
 
 bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error)
 {
+    printer.setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
             *error = "The printer could not be opened.";
         return false;
     }
-    const QFont font("Arial", 10);
-    painter.setFont(font);
+    painter.setFont(QFont("Arial", 10));
+    // The face the printer draws with, which on a workstation without the
+    // report font is a substitute of other widths.
+    const QFont font = painter.font();
     const QFontMetricsF fm(font, &printer);
     const double colWidth = fm.averageCharWidth();
     const double lineHeight = fm.lineSpacing();
-    int rows = 0;
-    for (const Placed& p : layOut(lines, &rows))
-        painter.drawText(QPointF(p.pos * colWidth, fm.ascent() + p.row * lineHeight), p.text);
+    auto xOf = [&](const PageItem& item) { return qMax(0, item.column - 1) * colWidth; };
+    double frame = 0;
+    for (const PageLine& l : lines)
+        for (const PageItem& item : l)
+            if (item.frame)
+                frame = qMax(frame, xOf(item) + fm.horizontalAdvance(item.text));
+    const QSizeF area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    const double k = frame > area.width() ? area.width() / frame : 1.0;
+    painter.scale(k, k);
+    const double width = area.width() / k;
+    const double height = area.height() / k;
+    double y = 0;  // top of the present row
+    auto draw = [&](double x, const QString& text) {
+        if (y > 0 && y + lineHeight > height) {
+            printer.newPage();
+            y = 0;
+        }
+        painter.drawText(QPointF(x, y + fm.ascent()), text);
+        return x + fm.horizontalAdvance(text);
+    };
+    for (const PageLine& l : lines) {
+        double used = 0;
+        for (const PageItem& item : l) {
+            const double x = xOf(item);
+            if (used > x)
+                y += lineHeight;
+            const double room = qMax(width - x, colWidth);
+            const QStringList pieces = WrapToWidth(item.text, fm, room, room);
+            for (int i = 0; i < pieces.size(); ++i) {
+                if (i > 0)
+                    y += lineHeight;
+                used = draw(x, pieces.at(i));
+            }
+        }
+        y += lineHeight;
+    }
     painter.end();
     return true;
 }

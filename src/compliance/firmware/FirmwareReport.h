@@ -18,10 +18,11 @@ class WordDocument;
 struct PageItem {
     int column = 1;  // 1 = the left margin
     QString text;
+    bool frame = false;  // a rule or the page number: the page is printed as wide as these
 };
 using PageLine = QList<PageItem>;
 
-struct PrintedPage {
+struct FirmwarePage {
     QList<PageLine> lines;
     QString error;  // why the page stopped early; empty when whole
 };
@@ -31,14 +32,19 @@ struct PrintedPage {
 // window's EUT measurements). A record whose nominal frequency is no number
 // (no run yet) stops the page before the test conditions, with the error
 // "Print operation failed. ..." that the window shows.
-PrintedPage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
+FirmwarePage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelection& s, OutputMode outputMode,
                                const QList<PageLine>& eutSummary = {});
 // The page as text: every item starts at its column (an item at a column
 // the line has passed goes to the next line); a blank line holds one blank.
 QStringList PageText(const QList<PageLine>& lines);
+// The rule of the page: 147 "-" at column 10.
+PageLine PageRule();
 // Prints the lines in the report font (Arial, 10 points), one character
-// column being the font's average character width. False and a message
-// when the printer cannot be used.
+// column being the average character width of the face the printer really
+// uses. A face too wide for the rules and the page number to fit the paper
+// is printed smaller; a text that runs past the edge goes on at its column
+// on the next line, and lines past the foot of the sheet on a further
+// sheet. False and a message when the printer cannot be used.
 bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error = nullptr);
 
 // The message of the text-file choice, which these windows do not offer.

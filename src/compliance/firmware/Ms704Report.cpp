@@ -108,7 +108,7 @@ QList<PageLine> Ms704PrintedSummary(const Ms704Readings& shown)
     };
     QList<PageLine> L;
     L << PageLine{{10, QStringLiteral("EUT PERFORMANCE DATA SUMMARY:")}};
-    L << PageLine{{10, QString(147, QLatin1Char('-'))}};
+    L << PageRule();
     L << PageLine{{40, QStringLiteral("Phs A")}, {57, QStringLiteral("Phs B")}, {74, QStringLiteral("Phs C")}};
     L << PageLine{{40, dashes}, {57, dashes}, {74, dashes}, {100, QStringLiteral("Freq")}};
     L << (phases(QStringLiteral("Volt RMS (V):"), Ms704Scalar::Volt) << PageItem{100, shown.frequency});

@@ -482,7 +482,7 @@ void frmFirmwareTest::mnuFSAs_Click()
 
 // ---- reports ----
 
-PrintedPage frmFirmwareTest::printedPage() const
+FirmwarePage frmFirmwareTest::printedPage() const
 {
     return BuildPrintedReport(run->info, selection, gOutputMode, printedSummary());
 }
@@ -499,7 +499,7 @@ void frmFirmwareTest::cmdPrint_Click()
     case ReportFormat::Printer: {
         // A page that stops early (no run yet) prints what it holds and
         // says why it stopped.
-        const PrintedPage page = printedPage();
+        const FirmwarePage page = printedPage();
         if (auto printer = ChooseReportPrinter(windowTitle())) {
             QString err;
             if (!PrintPage(*printer, page.lines, &err))

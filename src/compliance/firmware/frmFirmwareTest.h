@@ -56,7 +56,7 @@ public:
     // Shows the selection's present state in the controls.
     void refreshFromSelection();
     // The printed report's page of the last run as the window shows it now.
-    PrintedPage printedPage() const;
+    FirmwarePage printedPage() const;
     QString statusText() const;
     QString testTimeText() const;
 

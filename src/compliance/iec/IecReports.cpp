@@ -142,8 +142,14 @@ bool PrintIECGridReport(const GridText& grid, ReportInfoRec& info, QPrinter& pri
     GridPrintJob job;
     job.jobName = gAppTitle + info.ReportTitle;
     job.cancelText = QStringLiteral("Printing ") + info.ReportTitle + QStringLiteral(" - Click Cancel to quit");
-    job.header = IecPrintHeader(info, start);
-    job.footer = IecPrintFooter(info, start);
+    // The report's header opens the first page and the observations follow
+    // the table, each as long as it is; every page ends with the maker's
+    // line and its number.
+    job.lead = IecPrintHeader(info, start);
+    const QString footer = IecPrintFooter(info, start);
+    const qsizetype last = footer.lastIndexOf(QLatin1String("/n"));
+    job.tail = footer.left(last);
+    job.footer = footer.mid(last + 2);
     job.columnHeadings = grid.headings;
     job.rows = ReportRows(grid);
     job.marginsInch = QMarginsF(0.5, 1.0, 0.5, 1.0);

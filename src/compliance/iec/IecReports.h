@@ -37,7 +37,10 @@ QString IecPrintHeader(ReportInfoRec& info, const QDateTime& printStart);
 QString IecPrintFooter(const ReportInfoRec& info, const QDateTime& printStart);
 // The rows a report lists: up to the first whose first cell is empty.
 QList<QStringList> ReportRows(const GridText& grid);
-// Prints the report; false and a message box when printing failed.
+// Prints the report: the header once at the top of the first page, the
+// table over as many pages as it needs, the observations after it, and the
+// footer's last line (the maker, the printing time, the page number) at
+// the foot of every page. False and a message box when printing failed.
 bool PrintIECGridReport(const GridText& grid, ReportInfoRec& info, QPrinter& printer);
 
 // The text report's lines (without line ends).

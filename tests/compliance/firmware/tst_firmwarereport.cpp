@@ -3,6 +3,7 @@
 #include <compliance/firmware/FirmwareReport.h>
 #include <compliance/firmware/Ms704Report.h>
 #include <support/DocxReader.h>
+#include <support/PrintedPages.h>
 #include <QFile>
 #include <QPrinter>
 #include <QScopeGuard>
@@ -18,6 +19,8 @@ private slots:
     void recordOfARun();
     void printedPageAsText();
     void printedPageToPdf();
+    void printedPageOnPaper_data();
+    void printedPageOnPaper();
     void noRunYet();
     void mil704DcPageLines();
     void wordReport_data();
@@ -43,6 +46,17 @@ private:
         s.site = "Bay 4";
         s.observations = "No anomalies.\nOutput stable.";
         return s;
+    }
+    // The advanced window's EUT measurements as its boxes show them.
+    static Ms704Readings eutReadings()
+    {
+        Ms704Readings m;
+        m.frequency = "400.0";
+        m.vaTotal = "1207.8";
+        m.phase[0] = {"115.0", "3.500", "402.5", "10.00", "0.700", "2.30"};
+        m.phase[1] = {"115.2", "3.400", "391.7", "9.80", "0.710", "2.10"};
+        m.phase[2] = {"114.9", "3.600", "413.6", "10.20", "0.690", "2.50"};
+        return m;
     }
     static QStringList fixtureLines(const QString& name)
     {
@@ -97,7 +111,7 @@ void TestFirmwareReport::printedPageAsText()
     InitReportHeader(r, s, "/data/IEC_Test/eurocae.160", OutputMode::Ac, start);
     r.TestResult = "USER ABORT";
     r.TimeEnded = "NONE";
-    const PrintedPage page = BuildPrintedReport(r, s, OutputMode::Ac);
+    const FirmwarePage page = BuildPrintedReport(r, s, OutputMode::Ac);
     QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
     QStringList text = PageText(page.lines);
     for (QString& l : text)
@@ -131,12 +145,105 @@ void TestFirmwareReport::printedPageToPdf()
     QVERIFY(text.contains("No anomalies."));
 }
 
+// The page as the paper shows it, whatever face the workstation substitutes
+// for the report font: every word inside the printable area (a quarter inch
+// from the edge), "Page 1 of 1" whole, the columns of the page standing one
+// under the other, and long texts of the record and the operator whole.
+void TestFirmwareReport::printedPageOnPaper_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<bool>("longTexts");
+    QTest::addColumn<int>("moreObservations");  // lines added to the observations
+    QTest::newRow("DO-160") << int(FirmwareWindow::Do160) << false << 0;
+    QTest::newRow("MIL-STD-704") << int(FirmwareWindow::Mil704) << false << 0;
+    QTest::newRow("advanced MIL-STD-704") << int(FirmwareWindow::Ms704) << false << 0;
+    QTest::newRow("DO-160, long texts") << int(FirmwareWindow::Do160) << true << 0;
+    QTest::newRow("advanced MIL-STD-704, long texts") << int(FirmwareWindow::Ms704) << true << 0;
+    // Lines past the foot of the sheet go on a further sheet.
+    QTest::newRow("advanced MIL-STD-704, long observations") << int(FirmwareWindow::Ms704) << false << 60;
+}
+
+void TestFirmwareReport::printedPageOnPaper()
+{
+    QFETCH(int, window);
+    QFETCH(bool, longTexts);
+    QFETCH(int, moreObservations);
+    FirmwareFixture fx;
+    const auto w = FirmwareWindow(window);
+    Ms704Selection ms = MakeMs704Selection();
+    FirmwareSelection s = w == FirmwareWindow::Do160 ? do160Selection()
+                          : w == FirmwareWindow::Mil704 ? MakeMil704Selection()
+                                                        : ms.base;
+    ReportInfoRec r;
+    InitReportHeader(r, s, "/data/IEC_Test/bay4.grp", OutputMode::Ac, start);
+    r.TestResult = "COMPLETED";
+    r.TimeEnded = "Monday, March 2, 2026 9:47:10 AM";
+    r.TestedBy = "J. Operator";
+    r.Temperature = "22 C";
+    r.Pressure = "1013 hPa";
+    const QString eut = "Cabin lighting power supply unit, serial 0042, rev. C, with the forward harness and the two "
+                        "dimmer boards fitted as delivered by the integrator for the qualification campaign";
+    const QString note = "Output dropped for one cycle at the third interruption, recovered without operator action "
+                         "and without any reset of the unit under test";
+    if (longTexts) {
+        r.EutDescription = eut;
+        r.ReportTitle = "Qualification of the cabin lighting power supply unit against the power input section";
+        s.observations = "First line.\n" + note;
+    }
+    for (int i = 1; i <= moreObservations; ++i)
+        s.observations += QString("\nObservation %1").arg(i);
+    const QList<PageLine> summary = w == FirmwareWindow::Ms704 ? Ms704PrintedSummary(eutReadings()) : QList<PageLine>{};
+    const FirmwarePage page = BuildPrintedReport(r, s, OutputMode::Ac, summary);
+    QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setOutputFileName(dir.filePath("page.pdf"));
+    QString error;
+    QVERIFY2(PrintPage(printer, page.lines, &error), qPrintable(error));
+    PrintedDocument doc;
+    QVERIFY(doc.read(dir.filePath("page.pdf")));
+    QCOMPARE(doc.pages.size(), moreObservations ? 2 : 1);
+    for (const PrintedPage& p : doc.pages)
+        QCOMPARE(p.size, QSizeF(595, 842));
+    QVERIFY2(doc.pageFaults(18).isEmpty(), qPrintable(doc.pageFaults(18)));
+    const QString text = doc.text();
+    QVERIFY2(text.contains("Page 1 of 1"), qPrintable(text));
+    QVERIFY(text.contains(QString(86, '=')));
+    QVERIFY(text.contains(QString(147, '-')));
+    // Items of one column stand one under the other.
+    auto lefts = [&](const QString& word) {
+        QList<int> x;
+        for (const PrintedWord& pw : doc.pages.first().words)
+            if (pw.text == word)
+                x << qRound(pw.box.left());
+        return x;
+    };
+    const QList<int> c = lefts("SELECTED") + lefts("SKIPPED") + lefts("Ambient");
+    QVERIFY(c.size() > 3);
+    QCOMPARE(QSet<int>(c.begin(), c.end()).size(), 1);
+    const QList<int> c40 = lefts("Model") + lefts(gAppTitle + ";") + lefts("COMPLETED");
+    QCOMPARE(c40.size(), 3);
+    QCOMPARE(QSet<int>(c40.begin(), c40.end()).size(), 1);
+    QVERIFY(c40.first() < c.first());
+    const QString flat = QStringList(text.split(QRegularExpression("\\s+"))).join(' ');
+    if (longTexts) {
+        QVERIFY2(flat.contains(eut), qPrintable(text));
+        QVERIFY2(flat.contains(note), qPrintable(text));
+        QVERIFY(flat.contains(r.ReportTitle));
+    }
+    for (int i = 1; i <= moreObservations; ++i)
+        QVERIFY2(flat.contains(QString("Observation %1 ").arg(i)) || flat.endsWith(QString("Observation %1").arg(i)),
+                 qPrintable(QString::number(i)));
+}
+
 // Before any run the record is empty: the page holds its first 23 lines and
 // stops at the nominal frequency, which is no number.
 void TestFirmwareReport::noRunYet()
 {
     FirmwareFixture fx;
-    const PrintedPage page = BuildPrintedReport(ReportInfoRec{}, do160Selection(), OutputMode::Ac);
+    const FirmwarePage page = BuildPrintedReport(ReportInfoRec{}, do160Selection(), OutputMode::Ac);
     QCOMPARE(page.lines.size(), 23);
     QCOMPARE(page.error, QString("Print operation failed. The nominal frequency \"\" is not a number."));
     const QStringList text = PageText(page.lines);
@@ -272,7 +379,7 @@ void TestFirmwareReport::decimalCommaWorkstation()
     r.TimeEnded = "end";
     QCOMPARE(r.NominalVoltage, volts);
     QCOMPARE(r.NominalFrequency, freq);
-    const PrintedPage page = BuildPrintedReport(r, s, OutputMode(mode));
+    const FirmwarePage page = BuildPrintedReport(r, s, OutputMode(mode));
     QVERIFY2(page.error.isEmpty(), qPrintable(page.error));
     QVERIFY2(PageText(page.lines).contains(pageLine), qPrintable(PageText(page.lines).join('\n')));
     QStringList got;
@@ -292,13 +399,8 @@ void TestFirmwareReport::ms704PageSummary()
     InitReportHeader(r, s.base, QString(), OutputMode::Ac, start, s.base.groupCaptions.at(0));
     r.TestResult = "COMPLETED";
     r.TimeEnded = "later";
-    Ms704Readings m;
-    m.frequency = "400.0";
-    m.vaTotal = "1207.8";
-    m.phase[0] = {"115.0", "3.500", "402.5", "10.00", "0.700", "2.30"};
-    m.phase[1] = {"115.2", "3.400", "391.7", "9.80", "0.710", "2.10"};
-    m.phase[2] = {"114.9", "3.600", "413.6", "10.20", "0.690", "2.50"};
-    const QStringList text = PageText(BuildPrintedReport(r, s.base, OutputMode::Ac, Ms704PrintedSummary(m)).lines);
+    const QStringList text =
+        PageText(BuildPrintedReport(r, s.base, OutputMode::Ac, Ms704PrintedSummary(eutReadings())).lines);
     const qsizetype at = text.indexOf("         EUT PERFORMANCE DATA SUMMARY:");
     QVERIFY(at > text.indexOf("         TEST CONDITIONS:"));
     const QStringList expected{

@@ -8,6 +8,7 @@
 #include <reports/ReportSettings.h>
 #include <support/DocxReader.h>
 #include <support/FakeClock.h>
+#include <support/PrintedPages.h>
 #include <support/ScriptedDialogs.h>
 
 // The three outputs of the EN 61000-4-11 report: the text file against a
@@ -157,7 +158,7 @@ private slots:
         QVERIFY(h2.contains("/n  Peak inrush current test: /n  Peak inrush current is OK, 4.200 Amps"));
         const QString f = IecPrintFooter(info, clock->now());
         QCOMPARE(f, QString("Observations:/n1/5/26 10:03:12 AM step 2: lamp flickered/n/n/nNorvane - Printed on: "
-                            "1/5/26 10:00 AM/rPage #/p"));
+                            "1/5/26 10:00:00 AM/rPage #/p"));
         QCOMPARE(PrintLines(f, 2).last().right, QString("Page #2"));
     }
 
@@ -182,6 +183,90 @@ private slots:
         QVERIFY(text.contains("Page #2"));  // 40 rows need a second page, numbered
         QVERIFY(text.contains("Dip to % Unom"));
         QVERIFY(text.contains("Norvane - Printed on:"));
+    }
+
+    // The printed report as the paper shows it, for any number of sequences
+    // and observation lines: the report header once, at the top of the first
+    // page; the table rows filling the pages, each row once, under the column
+    // headings of its page; the observations once, after the table; every
+    // page with the maker's line and its own number at the foot; long texts
+    // wrapped; every word inside the printable area.
+    void printedReportOnPaper_data()
+    {
+        QTest::addColumn<int>("sequences");
+        QTest::addColumn<int>("observationLines");
+        QTest::addColumn<bool>("longTexts");
+        QTest::newRow("3 sequences") << 3 << 1 << false;
+        QTest::newRow("40 sequences") << 40 << 1 << false;
+        QTest::newRow("24 observation lines") << 12 << 24 << false;
+        QTest::newRow("25 observation lines") << 12 << 25 << false;
+        QTest::newRow("90 observation lines, 99 sequences") << 99 << 90 << false;
+        QTest::newRow("long description and comment") << 3 << 1 << true;
+    }
+
+    void printedReportOnPaper()
+    {
+        QFETCH(int, sequences);
+        QFETCH(int, observationLines);
+        QFETCH(bool, longTexts);
+        ReportInfoRec info = record();
+        QStringList observations{"Observations:"};
+        for (int i = 1; i < observationLines; ++i)
+            observations << QString("Remark %1 of the operator").arg(i);
+        info.Observations = observations.join("\r\n");
+        const QString eut = "Desk lamp, 60 W, with the dimmer module fitted and the mains filter of the second batch "
+                            "as delivered by the supplier for the qualification, serial numbers 1001 to 1004";
+        const QString comment = "Second run after the repair of the input stage; the lamp was warmed up for ten "
+                                "minutes before the first dip and the room was kept at a steady temperature";
+        if (longTexts) {
+            info.EutDescription = eut;
+            info.UserComment = comment;
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        const QString pdf = tmp.filePath("onpaper.pdf");
+        printer.setOutputFileName(pdf);
+        QVERIFY(PrintIECGridReport(grid(sequences), info, printer));
+        QVERIFY2(dlg->messages().isEmpty(), qPrintable(dlg->messages().join('\n')));
+        PrintedDocument doc;
+        QVERIFY(doc.read(pdf));
+        QVERIFY2(doc.pageFaults(18).isEmpty(), qPrintable(doc.pageFaults(18)));
+        const QList<QStringList> cells = {{"0", "0.5", "0", "3", "10", "10"},
+                                          {"40", "10", "90", "3", "10", "10"},
+                                          {"70", "25", "270", "3", "10", "-1"}};
+        QStringList all;
+        int rowsSeen = 0;
+        for (int p = 0; p < doc.pages.size(); ++p) {
+            const QStringList lines = doc.pages.at(p).lines();
+            QCOMPARE(lines.last(), QString("Norvane - Printed on: 1/5/26 10:00:00 AM Page #%1").arg(p + 1));
+            QCOMPARE(lines.contains("Norvane"), p == 0);  // the report header's first line
+            QCOMPARE(lines.contains("IEC TEST RESULT = PASS"), p == 0);
+            for (int i = 0; i < lines.size(); ++i) {
+                const QString& l = lines.at(i);
+                const QString row = QString::number(rowsSeen + 1) + " " + cells.at(rowsSeen % 3).join(' ');
+                if (l == row) {
+                    // A page's first row stands under the column headings.
+                    if (rowsSeen == 0 || !all.endsWith(QString::number(rowsSeen) + " " + cells.at((rowsSeen - 1) % 3).join(' ')))
+                        QCOMPARE(lines.value(i - 1), QString("Dip to % Unom Cycles Start Phase No. Dips Gap (s) Delay (s)"));
+                    ++rowsSeen;
+                }
+                all << l;
+            }
+        }
+        QCOMPARE(rowsSeen, sequences);
+        // The observations come once, after the last row.
+        const qsizetype lastRow = all.indexOf(QString::number(sequences) + " " + cells.at((sequences - 1) % 3).join(' '));
+        QCOMPARE(all.indexOf("Observations:"), lastRow + 1);
+        for (int i = 1; i < observationLines; ++i)
+            QCOMPARE(all.count(QString("Remark %1 of the operator").arg(i)), 1);
+        // No page is spent on the header alone or on a row or two.
+        QVERIFY2(doc.pages.size() <= 2 + (sequences + observationLines) / 40, qPrintable(QString::number(doc.pages.size())));
+        if (longTexts) {
+            const QString flat = all.join(' ');
+            QVERIFY2(flat.contains(eut), qPrintable(flat));
+            QVERIFY(flat.contains(comment));
+        }
     }
 
     void wordTexts()
