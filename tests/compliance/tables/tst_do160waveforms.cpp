@@ -15,13 +15,6 @@ using namespace tables;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // An .abw file of 1024 points of one value.
 QByteArray flatAbw(const QByteArray& value)
 {
@@ -83,8 +76,13 @@ void TestDo160Waveforms::listNamesGoAsTyped()
     });
     SampleLibraryCopy lib({"DO160_RevF"});
     const QDir rev(QDir(lib.path()).filePath("DO160_RevF"));
-    writeFile(rev.filePath("DO160F_WaveformList.txt"), listed.toLatin1() + "\r\n");
-    writeFile(rev.filePath(listed + ".abw"), flatAbw("0.5"));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    // The list names the one waveform, whose file lies beside it.
+    QVERIFY(write(rev.filePath("DO160F_WaveformList.txt"), listed.toLatin1() + "\r\n"));
+    QVERIFY(write(rev.filePath(listed + ".abw"), flatAbw("0.5")));
     fx.clearLog();
     frmTestTables w(Do160(), lib.path());
     QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
