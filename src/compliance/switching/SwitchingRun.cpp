@@ -101,8 +101,7 @@ void SwitchingTest::start()
     in.testFile = s.testFile;
     in.user = s.user;
     in.nominalVolts = ParseSingle(s.values.vnom);
-    if (gOutputMode != OutputMode::Dc)
-        in.nominalFrequency = ParseSingle(s.values.fnom);
+    in.nominalFrequency = ParseSingle(s.values.fnom);
     FillReportInfo(m_record, gOutputMode, in, programClock().now());
     m_running = true;
     m_abort = false;
