@@ -89,9 +89,12 @@ static void sendWhole(const QString& cmd, bool traced)
 
 bool DownloadWaveform(const QString& name, int lastIndex, const float* data, DataErrorRead dataErrors)
 {
-    // The name goes into a command: nothing but a register name may pass.
-    if (!IsValidWaveformName(name))
+    // The name goes into a command: nothing but a register name, in either
+    // letter case, may pass.
+    if (const std::optional<QString> problem = WaveformNameProblem(name, true)) {
+        dialogs().message(*problem, gAppTitle, MsgIcon::Exclamation);
         return false;
+    }
     // Refused traffic (a lost link, the program closing) is no transfer.
     if (TrafficRefused())
         return false;
@@ -131,9 +134,10 @@ bool DownloadWaveform(const QString& name, int lastIndex, const float* data, Dat
 
 bool UseAsciiDownload() { return true; }
 
-std::optional<QString> WaveformNameProblem(const QString& name)
+std::optional<QString> WaveformNameProblem(const QString& name, bool anyCase)
 {
-    if (name.isEmpty() || name[0].unicode() < 'A' || name[0].unicode() > 'Z')
+    const ushort first = name.isEmpty() ? 0 : (anyCase ? name[0].toUpper() : name[0]).unicode();
+    if (first < 'A' || first > 'Z')
         return "First character of waveform name must be alpha character A-Z\r\nTransfer of " + name + " cancelled.";
     for (QChar c : name) {
         const ushort u = c.unicode();

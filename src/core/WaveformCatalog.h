@@ -18,7 +18,9 @@ bool UseAsciiDownload();
 // digits and underscores only, at most 12 characters.
 bool IsValidWaveformName(const QString& name);
 // The same rule without a box: what is wrong with the name, nullopt when it may pass.
-std::optional<QString> WaveformNameProblem(const QString& name);
+// anyCase: a small letter first passes as its capital does (the source takes
+// a register name in either case, as the test libraries list them).
+std::optional<QString> WaveformNameProblem(const QString& name, bool anyCase = false);
 // The phases the per-phase read-backs visit: 0 alone in single phase, else
 // 0..2 (0 and 2 on a split-phase source).
 QList<int> PhasesInUse(int modelIndex);

@@ -431,19 +431,22 @@ private slots:
     void waveformNamesCannotCarryCommands_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("ok");
-        QTest::newRow("plain") << "RAMP_2" << true;
-        QTest::newRow("digit first") << "2RAMP" << false;
-        QTest::newRow("lower case first") << "ramp" << false;
-        QTest::newRow("command injected") << "A;:OUTP 1" << false;
-        QTest::newRow("too long") << "ABCDEFGHIJKLM" << false;
+        QTest::addColumn<bool>("ok");        // the waveform windows' own rule: a capital first
+        QTest::addColumn<bool>("sendable");  // the download's: a register name in either case
+        QTest::newRow("plain") << "RAMP_2" << true << true;
+        QTest::newRow("digit first") << "2RAMP" << false << false;
+        QTest::newRow("lower case first") << "ramp" << false << true;
+        QTest::newRow("command injected") << "A;:OUTP 1" << false << false;
+        QTest::newRow("small letters, command injected") << "a;:outp 1" << false << false;
+        QTest::newRow("too long") << "ABCDEFGHIJKLM" << false << false;
     }
     void waveformNamesCannotCarryCommands()
     {
         QFETCH(bool, ok);
+        QFETCH(bool, sendable);
         QFETCH(QString, name);
         QCOMPARE(IsValidWaveformName(name), ok);
-        if (!ok) {
+        if (!sendable) {
             connectLink();
             const float pts[1] = {0.f};
             QVERIFY(!DownloadWaveform(name, 0, pts));

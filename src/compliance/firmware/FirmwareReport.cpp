@@ -338,14 +338,30 @@ ReportResult FillFirmwareWordReport(const ReportInfoRec& info, const QList<QPair
                                     const QString& templatePath, const QString& path, const QDateTime& now,
                                     const std::function<void(WordDocument&, ReportResult&)>& more)
 {
-    ReportResult r;
     WordDocument doc;
-    QString err;
-    if (!doc.openTemplate(templatePath, &err)) {
-        r.outcome = ReportOutcome::Failed;
-        r.error = err;
+    ReportResult r;
+    if (!OpenFirmwareTemplate(doc, templatePath, r))
         return r;
-    }
+    return FillOpenedFirmwareReport(doc, info, texts, path, now, more);
+}
+
+bool OpenFirmwareTemplate(WordDocument& doc, const QString& templatePath, ReportResult& r)
+{
+    QString err;
+    if (doc.openTemplate(templatePath, &err))
+        return true;
+    r.outcome = ReportOutcome::Failed;
+    r.error = err;
+    return false;
+}
+
+ReportResult FillOpenedFirmwareReport(WordDocument& doc, const ReportInfoRec& info,
+                                      const QList<QPair<QString, QString>>& texts, const QString& path,
+                                      const QDateTime& now,
+                                      const std::function<void(WordDocument&, ReportResult&)>& more)
+{
+    ReportResult r;
+    QString err;
     doc.addHeaderLines(info.Header0, info.Header1);
     doc.addPrintedFooter(now);
     for (const auto& [bookmark, text] : texts) {

@@ -74,6 +74,14 @@ QList<QPair<QString, QString>> FirmwareWordTexts(ReportInfoRec& info, const Firm
 ReportResult FillFirmwareWordReport(const ReportInfoRec& info, const QList<QPair<QString, QString>>& texts,
                                     const QString& templatePath, const QString& path, const QDateTime& now,
                                     const std::function<void(WordDocument&, ReportResult&)>& more = {});
+// The same in two steps, for a report whose progress starts only once its
+// template is open: false (and `r` Failed, with the reason) when the
+// template cannot be opened; then the filling of the opened document.
+bool OpenFirmwareTemplate(WordDocument& doc, const QString& templatePath, ReportResult& r);
+ReportResult FillOpenedFirmwareReport(WordDocument& doc, const ReportInfoRec& info,
+                                      const QList<QPair<QString, QString>>& texts, const QString& path,
+                                      const QDateTime& now,
+                                      const std::function<void(WordDocument&, ReportResult&)>& more = {});
 // Why a record's nominal frequency cannot be read (no run yet); empty when
 // it is a number.
 QString NominalFrequencyFault(const ReportInfoRec& info);

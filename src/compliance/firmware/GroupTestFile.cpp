@@ -75,14 +75,23 @@ bool plainParameter(const QString& text, const QStringList& offered)
     return v > 0.0 && v <= largest;
 }
 
-// A test box: "0" clear, "1" ticked, "01" greyed.
+// A test box: the place of the first "1" in the text, so "1" ticks, "01"
+// greys and any text without a "1" ("0", "yes") clears; a "1" further on
+// is a value no box takes.
 std::optional<int> boxValue(const QString& text)
 {
-    for (const QChar c : text)
-        if (c != QLatin1Char('0') && c != QLatin1Char('1'))
-            return std::nullopt;
     const int v = int(text.indexOf(QLatin1Char('1'))) + 1;
     return v > 2 ? std::nullopt : std::optional<int>(v);
+}
+
+// The test sections in the order a file keeps them, whatever order a
+// window's tabs show the groups in.
+int sectionRank(const TestGroup& g)
+{
+    static const QStringList order{QStringLiteral("Normal State test"), QStringLiteral("Transient State test"),
+                                   QStringLiteral("Emergency State test"), QStringLiteral("Abnormal State test")};
+    const qsizetype k = order.indexOf(g.fileSection);
+    return k < 0 ? int(order.size()) : int(k);
 }
 
 }  // namespace
@@ -107,10 +116,14 @@ bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* erro
         w(kGeneral, "Eurocae_Group", QString::number(s.group));
     else
         w(kGeneral, "Test_Revision", RevisionLetters(s.window).value(s.standard));
-    for (int g = 0; g < s.groups.size(); ++g) {
+    QList<int> groups;
+    for (int g = 0; g < s.groups.size(); ++g)
+        if (!s.groups.at(g).fileSection.isEmpty())
+            groups << g;
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&s](int a, int b) { return sectionRank(s.groups.at(a)) < sectionRank(s.groups.at(b)); });
+    for (const int g : groups) {
         const TestGroup& group = s.groups.at(g);
-        if (group.fileSection.isEmpty())
-            continue;
         for (const TestBox& b : group.boxes)
             w(group.fileSection, b.caption, QString::number(b.value));
         if (rtca && g == 0) {

@@ -170,17 +170,22 @@ ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, 
             }
         }
     };
+    // A template that cannot be opened ends the report before its first
+    // progress text: the status keeps the one shown while the name was chosen.
+    WordDocument doc;
+    ReportResult failed;
+    if (!OpenFirmwareTemplate(doc, templatePath, failed))
+        return failed;
     if (const QString fault = NominalFrequencyFault(info); !fault.isEmpty()) {
         // The summary stops at the nominal values: no report.
         FirmwareWordTexts(info, s.base, OutputMode::Ac, now);
         tell(progress, QStringLiteral("Summary Information."));
-        ReportResult failed;
         failed.outcome = ReportOutcome::Failed;
         failed.error = fault;
         return failed;
     }
-    const ReportResult r = FillFirmwareWordReport(info, Ms704WordTexts(info, s, blocks, shown, now, progress), templatePath,
-                                                  path, now, insertPictures);
+    const ReportResult r = FillOpenedFirmwareReport(doc, info, Ms704WordTexts(info, s, blocks, shown, now, progress),
+                                                    path, now, insertPictures);
     if (r.outcome != ReportOutcome::Failed)
         tell(progress, QStringLiteral("Completed."));
     return r;

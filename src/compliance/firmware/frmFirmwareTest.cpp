@@ -468,6 +468,13 @@ void frmFirmwareTest::mnuFOpen_Click()
     testBox_Click();
 }
 
+void frmFirmwareTest::fileOpened(const FirmwareSelection& before)
+{
+    (void)before;
+    if (run)
+        run->rebuildTables();
+}
+
 void frmFirmwareTest::mnuFSave_Click()
 {
     GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};

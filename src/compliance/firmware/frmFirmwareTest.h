@@ -75,7 +75,9 @@ protected:
     void setTabToolTips(const QMap<QString, QString>& tips);
     // After File > Open has read a file into the selection; `before` is the
     // selection as it was (the window's own rules for the loaded options).
-    virtual void fileOpened(const FirmwareSelection& before) { (void)before; }
+    // The file's standard and group take effect as the operator's choice of
+    // them does: the test durations follow.
+    virtual void fileOpened(const FirmwareSelection& before);
     virtual void optStandard_Click(int index) = 0;
     virtual void optPhase_Click(int index) = 0;
     // A test box changed (by the operator or the program).

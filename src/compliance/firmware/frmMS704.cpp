@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,6 +66,7 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget*
         tellLimits();
     };
     buildWindow("MIL-STD 704 (Rev A - F)", HelpContextId);
+    addMenuSeparators();
     placeLeadingTabs();
     if (auto* fType = findChild<QLabel*>("lblFType"))
         fType->setText("Fprog:");
@@ -80,6 +82,20 @@ frmMS704::frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget*
         {"Power Failure (6)", "Test selections for Power Failure tests"},
         {"Observations", "User observations during the test"},
     });
+}
+
+// This window's menus set Print and Exit, and Stop, apart from the rest.
+void frmMS704::addMenuSeparators()
+{
+    if (auto* file = qobject_cast<QMenu*>(mnuFPrint->parent())) {
+        const QList<QAction*> items = file->actions();
+        const qsizetype print = items.indexOf(mnuFPrint);
+        file->insertSeparator(mnuFPrint)->setObjectName("mnuFBar1");
+        if (print >= 0 && print + 1 < items.size())
+            file->insertSeparator(items.at(print + 1))->setObjectName("mnuFBar2");
+    }
+    if (auto* runMenu = qobject_cast<QMenu*>(mnuRStop->parent()))
+        runMenu->insertSeparator(mnuRStop)->setObjectName("mnuRBar1");
 }
 
 frmMS704::~frmMS704()

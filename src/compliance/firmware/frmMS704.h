@@ -58,6 +58,7 @@ protected:
 private:
     frmMS704(std::unique_ptr<Ms704Selection> ms, Ms704Kept* kept, QWidget* parent);
     void placeLeadingTabs();
+    void addMenuSeparators();
     void showReadings();
     void applyLayout();
     void showMonitor();

@@ -53,7 +53,11 @@ void frmRTCA::addOwnOptions(QVBoxLayout* column)
         if (!m_syncing)
             selection.interrupt = t;
     });
-    connect(txtRepeat, &QLineEdit::editingFinished, this, &frmRTCA::txtRepeat_Change);
+    // Each change of the text, as it is typed, corrects it and renews the estimate.
+    connect(txtRepeat, &QLineEdit::textChanged, this, [this] {
+        if (!m_syncing)
+            txtRepeat_Change();
+    });
 }
 
 void frmRTCA::refreshOwnOptions()
@@ -115,6 +119,7 @@ void frmRTCA::optPhase_Click(int index)
 void frmRTCA::txtRepeat_Change()
 {
     selection.repeat = NormalizeRepeat(txtRepeat->text());
-    txtRepeat->setText(selection.repeat);
+    if (txtRepeat->text() != selection.repeat)
+        txtRepeat->setText(selection.repeat);  // runs this once more, with nothing left to correct
     updateTestTime();
 }

@@ -48,6 +48,14 @@ void FillReportInfo(SwitchingRecord& record, OutputMode mode, const RecordInputs
     info.TestFileName = in.testFile.isEmpty() ? QString::fromLatin1(kNoTestFile) : FileNameOf(in.testFile);
     SetNominalFacts(info, mode, QStringLiteral("AC Switching Transients test"),
                     QStringLiteral("DC Switching Transients test"));
+    // The report names the nominal values that run, not those the source
+    // held before the run set them.
+    if (mode == OutputMode::Ac || mode == OutputMode::Dc) {
+        if (in.nominalVolts)
+            info.NominalVoltage = RecordNumber(*in.nominalVolts);
+        if (mode == OutputMode::Ac && in.nominalFrequency)
+            info.NominalFrequency = RecordNumber(*in.nominalFrequency);
+    }
     info.TestResult = kResultCompleted;
     CopyUserData(info, in.user);
     info.TimeStarted = LongDateTime(now);

@@ -3,6 +3,7 @@
 #include <reports/TestReport.h>
 #include <QDateTime>
 #include <array>
+#include <optional>
 
 // The report record of the switching-transients window: what the last run
 // was, for the word-processor report.
@@ -28,6 +29,9 @@ struct RecordInputs {
     std::array<bool, 3> phaseEnabled{true, true, true};
     QString testFile;                           // the current user test file; empty for none
     UserData user;
+    // The nominal volts and frequency the run sets; none: the source's
+    // present ones.
+    std::optional<float> nominalVolts, nominalFrequency;
 };
 
 inline constexpr const char* kReportTitle = "Airbus ABD0100.1.8 Switching Transients Test Report";

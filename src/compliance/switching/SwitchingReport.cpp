@@ -75,7 +75,8 @@ ReportResult WriteSwitchingReport(SwitchingRecord& record, const QList<GridRow>&
                                   const QString& freqF1, const QString& freqF2, const QString& templatePath,
                                   const QString& path, const QDateTime& now,
                                   const std::function<PlotView*(int row)>& previewOf,
-                                  const std::function<void(const QString&)>& progress)
+                                  const std::function<void(const QString&)>& progress,
+                                  const std::function<void(const QString& error)>& failedStep)
 {
     const SwitchingTexts texts = SwitchingWordTexts(record, grid, s, freqF1, freqF2, now);
     ReportResult r;
@@ -84,9 +85,11 @@ ReportResult WriteSwitchingReport(SwitchingRecord& record, const QList<GridRow>&
         r.outcome = ReportOutcome::Failed;
         return r;
     }
-    auto missing = [&r](const QString& bookmark) {
+    auto missing = [&r, &failedStep](const QString& bookmark) {
         r.outcome = ReportOutcome::Incomplete;
         r.missingBookmarks << bookmark;
+        if (failedStep)
+            failedStep(QStringLiteral("The template has no bookmark %1.").arg(bookmark));
     };
     auto step = [&progress](const char* text) {
         if (progress)

@@ -32,11 +32,14 @@ SwitchingTexts SwitchingWordTexts(SwitchingRecord& record, const QList<GridRow>&
 
 // Fills the template into a document saved at `path`. `previewOf(row)`
 // rebuilds the preview of a row and returns the graph that shows it;
-// `progress` gets the status text of each part as it is written.
+// `progress` gets the status text of each part as it is written;
+// `failedStep` gets the error of each place that could not be filled, as it
+// is met, and the report goes on with the next.
 ReportResult WriteSwitchingReport(SwitchingRecord& record, const QList<GridRow>& grid, TestSelection s,
                                   const QString& freqF1, const QString& freqF2, const QString& templatePath,
                                   const QString& path, const QDateTime& now,
                                   const std::function<PlotView*(int row)>& previewOf,
-                                  const std::function<void(const QString&)>& progress);
+                                  const std::function<void(const QString&)>& progress,
+                                  const std::function<void(const QString& error)>& failedStep = {});
 
 }  // namespace switching

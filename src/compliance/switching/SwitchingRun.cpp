@@ -100,6 +100,8 @@ void SwitchingTest::start()
     in.phaseEnabled = s.phaseEnabled;
     in.testFile = s.testFile;
     in.user = s.user;
+    in.nominalVolts = ParseSingle(s.values.vnom);
+    in.nominalFrequency = ParseSingle(s.values.fnom);
     FillReportInfo(m_record, gOutputMode, in, programClock().now());
     m_running = true;
     m_abort = false;

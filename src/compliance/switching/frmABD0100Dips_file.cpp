@@ -186,20 +186,23 @@ void frmABD0100Dips::mnuFPrint_Click()
     } else if (const auto name = ChooseReportName(CurrentReportNaming(), ReportFolderOf(gReportFolder),
                                                   SwitchingReportPrefix(s.selection), kReportNumberRange)) {
         setStatus("Print processing: Initializing MS word file.");
+        const auto tellFailure = [](const QString& error) {
+            dialogs().message("Error in function Print_ABD100_Word of module frmABD010018.\r\n" + error, gAppTitle,
+                              MsgIcon::Critical);
+        };
+        // Each place the template lacks is told as it is met, and the report
+        // goes on; the preview keeps the last row the report drew.
         const ReportResult r = WriteSwitchingReport(
             test.record(), s.values.rows, s.selection, s.values.freqF1, s.values.freqF2,
             ReportTemplatePath(SwitchingTemplateName(s.selection)), *name, programClock().now(),
             [this](int row) {
                 test.buildRow(row, false);
+                m_previewRow = row;
                 return pegoGraphic;
             },
-            [this](const QString& text) { setStatus(text); });
-        rebuildPreview(m_previewRow);
+            [this](const QString& text) { setStatus(text); }, tellFailure);
         if (r.outcome == ReportOutcome::Failed)
-            dialogs().message("Error in function Print_ABD100_Word of module frmABD010018.\r\n" + r.error, gAppTitle,
-                              MsgIcon::Critical);
-        else if (r.outcome == ReportOutcome::Incomplete)
-            dialogs().message(ReportOutcomeText(r, *name), gAppTitle, MsgIcon::Exclamation);
+            tellFailure(r.error);
         if (r.outcome != ReportOutcome::Failed)
             setStatus("Print processing: Completed.");
     }

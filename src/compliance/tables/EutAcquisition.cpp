@@ -394,11 +394,9 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         m_view->setBusy(false);
     }
     if (err) {
-        shownEntry = -1;
         BoxesOf(m_view).tell(acquisitionErrorText(*err), MsgIcon::Information);
         return *err;
     }
-    shownEntry = freqIndex;
     if (freqIndex >= 0 && freqIndex < frequencyMeasured.size())
         frequencyMeasured[freqIndex] = true;
     return captureError;

@@ -113,10 +113,6 @@ public:
     // per entry of the profile's test-frequency list.
     QVector<bool> frequencyMeasured;
     void clearMeasured() { frequencyMeasured.fill(false); }
-    // The entry whose measurement the readings hold, as its data file keeps
-    // it (-1: none, or readings that differ from the file). A run start
-    // leaves it: the window still shows that measurement.
-    int shownEntry = -1;
 
     // The power group and revision in use (for the profile's power verdicts).
     int group = 0;

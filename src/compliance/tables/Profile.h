@@ -450,6 +450,7 @@ struct TestTableProfile {
     // The run: sequence editing, the trigger-output options, the commands
     // of a range and the end of a run.
     SequenceOptions sequence;
+    bool phaseDisplayAtStart = true;  // "Show Phase B, C data" ticked when the window opens
     TriggerButtons triggerButtons = TriggerButtons::ListFirst;
     QString triggerFrame = QStringLiteral("Trig Out Source:");  // the frame the two options sit in
     StepOptions steps;

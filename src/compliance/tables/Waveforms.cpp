@@ -35,8 +35,9 @@ std::optional<WaveformEntry> ResolveWaveformEntry(const QString& field, const QS
         const QString path = QDir(libraryFolder).filePath(text + QStringLiteral(".abw"));
         e.filePath = FindFileNoCase(path).value_or(path);
     }
-    // The download's own name rule, told as the list is read.
-    if (const std::optional<QString> problem = WaveformNameProblem(e.sourceName)) {
+    // The download's own name rule, told as the list is read; the name goes
+    // to the source as the list spells it.
+    if (const std::optional<QString> problem = WaveformNameProblem(e.sourceName, true)) {
         if (error)
             *error = *problem;
         return std::nullopt;

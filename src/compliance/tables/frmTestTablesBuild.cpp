@@ -328,14 +328,18 @@ QWidget* frmTestTables::buildControlPage()
     head->addWidget(txtTestFileHeader, 1);
     chkPhaseDisplay = new QCheckBox(QStringLiteral("Show Phase B, C data"), page);
     chkPhaseDisplay->setObjectName(QStringLiteral("chkPhaseDisplay"));
-    chkPhaseDisplay->setChecked(true);
+    chkPhaseDisplay->setChecked(profile().phaseDisplayAtStart);
+    m_showPhases = profile().phaseDisplayAtStart;
     head->addWidget(chkPhaseDisplay);
     v->addLayout(head);
     connect(txtTestFileHeader, &QLineEdit::textEdited, this, [this](const QString& t) { m_seq->setDescription(t); });
-    connect(chkPhaseDisplay, &QCheckBox::clicked, this, [this] {
-        m_seq->setPhaseDisplay(chkPhaseDisplay->isChecked());
-        ShowPhaseDataColumns(chkPhaseDisplay->isEnabled() && chkPhaseDisplay->isChecked());
-    });
+    // Every change of the box, the operator's or the program's (activation,
+    // a file's PhaseDisplay=0), shows or hides the phase B and C columns.
+    connect(chkPhaseDisplay, &QCheckBox::toggled, this,
+            [this](bool on) {
+                m_seq->setPhaseDisplay(on);  // Save writes the box as it stands
+                ShowPhaseDataColumns(chkPhaseDisplay->isEnabled() && on);
+            });
 
     grdSettings = new QTableWidget(page);
     grdSettings->setObjectName(QStringLiteral("grdSettings"));

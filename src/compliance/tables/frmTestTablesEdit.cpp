@@ -304,8 +304,11 @@ void frmTestTables::fillSequenceGrid()
             grdSettings->setItem(r - 1, c - 1, item);
         }
     txtTestFileHeader->setText(m_seq->description());
+    // A file's 0 clears the box; any other value leaves it as it is, and
+    // the box is what a later Save writes.
     if (!m_seq->phaseDisplay())
         chkPhaseDisplay->setChecked(false);
+    m_seq->setPhaseDisplay(chkPhaseDisplay->isChecked());
     ShowFrequencyColumns(gOutputMode != OutputMode::Dc);
     if (g.rowCount() > 0) {
         grdSettings->setCurrentCell(0, 0);

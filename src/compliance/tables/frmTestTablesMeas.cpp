@@ -330,13 +330,10 @@ void frmTestTables::cmdAutoAcquire_Click()
         return;
     m_run->setSource(RunSource::fromSourceState(profile().steps));
     syncAcquisition();
+    // The sweep ends on the entry it started from; the displays keep the
+    // last acquisition, as they keep any other until the next one.
     AcquireAllFrequencies(*m_acq, *m_run, GetSelectedGroupIndex(), cmbTestFrequency->currentIndex(),
                           gThreePhase == PhaseMode::Three, [this](int index) { selectTestFrequencySilently(index); });
-    // The sweep ends on the entry it started from: the displays show that
-    // entry's data, as its data file keeps it, not the last one measured.
-    const int entry = cmbTestFrequency->currentIndex();
-    if (m_acq->shownEntry != entry && m_acq->frequencyMeasured.value(entry))
-        LoadMeasDataFile(entry);
 }
 
 void frmTestTables::cmdResetPeak_Click() { m_acq->resetPeak(gThreePhase == PhaseMode::Three); }
@@ -649,7 +646,6 @@ void frmTestTables::LoadMeasDataFile(int index)
     // Read to its end: the power-factor verdict closes the file.
     MeasDataRead read = ReadMeasDataFile(path, layout, MeasBlocks::All);
     if (!read.scalars) {
-        m_acq->shownEntry = -1;
         dialogs().message(read.error, gAppTitle, MsgIcon::Exclamation);
         return;
     }
@@ -664,7 +660,6 @@ void frmTestTables::LoadMeasDataFile(int index)
     if (profile().dataFileKeepsVerdicts)
         read.powerFactor = false;
     TakeStoredReadings(m_readings, read, gWaveAcqPeriod);
-    m_acq->shownEntry = read.ok() ? index : -1;
     if (!read.ok() && advanced)
         dialogs().message(QStringLiteral("Error Reading Harmonic data from disk") + CrLf + read.error, gAppTitle,
                           MsgIcon::Exclamation);

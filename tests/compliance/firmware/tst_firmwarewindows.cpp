@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,6 +53,8 @@ private slots:
     void wordReportFailureNamesItsWindow();
     void wordReportBeforeAnyRun_data();
     void wordReportBeforeAnyRun();
+    void do160EstimateFollowsOpenAndRepeat();
+    void advancedMenusSetApart();
 
 private:
     // A window of the kind after a run of one test, its reports and data
@@ -593,11 +598,14 @@ void TestFirmwareWindows::wordReportFailureNamesItsWindow_data()
 {
     QTest::addColumn<FirmwareWindow>("window");
     QTest::addColumn<QString>("first");
-    QTest::newRow("DO-160") << FirmwareWindow::Do160 << "Error in function Print_DO160_Word of module frmRTCA.";
+    QTest::addColumn<QString>("status");
+    QTest::newRow("DO-160") << FirmwareWindow::Do160 << "Error in function Print_DO160_Word of module frmRTCA."
+                            << "Ready...";
     QTest::newRow("legacy MIL-STD-704") << FirmwareWindow::Mil704
-                                        << "Error in function Print_MIL704_Word of module frmMil704.";
+                                        << "Error in function Print_MIL704_Word of module frmMil704." << "Ready...";
     QTest::newRow("advanced MIL-STD-704") << FirmwareWindow::Ms704
-                                          << "Error in function Print_MS704_Word of module frmMS704.";
+                                          << "Error in function Print_MS704_Word of module frmMS704."
+                                          << "Print processing: Initializing MS word file.";
 }
 
 // A Word report that cannot be written (no template) says so in one
@@ -620,6 +628,10 @@ void TestFirmwareWindows::wordReportFailureNamesItsWindow()
     QCOMPARE(fx.dlg->shown.first().icon, MsgIcon::Critical);
     QCOMPARE(fx.dlg->shown.first().text.section("\r\n", 0, 0), first);
     QVERIFY(QDir(dir.path()).entryList({"*.docx"}).isEmpty());
+    // The report ended before its first part: the status keeps the text
+    // shown while the file name was settled.
+    QFETCH(QString, status);
+    QCOMPARE(w->statusText(), status);
 }
 
 void TestFirmwareWindows::wordReportBeforeAnyRun_data()
@@ -676,6 +688,81 @@ void TestFirmwareWindows::wordReportBeforeAnyRun()
     // The empty result was filled in as the report writes it.
     QCOMPARE(w->run->info.TestResult, QString("User Abort"));
     QVERIFY(child<QPushButton>(*w, "cmdPrint")->isEnabled());
+}
+
+// The DO-160 estimate follows an opened file's standard and group as it
+// follows the operator's choice of them, and the repeat box as it is typed
+// (no Enter, no leaving the box).
+void TestFirmwareWindows::do160EstimateFollowsOpenAndRepeat()
+{
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("eurocae3.160");
+    FirmwareSelection s = MakeDo160Selection();
+    Do160SetStandard(s, 2);
+    Do160SetGroup(s, 2);
+    s.box(0, 0).value = 1;
+    QVERIFY(SaveTestFile(s, path));
+
+    // The estimate of the same selection made by hand.
+    frmRTCA byHand;
+    byHand.show();
+    child<QRadioButton>(byHand, "optStandard(2)")->click();
+    child<QRadioButton>(byHand, "optGroup(2)")->click();
+    child<QCheckBox>(byHand, "chkNormal(0)")->click();
+    const QString expected = byHand.testTimeText().section("\n", 1, 1);
+    QVERIFY2(expected.startsWith("Total:   "), qPrintable(expected));
+
+    frmRTCA w;
+    w.show();
+    fx.dlg->files.push_back(path);
+    w.mnuFOpen_Click();
+    QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+    QVERIFY(child<QRadioButton>(w, "optGroup(2)")->isChecked());
+    QCOMPARE(w.testTimeText().section("\n", 1, 1), expected);
+
+    // The repeated interruptions: each repeat counts as it is typed.
+    child<QCheckBox>(w, "chkNormal(0)")->click();
+    child<QCheckBox>(w, "chkNormal(7)")->click();
+    auto* repeat = child<QLineEdit>(w, "txtRepeat");
+    QCOMPARE(repeat->text(), QString("2"));
+    const QString twice = w.testTimeText();
+    repeat->setFocus();
+    repeat->selectAll();
+    QTest::keyClicks(repeat, "4");
+    QCOMPARE(repeat->text(), QString("4"));
+    const QString four = w.testTimeText();
+    QVERIFY(four != twice);
+    QCOMPARE(w.selection.repeat, QString("4"));
+    // Corrected at once as it is typed: "47" is more than 9.
+    QTest::keyClicks(repeat, "7");
+    QCOMPARE(repeat->text(), QString("9"));
+    QVERIFY(w.testTimeText() != four);
+}
+
+// The advanced window's File menu sets Print apart from the file commands
+// and from Exit, and its Run menu Stop from All.
+void TestFirmwareWindows::advancedMenusSetApart()
+{
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    frmMS704 ms;
+    frmRTCA rtca;
+    const auto items = [](QWidget& w, const QString& menu) {
+        QStringList out;
+        for (QAction* top : w.findChild<QMenuBar*>()->actions())
+            if (top->text() == menu)
+                for (QAction* a : top->menu()->actions())
+                    out << (a->isSeparator() ? "-" + a->objectName() : a->text());
+        return out;
+    };
+    QCOMPARE(items(ms, "&File"), (QStringList{"&New", "&Open...", "&Save", "Save &As...", "-mnuFBar1", "&Print...",
+                                              "-mnuFBar2", "E&xit"}));
+    QCOMPARE(items(ms, "&Run"), (QStringList{"&All", "-mnuRBar1", "St&op"}));
+    // The DO-160 window's menus have none.
+    QCOMPARE(items(rtca, "&File"), (QStringList{"&New", "&Open...", "&Save", "Save &As...", "&Print...", "E&xit"}));
+    QCOMPARE(items(rtca, "&Run"), (QStringList{"&All", "St&op"}));
 }
 
 QTEST_MAIN(TestFirmwareWindows)

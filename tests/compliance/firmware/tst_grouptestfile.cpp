@@ -34,6 +34,8 @@ private slots:
     void ms704PowerInterruptRead_data();
     void ms704PowerInterruptRead();
     void ms704NewKeepsTheBoxesNoFileHolds();
+    void boxValueByItsFirstOne_data();
+    void boxValueByItsFirstOne();
 
 private:
     static QByteArray bytes(const QString& path)
@@ -284,7 +286,8 @@ void TestGroupTestFile::badValuesRefuseTheFile_data()
         << "Normal State Parameters" << "Voltage_Modulation" << "5;:outp 0" << "5;:outp 0";
     QTest::newRow("standard word") << "General Settings" << "Test_Standard" << "abc" << "abc";
     QTest::newRow("group word") << "General Settings" << "Eurocae_Group" << "x" << "x";
-    QTest::newRow("box word") << "Normal State test" << "Voltage Surge (16.5.1.5.1)" << "yes" << "yes";
+    // Its first "1" in third place: a value no box takes.
+    QTest::newRow("box value 3") << "Normal State test" << "Voltage Surge (16.5.1.5.1)" << "001" << "001";
 }
 
 void TestGroupTestFile::badValuesRefuseTheFile()
@@ -413,9 +416,10 @@ void TestGroupTestFile::ms704PowerInterruptWritten()
     Ms704Selection s = MakeMs704Selection();
     s.base.box(2, 0).value = 1;
     QVERIFY(SaveTestFile(s.base, path));
+    // The file's own section order, not the order of the window's tabs.
     QCOMPARE(GetPrivateProfileSectionNames(path),
-             QStringList({"General Settings", "Normal State test", "Transient State test", "Abnormal State test",
-                          "Emergency State test", "UserData", "Nominal Settings"}));
+             QStringList({"General Settings", "Normal State test", "Transient State test", "Emergency State test",
+                          "Abnormal State test", "UserData", "Nominal Settings"}));
     QCOMPARE(GetPrivateProfileKeys("Transient State test", path), QStringList{"Power Interrupt (Method 201)"});
     QCOMPARE(GetPrivateProfileString("Transient State test", "Power Interrupt (Method 201)", "", path), QString("1"));
     Ms704Selection back = MakeMs704Selection();
@@ -472,4 +476,50 @@ void TestGroupTestFile::ms704NewKeepsTheBoxesNoFileHolds()
         if (s.base.box(g, 0).ticked())
             ticked << s.base.groups.at(g).arrayName;
     QCOMPARE(ticked, QStringList({"chkTransients", "chkPowerFail"}));
+}
+
+void TestGroupTestFile::boxValueByItsFirstOne_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("1 ticks") << "1" << 1;
+    QTest::newRow("0 clears") << "0" << 0;
+    QTest::newRow("a word clears") << "yes" << 0;
+    QTest::newRow("2 clears") << "2" << 0;
+    QTest::newRow("11 ticks") << "11" << 1;
+    QTest::newRow("01 greys") << "01" << 2;
+}
+
+// A box takes the place of the first "1" in its text (0 when there is none),
+// in either window kind: the rest of the file loads with it.
+void TestGroupTestFile::boxValueByItsFirstOne()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("adv.704");
+    Ms704Selection s = MakeMs704Selection();
+    s.base.box(0, 0).value = 1;
+    s.base.box(0, 1).value = 1;
+    s.base.eut = "PSU-9";
+    QVERIFY(SaveTestFile(s.base, path));
+    QVERIFY(WritePrivateProfileString("Normal State test", s.base.box(0, 0).caption, text, path));
+    Ms704Selection back = MakeMs704Selection();
+    back.base.box(0, 0).value = value == 0 ? 1 : 0;
+    QString error;
+    QVERIFY2(LoadTestFile(back.base, CurrentFirmwareFacts(), path, &error), qPrintable(error));
+    QCOMPARE(back.base.box(0, 0).value, value);
+    QCOMPARE(back.base.box(0, 1).value, 1);
+    QCOMPARE(back.base.eut, QString("PSU-9"));
+
+    const QString rtca = dir.filePath("run.160");
+    FirmwareSelection d = MakeDo160Selection();
+    d.eut = "PSU-9";
+    QVERIFY(SaveTestFile(d, rtca));
+    QVERIFY(WritePrivateProfileString("Emergency State test", d.box(1, 0).caption, text, rtca));
+    FirmwareSelection dback = MakeDo160Selection();
+    QVERIFY2(LoadTestFile(dback, CurrentFirmwareFacts(), rtca, &error), qPrintable(error));
+    QCOMPARE(dback.box(1, 0).value, value);
+    QCOMPARE(dback.eut, QString("PSU-9"));
 }

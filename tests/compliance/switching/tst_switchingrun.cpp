@@ -1,5 +1,6 @@
 #include <compliance/firmware/FirmwareFixture.h>
 #include "SwitchingRunFake.h"
+#include <compliance/switching/SwitchingReport.h>
 #include <compliance/switching/SwitchingRun.h>
 #include <QFile>
 #include <QtTest>
@@ -39,6 +40,8 @@ private slots:
     void withoutALinkEachRowWaitsItsDelay();
     void resetListAndFixedModes_data();
     void resetListAndFixedModes();
+    void recordNamesTheNominalValuesThatRan_data();
+    void recordNamesTheNominalValuesThatRan();
 };
 
 void TestSwitchingRun::threeRowsTranscript()
@@ -197,6 +200,62 @@ void TestSwitchingRun::resetListAndFixedModes()
     test.RestoreFixedModes();
     QCOMPARE(fx.sent(), restore);
     QVERIFY(fx.src->errors().isEmpty());
+}
+
+void TestSwitchingRun::recordNamesTheNominalValuesThatRan_data()
+{
+    QTest::addColumn<bool>("dc");
+    QTest::addColumn<QString>("vnom");
+    QTest::addColumn<QString>("fnom");
+    QTest::addColumn<QString>("phases");  // A, B, C: "1" set
+    QTest::addColumn<QStringList>("nominal");  // the run's first commands after the relay
+    QTest::addColumn<QString>("bk105");
+    QTest::addColumn<QString>("bk106");
+    QTest::newRow("AC, Unom 110") << false << "110.0" << "400.0" << "101"
+                                  << QStringList{"freq 400.0", "inst:nsel 1;:volt:ac 110.0", "inst:nsel 3;:volt:ac 110.0"}
+                                  << "110.0 V AC" << "400.0 Hz";
+    QTest::newRow("AC, Fnom 360") << false << "115.0" << "360.0" << "101"
+                                  << QStringList{"freq 360.0", "inst:nsel 1;:volt:ac 115.0", "inst:nsel 3;:volt:ac 115.0"}
+                                  << "115.0 V AC" << "360.0 Hz";
+    // Phase A left out: still the nominal voltage that ran.
+    QTest::newRow("AC, phase B only") << false << "120.0" << "400.0" << "010"
+                                      << QStringList{"freq 400.0", "inst:nsel 2;:volt:ac 120.0"} << "120.0 V AC"
+                                      << "400.0 Hz";
+    QTest::newRow("DC, Unom 270") << true << "270.0" << "400.0" << "100"
+                                  << QStringList{"inst:nsel 1;:volt:dc 270.0"} << "270.0 V DC" << "DC";
+}
+
+// The report record names the nominal voltage and frequency the run set on
+// the source, not the values the source held before it.
+void TestSwitchingRun::recordNamesTheNominalValuesThatRan()
+{
+    QFETCH(bool, dc);
+    QFETCH(QString, vnom);
+    QFETCH(QString, fnom);
+    QFETCH(QString, phases);
+    QFETCH(QStringList, nominal);
+    FirmwareFixture fx;
+    gOutputOn = RelayState::Closed;
+    gOutputMode = dc ? OutputMode::Dc : OutputMode::Ac;
+    gPhaseSettings[0].ACVolt = 115;
+    gPhaseSettings[0].DCVolt = 28;
+    gFrequency = 400;
+    FakeView view;
+    view.snap = ThreeTable2Transients({phases[0] == '1', phases[1] == '1', phases[2] == '1'});
+    view.snap.values.vnom = vnom;
+    view.snap.values.fnom = fnom;
+    SwitchingTest test(view);
+    test.start();
+    const QStringList sent = collapsed(fx.sent());
+    QCOMPARE(sent.mid(0, nominal.size()), nominal);
+    QCOMPARE(test.lastEnd(), RunEnd::Completed);
+    const SwitchingTexts texts = SwitchingWordTexts(test.record(), view.snap.values.rows, view.snap.selection, "400",
+                                                    "360", QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
+    QHash<QString, QString> summary;
+    for (const auto& [bookmark, text] : texts.summary)
+        summary.insert(bookmark, text);
+    QTEST(summary.value("Bk105"), "bk105");
+    QTEST(summary.value("Bk106"), "bk106");
 }
 
 QTEST_MAIN(TestSwitchingRun)

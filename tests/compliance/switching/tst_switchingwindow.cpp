@@ -1,4 +1,5 @@
 #include "compliance/switching/SwitchingWindowFixture.h"
+#include <compliance/switching/SwitchingReport.h>
 #include <compliance/switching/SwitchingWindows.h>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <core/ui/WindowRegistry.h>
@@ -41,6 +42,7 @@ private slots:
     void tableThatFailsToReadSaysWhy_data();
     void tableThatFailsToReadSaysWhy();
     void printsTheReport();
+    void placesTheTemplateLacksToldAsMet();
     void screenshots();
     void everyValueShowsWhole_data();
     void everyValueShowsWhole();
@@ -406,9 +408,49 @@ void TestSwitchingWindow::printsTheReport()
     const QStringList written = QDir(reports.path()).entryList({"ABD010018_APP1FB11_*.docx"});
     QCOMPARE(written.size(), 1);
     QCOMPARE(w.statusText(), QString("Ready..."));
-    // Every row was previewed for its graph; the preview is back on row 2.
-    QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(), QString("Graph preview = Row 2"));
+    // Every row was previewed for its graph; the preview keeps the last one.
+    const int rows = child<QTableWidget>(&w, "grdSettings")->rowCount();
+    QVERIFY(rows > 2);
+    QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(), QString("Graph preview = Row %1").arg(rows));
     QCOMPARE(w.test.record().info.TestResult, QString("User Abort"));  // printed before any run
+}
+
+// A template that lacks places of the report (Figure A's, with one graph
+// and a shorter table, standing in for Table 1.1's): each is told as it is
+// met, in a critical box under the report procedure's name, and the report
+// goes on and is saved; nothing more is said at the end.
+void TestSwitchingWindow::placesTheTemplateLacksToldAsMet()
+{
+    WindowFixture fx;
+    QTemporaryDir folder, reports;
+    const QDir shipped(QString::fromLocal8Bit(qgetenv("TORVIMO_RESOURCES")));
+    for (int i = 0; i < kSelectionCount; ++i) {
+        const QString name = InfoOf(TestSelection(i)).tableFile;
+        QVERIFY(QFile::copy(shipped.filePath(name), folder.filePath(name)));
+    }
+    QVERIFY(QDir(folder.path()).mkpath("Reports"));
+    QVERIFY(QFile::copy(shipped.filePath("Reports/" + SwitchingTemplateName(TestSelection::FigureA)),
+                        folder.filePath("Reports/" + SwitchingTemplateName(TestSelection::Table11))));
+    ProgramFolder programFolder(folder.path());
+    frmABD0100Dips w;
+    gReportFolder = reports.path();
+    gFileNamePrompt = ReportNaming::Automatic;
+    gReportFormat = ReportFormat::WordProcessor;
+    fx.dlg->shown.clear();
+    w.mnuFPrint_Click();
+    QVERIFY(!fx.dlg->shown.isEmpty());
+    for (const auto& shown : fx.dlg->shown) {
+        QCOMPARE(shown.kind, QString("message"));
+        QCOMPARE(shown.icon, MsgIcon::Critical);
+        QVERIFY2(shown.text.startsWith("Error in function Print_ABD100_Word of module frmABD010018.\r\n"
+                                       "The template has no bookmark "),
+                 qPrintable(shown.text));
+    }
+    // Graph 2 on is one of them, told in its turn.
+    QVERIFY(fx.dlg->messages().contains("Error in function Print_ABD100_Word of module frmABD010018.\r\n"
+                                        "The template has no bookmark Gbkvi2."));
+    QCOMPARE(QDir(reports.path()).entryList({"ABD010018_APP1FB11_*.docx"}).size(), 1);
+    QCOMPARE(w.statusText(), QString("Ready..."));
 }
 
 void TestSwitchingWindow::screenshots()

@@ -241,10 +241,10 @@ void TestMs704Window::sampleLibraryRunSweepAndReport()
         for (int c = 0; c < grid->columnCount(); ++c)
             headers << grid->horizontalHeaderItem(c)->text();
         QCOMPARE(headers, (QStringList{"Freq (Hz)", "Curr (A)", "% Fund", "Limit", "P/F"}));
-        // The entry the list is back on after the sweep, 400 Hz, shown from
-        // order 1 to 50 as its data file keeps it.
-        QCOMPARE(grid->item(0, 0)->text(), QString("400.0"));
-        QCOMPARE(grid->item(49, 0)->text(), QString("20000.0"));
+        // The sweep's last acquisition, 800 Hz, stays shown (the list is
+        // back on 400 Hz), from order 1 to 50.
+        QCOMPARE(grid->item(0, 0)->text(), QString("800.0"));
+        QCOMPARE(grid->item(49, 0)->text(), QString("40000.0"));
     }
     ShootTableWindow(w, 2, 0, "ms704_parameters");
     ShootTableWindow(w, 2, 1, "ms704_waveforms");

@@ -1145,8 +1145,16 @@ void TestProfileWindows::openingRules_data()
     QTest::newRow("ABD 1ph 800 Hz: Table A") << "ABD" << 1 << false << 800.0 << 0 << "400_Hz" << false << to("400.0");
     // B787 keeps the output's own entry, the list enabled.
     QTest::newRow("B787 3ph 520 Hz") << "B787" << 1 << true << 520.0 << 0 << "520_Hz" << true << to("520.0");
-    // MIL-STD-704 programs no frequency: the group follows the output's own.
-    QTest::newRow("MS704 3ph 500 Hz: TVF") << "MS704" << 5 << true << 500.0 << 3 << "400_Hz" << false
+    // MIL-STD-704 programs no frequency: the group follows the output's own,
+    // chosen as a click chooses it, so a variable-frequency group opens with
+    // its list enabled.
+    QTest::newRow("MS704 3ph 500 Hz: TVF") << "MS704" << 5 << true << 500.0 << 3 << "400_Hz" << true
+                                           << QStringList{"freq:slew max"};
+    QTest::newRow("MS704 1ph 440 Hz: SVF") << "MS704" << 5 << false << 440.0 << 2 << "400_Hz" << true
+                                           << QStringList{"freq:slew max"};
+    QTest::newRow("MS704 3ph 400 Hz: TAC") << "MS704" << 5 << true << 400.0 << 1 << "400_Hz" << false
+                                           << QStringList{"freq:slew max"};
+    QTest::newRow("MS704 1ph 400 Hz: SAC") << "MS704" << 5 << false << 400.0 << 0 << "400_Hz" << false
                                            << QStringList{"freq:slew max"};
 }
 
@@ -1323,6 +1331,7 @@ void TestProfileWindows::placesTheTemplateLacksToldAsMet_data()
     QTest::addColumn<QString>("firstLine");
     QTest::addColumn<bool>("asks");
     QTest::newRow("ABD") << "ABD" << 1 << "Error in function Print_ABD100_Word of module frmABD010018." << false;
+    QTest::newRow("DO-160") << "DO160" << 0 << "Error in function Print_DO160_Word of module frmDO160." << true;
     QTest::newRow("A350") << "A350" << 1 << "Error in function Print_A350_Word of module frmABD_A350Tables." << true;
     QTest::newRow("AMD24") << "AMD24" << 2 << "Error in function Print_AMD24_Word of module frmAMD24_Tables." << true;
     QTest::newRow("B787") << "B787" << 1 << "Error in function Print_B787T_Word of module frmB787_Tables." << true;
@@ -1362,6 +1371,9 @@ void TestProfileWindows::placesTheTemplateLacksToldAsMet()
     QCOMPARE(first.icon, MsgIcon::Critical);
     QCOMPARE(first.kind, asks ? QString("question") : QString("message"));
     QCOMPARE(first.text.endsWith("\r\nDo you wish to continue?"), asks);
+    // Every box is one such place, in its turn: no summing-up at the end.
+    for (const auto& s : dlg.shown)
+        QVERIFY2(s.text.startsWith(firstLine + "\r\nThe template has no bookmark "), qPrintable(s.text));
     QVERIFY2(!w.lastReport().isEmpty(), qPrintable(w.statusBar()->currentMessage()));
     w.sequence().setModified(false);
 }

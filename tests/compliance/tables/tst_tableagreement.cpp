@@ -2,13 +2,15 @@
 // sample libraries: what the window shows after a measurement is what its
 // data file keeps and its report writes; a start refused at its checks and a
 // second run lose neither; the execution and trigger options stay chosen;
-// after a sweep the window shows the entry its test-frequency box selects.
+// after a sweep the box is back on its entry and the displays keep the last
+// acquisition; the phase B, C columns follow their check box.
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableHelpers.h>
 #include <compliance/tables/TableWindows.h>
 #include <compliance/tables/frmTestTables.h>
 #include <core/SourceState.h>
+#include <platform/IniFile.h>
 #include <support/DocxReader.h>
 #include <support/FakeClock.h>
 #include <support/ScriptedDialogs.h>
@@ -23,9 +25,12 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 
 using namespace tables;
 
@@ -184,8 +189,10 @@ private slots:
     void reportHoldsThePresentRun();
     void optionGroupsStayChosen_data() { addStandardRows(); }
     void optionGroupsStayChosen();
-    void sweepEndsOnTheSelectedEntry_data() { addStandardRows(); }
-    void sweepEndsOnTheSelectedEntry();
+    void sweepKeepsTheLastAcquisition_data() { addStandardRows(); }
+    void sweepKeepsTheLastAcquisition();
+    void phaseColumnsFollowTheBox_data() { addStandardRows(); }
+    void phaseColumnsFollowTheBox();
 };
 
 // Update, then print: the block of the frequency measured, its harmonic
@@ -463,8 +470,9 @@ void TestTableAgreement::optionGroupsStayChosen()
 
 // "Acquire data at all frequencies" on a group that sweeps, started from an
 // entry inside the sweep: the box returns to that entry, and the readings,
-// graphs and grids are that entry's, as its data file keeps them.
-void TestTableAgreement::sweepEndsOnTheSelectedEntry()
+// graphs and grids keep the sweep's last acquisition, as its data file
+// keeps it (no file is read back).
+void TestTableAgreement::sweepKeepsTheLastAcquisition()
 {
     QFETCH(QString, name);
     Window t(name);
@@ -488,17 +496,84 @@ void TestTableAgreement::sweepEndsOnTheSelectedEntry()
     t.w->cmdAutoAcquire_Click();
     QVERIFY2(t.dlg.messages().isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
     QCOMPARE(t.entry(), start);
-    const MeasDataRead file = t.dataFile(start);
-    QVERIFY2(file.ok(), qPrintable(file.error));
-    // MIL-STD-704 shows the present frequency after a read-back, the others the stored text.
-    QCOMPARE(t.text("txtFreqMeas"), t.profile().acquisition.readShowsPresentFrequency ? PresentFrequencyText()
-                                                                                       : file.record.totals[0]);
-    QCOMPARE(t.text("txtCurrRMS(0)"), file.record.phaseScalars[0][1]);
-    QCOMPARE(t.text("txtPFResult"), file.record.powerFactor[2]);
-    QCOMPARE(t.w->readings().data.currentSpectrum[0], file.record.currentSpectrum[0]);
-    QCOMPARE(t.w->readings().data.waveform[0], file.record.waveform[0]);
-    // The last entry of the sweep was another measurement.
-    QVERIFY(t.dataFile(entries.last()).record.currentSpectrum[0] != file.record.currentSpectrum[0]);
+    const MeasDataRead last = t.dataFile(entries.last());
+    QVERIFY2(last.ok(), qPrintable(last.error));
+    QCOMPARE(t.text("txtFreqMeas"), last.record.totals[0]);
+    QCOMPARE(t.text("txtCurrRMS(0)"), last.record.phaseScalars[0][1]);
+    QCOMPARE(t.text("txtPFResult"), last.record.powerFactor[2]);
+    // The readings themselves, as near as the file's texts keep them.
+    const auto near = [](const auto& shown, const auto& kept) {
+        if (shown.size() != kept.size())
+            return false;
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            if (std::abs(double(shown[i]) - double(kept[i])) > 1e-3 * std::max(1.0, std::abs(double(kept[i]))))
+                return false;
+        return true;
+    };
+    QVERIFY(near(t.w->readings().data.currentSpectrum[0], last.record.currentSpectrum[0]));
+    QVERIFY(near(t.w->readings().data.waveform[0], last.record.waveform[0]));
+    // The entry the box is back on was another measurement.
+    QVERIFY(t.dataFile(start).record.currentSpectrum[0] != last.record.currentSpectrum[0]);
+}
+
+// "Show Phase B, C data": the step grid's columns 6 to 11 follow the box
+// wherever it changes, by the operator or by the program (a single-phase
+// activation clears it, a file's PhaseDisplay=0 clears it), and Save writes
+// the box as it stands. MIL-STD-704 opens with it cleared, the others ticked.
+void TestTableAgreement::phaseColumnsFollowTheBox()
+{
+    QFETCH(QString, name);
+    Window t(name);
+    auto* box = t.w->findChild<QCheckBox*>("chkPhaseDisplay");
+    auto* grid = t.w->findChild<QTableWidget*>("grdSettings");
+    auto* tabs = t.w->findChild<QTabWidget*>("tabSections");
+    tabs->setCurrentIndex(1);
+    QVERIFY(grid->columnCount() >= 12);
+    const auto phaseColumnsShown = [grid] {
+        int shown = 0;
+        for (int c = 6; c <= 11; ++c)
+            shown += grid->isColumnHidden(c - 1) ? 0 : 1;
+        return shown;
+    };
+    const bool atStart = name != "MS704";
+    QCOMPARE(box->isChecked(), atStart);
+    QCOMPARE(phaseColumnsShown(), atStart ? 6 : 0);
+    if (!atStart)
+        box->click();
+    QVERIFY(box->isChecked());
+    QCOMPARE(phaseColumnsShown(), 6);
+
+    // Single phase: cleared, disabled, the columns hidden at once.
+    gThreePhase = PhaseMode::Single;
+    t.w->Form_Activate();
+    QVERIFY(!box->isChecked() && !box->isEnabled());
+    QCOMPARE(phaseColumnsShown(), 0);
+    // Save writes the box, not the file's 1 the steps came with.
+    const QString single = t.lib->dir.filePath("single.ini");
+    t.dlg.files.push_back(single);
+    QVERIFY(t.w->mnuFSAs_Click());
+    QCOMPARE(GetPrivateProfileString("Dimensions", "PhaseDisplay", "", single), QString("0"));
+
+    // Three phases again, ticked; a file with PhaseDisplay=0 clears the box
+    // and hides the columns without a tab change, and Save keeps the 0.
+    gThreePhase = PhaseMode::Three;
+    t.w->Form_Activate();
+    QVERIFY(box->isEnabled());
+    box->click();
+    QCOMPARE(phaseColumnsShown(), 6);
+    QVERIFY(WritePrivateProfileString("Dimensions", "PhaseDisplay", "0", single));
+    t.dlg.shown.clear();
+    t.dlg.files.push_back(single);
+    t.w->mnuFOpen_Click();
+    QVERIFY2(t.dlg.messages().isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(!box->isChecked());
+    QCOMPARE(phaseColumnsShown(), 0);
+    box->click();
+    QCOMPARE(phaseColumnsShown(), 6);
+    t.w->mnuFSave_Click();
+    QCOMPARE(GetPrivateProfileString("Dimensions", "PhaseDisplay", "", single), QString("1"));
+    t.w->sequence().setModified(false);
 }
 
 QTEST_MAIN(TestTableAgreement)

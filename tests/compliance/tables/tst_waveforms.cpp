@@ -67,6 +67,9 @@ void TestWaveforms::entries_data()
     QTest::newRow("quote") << "A\"b" << "" << "only letters, digits and underscores";
     QTest::newRow("hyphen") << "MS704-DIST" << "" << "only letters, digits and underscores";
     QTest::newRow("digit first") << "704DIST" << "" << "must be alpha character A-Z";
+    QTest::newRow("underscore first") << "_DIST" << "" << "must be alpha character A-Z";
+    // A small letter first is a letter: the name goes as the list spells it.
+    QTest::newRow("small letters") << "do160dist" << "do160dist" << "/lib/do160dist.abw";
     QTest::newRow("too long") << "DISTORTION_13" << "" << "at most 12 characters";
 }
 
@@ -189,7 +192,7 @@ void TestWaveforms::downloadPlanReadsFirst()
     writeFile(dir.filePath("SHORT.abw"), abw(100, 0.2));
     writeFile(dir.filePath("NEW.abw"), abw(1023, 0.3));
     QStringList catalog{"SINE", "SQUARE", "CLIPPED", "DIST1", "SHORT"};
-    const WaveformPlan plan = PlanWaveformDownloads({"DIST1", "SHORT", "NEW", "GONE", "bad name"}, dir.path(),
+    const WaveformPlan plan = PlanWaveformDownloads({"DIST1", "SHORT", "NEW", "GONE", "9BAD"}, dir.path(),
                                                     catalog, WaveformRule(rule));
     QStringList names;
     for (const WaveformDownload& d : plan.downloads) {

@@ -122,6 +122,7 @@ TestTableProfile make()
     p.acquisition.errorOrder = AcquisitionErrorOrder::ModuleThenError;
 
     p.report.title = QStringLiteral("RTCA/DO160 Test Report");
+    p.report.errorFunctionLine = QStringLiteral("Error in function Print_DO160_Word of module frmDO160.");
     return p;
 }
 

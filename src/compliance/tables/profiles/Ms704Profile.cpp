@@ -191,6 +191,9 @@ TestTableProfile make()
     // single-phase and DC groups report phase A alone, as their templates do.
     for (int g : {Sac, Svf, Sxf, Ldc, Hdc})
         p.groups[g].reportsPhaseAOnly = true;
+    // The opening group is chosen as a click chooses it: the variable-frequency
+    // groups open with their test-frequency list enabled.
+    p.groupAtLoad = GroupAtLoad::Chosen;
     // A three-phase group stays selected (and disabled) on a single-phase source.
     p.singlePhaseKeepsGroup = true;
     p.acFallbackGroup = Tac;
@@ -202,6 +205,7 @@ TestTableProfile make()
     p.errorQueueAfterWaveforms = false;
 
     p.sequence.freqMask = QStringLiteral("#0.00");
+    p.phaseDisplayAtStart = false;
 
     p.limits.fileName = QStringLiteral("MS704_Distortion_Limits.ini");
     p.limits.inLibraryFolder = false;
