@@ -448,7 +448,8 @@ void TestProfileWindows::ownTextsAndDefaults_data()
     QTest::newRow("ABD") << "ABD" << 1 << table << meas << hint << false << 0.0;
     QTest::newRow("A350") << "A350" << 1 << table << meas << hint << false << 0.0;
     QTest::newRow("AMD24") << "AMD24" << 2 << table << meas << hint << false << 10.4;
-    QTest::newRow("B787") << "B787" << 1 << table << engine << hint << false << 10.4;
+    const QStringList described{"Update Meas.", "Acquire data at all frequencies", "Reset Peak", "Abort", ""};
+    QTest::newRow("B787") << "B787" << 1 << table << described << hint << false << 10.4;
 }
 
 // Each window's own captions, the text that refuses another report format,
