@@ -60,15 +60,22 @@ void applyWidths(QTableWidget* t, const CellGrid& g, int wholeColumn = 0)
     const int usable = std::max(200, t->viewport()->width() - 30);
     const QFontMetrics heading(t->horizontalHeader()->font());
     const int n = g.columnCount();
-    QList<int> least(n + 1, 24);
+    QList<int> least(n + 1, 24), words(n + 1, 24);
     QList<double> share(n + 1, 0.0);
+    int total = 0;
     for (int c = 1; c <= n; ++c) {
         least[c] = std::max(24, heading.horizontalAdvance(g.header(c)) + 16);
+        share[c] = g.width(c) * usable / 100.0;
+        words[c] = least[c];
         for (int r = 0; r < t->rowCount(); ++r)
             if (const QTableWidgetItem* item = t->item(r, c - 1))
-                least[c] = std::max(least[c], widestWord(QFontMetrics(item->font()), item->text()) + 12);
-        share[c] = g.width(c) * usable / 100.0;
+                words[c] = std::max(words[c], widestWord(QFontMetrics(item->font()), item->text()) + 12);
+        total += words[c];
     }
+    // A word too wide for any fair share (the columns' words together past
+    // the grid) is left cut, its cell's tip showing it whole.
+    for (int c = 1; c <= n; ++c)
+        least[c] = total <= usable ? words[c] : std::min(words[c], std::max(least[c], int(share[c])));
     int oneLine = 0, twoLines = 0;
     if (wholeColumn >= 1 && wholeColumn <= n) {
         oneLine = twoLines = least[wholeColumn];

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QComboBox>
@@ -319,24 +320,23 @@ private slots:
         const QStringList lists = fx.log().filter(QRegularExpression("^list:(freq|volt) "));
         QCOMPARE(lists, (QStringList{"list:freq " + freq + ";:list:freq:slew 0.0005",
                                      "list:volt 115.0;:list:volt:slew 1.2345"}));
+        CompareGolden(fx.log(), standard + "_fine_slews_run.txt");
 
-        // Save As "T1.INI": the name holds no ".ini" in that case.
-        const QString chosen = QDir(lib.path()).filePath("T1.INI");
-        fx.dlg->shown.clear();
-        fx.dlg->files = {chosen};
-        QVERIFY(w->mnuFSAs_Click());
-        QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
-        QVERIFY(!QFileInfo::exists(chosen));
-        const QString saved = chosen + ".ini";
-        QVERIFY(QFileInfo::exists(saved));
-        QCOMPARE(GetPrivateProfileString("RowData1", "FSlew", "", saved), QString("0.0005"));
-        QCOMPARE(GetPrivateProfileString("RowData1", "VSlew_A", "", saved), QString("1.2345"));
-        QCOMPARE(GetPrivateProfileString("RowData1", "VSlew_B", "", saved), QString("MAX"));
-        // A name holding ".ini" is saved as it is.
+        // Saved with the decimals shown and sent.
         const QString plain = QDir(lib.path()).filePath("T2.ini");
         fx.dlg->files = {plain};
         QVERIFY(w->mnuFSAs_Click());
-        QVERIFY(QFileInfo::exists(plain));
+        QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+        QCOMPARE(GetPrivateProfileString("RowData1", "FSlew", "", plain), QString("0.0005"));
+        QCOMPARE(GetPrivateProfileString("RowData1", "VSlew_A", "", plain), QString("1.2345"));
+        QCOMPARE(GetPrivateProfileString("RowData1", "VSlew_B", "", plain), QString("MAX"));
+
+        // Save As "T1.INI": the name holds no ".ini" in that letter case.
+        const QString chosen = QDir(lib.path()).filePath("T1.INI");
+        fx.dlg->files = {chosen};
+        QVERIFY(w->mnuFSAs_Click());
+        QVERIFY(!QFileInfo::exists(chosen));
+        QCOMPARE(GetPrivateProfileString("RowData1", "FSlew", "", chosen + ".ini"), QString("0.0005"));
         QVERIFY(w->close());
     }
 
