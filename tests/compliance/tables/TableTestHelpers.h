@@ -4,6 +4,12 @@
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/TableSettings.h>
 #include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/A350Profile.h>
+#include <compliance/tables/profiles/AbdProfile.h>
+#include <compliance/tables/profiles/Amd24Profile.h>
+#include <compliance/tables/profiles/B787Profile.h>
+#include <compliance/tables/profiles/Do160Profile.h>
+#include <compliance/tables/profiles/Ms704Profile.h>
 #include <core/ui/WindowRegistry.h>
 #include <QApplication>
 #include <QCoreApplication>
@@ -145,6 +151,23 @@ inline QString WidgetText(QWidget& w, const char* name)
     if (auto* e = w.findChild<QLineEdit*>(QLatin1String(name)))
         return e->text();
     return "<no " + QString(name) + ">";
+}
+
+// The window profile of a standard: "DO160", "MS704", "ABD", "A350",
+// "AMD24" or "B787".
+inline tables::ProfileBinding TableProfileOf(const QString& standard)
+{
+    if (standard == "DO160")
+        return tables::Do160();
+    if (standard == "MS704")
+        return tables::Ms704();
+    if (standard == "ABD")
+        return tables::Abd();
+    if (standard == "A350")
+        return tables::A350();
+    if (standard == "AMD24")
+        return tables::Amd24();
+    return tables::B787();
 }
 
 // Empty when a table cell shows its whole text inside it, on as many lines

@@ -4,12 +4,6 @@
 // and saves with the Save As name, and the test file the report names.
 #include "transients/ListFixture.h"
 #include "compliance/tables/TableTestHelpers.h"
-#include <compliance/tables/profiles/A350Profile.h>
-#include <compliance/tables/profiles/AbdProfile.h>
-#include <compliance/tables/profiles/Amd24Profile.h>
-#include <compliance/tables/profiles/B787Profile.h>
-#include <compliance/tables/profiles/Do160Profile.h>
-#include <compliance/tables/profiles/Ms704Profile.h>
 #include <core/SourceState.h>
 #include <platform/IniFile.h>
 #include <QDirIterator>
@@ -34,31 +28,16 @@ namespace {
 
 const QStringList kStandards{"DO160", "MS704", "ABD", "A350", "AMD24", "B787"};
 
-ProfileBinding bindingOf(const QString& standard)
-{
-    if (standard == "DO160")
-        return Do160();
-    if (standard == "MS704")
-        return Ms704();
-    if (standard == "ABD")
-        return Abd();
-    if (standard == "A350")
-        return A350();
-    if (standard == "AMD24")
-        return Amd24();
-    return B787();
-}
-
 // A program folder holding the standard's shipped libraries, the program
 // folder's own limits file where there is one, and a per-user data folder.
 struct Library {
     SampleLibraryCopy copy;
     QTemporaryDir user;
-    explicit Library(const QString& standard) : copy(bindingOf(standard).data->builtInRevisions)
+    explicit Library(const QString& standard) : copy(TableProfileOf(standard).data->builtInRevisions)
     {
         qputenv("TORVIMO_DATA_DIR", user.path().toLocal8Bit());
         const QDir res(qEnvironmentVariable("TORVIMO_RESOURCES"));
-        const LimitsFileInfo& limits = bindingOf(standard).data->limits;
+        const LimitsFileInfo& limits = TableProfileOf(standard).data->limits;
         if (!limits.inLibraryFolder)
             QFile::copy(res.filePath(limits.fileName), QDir(path()).filePath(limits.fileName));
         QDir().mkpath(QDir(path()).filePath("Reports"));
@@ -80,7 +59,7 @@ struct Library {
 
 frmTestTables* newWindow(const QString& standard, const Library& lib)
 {
-    const ProfileBinding b = bindingOf(standard);
+    const ProfileBinding b = TableProfileOf(standard);
     return new frmTestTables(b, lib.path(), nullptr, b.data->revisionEntry);
 }
 
@@ -189,7 +168,7 @@ private slots:
         if (fails) {
             QCOMPARE(dlg.shown.size(), 1);
             QCOMPARE(dlg.shown.first().icon, MsgIcon::Information);
-            const QString module = bindingOf(standard).data->acquisition.moduleErrorLine;
+            const QString module = TableProfileOf(standard).data->acquisition.moduleErrorLine;
             QCOMPARE(dlg.shown.first().text, "Division by zero\r\n" + module);
             QVERIFY2(files.isEmpty(), qPrintable(files.join(", ")));
             QCOMPARE(labelText(*w, "txtVoltRMS(0)"), shownBefore);
