@@ -6,44 +6,44 @@ namespace tables {
 
 namespace {
 
-// Shares of `usable` with the least widths given; columns from `whole` on
-// keep theirs, the columns before it that can spare room give it up in
-// proportion. True when those columns kept their shares.
-bool fitShares(QList<double>& share, const QList<int>& least, int whole, int usable)
+// Widths of the columns in `fit` (the others are left at 0) inside `room`:
+// their shares where those fit, else the shares narrowed in proportion,
+// never below a column's least width (held there, the others share what is
+// left). Columns whose least widths alone exceed the room take those.
+QList<int> fitShares(const QList<int>& least, const QList<double>& share, const QList<bool>& fit, int room)
 {
     const int n = int(share.size()) - 1;
-    QList<bool> fixed(n + 1, false);
-    for (int c = whole; c <= n; ++c)
-        fixed[c] = true;
-    bool kept = true;
-    for (bool again = true; again;) {
-        again = false;
-        double room = usable;
-        double shares = 0.0;
-        for (int c = 1; c <= whole; ++c) {
-            if (fixed[c])
-                room -= std::max(least[c], int(share[c]));
-            else
-                shares += share[c];
-        }
-        if (shares <= 0.0 || room >= shares)
-            break;
-        kept = false;
-        // Shares too small for their heading take the heading's width; the
-        // others share what is left in proportion.
-        const double scale = std::max(0.0, room) / shares;
-        for (int c = 1; c <= n; ++c)
-            if (!fixed[c] && share[c] * scale < least[c]) {
-                fixed[c] = true;
-                share[c] = least[c];
-                again = true;
+    QList<int> width(n + 1, 0);
+    double wanted = 0.0;
+    for (int c = 1; c <= n; ++c)
+        if (fit[c])
+            wanted += std::max(double(least[c]), share[c]);
+    QList<bool> held(n + 1, false);
+    double scale = 1.0;
+    if (wanted > room) {
+        for (bool again = true; again;) {
+            again = false;
+            double left = room, shares = 0.0;
+            for (int c = 1; c <= n; ++c) {
+                if (!fit[c])
+                    continue;
+                if (held[c])
+                    left -= least[c];
+                else
+                    shares += share[c];
             }
-        if (!again)
+            scale = shares > 0.0 ? std::max(0.0, left) / shares : 0.0;
             for (int c = 1; c <= n; ++c)
-                if (!fixed[c])
-                    share[c] *= scale;
+                if (fit[c] && !held[c] && share[c] * scale < least[c]) {
+                    held[c] = true;
+                    again = true;
+                }
+        }
     }
-    return kept;
+    for (int c = 1; c <= n; ++c)
+        if (fit[c])
+            width[c] = held[c] ? least[c] : std::max(least[c], int(share[c] * scale));
+    return width;
 }
 
 }  // namespace
@@ -61,19 +61,23 @@ QList<int> TestTableColumnWidths(QList<int> least, QList<double> share, int whol
                                  int usable)
 {
     const int n = int(share.size()) - 1;
+    QList<bool> fit(n + 1, true);
+    fit[0] = false;
+    int room = usable;
+    int wholeWidth = 0;
     if (whole >= 1 && whole <= n) {
-        QList<double> wide = share;
-        least[whole] = oneLine;
-        if (fitShares(wide, least, whole, usable)) {
-            share = wide;
-        } else {
-            least[whole] = twoLines;
-            fitShares(share, least, whole, usable);
-        }
+        // One line where every other column keeps its share beside it.
+        int others = 0;
+        for (int c = 1; c <= n; ++c)
+            if (c != whole)
+                others += std::max(least[c], int(share[c]));
+        wholeWidth = others + oneLine <= usable ? oneLine : twoLines;
+        fit[whole] = false;
+        room -= wholeWidth;
     }
-    QList<int> width(n + 1, 0);
-    for (int c = 1; c <= n; ++c)
-        width[c] = std::max(least[c], int(share[c]));
+    QList<int> width = fitShares(least, share, fit, room);
+    if (whole >= 1 && whole <= n)
+        width[whole] = wholeWidth;
     return width;
 }
 

@@ -13,12 +13,12 @@ namespace tables {
 // leaves the longer line shortest (a text without a space keeps one line).
 int TwoLineWidth(const QFontMetrics& fm, const QString& text);
 
-// The test table: each column its share of the usable width, never below
-// its least width. Column `whole` (0: none) shows its texts whole: on one
-// line (`oneLine` wide) where the columns before it keep their shares beside
-// it, else on two (`twoLines`); the room it takes comes out of the columns
-// before it that can spare it, so that it stays in view with them (the
-// columns after it keep theirs).
+// The test table: every column inside the usable width, each its share of
+// it where the shares fit, else the shares narrowed in proportion, never
+// below a column's least width (its heading and its longest word). Column
+// `whole` (0: none) is as wide as its texts need: on one line (`oneLine`
+// wide) where the other columns keep their shares beside it, else on two
+// (`twoLines`).
 QList<int> TestTableColumnWidths(QList<int> least, QList<double> share, int whole, int oneLine, int twoLines,
                                  int usable);
 

@@ -295,6 +295,9 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         if (!r.isEmpty() && std::isfinite(f) && f > 0.0)
             gFrequency = float(f);
     }
+    // Without a frequency there is no period to count the blocks of.
+    if (!dc && prof.acquisition.zeroFrequencyFails && !(gFrequency > 0.0f))
+        throw RuntimeError(11, QStringLiteral("Division by zero"));
     // The capture setup and its block count: bounded so both channels fit
     // the record and one fetch never asks for more than the form carries.
     // A DC capture is one block: the sample interval is left as it is.

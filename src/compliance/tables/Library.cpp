@@ -6,7 +6,7 @@
 
 namespace tables {
 
-QStringList ReadListInputFields(const QByteArray& bytes)
+QStringList ReadListInputFields(const QByteArray& bytes, bool keepEmpty)
 {
     // Latin-1 keeps every byte one character; library names are plain text.
     const QString text = QString::fromLatin1(bytes);
@@ -38,7 +38,7 @@ QStringList ReadListInputFields(const QByteArray& bytes)
             ++i;
         if (i < n && (text[i] == QLatin1Char(',') || text[i] == QLatin1Char('\n')))
             ++i;
-        if (!field.isEmpty())
+        if (!field.isEmpty() || keepEmpty)
             out.append(field);
     }
     return out;
@@ -73,8 +73,9 @@ QStringList LibraryEntries(const TestTableProfile& profile, const QString& appPa
     if (QFileInfo(path).fileName() == listFile && QFileInfo::exists(path)
         && QDir(appPath).entryList(QDir::Files).contains(listFile)
         && f.open(QIODevice::ReadOnly)) {
-        for (const QString& field : ReadListInputFields(f.readAll())) {
-            if (safeFolderName(field))
+        const bool keepEmpty = profile.userLibraryEmptyEntries;
+        for (const QString& field : ReadListInputFields(f.readAll(), keepEmpty)) {
+            if (safeFolderName(field) || (keepEmpty && field.isEmpty()))
                 entries.append(field);
         }
     }
@@ -169,6 +170,11 @@ QString WithIniExtension(const QString& path)
     if (path.contains(QStringLiteral(".ini")) || path.endsWith(QStringLiteral(".ini"), Qt::CaseInsensitive))
         return path;
     return path + QStringLiteral(".ini");
+}
+
+QString SaveAsIniName(const QString& path)
+{
+    return path.contains(QStringLiteral(".ini")) ? path : path + QStringLiteral(".ini");
 }
 
 std::optional<QString> FindFileNoCase(const QString& path)

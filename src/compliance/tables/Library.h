@@ -10,13 +10,14 @@ namespace tables {
 
 // Fields of a list-input text file: fields end at a comma or a line end,
 // blanks around an unquoted field are dropped, a quoted field loses its
-// quotes and may hold commas. Empty fields are skipped.
-QStringList ReadListInputFields(const QByteArray& bytes);
+// quotes and may hold commas. Empty fields (an empty line, two commas in a
+// row) are skipped, or kept as empty texts with keepEmpty.
+QStringList ReadListInputFields(const QByteArray& bytes, bool keepEmpty = false);
 
 // The entries of the library list: the profile's built-in revisions, then
 // one entry per field of the user-library file when that file exists.
 // Entries that could leave the program folder (a path separator or "..")
-// are left out.
+// are left out; an empty field is an empty entry where the profile says so.
 QStringList LibraryEntries(const TestTableProfile& profile, const QString& appPath);
 // The user-library list file: the record's, else the library tag's
 // "<tag>UserTestLibraries.txt".
@@ -64,9 +65,12 @@ private:
 // <app>/Reports/<prefix><frequency text>.txt.
 QString MeasDataPath(const TestTableProfile& profile, const QString& appPath, int frequencyIndex);
 
-// A sequence path as the File menu takes it: ".ini" added unless the name
+// A sequence path as File > Open takes it: ".ini" added unless the name
 // holds ".ini" anywhere, or ends in it in any letter case.
 QString WithIniExtension(const QString& path);
+// A sequence path as Save As writes it: ".ini" added unless the name holds
+// ".ini" in exactly that letter case ("T1.INI" is saved as "T1.INI.ini").
+QString SaveAsIniName(const QString& path);
 
 // The existing file that path names, matching its file name without regard
 // to letter case when the exact name is missing; nullopt when none exists.

@@ -121,6 +121,9 @@ MeasButtonTexts MeasButtonTextsOf(MeasButtons buttons)
     if (buttons == MeasButtons::Plain)
         return {QStringLiteral("Update"), QStringLiteral("Auto Acquire"), QStringLiteral("Reset Peak"), QString(),
                 QStringLiteral("Abort")};
+    if (buttons == MeasButtons::DescribedAcquire)
+        return {QStringLiteral("Update Meas."), QStringLiteral("Acquire data at all frequencies"),
+                QStringLiteral("Reset Peak"), QString(), QStringLiteral("Abort")};
     return {QStringLiteral("Update Meas."), QStringLiteral("Acquire data at all frequencies"), QStringLiteral("clr"),
             QStringLiteral("Clear peak hold latch"), QStringLiteral("Abort Meas.")};
 }

@@ -110,6 +110,19 @@ enum class AcquisitionErrorOrder : int {
 enum class MeasButtons : int {
     Described = 0,  // "Update Meas.", "Acquire data at all frequencies", "clr" (tool tip), "Abort Meas."
     Plain = 1,      // "Update", "Auto Acquire", "Reset Peak" (no tool tip), "Abort"
+    // "Update Meas.", "Acquire data at all frequencies", "Reset Peak" (no tool tip), "Abort"
+    DescribedAcquire = 2,
+};
+
+// The per-phase read-outs of the measurement page: their captions and layout.
+enum class ReadoutLayout : int {
+    // A row per phase ("Phase A" ...) under a heading per reading ("Peak Curr (A):",
+    // "Curr THD (%):", "Volt THD (%):"); the frequency box captioned "Frequency:".
+    PhaseRows = 0,
+    // A column per phase under "Phs A", "Phs B", "Phs C", a row per reading
+    // ("Inrush Current (A):", "Current Distortion (%):", "Voltage Distortion (%):");
+    // the frequency box captioned "Freq.".
+    PhaseColumns = 1,
 };
 
 // ------------------------------------------------------------ power groups
@@ -231,6 +244,9 @@ struct StepOptions {
     // The trigger-output options stay usable during a run; each range takes
     // the one selected when its lists are sent.
     bool triggerOptionsDuringRun = false;
+    // A start refused at its checks leaves the last run's total in "Complete
+    // test:"; else the label shows the loaded sequence's total.
+    bool refusedStartKeepsRunTotal = false;
 };
 
 // Waveform acquisition and the simulated source's readings.
@@ -252,6 +268,9 @@ struct AcquisitionOptions {
     AcquisitionErrorOrder errorOrder = AcquisitionErrorOrder::ErrorThenModule;
     // The line of that box naming the module, as the standard's window spells it.
     QString moduleErrorLine = QStringLiteral("Error occurred in module AcquireMeasData.");
+    // In AC or AC+DC a frequency of 0 leaves no block count: the measurement
+    // ends with its error box and records nothing (else one block is taken).
+    bool zeroFrequencyFails = false;
     // The window's load puts in the default sample interval whatever the
     // output; else only with the advanced-features option outside DC, where
     // the load works out its capture length.
@@ -289,6 +308,9 @@ struct ReportOptions {
     // The record filled at load takes its start time as end time; else the
     // end time stays empty until a run ends.
     bool endTimeAtLoad = true;
+    // A start refused at its checks sets the end time too; else only a run
+    // that went ahead has one.
+    bool refusedStartEndTime = true;
     // A block's frequency field holds the frequency as a plain number ("800"),
     // not the frequency box's text ("800.0 Hz").
     bool blockFrequencyAsNumber = false;
@@ -317,6 +339,7 @@ struct TableLink {
 struct WindowTexts {
     QString groupFrame = QStringLiteral("Power Group Test Table:");
     MeasButtons measButtons = MeasButtons::Described;
+    ReadoutLayout readouts = ReadoutLayout::PhaseRows;
     QString totalPowerAc = QStringLiteral("Total VA        ");  // lblUnBal outside DC
     // The unbalance read-out's own label below the total; empty: the read-out
     // stands beside the total's box, captioned by what totalPowerAc holds
@@ -373,6 +396,9 @@ struct TestTableProfile {
     // list and measurement data files are called and where they lie.
     QString libraryTag;           // "DO160": the default of the user-library and data-file names
     QString userLibrariesFile;    // program folder; empty: <tag>UserTestLibraries.txt
+    // An empty line (or field) of that file is an empty list entry, so the
+    // entries after it keep their list positions; else it is skipped.
+    bool userLibraryEmptyEntries = false;
     QString structurePrefix;      // "DO160_Structure_" (+ group code + ".ini")
     int structureFirstColumn = 0; // first column of a structure table's header row
     QString waveformListPattern;  // "DO160%1_WaveformList.txt", %1 = revision letter

@@ -118,8 +118,12 @@ QVector<bool> StepColumnsShown(int columnCount, bool frequency, bool phasesBC)
         else if (c >= 6 && c <= 11)
             shown[c] = phasesBC;
     }
-    if (columnCount >= 1)
+    // The last column holds the steps' descriptions; a grid of one column
+    // (a test row without a sequence) shows that column.
+    if (columnCount > 1)
         shown[columnCount] = false;
+    else if (columnCount == 1)
+        shown[1] = true;
     return shown;
 }
 

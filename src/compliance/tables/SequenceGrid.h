@@ -89,7 +89,8 @@ private:
 // Which step columns the grid shows (index 0..columnCount; 0 is the row
 // labels): frequency and frequency slew (1, 2) only when frequency is on,
 // the voltage, slew and shape of phases B and C (6..11) only when phasesBC
-// is on, and never the last column (the step description, shown apart).
+// is on, and never the last column (the step description, shown apart)
+// unless it is the only one.
 QVector<bool> StepColumnsShown(int columnCount, bool frequency, bool phasesBC);
 
 // A test table (structure table): one test per row; the last column names

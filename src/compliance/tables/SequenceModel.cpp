@@ -139,6 +139,7 @@ bool SequenceModel::load(const QString& path, SequenceSource source, QString* er
         m_rowPath = path;
     else if (source == SequenceSource::FileMenu)
         m_fileName = path;
+    m_source = source;
     setModified(false);
     emit gridReset();
     return true;
@@ -156,6 +157,7 @@ bool SequenceModel::save(const QString& path, QString* error)
         return false;
     }
     m_fileName = path;
+    m_source = SequenceSource::FileMenu;
     setModified(false);
     return true;
 }

@@ -89,6 +89,9 @@ public:
     QString fileName() const { return m_fileName; }
     // RowSequencePath: the file the last test-row click loaded.
     QString rowSequencePath() const { return m_rowPath; }
+    // Where the steps came from last: a test row, or the File menu (opened
+    // or saved to); None before either.
+    SequenceSource source() const { return m_source; }
 
     QString description() const { return m_sequence.description; }
     void setDescription(const QString& text);
@@ -143,6 +146,7 @@ private:
     bool m_modified = false;
     QString m_fileName;
     QString m_rowPath;
+    SequenceSource m_source = SequenceSource::None;
 };
 
 }  // namespace tables

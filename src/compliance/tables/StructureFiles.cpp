@@ -62,7 +62,7 @@ const QString kShownDwell = QStringLiteral("#0.0000");
 const QString kShownSlew = QStringLiteral("#0.0000");
 const QString kShownNumber = QStringLiteral("#0.0");
 const QString kSavedDwell = QStringLiteral("#0.0000");
-const QString kSavedSlew = QStringLiteral("##0.000");
+const QString kSavedSlew = QStringLiteral("#0.0000");
 const QString kSavedNumber = QStringLiteral("##0.0");
 
 bool hasPoint(const QString& t)

@@ -320,18 +320,22 @@ void Builder::harmonicTable(int phase, int firstColumn)
 
 }  // namespace
 
+QString RecordTestFileName(const TestTableProfile& profile, const ReportRunFacts& facts)
+{
+    if (!facts.testFileName.isEmpty())
+        return QFileInfo(facts.testFileName).fileName();
+    if (profile.report.sequenceByName && !facts.sequenceFile.isEmpty())
+        return QFileInfo(facts.sequenceFile).completeBaseName();
+    return facts.sequenceFile;
+}
+
 void FillTableReportRecord(ReportInfoRec& info, const TestTableProfile& profile, const ReportRunFacts& facts)
 {
     info.Header0 = facts.headers[0];
     info.Header1 = facts.headers[1];
     info.TestResult = QStringLiteral("Test completed");
     info.ReportTitle = profile.report.title;
-    if (!facts.testFileName.isEmpty())
-        info.TestFileName = QFileInfo(facts.testFileName).fileName();
-    else if (profile.report.sequenceByName && !facts.sequenceFile.isEmpty())
-        info.TestFileName = QFileInfo(facts.sequenceFile).completeBaseName();
-    else
-        info.TestFileName = facts.sequenceFile;
+    info.TestFileName = RecordTestFileName(profile, facts);
     switch (facts.mode) {
     case OutputMode::Ac:
         info.TestType = QStringLiteral("AC Frequency and Voltage test");

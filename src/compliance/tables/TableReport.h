@@ -29,8 +29,10 @@ struct ReportRunFacts {
     double acVolt = 0.0;      // phase A's programmed AC voltage
     double dcVolt = 0.0;      // phase A's programmed DC voltage
     double frequency = 0.0;   // the programmed frequency
-    QString testFileName;     // the loaded test file, may be empty
-    QString sequenceFile;     // the loaded sequence, a full path
+    // What supplied the steps: a file of the File menu (opened or saved
+    // to), else the sequence a test row loaded (a full path); may be empty.
+    QString testFileName;
+    QString sequenceFile;
     QString headers[2];       // the two report header lines
     // The user-data boxes.
     QString eut, testedBy, temperature, site, humidity, pressure, comment;
@@ -40,6 +42,9 @@ struct ReportRunFacts {
 // Fills the run fields of the report record (title, result, test file, test
 // type and nominal values, user data and start time).
 void FillTableReportRecord(ReportInfoRec& info, const TestTableProfile& profile, const ReportRunFacts& facts);
+// The record's test file: the File-menu file by its name, else the test
+// row's sequence (by name or whole path, as the profile says).
+QString RecordTestFileName(const TestTableProfile& profile, const ReportRunFacts& facts);
 
 // What a run ran, taken as it starts: the report of that run names this
 // group, revision, library, test and sequence, whatever the window shows

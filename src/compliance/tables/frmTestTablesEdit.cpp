@@ -42,20 +42,40 @@ using namespace tables;
 
 namespace {
 
-// Column widths as percentages of the grid's usable width, never narrower
-// than the column's heading; a wholeColumn shows its texts whole (see
-// TestTableColumnWidths).
+// The widest word of a text, for a cell that breaks its text between words.
+int widestWord(const QFontMetrics& fm, const QString& text)
+{
+    int widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    return widest;
+}
+
+// Column widths as percentages of the grid's usable width, all inside it,
+// never narrower than the column's heading or the widest word of its cells
+// (the rows take the lines the texts need); a wholeColumn shows its texts
+// whole (see TestTableColumnWidths).
 void applyWidths(QTableWidget* t, const CellGrid& g, int wholeColumn = 0)
 {
     const int usable = std::max(200, t->viewport()->width() - 30);
     const QFontMetrics heading(t->horizontalHeader()->font());
     const int n = g.columnCount();
-    QList<int> least(n + 1, 24);
+    QList<int> least(n + 1, 24), words(n + 1, 24);
     QList<double> share(n + 1, 0.0);
+    int total = 0;
     for (int c = 1; c <= n; ++c) {
         least[c] = std::max(24, heading.horizontalAdvance(g.header(c)) + 16);
         share[c] = g.width(c) * usable / 100.0;
+        words[c] = least[c];
+        for (int r = 0; r < t->rowCount(); ++r)
+            if (const QTableWidgetItem* item = t->item(r, c - 1))
+                words[c] = std::max(words[c], widestWord(QFontMetrics(item->font()), item->text()) + 12);
+        total += words[c];
     }
+    // A word too wide for any fair share (the columns' words together past
+    // the grid) is left cut, its cell's tip showing it whole.
+    for (int c = 1; c <= n; ++c)
+        least[c] = total <= usable ? words[c] : std::min(words[c], std::max(least[c], int(share[c])));
     int oneLine = 0, twoLines = 0;
     if (wholeColumn >= 1 && wholeColumn <= n) {
         oneLine = twoLines = least[wholeColumn];
@@ -536,7 +556,7 @@ bool frmTestTables::mnuFSAs_Click()
     if (!chosen || chosen->isEmpty())
         return false;
     m_lastDialogName = *chosen;
-    const QString f = WithIniExtension(*chosen);
+    const QString f = SaveAsIniName(*chosen);
     if (QFileInfo::exists(f)
         && !dialogs().askYesNo(QStringLiteral("WARNING: File specified already exists.") + CrLf +
                                    QStringLiteral("Do you want to overwrite this file?"),
@@ -619,6 +639,10 @@ void frmTestTables::mnuFPrint_Click()
     m_info.Pressure = txtPressure->text();
     m_info.UserComment = txtComment->text();
     m_info.Observations = txtObservations->toPlainText();
+    // Before any run the record filled at load names the steps on hand,
+    // wherever they came from since.
+    if (!m_ran && profile().reportRecordAtLoad)
+        m_info.TestFileName = RecordTestFileName(profile(), reportFacts());
     std::optional<QString> failure;
     if (gReportFormat == ReportFormat::WordProcessor) {
         TableReportRequest request = reportRequest();

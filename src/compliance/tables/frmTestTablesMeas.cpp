@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace tables;
 
@@ -68,24 +69,42 @@ QWidget* frmTestTables::buildMeasurementPage()
     auto* pv = new QVBoxLayout(params);
     pv->addWidget(buildProfileControls(params));
     auto* grid = new QGridLayout();
+    // Where the phases stand in columns, the readings take the longer captions.
+    const bool phaseColumns = profile().texts.readouts == ReadoutLayout::PhaseColumns;
     lblVoltRMS = new QLabel(QStringLiteral("Volt RMS (V):"), params);
     lblCurrRMS = new QLabel(QStringLiteral("Curr RMS (A):"), params);
     lblPowerlev = new QLabel(QStringLiteral("App. Power (VA):"), params);
-    auto* lblCurrDistortion = new QLabel(QStringLiteral("Curr THD (%):"), params);
+    auto* lblInrush = new QLabel(phaseColumns ? QStringLiteral("Inrush Current (A):") : QStringLiteral("Peak Curr (A):"),
+                                 params);
+    lblInrush->setObjectName(QStringLiteral("lblInrush"));
+    auto* lblCurrDistortion = new QLabel(
+        phaseColumns ? QStringLiteral("Current Distortion (%):") : QStringLiteral("Curr THD (%):"), params);
     lblCurrDistortion->setObjectName(QStringLiteral("lblCurrDistortion"));
-    auto* lblVoltDistortion = new QLabel(QStringLiteral("Volt THD (%):"), params);
+    auto* lblVoltDistortion = new QLabel(
+        phaseColumns ? QStringLiteral("Voltage Distortion (%):") : QStringLiteral("Volt THD (%):"), params);
     lblVoltDistortion->setObjectName(QStringLiteral("lblVoltDistortion"));
     const QList<QLabel*> heads{lblVoltRMS,
                                lblCurrRMS,
                                lblPowerlev,
-                               new QLabel(QStringLiteral("Peak Curr (A):"), params),
+                               lblInrush,
                                new QLabel(QStringLiteral("Power Factor:"), params),
                                lblCurrDistortion,
                                lblVoltDistortion};
-    for (int c = 0; c < heads.size(); ++c)
-        grid->addWidget(heads.at(c), 0, c + 1);
+    // Reading c of phase p stands at (row, column) = place(p, c); the
+    // captions of the readings and of the phases take row or column 0.
+    const auto place = [phaseColumns](int p, int c) {
+        return phaseColumns ? std::pair{c + 1, p + 1} : std::pair{p + 1, c + 1};
+    };
+    for (int c = 0; c < heads.size(); ++c) {
+        const auto [row, col] = place(-1, c);
+        grid->addWidget(heads.at(c), row, col);
+    }
     for (int p = 0; p < 3; ++p) {
-        grid->addWidget(new QLabel(QStringLiteral("Phase ") + QChar('A' + p), params), p + 1, 0);
+        auto* phase = new QLabel((phaseColumns ? QStringLiteral("Phs ") : QStringLiteral("Phase ")) + QChar('A' + p),
+                                 params);
+        phase->setObjectName(ControlArrayName("lblPhase", p));
+        const auto [row, col] = place(p, -1);
+        grid->addWidget(phase, row, col);
         txtVoltRMS[p] = readout(params, ControlArrayName("txtVoltRMS", p));
         txtCurrRMS[p] = readout(params, ControlArrayName("txtCurrRMS", p));
         txtPowerLev[p] = readout(params, ControlArrayName("txtPowerLev", p));
@@ -95,8 +114,10 @@ QWidget* frmTestTables::buildMeasurementPage()
         txtVoltDistortion[p] = readout(params, ControlArrayName("txtVoltDistortion", p));
         const QList<QLabel*> cells{txtVoltRMS[p],     txtCurrRMS[p],        txtPowerLev[p],       txtInrush[p],
                                    txtPowerFactor[p], txtCurrDistortion[p], txtVoltDistortion[p]};
-        for (int c = 0; c < cells.size(); ++c)
-            grid->addWidget(cells.at(c), p + 1, c + 1);
+        for (int c = 0; c < cells.size(); ++c) {
+            const auto [row, col] = place(p, c);
+            grid->addWidget(cells.at(c), row, col);
+        }
     }
     pv->addLayout(grid);
 
@@ -116,7 +137,9 @@ QWidget* frmTestTables::buildMeasurementPage()
     txtCDistResult = readout(params, QStringLiteral("txtCDistResult"));
     auto* lblCDistLimit = new QLabel(QStringLiteral("Curr THD limit (%):"), params);
     lblCDistLimit->setObjectName(QStringLiteral("lblCDistLimit"));
-    totals->addWidget(new QLabel(QStringLiteral("Frequency:"), params), 0, 0);
+    auto* lblFreq = new QLabel(phaseColumns ? QStringLiteral("Freq.") : QStringLiteral("Frequency:"), params);
+    lblFreq->setObjectName(QStringLiteral("lblFreq"));
+    totals->addWidget(lblFreq, 0, 0);
     totals->addWidget(txtFreqMeas, 0, 1);
     totals->addWidget(lblFreqMeas, 0, 2);
     totals->addWidget(lblUnBal, 1, 0);

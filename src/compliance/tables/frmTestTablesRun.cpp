@@ -21,6 +21,8 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <algorithm>
+#include <climits>
 
 using namespace tables;
 
@@ -49,9 +51,11 @@ ReportRunFacts frmTestTables::reportFacts() const
     facts.acVolt = gPhaseSettings[0].ACVolt;
     facts.dcVolt = gPhaseSettings[0].DCVolt;
     facts.frequency = gFrequency;
-    // A file of the File menu is named alone, a test row's sequence by its
-    // whole path.
-    facts.testFileName = m_seq->fileName();
+    // What supplied the steps: a file of the File menu (named alone) or a
+    // test row's sequence (by its whole path); a File-menu name left from
+    // before a row click names nothing of these steps.
+    if (m_seq->source() != SequenceSource::TestRow)
+        facts.testFileName = m_seq->fileName();
     facts.sequenceFile = m_seq->rowSequencePath();
     facts.started = QDateTime::currentDateTime();
     return facts;
@@ -81,10 +85,17 @@ void frmTestTables::cmdStart_Click()
     m_run->run(m_seq->sequence(), std::max(1, activeSequenceRow()), runOptions(), source,
                [this] { acquireAfterRun(); });
     m_run->started = nullptr;
-    if (ranSteps)
+    if (ranSteps) {
         m_info.TestResult = m_run->testResult();
-    // Every run sets the end time, a refused start too.
-    m_info.TimeEnded = LongDateTime(QDateTime::currentDateTime());
+        m_totalTestSeconds = m_run->totalTestSeconds();
+    } else if (!profile().steps.refusedStartKeepsRunTotal) {
+        // A start refused at its checks shows the loaded steps' total again.
+        setTestProgress(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalTestSeconds), 0,
+                        int(std::clamp<qint64>(m_totalTestSeconds, 1, INT_MAX)));
+    }
+    // Every run sets the end time; a refused start too where the profile says so.
+    if (ranSteps || profile().report.refusedStartEndTime)
+        m_info.TimeEnded = LongDateTime(QDateTime::currentDateTime());
     if (runOptions().exec != ExecutionControl::AllSteps && m_run->nextActiveRow() <= grdSettings->rowCount()) {
         grdSettings->setCurrentCell(m_run->nextActiveRow() - 1, 0);
         grdSettings->selectRow(m_run->nextActiveRow() - 1);

@@ -4,6 +4,12 @@
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/TableSettings.h>
 #include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/A350Profile.h>
+#include <compliance/tables/profiles/AbdProfile.h>
+#include <compliance/tables/profiles/Amd24Profile.h>
+#include <compliance/tables/profiles/B787Profile.h>
+#include <compliance/tables/profiles/Do160Profile.h>
+#include <compliance/tables/profiles/Ms704Profile.h>
 #include <core/ui/WindowRegistry.h>
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,7 +21,9 @@
 #include <QLineEdit>
 #include <core/SourceState.h>
 #include <reports/ReportSettings.h>
+#include <QStyle>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -143,6 +151,38 @@ inline QString WidgetText(QWidget& w, const char* name)
     if (auto* e = w.findChild<QLineEdit*>(QLatin1String(name)))
         return e->text();
     return "<no " + QString(name) + ">";
+}
+
+// The window profile of a standard: "DO160", "MS704", "ABD", "A350",
+// "AMD24" or "B787".
+inline tables::ProfileBinding TableProfileOf(const QString& standard)
+{
+    if (standard == "DO160")
+        return tables::Do160();
+    if (standard == "MS704")
+        return tables::Ms704();
+    if (standard == "ABD")
+        return tables::Abd();
+    if (standard == "A350")
+        return tables::A350();
+    if (standard == "AMD24")
+        return tables::Amd24();
+    return tables::B787();
+}
+
+// Empty when a table cell shows its whole text inside it, on as many lines
+// as it takes; else what is cut.
+inline QString CutTableCell(const QTableWidget* table, const QTableWidgetItem* item)
+{
+    // The text's margins inside the cell (which lies inside its grid line).
+    const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    const QRect cell = table->visualItemRect(item);
+    const QRect text = QFontMetrics(item->font())
+                           .boundingRect(QRect(0, 0, cell.width() - margin, 10000), Qt::TextWordWrap, item->text());
+    return text.width() <= cell.width() - margin && text.height() <= cell.height()
+               ? QString()
+               : QString("row %1: \"%2\" takes %3x%4 in a %5x%6 cell").arg(item->row() + 1).arg(item->text())
+                     .arg(text.width()).arg(text.height()).arg(cell.width()).arg(cell.height());
 }
 
 // A sequence grid with these column headers (columns 1..) and rows.

@@ -628,9 +628,9 @@ private slots:
     }
 
     // At 1280 x 800 (the screen less a window frame) every group's test
-    // table, on a single-phase and a three-phase source, shows each title
-    // whole in its cell (broken over lines where its column is narrower),
-    // with the columns up to the link column inside the grid's width; both
+    // table, on a single-phase and a three-phase source, shows every column
+    // inside the grid's width with its heading whole and each cell's text
+    // whole (broken over lines where its column is narrower); both
     // link cells read whole and take the click where they are shown (the
     // table scrolled to them), and the selected link row's text stands out
     // from the selection highlight.
@@ -672,32 +672,27 @@ private slots:
         const int linkRow = A350Profile().groups.at(group).linkRow;
         const int linkColumn = A350Profile().link.column - 1;
         QVERIFY(table->rowCount() >= linkRow + 1);
-        const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
-        // The whole text of a cell inside it, on as many lines as it takes.
-        const auto whole = [&](QTableWidgetItem* item) {
-            const QRect cell = table->visualItemRect(item);
-            const QRect text = QFontMetrics(item->font())
-                                   .boundingRect(QRect(0, 0, cell.width() - margin, 10000), Qt::TextWordWrap, item->text());
-            return text.width() <= cell.width() - margin && text.height() <= cell.height()
-                       ? QString()
-                       : QString("row %1: \"%2\" takes %3x%4 in a %5x%6 cell").arg(item->row() + 1).arg(item->text())
-                             .arg(text.width()).arg(text.height()).arg(cell.width()).arg(cell.height());
-        };
+        const auto whole = [table](QTableWidgetItem* item) { return CutTableCell(table, item); };
         int title = -1;
         for (int c = 0; c < table->columnCount(); ++c)
             if (table->horizontalHeaderItem(c)->text() == "Title")
                 title = c;
         QVERIFY(title >= 0 && title < linkColumn);
         const int viewWidth = table->viewport()->width();
-        for (int c = 0; c <= linkColumn; ++c) {
+        QHeaderView* head = table->horizontalHeader();
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QString heading = table->horizontalHeaderItem(c)->text();
             const QRect cell = table->visualItemRect(table->item(0, c));
             QVERIFY2(cell.left() >= 0 && cell.right() < viewWidth,
-                     qPrintable(QString("column %1 at %2..%3 of %4").arg(c + 1).arg(cell.left()).arg(cell.right())
+                     qPrintable(QString("%1 at %2..%3 of %4").arg(heading).arg(cell.left()).arg(cell.right())
                                     .arg(viewWidth)));
-        }
-        for (int r = 0; r < table->rowCount(); ++r) {
-            const QString cut = whole(table->item(r, title));
-            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+            QVERIFY2(head->sectionSize(c) >= head->sectionSizeHint(c),
+                     qPrintable(QString("%1: %2 px for %3 px").arg(heading).arg(head->sectionSize(c))
+                                    .arg(head->sectionSizeHint(c))));
+            for (int r = 0; r < table->rowCount(); ++r) {
+                const QString cut = whole(table->item(r, c));
+                QVERIFY2(cut.isEmpty(), qPrintable(heading + ", " + cut));
+            }
         }
         // A whole title keeps the table's own tip.
         QToolTip::hideText();
@@ -866,7 +861,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
         const int line = table->verticalHeader()->defaultSectionSize();
-        const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        // The text's margins and the grid line the cell is painted inside.
+        const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1)
+                           + (table->showGrid() ? 1 : 0);
         for (const A350Group g : {A350Group::Svf, A350Group::Tvf, A350Group::Svf, A350Group::Tcf}) {
             w.findChild<QRadioButton*>(QString("optTestTable(%1)").arg(int(g)))->click();
             QCoreApplication::processEvents();

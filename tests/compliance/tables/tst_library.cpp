@@ -1,6 +1,7 @@
 // Test libraries: the library list, structure tables and sequence files.
 #include "compliance/tables/Library.h"
 #include "compliance/tables/StructureFiles.h"
+#include "compliance/tables/profiles/B787Profile.h"
 #include "compliance/tables/profiles/Do160Profile.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
@@ -51,7 +52,10 @@ private slots:
     void structureTable();
     void structureTableLimits();
     void missingFileIsAnError();
+    void extensionWithoutCase_data();
     void extensionWithoutCase();
+    void emptyLibraryLines_data();
+    void emptyLibraryLines();
     void sequenceRoundTrip_data();
     void sequenceRoundTrip();
     void valueFormats_data();
@@ -79,6 +83,27 @@ void TestLibrary::libraryList()
     QCOMPARE(RevisionIndex(p, 5), 5);
     QCOMPARE(RevisionIndex(p, -1), 0);
     QCOMPARE(RevisionLetter(p, RevisionIndex(p, 5)), QChar('F'));
+}
+
+void TestLibrary::emptyLibraryLines_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<QStringList>("users");  // the entries after the built-in ones
+    QTest::newRow("DO-160 skips them") << "DO160" << QStringList{"LibOne", "LibTwo", "LibThree"};
+    QTest::newRow("B787 keeps them") << "B787" << QStringList{"LibOne", "", "LibTwo", "LibThree"};
+}
+
+// An empty line of the user-library file: an empty entry where the profile
+// keeps them, so the later libraries keep the list positions a stored
+// index names.
+void TestLibrary::emptyLibraryLines()
+{
+    QFETCH(QString, standard);
+    QFETCH(QStringList, users);
+    const TestTableProfile& p = standard == "B787" ? B787Profile() : Do160Profile();
+    QTemporaryDir dir;
+    writeFile(dir.filePath(UserLibrariesFile(p)), "LibOne\r\n\r\nLibTwo, LibThree\r\n");
+    QCOMPARE(LibraryEntries(p, dir.path()), p.builtInRevisions + users);
 }
 
 void TestLibrary::revisionPaths()
@@ -160,14 +185,26 @@ void TestLibrary::missingFileIsAnError()
     QVERIFY(s.error.contains("not found"));
 }
 
+void TestLibrary::extensionWithoutCase_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("opened");  // what File > Open reads
+    QTest::addColumn<QString>("saved");   // what Save As writes
+    QTest::newRow("no extension") << "/x/seq" << "/x/seq.ini" << "/x/seq.ini";
+    QTest::newRow("upper case") << "/x/seq.INI" << "/x/seq.INI" << "/x/seq.INI.ini";
+    QTest::newRow("mixed case") << "/x/seq.Ini" << "/x/seq.Ini" << "/x/seq.Ini.ini";
+    // A name holding ".ini" anywhere is taken as it is.
+    QTest::newRow("inside") << "/x/seq.ini.txt" << "/x/seq.ini.txt" << "/x/seq.ini.txt";
+    QTest::newRow("upper case inside") << "/x/seq.INI.txt" << "/x/seq.INI.txt.ini" << "/x/seq.INI.txt.ini";
+}
+
+// Open finds the file the operator chose in any letter case of ".ini";
+// Save As adds ".ini" unless the name holds it in exactly that case.
 void TestLibrary::extensionWithoutCase()
 {
-    QCOMPARE(WithIniExtension("/x/seq"), QStringLiteral("/x/seq.ini"));
-    QCOMPARE(WithIniExtension("/x/seq.INI"), QStringLiteral("/x/seq.INI"));
-    QCOMPARE(WithIniExtension("/x/seq.Ini"), QStringLiteral("/x/seq.Ini"));
-    // A name holding ".ini" anywhere is taken as it is.
-    QCOMPARE(WithIniExtension("/x/seq.ini.txt"), QStringLiteral("/x/seq.ini.txt"));
-    QCOMPARE(WithIniExtension("/x/seq.INI.txt"), QStringLiteral("/x/seq.INI.txt.ini"));
+    QFETCH(QString, chosen);
+    QTEST(WithIniExtension(chosen), "opened");
+    QTEST(SaveAsIniName(chosen), "saved");
     // A library file stored as ".INI" is found under its ".ini" name.
     QTemporaryDir dir;
     writeFile(dir.filePath("DO160_Structure_ACF115.INI"), "[Dimensions]\r\nNoRows=2\r\nNoCols=2\r\n");
@@ -215,23 +252,22 @@ void TestLibrary::sequenceRoundTrip()
 
     const QString out = dir.filePath("out.ini");
     QCOMPARE(SaveSequenceFile(out, *s.value, dec), std::nullopt);
-    // The file holds "." numbers as the grid shows them (slews with three decimals).
+    // The file holds "." numbers as the grid shows them (slews with four decimals).
     QCOMPARE(GetPrivateProfileString("RowData1", "Volt_A", "", out), QStringLiteral("115.3"));
     QCOMPARE(GetPrivateProfileString("RowData1", "Dwell", "", out), QStringLiteral("0.5000"));
     QCOMPARE(GetPrivateProfileString("RowData1", "FSlew", "", out), QStringLiteral("max"));
-    QCOMPARE(GetPrivateProfileString("RowData2", "FSlew", "", out), QStringLiteral("0.001"));
+    QCOMPARE(GetPrivateProfileString("RowData2", "FSlew", "", out), QStringLiteral("0.0005"));
     QCOMPARE(GetPrivateProfileString("RowData2", "Freq", "", out), QStringLiteral("400.0"));
     QCOMPARE(GetPrivateProfileString("RowData2", "Comment", "", out), QStringLiteral("Surge. Ends 2,5"));
     QCOMPARE(GetPrivateProfileString("RowData2", "Shape", "", out), QStringLiteral("5.1a"));
     QCOMPARE(GetPrivateProfileString("Dimensions", "PhaseDisplay", "", out), QStringLiteral("0"));
     QCOMPARE(GetPrivateProfileString("GridData", "ColWidth3", "", out), QStringLiteral("12"));
 
-    // Loading the saved file gives the same grid, but for the slew the file
-    // keeps with three decimals.
+    // Loading the saved file gives the same grid, the fine slew included.
     const Loaded<SequenceGrid> again = LoadSequenceFile(out, dec);
     QVERIFY(again);
     QCOMPARE(again.value->grid.rowCells(1), g.rowCells(1));
-    QCOMPARE(again.value->grid.cell(2, 2), shown("0.0010"));
+    QCOMPARE(again.value->grid.cell(2, 2), shown("0.0005"));
     QCOMPARE(again.value->description, s.value->description);
 }
 
@@ -245,9 +281,10 @@ void TestLibrary::valueFormats_data()
     QTest::newRow("dwell comma") << "Dwell" << "0,25" << "," << "0.2500";
     QTest::newRow("dwell fine") << "Dwell" << "0.000125" << "." << "0.0001";
     QTest::newRow("slew max") << "VSlew_A" << "MaX" << "." << "MaX";
-    QTest::newRow("slew three") << "FSlew" << "12" << "." << "12.000";
-    QTest::newRow("slew fine") << "FSlew" << "0.0005" << "." << "0.001";
-    QTest::newRow("slew half") << "VSlew_A" << "12.5" << "." << "12.500";
+    QTest::newRow("slew whole") << "FSlew" << "12" << "." << "12.0000";
+    QTest::newRow("slew fine") << "FSlew" << "0.0005" << "." << "0.0005";
+    QTest::newRow("slew four decimals") << "VSlew_A" << "1,2345" << "," << "1.2345";
+    QTest::newRow("slew half") << "VSlew_A" << "12.5" << "." << "12.5000";
     QTest::newRow("volt two decimals") << "Volt_A" << "115.26" << "." << "115.3";
     QTest::newRow("freq two decimals") << "Freq" << "400,25" << "," << "400.3";
     QTest::newRow("volt comma") << "Volt_A" << "115,5" << "," << "115.5";

@@ -732,7 +732,7 @@ void TestMs704Window::frequencyKeepsTwoDecimals()
     w.mnuFSAs_Click();
     QCOMPARE(GetPrivateProfileString("RowData1", "Freq", "", out), QString("400.25"));
     QCOMPARE(GetPrivateProfileString("RowData1", "Volt_A", "", out), QString("115.3"));
-    QCOMPARE(GetPrivateProfileString("RowData1", "Freq_Slew", "", out), QString("0.001"));
+    QCOMPARE(GetPrivateProfileString("RowData1", "Freq_Slew", "", out), QString("0.0005"));
 }
 
 // The present-settings frame's own texts.

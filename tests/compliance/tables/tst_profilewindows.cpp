@@ -448,7 +448,8 @@ void TestProfileWindows::ownTextsAndDefaults_data()
     QTest::newRow("ABD") << "ABD" << 1 << table << meas << hint << false << 0.0;
     QTest::newRow("A350") << "A350" << 1 << table << meas << hint << false << 0.0;
     QTest::newRow("AMD24") << "AMD24" << 2 << table << meas << hint << false << 10.4;
-    QTest::newRow("B787") << "B787" << 1 << table << engine << hint << false << 10.4;
+    const QStringList described{"Update Meas.", "Acquire data at all frequencies", "Reset Peak", "Abort", ""};
+    QTest::newRow("B787") << "B787" << 1 << table << described << hint << false << 10.4;
 }
 
 // Each window's own captions, the text that refuses another report format,
@@ -936,7 +937,7 @@ void TestProfileWindows::selectionPageAt1280x800_data()
 
 // At 1280 x 800 the test selection page of every window shows the whole
 // value of each box beside the test table, the widest values the source's
-// settings take among them; the table's headings stand whole.
+// settings take among them; every column of the test table reads whole.
 void TestProfileWindows::selectionPageAt1280x800()
 {
     QFETCH(int, profile);
@@ -963,12 +964,23 @@ void TestProfileWindows::selectionPageAt1280x800()
     ShootTableWindow(w, 0, -1, binding.data->windowName + (dc ? "-selection-DC" : "-selection-AC"));
     const QStringList cut = CutValues(w.findChild<QWidget*>("fraTestMode(0)"), ListEntries::Every);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+    // Every column of the test table inside the grid, its heading and each
+    // cell's text whole.
     auto* table = w.findChild<QTableWidget*>("grdTestNumbers");
     QHeaderView* head = table->horizontalHeader();
-    for (int c = 0; c < table->columnCount(); ++c)
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const QString heading = table->horizontalHeaderItem(c)->text();
         QVERIFY2(head->sectionSize(c) >= head->sectionSizeHint(c),
-                 qPrintable(QString("%1: %2 px for %3 px").arg(table->horizontalHeaderItem(c)->text())
-                                .arg(head->sectionSize(c)).arg(head->sectionSizeHint(c))));
+                 qPrintable(QString("%1: %2 px for %3 px").arg(heading).arg(head->sectionSize(c))
+                                .arg(head->sectionSizeHint(c))));
+        const int right = head->sectionViewportPosition(c) + head->sectionSize(c);
+        QVERIFY2(head->sectionViewportPosition(c) >= 0 && right <= table->viewport()->width(),
+                 qPrintable(QString("%1 ends at %2 of %3 px").arg(heading).arg(right).arg(table->viewport()->width())));
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QString cut = CutTableCell(table, table->item(r, c));
+            QVERIFY2(cut.isEmpty(), qPrintable(heading + ", " + cut));
+        }
+    }
     // The run page's option captions read whole, at this size and at the
     // window's opening size.
     auto* tabs = w.findChild<QTabWidget*>("tabSections");

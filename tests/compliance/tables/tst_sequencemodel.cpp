@@ -202,7 +202,9 @@ void TestSequenceModel::columnsShown()
     for (int c = 0; c <= 14; ++c)
         QVERIFY(shown[c]);
     QVERIFY(!shown[15]);
-    QCOMPARE(StepColumnsShown(1, true, true), (QVector<bool>{true, false}));
+    // One column (a test row without a sequence): that column shows, in DC too.
+    QCOMPARE(StepColumnsShown(1, true, true), (QVector<bool>{true, true}));
+    QCOMPARE(StepColumnsShown(1, false, false), (QVector<bool>{true, true}));
 }
 
 QTEST_GUILESS_MAIN(TestSequenceModel)

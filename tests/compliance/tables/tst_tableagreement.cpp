@@ -274,7 +274,7 @@ void TestTableAgreement::refusedStartLosesNothing_data()
 // A run measures at its end; a second start that its checks stop (the relay
 // question answered Cancel, or no steps to run) leaves the measured
 // frequency and the report record as the first run left them, all but the
-// end time, which every run sets.
+// end time, which every run sets (in ABD only a run that went ahead).
 void TestTableAgreement::refusedStartLosesNothing()
 {
     QFETCH(QString, name);
@@ -302,7 +302,7 @@ void TestTableAgreement::refusedStartLosesNothing()
     QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test not started."));
     QCOMPARE(t.w->reportRecord().TestResult, before.TestResult);
     QCOMPARE(t.w->reportRecord().TimeStarted, before.TimeStarted);
-    QVERIFY(t.w->reportRecord().TimeEnded != before.TimeEnded);
+    QCOMPARE(t.w->reportRecord().TimeEnded != before.TimeEnded, name != "ABD");
 
     const auto m = t.print();
     QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));

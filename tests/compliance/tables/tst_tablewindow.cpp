@@ -474,7 +474,7 @@ private slots:
 
     // A sequence with more decimals than the grid shows: the grid shows the
     // values in the file formats, the run sends what the grid shows, and
-    // Save writes it back in the file formats (slews with three decimals).
+    // Save writes it back in the file formats (slews with four decimals).
     void gridShowsWhatIsSentAndSaved_data()
     {
         QTest::addColumn<QChar>("decimal");
@@ -525,7 +525,7 @@ private slots:
         w.mnuFSAs_Click();
         QCOMPARE(GetPrivateProfileString("RowData1", "Freq", "", out), QString("400.3"));
         QCOMPARE(GetPrivateProfileString("RowData1", "Volt_A", "", out), QString("115.3"));
-        QCOMPARE(GetPrivateProfileString("RowData1", "Freq_Slew", "", out), QString("0.001"));
+        QCOMPARE(GetPrivateProfileString("RowData1", "Freq_Slew", "", out), QString("0.0005"));
         QCOMPARE(GetPrivateProfileString("RowData1", "Dwell", "", out), QString("1.0001"));
     }
 

@@ -14,16 +14,17 @@ private slots:
     void initTestCase() { gDecimalChar = '.'; }
 
     // The test table's widths: the whole column (3) on one line where the
-    // columns before it keep their shares, else on two lines, and the columns
-    // before it narrowed in proportion, never below their least width.
+    // other columns keep their shares, else on two lines, and every other
+    // column, before it or after it, narrowed in proportion to stay inside
+    // the usable width, never below its least width.
     void testTableWidths_data()
     {
         QTest::addColumn<int>("usable");
         QTest::addColumn<QList<int>>("widths");
         QTest::newRow("room for one line") << 500 << QList<int>{0, 200, 100, 150, 40};
-        QTest::newRow("two lines keep the shares") << 400 << QList<int>{0, 200, 100, 80, 40};
-        QTest::newRow("two lines, shares narrowed") << 300 << QList<int>{0, 146, 73, 80, 40};
-        QTest::newRow("a share held at its least") << 200 << QList<int>{0, 70, 50, 80, 40};
+        QTest::newRow("two lines, shares narrowed") << 400 << QList<int>{0, 188, 94, 80, 37};
+        QTest::newRow("a share held at its least") << 300 << QList<int>{0, 126, 63, 80, 30};
+        QTest::newRow("least widths past the room") << 200 << QList<int>{0, 50, 50, 80, 30};
     }
     void testTableWidths()
     {

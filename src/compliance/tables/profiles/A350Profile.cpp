@@ -235,6 +235,7 @@ TestTableProfile make()
 
     p.acquisition.arm = CaptureArm::InitOnly;
     p.acquisition.simulatedPowerFactor = 0.87;
+    p.acquisition.zeroFrequencyFails = true;
 
     p.report.title = QStringLiteral("Airbus A350 Test Report");
     // Bk504 names the library's own letter: RevA prints "A", a user

@@ -164,6 +164,8 @@ TestTableProfile make()
     p.limits.missingReadsDefaults = true;
 
     p.steps.yieldOnAbortRestore = false;
+    p.steps.refusedStartKeepsRunTotal = true;
+    p.report.refusedStartEndTime = false;
     p.texts.controlToolTips = {
         {QStringLiteral("optFuncStrobe"), QStringLiteral("Generate trigger at every list point")},
         {QStringLiteral("optTrigOut"), QStringLiteral("Generate trigger at beginning of each sublist")},
@@ -172,6 +174,7 @@ TestTableProfile make()
     p.acquisition.defaultPeriodUsSingle = 10.4;
     p.acquisition.defaultPeriodUsThree = 31.2;
     p.acquisition.defaultPeriodAtLoadAlways = false;
+    p.acquisition.zeroFrequencyFails = true;
     p.acquisition.simulatedVoltageThd = 0.3;
     // This window's own spelling of the module line.
     p.acquisition.moduleErrorLine = QStringLiteral("Error occured in module AcquireMeasData.");

@@ -202,6 +202,7 @@ TestTableProfile make()
     // Without the advanced-features option the page shows the parameters alone.
 
     p.report.title = QStringLiteral("AMD24 Test Report");
+    p.texts.readouts = ReadoutLayout::PhaseColumns;
     p.report.groupStatus = QStringLiteral("Print processing: AMD24 Test Power Group %2");
     p.report.harmonicStatusPhaseLetter = true;
     p.report.dataFileBoxPerBlock = true;

@@ -76,6 +76,7 @@ TestTableProfile make()
     p.storedRevision = &gB787TestRev;
 
     p.libraryTag = QStringLiteral("B787");
+    p.userLibraryEmptyEntries = true;
     p.structurePrefix = QStringLiteral("787_Structure_Tbl_");
     p.waveformListPattern = QStringLiteral("B787%1_WaveformList.txt");
     p.errorQueueAfterWaveforms = false;
@@ -157,7 +158,12 @@ TestTableProfile make()
     p.report.endTimeAtLoad = false;
     p.report.dataFileBoxPerBlock = true;
     p.report.errorFunctionLine = QStringLiteral("Error in function Print_B787T_Word of module frmB787_Tables.");
-    p.texts.measButtons = MeasButtons::Plain;
+    p.texts.measButtons = MeasButtons::DescribedAcquire;
+    p.texts.readouts = ReadoutLayout::PhaseColumns;
+    p.texts.controlToolTips = {
+        {QStringLiteral("optTrigOut"), QStringLiteral("Generate trigger at beginning of each sublist")},
+        {QStringLiteral("optFuncStrobe"), QStringLiteral("Generate trigger at every list point")},
+    };
     p.texts.totalPowerAc = QStringLiteral("Total VA                Unbal.");
     p.texts.unbalanceLabel.clear();
     // Without the advanced-features option the page shows the parameters alone.
