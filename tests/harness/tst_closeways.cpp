@@ -21,8 +21,12 @@
 #include <core/LinkHealth.h>
 #include <core/ui/EntryKeys.h>
 #include <core/ui/WindowRegistry.h>
+#include <core/ui/frmAbout.h>
+#include <core/ui/frmGuiSettings.h>
+#include <core/ui/frmModels.h>
 #include <core/ui/frmSetup.h>
 #include <mainwindow/AllWindows.h>
+#include <mainwindow/frmConfig.h>
 #include <mainwindow/frmMain.h>
 #include <measurement/GraphSetupDialogs.h>
 #include <measurement/frmWaveSetup.h>
@@ -282,12 +286,17 @@ private slots:
         }
     }
 
-    // The dialogs windows open of their own (graph, capture and waveform
-    // set-ups), idle, by Escape and by the close box.
+    // The dialogs windows open of their own (the main window's settings,
+    // graph, capture and waveform set-ups), idle, by Escape and by the
+    // close box.
     void everyWayOutOfTheOwnedDialogs_data()
     {
         using Make = std::function<QWidget*()>;
         QTest::addColumn<Make>("make");
+        QTest::newRow("configuration") << Make([] { return new frmConfig; });
+        QTest::newRow("program settings") << Make([] { return new frmGuiSettings; });
+        QTest::newRow("models") << Make([] { return new frmModels; });
+        QTest::newRow("about") << Make([] { return new frmAbout; });
         QTest::newRow("graph set-up") << Make([] { return new frmSetup; });
         QTest::newRow("point editor") << Make([] { return new frmEdit(nullptr, [](const QString&) {}); });
         QTest::newRow("waveform library") << Make([] { return new frmLibrary; });
