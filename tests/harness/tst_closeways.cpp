@@ -34,6 +34,7 @@
 #include <waveforms/frmDSOmdl.h>
 #include <waveforms/frmEdit.h>
 #include <waveforms/frmLibrary.h>
+#include <support/RegisteredWindowProbe.h>
 #include <support/TcpEmulator.h>
 #include "calibration/CalFixture.h"
 #include "compliance/iec/IecRunFixture.h"
@@ -103,6 +104,20 @@ void dismiss(QWidget* w)
     else
         w->hide();
 }
+
+// The close box's outcome and every other way's compared with it: the first
+// way whose outcome differs, with both.
+struct AgainstCloseBox {
+    QString closeBox;
+    QString mismatch;
+    void add(Way way, const QString& seen)
+    {
+        if (way == Way::CloseBox)
+            closeBox = seen;
+        else if (seen != closeBox && mismatch.isEmpty())
+            mismatch = QString("%1:\n%2\n--- close box:\n%3").arg(wayName(way), seen, closeBox);
+    }
+};
 
 // The lines of the transcript with the waveform points left out and a line
 // repeated in a row (a poll) counted.
@@ -235,18 +250,7 @@ class TestCloseWays : public QObject, CalFixture {
             }
             busy = false;
         };
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, look);
-        poll.start(10);
-        OpenRegisteredWindow(name);
-        opened = true;
-        QCoreApplication::processEvents();
-        look();
-        poll.stop();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !before.contains(w))
-                dismiss(w);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ProbeRegisteredWindow(this, name, before, look, [&] { opened = true; });
         return result;
     }
 
@@ -266,24 +270,19 @@ private slots:
     void cleanup() { cleanupState(); }
 
     // Idle: every window the registry opens, left every way it offers.
-    void everyWayOutOfEveryRegisteredWindow_data()
-    {
-        QTest::addColumn<QString>("window");
-        for (const QString& name : RegisteredWindows())
-            QTest::newRow(qPrintable(name)) << name;
-    }
+    void everyWayOutOfEveryRegisteredWindow_data() { AddRegisteredWindowRows(); }
     void everyWayOutOfEveryRegisteredWindow()
     {
         QFETCH(QString, window);
         QList<Way> ways;
-        const QString closeBox = openAndLeave(window, Way::CloseBox, &ways);
+        AgainstCloseBox against;
+        against.add(Way::CloseBox, openAndLeave(window, Way::CloseBox, &ways));
+        const QString& closeBox = against.closeBox;
         QVERIFY2(!closeBox.isEmpty(), "the window did not open");
         QVERIFY2(closeBox.contains("[window went]"), qPrintable(closeBox));
-        for (Way way : ways.mid(1)) {
-            const QString other = openAndLeave(window, way, nullptr);
-            QVERIFY2(other == closeBox,
-                     qPrintable(QString("%1:\n%2\n--- close box:\n%3").arg(wayName(way), other, closeBox)));
-        }
+        for (Way way : ways.mid(1))
+            against.add(way, openAndLeave(window, way, nullptr));
+        QVERIFY2(against.mismatch.isEmpty(), qPrintable(against.mismatch));
     }
 
     // The dialogs windows open of their own (the main window's settings,
@@ -308,7 +307,7 @@ private slots:
     void everyWayOutOfTheOwnedDialogs()
     {
         QFETCH(std::function<QWidget*()>, make);
-        QString closeBox;
+        AgainstCloseBox against;
         for (Way way : {Way::CloseBox, Way::Escape}) {
             cleanupState();
             prepare();
@@ -320,12 +319,9 @@ private slots:
             QCoreApplication::processEvents();
             const QString seen = outcome(w && w->isVisible());
             delete w;
-            if (way == Way::CloseBox)
-                closeBox = seen;
-            else
-                QVERIFY2(seen == closeBox, qPrintable(QString("%1:\n%2\n--- close box:\n%3")
-                                                          .arg(wayName(way), seen, closeBox)));
+            against.add(way, seen);
         }
+        QVERIFY2(against.mismatch.isEmpty(), qPrintable(against.mismatch));
     }
 
     // During a run of the firmware test windows: every way out stops the
@@ -341,7 +337,7 @@ private slots:
     {
         QFETCH(QString, window);
         QTemporaryDir folder;
-        QString closeBox;
+        AgainstCloseBox against;
         for (Way way : {Way::CloseBox, Way::Escape, Way::Exit}) {
             cleanupState();
             prepare();
@@ -379,12 +375,10 @@ private slots:
             QCoreApplication::processEvents();
             const QString seen = outcome(w->isVisible(), w->run->info.TestResult);
             QVERIFY2(seen.contains("[window went]"), qPrintable(wayName(way) + ":\n" + seen));
-            if (way == Way::CloseBox)
-                closeBox = seen;
-            else
-                QVERIFY2(seen == closeBox, qPrintable(QString("%1:\n%2\n--- close box:\n%3")
-                                                          .arg(wayName(way), seen, closeBox)));
+            against.add(way, seen);
         }
+        QVERIFY2(against.mismatch.isEmpty(), qPrintable(against.mismatch));
+        const QString& closeBox = against.closeBox;
         QVERIFY2(!closeBox.contains("COMPLETED"), qPrintable(closeBox));
     }
 
@@ -400,7 +394,7 @@ private slots:
     void dcRippleDuringTheList()
     {
         QFETCH(bool, proceed);
-        QString closeBox;
+        AgainstCloseBox against;
         for (Way way : {Way::CloseBox, Way::Escape}) {
             cleanupState();
             prepare();
@@ -434,12 +428,10 @@ private slots:
             const QString seen = outcome(w.isVisible(), stayed + ", " + w.statusText());
             if (w.isVisible())
                 w.done(QDialog::Rejected);
-            if (way == Way::CloseBox)
-                closeBox = seen;
-            else
-                QVERIFY2(seen == closeBox, qPrintable(QString("%1:\n%2\n--- close box:\n%3")
-                                                          .arg(wayName(way), seen, closeBox)));
+            against.add(way, seen);
         }
+        QVERIFY2(against.mismatch.isEmpty(), qPrintable(against.mismatch));
+        const QString& closeBox = against.closeBox;
         QVERIFY2(!closeBox.contains("Transient execution completed."), qPrintable(closeBox));
         QVERIFY2(closeBox.contains("[question WARNING: Test is in progress. Closing form"), qPrintable(closeBox));
     }
@@ -449,7 +441,7 @@ private slots:
     // about the edits and marks the record aborted.
     void iecWindowDuringTheDips()
     {
-        QString closeBox;
+        AgainstCloseBox against;
         for (Way way : {Way::CloseBox, Way::Escape, Way::Exit}) {
             cleanupState();
             prepare();
@@ -479,12 +471,10 @@ private slots:
             const QString seen = outcome(w.isVisible(), QString("%1, timer %2")
                                                             .arg(w.run().info.TestResult)
                                                             .arg(timer->enabled() ? "on" : "off"));
-            if (way == Way::CloseBox)
-                closeBox = seen;
-            else
-                QVERIFY2(seen == closeBox, qPrintable(QString("%1:\n%2\n--- close box:\n%3")
-                                                          .arg(wayName(way), seen, closeBox)));
+            against.add(way, seen);
         }
+        QVERIFY2(against.mismatch.isEmpty(), qPrintable(against.mismatch));
+        const QString& closeBox = against.closeBox;
         QVERIFY2(closeBox.startsWith("abort\n"), qPrintable(closeBox));
         QVERIFY2(closeBox.contains("[question You made changes to the EN 61000-4-11 test parameters."),
                  qPrintable(closeBox));

@@ -268,12 +268,7 @@ private slots:
     // Enter on a focused push button presses it, as space does, in every
     // window the registry opens: a test-table window's Start and output On
     // as much as a dialog's buttons.
-    void enterPressesTheFocusedButton_data()
-    {
-        QTest::addColumn<QString>("window");
-        for (const QString& name : RegisteredWindows())
-            QTest::newRow(qPrintable(name)) << name;
-    }
+    void enterPressesTheFocusedButton_data() { AddRegisteredWindowRows(); }
     void enterPressesTheFocusedButton()
     {
         QFETCH(QString, window);

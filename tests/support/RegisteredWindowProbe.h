@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <core/ui/WindowRegistry.h>
@@ -28,4 +29,13 @@ inline void ProbeRegisteredWindow(QObject* context, const QString& name, QSet<QW
         if (w->isVisible() && !before.contains(w))
             w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One test row per window the registry opens, named by it, in a column
+// "window".
+inline void AddRegisteredWindowRows()
+{
+    QTest::addColumn<QString>("window");
+    for (const QString& name : RegisteredWindows())
+        QTest::newRow(qPrintable(name)) << name;
 }
