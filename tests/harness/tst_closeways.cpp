@@ -509,6 +509,7 @@ private slots:
         src->onLine(":init", [&] {
             QMetaObject::invokeMethod(&w, [&w] { w.close(); }, Qt::QueuedConnection);
         });
+        src->clearLog();
         mod->cmdStart_Click();
         QTRY_VERIFY_WITH_TIMEOUT(w.isShutDown(), 5000);
         QTest::qWait(100);  // the program's end has run
@@ -516,10 +517,16 @@ private slots:
         for (const auto& s : dlg->shown)
             if (s.kind == "question")
                 questions << s.text;
-        QVERIFY2(!questions.join('\n').contains("You made changes"), qPrintable(questions.join('\n')));
+        // The shut-down's own question is the last one.
+        QCOMPARE(questions, QStringList{"WARNING : Output relay of the AC source is still closed.\r\n"
+                                        "This may be dangerous now that the program is closing.\r\n"
+                                        "Would you like to open it?"});
         QVERIFY(!mod || !mod->isVisible());
+        // From the count-down's start: the abort of the closing program, then
+        // the shut-down's lines, the last the source gets.
         const QStringList log = src->log();
-        QVERIFY2(!log.isEmpty() && log.last() == "syst:loc", qPrintable(log.join('\n')));
+        QCOMPARE(log.mid(log.indexOf(":init")),
+                 (QStringList{":init", "abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"}));
         delete mod;
     }
 };
