@@ -305,12 +305,15 @@ private slots:
         QPointer<QWidget> w = make();
         w->show();
         const QStringList seen = pressEnterOnEachControl(w);
+        // and Enter on each of its push buttons presses it, as space does
+        const QStringList buttons = w ? pressEachButton(w) : QStringList{};
         if (w) {
             if (auto* d = qobject_cast<QDialog*>(w.data()))
                 d->reject();
             delete w;
         }
         QCOMPARE(seen.join('\n'), expected.join('\n'));
+        QCOMPARE(buttons.join('\n'), QString());
     }
 
     // A value typed into a calibration box and confirmed with Enter: the
