@@ -190,14 +190,7 @@ class TestCloseWays : public QObject, CalFixture {
     void prepare()
     {
         setUpCal();
-        gOutputOn = RelayState::Open;
-        gFrequency = 400;
-        for (auto& p : gPhaseSettings)
-            p.ACVolt = 115;
-        gUserLimits[0] = 1200;
-        gUserLimits[1] = 45;
-        gUserLimits[2] = 300;
-        gUserLimits[3] = 150;
+        SetOutputForEveryWindow();
         gOptions[Option::Advanced] = true;
         gWaveAcqPeriod = 20;
         gWaveAcqOffset = 5;

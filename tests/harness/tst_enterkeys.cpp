@@ -218,14 +218,7 @@ class TestEnterKeys : public QObject, CalFixture {
     void prepare()
     {
         setUpCal();
-        gOutputOn = RelayState::Open;
-        gFrequency = 400;
-        for (auto& p : gPhaseSettings)
-            p.ACVolt = 115;
-        gUserLimits[0] = 1200;  // frequency, maximum and minimum
-        gUserLimits[1] = 45;
-        gUserLimits[2] = 300;  // voltage, high and low range
-        gUserLimits[3] = 150;
+        SetOutputForEveryWindow();
     }
 
 private slots:
