@@ -7,7 +7,6 @@
 // closing question comes after the shut-down.
 #include <QtTest>
 #include <QAction>
-#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -18,7 +17,6 @@
 #include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
 #include <compliance/iec/frmIEC411Test.h>
-#include <core/LinkHealth.h>
 #include <core/ui/EntryKeys.h>
 #include <core/ui/WindowRegistry.h>
 #include <core/ui/frmAbout.h>
