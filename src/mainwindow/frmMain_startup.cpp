@@ -260,7 +260,11 @@ void frmMain::FormActivate()
 void EndProgramWithMainWindow(frmMain& w)
 {
     QObject::connect(&w, &frmMain::shutDownDone, qApp, [] {
-        QApplication::closeAllWindows();
+        // Every other window goes without its closing steps: after the
+        // shut-down no handler of theirs runs, so none asks a question or
+        // talks to the source the program has let go.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            top->hide();
         QCoreApplication::quit();
     }, Qt::QueuedConnection);
 }

@@ -134,9 +134,50 @@ class TestEnterKeys : public QObject, CalFixture {
         return seen;
     }
 
+    // Enter, then space, on each push button of the window the operator can
+    // put the focus on, with the button's own handlers taken off first so
+    // nothing runs: a line for every button that Enter does not press as
+    // space presses it, sorted.
+    QStringList pressEachButton(QWidget* window)
+    {
+        QStringList seen;
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return {"window never became active"};
+        const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+        for (int k = 0; k < buttons.size(); ++k) {
+            QPushButton* b = buttons.at(k);
+            if (!b->isVisibleTo(window) || !b->isEnabled() || b->focusPolicy() == Qt::NoFocus
+                || b->window() != window || partOfAnotherControl(b, window))
+                continue;
+            QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+            QObject::disconnect(b, &QAbstractButton::pressed, nullptr, nullptr);
+            QObject::disconnect(b, &QAbstractButton::released, nullptr, nullptr);
+            QObject::disconnect(b, &QAbstractButton::toggled, nullptr, nullptr);
+            int clicks = 0;
+            const auto watch = connect(b, &QAbstractButton::clicked, this, [&clicks] { ++clicks; });
+            b->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            QTest::keyClick(b, Qt::Key_Return);
+            QTest::keyClick(b, Qt::Key_Enter);
+            const int byEnter = clicks;
+            clicks = 0;
+            QTest::keyClick(b, Qt::Key_Space);
+            const int bySpace = clicks;
+            disconnect(watch);
+            if (byEnter != 2 || bySpace != 1)
+                seen << QString("%1: Enter pressed it %2 of 2 times, space %3 of 1")
+                            .arg(controlName(b, k)).arg(byEnter).arg(bySpace);
+        }
+        seen.sort();
+        return seen;
+    }
+
     // Opens the window by its registry name and looks at every window that
-    // comes up (modal ones while they run); the lines of each, by title.
-    QStringList openAndLook(const QString& name, QStringList* titles)
+    // comes up (modal ones while they run) with `act`; the lines of each, by
+    // title.
+    QStringList openAndLook(const QString& name, QStringList* titles,
+                            const std::function<QStringList(QWidget*)>& act = {})
     {
         QStringList seen;
         QSet<QWidget*> before;
@@ -162,7 +203,7 @@ class TestEnterKeys : public QObject, CalFixture {
                 }
                 before.insert(w);
                 *titles << w->windowTitle();
-                seen << pressEnterOnEachControl(w);
+                seen << (act ? act(w) : pressEnterOnEachControl(w));
                 if (auto* d = qobject_cast<QDialog*>(w))
                     QTimer::singleShot(0, d, &QDialog::reject);
                 else
@@ -177,14 +218,7 @@ class TestEnterKeys : public QObject, CalFixture {
     void prepare()
     {
         setUpCal();
-        gOutputOn = RelayState::Open;
-        gFrequency = 400;
-        for (auto& p : gPhaseSettings)
-            p.ACVolt = 115;
-        gUserLimits[0] = 1200;  // frequency, maximum and minimum
-        gUserLimits[1] = 45;
-        gUserLimits[2] = 300;  // voltage, high and low range
-        gUserLimits[3] = 150;
+        SetOutputForEveryWindow();
     }
 
 private slots:
@@ -224,6 +258,19 @@ private slots:
         QCOMPARE(seen.join('\n'), expected.join('\n'));
     }
 
+    // Enter on a focused push button presses it, as space does, in every
+    // window the registry opens: a test-table window's Start and output On
+    // as much as a dialog's buttons.
+    void enterPressesTheFocusedButton_data() { AddRegisteredWindowRows(); }
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QString, window);
+        QStringList titles;
+        const QStringList seen = openAndLook(window, &titles, [this](QWidget* w) { return pressEachButton(w); });
+        QVERIFY2(!titles.isEmpty(), "the window did not open");
+        QCOMPARE(seen.join('\n'), QString());
+    }
+
     // The dialogs the main window and other windows open from a button or
     // a menu item of their own, shown as their owner shows them.
     void enterInEveryOwnedDialog_data()
@@ -251,12 +298,15 @@ private slots:
         QPointer<QWidget> w = make();
         w->show();
         const QStringList seen = pressEnterOnEachControl(w);
+        // and Enter on each of its push buttons presses it, as space does
+        const QStringList buttons = w ? pressEachButton(w) : QStringList{};
         if (w) {
             if (auto* d = qobject_cast<QDialog*>(w.data()))
                 d->reject();
             delete w;
         }
         QCOMPARE(seen.join('\n'), expected.join('\n'));
+        QCOMPARE(buttons.join('\n'), QString());
     }
 
     // A value typed into a calibration box and confirmed with Enter: the

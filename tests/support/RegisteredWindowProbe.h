@@ -1,8 +1,10 @@
 #pragma once
 #include <QApplication>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
 #include <functional>
 
@@ -28,4 +30,28 @@ inline void ProbeRegisteredWindow(QObject* context, const QString& name, QSet<QW
         if (w->isVisible() && !before.contains(w))
             w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One test row per window the registry opens, named by it, in a column
+// "window".
+inline void AddRegisteredWindowRows()
+{
+    QTest::addColumn<QString>("window");
+    for (const QString& name : RegisteredWindows())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// The output every window of the registry is opened on: 400 Hz, 115 V on
+// each phase, the relay open, and the user limits of a 45 to 1200 Hz source
+// with 150 and 300 V ranges.
+inline void SetOutputForEveryWindow()
+{
+    gOutputOn = RelayState::Open;
+    gFrequency = 400;
+    for (auto& p : gPhaseSettings)
+        p.ACVolt = 115;
+    gUserLimits[0] = 1200;  // frequency, maximum and minimum
+    gUserLimits[1] = 45;
+    gUserLimits[2] = 300;  // voltage, high and low range
+    gUserLimits[3] = 150;
 }

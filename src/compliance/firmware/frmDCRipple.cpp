@@ -13,7 +13,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-frmDCRipple::frmDCRipple(QWidget* parent) : QDialog(parent)
+frmDCRipple::frmDCRipple(QWidget* parent) : ClosingDialog(parent)
 {
     setObjectName("frmDCRipple");
     setWindowTitle("DO160 DC Ripple Test (18.3.1)");

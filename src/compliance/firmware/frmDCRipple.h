@@ -1,6 +1,6 @@
 #pragma once
 #include "DcRipple.h"
-#include <QDialog>
+#include <core/ui/ClosingDialog.h>
 #include <QList>
 
 class QCheckBox;
@@ -12,7 +12,7 @@ class QRadioButton;
 class QStatusBar;
 
 // The DO-160 DC ripple test window (18.3.1).
-class frmDCRipple : public QDialog, private DcRippleView {
+class frmDCRipple : public ClosingDialog, private DcRippleView {
     Q_OBJECT
 public:
     explicit frmDCRipple(QWidget* parent = nullptr);

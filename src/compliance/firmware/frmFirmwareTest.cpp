@@ -40,12 +40,12 @@
 #include <QVBoxLayout>
 
 frmFirmwareTest::frmFirmwareTest(FirmwareSelection sel, QWidget* parent)
-    : QDialog(parent), m_ownSelection(std::move(sel)), selection(m_ownSelection)
+    : ClosingDialog(parent), m_ownSelection(std::move(sel)), selection(m_ownSelection)
 {
 }
 
 frmFirmwareTest::frmFirmwareTest(FirmwareSelection* external, QWidget* parent)
-    : QDialog(parent), selection(*external)
+    : ClosingDialog(parent), selection(*external)
 {
 }
 

@@ -2,7 +2,7 @@
 #include "FirmwareReport.h"
 #include "FirmwareRun.h"
 #include "FirmwareSelection.h"
-#include <QDialog>
+#include <core/ui/ClosingDialog.h>
 #include <QList>
 #include <QMap>
 #include <functional>
@@ -30,7 +30,7 @@ class QVBoxLayout;
 // Report, the status and progress bars and the File and Run menus. The
 // window shows its FirmwareSelection and writes the operator's changes into
 // it; the run, the files and the reports work on the selection.
-class frmFirmwareTest : public QDialog, protected FirmwareRunView {
+class frmFirmwareTest : public ClosingDialog, protected FirmwareRunView {
     Q_OBJECT
     FirmwareSelection m_ownSelection;  // unless a subclass keeps the selection
 

@@ -91,7 +91,7 @@ private:
 }  // namespace
 
 frmIEC411Test::frmIEC411Test(QWidget* parent, std::unique_ptr<RunTimer> timer)
-    : QDialog(parent), m_timer(orSelfTimer(std::move(timer))), m_run(*this, *m_timer)
+    : ClosingDialog(parent), m_timer(orSelfTimer(std::move(timer))), m_run(*this, *m_timer)
 {
     setObjectName(QStringLiteral("frmIEC411Test"));
     setWindowTitle(QStringLiteral("EN 61000-4-11 Voltage Dips, Interruptions and Variations Test"));

@@ -3,7 +3,7 @@
 #include "IecTables.h"
 #include <core/ui/EntryKeys.h>
 #include <reports/TestReport.h>
-#include <QDialog>
+#include <core/ui/ClosingDialog.h>
 #include <array>
 #include <functional>
 #include <memory>
@@ -26,7 +26,7 @@ class QTimer;
 // The EN 61000-4-11 dips, short interruptions and voltage variations test
 // window: the set-up, the sequence grid, the observations page, the run
 // (IecRun), the test files and the three report outputs.
-class frmIEC411Test : public QDialog, private IecRunView {
+class frmIEC411Test : public ClosingDialog, private IecRunView {
     Q_OBJECT
 public:
     static constexpr int HelpContextId = 340;

@@ -9,6 +9,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPointer>
+#include <QPushButton>
 
 namespace {
 
@@ -19,9 +20,14 @@ bool keepsEnterForItsButtons(const QDialog* d)
         || qobject_cast<const QPageSetupDialog*>(d);
 }
 
-// Sees Enter when it reaches a dialog after the control with the focus left
-// it unhandled (a focused push button never leaves it), the step at which
-// the dialog would press its default button.
+// A push button that leaves Enter unhandled: one outside a dialog (only a
+// dialog's buttons press themselves on Enter).
+bool leavesEnterUnhandled(const QPushButton* b) { return !b->autoDefault() && !b->isDefault(); }
+
+// Sees Enter at a focused push button that would leave it unhandled, and
+// presses the button as space does; and when Enter reaches a dialog after
+// the control with the focus left it unhandled (a focused push button never
+// leaves it), the step at which the dialog would press its default button.
 class EnterKeeper : public QObject {
 public:
     using QObject::QObject;
@@ -32,6 +38,12 @@ public:
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
+        if (auto* button = qobject_cast<QPushButton*>(o); button && button->hasFocus() && leavesEnterUnhandled(button)) {
+            key->accept();
+            if (!key->isAutoRepeat() && button->isEnabled())
+                button->click();
+            return true;
+        }
         auto* dialog = qobject_cast<QDialog*>(o);
         if (!dialog || keepsEnterForItsButtons(dialog))
             return false;

@@ -9,7 +9,8 @@
 // would also program an output, start a run or open a file dialog.
 //
 // An entry box's own handler still takes the value (or swallows the key);
-// a push button with the focus still takes Enter itself. The platform's
+// a push button with the focus takes Enter and is pressed, as space presses
+// it, in every window (outside a dialog too). The platform's
 // message, input, file, print and page set-up dialogs keep Enter for
 // their own buttons.
 //
