@@ -195,11 +195,9 @@ void NoteQueryAnswered() { g_unanswered = 0; }
 
 int UnansweredQueries() { return g_unanswered; }
 
-void NoteQueryUnanswered()
-{
-    if (++g_unanswered >= MaxUnansweredQueries)
-        markDown(LinkHealth::Silent);
-}
+bool NoteQueryUnanswered() { return ++g_unanswered >= MaxUnansweredQueries; }
+
+void ReportSourceSilent() { markDown(LinkHealth::Silent); }
 
 void ResetLinkHealth()
 {

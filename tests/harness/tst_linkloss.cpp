@@ -103,16 +103,16 @@ class TestLinkLoss : public QObject {
     Q_OBJECT
 
     // What the source received after the fault: nothing when unplugged;
-    // when silent, only the unanswered queries that found the silence (and
-    // the commands between them), and nothing after the last of them.
+    // when silent, only the unanswered queries that had it probed (and the
+    // commands between them), then the probe, and nothing after it.
     static void checkNoTrafficAfterLoss(Fault fault, const QStringList& after)
     {
         if (fault == Fault::Unplugged) {
             QCOMPARE(after, QStringList());
             return;
         }
-        QCOMPARE(int(after.filter("?").size()), MaxUnansweredQueries);
-        QVERIFY2(after.last().contains('?'), qPrintable(after.join(" | ")));
+        QCOMPARE(int(after.filter("?").size()), MaxUnansweredQueries + 1);
+        QCOMPARE(after.last().trimmed(), ProbeQuery);
     }
 
     // The faults of the link's peers: a refused start sends nothing and
