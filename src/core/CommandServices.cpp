@@ -20,6 +20,9 @@ bool g_closing = false;
 bool g_replyArrived = false;
 // Whether the bus refused the last query's send (GPIB: ERR set).
 bool g_sendFailed = false;
+// Whether the last query could not go out at all (no LAN connection): it
+// says nothing of the source.
+bool g_notSent = false;
 // Urgent commands waiting for the query in progress to end.
 QList<QPair<int, QString>> g_urgent;
 
@@ -379,8 +382,10 @@ static QString queryGpib(int offset, const QString& cmd, int tmo)
 
 static QString queryLan(const QString& cmd, int tmo)
 {
-    if (!LanSend(ports().lanSocket, cmd))
+    if (!LanSend(ports().lanSocket, cmd)) {
+        g_notSent = true;
         return QString();
+    }
     gQueryBusy = true;
     if (gCmdDelay > 0)
         DelayMs(gCmdDelay);
@@ -395,6 +400,7 @@ static QString exchange(int offset, const QString& cmd, int tmo)
 {
     g_replyArrived = false;
     g_sendFailed = false;
+    g_notSent = false;
     discardPendingInput();
     switch (gInterfaceType) {
     case LinkKind::Rs232:
@@ -423,6 +429,7 @@ static bool probeSource()
     const bool busy = gQueryBusy;
     const bool arrived = g_replyArrived;
     const bool sendFailed = g_sendFailed;
+    const bool notSent = g_notSent;
     g_queryEntry = true;
     traceCommand(ProbeQuery);
     QString reply;
@@ -439,12 +446,13 @@ static bool probeSource()
         NoteQueryAnswered();
     else if (failed || g_sendFailed)
         ReportLinkLost();
-    else if (!UrgentCommandPending())
+    else if (!g_notSent && !UrgentCommandPending())
         ReportSourceSilent();
     g_queryEntry = entry;
     gQueryBusy = busy;
     g_replyArrived = arrived;
     g_sendFailed = sendFailed;
+    g_notSent = notSent;
     probing = false;
     return answered;
 }
@@ -475,7 +483,8 @@ QString Query(int offset, const QString& cmd, int tmo)
     // an urgent command cut short, or a link already reported down, says
     // nothing of a silent source; nor does the simulated source, which is
     // asked nothing.
-    const bool sent = gInterfaceType != LinkKind::None && (gInterfaceType != LinkKind::Rs232 || offset == 0);
+    const bool sent =
+        gInterfaceType != LinkKind::None && (gInterfaceType != LinkKind::Rs232 || offset == 0) && !g_notSent;
     if (!reply.isEmpty() || g_replyArrived)
         NoteQueryAnswered();
     else if (sent && !UrgentCommandPending() && !LinkIsDown() && (NoteQueryUnanswered() || g_sendFailed))

@@ -20,8 +20,11 @@ bool LanSend(LanLink& socket, const QString& cmd)
     try {
         socket.send(cmd.toLatin1() + '\n');
     } catch (const RuntimeError&) {
-        // Not connected (any more): one report, not one box per command.
-        ReportLinkLost();
+        // A connection that went away is reported once, not one box per
+        // command; a socket never connected (the terminal's try that did
+        // not connect has said so) has lost nothing.
+        if (socket.wasConnected())
+            ReportLinkLost();
         sent = false;
     }
     programClock().processEvents();

@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 #include <QtTest>
+#include <core/LinkHealth.h>
 #include <transients/ListRun.h>
 
 using namespace lists;
@@ -117,10 +118,12 @@ private slots:
             fx->bus->setMaxWaitMs(5);
         });
         runner.run(data, ListSource::fromSourceState(), sel, trig);
-        // The third unanswered status query marks the source silent: one
-        // box, the run ends, nothing more is sent (the aborts are refused).
+        // The third unanswered status query has the source probed; the
+        // probe unanswered too marks it silent: one box, the run ends,
+        // nothing more is sent (the aborts are refused).
         const QStringList log = fx->log();
-        QCOMPARE(log.mid(log.size() - 3), (QStringList{"trig:stat? ", "trig:stat? ", "trig:stat? "}));
+        QCOMPARE(log.mid(log.size() - 4),
+                 (QStringList{"trig:stat? ", "trig:stat? ", "trig:stat? ", ProbeQuery + " "}));
         QCOMPARE(fx->dlg->messages().size(), 1);
         QVERIFY(fx->dlg->messages().first().startsWith("The AC source stopped answering"));
         QCOMPARE(view.statuses.last(), QString("Test stopped: The AC source stopped answering."));
