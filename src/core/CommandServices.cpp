@@ -20,9 +20,6 @@ bool g_closing = false;
 bool g_replyArrived = false;
 // Whether the bus refused the last query's send (GPIB: ERR set).
 bool g_sendFailed = false;
-// Whether the last query could not go out at all (no LAN connection): it
-// says nothing of the source.
-bool g_notSent = false;
 // Urgent commands waiting for the query in progress to end.
 QList<QPair<int, QString>> g_urgent;
 
@@ -167,7 +164,7 @@ bool SerialSendRaw(const QByteArray& data)
     return false;
 }
 
-static bool probeSource();
+static void probeSource();
 
 // Sends one command on the link in use; true when the send itself failed
 // (a serial line that did not leave, a GPIB send with ERR set, a LAN
@@ -185,8 +182,11 @@ static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool
         if (gpib::ibsta & gpib::ERR) {
             // This command is lost; whether the source is still there
             // (a handshake that timed out once) or gone (off, unplugged)
-            // the probe tells.
+            // the probe tells. A run whose command was lost does not go
+            // on as if it had been sent.
             probeSource();
+            if (!LinkIsDown())
+                NoteCommandRefused();
             return true;
         }
         DelayMs(gCmdDelay);
@@ -382,10 +382,8 @@ static QString queryGpib(int offset, const QString& cmd, int tmo)
 
 static QString queryLan(const QString& cmd, int tmo)
 {
-    if (!LanSend(ports().lanSocket, cmd)) {
-        g_notSent = true;
+    if (!LanSend(ports().lanSocket, cmd))
         return QString();
-    }
     gQueryBusy = true;
     if (gCmdDelay > 0)
         DelayMs(gCmdDelay);
@@ -400,7 +398,6 @@ static QString exchange(int offset, const QString& cmd, int tmo)
 {
     g_replyArrived = false;
     g_sendFailed = false;
-    g_notSent = false;
     discardPendingInput();
     switch (gInterfaceType) {
     case LinkKind::Rs232:
@@ -417,19 +414,18 @@ static QString exchange(int offset, const QString& cmd, int tmo)
 // Asks the source the probe query after queries that went unanswered or a
 // send the bus refused: an answer clears the count and the program goes on;
 // no answer marks the source silent, and a probe the bus refuses too marks
-// the link lost. True when it answered (or no probe could be asked: a link
-// already down, an urgent command waiting, a probe already under way).
-static bool probeSource()
+// the link lost. Nothing is asked while a probe is under way, the link is
+// already down or an urgent command waits.
+static void probeSource()
 {
     static bool probing = false;
     if (probing || TrafficRefused() || UrgentCommandPending())
-        return true;
+        return;
     probing = true;
     const bool entry = g_queryEntry;
     const bool busy = gQueryBusy;
     const bool arrived = g_replyArrived;
     const bool sendFailed = g_sendFailed;
-    const bool notSent = g_notSent;
     g_queryEntry = true;
     traceCommand(ProbeQuery);
     QString reply;
@@ -446,15 +442,13 @@ static bool probeSource()
         NoteQueryAnswered();
     else if (failed || g_sendFailed)
         ReportLinkLost();
-    else if (!g_notSent && !UrgentCommandPending())
+    else if (!UrgentCommandPending())
         ReportSourceSilent();
     g_queryEntry = entry;
     gQueryBusy = busy;
     g_replyArrived = arrived;
     g_sendFailed = sendFailed;
-    g_notSent = notSent;
     probing = false;
-    return answered;
 }
 
 QString Query(int offset, const QString& cmd, int tmo)
@@ -483,8 +477,7 @@ QString Query(int offset, const QString& cmd, int tmo)
     // an urgent command cut short, or a link already reported down, says
     // nothing of a silent source; nor does the simulated source, which is
     // asked nothing.
-    const bool sent =
-        gInterfaceType != LinkKind::None && (gInterfaceType != LinkKind::Rs232 || offset == 0) && !g_notSent;
+    const bool sent = gInterfaceType != LinkKind::None && (gInterfaceType != LinkKind::Rs232 || offset == 0);
     if (!reply.isEmpty() || g_replyArrived)
         NoteQueryAnswered();
     else if (sent && !UrgentCommandPending() && !LinkIsDown() && (NoteQueryUnanswered() || g_sendFailed))

@@ -20,11 +20,8 @@ bool LanSend(LanLink& socket, const QString& cmd)
     try {
         socket.send(cmd.toLatin1() + '\n');
     } catch (const RuntimeError&) {
-        // A connection that went away is reported once, not one box per
-        // command; a socket never connected (the terminal's try that did
-        // not connect has said so) has lost nothing.
-        if (socket.wasConnected())
-            ReportLinkLost();
+        // Not connected (any more): one report, not one box per command.
+        ReportLinkLost();
         sent = false;
     }
     programClock().processEvents();

@@ -10,9 +10,8 @@ extern qint32 gLanTimeout;
 extern qint32 gWaitStart;
 
 // Sends the command followed by LF, then lets pending window events run once.
-// False when nothing was sent: the program is closing, or there is no
-// connection (one that went away is reported once, see ReportLinkLost;
-// later sends fail silently).
+// False when nothing was sent: the program is closing, or the connection is
+// gone (reported once, see ReportLinkLost; later sends fail silently).
 bool LanSend(LanLink& socket, const QString& cmd);
 // Waits for a complete text reply; empty when not connected or on failure.
 // A connection that goes away meanwhile ends the wait and is reported once.

@@ -52,7 +52,7 @@ int UnansweredQueries();
 // What every run asks at its waits: true when it must end now, because the
 // link to a linked source is down, the program is closing (a close asked
 // during the run; its abort has gone out already) or a command was dropped
-// during the run (NoteCommandDropped).
+// or refused during the run (NoteCommandDropped, NoteCommandRefused).
 bool RunMustStop(bool linked = true);
 // Why: LinkDownText(), the dropped command, or "The program is closing".
 QString RunStopText();
@@ -115,6 +115,9 @@ inline const QString SetUpWaitsText =
 // query waited for its reply) fails the run: RunMustStop() is true and
 // RunStopText() says so until the last run has ended.
 void NoteCommandDropped();
+// The same for a command the bus refused while the source still answers
+// (a GPIB send with ERR set, the probe answered).
+void NoteCommandRefused();
 // The link was opened (again): up, count cleared, reported again next time.
 void ResetLinkHealth();
 // The link panel of the status bar: "USB/COM1", "IEEE-488 #1", "IP# ..." or

@@ -261,17 +261,24 @@ private slots:
         QVERIFY(src->log().isEmpty());  // no error-queue read after it
     }
 
+    // The box, then the error queue is read all the same. Nothing reaches a
+    // source; on the LAN the send of the error query finds no connection,
+    // which is reported as the link's loss (once).
     void noLinkSaysSo_data()
     {
         QTest::addColumn<LinkKind>("link");
-        QTest::newRow("simulation") << LinkKind::None;
-        QTest::newRow("LAN that does not connect") << LinkKind::Lan;
+        QTest::addColumn<QStringList>("boxes");
+        const QString noInterface = "No Interface to AC Source available!";
+        QTest::newRow("simulation") << LinkKind::None << QStringList{noInterface};
+        QTest::newRow("LAN that does not connect")
+            << LinkKind::Lan
+            << QStringList{noInterface, "Connection to the AC source lost (IP# 127.0.0.1).\r\nNothing more is sent "
+                                        "to it until the link is opened again in Interface Settings."};
     }
-    // The box, then the error queue is read all the same (nothing reaches a
-    // source, and no second box follows).
     void noLinkSaysSo()
     {
         QFETCH(LinkKind, link);
+        QFETCH(QStringList, boxes);
         InterfaceChoice c;
         c.linkType = link;
         c.ipAddress = "127.0.0.1";
@@ -282,8 +289,7 @@ private slots:
         BusTrace::instance().load();
         TerminalSend(c, "freq?", changed, view);
         QCOMPARE(BusTrace::instance().lines(), (QStringList{"syst:err?", "<-- "}));
-        QVERIFY(!LinkIsDown());
-        QCOMPARE(dlg->messages(), QStringList{"No Interface to AC Source available!"});
+        QCOMPARE(dlg->messages(), boxes);
         QCOMPARE(dlg->shown[0].icon, MsgIcon::Information);
         QCOMPARE(gInterfaceType, link);
         QVERIFY(!gLanConnected);

@@ -130,6 +130,26 @@ private slots:
         QVERIFY(!runner.running());
     }
 
+    // The bus refuses the run's "outp 1" while the source still answers:
+    // the probe finds the source there, so the link stays in use, but the
+    // run does not go on as if the output were on: it ends at its first
+    // status poll with its aborts and says why; no box.
+    void commandRefusedByTheBusEndsTheRun()
+    {
+        fx->bus->refuseSend("outp 1");
+        ListRunner runner(&view);
+        runner.run(data, ListSource::fromSourceState(), sel, trig);
+        const QStringList log = fx->log();
+        const qsizetype at = log.indexOf("list:shap SINUSOID,SINUSOID,SINUSOID");
+        QVERIFY(at > 0);
+        QCOMPARE(log.mid(at + 1), (QStringList{"syst:err? ", "*idn? ", ":init:seq3", ":init:seq1", "trig:stat? ",
+                                               "abort", "abort", "syst:err? "}));
+        QVERIFY(!LinkIsDown());
+        QCOMPARE(view.statuses.last(), QString("Test stopped: A command to the AC source was refused by the bus."));
+        QVERIFY(fx->dlg->shown.isEmpty());
+        QVERIFY(!runner.running());
+    }
+
     void programmingErrorStopsBeforeTheOutput()
     {
         fx->src->withState([](EmulatedSource::State& s) { s.limVoltHigh = 100; });
