@@ -18,6 +18,8 @@ bool g_rawSending = false;
 bool g_closing = false;
 // Whether the last query's reply brought any bytes (an empty line counts).
 bool g_replyArrived = false;
+// Whether the bus refused the last query's send (GPIB: ERR set).
+bool g_sendFailed = false;
 // Urgent commands waiting for the query in progress to end.
 QList<QPair<int, QString>> g_urgent;
 
@@ -162,6 +164,8 @@ bool SerialSendRaw(const QByteArray& data)
     return false;
 }
 
+static void probeSource();
+
 // Sends one command on the link in use; true when the send itself failed
 // (a serial line that did not leave, a GPIB send with ERR set, a LAN
 // connection that is gone). On GPIB the checked command goes out with a
@@ -176,8 +180,13 @@ static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool
             ui::EnsureFrontPanelLocked();
         gpib::Send(gGpibBoard, gpibAddress(offset), ascii(gpibBlank ? cmd + " " : cmd), gpib::NLend);
         if (gpib::ibsta & gpib::ERR) {
-            // No listener at the address: the source is off or unplugged.
-            ReportLinkLost();
+            // This command is lost; whether the source is still there
+            // (a handshake that timed out once) or gone (off, unplugged)
+            // the probe tells. A run whose command was lost does not go
+            // on as if it had been sent.
+            probeSource();
+            if (!LinkIsDown())
+                NoteCommandRefused();
             return true;
         }
         DelayMs(gCmdDelay);
@@ -347,7 +356,7 @@ static QString queryGpib(int offset, const QString& cmd, int tmo)
     ui::EnsureFrontPanelLocked();
     gpib::Send(gGpibBoard, gpibAddress(offset), ascii(cmd + " "), gpib::NLend);
     if (gpib::ibsta & gpib::ERR) {
-        ReportLinkLost();
+        g_sendFailed = true;
         return QString();
     }
     gQueryBusy = true;
@@ -383,6 +392,65 @@ static QString queryLan(const QString& cmd, int tmo)
     return LanReceive(ports().lanSocket, &g_replyArrived);
 }
 
+// One query on the link in use, without trace and count; throws what the
+// link throws.
+static QString exchange(int offset, const QString& cmd, int tmo)
+{
+    g_replyArrived = false;
+    g_sendFailed = false;
+    discardPendingInput();
+    switch (gInterfaceType) {
+    case LinkKind::Rs232:
+        return offset == 0 ? queryRs232(cmd, tmo) : QString();
+    case LinkKind::Gpib:
+        return queryGpib(offset, cmd, tmo);
+    case LinkKind::Lan:
+        return queryLan(cmd, tmo);
+    default:
+        return QString();
+    }
+}
+
+// Asks the source the probe query after queries that went unanswered or a
+// send the bus refused: an answer clears the count and the program goes on;
+// no answer marks the source silent, and a probe the bus refuses too marks
+// the link lost. Nothing is asked while a probe is under way, the link is
+// already down or an urgent command waits.
+static void probeSource()
+{
+    static bool probing = false;
+    if (probing || TrafficRefused() || UrgentCommandPending())
+        return;
+    probing = true;
+    const bool entry = g_queryEntry;
+    const bool busy = gQueryBusy;
+    const bool arrived = g_replyArrived;
+    const bool sendFailed = g_sendFailed;
+    g_queryEntry = true;
+    traceCommand(ProbeQuery);
+    QString reply;
+    bool failed = false;
+    try {
+        reply = WithoutLineEnd(exchange(0, ProbeQuery, 1));
+    } catch (const RuntimeError&) {
+        failed = true;
+    }
+    if (gMonitorResponses)
+        TraceLine("<-- " + reply);
+    const bool answered = !failed && (!reply.isEmpty() || g_replyArrived);
+    if (answered)
+        NoteQueryAnswered();
+    else if (failed || g_sendFailed)
+        ReportLinkLost();
+    else if (!UrgentCommandPending())
+        ReportSourceSilent();
+    g_queryEntry = entry;
+    gQueryBusy = busy;
+    g_replyArrived = arrived;
+    g_sendFailed = sendFailed;
+    probing = false;
+}
+
 QString Query(int offset, const QString& cmd, int tmo)
 {
     // Nothing is traced or sent; a query already waiting keeps its flags
@@ -390,25 +458,10 @@ QString Query(int offset, const QString& cmd, int tmo)
     if (TrafficRefused() || g_queryEntry)
         return QString();
     g_queryEntry = true;
-    g_replyArrived = false;
     traceCommand(cmd);
     QString reply;
     try {
-        discardPendingInput();
-        switch (gInterfaceType) {
-        case LinkKind::Rs232:
-            if (offset == 0)
-                reply = queryRs232(cmd, tmo);
-            break;
-        case LinkKind::Gpib:
-            reply = queryGpib(offset, cmd, tmo);
-            break;
-        case LinkKind::Lan:
-            reply = queryLan(cmd, tmo);
-            break;
-        default:
-            break;
-        }
+        reply = exchange(offset, cmd, tmo);
     } catch (const RuntimeError& e) {
         dialogs().message(e.number == rterr::DeviceUnavailable
                               ? QStringLiteral("Device Unavailable Error. Com Port in use by other Program!")
@@ -419,14 +472,16 @@ QString Query(int offset, const QString& cmd, int tmo)
     reply = WithoutLineEnd(reply);
     if (gMonitorResponses)
         TraceLine("<-- " + reply);
-    // A wait an urgent command cut short, or a link already reported down,
-    // says nothing of a silent source; nor does the simulated source, which
-    // is asked nothing.
+    // An unanswered query answers empty and the program goes on; only a
+    // run of them, or a send the bus refused, has the source probed. A wait
+    // an urgent command cut short, or a link already reported down, says
+    // nothing of a silent source; nor does the simulated source, which is
+    // asked nothing.
     const bool sent = gInterfaceType != LinkKind::None && (gInterfaceType != LinkKind::Rs232 || offset == 0);
     if (!reply.isEmpty() || g_replyArrived)
         NoteQueryAnswered();
-    else if (sent && !UrgentCommandPending() && !LinkIsDown())
-        NoteQueryUnanswered();
+    else if (sent && !UrgentCommandPending() && !LinkIsDown() && (NoteQueryUnanswered() || g_sendFailed))
+        probeSource();
     g_queryEntry = false;
     gQueryBusy = false;
     // What Abort or Stop queued meanwhile goes out now.

@@ -29,11 +29,13 @@ int CountListItems(const QString& list) { return int(list.count(',')) + 1; }
 
 int ApplyOptionReply(const QString& reply)
 {
-    // A flag stands only where the reply carries a field for it; an empty
-    // reply carries none.
-    gOptions.fill(false);
-    if (reply.isEmpty())
+    // Each field the reply carries sets its flag; the flags past its last
+    // field keep their values. An empty reply carries no field and clears
+    // them all.
+    if (reply.isEmpty()) {
+        gOptions.fill(false);
         return 0;
+    }
     const QStringList fields = reply.split(',');
     int extra = 0;
     for (int k = 0; k < fields.size(); ++k) {

@@ -7,6 +7,7 @@ void QuerySourceSettings(int modelIndex);
 // phaseSel 0..2 fills that phase's maximum voltage; 3 every phase in use.
 void GetMaxVoltages(int phaseSel);
 int CountListItems(const QString& list);
-// Sets the option flags from a "*opt?" reply; flags the reply does not carry
-// end cleared. Returns how many fields had no flag to go to.
+// Sets the option flags from a "*opt?" reply; flags past its last field keep
+// their values (an empty reply clears them all). Returns how many fields had
+// no flag to go to.
 int ApplyOptionReply(const QString& reply);

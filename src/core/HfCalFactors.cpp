@@ -9,9 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <cmath>
 
 namespace {
 
@@ -21,18 +21,16 @@ constexpr int kPhases = 3;       // A, B, C
 QString sectionName(int phase) { return QStringLiteral("Voltage%1").arg(phase); }
 QString keyName(int f) { return QStringLiteral("VF%1").arg(500 + 100 * f); }
 
-// A factor as the file must hold it: a plain number with "." as decimal
-// point, nothing else, inside the range of factors. The workstation's locale
-// plays no part.
+// A factor is the leading number of its entry, "." as decimal point
+// whatever the workstation's locale ("1.02abc" is 1.02). An entry that reads
+// as 0 (no number at all, or 0 itself) would zero the output, and one too
+// large for a single is no number: neither is a factor.
 bool parseFactor(const QString& text, float& value)
 {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = c.toDouble(text, &ok);
-    if (!ok || !(v >= double(HfCalFactorMin) && v <= double(HfCalFactorMax)))
+    const float v = float(ReplyValue(text));
+    if (v == 0.0f || !std::isfinite(v))
         return false;
-    value = float(v);
+    value = v;
     return true;
 }
 
@@ -103,7 +101,7 @@ bool SaveHfCalFactors()
         return false;
     };
 
-    // A factor the loader would refuse is not written.
+    // A factor outside the range of corrections is not written.
     QStringList bad;
     for (int p = 1; p <= kPhases; ++p)
         for (int f = 0; f < kFrequencies; ++f)

@@ -14,7 +14,7 @@
 
 inline constexpr const char* HfCalFactorsFile = "HFVolt_CalFactors.ini";
 
-// The factors the program takes. The automatic calibration refuses an output
+// The factors the program saves. The automatic calibration refuses an output
 // that is more than 10 % off, so the factors it determines lie between
 // 1 / 1.1 and 1 / 0.9; a factor halving or doubling the programmed voltage
 // is no correction but a fault. Within 0.5 .. 2 the four decimals the file
@@ -30,17 +30,17 @@ QString HfCalFactorsReadPath();
 // The file the factors are saved to.
 QString HfCalFactorsWritePath();
 
-// Fills gHfCalFactors[f][1..3]. A missing file or key gives 1.0 (no
-// correction) silently. An entry that is not a plain number with "." as
-// decimal point from HfCalFactorMin to HfCalFactorMax also gives 1.0, and one
-// warning box lists all such entries with their text; so does a file that
-// exists but cannot be read.
+// Fills gHfCalFactors[f][1..3] with the leading number of each entry ("."
+// as decimal point). A missing file or key gives 1.0 (no correction)
+// silently. An entry that reads as 0 (no leading number, or 0) would zero
+// the output: it gives 1.0 too, and one warning box lists all such entries
+// with their text; so does a file that exists but cannot be read.
 void LoadHfCalFactors();
 
 // Writes the twelve factors and the calibration record (time from the
 // program clock, gModelName, gSerialNumber, gAppVersion) into the per-user
 // file, keeping every other line of the file it was read from. The file is
 // replaced as a whole or not at all; a failure, or a factor outside
-// HfCalFactorMin .. HfCalFactorMax (which would not be read back), is shown
-// in a warning box and gives false.
+// HfCalFactorMin .. HfCalFactorMax, is shown in a warning box and gives
+// false.
 bool SaveHfCalFactors();

@@ -241,17 +241,17 @@ CloseOutcome ApplyInterface(const InterfaceChoice& c, int modelIndex,
             break;
         case LinkKind::Lan: {
             p.serialPort.close();
-            const QString host = c.ipAddress.trimmed();
-            const bool connected = ConnectLanLink(host, *tcpPort, [&](int poll) {
+            // Stored before connecting: a Close that fails leaves the
+            // address tried in place (leaving the dialog without a Close
+            // restores the previous one).
+            gIpAddress = c.ipAddress.trimmed();
+            gSocketPort = *tcpPort;
+            const bool connected = ConnectLanLink(gIpAddress, *tcpPort, [&](int poll) {
                 if (poll % 10 == 0 && progress)
                     progress(" " + QString::number(poll / 10) + " sec - " + LanStateText(p.lanSocket));
             });
-            if (connected) {
-                gIpAddress = host;
-                gSocketPort = *tcpPort;
-            } else {
-                failure = "LAN IP " + host + " " + LanStateText(p.lanSocket) + "\r\n" + kNoConnection;
-            }
+            if (!connected)
+                failure = "LAN IP " + gIpAddress + " " + LanStateText(p.lanSocket) + "\r\n" + kNoConnection;
             break;
         }
         default:

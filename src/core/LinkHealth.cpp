@@ -61,7 +61,9 @@ bool g_stoppingForShutDown = false;
 }  // namespace
 
 namespace {
-bool g_dropped = false;
+// Why a command of the run in progress never reached the source; empty
+// while none was lost.
+QString g_dropped;
 struct Deferred {
     QPointer<QObject> context;
     std::function<void()> setUp;
@@ -78,7 +80,7 @@ void runEnded()
 {
     if (AnyRunInProgress())
         return;
-    g_dropped = false;
+    g_dropped.clear();
     std::vector<Deferred> waiting;
     waiting.swap(deferred());
     for (Deferred& d : waiting)
@@ -136,7 +138,13 @@ bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
 void NoteCommandDropped()
 {
     if (AnyRunInProgress())
-        g_dropped = true;
+        g_dropped = QStringLiteral("A command to the AC source was dropped while another request waited for its reply");
+}
+
+void NoteCommandRefused()
+{
+    if (AnyRunInProgress())
+        g_dropped = QStringLiteral("A command to the AC source was refused by the bus");
 }
 
 void StopRunsForShutDown()
@@ -174,14 +182,14 @@ QString LinkDownText()
     return QString();
 }
 
-bool RunMustStop(bool linked) { return (linked && LinkIsDown()) || ProgramClosing() || g_dropped; }
+bool RunMustStop(bool linked) { return (linked && LinkIsDown()) || ProgramClosing() || !g_dropped.isEmpty(); }
 
 QString RunStopText()
 {
     if (LinkIsDown())
         return LinkDownText();
-    if (g_dropped)
-        return QStringLiteral("A command to the AC source was dropped while another request waited for its reply");
+    if (!g_dropped.isEmpty())
+        return g_dropped;
     return ProgramClosing() || g_stoppingForShutDown ? QStringLiteral("The program is closing") : QString();
 }
 
@@ -195,15 +203,13 @@ void NoteQueryAnswered() { g_unanswered = 0; }
 
 int UnansweredQueries() { return g_unanswered; }
 
-void NoteQueryUnanswered()
-{
-    if (++g_unanswered >= MaxUnansweredQueries)
-        markDown(LinkHealth::Silent);
-}
+bool NoteQueryUnanswered() { return ++g_unanswered >= MaxUnansweredQueries; }
+
+void ReportSourceSilent() { markDown(LinkHealth::Silent); }
 
 void ResetLinkHealth()
 {
-    g_dropped = false;
+    g_dropped.clear();
     g_health = LinkHealth::Up;
     g_unanswered = 0;
 }

@@ -5,8 +5,12 @@
 
 // The health of the link to the source, one state for every link kind
 // (LAN, RS-232, GPIB). The link layer sets it: a write or read error or a
-// peer that closed the connection marks the link lost; a bounded number of
-// queries in a row without an answer marks the source silent. The first
+// peer that closed the connection marks the link lost. A query left
+// unanswered is no fault (some firmware leaves queries it does not know
+// unanswered): only when a bounded number of queries in a row went
+// unanswered, or the bus refused a send, is the source asked the probe
+// query every source answers, and only a probe that goes unanswered too
+// marks the source silent (lost when the probe cannot even be sent). The first
 // loss is reported once (one box, the status bar), from then on the command
 // services refuse all traffic, and every run asks LinkIsDown() to end with a
 // result that says why. Opening the link again in Interface Settings (Close,
@@ -15,10 +19,13 @@
 enum class LinkHealth : int {
     Up = 0,
     Lost = 1,    // write or read error, closed peer, far end gone
-    Silent = 2,  // MaxUnansweredQueries queries in a row went unanswered
+    Silent = 2,  // queries in a row and then the probe went unanswered
 };
 
+// Unanswered queries in a row after which the source is probed.
 constexpr int MaxUnansweredQueries = 3;
+// The probe: the identification query, which every source answers.
+inline const QString ProbeQuery = QStringLiteral("*idn?");
 
 LinkHealth CurrentLinkHealth();
 bool LinkIsDown();
@@ -32,16 +39,20 @@ QString LinkDownResult();
 // Marks the link lost and, the first time, reports it.
 void ReportLinkLost();
 // The query services count the answers: an answered query clears the count,
-// an unanswered one adds to it and at the bound marks the source silent.
+// an unanswered one adds to it; true when the count reached the bound and
+// the source is to be probed.
 void NoteQueryAnswered();
-void NoteQueryUnanswered();
+bool NoteQueryUnanswered();
+// The probe went unanswered as well: marks the source silent and, the
+// first time, reports it.
+void ReportSourceSilent();
 // Queries in a row that went unanswered (0 when the last one was answered):
 // a run whose closing check was not answered cannot call itself completed.
 int UnansweredQueries();
 // What every run asks at its waits: true when it must end now, because the
 // link to a linked source is down, the program is closing (a close asked
 // during the run; its abort has gone out already) or a command was dropped
-// during the run (NoteCommandDropped).
+// or refused during the run (NoteCommandDropped, NoteCommandRefused).
 bool RunMustStop(bool linked = true);
 // Why: LinkDownText(), the dropped command, or "The program is closing".
 QString RunStopText();
@@ -104,6 +115,9 @@ inline const QString SetUpWaitsText =
 // query waited for its reply) fails the run: RunMustStop() is true and
 // RunStopText() says so until the last run has ended.
 void NoteCommandDropped();
+// The same for a command the bus refused while the source still answers
+// (a GPIB send with ERR set, the probe answered).
+void NoteCommandRefused();
 // The link was opened (again): up, count cleared, reported again next time.
 void ResetLinkHealth();
 // The link panel of the status bar: "USB/COM1", "IEEE-488 #1", "IP# ..." or

@@ -220,12 +220,6 @@ void TerminalSend(const InterfaceChoice& choice, const QString& command, bool& s
         if (next == Next::End)
             return;
     }
-    // Without a LAN connection there is no queue to read (and no point in
-    // a second box about the socket).
-    if (gInterfaceType == LinkKind::Lan && ports().lanSocket.state() != LanState::Connected) {
-        view.focusCommand();
-        return;
-    }
     const QString errors = ReadErrorQueue();
     if (!errors.isEmpty())
         dialogs().message(errors, gAppTitle, MsgIcon::Exclamation);

@@ -1,4 +1,5 @@
 #include "frmWattHour.h"
+#include "MeasurementCycle.h"
 #include "MeasurementState.h"
 #include <core/SourceState.h>
 #include <core/LinkHealth.h>
@@ -274,12 +275,33 @@ void frmWattHour::DrawPhasePlot(int graph)
 void frmWattHour::cmdStart_Click()
 {
     // The meter is read between timer ticks; only its start asks the run
-    // guard, so a reading never begins inside another run or exchange.
-    if (const QString why = RunStartRefusal(); !why.isEmpty()) {
-        setWindowTitle(why);
+    // guard, so a reading never begins inside another run or exchange. The
+    // measurement cycle is no such run: the meter takes turns with it pass
+    // by pass, so beside it the start only waits for the pass in progress.
+    if (!meas::CycleRunning()) {
+        if (const QString why = RunStartRefusal(); !why.isEmpty()) {
+            setWindowTitle(why);
+            return;
+        }
+    }
+    m_startPending = true;
+    cmdStart->setEnabled(false);
+    cmdStop->setEnabled(false);
+    TryStart();
+}
+
+void frmWattHour::TryStart()
+{
+    const bool linked = linkConfigured();
+    if (const std::optional<QString> held = m_meter.holdText(linked)) {
+        setWindowTitle(*held);
+        if (!tmrUpdate->isActive())
+            tmrUpdate->start();
         return;
     }
-    m_meter.start(linkConfigured());
+    m_startPending = false;
+    setWindowTitle(QStringLiteral("Watt Hour Measurement"));
+    m_meter.start(linked);
     for (int k = 0; k < 4; ++k)
         ClearPhasePlot(k);
     lblMELT->setText(QStringLiteral("00:00:00:000"));
@@ -319,6 +341,10 @@ void frmWattHour::tmrUpdate_Timer()
 {
     if (m_stopPending) {
         TryStop();
+        return;
+    }
+    if (m_startPending) {
+        TryStart();
         return;
     }
     if (m_unloadPending)

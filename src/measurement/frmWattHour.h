@@ -30,6 +30,10 @@ public:
     // Sends the stop asked for once it is the meter's turn.
     void TryStop();
     bool stopPending() const { return m_stopPending; }
+    // Starts the meter asked for beside the measurement cycle once it is the
+    // meter's turn (the pass in progress has ended).
+    void TryStart();
+    bool startPending() const { return m_startPending; }
     void chkPlot_Click();
     void tbsPhase_Click(int position);
     // One tick of the update timer.
@@ -86,5 +90,6 @@ private:
     int m_busy = 0;
     bool m_unloadPending = false;
     bool m_stopPending = false;
+    bool m_startPending = false;
     bool m_singlePhase = true;
 };

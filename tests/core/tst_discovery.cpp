@@ -28,6 +28,31 @@ private slots:
         QCOMPARE(gAcVoltLimitHigh, 111.f);
     }
 
+    // A reply that lists fewer options than the program knows sets those it
+    // lists; the others keep their values.
+    void shortOptionReplyKeepsTheOthers()
+    {
+        LanFixture f;
+        QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
+        const QString before = "011110100110011101111";
+        for (int k = 0; k < OptionCount; ++k)
+            gOptions.field(k) = before[k] == QLatin1Char('1');
+        f.src.overrideReply("*opt?", "1,0,1");
+        f.src.clearLog();
+        QuerySourceLimits(4);
+        QString after;
+        for (int k = 0; k < OptionCount; ++k)
+            after += gOptions.field(k) ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(after, QString("101110100110011101111"));
+        QCOMPARE(f.src.log(), (QStringList{"syst:err?", "freq? max", "lim:freq:high?", "freq? min", "lim:freq:low?",
+                                           "source:mode?", "lim:volt:high?", "lim:volt:low?",
+                                           "inst:nsel 1;:curr? max", "volt:range?", "lim:curr?", "syst:conf?",
+                                           "*opt?", "lim:phase?", "syst:conf:nout?", "outp:ttlt:mode?",
+                                           "syst:vers?", "pons:relay:hold?"}));
+        QVERIFY(f.dlg.shown.isEmpty());
+    }
+
     void phaseConfiguration_data()
     {
         QTest::addColumn<int>("limPhase");

@@ -141,26 +141,19 @@ private slots:
         QVERIFY(!QFile::exists(userFile()));  // reading creates nothing
     }
 
-    // An entry that is no factor gives 1.0 and is named in the warning; an
-    // entry that reads only partly as a number is no factor either (a "0,9873"
-    // would otherwise become 0).
+    // An entry that reads as 0 would zero the output: it gives 1.0 and is
+    // named in the warning (a "0,9873" reads as its leading 0).
     void badEntryFallsBackToOne_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("letters") << QByteArray("abc");
         QTest::newRow("empty") << QByteArray("");
         QTest::newRow("comma decimal") << QByteArray("0,9873");
-        QTest::newRow("comma as group") << QByteArray("1,020");
-        QTest::newRow("trailing text") << QByteArray("1.02x");
         QTest::newRow("zero") << QByteArray("0");
-        QTest::newRow("negative") << QByteArray("-0.98");
+        QTest::newRow("zero with decimals") << QByteArray("0.0000");
         QTest::newRow("not a number") << QByteArray("nan");
         QTest::newRow("infinite") << QByteArray("inf");
         QTest::newRow("too big for a single") << QByteArray("1e60");
-        QTest::newRow("too small to keep four decimals") << QByteArray("1e-5");
-        QTest::newRow("far too large") << QByteArray("1e30");
-        QTest::newRow("just below half") << QByteArray("0.4999");
-        QTest::newRow("just above double") << QByteArray("2.0001");
     }
     void badEntryFallsBackToOne()
     {
@@ -182,6 +175,35 @@ private slots:
         QVERIFY(msg.contains("numbers from 0.5000 to 2.0000"));
         QVERIFY(!msg.contains("VF500"));
         QVERIFY(!msg.contains("Voltage3"));
+    }
+
+    // Any other entry is read by its leading number, without a message:
+    // text behind the number is passed over, and a factor outside the range
+    // the calibration saves is taken as written.
+    void leadingNumberIsTheFactor_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<float>("factor");
+        QTest::newRow("below the range") << QByteArray("0.3") << 0.3f;
+        QTest::newRow("trailing text") << QByteArray("1.02abc") << 1.02f;
+        QTest::newRow("comma as group") << QByteArray("1,020") << 1.0f;
+        QTest::newRow("negative") << QByteArray("-0.98") << -0.98f;
+        QTest::newRow("exponent") << QByteArray("1e-5") << 1e-5f;
+        QTest::newRow("just above double") << QByteArray("2.0001") << 2.0001f;
+    }
+    void leadingNumberIsTheFactor()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(float, factor);
+        writeFile(userFile(), "[Voltage1]\r\nVF600=" + text + "\r\n[Voltage2]\r\nVF800=0.3\r\nVF700=1.02abc\r\n");
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        fill(0.0f);
+        LoadHfCalFactors();
+        QCOMPARE(gHfCalFactors[1][1], factor);
+        QCOMPARE(gHfCalFactors[3][2], 0.3f);
+        QCOMPARE(gHfCalFactors[2][2], 1.02f);
+        QCOMPARE(gHfCalFactors[0][1], 1.0f);
+        QVERIFY(dlg->shown.isEmpty());
     }
 
     // The edges of the range are factors.

@@ -311,9 +311,9 @@ private slots:
         QVERIFY(w.cmdOk()->isEnabled());
         QCOMPARE(gInterfaceType, LinkKind::None);
         QVERIFY(!gLanConnected);
-        // the address that failed is not stored
-        QCOMPARE(gIpAddress, QString("10.1.1.1"));
-        QCOMPARE(gSocketPort, 5025);
+        // the address and port were stored before connecting
+        QCOMPARE(gIpAddress, QString("127.0.0.1"));
+        QCOMPARE(gSocketPort, qint32(dead));
         QVERIFY(!gDialogResult);
     }
 

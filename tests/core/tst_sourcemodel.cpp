@@ -205,27 +205,39 @@ private slots:
         QCOMPARE(IdentifyModel(reply, serial), index);
     }
 
+    // The 21 flags as a string of 0 and 1, field 0 first.
+    static QString optionBits()
+    {
+        QString bits;
+        for (int k = 0; k < OptionCount; ++k)
+            bits += gOptions.field(k) ? QLatin1Char('1') : QLatin1Char('0');
+        return bits;
+    }
+
     void optionReply_data()
     {
+        QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("reply");
-        QTest::addColumn<QList<bool>>("first");
+        QTest::addColumn<QString>("after");
         QTest::addColumn<int>("extra");
-        QTest::newRow("three fields, the rest cleared") << "1,0,1" << QList<bool>{true, false, true, false, false} << 0;
-        QTest::newRow("blanks around 0") << " 0 , 1" << QList<bool>{false, true, false} << 0;
-        QTest::newRow("empty reply carries nothing") << "" << QList<bool>{false, false, false} << 0;
-        QTest::newRow("22 fields") << QString("1,").repeated(21) + "1" << QList<bool>{true, true, true} << 1;
+        QTest::newRow("three fields, the rest kept")
+            << "011110100110011101111" << "1,0,1" << "101110100110011101111" << 0;
+        QTest::newRow("blanks around 0") << "111111111111111111111" << " 0 , 1" << "011111111111111111111" << 0;
+        QTest::newRow("empty reply clears them all") << "111111111111111111111" << "" << "000000000000000000000"
+                                                    << 0;
+        QTest::newRow("22 fields") << "000000000000000000000" << QString("1,").repeated(21) + "1"
+                                   << "111111111111111111111" << 1;
     }
     void optionReply()
     {
-        QFETCH(int, extra);
-        QFETCH(QList<bool>, first);
-        gOptions.fill(true);  // as the simulated model leaves them
+        QFETCH(QString, before);
         QFETCH(QString, reply);
+        QFETCH(QString, after);
+        QFETCH(int, extra);
+        for (int k = 0; k < OptionCount; ++k)
+            gOptions.field(k) = before[k] == QLatin1Char('1');
         QCOMPARE(ApplyOptionReply(reply), extra);
-        for (int i = 0; i < first.size(); ++i)
-            QCOMPARE(gOptions.field(i), first[i]);
-        if (reply.count(',') < 20)
-            QCOMPARE(gOptions.field(20), false);
+        QCOMPARE(optionBits(), after);
     }
 
     void countListItems()

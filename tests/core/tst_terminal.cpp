@@ -10,6 +10,7 @@
 #include <core/CommandServices.h>
 #include <core/Identification.h>
 #include <core/Lan.h>
+#include <core/LinkHealth.h>
 #include <core/Links.h>
 #include <core/SourceState.h>
 #include <core/Terminal.h>
@@ -260,15 +261,24 @@ private slots:
         QVERIFY(src->log().isEmpty());  // no error-queue read after it
     }
 
+    // The box, then the error queue is read all the same. Nothing reaches a
+    // source; on the LAN the send of the error query finds no connection,
+    // which is reported as the link's loss (once).
     void noLinkSaysSo_data()
     {
         QTest::addColumn<LinkKind>("link");
-        QTest::newRow("simulation") << LinkKind::None;
-        QTest::newRow("LAN that does not connect") << LinkKind::Lan;
+        QTest::addColumn<QStringList>("boxes");
+        const QString noInterface = "No Interface to AC Source available!";
+        QTest::newRow("simulation") << LinkKind::None << QStringList{noInterface};
+        QTest::newRow("LAN that does not connect")
+            << LinkKind::Lan
+            << QStringList{noInterface, "Connection to the AC source lost (IP# 127.0.0.1).\r\nNothing more is sent "
+                                        "to it until the link is opened again in Interface Settings."};
     }
     void noLinkSaysSo()
     {
         QFETCH(LinkKind, link);
+        QFETCH(QStringList, boxes);
         InterfaceChoice c;
         c.linkType = link;
         c.ipAddress = "127.0.0.1";
@@ -276,8 +286,10 @@ private slots:
         RecordingView view;
         bool changed = false;
         FakeClock fc;
+        BusTrace::instance().load();
         TerminalSend(c, "freq?", changed, view);
-        QCOMPARE(dlg->messages(), QStringList{"No Interface to AC Source available!"});
+        QCOMPARE(BusTrace::instance().lines(), (QStringList{"syst:err?", "<-- "}));
+        QCOMPARE(dlg->messages(), boxes);
         QCOMPARE(dlg->shown[0].icon, MsgIcon::Information);
         QCOMPARE(gInterfaceType, link);
         QVERIFY(!gLanConnected);
@@ -324,6 +336,48 @@ private slots:
         QVERIFY(fc.ms >= 3000);
         QVERIFY(src->waitForLog(2));
         QCOMPARE(src->log(), (QStringList{"freq?", "syst:err?"}));
+    }
+
+    // Firmware that leaves a query unanswered: each try times out in the
+    // terminal (on IEEE-488 the read's failure ends the send), the source
+    // answers its error queue, and the link stays in use however often the
+    // operator tries.
+    void unansweredQueriesLeaveTheLinkInUse_data()
+    {
+        QTest::addColumn<LinkKind>("link");
+        QTest::addColumn<QString>("errorQuery");
+        QTest::newRow("serial") << LinkKind::Rs232 << "syst:err?";
+        QTest::newRow("LAN") << LinkKind::Lan << "syst:err?";
+        QTest::newRow("IEEE-488") << LinkKind::Gpib << QString();
+    }
+    void unansweredQueriesLeaveTheLinkInUse()
+    {
+        QFETCH(LinkKind, link);
+        QFETCH(QString, errorQuery);
+        attach(link);
+        if (bus)
+            bus->setMaxWaitMs(50);
+        src->overrideReply("freq:mode?", QByteArray(), true);
+        RecordingView view;
+        bool changed = false;
+        FakeClock fc;
+        for (int i = 0; i < 4; ++i)
+            TerminalSend(choiceFor(link), "freq:mode?", changed, view);
+        QVERIFY(!LinkIsDown());
+        for (const QString& m : dlg->messages())
+            QVERIFY2(m.startsWith(link == LinkKind::Rs232 ? "Timeout Occurred on RS232C Port."
+                                                          : "Error getting reading."),
+                     qPrintable(m));
+        QCOMPARE(Query(0, "freq?"), QString("60"));
+        QStringList expected;
+        for (int i = 0; i < 4; ++i) {
+            expected << "freq:mode?";
+            if (!errorQuery.isEmpty())
+                expected << errorQuery;
+        }
+        QVERIFY(src->waitForLog(int(expected.size()) + 1));
+        QCOMPARE(src->log(), expected + QStringList{link == LinkKind::Gpib ? "freq? " : "freq?"});
+        src->clearOverrides();
     }
 
     void serialReplyWithoutLineEndIsCutAtItsReturn()

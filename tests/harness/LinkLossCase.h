@@ -25,6 +25,7 @@ enum class Fault {
     DuringARun,   // a second window opens and starts while a run goes on
     MeterTicks,   // the watt-hour meter is open and ticking while the run goes on
     PrintedDuringARun,  // the window's report is printed while its run goes on
+    BesideTheCycle,  // the watt-hour meter and the measurement log cycle run side by side
 };
 
 // The link itself fails (the link's one box, the link marked down).
@@ -42,6 +43,7 @@ inline QString FaultText(Fault f)
     case Fault::DuringARun: return RunRefusedText;
     case Fault::MeterTicks: return QStringLiteral("waiting for the test in progress to end");
     case Fault::PrintedDuringARun: return QStringLiteral("Test in progress");
+    case Fault::BesideTheCycle: return QStringLiteral("Watt Hour Measurement");
     }
     return {};
 }
@@ -183,6 +185,10 @@ void sequencerBesideTheMeterSlow(Fault, LossSeen&);
 // sequencer's Start pressed inside a wait of the meter's tick (slow source).
 void meterStoppedInsideASequencerWait(Fault, LossSeen&);
 void sequencerStartedInsideAMeterTick(Fault, LossSeen&);
+// The watt-hour meter started while the measurement log cycle runs, and the
+// cycle started while the meter runs (LinkLossMeterRuns.cpp).
+void meterStartedDuringTheLogCycle(Fault, LossSeen&);
+void logCycleStartedBesideTheMeter(Fault, LossSeen&);
 void tableBusyForever(Fault, LossSeen&);
 // The read-back of the source's settings runs, as the main window's
 // activation starts it; `start` is pressed inside its first wait. What the

@@ -1,11 +1,17 @@
 // Rows of the one-run table: the watt-hour meter open and ticking while the
 // sequencer measures, on a source that answers at once and on one that
-// takes 150 ms for every reply.
+// takes 150 ms for every reply; the meter beside the measurement log cycle.
 #include "LinkLossCase.h"
 #include <QtTest>
+#include <measurement/MeasurementState.h>
+#include <measurement/frmMeas.h>
 #include <measurement/frmWattHour.h>
 #include <platform/ProgramTimer.h>
+#include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <support/LanFixture.h>
 #include <support/QuickWaitClock.h>
@@ -294,6 +300,149 @@ void sequencerStartedInsideATick(Fault, LossSeen& seen)
     fx.src.setReplyDelay(0);
 }
 
+// The single-phase tick of a running meter.
+const QStringList kSingleTick = {"whm:etim?", "inst:coup none", "inst:nsel 1", "whm:who?"};
+// One pass of the voltage readout of phase A.
+const QStringList kVoltagePass = {"meas:freq?", "fetc:volt:ac?"};
+
+// The watt-hour meter and the measurement log cycle (1 s, phase A's
+// voltage, logged) on a single-phase source on the LAN that takes 150 ms
+// for every reply; the one started second is started during the first
+// one's run (the meter's Start while a query of the cycle's second pass
+// waits, the cycle's Meas. half a second into the meter's ticks). Both run
+// side by side: the start reaches the source (the meter's once that pass
+// is over), and from then on what the source receives is whole passes and
+// whole ticks, neither cut into by the other; the log holds a line for
+// every pass.
+void meterBesideTheLogCycle(bool meterFirst, LossSeen& seen)
+{
+    LanFixture fx;
+    QuickWaitClock clock;
+    QVERIFY(fx.connect(false));
+    gAppTitle = "Torvimo";
+    gThreePhase = PhaseMode::Single;
+    gModelIndex = 4;
+    gCmdDelay = 0;
+    gMonitorCommands = false;
+    gMonitorResponses = false;
+    gDecimalChar = '.';
+    fx.src.withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+    fx.src.setReplyDelay(150);
+    gOutputOn = RelayState::Closed;
+    gVoltAverage = 1;
+    gCurrAverage = 1;
+    QTemporaryDir dir;
+    LogSettingRec& rec = gLogSettings[0];
+    rec = LogSettingRec();
+    rec.FileName = dir.filePath("meas.txt");
+    rec.Mode = LogFileMode::Overwrite;
+    rec.Enabled = true;
+    rec.Interval = 1;
+    rec.Phase = {true, false, false};
+    rec.Readout = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+    frmWattHour meter;
+    QVERIFY(!meter.tmrUpdate->isActive());
+    frmMeas w;
+    w.optMode[1]->setChecked(true);
+    QCOMPARE(w.chkLog->isChecked(), true);
+    fx.src.clearLog();
+    qsizetype startAt = -1;
+    QString captionAtPress;
+    const auto startSecond = [&] {
+        seen.faulted = true;
+        seen.faultMs = programClock().tickMs();
+        startAt = fx.src.log().size();
+        if (meterFirst) {
+            QTest::mouseClick(w.cmdMeas, Qt::LeftButton);  // runs until stopped below
+        } else {
+            QTest::mouseClick(meter.cmdStart, Qt::LeftButton);
+            captionAtPress = meter.windowTitle();
+            QVERIFY(meter.startPending());
+        }
+    };
+    QTimer second;
+    second.setSingleShot(true);
+    QObject::connect(&second, &QTimer::timeout, startSecond);
+    QTimer inAPass;
+    inAPass.setInterval(2);
+    QObject::connect(&inAPass, &QTimer::timeout, [&] {
+        if (gMeasBusy && gQueryBusy && fx.src.log().count("meas:freq?") >= 2) {
+            inAPass.stop();
+            startSecond();
+        }
+    });
+    // The cycle is stopped after some seconds of both.
+    QTimer stop;
+    stop.setSingleShot(true);
+    QObject::connect(&stop, &QTimer::timeout, [&] { w.cmdStop_Click(); });
+    seen.boundMs = 60000;
+    if (meterFirst) {
+        QTest::mouseClick(meter.cmdStart, Qt::LeftButton);
+        meter.tmrUpdate->setInterval(100);
+        meter.tmrUpdate->start();
+        second.start(500);
+        stop.start(4000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.faulted && gIdle, 20000);
+    } else {
+        inAPass.start();
+        stop.start(4000);
+        QTimer quick;  // the meter ticks every 100 ms once it runs
+        quick.setInterval(5);
+        QObject::connect(&quick, &QTimer::timeout, [&] {
+            if (meter.tmrUpdate->isActive() && meter.tmrUpdate->interval() != 100) {
+                meter.tmrUpdate->setInterval(100);
+                meter.tmrUpdate->start();
+            }
+        });
+        quick.start();
+        w.cmdMeas_Click();
+    }
+    meter.tmrUpdate->stop();
+    fx.src.setReplyDelay(0);
+    seen.endMs = programClock().tickMs();
+    seen.boxes = fx.dlg.shown;
+    seen.result = meter.windowTitle();
+    const QStringList log = SettledLog(fx.src);
+    QVERIFY(startAt >= 0);
+    if (!meterFirst)
+        QCOMPARE(captionAtPress, QString("Waiting for Meas cycle"));
+    seen.after = log.mid(startAt);
+
+    // The meter's start first when it came first; every line after it
+    // belongs to a whole pass or a whole tick.
+    QCOMPARE(log.count("whm:stat 1"), 1);
+    if (meterFirst)
+        QCOMPARE(log.first(), QString("whm:stat 1"));
+    int passes = 0, ticks = 0, passesAfter = 0, ticksAfter = 0;
+    for (qsizetype i = 0; i < log.size();) {
+        if (log[i] == "whm:stat 1") {
+            ++i;
+            continue;
+        }
+        const bool tick = log.mid(i, kSingleTick.size()) == kSingleTick;
+        const bool pass = log.mid(i, kVoltagePass.size()) == kVoltagePass;
+        QVERIFY2(tick || pass, qPrintable(QString("at line %1: ").arg(i) + log.mid(i).join(" | ")));
+        (tick ? ticks : passes) += 1;
+        if (i >= startAt)
+            (tick ? ticksAfter : passesAfter) += 1;
+        i += tick ? kSingleTick.size() : kVoltagePass.size();
+    }
+    QVERIFY2(ticksAfter >= 2 && passesAfter >= 2, qPrintable(log.join(" | ")));
+    QCOMPARE(meter.windowTitle(), QString("Watt Hour Measurement"));
+    QVERIFY(meter.cmdStop->isEnabled());
+    bool running = false;
+    fx.src.withState([&](EmulatedSource::State& s) { running = s.meas.whmRunning; });
+    QVERIFY(running);
+
+    QFile file(rec.FileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(int(lines.size()), 2 + passes);  // creation and header lines, a line a pass
+    seen.written = lines.mid(2);
+    rec = LogSettingRec();
+}
+
 }  // namespace
 
 namespace loss {
@@ -302,5 +451,7 @@ void sequencerBesideTheMeterFast(Fault f, LossSeen& seen) { sequencerBesideTheMe
 void sequencerBesideTheMeterSlow(Fault f, LossSeen& seen) { sequencerBesideTheMeter(150, f, seen); }
 void meterStoppedInsideASequencerWait(Fault f, LossSeen& seen) { meterStoppedInsideTheRun(f, seen); }
 void sequencerStartedInsideAMeterTick(Fault f, LossSeen& seen) { sequencerStartedInsideATick(f, seen); }
+void meterStartedDuringTheLogCycle(Fault, LossSeen& seen) { meterBesideTheLogCycle(false, seen); }
+void logCycleStartedBesideTheMeter(Fault, LossSeen& seen) { meterBesideTheLogCycle(true, seen); }
 
 }  // namespace loss

@@ -73,6 +73,8 @@ const FaultRow kFaultRows[] = {
      Fault::MeterTicks},
     {"sequencer started inside a wait of the watt-hour meter's tick", loss::sequencerStartedInsideAMeterTick,
      Fault::MeterTicks},
+    {"watt-hour meter started while the log cycle runs", loss::meterStartedDuringTheLogCycle, Fault::BesideTheCycle},
+    {"log cycle started while the watt-hour meter runs", loss::logCycleStartedBesideTheMeter, Fault::BesideTheCycle},
     {"Update Meas. MIL-STD-704, unplugged", loss::updateMeasMs704, Fault::Unplugged},
     {"Update Meas. ABD0100.1.8, unplugged", loss::updateMeasAbd, Fault::Unplugged},
     {"Update Meas. A350, unplugged", loss::updateMeasA350, Fault::Unplugged},
@@ -103,16 +105,16 @@ class TestLinkLoss : public QObject {
     Q_OBJECT
 
     // What the source received after the fault: nothing when unplugged;
-    // when silent, only the unanswered queries that found the silence (and
-    // the commands between them), and nothing after the last of them.
+    // when silent, only the unanswered queries that had it probed (and the
+    // commands between them), then the probe, and nothing after it.
     static void checkNoTrafficAfterLoss(Fault fault, const QStringList& after)
     {
         if (fault == Fault::Unplugged) {
             QCOMPARE(after, QStringList());
             return;
         }
-        QCOMPARE(int(after.filter("?").size()), MaxUnansweredQueries);
-        QVERIFY2(after.last().contains('?'), qPrintable(after.join(" | ")));
+        QCOMPARE(int(after.filter("?").size()), MaxUnansweredQueries + 1);
+        QCOMPARE(after.last().trimmed(), ProbeQuery);
     }
 
     // The faults of the link's peers: a refused start sends nothing and
@@ -143,6 +145,12 @@ class TestLinkLoss : public QObject {
             // the run's alone): nothing of the meter's, no box.
             QVERIFY2(after.filter(QRegularExpression("^(whm:|inst:coup none|inst:nsel)")).isEmpty(),
                      qPrintable(after.join(" | ")));
+            QCOMPARE(boxes, QStringList());
+            break;
+        case Fault::BesideTheCycle:
+            // Both read from the second's start on (their runner checks
+            // that ticks and passes never cut into each other); no box.
+            QVERIFY2(after.contains("whm:etim?") && after.contains("meas:freq?"), qPrintable(after.join(" | ")));
             QCOMPARE(boxes, QStringList());
             break;
         case Fault::PrintedDuringARun:

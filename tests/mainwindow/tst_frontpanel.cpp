@@ -440,7 +440,7 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("silent");
         QTest::newRow("time-out") << QByteArray() << true;
-        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray("\n") << false;
         QTest::newRow("zero") << QByteArray("0") << false;
     }
     void maxVoltageKeptWhenQueryFails()
@@ -457,12 +457,16 @@ private slots:
             src->overrideReply("volt? max", reply, true);
         GetMaxVoltages(3);
         src->setNoReply(false);
-        QCOMPARE(src->log(), onBus({"inst:coup none;:inst:nsel 1;:volt? max", "inst:nsel 2;:volt? max",
-                                    "inst:nsel 3;:volt? max"}));
+        QStringList asked = {"inst:coup none;:inst:nsel 1;:volt? max", "inst:nsel 2;:volt? max",
+                             "inst:nsel 3;:volt? max"};
+        if (silent)
+            asked << ProbeQuery;
+        QCOMPARE(src->log(), onBus(asked));
         QCOMPARE(gMaxVoltages, (std::array<float, 3>{300, 300, 300}));
         if (silent) {
-            // Three questions in a row unanswered: the source is reported
-            // silent once; the link is opened again for the entries below.
+            // Three questions in a row unanswered and the probe too: the
+            // source is reported silent once; the link is opened again for
+            // the entries below.
             QCOMPARE(CurrentLinkHealth(), LinkHealth::Silent);
             QVERIFY(dlg->shown.last().text.startsWith("The AC source stopped answering"));
             ResetLinkHealth();
@@ -958,9 +962,10 @@ private slots:
         QTest::addColumn<int>("sliderMax");
         QTest::newRow("16.667 cut to 0.01 A") << QByteArray("16.667") << 1 << 16.66f << 1666;
         QTest::newRow("45 A leaves the slider") << QByteArray("45.00") << 1 << 45.f << 1000;
-        // no answer: the third unanswered question marks the source silent
-        // and the fourth is not sent; the panel's own value (AC high range,
-        // Zq-E: 5 / 1.53846 x 3)
+        // no answer: the third unanswered question has the source probed,
+        // the probe unanswered too marks it silent and the fourth question
+        // is not sent; the panel's own value (AC high range, Zq-E:
+        // 5 / 1.53846 x 3)
         QTest::newRow("silence") << QByteArray() << 3 << 9.75f << 975;
     }
     void currentRangeFromTheSource()
@@ -982,7 +987,10 @@ private slots:
         gPhaseSettings[0].CurrLimit = 20;
         w->ShowCurrentRange();
         src->setNoReply(false);
-        QCOMPARE(src->log(), onBus(QStringList(asked, CM)));
+        QStringList sent(asked, CM);
+        if (reply.isEmpty())
+            sent << ProbeQuery;
+        QCOMPARE(src->log(), onBus(sent));
         QCOMPARE(w->mCurrentMax, maximum);
         QCOMPARE(w->hscCur->maximum(), sliderMax);
         if (maximum < 20) {

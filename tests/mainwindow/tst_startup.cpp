@@ -430,6 +430,98 @@ private slots:
         QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP?", "*cls", "syst:loc", "syst:loc"}));
     }
 
+    // Firmware that leaves some queries unanswered, and a GPIB send that the
+    // bus refuses once: an unanswered query answers empty and the start-up
+    // goes on. After three in a row (or the refused send) the source is
+    // asked the probe query; it answers, so the link stays in use, the
+    // read-back runs to its end, no box is shown and the shut-down's lines
+    // reach the source.
+    void startUpGoesOnPastUnansweredQueries_data()
+    {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<bool>("refusedSend");
+        QTest::newRow("RS-232, three queries unanswered") << int(LinkKind::Rs232) << false;
+        QTest::newRow("GPIB, three queries unanswered") << int(LinkKind::Gpib) << false;
+        QTest::newRow("GPIB, one send refused by the bus") << int(LinkKind::Gpib) << true;
+    }
+    void startUpGoesOnPastUnansweredQueries()
+    {
+        QFETCH(int, link);
+        QFETCH(bool, refusedSend);
+        const bool serial = LinkKind(link) == LinkKind::Rs232;
+        std::unique_ptr<PtyEmulator> pty;
+        std::unique_ptr<FakeGpibBus> bus;
+        if (serial) {
+            pty = std::make_unique<PtyEmulator>(*src);
+            QVERIFY2(pty->start(), qPrintable(pty->errorString()));
+            storeSerialSettings(*pty);
+        } else {
+            bus = std::make_unique<FakeGpibBus>(*src, 5);
+            bus->setMaxWaitMs(50);
+            gpib::resetDriver();
+            store->set("Interface", "Bus", "2");
+            store->set("Interface", "ACSourceAddress", "5");
+        }
+        const QStringList silent = {"freq:mode?", "volt:rang?", "curr:prot:stat?"};
+        if (refusedSend)
+            bus->refuseSend("meas:array:mode bin");
+        else
+            for (const QString& q : silent)
+                src->overrideReply(q, QByteArray(), true);
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        QCOMPARE(gInterfaceType, LinkKind(link));
+        QVERIFY(!LinkIsDown());
+        QVERIFY2(dlg->shown.isEmpty(), qPrintable(dlg->shown.isEmpty() ? QString() : dlg->shown.first().text));
+
+        // The probe follows the third unanswered query in a row ("volt:range?"
+        // of the limits is one of them too, alone) or the refused send. The
+        // source's range unanswered reads as the low range: the panel's
+        // refresh asks what it asks for that range.
+        QStringList settings = kSettingsQueries;
+        QStringList refresh = kRefreshQueries;
+        if (!refusedSend) {
+            settings.insert(settings.indexOf("curr:prot:stat?") + 1, "*idn?");
+            refresh = QStringList{"trac:cat?", "inst:nsel 1;:func:csin? thd"} + kMaxCurrent;
+        }
+        QStringList expected;
+        if (serial) {
+            expected = {"*CLS", "*CLS", "*IDN?", "*CLS", "*CLS", "*IDN?", "meas:array:mode bin", "syst:rem",
+                        "syst:rem"};
+            expected += kLimitQueries;
+            expected += QStringList{"syst:rwl", "pons:relay:hold?", "freq:mode?"};
+            expected += settings;
+            expected += refresh;
+        } else {
+            auto withBlank = [](const QStringList& cmds) {
+                QStringList out;
+                for (const QString& c : cmds)
+                    out << (c.contains('?') ? c + " " : c);
+                return out;
+            };
+            expected = {"*cls ", "*idn?", "*cls", "*cls ", "*idn?", "*cls"};
+            // The refused command never reaches the source; the probe does.
+            expected += refusedSend ? QStringList{"ABORT", "*idn? "} : QStringList{"ABORT", "meas:array:mode bin"};
+            expected += withBlank(kLimitQueries);
+            expected += withBlank({"pons:relay:hold?", "freq:mode?"});
+            expected += withBlank(settings);
+            expected += withBlank(refresh);
+        }
+        QCOMPARE(src->log(), expected);
+
+        src->clearLog();
+        w.FormQueryUnload();
+        if (serial) {
+            QVERIFY(src->waitForLog(5));
+            QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP?", "*cls", "syst:loc", "syst:loc"}));
+        } else {
+            QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP? ", "*cls"}));
+        }
+        QCOMPARE(dlg->shown.size(), 0);
+        src->clearOverrides();
+        gpib::resetDriver();
+    }
+
     // The line events the serial port's driver counts reach status panel 1
     // as the port's event texts, each once; the exchange with the source is
     // untouched.

@@ -3,6 +3,7 @@
 // mode, the values shown, the watt-hour interlock and the simulated source.
 #include "MeasTestSupport.h"
 #include <core/BusTrace.h>
+#include <core/LinkHealth.h>
 #include <measurement/MeasurementPass.h>
 #include <measurement/MeasurementState.h>
 #include <measurement/frmMeas.h>
@@ -340,7 +341,8 @@ void TestMeasurementPass::skippedWhileWattHourMeterReads()
 }
 
 // Readings that did not come are blank, never 0.00; the third unanswered
-// query in a row marks the source silent (one box).
+// query in a row has the source probed, and the probe unanswered too marks
+// it silent (one box).
 void TestMeasurementPass::silentSourceReadsBlank()
 {
     SetLanTimeout(100);  // a silent source costs 0.1 s per query here
@@ -352,7 +354,7 @@ void TestMeasurementPass::silentSourceReadsBlank()
     QCOMPARE(label(0, Readout::Voltage), QString());
     QCOMPARE(label(0, Readout::PhaseAngle), QString());
     QCOMPARE(w->Freq->text(), QString());
-    QCOMPARE(src->log(), (QStringList{"meas:freq?", "fetc:volt:ac?", "fetc:phas?"}));
+    QCOMPARE(src->log(), (QStringList{"meas:freq?", "fetc:volt:ac?", "fetc:phas?", ProbeQuery}));
     QCOMPARE(dlg->shown.size(), 1);
     QVERIFY(dlg->shown.first().text.startsWith("The AC source stopped answering"));
 }

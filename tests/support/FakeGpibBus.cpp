@@ -21,8 +21,11 @@ void FakeGpibBus::received(const QByteArray& bytes, bool end)
     auto queue = m_lib.fn<void (*)(int, const char*, long, int)>("fakegpib_queue_reply_delayed");
     for (const QByteArray& line : lines) {
         const int delay = m_source.faults().replyDelayMs;
+        // A reply line of no bytes (a reply override of nothing) is no
+        // message: a message carries at least the byte that goes with END.
         for (const QByteArray& reply : m_source.handleLine(line))
-            queue(m_address, reply.constData(), long(reply.size()), delay);
+            if (!reply.isEmpty())
+                queue(m_address, reply.constData(), long(reply.size()), delay);
     }
 }
 
@@ -62,6 +65,12 @@ void FakeGpibBus::setNoListener(bool on)
 {
     if (auto f = m_lib.fn<void (*)(int)>("fakegpib_set_no_listener"))
         f(on ? 1 : 0);
+}
+
+void FakeGpibBus::refuseSend(const QByteArray& bytes)
+{
+    if (auto f = m_lib.fn<void (*)(const char*)>("fakegpib_refuse_send"))
+        f(bytes.constData());
 }
 
 void FakeGpibBus::setMaxWaitMs(int ms)

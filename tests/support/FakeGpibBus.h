@@ -11,7 +11,8 @@ class EmulatedSource;
 // constructor points TORVIMO_GPIB_LIBRARY at it) and attaches the source:
 // the bytes the program sends become lines for the source (a line ends at
 // LF, or at the END of a send without LF), and each reply is queued as one
-// GPIB message, after the source's reply delay. The split fault does not
+// GPIB message, after the source's reply delay (a reply of no bytes queues
+// nothing: the read times out). The split fault does not
 // apply on GPIB (a read collects the whole message); the CR LF fault does.
 // The constructor resets the library (devices, replies, log, switches).
 class FakeGpibBus {
@@ -31,6 +32,8 @@ public:
     void setRegisterResult(int result);
     void setRegisterResults(int first, int later);
     void setNoListener(bool on);
+    // The next send of exactly `bytes` fails once (fakegpib_refuse_send).
+    void refuseSend(const QByteArray& bytes);
     void setMaxWaitMs(int ms);  // caps read time-outs; 0 = board time-out
     int boardTimeoutCode(int board = 0) const;
     void clearReplies();

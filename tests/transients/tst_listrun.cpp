@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 #include <QtTest>
+#include <core/LinkHealth.h>
 #include <transients/ListRun.h>
 
 using namespace lists;
@@ -117,13 +118,35 @@ private slots:
             fx->bus->setMaxWaitMs(5);
         });
         runner.run(data, ListSource::fromSourceState(), sel, trig);
-        // The third unanswered status query marks the source silent: one
-        // box, the run ends, nothing more is sent (the aborts are refused).
+        // The third unanswered status query has the source probed; the
+        // probe unanswered too marks it silent: one box, the run ends,
+        // nothing more is sent (the aborts are refused).
         const QStringList log = fx->log();
-        QCOMPARE(log.mid(log.size() - 3), (QStringList{"trig:stat? ", "trig:stat? ", "trig:stat? "}));
+        QCOMPARE(log.mid(log.size() - 4),
+                 (QStringList{"trig:stat? ", "trig:stat? ", "trig:stat? ", ProbeQuery + " "}));
         QCOMPARE(fx->dlg->messages().size(), 1);
         QVERIFY(fx->dlg->messages().first().startsWith("The AC source stopped answering"));
         QCOMPARE(view.statuses.last(), QString("Test stopped: The AC source stopped answering."));
+        QVERIFY(!runner.running());
+    }
+
+    // The bus refuses the run's "outp 1" while the source still answers:
+    // the probe finds the source there, so the link stays in use, but the
+    // run does not go on as if the output were on: it ends at its first
+    // status poll with its aborts and says why; no box.
+    void commandRefusedByTheBusEndsTheRun()
+    {
+        fx->bus->refuseSend("outp 1");
+        ListRunner runner(&view);
+        runner.run(data, ListSource::fromSourceState(), sel, trig);
+        const QStringList log = fx->log();
+        const qsizetype at = log.indexOf("list:shap SINUSOID,SINUSOID,SINUSOID");
+        QVERIFY(at > 0);
+        QCOMPARE(log.mid(at + 1), (QStringList{"syst:err? ", "*idn? ", ":init:seq3", ":init:seq1", "trig:stat? ",
+                                               "abort", "abort", "syst:err? "}));
+        QVERIFY(!LinkIsDown());
+        QCOMPARE(view.statuses.last(), QString("Test stopped: A command to the AC source was refused by the bus."));
+        QVERIFY(fx->dlg->shown.isEmpty());
         QVERIFY(!runner.running());
     }
 

@@ -52,6 +52,7 @@ struct Bus {
     int registerLater = 0;   // the answer of every registration after it
     bool noListener = false;
     int maxWaitMs = 0;
+    std::vector<std::string> refused;  // sends that fail once (fakegpib_refuse_send)
 };
 
 Bus& bus()
@@ -190,6 +191,13 @@ void Send(int board, unsigned short addr, const void* buf, long count, int eotmo
         auto it = b.devices.find(addr);
         if (it == b.devices.end() || b.noListener) {
             setStatus(ERR, ENOL, 0);
+            return;
+        }
+        const auto refused = std::find(b.refused.begin(), b.refused.end(),
+                                       std::string(static_cast<const char*>(buf), size_t(std::max(0L, count))));
+        if (refused != b.refused.end()) {
+            b.refused.erase(refused);
+            setStatus(ERR, EABO, 0);
             return;
         }
         fn = it->second.fn;
@@ -370,6 +378,13 @@ void fakegpib_set_no_listener(int on)
     b.noListener = on != 0;
 }
 
+void fakegpib_refuse_send(const char* data)
+{
+    Bus& b = bus();
+    std::lock_guard<std::mutex> lock(b.m);
+    b.refused.emplace_back(data ? data : "");
+}
+
 void fakegpib_set_max_wait_ms(int ms)
 {
     Bus& b = bus();
@@ -420,6 +435,7 @@ void fakegpib_reset(void)
     b.registerLater = 0;
     b.noListener = false;
     b.maxWaitMs = 0;
+    b.refused.clear();
 }
 
 }  // extern "C"

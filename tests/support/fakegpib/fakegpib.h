@@ -76,6 +76,10 @@ void fakegpib_clear_replies(int address);
 void fakegpib_set_register_result(int result);
 void fakegpib_set_register_results(int first, int later);
 void fakegpib_set_no_listener(int on);
+// The next Send of exactly these bytes (before the LF of NLend) fails once
+// with ERR, EABO, count 0, as a handshake that timed out: nothing reaches
+// the device; later sends go through.
+void fakegpib_refuse_send(const char* data);
 void fakegpib_set_max_wait_ms(int ms);  // 0: no cap
 int fakegpib_board_timeout(int board);  // present ibtmo code of the board
 // Copies the call log (lines joined by "\n", no trailing "\n") into buf
