@@ -29,6 +29,7 @@
 #include <platform/NumberText.h>
 #include <platform/Paths.h>
 #include <reports/ReportHelpers.h>
+#include <transients/frmTrans.h>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -262,7 +263,11 @@ void EndProgramWithMainWindow(frmMain& w)
     QObject::connect(&w, &frmMain::shutDownDone, qApp, [] {
         // Every other window goes without its closing steps: after the
         // shut-down no handler of theirs runs, so none asks a question or
-        // talks to the source the program has let go.
+        // talks to the source the program has let go. The transient editor's
+        // autosave is the one step kept: it neither asks nor sends, and
+        // without it the program the editor showed would be lost.
+        if (frmTrans* t = TransientWindow())
+            t->KeepProgramAtProgramEnd();
         for (QWidget* top : QApplication::topLevelWidgets())
             top->hide();
         QCoreApplication::quit();

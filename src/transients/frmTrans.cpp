@@ -442,6 +442,12 @@ void frmTrans::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
+void frmTrans::KeepProgramAtProgramEnd()
+{
+    if (!RunInProgress())
+        SaveTransientList(AutosaveFile());
+}
+
 // -------------------------------------------------------------------- run
 
 RunSettings frmTrans::runSettings() const

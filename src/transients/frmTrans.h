@@ -71,6 +71,9 @@ public:
     bool RunInProgress() const { return m_runner->running(); }
     // The autosave file of the window.
     static QString AutosaveFile();
+    // The program ends with the window open: the program it shows is kept
+    // in the autosave file, as its closing keeps it (outside a run).
+    void KeepProgramAtProgramEnd();
 
     // ---- handlers ----
     void cmdStart_Click();

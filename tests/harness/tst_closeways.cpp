@@ -29,6 +29,7 @@
 #include <measurement/GraphSetupDialogs.h>
 #include <measurement/frmWaveSetup.h>
 #include <transients/frmModulation.h>
+#include <transients/frmTrans.h>
 #include <waveforms/frmDSOmdl.h>
 #include <waveforms/frmEdit.h>
 #include <waveforms/frmLibrary.h>
@@ -489,6 +490,14 @@ private slots:
         QVERIFY(w.FormLoad({"Torvimo"}));
         w.show();
         EndProgramWithMainWindow(w);
+        // The transient editor is open beside it with a program of its own:
+        // the program's end keeps it for the next time, as a close would.
+        useDataDir();
+        QFile::remove(frmTrans::AutosaveFile());
+        QVERIFY(OpenRegisteredWindow("frmTrans"));
+        QPointer<frmTrans> trans = TransientWindow();
+        QVERIFY(trans);
+        trans->txtComment->setText("Kept at the program's end");
         QVERIFY(OpenRegisteredWindow("frmModulation"));
         QPointer<frmModulation> mod = ModulationWindow();
         QVERIFY(mod);
@@ -513,12 +522,17 @@ private slots:
                                         "This may be dangerous now that the program is closing.\r\n"
                                         "Would you like to open it?"});
         QVERIFY(!mod || !mod->isVisible());
+        QFile autosave(frmTrans::AutosaveFile());
+        QVERIFY(autosave.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(autosave.readAll()).contains("Kept at the program's end"));
+        QVERIFY(!trans || !trans->isVisible());
         // From the count-down's start: the abort of the closing program, then
         // the shut-down's lines, the last the source gets.
         const QStringList log = src->log();
         QCOMPARE(log.mid(log.indexOf(":init")),
                  (QStringList{":init", "abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"}));
         delete mod;
+        delete trans;
     }
 };
 
