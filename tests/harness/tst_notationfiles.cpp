@@ -89,6 +89,8 @@ const QMap<QString, Decimals>& decimals()
          {[](Window& w, QChar d) {
               auto* t = as<frmTrans>(w);
               t->txtComment->setText("Two dips");
+              t->txtVNom->setText(in("120.5", d));
+              t->txtFNom->setText(in("60.25", d));
               const QStringList steps[] = {{"V Srg/Sag", in("0.5", d), in("80.5", d)}, {"Delay", in("1.25", d)}};
               for (int r = 1; r <= 2; ++r) {
                   for (int c = 0; c < steps[r - 1].size(); ++c)
@@ -97,11 +99,12 @@ const QMap<QString, Decimals>& decimals()
                   t->SetRowCells(r);
               }
           },
-          {"80.5", "1.25"}}},
+          {"120.5", "60.25", "80.5", "1.25"}}},
         {"transient list",
          {[](Window& w, QChar d) {
               auto* t = as<frmTrnstList>(w);
               t->txtComment->setText("Three points");
+              t->txtPhaseAngle->setText(in("12.5", d));
               for (int r = 1; r <= 3; ++r)
                   t->setCell(r, 1, in(QString::number(r * 0.5 + 0.25, 'f', 2), d));
           },
@@ -116,6 +119,8 @@ const QMap<QString, Decimals>& decimals()
         {"IEC 61000-4-11 test",
          {[](Window& w, QChar d) {
               auto* t = as<frmIEC411Test>(w);
+              t->run().tables.HoldTimeVar = 1;
+              t->run().tables.RiseTimeVar = 2;
               const QStringList cells{"40", in("12.5", d), in("-45.25", d), "3", "10", "5"};
               for (int c = 0; c < cells.size(); ++c)
                   t->grdSequence->item(0, c)->setText(cells[c]);
@@ -127,8 +132,10 @@ const QMap<QString, Decimals>& decimals()
               m->txtVNom[0]->setText(in("110.5", d));
               m->txtModDepth[0]->setText(in("2.5", d));
               m->txtModFreq[0]->setText(in("0.25", d));
+              m->txtVNom[1]->setText(in("400.5", d));
+              m->txtModDepth[1]->setText(in("1.5", d));
           },
-          {"110.5", "2.5", "0.25"}}},
+          {"110.5", "2.5", "0.25", "400.5", "1.50"}}},
         {"command macro",
          {[](Window& w, QChar) { as<frmMacro>(w)->lstMacro->addItems({"volt 120.5", "outp on"}); }, {"volt 120.5"}}},
         {"harmonic limit set",
@@ -229,9 +236,9 @@ private slots:
 
         // The same program saved on a workstation of either notation.
         const auto save = [&](QChar decimal, const QString& folder) {
-            workstation(decimal);
             ResetForWindowTest();
             SimulatedThreePhaseSource();
+            workstation(decimal);
             Window w = r.make();
             d.fill(w, decimal);
             dlg.files.push_back(QDir(folder).filePath(r.good));
