@@ -345,6 +345,17 @@ inline Files snapshot(const QString& folder)
     return f;
 }
 
+// Fails the test when two snapshots differ: a file only in one of them, or
+// one whose bytes differ (both shown, under the given heading).
+inline void compareFiles(const Files& actual, const Files& expected, const QString& differs)
+{
+    QCOMPARE(actual.keys(), expected.keys());
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        QVERIFY2(actual.value(it.key()) == it.value(),
+                 qPrintable(it.key() + " " + differs + ":\n" + QString::fromLatin1(it.value()) + "\n-- to --\n"
+                            + QString::fromLatin1(actual.value(it.key()))));
+}
+
 inline void write(const QString& folder, const FileList& files)
 {
     for (const auto& [name, bytes] : files) {

@@ -103,11 +103,9 @@ private slots:
             asked = asked || dlg.shown.at(i).kind == "save";
 
         const Files after = snapshot(dir.path());
-        QCOMPARE(after.keys(), before.keys());
-        for (auto it = before.begin(); it != before.end(); ++it)
-            QVERIFY2(after.value(it.key()) == it.value(),
-                     qPrintable(it.key() + " was changed:\n" + QString::fromLatin1(it.value()) + "\n-- to --\n"
-                                + QString::fromLatin1(after.value(it.key()))));
+        compareFiles(after, before, "was changed");
+        if (QTest::currentTestFailed())
+            return;
         if (action == Action::New)
             QVERIFY2(asked, "Save after New did not ask for a name");
         if (action == Action::Good || action == Action::Cancelled)

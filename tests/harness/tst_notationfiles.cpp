@@ -4,11 +4,11 @@
 // saves it; then
 //  - the file holds "." numbers: it is byte for byte the file the same
 //    program gives on the other workstation,
-//  - a new window of the reading workstation opens it and shows what a new
-//    window of the writing one shows, numbers in the reader's notation,
+//  - a new window of the reading workstation opens it with the messages and
+//    the values a new window of the writing one shows, the decimals it was
+//    given in the reader's notation,
 //  - Save on the reading workstation writes the same bytes again.
 #include <QComboBox>
-#include <QRegularExpression>
 #include "FileWindows.h"
 #include <platform/NumberText.h>
 
@@ -249,11 +249,9 @@ private slots:
         save(writer, dir.path());
         const Files written = snapshot(dir.path());
         QVERIFY2(written.value(r.good).size() > 0, "the file was not saved");
-        QCOMPARE(written.keys(), snapshot(other.path()).keys());
-        for (auto it = written.begin(); it != written.end(); ++it)
-            QVERIFY2(snapshot(other.path()).value(it.key()) == it.value(),
-                     qPrintable(it.key() + " differs by the workstation's notation:\n" + QString::fromLatin1(it.value())
-                                + "\n-- on the other --\n" + QString::fromLatin1(snapshot(other.path()).value(it.key()))));
+        compareFiles(snapshot(other.path()), written, "differs by the workstation's notation");
+        if (QTest::currentTestFailed())
+            return;
 
         const QString path = dir.filePath(r.good);
         const qsizetype m0 = dlg.messages().size();
@@ -276,12 +274,7 @@ private slots:
         }
 
         byReader.save();
-        const Files again = snapshot(dir.path());
-        QCOMPARE(again.keys(), written.keys());
-        for (auto it = written.begin(); it != written.end(); ++it)
-            QVERIFY2(again.value(it.key()) == it.value(),
-                     qPrintable(it.key() + " was changed by Save:\n" + QString::fromLatin1(it.value()) + "\n-- to --\n"
-                                + QString::fromLatin1(again.value(it.key()))));
+        compareFiles(snapshot(dir.path()), written, "was changed by Save");
         byReader.widget->close();
     }
 };
