@@ -345,6 +345,16 @@ inline Files snapshot(const QString& folder)
     return f;
 }
 
+// Before each window: the source state is fresh (the simulated three-phase
+// source), no command service is left over, nor the transient autosave file.
+inline void freshWindowState()
+{
+    ResetForWindowTest();
+    ResetCommandServicesForTests();
+    SimulatedThreePhaseSource();
+    QFile::remove(frmTrans::AutosaveFile());
+}
+
 // Fails the test when two snapshots differ: a file only in one of them, or
 // one whose bytes differ (both shown, under the given heading).
 inline void compareFiles(const Files& actual, const Files& expected, const QString& differs)

@@ -24,13 +24,7 @@ class TstFailedOpen : public QObject {
 
 private slots:
     void initTestCase() { qputenv("TORVIMO_DATA_DIR", m_data.path().toUtf8()); }
-    void init()
-    {
-        ResetForWindowTest();
-        ResetCommandServicesForTests();
-        SimulatedThreePhaseSource();
-        QFile::remove(frmTrans::AutosaveFile());
-    }
+    void init() { freshWindowState(); }
 
     void saveAfterOpenOrNew_data()
     {

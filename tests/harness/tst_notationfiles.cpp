@@ -203,13 +203,7 @@ class TstNotationFiles : public QObject {
 
 private slots:
     void initTestCase() { qputenv("TORVIMO_DATA_DIR", m_data.path().toUtf8()); }
-    void init()
-    {
-        ResetForWindowTest();
-        ResetCommandServicesForTests();
-        SimulatedThreePhaseSource();
-        QFile::remove(frmTrans::AutosaveFile());
-    }
+    void init() { freshWindowState(); }
     void cleanup() { workstation('.'); }
 
     void readsBackInOtherNotation_data()
@@ -236,8 +230,7 @@ private slots:
 
         // The same program saved on a workstation of either notation.
         const auto save = [&](QChar decimal, const QString& folder) {
-            ResetForWindowTest();
-            SimulatedThreePhaseSource();
+            freshWindowState();
             workstation(decimal);
             Window w = r.make();
             d.fill(w, decimal);
