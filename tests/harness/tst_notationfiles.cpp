@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include "FileWindows.h"
 #include <platform/NumberText.h>
+#include <waveforms/frmHarmgen.h>
 
 using namespace filewindows;
 
@@ -67,9 +68,42 @@ struct Decimals {
     QStringList shows;
 };
 
+// Windows with files of their own that the failed-open table does not
+// drive: they save under a name asked for each time.
+const std::vector<Row>& moreRows()
+{
+    static const std::vector<Row> list = {
+        {"harmonic table", "good.hwv",
+         [] {
+             // One instance, deleted when it closes.
+             std::shared_ptr<frmHarmgen> w(frmHarmgen::open(), [](frmHarmgen*) { delete frmHarmgen::instance(); });
+             Window win;
+             win.widget = w;
+             win.open = [w] { w->cmdLoad_Click(); };
+             win.saveAs = [w] { w->cmdSaveAs_Click(); };
+             return win;
+         },
+         {}, {}, false},
+    };
+    return list;
+}
+
+const Row& rowAt(int i)
+{
+    return size_t(i) < rows().size() ? rows()[size_t(i)] : moreRows()[size_t(i) - rows().size()];
+}
+
 // The steady-state setup has no window of its own: what it shows is the
 // state the file was read into.
 const char* const kSetup = "steady-state setup";
+
+// Closes a window and lets it go at once, also one that would delete
+// itself later.
+void closeWindow(Window& w)
+{
+    w.widget->close();
+    w = Window{};
+}
 
 template <class W> W* as(Window& w) { return static_cast<W*>(w.widget.get()); }
 
@@ -167,6 +201,14 @@ const QMap<QString, Decimals>& decimals()
               box("txtTemp")->setText(in("21.5", d));
           },
           {"112.5", "400.5", "0.25"}}},
+        {"harmonic table",
+         {[](Window& w, QChar d) {
+              auto* h = as<frmHarmgen>(w);
+              h->enterCell(true, 1, 0, in("12.5", d));
+              h->enterCell(true, 1, 1, in("-30.25", d));
+              h->enterCell(false, 0, 0, in("7.75", d));
+          },
+          {"12.50", "-30.25", "7.75"}}},
         {kSetup,
          {[](Window& w, QChar) {
               w.fill();
@@ -210,10 +252,10 @@ private slots:
     {
         QTest::addColumn<int>("row");
         QTest::addColumn<QChar>("writer");
-        for (size_t i = 0; i < rows().size(); ++i) {
-            QVERIFY2(decimals().contains(rows()[i].name), rows()[i].name);
+        for (int i = 0; i < int(rows().size() + moreRows().size()); ++i) {
+            QVERIFY2(decimals().contains(rowAt(i).name), rowAt(i).name);
             for (QChar w : {QChar(','), QChar('.')})
-                QTest::addRow("%s, written with '%c'", rows()[i].name, w.toLatin1()) << int(i) << w;
+                QTest::addRow("%s, written with '%c'", rowAt(i).name, w.toLatin1()) << i << w;
         }
     }
     void readsBackInOtherNotation()
@@ -221,10 +263,10 @@ private slots:
         QFETCH(int, row);
         QFETCH(QChar, writer);
         const QChar reader = writer == ',' ? '.' : ',';
-        const Row& r = rows()[size_t(row)];
+        const Row& r = rowAt(row);
         const Decimals& d = decimals().value(r.name);
-        QTemporaryDir dir, other;
-        QVERIFY(dir.isValid() && other.isValid());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
         ScriptedDialogs dlg;
         FakeClock clock;
 
@@ -236,13 +278,17 @@ private slots:
             d.fill(w, decimal);
             dlg.files.push_back(QDir(folder).filePath(r.good));
             w.saveAs();
-            w.widget->close();
+            closeWindow(w);
         };
-        save(reader, other.path());
+        // In the same folder, for a file that names its own path.
+        save(reader, dir.path());
+        const Files byOther = snapshot(dir.path());
+        for (auto it = byOther.begin(); it != byOther.end(); ++it)
+            QVERIFY(QFile::remove(dir.filePath(it.key())));
         save(writer, dir.path());
         const Files written = snapshot(dir.path());
         QVERIFY2(written.value(r.good).size() > 0, "the file was not saved");
-        compareFiles(snapshot(other.path()), written, "differs by the workstation's notation");
+        compareFiles(byOther, written, "differs by the workstation's notation");
         if (QTest::currentTestFailed())
             return;
 
@@ -250,7 +296,7 @@ private slots:
         const qsizetype m0 = dlg.messages().size();
         Window byWriter = opened(r, path, dlg);
         const QStringList writerShows = shown(r, byWriter);
-        byWriter.widget->close();
+        closeWindow(byWriter);
         const qsizetype m1 = dlg.messages().size();
 
         workstation(reader);
@@ -266,9 +312,17 @@ private slots:
             QVERIFY2(found, qPrintable(inReaders + " is not shown:\n" + readerShows.join('\n')));
         }
 
-        byReader.save();
+        // Where Save asks for the name, it is the same, and both files are
+        // to be overwritten.
+        if (!byReader.save) {
+            dlg.files.push_back(path);
+            dlg.answers = {true, true};
+            byReader.saveAs();
+            dlg.answers.clear();
+        } else
+            byReader.save();
         compareFiles(snapshot(dir.path()), written, "was changed by Save");
-        byReader.widget->close();
+        closeWindow(byReader);
     }
 };
 
