@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include "FileWindows.h"
 #include <platform/NumberText.h>
+#include <calibration/frmRJrs.h>
 #include <waveforms/frmHarmgen.h>
+#include <QLabel>
 
 using namespace filewindows;
 
@@ -27,7 +29,7 @@ void workstation(QChar decimal)
 // A number's text with the given decimal character.
 QString in(const QString& text, QChar decimal) { return QString(text).replace('.', decimal); }
 
-// What a window shows: its boxes, lists, choices and the cells of its grids,
+// What a window shows: its boxes, read-outs, lists, choices and the cells of its grids,
 // in the order the window made them.
 QStringList shownBy(QWidget* w)
 {
@@ -36,6 +38,9 @@ QStringList shownBy(QWidget* w)
         if (!qobject_cast<QComboBox*>(e->parentWidget()))
             shown << e->objectName() + "=" + e->text();
     }
+    for (auto* l : w->findChildren<QLabel*>())
+        if (numtext::readEitherNotation(l->text()))  // a read-out, not a caption or a clock
+            shown << l->objectName() + "=" + l->text();
     for (auto* c : w->findChildren<QComboBox*>())
         shown << c->objectName() + "=" + c->currentText();
     for (auto* l : w->findChildren<QListWidget*>())
@@ -81,6 +86,16 @@ const std::vector<Row>& moreRows()
              win.widget = w;
              win.open = [w] { w->cmdLoad_Click(); };
              win.saveAs = [w] { w->cmdSaveAs_Click(); };
+             return win;
+         },
+         {}, {}, false},
+        {"calibration data", "good.cal",
+         [] {
+             auto w = std::make_shared<frmRJrs>();
+             Window win;
+             win.widget = w;
+             win.open = [w] { w->cmdLoadCalData_Click(); };
+             win.saveAs = [w] { w->cmdSaveCalData_Click(); };
              return win;
          },
          {}, {}, false},
@@ -209,6 +224,16 @@ const QMap<QString, Decimals>& decimals()
               h->enterCell(false, 0, 0, in("7.75", d));
           },
           {"12.50", "-30.25", "7.75"}}},
+        {"calibration data",
+         {[](Window& w, QChar d) {
+              CalCoefficients c;
+              c.out = {in("1024.5", d), "2590", in("0.98", d)};
+              c.meas = {in("1.5", d), "2", "3", in("4.25", d), "5", "6"};
+              c.measSPhase = in("1530.5", d);
+              c.phase = {in("0.5", d), "0", in("-1.5", d)};
+              as<frmRJrs>(w)->setCoefficients(c);
+          },
+          {"1024.5", "0.98", "4.25", "1530.5", "-1.5"}}},
         {kSetup,
          {[](Window& w, QChar) {
               w.fill();
