@@ -8,12 +8,15 @@
 //    the values a new window of the writing one shows, the decimals it was
 //    given in the reader's notation,
 //  - Save on the reading workstation writes the same bytes again.
+// A file saved before with "," decimals reads on a "." workstation as the
+// same file with ".".
 #include <QComboBox>
 #include "FileWindows.h"
 #include <platform/NumberText.h>
 #include <calibration/frmRJrs.h>
 #include <waveforms/frmHarmgen.h>
 #include <QLabel>
+#include <QRegularExpression>
 
 using namespace filewindows;
 
@@ -348,6 +351,53 @@ private slots:
             byReader.save();
         compareFiles(snapshot(dir.path()), written, "was changed by Save");
         closeWindow(byReader);
+    }
+
+    // Files saved before on a decimal-comma workstation hold "," decimals
+    // where these windows wrote numbers as shown: they read on a "."
+    // workstation as the same file with ".".
+    void olderCommaFileReads_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(rows().size() + moreRows().size()); ++i)
+            for (const char* name : {"transient program", "sequencer", "switching user test file", "harmonic table",
+                                     "calibration data"})
+                if (rowAt(i).name == QLatin1String(name))
+                    QTest::addRow("%s", name) << i;
+    }
+    void olderCommaFileReads()
+    {
+        QFETCH(int, row);
+        const Row& r = rowAt(row);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        const QString path = dir.filePath(r.good);
+        Window w = r.make();
+        decimals().value(r.name).fill(w, '.');
+        dlg.files.push_back(path);
+        w.saveAs();
+        closeWindow(w);
+        const qsizetype m0 = dlg.messages().size();
+        Window withPoint = opened(r, path, dlg);
+        const QStringList expected = shown(r, withPoint);
+        closeWindow(withPoint);
+        const qsizetype m1 = dlg.messages().size();
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(f.readAll());
+        f.close();
+        text.replace(QRegularExpression(QStringLiteral("(\\d)\\.(\\d)")), QStringLiteral("\\1,\\2"));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("\\d,5"))));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toLatin1());
+        f.close();
+        Window withComma = opened(r, path, dlg);
+        QCOMPARE(dlg.messages().mid(m1), dlg.messages().mid(m0, m1 - m0));
+        QCOMPARE(shown(r, withComma), expected);
+        closeWindow(withComma);
     }
 };
 
