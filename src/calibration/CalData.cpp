@@ -173,36 +173,42 @@ QString InstalledOptionsText()
 QStringList CalFileLines(const CalCoefficients& c, const CalFileContext& x)
 {
     const QString eq = rule('=', 79), dash = rule('-', 72), tab = QStringLiteral("\t");
+    // The file keeps "." numbers, so it reads the same on a workstation of
+    // the other notation.
+    const QChar point = QLatin1Char('.');
+    const auto number = [point](float v) { return numtext::shortestText(v, point); };
+    const auto coef = [point](const QString& text) { return numtext::inNotation(text, point); };
     QStringList l;
     l << gManufacturer << "Cal Data File:" + tab + x.path << CalReportTitle()
       << "Date:" + tab + x.when.toString(QStringLiteral("MM-dd-yyyy")) + tab + "Time:" + tab
              + x.when.toString(QStringLiteral("HH:mm:ss"))
       << eq << "AC Source Model:   " + tab + gModelName
       << "Serial Number:     " + tab + gSerialNumber + (SecondSeries() ? tab + "Series II" : QString())
-      << "Firmware Revision: " + tab + num(gFirmwareRev) + tab + "FW p/n = " + gFirmwarePartNumber + tab
-             + "Tctrlr = " + numtext::formatMask(x.controllerTemp, QStringLiteral("##0.0"), dc())
+      << "Firmware Revision: " + tab + number(gFirmwareRev) + tab + "FW p/n = " + gFirmwarePartNumber + tab
+             + "Tctrlr = " + numtext::formatMask(x.controllerTemp, QStringLiteral("##0.0"), point)
              + QString::fromUtf8(" °C")
       << eq << "Installed Options: " + InstalledOptionsText() << eq << "Configuration Data" << eq
-      << "Frequency Range: " + num(gFreqMin) + " to " + num(gFreqMax) + " Hz"
-      << "Voltage Ranges : Low range = " + num(gAcVoltLimitLow) + " Volt, High Range = " + num(gAcVoltLimitHigh)
+      << "Frequency Range: " + number(gFreqMin) + " to " + number(gFreqMax) + " Hz"
+      << "Voltage Ranges : Low range = " + number(gAcVoltLimitLow) + " Volt, High Range = " + number(gAcVoltLimitHigh)
              + " Volt"
-      << "Current Limit  : " + num(gCurrentLimit) + " Amps in Low Voltage Range per amplfier."
-      << "VA Rating      : " + num(CalcPowerRating(gModelIndex, gCurrentLimit, gAcVoltLimitLow)) + " VA" << eq;
+      << "Current Limit  : " + number(gCurrentLimit) + " Amps in Low Voltage Range per amplfier."
+      << "VA Rating      : " + number(CalcPowerRating(gModelIndex, gCurrentLimit, gAcVoltLimitLow)) + " VA" << eq;
     for (int p = 0; p < 3; ++p) {
         const size_t i = size_t(p);
         l << dash << "Calibration Coefficients for Phase " + QString(PhaseLetter(p)) << dash
-          << "Output Calibration Coefficients:" << dash << "Full Scale:" + tab + c.out[i] << dash
-          << "Measurement Calibration Coefficients:" << dash << "Volt AC Full Scale:" + tab + c.meas[i]
-          << "Curr AC Full Scale:" + tab + c.meas[i + 3] + (p == 0 ? tab + c.measSPhase : QString());
+          << "Output Calibration Coefficients:" << dash << "Full Scale:" + tab + coef(c.out[i]) << dash
+          << "Measurement Calibration Coefficients:" << dash << "Volt AC Full Scale:" + tab + coef(c.meas[i])
+          << "Curr AC Full Scale:" + tab + coef(c.meas[i + 3]) + (p == 0 ? tab + coef(c.measSPhase) : QString());
     }
     l << eq
-      << "Phase Angle Calibrations:" + tab + "A = " + tab + c.phase[0] + tab + "B = " + tab + c.phase[1] + tab
-             + "C = " + tab + c.phase[2]
+      << "Phase Angle Calibrations:" + tab + "A = " + tab + coef(c.phase[0]) + tab + "B = " + tab
+             + coef(c.phase[1]) + tab + "C = " + tab + coef(c.phase[2])
       << eq << "Program is " + tab + gAppTitle << "Version is " + tab + gAppVersion << eq
       << "Last cal date" + tab + x.lastCalDate << eq << "CALIBRATION EQUIPMENT USED:" << eq;
     for (int k = 0; k < 4; ++k)
         l << EquipmentSlotHeading(k) + "  " << EquipmentLine(x.equipment, k);
-    l << "Shunt Factor: = " + x.equipment.ShuntFactor << eq << "Cal Technician: " + x.equipment.CalTechnician << eq;
+    l << "Shunt Factor: = " + coef(x.equipment.ShuntFactor) << eq << "Cal Technician: " + x.equipment.CalTechnician
+      << eq;
     return l;
 }
 

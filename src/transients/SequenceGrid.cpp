@@ -174,7 +174,7 @@ QString SaveSequenceFile(const QString& path, const SequenceGrid& g, const QStri
             const Cell& x = g.cell(r, c);
             if (!x.text.isEmpty() || x.colour != White)
                 lines << QString::number(r) + ',' + QString::number(c) + ',' + x.colour.name() + ','
-                             + escaped(x.text);
+                             + escaped(numtext::inNotation(x.text, QLatin1Char('.')));
         }
     QStringList hidden;
     for (int c = 0; c <= Columns; ++c)
@@ -240,7 +240,8 @@ std::optional<SequenceGrid> LoadSequenceFile(const QString& path, QString* error
         if (a < 0 || b < 0 || c3 < 0 || !okR || !okC || r < 0 || r > Rows || c < 0 || c > Columns
             || !colour.isValid() || !text)
             return fail("The sequence file is damaged (line " + QString::number(4 + i) + ").");
-        g.cell(r, c) = Cell{*text, colour};
+        // Numbers are kept with "." and shown in the workstation's notation.
+        g.cell(r, c) = Cell{numtext::inNotation(*text, DisplayDecimalChar()), colour};
     }
     return g;
 }

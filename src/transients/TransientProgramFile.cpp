@@ -1,4 +1,6 @@
 #include "TransientProgramFile.h"
+#include <core/SourceState.h>
+#include <platform/NumberText.h>
 #include <platform/WholeFile.h>
 #include <QFile>
 #include <cmath>
@@ -20,6 +22,14 @@ static QByteArray q(const QString& s)
     return '"' + b + '"';
 }
 
+// A box or cell text as the file keeps it: a number with "." as decimal
+// point whatever the workstation writes; any other text unchanged.
+static QByteArray qn(const QString& s) { return q(numtext::inNotation(s, QLatin1Char('.'))); }
+
+// A text of the file as the window shows it: a number (written with either
+// decimal point) in the workstation's notation.
+static QString shown(const QString& s) { return numtext::inNotation(s, DisplayDecimalChar()); }
+
 QByteArray WriteTransientProgram(const TransientProgram& p)
 {
     QByteArray out;
@@ -28,7 +38,7 @@ QByteArray WriteTransientProgram(const TransientProgram& p)
     QString comment = p.comment;
     comment.replace('\r', ' ').replace('\n', ' ');
     line(comment.toLocal8Bit());
-    line(num(p.absolute ? -1 : 0) + ',' + q(p.vNom) + ',' + q(p.fNom));
+    line(num(p.absolute ? -1 : 0) + ',' + qn(p.vNom) + ',' + qn(p.fNom));
     line(num(p.cycles));
     line(num((p.steady ? 1 : 0) + 2 * p.phase[0] + 4 * p.phase[1] + 8 * p.phase[2]));
     line(num(int(p.mode)));
@@ -44,8 +54,8 @@ QByteArray WriteTransientProgram(const TransientProgram& p)
     for (const ProgramRow& r : p.rows) {
         if (written == MaxProgramRows)
             break;
-        line(q(r.type) + ',' + q(r.time) + ',' + q(r.volt) + ',' + q(r.freq) + ',' + q(r.repeat) + ','
-             + q(QString::number(r.waveform)) + ',' + q(r.extra));
+        line(q(r.type) + ',' + qn(r.time) + ',' + qn(r.volt) + ',' + qn(r.freq) + ',' + qn(r.repeat) + ','
+             + q(QString::number(r.waveform)) + ',' + qn(r.extra));
         ++written;
         if (IsEndRow(r.type)) {
             ended = true;
@@ -165,8 +175,8 @@ LoadResult ReadTransientProgram(const QByteArray& data, bool threePhase, const T
     if (!m || !v || !f)
         return fail(past);
     p.absolute = *m == -1;
-    p.vNom = *v;
-    p.fNom = *f;
+    p.vNom = shown(*v);
+    p.fNom = shown(*f);
     const auto c = in.number();
     if (!c)
         return fail(past);
@@ -225,7 +235,7 @@ LoadResult ReadTransientProgram(const QByteArray& data, bool threePhase, const T
         const int wf = fs[5]->trimmed().toInt(&ok);
         if (!ok)
             return fail("Type mismatch");
-        p.rows.append({*fs[0], *fs[1], *fs[2], *fs[3], *fs[4], wf, *fs[6]});
+        p.rows.append({*fs[0], shown(*fs[1]), shown(*fs[2]), shown(*fs[3]), shown(*fs[4]), wf, shown(*fs[6])});
         if (IsEndRow(*fs[0]))
             break;
     }

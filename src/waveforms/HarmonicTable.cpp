@@ -96,7 +96,8 @@ Synthesis Synthesize(const Table& t, float peakVolts, const std::function<void()
 QByteArray Format(const Table& t)
 {
     QByteArray out;
-    auto q = [](const QString& s) { return '"' + s.toLocal8Bit() + '"'; };
+    // A cell's number keeps "." whatever the workstation shows.
+    auto q = [](const QString& s) { return '"' + numtext::inNotation(s, QLatin1Char('.')).toLocal8Bit() + '"'; };
     for (int r = 0; r < Rows; ++r)
         out += q(t.odd[r].amplitude) + ',' + q(t.odd[r].phase) + ',' + q(t.even[r].amplitude) + ','
             + q(t.even[r].phase) + "\r\n";

@@ -39,7 +39,8 @@ private slots:
         QCOMPARE(lines.at(3), QByteArray("7\r"));   // steady + A + B
         QCOMPARE(lines.at(7), QByteArray("0\r"));
         QCOMPARE(lines.at(8), QByteArray("-1\r"));
-        QCOMPARE(lines.at(14), QByteArray("\"F Sweep\",\"0,5\",\"100\",\"110\",\"3\",\"2\",\"\"\r"));
+        // A number typed with a decimal comma is kept with ".".
+        QCOMPARE(lines.at(14), QByteArray("\"F Sweep\",\"0.5\",\"100\",\"110\",\"3\",\"2\",\"\"\r"));
         // Three steps give four row lines, the last one the end row.
         QCOMPARE(lines.at(16).left(8), QByteArray("\"Empty\","));
         QCOMPARE(lines.size(), 18);   // 17 lines and the empty text after the last CR LF
@@ -66,7 +67,7 @@ private slots:
             QVERIFY(p.once);
             QVERIFY(!p.autoPacing);
             QCOMPARE(p.rows.size(), 4);
-            QCOMPARE(p.rows.at(1).time, QString("0,5"));   // cell texts stay as shown
+            QCOMPARE(p.rows.at(1).time, QString("0.5"));   // in the workstation's notation
             QCOMPARE(p.rows.at(1).waveform, 2);
             QCOMPARE(p.rows.at(3).type, QString("Empty"));
         }
@@ -95,7 +96,7 @@ private slots:
         QCOMPARE(r.program.rows.size(), 4);
         QCOMPARE(r.program.rows.at(2).extra, cell);
         QCOMPARE(r.program.rows.at(0).volt, cell);
-        QCOMPARE(r.program.rows.at(1).time, QString("0,5"));
+        QCOMPARE(r.program.rows.at(1).time, QString("0.5"));
         QCOMPARE(r.program.vNom, cell);
     }
 

@@ -200,13 +200,16 @@ bool SaveUserTestFile(const QString& path, const TestValues& v, QString* error)
         }
     }
     const QString us = QStringLiteral("UserSettings");
-    writes.append({us, QStringLiteral("Vnom"), v.vnom});
-    writes.append({us, QStringLiteral("Fnom"), v.fnom});
-    writes.append({us, QStringLiteral("Delay"), v.delay});
+    // The boxes' numbers go into the file with "." as decimal point, so the
+    // file reads the same on a workstation of the other notation.
+    const auto point = [](const QString& text) { return numtext::inNotation(text, QLatin1Char('.')); };
+    writes.append({us, QStringLiteral("Vnom"), point(v.vnom)});
+    writes.append({us, QStringLiteral("Fnom"), point(v.fnom)});
+    writes.append({us, QStringLiteral("Delay"), point(v.delay)});
     writes.append({us, QStringLiteral("Repeat"), v.repeat});
     writes.append({us, QStringLiteral("RetriggerFlag"), QString::number(v.retrigger ? 1 : 0)});
-    writes.append({us, QStringLiteral("FreqF1"), v.freqF1});
-    writes.append({us, QStringLiteral("FreqF2"), v.freqF2});
+    writes.append({us, QStringLiteral("FreqF1"), point(v.freqF1)});
+    writes.append({us, QStringLiteral("FreqF2"), point(v.freqF2)});
     for (int p = 0; p < 3; ++p)
         writes.append({QStringLiteral("PhaseSelection"), QStringLiteral("Phase") + QString::number(p),
                        QString::number(v.phases[size_t(p)] ? 1 : 0)});
@@ -249,8 +252,10 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
         }
     }
     const QString us = QStringLiteral("UserSettings");
+    // A number of the file, written with either decimal point, comes into
+    // the box in the workstation's notation.
     auto text = [&](const char* key, const QString& def) {
-        return ini.string(us, QString::fromLatin1(key), def).trimmed();
+        return numtext::inNotation(ini.string(us, QString::fromLatin1(key), def).trimmed(), DisplayDecimalChar());
     };
     const QString vnom = text("Vnom", QStringLiteral("5"));
     if (!vnom.isEmpty()) {

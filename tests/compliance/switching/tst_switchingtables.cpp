@@ -175,7 +175,7 @@ void TestSwitchingTables::userFileDefaults()
 }
 
 // The texts of a file written by hand are taken as written; a workstation
-// with a decimal comma writes and reads its own notation.
+// with a decimal comma writes "." numbers and shows them in its own notation.
 void TestSwitchingTables::userFileTextsAsWritten()
 {
     const QString path = m_dir.filePath("hand.ABD0100_1_8");
@@ -212,8 +212,9 @@ void TestSwitchingTables::userFileTextsAsWritten()
     v.freqF1 = "360,0";
     v.freqF2 = "800,0";
     QVERIFY2(SaveUserTestFile(comma, v, &error), qPrintable(error));
-    QCOMPARE(GetPrivateProfileString("UserSettings", "Vnom", "", comma), QString("115,5"));
-    QCOMPARE(GetPrivateProfileString("UserSettings", "Delay", "", comma), QString("2,500"));
+    // The file keeps "." numbers; the boxes get them back in the workstation's notation.
+    QCOMPARE(GetPrivateProfileString("UserSettings", "Vnom", "", comma), QString("115.5"));
+    QCOMPARE(GetPrivateProfileString("UserSettings", "Delay", "", comma), QString("2.500"));
     QVERIFY2(LoadUserTestFile(comma, 1, TestValues{}, back, &error), qPrintable(error));
     QCOMPARE(back.vnom, QString("115,5"));
     QCOMPARE(back.fnom, QString("400,0"));
