@@ -18,7 +18,17 @@
 #include <compliance/firmware/frmRTCA.h>
 #include <compliance/iec/frmIEC411Test.h>
 #include <core/HfCalFactors.h>
+#include <core/ui/frmGuiSettings.h>
+#include <core/ui/frmInter.h>
+#include <core/ui/frmSetup.h>
 #include <mainwindow/AllWindows.h>
+#include <mainwindow/frmConfig.h>
+#include <mainwindow/frmMain.h>
+#include <measurement/GraphSetupDialogs.h>
+#include <measurement/frmWaveSetup.h>
+#include <waveforms/frmDSOmdl.h>
+#include <waveforms/frmEdit.h>
+#include <waveforms/frmLibrary.h>
 #include <measurement/ReadoutTable.h>
 #include <measurement/frmMeas.h>
 #include <measurement/frmWattHour.h>
@@ -52,10 +62,14 @@ class TestCommaWorkstation : public QObject, CalFixture {
     }
 
     // The numbers with a "." decimal point a window shows in its value boxes
-    // (entry boxes, spin boxes, grid cells, labels), "box: text" each, the
-    // boxes named in `notValues` left out.
-    static QStringList pointNumbersShown(QWidget* window, const QSet<QString>& notValues)
+    // (entry boxes, spin boxes, grid cells, labels), "box: text" each. An
+    // unnamed box goes by its nearest named parent.
+    static QStringList pointNumbersShown(QWidget* window)
     {
+        // Boxes whose texts are no values, with why.
+        static const QSet<QString> notValues{
+            "grdTestNumbers",  // test numbers
+        };
         static const QRegularExpression pointNumber(R"((?<![\d.])\d*\.\d+(?![\d.]))");
         QStringList seen;
         const auto check = [&](const QString& box, const QString& text) {
@@ -70,9 +84,9 @@ class TestCommaWorkstation : public QObject, CalFixture {
                     name = QString("%1/%2#%3").arg(p->parentWidget()->objectName(), w->metaObject()->className()).arg(k);
             if (name.isEmpty())
                 name = QString("%1#%2").arg(w->metaObject()->className()).arg(k);
+            ++k;
             if (notValues.contains(name))
                 continue;
-            ++k;
             if (auto* e = qobject_cast<QLineEdit*>(w)) {
                 if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
                     check(name, e->text());
@@ -172,46 +186,55 @@ private slots:
     void everyRegisteredWindowShowsCommas()
     {
         QFETCH(QString, window);
-        // Texts that are no values: the firmware revision, model names.
-        const QSet<QString> notValues{"grdTestNumbers"};
         SetOutputForEveryWindow();
         workstation(',');
-        QSet<QWidget*> before;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                before.insert(w);
         QStringList seen;
-        QStringList titles;
-        bool busy = false;
-        bool opened = false;
-        QSet<QWidget*> up;
-        // A modal window is looked at from inside its own event loop once it
-        // has been up for a whole poll (its load is over); any other window
-        // once its opener has returned.
-        const auto look = [&] {
-            if (busy)
-                return;
-            busy = true;
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (!w->isVisible() || before.contains(w) || !w->isWindow())
-                    continue;
-                if (!opened && (QApplication::activeModalWidget() != w || !up.contains(w))) {
-                    up.insert(w);
-                    continue;
-                }
-                before.insert(w);
-                titles << w->windowTitle();
-                for (const QString& s : pointNumbersShown(w, notValues))
-                    seen << w->windowTitle() + " / " + s;
-                if (auto* d = qobject_cast<QDialog*>(w))
-                    QTimer::singleShot(0, d, &QDialog::reject);
-                else
-                    QTimer::singleShot(0, w, &QWidget::close);
-            }
-            busy = false;
-        };
-        ProbeRegisteredWindow(this, window, before, look, [&] { opened = true; });
+        const QStringList titles = LookAtEachOpenedWindow(this, window, [&](QWidget* w) {
+            for (const QString& s : pointNumbersShown(w))
+                seen << w->windowTitle() + " / " + s;
+        });
         QVERIFY2(!titles.isEmpty(), "the window did not open");
+        QVERIFY2(seen.isEmpty(), qPrintable(seen.join('\n')));
+    }
+
+    // The main window, as the program starts it on a source, and the
+    // dialogs it and other windows open of their own show their numbers
+    // in the workstation's notation.
+    void ownedWindowsShowCommas_data()
+    {
+        using Make = std::function<QWidget*()>;
+        QTest::addColumn<Make>("make");
+        QTest::newRow("main window") << Make([] {
+            auto* w = new frmMain;
+            return w->FormLoad({"Torvimo"}) ? w : nullptr;
+        });
+        QTest::newRow("configuration") << Make([] { return new frmConfig; });
+        QTest::newRow("graph set-up") << Make([] { return new frmSetup; });
+        QTest::newRow("program settings") << Make([] { return new frmGuiSettings; });
+        QTest::newRow("interface") << Make([] { return new frmInter; });
+        QTest::newRow("point editor") << Make([] { return new frmEdit(nullptr, [](const QString&) {}); });
+        QTest::newRow("waveform library") << Make([] { return new frmLibrary; });
+        QTest::newRow("waveform from scope") << Make([] { return new frmDSOmdl; });
+        QTest::newRow("waveform capture set-up") << Make([] { return new frmWaveStp; });
+        QTest::newRow("table graph set-up") << Make([] { return new frmMeasGraphSetup; });
+    }
+    void ownedWindowsShowCommas()
+    {
+        QFETCH(std::function<QWidget*()>, make);
+        store->set("Interface", "Bus", "2");
+        store->set("Interface", "ACSourceAddress", "5");
+        store->set("PowerSource", "Model_number", "4");
+        src->overrideReply("curr? max", "10.000");
+        workstation(',');
+        std::unique_ptr<QWidget> w(make());
+        QVERIFY(w);
+        w->show();
+        QCoreApplication::processEvents();
+        const QStringList seen = pointNumbersShown(w.get());
+        if (auto* m = qobject_cast<frmMain*>(w.get()))
+            m->FormQueryUnload();
+        else if (auto* d = qobject_cast<QDialog*>(w.get()))
+            d->reject();
         QVERIFY2(seen.isEmpty(), qPrintable(seen.join('\n')));
     }
 
@@ -253,6 +276,12 @@ private slots:
             << "0,00"
             << QStringList{"inst:nsel 1;:meas:curr:ampl:res", "inst:nsel 2;:meas:curr:ampl:res",
                            "inst:nsel 3;:meas:curr:ampl:res"};
+        QTest::newRow("watt hour, Start") << "frmWattHour" << Clear([](QWidget* w) {
+            auto* m = static_cast<frmWattHour*>(w);
+            m->lblMWattHour[0]->setText("7,000 ");
+            m->cmdStart_Click();
+            return QList<QLabel*>{m->lblMWattHour[0]};
+        }) << "0,000 " << QStringList{"whm:stat 1"};
     }
     void clearedReadoutsShowCommas()
     {
@@ -277,7 +306,7 @@ private slots:
         const QStringList log = src->log();
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(shown, QStringList(3, zero));
+        QCOMPARE(shown, QStringList(shown.size(), zero));
         QCOMPARE(log, sent);
     }
 
