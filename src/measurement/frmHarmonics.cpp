@@ -125,12 +125,12 @@ void frmHMeas::build()
     fraTHD = new QGroupBox(QStringLiteral("THD (%):"), this);
     auto* th = new QHBoxLayout(fraTHD);
     th->addWidget(new QLabel(QStringLiteral("Volt:"), fraTHD));
-    lblVthd = new QLabel(QStringLiteral("0.00"), fraTHD);
+    lblVthd = new QLabel(numtext::inNotation(QStringLiteral("0.00"), decimalChar()), fraTHD);
     lblVthd->setMinimumWidth(50);
     lblVthd->setFrameShape(QFrame::StyledPanel);
     th->addWidget(lblVthd);
     th->addWidget(new QLabel(QStringLiteral("Curr:"), fraTHD));
-    lblCthd = new QLabel(QStringLiteral("0.00"), fraTHD);
+    lblCthd = new QLabel(numtext::inNotation(QStringLiteral("0.00"), decimalChar()), fraTHD);
     lblCthd->setMinimumWidth(50);
     lblCthd->setFrameShape(QFrame::StyledPanel);
     th->addWidget(lblCthd);

@@ -59,9 +59,11 @@ QLabel* indicator(QWidget* parent)
     return l;
 }
 
+// A read-out starting at `text` ("." as decimal point), shown in the
+// workstation's notation.
 QLabel* valueBox(QWidget* parent, const QString& text)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new QLabel(numtext::inNotation(text, decimalChar()), parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     l->setMinimumWidth(62);
     l->setFrameShape(QFrame::StyledPanel);
@@ -432,7 +434,7 @@ void frmMeas::cmdPeakzero_Click()
         if (ticked(chkPhase[size_t(p)]))
             phases << p;
     for (int p : phases)
-        valueLabel(p, Readout::PeakCurrent)->setText(QStringLiteral("0.0"));
+        valueLabel(p, Readout::PeakCurrent)->setText(numtext::inNotation(QStringLiteral("0.0"), decimalChar()));
     for (int p : phases) {
         const QString cmd = QStringLiteral("inst:coup none;:inst:nsel ") + QString::number(p + 1)
                             + QStringLiteral(";:meas:curr:ampl:res");

@@ -6,6 +6,7 @@
 #include <platform/Dialogs.h>
 #include <platform/PlotView.h>
 #include <platform/ProgramTimer.h>
+#include <platform/NumberText.h>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -78,7 +79,7 @@ void frmWattHour::build()
                                QStringLiteral("Watt Hours \u00F8C"), QStringLiteral("Watt Hours SUM")};
     for (int k = 0; k < 4; ++k) {
         lblWattHour[size_t(k)] = new QLabel(titles[k], this);
-        lblMWattHour[size_t(k)] = readout(QStringLiteral("0.000 "), this, QStringLiteral("KWH Readout"));
+        lblMWattHour[size_t(k)] = readout(numtext::inNotation(QStringLiteral("0.000"), decimalChar()) + QLatin1Char(' '), this, QStringLiteral("KWH Readout"));
         m_blocks[size_t(k)] = block(lblWattHour[size_t(k)], lblMWattHour[size_t(k)], this);
     }
     lblELT = new QLabel(QStringLiteral("Elapsed Time"), this);
@@ -305,7 +306,7 @@ void frmWattHour::TryStart()
     for (int k = 0; k < 4; ++k)
         ClearPhasePlot(k);
     lblMELT->setText(QStringLiteral("00:00:00:000"));
-    lblMWattHour[0]->setText(QStringLiteral("0.000 "));
+    lblMWattHour[0]->setText(numtext::inNotation(QStringLiteral("0.000"), decimalChar()) + QLatin1Char(' '));
     cmdStart->setEnabled(false);
     cmdStop->setEnabled(true);
     tmrUpdate->start();

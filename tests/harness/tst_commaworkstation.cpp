@@ -1,6 +1,13 @@
 #include <QtTest>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -8,10 +15,26 @@
 #include <calibration/frmHighFreqCal.h>
 #include <calibration/frmMcJrs.h>
 #include <calibration/frmOcjrs.h>
+#include <compliance/firmware/frmRTCA.h>
 #include <compliance/iec/frmIEC411Test.h>
 #include <core/HfCalFactors.h>
+#include <core/ui/frmGuiSettings.h>
+#include <core/ui/frmInter.h>
+#include <core/ui/frmSetup.h>
+#include <mainwindow/AllWindows.h>
+#include <mainwindow/frmConfig.h>
+#include <mainwindow/frmMain.h>
+#include <measurement/GraphSetupDialogs.h>
+#include <measurement/frmWaveSetup.h>
+#include <waveforms/frmDSOmdl.h>
+#include <waveforms/frmEdit.h>
+#include <waveforms/frmLibrary.h>
+#include <measurement/ReadoutTable.h>
+#include <measurement/frmMeas.h>
+#include <measurement/frmWattHour.h>
 #include <platform/Paths.h>
 #include <platform/SettingsStore.h>
+#include <support/RegisteredWindowProbe.h>
 #include "../calibration/CalFixture.h"
 
 // A workstation whose decimal character is ",": every window shows its
@@ -30,8 +53,65 @@ class TestCommaWorkstation : public QObject, CalFixture {
     // A number's text with the given decimal character.
     static QString in(const char* text, QChar decimal) { return QString::fromLatin1(text).replace('.', decimal); }
 
+    static bool insideComboBox(const QWidget* w)
+    {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (qobject_cast<const QComboBox*>(p))
+                return true;
+        return false;
+    }
+
+    // The numbers with a "." decimal point a window shows in its value boxes
+    // (entry boxes, spin boxes, grid cells, labels), "box: text" each. An
+    // unnamed box goes by its nearest named parent.
+    static QStringList pointNumbersShown(QWidget* window)
+    {
+        // Boxes whose texts are no values, with why.
+        static const QSet<QString> notValues{
+            "grdTestNumbers",  // test numbers
+        };
+        static const QRegularExpression pointNumber(R"((?<![\d.])\d*\.\d+(?![\d.]))");
+        QStringList seen;
+        const auto check = [&](const QString& box, const QString& text) {
+            if (text.contains(pointNumber))
+                seen << box + ": " + text;
+        };
+        int k = 0;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            QString name = w->objectName();
+            for (const QWidget* p = w; name.isEmpty() && p != window; p = p->parentWidget())
+                if (!p->parentWidget()->objectName().isEmpty())
+                    name = QString("%1/%2#%3").arg(p->parentWidget()->objectName(), w->metaObject()->className()).arg(k);
+            if (name.isEmpty())
+                name = QString("%1#%2").arg(w->metaObject()->className()).arg(k);
+            ++k;
+            if (notValues.contains(name))
+                continue;
+            if (auto* e = qobject_cast<QLineEdit*>(w)) {
+                if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+                    check(name, e->text());
+            } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
+                check(name, s->text());
+            } else if (auto* l = qobject_cast<QLabel*>(w)) {
+                check(name, l->text());
+            } else if (auto* v = qobject_cast<QAbstractItemView*>(w);
+                       v && !qobject_cast<QHeaderView*>(v) && !insideComboBox(v)) {
+                if (const QAbstractItemModel* m = v->model())
+                    for (int r = 0; r < m->rowCount(); ++r)
+                        for (int c = 0; c < m->columnCount(); ++c)
+                            check(QString("%1(%2,%3)").arg(name).arg(r).arg(c), m->index(r, c).data().toString());
+            }
+        }
+        seen.sort();
+        return seen;
+    }
+
 private slots:
-    void initTestCase() { useDataDir(); }
+    void initTestCase()
+    {
+        useDataDir();
+        RegisterAllWindows();
+    }
     void init()
     {
         setUpCal();
@@ -98,6 +178,179 @@ private slots:
         QCOMPARE(src->log(), sent);
         QCOMPARE(dlg->messages(), QStringList{});
         QCOMPARE(gOutputOn, RelayState::Closed);
+    }
+
+    // Every window the registry opens, with every window it brings up on
+    // the way, shows its numbers in the workstation's notation.
+    void everyRegisteredWindowShowsCommas_data() { AddRegisteredWindowRows(); }
+    void everyRegisteredWindowShowsCommas()
+    {
+        QFETCH(QString, window);
+        SetOutputForEveryWindow();
+        workstation(',');
+        QStringList seen;
+        const QStringList titles = LookAtEachOpenedWindow(this, window, [&](QWidget* w) {
+            for (const QString& s : pointNumbersShown(w))
+                seen << w->windowTitle() + " / " + s;
+        });
+        QVERIFY2(!titles.isEmpty(), "the window did not open");
+        QVERIFY2(seen.isEmpty(), qPrintable(seen.join('\n')));
+    }
+
+    // The main window, as the program starts it on a source, and the
+    // dialogs it and other windows open of their own show their numbers
+    // in the workstation's notation.
+    void ownedWindowsShowCommas_data()
+    {
+        using Make = std::function<QWidget*()>;
+        QTest::addColumn<Make>("make");
+        QTest::newRow("main window") << Make([] {
+            auto* w = new frmMain;
+            return w->FormLoad({"Torvimo"}) ? w : nullptr;
+        });
+        QTest::newRow("configuration") << Make([] { return new frmConfig; });
+        QTest::newRow("graph set-up") << Make([] { return new frmSetup; });
+        QTest::newRow("program settings") << Make([] { return new frmGuiSettings; });
+        QTest::newRow("interface") << Make([] { return new frmInter; });
+        QTest::newRow("point editor") << Make([] { return new frmEdit(nullptr, [](const QString&) {}); });
+        QTest::newRow("waveform library") << Make([] { return new frmLibrary; });
+        QTest::newRow("waveform from scope") << Make([] { return new frmDSOmdl; });
+        QTest::newRow("waveform capture set-up") << Make([] { return new frmWaveStp; });
+        QTest::newRow("table graph set-up") << Make([] { return new frmMeasGraphSetup; });
+    }
+    void ownedWindowsShowCommas()
+    {
+        QFETCH(std::function<QWidget*()>, make);
+        store->set("Interface", "Bus", "2");
+        store->set("Interface", "ACSourceAddress", "5");
+        store->set("PowerSource", "Model_number", "4");
+        src->overrideReply("curr? max", "10.000");
+        workstation(',');
+        std::unique_ptr<QWidget> w(make());
+        QVERIFY(w);
+        w->show();
+        QCoreApplication::processEvents();
+        const QStringList seen = pointNumbersShown(w.get());
+        if (auto* m = qobject_cast<frmMain*>(w.get()))
+            m->FormQueryUnload();
+        else if (auto* d = qobject_cast<QDialog*>(w.get()))
+            d->reject();
+        QVERIFY2(seen.isEmpty(), qPrintable(seen.join('\n')));
+    }
+
+    // A read-out a window clears of its own shows its zero in the
+    // workstation's notation, and the reset that goes with it reaches the
+    // source.
+    void clearedReadoutsShowCommas_data()
+    {
+        using Clear = std::function<QList<QLabel*>(QWidget*)>;
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<Clear>("clear");
+        QTest::addColumn<QString>("zero");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("measurement, peak current clr")
+            << "frmMeas" << Clear([](QWidget* w) {
+                   auto* m = static_cast<frmMeas*>(w);
+                   m->chkReadout[size_t(meas::indexOf(meas::Readout::PeakCurrent))]->setChecked(true);
+                   QList<QLabel*> out;
+                   for (int p = 0; p < 3; ++p) {
+                       m->chkPhase[size_t(p)]->setChecked(true);
+                       out << m->valueLabel(p, meas::Readout::PeakCurrent);
+                       out.last()->setText("7,000");
+                   }
+                   m->cmdPeakzero_Click();
+                   return out;
+               })
+            << "0,0"
+            << QStringList{"inst:coup none;:inst:nsel 1;:meas:curr:ampl:res",
+                           "inst:coup none;:inst:nsel 2;:meas:curr:ampl:res",
+                           "inst:coup none;:inst:nsel 3;:meas:curr:ampl:res"};
+        QTest::newRow("test tables, Reset Peak")
+            << "frmDO160Tables" << Clear([](QWidget* w) {
+                   w->findChild<QPushButton*>("cmdResetPeak")->click();
+                   QList<QLabel*> out;
+                   for (int p = 0; p < 3; ++p)
+                       out << w->findChild<QLabel*>(QString("txtInrush(%1)").arg(p));
+                   return out;
+               })
+            << "0,00"
+            << QStringList{"inst:nsel 1;:meas:curr:ampl:res", "inst:nsel 2;:meas:curr:ampl:res",
+                           "inst:nsel 3;:meas:curr:ampl:res"};
+        QTest::newRow("watt hour, Start") << "frmWattHour" << Clear([](QWidget* w) {
+            auto* m = static_cast<frmWattHour*>(w);
+            m->lblMWattHour[0]->setText("7,000 ");
+            m->cmdStart_Click();
+            return QList<QLabel*>{m->lblMWattHour[0]};
+        }) << "0,000 " << QStringList{"whm:stat 1"};
+    }
+    void clearedReadoutsShowCommas()
+    {
+        QFETCH(QString, window);
+        QFETCH(std::function<QList<QLabel*>(QWidget*)>, clear);
+        QFETCH(QString, zero);
+        QFETCH(QStringList, sent);
+        SetOutputForEveryWindow();
+        workstation(',');
+        QVERIFY(OpenRegisteredWindow(window));
+        QCoreApplication::processEvents();
+        QWidget* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->isVisible() && t->objectName() == window)
+                w = t;
+        QVERIFY(w);
+        src->clearLog();
+        QStringList shown;
+        for (QLabel* l : clear(w))
+            shown << l->text();
+        src->waitForLog(int(sent.size()));
+        const QStringList log = src->log();
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(shown, QStringList(shown.size(), zero));
+        QCOMPARE(log, sent);
+    }
+
+    // The DO-160 window's modulation levels start in the workstation's
+    // notation; a run with them, or with a level typed with ",", sends the
+    // level with "." to the source.
+    void modulationLevelsRun_data()
+    {
+        QTest::addColumn<QString>("typed");  // nothing: the default
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("started");
+        QTest::newRow("defaults") << QString() << QStringList{"0,014", "1,0"}
+                                  << QStringList{"DO160:NORM:FREQ:MOD 0.014", "DO160:NORM:VOLT:MOD 1.0"};
+        QTest::newRow("typed with ','") << "0,5" << QStringList{"0,5", "0,5"}
+                                        << QStringList{"DO160:NORM:FREQ:MOD 0.5", "DO160:NORM:VOLT:MOD 0.5"};
+    }
+    void modulationLevelsRun()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, started);
+        workstation(',');
+        FakeClock* c = clock.get();
+        src->withState([c](EmulatedSource::State& s) {
+            s.firmware.clockMs = [c] { return c->ms; };
+            s.firmware.testSeconds = 0.05;
+        });
+        frmRTCA w;
+        w.show();
+        auto* freq = w.findChild<QComboBox*>("cmbFreq");
+        auto* volt = w.findChild<QComboBox*>("cmbVMod");
+        if (!typed.isEmpty())
+            for (QComboBox* box : {freq, volt}) {
+                box->lineEdit()->selectAll();
+                QTest::keyClicks(box->lineEdit(), typed);
+            }
+        QCOMPARE((QStringList{freq->currentText(), volt->currentText()}), shown);
+        w.selection.box(0, 3).value = 1;  // Frequency Modulation
+        w.selection.box(0, 5).value = 1;  // Voltage Modulation
+        w.refreshFromSelection();
+        QCOMPARE((QStringList{freq->currentText(), volt->currentText()}), shown);
+        w.cmdStart_Click();
+        QCOMPARE(src->state().firmware.started, started);
+        QCOMPARE(dlg->messages(), QStringList{});
     }
 
     // An EN 61000-4-11 test file saved on one workstation and opened on

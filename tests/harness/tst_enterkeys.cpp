@@ -180,38 +180,9 @@ class TestEnterKeys : public QObject, CalFixture {
                             const std::function<QStringList(QWidget*)>& act = {})
     {
         QStringList seen;
-        QSet<QWidget*> before;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                before.insert(w);
-        // A modal window is looked at from inside its own event loop, once it
-        // has been up for a whole poll (its load is over); any other window
-        // once its opener has returned.
-        bool busy = false;
-        bool opened = false;
-        QSet<QWidget*> up;
-        auto look = [&] {
-            if (busy)
-                return;
-            busy = true;
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (!w->isVisible() || before.contains(w) || !w->isWindow())
-                    continue;
-                if (!opened && (QApplication::activeModalWidget() != w || !up.contains(w))) {
-                    up.insert(w);
-                    continue;
-                }
-                before.insert(w);
-                *titles << w->windowTitle();
-                seen << (act ? act(w) : pressEnterOnEachControl(w));
-                if (auto* d = qobject_cast<QDialog*>(w))
-                    QTimer::singleShot(0, d, &QDialog::reject);
-                else
-                    QTimer::singleShot(0, w, &QWidget::close);
-            }
-            busy = false;
-        };
-        ProbeRegisteredWindow(this, name, before, look, [&] { opened = true; });
+        *titles << LookAtEachOpenedWindow(this, name, [&](QWidget* w) {
+            seen << (act ? act(w) : pressEnterOnEachControl(w));
+        });
         return seen;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <QDialog>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +31,46 @@ inline void ProbeRegisteredWindow(QObject* context, const QString& name, QSet<QW
         if (w->isVisible() && !before.contains(w))
             w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Opens the registered window `name` and hands each window that comes up to
+// `act`, then rejects or closes it: a modal window from inside its own event
+// loop once it has been up for a whole poll (its load is over), any other
+// window once its opener has returned. The titles of the windows handed on.
+inline QStringList LookAtEachOpenedWindow(QObject* context, const QString& name,
+                                          const std::function<void(QWidget*)>& act)
+{
+    QSet<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            before.insert(w);
+    QStringList titles;
+    bool busy = false;
+    bool opened = false;
+    QSet<QWidget*> up;
+    auto look = [&] {
+        if (busy)
+            return;
+        busy = true;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || before.contains(w) || !w->isWindow())
+                continue;
+            if (!opened && (QApplication::activeModalWidget() != w || !up.contains(w))) {
+                up.insert(w);
+                continue;
+            }
+            before.insert(w);
+            titles << w->windowTitle();
+            act(w);
+            if (auto* d = qobject_cast<QDialog*>(w))
+                QTimer::singleShot(0, d, &QDialog::reject);
+            else
+                QTimer::singleShot(0, w, &QWidget::close);
+        }
+        busy = false;
+    };
+    ProbeRegisteredWindow(context, name, before, look, [&] { opened = true; });
+    return titles;
 }
 
 // One test row per window the registry opens, named by it, in a column

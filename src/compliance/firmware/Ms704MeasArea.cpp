@@ -2,6 +2,7 @@
 #include <core/ui/Captions.h>
 #include <core/SourceState.h>
 #include <platform/PlotView.h>
+#include <platform/NumberText.h>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -293,7 +294,7 @@ void Ms704MeasArea::showReadings(const Ms704Readings& r, const tables::Distortio
     txtVATotal->setText(r.vaTotal);
     txtUnbalance->setText(r.unbalance);
     shade(txtUnbalance, Ms704UnbalanceColour(r.unbalanceShade));
-    txtCDistLimit->setText(r.distLimit.isEmpty() ? limits.ithdText : r.distLimit);
+    setLimitText(r.distLimit.isEmpty() ? limits.ithdText : r.distLimit);
     txtCDistResult->setText(r.distResult);
     shade(txtCDistResult, Ms704DistResultColour(r.distResult));
     for (int p = 0; p < 3; ++p)
@@ -316,7 +317,12 @@ void Ms704MeasArea::showReadings(const Ms704Readings& r, const tables::Distortio
     }
 }
 
-void Ms704MeasArea::setLimitText(const QString& text) { txtCDistLimit->setText(text); }
+// The limit as the limits file writes it ("." as decimal point), shown in
+// the workstation's notation.
+void Ms704MeasArea::setLimitText(const QString& text)
+{
+    txtCDistLimit->setText(numtext::inNotation(text, DisplayDecimalChar()));
+}
 
 void Ms704MeasArea::tabLoadMeas_Click(int tab)
 {

@@ -8,6 +8,7 @@
 #include <core/CommandServices.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
+#include <platform/NumberText.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -147,8 +148,9 @@ void frmMS704::addOwnOptions(QVBoxLayout* column)
     fraMonitor = new QGroupBox("Monitor:", this);
     fraMonitor->setObjectName("fraMeasurements");
     auto* mon = new QHBoxLayout(fraMonitor);
-    txtFOut = new QLabel("F: 400.0", fraMonitor);
-    txtVOut = new QLabel("A: 0.0  B: 0.0  C: 0.0", fraMonitor);
+    const QString zero = numtext::inNotation(QStringLiteral("0.0"), DisplayDecimalChar());
+    txtFOut = new QLabel("F: " + numtext::inNotation(QStringLiteral("400.0"), DisplayDecimalChar()), fraMonitor);
+    txtVOut = new QLabel(QString("A: %1  B: %1  C: %1").arg(zero), fraMonitor);
     mon->addWidget(txtFOut);
     mon->addWidget(txtVOut);
     column->addWidget(fraMonitor);

@@ -5,6 +5,22 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <core/SourceState.h>
+#include <platform/NumberText.h>
+
+namespace {
+// The modulation levels are kept, sent and saved with "." as decimal point;
+// their boxes show them in the workstation's notation.
+QString shown(const QString& level) { return numtext::inNotation(level, DisplayDecimalChar()); }
+QString kept(const QString& text) { return numtext::inNotation(text, QLatin1Char('.')); }
+QStringList shown(const QStringList& levels)
+{
+    QStringList out;
+    for (const QString& l : levels)
+        out << shown(l);
+    return out;
+}
+}  // namespace
 
 frmRTCA::frmRTCA(QWidget* parent) : frmFirmwareTest(MakeDo160Selection(), parent)
 {
@@ -32,8 +48,8 @@ void frmRTCA::addOwnOptions(QVBoxLayout* column)
     combo(cmbFreq, "cmbFreq", true);
     combo(cmbVMod, "cmbVMod", true);
     combo(cmbInt, "cmbInt", false);
-    cmbFreq->addItems(selection.freqModList);
-    cmbVMod->addItems(selection.voltModList);
+    cmbFreq->addItems(shown(selection.freqModList));
+    cmbVMod->addItems(shown(selection.voltModList));
     txtRepeat = new QLineEdit(selection.repeat, params);
     txtRepeat->setObjectName("txtRepeat");
     form->addRow("Frequency modulation:", cmbFreq);
@@ -43,11 +59,11 @@ void frmRTCA::addOwnOptions(QVBoxLayout* column)
     column->addWidget(params);
     connect(cmbFreq, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         if (!m_syncing)
-            selection.freqMod = t;
+            selection.freqMod = kept(t);
     });
     connect(cmbVMod, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         if (!m_syncing)
-            selection.voltMod = t;
+            selection.voltMod = kept(t);
     });
     connect(cmbInt, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         if (!m_syncing)
@@ -67,8 +83,8 @@ void frmRTCA::refreshOwnOptions()
         optGroup[i]->setText(selection.groupCaptions.value(i));
         optGroup[i]->setChecked(i == selection.group);
     }
-    cmbFreq->setCurrentText(selection.freqMod);
-    cmbVMod->setCurrentText(selection.voltMod);
+    cmbFreq->setCurrentText(shown(selection.freqMod));
+    cmbVMod->setCurrentText(shown(selection.voltMod));
     if (cmbInt->count() != selection.interruptList.size() ||
         (cmbInt->count() && cmbInt->itemText(cmbInt->count() - 1) != selection.interruptList.last())) {
         cmbInt->clear();

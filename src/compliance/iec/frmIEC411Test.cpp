@@ -9,6 +9,7 @@
 #include <core/ui/Help.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
+#include <platform/NumberText.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
@@ -236,7 +237,7 @@ QWidget* frmIEC411Test::buildSetupPage()
     g->addWidget(lblPhaseMode, 0, 1);
     chkPeakCurrent = new QCheckBox(QStringLiteral("Include Peak Current pre-test"));
     chkPeakCurrent->setObjectName(QStringLiteral("chkPeakCurrent"));
-    lblPeakCurrent = new QLabel(QStringLiteral("0.000"));
+    lblPeakCurrent = new QLabel(numtext::inNotation(QStringLiteral("0.000"), DisplayDecimalChar()));
     g->addWidget(chkPeakCurrent, 1, 0);
     g->addWidget(lblPeakCurrent, 1, 1);
     txtPreTest = named(new QLineEdit(QStringLiteral("0")), QStringLiteral("txtPreTest"));

@@ -13,6 +13,7 @@
 #include <measurement/TraceDecode.h>
 #include <platform/Dialogs.h>
 #include <platform/PlotView.h>
+#include <platform/NumberText.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -301,7 +302,8 @@ void frmTestTables::reloadLimits(LimitsTrigger trigger)
 
 void frmTestTables::showLimits()
 {
-    txtCDistLimit->setText(m_limits.ithd ? m_limits.ithdText.trimmed() : QStringLiteral("n/a"));
+    txtCDistLimit->setText(m_limits.ithd ? numtext::inNotation(m_limits.ithdText, DisplayDecimalChar())
+                                          : QStringLiteral("n/a"));
     for (int p = 0; p < 3; ++p)
         Display_Spectrum_Grid(p);
     // A verdict on screen always stands beside the limit it was judged
@@ -396,7 +398,7 @@ void frmTestTables::showReadings(const EutReadings& readings, bool threePhase)
 void frmTestTables::peakReset(int phase)
 {
     if (phase >= 0 && phase < 3)
-        txtInrush[phase]->setText(QStringLiteral("0.00"));
+        txtInrush[phase]->setText(numtext::inNotation(QStringLiteral("0.00"), DisplayDecimalChar()));
 }
 
 // --------------------------------------------------------------- displays

@@ -530,7 +530,7 @@ private slots:
         QVERIFY2(QRegularExpression("^0,\\d\\d$").match(text("txtPFLeadLimit")).hasMatch(), qPrintable(text("txtPFLeadLimit")));
         QVERIFY2(QRegularExpression("^-0,\\d\\d$").match(text("txtPFLagLimit")).hasMatch(), qPrintable(text("txtPFLagLimit")));
         QCOMPARE(text("txtCurrDistortion(0)"), QString("2,30"));
-        QCOMPARE(text("txtCDistLimit"), QString("2.0"));
+        QCOMPARE(text("txtCDistLimit"), QString("2,0"));
         QCOMPARE(text("txtCDistResult"), QString("Fail"));
         auto* grid = w.findChild<QTableWidget*>("grdSpectrum(0)");
         QCOMPARE(grid->item(0, 0)->text(), QString("400,0"));
