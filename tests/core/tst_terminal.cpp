@@ -22,6 +22,7 @@
 #include <support/FakeGpibBus.h>
 #include <support/LanFixture.h>
 #include <support/PtyEmulator.h>
+#include <support/QuickWaitClock.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
 
@@ -360,7 +361,10 @@ private slots:
         src->overrideReply("freq:mode?", QByteArray(), true);
         RecordingView view;
         bool changed = false;
-        FakeClock fc;
+        // Reply time-outs in real time: the error queue's answer is waited
+        // for however busy the machine is, so it is never left to be read
+        // as the reply to the next query.
+        QuickWaitClock qc;
         for (int i = 0; i < 4; ++i)
             TerminalSend(choiceFor(link), "freq:mode?", changed, view);
         QVERIFY(!LinkIsDown());
