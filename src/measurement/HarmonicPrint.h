@@ -1,4 +1,5 @@
 #pragma once
+#include <platform/PageText.h>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,9 +20,7 @@ bool choosePrinter(QPrinter& printer, QWidget* parent);
 // Replaces the printer dialog; an empty chooser puts the dialog back.
 void setPrinterChooser(PrinterChooser chooser);
 
-struct PrintLine {
-    QString left, centre, right;  // "{page}" becomes the page number
-};
+using PrintLine = PageLineParts;  // "{page}" becomes the page number
 
 struct GridReport {
     QList<PrintLine> header, footer;

@@ -285,7 +285,7 @@ void frmWattHour::cmdStart_Click()
             return;
         }
     }
-    m_startPending = true;
+    m_pending = Pending::Start;
     cmdStart->setEnabled(false);
     cmdStop->setEnabled(false);
     TryStart();
@@ -300,7 +300,7 @@ void frmWattHour::TryStart()
             tmrUpdate->start();
         return;
     }
-    m_startPending = false;
+    m_pending = Pending::Nothing;
     setWindowTitle(QStringLiteral("Watt Hour Measurement"));
     m_meter.start(linked);
     for (int k = 0; k < 4; ++k)
@@ -317,7 +317,7 @@ void frmWattHour::cmdStop_Click()
     // The stop waits its turn as a tick does (a run, another exchange, the
     // measurement pass); meanwhile the meter still runs and no button acts.
     cmdStop->setEnabled(false);
-    m_stopPending = true;
+    m_pending = Pending::Stop;
     TryStop();
 }
 
@@ -330,7 +330,7 @@ void frmWattHour::TryStop()
             tmrUpdate->start();
         return;
     }
-    m_stopPending = false;
+    m_pending = Pending::Nothing;
     tmrUpdate->stop();
     cmdStart->setEnabled(true);
     setWindowTitle(linked && RunMustStop(linked) ? RunStoppedStatus() : QStringLiteral("Watt Hour Measurement"));
@@ -340,11 +340,11 @@ void frmWattHour::TryStop()
 
 void frmWattHour::tmrUpdate_Timer()
 {
-    if (m_stopPending) {
+    if (m_pending == Pending::Stop) {
         TryStop();
         return;
     }
-    if (m_startPending) {
+    if (m_pending == Pending::Start) {
         TryStart();
         return;
     }
@@ -402,7 +402,7 @@ void frmWattHour::closeEvent(QCloseEvent* e)
     m_unloadPending = true;
     hide();
     // A stop asked for still goes out once it is its turn; then the window goes.
-    if (m_stopPending)
+    if (m_pending == Pending::Stop)
         return;
     tmrUpdate->stop();
     if (m_busy == 0)

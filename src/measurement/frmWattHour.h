@@ -29,11 +29,11 @@ public:
     void cmdStop_Click();
     // Sends the stop asked for once it is the meter's turn.
     void TryStop();
-    bool stopPending() const { return m_stopPending; }
+    bool stopPending() const { return m_pending == Pending::Stop; }
     // Starts the meter asked for beside the measurement cycle once it is the
     // meter's turn (the pass in progress has ended).
     void TryStart();
-    bool startPending() const { return m_startPending; }
+    bool startPending() const { return m_pending == Pending::Start; }
     void chkPlot_Click();
     void tbsPhase_Click(int position);
     // One tick of the update timer.
@@ -89,7 +89,8 @@ private:
     QList<int> m_tabGraphs;               // graph shown by each tab
     int m_busy = 0;
     bool m_unloadPending = false;
-    bool m_stopPending = false;
-    bool m_startPending = false;
+    // A start or stop asked for that waits for the meter's turn.
+    enum class Pending { Nothing, Start, Stop };
+    Pending m_pending = Pending::Nothing;
     bool m_singlePhase = true;
 };

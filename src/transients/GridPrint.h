@@ -1,4 +1,5 @@
 #pragma once
+#include <platform/PageText.h>
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -14,9 +15,7 @@ class QTableWidget;
 namespace gridprint {
 
 // One header or footer line; "{page}" in any part becomes the page number.
-struct PageLine {
-    QString left, centre, right;
-};
+using PageLine = PageLineParts;
 
 struct Job {
     QString jobName;

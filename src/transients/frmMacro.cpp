@@ -4,6 +4,7 @@
 #include <platform/GridPrint.h>
 #include <platform/NumberText.h>
 #include <platform/PageText.h>
+#include <reports/ReportHelpers.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -11,7 +12,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QFontMetricsF>
-#include <QRegularExpression>
 #include <QUrl>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -309,19 +309,6 @@ void frmMacro::mnuENotepad_Click()
     StatusBar1->setText("Macro file open for editing. Use File, Open to reload after editing.");
 }
 
-namespace {
-// The workstation's date, a space and its time with seconds (its long time
-// form without the time zone).
-QString PrintDateText(const QDateTime& now)
-{
-    QString timeFormat = QLocale().timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
-    timeFormat.replace(zone, QStringLiteral(" "));
-    return QLocale().toString(now.date(), QLocale::ShortFormat) + ' '
-           + QLocale().toString(now.time(), timeFormat.trimmed());
-}
-}  // namespace
-
 QString frmMacro::PrintMacroListing(QPrinter& printer)
 {
     QStringList entries;
@@ -334,7 +321,7 @@ QString frmMacro::PrintMacroListing(QPrinter& printer)
     info.modelName = gModelName;
     info.serialNumber = gSerialNumber;
     info.firmwareRev = numtext::formatMask(gFirmwareRev, "0.00", DisplayDecimalChar());
-    info.printDate = PrintDateText(programClock().now());
+    info.printDate = GeneralDateTime(programClock().now());
     printer.setDocName(gAppTitle + QStringLiteral(" Command Macro Listing"));
     // The margins of the program's other reports: an inch at top and
     // bottom, half an inch at the sides.

@@ -114,6 +114,16 @@ enum class MeasButtons : int {
     DescribedAcquire = 2,
 };
 
+// What a start refused at its checks leaves of the last run.
+enum class RefusedStart : int {
+    // "Complete test:" shows the loaded sequence's total again, and the
+    // report record takes the end time.
+    ShowsLoadedTotal = 0,
+    // The last run's total stays in "Complete test:", and the record gets no
+    // end time: a run that did not start has none.
+    KeepsLastRun = 1,
+};
+
 // The per-phase read-outs of the measurement page: their captions and layout.
 enum class ReadoutLayout : int {
     // A row per phase ("Phase A" ...) under a heading per reading ("Peak Curr (A):",
@@ -244,9 +254,7 @@ struct StepOptions {
     // The trigger-output options stay usable during a run; each range takes
     // the one selected when its lists are sent.
     bool triggerOptionsDuringRun = false;
-    // A start refused at its checks leaves the last run's total in "Complete
-    // test:"; else the label shows the loaded sequence's total.
-    bool refusedStartKeepsRunTotal = false;
+    RefusedStart refusedStart = RefusedStart::ShowsLoadedTotal;
 };
 
 // Waveform acquisition and the simulated source's readings.
@@ -308,9 +316,6 @@ struct ReportOptions {
     // The record filled at load takes its start time as end time; else the
     // end time stays empty until a run ends.
     bool endTimeAtLoad = true;
-    // A start refused at its checks sets the end time too; else only a run
-    // that went ahead has one.
-    bool refusedStartEndTime = true;
     // A block's frequency field holds the frequency as a plain number ("800"),
     // not the frequency box's text ("800.0 Hz").
     bool blockFrequencyAsNumber = false;

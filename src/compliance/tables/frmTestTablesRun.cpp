@@ -88,13 +88,13 @@ void frmTestTables::cmdStart_Click()
     if (ranSteps) {
         m_info.TestResult = m_run->testResult();
         m_totalTestSeconds = m_run->totalTestSeconds();
-    } else if (!profile().steps.refusedStartKeepsRunTotal) {
-        // A start refused at its checks shows the loaded steps' total again.
+    }
+    const bool refusedShowsLoaded = !ranSteps && profile().steps.refusedStart == RefusedStart::ShowsLoadedTotal;
+    if (refusedShowsLoaded)
         setTestProgress(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalTestSeconds), 0,
                         int(std::clamp<qint64>(m_totalTestSeconds, 1, INT_MAX)));
-    }
-    // Every run sets the end time; a refused start too where the profile says so.
-    if (ranSteps || profile().report.refusedStartEndTime)
+    // Every run sets the end time; a refused start too unless it keeps the last run.
+    if (ranSteps || refusedShowsLoaded)
         m_info.TimeEnded = LongDateTime(QDateTime::currentDateTime());
     if (runOptions().exec != ExecutionControl::AllSteps && m_run->nextActiveRow() <= grdSettings->rowCount()) {
         grdSettings->setCurrentCell(m_run->nextActiveRow() - 1, 0);

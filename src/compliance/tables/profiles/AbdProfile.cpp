@@ -164,8 +164,7 @@ TestTableProfile make()
     p.limits.missingReadsDefaults = true;
 
     p.steps.yieldOnAbortRestore = false;
-    p.steps.refusedStartKeepsRunTotal = true;
-    p.report.refusedStartEndTime = false;
+    p.steps.refusedStart = RefusedStart::KeepsLastRun;
     p.texts.controlToolTips = {
         {QStringLiteral("optFuncStrobe"), QStringLiteral("Generate trigger at every list point")},
         {QStringLiteral("optTrigOut"), QStringLiteral("Generate trigger at beginning of each sublist")},
