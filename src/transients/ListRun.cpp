@@ -164,8 +164,10 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
     status(QStringLiteral("Transient in progress, polling status..."));
     DelayMs(300);
 
-    int missed = 0;
-    bool lost = false;
+    // Polls until the source is idle or the operator stops the run. An
+    // unanswered status query is no verdict: the poll goes on, and only
+    // the probe the query services ask after queries in a row went
+    // unanswered tells a source that stopped answering; that ends the run.
     do {
         programClock().processEvents();
         DelayMs(PollIntervalMs);
@@ -179,23 +181,8 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
             status(RunStoppedStatus());
             return;
         }
-        // A source that stops answering would otherwise be polled forever.
-        missed = reply.isEmpty() ? missed + 1 : 0;
-        if (missed >= MaxMissedStatusReplies) {
-            lost = true;
-            break;
-        }
     } while (!m_stopRequested);
 
-    if (lost) {
-        m_stopRequested = true;
-        const QString text = QStringLiteral("The power source did not answer the status query.") + CrLf +
-                             QStringLiteral("Transient run stopped.");
-        endRun();
-        warn(text);
-        status(QStringLiteral("The power source did not answer the status query. Transient run stopped."));
-        return;
-    }
     status(m_operatorStop ? QStringLiteral("Transient execution aborted by operator.")
                           : QStringLiteral("Transient execution completed."));
     endRun();

@@ -49,16 +49,14 @@ public:
 
 class ListRunner {
 public:
-    // Consecutive unanswered status queries after which a run ends.
-    static constexpr int MaxMissedStatusReplies = 3;
     static constexpr int PollIntervalMs = 500;
 
     explicit ListRunner(ListRunView* view = nullptr) : m_view(view) {}
 
     // Writes the lists with their trigger settings, starts the transient and
-    // polls until the source is idle, the operator stops it or the source no
-    // longer answers. Every refusal is shown in a warning box. The list data
-    // must hold the grid's present contents.
+    // polls until the source is idle, the operator stops it or the link is
+    // found down (the probe unanswered). Every refusal is shown in a warning
+    // box. The list data must hold the grid's present contents.
     void run(ListTable& data, const ListSource& src, const ListSelections& sel, const TriggerSettings& trig);
     // Writes the lists without trigger settings and reports what the source
     // refused.

@@ -1,6 +1,7 @@
 #include "MacroEngine.h"
 #include <platform/WholeFile.h>
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
 #include <platform/Paths.h>
@@ -270,6 +271,13 @@ void MacroRunner::RunMacro()
             ExecuteMacroEntry(k);
             if (processEvents)
                 processEvents();
+            // A link found down (reported once) ends the run: nothing more
+            // would reach the source, and the run did not complete.
+            if (RunMustStop()) {
+                selected = start;
+                setStatus(RunStoppedStatus());
+                return;
+            }
             if (abortRequested) {
                 selected = start;
                 setStatus("Execution aborted by user.");

@@ -2,6 +2,7 @@
 #include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
+#include <core/SourceProbe.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
 #include <platform/IniFile.h>
@@ -293,7 +294,14 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
         }
     }
     const QString err = ReadErrorQueue();
-    if (!err.isEmpty()) {
+    // An unanswered read ends the error queue as an empty one does; before
+    // a count-down that asks the source nothing, the probe tells whether it
+    // still answers.
+    if (!RunMustStop())
+        SourceAnswersProbe();
+    if (RunMustStop()) {
+        status(RunStoppedStatus());
+    } else if (!err.isEmpty()) {
         status(err + " - Run aborted");
     } else {
         SendCommand(0, QStringLiteral("trig:tran:source imm;:list:step auto;:trig:coun none"));
@@ -342,10 +350,10 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
     const QString endErr = ReadErrorQueue();
     if (!endErr.isEmpty())
         dialogs().message(endErr, gAppTitle, MsgIcon::Critical);
-    // The count-down asks the source nothing: a source that stopped
-    // answering meanwhile shows only here, and the run is not completed.
-    if (!RunMustStop() && UnansweredQueries() > 0)
-        status(QStringLiteral("Modulation not confirmed: the AC source did not answer."));
+    // The same at the end: the count-down asked the source nothing, so a
+    // source that stopped answering meanwhile is found here, by the probe.
+    if (!RunMustStop() && !SourceAnswersProbe())
+        status(RunStoppedStatus());
     if (m_view.progress)
         m_view.progress(0);
     SendCommand(0, tab == Tab::Voltage ? QStringLiteral("volt:mode fix;:volt:slew:mode fix")

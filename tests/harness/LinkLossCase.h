@@ -62,6 +62,9 @@ struct LossSeen {
     // loss, and the boxes it shows for it. The link is then not marked down.
     QString ownReason;
     int ownBoxes = 0;
+    // Silent: the unanswered queries before the probe. A run whose wait asks
+    // the source nothing probes at once after its one unanswered check.
+    int unansweredBeforeProbe = MaxUnansweredQueries;
 };
 
 // Applies the fault; a silent source still takes what it is sent. Marks

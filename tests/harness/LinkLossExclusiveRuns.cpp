@@ -170,9 +170,9 @@ void switchingDuringATableRun(Fault, LossSeen& seen)
 }
 
 // Three transients; the fault comes as row 2 is built and sent. Unplugged,
-// the link's box is the only one; silent, the unanswered status poll ends
-// the run with the run's own box (one query is too few to call the source
-// silent).
+// row 2 never starts. Silent, its unanswered status poll counts it as
+// finished (no verdict) and row 3 starts; the poll of row 3 is the third
+// unanswered query in a row, and the probe finds the source silent.
 void switching(Fault f, LossSeen& seen)
 {
     LossFixture fx;
@@ -186,14 +186,8 @@ void switching(Fault f, LossSeen& seen)
     seen.boundMs = 5000;
     test.start();
     fx.end(seen);
-    QCOMPARE(fx.src->state().lists.initCount, f == Fault::Silent ? 2 : 1);
+    QCOMPARE(fx.src->state().lists.initCount, f == Fault::Silent ? 3 : 1);
     seen.result = test.record().info.TestResult;
-    if (f == Fault::Silent) {
-        QCOMPARE(test.lastEnd(), switching::RunEnd::LinkLost);
-        seen.ownReason = "the link to the source was lost";
-        seen.ownBoxes = 1;
-        return;
-    }
     QCOMPARE(test.lastEnd(), switching::RunEnd::Stopped);
     QCOMPARE(view.status.last(), "Test stopped: " + FaultText(f) + ".");
 }

@@ -113,7 +113,7 @@ void sequencer(Fault f, LossSeen& seen)
 // A minute of voltage modulation; the fault comes five seconds in. Nothing
 // goes to the source during the count-down, so the loss is found when the
 // run ends its list: unplugged, at the first command; silent, when the
-// error queue is not answered.
+// error queue is not answered and the probe asked at once is not either.
 void modulation(Fault f, LossSeen& seen)
 {
     using namespace modulation;
@@ -133,13 +133,9 @@ void modulation(Fault f, LossSeen& seen)
     fx.end(seen);
     seen.result = statuses.last();
     if (f == Fault::Silent) {
-        // Only the error-queue read of the end goes unanswered: too few
-        // queries to call the source silent, enough not to call the run
-        // completed.
         QCOMPARE(seen.after, QStringList({"abort", "inst:coup all;:inst:coup all;:volt 120.0", "abort", "syst:err? ",
-                                          "volt:mode fix;:volt:slew:mode fix"}));
-        seen.ownReason = "Modulation not confirmed: the AC source did not answer.";
-        return;
+                                          ProbeQuery + " "}));
+        seen.unansweredBeforeProbe = 1;
     }
     QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
 }

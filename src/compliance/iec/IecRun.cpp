@@ -4,6 +4,7 @@
 #include <core/CommandServices.h>
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
+#include <core/SourceProbe.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
 #include <platform/Clock.h>
@@ -171,7 +172,19 @@ bool IecRun::InitSource(bool threePhase)
     if (m_facts.linked) {
         SendCommand(0, QStringLiteral("inst:nsel 1"));
         DelayMs(1000);
-        const double v = ReplyValue(Query(0, QStringLiteral("meas:volt:ac?"), 3));
+        const std::optional<double> reading = ReplyNumber(Query(0, QStringLiteral("meas:volt:ac?"), 3));
+        // A reading that never came is no 0 V: whether the source is still
+        // there the probe tells at once (a silent one ends the run on its
+        // box alone); one that answers it left the output unchecked.
+        if (!reading) {
+            if (SourceAnswersProbe())
+                dialogs().message(QStringLiteral("WARNING: Output voltage not checked. Expected ") +
+                                      numtext::formatMask(unom, QStringLiteral("##0.00"), DecimalChar()) +
+                                      QStringLiteral("\r\nV, the AC source did not answer the measurement."),
+                                  gAppTitle, MsgIcon::Exclamation);
+            return false;
+        }
+        const double v = *reading;
         if (std::fabs(v - unom) > 2.3) {
             dialogs().message(QStringLiteral("WARNING: Output voltage out of spec. Expected ") +
                                   numtext::formatMask(unom, QStringLiteral("##0.00"), DecimalChar()) +

@@ -25,8 +25,6 @@ QString ResultText(RunEnd end, const QString& errors)
         e.replace(QLatin1String("\r\n"), QLatin1String("; "));
         return QStringLiteral("Test ended by a source error: ") + e;
     }
-    case RunEnd::LinkLost:
-        return QStringLiteral("Test ended: the link to the source was lost (no reply to the status query)");
     case RunEnd::Stopped: return LinkDownResult();
     case RunEnd::None: break;
     }
@@ -39,7 +37,6 @@ QString EndStatusText(RunEnd end)
     case RunEnd::Completed: return QStringLiteral("Execution completed...");
     case RunEnd::Aborted: return QStringLiteral("Execution aborted...");
     case RunEnd::SourceError: return QStringLiteral("Execution stopped by a source error...");
-    case RunEnd::LinkLost: return QStringLiteral("Execution stopped: the link to the source was lost.");
     case RunEnd::Stopped: return RunStoppedStatus();
     case RunEnd::None: break;
     }
@@ -222,22 +219,14 @@ void SwitchingTest::ExecuteTransient()
         Wait(0.5);  // window events (Abort) run while the transient plays
         reply = Query(0, "trig:stat?", 1);
     } while (reply.left(4) == QLatin1String("BUSY") && !m_abort);
-    if (reply.isEmpty() && !m_abort && RunMustStop()) {
-        // The loss was reported once already (its box), or the program is
-        // closing (its abort went out): the run ends saying why, no box.
+    // Only BUSY keeps the poll going; any other reply, an unanswered one
+    // included, counts the transient as finished and the next row runs.
+    // A source that stopped answering is found by the probe once queries
+    // in a row went unanswered: reported once (its box), the run ends
+    // saying why, nothing more goes out.
+    if (!m_abort && RunMustStop()) {
         endWith(RunEnd::Stopped);
         m_view.setStatus(EndStatusText(RunEnd::Stopped));
-        m_view.setStartEnabled(true);
-        return;
-    }
-    if (reply.isEmpty() && !m_abort) {
-        // No reply: the source is not known to have finished; the run ends
-        // here and says so. The abort still goes out.
-        endWith(RunEnd::LinkLost);
-        SendCommand(0, "abort");
-        const QString text = EndStatusText(RunEnd::LinkLost);
-        m_view.setStatus(text);
-        dialogs().message(text + "\r\nNo reply to the status query \"trig:stat?\".", gAppTitle, MsgIcon::Critical);
         m_view.setStartEnabled(true);
         return;
     }

@@ -45,7 +45,6 @@ enum class RunEnd {
     Completed,
     Aborted,      // Abort, the relay opened or the window closed
     SourceError,  // the source reported an error after a transient
-    LinkLost,     // the status query went unanswered
     Stopped,      // the link is down (reported once) or the program is closing: RunStopText()
 };
 

@@ -493,11 +493,14 @@ bool TableRun::waitWhileBusy(double seconds, bool pause)
         if (m_abort)
             return true;
         const QString reply = Query(0, QStringLiteral("trig:stat?"), 1);
-        // No reply is no news: only an answer other than BUSY ends the wait,
-        // and a source that stays silent marks the link down.
+        // Only BUSY keeps the wait going: an unanswered status query (some
+        // firmware leaves it unanswered) ends it as any other reply does.
+        // Whether the source is still there the probe alone tells, once
+        // queries in a row went unanswered; a silent source marks the link
+        // down and the run ends on that.
         if (m_abort || linkDown())
             return false;
-        if (!reply.isEmpty() && !reply.left(4).startsWith(QLatin1String("BUSY")))
+        if (!reply.startsWith(QLatin1String("BUSY")))
             return true;
         if (clk.tickUs() - start > limit) {
             const QString text = QStringLiteral("The power source stayed busy for %1 s.").arg(qint64(seconds));

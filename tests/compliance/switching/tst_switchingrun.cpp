@@ -2,6 +2,7 @@
 #include "SwitchingRunFake.h"
 #include <compliance/switching/SwitchingReport.h>
 #include <compliance/switching/SwitchingRun.h>
+#include <core/LinkHealth.h>
 #include <QFile>
 #include <QtTest>
 
@@ -96,9 +97,15 @@ void TestSwitchingRun::abortDuringThePoll()
     QCOMPARE(l.count("abort"), 3);
 }
 
+// The source stops answering once row 1 is triggered. Its unanswered poll
+// is no verdict: row 1 counts as finished (abort, error queue) and row 2
+// starts; its poll is the third unanswered query in a row, so the source is
+// probed, and the unanswered probe makes the lost link: one box, the run
+// ends saying why, nothing more is sent.
 void TestSwitchingRun::silentSourceIsALostLink()
 {
     FirmwareFixture fx;
+    fx.bus->setMaxWaitMs(5);
     gOutputOn = RelayState::Closed;
     FakeView view;
     view.snap = threeRows();
@@ -106,15 +113,17 @@ void TestSwitchingRun::silentSourceIsALostLink()
     fx.src->onLine(":init", [&] { fx.src->setNoReply(true); });
     test.start();
     const QStringList l = fx.sent();
-    QCOMPARE(fx.src->state().lists.initCount, 1);
-    QCOMPARE(test.lastEnd(), RunEnd::LinkLost);
-    QVERIFY(test.record().info.TestResult.contains("link to the source was lost"));
-    QVERIFY(!test.record().info.TestResult.contains("completed"));
-    QCOMPARE(view.status.last(), QString("Execution stopped: the link to the source was lost."));
-    QCOMPARE(l.filter("trig:stat?").size(), 1);  // one unanswered poll ends it
-    QCOMPARE(l.last(), QString("abort"));
+    QCOMPARE(fx.src->state().lists.initCount, 2);
+    QCOMPARE(test.lastEnd(), RunEnd::Stopped);
+    QCOMPARE(test.record().info.TestResult, QString("Aborted: The AC source stopped answering"));
+    QCOMPARE(view.status.last(), QString("Test stopped: The AC source stopped answering."));
+    const int first = int(l.indexOf(":init"));
+    QCOMPARE(l.mid(first + 1, 3), QStringList({"trig:stat? ", "abort", "syst:err? "}));
+    const int second = int(l.lastIndexOf(":init"));
+    QCOMPARE(l.mid(second + 1), QStringList({"trig:stat? ", ProbeQuery + " "}));
     QCOMPARE(fx.dlg->shown.size(), 1);
-    QCOMPARE(fx.dlg->shown.first().icon, MsgIcon::Critical);
+    QVERIFY(fx.dlg->shown.first().text.startsWith("The AC source stopped answering"));
+    QVERIFY(LinkIsDown());
 }
 
 void TestSwitchingRun::sourceErrorEndsTheRun()
