@@ -61,6 +61,13 @@ void endSeen(QuietSeen& seen, const EmulatedSource& src, const ScriptedDialogs& 
         seen.boxes << b.text;
 }
 
+// True when an abort reached the source from line `from` of its log on.
+bool abortAfter(const QStringList& log, qsizetype from)
+{
+    static const QRegularExpression abort(QStringLiteral("^abort"), QRegularExpression::CaseInsensitiveOption);
+    return from >= 0 && !log.mid(from).filter(abort).isEmpty();
+}
+
 // Acts as the operator once the source has been asked `query` `n` times:
 // for runs that poll until the source answers or the operator stops them.
 class StopAfter {
@@ -177,13 +184,18 @@ void transientList(Quiet q, QuietSeen& seen)
     RecordingListView view;
     ListRunner runner(&view);
     quieten(*fx.src, q, "trig:stat?");
-    StopAfter stop(*fx.src, "trig:stat?", 8, [&] { runner.requestStop(); });
+    qsizetype stoppedAt = -1;
+    StopAfter stop(*fx.src, "trig:stat?", 8, [&] {
+        stoppedAt = fx.src->log().size();
+        runner.requestStop();
+    });
     runner.run(list.data, ListSource::fromSourceState(), list.sel, list.trig);
     endSeen(seen, *fx.src, *fx.dlg);
     QVERIFY(!runner.running());
     seen.result = view.statuses.last();
     if (q == Quiet::OneKind) {
         QVERIFY(seen.log.filter("trig:stat?").size() >= 8);
+        QVERIFY(abortAfter(seen.log, stoppedAt));
         QCOMPARE(seen.log.mid(seen.log.size() - 3), (QStringList{"abort", "abort", "syst:err? "}));
     }
 }
@@ -209,12 +221,18 @@ void transientProgram(Quiet q, QuietSeen& seen)
     w.SetRowCells(1);
     fx.clearLog();
     quieten(*fx.src, q, "trig:stat?");
-    StopAfter stop(*fx.src, "trig:stat?", 8, [&] { w.cmdStop_Click(); });
+    qsizetype stoppedAt = -1;
+    StopAfter stop(*fx.src, "trig:stat?", 8, [&] {
+        stoppedAt = fx.src->log().size();
+        w.cmdStop_Click();
+    });
     w.cmdStart_Click();
     endSeen(seen, *fx.src, *fx.dlg);
     seen.result = w.StatusBar1->text();
-    if (q == Quiet::OneKind)
+    if (q == Quiet::OneKind) {
         QVERIFY(seen.log.filter("trig:stat?").size() >= 8);
+        QVERIFY2(abortAfter(seen.log, stoppedAt), qPrintable(seen.log.mid(stoppedAt).join(" | ")));
+    }
     w.close();
 }
 
@@ -348,9 +366,12 @@ void firmwareRun(FirmwareRun& run, FirmwareFixture& fx, RecordingRunView& view, 
 {
     fx.bus->setMaxWaitMs(5);
     fx.src->withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 5; });
+    qsizetype abortedAt = -1;
     view.onProgress = [&](int v) {
-        if (v == 12 && !run.abortRequested())
+        if (v == 12 && !run.abortRequested()) {
+            abortedAt = fx.src->log().size();
             run.AbortTest();
+        }
     };
     quieten(*fx.src, q, query);
     run.RunTestSequence();
@@ -358,7 +379,7 @@ void firmwareRun(FirmwareRun& run, FirmwareFixture& fx, RecordingRunView& view, 
     QVERIFY(!run.running());
     seen.result = run.info.TestResult;
     if (q == Quiet::OneKind) {
-        QVERIFY2(!seen.log.filter(QRegularExpression("^ABORT")).isEmpty(), qPrintable(seen.log.join(" | ")));
+        QVERIFY2(abortAfter(seen.log, abortedAt), qPrintable(seen.log.join(" | ")));
         QCOMPARE(fx.src->state().firmware.started.size(), 1);
     }
 }
@@ -441,15 +462,20 @@ void dcRipple(Quiet q, QuietSeen& seen)
     test.load();
     test.activate();
     const qsizetype at = fx.src->log().size();
+    qsizetype abortedAt = -1;
     view.onProgress = [&](int v) {
-        if (v == 10)
+        if (v == 10) {
+            abortedAt = fx.src->log().size();
             test.abort();
+        }
     };
     quieten(*fx.src, q, "trig:stat?");
     test.start();
     endSeen(seen, *fx.src, *fx.dlg, at);
     QVERIFY(!test.testInProgress());
     seen.result = view.status.last();
+    if (q == Quiet::OneKind)
+        QVERIFY(abortAfter(fx.src->log(), abortedAt));
 }
 
 // ---- the table -----------------------------------------------------------------
