@@ -4,7 +4,8 @@
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
 #include <QFont>
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <platform/PageText.h>
 #include <QPainter>
 #include <QPrinter>
 
@@ -140,9 +141,37 @@ QStringList CalReportLines(const CalCoefficients& c, const CalReportContext& x)
     return l;
 }
 
+namespace {
+// Tabs inside a line (the phase offsets) go to the next multiple of 8 columns.
+QString expandTabs(const QString& line)
+{
+    QString out;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('\t'))
+            out += QString(8 - out.size() % 8, QLatin1Char(' '));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A line of nothing but a rule, or blank: it closes or spaces what stands
+// above it and never goes to a sheet on its own.
+bool ruleOrBlank(const QString& line)
+{
+    for (const QChar c : line)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('=') && c != QLatin1Char('-'))
+            return false;
+    return true;
+}
+}  // namespace
+
 bool PrintCalReport(QPrinter& printer, const QStringList& lines, QString* error)
 {
     printer.setDocName(QStringLiteral("Calibration Report"));
+    // The margins of the program's other reports: an inch at top and
+    // bottom, half an inch at the sides.
+    printer.setPageMargins(QMarginsF(0.5, 1.0, 0.5, 1.0), QPageLayout::Inch);
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
@@ -153,28 +182,58 @@ bool PrintCalReport(QPrinter& printer, const QStringList& lines, QString* error)
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     painter.setFont(font);
-    const QFontMetrics fm(painter.font());
-    const QRect page = painter.viewport();
-    const int lineHeight = fm.lineSpacing();
-    // Tabs inside a line (the phase offsets) go to the next multiple of 8 columns.
-    const int tabWidth = fm.horizontalAdvance(QLatin1Char(' ')) * 8;
-    int y = fm.ascent();
-    for (const QString& line : lines) {
-        if (y + fm.descent() > page.height()) {
-            printer.newPage();
-            y = fm.ascent();
+    // Measured with the face the printer really uses for it.
+    const QFontMetricsF fm(painter.font(), &printer);
+    const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+
+    // A line too long for the paper (long equipment names and serial
+    // numbers) goes on over further lines at its own indent.
+    QStringList rows;
+    QList<bool> content;
+    for (const QString& raw : lines) {
+        const QString line = expandTabs(raw);
+        qsizetype blanks = 0;
+        while (blanks < line.size() && line.at(blanks) == QLatin1Char(' '))
+            ++blanks;
+        const QString indent = line.left(blanks);
+        const double room = qMax(page.width() - fm.horizontalAdvance(indent), fm.averageCharWidth());
+        for (const QString& part : WrapToWidth(line.mid(blanks), fm, room, room)) {
+            rows << indent + part;
+            content << !ruleOrBlank(part);
         }
-        int x = 0;
-        const QStringList parts = line.split(QLatin1Char('\t'));
-        for (int i = 0; i < parts.size(); ++i) {
-            if (i > 0)
-                x = (x / tabWidth + 1) * tabWidth;
-            painter.drawText(x, y, parts.at(i));
-            x += fm.horizontalAdvance(parts.at(i));
-        }
-        y += lineHeight;
     }
-    painter.end();
+
+    // Sheets of as many rows as fit; the rules and blank lines that close
+    // the report stay on the sheet of the line they close.
+    const int perSheet = qMax(1, int((page.height() - fm.ascent() - fm.descent()) / fm.lineSpacing()) + 1);
+    QList<int> starts{0};
+    while (rows.size() - starts.last() > perSheet)
+        starts << starts.last() + perSheet;
+    if (starts.size() > 1) {
+        bool closingOnly = true;
+        for (qsizetype i = starts.last(); i < rows.size() && closingOnly; ++i)
+            closingOnly = !content.at(i);
+        if (closingOnly) {
+            int from = starts.last();
+            while (from > starts.at(starts.size() - 2) + 1 && !content.at(from - 1))
+                --from;
+            starts.last() = qMax(starts.at(starts.size() - 2) + 1, from - 1);
+        }
+    }
+    bool ok = true;
+    for (qsizetype sheet = 0; sheet < starts.size() && ok; ++sheet) {
+        if (sheet > 0)
+            ok = printer.newPage();
+        const qsizetype end = sheet + 1 < starts.size() ? starts.at(sheet + 1) : rows.size();
+        double y = fm.ascent();
+        for (qsizetype i = starts.at(sheet); i < end; ++i, y += fm.lineSpacing())
+            painter.drawText(QPointF(0, y), rows.at(i));
+    }
+    if (!painter.end() || !ok) {
+        if (error)
+            *error = QStringLiteral("The report could not be printed whole.");
+        return false;
+    }
     return true;
 }
 

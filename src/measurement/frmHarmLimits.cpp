@@ -1,5 +1,6 @@
 #include "frmLimitEdit.h"
 #include "HarmonicFiles.h"
+#include <reports/ReportHelpers.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
@@ -259,7 +260,7 @@ QString frmLimitEdit::PrintLimits(QPrinter& printer, QList<PrintedPage>* pages)
     GridReport r = report();
     r.header = {{{}, QStringLiteral("Harmonic Limit File Editor"), QStringLiteral("Page #{page}")}, {gManufacturer, {}, {}}};
     r.footer = {{QStringLiteral("Limits applied = ") + gHarmLimitFile, {}, QStringLiteral("Page #{page}")},
-                {QStringLiteral("Printed on: ") + programClock().now().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")), {}, {}}};
+                {QStringLiteral("Printed on: ") + GeneralDateTime(programClock().now()), {}, {}}};
     QString error;
     const QList<PrintedPage> printed = printGridReports(printer, {r}, QStringLiteral("Printing Limits - Click Cancel to quit"), &error);
     if (pages)

@@ -3,6 +3,7 @@
 #include "MeasurementLog.h"
 #include "MeasurementCycle.h"
 #include "MeasurementState.h"
+#include <reports/ReportHelpers.h>
 #include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -382,8 +383,7 @@ QString frmHMeas::PrintTo(QPrinter& printer, QList<PrintedPage>* pages)
                         {gManufacturer, {}, {}},
                         {thd, {}, {}}};
             r.footer = {{{}, {}, QStringLiteral("Page #{page}")},
-                        {QStringLiteral("Printed on: ")
-                             + programClock().now().toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")),
+                        {QStringLiteral("Printed on: ") + GeneralDateTime(programClock().now()),
                          {},
                          {}}};
             reports << r;

@@ -142,6 +142,13 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     auto fit = [&](const QString& coded, int page) { return FitPrintLines(coded, page, fm, lay.page.width()); };
     const QList<PrintLine> lead = fit(job.lead, 0);
     const QList<PrintLine> tail = fit(job.tail, 0);
+    // Blank lines that end the tail only space it from the footer: where
+    // they do not fit they are left out, never carried to a sheet that
+    // would hold nothing else.
+    qsizetype tailEnd = tail.size();
+    while (tailEnd > 0 && tail.at(tailEnd - 1).left.trimmed().isEmpty() && tail.at(tailEnd - 1).centre.isEmpty() &&
+           tail.at(tailEnd - 1).right.isEmpty())
+        --tailEnd;
     int page = 1;
     int nextLead = 0, next = 0, nextTail = 0;
     bool tableStarted = cols == 0;
@@ -184,7 +191,7 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
                 progress = true;
             }
         }
-        if (tableStarted && next == job.rows.size() && nextTail == tail.size())
+        if (tableStarted && next == job.rows.size() && nextTail >= tailEnd)
             break;
         if (!progress) {
             // Not even one line fits between header and footer.

@@ -375,6 +375,12 @@ bool PlotView::exportPng(const QString& path, int width, int height, QString* er
 
 bool PlotView::print(QPrinter& printer, const PrintOptions& options)
 {
+    // Half an inch at least on every side, as the program's other prints
+    // keep: titles and axis numbers stay inside what any printer can print.
+    const QMarginsF had = printer.pageLayout().margins(QPageLayout::Inch);
+    printer.setPageMargins(QMarginsF(std::max(had.left(), 0.5), std::max(had.top(), 0.5), std::max(had.right(), 0.5),
+                                     std::max(had.bottom(), 0.5)),
+                           QPageLayout::Inch);
     QCPPainter painter;
     if (!painter.begin(&printer))
         return false;

@@ -1,4 +1,5 @@
 #include "StepValidation.h"
+#include <reports/ReportHelpers.h>
 #include <core/LineEnds.h>
 #include "GridPrint.h"
 #include <core/Numbers.h>
@@ -266,7 +267,7 @@ QString PrintTransientListReport(QPrinter& printer, const TableStepGrid& grid, i
     // The label's caption without its access-key mark.
     const QString caption = texts.gridCaption.isEmpty() ? QString() : QStringLiteral("T") + texts.gridCaption.mid(2);
     job.footer = {{caption, QString(), QStringLiteral("Page #{page}")},
-                  {QStringLiteral("Printed on: ") + QLocale().toString(now, QLocale::ShortFormat), {}, {}}};
+                  {QStringLiteral("Printed on: ") + GeneralDateTime(now), {}, {}}};
     gridprint::Table table = gridprint::TableFromWidget(*grid.table(), qMax(0, lastRow));
     table.corner = QStringLiteral("No.");
     QString error;

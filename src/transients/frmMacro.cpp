@@ -337,17 +337,39 @@ QString frmMacro::PrintMacroListing(QPrinter& printer)
     const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
     const QString indent(5, QLatin1Char(' '));
     const double room = page.width() - fm.horizontalAdvance(indent);
+    // The printed rows; the closing block (the blank line, the rules and
+    // the program lines after the entries) is counted from its first row.
+    const QStringList lines = macro::MacroListingLines(entries, info);
+    const qsizetype closing = lines.size() - 5;  // the listing ends with five closing lines
+    QStringList rows;
+    qsizetype closingRow = 0, lastEntryRow = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i == closing)
+            closingRow = rows.size();
+        if (i == closing - 1)
+            lastEntryRow = rows.size();
+        for (const QString& part : WrapToWidth(lines.at(i), fm, room, room))
+            rows << indent + part;
+    }
+    const int perSheet = qMax(1, int((page.height() - fm.ascent() - fm.descent()) / fm.lineSpacing()) + 1);
+    // The closing block stays whole on the sheet of the last entry: where
+    // it would be parted, the last entry goes over with it.
+    QList<qsizetype> breaks;
+    for (qsizetype at = perSheet; at < rows.size(); at += perSheet) {
+        if (at >= closingRow && lastEntryRow > (breaks.isEmpty() ? 0 : breaks.last()))
+            at = lastEntryRow;
+        breaks << at;
+    }
     double y = fm.ascent();
     bool ok = true;
-    for (const QString& line : macro::MacroListingLines(entries, info))
-        for (const QString& part : WrapToWidth(line, fm, room, room)) {
-            if (y + fm.descent() > page.height()) {
-                ok = ok && printer.newPage();
-                y = fm.ascent();
-            }
-            p.drawText(QPointF(0, y), indent + part);
-            y += fm.lineSpacing();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (breaks.contains(i)) {
+            ok = ok && printer.newPage();
+            y = fm.ascent();
         }
+        p.drawText(QPointF(0, y), rows.at(i));
+        y += fm.lineSpacing();
+    }
     if (!p.end() || !ok)
         return QStringLiteral("The listing could not be printed whole.");
     return {};

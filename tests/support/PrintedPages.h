@@ -160,21 +160,63 @@ public:
 
     // Words that hold a line helper's print code ("/n", "/c", "/r", "/p")
     // printed as text, also where the code runs into the text it governs
-    // ("Title/cCentred", "/rPage").
+    // ("Title/cCentred", "/rPage"). A one-letter abbreviation such as "p/n"
+    // (part number) is text.
     QVector<PrintedWord> printCodes() const
     {
         static const QRegularExpression code(R"re(/[ncrp](?![a-z]))re");
+        static const QRegularExpression abbreviation(R"re(^[a-z]/[a-z]$)re");
         QVector<PrintedWord> out;
         for (const auto& p : pages)
             for (const auto& w : p.words)
-                if (code.match(w.text).hasMatch())
+                if (code.match(w.text).hasMatch() && !abbreviation.match(w.text).hasMatch())
                     out.append(w);
+        return out;
+    }
+
+    // The sheets that hold nothing of the report: every line on them is a
+    // page mark ("Page #2", "Page 2 of 3"), a rule ("=====", "-----"), or a
+    // line that stands on every other sheet too (the page header or footer,
+    // its page number aside). A report whose last rows, closing rule or
+    // blank lines run onto a sheet of their own wastes that sheet and parts
+    // the rule from what it closes. 1-based sheet numbers.
+    QVector<int> sheetsWithoutContent() const
+    {
+        static const QRegularExpression mark(R"re(\bPage\s*#?\s*\d+(\s+of\s+\d+)?)re");
+        static const QRegularExpression rule(R"re(^[=\-_*~.\s]{3,}$)re");
+        auto furniture = [](QString l) { return l.replace(mark, QStringLiteral("Page #")).simplified(); };
+        QVector<QStringList> sheets;
+        for (const auto& p : pages) {
+            QStringList l;
+            for (const QString& line : p.lines())
+                l << furniture(line);
+            sheets << l;
+        }
+        QVector<int> out;
+        for (int i = 0; i < sheets.size(); ++i) {
+            bool content = false;
+            for (const QString& l : sheets.at(i)) {
+                if (l.isEmpty() || l == QStringLiteral("Page #") || rule.match(l).hasMatch())
+                    continue;
+                bool everywhere = sheets.size() > 1;
+                for (int j = 0; j < sheets.size() && everywhere; ++j)
+                    if (j != i && !sheets.at(j).contains(l))
+                        everywhere = false;
+                if (!everywhere) {
+                    content = true;
+                    break;
+                }
+            }
+            if (!content)
+                out << i + 1;
+        }
         return out;
     }
 
     // Everything that keeps the paper from being filed as it stands: words
     // off the printable area (the margin in points), words over one another,
-    // cells cut short, print codes printed as text. Empty when the pages are
+    // cells cut short, print codes printed as text, sheets that hold only a
+    // footer, a page mark or a rule. Empty when the pages are
     // whole; otherwise one line per kind of fault, naming the words.
     QString pageFaults(double margin = 0) const
     {
@@ -191,6 +233,12 @@ public:
             t << "cut short: " + describe(cut);
         if (const auto codes = printCodes(); !codes.isEmpty())
             t << "print codes as text: " + describe(codes);
+        if (const auto bare = sheetsWithoutContent(); !bare.isEmpty()) {
+            QStringList what;
+            for (int n : bare)
+                what << QString("p%1 \"%2\"").arg(n).arg(pages.at(n - 1).lines().join(" | "));
+            t << "sheets with only a footer, a page mark or a rule: " + what.join("; ");
+        }
         return t.join('\n');
     }
 

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
+#include <reports/ReportHelpers.h>
 #include <support/FakeClock.h>
 #include <support/ScriptedDialogs.h>
 #include <transients/StepValidation.h>
@@ -207,7 +208,7 @@ private slots:
         QCOMPARE(print(61, pages), QString());
         QVERIFY(pages.size() >= 2);
         QCOMPARE(pages.first().header, (QStringList{"Bench run 4 | Page #1", "Norvane", "Data entry mode: Absolute"}));
-        const QString date = QLocale().toString(clock.now(), QLocale::ShortFormat);
+        const QString date = GeneralDateTime(clock.now());  // as every other footer
         QCOMPARE(pages.last().footer,
                  (QStringList{QString("Transient List: <NEW> | Page #%1").arg(pages.size()), "Printed on: " + date}));
         QCOMPARE(pages.first().firstRow, 0);

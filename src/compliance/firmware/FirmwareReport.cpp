@@ -15,20 +15,26 @@
 
 namespace {
 
+// The page mark of the title line; a page that runs over more sheets is
+// numbered as it prints.
+const QString kPageMark = QStringLiteral("Page 1 of 1");
+
 PageLine line(std::initializer_list<PageItem> items) { return PageLine(items); }
 PageLine blank() { return {PageItem{1, " "}}; }
 PageLine doubleRule() { return {PageItem{10, QString(86, QLatin1Char('=')), true}}; }
 PageLine rule() { return PageRule(); }
 
-// The box's text before its state, with the DO-160 settings of boxes 3, 5, 7.
-QString boxText(const FirmwareSelection& s, int group, int index, OutputMode mode)
+// The box's text before its state, with the DO-160 settings of boxes 3, 5, 7;
+// the modulation levels with the decimal character given (the printed page
+// shows them as their boxes do).
+QString boxText(const FirmwareSelection& s, int group, int index, OutputMode mode, QChar decimal = QLatin1Char('.'))
 {
     const QString caption = s.box(group, index).caption;
     if (s.window == FirmwareWindow::Do160 && group == 0) {
         if (index == 3)
-            return "  " + caption + " Level = " + s.freqMod + ":";
+            return "  " + caption + " Level = " + numtext::inNotation(s.freqMod, decimal) + ":";
         if (index == 5 && mode == OutputMode::Ac)
-            return "  " + caption + " Depth = " + s.voltMod + ":";
+            return "  " + caption + " Depth = " + numtext::inNotation(s.voltMod, decimal) + ":";
         if (index == 7)
             return "  " + caption + " " + s.interrupt + ", Repeat= " + s.repeat + ":";
     }
@@ -58,7 +64,7 @@ FirmwarePage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelecti
     const int C = s.window == FirmwareWindow::Ms704 ? 74 : 70;
     auto& L = p.lines;
     L << line({{10, info.Header0}}) << line({{10, info.Header1}}) << blank() << doubleRule();
-    L << line({{10, info.ReportTitle}, {110, "Page 1 of 1", true}}) << doubleRule();
+    L << line({{10, info.ReportTitle}, {110, kPageMark, true}}) << doubleRule();
     L << line({{10, "  Program version:"}, {40, gAppTitle + "; " + gAppVersion}});
     L << line({{10, "  AC Source information:"}, {40, "Model = " + gModelName + ", Serial no.= " + gSerialNumber}});
     L << blank();
@@ -106,7 +112,7 @@ FirmwarePage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelecti
             const TestBox& box = group.boxes.at(b);
             if (!box.visible)
                 continue;
-            L << line({{10, boxText(s, g, b, outputMode)}, {C, box.ticked() ? "SELECTED" : "SKIPPED"}});
+            L << line({{10, boxText(s, g, b, outputMode, DisplayDecimalChar())}, {C, box.ticked() ? "SELECTED" : "SKIPPED"}});
         }
         L << rule();
     }
@@ -163,6 +169,19 @@ QStringList PageText(const QList<PageLine>& lines)
     return out;
 }
 
+namespace {
+QString pageMark(int sheet, int sheets) { return QStringLiteral("Page %1 of %2").arg(sheet).arg(sheets); }
+
+// One piece of text where the page puts it: its row and its x in the
+// report font's units.
+struct Drawn {
+    int row = 0;
+    double x = 0;
+    QString text;
+    bool mark = false;  // the page mark of the title line
+};
+}  // namespace
+
 bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error)
 {
     printer.setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
@@ -186,34 +205,83 @@ bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error)
             if (item.frame)
                 frame = qMax(frame, xOf(item) + fm.horizontalAdvance(item.text));
     const QSizeF area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
-    const double k = frame > area.width() ? area.width() / frame : 1.0;
-    painter.scale(k, k);
-    const double width = area.width() / k;
-    const double height = area.height() / k;
-    double y = 0;  // top of the present row
-    auto draw = [&](double x, const QString& text) {
-        if (y > 0 && y + lineHeight > height) {
-            printer.newPage();
-            y = 0;
+
+    // The rows of the page at a scale: a text that runs past the edge goes
+    // on at its column on the next row.
+    auto layOutAt = [&](double k, int* rows) {
+        const double width = area.width() / k;
+        QList<Drawn> out;
+        int row = 0;
+        for (const PageLine& l : lines) {
+            double used = 0;
+            for (const PageItem& item : l) {
+                const double x = xOf(item);
+                if (used > x)
+                    ++row;
+                const double room = qMax(width - x, colWidth);
+                const QStringList pieces = WrapToWidth(item.text, fm, room, room);
+                for (int i = 0; i < pieces.size(); ++i) {
+                    if (i > 0)
+                        ++row;
+                    out.append({row, x, pieces.at(i), item.frame && item.text == kPageMark && pieces.size() == 1});
+                    used = x + fm.horizontalAdvance(pieces.at(i));
+                }
+            }
+            ++row;
         }
-        painter.drawText(QPointF(x, y + fm.ascent()), text);
-        return x + fm.horizontalAdvance(text);
+        *rows = row;
+        return out;
     };
-    for (const PageLine& l : lines) {
-        double used = 0;
-        for (const PageItem& item : l) {
-            const double x = xOf(item);
-            if (used > x)
-                y += lineHeight;
-            const double room = qMax(width - x, colWidth);
-            const QStringList pieces = WrapToWidth(item.text, fm, room, room);
-            for (int i = 0; i < pieces.size(); ++i) {
-                if (i > 0)
-                    y += lineHeight;
-                used = draw(x, pieces.at(i));
+    // As wide as the rules and the page mark need; a page a little longer
+    // than the sheet is set smaller still, so that it prints on the one
+    // sheet its mark promises. A longer one goes on over further sheets,
+    // each numbered, the title line's mark counting them all.
+    double k = frame > area.width() ? area.width() / frame : 1.0;
+    int rows = 0;
+    QList<Drawn> drawn = layOutAt(k, &rows);
+    const double fitted = area.height() / (rows * lineHeight);
+    constexpr double SmallestToFit = 0.85;
+    if (fitted < k && fitted >= k * SmallestToFit) {
+        k = fitted;
+        drawn = layOutAt(k, &rows);
+    }
+    const int perSheet = qMax(2, int(area.height() / k / lineHeight));
+    // Sheet 1 holds perSheet rows; each further sheet starts with its mark.
+    const int sheets = rows <= perSheet ? 1 : 1 + (rows - perSheet + perSheet - 2) / (perSheet - 1);
+
+    // A further sheet starts with the title and its mark where the title
+    // line has them.
+    QString title;
+    for (const PageLine& l : lines)
+        for (const PageItem& item : l)
+            if (item.frame && item.text == kPageMark)
+                for (const PageItem& other : l)
+                    if (!other.frame)
+                        title = other.text;
+    std::optional<double> markX;
+    for (const Drawn& d : drawn)
+        if (d.mark && !markX)
+            markX = d.x;
+    const double titleX = xOf({10, {}});
+    painter.scale(k, k);
+    int sheet = 1;
+    int firstRow = 0;   // the page's first row on the present sheet
+    int rowOffset = 0;  // rows the present sheet keeps above it
+    for (const Drawn& d : drawn) {
+        while (d.row - firstRow + rowOffset >= perSheet) {
+            firstRow += perSheet - rowOffset;
+            rowOffset = 1;
+            ++sheet;
+            printer.newPage();
+            if (markX) {
+                const double y = fm.ascent();
+                painter.drawText(QPointF(titleX, y),
+                                 fm.elidedText(title, Qt::ElideRight, qMax(0.0, *markX - titleX - 2 * colWidth)));
+                painter.drawText(QPointF(*markX, y), pageMark(sheet, sheets));
             }
         }
-        y += lineHeight;
+        const double y = (d.row - firstRow + rowOffset) * lineHeight + fm.ascent();
+        painter.drawText(QPointF(d.x, y), d.mark ? pageMark(1, sheets) : d.text);
     }
     painter.end();
     return true;

@@ -147,7 +147,7 @@ void TestFirmwareReport::printedPageToPdf()
 
 // The page as the paper shows it, whatever face the workstation substitutes
 // for the report font: every word inside the printable area (a quarter inch
-// from the edge), "Page 1 of 1" whole, the columns of the page standing one
+// from the edge), its page mark whole and true, the columns of the page standing one
 // under the other, and long texts of the record and the operator whole.
 void TestFirmwareReport::printedPageOnPaper_data()
 {
@@ -159,7 +159,7 @@ void TestFirmwareReport::printedPageOnPaper_data()
     QTest::newRow("advanced MIL-STD-704") << int(FirmwareWindow::Ms704) << false << 0;
     QTest::newRow("DO-160, long texts") << int(FirmwareWindow::Do160) << true << 0;
     QTest::newRow("advanced MIL-STD-704, long texts") << int(FirmwareWindow::Ms704) << true << 0;
-    // Lines past the foot of the sheet go on a further sheet.
+    // Lines past the foot of the sheet go on a further sheet, numbered.
     QTest::newRow("advanced MIL-STD-704, long observations") << int(FirmwareWindow::Ms704) << false << 60;
 }
 
@@ -209,7 +209,11 @@ void TestFirmwareReport::printedPageOnPaper()
         QCOMPARE(p.size, QSizeF(595, 842));
     QVERIFY2(doc.pageFaults(18).isEmpty(), qPrintable(doc.pageFaults(18)));
     const QString text = doc.text();
-    QVERIFY2(text.contains("Page 1 of 1"), qPrintable(text));
+    // One sheet says so; a page that runs over more sheets numbers each.
+    for (int i = 0; i < doc.pages.size(); ++i) {
+        const QString mark = QString("Page %1 of %2").arg(i + 1).arg(doc.pages.size());
+        QVERIFY2(doc.pages.at(i).text().contains(mark), qPrintable(mark + "\n" + doc.pages.at(i).text()));
+    }
     QVERIFY(text.contains(QString(86, '=')));
     QVERIFY(text.contains(QString(147, '-')));
     // Items of one column stand one under the other.

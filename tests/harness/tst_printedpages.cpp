@@ -1,0 +1,463 @@
+#include <QtTest>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPrinter>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <calibration/CalReport.h>
+#include <compliance/firmware/FirmwareRecord.h>
+#include <compliance/firmware/frmMS704.h>
+#include <compliance/firmware/frmRTCA.h>
+#include <compliance/iec/IecReports.h>
+#include <measurement/HarmonicPrint.h>
+#include <measurement/TracePrint.h>
+#include <measurement/frmHMeas.h>
+#include <measurement/frmLimitEdit.h>
+#include <measurement/frmTMeas.h>
+#include <platform/GridPrint.h>
+#include <reports/ReportHelpers.h>
+#include <transients/StepValidation.h>
+#include <transients/frmMacro.h>
+#include <support/PrintedPages.h>
+#include "../calibration/CalFixture.h"
+#include <functional>
+
+// Every printed output of the program as the paper shows it, on A4 and on
+// Letter (the paper of a US default printer): printed to PDF and read back
+// word by word. Each output must be whole: every word inside a quarter inch
+// of the edge, nothing over anything else, nothing cut short, no sheet that
+// holds only a footer, a page mark or a rule, and what the output itself
+// promises (its page numbers, its texts, its footer).
+class TestPrintedPages : public QObject, CalFixture {
+    Q_OBJECT
+
+    static constexpr double PrintableMargin = 18;  // a quarter inch, in points
+    QTemporaryDir dir;
+
+    // Prints with `print` on the paper and reads the PDF back; the faults of
+    // the pages, or why the output could not be read.
+    using Printer = std::function<QString(QPrinter&)>;
+    QString printOn(QPageSize::PageSizeId paper, const Printer& print, PrintedDocument& doc)
+    {
+        static int n = 0;
+        const QString pdf = dir.filePath(QString("out%1.pdf").arg(++n));
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setPageSize(QPageSize(paper));
+            printer.setOutputFileName(pdf);
+            if (const QString why = print(printer); !why.isEmpty())
+                return "not printed: " + why;
+        }
+        if (!doc.read(pdf))
+            return "the PDF does not read back";
+        // For a look at the pages: TORVIMO_SHOT_DIR keeps each PDF under
+        // the name of its row.
+        if (const QString shots = qEnvironmentVariable("TORVIMO_SHOT_DIR"); !shots.isEmpty() && QTest::currentDataTag()) {
+            const QString name = shots + '/' + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "_") + ".pdf";
+            QFile::remove(name);
+            QFile::copy(pdf, name);
+        }
+        return doc.pageFaults(PrintableMargin);
+    }
+
+    // All lines of all sheets, in order.
+    static QStringList allLines(const PrintedDocument& doc)
+    {
+        QStringList all;
+        for (const PrintedPage& p : doc.pages)
+            all << p.lines();
+        return all;
+    }
+    // The sheet (1-based) of the first line equal to `line`; 0 when none.
+    static int sheetOf(const PrintedDocument& doc, const QString& line)
+    {
+        for (int i = 0; i < doc.pages.size(); ++i)
+            if (doc.pages.at(i).lines().contains(line))
+                return i + 1;
+        return 0;
+    }
+    // The words standing outside the margins (points) of the paper.
+    static QString outside(const PrintedDocument& doc, const QMarginsF& m)
+    {
+        QVector<PrintedWord> out;
+        for (const PrintedPage& p : doc.pages) {
+            const QRectF area = QRectF(QPointF(0, 0), p.size).marginsRemoved(m).adjusted(-1, -1, 1, 1);
+            for (const PrintedWord& w : p.words)
+                if (!area.contains(w.box))
+                    out << w;
+        }
+        return out.isEmpty() ? QString() : "outside the margins: " + PrintedDocument::describe(out);
+    }
+    static QString printedOn() { return "Printed on: " + GeneralDateTime(programClock().now()); }
+
+    // ---- the outputs
+
+    // The IEC 61000-4-11 report with `rows` sequences and `observations`
+    // observation lines (the heading line "Observations:" included).
+    QString iecReport(QPageSize::PageSizeId paper, int rows, int observations, bool eos)
+    {
+        ReportInfoRec info;
+        info.Header0 = "Norvane";
+        info.Header1 = "Power Source Test System";
+        info.ReportTitle = "EN 61000-4-11 Test Report";
+        info.TestFileName = "dips.411";
+        info.TestType = "Voltage dips test";
+        info.NominalVoltage = "230";
+        info.NominalFrequency = "50";
+        info.TestResult = "PASS";
+        info.EutDescription = "Desk lamp, 60 W";
+        info.TestedBy = "Jane Doe";
+        info.TestSite = "Lab 2";
+        info.TimeStarted = "Monday, January 5, 2026 10:00:00 AM";
+        info.TimeEnded = "Monday, January 5, 2026 10:04:30 AM";
+        info.EosOption = eos;
+        QStringList obs{"Observations:"};
+        for (int i = 1; i < observations; ++i)
+            obs << QString("Remark %1 of the operator").arg(i);
+        info.Observations = obs.join("\r\n");
+        GridText grid;
+        grid.headings = QStringList{"Dip to % Unom", "Cycles", "Start Phase", "No. Dips", "Gap (s)", "Delay (s)"};
+        for (int r = 0; r < 100; ++r)
+            grid.rows << (r < rows ? QStringList{"40", "10", "90", "3", "10", "10"} : QStringList(6));
+        PrintedDocument doc;
+        QString faults = printOn(paper, [&](QPrinter& p) {
+            return PrintIECGridReport(grid, info, p) ? QString() : dlg->messages().join(" | ");
+        }, doc);
+        // The maker's line ends every sheet, the observations' last sheet too.
+        const QString last = obs.last();
+        if (faults.isEmpty() && sheetOf(doc, last) != doc.pages.size())
+            faults = QString("the last observation is on sheet %1 of %2").arg(sheetOf(doc, last)).arg(doc.pages.size());
+        return faults;
+    }
+
+    QString calibrationReport(QPageSize::PageSizeId paper, bool longLines)
+    {
+        using namespace cal;
+        CalCoefficients c;
+        c.out = {"2600", "2610", "2590"};
+        c.meas = {"1024.5", "1019.25", "1030", "512.75", "509.5", "515"};
+        c.measSPhase = "1530.5";
+        c.phase = {"0.2", "-0.1", "0"};
+        CalReportContext x;
+        x.when = QDateTime(QDate(2026, 1, 5), QTime(10, 0, 7));
+        x.lastCalDate = "01-02-2025";
+        x.equipment.Make = {"Keysight", "Keysight", "Ohmic", "Loadbank"};
+        x.equipment.Model = {"34401A", "34401A", "S-10", "RL-3"};
+        x.equipment.Serial = {"MY41234", "MY45678", "1001", "77"};
+        x.equipment.CalDate = {"06-30-2026", "06-30-2026", "01-31-2026", "none"};
+        x.equipment.ShuntFactor = "0.01";
+        x.equipment.CalTechnician = "J. Doe";
+        if (longLines) {
+            gOptions[Option::Advanced] = true;
+            gOptions[Option::PhaseMode] = true;
+            x.equipment.Make[0] = "Keysight Technologies Deutschland GmbH";
+            x.equipment.Model[0] = "34465A Truevolt 6.5 digit";
+            x.equipment.Serial[0] = "MY-2024-0098765-A";
+            x.equipment.Make[3] = "Precision Load Banks of the Midlands Limited";
+            x.equipment.Serial[3] = "PLB-000123456789";
+        }
+        const QStringList lines = CalReportLines(c, x);
+        PrintedDocument doc;
+        QString faults = printOn(paper, [&](QPrinter& p) {
+            QString error;
+            return PrintCalReport(p, lines, &error) ? QString() : error;
+        }, doc);
+        // The program's other reports keep half an inch at the sides and an
+        // inch at top and bottom.
+        if (const QString m = outside(doc, QMarginsF(36, 72, 36, 72)); !m.isEmpty())
+            faults += '\n' + m;
+        // Every line reads whole: the equipment's serial numbers above all.
+        static const QRegularExpression blank("\\s");
+        const QString flat = allLines(doc).join(' ').remove(blank);
+        for (const QString& l : lines)
+            if (!flat.contains(QString(l).remove(blank)))
+                faults += "\nnot whole on the paper: " + l.trimmed();
+        return faults.trimmed();
+    }
+
+    // The trace window's graph of a simulated capture.
+    QString traceGraph(QPageSize::PageSizeId paper)
+    {
+        gFrequency = 60;
+        gWaveAcqPeriod = 10.4f;
+        gWaveSettings.BufferSize = 16;
+        gWaveSettings.PrintMode = 6;
+        gPhaseSettings[0] = {120, 10, 0, 0, 0, 0, 0, 0, 0, 0};
+        gOutputOn = RelayState::Closed;
+        frmTMeas* w = frmTMeas::instance(true);
+        w->Form_Activate();
+        w->AcquireWaveforms();
+        w->cmbPrint->setCurrentIndex(0);
+        PrintedDocument doc;
+        QString faults = printOn(paper, [&](QPrinter& p) {
+            const QString pdf = p.outputFileName();
+            TracePrinterChooser() = [&](QPrinter& q, QWidget*) {
+                q.setOutputFormat(QPrinter::PdfFormat);
+                q.setPageSize(QPageSize(paper));
+                q.setOutputFileName(pdf);
+                return true;
+            };
+            p.setOutputFileName(dir.filePath("unused.pdf"));
+            w->PrintWaveform();
+            return w->statusText().startsWith("Print request failed") ? w->statusText() : QString();
+        }, doc);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (faults.isEmpty() && (doc.pages.size() != 1 || doc.pages.first().words.size() < 5))
+            faults = "the graph does not read back: " + doc.text();
+        return faults;
+    }
+
+    // The harmonic window's chart.
+    QString harmonicChart(QPageSize::PageSizeId paper)
+    {
+        frmHMeas w;
+        w.header.stamp = "03-03-2025 , 14:05:09";
+        w.cmbPrint->setCurrentIndex(1);
+        PrintedDocument doc;
+        // The window's own printer, as the menu command prints.
+        QString faults = printOn(paper, [&](QPrinter& p) {
+            const QString pdf = p.outputFileName();
+            meas::setPrinterChooser([&](QPrinter& q, QWidget*) {
+                q.setOutputFormat(QPrinter::PdfFormat);
+                q.setPageSize(QPageSize(paper));
+                q.setOutputFileName(pdf);
+                return true;
+            });
+            p.setOutputFileName(dir.filePath("unused.pdf"));
+            w.mnuFPrint_Click();
+            meas::setPrinterChooser({});
+            return dlg->messages().join(" | ");
+        }, doc);
+        if (faults.isEmpty() && !doc.text().contains("Norvane - Acquisition Date : 03-03-2025 , 14:05:09"))
+            faults = "the chart's titles do not read back: " + doc.text();
+        return faults;
+    }
+
+    // The advanced MIL-STD-704 window's page, ordinary or with long
+    // observations: one sheet that says "Page 1 of 1", or every sheet
+    // numbered as it truly is.
+    QString ms704Page(QPageSize::PageSizeId paper, int moreObservations)
+    {
+        frmMS704 w;
+        ReportInfoRec& r = w.run->info;
+        InitReportHeader(r, w.selection, "/data/IEC_Test/bay4.grp", OutputMode::Ac,
+                         QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
+        r.TestResult = "COMPLETED";
+        r.TimeEnded = "Monday, March 2, 2026 9:47:10 AM";
+        r.TestedBy = "J. Operator";
+        r.Temperature = "22 C";
+        r.Pressure = "1013 hPa";
+        w.selection.observations = "No anomalies.";
+        for (int i = 1; i <= moreObservations; ++i)
+            w.selection.observations += QString("\nObservation %1").arg(i);
+        const FirmwarePage page = w.printedPage();
+        if (!page.error.isEmpty())
+            return page.error;
+        PrintedDocument doc;
+        QString faults = printOn(paper, [&](QPrinter& p) {
+            QString error;
+            return PrintPage(p, page.lines, &error) ? QString() : error;
+        }, doc);
+        const int n = int(doc.pages.size());
+        for (int i = 0; i < n; ++i) {
+            const QString mark = QString("Page %1 of %2").arg(i + 1).arg(n);
+            if (!doc.pages.at(i).text().contains(mark))
+                faults += QString("\nsheet %1 lacks \"%2\": %3").arg(i + 1).arg(mark, doc.pages.at(i).lines().mid(0, 6).join(" | "));
+        }
+        if (moreObservations == 0 && n != 1)
+            faults += QString("\nthe ordinary page takes %1 sheets").arg(n);
+        for (int i = 1; i <= moreObservations; ++i)
+            if (!allLines(doc).contains(QString("Observation %1").arg(i)))
+                faults += QString("\nObservation %1 is missing").arg(i);
+        return faults.trimmed();
+    }
+
+    // The DO-160 window's page on a workstation of the given notation:
+    // the modulation settings as their boxes show them.
+    QString do160Page(QPageSize::PageSizeId paper, QChar decimal)
+    {
+        QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
+                                           : QLocale(QLocale::English, QLocale::UnitedStates));
+        gDecimalChar = decimal;
+        gOutputMode = OutputMode::Ac;
+        frmRTCA w;
+        w.Form_Activate();
+        auto* freq = w.findChild<QComboBox*>("cmbFreq");
+        auto* depth = w.findChild<QComboBox*>("cmbVMod");
+        freq->setCurrentIndex(1);
+        depth->setCurrentIndex(0);
+        const QString level = freq->currentText();
+        const QString shownDepth = depth->currentText();
+        ReportInfoRec& r = w.run->info;
+        InitReportHeader(r, w.selection, "/data/bay4.grp", OutputMode::Ac, QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
+        r.TestResult = "COMPLETED";
+        const FirmwarePage page = w.printedPage();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        gDecimalChar = '.';
+        if (!page.error.isEmpty())
+            return page.error;
+        PrintedDocument doc;
+        QString faults = printOn(paper, [&](QPrinter& p) {
+            QString error;
+            return PrintPage(p, page.lines, &error) ? QString() : error;
+        }, doc);
+        const QString flat = allLines(doc).join(' ');
+        for (const QString& t : {"Level = " + level + ":", "Depth = " + shownDepth + ":"})
+            if (!flat.contains(t))
+                faults += "\nthe page lacks \"" + t + "\" as the box shows it";
+        return faults.trimmed();
+    }
+
+    // The macro listing of `entries` entries: the closing rule with the last
+    // entry.
+    QString macroListing(QPageSize::PageSizeId paper, int entries)
+    {
+        gModelName = "Zq-E";
+        frmMacro w;
+        for (int i = 1; i <= entries; ++i)
+            w.lstMacro->addItem(QString("volt %1").arg(100 + i));
+        PrintedDocument doc;
+        QString faults = printOn(paper, [&](QPrinter& p) {
+            w.printToPdf = p.outputFileName();
+            p.setOutputFileName(dir.filePath("unused.pdf"));
+            w.mnuFPrint_Click();
+            return dlg->messages().join(" | ");
+        }, doc);
+        const QString last = QString("volt %1").arg(100 + entries);
+        if (faults.isEmpty() && sheetOf(doc, last) != doc.pages.size())
+            faults = QString("the last entry is on sheet %1, the closing rule on sheet %2")
+                         .arg(sheetOf(doc, last))
+                         .arg(doc.pages.size());
+        return faults;
+    }
+
+    // Footers: "Printed on: " and the date and time as the workstation writes
+    // them, as the output check and the IEC 61000-4-11 report print it.
+    static QString footerOnEverySheet(const PrintedDocument& doc, const QString& stamp)
+    {
+        QString faults;
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            const QStringList lines = doc.pages.at(i).lines();
+            if (!lines.contains(stamp))
+                faults += QString("\nsheet %1 lacks \"%2\": %3").arg(i + 1).arg(stamp, lines.mid(lines.size() - 3).join(" | "));
+        }
+        return faults.trimmed();
+    }
+
+    QString stepReport(QPageSize::PageSizeId paper)
+    {
+        QTableWidget table;
+        steps::TableStepGrid grid{&table};
+        grid.setUp(false, false, false);
+        for (int r = 1; r <= 3; ++r) {
+            grid.setText(r, 1, "V Step");
+            grid.setText(r, 2, "1");
+            grid.setText(r, 3, QString::number(100 + r));
+        }
+        const QString stamp = printedOn();
+        PrintedDocument doc;
+        QString faults = printOn(paper, [&](QPrinter& p) {
+            return steps::PrintTransientListReport(p, grid, 3, {"Bench run 4", "T&ransient List: <NEW>",
+                                                                "Data entry mode: Absolute"});
+        }, doc);
+        return (faults + '\n' + footerOnEverySheet(doc, stamp)).trimmed();
+    }
+
+    QString harmonicTables(QPageSize::PageSizeId paper)
+    {
+        frmHMeas w;
+        w.header.stamp = "03-03-2025 , 14:05:09";
+        w.cmbPrint->setCurrentIndex(0);
+        const QString stamp = printedOn();
+        PrintedDocument doc;
+        QString faults = printOn(paper, [&](QPrinter& p) { return w.PrintTo(p); }, doc);
+        return (faults + '\n' + footerOnEverySheet(doc, stamp)).trimmed();
+    }
+
+    QString limitSet(QPageSize::PageSizeId paper)
+    {
+        frmLimitEdit w;
+        const QString stamp = printedOn();
+        PrintedDocument doc;
+        QString faults = printOn(paper, [&](QPrinter& p) { return w.PrintLimits(p); }, doc);
+        return (faults + '\n' + footerOnEverySheet(doc, stamp)).trimmed();
+    }
+
+    QMap<QString, std::function<QString(QPageSize::PageSizeId)>> outputs()
+    {
+        using P = QPageSize::PageSizeId;
+        QMap<QString, std::function<QString(P)>> o;
+        o["IEC report, 3 rows, 1 observation line"] = [this](P p) { return iecReport(p, 3, 1, false); };
+        o["IEC report, 40 rows, 30 observation lines"] = [this](P p) { return iecReport(p, 40, 30, false); };
+        // Table and observations ending at every place of the foot of a
+        // sheet: the blank lines before the maker's line once reached a
+        // sheet of their own. Every other size with the output switch's
+        // line in the header.
+        o["IEC report, 55 to 60 rows, 1 to 12 observation lines"] = [this](P p) {
+            for (int rows = 55; rows <= 60; ++rows)
+                for (int lines = 1; lines <= 12; ++lines)
+                    if (const QString f = iecReport(p, rows, lines, rows % 2); !f.isEmpty())
+                        return QString("%1 rows, %2 lines%3: %4").arg(rows).arg(lines).arg(rows % 2 ? ", EOS" : "", f);
+            return QString();
+        };
+        o["calibration report"] = [this](P p) { return calibrationReport(p, false); };
+        o["calibration report, long equipment lines"] = [this](P p) { return calibrationReport(p, true); };
+        o["trace graph"] = [this](P p) { return traceGraph(p); };
+        o["harmonic chart"] = [this](P p) { return harmonicChart(p); };
+        o["advanced MIL-STD-704 page"] = [this](P p) { return ms704Page(p, 0); };
+        o["advanced MIL-STD-704 page, long observations"] = [this](P p) { return ms704Page(p, 60); };
+        o["DO-160 page, \".\" workstation"] = [this](P p) { return do160Page(p, '.'); };
+        o["DO-160 page, \",\" workstation"] = [this](P p) { return do160Page(p, ','); };
+        o["macro listing, 40 to 50 entries"] = [this](P p) {
+            for (int n = 40; n <= 50; ++n)
+                if (const QString f = macroListing(p, n); !f.isEmpty())
+                    return QString("%1 entries: %2").arg(n).arg(f);
+            return QString();
+        };
+        o["step report footer"] = [this](P p) { return stepReport(p); };
+        o["harmonic tables footer"] = [this](P p) { return harmonicTables(p); };
+        o["limit set footer"] = [this](P p) { return limitSet(p); };
+        return o;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        useDataDir();
+        QVERIFY(dir.isValid());
+    }
+    void init()
+    {
+        setUpCal(false);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        gDecimalChar = '.';
+    }
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        tearDownCal();
+    }
+
+    void outputOnPaper_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("paper");
+        const auto o = outputs();
+        for (auto it = o.cbegin(); it != o.cend(); ++it) {
+            QTest::newRow(qPrintable(it.key() + ", A4")) << it.key() << int(QPageSize::A4);
+            QTest::newRow(qPrintable(it.key() + ", Letter")) << it.key() << int(QPageSize::Letter);
+        }
+    }
+    void outputOnPaper()
+    {
+        QFETCH(QString, output);
+        QFETCH(int, paper);
+        const QString faults = outputs().value(output)(QPageSize::PageSizeId(paper));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+    }
+};
+
+QTEST_MAIN(TestPrintedPages)
+#include "tst_printedpages.moc"
