@@ -732,28 +732,32 @@ private slots:
 
     // File > New empties the cells and keeps the columns. Start on that
     // table is the "no sequence" refusal; once a step is partly typed in, an
-    // empty frequency, voltage or dwell is refused like any bad cell; an
+    // empty voltage or dwell is refused like any bad cell, an empty frequency
+    // reads as 0 Hz and brings the frequency warning (declined here); an
     // empty shape and loop keep their meaning (a sine, once) and the step runs.
     void startAfterFileNew_data()
     {
         QTest::addColumn<QStringList>("typed");  // column=value typed into row 1 after New
         QTest::addColumn<QString>("refusal");    // the start of the one box; empty: the step runs
+        QTest::addColumn<QString>("kind");       // the box: "message" or "question"
         const QString noData = "WARNING: No test sequence data is present. Select a test\r\n";
-        QTest::newRow("nothing typed") << QStringList() << noData;
-        QTest::newRow("description only") << QStringList{"Description=step"} << noData;
+        QTest::newRow("nothing typed") << QStringList() << noData << "message";
+        QTest::newRow("description only") << QStringList{"Description=step"} << noData << "message";
         QTest::newRow("voltage empty") << QStringList{"Freq=400.0", "Dwell=1.0"}
-                                       << "WARNING: Row 1, column Volt_A holds \"\".";
+                                       << "WARNING: Row 1, column Volt_A holds \"\"." << "message";
         QTest::newRow("frequency empty") << QStringList{"Volt_A=115.0", "Dwell=1.0"}
-                                         << "WARNING: Row 1, column Freq holds \"\".";
+                                         << "WARNING: One or more test frequencies specified on row 1\r\n"
+                                         << "question";
         QTest::newRow("dwell empty") << QStringList{"Freq=400.0", "Volt_A=115.0"}
-                                     << "WARNING: Row 1, column Dwell holds \"\".";
+                                     << "WARNING: Row 1, column Dwell holds \"\"." << "message";
         QTest::newRow("shape, slews and loop empty") << QStringList{"Freq=400.0", "Volt_A=115.0", "Dwell=1.0"}
-                                                     << QString();
+                                                     << QString() << QString();
     }
     void startAfterFileNew()
     {
         QFETCH(QStringList, typed);
         QFETCH(QString, refusal);
+        QFETCH(QString, kind);
         ListFixture fx;
         prepareSource();
         LibraryFolder lib;
@@ -776,8 +780,9 @@ private slots:
         w.findChild<QPushButton*>("cmdStart")->click();
         if (!refusal.isEmpty()) {
             QCOMPARE(fx.log(), QStringList());
-            QCOMPARE(fx.dlg->messages().size(), 1);
-            QVERIFY2(fx.dlg->messages().first().startsWith(refusal), qPrintable(fx.dlg->messages().first()));
+            QCOMPARE(fx.dlg->shown.size(), 1);
+            QCOMPARE(fx.dlg->shown.first().kind, kind);
+            QVERIFY2(fx.dlg->shown.first().text.startsWith(refusal), qPrintable(fx.dlg->shown.first().text));
             QCOMPARE(w.statusBar()->currentMessage(), QString("Test not started."));
             return;
         }
