@@ -457,12 +457,16 @@ void frmFirmwareTest::mnuFOpen_Click()
 {
     const FirmwareSelection before = selection;
     GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
-    // A cancelled or refused Open changes nothing: the last run can still
-    // be printed.
-    if (!menu.Open())
+    // A cancelled Open, or a file of another type, changes nothing: the
+    // last run can still be printed. A file tried disables printing, loaded
+    // or not.
+    const GroupFileOpen opened = menu.Open();
+    if (opened == GroupFileOpen::NotTried)
         return;
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
+    if (opened == GroupFileOpen::Failed)
+        return;
     fileOpened(before);
     refreshFromSelection();
     testBox_Click();

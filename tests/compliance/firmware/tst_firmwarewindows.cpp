@@ -404,8 +404,9 @@ void TestFirmwareWindows::refusedOpenChangesNothing_data()
 }
 
 // After a run, File > Open cancelled or refused for its type leaves the
-// window as it was: the run just made can still be printed. A file that is
-// opened disables printing until the next run.
+// window as it was: the run just made can still be printed. A file tried
+// disables printing until the next run, whether it loads or not (a damaged
+// file changes nothing else).
 void TestFirmwareWindows::refusedOpenChangesNothing()
 {
     QFETCH(FirmwareWindow, window);
@@ -422,6 +423,22 @@ void TestFirmwareWindows::refusedOpenChangesNothing()
     w->mnuFOpen_Click();
     QCOMPARE(fx.dlg->messages(), message.isEmpty() ? QStringList() : QStringList{message});
     QVERIFY(print->isEnabled());
+    for (int g = 0; g < before.groups.size(); ++g)
+        for (int b = 0; b < before.groups.at(g).boxes.size(); ++b)
+            QCOMPARE(w->selection.box(g, b).value, before.groups.at(g).boxes.at(b).value);
+    QCOMPARE(w->selection.testFileName, before.testFileName);
+
+    const QString ext = window == FirmwareWindow::Do160 ? ".160" : ".704";
+    const QString damaged = dir.filePath("damaged" + ext);
+    {
+        QFile f(damaged);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[General Settings]\r\nTest_Standard=abc\r\n");
+    }
+    fx.dlg->files.push_back(damaged);
+    w->mnuFOpen_Click();
+    QCOMPARE(fx.dlg->messages().size(), message.isEmpty() ? 1 : 2);
+    QVERIFY(!print->isEnabled());
     for (int g = 0; g < before.groups.size(); ++g)
         for (int b = 0; b < before.groups.at(g).boxes.size(); ++b)
             QCOMPARE(w->selection.box(g, b).value, before.groups.at(g).boxes.at(b).value);
