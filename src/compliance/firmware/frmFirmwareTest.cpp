@@ -351,6 +351,12 @@ void frmFirmwareTest::cmdStart_Click()
     mnuRAll->setEnabled(true);
     if (m_closePending) {
         m_closePending = false;
+        // The status line goes with the window: a source that may still be
+        // powering the EUT is told before it does.
+        if (run->sourceStillRunning())
+            dialogs().message(QStringLiteral("The test sequence was aborted, but the source did not report the end of "
+                                             "the aborted test.\r\nIt may still be running the test: check the source and the EUT."),
+                              gAppTitle, MsgIcon::Exclamation);
         close();
     }
 }
