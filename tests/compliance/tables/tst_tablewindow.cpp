@@ -943,7 +943,44 @@ private slots:
         shoot(w, 2, 2, "frmDO160Tables-meas-graph");
         shoot(w, 2, 3, "frmDO160Tables-meas-spectrum");
 
+        // A file of another kind, or one damaged in its values or waveforms,
+        // is refused by its name and shows nothing; one damaged in its
+        // spectra is told and shows its values.
+        const QString file = QDir(lib.path()).filePath("Reports/MeasData_DO160_400_Hz.txt");
+        MeasDataRecord other = rec;
+        other.totals[3] = "9.5";
+        const QList<QByteArray> lines = MeasDataText(other, layout).split('\n');
+        struct Damaged { const char* what; QByteArray bytes; bool refused; };
+        const Damaged damaged[] = {
+            {"binary", QByteArray("\x01\x02,\x00\x7f,").repeated(400), true},
+            {"cut in the waveforms", lines.mid(0, 11).join('\n'), true},
+            {"cut in the spectra", lines.mid(0, 24).join('\n'), false},
+        };
+        for (const Damaged& d : damaged) {
+            {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(d.bytes);
+            }
+            dlg.shown.clear();
+            w.cmdFileRead_Click();
+            const QStringList m = dlg.messages();
+            QVERIFY2(m.size() == 1, qPrintable(QString(d.what) + ": " + m.join(" | ")));
+            if (d.refused) {
+                QVERIFY2(m[0].startsWith("File MeasData_DO160_400_Hz.txt could not be read.\r\n"), qPrintable(m[0]));
+                QVERIFY(m[0].endsWith("\r\nOperation aborted."));
+                QCOMPARE(dlg.shown.first().icon, MsgIcon::Critical);
+                QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), QString("8.0"));
+            } else {
+                QVERIFY2(m[0].startsWith("Error Reading Harmonic data from disk\r\n"), qPrintable(m[0]));
+                QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), QString("9.5"));
+            }
+            QCOMPARE(w.findChild<QLabel*>("txtCDistResult")->text(), QString("Fail"));
+            QCOMPARE(grid(w, "grdSpectrum(0)")->item(2, 6)->text(), QString("Fail"));
+        }
+
         // A missing file is said so and changes nothing.
+        dlg.shown.clear();
         w.findChild<QComboBox*>("cmbTestFrequency")->setCurrentIndex(3);
         w.cmdFileRead_Click();
         QCOMPARE(dlg.messages().value(0), QString("File MeasData_DO160_450_Hz.txt not found.\r\nRun test or acquire "
