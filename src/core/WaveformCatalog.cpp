@@ -89,9 +89,9 @@ static void sendWhole(const QString& cmd, bool traced)
 
 bool DownloadWaveform(const QString& name, int lastIndex, const float* data, DataErrorRead dataErrors)
 {
-    // The name goes into a command: nothing but a register name, in either
-    // letter case, may pass.
-    if (const std::optional<QString> problem = WaveformNameProblem(name, true)) {
+    // The name goes into a command: nothing that could end or split it may
+    // pass. Which names the source keeps is the source's to say.
+    if (const std::optional<QString> problem = WaveformCommandProblem(name)) {
         dialogs().message(*problem, gAppTitle, MsgIcon::Exclamation);
         return false;
     }
@@ -150,9 +150,28 @@ std::optional<QString> WaveformNameProblem(const QString& name, bool anyCase)
     return std::nullopt;
 }
 
+std::optional<QString> WaveformCommandProblem(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("A waveform needs a name\r\nTransfer cancelled.");
+    for (QChar c : name) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7f || c.isSpace() || u == ';' || u == ',' || u == '"' || u == '\'')
+            return "Waveform name may not hold \";\", \",\", quotes, blanks or line ends\r\nTransfer of " + name +
+                   " cancelled.";
+    }
+    return std::nullopt;
+}
+
 bool IsValidWaveformName(const QString& name)
 {
-    if (const std::optional<QString> problem = WaveformNameProblem(name)) {
+    const ushort first = name.isEmpty() ? 0 : name[0].unicode();
+    std::optional<QString> problem;
+    if (first < 'A' || first > 'Z')
+        problem = "First character of waveform name must be alpha character A-Z\r\nTransfer of " + name + " cancelled.";
+    else
+        problem = WaveformCommandProblem(name);
+    if (problem) {
         dialogs().message(*problem, gAppTitle, MsgIcon::Exclamation);
         return false;
     }

@@ -14,10 +14,16 @@ enum class DataErrorRead { Here, ByCaller };
 bool DownloadWaveform(const QString& name, int lastIndex, const float* data,
                       DataErrorRead dataErrors = DataErrorRead::Here);
 bool UseAsciiDownload();
-// True when the name may go into a command: a letter A-Z first, then letters,
-// digits and underscores only, at most 12 characters.
+// The check of a name the operator typed: a capital A-Z first, and nothing
+// that could end or split the command it goes into. False after a box
+// saying why.
 bool IsValidWaveformName(const QString& name);
-// The same rule without a box: what is wrong with the name, nullopt when it may pass.
+// What keeps a name out of a command: empty, or a character that ends or
+// splits it (";", ",", quotes, blanks, line ends and other control
+// characters); nullopt when it may be sent. The download's only check.
+std::optional<QString> WaveformCommandProblem(const QString& name);
+// The test libraries' stricter rule, without a box: a letter first, then
+// letters, digits and underscores only, at most 12 characters.
 // anyCase: a small letter first passes as its capital does (the source takes
 // a register name in either case, as the test libraries list them).
 std::optional<QString> WaveformNameProblem(const QString& name, bool anyCase = false);

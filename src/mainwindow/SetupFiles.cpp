@@ -612,9 +612,11 @@ bool LoadStartupSetup(const QString& fileName, SetupPanel& panel)
 {
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return false;
-    // Loading the file sends it; it is not sent a second time.
+    // Loading the file sends it; start-up then sends the whole steady
+    // state once more. A refused file sends nothing.
     if (!LoadSetupFile(fileName, panel))
         return false;
+    SendSetupToSource();
     panel.fileName = fileName;
     return true;
 }

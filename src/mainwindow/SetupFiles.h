@@ -138,8 +138,8 @@ bool FileSave(SetupPanel& panel);
 bool FileSaveAs(SetupPanel& panel);
 
 // Start-up with a setup file named on the command line. When fileName names
-// an existing file and the file is taken, it is loaded (and so sent, once)
-// and remembered; returns true. Returns false when there is no such
+// an existing file and the file is taken, it is loaded (and so sent), sent
+// once more with SendSetupToSource, and remembered; returns true. Returns false when there is no such
 // file or the file was refused (after its message): the caller then reads
 // the source's own settings as without a file, and nothing was sent.
 bool LoadStartupSetup(const QString& fileName, SetupPanel& panel);

@@ -291,14 +291,13 @@ void MacroRunner::RunMacro()
             }
         }
     } while (!haltedAt && loop && !abortRequested);
-    if (!haltedAt) {
+    // A halt ends the run as planned, with the entry after it selected so
+    // that Run goes on there.
+    if (!haltedAt)
         selected = start;
-        setStatus("Execution completed.");
-        return;
-    }
-    // A halted run says so and where: Run goes on from the entry after it.
-    haltRequested = false;
-    setStatus("Execution halted at entry #" + QString::number(*haltedAt) + ".");
+    else
+        haltRequested = false;
+    setStatus("Execution completed.");
 }
 
 void MacroRunner::Step()

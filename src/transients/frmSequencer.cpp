@@ -466,9 +466,12 @@ void frmSequencer::StartSequenceRun()
         return;
     }
     // The reports of an unattended loop must not wait for a dialog after
-    // each pass: where they go is settled before the first step is sent.
+    // each pass: where they go is settled before the first step is sent
+    // when every pass prints one. Under "Fail" a pass prints only when a
+    // limit failed: the question waits for the first report to print.
     m_runReports = 0;
-    if (!chooseRunPrinter()) {
+    m_runPrinterAsked = false;
+    if (!chkTestOption[1]->isChecked() && !chooseRunPrinter()) {
         StatusBar1[0]->setText(QStringLiteral("Run not started: no file chosen for the printed reports."));
         return;
     }
@@ -517,6 +520,7 @@ void frmSequencer::StartSequenceRun()
     mnuTStop->setEnabled(false);
     m_runPrinter.reset();
     m_runPdf.clear();
+    m_runPrinterAsked = false;
     if (m_closePending) {
         m_closePending = false;
         close();
@@ -554,6 +558,7 @@ bool frmSequencer::chooseRunPrinter()
 {
     if (!chkTestOption[0]->isChecked() || !printToPdf.isEmpty() || m_runPrinter)
         return true;
+    m_runPrinterAsked = true;
     m_runPrinter = ChooseReportPrinter(gAppTitle + QStringLiteral(" Stimulus - Response Test Report"));
     if (m_runPrinter && m_runPrinter->outputFormat() == QPrinter::PdfFormat)
         m_runPdf = m_runPrinter->outputFileName();
@@ -567,9 +572,12 @@ QString frmSequencer::printPassReport(int phase)
         PreparePrinter(printer, printToPdf, this);
         return reportError(printer, phase);
     }
-    // Ticked only after the run started: no dialog is shown in a run.
+    // The first report to print asks where reports go, once per run;
+    // declined, no report of the run is printed.
+    if (!m_runPrinter && !m_runPrinterAsked)
+        chooseRunPrinter();
     if (!m_runPrinter)
-        return QStringLiteral("\"Print report\" was ticked after the run started.");
+        return QStringLiteral("No printer or file was chosen for the printed reports.");
     if (!m_runPdf.isEmpty())
         m_runPrinter->setOutputFileName(m_runReports == 0 ? m_runPdf : FreeFileName(m_runPdf));
     ++m_runReports;

@@ -97,10 +97,12 @@ private:
     bool m_running = false;
     bool m_closePending = false;
     QString m_dialogName;
-    // Where a run's reports go, chosen once when the run starts: the default
+    // Where a run's reports go, chosen once per run (when it starts, or
+    // under "Fail" when its first report is to print): the default
     // printer, or PDF files (the chosen name, then free names beside it).
     std::unique_ptr<QPrinter> m_runPrinter;
     QString m_runPdf;
+    bool m_runPrinterAsked = false;  // this run asked where its reports go
     int m_runReports = 0;
 };
 

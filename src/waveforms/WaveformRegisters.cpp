@@ -77,9 +77,16 @@ std::optional<QString> TransferName(const QString& current, const QString& prefi
         if (!answer || answer->isEmpty())
             return std::nullopt;
         name = answer->left(12).toUpper();
+        if (!IsValidWaveformName(name))
+            return std::nullopt;
+        return name;
     }
-    if (!IsValidWaveformName(name))
+    // A name already chosen (a register of the list, a loaded file's name)
+    // goes as it is; the download still keeps command characters out.
+    if (const std::optional<QString> problem = WaveformCommandProblem(name)) {
+        dialogs().message(*problem, gAppTitle, MsgIcon::Exclamation);
         return std::nullopt;
+    }
     return name;
 }
 
@@ -111,11 +118,7 @@ DeleteResult DeleteWaveform(const QString& entry, bool linked)
     // The catalog may list a name the name rule would not give (e.g. "123"):
     // it can still go, but nothing that could end or split the command is
     // sent.
-    const bool sendable = std::all_of(entry.cbegin(), entry.cend(), [](QChar c) {
-        const ushort u = c.unicode();
-        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
-    });
-    if (!sendable) {
+    if (WaveformCommandProblem(entry)) {
         dialogs().message("Delete operation requested failed", gAppTitle, MsgIcon::Information);
         return DeleteResult::Refused;
     }

@@ -42,8 +42,9 @@ QString DefaultTransferName(const QString& prefix, int pick);
 // The name a transfer goes to. A current name is used as it is; an empty one
 // (or one of askFor, e.g. the last-table file's) is asked for with
 // "Waveform name:" / "Transfer as..." and the default name, and the answer
-// cut to 12 characters in upper case. Either way the name must pass the
-// waveform-name rule (which shows its own message). Nothing when the
+// cut to 12 characters in upper case, which must pass the waveform-name
+// rule (a capital first). A current name only has to be free of command
+// characters. Either refusal shows its own message. Nothing when the
 // operator gave no name or the name was refused.
 std::optional<QString> TransferName(const QString& current, const QString& prefix,
                                     const QStringList& askFor = {});

@@ -434,11 +434,16 @@ private slots:
         QTest::addColumn<bool>("ok");        // the waveform windows' own rule: a capital first
         QTest::addColumn<bool>("sendable");  // the download's: a register name in either case
         QTest::newRow("plain") << "RAMP_2" << true << true;
-        QTest::newRow("digit first") << "2RAMP" << false << false;
+        QTest::newRow("digit first") << "2RAMP" << false << true;
         QTest::newRow("lower case first") << "ramp" << false << true;
+        QTest::newRow("hyphen") << "MS704-DIST" << true << true;
+        QTest::newRow("longer than 12") << "ABCDEFGHIJKLM" << true << true;
         QTest::newRow("command injected") << "A;:OUTP 1" << false << false;
         QTest::newRow("small letters, command injected") << "a;:outp 1" << false << false;
-        QTest::newRow("too long") << "ABCDEFGHIJKLM" << false << false;
+        QTest::newRow("argument split") << "A,1" << false << false;
+        QTest::newRow("quote") << "A'B" << false << false;
+        QTest::newRow("line end") << "A\n*RST" << false << false;
+        QTest::newRow("blank") << "A B" << false << false;
     }
     void waveformNamesCannotCarryCommands()
     {
@@ -446,11 +451,16 @@ private slots:
         QFETCH(bool, sendable);
         QFETCH(QString, name);
         QCOMPARE(IsValidWaveformName(name), ok);
+        connectLink();
+        const float pts[1] = {0.f};
         if (!sendable) {
-            connectLink();
-            const float pts[1] = {0.f};
             QVERIFY(!DownloadWaveform(name, 0, pts));
             QVERIFY(src->log().isEmpty());
+        } else {
+            // Which names it keeps is the source's to say; the name goes out.
+            DownloadWaveform(name, 0, pts);
+            QVERIFY(!src->log().isEmpty());
+            QCOMPARE(src->log().first(), "trac:def " + name);
         }
     }
 };

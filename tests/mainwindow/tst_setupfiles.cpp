@@ -1036,7 +1036,7 @@ private slots:
         QTest::addColumn<QString>("fixtureName");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<int>("messages");
-        QTest::newRow("good file: loaded, sent once, remembered") << "good.stp" << true << 0;
+        QTest::newRow("good file: loaded, sent twice, remembered") << "good.stp" << true << 0;
         QTest::newRow("other model: refused, nothing sent") << "other_model.stp" << false << 1;
         QTest::newRow("no such file: silently ignored") << "missing.stp" << false << 0;
     }
@@ -1058,8 +1058,9 @@ private slots:
             verifyNothingSent();
             return;
         }
-        QVERIFY(src->waitForLog(int(kGoodSetupTranscript.size())));
-        QCOMPARE(src->log(), kGoodSetupTranscript);
+        // Loading sends the file; start-up sends the whole state once more.
+        QVERIFY(src->waitForLog(int(2 * kGoodSetupTranscript.size())));
+        QCOMPARE(src->log(), kGoodSetupTranscript + kGoodSetupTranscript);
         QCOMPARE(w.fileName, path);
         QCOMPARE(SetupFromState(), goodSetup());
     }

@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(m.lastReadReply, QString("120"));
         QVERIFY(fx.clock->ms - t0 >= 7000);   // the 2 s delay and the 5 s reset wait
         QCOMPARE(m.selected, 11);             // halted: the entry after the halt is selected
-        QCOMPARE(m.status, QString("Execution halted at entry #10."));
+        QCOMPARE(m.status, QString("Execution completed."));
         QFile log(dir.filePath("log.txt"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(log.readAll(), QByteArray("6             volt?         100\r\n"));
@@ -61,8 +61,8 @@ private slots:
         QCOMPARE(m.status, QString("Execution aborted by user."));
     }
 
-    // The status line says how the run ended: a halted run is not reported
-    // as completed, in a single pass or in loop mode.
+    // A halt ends the run as planned, in a single pass or in loop mode: the
+    // entry after it is selected and the run is reported completed.
     void statusSaysHowTheRunEnded_data()
     {
         QTest::addColumn<QStringList>("entries");
@@ -74,9 +74,9 @@ private slots:
         QTest::newRow("runs to the end") << QStringList{"volt 10", "volt 20"} << 0 << false
                                          << QStringList{"volt 10", "volt 20"} << 0 << "Execution completed.";
         QTest::newRow("halt") << QStringList{"volt 10", "#HALT", "volt 20"} << 0 << false
-                              << QStringList{"volt 10"} << 2 << "Execution halted at entry #1.";
+                              << QStringList{"volt 10"} << 2 << "Execution completed.";
         QTest::newRow("halt in loop mode") << QStringList{"volt 10", "volt 20", "#HALT"} << 1 << true
-                                           << QStringList{"volt 20"} << 2 << "Execution halted at entry #2.";
+                                           << QStringList{"volt 20"} << 2 << "Execution completed.";
     }
     void statusSaysHowTheRunEnded()
     {

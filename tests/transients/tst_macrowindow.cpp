@@ -79,7 +79,7 @@ private slots:
                                          err, "*RST", err}));
         QVERIFY(fx->clock->ms - t0 >= 7000);
         QCOMPARE(w->lstMacro->currentRow(), 11);  // halted: the entry after the halt
-        QCOMPARE(w->StatusBar1->text(), QString("Execution halted at entry #10."));
+        QCOMPARE(w->StatusBar1->text(), QString("Execution completed."));
         QCOMPARE(w->lblRespData->text(), QString("120"));
         QVERIFY(w->cmdRun->isEnabled() && w->cmdStep->isEnabled() && !w->cmdAbort->isEnabled());
         QFile result(dir.filePath("result.txt"));

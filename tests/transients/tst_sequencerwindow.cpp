@@ -378,6 +378,40 @@ private slots:
         QCOMPARE(doc.pages.first().lines().last(), "Printed on: " + date + " Page #1");
     }
 
+    // With "Print report" and "Fail" a pass prints only when a limit
+    // failed: where the report goes is asked then, not at Run.
+    void failReportAsksAtTheFirstFailure_data()
+    {
+        QTest::addColumn<QString>("high");  // the voltage's high limit of the one step
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("the pass passes") << "130" << false;
+        QTest::newRow("the pass fails") << "100" << true;
+    }
+    void failReportAsksAtTheFirstFailure()
+    {
+        QFETCH(QString, high);
+        QFETCH(bool, fails);
+        setStep(1, {"60", "120", "10", "0"}, {high});
+        for (int i : {0, 1})  // Print report, Fail
+            w->chkTestOption[i]->setChecked(true);
+        SetPrintToPdf(true);
+        const auto restore = qScopeGuard([] { SetPrintToPdf(false); });
+        const QString pdf = dir.filePath("fail report.pdf");
+        QFile::remove(pdf);
+        fx->dlg->files.push_back(pdf);
+        fx->dlg->shown.clear();
+        fx->clearLog();
+        w->mnuTRun_Click();
+        QVERIFY(fx->log().contains("meas:volt:ac? "));
+        QCOMPARE(w->grid().text(StepRow(1) - 1, 1), fails ? QString("FAIL") : QString("pass"));
+        QCOMPARE(fx->dlg->shown.size(), fails ? 1 : 0);
+        if (fails) {
+            QCOMPARE(fx->dlg->shown.first().kind, QString("save"));
+            QCOMPARE(fx->dlg->shown.first().text, QString("Print Report to PDF File"));
+        }
+        QCOMPARE(QFile::exists(pdf), fails);
+    }
+
     // A loop with "Print report" and "Save data" runs unattended: where the
     // reports go (here PDF files, there being no printer) is asked once
     // before the first step, and no dialog stops a pass. Each pass leaves

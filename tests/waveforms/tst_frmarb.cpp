@@ -229,8 +229,9 @@ private slots:
         QCOMPARE(w->cmbWaveform->itemText(1), QString("LOCAL"));
     }
 
-    // A file's name is checked before it goes to the source.
-    void fileNamesAreChecked()
+    // A loaded file's name goes to the source as it is, without the
+    // first-letter check; the source has its own word on it.
+    void fileNameGoesAsItIs()
     {
         const QString path = dataDir.filePath("2sine.abw");
         QCOMPARE(wavefile::Write(path, gWaveData.data()), QString());
@@ -240,9 +241,10 @@ private slots:
         QCOMPARE(w->waveName(), QString("2SINE"));
         QCOMPARE(w->fraPreview->title(), QString("Preview Waveform: 2SINE"));
         w->cmdTransfer_Click();
-        QCOMPARE(dlg->messages(),
-                 QStringList{"First character of waveform name must be alpha character A-Z\r\nTransfer of 2SINE cancelled."});
-        QVERIFY(src->log().isEmpty());
+        QCOMPARE(src->log().mid(0, 2), (QStringList{"syst:err? ", "trac:def 2SINE"}));
+        QVERIFY(dlg->inputs.empty());
+        for (const QString& m : dlg->messages())
+            QVERIFY2(!m.startsWith("First character"), qPrintable(m));
     }
 
     void deleteARegister()

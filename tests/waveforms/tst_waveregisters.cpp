@@ -237,8 +237,27 @@ private slots:
         QTest::newRow("an answer starting with a digit is refused")
             << "" << QStringList{} << QList<std::optional<QString>>{QString("2sine")} << std::optional<QString>()
             << QStringList{"input", "message"};
-        QTest::newRow("a file's base name is checked too") << "2SINE" << QStringList{} << QList<std::optional<QString>>{}
-                                                           << std::optional<QString>() << QStringList{"message"};
+        // A name already chosen goes as it is: only command characters stop it.
+        QTest::newRow("a file's base name with a digit first goes as it is")
+            << "2SINE" << QStringList{} << QList<std::optional<QString>>{} << std::optional<QString>("2SINE")
+            << QStringList{};
+        QTest::newRow("a register's long name with a hyphen goes as it is")
+            << "MS704-DISTORTION" << QStringList{} << QList<std::optional<QString>>{}
+            << std::optional<QString>("MS704-DISTORTION") << QStringList{};
+        QTest::newRow("a register of digits goes as it is")
+            << "123" << QStringList{} << QList<std::optional<QString>>{} << std::optional<QString>("123") << QStringList{};
+        QTest::newRow("a name with a command is refused")
+            << "A;:OUTP 1" << QStringList{} << QList<std::optional<QString>>{} << std::optional<QString>()
+            << QStringList{"message"};
+        QTest::newRow("a name with a quote is refused")
+            << "A\"B" << QStringList{} << QList<std::optional<QString>>{} << std::optional<QString>()
+            << QStringList{"message"};
+        QTest::newRow("an answer with a hyphen passes")
+            << "" << QStringList{} << QList<std::optional<QString>>{QString("ms-wave")}
+            << std::optional<QString>("MS-WAVE") << QStringList{"input"};
+        QTest::newRow("an answer with a line end is refused")
+            << "" << QStringList{} << QList<std::optional<QString>>{QString("wave\n*rst")} << std::optional<QString>()
+            << QStringList{"input", "message"};
         QTest::newRow("a file's base name with a blank is refused")
             << "MY WAVE" << QStringList{} << QList<std::optional<QString>>{} << std::optional<QString>() << QStringList{"message"};
         QTest::newRow("the last-table name asks")

@@ -48,6 +48,9 @@ public:
     TestTable table;             // the command table
 
     bool running() const { return m_running; }
+    // The last run was aborted but the source never reported the end of
+    // the test it had in hand.
+    bool sourceStillRunning() const { return m_sourceStillRunning; }
     bool abortRequested() const { return m_abortRequested; }
     // The test commands the source refused during the last run.
     QStringList refusedCommands() const { return m_refused; }

@@ -292,7 +292,7 @@ void GroupFileMenu::New()
                 b.value = 0;
 }
 
-bool GroupFileMenu::Open()
+GroupFileOpen GroupFileMenu::Open()
 {
     const FirmwareWindow w = selection.window;
     if (dialogName.isEmpty())
@@ -304,22 +304,22 @@ bool GroupFileMenu::Open()
     o.filter = openFilter(w);
     const auto chosen = dialogs().openFileName(o);
     if (!chosen)
-        return false;
+        return GroupFileOpen::NotTried;
     dialogName = *chosen;
     const QString name = withExtension(*chosen, w);
     const QString ext = GroupFileExtension(w);
     if (!name.contains(ext, Qt::CaseInsensitive)) {
         dialogs().message(LoadResString(2046) + "\r\n" + LoadResString(2047) + ext + ".", gAppTitle,
                           MsgIcon::Information);
-        return false;
+        return GroupFileOpen::NotTried;
     }
     QString error;
     if (!LoadTestFile(selection, facts, name, &error)) {
         dialogs().message(error, gAppTitle, MsgIcon::Critical);
-        return false;
+        return GroupFileOpen::Failed;
     }
     testFileName = name;
-    return true;
+    return GroupFileOpen::Opened;
 }
 
 bool GroupFileMenu::SaveAs()

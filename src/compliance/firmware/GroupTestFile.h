@@ -33,6 +33,10 @@ bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QStr
 // The File menu of the DO-160 and legacy MIL-STD-704 windows, with the
 // dialogs of the dialog service. `testFileName` is the window's current file;
 // `dialogName` the name the file dialogs start from (kept by the window).
+// What File > Open came to: nothing tried (cancelled, or a file of another
+// type refused), a file that could not be loaded, or a file loaded.
+enum class GroupFileOpen { NotTried, Failed, Opened };
+
 struct GroupFileMenu {
     FirmwareSelection& selection;
     QString& testFileName;
@@ -40,8 +44,7 @@ struct GroupFileMenu {
     FirmwareSourceFacts facts;
 
     void New();
-    // True when a file was opened.
-    bool Open();
+    GroupFileOpen Open();
     // True when the file was written.
     bool Save();
     bool SaveAs();

@@ -344,9 +344,7 @@ QVector<Ms704SpectrumRow> Ms704SpectrumRows(const Ms704Readings& r, int phase, c
         // exactly 10 % and passes a 10 % limit.
         const float pct = h.value(k) * 100.0f / float(fundamental);
         row.percent = fmt(pct, "##0.00");
-        if (k == 1)
-            row.verdict = QStringLiteral(" ");
-        else if (limitValue == 0.0)
+        if (limitValue == 0.0)
             row.verdict = QStringLiteral(" ");
         else
             row.verdict = pct > float(limitValue) ? QStringLiteral("Fail") : QStringLiteral("Pass");

@@ -351,6 +351,12 @@ void frmFirmwareTest::cmdStart_Click()
     mnuRAll->setEnabled(true);
     if (m_closePending) {
         m_closePending = false;
+        // The status line goes with the window: a source that may still be
+        // powering the EUT is told before it does.
+        if (run->sourceStillRunning())
+            dialogs().message(QStringLiteral("The test sequence was aborted, but the source did not report the end of "
+                                             "the aborted test.\r\nIt may still be running the test: check the source and the EUT."),
+                              gAppTitle, MsgIcon::Exclamation);
         close();
     }
 }
@@ -457,12 +463,16 @@ void frmFirmwareTest::mnuFOpen_Click()
 {
     const FirmwareSelection before = selection;
     GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
-    // A cancelled or refused Open changes nothing: the last run can still
-    // be printed.
-    if (!menu.Open())
+    // A cancelled Open, or a file of another type, changes nothing: the
+    // last run can still be printed. A file tried disables printing, loaded
+    // or not.
+    const GroupFileOpen opened = menu.Open();
+    if (opened == GroupFileOpen::NotTried)
         return;
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
+    if (opened == GroupFileOpen::Failed)
+        return;
     fileOpened(before);
     refreshFromSelection();
     testBox_Click();

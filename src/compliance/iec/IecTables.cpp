@@ -182,13 +182,14 @@ SequenceReadResult ReadSequenceGrid(SequenceGridText& grid, IecMode mode, IecTes
     return res;
 }
 
-bool ApplySharedColumn(SequenceGridText& grid, IecMode mode, int col, int row, const IecTestTables& t)
+bool ApplySharedColumn(SequenceGridText& grid, IecMode mode, int col, int row, const IecTestTables& t,
+                       const std::optional<QString>& typed)
 {
     const bool shared = mode == IecMode::Dips ? (col == 4 || col == 5) : (col >= 2 && col <= 5);
     if (!shared || row < 0 || row >= grid.size())
         return false;
     QString& changed = grid[row][col - 1];
-    if (changed == QLatin1String("0"))
+    if (typed.value_or(changed) == QLatin1String("0"))
         changed = QStringLiteral("1");
     const double v = changed.trimmed().isEmpty() ? SequenceColumns(mode)[size_t(col - 1)].minimum : ParseSingle(changed);
     const int n = mode == IecMode::Dips ? t.SeqNumberDips : 2;

@@ -70,7 +70,11 @@ QString TsTiWarningText();
 // After a change of a cell in a shared column (dips 4 and 5, variations 2 to
 // 5): the column's value in every row in use. False when the column is not
 // shared (nothing changes). `col` counts from 1, `row` from 0 (data rows).
-bool ApplySharedColumn(SequenceGridText& grid, IecMode mode, int col, int row, const IecTestTables& t);
+// A text typed as exactly "0" becomes 1; `typed` is the text as the operator
+// typed it (before the cell was rounded to its column's format), else the
+// cell's text is taken, so "0.0" typed in Ts stays 0 for the reset to 0.5.
+bool ApplySharedColumn(SequenceGridText& grid, IecMode mode, int col, int row, const IecTestTables& t,
+                       const std::optional<QString>& typed = std::nullopt);
 
 // Test-time estimates in seconds: the one shown after a mode change and the
 // one shown after a test file was opened.

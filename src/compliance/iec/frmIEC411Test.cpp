@@ -57,6 +57,9 @@ class SequenceDelegate : public QStyledItemDelegate {
 public:
     explicit SequenceDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
     IecMode mode = IecMode::Dips;
+    // Told the text as typed while the cell takes its rounded form (the
+    // change handler runs inside), and nothing once it has.
+    std::function<void(const std::optional<QString>&)> onTyped;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -78,7 +81,11 @@ public:
             return;
         const SequenceColumn& c = SequenceColumns(mode)[size_t(qBound(0, index.column(), kSequenceColumns - 1))];
         if (const std::optional<double> v = TypedCellValue(text, c)) {
+            if (onTyped)
+                onTyped(text);
             model->setData(index, GridNumberText(*v));
+            if (onTyped)
+                onTyped(std::nullopt);
             return;
         }
         const QScopedValueRollback refusing(m_refusing, true);
@@ -121,7 +128,9 @@ void frmIEC411Test::buildWindow()
         auto* v = new QVBoxLayout(fraIEC411[1]);
         grdSequence = new QTableWidget(0, kSequenceColumns);
         grdSequence->setObjectName(QStringLiteral("grdSequence"));
-        grdSequence->setItemDelegate(new SequenceDelegate(grdSequence));
+        auto* delegate = new SequenceDelegate(grdSequence);
+        delegate->onTyped = [this](const std::optional<QString>& text) { m_typed = text; };
+        grdSequence->setItemDelegate(delegate);
         grdSequence->setSelectionBehavior(QAbstractItemView::SelectItems);
         grdSequence->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         grdSequence->setMinimumSize(grdSequence->fontMetrics().horizontalAdvance(QStringLiteral("Dip to % Unom")) * 6 + 80, 260);
@@ -404,7 +413,8 @@ void frmIEC411Test::grdSequence_Change(int col, int row)
 {
     m_saved = false;
     SequenceGridText g = readGridText();
-    if (ApplySharedColumn(g, currentMode(), col, row - 1, m_run.tables))
+    const std::optional<QString> typed = std::exchange(m_typed, std::nullopt);
+    if (ApplySharedColumn(g, currentMode(), col, row - 1, m_run.tables, typed))
         setGridText(g);
 }
 

@@ -144,6 +144,7 @@ private:
     QString m_dialogName;  // the test file dialog's last name
     bool m_saved = true;
     bool m_filling = false;  // the grid is being written by the program
+    std::optional<QString> m_typed;  // the text typed into the cell being changed
     bool m_checkingNominal = false;  // a nominal entry's warning is up
     // Shut as the window goes: a box losing the focus then checks nothing.
     EntryGate m_entries;

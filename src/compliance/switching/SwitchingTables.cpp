@@ -239,7 +239,10 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < kColumnCount; ++c) {
             const QString text = ini.string(rowSection(r + 1), timeKey(c + 1), QStringLiteral("1")).trimmed();
-            const std::optional<int> n = CellValue(c, text);
+            // A time of 0 is read as written: the list counts it as 1 ms.
+            std::optional<int> n = CellValue(c, text);
+            if (!n && wholeNumber(text) == 0)
+                n = 0;
             if (!n) {
                 const ColumnLimits lim = LimitsOf(c);
                 return refuse(rowSection(r + 1), timeKey(c + 1), text,

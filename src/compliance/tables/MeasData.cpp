@@ -230,11 +230,28 @@ MeasDataRead ParseMeasData(const QByteArray& bytes, const MeasDataLayout& layout
         return res;
     };
 
+    // A file of another kind (a binary file, another of our files) is no
+    // measurement data file: it holds control characters, or its first
+    // record is not the header the writer writes.
+    auto notOurs = [&res] {
+        res.error = QStringLiteral("The file is not a measurement data file.");
+        return res;
+    };
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t' && u != '\r' && u != '\n') || u == 0x7f)
+            return notOurs();
+    }
+    static const std::array<const char*, 5> kHeader{"Frequency", "Total VA", "Unbalance %", "Dist Limit %",
+                                                    "Pass/Fail"};
     // Scalar block: the header, the totals, then each phase's label and scalars.
     MeasDataRecord scalars = res.record;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         if (!in.text(discard))
             return early(QStringLiteral("the scalar data"));
+        if (discard.trimmed().compare(QLatin1String(kHeader[size_t(i)]), Qt::CaseInsensitive) != 0)
+            return notOurs();
+    }
     for (int i = 0; i < 5; ++i)
         if (!in.text(scalars.totals[i]))
             return early(QStringLiteral("the scalar data"));

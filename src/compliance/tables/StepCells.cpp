@@ -10,9 +10,11 @@ namespace {
 
 enum class CellKind {
     Number,     // a finite number of 0 or more; an empty cell is refused
+    Frequency,  // as Number, but an empty cell is left to the frequency check
     Slew,       // "MAX" or a finite number of 0 or more
     Shape,      // a waveform the source knows
     Count,      // a number from 0 to the largest list count
+    Link,       // a whole number of rows; 0 or less runs the row alone
     Angle,      // a number from -360 to 360
     Trigger,    // 0 or 1
 };
@@ -23,6 +25,7 @@ QString expectedText(CellKind kind)
 {
     switch (kind) {
     case CellKind::Number:
+    case CellKind::Frequency:
         return QStringLiteral("a number of 0 or more");
     case CellKind::Slew:
         return QStringLiteral("MAX or a number of 0 or more");
@@ -30,6 +33,8 @@ QString expectedText(CellKind kind)
         return QStringLiteral("the name of a waveform the power source holds");
     case CellKind::Count:
         return QStringLiteral("a number from 0 to 2147483647");
+    case CellKind::Link:
+        return QStringLiteral("a number from -2147483647 to 2147483647");
     case CellKind::Angle:
         return QStringLiteral("a number from -360 to 360");
     case CellKind::Trigger:
@@ -39,8 +44,9 @@ QString expectedText(CellKind kind)
 }
 
 // An empty cell that has a meaning of its own takes it (a slew of 0, one
-// pass, a sine, no link, no angle, no trigger); a frequency, voltage or dwell
-// must be written out.
+// pass, a sine, no link, no angle, no trigger); a voltage or dwell must be
+// written out. An empty frequency reads as 0 Hz, which the frequency check
+// reports with its row, and the operator decides there.
 bool sound(const QString& text, CellKind kind, const StepCellRules& rules)
 {
     const QString t = text.trimmed();
@@ -55,10 +61,13 @@ bool sound(const QString& text, CellKind kind, const StepCellRules& rules)
         return false;
     switch (kind) {
     case CellKind::Number:
+    case CellKind::Frequency:
     case CellKind::Slew:
         return v >= 0.0f;
     case CellKind::Count:
         return v >= 0.0f && double(v) <= kLargestCount;
+    case CellKind::Link:
+        return std::abs(double(v)) <= kLargestCount;
     case CellKind::Angle:
         return v >= -360.0f && v <= 360.0f;
     case CellKind::Trigger:
@@ -80,7 +89,7 @@ QList<CheckedColumn> checkedColumns(const CellGrid& grid, const StepCellRules& r
     QList<CheckedColumn> out;
     const int phases = rules.threePhase ? 3 : 1;
     if (!rules.dc)
-        out << CheckedColumn{column(StepColumn::Freq), CellKind::Number}
+        out << CheckedColumn{column(StepColumn::Freq), CellKind::Frequency}
             << CheckedColumn{column(StepColumn::FreqSlew), CellKind::Slew};
     for (int p = 0; p < phases; ++p) {
         out << CheckedColumn{voltColumn(p), CellKind::Number} << CheckedColumn{voltSlewColumn(p), CellKind::Slew};
@@ -93,7 +102,7 @@ QList<CheckedColumn> checkedColumns(const CellGrid& grid, const StepCellRules& r
         if (const auto c = grid.findColumn(name))
             out << CheckedColumn{*c, kind};
     };
-    byHeader(header::Link, CellKind::Count);
+    byHeader(header::Link, CellKind::Link);
     if (rules.threePhase) {
         byHeader(QStringLiteral("PhsB"), CellKind::Angle);
         byHeader(QStringLiteral("PhsC"), CellKind::Angle);

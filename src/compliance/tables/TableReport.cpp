@@ -434,8 +434,21 @@ TableReportResult buildReport(ReportInfoRec& info, const TableReportRequest& req
 
     WordDocument doc;
     QString error;
-    if (!doc.openTemplate(TableTemplatePath(profile, req.group), &error))
+    if (!doc.openTemplate(TableTemplatePath(profile, req.group), &error)) {
+        // A window that asks at each error asks here too. No ends the
+        // report; Yes goes on, but with no template there is no document to
+        // fill or save, so the failure is told as any other.
+        if (interactive && profile.report.askOnError && !profile.report.errorFunctionLine.isEmpty() &&
+            !BoxesOf(req.boxes).askYesNo(profile.report.errorFunctionLine + CrLf + error + CrLf +
+                                             QStringLiteral("Do you wish to continue?"),
+                                         MsgIcon::Critical, false)) {
+            out.abandoned = true;
+            if (req.status)
+                req.status(QStringLiteral("Print processing: Aborted."));
+            return out;
+        }
         return fail(error);
+    }
     doc.addHeaderLines(info.Header0, info.Header1);
     doc.addPrintedFooter(req.printed, WordDocument::FooterPages::None);
 

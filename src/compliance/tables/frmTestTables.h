@@ -137,6 +137,8 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    // A Save or Save As that failed: the status line and the boxes say so.
+    void saveFailed(const QString& error);
     // Building (frmTestTables.cpp).
     void buildMenus();
     void fitToScreen();

@@ -543,10 +543,19 @@ void frmTestTables::mnuFSave_Click()
     if (m_seq->save(m_seq->fileName(), &error)) {
         setStatus(QStringLiteral("Test sequence file saved as ") + FileNameOf(m_seq->fileName()));
     } else {
-        if (!error.isEmpty())
-            dialogs().message(error, gAppTitle, MsgIcon::Critical);
-        dialogs().message(QStringLiteral("ERROR: Test file save failed."), gAppTitle, MsgIcon::Critical);
+        saveFailed(error);
     }
+}
+
+void frmTestTables::saveFailed(const QString& error)
+{
+    // The status line showed the records being written: it tells the
+    // failure, not the last record.
+    const QString failed = QStringLiteral("ERROR: Test file save failed.");
+    setStatus(failed);
+    if (!error.isEmpty())
+        dialogs().message(error, gAppTitle, MsgIcon::Critical);
+    dialogs().message(failed, gAppTitle, MsgIcon::Critical);
 }
 
 bool frmTestTables::mnuFSAs_Click()
@@ -564,9 +573,7 @@ bool frmTestTables::mnuFSAs_Click()
         return false;
     QString error;
     if (!m_seq->save(f, &error)) {
-        if (!error.isEmpty())
-            dialogs().message(error, gAppTitle, MsgIcon::Critical);
-        dialogs().message(QStringLiteral("ERROR: Test file save failed."), gAppTitle, MsgIcon::Critical);
+        saveFailed(error);
         return false;
     }
     setStatus(QStringLiteral("Test sequence file saved as ") + FileNameOf(f));

@@ -670,14 +670,19 @@ void frmTestTables::LoadMeasDataFile(int index)
     const bool advanced = gOptions[Option::Advanced];
     // Read to its end: the power-factor verdict closes the file.
     MeasDataRead read = ReadMeasDataFile(path, layout, MeasBlocks::All);
-    if (!read.scalars) {
-        dialogs().message(read.error, gAppTitle, MsgIcon::Exclamation);
+    // A file of another kind, or one damaged in the blocks that are shown
+    // whole (the values, and with the option the waveforms), is refused by
+    // its name and nothing of it is shown.
+    if (!read.scalars || (advanced && !read.waveform)) {
+        dialogs().message(QStringLiteral("File ") + name + QStringLiteral(" could not be read.") + CrLf + read.error +
+                              CrLf + QStringLiteral("Operation aborted."),
+                          gAppTitle, MsgIcon::Critical);
         return;
     }
     if (!advanced)
         read.waveform = read.spectrum = false;  // without the option only the values are shown
-    // What was read whole replaces the displays; a damaged block leaves the
-    // displays of that block as they were.
+    // What was read whole replaces the displays; a damaged spectrum block
+    // leaves the spectra as they were and is told.
     if (profile().dataFileDcKeepsRatios && gOutputMode == OutputMode::Dc)
         for (size_t p = 0; p < 3; ++p)
             for (size_t f = 4; f < 7; ++f)

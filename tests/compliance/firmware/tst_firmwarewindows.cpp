@@ -35,6 +35,7 @@ private slots:
     void do160ActivationPhaseShowsItsTests();
     void mil704ActivationInDcMode();
     void runningBoxReadsWhileLocked();
+    void closingDuringARunWaitsForItToUnwind_data();
     void closingDuringARunWaitsForItToUnwind();
     void printBeforeAnyRun();
     void dcRippleWindow();
@@ -230,9 +231,26 @@ void TestFirmwareWindows::runningBoxReadsWhileLocked()
     QVERIFY(box->styleSheet().isEmpty());  // unmarked once the run is over
 }
 
+void TestFirmwareWindows::closingDuringARunWaitsForItToUnwind_data()
+{
+    QTest::addColumn<bool>("ignoresAbort");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("the source stops") << false << "USER ABORT";
+    QTest::newRow("the source goes on") << true << "USER ABORT: the source did not stop the test";
+}
+
+// Closing during a run aborts and closes once the run has unwound; a source
+// that never reported the end of the aborted test is told in a box, since
+// the status line goes with the window.
 void TestFirmwareWindows::closingDuringARunWaitsForItToUnwind()
 {
+    QFETCH(bool, ignoresAbort);
+    QFETCH(QString, result);
     FirmwareFixture fx;
+    fx.src->withState([&](EmulatedSource::State& s) {
+        s.firmware.testSeconds = 60;
+        s.firmware.ignoresAbort = ignoresAbort;
+    });
     frmRTCA w;
     w.show();
     w.selection.box(0, 0).value = 1;
@@ -244,7 +262,16 @@ void TestFirmwareWindows::closingDuringARunWaitsForItToUnwind()
     w.cmdStart_Click();
     QVERIFY(!w.isVisible());
     QVERIFY(!w.run->running());
-    QCOMPARE(w.run->info.TestResult, QString("USER ABORT"));
+    QCOMPARE(w.run->info.TestResult, result);
+    if (ignoresAbort) {
+        QCOMPARE(fx.dlg->messages().size(), 1);
+        QCOMPARE(fx.dlg->shown.last().icon, MsgIcon::Exclamation);
+        QCOMPARE(fx.dlg->messages().first(),
+                 QString("The test sequence was aborted, but the source did not report the end of the aborted "
+                         "test.\r\nIt may still be running the test: check the source and the EUT."));
+    } else {
+        QVERIFY(fx.dlg->shown.isEmpty());
+    }
     const QStringList l = collapsed(fx.sent());
     QCOMPARE(fx.src->state().firmware.started, QStringList({"DO160:NORM:VOLT_FREQ:MIN"}));
     QVERIFY(l.contains("ABORT "));
@@ -404,8 +431,9 @@ void TestFirmwareWindows::refusedOpenChangesNothing_data()
 }
 
 // After a run, File > Open cancelled or refused for its type leaves the
-// window as it was: the run just made can still be printed. A file that is
-// opened disables printing until the next run.
+// window as it was: the run just made can still be printed. A file tried
+// disables printing until the next run, whether it loads or not (a damaged
+// file changes nothing else).
 void TestFirmwareWindows::refusedOpenChangesNothing()
 {
     QFETCH(FirmwareWindow, window);
@@ -422,6 +450,22 @@ void TestFirmwareWindows::refusedOpenChangesNothing()
     w->mnuFOpen_Click();
     QCOMPARE(fx.dlg->messages(), message.isEmpty() ? QStringList() : QStringList{message});
     QVERIFY(print->isEnabled());
+    for (int g = 0; g < before.groups.size(); ++g)
+        for (int b = 0; b < before.groups.at(g).boxes.size(); ++b)
+            QCOMPARE(w->selection.box(g, b).value, before.groups.at(g).boxes.at(b).value);
+    QCOMPARE(w->selection.testFileName, before.testFileName);
+
+    const QString ext = window == FirmwareWindow::Do160 ? ".160" : ".704";
+    const QString damaged = dir.filePath("damaged" + ext);
+    {
+        QFile f(damaged);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[General Settings]\r\nTest_Standard=abc\r\n");
+    }
+    fx.dlg->files.push_back(damaged);
+    w->mnuFOpen_Click();
+    QCOMPARE(fx.dlg->messages().size(), message.isEmpty() ? 1 : 2);
+    QVERIFY(!print->isEnabled());
     for (int g = 0; g < before.groups.size(); ++g)
         for (int b = 0; b < before.groups.at(g).boxes.size(); ++b)
             QCOMPARE(w->selection.box(g, b).value, before.groups.at(g).boxes.at(b).value);

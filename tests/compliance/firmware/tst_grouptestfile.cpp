@@ -249,14 +249,14 @@ void TestGroupTestFile::fileMenu()
 
     // Opening a file of another type is refused with the message.
     fx.dlg->files.push_back(dir.filePath("test.TXT"));
-    QVERIFY(!menu.Open());
+    QCOMPARE(menu.Open(), GroupFileOpen::NotTried);
     QCOMPARE(fx.dlg->messages().last(),
              QString("File type selected is not a valid for this test mode.\r\nEN 61000-4 file type must be .160."));
 
     // "a.160.old" holds ".160": accepted.
     QFile::copy(current, dir.filePath("a.160.old"));
     fx.dlg->files.push_back(dir.filePath("a.160.old"));
-    QVERIFY(menu.Open());
+    QCOMPARE(menu.Open(), GroupFileOpen::Opened);
     QCOMPARE(current, dir.filePath("a.160.old"));
     QCOMPARE(s.box(0, 0).value, 1);
 
@@ -321,7 +321,7 @@ void TestGroupTestFile::badValuesRefuseTheFile()
     QString current, dialogName;
     GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
     fx.dlg->files.push_back(path);
-    QVERIFY(!menu.Open());
+    QCOMPARE(menu.Open(), GroupFileOpen::Failed);
     QVERIFY(current.isEmpty());
     QCOMPARE(fx.dlg->messages().last(), error);
     QCOMPARE(s.freqMod, before.freqMod);
@@ -382,7 +382,7 @@ void TestGroupTestFile::dialogsStartInTheTestFolder()
     FirmwareSelection s = window == FirmwareWindow::Do160 ? MakeDo160Selection() : MakeMil704Selection();
     QString current, dialogName;
     GroupFileMenu menu{s, current, dialogName, CurrentFirmwareFacts()};
-    QVERIFY(!menu.Open());  // cancelled
+    QCOMPARE(menu.Open(), GroupFileOpen::NotTried);  // cancelled
     FileDialogOptions o = fx.dlg->shown.last().file;
     QCOMPARE(o.initialDir, folder);
     QCOMPARE(o.fileName, folder + "/*" + ext);
@@ -398,7 +398,7 @@ void TestGroupTestFile::dialogsStartInTheTestFolder()
     const QString chosen = dir.filePath("kept" + ext);
     fx.dlg->files.push_back(chosen);
     QVERIFY(menu.SaveAs());
-    QVERIFY(!menu.Open());
+    QCOMPARE(menu.Open(), GroupFileOpen::NotTried);
     QCOMPARE(fx.dlg->shown.last().file.initialDir, dir.path());
     QCOMPARE(fx.dlg->shown.last().file.fileName, chosen);
 }

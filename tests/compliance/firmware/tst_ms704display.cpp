@@ -29,6 +29,8 @@ private slots:
     void harmonicTableVerdicts_data();
     void harmonicTableVerdicts();
     void harmonicWithoutLimitIsNotJudged();
+    void fundamentalRowJudged_data();
+    void fundamentalRowJudged();
     void readoutColours();
     void reportPicturesOfThreePhaseGroup();
     void reportPicturesOfVariableGroupWithoutSelectedFile();
@@ -257,6 +259,38 @@ void TestMs704Display::harmonicWithoutLimitIsNotJudged()
     QCOMPARE(cells.at(2), (QStringList{"1200.0", "2.000", "50.00", "0.00", " "}));
     QCOMPARE(cells.at(4), (QStringList{"2000.0", "2.000", "50.00", "0.00", " "}));
     QCOMPARE(Ms704VerdictColour(cells.at(2).at(4)), QColor(Qt::white));
+}
+
+// The fundamental's row is judged as every other: 100 % against its own
+// limit; a limit of 0 is no judgement, and no fundamental no percentage.
+void TestMs704Display::fundamentalRowJudged_data()
+{
+    QTest::addColumn<float>("fundamental");
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("limit 100") << 4.0f << 100.0 << "100.00" << "Pass";
+    QTest::newRow("limit 99.5") << 4.0f << 99.5 << "100.00" << "Fail";
+    QTest::newRow("limit 0") << 4.0f << 0.0 << "100.00" << " ";
+    QTest::newRow("no fundamental") << 0.0f << 100.0 << "n/a" << " ";
+}
+
+void TestMs704Display::fundamentalRowJudged()
+{
+    QFETCH(float, fundamental);
+    QFETCH(double, limit);
+    QFETCH(QString, percent);
+    QFETCH(QString, verdict);
+    tables::DistortionLimits limits;
+    limits.fileFound = true;
+    limits.harmonic = QVector<std::optional<double>>(kMs704Harmonics, std::optional<double>(10.0));
+    limits.harmonic[1] = limit;
+    Ms704Readings r;
+    r.harm[0][1] = fundamental;
+    const QStringList row1 = Ms704GridCells(r, 0, limits, 400.0).at(0);
+    QCOMPARE(row1.at(2), percent);
+    QCOMPARE(row1.at(4), verdict);
+    QCOMPARE(Ms704VerdictColour(row1.at(4)), verdict == "Fail" ? QColor(255, 0, 0) : QColor(Qt::white));
 }
 
 void TestMs704Display::harmonicTableVerdicts_data()

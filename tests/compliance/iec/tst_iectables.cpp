@@ -113,6 +113,7 @@ private slots:
         QTest::newRow("dips: empty takes the lower limit") << 0 << 4 << "" << true << "1";
         QTest::newRow("dips: level is not shared") << 0 << 1 << "77" << false << "";
         QTest::newRow("variations: Ts") << 1 << 3 << "2.5" << true << "2.5";
+        QTest::newRow("variations: Ts zero becomes one") << 1 << 3 << "0" << true << "1";
         QTest::newRow("variations: delay is not shared") << 1 << 6 << "7" << false << "";
     }
     void sharedColumns()
@@ -140,6 +141,27 @@ private slots:
             QCOMPARE(g[r][col - 1], expected);
         if (m == IecMode::Dips)
             QCOMPARE(g[2], before[2]);
+    }
+
+    // The "0" rule reads the text as typed: "0.0" typed into Ts is rounded
+    // to the cell's "0" but stays 0, so the copy resets it to 0.5 cycles
+    // with its warning.
+    void sharedZeroReadsTheTypedText()
+    {
+        IecTestTables t = twoDips();
+        SequenceGridText g = FillSequenceGrid(t, IecMode::Variations);
+        g[1][2] = "0";
+        QVERIFY(ApplySharedColumn(g, IecMode::Variations, 3, 1, t, QString("0.0")));
+        QCOMPARE(g[0][2], QString("0"));
+        QCOMPARE(g[1][2], QString("0"));
+        const SequenceReadResult res = ReadSequenceGrid(g, IecMode::Variations, t);
+        QVERIFY(res.ok);
+        QVERIFY(res.tsTiReset);
+        QCOMPARE(t.HoldTimeVar, 0.5f);
+        QCOMPARE(g[1][2], QString("0.5"));
+        g[1][2] = "0";
+        QVERIFY(ApplySharedColumn(g, IecMode::Variations, 3, 1, t, QString("0")));
+        QCOMPARE(g[0][2], QString("1"));
     }
 
     void estimates()

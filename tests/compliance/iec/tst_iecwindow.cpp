@@ -258,6 +258,49 @@ private slots:
         }
     }
 
+    // Ts typed as "0.0" shows 0 in both variation rows, and the copy at
+    // Start or Save sets it back to 0.5 cycles with the warning; typed as
+    // "0" it shows 1.
+    void zeroTsReachesTheReset_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("0.0") << "0.0" << "0" << true;
+        QTest::newRow("0") << "0" << "1" << false;
+    }
+    void zeroTsReachesTheReset()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, reset);
+        open(false);
+        w->optLevel[1]->click();
+        w->show();
+        w->TabStrip1->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTableWidget* g = w->grdSequence;
+        setCell(1, 3, "7");
+        setCell(1, 4, "5");  // Ti set: only Ts can bring the warning
+        g->setCurrentCell(0, 2);
+        g->editItem(g->item(0, 2));
+        auto* editor = g->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(g->item(0, 2)->text(), shown);
+        QCOMPARE(g->item(1, 2)->text(), shown);
+        QVERIFY(dlg->messages().isEmpty());
+        w->ReadSequenceGrid(IecMode::Variations);
+        QCOMPARE(dlg->messages().size(), reset ? 1 : 0);
+        if (reset) {
+            QVERIFY(dlg->messages().first().startsWith("WARNING: One or more Ts or Ti values entered"));
+            QCOMPARE(g->item(0, 2)->text(), QString("0.5"));
+            QCOMPARE(g->item(1, 2)->text(), QString("0.5"));
+        }
+    }
+
     // A nominal typed beyond the user limit and entered with Enter, then
     // left: one warning, as the operator sees it with real message boxes.
     void nominalBeyondTheLimitWarnsOnce_data()

@@ -31,6 +31,7 @@ private slots:
     void userFileRoundTrip();
     void userFileDefaults();
     void userFileTextsAsWritten();
+    void timeOfZeroIsRead();
     void userFileValuesAreChecked_data();
     void userFileValuesAreChecked();
     void savingIsWholeOrNothing();
@@ -226,12 +227,28 @@ void TestSwitchingTables::userFileTextsAsWritten()
     QVERIFY2(error.contains("Vnom"), qPrintable(error));
 }
 
+// A time of 0 in a user file is read as 0 (the list counts it as 1 ms) and
+// saved back as read.
+void TestSwitchingTables::timeOfZeroIsRead()
+{
+    const QString path = m_dir.filePath("zero.ABD0100_1_8");
+    writeText(path, "[Row1]\r\nTime1=0\r\nTime2=2\r\nTime3=0\r\n");
+    TestValues back;
+    QString error;
+    QVERIFY2(LoadUserTestFile(path, 1, TestValues{}, back, &error), qPrintable(error));
+    QCOMPARE(back.rows.at(0), (GridRow{"0", "2", "0"}));
+    const QString again = m_dir.filePath("again.ABD0100_1_8");
+    QVERIFY2(SaveUserTestFile(again, back, &error), qPrintable(error));
+    QCOMPARE(GetPrivateProfileString("Row1", "Time1", "", again), QString("0"));
+    QCOMPARE(GetPrivateProfileString("Row1", "Time3", "", again), QString("0"));
+}
+
 void TestSwitchingTables::userFileValuesAreChecked_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("named");
     QTest::newRow("rise above 100 ms") << QByteArray("[Row2]\r\nTime3=150\r\n") << "Time3 of [Row2]";
-    QTest::newRow("duration of 0") << QByteArray("[Row1]\r\nTime1=0\r\n") << "Time1 of [Row1]";
+    QTest::newRow("duration below 0") << QByteArray("[Row1]\r\nTime1=-1\r\n") << "Time1 of [Row1]";
     QTest::newRow("cell no number") << QByteArray("[Row1]\r\nTime2=abc\r\n") << "Time2 of [Row1]";
     QTest::newRow("Vnom above the range") << QByteArray("[UserSettings]\r\nVnom=301\r\n") << "Vnom";
     QTest::newRow("Vnom no number") << QByteArray("[UserSettings]\r\nVnom=x\r\n") << "Vnom";

@@ -47,6 +47,8 @@ private slots:
     void shortFileReported_data();
     void shortFileReported();
     void garbageReported();
+    void otherKindsRefused_data();
+    void otherKindsRefused();
     void samplesSplitByFile_data();
     void samplesSplitByFile();
     void failedWriteKeepsOldFile();
@@ -159,6 +161,29 @@ void TestMeasData::garbageReported()
     QVERIFY2(r.error.contains("not a number") && r.error.contains("phase B"), qPrintable(r.error));
     QVERIFY(r.scalars);
     QVERIFY(!r.waveform);
+}
+
+// A file of another kind is refused before anything of it is taken: a
+// binary file, another of our files, a header that is not the writer's.
+void TestMeasData::otherKindsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("binary") << QByteArray("\x01\x02,\x00\x7f,").repeated(400);
+    QTest::newRow("a test sequence file")
+        << QByteArray("[Dimensions]\r\nNoRows=1\r\nNoCols=3\r\n[GridData]\r\nHeader1=Freq\r\n");
+    QTest::newRow("another header")
+        << MeasDataText(sample(), kLayout).replace("\"Total VA\"", "\"Total W\"");
+    QTest::newRow("a control character in a value")
+        << MeasDataText(sample(), kLayout).replace("\"Phase A Scalar Data\"", "\"Phase A\x1b Scalar Data\"");
+}
+
+void TestMeasData::otherKindsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    const MeasDataRead r = ParseMeasData(bytes, kLayout, MeasBlocks::All);
+    QCOMPARE(r.error, QString("The file is not a measurement data file."));
+    QVERIFY(!r.scalars && !r.waveform && !r.spectrum);
+    QCOMPARE(r.record.totals[0], QString());
 }
 
 void TestMeasData::samplesSplitByFile_data()

@@ -219,6 +219,8 @@ private slots:
     void editMenuAndFailedPrint();
     void placesTheTemplateLacksToldAsMet_data();
     void placesTheTemplateLacksToldAsMet();
+    void failedSaveAsIsTold_data();
+    void failedSaveAsIsTold();
     void dcEntryRunsNested_data();
     void dcEntryRunsNested();
 };
@@ -1334,6 +1336,40 @@ void TestProfileWindows::editMenuAndFailedPrint()
     QVERIFY(w.findChild<QPushButton*>("cmdPrint")->isEnabled());
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(QDir(lib.filePath("gone")).isEmpty() || !QDir(lib.filePath("gone")).exists());
+}
+
+void TestProfileWindows::failedSaveAsIsTold_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("AMD24") << "AMD24" << 2;
+    QTest::newRow("B787") << "B787" << 1;
+    QTest::newRow("DO-160") << "DO160" << 0;
+}
+
+// Save As into a folder that does not exist: the boxes say so, and the
+// status line tells the failure instead of the last record it was saving.
+void TestProfileWindows::failedSaveAsIsTold()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, stored);
+    ScriptedDialogs dlg;
+    gInterfaceType = LinkKind::None;
+    threePhaseSource();
+    FixtureFolder lib(standard);
+    frmTestTables w(bindingOf(standard), lib.path(), nullptr, stored);
+    w.show();
+    w.Form_Activate();
+    QVERIFY(w.sequence().grid().rowCount() > 0);
+    const QString target = lib.dir.filePath("missing/steps.ini");
+    dlg.shown.clear();
+    dlg.files.push_back(target);
+    QVERIFY(!w.mnuFSAs_Click());
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(!dlg.messages().isEmpty());
+    QCOMPARE(dlg.messages().last(), QString("ERROR: Test file save failed."));
+    QCOMPARE(w.statusBar()->currentMessage(), QString("ERROR: Test file save failed."));
+    w.sequence().setModified(false);
 }
 
 void TestProfileWindows::placesTheTemplateLacksToldAsMet_data()

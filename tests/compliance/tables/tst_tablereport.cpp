@@ -329,6 +329,43 @@ private slots:
         QVERIFY(res2.fileName.isEmpty());
     }
 
+    // Printed from the window, a missing template is asked about as every
+    // other report error: No ends the report with nothing written; Yes has
+    // no document to go on with and the failure is told by the caller.
+    void missingTemplateAsks()
+    {
+        const QString folder = tmp.filePath("asked");
+        QDir().mkpath(folder);
+        gReportFolder = folder;
+        gFileNamePrompt = ReportNaming::Automatic;
+        TestTableProfile broken = Do160Profile();
+        broken.groups[0].templateStem = "DO160_None";
+        ReportInfoRec info = record(OutputMode::Ac);
+        TableReportRequest req = request(0, false, OutputMode::Ac);
+        req.profile = {&broken, &Do160Hooks()};
+        QStringList statuses;
+        req.status = [&](const QString& t) { statuses << t; };
+        for (const bool yes : {false, true}) {
+            ScriptedDialogs d;
+            d.answers.push_back(yes);
+            statuses.clear();
+            const TableReportResult r = WriteTableReport(info, req);
+            QCOMPARE(d.shown.size(), 1);
+            QCOMPARE(d.shown.first().kind, QString("question"));
+            QCOMPARE(d.shown.first().icon, MsgIcon::Critical);
+            const QStringList lines = d.shown.first().text.split("\r\n");
+            QCOMPARE(lines.size(), 3);
+            QCOMPARE(lines.first(), QString("Error in function Print_DO160_Word of module frmDO160."));
+            QVERIFY2(lines.at(1).contains("DO160_None_Template.docx"), qPrintable(lines.at(1)));
+            QCOMPARE(lines.last(), QString("Do you wish to continue?"));
+            QCOMPARE(r.abandoned, !yes);
+            QCOMPARE(r.report.outcome == ReportOutcome::Failed, yes);
+            QVERIFY(r.fileName.isEmpty());
+            QCOMPARE(statuses.last(), QString("Print processing: Aborted."));
+            QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        }
+    }
+
     // Names: Cancel or an empty answer abandons; an existing report is kept
     // unless the operator agrees; automatic names never repeat a file.
     void reportNames()

@@ -197,6 +197,7 @@ private slots:
         QTest::newRow("voltage above range, declined") << 2 << int(RunOutcome::Cancelled);
         QTest::newRow("frequency outside, declined") << 3 << int(RunOutcome::Cancelled);
         QTest::newRow("link over 100 rows") << 4 << int(RunOutcome::Refused);
+        QTest::newRow("empty frequency, declined") << 5 << int(RunOutcome::Cancelled);
     }
     void refusedStartsDoNotComplete()
     {
@@ -217,6 +218,8 @@ private slots:
                 rows << row("400", "115", "1", "", i == 0 ? "100" : "");
             seq = steps(rows);
         }
+        if (kind == 5)
+            seq = steps({row("400", "115", "1"), row("", "115", "1")});
         TableRun run(Do160(), &view);
         RunOptions opt;
         opt.autoAcquire = true;
@@ -254,9 +257,10 @@ private slots:
         QTest::newRow("Trig 2 under Trig List") << 16 << "2" << false << false << "Trig" << true;
         QTest::newRow("Trig 2 under Trig BOT") << 16 << "2" << false << false << "" << false;
         QTest::newRow("description never read") << 17 << "NaN" << false << true << "Trig" << false;
-        // An empty frequency, voltage or dwell would go out as 0; an empty
-        // slew, shape, loop, link, angle or trigger has a meaning of its own.
-        QTest::newRow("empty Freq") << 1 << "" << false << false << "" << true;
+        // An empty voltage or dwell would go out as 0; an empty slew, shape,
+        // loop, link, angle or trigger has a meaning of its own; an empty
+        // frequency is left to the frequency warning, which names its row.
+        QTest::newRow("empty Freq: left to the frequency warning") << 1 << "" << false << false << "" << false;
         QTest::newRow("DC: empty Freq not sent") << 1 << "" << true << false << "" << false;
         QTest::newRow("blank Volt_A") << 3 << "  " << false << false << "" << true;
         QTest::newRow("DC: empty Volt_A") << 3 << "" << true << false << "" << true;
@@ -268,6 +272,11 @@ private slots:
         QTest::newRow("empty Loop: once") << 13 << "" << false << false << "" << false;
         QTest::newRow("empty PhsB") << 15 << "" << false << true << "" << false;
         QTest::newRow("empty Trig under Trig List") << 16 << "" << false << false << "Trig" << false;
+        // A Link of 0 or less runs the row alone.
+        QTest::newRow("Link -1: the row alone") << 14 << "-1" << false << false << "" << false;
+        QTest::newRow("Link 1.5: rounded") << 14 << "1.5" << false << false << "" << false;
+        QTest::newRow("Link beyond a whole number") << 14 << "-3e10" << false << false << "" << true;
+        QTest::newRow("Link no number") << 14 << "one" << false << false << "" << true;
     }
     void stepCellsTheRunReads()
     {
@@ -292,6 +301,34 @@ private slots:
             QCOMPARE(bad->column, column);
             QCOMPARE(bad->value, value);
         }
+    }
+
+    // A Link of -1 runs its row alone: two ranges, one list each.
+    void negativeLinkRunsTheRowAlone()
+    {
+        const SequenceGrid seq = steps({row("400", "115", "0.2", "", "-1"), row("400", "100", "0.2")});
+        TableRun run(Do160(), &view);
+        QCOMPARE(run.run(seq, 1, RunOptions(), sourceOf(false)), RunOutcome::Completed);
+        QVERIFY(fx->dlg->shown.isEmpty());
+        const QStringList log = fx->log();
+        QCOMPARE(log.count(":init"), 2);
+        QVERIFY(log.contains("list:volt 115.0;:list:volt:slew 0.0000"));
+        QVERIFY(log.contains("list:volt 100.0;:list:volt:slew 0.0000"));
+        QVERIFY(view.statuses.contains("Executing test step 1 of 2"));
+        QVERIFY(view.statuses.contains("Executing test step 2 of 2"));
+        QCOMPARE(run.testResult(), kResultCompleted);
+    }
+
+    // An empty Freq cell reads as 0 Hz: the frequency warning names its row
+    // and the operator decides; declined, nothing is sent.
+    void emptyFrequencyAsksWithItsRow()
+    {
+        const SequenceGrid seq = steps({row("400", "115", "0.2"), row("400", "115", "0.2"), row("", "115", "0.2")});
+        TableRun run(Do160(), &view);
+        QCOMPARE(run.run(seq, 1, RunOptions(), sourceOf(false)), RunOutcome::Cancelled);
+        QCOMPARE(fx->dlg->shown.size(), 1);
+        QVERIFY(fx->dlg->shown.first().text.startsWith("WARNING: One or more test frequencies specified on row 3\r\n"));
+        QVERIFY(fx->log().isEmpty());
     }
 
     // The A350 "Trig List" run refuses a trigger flag other than 0 or 1

@@ -732,28 +732,32 @@ private slots:
 
     // File > New empties the cells and keeps the columns. Start on that
     // table is the "no sequence" refusal; once a step is partly typed in, an
-    // empty frequency, voltage or dwell is refused like any bad cell; an
+    // empty voltage or dwell is refused like any bad cell, an empty frequency
+    // reads as 0 Hz and brings the frequency warning (declined here); an
     // empty shape and loop keep their meaning (a sine, once) and the step runs.
     void startAfterFileNew_data()
     {
         QTest::addColumn<QStringList>("typed");  // column=value typed into row 1 after New
         QTest::addColumn<QString>("refusal");    // the start of the one box; empty: the step runs
+        QTest::addColumn<QString>("kind");       // the box: "message" or "question"
         const QString noData = "WARNING: No test sequence data is present. Select a test\r\n";
-        QTest::newRow("nothing typed") << QStringList() << noData;
-        QTest::newRow("description only") << QStringList{"Description=step"} << noData;
+        QTest::newRow("nothing typed") << QStringList() << noData << "message";
+        QTest::newRow("description only") << QStringList{"Description=step"} << noData << "message";
         QTest::newRow("voltage empty") << QStringList{"Freq=400.0", "Dwell=1.0"}
-                                       << "WARNING: Row 1, column Volt_A holds \"\".";
+                                       << "WARNING: Row 1, column Volt_A holds \"\"." << "message";
         QTest::newRow("frequency empty") << QStringList{"Volt_A=115.0", "Dwell=1.0"}
-                                         << "WARNING: Row 1, column Freq holds \"\".";
+                                         << "WARNING: One or more test frequencies specified on row 1\r\n"
+                                         << "question";
         QTest::newRow("dwell empty") << QStringList{"Freq=400.0", "Volt_A=115.0"}
-                                     << "WARNING: Row 1, column Dwell holds \"\".";
+                                     << "WARNING: Row 1, column Dwell holds \"\"." << "message";
         QTest::newRow("shape, slews and loop empty") << QStringList{"Freq=400.0", "Volt_A=115.0", "Dwell=1.0"}
-                                                     << QString();
+                                                     << QString() << QString();
     }
     void startAfterFileNew()
     {
         QFETCH(QStringList, typed);
         QFETCH(QString, refusal);
+        QFETCH(QString, kind);
         ListFixture fx;
         prepareSource();
         LibraryFolder lib;
@@ -776,8 +780,9 @@ private slots:
         w.findChild<QPushButton*>("cmdStart")->click();
         if (!refusal.isEmpty()) {
             QCOMPARE(fx.log(), QStringList());
-            QCOMPARE(fx.dlg->messages().size(), 1);
-            QVERIFY2(fx.dlg->messages().first().startsWith(refusal), qPrintable(fx.dlg->messages().first()));
+            QCOMPARE(fx.dlg->shown.size(), 1);
+            QCOMPARE(fx.dlg->shown.first().kind, kind);
+            QVERIFY2(fx.dlg->shown.first().text.startsWith(refusal), qPrintable(fx.dlg->shown.first().text));
             QCOMPARE(w.statusBar()->currentMessage(), QString("Test not started."));
             return;
         }
@@ -938,7 +943,44 @@ private slots:
         shoot(w, 2, 2, "frmDO160Tables-meas-graph");
         shoot(w, 2, 3, "frmDO160Tables-meas-spectrum");
 
+        // A file of another kind, or one damaged in its values or waveforms,
+        // is refused by its name and shows nothing; one damaged in its
+        // spectra is told and shows its values.
+        const QString file = QDir(lib.path()).filePath("Reports/MeasData_DO160_400_Hz.txt");
+        MeasDataRecord other = rec;
+        other.totals[3] = "9.5";
+        const QList<QByteArray> lines = MeasDataText(other, layout).split('\n');
+        struct Damaged { const char* what; QByteArray bytes; bool refused; };
+        const Damaged damaged[] = {
+            {"binary", QByteArray("\x01\x02,\x00\x7f,").repeated(400), true},
+            {"cut in the waveforms", lines.mid(0, 11).join('\n'), true},
+            {"cut in the spectra", lines.mid(0, 24).join('\n'), false},
+        };
+        for (const Damaged& d : damaged) {
+            {
+                QFile f(file);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(d.bytes);
+            }
+            dlg.shown.clear();
+            w.cmdFileRead_Click();
+            const QStringList m = dlg.messages();
+            QVERIFY2(m.size() == 1, qPrintable(QString(d.what) + ": " + m.join(" | ")));
+            if (d.refused) {
+                QVERIFY2(m[0].startsWith("File MeasData_DO160_400_Hz.txt could not be read.\r\n"), qPrintable(m[0]));
+                QVERIFY(m[0].endsWith("\r\nOperation aborted."));
+                QCOMPARE(dlg.shown.first().icon, MsgIcon::Critical);
+                QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), QString("8.0"));
+            } else {
+                QVERIFY2(m[0].startsWith("Error Reading Harmonic data from disk\r\n"), qPrintable(m[0]));
+                QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), QString("9.5"));
+            }
+            QCOMPARE(w.findChild<QLabel*>("txtCDistResult")->text(), QString("Fail"));
+            QCOMPARE(grid(w, "grdSpectrum(0)")->item(2, 6)->text(), QString("Fail"));
+        }
+
         // A missing file is said so and changes nothing.
+        dlg.shown.clear();
         w.findChild<QComboBox*>("cmbTestFrequency")->setCurrentIndex(3);
         w.cmdFileRead_Click();
         QCOMPARE(dlg.messages().value(0), QString("File MeasData_DO160_450_Hz.txt not found.\r\nRun test or acquire "
