@@ -1,4 +1,5 @@
 #include "CalData.h"
+#include <platform/FileKind.h>
 #include <platform/WholeFile.h>
 #include "CalMeasurement.h"
 #include "CalOutput.h"
@@ -243,10 +244,18 @@ void SplitTabFields(QString s, QString& value, QString& extra)
 
 bool ParseCalFile(const QString& path, CalCoefficients& c)
 {
+    const QString kind = QStringLiteral("calibration data");
+    const auto refuse = [&](const QString& why) {
+        exclaim(filekind::refusal(path, kind, why));
+        return false;
+    };
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
+        return refuse(QStringLiteral("it cannot be read (%1).").arg(f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (const auto why = filekind::textFault(bytes))
+        return refuse(*why);
+    QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
     for (QString& l : lines)
         if (l.endsWith(QLatin1Char('\r')))
             l.chop(1);
@@ -259,6 +268,68 @@ bool ParseCalFile(const QString& path, CalCoefficients& c)
                 return i;
         return -1;
     };
+    // Every coefficient is read before anything is asked or taken: a file
+    // that is not calibration data, or is cut short, is refused whole.
+    CalCoefficients r = c;
+    const auto coefficient = [&](const QString& text, QString& out) {
+        const QString t = text.trimmed();
+        if (!CoefficientValue(t))
+            return false;
+        out = normalised(t);
+        return true;
+    };
+    const auto noNumber = [&](const QString& name, const QString& text) {
+        return refuse(QStringLiteral("the %1 is \"%2\", which is no number.").arg(name, text.trimmed()));
+    };
+    int at = 0;
+    QString value, extra;
+    for (int p = 0; p < 3; ++p) {
+        const size_t i = size_t(p);
+        const QString phase = QString(QChar(u'A' + p));
+        const auto cutShort = [&] {
+            return refuse(QStringLiteral("it holds no whole set of coefficients for phase %1.").arg(phase));
+        };
+        at = find(at, "Calibration coefficients for Phase");
+        if (at < 0)
+            return cutShort();
+        at += 4;
+        if (at >= lines.size())
+            return cutShort();
+        SplitTabFields(lines.at(at), value, extra);
+        if (!coefficient(value, r.out[i]))
+            return noNumber(QStringLiteral("output full scale of phase ") + phase, value);
+        at += 4;
+        if (at < lines.size() && lines.at(at).contains(QLatin1String("Ambient"), Qt::CaseInsensitive))
+            ++at;
+        if (at + 1 >= lines.size())
+            return cutShort();
+        SplitTabFields(lines.at(at), value, extra);
+        if (!coefficient(value, r.meas[i]))
+            return noNumber(QStringLiteral("voltage full scale of phase ") + phase, value);
+        ++at;
+        SplitTabFields(lines.at(at), value, extra);
+        if (!coefficient(value, r.meas[i + 3]))
+            return noNumber(QStringLiteral("current full scale of phase ") + phase, value);
+        if (p == 0 && !coefficient(extra, r.measSPhase))
+            return noNumber(QStringLiteral("single-phase current full scale"), extra);
+        ++at;
+    }
+    at = find(at, "Phase Angle Calibrations:");
+    if (at < 0)
+        return refuse(QStringLiteral("it holds no phase angle calibrations."));
+    QString rest = lines.at(at);
+    rest = rest.mid(rest.indexOf(QLatin1Char('\t')) + 1);
+    for (int p = 0; p < 3; ++p) {
+        int t = rest.indexOf(QLatin1Char('\t'));
+        if (t >= 0)
+            rest = rest.mid(t + 1);
+        t = rest.indexOf(QLatin1Char('\t'));
+        const QString angle = t >= 0 ? rest.left(t) : rest;
+        if (t >= 0)
+            rest = rest.mid(t + 1);
+        if (!coefficient(angle, r.phase[size_t(p)]))
+            return noNumber(QStringLiteral("phase angle calibration of phase ") + QChar(u'A' + p), angle);
+    }
     const int firstPhase = find(0, "Calibration coefficients for Phase");
     const int head = firstPhase < 0 ? int(lines.size()) : firstPhase;
     auto headerValue = [&](const char* label) {
@@ -278,49 +349,7 @@ bool ParseCalFile(const QString& path, CalCoefficients& c)
     if (headerValue("Serial Number:") != gSerialNumber
         && !dialogs().askYesNo("Source serial number" + ask, gAppTitle, MsgIcon::Question, true))
         return false;
-    int at = 0;
-    QString value, extra;
-    for (int p = 0; p < 3; ++p) {
-        const size_t i = size_t(p);
-        at = find(at, "Calibration coefficients for Phase");
-        if (at < 0)
-            return false;
-        at += 4;
-        if (at >= lines.size())
-            return false;
-        SplitTabFields(lines.at(at), value, extra);
-        c.out[i] = normalised(value);
-        at += 4;
-        if (at < lines.size() && lines.at(at).contains(QLatin1String("Ambient"), Qt::CaseInsensitive))
-            ++at;
-        if (at + 1 >= lines.size())
-            return false;
-        SplitTabFields(lines.at(at), value, extra);
-        c.meas[i] = normalised(value);
-        ++at;
-        SplitTabFields(lines.at(at), value, extra);
-        c.meas[i + 3] = normalised(value);
-        if (p == 0)
-            c.measSPhase = normalised(extra);
-        ++at;
-    }
-    at = find(at, "Phase Angle Calibrations:");
-    if (at < 0)
-        return false;
-    QString rest = lines.at(at);
-    rest = rest.mid(rest.indexOf(QLatin1Char('\t')) + 1);
-    for (int p = 0; p < 3; ++p) {
-        int t = rest.indexOf(QLatin1Char('\t'));
-        if (t >= 0)
-            rest = rest.mid(t + 1);
-        t = rest.indexOf(QLatin1Char('\t'));
-        if (t >= 0) {
-            c.phase[size_t(p)] = normalised(rest.left(t));
-            rest = rest.mid(t + 1);
-        } else {
-            c.phase[size_t(p)] = normalised(rest);
-        }
-    }
+    c = r;
     return true;
 }
 

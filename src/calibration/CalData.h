@@ -58,10 +58,11 @@ bool SecondSeries();
 // Writes the file whole or not at all (ANSI, CR LF); false with *error.
 bool WriteCalFile(const CalCoefficients& c, const CalFileContext& ctx, QString* error);
 
-// Reads a calibration data file into c. The operator is asked before a
-// file of another model or serial number is taken. Nothing when the file
-// cannot be read, is cut short (c then keeps what was read) or the
-// operator declines.
+// Reads a calibration data file into c. A file that is not calibration
+// data (cannot be read, empty, no text, cut short, a coefficient missing or
+// no number) is refused with a message naming it, before anything is asked;
+// the operator is then asked before a file of another model or serial
+// number is taken. c is changed only when the file is taken.
 bool ParseCalFile(const QString& path, CalCoefficients& c);
 
 // Splits "label<TAB>value<TAB>extra" as the file reader does.

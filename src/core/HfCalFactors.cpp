@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -22,19 +23,10 @@ QString sectionName(int phase) { return QStringLiteral("Voltage%1").arg(phase); 
 QString keyName(int f) { return QStringLiteral("VF%1").arg(500 + 100 * f); }
 
 // A factor is the leading number of its entry, "." as decimal point
-// whatever the workstation's locale ("1.02abc" is 1.02). An entry that reads
-// as 0 (no number at all, or 0 itself) would zero the output, and one too
-// large for a single is no number: neither is a factor.
-bool parseFactor(const QString& text, float& value)
-{
-    const float v = float(ReplyValue(text));
-    if (v == 0.0f || !std::isfinite(v))
-        return false;
-    value = v;
-    return true;
-}
+// whatever the workstation's locale ("1.02abc" is 1.02), as the file keeps it.
+std::optional<float> parseFactor(const QString& text) { return HfCalFactorOf(ReplyValue(text)); }
 
-QString factorText(float v) { return FormatForInstrument(v, QStringLiteral("#0.0000")); }
+QString factorText(double v) { return FormatForInstrument(v, QStringLiteral("#0.0000")); }
 
 void setAllToOne()
 {
@@ -47,7 +39,15 @@ void warn(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Exc
 
 }  // namespace
 
-bool IsValidHfCalFactor(float factor) { return factor >= HfCalFactorMin && factor <= HfCalFactorMax; }
+std::optional<float> HfCalFactorOf(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    const float kept = float(ReplyValue(factorText(value)));
+    if (kept == 0.0f || !std::isfinite(kept))
+        return std::nullopt;
+    return kept;
+}
 
 QString HfCalFactorsReadPath() { return paths::findDataFile(QString::fromLatin1(HfCalFactorsFile)); }
 
@@ -75,20 +75,18 @@ void LoadHfCalFactors()
         for (int f = 0; f < kFrequencies; ++f) {
             const QString text =
                 GetPrivateProfileString(sectionName(p), keyName(f), QStringLiteral("1.0"), path).trimmed();
-            float value = 1.0f;
-            if (!parseFactor(text, value)) {
-                value = 1.0f;
+            const std::optional<float> value = parseFactor(text);
+            if (!value)
                 bad << QStringLiteral("[%1] %2 = \"%3\"").arg(sectionName(p), keyName(f), text);
-            }
-            gHfCalFactors[f][p] = value;
+            gHfCalFactors[f][p] = value.value_or(1.0f);
         }
     }
     if (!bad.isEmpty())
         warn(QStringLiteral("These entries of the high-frequency calibration factors file\r\n%1\r\n"
-                            "are not valid factors (numbers from %3 to %4 with \".\" as decimal point):\r\n%2\r\n"
+                            "are not valid factors (numbers with \".\" as decimal point that are not 0 "
+                            "to four decimals):\r\n%2\r\n"
                             "A factor of 1.0 (no correction) is used for them.")
-                 .arg(QDir::toNativeSeparators(path), bad.join(QStringLiteral("\r\n")),
-                      factorText(HfCalFactorMin), factorText(HfCalFactorMax)));
+                 .arg(QDir::toNativeSeparators(path), bad.join(QStringLiteral("\r\n"))));
 }
 
 bool SaveHfCalFactors()
@@ -101,16 +99,17 @@ bool SaveHfCalFactors()
         return false;
     };
 
-    // A factor outside the range of corrections is not written.
+    // A value that Load would not take back is not written: the file would
+    // then hold a factor the next Load replaces by 1.0.
     QStringList bad;
     for (int p = 1; p <= kPhases; ++p)
         for (int f = 0; f < kFrequencies; ++f)
-            if (!IsValidHfCalFactor(gHfCalFactors[f][p]))
+            if (!HfCalFactorOf(gHfCalFactors[f][p]))
                 bad << QStringLiteral("[%1] %2 = %3")
                            .arg(sectionName(p), keyName(f), QString::number(double(gHfCalFactors[f][p]), 'g', 7));
     if (!bad.isEmpty())
-        return fail(QStringLiteral("These factors lie outside %1 to %2:\r\n%3")
-                        .arg(factorText(HfCalFactorMin), factorText(HfCalFactorMax), bad.join(QStringLiteral("\r\n"))));
+        return fail(QStringLiteral("These values are no factors (0 to four decimals, or no finite number):\r\n%1")
+                        .arg(bad.join(QStringLiteral("\r\n"))));
 
     // Start from the file the factors were read from, so that whatever else
     // it holds is kept.

@@ -27,8 +27,33 @@ bool operator==(const SetupRecord& a, const SetupRecord& b)
            && a.currProtOn == b.currProtOn && a.outputOn == b.outputOn
            && a.currProtDelay == b.currProtDelay && a.extSense == b.extSense
            && a.senseCoupDC == b.senseCoupDC && a.alcMode == b.alcMode && a.vivuMode == b.vivuMode
-           && a.riMode == b.riMode && a.phases == b.phases;
+           && a.riMode == b.riMode && a.phases == b.phases && a.heldCodes == b.heldCodes;
 }
+
+namespace {
+
+// The coded settings of line 2 by value index, as the state holds them.
+std::map<int, int> stateCodes()
+{
+    return {{3, toStored(gOutputMode)}, {5, toStored(gCurrProtOn)}, {6, toStored(gOutputOn)},
+            {8, toStored(gExtSense)},   {9, toStored(gSenseCoupDC)}, {10, toStored(gAlcMode)},
+            {12, toStored(gRiMode)}};
+}
+
+// The codes of the setup loaded last that the state cannot hold, with the
+// settings the state had right after that load: a code comes back only
+// while its setting is unchanged.
+struct HeldCodes {
+    std::map<int, int> codes;
+    std::map<int, int> stateAfterLoad;
+};
+HeldCodes& heldCodes()
+{
+    static HeldCodes held;
+    return held;
+}
+
+}  // namespace
 
 SetupRecord SetupFromState()
 {
@@ -50,6 +75,11 @@ SetupRecord SetupFromState()
         const PhaseSettingRec& s = gPhaseSettings[p];
         r.phases[p] = {s.ACVolt, s.CurrLimit, s.PhaseAngle, s.WaveIndex, s.ClipThd, s.DCVolt};
     }
+    const HeldCodes& held = heldCodes();
+    const std::map<int, int> now = stateCodes();
+    for (const auto& [index, code] : held.codes)
+        if (now.at(index) == held.stateAfterLoad.at(index))
+            r.heldCodes[index] = code;
     return r;
 }
 
@@ -78,6 +108,7 @@ void ApplySetupToState(const SetupRecord& r)
         s.ClipThd = f.ClipThd;
         s.DCVolt = f.DCVolt;
     }
+    heldCodes() = {r.heldCodes, stateCodes()};
 }
 
 // ---------------------------------------------------------------- writing
@@ -95,6 +126,12 @@ void addSingle(RecordWriter& w, float v)
 }
 
 template <typename E>
+void addCode(RecordWriter& w, const SetupRecord& r, int index, E value)
+{
+    const auto held = r.heldCodes.find(index);
+    w.add(held != r.heldCodes.end() ? held->second : toStored(value));
+}
+template <typename E>
 void addCode(RecordWriter& w, E value)
 {
     w.add(toStored(value));
@@ -107,18 +144,18 @@ RecordWriter writerFor(const SetupRecord& r)
     w.endRecord();
     addSingle(w, r.frequency);
     addCode(w, r.voltRange);
-    addCode(w, r.outputMode);
+    addCode(w, r, 3, r.outputMode);
     addCode(w, r.threePhase);
-    addCode(w, r.currProtOn);
-    addCode(w, r.outputOn);
+    addCode(w, r, 5, r.currProtOn);
+    addCode(w, r, 6, r.outputOn);
     addSingle(w, r.currProtDelay);
-    addCode(w, r.extSense);
-    addCode(w, r.senseCoupDC);
-    // A record read from a file whose ALC code is outside the list is sent,
-    // never written: the state in memory carries a code of the list.
-    addCode(w, r.alcMode.value_or(gAlcMode));
+    addCode(w, r, 8, r.extSense);
+    addCode(w, r, 9, r.senseCoupDC);
+    // An ALC code outside the list is held as the file wrote it; the state
+    // in memory keeps its own setting.
+    addCode(w, r, 10, r.alcMode.value_or(gAlcMode));
     addCode(w, r.vivuMode);
-    addCode(w, r.riMode);
+    addCode(w, r, 12, r.riMode);
     w.endRecord();
     for (const SetupPhase& p : r.phases) {
         addSingle(w, p.ACVolt);
@@ -283,6 +320,11 @@ bool checkRange(int index, double v, const QString& text, QString* problem)
     default:
         break;
     }
+    // Integer fields hold 16 bits, as the file's writer keeps them.
+    if (!f.single) {
+        lo = std::max(lo, -32768.0);
+        hi = std::min(hi, 32767.0);
+    }
     // Singles are compared as the Singles they become (0.1 in the file is
     // the Single 0.1, a little above the double 0.1).
     const bool inside = f.single ? float(v) >= float(lo) && float(v) <= float(hi) : v >= lo && v <= hi;
@@ -296,7 +338,9 @@ bool checkRange(int index, double v, const QString& text, QString* problem)
         return true;
     }
     QString allowed;
-    if (lo == -HUGE_VAL && hi == HUGE_VAL)
+    // A value of the Integer span that is no whole number.
+    const bool anyWhole = !f.single && lo == -32768.0 && hi == 32767.0 && v >= lo && v <= hi;
+    if ((lo == -HUGE_VAL && hi == HUGE_VAL) || anyWhole)
         allowed = QStringLiteral("it must be a whole number");
     else if (hi == HUGE_VAL)
         allowed = lo == 0 ? QString::fromLatin1(whole ? "it must not be negative" : "it must be a whole number, not negative")
@@ -362,6 +406,14 @@ SetupReadResult parseSetup(RecordReader& reader, int expectedModel, SetupRecord&
     r.alcMode = v[10] >= 0 && v[10] <= 2 ? fromStored<AlcMode>(int(v[10])) : std::nullopt;
     code(11, r.vivuMode);
     r.riMode = v[12] == 1 ? RemoteInhibit::Latching : v[12] == 2 ? RemoteInhibit::Off : RemoteInhibit::Live;
+    // Codes the settings give another code are held as the file wrote them.
+    for (const auto& [index, code] : std::map<int, int>{{3, toStored(r.outputMode)}, {5, toStored(r.currProtOn)},
+                                                        {6, toStored(r.outputOn)}, {8, toStored(r.extSense)},
+                                                        {9, toStored(r.senseCoupDC)},
+                                                        {10, r.alcMode ? toStored(*r.alcMode) : 0},
+                                                        {12, toStored(r.riMode)}})
+        if (v[size_t(index)] != double(code) || (index == 10 && !r.alcMode))
+            r.heldCodes[index] = int(v[size_t(index)]);
     for (size_t p = 0; p < 3; ++p) {
         const size_t b = 13 + 6 * p;
         r.phases[p] = {float(v[b]), float(v[b + 1]), float(v[b + 2]), int(v[b + 3]), int(v[b + 4]),
@@ -534,6 +586,7 @@ bool FileNew(SetupPanel& panel)
                                            "all settings. Are you sure you want to continue ?"),
                             gAppTitle, MsgIcon::Question, true))
         return false;
+    heldCodes() = {};  // a new setup holds no file's codes
     ui::SetStatusText(1, QStringLiteral("Waiting for AC source to reset"));
     ui::ShowBusyPointer();
     if (gInterfaceType != LinkKind::None) {

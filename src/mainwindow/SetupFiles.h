@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 // Setup files (.stp): the steady state of the source kept in a small text
@@ -40,6 +41,11 @@ struct SetupRecord {
     VivuMode vivuMode = VivuMode::Bypass;
     RemoteInhibit riMode = RemoteInhibit::Live;
     std::array<SetupPhase, 3> phases{};
+    // The coded settings (output mode, protection, relay, sense, coupling,
+    // ALC, remote inhibit) whose file code is not the code of the setting
+    // it gives (an ALC 3, a remote inhibit 5, a relay 7), by value index
+    // (0..30): written back as the file held them.
+    std::map<int, int> heldCodes;
 };
 bool operator==(const SetupPhase& a, const SetupPhase& b);
 bool operator==(const SetupRecord& a, const SetupRecord& b);
@@ -48,10 +54,13 @@ constexpr int SetupValueCount = 31;
 // Default extension and the filter of the open and save dialogs.
 inline const char* const SetupFileFilter = "Setup (*.stp)|*.STP|All Files (*.*)|*.*";
 
-// The setup held in memory (model index, steady state, phases A..C).
+// The setup held in memory (model index, steady state, phases A..C). A code
+// held from the setup file loaded last comes back with it while its
+// setting is still the one that file gave.
 SetupRecord SetupFromState();
 // Puts a setup into the shared state. The per-phase fields the file does not
-// carry (DC offset, impedance) and all other state stay as they are.
+// carry (DC offset, impedance) and all other state stay as they are. The
+// setup's held codes are kept for SetupFromState.
 void ApplySetupToState(const SetupRecord& setup);
 
 // The file text: line 1 the model index, line 2 the twelve steady-state

@@ -6,6 +6,7 @@
 #include <core/ui/Help.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
+#include <platform/FileKind.h>
 #include <platform/NumberText.h>
 #include <QAction>
 #include <QCloseEvent>
@@ -144,7 +145,7 @@ bool frmLimitEdit::LoadLimitFile(const QString& path)
     HarmonicLimitSet set;
     QString error;
     if (!readHarmonicLimitFile(path, set, &error)) {
-        warn(error);
+        warn(filekind::namingFile(error, path));
         warn(QStringLiteral("Select limit file is invalid."));
         return false;
     }

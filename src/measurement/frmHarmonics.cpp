@@ -9,6 +9,7 @@
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/UiHooks.h>
+#include <platform/FileKind.h>
 #include <core/ui/Help.h>
 #include <core/ui/frmSetup.h>
 #include <platform/Clock.h>
@@ -468,7 +469,7 @@ bool frmHMeas::ReadHarmonicFile(const QString& path)
         }
     }
     if (!r.ok()) {
-        report(r.error);
+        report(filekind::namingFile(r.error, path));
         return false;
     }
     FillHarmonicGrids(tableOf(currentParam()));

@@ -10,6 +10,7 @@
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
 #include <core/ui/ToolbarIcons.h>
+#include <platform/FileKind.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <platform/PlotView.h>
@@ -650,7 +651,7 @@ void frmTMeas::OpenTraceFile()
     QString error;
     const std::optional<WaveformFileContents> f = ReadWaveformFile(WaveformFileName(*chosen), &error);
     if (!f) {
-        dialogs().message(error, gAppTitle, MsgIcon::Information);
+        dialogs().message(filekind::namingFile(error, WaveformFileName(*chosen)), gAppTitle, MsgIcon::Information);
         return;
     }
     if (int(f->kind) >= cmbParam->count()) {

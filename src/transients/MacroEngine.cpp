@@ -4,6 +4,7 @@
 #include <core/LinkHealth.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
+#include <platform/FileKind.h>
 #include <platform/Paths.h>
 #include <QDir>
 #include <QFile>
@@ -17,11 +18,18 @@ std::optional<QStringList> LoadMacroFile(const QString& path, QString* error)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = f.errorString();
+            *error = QStringLiteral("The macro file \"%1\" cannot be read: %2").arg(path, f.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    // Only text is a macro: each line would go to the source as a command.
+    if (const auto why = filekind::textFault(bytes, filekind::Encoding::Workstation, filekind::LastLine::MayBeOpen)) {
+        if (error)
+            *error = filekind::refusal(path, QStringLiteral("command macro"), *why);
         return std::nullopt;
     }
     QStringList out;
-    const QString text = QString::fromLocal8Bit(f.readAll());
+    const QString text = QString::fromLocal8Bit(bytes);
     for (QString line : text.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);

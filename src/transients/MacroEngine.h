@@ -11,7 +11,8 @@ namespace macro {
 
 // Reads a macro file: one entry per line, empty lines dropped. A file cut
 // short (no line end after its last line) keeps its last entry. nullopt and
-// an error text when the file cannot be read.
+// an error text naming the file when it cannot be read, is empty or is no
+// text in the workstation's encoding (NUL or control bytes).
 std::optional<QStringList> LoadMacroFile(const QString& path, QString* error = nullptr);
 // Writes every entry as one CR LF line, whole or not at all.
 bool SaveMacroFile(const QString& path, const QStringList& entries, QString* error = nullptr);

@@ -5,6 +5,7 @@
 #include <core/SourceProbe.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
+#include <platform/FileKind.h>
 #include <platform/IniFile.h>
 #include <platform/NumberText.h>
 #include <QFile>
@@ -183,20 +184,45 @@ bool LoadModulationFile(const QString& path, ModulationRec& volt, ModulationRec&
         return false;
     }
     f.close();
+    // Only a modulation file is read: a file of another kind, or one whose
+    // number holds a letter, is refused whole. Keys that are missing take
+    // their defaults.
+    const QString kind = QStringLiteral("modulation");
+    std::optional<QString> fault = filekind::iniFault(path, kind, {kVoltSection, kFreqSection});
+    const IniSnapshot ini(path);
+    using filekind::Number;
+    const QStringList voltNumbers{QStringLiteral("Average_Voltage"), QStringLiteral("Depth"),
+                                  QStringLiteral("Repetition_Rate")};
+    const QStringList freqNumbers{QStringLiteral("Nominal_Frequency"), QStringLiteral("Depth"),
+                                  QStringLiteral("Repetition_Rate")};
+    const QStringList wholeVolt{QStringLiteral("Run_Time"), QStringLiteral("Phase_Selection")};
+    if (!fault)
+        fault = filekind::numbersFault(ini, path, kind, kVoltSection, voltNumbers, Number::Decimal);
+    if (!fault)
+        fault = filekind::numbersFault(ini, path, kind, kVoltSection, wholeVolt, Number::Whole);
+    if (!fault)
+        fault = filekind::numbersFault(ini, path, kind, kFreqSection, freqNumbers, Number::Decimal);
+    if (!fault)
+        fault = filekind::numbersFault(ini, path, kind, kFreqSection, {QStringLiteral("Run_Time")}, Number::Whole);
+    if (fault) {
+        if (error)
+            *error = *fault;
+        return false;
+    }
     auto num = [&](const QString& s, const char* key) {
-        return float(ReplyValue(
-            GetPrivateProfileString(s, QString::fromLatin1(key), QStringLiteral("0.0"), path).trimmed()));
+        return float(numtext::readEitherNotation(ini.string(s, QString::fromLatin1(key), QString()).trimmed())
+                         .value_or(0.0));
     };
     ModulationRec v = volt, fr = freq;
     v.average = num(kVoltSection, "Average_Voltage");
     v.depth = std::fabs(num(kVoltSection, "Depth"));
     v.rate = num(kVoltSection, "Repetition_Rate");
-    v.runTime = ClampRunTime(GetPrivateProfileInt(kVoltSection, QStringLiteral("Run_Time"), 60, path));
-    v.phases = GetPrivateProfileInt(kVoltSection, QStringLiteral("Phase_Selection"), 1, path) & 7;
+    v.runTime = ClampRunTime(ini.integer(kVoltSection, QStringLiteral("Run_Time"), 60));
+    v.phases = ini.integer(kVoltSection, QStringLiteral("Phase_Selection"), 1) & 7;
     fr.average = num(kFreqSection, "Nominal_Frequency");
     fr.depth = std::fabs(num(kFreqSection, "Depth"));
     fr.rate = num(kFreqSection, "Repetition_Rate");
-    fr.runTime = ClampRunTime(GetPrivateProfileInt(kFreqSection, QStringLiteral("Run_Time"), 60, path));
+    fr.runTime = ClampRunTime(ini.integer(kFreqSection, QStringLiteral("Run_Time"), 60));
     volt = v;
     freq = fr;
     return true;

@@ -2,6 +2,7 @@
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
 #include <platform/WholeFile.h>
+#include <QDir>
 #include <QFile>
 #include <cmath>
 #include <optional>
@@ -257,9 +258,9 @@ LoadResult LoadTransientList(const QString& path, bool threePhase, const Transie
     return ReadTransientProgram(f.readAll(), threePhase, before);
 }
 
-QString LoadErrorMessage(const QString& error)
+QString LoadErrorMessage(const QString& error, const QString& path)
 {
-    return "Trapped error " + error + "\r\nList will be reset to empty screen.";
+    return "Trapped error " + error + " (" + QDir::toNativeSeparators(path) + ")\r\nList will be reset to empty screen.";
 }
 
 QString SaveErrorMessage(const QString& error)

@@ -54,7 +54,7 @@ LoadResult ReadTransientProgram(const QByteArray& data, bool threePhase, const T
 LoadResult LoadTransientList(const QString& path, bool threePhase, const TransientProgram& before = {});
 
 // The read-error message the window shows.
-QString LoadErrorMessage(const QString& error);
+QString LoadErrorMessage(const QString& error, const QString& path);
 QString SaveErrorMessage(const QString& error);
 
 // The open/save state of the window's program: the current file name is

@@ -355,7 +355,7 @@ bool frmTrans::LoadTransientList(const QString& path)
         setProgram(r.program);
         return true;
     }
-    dialogs().message(LoadErrorMessage(r.error), gAppTitle, MsgIcon::Information);
+    dialogs().message(LoadErrorMessage(r.error, path), gAppTitle, MsgIcon::Information);
     // The list is reset to an empty screen; the options read before the
     // error are dropped too, so nothing of the unread file stays.
     TransientProgram options = before;

@@ -205,10 +205,18 @@ private slots:
         for (int i = 0; i < 33; ++i)  // phase A whole, phase B begun
             out.write(lines[i] + "\n");
         out.close();
+        // Refused whole, with a message naming the file: nothing of it is
+        // taken, and nothing is asked.
         CalCoefficients c;
+        c.out[0] = "2500";
         QVERIFY(!ParseCalFile(out.fileName(), c));
-        QCOMPARE(c.out[0], QString("2600"));
+        QCOMPARE(c.out[0], QString("2500"));
+        QCOMPARE(dlg->shown.size(), 1);
+        QCOMPARE(dlg->shown[0].kind, QString("message"));
+        QVERIFY2(dlg->shown[0].text.contains("\"cut.cal\" is not a calibration data file"), qPrintable(dlg->shown[0].text));
         QVERIFY(!ParseCalFile(files.filePath("missing.cal"), c));
+        QCOMPARE(dlg->shown.size(), 2);
+        QVERIFY(dlg->shown[1].text.contains("missing.cal"));
     }
 
     void calExtension_data()

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <limits>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <core/HfCalFactors.h>
@@ -142,7 +143,8 @@ private slots:
     }
 
     // An entry that reads as 0 would zero the output: it gives 1.0 and is
-    // named in the warning (a "0,9873" reads as its leading 0).
+    // named in the warning (a "0,9873" reads as its leading 0); so does one
+    // the file's four decimals would save as 0.
     void badEntryFallsBackToOne_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -154,6 +156,8 @@ private slots:
         QTest::newRow("not a number") << QByteArray("nan");
         QTest::newRow("infinite") << QByteArray("inf");
         QTest::newRow("too big for a single") << QByteArray("1e60");
+        QTest::newRow("0 at four decimals") << QByteArray("1e-5");
+        QTest::newRow("0 at four decimals, negative") << QByteArray("-0.00004");
     }
     void badEntryFallsBackToOne()
     {
@@ -172,14 +176,14 @@ private slots:
         QVERIFY2(msg.contains("[Voltage1] VF600 = \"" + QString::fromLatin1(text) + "\""), qPrintable(msg));
         QVERIFY(msg.contains(userFile()));
         QVERIFY(msg.contains("1.0 (no correction)"));
-        QVERIFY(msg.contains("numbers from 0.5000 to 2.0000"));
+        QVERIFY(msg.contains("numbers with \".\" as decimal point that are not 0 to four decimals"));
         QVERIFY(!msg.contains("VF500"));
         QVERIFY(!msg.contains("Voltage3"));
     }
 
-    // Any other entry is read by its leading number, without a message:
-    // text behind the number is passed over, and a factor outside the range
-    // the calibration saves is taken as written.
+    // Any other entry is read by its leading number, without a message, to
+    // the four decimals the file keeps: text behind the number is passed
+    // over, and a factor far from 1 is taken as written.
     void leadingNumberIsTheFactor_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -188,7 +192,8 @@ private slots:
         QTest::newRow("trailing text") << QByteArray("1.02abc") << 1.02f;
         QTest::newRow("comma as group") << QByteArray("1,020") << 1.0f;
         QTest::newRow("negative") << QByteArray("-0.98") << -0.98f;
-        QTest::newRow("exponent") << QByteArray("1e-5") << 1e-5f;
+        QTest::newRow("exponent") << QByteArray("1.5e-1") << 0.15f;
+        QTest::newRow("more decimals than the file keeps") << QByteArray("0.30004") << 0.3f;
         QTest::newRow("just above double") << QByteArray("2.0001") << 2.0001f;
     }
     void leadingNumberIsTheFactor()
@@ -219,16 +224,16 @@ private slots:
         QVERIFY(dlg->shown.isEmpty());
     }
 
-    // A factor that the loader would refuse is never written (1e-5 would be
+    // A value that the loader would refuse is never written (1e-5 would be
     // stored as 0.0000); the file stays as it was.
     void factorOutsideTheRangeIsNotSaved_data()
     {
         QTest::addColumn<float>("factor");
         QTest::addColumn<QString>("shown");
         QTest::newRow("1e-5") << 1e-5f << "1e-05";
-        QTest::newRow("1e30") << 1e30f << "1e+30";
         QTest::newRow("0") << 0.0f << "0";
-        QTest::newRow("negative") << -1.0f << "-1";
+        QTest::newRow("infinite") << std::numeric_limits<float>::infinity() << "inf";
+        QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << "nan";
     }
     void factorOutsideTheRangeIsNotSaved()
     {
@@ -242,10 +247,37 @@ private slots:
         QCOMPARE(fileBytes(userFile()), before);
         QCOMPARE(dlg->messages().size(), 1);
         const QString msg = dlg->messages()[0];
-        QVERIFY2(msg.contains("These factors lie outside 0.5000 to 2.0000:\r\n[Voltage2] VF700 = " + shown + "\r\n"),
+        QVERIFY2(msg.contains("These values are no factors (0 to four decimals, or no finite number):\r\n"
+                              "[Voltage2] VF700 = " + shown + "\r\n"),
                  qPrintable(msg));
         QVERIFY(msg.endsWith("The file was left unchanged."));
         QCOMPARE(gHfCalFactors[2][2], factor);  // memory keeps what it holds
+    }
+
+    // What Load takes, Save writes: a file holding factors far from 1 (a
+    // hand-written 0.3, a negative one) is read and saved again with the same
+    // factors, and a factor measured beside them is saved with them.
+    void everyFactorLoadTakesIsSavedAsRead()
+    {
+        const QByteArray file = "[Voltage1]\r\nVF500=0.3000\r\nVF600=-0.9800\r\nVF700=2.0001\r\nVF800=12.5000\r\n"
+                                "[Voltage2]\r\nVF500=1.0200\r\nVF600=0.0001\r\nVF700=1.0000\r\nVF800=1.0000\r\n"
+                                "[Voltage3]\r\nVF500=1.0000\r\nVF600=1.0000\r\nVF700=1.0000\r\nVF800=1.0000\r\n";
+        writeFile(userFile(), file);
+        LoadHfCalFactors();
+        QVERIFY(dlg->shown.isEmpty());
+        QCOMPARE(gHfCalFactors[0][1], 0.3f);
+        const auto loaded = gHfCalFactors;
+        gHfCalFactors[1][3] = 1.05f;  // measured
+        QVERIFY2(SaveHfCalFactors(), qPrintable(dlg->messages().join(" | ")));
+        QVERIFY(fileBytes(userFile()).startsWith(file.left(file.indexOf("[Voltage3]"))));
+        QVERIFY(fileBytes(userFile()).contains("[Voltage3]\r\nVF500=1.0000\r\nVF600=1.0500\r\n"));
+        fill(0.0f);
+        LoadHfCalFactors();
+        auto expected = loaded;
+        expected[1][3] = 1.05f;
+        for (int f = 0; f < 4; ++f)
+            for (int p = 1; p <= 3; ++p)
+                QCOMPARE(gHfCalFactors[f][p], expected[f][p]);
     }
 
     void allBadEntriesInOneMessage()

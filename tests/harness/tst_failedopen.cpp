@@ -5,7 +5,16 @@
 // name) is cancelled. The bytes of every file in the folder are then those
 // from before: a Save after a failed Open writes either the program shown
 // before to the file it came from, or nothing; after New it asks for a name.
+//
+// Then every window is given, under its own extension, files that are not of
+// its kind: empty, binary (the start of a built program), its own file cut
+// inside a value, a text without its section or keys, a file of another of
+// the program's kinds, and its own file with a letter in a number. Each is
+// refused with a message naming it; Save then writes the program shown
+// before to the file it came from, so every file keeps its bytes.
 #include "FileWindows.h"
+#include <calibration/frmRJrs.h>
+#include <QCoreApplication>
 
 using namespace filewindows;
 
@@ -13,9 +22,115 @@ namespace {
 
 enum class Action { Good, Damaged, WrongType, Cancelled, New };
 
+enum class Foreign { Empty, Binary, CutInValue, NoKind, OtherKind, LetterInNumber };
+
+// The start of a built program.
+QByteArray programBytes()
+{
+    QFile f(QCoreApplication::applicationFilePath());
+    return f.open(QIODevice::ReadOnly) ? f.read(40000) : QByteArray();
+}
+
+// The lines of a file, each with its line end.
+QList<QByteArray> linesOf(const QByteArray& b)
+{
+    QList<QByteArray> lines;
+    qsizetype from = 0;
+    while (from < b.size()) {
+        qsizetype end = b.indexOf('\n', from);
+        end = end < 0 ? b.size() : end + 1;
+        lines << b.mid(from, end - from);
+        from = end;
+    }
+    return lines;
+}
+
+// Where the first number begins in a line, after "=" for a key line and
+// after the first tab for a labelled line; -1 when none. With `longer`, only
+// a number of two or more characters counts.
+qsizetype numberIn(const QByteArray& line, bool longer)
+{
+    static const QRegularExpression one(QStringLiteral("[0-9][0-9.]*"));
+    static const QRegularExpression two(QStringLiteral("[0-9][0-9.]+"));
+    const QString text = QString::fromLatin1(line);
+    qsizetype from = text.indexOf('=');
+    if (from < 0)
+        from = text.indexOf('\t');
+    const auto m = (longer ? two : one).match(text, from < 0 ? 0 : from + 1);
+    return m.hasMatch() && !text.startsWith('[') ? m.capturedStart() : -1;
+}
+
+// The good file cut in the middle of a number past its first third.
+QByteArray cutInValue(const QByteArray& good)
+{
+    const QList<QByteArray> lines = linesOf(good);
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype n = numberIn(lines.at(i), true);
+        if (i >= lines.size() / 3 && n >= 0)
+            return good.left(at + n + 1);
+        at += lines.at(i).size();
+    }
+    return good.left(good.size() / 2);
+}
+
+// The good file with a letter in place of the first digit of its first
+// number (in the first line that starts with `label`, when given).
+QByteArray letterInNumber(const QByteArray& good, const QByteArray& label = {})
+{
+    qsizetype at = 0;
+    for (const QByteArray& line : linesOf(good)) {
+        const qsizetype n = line.startsWith(label) ? numberIn(line, false) : -1;
+        if (n >= 0) {
+            QByteArray b = good;
+            b[at + n] = 'X';
+            return b;
+        }
+        at += line.size();
+    }
+    return good + "X";
+}
+
+const QByteArray kNoKind = "[Notes]\r\nBench=2\r\nText=Pump test\r\n";
+// Files of two of the program's kinds: a test-table sequence and a
+// modulation file.
+const QByteArray kSequenceFile = "[Dimensions]\r\nNoRows=1\r\nNoCols=2\r\nDescription=Other\r\n[GridData]\r\n"
+                                 "Header1=Step\r\nHeader2=Volt\r\n[RowData1]\r\nStep=1\r\nVolt=115.0\r\n";
+const QByteArray kModulationFile = "[Voltage_Modulation]\r\nAverage_Voltage=115.0\r\nDepth=5.0\r\n"
+                                   "Repetition_Rate=1.00\r\nRun_Time=60\r\nPhase_Selection=1\r\n";
+
+// The calibration data window: its Save asks for a name each time.
+const Row& calibrationRow()
+{
+    static const Row row{"calibration data", "good.cal",
+                         [] {
+                             auto w = std::make_shared<frmRJrs>();
+                             Window win;
+                             win.widget = w;
+                             win.open = [w] { w->cmdLoadCalData_Click(); };
+                             win.saveAs = [w] { w->cmdSaveCalData_Click(); };
+                             win.save = win.saveAs;
+                             win.fill = [w] {
+                                 CalCoefficients c;
+                                 c.out = {"2600.5", "2601.25", "2599.75"};
+                                 c.meas = {"1.0125", "1.0250", "0.9875", "2.5", "2.25", "2.75"};
+                                 c.measSPhase = "7.5";
+                                 c.phase = {"0.5", "-0.25", "1.125"};
+                                 w->setCoefficients(c);
+                             };
+                             return win;
+                         },
+                         {}, {}, false};
+    return row;
+}
+
+int foreignRowCount() { return int(rows().size()) + 1; }
+const Row& foreignRow(int i) { return size_t(i) < rows().size() ? rows()[size_t(i)] : calibrationRow(); }
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Foreign)
 
 class TstFailedOpen : public QObject {
     Q_OBJECT
@@ -105,6 +220,147 @@ private slots:
         if (action == Action::Good || action == Action::Cancelled)
             QVERIFY2(!asked, "Save of an opened file asked for a name");
 
+        dlg.answers.clear();
+        dlg.files.clear();
+        w.widget->close();
+    }
+
+    void foreignFileIsRefused_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<Foreign>("foreign");
+        const std::pair<const char*, Foreign> kinds[] = {
+            {"empty", Foreign::Empty},           {"binary", Foreign::Binary},
+            {"cut inside a value", Foreign::CutInValue}, {"no section or key of its kind", Foreign::NoKind},
+            {"another of our kinds", Foreign::OtherKind}, {"letter in a number", Foreign::LetterInNumber}};
+        for (int i = 0; i < foreignRowCount(); ++i) {
+            const bool macro = QLatin1String(foreignRow(i).name) == QLatin1String("command macro");
+            for (const auto& [name, kind] : kinds) {
+                // Any text is a command macro: only an empty or binary file
+                // is none.
+                if (macro && kind != Foreign::Empty && kind != Foreign::Binary)
+                    continue;
+                QTest::addRow("%s, %s", foreignRow(i).name, name) << i << kind;
+            }
+        }
+    }
+    void foreignFileIsRefused()
+    {
+        QFETCH(int, row);
+        QFETCH(Foreign, foreign);
+        const Row& r = foreignRow(row);
+        const bool asksName = &r == &calibrationRow();
+        // The transient window shows an empty list after a file it cannot
+        // read, which belongs to no file: its Save asks for a name.
+        const bool forgetsName = QLatin1String(r.name) == QLatin1String("transient program");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString good = dir.filePath(r.good);
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        Window w = r.make();
+
+        w.fill();
+        dlg.files.push_back(good);
+        w.saveAs();
+        QVERIFY2(QFileInfo(good).size() > 0, "the good file was not saved");
+        dlg.files.push_back(good);
+        w.open();
+        dlg.answers.clear();
+
+        const QByteArray goodBytes = snapshot(dir.path()).value(r.good);
+        QByteArray bytes;
+        switch (foreign) {
+        case Foreign::Empty: break;
+        case Foreign::Binary: bytes = programBytes(); break;
+        case Foreign::CutInValue: bytes = cutInValue(goodBytes); break;
+        case Foreign::NoKind: bytes = kNoKind; break;
+        case Foreign::OtherKind:
+            bytes = QFileInfo(r.good).suffix() == "ini" ? kModulationFile : kSequenceFile;
+            break;
+        case Foreign::LetterInNumber:
+            // The calibration file's first numbers are its date and time.
+            bytes = letterInNumber(goodBytes, asksName ? QByteArray("Full Scale:") : QByteArray());
+            break;
+        }
+        QVERIFY(foreign == Foreign::Empty || !bytes.isEmpty());
+        const QString opened = dir.filePath("other." + QFileInfo(r.good).completeSuffix());
+        write(dir.path(), {{QFileInfo(opened).fileName(), bytes}});
+        const Files before = snapshot(dir.path());
+
+        const qsizetype shown = dlg.shown.size();
+        dlg.files.clear();
+        dlg.files.push_back(opened);
+        w.open();
+        QStringList messages;
+        for (qsizetype i = shown; i < dlg.shown.size(); ++i)
+            if (dlg.shown.at(i).kind == "message")
+                messages << dlg.shown.at(i).text;
+        const QString name = QFileInfo(opened).fileName();
+        QStringList all;
+        for (qsizetype i = shown; i < dlg.shown.size(); ++i)
+            all << dlg.shown.at(i).kind + ": " + dlg.shown.at(i).text;
+        QVERIFY2(!messages.filter(name).isEmpty(), qPrintable("no message names " + name + ": " + all.join(" | ")));
+
+        // Save writes the program shown before to the file it came from.
+        const qsizetype beforeSave = dlg.shown.size();
+        if (asksName) {
+            dlg.files.push_back(good);
+            dlg.answers.push_back(true);  // overwrite
+        }
+        w.save();
+        bool asked = false;
+        for (qsizetype i = beforeSave; i < dlg.shown.size(); ++i)
+            asked = asked || dlg.shown.at(i).kind == "save";
+        QVERIFY2(asksName || forgetsName || !asked, "Save after the refused file asked for a name");
+        compareFiles(snapshot(dir.path()), before, "was changed");
+
+        dlg.answers.clear();
+        dlg.files.clear();
+        w.widget->close();
+    }
+
+    // A file of its kind with keys missing still opens: each missing key
+    // takes its default, and Save then writes to that file.
+    void fileOfItsKindWithKeysMissingOpens_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("modulation") << "modulation" << QByteArray("[Voltage_Modulation]\r\nAverage_Voltage=110.0\r\n");
+        QTest::addRow("switching user test file")
+            << "switching user test file" << QByteArray("[UserSettings]\r\nRepeat=2\r\n");
+        QTest::addRow("IEC 61000-4-11 test")
+            << "IEC 61000-4-11 test" << QByteArray("[IEC-1000-4-11]\r\nSeqRepeat=2\r\n");
+        for (const char* w : {"DO-160 group file", "legacy MIL-STD-704 group file", "advanced MIL-STD-704 group file"})
+            QTest::addRow("%s", w) << w << QByteArray("[General Settings]\r\nTest_Standard=0\r\n");
+        for (const char* w : {"DO-160 test table", "MIL-STD-704 test table", "ABD0100 test table", "A350 test table",
+                              "AMD24 test table", "B787 test table"})
+            QTest::addRow("%s", w) << w << QByteArray("[Dimensions]\r\nNoRows=1\r\nNoCols=2\r\n");
+    }
+    void fileOfItsKindWithKeysMissingOpens()
+    {
+        QFETCH(QString, window);
+        QFETCH(QByteArray, bytes);
+        const Row* r = nullptr;
+        for (const Row& row : rows())
+            if (window == QLatin1String(row.name))
+                r = &row;
+        QVERIFY(r);
+        QTemporaryDir dir;
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        Window w = r->make();
+        const QString name = "partial." + QFileInfo(r->good).completeSuffix();
+        write(dir.path(), {{name, bytes}});
+        dlg.files.push_back(dir.filePath(name));
+        w.open();
+        for (const auto& s : dlg.shown)
+            QVERIFY2(s.kind != "message" || !s.text.contains("Nothing was loaded"), qPrintable(s.text));
+        const qsizetype beforeSave = dlg.shown.size();
+        w.save();
+        for (qsizetype i = beforeSave; i < dlg.shown.size(); ++i)
+            QVERIFY2(dlg.shown.at(i).kind != "save", "the file was not taken: Save asked for a name");
+        QVERIFY2(snapshot(dir.path()).value(name) != bytes, "Save did not write to the file opened");
         dlg.answers.clear();
         dlg.files.clear();
         w.widget->close();

@@ -475,7 +475,8 @@ private slots:
     }
 
     // Codes outside the lists that the send-all gives a meaning: the file is
-    // taken and the source gets what that meaning sends (an ALC code outside
+    // taken, the source gets what that meaning sends, and Save writes the
+    // codes back as the file held them (an ALC code outside
     // the list sends no ALC command and leaves the one in memory; a remote
     // inhibit outside 1 and 2 is live; an output mode outside 0 and 1 is
     // AC+DC; a flag other than 0 is on).
@@ -547,12 +548,21 @@ private slots:
         QCOMPARE(gExtSense, SenseMode::External);
         QCOMPARE(gSenseCoupDC, SenseCoupling::Dc);
 
-        // What is in memory now is saved as codes of the lists and loads again.
+        // Save writes every code as the file held it, and it loads again.
         QVERIFY(SaveSetupFile(tmp("again.stp")));
+        QCOMPARE(readAll(tmp("again.stp")).split('\n').value(1), steady + "\r");
         SetupRecord back;
         QString message;
         QCOMPARE(ReadSetupFile(tmp("again.stp"), 4, back, &message), SetupReadResult::Ok);
-        QCOMPARE(back, SetupFromState());
+        QCOMPARE(SetupFileText(back), SetupFileText(SetupFromState()));
+
+        // A setting changed since is saved as its own code.
+        gAlcMode = AlcMode::Regulate;
+        gRiMode = RemoteInhibit::Off;
+        QVERIFY(SaveSetupFile(tmp("changed.stp")));
+        const QList<QByteArray> changed = readAll(tmp("changed.stp")).split('\n').value(1).trimmed().split(',');
+        QCOMPARE(changed.value(9), QByteArray("2"));
+        QCOMPARE(changed.value(11), QByteArray("2"));
     }
 
     // Every file the program writes, it reads back as it was: values the

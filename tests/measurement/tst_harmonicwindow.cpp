@@ -333,6 +333,7 @@ void TestHarmonicWindow::openCutShortKeepsWhatWasRead()
     w.mnuFOpen_Click();
     QCOMPARE(dlg->messages().size(), 1);
     QVERIFY(dlg->messages().first().contains("Input past end of file"));
+    QVERIFY2(dlg->messages().first().contains("cut_short.hmd"), qPrintable(dlg->messages().first()));
     QCOMPARE(w.cmbParam->currentIndex(), 1);
     QCOMPARE(w.currTable.amplitude[3], 1.44f);
     QCOMPARE(w.header.frequency, 50.f);

@@ -395,6 +395,7 @@ private slots:
         w->OpenTraceFile();
         QCOMPARE(d.messages().size(), messages + 2);
         QVERIFY(d.messages().last().startsWith("The trace file cannot be read"));
+        QVERIFY2(d.messages().last().contains("broken.wfd"), qPrintable(d.messages().last()));
         QCOMPARE(w->cmbParam->currentIndex(), 3);
         QCOMPARE(w->st.traceTitle, QString("Volt & Curr phase A"));
         QCOMPARE(w->lblMeas[0]->text(), QString("120.00"));

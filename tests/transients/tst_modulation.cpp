@@ -125,10 +125,17 @@ private slots:
         QCOMPARE(f2.runTime, 7);
         QVERIFY(!QFile::exists(path + ".tmp"));
 
-        // Cut short inside the voltage section: what is missing reads as its
-        // default, the frequency run time 60.
+        // Cut short inside a value: refused whole, by name.
         const QString cut = dir.filePath("cut.mod");
         writeText(cut, "[Voltage_Modulation]\r\nAverage_Voltage=230.0\r\nDepth=1");
+        QString cutError;
+        const ModulationRec held = v2;
+        QVERIFY(!LoadModulationFile(cut, v2, f2, &cutError));
+        QVERIFY2(cutError.contains("\"cut.mod\"") && cutError.contains("cut short"), qPrintable(cutError));
+        QCOMPARE(v2.average, held.average);
+        // Keys missing from a file of its kind read as their defaults, the
+        // frequency run time 60.
+        writeText(cut, "[Voltage_Modulation]\r\nAverage_Voltage=230.0\r\nDepth=1\r\n");
         QVERIFY(LoadModulationFile(cut, v2, f2));
         QCOMPARE(v2.average, 230.f);
         QCOMPARE(v2.depth, 1.f);
@@ -147,9 +154,8 @@ private slots:
         QCOMPARE(keep.average, 1.f);
     }
 
-    // Stored files: a whole one, and one cut short in the voltage section
-    // (its missing keys read as their defaults; the rate 0 is corrected at
-    // Start, the run time 0 never occurs since Run_Time reads 60).
+    // Stored files: a whole one, and one cut short in the voltage section,
+    // which is refused (it ends inside a key).
     void fixtures()
     {
         ModulationRec v, f;
@@ -163,14 +169,9 @@ private slots:
         QCOMPARE(f.depth, 0.5f);
         QCOMPARE(f.rate, 1.f);
         QCOMPARE(f.runTime, 10);
-        QVERIFY(LoadModulationFile(QFINDTESTDATA("fixtures/modulation_cut.mod"), v, f));
-        QCOMPARE(v.average, 230.f);
-        QCOMPARE(v.depth, 11.5f);
-        QCOMPARE(v.rate, 0.f);
-        QCOMPARE(v.runTime, 60);
-        QCOMPARE(v.phases, 1);
-        QCOMPARE(f.average, 0.f);
-        QCOMPARE(f.runTime, 60);
+        QVERIFY(!LoadModulationFile(QFINDTESTDATA("fixtures/modulation_cut.mod"), v, f));
+        QCOMPARE(v.runTime, 20);
+        QCOMPARE(f.average, 50.f);
         // Run times beyond what the entry box takes are brought within it on
         // loading, and saved again as such.
         QVERIFY(LoadModulationFile(QFINDTESTDATA("fixtures/modulation_huge_time.mod"), v, f));

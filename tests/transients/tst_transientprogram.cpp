@@ -156,7 +156,7 @@ private slots:
         QVERIFY(!r.ok);
         QVERIFY(r.program.rows.isEmpty());
         QCOMPARE(r.program.mode, RunMode::Run);
-        QVERIFY(LoadErrorMessage(r.error).endsWith("\r\nList will be reset to empty screen."));
+        QVERIFY(LoadErrorMessage(r.error, QStringLiteral("cut.tls")).endsWith("\r\nList will be reset to empty screen."));
     }
 
     // A failed Open leaves no current name, neither the failed file's nor

@@ -3,6 +3,7 @@
 #include <core/SourceState.h>
 #include <core/StringTable.h>
 #include <platform/Dialogs.h>
+#include <platform/FileKind.h>
 #include <platform/IniFile.h>
 #include <platform/Paths.h>
 #include <QDir>
@@ -147,12 +148,20 @@ bool LoadTestFile(FirmwareSelection& target, const FirmwareSourceFacts& f, const
 {
     auto fail = [&](const QString& why) {
         if (error)
-            *error = why;
+            *error = why + QStringLiteral("\r\nThe file \"%1\" was not loaded.").arg(QFileInfo(path).fileName());
         return false;
     };
     // Read into a copy: a refused file leaves the window's selections alone.
     FirmwareSelection s = target;
     const bool rtca = s.window == FirmwareWindow::Do160;
+    // A file of another kind (empty, no text, cut short, without the general
+    // settings every group test file holds) is refused before any value.
+    const QString kind = rtca ? QStringLiteral("DO-160 group test") : QStringLiteral("MIL-STD-704 group test");
+    if (const auto fault = filekind::iniFault(path, kind, {QString::fromLatin1(kGeneral)})) {
+        if (error)
+            *error = *fault;
+        return false;
+    }
     const QString standardText = readValue(kGeneral, "Test_Standard", "0", path);
     const std::optional<int> standard = readIndex(standardText);
     if (!standard)

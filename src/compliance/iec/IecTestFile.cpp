@@ -1,5 +1,6 @@
 #include "IecTestFile.h"
 #include <platform/WholeFile.h>
+#include <platform/FileKind.h>
 #include <platform/IniFile.h>
 #include <platform/NumberText.h>
 #include <QDir>
@@ -11,6 +12,7 @@
 
 namespace {
 const QString kSection = QString::fromLatin1(kIecSection);
+const QString kKind = QStringLiteral("IEC 61000-4-11 test");
 
 // A single as the file holds it, "." or "," as its decimal point (a file
 // may come from a workstation of either notation).
@@ -36,6 +38,10 @@ struct Reader {
     // A 16-bit integer key, as the profile service reads it.
     bool integer(const QString& section, const QString& key, int def, int& out)
     {
+        if (const auto fault = filekind::numberFault(ini, path, kKind, section, key, filekind::Number::Whole)) {
+            error = *fault;
+            return false;
+        }
         const int v = ini.integer(section, key, def);
         if (v < -32768 || v > 32767) {
             error = QStringLiteral("%1: the value of %2 is out of range.").arg(QFileInfo(path).fileName(), key);
@@ -77,6 +83,13 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
     // Each value is stored with its range as soon as it is read: reading
     // that stops at a value keeps what came before it and leaves the rest.
     IecFileRead res;
+    // A file of another kind (empty, no text, cut short, without the test
+    // section) is refused before anything of it is taken.
+    if (const auto fault = filekind::iniFault(path, kKind, {kSection})) {
+        res.ok = false;
+        res.error = *fault;
+        return res;
+    }
     Reader r{path, {}};
     auto fail = [&] {
         res.ok = false;
@@ -125,7 +138,12 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
     for (int n = 0; n < 100; ++n) {
         const QString k = QString::number(n);
         const size_t i = size_t(n);
-        t.CycleTime[i] = std::fabs(fileSingle(r.text(kSection, "CycleTime" + k, "1.0")).value_or(0.0f));
+        const QString cycle = r.text(kSection, "CycleTime" + k, "1.0");
+        if (!cycle.isEmpty() && !fileSingle(cycle)) {
+            r.error = filekind::refusal(path, kKind, QStringLiteral("CycleTime%1 is \"%2\", which is no number.").arg(k, cycle));
+            return fail();
+        }
+        t.CycleTime[i] = std::fabs(fileSingle(cycle).value_or(0.0f));
         if (r.text(kSection, "StartPhase" + k, "0.0").isEmpty())
             t.StartPhase[i] = 0;
         if (!number("StartPhase" + k, "0.0", -360.0f, 360.0f, t.StartPhase[i]) ||
@@ -145,6 +163,8 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
     }
     auto nominal = [&](const QString& key, const QString& fallback) {
         const QString v = r.text("Nominal", key, "-1");
+        if (!v.isEmpty() && !numtext::readEitherNotation(v) && r.error.isEmpty())
+            r.error = filekind::refusal(path, kKind, QStringLiteral("%1 of [Nominal] is \"%2\", which is no number.").arg(key, v));
         if (v == QLatin1String("-1") || numtext::readEitherNotation(v) == -1.0) {
             res.nominalMissing = true;
             return fallback;
@@ -153,6 +173,8 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
     };
     res.settings.nominalVoltage = nominal("Volt_RMS", "230");
     res.settings.nominalFrequency = nominal("Frequency", "50");
+    if (!r.error.isEmpty())
+        return fail();
     return res;
 }
 

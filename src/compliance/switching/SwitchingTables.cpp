@@ -2,6 +2,7 @@
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <compliance/tables/PreRun.h>
+#include <platform/FileKind.h>
 #include <platform/IniFile.h>
 #include <platform/NumberText.h>
 #include <QFileInfo>
@@ -234,6 +235,28 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
             *error = valueFault(path, section, key, text, why + QStringLiteral(" Nothing was loaded."));
         return false;
     };
+    // A file of another kind (empty, no text, cut short, none of the
+    // sections a user test file holds) or a setting that is no number.
+    const QString kind = QStringLiteral("switching user test");
+    const QString us = QStringLiteral("UserSettings");
+    const QString ps = QStringLiteral("PhaseSelection");
+    QStringList sections{us, ps};
+    for (int r = 1; r <= rowCount; ++r)
+        sections << rowSection(r);
+    std::optional<QString> fault = filekind::iniFault(path, kind, sections);
+    if (!fault)
+        fault = filekind::numbersFault(ini, path, kind, us, {QStringLiteral("Delay")}, filekind::Number::Decimal);
+    if (!fault)
+        fault = filekind::numbersFault(ini, path, kind, us, {QStringLiteral("RetriggerFlag")}, filekind::Number::Whole);
+    if (!fault)
+        fault = filekind::numbersFault(ini, path, kind, ps,
+                                       {QStringLiteral("Phase0"), QStringLiteral("Phase1"), QStringLiteral("Phase2")},
+                                       filekind::Number::Whole);
+    if (fault) {
+        if (error)
+            *error = *fault;
+        return false;
+    }
     TestValues v = current;
     v.rows.resize(rowCount);
     for (int r = 0; r < rowCount; ++r) {
@@ -254,7 +277,6 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
             v.rows[r][size_t(c)] = QString::number(*n);
         }
     }
-    const QString us = QStringLiteral("UserSettings");
     // A number of the file, written with either decimal point, comes into
     // the box in the workstation's notation.
     auto text = [&](const char* key, const QString& def) {
@@ -313,7 +335,7 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
     }
     for (int p = 0; p < 3; ++p)
         v.phases[size_t(p)] =
-            ini.integer(QStringLiteral("PhaseSelection"), QStringLiteral("Phase") + QString::number(p), 1) != 0;
+            ini.integer(ps, QStringLiteral("Phase") + QString::number(p), 1) != 0;
     out = v;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "StructureFiles.h"
 #include "Library.h"
+#include "platform/FileKind.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
 #include <QFile>
@@ -190,6 +191,22 @@ OpenedGrid openGrid(const QString& path, int maxColumns, const char* what, const
         *error = QStringLiteral("Cannot read %1").arg(name);
         return g;
     }
+    // Only a file of its kind: one with its dimensions, whole text, and
+    // numbers where numbers belong.
+    const QString kind = QLatin1String(what) == QLatin1String("table") ? QStringLiteral("structure table")
+                                                                        : QStringLiteral("test sequence");
+    using filekind::Number;
+    std::optional<QString> fault;
+    if (!head.hasSection(kDimensions))
+        fault = filekind::refusal(*file, kind, QStringLiteral("it holds no [%1] section.").arg(kDimensions));
+    if (!fault)
+        fault = filekind::numbersFault(head, *file, kind, kDimensions,
+                                       {QStringLiteral("NoRows"), QStringLiteral("NoCols"), QStringLiteral("PhaseDisplay")},
+                                       Number::Whole);
+    if (fault) {
+        *error = *fault;
+        return g;
+    }
     const int rows = head.integer(kDimensions, QStringLiteral("NoRows"), 1);
     const int cols = head.integer(kDimensions, QStringLiteral("NoCols"), 1);
     if (cols < 1 || cols > maxColumns) {
@@ -203,11 +220,21 @@ OpenedGrid openGrid(const QString& path, int maxColumns, const char* what, const
         *error = QStringLiteral("%1: %2 is no %3 count.").arg(name).arg(rows).arg(QLatin1String(rowWord));
         return g;
     }
+    if (const auto bad = filekind::textFileFault(*file, kind)) {
+        *error = *bad;
+        return g;
+    }
     IniSnapshot ini(*file);
     if (!ini.readable()) {
         *error = QStringLiteral("Cannot read %1").arg(name);
         return g;
     }
+    for (int c = 0; c <= cols; ++c)
+        if (const auto bad = filekind::numberFault(ini, *file, kind, kGridData, QStringLiteral("ColWidth%1").arg(c),
+                                                   Number::Decimal)) {
+            *error = *bad;
+            return g;
+        }
     g.ini.emplace(std::move(ini));
     g.rows = rows;
     g.cols = cols;

@@ -178,7 +178,8 @@ void TestGroupTestFile::revisionOfTheOtherWindow()
     QCOMPARE(LoadTestFile(s, CurrentFirmwareFacts(), path, &error), ok);
     QCOMPARE(s.standard, selected);
     if (!ok)
-        QCOMPARE(error, QString("The test file is for revision B, which this window does not offer."));
+        QCOMPARE(error, QString("The test file is for revision B, which this window does not offer.\r\n"
+                         "The file \"adv.704\" was not loaded."));
 }
 
 void TestGroupTestFile::failedWritesAreReported()

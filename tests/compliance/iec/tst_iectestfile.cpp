@@ -124,7 +124,7 @@ private slots:
         QTest::newRow("dip delay at least -1") << "GapDelay3=-5" << "GapDelay3" << -1.0;
         QTest::newRow("start phase at most 360") << "StartPhase0=400" << "StartPhase0" << 360.0;
         QTest::newRow("cycles taken positive") << "CycleTime0=-2.5" << "CycleTime0" << 2.5;
-        QTest::newRow("cycles unreadable") << "CycleTime0=abc" << "CycleTime0" << 0.0;
+        QTest::newRow("cycles empty") << "CycleTime0=" << "CycleTime0" << 0.0;
         QTest::newRow("dips at least 1") << "SeqNumberDips=0" << "SeqNumberDips" << 1.0;
         QTest::newRow("level at most 200") << "TestLevel4=250" << "TestLevel4" << 200.0;
         QTest::newRow("hold at least 1") << "HoldTimeVar=0.2" << "HoldTimeVar" << 1.0;
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(r.settings.nominalVoltage, QString("230"));
         QCOMPARE(r.settings.nominalFrequency, QString("50"));
         QVERIFY(NominalNoteText(true).startsWith("WARNING: Program could not read voltage and/or frequency setting\r\n"));
-        r = LoadIecTestFile(write("both.411", "[Nominal]\r\nVolt_RMS=115.5\r\nFrequency=60\r\n"), t);
+        r = LoadIecTestFile(write("both.411", "[IEC-1000-4-11]\r\nSeqRepeat=3\r\n[Nominal]\r\nVolt_RMS=115.5\r\nFrequency=60\r\n"), t);
         QVERIFY(!r.nominalMissing);
         QCOMPARE(r.settings.nominalVoltage, QString("115.5"));
         QCOMPARE(NominalNoteText(false), QString("NOTE: Nominal voltage and frequency for this test were set\r\n"

@@ -165,13 +165,19 @@ void TestLibrary::structureTableLimits()
     QVERIFY(!LoadSequenceFile(path, '.'));
     writeFile(path, "[Dimensions]\r\nNoRows=1\r\nNoCols=25\r\n");
     QVERIFY(LoadSequenceFile(path, '.'));
-    // No dimensions at all: the defaults, one row of one column.
+    // No dimensions at all: no file of either kind, refused by name (never
+    // an empty table of one row and one column).
     writeFile(path, "[Other]\r\nx=1\r\n");
     const Loaded<SequenceGrid> s = LoadSequenceFile(path, '.');
-    QVERIFY(s);
-    QCOMPARE(s.value->grid.rowCount(), 1);
-    QCOMPARE(s.value->grid.columnCount(), 1);
-    QCOMPARE(s.value->description, QStringLiteral("Table X"));
+    QVERIFY(!s);
+    QCOMPARE(s.error, QStringLiteral("The file \"t.ini\" is not a test sequence file: it holds no [Dimensions] "
+                                     "section. Nothing was loaded."));
+    const Loaded<StructureTable> st = LoadStructureTable(path);
+    QVERIFY(!st);
+    QVERIFY(st.error.contains("\"t.ini\" is not a structure table file"));
+    // A letter in a number: the key and the file are named.
+    writeFile(path, "[Dimensions]\r\nNoRows=X\r\nNoCols=2\r\n");
+    QVERIFY(LoadSequenceFile(path, '.').error.contains("NoRows of [Dimensions] is \"X\""));
 }
 
 void TestLibrary::missingFileIsAnError()
