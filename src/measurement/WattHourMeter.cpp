@@ -2,6 +2,7 @@
 #include "HeldInput.h"
 #include "MeasurementCycle.h"
 #include <core/LinkHealth.h>
+#include <core/StartGate.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/RuntimeError.h>
@@ -103,6 +104,10 @@ std::optional<QString> WattHourMeter::holdText(bool linked) const
     // takes turns with the meter through the busy flags; the simulated meter
     // sends nothing.
     if (linked && AnyRunInProgress() && !CycleRunning())
+        return HeldForRunText;
+    // A Start of a run waits for the exchange in progress: no tick of the
+    // meter comes between that exchange and the run.
+    if (linked && StartWaiting())
         return HeldForRunText;
     if (linked && ExchangeWaiting())
         return HeldForExchangeText;
