@@ -203,6 +203,17 @@ WattHourMeter::Tick WattHourMeter::tick(const WattHourSetup& s)
             return t;
         if (++m_tickCounter < m_plotInterval)
             return t;
+        // A total that did not come this tick is not plotted as if it had:
+        // the point waits for the next tick that reads every total.
+        bool whole = t.elapsed.has_value();
+        for (int k : phases)
+            whole = whole && t.readouts[size_t(k)].has_value();
+        if (s.threePhase)
+            whole = whole && t.readouts[SumGraph].has_value();
+        if (!whole) {
+            m_tickCounter = m_plotInterval - 1;
+            return t;
+        }
         const int at = m_plotIndex;
         for (int k : phases) {
             m_plot[size_t(k)][size_t(at)] = float(m_wh[size_t(k)]);

@@ -124,7 +124,7 @@ void traceCapture(Fault f, LossSeen& seen)
         // readouts' phase check go unanswered too, and the probe finds the
         // source silent; nothing follows it.
         QCOMPARE(seen.after, QStringList({"fetch:arr:volt?", "*cls", "*cls", "syst:err? ",
-                                          "inst:coup none;:inst:nsel 1", "syst:err? ", "*idn? "}));
+                                          "inst:coup none;:inst:nsel 1 ", "syst:err? ", "*idn? "}));
         QVERIFY(statuses.contains("Ready..."));
     }
     QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");

@@ -101,6 +101,34 @@ void traceCapture(Source kind, Seen& seen)
     QCOMPARE(seen.sent.count("fetch:arr:volt?"), 3);
 }
 
+// One spectrum of phase A's voltage after one that came; its amplitudes go
+// unanswered. The table holds no amplitude of the spectrum before: every
+// order is missing (shown and logged blank), and the capture is ready.
+void harmonicCapture(Source kind, Seen& seen)
+{
+    LossFixture fx;
+    meas::HarmonicAcquirer acq([] { return 0.5; });
+    QStringList statuses;
+    acq.status = [&](const QString& s) { statuses << s; };
+    meas::HarmonicTable table;
+    meas::HarmonicHeader header;
+    QVERIFY(acq.acquire(table, meas::HarmParam::Voltage, 0, header));
+    QVERIFY(!table.amplitudeMissing[1]);
+    fx.src->clearLog();
+    if (kind == Source::Silent)
+        goSilent(fx);
+    else
+        fx.src->overrideReply("meas:arr:volt:harm?", QByteArray(), true);
+    const bool ok = acq.acquire(table, meas::HarmParam::Voltage, 0, header);
+    seen.sent = SettledLog(*fx.src);
+    seen.boxes = fx.dlg->messages();
+    QVERIFY(std::all_of(table.amplitudeMissing.begin(), table.amplitudeMissing.end(), [](bool m) { return m; }));
+    QVERIFY(std::all_of(table.amplitude.begin(), table.amplitude.end(), [](float a) { return a == 0.0f; }));
+    QCOMPARE(ok, kind == Source::OneUnanswered);
+    QCOMPARE(statuses.last(), kind == Source::Silent ? QString("Test stopped: The AC source stopped answering.")
+                                                     : QString("Ready..."));
+}
+
 // The harmonic log of phase A, a spectrum a second, for four seconds; from
 // the second spectrum on the amplitudes go unanswered. A spectrum that did
 // not come gets no line: the log holds the one that came, never it again.
@@ -185,6 +213,48 @@ void hfCalibration(Source kind, Seen& seen)
     QCOMPARE(seen.sent.last(), QString("volt:mode fix"));
 }
 
+// The watt-hour meter read once a second, a plot point a tick; from the
+// third tick on the total goes unanswered. The readout keeps the last
+// total read and no plot point is stored for a total that did not come.
+void wattHour(Source kind, Seen& seen)
+{
+    LossFixture fx;
+    gThreePhase = PhaseMode::Single;
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.out.outputOn = true;
+        s.meas.whmRunning = true;
+    });
+    frmWattHour w;
+    w.cmdStart_Click();
+    w.meter().setPlotInterval(1);
+    QString total;
+    for (int tick = 1; tick <= 6 && w.tmrUpdate->isActive(); ++tick) {
+        if (tick == 3) {
+            total = w.lblMWattHour[0]->text();
+            fx.src->clearLog();
+            if (kind == Source::Silent)
+                goSilent(fx);
+            else
+                fx.src->overrideReply("whm:who?", QByteArray(), true);
+        }
+        fx.clock->advance(1000);
+        w.tmrUpdate->poll();
+    }
+    seen.sent = SettledLog(*fx.src);
+    seen.boxes = fx.dlg->messages();
+    QVERIFY(total != "0.000 " && !total.isEmpty());
+    QCOMPARE(w.lblMWattHour[0]->text(), total);
+    QCOMPARE(w.meter().plotIndex(), 2);  // the two ticks whose totals came
+    if (kind == Source::Silent) {
+        QVERIFY(!w.tmrUpdate->isActive());
+        QCOMPARE(w.windowTitle(), QString("Test stopped: The AC source stopped answering."));
+        return;
+    }
+    QVERIFY(w.tmrUpdate->isActive());
+    QCOMPARE(seen.sent.count("whm:who? "), 4);
+    w.tmrUpdate->stop();
+}
+
 using Runner = void (*)(Source, Seen&);
 struct Row {
     const char* name;
@@ -193,8 +263,10 @@ struct Row {
 };
 const Row kRows[] = {
     {"trace capture, continuous", traceCapture, 0},
+    {"harmonic capture", harmonicCapture, 0},
     {"harmonic log", harmonicLog, 0},
     {"high-frequency calibration", hfCalibration, 0},
+    {"watt-hour meter", wattHour, 0},
 };
 
 // A single-phase source on the LAN answering every query after
