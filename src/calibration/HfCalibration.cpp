@@ -1,9 +1,11 @@
 #include "HfCalibration.h"
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/HfCalFactors.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
+#include <QStringList>
 #include <cmath>
 
 namespace cal {
@@ -33,12 +35,32 @@ HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVolt
     SendCommand(0, QStringLiteral("*trg"));
     Wait(2);
     if (gInterfaceType != LinkKind::None) {
+        // A reading that did not come is no 0 V: the mean is taken of a
+        // whole set only, and the operator is told which reading is missing.
         double sum = 0;
-        for (int i = 0; i < 8; ++i) {
-            sum += ReplyValue(Query(0, QStringLiteral("meas:volt:ac?"), 1));
+        QStringList missing;  // as the message names them
+        for (int i = 0; i < HfReadings && !RunMustStop(); ++i) {
+            const std::optional<double> v = ReplyNumber(Query(0, QStringLiteral("meas:volt:ac?"), 1));
+            if (v)
+                sum += *v;
+            else {
+                missing << QString::number(i + 1);
+                r.missing << i + 1;
+            }
             DelayMs(100);
         }
-        r.measured = sum / 8.0;
+        // The link went down (reported once already, its one message):
+        // nothing more is sent and no factor is stored.
+        if (RunMustStop())
+            return r;
+        if (!missing.isEmpty()) {
+            SendCommand(0, QStringLiteral("volt:mode fix"));
+            r.message = QStringLiteral("ERROR: No reply to reading ") + missing.join(QStringLiteral(", ")) + " of "
+                        + QString::number(HfReadings)
+                        + " (meas:volt:ac?).\r\nNo calibration factor was stored; calibrate this setting again.";
+            return r;
+        }
+        r.measured = sum / HfReadings;
     } else {
         r.measured = set;
     }

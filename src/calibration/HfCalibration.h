@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -12,16 +13,21 @@ namespace cal {
 inline constexpr double HfFactorLowest = 1.0 / 1.1;
 inline constexpr double HfFactorHighest = 1.0 / 0.9;
 bool HfFactorPlausible(double factor);
+// Readings averaged for one factor.
+inline constexpr int HfReadings = 8;
 
 struct HfAutoCalResult {
     QString message;                 // shown when not empty; no factor then
     std::optional<double> measured;  // mean of the readings; none when none were taken
     std::optional<float> factor;     // stored into gHfCalFactors[freqIndex][phase]
+    QList<int> missing;              // readings (1..8) that did not come; no mean then
 };
 
 // The automatic calibration of one phase (1..3) and frequency setting
 // (0..3): programs the set point in step mode, waits 2 s, averages eight
-// readings, back to fixed mode; refuses a discrepancy above 10 %.
+// readings, back to fixed mode; refuses a discrepancy above 10 %. A set
+// with a reading that did not come gives no mean and no factor; its message
+// names the missing readings.
 HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVoltText, const QString& setFreqText,
                                 const std::function<void()>& outputClosed = {});
 

@@ -185,12 +185,14 @@ void frmHighFreqCal::cmdAutoCal_Click()
         HfAutoCalibrate(selectedPhase(), m_freqIndex, txtSetVolt->text(), txtSetFreq->text(), [this] { UpdateOutputState(); });
     if (r.measured)  // 0 V too: the source gave nothing
         lblMeasVolt->setText(numtext::formatMask(*r.measured, QStringLiteral("#0.00"), DisplayDecimalChar()));
+    else if (!r.missing.isEmpty())  // no mean of an incomplete set, nor the last one's
+        lblMeasVolt->clear();
     if (r.factor)
         txtFHVCoef[size_t(m_freqIndex)]->setText(four(*r.factor));
     QApplication::restoreOverrideCursor();
     if (!r.message.isEmpty())
         dialogs().message(r.message, gAppTitle, MsgIcon::Information);
-    else
+    else if (r.factor)
         m_changed = true;
     m_calibrating = false;
     cmdAutoCal->setEnabled(true);

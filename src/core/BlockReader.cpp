@@ -112,6 +112,7 @@ BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop)
     }
     if (state != HeaderState::Ok) {
         r.error = QStringLiteral("No data block arrived in time.");
+        r.nothingArrived = buf.trimmed().isEmpty();
         return r;
     }
     r.headerRead = true;

@@ -21,6 +21,7 @@ struct BlockResult {
     bool complete = false;  // every byte the header announced arrived
     QByteArray data;        // the data bytes that arrived, never more than announced
     QString error;          // empty when complete
+    bool nothingArrived = false;  // no byte of a reply came (blanks and line ends aside)
     bool headerRead = false;
     BlockHeader header;     // as read, when headerRead
 };

@@ -177,13 +177,13 @@ bool HarmonicAcquirer::acquire(HarmonicTable& table, HarmParam param, int phase,
                                        QStringLiteral("inst:nsel ") + QString::number(phase + 1) + QStringLiteral(";:meas:arr:")
                                            + key + QStringLiteral(":harm?"),
                                        ArrayTimeout);
-            if (!amps.isEmpty()) {
-                const HarmonicReply r = parseHarmonicReply(amps, [&](int k) {
-                    show(QStringLiteral("Extracting Phase ") + letter(phase) + QStringLiteral(" Harmonic number ")
-                         + QString::number(k) + QStringLiteral("..."));
-                });
-                applyAmplitudes(table, r);
-            }
+            // A reply that did not come leaves no amplitude of this spectrum:
+            // every order is missing, never the last spectrum's.
+            const HarmonicReply r = amps.isEmpty() ? HarmonicReply{} : parseHarmonicReply(amps, [&](int k) {
+                show(QStringLiteral("Extracting Phase ") + letter(phase) + QStringLiteral(" Harmonic number ")
+                     + QString::number(k) + QStringLiteral("..."));
+            });
+            applyAmplitudes(table, r);
             for (int round = 0; round < MaxErrorRounds; ++round) {
                 const QString err = ReadErrorQueue();
                 if (err.isEmpty())
@@ -192,8 +192,7 @@ bool HarmonicAcquirer::acquire(HarmonicTable& table, HarmParam param, int phase,
             }
             show(QStringLiteral("Retrieving Phase ") + letter(phase) + QStringLiteral(" Harmonic Phase Data..."));
             const QString phases = Query(0, QStringLiteral("fetch:arr:") + key + QStringLiteral(":harm:phas?"), ArrayTimeout);
-            if (!phases.isEmpty())
-                applyPhases(table, parseHarmonicReply(phases));
+            applyPhases(table, phases.isEmpty() ? HarmonicReply{} : parseHarmonicReply(phases));
             coupling.restore();
             // A lost or silent source (reported once): no spectrum came, and
             // the capture says so rather than "Ready...".

@@ -1,7 +1,10 @@
 #include "MeasurementCycle.h"
 #include <core/LinkHealth.h>
 #include <platform/Clock.h>
+#include <QPointer>
+#include <QTimer>
 #include <cmath>
+#include <vector>
 
 namespace meas {
 
@@ -49,6 +52,31 @@ struct CycleScope {
 }  // namespace
 
 bool CycleRunning() { return g_cycles > 0; }
+
+namespace {
+struct PassListener {
+    QPointer<QObject> context;
+    std::function<void()> then;
+};
+std::vector<PassListener>& passListeners()
+{
+    static std::vector<PassListener> l;
+    return l;
+}
+}  // namespace
+
+void OnPassEnded(QObject* context, std::function<void()> then)
+{
+    passListeners().push_back({context, std::move(then)});
+}
+
+void NotifyPassEnded()
+{
+    auto& l = passListeners();
+    std::erase_if(l, [](const PassListener& x) { return x.context.isNull(); });
+    for (const PassListener& x : l)
+        QTimer::singleShot(0, x.context.data(), x.then);
+}
 
 int runCycle(const CycleHooks& h)
 {

@@ -2,6 +2,8 @@
 #include <QtGlobal>
 #include <functional>
 
+class QObject;
+
 // The repeating measurement cycle: passes start one period apart, counted
 // from the first pass's start so that the small lateness of each wait does
 // not add up over a long log (a pass longer than the period is followed at
@@ -43,6 +45,13 @@ int runCycle(const CycleHooks& hooks);
 // (the two take turns through their busy flags), not between the steps of
 // any other run.
 bool CycleRunning();
+
+// A measurement pass calls this as it ends. What waited for the pass (the
+// watt-hour meter's held tick, start or stop) is taken then, back in the
+// event loop, instead of at its next timer tick.
+void NotifyPassEnded();
+// `then` runs after the end of every pass from now on, while context lives.
+void OnPassEnded(QObject* context, std::function<void()> then);
 
 // Waits the given seconds on the program clock with window events running;
 // returns early (false) once abandoned() is true. A wait of 0 or less runs

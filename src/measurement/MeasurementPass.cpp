@@ -1,6 +1,7 @@
 #include "MeasurementPass.h"
 #include "ReadoutTable.h"
 #include "MeasurementLog.h"
+#include "MeasurementCycle.h"
 #include <core/CommandServices.h>
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
@@ -194,6 +195,7 @@ std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, 
     }
 
     gMeasBusy = false;
+    NotifyPassEnded();
     if (s.linked)
         view.setSourceControlsEnabled(true);
 

@@ -131,6 +131,18 @@ QString phaseText(int phase) { return QString(PhaseLetter(phase)); }
 
 
 
+// A fetch without a reply counts as an unanswered query. At the bound the
+// source is asked the probe query once; no answer to it marks it silent.
+void noteRecordUnanswered()
+{
+    if (!NoteQueryUnanswered())
+        return;
+    NoteQueryAnswered();  // the probe below is judged on its own
+    const QString idn = Query(0, ProbeQuery, 1);
+    if (idn.isEmpty() && !LinkIsDown() && !UrgentCommandPending())
+        ReportSourceSilent();
+}
+
 TraceCaptureOutcome failed(TraceCaptureOutcome o, const TraceHooks& h, int phase, const QString& why)
 {
     o.status = TraceCaptureOutcome::Status::Failed;
@@ -209,6 +221,20 @@ TraceCaptureOutcome captureOverLink(const TraceSetup& s, const TraceCapture& c, 
     // D. Transfer and decoding.
     const QString query = TraceFetchQuery(c.kind == TraceQuantity::Current, s.bufferOffset, s.bufferSize);
     const BlockResult r = tracexfer::fetchBlock(s, query, h, c.phase, {TraceTransferTimeouts().lanMs, true, true});
+    if (r.nothingArrived && r.error != StoppedByOperator() && !RunMustStop()) {
+        // No reply is no verdict: the record is missing, the capture goes
+        // on; only the probe tells a silent source.
+        noteRecordUnanswered();
+        tracexfer::finishExchange(h, true);
+        if (RunMustStop())
+            return failed(o, h, c.phase, r.error);
+        busy(h, false);
+        o.status = TraceCaptureOutcome::Status::Missing;
+        o.error = r.error;
+        return o;
+    }
+    if (r.headerRead)
+        NoteQueryAnswered();
     std::vector<float> samples(static_cast<size_t>(n));
     const TraceDecodeResult d = tracexfer::decodeFetched(s, r, false, samples.data());
 
@@ -245,7 +271,7 @@ TraceCaptureOutcome AcquirePhaseTrace(const TraceSetup& s, const TraceCapture& c
     } catch (const std::exception& e) {
         return failed(o, h, c.phase, QString::fromLocal8Bit(e.what()));
     }
-    if (o.ok())
+    if (o.ok() || o.status == TraceCaptureOutcome::Status::Missing)
         say(h, QStringLiteral("Ready..."));
     return o;
 }

@@ -69,6 +69,7 @@ struct TraceCaptureOutcome {
         Captured,  // the samples are in the buffer
         Refused,   // a set-up command was refused; nothing was started or fetched
         Failed,    // the transfer failed or the record cannot be used
+        Missing,   // no reply to the fetch: nothing decoded, nothing changed, no box
     };
     Status status = Status::Failed;
     QString error;
@@ -92,7 +93,10 @@ struct TraceHooks {
 // Captures one record into out[0 .. n-1] (n = setup.samples()). The buffer
 // is written only when the whole record arrived and decoded; a refused
 // set-up, a failed transfer, a short or malformed block leave it as it was,
-// show why in a message box and give no extremes.
+// show why in a message box and give no extremes. A fetch that got no reply
+// at all is Missing: the buffer and extremes stay, no box, "Ready..."; it
+// counts as an unanswered query, so a source that answers nothing else
+// either is probed and found silent (then the capture fails on the loss).
 TraceCaptureOutcome AcquirePhaseTrace(const TraceSetup& setup, const TraceCapture& capture, float* out,
                                       const TraceHooks& hooks);
 

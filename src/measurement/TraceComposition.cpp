@@ -175,14 +175,32 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
         if (st.replotPending && (!run.syncToTransient || gTransientStarted) && h.draw)
             h.draw(run.param);
         st.abortRequested = false;
+        const auto stoppedOnTheLink = [&] {
+            if (!RunMustStop())
+                return false;
+            if (h.capture.status)
+                h.capture.status(RunStoppedStatus());
+            end = TraceRunEnd::Failed;
+            return true;
+        };
         do {
-            if (AcquireTracePass(st, run, h.capture) != TraceCaptureOutcome::Status::Captured) {
+            const TraceCaptureOutcome::Status pass = AcquireTracePass(st, run, h.capture);
+            if (pass == TraceCaptureOutcome::Status::Missing) {
+                // Nothing came for this pass: the graph keeps what it had.
+                end = TraceRunEnd::Missing;
+            } else if (pass != TraceCaptureOutcome::Status::Captured) {
                 end = TraceRunEnd::Failed;
                 break;
+            } else {
+                end = TraceRunEnd::Done;
+                if (run.param && h.draw)
+                    h.draw(run.param);
             }
-            if (run.param && h.draw)
-                h.draw(run.param);
+            if (stoppedOnTheLink())
+                break;
             UpdateTraceReadouts(st, run.phase, CurrentTraceSetup(), gFirmwareRev);
+            if (stoppedOnTheLink())
+                break;
             if (h.readoutsChanged)
                 h.readoutsChanged();
             programClock().processEvents();

@@ -28,11 +28,13 @@ struct TraceRunSettings {
 
 // Why a run ended.
 // Refused: another run goes on or another exchange waits (nothing was sent).
-enum class TraceRunEnd { Done, Failed, Stopped, Refused };
+// Missing: the last pass's record got no reply (the graph keeps what it had).
+enum class TraceRunEnd { Done, Failed, Stopped, Refused, Missing };
 
 // One run: passes until continuous mode is off. A pass whose capture fails
 // changes no buffer, extreme or title of the window and ends the run (also
-// in continuous mode); so does a refused set-up. The command pause is 10 ms
+// in continuous mode); so does a refused set-up. A record that got no reply
+// changes nothing and the run goes on; a link found down ends it. The command pause is 10 ms
 // for the run and the Acquire and Print buttons are disabled meanwhile.
 TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const TraceRunHooks& hooks);
 

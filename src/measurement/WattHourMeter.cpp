@@ -2,6 +2,7 @@
 #include "HeldInput.h"
 #include "MeasurementCycle.h"
 #include <core/LinkHealth.h>
+#include <core/StartGate.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/RuntimeError.h>
@@ -104,6 +105,10 @@ std::optional<QString> WattHourMeter::holdText(bool linked) const
     // sends nothing.
     if (linked && AnyRunInProgress() && !CycleRunning())
         return HeldForRunText;
+    // A Start of a run waits for the exchange in progress: no tick of the
+    // meter comes between that exchange and the run.
+    if (linked && StartWaiting())
+        return HeldForRunText;
     if (linked && ExchangeWaiting())
         return HeldForExchangeText;
     return std::nullopt;
@@ -198,6 +203,17 @@ WattHourMeter::Tick WattHourMeter::tick(const WattHourSetup& s)
             return t;
         if (++m_tickCounter < m_plotInterval)
             return t;
+        // A total that did not come this tick is not plotted as if it had:
+        // the point waits for the next tick that reads every total.
+        bool whole = t.elapsed.has_value();
+        for (int k : phases)
+            whole = whole && t.readouts[size_t(k)].has_value();
+        if (s.threePhase)
+            whole = whole && t.readouts[SumGraph].has_value();
+        if (!whole) {
+            m_tickCounter = m_plotInterval - 1;
+            return t;
+        }
         const int at = m_plotIndex;
         for (int k : phases) {
             m_plot[size_t(k)][size_t(at)] = float(m_wh[size_t(k)]);

@@ -1,6 +1,7 @@
 #include "frmHMeas.h"
 #include "HarmonicFiles.h"
 #include "MeasurementLog.h"
+#include <algorithm>
 #include "MeasurementCycle.h"
 #include "MeasurementState.h"
 #include <reports/ReportHelpers.h>
@@ -573,7 +574,11 @@ void frmHMeas::mnuMLog_Click()
             // Stamp and angles are read afresh for each line.
             fmt.stamp = gLogSettings[1].Stamp;
             fmt.phaseAngles = gLogSettings[1].Enabled;
-            if (!log.writeLine(formatHarmonicLogLine(t, p, clock.now(), fmt), &error)) {
+            // A spectrum whose amplitudes did not come gets no line: the
+            // log holds what was measured, never a line of nothing.
+            const bool arrived = std::find(t.amplitudeMissing.begin(), t.amplitudeMissing.end(), false)
+                                 != t.amplitudeMissing.end();
+            if (arrived && !log.writeLine(formatHarmonicLogLine(t, p, clock.now(), fmt), &error)) {
                 log.close();
                 logFailed(error);
                 leave();

@@ -131,6 +131,16 @@ void frmWattHour::build()
     connect(chkPlot, &QCheckBox::toggled, this, &frmWattHour::chkPlot_Click);
     connect(tbsPhase, &QTabBar::tabBarClicked, this, &frmWattHour::tbsPhase_Click);
     connect(tbsPhase, &QTabBar::currentChanged, this, &frmWattHour::tbsPhase_Click);
+    meas::OnPassEnded(this, [this] { takeHeldTurn(); });
+}
+
+void frmWattHour::takeHeldTurn()
+{
+    // Only what waited for the pass: a reading meter's held tick, or a
+    // start or stop asked for meanwhile.
+    if (m_pending == Pending::Nothing && !(m_tickHeld && tmrUpdate->isActive()))
+        return;
+    tmrUpdate_Timer();
 }
 
 void frmWattHour::Form_Load()
@@ -352,6 +362,7 @@ void frmWattHour::tmrUpdate_Timer()
         return;
     ++m_busy;
     const WattHourMeter::Tick t = m_meter.tick(wattHourSetupFromState());
+    m_tickHeld = !t.ran && !t.caption.isEmpty();
     if (--m_busy == 0 && m_unloadPending) {
         // Closed while the tick read the meter: nothing more is shown.
         finishUnload();

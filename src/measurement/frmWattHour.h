@@ -92,5 +92,9 @@ private:
     // A start or stop asked for that waits for the meter's turn.
     enum class Pending { Nothing, Start, Stop };
     Pending m_pending = Pending::Nothing;
+    // The last tick held (for a measurement pass): it is taken as soon as
+    // the pass ends (takeHeldTurn), not a whole timer period later.
+    bool m_tickHeld = false;
+    void takeHeldTurn();
     bool m_singlePhase = true;
 };

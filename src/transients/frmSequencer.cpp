@@ -1,6 +1,7 @@
 #include "frmSequencer.h"
 #include "SequenceReport.h"
 #include <core/LinkHealth.h>
+#include <core/StartGate.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
@@ -460,7 +461,12 @@ void frmSequencer::mnuTMode_Click(bool single)
 
 void frmSequencer::StartSequenceRun()
 {
-    // One run in the program at a time, never one inside another exchange's wait.
+    // A Start pressed while another part waits for the source (a meter's
+    // tick) runs once that exchange has ended.
+    if (StartWhenExchangeEnds(this, [this] { mnuTRun_Click(); },
+                              [this](const QString& t) { StatusBar1[0]->setText(t); }))
+        return;
+    // One run in the program at a time.
     if (const QString why = RunStartRefusal(); !why.isEmpty()) {
         StatusBar1[0]->setText(why);
         return;

@@ -74,6 +74,37 @@ private slots:
         dlg->answers = {false};
     }
 
+    // A reading that never came never enters the mean: no factor is stored
+    // from an incomplete set, the operator is told which reading is
+    // missing, and the label shows no mean (the source at 120 V for 115 V
+    // set would give 1.0952 from seven readings over eight).
+    void missingReadingStoresNoFactor()
+    {
+        frmHighFreqCal w;
+        w.optPhs_Click(2);
+        w.optFreqRange_Click(1);
+        src->withState([&](EmulatedSource::State& s) { s.meas.deviations = {5.0}; });
+        w.cmdAutoCal_Click();
+        QCOMPARE(w.lblMeasVolt->text(), QString("120.00"));
+        const QString before = w.txtFHVCoef[1]->text();
+        const float stored = gHfCalFactors[1][2];
+        QCOMPARE(before, QString("0.9583"));
+        dlg->shown.clear();
+        src->overrideReply("meas:volt:ac?", QByteArray(), true, 1);  // the first reading is lost
+        src->clearLog();
+        w.cmdAutoCal_Click();
+        QCOMPARE(dlg->messages(), QStringList{"ERROR: No reply to reading 1 of 8 (meas:volt:ac?).\r\n"
+                                              "No calibration factor was stored; calibrate this setting again."});
+        QCOMPARE(w.txtFHVCoef[1]->text(), before);
+        QCOMPARE(w.lblMeasVolt->text(), QString());
+        QCOMPARE(src->log().count("meas:volt:ac? "), 8);
+        QCOMPARE(src->log().last(), QString("volt:mode fix"));
+        QVERIFY(src->log().filter("*idn?").isEmpty());
+        QCOMPARE(gHfCalFactors[1][2], stored);
+        dlg->answers = {false};
+        w.reject();
+    }
+
     void typedFactors_data()
     {
         QTest::addColumn<QString>("typed");

@@ -120,15 +120,12 @@ void traceCapture(Fault f, LossSeen& seen)
     QCOMPARE(passes, 3);
     seen.result = statuses.last();
     if (f == Fault::Silent) {
-        // The record that never came ends the run with its own box; the
-        // error queue is read once and nothing follows.
-        QCOMPARE(seen.after, QStringList({"fetch:arr:volt?", "*cls", "*cls", "syst:err? "}));
-        QCOMPARE(seen.boxes.first().text,
-                 QString("The waveform record of phase A could not be read:\r\nNo data block arrived in time."));
-        seen.result += " " + seen.boxes.first().text;
-        seen.ownReason = "No data block arrived in time.";
-        seen.ownBoxes = 1;
-        return;
+        // The record that never came is no verdict: the error queue and the
+        // readouts' phase check go unanswered too, and the probe finds the
+        // source silent; nothing follows it.
+        QCOMPARE(seen.after, QStringList({"fetch:arr:volt?", "*cls", "*cls", "syst:err? ",
+                                          "inst:coup none;:inst:nsel 1 ", "syst:err? ", "*idn? "}));
+        QVERIFY(statuses.contains("Ready..."));
     }
     QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
 }

@@ -31,7 +31,7 @@ private slots:
     void sourceErrorsAreShown();
     void failureRestoresTheCoupling();
     void shortReplyMarksTheRestMissing();
-    void missingReplyKeepsThatHalf();
+    void missingReplyLeavesThatHalfMissing();
     void thdQueries();
     void emulatorDcComponentFollowsTheCoupling();
 };
@@ -189,7 +189,7 @@ void TestHarmonicAcquisition::shortReplyMarksTheRestMissing()
     }
 }
 
-void TestHarmonicAcquisition::missingReplyKeepsThatHalf()
+void TestHarmonicAcquisition::missingReplyLeavesThatHalfMissing()
 {
     HarmonicTable t;
     t.phase.fill(11);
@@ -198,7 +198,11 @@ void TestHarmonicAcquisition::missingReplyKeepsThatHalf()
     HarmonicHeader h;
     QVERIFY(acq.acquire(t, HarmParam::Voltage, 0, h));
     QCOMPARE(t.amplitude[1], 120.f);
-    QCOMPARE(t.phase[1], 11.f);
+    // The phases of the spectrum before are not this spectrum's.
+    for (size_t k = 0; k < size_t(HarmonicCount); ++k) {
+        QVERIFY(t.phaseMissing[k]);
+        QCOMPARE(t.phase[k], 0.f);
+    }
     QVERIFY(src->waitForLog(5));
     QCOMPARE(src->log().last(), QString("sens:coup ac"));
 }

@@ -167,7 +167,8 @@ private slots:
 
     // A reply that does not complete is a failed capture on every link: the
     // buffer keeps what it held, no extremes come back, the operator is told
-    // why, and the exchange is still finished with "*cls".
+    // why, and the exchange is still finished with "*cls". A fetch that got
+    // no reply at all leaves the record missing instead.
     void unusableRepliesFailTheCapture_data()
     {
         QTest::addColumn<int>("linkKind");
@@ -201,11 +202,19 @@ private slots:
             src->overrideReply("fetc:arr:volt?", QByteArray(), true);  // nothing at all comes back
         std::vector<float> out(4096, 5.0f);
         const TraceCaptureOutcome o = AcquirePhaseTrace(CurrentTraceSetup(), voltageOf(0), out.data(), hooks());
-        QCOMPARE(int(o.status), int(TraceCaptureOutcome::Status::Failed));
         QCOMPARE(o.error, why);
         QVERIFY(std::all_of(out.begin(), out.end(), [](float v) { return v == 5.0f; }));
-        QCOMPARE(dlg->messages(), QStringList{"The waveform record of phase A could not be read:\r\n" + why});
-        QCOMPARE(seen.status.last(), QString("Error transfering waveform data!"));
+        if (fault == "silent") {
+            // No reply is no fault of the record: it is missing, without a
+            // box, and the capture ends as ready for the next one.
+            QCOMPARE(int(o.status), int(TraceCaptureOutcome::Status::Missing));
+            QCOMPARE(dlg->messages(), QStringList());
+            QCOMPARE(seen.status.last(), QString("Ready..."));
+        } else {
+            QCOMPARE(int(o.status), int(TraceCaptureOutcome::Status::Failed));
+            QCOMPARE(dlg->messages(), QStringList{"The waveform record of phase A could not be read:\r\n" + why});
+            QCOMPARE(seen.status.last(), QString("Error transfering waveform data!"));
+        }
         QCOMPARE(settled().mid(14), (QStringList{"fetch:arr:volt?", "*cls", "*cls", checked("syst:err?")}));
     }
 

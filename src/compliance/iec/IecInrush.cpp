@@ -7,6 +7,7 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
+#include <QStringList>
 #include <QTime>
 #include <cmath>
 
@@ -95,7 +96,7 @@ bool IecRun::oneSecondStep()
     return m_stopRequested || linkDown();
 }
 
-void IecRun::RunInrushTest(bool& abort, float& peak)
+void IecRun::RunInrushTest(bool& abort, std::optional<float>& peak)
 {
     const float unom = nominal[0];
     MarkOutputOn();
@@ -103,6 +104,9 @@ void IecRun::RunInrushTest(bool& abort, float& peak)
     m_view.showOutputState();
     abort = false;
     float largest = 0;
+    // Shots (1..4) whose peak reading did not come: their peak is unknown,
+    // so the largest is no verdict.
+    QStringList unread;
     const double capability =
         GetMaxPeakCurrent(m_facts.currentLimit, m_facts.threePhase, m_facts.multiChassis, m_facts.highRange);
     auto stopped = [&] {
@@ -146,8 +150,11 @@ void IecRun::RunInrushTest(bool& abort, float& peak)
             send(QStringLiteral("init:name tran"));
             const quint32 shotStart = programClock().tickMs();
             DelayMs(std::floor(m_facts.waveAcqPeriodUs * 4096.0 / 1000.0) + 10);
-            const float p = float(ReplyValue(Query(0, QStringLiteral("fetc:curr:ampl:max?"), 2)));
-            largest = qMax(largest, p);
+            const std::optional<double> p = ReplyNumber(Query(0, QStringLiteral("fetc:curr:ampl:max?"), 2));
+            if (p)
+                largest = qMax(largest, float(*p));
+            else
+                unread << QString::number(k + 1);
             m_view.setStatus(QStringLiteral("Executing 1 minute delay between inrush tests..."));
             const int elapsed = int(numtext::roundHalfEven(quint32(programClock().tickMs() - shotStart) / 1000.0));
             for (int j = qMax(1, elapsed); j <= 60; ++j) {
@@ -169,6 +176,18 @@ void IecRun::RunInrushTest(bool& abort, float& peak)
             abort = true;
         info.PeakInrushText = QStringLiteral("Peak inrush current is TOO HIGH, ") + amps(largest, "###0.000") +
                               QStringLiteral(" Amps");
+    } else if (!unread.isEmpty()) {
+        // A peak that did not come is not measured, never OK: the operator
+        // decides whether the test goes on without it.
+        peak.reset();
+        const QString shots = unread.join(QStringLiteral(", "));
+        if (!dialogs().askOkCancel(QStringLiteral("The peak inrush current was not measured: no reply to the peak "
+                                                  "reading of shot ") + shots +
+                                       QStringLiteral(" of 4.\r\nThe source may not handle the inrush current of "
+                                                      "the UUT.\r\nClick OK to continue or Cancel to abort "),
+                                   gAppTitle, MsgIcon::Exclamation, true))
+            abort = true;
+        info.PeakInrushText = QStringLiteral("Peak inrush current NOT MEASURED, no reply to shot ") + shots;
     } else {
         info.PeakInrushText = QStringLiteral("Peak inrush current is OK, ") +
                               amps(largest, m_facts.linked ? "###0.000" : "###0.00") + QStringLiteral(" Amps");

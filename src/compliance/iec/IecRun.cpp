@@ -88,9 +88,10 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
         m_state = State::PreTest;
         m_view.setPeakCurrent(QStringLiteral("TESTING"));
         bool abort = false;
-        float peak = 0;
+        std::optional<float> peak = 0.0f;
         RunInrushTest(abort, peak);
-        m_view.setPeakCurrent(numtext::formatMask(peak, QStringLiteral("##0.000"), DecimalChar()));
+        m_view.setPeakCurrent(peak ? numtext::formatMask(*peak, QStringLiteral("##0.000"), DecimalChar())
+                                   : QStringLiteral("NOT MEASURED"));
         if (abort && linkDown()) {
             endOnLinkLoss();
             return;

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The EN 61000-4-11 test run without its window: the start, the
 // timer-driven sequence state machine, the peak inrush pre-test, the stop
@@ -119,8 +120,9 @@ public:
     // The report record's start fields.
     void FillReportInfo(const IecRunInputs& in);
 
-    // The pre-test; abort is true when it was cancelled or stopped.
-    void RunInrushTest(bool& abort, float& peak);
+    // The pre-test; abort is true when it was cancelled or stopped. peak is
+    // none when a shot's peak reading did not come (not measured).
+    void RunInrushTest(bool& abort, std::optional<float>& peak);
 
     // Sources of facts and time: tests replace them.
     std::function<IecSourceFacts()> sourceFacts = CurrentIecSourceFacts;

@@ -197,8 +197,13 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
     const QString reply = Query(0, "inst:nsel " + QString::number(phase + 1) +
                                        (current ? QStringLiteral(";:fetc:arr:curr:harm?") : QStringLiteral(";:fetc:arr:volt:harm?")),
                                 1);
-    if (reply.trimmed().isEmpty())
-        return true;  // no reply: the spectrum keeps what it held
+    if (reply.trimmed().isEmpty()) {
+        // No reply: this acquisition measured no order of the spectrum. It
+        // reads 0 and is marked so, never the last spectrum that came.
+        values.fill(0.0f);
+        measuredOrders = 0;
+        return true;
+    }
     meas::HarmonicReply parsed;
     try {
         parsed = meas::parseHarmonicReply(reply);

@@ -428,6 +428,40 @@ private slots:
         QVERIFY(!f->sent().contains("freq 50.0"));   // no source set-up
     }
 
+    // A peak reading that did not come (the source answers everything
+    // else) is not measured: never "OK", and the operator decides at a
+    // warning whether the test goes on without it.
+    void inrushPeakNotAnswered_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("OK") << true;
+    }
+    void inrushPeakNotAnswered()
+    {
+        QFETCH(bool, goOn);
+        gCurrentLimit = 1;  // single phase: 3 A, below the shot that went unanswered
+        holdPeaks({4.2, 2.0, 2.0, 2.0});
+        f->src.overrideReply("fetc:curr:ampl:max?", QByteArray(), true, 1);
+        f->dlg.answers.push_back(goOn);
+        SequenceGridText grid = dipsGrid();
+        IecRunInputs in = inputs();
+        in.includePeak = true;
+        f->run.start(grid, in);
+        QCOMPARE(f->dlg.shown.size(), 1);
+        QCOMPARE(f->dlg.shown.last().text,
+                 QString("The peak inrush current was not measured: no reply to the peak reading of shot 1 of 4.\r\n"
+                         "The source may not handle the inrush current of the UUT.\r\n"
+                         "Click OK to continue or Cancel to abort "));
+        QCOMPARE(f->run.info.PeakInrushText, QString("Peak inrush current NOT MEASURED, no reply to shot 1"));
+        QCOMPARE(f->view.peak, QString("NOT MEASURED"));
+        const QStringList log = f->sent();
+        QVERIFY(log.filter("*idn?").isEmpty());  // the link is no question here
+        QVERIFY(!LinkIsDown());
+        QCOMPARE(log.contains("freq 50.0"), goOn);  // the source set-up only after OK
+        QCOMPARE(f->run.state(), goOn ? IecRun::State::Armed : IecRun::State::Idle);
+    }
+
     void stopDuringTheFirstRest()
     {
         f->view.onStatus = [this](const QString& t) {

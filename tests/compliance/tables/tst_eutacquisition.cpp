@@ -260,6 +260,29 @@ private slots:
         QCOMPARE(readings.current(0).values, QVector<float>(41, 0.0f));
     }
 
+    // A current spectrum that did not come (the source answers every other
+    // query) is this acquisition's missing spectrum: not measured, 0 in the
+    // data file, never the spectrum of the acquisition before.
+    void unansweredHarmonicReply()
+    {
+        startSource();
+        EutAcquisition acq(binding(), readings, &view);
+        acq.dataFolder = tmp->path();
+        QCOMPARE(acq.acquire(false, 2), QString());
+        QVERIFY(readings.current(0).values.at(1) > 0.0f);
+        src->overrideReply("fetc:arr:curr:harm?", QByteArray(), true);
+        QCOMPARE(acq.acquire(false, 2), QString());
+        QCOMPARE(readings.current(0).measuredOrders, 0);
+        QVERIFY(!readings.current(0).measured(1));
+        QCOMPARE(readings.current(0).values, QVector<float>(41, 0.0f));
+        QVERIFY(readings.voltage(0).values.at(1) > 100.0f);  // the voltage spectrum came
+        QVERIFY(dlg->shown.isEmpty());
+        QVERIFY(settled().filter("*idn?").isEmpty());
+        const MeasDataRead back = ReadMeasDataFile(dataFile("400_Hz"), MeasDataLayoutOf(Do160Profile()), MeasBlocks::All);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QCOMPARE(back.record.currentSpectrum[0], QVector<float>(41, 0.0f));
+    }
+
     // A harmonic reply holding a number no single value can carry is
     // reported; that spectrum keeps what it held and the set goes on.
     void unreadableHarmonicReply()
