@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSet>
@@ -390,6 +391,7 @@ void TestReportRecords::switchingReport_data()
     QTest::newRow("(a) no run, another table") << QChar('a');
     QTest::newRow("(c) a one-row file in a four-row table, run") << QChar('c');
     QTest::newRow("(d) run, then another table") << QChar('d');
+    QTest::newRow("(d) run, then a one-row file opened") << QChar('f');
 }
 
 void TestReportRecords::switchingReport()
@@ -403,6 +405,13 @@ void TestReportRecords::switchingReport()
     auto* table2 = child<QRadioButton>(&w, "optTestTable(3)");
     QVERIFY(table2->isEnabled());
 
+    // A file of one row: Table 1.1 has four.
+    const QString oneRow = fx.reports.filePath("one.ABD0100_1_8");
+    QFile f(oneRow);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Row1]\r\nTime1=20\r\nTime2=10\r\nTime3=10\r\n[UserSettings]\r\nVnom=115\r\nFnom=400\r\n");
+    f.close();
+
     if (order == 'a') {
         w.optTestTable_Click(3);
         const Bookmarks m = fx.print(w);
@@ -415,16 +424,11 @@ void TestReportRecords::switchingReport()
         QVERIFY(textOf(m, "Bk107") != "Test completed");
         QCOMPARE(reportRows(m), filledRows(w));
     } else if (order == 'c') {
-        // A file of one row, opened into Table 1.1 of four rows, runs and
+        // The file of one row, opened into Table 1.1 of four rows, runs and
         // prints its one row.
-        const QString file = fx.reports.filePath("one.ABD0100_1_8");
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Row1]\r\nTime1=20\r\nTime2=10\r\nTime3=10\r\n[UserSettings]\r\nVnom=115\r\nFnom=400\r\n");
-        f.close();
         w.optTestTable_Click(1);
         QVERIFY(w.gridRows().size() > 1);
-        fx.dlg->files.push_back(file);
+        fx.dlg->files.push_back(oneRow);
         w.mnuFOpen_Click();
         QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
         const int sentBefore = int(fx.src->log().filter(QRegularExpression("^:init\\s*$")).size());
@@ -434,9 +438,27 @@ void TestReportRecords::switchingReport()
         const Bookmarks m = fx.print(w);
         QVERIFY(!m.isEmpty());
         QCOMPARE(textOf(m, "Bk107"), QString("Test completed"));
-        QCOMPARE(textOf(m, "Bk103"), QString("one.ABD0100_1_8"));
+        QCOMPARE(textOf(m, "Bk103"), QFileInfo(oneRow).fileName());
         QCOMPARE(reportRows(m), 1);
         QCOMPARE(textOf(m, "Ts0101"), QString("20"));
+    } else if (order == 'f') {
+        // The table and type stay: the report is the run's, its rows and the
+        // graphs of those rows (the preview ends on the last it drew).
+        w.optTestTable_Click(1);
+        const int rows = filledRows(w);
+        QVERIFY(rows > 1);
+        w.cmdStart_Click();
+        QCOMPARE(w.test.lastEnd(), switching::RunEnd::Completed);
+        fx.dlg->files.push_back(oneRow);
+        w.mnuFOpen_Click();
+        QCOMPARE(filledRows(w), 1);
+        const Bookmarks m = fx.print(w);
+        QVERIFY(!m.isEmpty());
+        QCOMPARE(textOf(m, "Bk107"), QString("Test completed"));
+        QCOMPARE(textOf(m, "Bk103"), QString(switching::kNoTestFile));
+        QCOMPARE(reportRows(m), rows);
+        QCOMPARE(m.value(QString("Gbkvi%1").arg(rows)).pictures, 1);
+        QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(), QString("Graph preview = Row %1").arg(rows));
     } else {
         w.optTestTable_Click(1);
         w.cmdStart_Click();
