@@ -241,6 +241,8 @@ void TestReportRecords::tableReport_data()
     for (const QString& s : {"DO160", "MS704", "ABD", "A350", "AMD24", "B787"})
         for (const QChar order : QString("abcde"))
             QTest::newRow(qPrintable(s + " (" + order + ")")) << s << order;
+    // (a) with the source turned to DC: the DC group the window falls back to.
+    QTest::newRow("DO160 (a) DC") << "DO160" << QChar('D');
 }
 
 void TestReportRecords::tableReport()
@@ -255,7 +257,18 @@ void TestReportRecords::tableReport()
         QCOMPARE(t.group(), g);
     };
 
-    if (order == 'a' || order == 'b') {
+    if (order == 'D') {
+        gOutputMode = OutputMode::Dc;
+        for (auto& p : gPhaseSettings)
+            p.DCVolt = 28;
+        t.w->Form_Activate();
+        QCOMPARE(t.profile().groups.at(t.group()).kind, GroupKind::Dc);
+        t.measure();
+        const Bookmarks m = t.print();
+        QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+        verifyGroupAndBlocks(t, m);
+        verifyNoForeignSteps(t, m);
+    } else if (order == 'a' || order == 'b') {
         if (order == 'b') {
             const int row = t.twoRows().first;
             QVERIFY(row > 0);
