@@ -31,6 +31,7 @@ void FirmwareRun::RunTestSequence()
     m_refused.clear();
     m_view.setLocked(true);
     InitReportHeader(info, m_sel, m_sel.testFileName, m_facts.outputMode, programClock().now(), reportTestType());
+    keepRanSelection();
     info.TestResult = kResultRunning;
     m_abortRequested = false;
     m_sourceStillRunning = false;

@@ -3,6 +3,7 @@
 #include "FirmwareTables.h"
 #include <reports/TestReport.h>
 #include <QDateTime>
+#include <optional>
 #include <QString>
 #include <functional>
 
@@ -45,6 +46,10 @@ public:
 
     FirmwareWindow window() const { return m_sel.window; }
     ReportInfoRec info;          // the report record of the last run
+    // The selections the last run started with (nothing before a run): its
+    // report prints these, whatever is ticked or chosen since.
+    std::optional<FirmwareSelection> ranSelection;
+    OutputMode ranOutputMode() const { return m_facts.outputMode; }
     TestTable table;             // the command table
 
     bool running() const { return m_running; }
@@ -100,6 +105,8 @@ protected:
     virtual void finishRun(bool /*aborted*/) {}
     // The test type the report record names for an AC run (empty: the default).
     virtual QString reportTestType() const { return {}; }
+    // Keeps the selections the run starts with for its report.
+    virtual void keepRanSelection() { ranSelection = m_sel; }
 
     void ExecuteTest(const QString& suffix, int seconds, TestOptions options);
     bool PollOperationComplete(int remaining);

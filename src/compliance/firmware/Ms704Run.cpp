@@ -42,6 +42,13 @@ QString Ms704Run::abortFailedText() const { return QStringLiteral("COMMAND ERROR
 
 QString Ms704Run::reportTestType() const { return m_ms.base.groupCaptions.value(m_ms.base.group); }
 
+void Ms704Run::keepRanSelection()
+{
+    FirmwareRun::keepRanSelection();
+    ranMs = m_ms;
+    ranMs->groupChanged = nullptr;  // a record, not a window's selection
+}
+
 void Ms704Run::setNominal(double hz, const char* mask)
 {
     const QString text = numtext::formatMask(hz, QString::fromLatin1(mask), gDecimalChar) + QStringLiteral(" Hz");

@@ -3,6 +3,7 @@
 #include "Ms704Measurement.h"
 #include "Ms704Selection.h"
 #include <functional>
+#include <optional>
 
 // The run of the advanced MIL-STD-704 window: the set-up from the selection
 // record, EUT measurements before the first test and after the last (at
@@ -33,6 +34,8 @@ public:
     std::function<void()> logged;
 
     Ms704MeasLog log;
+    // The advanced selections the last run started with (its report's).
+    std::optional<Ms704Selection> ranMs;
 
 protected:
     void prepareSource() override;
@@ -45,6 +48,7 @@ protected:
     bool pollDone(int remaining) override;
     void finishRun(bool aborted) override;
     QString reportTestType() const override;
+    void keepRanSelection() override;
 
 private:
     void setNominal(double hz, const char* mask);

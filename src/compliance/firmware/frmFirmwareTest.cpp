@@ -373,9 +373,27 @@ std::optional<QString> frmFirmwareTest::chooseWordReportName()
                                     FirmwareReportPrefix(selection.window));
 }
 
+FirmwareSelection frmFirmwareTest::reportedSelection() const
+{
+    if (!run || !run->ranSelection)
+        return selection;
+    FirmwareSelection s = *run->ranSelection;
+    for (QString FirmwareSelection::*field :
+         {&FirmwareSelection::eut, &FirmwareSelection::testedBy, &FirmwareSelection::comment, &FirmwareSelection::site,
+          &FirmwareSelection::temperature, &FirmwareSelection::humidity, &FirmwareSelection::pressure,
+          &FirmwareSelection::observations})
+        s.*field = selection.*field;
+    return s;
+}
+
+OutputMode frmFirmwareTest::reportedOutputMode() const
+{
+    return run && run->ranSelection ? run->ranOutputMode() : gOutputMode;
+}
+
 ReportResult frmFirmwareTest::writeWordReport(const QString& path)
 {
-    return WriteFirmwareWordReport(run->info, selection, gOutputMode,
+    return WriteFirmwareWordReport(run->info, reportedSelection(), reportedOutputMode(),
                                    ReportTemplatePath(FirmwareTemplateName(selection.window)), path,
                                    programClock().now());
 }
@@ -501,7 +519,7 @@ void frmFirmwareTest::mnuFSAs_Click()
 
 FirmwarePage frmFirmwareTest::printedPage() const
 {
-    return BuildPrintedReport(run->info, selection, gOutputMode, printedSummary());
+    return BuildPrintedReport(run->info, reportedSelection(), reportedOutputMode(), printedSummary());
 }
 
 void frmFirmwareTest::cmdPrint_Click()

@@ -91,6 +91,11 @@ protected:
     virtual ReportResult writeWordReport(const QString& path);
     // What the printed page shows after the test conditions.
     virtual QList<PageLine> printedSummary() const { return {}; }
+    // What a report prints: the boxes, revision, group and phase the last
+    // run started with (the window's before any run), with the user data
+    // and observations as the window holds them now; and that run's output.
+    FirmwareSelection reportedSelection() const;
+    OutputMode reportedOutputMode() const;
     void showEvent(QShowEvent* e) override;
     // Activation runs again when the window becomes active after another
     // window of the program (not after a message box or a file dialog).

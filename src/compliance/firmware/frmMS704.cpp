@@ -295,19 +295,31 @@ std::optional<QString> frmMS704::chooseWordReportName()
 {
     setStatus(QStringLiteral("Print processing: Initializing MS word file."));
     return ChooseFirmwareReportName(selection.window, CurrentReportNaming(), reportsFolder(),
-                                    Ms704ReportPrefix(selection.group));
+                                    Ms704ReportPrefix(reportedSelection().group));
 }
 
 QList<PageLine> frmMS704::printedSummary() const { return Ms704PrintedSummary(m_area->shownReadings()); }
 
+// The advanced selections a report prints: the last run's (see
+// reportedSelection), else the window's.
+Ms704Selection frmMS704::reportedMs() const
+{
+    if (!m_run->ranMs)
+        return *m_ms;
+    Ms704Selection s = *m_run->ranMs;
+    s.base = reportedSelection();
+    return s;
+}
+
 ReportResult frmMS704::writeWordReport(const QString& path)
 {
-    const int group = selection.group;
     Ms704ReadSelections(*m_ms);
+    const Ms704Selection ms = reportedMs();
+    const int group = ms.base.group;
     const auto progress = [this](const QString& t) { setStatus(t); };
     // A record without a run fails at its summary, before any data is read.
     if (!NominalFrequencyFault(run->info).isEmpty())
-        return WriteMs704WordReport(run->info, *m_ms, {}, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
+        return WriteMs704WordReport(run->info, ms, {}, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
                                     path, programClock().now(), {}, progress);
     const Ms704BlockData blocks = Ms704LoadBlocks(group, reportsFolder(), m_readings);
     // Each frequency of the group without its data file is told as File
@@ -316,20 +328,20 @@ ReportResult frmMS704::writeWordReport(const QString& path)
     if (IsVariableFrequencyGroup(group)) {
         for (int b : Ms704ReportBlocks(group))
             tellIfDataFileMissing(b);
-        tellIfDataFileMissing(m_ms->rec.testFreq);
+        tellIfDataFileMissing(ms.rec.testFreq);
     }
-    const std::optional<Ms704Readings> graphs = Ms704GraphData(group, m_ms->rec.testFreq, blocks, m_readings);
+    const std::optional<Ms704Readings> graphs = Ms704GraphData(group, ms.rec.testFreq, blocks, m_readings);
     if (graphs && IsVariableFrequencyGroup(group)) {
         // The area ends the report showing the selected test frequency.
         m_readings = *graphs;
         m_readings.samplesPerChannel = tables::StoredSamplesPerChannel(m_readings.record(), gWaveAcqPeriod);
-        m_gridFrequency = TestFreqValue(m_ms->rec.testFreq);
+        m_gridFrequency = TestFreqValue(ms.rec.testFreq);
         showReadings();
     }
     const QList<Ms704GraphPicture> pictures =
         Ms704GraphPictures(group, graphs ? std::optional<Ms704Readings>(m_readings) : std::nullopt, gWaveSettings,
                            gGraphSettings, gWaveAcqPeriod, gWaveAcqOffset);
-    return WriteMs704WordReport(run->info, *m_ms, blocks, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
+    return WriteMs704WordReport(run->info, ms, blocks, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
                                 path, programClock().now(), pictures, progress);
 }
 

@@ -53,6 +53,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     std::optional<QString> chooseWordReportName() override;
     ReportResult writeWordReport(const QString& path) override;
+    Ms704Selection reportedMs() const;
     QList<PageLine> printedSummary() const override;
 
 private:

@@ -100,6 +100,7 @@ void SwitchingTest::start()
     in.nominalVolts = ParseSingle(s.values.vnom);
     in.nominalFrequency = ParseSingle(s.values.fnom);
     FillReportInfo(m_record, gOutputMode, in, programClock().now());
+    m_ran = s;
     m_running = true;
     m_abort = false;
     m_end = RunEnd::Completed;
@@ -174,6 +175,20 @@ void SwitchingTest::SetupTrigger(const Snapshot& s)
 TransientList SwitchingTest::buildRow(int row, bool execute)
 {
     const Snapshot s = m_view.snapshot();
+    const TransientList list = previewRow(s, row);
+    if (!execute)
+        return list;
+    for (const QString& c : ListCommands(list, s.selection == TestSelection::Table2))
+        SendCommand(0, c);
+    if (gInterfaceType == LinkKind::None)
+        Wait(list.delaySeconds);
+    else
+        ExecuteTransient();
+    return list;
+}
+
+TransientList SwitchingTest::previewRow(const Snapshot& s, int row)
+{
     const int rows = int(s.values.rows.size());
     row = qBound(1, row, qMax(1, rows));
     ListInputs in;
@@ -191,14 +206,6 @@ TransientList SwitchingTest::buildRow(int row, bool execute)
     in.table2 = s.selection == TestSelection::Table2;
     const TransientList list = BuildTransientList(in);
     m_view.showBuild(list, row);
-    if (!execute)
-        return list;
-    for (const QString& c : ListCommands(list, in.table2))
-        SendCommand(0, c);
-    if (gInterfaceType == LinkKind::None)
-        Wait(list.delaySeconds);
-    else
-        ExecuteTransient();
     return list;
 }
 

@@ -3,6 +3,7 @@
 #include "SwitchingRecord.h"
 #include "SwitchingTables.h"
 #include <QString>
+#include <optional>
 
 // A switching-transients test on the source: the nominal steady state, the
 // list modes of the selected phases and the trigger set-up, then for each
@@ -56,6 +57,10 @@ public:
     RunEnd lastEnd() const { return m_end; }
     const SwitchingRecord& record() const { return m_record; }
     SwitchingRecord& record() { return m_record; }
+    // The window's values the last run started with; nothing before a run
+    // or once the record is the selection's again (forgetRun).
+    const std::optional<Snapshot>& ran() const { return m_ran; }
+    void forgetRun() { m_ran.reset(); }
 
     // The window's events.
     void start();
@@ -65,6 +70,8 @@ public:
     // Builds row `row` (clamped to the grid) and shows it; with `execute` the
     // lists go to the source and the transient runs.
     TransientList buildRow(int row, bool execute);
+    // Builds row `row` of the given values and shows it; nothing is sent.
+    TransientList previewRow(const Snapshot& s, int row);
     // Stops a run at its next check: sets the abort flag and sends "abort".
     void stopForClose();
     // The program's shut-down stops a run in progress: its abort goes out
@@ -88,6 +95,7 @@ private:
 
     SwitchingRunView& m_view;
     SwitchingRecord m_record;
+    std::optional<Snapshot> m_ran;
     bool m_abort = false;
     bool m_running = false;
     RunEnd m_end = RunEnd::None;

@@ -258,8 +258,15 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
         return false;
     }
     TestValues v = current;
-    v.rows.resize(rowCount);
-    for (int r = 0; r < rowCount; ++r) {
+    // The rows up to the last the file names: a row after it is no row of
+    // the file's test (it neither runs nor prints).
+    int fileRows = 0;
+    for (int r = 1; r <= rowCount; ++r)
+        if (ini.hasSection(rowSection(r)))
+            fileRows = r;
+    v.rows.clear();
+    v.rows.resize(fileRows);
+    for (int r = 0; r < fileRows; ++r) {
         for (int c = 0; c < kColumnCount; ++c) {
             const QString text = ini.string(rowSection(r + 1), timeKey(c + 1), QStringLiteral("1")).trimmed();
             // A time of 0 is read as written: the list counts it as 1 ms.

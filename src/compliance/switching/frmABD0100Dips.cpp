@@ -546,6 +546,8 @@ void frmABD0100Dips::cmbTestNumber_Click()
     const float v = ParseSingle(txtVNom->text());
     const int t = typeNumber();
     fillGrid(FillTransientGrid(m_table, t, grdSettings->rowCount()));
+    // The table's rows replace the user file's: the file supplies nothing now.
+    m_testFile.clear();
     drawFrame(t, v);
     m_previewRow = 1;
     rebuildPreview(1);

@@ -97,6 +97,9 @@ private:
     void setAbortEnabled(bool on) override;
     void showRelay(bool closed) override;
     switching::Snapshot snapshot() override;
+    static bool SameTest(const switching::Snapshot& a, const switching::Snapshot& b);
+    // The record of a report with no run: the selection as the window shows it.
+    void fillSelectionRecord(const switching::Snapshot& s);
     void showBuild(const switching::TransientList& list, int row) override;
 
     switching::TransientTable m_table;

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 
 using namespace switching;
 
@@ -57,6 +58,13 @@ TestValues frmABD0100Dips::currentValues() const
 {
     TestValues v;
     v.rows = gridRows();
+    // Rows left blank below the test's own (a file of fewer rows than the
+    // table) are no rows of it: they neither run, print nor save.
+    const auto blank = [](const GridRow& r) {
+        return std::all_of(r.begin(), r.end(), [](const QString& c) { return c.trimmed().isEmpty(); });
+    };
+    while (!v.rows.isEmpty() && blank(v.rows.last()))
+        v.rows.removeLast();
     v.vnom = txtVNom->text();
     v.fnom = txtFNom->text();
     v.delay = txtUserDelay->text();
@@ -178,8 +186,16 @@ void frmABD0100Dips::mnuFPrint_Click()
     mnuFPrint->setEnabled(false);
     setStatus("Printing Report, please wait...");
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Snapshot s = snapshot();
-    CopyUserData(test.record().info, s.user);
+    const Snapshot now = snapshot();
+    // The report is the last run's record (its rows, file and values) while
+    // its table and type are still selected; otherwise it is the
+    // selection's, with no run's result or times.
+    const std::optional<Snapshot>& ran = test.ran();
+    const bool runStands = ran && SameTest(*ran, now);
+    if (!runStands && !test.running())
+        fillSelectionRecord(now);
+    const Snapshot s = runStands ? *ran : now;
+    CopyUserData(test.record().info, now.user);
     if (gReportFormat != ReportFormat::WordProcessor) {
         dialogs().message("Selected print format not supported.\r\nSelect MS Word from Options menu.", gAppTitle,
                           MsgIcon::Exclamation);
@@ -195,8 +211,8 @@ void frmABD0100Dips::mnuFPrint_Click()
         const ReportResult r = WriteSwitchingReport(
             test.record(), s.values.rows, s.selection, s.values.freqF1, s.values.freqF2,
             ReportTemplatePath(SwitchingTemplateName(s.selection)), *name, programClock().now(),
-            [this](int row) {
-                test.buildRow(row, false);
+            [this, &s](int row) {
+                test.previewRow(s, row);
                 m_previewRow = row;
                 return pegoGraphic;
             },
@@ -282,6 +298,33 @@ void frmABD0100Dips::showRelay(bool closed)
     cmdOutputOn->setStyleSheet(closed ? "background-color: rgb(255, 0, 0);" : QString());
     cmdOutputOff->setStyleSheet(closed ? QString() : "background-color: rgb(0, 255, 0);");
     ShowOutputState(this);
+}
+
+bool frmABD0100Dips::SameTest(const Snapshot& a, const Snapshot& b)
+{
+    return a.selection == b.selection && a.typeText == b.typeText;
+}
+
+void frmABD0100Dips::fillSelectionRecord(const Snapshot& s)
+{
+    RecordInputs in;
+    in.selection = s.selection;
+    in.typeText = s.typeText;
+    in.phaseSet = s.values.phases;
+    in.phaseEnabled = s.phaseEnabled;
+    in.testFile = s.testFile;
+    in.user = s.user;
+    // The nominal values the window shows, where they are numbers.
+    if (const auto v = CheckedVnom(s.values.vnom, GetRangeMaxVoltage()))
+        in.nominalVolts = ParseSingle(*v);
+    if (const auto f = CheckedFnom(s.values.fnom, gFreqMin, gFreqMax))
+        in.nominalFrequency = ParseSingle(*f);
+    FillReportInfo(test.record(), gOutputMode, in, programClock().now());
+    ReportInfoRec& info = test.record().info;
+    info.TestResult.clear();
+    info.TimeStarted.clear();
+    info.TimeEnded.clear();
+    test.forgetRun();
 }
 
 Snapshot frmABD0100Dips::snapshot()

@@ -377,6 +377,11 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     if (threePhase) {
         m_r.data.totals[1] = complete ? fmt(m_r.power.totalVa, "####0.0") : kNotAvailable;
         m_r.data.totals[2] = complete ? m_r.power.unbalanceText : kNotAvailable;
+    } else {
+        // One phase: its power is the total and there is no unbalance; a
+        // three-phase measurement before must leave nothing of its own.
+        m_r.data.totals[1] = complete ? fmt(in.va[0], "####0.0") : kNotAvailable;
+        m_r.data.totals[2].clear();
     }
 
     JudgeThd(m_r, m_limits, phases, advanced && !dc);

@@ -57,6 +57,9 @@ struct RanTest {
     int row = 0;  // the test row the steps came from; 0: a file of the File menu
     StructureTable testTable;
     SequenceGrid sequence;
+    // The output the run measured on: a report of it names these phases.
+    OutputMode mode = OutputMode::Ac;
+    bool threePhase = false;
 };
 
 // The texts of a report printed while its run goes on.

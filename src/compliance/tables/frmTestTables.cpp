@@ -257,13 +257,46 @@ void frmTestTables::loadSteps()
         tabLoadMeas->tabBar()->hide();
     }
     LoadHfCalFactors();
+    fillLoadRecord();
+}
 
+// The record of a window that has run nothing: where the profile fills one
+// at load, the present settings and "No Test Selected".
+void frmTestTables::fillLoadRecord()
+{
+    const TestTableProfile& p = profile();
     if (!p.reportRecordAtLoad)
         return;
     FillTableReportRecord(m_info, p, reportFacts());
     m_info.TestResult = QStringLiteral("No Test Selected");
     if (p.report.endTimeAtLoad)
         m_info.TimeEnded = m_info.TimeStarted;
+}
+
+void frmTestTables::dropRunRecord()
+{
+    if (!m_ran)
+        return;
+    m_ran.reset();
+    m_info = ReportInfoRec{};
+    fillLoadRecord();
+}
+
+const RanTest* frmTestTables::standingRun() const
+{
+    if (!m_ran)
+        return nullptr;
+    // A run on other phases or another output measured what the window no
+    // longer offers to measure: its record does not stand beside them.
+    if (m_ran->threePhase != (gThreePhase == PhaseMode::Three) || m_ran->mode != gOutputMode)
+        return nullptr;
+    return &*m_ran;
+}
+
+bool frmTestTables::heldIsSelected() const
+{
+    return m_held && m_held->group == GetSelectedGroupIndex() && m_held->libraryName == cmbAirFrame->currentText() &&
+           m_held->revisionIndex == m_revision.revisionIndex();
 }
 
 void frmTestTables::showEvent(QShowEvent* e)
@@ -534,6 +567,7 @@ void frmTestTables::cmbAirFrame_Click(int index)
             return;
         }
         m_revision = folder;
+        dropRunRecord();
         applyGroupRules();
         SelectPowerGroupTable(GetSelectedGroupIndex());
         loadTestRow(1);
@@ -543,6 +577,8 @@ void frmTestTables::cmbAirFrame_Click(int index)
         if (profile().sameRevisionChangesNothing)
             return;
         m_revision = folder;  // the list position may differ for the same folder
+        if (m_ran && m_ran->libraryName != cmbAirFrame->currentText())
+            dropRunRecord();
         applyGroupRules();
         // The table stays; where the profile says so, its first test is loaded again.
         if (profile().sameRevisionReloadsFirstTest && !m_loading && confirmDiscardEdits())
@@ -609,6 +645,7 @@ void frmTestTables::optTestTable_Click(int index)
             return;
         }
         m_groupIndex = index;
+        dropRunRecord();
         if (profile().groupChoiceLoadsFirstTest && (m_loading || confirmDiscardEdits()))
             loadTestRow(1);
         else

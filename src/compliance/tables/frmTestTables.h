@@ -206,6 +206,16 @@ private:
     // Print and "Test in progress" once the run's checks let it go on.
     void showRunGoingAhead();
     tables::RanTest shownTest() const;
+    // The run a report is the record of: the last run, as long as the
+    // group, library and output it ran on are still selected (steps loaded
+    // since do not end it: the run's own are kept).
+    const tables::RanTest* standingRun() const;
+    // The steps on hand came from the selected group and library.
+    bool heldIsSelected() const;
+    // Another group or library ends the last run's record: the report is
+    // the selection's again, with no run's result or times.
+    void dropRunRecord();
+    void fillLoadRecord();
     void markHeldTestRow();
     QString GetStepTimeText(int row) const;
     void selectTestFrequencySilently(int index);

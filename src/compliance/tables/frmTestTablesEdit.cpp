@@ -404,6 +404,9 @@ int frmTestTables::activeTableRow() const { return grdTestNumbers->currentRow() 
 void frmTestTables::afterSequenceLoaded()
 {
     m_held = shownTest();
+    // Steps from a file of the File menu come from no test row.
+    if (m_seq->source() != SequenceSource::TestRow)
+        m_held->selectedTestText.clear();
     m_totalTestSeconds = numtext::roundHalfEven(ComputeTotalTestTime(m_seq->grid()).seconds);
     lblProgressTest->setText(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalTestSeconds));
     pgbProgressTest->setRange(0, int(std::clamp<qint64>(m_totalTestSeconds, 1, INT_MAX)));
@@ -485,6 +488,8 @@ void frmTestTables::mnuFNew_Click()
                             gAppTitle, MsgIcon::Question, true))
         return;
     m_seq->clearData();
+    m_held = shownTest();
+    m_held->selectedTestText.clear();
     lblTestGroup->setText(groupLabel(GetSelectedGroupIndex(), true));
     txtTestFileHeader->setText(m_seq->description());
 }
@@ -586,28 +591,32 @@ TableReportRequest frmTestTables::reportRequest()
 {
     TableReportRequest r;
     r.profile = m_profile;
-    // After a run, its report names what ran; before any, the steps the
-    // window holds and the test they were loaded from.
-    if (const RanTest* from = m_ran ? &*m_ran : (m_held ? &*m_held : nullptr)) {
-        r.group = from->group;
-        r.revisionIndex = from->revisionIndex;
-        r.libraryName = from->libraryName;
-        r.selectedTestText = from->selectedTestText;
-        r.testTable = &from->testTable;
-        r.sequence = m_ran ? &m_ran->sequence : &m_seq->sequence();
+    // The report of a run names what ran, as long as that is still what is
+    // selected; otherwise it is the selection's: its group, library and
+    // table, and the steps on hand only when they came from them.
+    if (const RanTest* ran = standingRun()) {
+        r.group = ran->group;
+        r.revisionIndex = ran->revisionIndex;
+        r.libraryName = ran->libraryName;
+        r.selectedTestText = ran->selectedTestText;
+        r.testTable = &ran->testTable;
+        r.sequence = &ran->sequence;
     } else {
         r.group = GetSelectedGroupIndex();
         r.revisionIndex = m_revision.revisionIndex();
         r.libraryName = cmbAirFrame->currentText();
-        r.selectedTestText = m_testDescription;
         r.testTable = &m_table.table();
-        r.sequence = &m_seq->sequence();
+        if (heldIsSelected()) {
+            r.selectedTestText = m_held->selectedTestText;
+            r.sequence = &m_seq->sequence();
+        }
     }
     // The sequence's trigger column takes part when "Trig List" drives the triggers.
     // A sequence with a trigger column moves the report's comment column,
     // whichever trigger option is chosen (the templates have no such column).
     const QString& trigger = profile().sequence.triggerColumn;
-    const std::optional<int> trigColumn = trigger.isEmpty() ? std::nullopt : r.sequence->grid.findColumn(trigger);
+    const std::optional<int> trigColumn =
+        trigger.isEmpty() || !r.sequence ? std::nullopt : r.sequence->grid.findColumn(trigger);
     r.triggerColumn = trigColumn && *trigColumn > 1;
     r.inputText = m_controls->inputText();
     r.observations = txtObservations->toPlainText();
@@ -646,10 +655,12 @@ void frmTestTables::mnuFPrint_Click()
     m_info.Pressure = txtPressure->text();
     m_info.UserComment = txtComment->text();
     m_info.Observations = txtObservations->toPlainText();
-    // Before any run the record filled at load names the steps on hand,
-    // wherever they came from since.
-    if (!m_ran && profile().reportRecordAtLoad)
-        m_info.TestFileName = RecordTestFileName(profile(), reportFacts());
+    // With no run on record, the report names the steps on hand, wherever
+    // they came from since, when they are the selection's; none else.
+    if (m_ran && !standingRun())
+        dropRunRecord();
+    if (!m_ran)
+        m_info.TestFileName = heldIsSelected() ? RecordTestFileName(profile(), reportFacts()) : QString();
     std::optional<QString> failure;
     if (gReportFormat == ReportFormat::WordProcessor) {
         TableReportRequest request = reportRequest();

@@ -386,11 +386,13 @@ void frmTestTables::showReadings(const EutReadings& readings, bool threePhase)
     (void)readings;  // the acquisition fills this window's own readings
     showScalars();
     // A three-phase measurement shows its unbalance on light yellow, and on
-    // light red when it is beyond its limit; one phase leaves the box alone.
+    // light red when it is beyond its limit; one phase has no unbalance.
     if (threePhase)
         txtPowerLev[3]->setStyleSheet(m_readings.power.unbalance == Verdict::Fail
                                           ? QStringLiteral("background-color: rgb(255, 128, 128);")
                                           : QStringLiteral("background-color: rgb(255, 255, 192);"));
+    else
+        txtPowerLev[3]->setStyleSheet(QString());
     showWaveforms();
     showSpectra();
 }

@@ -115,6 +115,8 @@ void frmTestTables::fillReportRecordAtStart()
     FillTableReportRecord(m_info, profile(), facts);
     RanTest ran = m_held.value_or(shownTest());
     ran.sequence = m_seq->sequence();
+    ran.mode = gOutputMode;
+    ran.threePhase = gThreePhase == PhaseMode::Three;
     m_ran = std::move(ran);
 }
 

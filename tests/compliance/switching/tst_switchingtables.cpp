@@ -161,7 +161,8 @@ void TestSwitchingTables::userFileDefaults()
     QString error;
     QVERIFY2(LoadUserTestFile(path, 4, TestValues{}, back, &error), qPrintable(error));
     QCOMPARE(back.rows.at(0), (GridRow{"30", "1", "1"}));
-    QCOMPARE(back.rows.at(3), (GridRow{"1", "1", "1"}));
+    // The file names one row: the table's others are no rows of its test.
+    QCOMPARE(back.rows.size(), 1);
     // The defaults as the file would hold them.
     QCOMPARE(back.vnom, QString("5"));
     QCOMPARE(back.fnom, QString("400"));

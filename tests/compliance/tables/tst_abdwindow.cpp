@@ -700,9 +700,12 @@ private slots:
         // Printed before any run: the record is first filled by a run, so no
         // completed test is claimed.
         QCOMPARE(m.value("Bk107").text, QString("User Abort"));
-        // The record is still empty: no title, times, test type or nominal values.
-        for (const char* empty : {"Bk102", "Bk112", "Bk113", "Bk103", "Bk104", "Bk513"})
+        // The record is still empty: no title, times, test type or nominal
+        // values; the test file names the steps printed.
+        for (const char* empty : {"Bk102", "Bk112", "Bk113", "Bk104"})
             QCOMPARE(m.value(empty).text, QString());
+        QCOMPARE(m.value("Bk103").text, w.sequence().rowSequencePath());
+        QCOMPARE(m.value("Bk513").text, QFileInfo(w.sequence().rowSequencePath()).fileName());
         QCOMPARE(m.value("Bk105").text, QString(" V DC"));
         QCOMPARE(m.value("Bk106").text, QString("DC"));
     }

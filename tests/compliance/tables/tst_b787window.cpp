@@ -402,8 +402,8 @@ void TestB787Window::limitsByLoadBeforeJudging_data()
     // Simulated phases draw 0.7 x limit x 115 V (+10 VA, +20 VA).
     QTest::newRow("2445 VA: table 2") << true << 10.0 << "2445.0" << "10.00" << "Pass";
     QTest::newRow("7275 VA: table 3") << true << 30.0 << "7275.0" << "2.00" << "Fail";
-    // One phase keeps table 1 whatever its load.
-    QTest::newRow("one phase, 5635 VA: table 1") << false << 70.0 << "" << "10.00" << "Pass";
+    // One phase keeps table 1 whatever its load; its total is phase A's.
+    QTest::newRow("one phase, 5635 VA: table 1") << false << 70.0 << "5635.0" << "10.00" << "Pass";
 }
 
 // Three phases above 5000 VA are judged against table 3 in the same
@@ -441,7 +441,7 @@ void TestB787Window::limitsByLoadBeforeJudging()
     w.Form_Activate();
     QCOMPARE(w.limits().ithdText, QString("10.00"));  // activation: table 2 (one phase: 1)
     w.cmdUpdateMeas_Click();
-    QCOMPARE(w.findChild<QLabel*>("txtVATotal")->text(), total);  // one phase: no total shown
+    QCOMPARE(w.findChild<QLabel*>("txtVATotal")->text(), total);
     if (!three)
         QCOMPARE(w.findChild<QLabel*>("txtPowerLev(0)")->text(), QString("5635.00"));
     QCOMPARE(w.findChild<QLabel*>("txtCDistLimit")->text(), limit);

@@ -530,8 +530,9 @@ private slots:
     }
 
     // Choosing another group without loading its tests highlights none of
-    // its rows; a run's report names the group, library, test and file
-    // that ran, whatever is chosen when it is printed.
+    // its rows, and a report before any run is that group's, with no steps
+    // of the other; a run's report names the group, library, test and file
+    // that ran, whatever test is loaded when it is printed.
     void reportNamesWhatRan()
     {
         QuickWaitClock clock;
@@ -558,10 +559,13 @@ private slots:
             w.mnuFPrint_Click();
             return BookmarkContents(w.lastReport());
         };
-        // Printed before any run: the steps held and the test they came from.
+        // Printed before any run: the group selected, its table, and neither
+        // the steps held (another group's) nor their test or file.
         auto m = printed();
-        QCOMPARE(m.value("Bk504").text, QString("Rev F, A(CF) 115V"));
-        QVERIFY2(m.value("Ts0104").text.contains("ACF115"), qPrintable(m.value("Ts0104").text));
+        QCOMPARE(m.value("Bk504").text, QString("Rev F, A(CF) 230V"));
+        QVERIFY2(m.value("Ts0104").text.contains("ACF230"), qPrintable(m.value("Ts0104").text));
+        QCOMPARE(m.value("S0101").text, QString());
+        QCOMPARE(m.value("Bk513").text.trimmed(), QString());
 
         w.cmdStart_Click();
         QCOMPARE(w.statusBar()->currentMessage(), QString("Test Completed."));

@@ -1,0 +1,616 @@
+// A report is one record: the last run's (its group, steps, file, result
+// and the measurements taken for it) or, once the operator has chosen
+// something else, the selection's, carrying every measurement the window
+// holds for it; never the two mixed. Walked in the orders an operator uses,
+// over the six test-table windows, the switching-transients window and the
+// three firmware windows, each report read back bookmark by bookmark:
+//  (a) open, change the group, measure, report with no run;
+//  (b) click a row, change the group, measure, report;
+//  (c) click a row, File > Open another test's file, run, report;
+//  (d) run, then change the group (tables, switching) or the boxes,
+//      revision and group (firmware), measure again, report;
+//  (e) a single-phase measurement after a three-phase one (tables), a phase
+//      changed after the run (firmware).
+#include "compliance/switching/SwitchingWindowFixture.h"
+#include "compliance/tables/TableTestHelpers.h"
+#include <compliance/firmware/Ms704Report.h>
+#include <compliance/firmware/Ms704Run.h>
+#include <compliance/firmware/frmMS704.h>
+#include <compliance/firmware/frmMil704.h>
+#include <compliance/firmware/frmRTCA.h>
+#include <compliance/switching/SwitchingRun.h>
+#include <compliance/switching/frmABD0100Dips.h>
+#include <compliance/tables/EutAcquisition.h>
+#include <compliance/tables/MeasData.h>
+#include <compliance/tables/TableReport.h>
+#include <compliance/tables/frmTestTables.h>
+#include <reports/ReportHelpers.h>
+#include <support/DocxReader.h>
+#include <support/FakeClock.h>
+#include <support/ScriptedDialogs.h>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSet>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+
+using namespace tables;
+
+namespace {
+
+using Bookmarks = QMap<QString, BookmarkContent>;
+
+QString textOf(const Bookmarks& m, const QString& bookmark) { return m.value(bookmark).text; }
+bool blank(const QString& t) { return t.trimmed().isEmpty(); }
+
+// ---------------------------------------------------------------- tables
+
+// A standard's window on the simulated three-phase source, in a program
+// folder holding copies of its shipped libraries; reports are named
+// automatically in the folder's "out".
+struct TableWindow {
+    ScriptedDialogs dlg;
+    FakeClock clock;
+    QTemporaryDir dir;
+    std::unique_ptr<frmTestTables> w;
+    // The test-frequency entries measured since the last run began, as the
+    // window should hold them.
+    QSet<int> measured;
+
+    explicit TableWindow(const QString& name)
+    {
+        ResetForWindowTest();
+        SimulatedThreePhaseSource();
+        QStringList folders;
+        QStringList files;
+        int revision = 0;
+        gFrequency = 400;
+        if (name == "DO160") {
+            folders = {"DO160_RevF"};
+        } else if (name == "MS704") {
+            folders = {"MS704_RevF"};
+            files = {"MS704_Distortion_Limits.ini"};
+            revision = 5;
+        } else if (name == "ABD") {
+            folders = {"ABD010018_RevD", "ABD010018_RevE"};
+            revision = 1;
+        } else if (name == "A350") {
+            folders = {"ABD_A350_RevA", "ABD_A350_RevB", "ABD_A350_RevC"};
+            revision = 1;
+        } else if (name == "AMD24") {
+            folders = {"AMD24_RevA", "AMD24_RevB", "AMD24_RevC"};
+            revision = 2;
+        } else {
+            folders = {"B787_RevA", "B787_RevB", "B787_RevC"};
+            revision = 1;
+            gFrequency = 800;
+        }
+        const QDir res(qEnvironmentVariable("TORVIMO_RESOURCES"));
+        for (const QString& f : folders)
+            CopyFolderTree(res.filePath(f), dir.filePath(f));
+        for (const QString& f : files)
+            QFile::copy(res.filePath(f), dir.filePath(f));
+        QDir().mkpath(dir.filePath("out"));
+        gReportFolder = dir.filePath("out");
+        gFileNamePrompt = ReportNaming::Automatic;
+        w = std::make_unique<frmTestTables>(TableProfileOf(name), dir.path(), nullptr, revision);
+        w->show();
+        w->Form_Activate();
+    }
+    const TestTableProfile& profile() const { return w->profile(); }
+    int group() const { return w->GetSelectedGroupIndex(); }
+    int entry() const { return w->findChild<QComboBox*>("cmbTestFrequency")->currentIndex(); }
+    QString text(const QString& box) const { return WidgetText(*w, qPrintable(box)); }
+    QString dataFolder() const { return profile().dataFileInReportFolder ? gReportFolder : dir.filePath("Reports"); }
+    MeasDataRead dataFile(int e) const
+    {
+        return ReadMeasDataFile(MeasDataFile(profile(), dataFolder(), e), MeasDataLayoutOf(profile()), MeasBlocks::All);
+    }
+    bool enabled(int g) const
+    {
+        auto* b = w->findChild<QRadioButton*>(QString("optTestTable(%1)").arg(g));
+        return b && b->isEnabled();
+    }
+    // Another AC group the window offers, with report blocks: one that
+    // measures at all its frequencies where there is one.
+    int otherGroup() const
+    {
+        int fallback = -1;
+        for (int g = 0; g < profile().groups.size(); ++g) {
+            const tables::PowerGroup& pg = profile().groups.at(g);
+            if (g == group() || !enabled(g) || pg.kind != GroupKind::Ac || pg.reportBlocks.isEmpty())
+                continue;
+            if (SweepsFrequencies(profile(), g))
+                return g;
+            if (fallback < 0)
+                fallback = g;
+        }
+        return fallback;
+    }
+    // Measures as the operator does for the selected group: at all its
+    // frequencies when it sweeps them, else at the entry on show.
+    void measure()
+    {
+        if (SweepsFrequencies(profile(), group())) {
+            w->cmdAutoAcquire_Click();
+            for (int e : profile().groups.at(group()).sweepEntries)
+                measured.insert(e);
+        } else {
+            w->cmdUpdateMeas_Click();
+            measured.insert(entry());
+        }
+    }
+    // A run that measures at its end.
+    void run()
+    {
+        w->findChild<QCheckBox*>("chkAutoAcquire")->setChecked(true);
+        measured.clear();
+        w->cmdStart_Click();
+        measured.insert(entry());
+        w->findChild<QCheckBox*>("chkAutoAcquire")->setChecked(false);
+    }
+    Bookmarks print()
+    {
+        const QString before = w->lastReport();
+        w->mnuFPrint_Click();
+        if (w->lastReport() == before)
+            return {};
+        return BookmarkContents(w->lastReport());
+    }
+    // Two rows of the selected table with sequence files of their own: the
+    // first other than the one whose steps are on hand where there is one.
+    QPair<int, int> twoRows() const
+    {
+        const StructureTable& t = w->testTable().table();
+        const QString held = w->sequence().rowSequencePath();
+        const QDir folder = QFileInfo(held).dir();
+        QList<int> rows;
+        for (int r = 1; r <= t.grid.rowCount(); ++r)
+            if (!t.sequenceName(r).isEmpty() && QFileInfo::exists(folder.filePath(t.sequenceName(r) + ".ini")))
+                rows << r;
+        std::stable_partition(rows.begin(), rows.end(), [&](int r) {
+            return QFileInfo(held).completeBaseName() != t.sequenceName(r);
+        });
+        return rows.size() >= 2 ? qMakePair(rows.at(0), rows.at(1)) : qMakePair(0, 0);
+    }
+};
+
+// The report belongs to the selected group and holds a block for every
+// frequency of that group measured since the last run began, each as its
+// data file keeps it, and no other.
+void verifyGroupAndBlocks(TableWindow& t, const Bookmarks& m)
+{
+    const QString prefix = TableReportPrefix(t.profile(), t.group(), t.w->revision().revisionIndex());
+    const QString report = QFileInfo(t.w->lastReport()).fileName();
+    QVERIFY2(report.startsWith(prefix), qPrintable(report + " is not a report of " + prefix));
+    int withData = 0;
+    for (const ReportBlock& b : t.profile().groups.at(t.group()).reportBlocks) {
+        const QString current = textOf(m, BlockBookmark(b.slot, QStringLiteral("3"), 0));
+        if (t.measured.contains(b.entry)) {
+            const MeasDataRead file = t.dataFile(b.entry);
+            QVERIFY2(file.ok(), qPrintable(file.error));
+            QVERIFY2(current == file.record.phaseScalars[0][1],
+                     qPrintable(QString("block %1: \"%2\", its file \"%3\"")
+                                    .arg(b.slot)
+                                    .arg(current, file.record.phaseScalars[0][1])));
+            ++withData;
+        } else {
+            QVERIFY2(blank(current) || current == tables::kNotMeasured,
+                     qPrintable(QString("block %1 not measured holds \"%2\"").arg(b.slot).arg(current)));
+        }
+    }
+    QVERIFY2(withData > 0, "no measured block to compare");
+}
+
+// The steps the report prints came from the selected group, or there are
+// none and nothing names a test or a file.
+void verifyNoForeignSteps(const TableWindow& t, const Bookmarks& m)
+{
+    if (t.profile().groupChoiceLoadsFirstTest)
+        return;  // the group's own first test came with it
+    for (const char* bk : {"Bk512", "Bk513", "Bk103"})
+        QVERIFY2(blank(textOf(m, bk)), qPrintable(QString("%1 \"%2\"").arg(bk, textOf(m, bk))));
+    QVERIFY2(blank(textOf(m, SequenceBookmark(1, 1))), qPrintable(textOf(m, SequenceBookmark(1, 1))));
+}
+
+double number(const QString& t) { return QString(t).remove(" %").trimmed().toDouble(); }
+
+}  // namespace
+
+class TestReportRecords : public QObject {
+    Q_OBJECT
+private slots:
+    void tableReport_data();
+    void tableReport();
+    void switchingReport_data();
+    void switchingReport();
+    void firmwareReport_data();
+    void firmwareReport();
+};
+
+void TestReportRecords::tableReport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QChar>("order");
+    for (const QString& s : {"DO160", "MS704", "ABD", "A350", "AMD24", "B787"})
+        for (const QChar order : QString("abcde"))
+            QTest::newRow(qPrintable(s + " (" + order + ")")) << s << order;
+    // (a) with the source turned to DC: the DC group the window falls back to.
+    QTest::newRow("DO160 (a) DC") << "DO160" << QChar('D');
+}
+
+void TestReportRecords::tableReport()
+{
+    QFETCH(QString, name);
+    QFETCH(QChar, order);
+    TableWindow t(name);
+    const auto changeGroup = [&t] {
+        const int g = t.otherGroup();
+        QVERIFY(g >= 0);
+        t.w->optTestTable_Click(g);
+        QCOMPARE(t.group(), g);
+    };
+
+    if (order == 'D') {
+        gOutputMode = OutputMode::Dc;
+        for (auto& p : gPhaseSettings)
+            p.DCVolt = 28;
+        t.w->Form_Activate();
+        QCOMPARE(t.profile().groups.at(t.group()).kind, GroupKind::Dc);
+        t.measure();
+        const Bookmarks m = t.print();
+        QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+        verifyGroupAndBlocks(t, m);
+        verifyNoForeignSteps(t, m);
+    } else if (order == 'a' || order == 'b') {
+        if (order == 'b') {
+            const int row = t.twoRows().first;
+            QVERIFY(row > 0);
+            t.w->grdTestNumbers_Click(row);
+        }
+        changeGroup();
+        t.measure();
+        QVERIFY2(t.dlg.messages().isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+        const Bookmarks m = t.print();
+        QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+        verifyGroupAndBlocks(t, m);
+        verifyNoForeignSteps(t, m);
+        QVERIFY(textOf(m, "Bk107") != "Test completed");
+    } else if (order == 'c') {
+        // A row clicked, then the file of another row opened: the steps, and
+        // every field naming them, are the file's; no test row supplied them.
+        const auto [clicked, other] = t.twoRows();
+        QVERIFY(clicked > 0 && other > 0);
+        t.w->grdTestNumbers_Click(clicked);
+        const QString folder = QFileInfo(t.w->sequence().rowSequencePath()).path();
+        const QString file = QDir(folder).filePath(t.w->testTable().table().sequenceName(other) + ".ini");
+        t.dlg.files.push_back(file);
+        t.w->mnuFOpen_Click();
+        QCOMPARE(t.w->sequence().fileName(), file);
+        t.run();
+        QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
+        const Bookmarks m = t.print();
+        QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+        QCOMPARE(textOf(m, "Bk107"), QString("Test completed"));
+        QVERIFY2(blank(textOf(m, "Bk512")), qPrintable(textOf(m, "Bk512")));
+        const QString named = QFileInfo(file).fileName();
+        QCOMPARE(textOf(m, "Bk513"), named);
+        QVERIFY2(textOf(m, "Bk103").endsWith(named), qPrintable(textOf(m, "Bk103")));
+        verifyGroupAndBlocks(t, m);
+    } else if (order == 'd') {
+        t.run();
+        QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
+        const Bookmarks ran = t.print();
+        QCOMPARE(textOf(ran, "Bk107"), QString("Test completed"));
+        verifyGroupAndBlocks(t, ran);
+        // Another group chosen and measured: the selection's report, no run's.
+        changeGroup();
+        t.measure();
+        const Bookmarks m = t.print();
+        QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+        QVERIFY2(textOf(m, "Bk107") != "Test completed", qPrintable(textOf(m, "Bk107")));
+        verifyGroupAndBlocks(t, m);
+        verifyNoForeignSteps(t, m);
+    } else {
+        // Three phases measured, then one: the total is phase A's and there
+        // is no unbalance, in the window, the data file and the report.
+        t.w->cmdUpdateMeas_Click();
+        QVERIFY(number(t.text("txtVATotal")) > number(t.text("txtPowerLev(0)")) + 1.0);
+        gThreePhase = PhaseMode::Single;
+        t.w->Form_Activate();
+        t.measured.clear();
+        t.measure();
+        const double phaseA = number(t.text("txtPowerLev(0)"));
+        QVERIFY(phaseA > 0);
+        QVERIFY2(std::abs(number(t.text("txtVATotal")) - phaseA) < 0.051,
+                 qPrintable(t.text("txtVATotal") + " beside " + t.text("txtPowerLev(0)")));
+        const QString unbalance = t.text("txtPowerLev(3)");
+        QVERIFY2(blank(unbalance) || unbalance == "n/a", qPrintable(unbalance));
+        const MeasDataRead file = t.dataFile(t.entry());
+        QVERIFY2(file.ok(), qPrintable(file.error));
+        QCOMPARE(file.record.totals[1], t.text("txtVATotal"));
+        QCOMPARE(file.record.totals[2], unbalance);
+        const Bookmarks m = t.print();
+        QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
+        int blocks = 0;
+        for (const ReportBlock& b : t.profile().groups.at(t.group()).reportBlocks) {
+            if (!t.measured.contains(b.entry))
+                continue;
+            const MeasDataRead f = t.dataFile(b.entry);
+            QVERIFY2(std::abs(number(textOf(m, BlockBookmark(b.slot, "50"))) - number(f.record.phaseScalars[0][2])) <
+                         0.051,
+                     qPrintable(textOf(m, BlockBookmark(b.slot, "50"))));
+            const QString u = textOf(m, BlockBookmark(b.slot, "52"));
+            QVERIFY2(blank(u) || u == "n/a", qPrintable(u));
+            ++blocks;
+        }
+        QVERIFY(blocks > 0);
+    }
+}
+
+// ------------------------------------------------------------- switching
+
+namespace {
+struct SwitchingReports : WindowFixture {
+    QTemporaryDir reports;
+    SwitchingReports()
+    {
+        gReportFolder = reports.path();
+        gFileNamePrompt = ReportNaming::Automatic;
+        gReportFormat = ReportFormat::WordProcessor;
+        gThreePhase = PhaseMode::Three;
+        gPhaseSettings[0].ACVolt = 115;
+    }
+    Bookmarks print(frmABD0100Dips& w)
+    {
+        const QStringList before = QDir(reports.path()).entryList({"*.docx"}, QDir::Files);
+        w.mnuFPrint_Click();
+        QStringList after = QDir(reports.path()).entryList({"*.docx"}, QDir::Files);
+        for (const QString& b : before)
+            after.removeAll(b);
+        return after.size() == 1 ? BookmarkContents(QDir(reports.path()).filePath(after.first())) : Bookmarks{};
+    }
+};
+
+// The rows of the window's grid that hold a test's row.
+int filledRows(const frmABD0100Dips& w)
+{
+    int rows = 0;
+    for (const switching::GridRow& r : w.gridRows())
+        if (!blank(r[0]))
+            ++rows;
+    return rows;
+}
+
+// The rows the report's table holds.
+int reportRows(const Bookmarks& m)
+{
+    int rows = 0;
+    while (!blank(textOf(m, QString("Ts%1%2").arg(rows + 1, 2, 10, QChar('0')).arg(1, 2, 10, QChar('0')))))
+        ++rows;
+    return rows;
+}
+}  // namespace
+
+void TestReportRecords::switchingReport_data()
+{
+    QTest::addColumn<QChar>("order");
+    QTest::newRow("(a) no run, another table") << QChar('a');
+    QTest::newRow("(c) a one-row file in a four-row table, run") << QChar('c');
+    QTest::newRow("(d) run, then another table") << QChar('d');
+    QTest::newRow("(d) run, then a one-row file opened") << QChar('f');
+}
+
+void TestReportRecords::switchingReport()
+{
+    QFETCH(QChar, order);
+    SwitchingReports fx;
+    frmABD0100Dips w;
+    w.show();
+    w.Form_Activate();
+    // Table 2 is the other table an AC source offers beside Table 1.1.
+    auto* table2 = child<QRadioButton>(&w, "optTestTable(3)");
+    QVERIFY(table2->isEnabled());
+
+    // A file of one row: Table 1.1 has four.
+    const QString oneRow = fx.reports.filePath("one.ABD0100_1_8");
+    QFile f(oneRow);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Row1]\r\nTime1=20\r\nTime2=10\r\nTime3=10\r\n[UserSettings]\r\nVnom=115\r\nFnom=400\r\n");
+    f.close();
+
+    if (order == 'a') {
+        w.optTestTable_Click(3);
+        const Bookmarks m = fx.print(w);
+        QVERIFY(!m.isEmpty());
+        // What the window shows: the nominal values and the table chosen.
+        QCOMPARE(textOf(m, "Bk105"), child<QLineEdit>(&w, "txtVNom")->text() + " V AC");
+        QCOMPARE(textOf(m, "Bk106"), child<QLineEdit>(&w, "txtFNom")->text() + " Hz");
+        QCOMPARE(textOf(m, "Bk512"), ConformityText(switching::TestSelection::Table2,
+                                                    child<QComboBox>(&w, "cmbTestNumber")->currentText()));
+        QVERIFY(textOf(m, "Bk107") != "Test completed");
+        QCOMPARE(reportRows(m), filledRows(w));
+    } else if (order == 'c') {
+        // The file of one row, opened into Table 1.1 of four rows, runs and
+        // prints its one row.
+        w.optTestTable_Click(1);
+        QVERIFY(w.gridRows().size() > 1);
+        fx.dlg->files.push_back(oneRow);
+        w.mnuFOpen_Click();
+        QVERIFY2(fx.dlg->messages().isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+        const int sentBefore = int(fx.src->log().filter(QRegularExpression("^:init\\s*$")).size());
+        w.cmdStart_Click();
+        QCOMPARE(w.test.lastEnd(), switching::RunEnd::Completed);
+        QCOMPARE(int(fx.src->log().filter(QRegularExpression("^:init\\s*$")).size()) - sentBefore, 1);
+        const Bookmarks m = fx.print(w);
+        QVERIFY(!m.isEmpty());
+        QCOMPARE(textOf(m, "Bk107"), QString("Test completed"));
+        QCOMPARE(textOf(m, "Bk103"), QFileInfo(oneRow).fileName());
+        QCOMPARE(reportRows(m), 1);
+        QCOMPARE(textOf(m, "Ts0101"), QString("20"));
+    } else if (order == 'f') {
+        // The table and type stay: the report is the run's, its rows and the
+        // graphs of those rows (the preview ends on the last it drew).
+        w.optTestTable_Click(1);
+        const int rows = filledRows(w);
+        QVERIFY(rows > 1);
+        w.cmdStart_Click();
+        QCOMPARE(w.test.lastEnd(), switching::RunEnd::Completed);
+        fx.dlg->files.push_back(oneRow);
+        w.mnuFOpen_Click();
+        QCOMPARE(filledRows(w), 1);
+        const Bookmarks m = fx.print(w);
+        QVERIFY(!m.isEmpty());
+        QCOMPARE(textOf(m, "Bk107"), QString("Test completed"));
+        QCOMPARE(textOf(m, "Bk103"), QString(switching::kNoTestFile));
+        QCOMPARE(reportRows(m), rows);
+        QCOMPARE(m.value(QString("Gbkvi%1").arg(rows)).pictures, 1);
+        QCOMPARE(child<QLabel>(&w, "lblPreViewNo")->text(), QString("Graph preview = Row %1").arg(rows));
+    } else {
+        w.optTestTable_Click(1);
+        w.cmdStart_Click();
+        QCOMPARE(w.test.lastEnd(), switching::RunEnd::Completed);
+        const Bookmarks ran = fx.print(w);
+        QCOMPARE(textOf(ran, "Bk107"), QString("Test completed"));
+        const QString ranTable = textOf(ran, "Bk512");
+        // Another table: its report names no run.
+        w.optTestTable_Click(3);
+        const Bookmarks m = fx.print(w);
+        QVERIFY(!m.isEmpty());
+        QCOMPARE(textOf(m, "Bk512"), ConformityText(switching::TestSelection::Table2,
+                                                    child<QComboBox>(&w, "cmbTestNumber")->currentText()));
+        QVERIFY(textOf(m, "Bk512") != ranTable);
+        QVERIFY2(textOf(m, "Bk107") != "Test completed", qPrintable(textOf(m, "Bk107")));
+        QVERIFY(blank(textOf(m, "Bk112")) && blank(textOf(m, "Bk113")));
+        QCOMPARE(textOf(m, "Bk103"), QString(switching::kNoTestFile));
+        QCOMPARE(reportRows(m), filledRows(w));
+    }
+    w.close();
+}
+
+// -------------------------------------------------------------- firmware
+
+void TestReportRecords::firmwareReport_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<QChar>("order");
+    const QList<QPair<QString, FirmwareWindow>> windows{{"DO-160", FirmwareWindow::Do160},
+                                                        {"legacy MIL-STD-704", FirmwareWindow::Mil704},
+                                                        {"advanced MIL-STD-704", FirmwareWindow::Ms704}};
+    for (const auto& [label, window] : windows) {
+        QTest::newRow(qPrintable(label + " (d) boxes, revision and group changed")) << window << QChar('d');
+        QTest::newRow(qPrintable(label + " (e) phase changed")) << window << QChar('e');
+    }
+}
+
+// A run of one box (on all phases), then other boxes ticked, another
+// revision and group chosen, or another phase: the report of that run
+// prints the boxes, revision, group, phase and template that ran.
+void TestReportRecords::firmwareReport()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(QChar, order);
+    FirmwareFixture fx;
+    gInterfaceType = LinkKind::None;
+    gThreePhase = PhaseMode::Three;
+    QTemporaryDir dir;
+    gReportFormat = ReportFormat::WordProcessor;
+    gFileNamePrompt = ReportNaming::Automatic;
+    gReportFolder = dir.path();
+    std::unique_ptr<frmFirmwareTest> w;
+    int group = 0;
+    if (window == FirmwareWindow::Do160) {
+        w = std::make_unique<frmRTCA>();
+        group = 2;
+    } else if (window == FirmwareWindow::Mil704) {
+        w = std::make_unique<frmMil704>();
+    } else {
+        auto ms = std::make_unique<frmMS704>();
+        ms->ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
+        auto* run = static_cast<Ms704Run*>(ms->run.get());
+        run->reportsFolder = dir.path();
+        run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
+        w = std::move(ms);
+        group = 2;
+    }
+    w->show();
+    const int allPhases = 3;
+    auto* phaseAll = w->findChild<QRadioButton*>(QString("optPhase(%1)").arg(allPhases));
+    QVERIFY(phaseAll && phaseAll->isEnabled());
+    phaseAll->click();
+    QCOMPARE(w->selection.phase, allPhases);
+    // The box that runs (the first of its group), and another the window
+    // shows beside it: in the window's usual group where it has one.
+    const auto secondBox = [&w](int g) {
+        for (int b = 1; b < w->selection.groups.at(g).boxes.size(); ++b)
+            if (w->selection.box(g, b).visible)
+                return b;
+        return -1;
+    };
+    int other = secondBox(group);
+    for (int g = 0; other < 0 && g < w->selection.groups.size(); ++g)
+        if (w->selection.box(g, 0).visible && (other = secondBox(g)) > 0)
+            group = g;
+    QVERIFY(other > 0);
+    w->selection.box(group, 0).value = 1;
+    w->refreshFromSelection();
+    const FirmwareSelection ranWith = w->selection;
+    w->cmdStart_Click();
+    QCOMPARE(w->run->info.TestResult, QString("COMPLETED"));
+
+    int standardAfter = ranWith.standard;
+    if (order == 'd') {
+        w->selection.box(group, other).value = 1;
+        w->selection.box(group, 0).value = 0;
+        w->refreshFromSelection();
+        // Another revision the window offers, and (advanced) another group.
+        for (int k = 0; k < ranWith.standardCaptions.size(); ++k) {
+            auto* b = w->findChild<QRadioButton*>(QString("optStandard(%1)").arg(k));
+            if (k != ranWith.standard && b && b->isEnabled() && b->isVisible()) {
+                b->click();
+                break;
+            }
+        }
+        standardAfter = w->selection.standard;
+        QVERIFY(standardAfter != ranWith.standard);
+        if (window == FirmwareWindow::Ms704) {
+            for (int g = 0; g < ranWith.groupCaptions.size(); ++g) {
+                auto* b = w->findChild<QRadioButton*>(QString("optPowerGroup(%1)").arg(g));
+                if (g != ranWith.group && b && b->isEnabled()) {
+                    b->click();
+                    break;
+                }
+            }
+            QVERIFY(w->selection.group != ranWith.group);
+        }
+    } else {
+        auto* phaseA = w->findChild<QRadioButton*>("optPhase(0)");
+        QVERIFY(phaseA && phaseA->isEnabled());
+        phaseA->click();
+        QCOMPARE(w->selection.phase, 0);
+    }
+    fx.dlg->shown.clear();
+    w->cmdPrint_Click();
+    const QStringList made = QDir(dir.path()).entryList({"*.docx"}, QDir::Files);
+    QCOMPARE(made.size(), 1);
+    if (window == FirmwareWindow::Ms704)
+        QVERIFY2(made.first().startsWith(Ms704ReportPrefix(ranWith.group)), qPrintable(made.first()));
+    const Bookmarks m = BookmarkContents(dir.filePath(made.first()));
+    QCOMPARE(textOf(m, "Bk107"), QString("COMPLETED"));
+    QCOMPARE(textOf(m, "Bk114"), ranWith.phaseCaptions.value(allPhases));
+    QCOMPARE(textOf(m, "Bk504"), ranWith.standardCaptions.value(ranWith.standard));
+    // The run's box and the one ticked after it, by their bookmarks.
+    const int stateBase = QList<int>{125, 150, 170, 190, 210, 230}.value(group);
+    QCOMPARE(textOf(m, QString("Bk%1").arg(stateBase)), QString("SELECTED"));
+    QCOMPARE(textOf(m, QString("Bk%1").arg(stateBase + other)), QString("SKIPPED"));
+    w->close();
+}
+
+QTEST_MAIN(TestReportRecords)
+#include "tst_reportrecords.moc"
