@@ -88,13 +88,15 @@ bool AcceptSetPoints(const SetPointGroup& g)
     const struct {
         QLineEdit* box;
         const char* name;
-    } boxes[] = {{g.txtFreq, "Frequency"}, {g.txtVolt, "Voltage"}};
+        const char* fallback;  // what a refused entry leaves in the box
+    } boxes[] = {{g.txtFreq, "Frequency", "400.0"}, {g.txtVolt, "Voltage", "115.0"}};
     for (const auto& b : boxes) {
         const std::optional<AcceptedEntry> e = AcceptEntry(b.box->text(), QStringLiteral("##0.0"), DisplayDecimalChar());
         if (!e) {
             dialogs().message(QString::fromLatin1(b.name) + QStringLiteral(": ") +
                                   EntryRefusal(b.box->text(), DisplayDecimalChar()),
                               gAppTitle, MsgIcon::Exclamation);
+            b.box->setText(Shown(QString::fromLatin1(b.fallback)));
             return false;
         }
         b.box->setText(e->text);
