@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <QApplication>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -24,6 +25,8 @@
 #include <transients/frmSequencer.h>
 #include <transients/StepValidation.h>
 #include <transients/TransientLists.h>
+#include <transients/ListFile.h>
+#include <platform/NumberText.h>
 #include <transients/SequenceGrid.h>
 #include <waveforms/frmHarmgen.h>
 #include "../calibration/CalFixture.h"
@@ -232,6 +235,59 @@ class TestEntryRounding : public QObject, CalFixture {
         return o;
     }
 
+    // A cell of the transient list window: typed into a list of one point
+    // (frequency and phase A selected), written to the source, saved with
+    // Save As, opened in a new window and written again.
+    Outcome listCell(lists::ListId list, const QString& typed)
+    {
+        gFrequency = 400;
+        const auto prepare = [](frmTrnstList& w) {
+            w.show();
+            w.chkSelect[0]->setChecked(true);
+            w.chkSelect[1]->setChecked(true);
+            w.chkSelect[2]->setChecked(false);
+            w.chkSelect[3]->setChecked(false);
+        };
+        const int column = lists::idx(list);
+        const QString stem = QString::fromLatin1(lists::Info(column).stem).section(":", -2) + " ";
+        const auto write = [&](frmTrnstList& w) {
+            src->clearLog();
+            w.mnuTWrite_Click();
+            // The list written last: the defaults go first.
+            const QStringList all = valuesAfter(src->log(), stem);
+            return all.isEmpty() ? all : QStringList{all.last()};
+        };
+        Outcome o;
+        const QString path = QDir(dataDir.path()).filePath("entry.trl");
+        QFile::remove(path);
+        {
+            frmTrnstList w;
+            prepare(w);
+            const QStringList row{in("0.5", gDecimalChar), in("400.00", gDecimalChar), "MAX", in("115.0", gDecimalChar),
+                                  "MAX", "SINUSOID"};
+            for (int c = 0; c < row.size(); ++c)
+                w.setCell(1, c + 1, row.at(c));
+            w.setCell(1, lists::idx(lists::ListId::Repeat), "0");
+            w.setCell(1, lists::idx(lists::ListId::AcqTrig), "0");
+            typeIntoCell(w.grdTransList, 0, column - 1, typed);
+            o.shown = w.cell(1, column);
+            if (!dlg->messages().isEmpty())
+                return o;
+            o.sent = write(w);
+            dlg->files.push_back(path);
+            w.mnuFAs_Click();
+            lists::ListFileContents c;
+            CHECK_OR_RETURN(lists::LoadListFile(path, c).isEmpty(), o);
+            o.saved = numtext::shortestDoubleText(c.lists.at(column, 1).number, '.');
+        }
+        frmTrnstList again;
+        prepare(again);
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopened = write(again);
+        return o;
+    }
+
     // A set-point box of the output calibration: typed, Program Output(s).
     Outcome setPoint(bool frequency, const QString& typed)
     {
@@ -348,6 +404,15 @@ private slots:
                         {{"decimals", "1.234", "1.23"}, {"tie", "2.125", "2.12"}, {"exponent", "2.5e1", "25.00"}}};
         points << Point{"modulation F depth", mod(1, "depth"),
                         {{"decimals", "2.554", "2.55"}, {"tie", "2.125", "2.12"}, {"exponent", "2.5e0", "2.50"}}};
+        const auto list = [this](lists::ListId l) {
+            return Entry([this, l](const QString& t) { return listCell(l, t); });
+        };
+        points << Point{"list Dwell", list(lists::ListId::Dwell),
+                        {{"decimals", "0.12344", "0.1234"}, {"tie", "0.00055", "0.0006"}, {"exponent", "5e-1", "0.5000"}}};
+        points << Point{"list FSlew", list(lists::ListId::FreqSlew),
+                        {{"decimals", "1.23454", "1.2345"}, {"tie", "1.23455", "1.2346"}, {"exponent", "1E2", "100.0000"}}};
+        points << Point{"list Volt(A)", list(lists::ListId::VoltA),
+                        {{"decimals", "115.04", "115.0"}, {"tie", "115.05", "115.1"}, {"exponent", "1.2e2", "120.0"}}};
         const auto cal = [this](bool f) { return Entry([this, f](const QString& t) { return setPoint(f, t); }); };
         points << Point{"calibration Frequency", cal(true),
                         {{"decimals", "400.04", "400.0"}, {"tie", "400.05", "400.1"}, {"exponent", "4e2", "400.0"}}};
