@@ -25,8 +25,11 @@ static bool parseLocale(const QString& text, double& out)
     if (!ok) {
         // The C locale's spelling (exponent forms) is accepted as well when the
         // workstation uses "." anyway.
-        if (QLocale().decimalPoint() == QStringLiteral("."))
-            v = QLocale::c().toDouble(t, &ok);
+        if (QLocale().decimalPoint() == QStringLiteral(".")) {
+            QLocale c = QLocale::c();
+            c.setNumberOptions(c.numberOptions() | QLocale::RejectGroupSeparator);
+            v = c.toDouble(t, &ok);
+        }
     }
     if (!ok || !std::isfinite(v))
         return false;

@@ -14,6 +14,8 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <calibration/frmOcjrs.h>
+#include <compliance/switching/frmABD0100Dips.h>
+#include <measurement/frmTMeas.h>
 #include <compliance/tables/StructureFiles.h>
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/TableTestHelpers.h>
@@ -288,6 +290,17 @@ class TestEntryRounding : public QObject, CalFixture {
         return o;
     }
 
+    // A value box of a window, typed and left with Enter: what it shows.
+    template <class W> Outcome box(const char* name, const QString& typed)
+    {
+        W w;
+        w.show();
+        auto* e = w.template findChild<QLineEdit*>(QLatin1String(name));
+        CHECK_OR_RETURN(e, Outcome{});
+        typeInto(e, typed);
+        return Outcome{e->text(), {}, {}, {}};
+    }
+
     // A set-point box of the output calibration: typed, Program Output(s).
     Outcome setPoint(bool frequency, const QString& typed)
     {
@@ -413,6 +426,12 @@ private slots:
                         {{"decimals", "1.23454", "1.2345"}, {"tie", "1.23455", "1.2346"}, {"exponent", "1E2", "100.0000"}}};
         points << Point{"list Volt(A)", list(lists::ListId::VoltA),
                         {{"decimals", "115.04", "115.0"}, {"tie", "115.05", "115.1"}, {"exponent", "1.2e2", "120.0"}}};
+        points << Point{"trace Trig phs", Entry([this](const QString& t) { return box<frmTMeas>("txtTrigPhase", t); }),
+                        {{"decimals", "45.249", "45.2"}, {"tie", "45.25", "45.3"}, {"exponent", "4.5e1", "45.0"}}};
+        for (const char* name : {"txtFreqF1", "txtFreqF2"})
+            points << Point{QString("switching %1").arg(name),
+                            Entry([this, name](const QString& t) { return box<frmABD0100Dips>(name, t); }),
+                            {{"decimals", "390.049", "390.0"}, {"tie", "390.05", "390.1"}, {"exponent", "3.9e2", "390.0"}}};
         const auto cal = [this](bool f) { return Entry([this, f](const QString& t) { return setPoint(f, t); }); };
         points << Point{"calibration Frequency", cal(true),
                         {{"decimals", "400.04", "400.0"}, {"tie", "400.05", "400.1"}, {"exponent", "4e2", "400.0"}}};
