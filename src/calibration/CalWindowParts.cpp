@@ -1,5 +1,7 @@
 #include "CalWindowParts.h"
+#include <core/NumberEntry.h>
 #include <core/SourceState.h>
+#include <platform/Dialogs.h>
 #include <core/ui/OutputLamp.h>
 #include <platform/NumberText.h>
 #include <QGridLayout>
@@ -79,6 +81,27 @@ SetPointGroup MakeSetPointGroup(QWidget* owner, const QString& volt)
     grid->addWidget(g.cmdUpdate, 0, 3);
     grid->addWidget(g.cmdOutputOff, 1, 3);
     return g;
+}
+
+bool AcceptSetPoints(const SetPointGroup& g)
+{
+    const struct {
+        QLineEdit* box;
+        const char* name;
+        const char* fallback;  // what a refused entry leaves in the box
+    } boxes[] = {{g.txtFreq, "Frequency", "400.0"}, {g.txtVolt, "Voltage", "115.0"}};
+    for (const auto& b : boxes) {
+        const std::optional<AcceptedEntry> e = AcceptEntry(b.box->text(), QStringLiteral("##0.0"), DisplayDecimalChar());
+        if (!e) {
+            dialogs().message(QString::fromLatin1(b.name) + QStringLiteral(": ") +
+                                  EntryRefusal(b.box->text(), DisplayDecimalChar()),
+                              gAppTitle, MsgIcon::Exclamation);
+            b.box->setText(Shown(QString::fromLatin1(b.fallback)));
+            return false;
+        }
+        b.box->setText(e->text);
+    }
+    return true;
 }
 
 }  // namespace calwin

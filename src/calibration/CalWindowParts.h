@@ -36,5 +36,10 @@ struct SetPointGroup {
     QPushButton* cmdOutputOff = nullptr;
 };
 SetPointGroup MakeSetPointGroup(QWidget* owner, const QString& volt);
+// Both set points rounded to the one decimal they are sent with (the boxes
+// then show it); false, with a message naming the box and nothing sent,
+// when one is no number (the box then shows its default again, as a
+// set-point the source refuses does).
+bool AcceptSetPoints(const SetPointGroup& g);
 
 }  // namespace calwin

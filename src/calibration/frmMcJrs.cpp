@@ -193,6 +193,8 @@ void frmMcJrs::ReadMeasCalCoefficients()
 
 void frmMcJrs::cmdUpdate_Click()
 {
+    if (!calwin::AcceptSetPoints(setPoint))
+        return;
     switch (ProgramSetPoint(setPoint.txtFreq->text(), setPoint.txtVolt->text(), setPoint.optCalRange[1]->isChecked())) {
     case SetPointResult::BadFrequency:
         QApplication::beep();

@@ -151,6 +151,8 @@ void frmOcjrs::MeasurePhaseAngles()
 
 void frmOcjrs::cmdUpdate_Click()
 {
+    if (!calwin::AcceptSetPoints(setPoint))
+        return;
     switch (ProgramSetPoint(setPoint.txtFreq->text(), setPoint.txtVolt->text(), setPoint.optCalRange[1]->isChecked())) {
     case SetPointResult::BadFrequency:
         QApplication::beep();

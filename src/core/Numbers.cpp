@@ -17,12 +17,19 @@ static bool parseLocale(const QString& text, double& out)
 {
     bool ok = false;
     const QString t = text.trimmed();
-    double v = QLocale().toDouble(t, &ok);
+    // No digit grouping: "1.000" on a "," workstation is no number, never a
+    // thousand.
+    QLocale workstation;
+    workstation.setNumberOptions(workstation.numberOptions() | QLocale::RejectGroupSeparator);
+    double v = workstation.toDouble(t, &ok);
     if (!ok) {
         // The C locale's spelling (exponent forms) is accepted as well when the
         // workstation uses "." anyway.
-        if (QLocale().decimalPoint() == QStringLiteral("."))
-            v = QLocale::c().toDouble(t, &ok);
+        if (QLocale().decimalPoint() == QStringLiteral(".")) {
+            QLocale c = QLocale::c();
+            c.setNumberOptions(c.numberOptions() | QLocale::RejectGroupSeparator);
+            v = c.toDouble(t, &ok);
+        }
     }
     if (!ok || !std::isfinite(v))
         return false;

@@ -9,7 +9,8 @@
 
 // The value formatted with a fixed mask and "." as decimal point.
 QString FormatForInstrument(double value, const QString& mask);
-// Typed text read by the workstation's rules; false and 0 on failure.
+// Typed text read by the workstation's rules (its decimal character, no digit
+// grouping); false and 0 on failure.
 bool TryParseSingle(const QString& text, float& value);
 float ParseSingle(const QString& text);
 double ParseDouble(const QString& text);

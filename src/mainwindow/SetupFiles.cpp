@@ -545,7 +545,7 @@ void SendSetupToSource(AlcCommand alc)
                 if (gOptions[Option::Advanced])
                     send("func:csin " + FormatForInstrument(s.ClipThd, "#0.0") + " thd");
                 if (acdc)
-                    send("volt:offs " + FormatForInstrument(s.DCOffset, "##0.0"));
+                    send("volt:offs " + FormatForInstrument(s.DCOffset, "##0.00"));  // as the panel sends it
             }
             send("curr " + FormatForInstrument(s.CurrLimit, "##0.00"));
         }

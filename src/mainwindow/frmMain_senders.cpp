@@ -15,6 +15,7 @@
 #include <core/Identification.h>
 #include <core/Lan.h>
 #include <core/Links.h>
+#include <core/NumberEntry.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
@@ -244,12 +245,15 @@ void frmMain::txtOffset_KeyPress(int& key)
 
 void frmMain::txtOffset_LostFocus()
 {
-    float pct = 0;
-    if (!panel::AcceptEntry(txtOffset->text(), {-50, 50}, pct)) {
+    // Rounded once, to the box's two decimals: the box, the command and a
+    // setup file's replay carry the same offset.
+    const std::optional<AcceptedEntry> e = ::AcceptEntry(txtOffset->text(), QStringLiteral("##0.00"));
+    if (!e || e->value < -50 || e->value > 50) {
         refuseEntry();
         txtOffset->setText(fmt(gPhaseSettings[0].DCOffset, "##0.00"));
         return;
     }
+    float pct = float(e->value);
     showOnSlider(hscOffset, panel::SliderPosition(pct, mVoltScale));
     SendOffset(pct);
 }
@@ -291,7 +295,14 @@ void frmMain::txtCLDelay_KeyPress(int& key)
     if (key != 13)
         return;
     key = 0;
-    const float d = panel::ClampProtectionDelay(ParseSingle(txtCLDelay->text()));
+    // Rounded once, to the box's two decimals, before it is sent and kept.
+    const std::optional<AcceptedEntry> e = ::AcceptEntry(txtCLDelay->text(), QStringLiteral("##0.00"));
+    if (!e) {
+        refuseEntry();
+        txtCLDelay->setText(fmt(gCurrProtDelay, "##0.00"));
+        return;
+    }
+    const float d = panel::ClampProtectionDelay(float(e->value));
     txtCLDelay->setText(fmt(d, "##0.00"));
     gCurrProtDelay = d;
     if (mPanelReady) {

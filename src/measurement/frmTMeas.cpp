@@ -8,6 +8,7 @@
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <core/ui/ToolbarIcons.h>
 #include <platform/FileKind.h>
@@ -171,6 +172,7 @@ frmTMeas::frmTMeas(QWidget* parent) : QMainWindow(parent)
     connect(txtPeriod, &QLineEdit::returnPressed, this, &frmTMeas::txtPeriod_Enter);
     connect(txtOffset, &QLineEdit::editingFinished, this, &frmTMeas::txtOffset_Leave);
     connect(txtTrigPhase, &QLineEdit::textChanged, this, [this] { st.replotPending = true; });
+    RoundEntryBox(txtTrigPhase, QStringLiteral("##0.0"), QStringLiteral("Trig phs"));
     for (int k = 0; k < 2; ++k) {
         connect(spnPeriod[size_t(k)], &QToolButton::clicked, this, [this, k] { spnPeriod_Click(k); });
         connect(spnOffset[size_t(k)], &QToolButton::clicked, this, [this, k] { spnOffset_Click(k); });

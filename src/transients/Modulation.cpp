@@ -45,7 +45,7 @@ QString listLine(const char* kind, const ModulationRec& r, const QString& highMa
         count = 1;
     const QString k = QString::fromLatin1(kind);
     return "list:" + k + " " + FormatForInstrument(r.average + r.depth, highMask) + ","
-           + FormatForInstrument(r.average - r.depth, "#0.0") + ";:list:" + k + ":slew "
+           + FormatForInstrument(r.average - r.depth, highMask) + ";:list:" + k + ":slew "
            + FormatForInstrument(slewFor(r.depth, dwell), "#0.0000") + ";:list:dwell "
            + FormatForInstrument(dwell, "#0.00000") + ";:list:coun " + QString::number(count);
 }
@@ -73,7 +73,7 @@ QString NormalizeModRate(const QString& text)
     if (r < 0.01)
         return shown(0.01, "#0.00");
     if (r <= 100)
-        return text;
+        return shown(roundEven(r * 100) / 100, "#0.00");
     if (r <= 200)
         return shown(roundEven(r / 10) * 10, "#0.00");
     if (r <= 250)
@@ -158,7 +158,7 @@ QString SaveModulationFile(const QString& path, const ModulationRec& volt, const
         {kVoltSection, "Run_Time", QString::number(volt.runTime)},
         {kVoltSection, "Phase_Selection", QString::number(volt.phases)},
         {kFreqSection, "Nominal_Frequency", FormatForInstrument(freq.average, "##0.00")},
-        {kFreqSection, "Depth", FormatForInstrument(freq.depth, "##0.0")},
+        {kFreqSection, "Depth", FormatForInstrument(freq.depth, "##0.00")},
         {kFreqSection, "Repetition_Rate", FormatForInstrument(freq.rate, "##0.00")},
         {kFreqSection, "Run_Time", QString::number(freq.runTime)},
     };
@@ -290,8 +290,9 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
     const int phases = rec.phases & 7;
     QString startLine, restoreLine, lowPart;
     if (tab == Tab::Frequency) {
-        startLine = "freq " + FormatForInstrument(rec.average - rec.depth, "#0.0");
-        restoreLine = "freq " + FormatForInstrument(rec.average, "#0.0");
+        // The frequency box's two decimals, as its list points are sent.
+        startLine = "freq " + FormatForInstrument(rec.average - rec.depth, "#0.00");
+        restoreLine = "freq " + FormatForInstrument(rec.average, "#0.00");
         SendCommand(0, QStringLiteral("volt:mode fix;:volt:slew:mode fix"));
         const QString list = BuildFrequencyModList(rec);
         SendCommand(0, QStringLiteral("freq:mode list"));

@@ -2,6 +2,7 @@
 #include <reports/ReportHelpers.h>
 #include <core/LineEnds.h>
 #include "GridPrint.h"
+#include <core/NumberEntry.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
@@ -142,6 +143,14 @@ ValidationContext ValidationContext::fromSourceState()
     return c;
 }
 
+namespace {
+QString stepMask(const StepCellRule& rule)
+{
+    return rule.whole || rule.decimals == 0 ? QStringLiteral("0")
+                                            : QStringLiteral("0.") + QString(rule.decimals, QLatin1Char('0'));
+}
+}  // namespace
+
 std::optional<StepCellRule> StepCellRuleOf(int column, const ValidationContext& ctx)
 {
     constexpr float ShortestEntry = 0.0009f;   // a tenth of a millisecond under the shortest step
@@ -169,13 +178,25 @@ std::optional<StepCellRule> StepCellRuleOf(int column, const ValidationContext& 
 
 std::optional<QString> StepCellEntry(const QString& text, const StepCellRule& rule, QChar decimalChar)
 {
-    float v = 0;
-    if (!TryParseSingle(text.trimmed(), v) || v < rule.min || v > rule.max
-        || (rule.whole && v != std::floor(v)))
+    if (!StepCellRefusal(text, rule, decimalChar).isEmpty())
         return std::nullopt;
-    if (rule.whole)
-        return QString::number(qint64(v));
-    return numtext::formatMask(v, QStringLiteral("0.") + QString(rule.decimals, QLatin1Char('0')), decimalChar);
+    return AcceptEntry(text, stepMask(rule), decimalChar)->text;
+}
+
+QString StepCellRefusal(const QString& text, const StepCellRule& rule, QChar decimalChar)
+{
+    // Rounded once, on the digits typed, to the column's decimals; the
+    // range is judged on what the cell will show.
+    const std::optional<AcceptedEntry> e = AcceptEntry(text, stepMask(rule), decimalChar);
+    if (!e)
+        return EntryRefusal(text, decimalChar);
+    const QString t = text.trimmed();
+    if (rule.whole && AcceptEntry(text, QStringLiteral("0.000000"), decimalChar)->value != e->value)
+        return QStringLiteral("\"%1\" is not a whole number.").arg(t);
+    if (e->value < double(rule.min) || e->value > double(rule.max))
+        return QStringLiteral("\"%1\" is outside %2 to %3.")
+            .arg(t, numtext::shortestText(rule.min, decimalChar), numtext::shortestText(rule.max, decimalChar));
+    return QString();
 }
 
 QString CheckStepCells(const StepGrid& grid, const ValidationContext& ctx, int first, int last)

@@ -54,6 +54,9 @@ std::optional<StepCellRule> StepCellRuleOf(int column, const ValidationContext& 
 // The text a cell shows for an entry its rule takes, in the column's format;
 // nullopt when the rule does not take it.
 std::optional<QString> StepCellEntry(const QString& text, const StepCellRule& rule, QChar decimalChar);
+// Why the rule does not take an entry (no number, not whole, out of range);
+// empty when it does.
+QString StepCellRefusal(const QString& text, const StepCellRule& rule, QChar decimalChar);
 
 // Before a run sends anything: every cell of rows first..last that the
 // row's type uses must be what its column takes. The message for the first

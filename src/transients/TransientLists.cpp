@@ -171,8 +171,11 @@ std::optional<double> NumberFromText(const QString& text)
     loc.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     double v = loc.toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
+    if (!ok) {
+        QLocale c = QLocale::c();  // never grouped: "1,500" is no 1500
+        c.setNumberOptions(c.numberOptions() | QLocale::RejectGroupSeparator);
+        v = c.toDouble(t, &ok);
+    }
     if (!ok || !std::isfinite(v))
         return std::nullopt;
     return v;

@@ -1,4 +1,5 @@
 #include "frmModulation.h"
+#include <core/NumberEntry.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
@@ -46,6 +47,9 @@ ModulationLimits currentLimits()
     l.freqMax = gFreqMax;
     return l;
 }
+// The average box: volts with one decimal, hertz with two (as the
+// frequency list's points are sent).
+const char* averageMask(Tab t) { return t == Tab::Voltage ? "#0.0" : "#0.00"; }
 QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
 }  // namespace
 
@@ -90,12 +94,8 @@ frmModulation::frmModulation(QWidget* parent) : QMainWindow(parent)
         form->addRow("Rep Rate:", row(txtModFreq[t], "Hz"));
         form->addRow("Run time:", row(txtRunTime[t], "Secs."));
         const auto tabIndex = Tab(t);
-        connect(txtModDepth[t], &QLineEdit::editingFinished, this,
-                [this, t, tabIndex] { txtModDepth[t]->setText(NormalizeModDepth(txtModDepth[t]->text(), tabIndex)); });
-        connect(txtModFreq[t], &QLineEdit::editingFinished, this,
-                [this, t] { txtModFreq[t]->setText(NormalizeModRate(txtModFreq[t]->text())); });
-        connect(txtRunTime[t], &QLineEdit::editingFinished, this,
-                [this, t] { txtRunTime[t]->setText(NormalizeRunTime(txtRunTime[t]->text())); });
+        for (QLineEdit* e : {txtVNom[t], txtModDepth[t], txtModFreq[t], txtRunTime[t]})
+            connect(e, &QLineEdit::editingFinished, this, [this, e, tabIndex] { acceptBox(e, tabIndex); });
         if (t == 0) {
             fraPhase = new QGroupBox(QStringLiteral("Ph&ase:"), page);
             auto* ph = new QHBoxLayout(fraPhase);
@@ -199,11 +199,50 @@ void frmModulation::readEntries(Tab t)
     }
 }
 
+bool frmModulation::acceptBox(QLineEdit* box, Tab t)
+{
+    const int i = int(t);
+    const QString typed = box->text();
+    if (!AcceptEntry(typed, QStringLiteral("0.##########"), DisplayDecimalChar())) {
+        const QString name = box == txtVNom[i] ? (t == Tab::Voltage ? QStringLiteral("V Average")
+                                                                   : QStringLiteral("F Average"))
+                             : box == txtModDepth[i] ? QStringLiteral("Mod Depth")
+                             : box == txtModFreq[i]  ? QStringLiteral("Rep Rate")
+                                                     : QStringLiteral("Run time");
+        // The box takes back the value it held; nothing is sent.
+        showEntries(t);
+        dialogs().message(name + QStringLiteral(": ") + EntryRefusal(typed, DisplayDecimalChar()), gAppTitle,
+                          MsgIcon::Exclamation);
+        return false;
+    }
+    // Each box is brought to its own decimals once: what it then shows is
+    // what a run sends and Save writes.
+    if (box == txtVNom[i])
+        box->setText(AcceptEntry(typed, QString::fromLatin1(averageMask(t)), DisplayDecimalChar())->text);
+    else if (box == txtModDepth[i])
+        box->setText(NormalizeModDepth(typed, t));
+    else if (box == txtModFreq[i])
+        box->setText(NormalizeModRate(typed));
+    else
+        box->setText(NormalizeRunTime(typed));
+    readEntries(t);
+    return true;
+}
+
+bool frmModulation::takeEntries(Tab t)
+{
+    const int i = int(t);
+    for (QLineEdit* e : {txtVNom[i], txtModDepth[i], txtModFreq[i], txtRunTime[i]})
+        if (!acceptBox(e, t))
+            return false;
+    return true;
+}
+
 void frmModulation::showEntries(Tab t)
 {
     const int i = int(t);
     const ModulationRec& r = m_rec[size_t(i)];
-    txtVNom[i]->setText(fmt(r.average, "#0.0"));
+    txtVNom[i]->setText(fmt(r.average, averageMask(t)));
     txtModDepth[i]->setText(fmt(r.depth, t == Tab::Voltage ? "#0.0" : "#0.00"));
     txtModFreq[i]->setText(fmt(r.rate, "#0.00"));
     txtRunTime[i]->setText(QString::number(r.runTime));
@@ -220,9 +259,11 @@ void frmModulation::cmdStart_Click()
     cmdStart->setEnabled(false);
     const Tab t = tab();
     const int i = int(t);
-    txtModDepth[i]->setText(NormalizeModDepth(txtModDepth[i]->text(), t));
-    txtModFreq[i]->setText(NormalizeModRate(txtModFreq[i]->text()));
-    readEntries(t);
+    if (!takeEntries(t)) {
+        m_running = false;
+        cmdStart->setEnabled(true);
+        return;
+    }
     m_runner.start(t, m_rec[size_t(i)], currentLimits());
     txtRunTime[i]->setText(QString::number(m_rec[size_t(i)].runTime));
     m_running = false;
@@ -289,8 +330,8 @@ void frmModulation::mnuFOpen_Click()
 
 void frmModulation::save(const QString& path)
 {
-    readEntries(Tab::Voltage);
-    readEntries(Tab::Frequency);
+    if (!takeEntries(Tab::Voltage) || !takeEntries(Tab::Frequency))
+        return;
     const QString err = SaveModulationFile(path, m_rec[0], m_rec[1]);
     if (!err.isEmpty()) {
         dialogs().message("Error in module frmModulation - Save_To_IniFile\r\n" + err, gAppTitle, MsgIcon::Critical);

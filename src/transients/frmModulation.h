@@ -46,6 +46,11 @@ protected:
 
 private:
     void readEntries(modulation::Tab t);
+    // A box's entry brought to its decimals (and into the record), or
+    // refused with a message and the box's value put back.
+    bool acceptBox(QLineEdit* box, modulation::Tab t);
+    // Every box of a tab accepted; false when one was refused.
+    bool takeEntries(modulation::Tab t);
     void showEntries(modulation::Tab t);
     void setDefaults(modulation::Tab t);
     // The file dialog of Open and Save As; the chosen path with ".mod" added

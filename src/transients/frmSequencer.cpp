@@ -1,4 +1,6 @@
 #include "frmSequencer.h"
+#include <core/NumberEntry.h>
+#include <platform/NumberText.h>
 #include "SequenceReport.h"
 #include <core/LinkHealth.h>
 #include <core/StartGate.h>
@@ -250,20 +252,29 @@ void frmSequencer::cellEdited(QTableWidgetItem* item)
     QString text = item->text().trimmed();
     if (c >= int(Col::Freq) && !text.isEmpty()) {
         // Number cells take numbers within the column's range only; a
-        // refused entry leaves the cell as it was. A number taken shows with
-        // the cell's three decimals.
-        float v = 0;
+        // refused entry leaves the cell as it was and says why. A number
+        // taken is rounded once, to the decimals it is sent with (two for a
+        // step's frequency, voltage and current limit), and shows with the
+        // cell's three decimals.
         const ValueRange range = ColumnRange(c, sourceLimits());
-        const bool taken = TryParseSingle(text, v) && v >= range.low && v <= range.high;
-        if (taken)
-            text = NumberCellText(ParseDouble(text));
-        else
-            QApplication::beep();
+        const bool sent = c == int(Col::Freq) || c == int(Col::Volt) || c == int(Col::CurLim);
+        const std::optional<AcceptedEntry> e =
+            AcceptEntry(text, sent ? QStringLiteral("##0.00") : QStringLiteral("##0.000"), DisplayDecimalChar());
+        QString why;
+        if (!e)
+            why = EntryRefusal(text, DisplayDecimalChar());
+        else if (e->value < range.low || e->value > range.high)
+            why = QStringLiteral("\"%1\" is outside %2 to %3.")
+                      .arg(text, numtext::shortestDoubleText(range.low, DisplayDecimalChar()),
+                           numtext::shortestDoubleText(range.high, DisplayDecimalChar()));
         m_inRefresh = true;
-        item->setText(taken ? text : m_grid.text(r, c));
+        item->setText(why.isEmpty() ? NumberCellText(e->value) : m_grid.text(r, c));
         m_inRefresh = false;
-        if (!taken)
+        if (!why.isEmpty()) {
+            dialogs().message(CellRefusal(m_grid.text(r, 0), m_grid.text(0, c), why), gAppTitle, MsgIcon::Exclamation);
             return;
+        }
+        text = NumberCellText(e->value);
     }
     m_grid.setText(r, c, text);
     ParametersChanged = true;

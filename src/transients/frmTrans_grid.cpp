@@ -3,6 +3,7 @@
 // listing.
 #include "frmTrans.h"
 #include "StepValidation.h"
+#include <core/NumberEntry.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
@@ -56,8 +57,8 @@ private:
 };
 
 // The number cells take an entry only in their column's format and range;
-// a refused entry leaves the cell as it was. An emptied cell is left to the
-// checks on leaving it.
+// a refused entry leaves the cell as it was, and a message says why. An
+// emptied cell is left to the checks on leaving it.
 class NumberCellDelegate : public QStyledItemDelegate {
 public:
     NumberCellDelegate(QObject* parent, std::function<ValidationContext()> context)
@@ -79,7 +80,9 @@ public:
         }
         const std::optional<QString> shown = StepCellEntry(edit->text(), *rule, ctx.decimalChar);
         if (!shown) {
-            QApplication::beep();
+            const QString header = model->headerData(index.column(), Qt::Horizontal).toString();
+            dialogs().message(CellRefusal(index.row() + 1, header, StepCellRefusal(edit->text(), *rule, ctx.decimalChar)),
+                              gAppTitle, MsgIcon::Exclamation);
             return;
         }
         model->setData(index, *shown);

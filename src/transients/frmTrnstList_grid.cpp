@@ -2,9 +2,11 @@
 // between grid and list data, row insertion and deletion, and printing.
 #include "GridPrint.h"
 #include "frmTrnstList.h"
+#include <core/NumberEntry.h>
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
 #include <platform/Clock.h>
+#include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -51,16 +53,40 @@ public:
             model->setData(index, QString());
             return;
         }
-        if (rule.kind == CellKind::Text) {
+        // Numbers are rounded once, to the decimals the list sends, as the
+        // cell takes them: the cell shows what the run sends and Save writes.
+        const QString mask = rule.kind == CellKind::Number ? QStringLiteral("0.") + QString(rule.decimals, QLatin1Char('0'))
+                             : rule.kind == CellKind::Whole ? QStringLiteral("0")
+                                                            : QString::fromLatin1(Info(column).mask);
+        if (mask.isEmpty()) {
             model->setData(index, text);
             return;
         }
-        const auto v = NumberFromText(text);
-        if (!v || *v < rule.min || *v > rule.max || (rule.kind == CellKind::Whole && *v != std::floor(*v))) {
-            QApplication::beep();
+        if (IsSlewList(column) && text.trimmed().compare(QLatin1String("max"), Qt::CaseInsensitive) == 0) {
+            model->setData(index, QStringLiteral("MAX"));
             return;
         }
-        model->setData(index, m_w->cellText(column, ListPoint::num(*v)));
+        const QString header = QString::fromLatin1(Info(column).header);
+        const auto refuse = [&](const QString& why) {
+            dialogs().message(CellRefusal(index.row() + 1, header, why), gAppTitle, MsgIcon::Exclamation);
+        };
+        const auto dec = numtext::workstationDecimalChar();
+        const std::optional<AcceptedEntry> e = AcceptEntry(text, mask, dec);
+        if (!e) {
+            refuse(EntryRefusal(text, dec));
+            return;
+        }
+        if (rule.kind == CellKind::Whole && AcceptEntry(text, QStringLiteral("0.000000"), dec)->value != e->value) {
+            refuse(QStringLiteral("\"%1\" is not a whole number.").arg(text.trimmed()));
+            return;
+        }
+        if (rule.kind != CellKind::Text && (e->value < rule.min || e->value > rule.max)) {
+            refuse(QStringLiteral("\"%1\" is outside %2 to %3.")
+                       .arg(text.trimmed(), numtext::shortestDoubleText(rule.min, dec),
+                            numtext::shortestDoubleText(rule.max, dec)));
+            return;
+        }
+        model->setData(index, rule.kind == CellKind::Text ? e->text : m_w->cellText(column, ListPoint::num(e->value)));
     }
 
 private:

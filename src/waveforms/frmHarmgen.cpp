@@ -1,4 +1,5 @@
 #include "frmHarmgen.h"
+#include <core/NumberEntry.h>
 #include "WaveGraph.h"
 #include "WaveformFile.h"
 #include "WaveformRegisters.h"
@@ -11,12 +12,12 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/PlotView.h>
+#include <platform/NumberText.h>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleValidator>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,21 +44,38 @@ struct BusyPointer {
     ~BusyPointer() { QApplication::restoreOverrideCursor(); }
 };
 
-// Numbers of a column's range with two decimals and the workstation's separator.
+// Numbers of a column's range, rounded once to two decimals in the
+// workstation's notation as the cell takes them; any other entry is refused
+// with a message and the cell keeps what it showed.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& o, const QModelIndex& i) const override
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override
     {
-        auto* e = qobject_cast<QLineEdit*>(QStyledItemDelegate::createEditor(parent, o, i));
-        if (e) {
-            const bool amplitude = i.column() == 0;
-            auto* v = new QDoubleValidator(amplitude ? 0 : -harmonics::PhaseLimit,
-                                           amplitude ? harmonics::AmplitudeMax : harmonics::PhaseLimit, 2, e);
-            v->setNotation(QDoubleValidator::StandardNotation);
-            e->setValidator(v);
+        auto* e = qobject_cast<QLineEdit*>(editor);
+        if (!e || e->text().trimmed().isEmpty()) {
+            QStyledItemDelegate::setModelData(editor, model, i);
+            return;
         }
-        return e;
+        const bool amplitude = i.column() == 0;
+        const double low = amplitude ? 0 : -harmonics::PhaseLimit;
+        const double high = amplitude ? harmonics::AmplitudeMax : harmonics::PhaseLimit;
+        const QChar dec = wavewin::DecimalChar();
+        const QString t = e->text().trimmed();
+        const std::optional<AcceptedEntry> v = AcceptEntry(t, QStringLiteral("0.00"), dec);
+        QString why;
+        if (!v)
+            why = EntryRefusal(t, dec);
+        else if (v->value < low || v->value > high)
+            why = QStringLiteral("\"%1\" is outside %2 to %3.")
+                      .arg(t, numtext::shortestDoubleText(low, dec), numtext::shortestDoubleText(high, dec));
+        if (!why.isEmpty()) {
+            dialogs().message(CellRefusal(model->headerData(i.row(), Qt::Vertical).toString(),
+                                          model->headerData(i.column(), Qt::Horizontal).toString(), why),
+                              gAppTitle, MsgIcon::Exclamation);
+            return;
+        }
+        model->setData(i, v->text);
     }
 };
 

@@ -222,8 +222,8 @@ private slots:
                                                    "syst:err? ", "outp 1"}
                                     << true;
         QTest::newRow("frequency 0") << "0" << "115" << QStringList{"inst:coup all"} << false;
-        QTest::newRow("voltage 0") << "400" << "x"
-                                   << QStringList{"inst:coup all", "freq 400.0", "outp 0;:volt:rang 300.0"} << false;
+        // A set-point that is no number is refused before anything is sent.
+        QTest::newRow("voltage no number") << "400" << "x" << QStringList{} << false;
         QTest::newRow("refused") << "400" << "400"
                                  << QStringList{"inst:coup all", "freq 400.0", "outp 0;:volt:rang 300.0", "volt 400.0",
                                                 "syst:err? ", "syst:err? ", "outp 0"}
@@ -247,6 +247,10 @@ private slots:
         QCOMPARE(gOutputOn == RelayState::Closed, on);
         if (QTest::currentDataTag() == QLatin1String("frequency 0"))
             QCOMPARE(w.setPoint.txtFreq->text(), QString("400.0"));
+        if (QTest::currentDataTag() == QLatin1String("voltage no number")) {
+            QCOMPARE(dlg->messages(), QStringList{"Voltage: \"x\" is not a number."});
+            QCOMPARE(w.setPoint.txtVolt->text(), QString("115.0"));
+        }
         dlg->answers = {false};
     }
 

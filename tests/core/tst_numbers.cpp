@@ -197,7 +197,10 @@ void TestNumbers::parseTyped_data()
     QTest::newRow("de negative") << de << "-3,25" << true << -3.25;
     QTest::newRow("de whole") << de << "230" << true << 230.0;
     QTest::newRow("de exponent") << de << "1,5E3" << true << 1500.0;
-    QTest::newRow("de grouping") << de << "1.234,5" << true << 1234.5;
+    // No digit grouping: "1.234,5" is no number, never a thousand and more.
+    QTest::newRow("de grouping") << de << "1.234,5" << false << 0.0;
+    QTest::newRow("de point") << de << "1.000" << false << 0.0;
+    QTest::newRow("en comma") << english() << "1,500" << false << 0.0;
     QTest::newRow("de text") << de << "abc" << false << 0.0;
     QTest::newRow("de empty") << de << "" << false << 0.0;
     QTest::newRow("en point") << en << "12.5" << true << 12.5;

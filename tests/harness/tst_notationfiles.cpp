@@ -187,7 +187,7 @@ const QMap<QString, Decimals>& decimals()
               m->txtVNom[1]->setText(in("400.5", d));
               m->txtModDepth[1]->setText(in("1.5", d));
           },
-          {"110.5", "2.5", "0.25", "400.5", "1.50"}}},
+          {"110.5", "2.5", "0.25", "400.50", "1.50"}}},
         {"command macro",
          {[](Window& w, QChar) { as<frmMacro>(w)->lstMacro->addItems({"volt 120.5", "outp on"}); }, {"volt 120.5"}}},
         {"harmonic limit set",

@@ -590,6 +590,27 @@ private slots:
         QVERIFY(dlg->shown.isEmpty());
     }
 
+    // A typed delay is rounded once, to the box's two decimals: the box, the
+    // command and the kept setting carry the same value. A text that is no
+    // number on this workstation is refused and nothing is sent.
+    void protectionDelayRoundedOnce()
+    {
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        gShowEntryErrors = true;
+        type(w->txtCLDelay, "1.2345");
+        QCOMPARE(w->txtCLDelay->text(), QString("1.23"));
+        QCOMPARE(src->log(), onBus(QStringList{"curr:prot:del 1.230 ", "syst:err?"}));
+        QCOMPARE(gCurrProtDelay, 1.23f);
+        src->clearLog();
+        type(w->txtCLDelay, "1,5");
+        QCOMPARE(w->txtCLDelay->text(), QString("1.23"));
+        QCOMPARE(src->log(), QStringList{});
+        QCOMPARE(dlg->messages().size(), 1);
+        QCOMPARE(gCurrProtDelay, 1.23f);
+    }
+
     // ---- waveform, clip, impedance, ALC, registers ----
 
     void waveformChange_data()

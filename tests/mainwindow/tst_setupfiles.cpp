@@ -108,9 +108,9 @@ const QStringList kGoodSetupTranscript = {
     "syst:conf:nout?", "sour:mode acdc", "freq 400.0", "outp 0;:volt:rang 300.0", "volt:alc reg",
     "curr:prot:stat on", "curr:prot:del 2.500", "volt:sens ext", "sens:coup dc", "outp:ri:mode latc",
     "inst:coup none",
-    "inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "volt:offs 0.0", "curr 5.00",
-    "inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd", "volt:offs 0.0", "curr 2.25",
-    "inst:nsel 3;:volt:ac 230.0", "phas 120.0", "func:csin 43.0 thd", "volt:offs 0.0", "curr 3.33",
+    "inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "volt:offs 0.00", "curr 5.00",
+    "inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd", "volt:offs 0.00", "curr 2.25",
+    "inst:nsel 3;:volt:ac 230.0", "phas 120.0", "func:csin 43.0 thd", "volt:offs 0.00", "curr 3.33",
     "outp 1"};
 
 const QString kZeroOne = "Current limit set to zero.\r\nAre you sure you want to save this setup?";
@@ -533,7 +533,7 @@ private slots:
         for (int p = 0; p < 3; ++p) {
             expected += phases[p];
             if (acdc)
-                expected << "volt:offs 0.0";
+                expected << "volt:offs 0.00";
             expected << currents[p];
         }
         expected << "outp 1" << "*cls";
@@ -658,11 +658,11 @@ private slots:
         const QStringList dcA = {"inst:nsel 1;:volt:dc 10.0", "curr 5.00"};
         const QStringList dcBC = {"inst:nsel 2;:volt:dc -12.5", "curr 2.25", "inst:nsel 3;:volt:dc 0.5",
                                   "curr 3.50"};
-        const QStringList acdcA = {"inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "volt:offs 5.0",
+        const QStringList acdcA = {"inst:nsel 1;:volt:ac 115.0", "phas 0.0", "func:csin 0.0 thd", "volt:offs 5.00",
                                    "curr 5.00"};
         const QStringList acdcBC = {"inst:nsel 2;:volt:ac 120.1", "phas 240.0", "func:csin 12.0 thd",
-                                    "volt:offs -2.5", "curr 2.25", "inst:nsel 3;:volt:ac 230.0", "phas 120.0",
-                                    "func:csin 43.0 thd", "volt:offs 0.0", "curr 3.50"};
+                                    "volt:offs -2.50", "curr 2.25", "inst:nsel 3;:volt:ac 230.0", "phas 120.0",
+                                    "func:csin 43.0 thd", "volt:offs 0.00", "curr 3.50"};
         const QStringList end = {"outp 1"};
         QTest::newRow("AC, 1 phase") << OutputMode::Ac << false << ac + acA + end;
         QTest::newRow("AC, 3 phases") << OutputMode::Ac << true << ac + acA + acBC + end;

@@ -229,9 +229,12 @@ private slots:
         type(1, 2, "30");    // below the source's lowest frequency
         w->grdTransList->commitEdits();
         QCOMPARE(w->cell(1, 2), QString());
-        type(1, 1, "0.5;x");  // text cells take any text
+        type(1, 1, "0.5;x");  // dwells are numbers
         w->grdTransList->commitEdits();
-        QCOMPARE(w->cell(1, 1), QString("0.5;x"));
+        QCOMPARE(w->cell(1, 1), QString());
+        type(1, 6, "0.5;x");  // text cells take any text
+        w->grdTransList->commitEdits();
+        QCOMPARE(w->cell(1, 6), QString("0.5;x"));
         gOutputMode = OutputMode::Dc;
         w->Form_Activate();
         type(2, 4, "-50");

@@ -38,7 +38,7 @@ private slots:
                                   << "list:volt 126.0,114.0;:list:volt:slew 12000.0001;:list:dwell 0.00100;:list:coun 500";
         QTest::newRow("frequency, count at least 1")
             << 1 << 60.f << 2.5f << 0.01f << 1
-            << "list:freq 62.50,57.5;:list:freq:slew 0.1001;:list:dwell 50.00000;:list:coun 1";
+            << "list:freq 62.50,57.50;:list:freq:slew 0.1001;:list:dwell 50.00000;:list:coun 1";
     }
     void listLines()
     {
@@ -59,7 +59,8 @@ private slots:
         QCOMPARE(NormalizeModRate("105"), QString("100.00"));
         QCOMPARE(NormalizeModRate("150"), QString("150.00"));
         QCOMPARE(NormalizeModRate("0"), QString("0.01"));
-        QCOMPARE(NormalizeModRate("55.5"), QString("55.5"));
+        QCOMPARE(NormalizeModRate("55.5"), QString("55.50"));
+        QCOMPARE(NormalizeModRate("1.234"), QString("1.23"));  // the decimals it is saved with
         QCOMPARE(NormalizeModRate("230"), QString("225.00"));
         QCOMPARE(NormalizeRunTime("0"), QString("1"));
         QCOMPARE(NormalizeRunTime("40000"), QString("32000"));
@@ -110,7 +111,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("[Voltage_Modulation]\r\nAverage_Voltage=120.5\r\nDepth=6.0\r\n"
                                             "Repetition_Rate=12.50\r\nRun_Time=30\r\nPhase_Selection=5\r\n"
-                                            "[Frequency_Modulation]\r\nNominal_Frequency=400.00\r\nDepth=2.5\r\n"
+                                            "[Frequency_Modulation]\r\nNominal_Frequency=400.00\r\nDepth=2.50\r\n"
                                             "Repetition_Rate=0.50\r\nRun_Time=7\r\n"));
         ModulationRec v2, f2;
         QVERIFY(LoadModulationFile(path, v2, f2));

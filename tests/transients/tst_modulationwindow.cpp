@@ -132,7 +132,7 @@ private slots:
         w->show();
         QCOMPARE(w->txtVNom[0]->text(), n("120.0"));
         QCOMPARE(w->txtModDepth[0]->text(), n("6.0"));
-        QCOMPARE(w->txtVNom[1]->text(), n("60.0"));
+        QCOMPARE(w->txtVNom[1]->text(), n("60.00"));
         QCOMPARE(w->txtModDepth[1]->text(), n("3.00"));
         QCOMPARE(w->txtModFreq[tab]->text(), n("10.00"));
         w->tabModulation->setCurrentIndex(tab);
@@ -169,11 +169,11 @@ private slots:
                                      "volt:mode fix;:volt:slew:mode fix"};
         else
             expected = common + QStringList{"volt:mode fix;:volt:slew:mode fix", "freq:mode list", "freq:slew:mode list",
-                                            "list:freq 62.50,57.5;:list:freq:slew 2142.8572;"
+                                            "list:freq 62.50,57.50;:list:freq:slew 2142.8572;"
                                             ":list:dwell 0.00333;:list:coun 150",
                                             "syst:err? "}
                        + trigger
-                       + QStringList{"freq 57.5", ":init", "abort", "freq 60.0", "abort", "syst:err? ",
+                       + QStringList{"freq 57.50", ":init", "abort", "freq 60.00", "abort", "syst:err? ",
                                      "freq:mode fix;:freq:slew:mode fix"};
         QCOMPARE(fx->log(), expected);
         // The file holds "." numbers on either workstation and reads back
@@ -184,13 +184,13 @@ private slots:
         QFile f(files.filePath("mod.mod"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray saved = f.readAll();
-        QVERIFY2(saved.contains(tab == 0 ? "Depth=6.0\r\nRepetition_Rate=150.00" : "Depth=2.5\r\nRepetition_Rate=150.00"),
+        QVERIFY2(saved.contains(tab == 0 ? "Depth=6.0\r\nRepetition_Rate=150.00" : "Depth=2.50\r\nRepetition_Rate=150.00"),
                  saved.constData());
         w->txtModFreq[tab]->setText("1");
         fx->dlg->files.push_back(files.filePath("mod.mod"));
         w->mnuFOpen_Click();
         QCOMPARE(w->txtModFreq[tab]->text(), n("150.00"));
-        QCOMPARE(w->txtVNom[tab]->text(), tab == 0 ? n("120.0") : n("60.0"));
+        QCOMPARE(w->txtVNom[tab]->text(), tab == 0 ? n("120.0") : n("60.00"));
         QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join(" / ")));
         delete w;
     }

@@ -263,6 +263,58 @@ private slots:
         fx->src->clearOverrides();
     }
 
+    // A step's frequency, voltage and current limit are rounded once, to
+    // the two decimals they are sent with, as the cell takes them: the cell
+    // shows that value (with its three decimals) and the run sends it. A
+    // number in the other notation is refused with a message naming the
+    // cell; nothing is sent.
+    void stepCellsRoundedToWhatIsSent_data()
+    {
+        QTest::addColumn<QChar>("sep");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");  // "." written as sep
+        QTest::addColumn<QString>("shown");  // likewise; empty: refused
+        QTest::addColumn<QString>("sent");
+        for (const QChar sep : {QChar('.'), QChar(',')}) {
+            const auto row = [sep](const char* name) -> QTestData& {
+                return QTest::addRow("%s %c", name, sep.toLatin1()) << sep;
+            };
+            row("voltage, more decimals") << 3 << "120.1249" << "120.120" << "volt:ac 120.12";
+            row("voltage, tie") << 3 << "120.125" << "120.130" << "volt:ac 120.13";
+            row("frequency, tie") << 2 << "60.005" << "60.010" << "freq 60.01";
+            row("current, exponent") << 4 << "1.05e1" << "10.500" << "curr 10.50";
+            row("voltage, other separator") << 3 << QString("1%1500").arg(sep == '.' ? ',' : '.') << "" << "";
+        }
+    }
+    void stepCellsRoundedToWhatIsSent()
+    {
+        QFETCH(QChar, sep);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, sent);
+        QLocale::setDefault(sep == ',' ? QLocale(QLocale::German, QLocale::Germany)
+                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+        gDecimalChar = sep;
+        auto n = [sep](QString t) { return t.replace('.', sep); };
+        setStep(1, {"60", "120", "10"});
+        fx->dlg->shown.clear();
+        type(StepRow(1), column, shown.isEmpty() ? typed : n(typed));
+        if (shown.isEmpty()) {
+            QCOMPARE(fx->dlg->messages().size(), 1);
+            QVERIFY2(fx->dlg->messages().at(0).startsWith("Row Step #1, column "), qPrintable(fx->dlg->messages().at(0)));
+            QVERIFY2(fx->dlg->messages().at(0).contains("is not a number"), qPrintable(fx->dlg->messages().at(0)));
+            QCOMPARE(w->grid().text(StepRow(1), column), n("120.000"));
+            return;
+        }
+        QVERIFY2(fx->dlg->messages().isEmpty(), qPrintable(fx->dlg->messages().join(" | ")));
+        QCOMPARE(w->grid().text(StepRow(1), column), n(shown));
+        fx->clearLog();
+        w->mnuTRun_Click();
+        const QString step = fx->log().value(2);
+        QVERIFY2(step.contains(sent), qPrintable(step));
+    }
+
     // Typed stimulus and limit cells show the cell's three decimals in the
     // workstation's notation; the step commands carry "." whatever it is.
     void typedCellsInBothNotations_data()

@@ -1,4 +1,5 @@
 #include "frmABD0100Dips.h"
+#include <core/ui/EntryBox.h>
 #include "SwitchingPreview.h"
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
@@ -218,6 +219,11 @@ QWidget* frmABD0100Dips::buildValues()
     txtRepeat->setValidator(new QIntValidator(1, 9999, txtRepeat));
     for (QLineEdit* e : {txtVNom, txtFNom, txtFreqF1, txtFreqF2})
         showWhole(e, QStringLiteral("-0000.0"));
+    // The nominal values and F1/F2 are sent with one decimal.
+    RoundEntryBox(txtVNom, QStringLiteral("##0.0"), QStringLiteral("Unom"));
+    RoundEntryBox(txtFNom, QStringLiteral("##0.0"), QStringLiteral("Freq"));
+    RoundEntryBox(txtFreqF1, QStringLiteral("##0.0"), QStringLiteral("Freq F1"));
+    RoundEntryBox(txtFreqF2, QStringLiteral("##0.0"), QStringLiteral("Freq F2"));
     showWhole(txtUserDelay, QStringLiteral("0000.000"));
     showWhole(txtRepeat, QStringLiteral("9999"));
     for (int i = 0; i < 3; ++i)

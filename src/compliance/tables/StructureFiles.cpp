@@ -71,6 +71,15 @@ bool hasPoint(const QString& t)
     return t.contains(QLatin1Char('.'));
 }
 
+// A cell's number in the workstation's notation only: on a "," workstation
+// "1.000" is no number (it is kept as written), never one point nought.
+std::optional<Number> cellNumber(const QString& text, QChar decimalChar)
+{
+    if (decimalChar != QLatin1Char('.') && text.contains(QLatin1Char('.')))
+        return std::nullopt;
+    return wholeNumber(text, decimalChar);
+}
+
 }  // namespace
 
 ValueFormat FormatOfHeader(const QString& header)
@@ -122,7 +131,7 @@ QString FileValue(ValueFormat format, const QString& cellText, QChar decimalChar
     case ValueFormat::Text:
         return cellText;
     case ValueFormat::Dwell: {
-        const auto n = wholeNumber(cellText, decimalChar);
+        const auto n = cellNumber(cellText, decimalChar);
         if (!n)
             return cellText;
         return numtext::formatMask(n->value, kSavedDwell, point);
@@ -130,15 +139,15 @@ QString FileValue(ValueFormat format, const QString& cellText, QChar decimalChar
     case ValueFormat::Slew: {
         if (cellText.trimmed().compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0)
             return cellText;
-        const auto n = wholeNumber(cellText, decimalChar);
+        const auto n = cellNumber(cellText, decimalChar);
         if (!n)
             return cellText;
         return numtext::formatMask(n->value, kSavedSlew, point);
     }
     case ValueFormat::Number: {
-        if (!cellText.contains(QLatin1Char(',')) && !cellText.contains(point))
+        if (!cellText.contains(decimalChar))
             return cellText;
-        const auto n = wholeNumber(cellText, decimalChar);
+        const auto n = cellNumber(cellText, decimalChar);
         if (!n)
             return cellText;
         return numtext::formatMask(n->value, kSavedNumber, point);
@@ -333,7 +342,7 @@ std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid&
                 continue;  // a cell without a header has no key to live under
             const QString text = g.cell(r, c);
             if (!freqMask.isEmpty() && h == QLatin1String("Freq")) {
-                if (const auto n = wholeNumber(text, decimalChar)) {
+                if (const auto n = cellNumber(text, decimalChar)) {
                     writes.append({sec, h, numtext::formatMask(n->value, freqMask, QLatin1Char('.'))});
                     continue;
                 }

@@ -359,7 +359,8 @@ QWidget* frmTestTables::buildControlPage()
     });
     connect(grdSettings, &QTableWidget::cellChanged, this, [this](int r, int c) { grdSettings_Edited(r + 1, c + 1); });
     // A cell entering or leaving editing marks the steps as edited, changed or not.
-    connect(grdSettings->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+    // (Bound to the steps: a window torn down with a cell open marks nothing.)
+    connect(grdSettings->itemDelegate(), &QAbstractItemDelegate::closeEditor, m_seq.get(), [this] {
         if (!m_filling)
             m_seq->markEdited(grdSettings->currentColumn() + 1);
     });

@@ -6,6 +6,7 @@
 #include "TableHelpers.h"
 #include "TableReport.h"
 #include "frmTestTables.h"
+#include "StepEntry.h"
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
@@ -392,8 +393,27 @@ void frmTestTables::grdSettings_Edited(int row, int col)
 {
     if (m_filling)
         return;
-    const QTableWidgetItem* item = grdSettings->item(row - 1, col - 1);
-    m_seq->setCell(row, col, item ? item->text() : QString());
+    QTableWidgetItem* item = grdSettings->item(row - 1, col - 1);
+    const QString typed = item ? item->text() : QString();
+    // A number is rounded to its column's format as it is accepted; what the
+    // cell then shows is what the run sends and Save writes.
+    const auto accepted = AcceptStepEntry(m_seq->grid(), row, col, typed, profile().sequence.freqMask);
+    if (const auto* refused = std::get_if<StepEntryRefused>(&accepted)) {
+        if (item) {
+            m_filling = true;
+            item->setText(m_seq->cell(row, col));
+            m_filling = false;
+        }
+        dialogs().message(refused->message, gAppTitle, MsgIcon::Exclamation);
+        return;
+    }
+    const QString& text = std::get<QString>(accepted);
+    if (item && item->text() != text) {
+        m_filling = true;
+        item->setText(text);
+        m_filling = false;
+    }
+    m_seq->setCell(row, col, text);
 }
 
 QString frmTestTables::GetStepTimeText(int row) const { return StepTimeText(m_seq->grid(), row); }

@@ -1,0 +1,156 @@
+#include "NumberEntry.h"
+#include <platform/NumberText.h>
+#include <cmath>
+
+namespace {
+
+// A typed number as its digits: value = (negative ? -1 : 1) * 0.digits * 10^point.
+struct Digits {
+    bool negative = false;
+    QByteArray digits;  // significant digits, no leading zeros
+    int point = 0;      // where the decimal point stands in digits
+};
+
+std::optional<Digits> readDigits(const QString& text, QChar decimalChar)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    const int n = int(t.size());
+    Digits d;
+    if (i < n && (t[i] == '+' || t[i] == '-'))
+        d.negative = t[i++] == '-';
+    QByteArray all;
+    int intDigits = -1;
+    for (; i < n; ++i) {
+        const QChar c = t[i];
+        if (c.unicode() >= '0' && c.unicode() <= '9')
+            all += char(c.unicode());
+        else if (c == decimalChar && intDigits < 0)
+            intDigits = int(all.size());
+        else
+            break;
+    }
+    if (all.isEmpty())
+        return std::nullopt;
+    if (intDigits < 0)
+        intDigits = int(all.size());
+    long exponent = 0;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool minus = false;
+        if (i < n && (t[i] == '+' || t[i] == '-'))
+            minus = t[i++] == '-';
+        int expDigits = 0;
+        for (; i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9'; ++i, ++expDigits)
+            if (exponent < 100000)
+                exponent = exponent * 10 + (t[i].unicode() - '0');
+        if (expDigits == 0)
+            return std::nullopt;
+        if (minus)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return std::nullopt;
+    int lead = 0;
+    while (lead < all.size() && all[lead] == '0')
+        ++lead;
+    d.digits = all.mid(lead);
+    d.point = int(intDigits - lead + exponent);
+    return d;
+}
+
+// Rounds to decimals places (halves away from zero) and gives the plain
+// decimal text with "." ("-12.35", "0", "400.1").
+QString roundedText(const Digits& d, int decimals)
+{
+    // Keep point + decimals significant digits.
+    const long keep = long(d.point) + decimals;
+    QByteArray digits = d.digits;
+    int point = d.point;
+    if (keep < 0 || digits.isEmpty()) {
+        return QStringLiteral("0");
+    }
+    if (digits.size() > keep) {
+        const bool up = digits[int(keep)] >= '5';
+        digits.truncate(int(keep));
+        if (up) {
+            int k = int(digits.size()) - 1;
+            while (k >= 0 && digits[k] == '9')
+                digits[k--] = '0';
+            if (k >= 0)
+                digits[k] = char(digits[k] + 1);
+            else {
+                digits.prepend('1');
+                ++point;
+            }
+        }
+    }
+    if (digits.isEmpty() || digits.count('0') == digits.size())
+        return QStringLiteral("0");
+    QByteArray out;
+    if (point <= 0)
+        out = "0." + QByteArray(-point, '0') + digits;
+    else if (digits.size() <= point)
+        out = digits + QByteArray(point - int(digits.size()), '0');
+    else
+        out = digits.left(point) + '.' + digits.mid(point);
+    return QString::fromLatin1(d.negative ? "-" + out : out);
+}
+
+int maskDecimals(const QString& mask)
+{
+    const int dot = int(mask.indexOf('.'));
+    if (dot < 0)
+        return 0;
+    int n = 0;
+    for (QChar c : mask.mid(dot + 1))
+        if (c == '0' || c == '#')
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+std::optional<AcceptedEntry> AcceptEntry(const QString& text, const QString& mask, QChar decimalChar)
+{
+    const std::optional<Digits> d = readDigits(text, decimalChar);
+    if (!d)
+        return std::nullopt;
+    // Far beyond any setting: no number a box takes.
+    if (d->point > 30)
+        return std::nullopt;
+    bool ok = false;
+    const double v = roundedText(*d, maskDecimals(mask)).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    const double value = v == 0 ? 0.0 : v;  // no "-0"
+    return AcceptedEntry{value, numtext::formatMask(value, mask, decimalChar)};
+}
+
+std::optional<AcceptedEntry> AcceptEntry(const QString& text, const QString& mask)
+{
+    return AcceptEntry(text, mask, numtext::workstationDecimalChar());
+}
+
+QString EntryRefusal(const QString& text, QChar decimalChar)
+{
+    const QChar other = decimalChar == '.' ? QChar(',') : QChar('.');
+    const QString t = text.trimmed();
+    if (t.contains(other))
+        return QStringLiteral("\"%1\" is not a number on this workstation: its decimal character is \"%2\" and "
+                              "digits are not grouped.")
+            .arg(t, decimalChar);
+    return QStringLiteral("\"%1\" is not a number.").arg(t);
+}
+
+QString EntryRefusal(const QString& text) { return EntryRefusal(text, numtext::workstationDecimalChar()); }
+
+QString CellRefusal(int row, const QString& column, const QString& text)
+{
+    return CellRefusal(QString::number(row), column, text);
+}
+
+QString CellRefusal(const QString& row, const QString& column, const QString& text)
+{
+    return QStringLiteral("Row %1, column %2: %3").arg(row, column, text);
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <QChar>
+#include <QString>
+#include <optional>
+
+// A number the operator types into a box or a grid cell. It is read in the
+// workstation's notation only (its decimal character, no digit grouping;
+// a sign, "+" included, and an exponent such as "4e2" or "1,5E-3" allowed)
+// and rounded once, on the digits as typed, halves away from zero, to the
+// decimals of the box. The rounded text is what the box then shows and what
+// the run and Save use: "0.00015" at four decimals is "0.0002", "-0" is "0".
+
+struct AcceptedEntry {
+    double value = 0;  // the rounded value
+    QString text;      // the rounded value as the box shows it
+};
+
+// The entry rounded to the decimals of mask ("##0.0", "0.0000", "#0": the
+// digits after the point, '0' and '#' alike; the text is the value in that
+// mask with decimalChar). Nothing when the text is no number in that
+// notation.
+std::optional<AcceptedEntry> AcceptEntry(const QString& text, const QString& mask, QChar decimalChar);
+// The same with the workstation's decimal character.
+std::optional<AcceptedEntry> AcceptEntry(const QString& text, const QString& mask);
+
+// Why an entry was refused: the text is no number, or holds the other
+// notation's separator ("1.000" on a "," workstation would be a thousand
+// elsewhere). One sentence, the text quoted.
+QString EntryRefusal(const QString& text, QChar decimalChar);
+QString EntryRefusal(const QString& text);
+
+// The refusal of a grid cell: row and column named, then why.
+QString CellRefusal(int row, const QString& column, const QString& text);
+// The same for a grid whose rows go by a label ("Step #2").
+QString CellRefusal(const QString& row, const QString& column, const QString& text);
