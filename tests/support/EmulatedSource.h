@@ -145,6 +145,8 @@ public:
         int optionCount = -1;      // "*opt?" field count; -1 = options.size()
         int dropAfterLines = -1;   // lines until the link closes the connection; -1 never
         int silentAfterQueries = -1;  // query lines still answered before it goes silent; -1 never
+        QString lateLine;          // the next line equal to this gets its reply late ...
+        int lateLineMs = 0;        // ... by this much more (once)
     };
 
     EmulatedSource();
@@ -194,6 +196,13 @@ public:
     // The source that stops answering: the next n query lines are answered,
     // every later one is run but gets no reply (until -1 switches it off).
     void setSilentAfter(int queries);
+    // The one late reply: the reply to the next line received equal to
+    // `line` is sent ms later than the others (the replies behind it keep
+    // their order, so they wait for it). Fires once.
+    void setLateReply(const QString& line, int ms);
+    // For the links: the extra delay of the reply to this line (0 for any
+    // line but the one set late, which it takes).
+    int takeLateReply(const QByteArray& line);
     // For the links: true once after the line that ran the drop fault out.
     bool takeDrop();
     // Runs action in the link's thread when a line equal to `line` arrives,

@@ -19,6 +19,7 @@ void EmulatorLink::feed(const QByteArray& bytes)
         m_buffer.remove(0, lf + 1);
         if (line.endsWith('\r'))
             line.chop(1);
+        const int late = m_source.takeLateReply(line);
         const QList<QByteArray> replies = m_source.handleLine(line);
         if (m_source.takeDrop()) {
             // The closer resets this link: the rest of the input goes too.
@@ -28,7 +29,7 @@ void EmulatorLink::feed(const QByteArray& bytes)
             }
         }
         for (const QByteArray& reply : replies)
-            schedule(reply);
+            schedule(reply, late);
     }
 }
 
@@ -39,10 +40,10 @@ void EmulatorLink::reset()
     m_timer.stop();
 }
 
-void EmulatorLink::schedule(const QByteArray& reply)
+void EmulatorLink::schedule(const QByteArray& reply, int extraDelayMs)
 {
     const EmulatedSource::Faults f = m_source.faults();
-    qint64 due = m_clock.elapsed() + f.replyDelayMs;
+    qint64 due = m_clock.elapsed() + f.replyDelayMs + extraDelayMs;
     if (!m_queue.isEmpty())
         due = qMax(due, m_queue.last().due);  // replies keep their order
     if (f.splitGapMs >= 0 && reply.size() > 1) {

@@ -31,7 +31,7 @@ private:
         qint64 due;
         QByteArray data;
     };
-    void schedule(const QByteArray& reply);
+    void schedule(const QByteArray& reply, int extraDelayMs);
     void flush();
 
     EmulatedSource& m_source;
