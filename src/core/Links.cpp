@@ -225,10 +225,11 @@ bool endsWithLine(const QByteArray& data)
 
 void LanLink::settleReply(const QByteArray& taken)
 {
-    if (taken.isEmpty())
+    // A reply without its line end may be one cut short by the time-out
+    // (its rest still coming) or one the source never ends: owed, but not
+    // for certain.
+    if (taken.isEmpty() || !endsWithLine(taken))
         ++m_owed;
-    else if (!endsWithLine(taken))
-        m_restOwed = true;
     else
         m_owed = 0;
 }

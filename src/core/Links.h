@@ -89,18 +89,18 @@ public:
     // next query's own reply; these keep count of such replies so that one
     // is never taken for a later query's. A new connection owes nothing.
     //
-    // A receive that ends tells what it took: nothing (the reply may still
-    // come), part of a line (its rest is still on its way) or a whole line
-    // (the source answered in order: nothing older is still coming).
+    // A receive that ends tells what it took: nothing or a line without its
+    // end (the reply, or its rest, may still come) or a whole line (the
+    // source answered in order: nothing older is still coming).
     void settleReply(const QByteArray& taken);
     // Drops from the bytes received for the present query the late replies
     // of earlier ones and returns how many it dropped. The rest of a line
-    // cut short is always dropped. A line owed by a query that got nothing
-    // is dropped only where it cannot be the present query's reply: another
-    // line has come behind it, or it came sooner after the query went out
-    // than the connection's shortest round trip allows. Otherwise it is
-    // taken as the reply (the source left the earlier queries unanswered,
-    // as some do with a query they do not know).
+    // whose start was dropped before the query went out is always dropped.
+    // An owed line is dropped only where it cannot be the present query's
+    // reply: another line has come behind it, or it came sooner after the
+    // query went out than the connection's shortest round trip allows.
+    // Otherwise it is taken as the reply (the source left the earlier
+    // queries unanswered, as some do with a query they do not know).
     int dropLateReplies(QByteArray& received);
     // The same ahead of a data block, which starts with "#": a whole text
     // line in front of it is a late reply while one is owed.
@@ -119,7 +119,7 @@ private:
     bool m_wasConnected = false;
     QString m_host;
     int m_owed = 0;           // queries that got nothing of their reply
-    bool m_restOwed = false;  // the rest of a reply cut short
+    bool m_restOwed = false;  // the rest of a line whose start was dropped
     QElapsedTimer m_sent;     // since the last bytes went out (real time,
                               // as the round trip is)
 };

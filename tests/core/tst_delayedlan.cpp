@@ -314,8 +314,9 @@ private slots:
         QCOMPARE(dlg.shown[0].icon, MsgIcon::Exclamation);
     }
 
-    // One reply comes 1.5 s late: that query reads nothing, and every later
-    // query reads its own reply, as on time.
+    // One reply comes after its query gave up, just ahead of the next
+    // query's: that query reads nothing, and every later query reads its
+    // own reply, as on time.
     void aSingleLateReply_data()
     {
         QTest::addColumn<QString>("late");
@@ -348,7 +349,7 @@ private slots:
         freshState();
         gInterfaceType = LinkKind::Lan;
         src.clearLog();
-        src.setLateReply(late, 1500);
+        src.setLateReply(late);
         QuerySourceLimits(4);
         QCOMPARE(settledLog(src, int(onTimeLog.size())), onTimeLog);
         QStringList expected = onTime;

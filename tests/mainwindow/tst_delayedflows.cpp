@@ -1,6 +1,7 @@
 // The program's flows against a source one network hop away: the same
 // transcript as against the source on this machine.
 #include <QtTest>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRadioButton>
@@ -11,6 +12,8 @@
 #include <core/SourceState.h>
 #include <core/Terminal.h>
 #include <mainwindow/frmMain.h>
+#include <measurement/TraceAcquisition.h>
+#include <measurement/frmMeas.h>
 #include <support/EmulatedSource.h>
 #include <support/MainWindowFixture.h>
 #include <support/RemoteLan.h>
@@ -37,6 +40,7 @@ struct FlowsSeen {
     QStringList transcript;
     QStringList boxes;
     QString received;
+    QStringList read;  // the measurement pass's frequency, the traces' samples
     int verified = -1;
     float frequency = 0;
     QString status;
@@ -60,8 +64,8 @@ class TestDelayedFlows : public QObject, MainWindowFixture {
     Q_OBJECT
 
     // Start-up, the front panel (voltage, frequency, the relay with its
-    // hold-off), the terminal, Verify and the shut-down, against the source
-    // at host:port.
+    // hold-off), a measurement pass, a binary and an ASCII trace, the
+    // terminal, Verify and the shut-down, against the source at host:port.
     FlowsSeen runFlows(const QString& host, quint16 port)
     {
         FlowsSeen seen;
@@ -77,6 +81,26 @@ class TestDelayedFlows : public QObject, MainWindowFixture {
             type(w.txtAmpc, "230");
             type(w.txtFreq, "400");
             w.optRelay[1]->click();
+
+            // A measurement pass of the measurement window.
+            {
+                frmMeas m;
+                m.Form_Activate();
+                m.MeasData(nullptr);
+                seen.read << m.Freq->text();
+            }
+            // A binary and an ASCII trace of phase A, 16 blocks.
+            gWaveSettings.BufferSize = 16;
+            gWaveSettings.BufferOffset = 0;
+            for (const bool ascii : {false, true}) {
+                gAsciiMeasMode = ascii;
+                src->withState([ascii](EmulatedSource::State& s) { s.arrayMode = ascii ? "ASC" : "BIN"; });
+                std::vector<float> out(4096);
+                TraceCapture capture;
+                capture.param = TraceParam::Voltage;
+                const TraceCaptureOutcome o = AcquirePhaseTrace(CurrentTraceSetup(), capture, out.data(), {});
+                seen.read << (o.ok() ? QString::number(o.samples) + " " + QString::number(out[100]) : o.error);
+            }
 
             InterfaceChoice c;
             c.linkType = LinkKind::Lan;
@@ -132,6 +156,11 @@ private slots:
         QCOMPARE(local.verified, 4);
         QCOMPARE(local.frequency, 400.f);
         QCOMPARE(local.received, QString("230\n"));
+        QCOMPARE(local.read.size(), 3);
+        QCOMPARE(local.read[0], QString("400.00"));
+        // The samples of the binary and the ASCII record (which holds half).
+        QVERIFY2(local.read[1].startsWith("4096 ") && local.read[2].startsWith("2048 "),
+                 qPrintable(local.read.join('|')));
         ResetPorts();
         tearDownMainWindow();
         setUpMainWindow();
@@ -146,6 +175,7 @@ private slots:
         boxes.replaceInStrings("127.0.0.1", DelayedNetwork::sourceAddress());
         QCOMPARE(remote.boxes, boxes);
         QCOMPARE(remote.received, local.received);
+        QCOMPARE(remote.read, local.read);
         QCOMPARE(remote.verified, 4);
         QCOMPARE(remote.frequency, 400.f);
         QCOMPARE(remote.status, "IP# " + DelayedNetwork::sourceAddress());

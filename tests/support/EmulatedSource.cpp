@@ -921,20 +921,19 @@ void EmulatedSource::setDropAfter(int lines)
     m_faults.dropAfterLines = lines > 0 ? lines : -1;
 }
 
-void EmulatedSource::setLateReply(const QString& line, int ms)
+void EmulatedSource::setLateReply(const QString& line)
 {
     QMutexLocker lock(&m_mutex);
     m_faults.lateLine = line;
-    m_faults.lateLineMs = qMax(0, ms);
 }
 
-int EmulatedSource::takeLateReply(const QByteArray& line)
+bool EmulatedSource::takeLateReply(const QByteArray& line)
 {
     QMutexLocker lock(&m_mutex);
     if (m_faults.lateLine.isEmpty() || QString::fromLatin1(line) != m_faults.lateLine)
-        return 0;
+        return false;
     m_faults.lateLine.clear();
-    return std::exchange(m_faults.lateLineMs, 0);
+    return true;
 }
 
 bool EmulatedSource::takeDrop()

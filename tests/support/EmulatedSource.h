@@ -145,8 +145,7 @@ public:
         int optionCount = -1;      // "*opt?" field count; -1 = options.size()
         int dropAfterLines = -1;   // lines until the link closes the connection; -1 never
         int silentAfterQueries = -1;  // query lines still answered before it goes silent; -1 never
-        QString lateLine;          // the next line equal to this gets its reply late ...
-        int lateLineMs = 0;        // ... by this much more (once)
+        QString lateLine;          // the next line equal to this gets its reply late (once)
     };
 
     EmulatedSource();
@@ -197,12 +196,12 @@ public:
     // every later one is run but gets no reply (until -1 switches it off).
     void setSilentAfter(int queries);
     // The one late reply: the reply to the next line received equal to
-    // `line` is sent ms later than the others (the replies behind it keep
-    // their order, so they wait for it). Fires once.
-    void setLateReply(const QString& line, int ms);
-    // For the links: the extra delay of the reply to this line (0 for any
-    // line but the one set late, which it takes).
-    int takeLateReply(const QByteArray& line);
+    // `line` is held back until the line after it has come (the program
+    // gave up on it and asked something else), and goes out just ahead of
+    // that line's reply. Fires once.
+    void setLateReply(const QString& line);
+    // For the links: true for the line set late (once).
+    bool takeLateReply(const QByteArray& line);
     // For the links: true once after the line that ran the drop fault out.
     bool takeDrop();
     // Runs action in the link's thread when a line equal to `line` arrives,

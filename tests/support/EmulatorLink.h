@@ -31,13 +31,14 @@ private:
         qint64 due;
         QByteArray data;
     };
-    void schedule(const QByteArray& reply, int extraDelayMs);
+    void schedule(const QByteArray& reply);
     void flush();
 
     EmulatedSource& m_source;
     Writer m_write;
     Closer m_close;
     QByteArray m_buffer;
+    QByteArray m_held;  // a reply held back until the next line (late fault)
     QList<Pending> m_queue;
     QTimer m_timer;
     QElapsedTimer m_clock;
