@@ -243,10 +243,11 @@ qint64 LanLink::minRoundTripUs() const
     socklen_t size = sizeof info;
     if (getsockopt(int(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
         return 0;
-    if (size >= socklen_t(offsetof(tcp_info, tcpi_min_rtt) + sizeof info.tcpi_min_rtt) && info.tcpi_min_rtt != 0 &&
-        info.tcpi_min_rtt != ~0u)
+    // The smallest sample only: the smoothed figure grows with acknowledgements
+    // the peer delays, and is no bound on how soon a reply can come.
+    if (size >= socklen_t(offsetof(tcp_info, tcpi_min_rtt) + sizeof info.tcpi_min_rtt) && info.tcpi_min_rtt != ~0u)
         return qint64(info.tcpi_min_rtt);
-    return qint64(info.tcpi_rtt);
+    return 0;
 #else
     return 0;
 #endif
@@ -337,9 +338,11 @@ void LanLink::send(const QByteArray& data)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         throw RuntimeError(40006, "Wrong protocol or connection state for the requested transaction or request");
+    // Timed from before the write: a reply cannot come sooner than that, and
+    // a thread put aside after the write would otherwise see it come early.
+    m_sent.start();
     m_socket->write(data);
     m_socket->flush();
-    m_sent.start();
 }
 
 bool LanLink::endsWithLineEnd()

@@ -1,6 +1,7 @@
 // The LAN link to a source one network hop away (a real round trip through
 // DelayedNetwork), and replies that come after their query's time-out.
 #include <QtTest>
+#include <core/BlockReader.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
 #include <core/Identification.h>
@@ -358,6 +359,49 @@ private slots:
         QCOMPARE(LateReplies(), 1);
         QVERIFY(dlg.shown.isEmpty());
         QVERIFY(!LinkIsDown());
+    }
+
+    // Whoever reads next after a query gave up (a query, the terminal, a
+    // data block) gets its own reply, not the late one ahead of it.
+    void theNextReaderGetsItsOwnReply_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("got");
+        QTest::newRow("a query") << "query" << "60";
+        QTest::newRow("the terminal") << "terminal" << "60\n";
+        QTest::newRow("a data block") << "block" << "abcd";
+    }
+    void theNextReaderGetsItsOwnReply()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, got);
+        EmulatedSource src;
+        TcpEmulator tcp(src);
+        QVERIFY(tcp.start() != 0);
+        ScriptedDialogs dlg;
+        SetLanTimeout(1000);
+        QString text = "127.0.0.1";
+        QCOMPARE(InitInterface(LinkKind::Lan, tcp.port(), 0, text), 4);
+        gInterfaceType = LinkKind::Lan;
+        SettledLanClock clock(tcp);
+        src.setLateReply("syst:vers?");
+        QCOMPARE(Query(0, "syst:vers?", 1), QString());
+        if (reader == "query") {
+            QCOMPARE(Query(0, "freq?", 1), got);
+        } else if (reader == "terminal") {
+            RecordingView view;
+            bool changed = false;
+            TerminalSend(lanChoice("127.0.0.1", tcp.port()), "freq?", changed, view);
+            QCOMPARE(view.text, got);
+        } else {
+            src.overrideReply("freq?", "#14abcd");
+            SendCommand(0, "freq?");
+            const BlockResult b = ReadDefiniteBlock(1000);
+            QVERIFY2(b.complete, qPrintable(b.error));
+            QCOMPARE(QString::fromLatin1(b.data), got);
+        }
+        QCOMPARE(LateReplies(), 1);
+        QVERIFY(dlg.shown.isEmpty());
     }
 
     // The hold-off the source reports is waited after every relay switch:
