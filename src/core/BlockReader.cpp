@@ -1,4 +1,5 @@
 #include "BlockReader.h"
+#include "LinkHealth.h"
 #include "Links.h"
 #include "SourceState.h"
 #include <platform/Clock.h>
@@ -61,6 +62,8 @@ Pull pullBytes(QByteArray& into, qint64 wanted)
         p.lanSocket.waitForData(1);
         if (p.lanSocket.bytesReceived() > 0)
             into += p.lanSocket.getData();
+        // A text reply that came late for an earlier query is not the block.
+        NoteLateReplies(p.lanSocket.dropLateRepliesBeforeBlock(into));
         return Pull::More;
     default:
         return Pull::Failed;

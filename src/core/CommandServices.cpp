@@ -18,6 +18,9 @@ bool g_rawSending = false;
 bool g_closing = false;
 // Whether the last query's reply brought any bytes (an empty line counts).
 bool g_replyArrived = false;
+// Late replies of earlier queries that the last query's wait dropped: the
+// source is there, only slow.
+int g_lateReplies = 0;
 // Whether the bus refused the last query's send (GPIB: ERR set).
 bool g_sendFailed = false;
 // Urgent commands waiting for the query in progress to end.
@@ -32,7 +35,8 @@ void traceCommand(const QString& cmd)
 }
 
 // Throws away whatever is still waiting from an earlier exchange, so that a
-// late reply is never taken as the answer to the next query.
+// late reply is never taken as the answer to the next query. On LAN the
+// link also keeps count of replies still on their way (LanLink).
 void discardPendingInput()
 {
     LinkPorts& p = ports();
@@ -40,8 +44,8 @@ void discardPendingInput()
         if (p.serialPort.inBufferCount() > 0)
             p.serialPort.input();
     } else if (gInterfaceType == LinkKind::Lan) {
-        if (p.lanSocket.state() == LanState::Connected && p.lanSocket.bytesReceived() > 0)
-            p.lanSocket.getData();
+        g_lateReplies = p.lanSocket.discardPending();
+        NoteLateReplies(g_lateReplies);
     }
 }
 
@@ -389,7 +393,10 @@ static QString queryLan(const QString& cmd, int tmo)
         DelayMs(gCmdDelay);
     if (tmo > 1)
         SetLanTimeout(tmo * 1000);
-    return LanReceive(ports().lanSocket, &g_replyArrived);
+    int late = 0;
+    const QString reply = LanReceive(ports().lanSocket, &g_replyArrived, &late);
+    g_lateReplies += late;
+    return reply;
 }
 
 // One query on the link in use, without trace and count; throws what the
@@ -398,6 +405,7 @@ static QString exchange(int offset, const QString& cmd, int tmo)
 {
     g_replyArrived = false;
     g_sendFailed = false;
+    g_lateReplies = 0;
     discardPendingInput();
     switch (gInterfaceType) {
     case LinkKind::Rs232:
@@ -425,6 +433,7 @@ static void probeSource()
     const bool entry = g_queryEntry;
     const bool busy = gQueryBusy;
     const bool arrived = g_replyArrived;
+    const int late = g_lateReplies;
     const bool sendFailed = g_sendFailed;
     g_queryEntry = true;
     traceCommand(ProbeQuery);
@@ -437,7 +446,8 @@ static void probeSource()
     }
     if (gMonitorResponses)
         TraceLine("<-- " + reply);
-    const bool answered = !failed && (!reply.isEmpty() || g_replyArrived);
+    // A late reply of an earlier query shows the source is there.
+    const bool answered = !failed && (!reply.isEmpty() || g_replyArrived || g_lateReplies > 0);
     if (answered)
         NoteQueryAnswered();
     else if (failed || g_sendFailed)
@@ -447,6 +457,7 @@ static void probeSource()
     g_queryEntry = entry;
     gQueryBusy = busy;
     g_replyArrived = arrived;
+    g_lateReplies = late;
     g_sendFailed = sendFailed;
     probing = false;
 }
@@ -477,8 +488,10 @@ QString Query(int offset, const QString& cmd, int tmo)
     // an urgent command cut short, or a link already reported down, says
     // nothing of a silent source; nor does the simulated source, which is
     // asked nothing.
+    // A late reply of an earlier query dropped meanwhile shows the source is
+    // there, only slow (told once, see NoteLateReplies).
     const bool sent = gInterfaceType != LinkKind::None && (gInterfaceType != LinkKind::Rs232 || offset == 0);
-    if (!reply.isEmpty() || g_replyArrived)
+    if (!reply.isEmpty() || g_replyArrived || g_lateReplies > 0)
         NoteQueryAnswered();
     else if (sent && !UrgentCommandPending() && !LinkIsDown() && (NoteQueryUnanswered() || g_sendFailed))
         probeSource();

@@ -163,9 +163,12 @@ void QuerySourceLimits(int modelIndex)
     if (gInterfaceType == LinkKind::Rs232)
         SendCommand(0, "syst:rwl");
 
+    // The hold-off is waited after every relay switch: a reply outside the
+    // range the source can be set to is brought inside it, so no reply
+    // holds the program for longer than a second.
     r = ask("pons:relay:hold?");
-    if (ReplyNumber(r))
-        gRelayHoldoff = int(std::floor(val(r) * 1000 + 1e-9));
+    if (const auto v = ReplyNumber(r); v && std::isfinite(*v))
+        gRelayHoldoff = int(std::floor(qBound(0.0, *v * 1000, double(RelayHoldoffMaxMs)) + 1e-9));
 
     if (!TrafficRefused())
         ui::SetStatusText(1, "Query of AC source limits done...");

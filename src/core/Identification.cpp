@@ -122,16 +122,7 @@ QString identifyLan(qint32 port, QString& text, bool& failed)
     try {
         if (s.state() == LanState::Closed || s.state() == LanState::Error)
             s.connectTo(text, quint16(port));
-        programClock().processEvents();
-        gLanConnected = false;
-        for (int i = 0; i < 100; ++i) {
-            DelayMs(100);
-            if (s.state() == LanState::Connected) {
-                gLanConnected = true;
-                break;
-            }
-            programClock().processEvents();
-        }
+        gLanConnected = AwaitLanConnection(s);
         if (!gLanConnected) {
             s.close();
             failed = true;

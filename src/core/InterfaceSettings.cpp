@@ -121,18 +121,9 @@ bool ConnectLanLink(const QString& host, quint16 port, const std::function<void(
     const LanState st = s.state();
     if (st == LanState::Closed || st == LanState::Error)
         s.connectTo(host.trimmed(), port);
-    programClock().processEvents();
-    gLanConnected = false;
-    for (int poll = 1; poll <= iface::ConnectPolls; ++poll) {
-        DelayMs(iface::ConnectPollMs);
-        if (afterPoll)
-            afterPoll(poll);
-        if (s.state() == LanState::Connected) {
-            gLanConnected = true;
-            return true;
-        }
-        programClock().processEvents();
-    }
+    gLanConnected = AwaitLanConnection(s, afterPoll);
+    if (gLanConnected)
+        return true;
     s.close();
     gLanConnected = false;
     return false;

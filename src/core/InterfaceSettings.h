@@ -1,4 +1,5 @@
 #pragma once
+#include "Lan.h"
 #include "SourceTypes.h"
 #include <QString>
 #include <QStringList>
@@ -17,8 +18,8 @@ constexpr int CommPortCount = 8;      // Com1 .. Com8
 constexpr int BaudCount = 7;          // 9600 .. 460800
 constexpr int GpibAddressCount = 31;  // 0 .. 30
 constexpr int BoardMax = 7;           // NI-488.2 boards 0 .. 7
-constexpr int ConnectPolls = 100;     // LAN connect wait: 100 polls ...
-constexpr int ConnectPollMs = 100;    // ... 100 ms apart
+constexpr int ConnectPolls = LanConnectPolls;    // LAN connect wait: 100 polls ...
+constexpr int ConnectPollMs = LanConnectPollMs;  // ... 100 ms apart
 constexpr int HelpTopic = 170;
 // Shown in the IP address box while no address has been stored.
 inline const QString DefaultIpAddress = QStringLiteral("192.168.1.100");

@@ -28,10 +28,22 @@ bool LanSend(LanLink& socket, const QString& cmd)
     return sent;
 }
 
-QString LanReceive(LanLink& socket, bool* arrived)
+namespace {
+bool endsWithLineEnd(const QByteArray& data)
+{
+    QByteArray tail = data;
+    if (tail.endsWith('\0'))
+        tail.chop(1);
+    return tail.endsWith('\n');
+}
+}
+
+QString LanReceive(LanLink& socket, bool* arrived, int* late)
 {
     if (arrived)
         *arrived = false;
+    if (late)
+        *late = 0;
     try {
         if (gLanTimeout == 0)
             gLanTimeout = 10000;
@@ -41,21 +53,31 @@ QString LanReceive(LanLink& socket, bool* arrived)
             return QString();
         }
         const qint32 pollMs = qint32(numtext::roundHalfEven(gLanTimeout / 100.0));
+        // What has come for this query, without the late replies of
+        // earlier ones that came ahead of it.
+        QByteArray data;
+        int dropped = 0;
+        const auto pull = [&] {
+            if (socket.bytesReceived() > 0)
+                data += socket.getData();
+            dropped += socket.dropLateReplies(data);
+            return int(data.size());
+        };
         // The first bytes of a reply on a quick link arrive within one poll;
         // waiting for them here saves the poll that would only notice them.
         socket.waitForData(pollMs);
-        int prev = socket.bytesReceived();
+        int prev = pull();
         bool stable = false;
         programClock().processEvents();
         for (int i = 0; i < 100; ++i) {
             WaitMs(pollMs);
-            const int n = socket.bytesReceived();
-            if (n > prev) {
+            const int n = pull();
+            if (n != prev) {
                 prev = n;
-            } else if (n == prev && n != 0) {
+            } else if (n != 0) {
                 // A text reply ends with its line end: a reply whose rest is
                 // still on its way is not taken in two halves.
-                if (stable && socket.endsWithLineEnd())
+                if (stable && endsWithLineEnd(data))
                     break;
                 stable = true;
             }
@@ -70,7 +92,11 @@ QString LanReceive(LanLink& socket, bool* arrived)
             if (UrgentCommandPending())
                 break;
         }
-        QByteArray data = socket.getData();
+        socket.settleReply(data);
+        if (dropped > 0)
+            NoteLateReplies(dropped);
+        if (late)
+            *late = dropped;
         if (arrived)
             *arrived = !data.isEmpty();
         if (data.endsWith('\0'))
@@ -82,6 +108,22 @@ QString LanReceive(LanLink& socket, bool* arrived)
         dialogs().message(e.description, gAppTitle, MsgIcon::Critical);
         return QString();
     }
+}
+
+bool AwaitLanConnection(LanLink& socket, const std::function<void(int)>& afterPoll)
+{
+    programClock().processEvents();
+    for (int poll = 1; poll <= LanConnectPolls; ++poll) {
+        DelayMs(LanConnectPollMs);
+        // The connect goes on while events run: the state is asked after
+        // they have had their turn.
+        programClock().processEvents();
+        if (afterPoll)
+            afterPoll(poll);
+        if (socket.state() == LanState::Connected)
+            return true;
+    }
+    return false;
 }
 
 QByteArray LanReceiveBinary(LanLink& socket)

@@ -2,6 +2,7 @@
 #include "SourceTypes.h"
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class LanLink;
 
@@ -17,7 +18,17 @@ bool LanSend(LanLink& socket, const QString& cmd);
 // A connection that goes away meanwhile ends the wait and is reported once.
 // `arrived`, when given, tells whether any bytes came (an empty line is an
 // answer, nothing at all is not).
-QString LanReceive(LanLink& socket, bool* arrived = nullptr);
+// A reply that comes after its query gave up is dropped, never taken for a
+// later query's (see LanLink::dropLateReplies); `late`, when given, tells
+// how many such replies this wait dropped.
+QString LanReceive(LanLink& socket, bool* arrived = nullptr, int* late = nullptr);
+// The wait for a connect in progress: up to LanConnectPolls polls
+// LanConnectPollMs apart, window events running before the state is asked
+// at each, so a connect is never given up while it is under way.
+// afterPoll(n) runs after poll n (1..100). True once connected.
+constexpr int LanConnectPolls = 100;
+constexpr int LanConnectPollMs = 100;
+bool AwaitLanConnection(LanLink& socket, const std::function<void(int poll)>& afterPoll = {});
 // The bytes that have arrived once any have; throws RuntimeError 999 when
 // none arrive in time.
 QByteArray LanReceiveBinary(LanLink& socket);

@@ -1,5 +1,6 @@
 #include "LinkHealth.h"
 #include "CommandServices.h"
+#include "Lan.h"
 #include "Links.h"
 #include "SourceState.h"
 #include "UiHooks.h"
@@ -12,6 +13,7 @@
 namespace {
 LinkHealth g_health = LinkHealth::Up;
 int g_unanswered = 0;
+int g_late = 0;
 int g_runs = 0;
 
 // Where the link that failed goes, as the box names it: the port or the
@@ -212,6 +214,30 @@ void ResetLinkHealth()
     g_dropped.clear();
     g_health = LinkHealth::Up;
     g_unanswered = 0;
+    g_late = 0;
+}
+
+int LateReplies() { return g_late; }
+
+QString LateRepliesText()
+{
+    return "The AC source answers later than the reply time-out of " + QString::number(gLanTimeout) + " ms (" +
+           linkPlace() +
+           ").\r\nIts late replies are dropped: the queries they belong to read no reply.\r\nCheck the network "
+           "path to the source.";
+}
+
+void NoteLateReplies(int count)
+{
+    if (count <= 0)
+        return;
+    g_unanswered = 0;
+    const bool tell = g_late < LateRepliesToReport && g_late + count >= LateRepliesToReport;
+    g_late += count;
+    if (tell && gInterfaceType != LinkKind::None) {
+        ui::SetStatusText(1, QStringLiteral("The AC source answers later than the reply time-out"));
+        dialogs().message(LateRepliesText(), gAppTitle, MsgIcon::Exclamation);
+    }
 }
 
 QString LinkStatusText()

@@ -118,8 +118,20 @@ void NoteCommandDropped();
 // The same for a command the bus refused while the source still answers
 // (a GPIB send with ERR set, the probe answered).
 void NoteCommandRefused();
-// The link was opened (again): up, count cleared, reported again next time.
+// The link was opened (again): up, counts cleared, reported again next time.
 void ResetLinkHealth();
+// Replies that came after their query had given up were recognised and
+// dropped (the link layer calls this with how many). A late reply shows
+// the source is there: it counts as an answer for the silent-source check.
+// Once LateRepliesToReport of them have come since the link was opened,
+// the operator is told once that the source answers later than the reply
+// time-out (the box names the link and the time-out).
+void NoteLateReplies(int count);
+// Late replies dropped since the link was opened.
+int LateReplies();
+constexpr int LateRepliesToReport = 3;
+// The text of that box.
+QString LateRepliesText();
 // The link panel of the status bar: "USB/COM1", "IEEE-488 #1", "IP# ..." or
 // "Simulation", marked when the link is down.
 QString LinkStatusText();

@@ -5,6 +5,12 @@
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QTimer>
+#ifdef __linux__
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <cstddef>
+#endif
 
 SerialLink::SerialLink() = default;
 SerialLink::~SerialLink() = default;
@@ -128,8 +134,8 @@ LanState LanLink::state()
 {
     if (!m_socket)
         return LanState::Closed;
-    if (m_socket->state() == QAbstractSocket::ConnectingState)
-        m_socket->waitForConnected(0);
+    // The state as the socket knows it: a connect in progress goes on as
+    // events run (asking the socket to wait here would give it up at once).
     switch (m_socket->state()) {
     case QAbstractSocket::UnconnectedState: return m_error ? LanState::Error : LanState::Closed;
     case QAbstractSocket::HostLookupState: return LanState::ResolvingHost;
@@ -147,7 +153,12 @@ void LanLink::connectTo(const QString& host, quint16 port)
     if (!m_socket) {
         m_socket = std::make_unique<QTcpSocket>();
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this] { m_error = true; });
+        // A wait for data that ran out is no fault of the link, and a
+        // connection the source closed is closed, not failed.
+        QObject::connect(m_socket.get(), &QAbstractSocket::errorOccurred, [this](QAbstractSocket::SocketError e) {
+            if (e != QAbstractSocket::SocketTimeoutError && e != QAbstractSocket::RemoteHostClosedError)
+                m_error = true;
+        });
         // The option only reaches a socket that exists: set it again once
         // connected, or a query after a command waits for the source's
         // delayed acknowledgement of that command (some 40 ms).
@@ -157,6 +168,8 @@ void LanLink::connectTo(const QString& host, quint16 port)
     m_error = false;
     m_wasConnected = false;
     m_host = host;
+    m_owed = 0;
+    m_restOwed = false;
     // A new connection is a link opened again.
     ResetLinkHealth();
     m_socket->connectToHost(host, port);
@@ -169,26 +182,165 @@ void LanLink::close()
     m_socket->abort();
     m_error = false;
     m_wasConnected = false;
+    m_owed = 0;
+    m_restOwed = false;
 }
 
 int LanLink::bytesReceived()
 {
     if (!m_socket)
         return 0;
-    m_socket->waitForReadyRead(0);
+    // Only a connected socket is read: on one still connecting the wait
+    // would give the connect up.
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->waitForReadyRead(0);
     return int(m_socket->bytesAvailable());
 }
 
 void LanLink::waitForData(int ms)
 {
-    if (m_socket && m_socket->bytesAvailable() == 0)
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesAvailable() == 0)
         m_socket->waitForReadyRead(ms);
+}
+
+namespace {
+// The end of the first line in data (past its LF and a NUL behind it), or
+// -1 when no line is complete.
+qsizetype lineEnd(const QByteArray& data, qsizetype from = 0)
+{
+    const qsizetype lf = data.indexOf('\n', from);
+    if (lf < 0)
+        return -1;
+    return lf + 1 < data.size() && data[lf + 1] == '\0' ? lf + 2 : lf + 1;
+}
+
+bool endsWithLine(const QByteArray& data)
+{
+    QByteArray tail = data;
+    if (tail.endsWith('\0'))
+        tail.chop(1);
+    return tail.endsWith('\n');
+}
+}
+
+void LanLink::settleReply(const QByteArray& taken)
+{
+    // A reply without its line end may be one cut short by the time-out
+    // (its rest still coming) or one the source never ends: owed, but not
+    // for certain.
+    if (taken.isEmpty() || !endsWithLine(taken))
+        ++m_owed;
+    else
+        m_owed = 0;
+}
+
+qint64 LanLink::minRoundTripUs() const
+{
+#ifdef __linux__
+    if (!m_socket || m_socket->socketDescriptor() < 0)
+        return 0;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(int(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return 0;
+    // The smallest sample only: the smoothed figure grows with acknowledgements
+    // the peer delays, and is no bound on how soon a reply can come.
+    if (size >= socklen_t(offsetof(tcp_info, tcpi_min_rtt) + sizeof info.tcpi_min_rtt) && info.tcpi_min_rtt != ~0u)
+        return qint64(info.tcpi_min_rtt);
+    return 0;
+#else
+    return 0;
+#endif
+}
+
+int LanLink::dropLateReplies(QByteArray& received)
+{
+    int dropped = 0;
+    if (m_restOwed) {
+        const qsizetype end = lineEnd(received);
+        if (end < 0)
+            return 0;
+        received.remove(0, end);
+        m_restOwed = false;
+        ++dropped;
+    }
+    while (m_owed > 0) {
+        const qsizetype end = lineEnd(received);
+        if (end < 0)
+            break;
+        const bool another = lineEnd(received, end) >= 0;
+        // A reply takes at least one round trip; allow a tenth for the
+        // clock's grain.
+        const qint64 since = m_sent.isValid() ? m_sent.nsecsElapsed() / 1000 : 0;
+        const bool tooSoon = since * 10 < minRoundTripUs() * 9;
+        if (!another && !tooSoon)
+            break;
+        received.remove(0, end);
+        --m_owed;
+        ++dropped;
+    }
+    return dropped;
+}
+
+int LanLink::dropLateRepliesBeforeBlock(QByteArray& received)
+{
+    int dropped = 0;
+    while (m_owed > 0 || m_restOwed) {
+        qsizetype i = 0;
+        while (i < received.size() && (received[i] == ' ' || received[i] == '\r' || received[i] == '\n'))
+            ++i;
+        if (i >= received.size() || (received[i] == '#' && !m_restOwed))
+            break;
+        const qsizetype end = lineEnd(received, i);
+        if (end < 0)
+            break;
+        received.remove(0, end);
+        if (m_restOwed)
+            m_restOwed = false;
+        else
+            --m_owed;
+        ++dropped;
+    }
+    return dropped;
+}
+
+int LanLink::discardPending()
+{
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState || bytesReceived() == 0)
+        return 0;
+    QByteArray data = getData();
+    int dropped = 0;
+    if (m_restOwed) {
+        const qsizetype end = lineEnd(data);
+        if (end < 0)
+            return 0;  // the rest of the line is still on its way
+        data.remove(0, end);
+        m_restOwed = false;
+        ++dropped;
+    }
+    // Whole lines here came before the next query went out: replies to
+    // earlier ones, as many as are owed.
+    qsizetype end;
+    while (m_owed > 0 && (end = lineEnd(data)) >= 0) {
+        data.remove(0, end);
+        --m_owed;
+        ++dropped;
+    }
+    // A line begun and not ended is the start of a late reply too.
+    if (!data.isEmpty() && !endsWithLine(data) && m_owed > 0) {
+        --m_owed;
+        m_restOwed = true;
+    }
+    return dropped;
 }
 
 void LanLink::send(const QByteArray& data)
 {
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
         throw RuntimeError(40006, "Wrong protocol or connection state for the requested transaction or request");
+    // Timed from before the write: a reply cannot come sooner than that, and
+    // a thread put aside after the write would otherwise see it come early.
+    m_sent.start();
     m_socket->write(data);
     m_socket->flush();
 }

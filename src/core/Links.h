@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include "SourceTypes.h"
 #include <functional>
@@ -81,11 +82,46 @@ public:
     bool wasConnected() const { return m_wasConnected; }
     // The host last asked for by connectTo() (empty before the first).
     QString peerName() const { return m_host; }
+
+    // Replies that may still come for queries that gave up on them. The
+    // source answers every query line with one reply line, in order, so a
+    // reply that comes after its query's time-out arrives ahead of the
+    // next query's own reply; these keep count of such replies so that one
+    // is never taken for a later query's. A new connection owes nothing.
+    //
+    // A receive that ends tells what it took: nothing or a line without its
+    // end (the reply, or its rest, may still come) or a whole line (the
+    // source answered in order: nothing older is still coming).
+    void settleReply(const QByteArray& taken);
+    // Drops from the bytes received for the present query the late replies
+    // of earlier ones and returns how many it dropped. The rest of a line
+    // whose start was dropped before the query went out is always dropped.
+    // An owed line is dropped only where it cannot be the present query's
+    // reply: another line has come behind it, or it came sooner after the
+    // query went out than the connection's shortest round trip allows.
+    // Otherwise it is taken as the reply (the source left the earlier
+    // queries unanswered, as some do with a query they do not know).
+    int dropLateReplies(QByteArray& received);
+    // The same ahead of a data block, which starts with "#": a whole text
+    // line in front of it is a late reply while one is owed.
+    int dropLateRepliesBeforeBlock(QByteArray& received);
+    // Drops what has arrived from earlier exchanges (before a query goes
+    // out); returns how many owed late replies were among it.
+    int discardPending();
+    // Late replies still owed (tests).
+    int repliesOwed() const { return m_owed + (m_restOwed ? 1 : 0); }
+    // The shortest round trip the connection has measured, microseconds;
+    // 0 when unknown.
+    qint64 minRoundTripUs() const;
 private:
     std::unique_ptr<QTcpSocket> m_socket;
     bool m_error = false;
     bool m_wasConnected = false;
     QString m_host;
+    int m_owed = 0;           // queries that got nothing of their reply
+    bool m_restOwed = false;  // the rest of a line whose start was dropped
+    QElapsedTimer m_sent;     // since the last bytes went out (real time,
+                              // as the round trip is)
 };
 
 // The main window's link controls and one-shot timers.

@@ -3,6 +3,7 @@
 #include "CommandServices.h"
 #include "GpibReport.h"
 #include "Lan.h"
+#include "LinkHealth.h"
 #include "Links.h"
 #include "RuntimeError.h"
 #include "SourceState.h"
@@ -62,8 +63,7 @@ Next sendLan(const InterfaceChoice& c, const QString& command, TerminalView& vie
         return Next::ErrorQueue;
     }
     // A reply that came after an earlier query gave up is not this one's.
-    if (s.bytesReceived() > 0)
-        s.getData();
+    NoteLateReplies(s.discardPending());
     traceCommand(command);
     LanSend(s, command);
     resetAndSelfTestWaits(command, view);

@@ -33,8 +33,8 @@ void discardPendingInput(LinkKind link)
     LinkPorts& p = ports();
     if (link == LinkKind::Rs232 && p.serialPort.inBufferCount() > 0)
         p.serialPort.input();
-    else if (link == LinkKind::Lan && p.lanSocket.state() == LanState::Connected && p.lanSocket.bytesReceived() > 0)
-        p.lanSocket.getData();
+    else if (link == LinkKind::Lan)
+        NoteLateReplies(p.lanSocket.discardPending());
 }
 
 void drainSerial()

@@ -921,6 +921,21 @@ void EmulatedSource::setDropAfter(int lines)
     m_faults.dropAfterLines = lines > 0 ? lines : -1;
 }
 
+void EmulatedSource::setLateReply(const QString& line)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.lateLine = line;
+}
+
+bool EmulatedSource::takeLateReply(const QByteArray& line)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_faults.lateLine.isEmpty() || QString::fromLatin1(line) != m_faults.lateLine)
+        return false;
+    m_faults.lateLine.clear();
+    return true;
+}
+
 bool EmulatedSource::takeDrop()
 {
     QMutexLocker lock(&m_mutex);

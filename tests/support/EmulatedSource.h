@@ -145,6 +145,7 @@ public:
         int optionCount = -1;      // "*opt?" field count; -1 = options.size()
         int dropAfterLines = -1;   // lines until the link closes the connection; -1 never
         int silentAfterQueries = -1;  // query lines still answered before it goes silent; -1 never
+        QString lateLine;          // the next line equal to this gets its reply late (once)
     };
 
     EmulatedSource();
@@ -194,6 +195,13 @@ public:
     // The source that stops answering: the next n query lines are answered,
     // every later one is run but gets no reply (until -1 switches it off).
     void setSilentAfter(int queries);
+    // The one late reply: the reply to the next line received equal to
+    // `line` is held back until the line after it has come (the program
+    // gave up on it and asked something else), and goes out just ahead of
+    // that line's reply. Fires once.
+    void setLateReply(const QString& line);
+    // For the links: true for the line set late (once).
+    bool takeLateReply(const QByteArray& line);
     // For the links: true once after the line that ran the drop fault out.
     bool takeDrop();
     // Runs action in the link's thread when a line equal to `line` arrives,

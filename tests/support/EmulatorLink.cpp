@@ -1,5 +1,6 @@
 #include "EmulatorLink.h"
 #include "EmulatedSource.h"
+#include <utility>
 
 EmulatorLink::EmulatorLink(EmulatedSource& source, Writer writer, QObject* parent)
     : QObject(parent), m_source(source), m_write(std::move(writer)), m_timer(this)
@@ -19,6 +20,10 @@ void EmulatorLink::feed(const QByteArray& bytes)
         m_buffer.remove(0, lf + 1);
         if (line.endsWith('\r'))
             line.chop(1);
+        // A reply held back goes out once the next line has come.
+        if (!m_held.isEmpty())
+            schedule(std::exchange(m_held, QByteArray()));
+        const bool late = m_source.takeLateReply(line);
         const QList<QByteArray> replies = m_source.handleLine(line);
         if (m_source.takeDrop()) {
             // The closer resets this link: the rest of the input goes too.
@@ -27,14 +32,19 @@ void EmulatorLink::feed(const QByteArray& bytes)
                 return;
             }
         }
-        for (const QByteArray& reply : replies)
-            schedule(reply);
+        for (const QByteArray& reply : replies) {
+            if (late)
+                m_held += reply;
+            else
+                schedule(reply);
+        }
     }
 }
 
 void EmulatorLink::reset()
 {
     m_buffer.clear();
+    m_held.clear();
     m_queue.clear();
     m_timer.stop();
 }

@@ -38,6 +38,7 @@ private:
     Writer m_write;
     Closer m_close;
     QByteArray m_buffer;
+    QByteArray m_held;  // a reply held back until the next line (late fault)
     QList<Pending> m_queue;
     QTimer m_timer;
     QElapsedTimer m_clock;

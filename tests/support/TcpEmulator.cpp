@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <sched.h>
 
 namespace {
 // Lives in the emulator thread; owns the server, the connection and the link.
@@ -15,8 +16,12 @@ public:
     {
     }
 
-    quint16 listen()
+    quint16 listen(const QHostAddress& address, int networkNamespace)
     {
+        // The listening socket, and every connection it accepts, lives in
+        // the namespace of the thread that makes it.
+        if (networkNamespace >= 0 && setns(networkNamespace, CLONE_NEWNET) != 0)
+            return 0;
         m_server = new QTcpServer(this);
         m_link = new EmulatorLink(
             m_source,
@@ -29,7 +34,7 @@ public:
             this);
         m_link->setCloser([this] { drop(); });
         QObject::connect(m_server, &QTcpServer::newConnection, this, [this] { accept(); });
-        if (!m_server->listen(QHostAddress::LocalHost, 0))
+        if (!m_server->listen(address, 0))
             return 0;
         return m_server->serverPort();
     }
@@ -104,13 +109,15 @@ TcpEmulator::TcpEmulator(EmulatedSource& source) : m_source(source) {}
 
 TcpEmulator::~TcpEmulator() { stop(); }
 
-quint16 TcpEmulator::start()
+quint16 TcpEmulator::start() { return start(QHostAddress::LocalHost); }
+
+quint16 TcpEmulator::start(const QHostAddress& address, int networkNamespace)
 {
     stop();
     auto* worker = new TcpWorker(m_source, m_handled, m_accepted);
     m_thread.start(QStringLiteral("TcpEmulator"), worker);
     quint16 port = 0;
-    m_thread.call([&] { port = worker->listen(); });
+    m_thread.call([&] { port = worker->listen(address, networkNamespace); });
     m_port = port;
     return port;
 }

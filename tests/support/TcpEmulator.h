@@ -1,5 +1,6 @@
 #pragma once
 #include "EmulatorThread.h"
+#include <QHostAddress>
 #include <QtGlobal>
 #include <atomic>
 
@@ -19,6 +20,10 @@ public:
 
     // Starts listening; returns the port (0 when listening failed).
     quint16 start();
+    // The same on another address of this machine, from the network
+    // namespace networkNamespace (a descriptor; -1: the caller's), which the
+    // emulator's thread joins before it listens (see DelayedNetwork).
+    quint16 start(const QHostAddress& address, int networkNamespace = -1);
     void stop();
     quint16 port() const { return m_port; }
     // Closes the present connection from the source's side.
