@@ -429,6 +429,9 @@ private slots:
         gFrequency = 60;
         gOutputMode = OutputMode::Ac;
         gCurrentMax = 20;
+        gFreqMin = 45;
+        gFreqMax = 1000;
+        gAcVoltLimitHigh = 300;
         fx.src.withState([](EmulatedSource::State& s) {
             s.meas.whmRunning = true;
             s.limCurrent = 20;
@@ -476,7 +479,7 @@ private slots:
         QVERIFY2(endAt > runAt, qPrintable(log.join(" | ")));
         const QStringList run = log.mid(runAt, endAt - runAt + 1);
         QVERIFY2(run.filter(QRegularExpression("^whm:")).isEmpty(), qPrintable(run.join(" | ")));
-        QVERIFY(fx.dlg.messages().isEmpty());
+        QVERIFY2(fx.dlg.messages().isEmpty(), qPrintable(fx.dlg.messages().join(" | ")));
     }
 };
 
