@@ -462,6 +462,13 @@ static void probeSource()
     probing = false;
 }
 
+bool ProbeSource()
+{
+    if (!LinkIsDown())
+        probeSource();
+    return !LinkIsDown();
+}
+
 QString Query(int offset, const QString& cmd, int tmo)
 {
     // Nothing is traced or sent; a query already waiting keeps its flags

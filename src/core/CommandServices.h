@@ -27,6 +27,12 @@ QString SendCommandChecked(int offset, const QString& cmd);
 // LinkHealth.h), when an urgent command cut the wait short, or when asked
 // from inside the wait of another query (that query keeps its flags).
 QString Query(int offset, const QString& cmd, int tmo = 1);
+// Asks the probe query now, as the services do after unanswered queries: an
+// answer (or a late reply of an earlier query) clears the count of
+// unanswered queries; no answer marks the source silent, a refused send the
+// link lost. Nothing is asked while the link is down, a probe is under way
+// or an urgent command waits. True while the link is up.
+bool ProbeSource();
 // The reply without the CR and LF characters that end it: sources end their
 // lines with LF or with CR LF. Every text reply read from a link goes through
 // this before anything looks at it.

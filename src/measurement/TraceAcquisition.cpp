@@ -129,18 +129,13 @@ namespace {
 
 QString phaseText(int phase) { return QString(PhaseLetter(phase)); }
 
-
-
 // A fetch without a reply counts as an unanswered query. At the bound the
 // source is asked the probe query once; no answer to it marks it silent.
 void noteRecordUnanswered()
 {
     if (!NoteQueryUnanswered())
         return;
-    NoteQueryAnswered();  // the probe below is judged on its own
-    const QString idn = Query(0, ProbeQuery, 1);
-    if (idn.isEmpty() && !LinkIsDown() && !UrgentCommandPending())
-        ReportSourceSilent();
+    ProbeSource();
 }
 
 TraceCaptureOutcome failed(TraceCaptureOutcome o, const TraceHooks& h, int phase, const QString& why)
