@@ -4,6 +4,7 @@
 // table (tst_linkloss) checks the same things of every row; a runner's own
 // function checks what only that runner has (its record, its file, its
 // grid) with the QtTest macros.
+#include "TableSteps.h"
 #include "transients/ListFixture.h"
 #include <compliance/tables/SequenceGrid.h>
 #include <core/LinkHealth.h>
@@ -116,10 +117,6 @@ struct LossFixture : ListFixture {
     void inject(Fault f, LossSeen& seen) { InjectFault(f, *bus, *src, seen, atFault); }
     void end(LossSeen& seen) { EndSeen(seen, *src, atFault, *dlg); }
 };
-
-// Three DO-160 steps of one phase, each dwelling `dwell` seconds
-// (LinkLossTableRuns.cpp).
-tables::SequenceGrid Do160ThreeSteps(const QString& dwell = QStringLiteral("60"));
 
 // What the operator's recovery of a link marked silent left behind: the
 // box that reported the loss, then, from the try on (Verify or the

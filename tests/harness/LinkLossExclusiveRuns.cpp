@@ -45,15 +45,6 @@ using ListView = RecordingListView;
 // Three transients of Table 2 on phase A.
 switching::Snapshot threeTransients() { return ThreeTable2Transients({true, false, false}); }
 
-tables::RunSource tableSource()
-{
-    tables::RunSource source = tables::RunSource::fromSourceState();
-    source.frequency = 400;
-    source.voltMax = 300;
-    source.freqMax = 1200;
-    return source;
-}
-
 }  // namespace
 
 namespace loss {

@@ -1,6 +1,7 @@
 // Rows of the link-loss table: the firmware-driven DO-160 and MIL-STD-704
 // runs and the DC ripple test.
 #include "LinkLossCase.h"
+#include "RunSetups.h"
 #include "compliance/firmware/FirmwareFixture.h"
 #include <QtTest>
 #include <compliance/firmware/DcRipple.h>
@@ -35,36 +36,6 @@ void firmwareRun(FirmwareRun& run, FirmwareFixture& fx, RecordingRunView& view, 
     QVERIFY(!run.running());
     seen.result = run.info.TestResult;
 }
-
-struct RippleView : DcRippleView {
-    QStringList status;
-    std::function<void(int)> onProgress;
-    void setStatus(const QString& t) override { status << t; }
-    void setProgress(int v, int) override
-    {
-        if (onProgress)
-            onProgress(v);
-    }
-    void setProgressText(const QString&) override {}
-    void setStartEnabled(bool) override {}
-    void setSettingsEnabled(bool) override {}
-    void setAbortEnabled(bool) override {}
-    void showRelay(bool) override {}
-    void setBusyCursor(bool) override {}
-};
-
-// The ripple test loaded and its window activated, the relay closed.
-struct RippleRow : FirmwareFixture {
-    RippleView view;
-    DcRippleTest test{view};
-    RippleRow()
-    {
-        bus->setMaxWaitMs(5);
-        gOutputOn = RelayState::Closed;
-        test.load();
-        test.activate();
-    }
-};
 
 }  // namespace
 
@@ -101,31 +72,12 @@ void firmwareMs704Advanced(Fault f, LossSeen& seen)
     FirmwareFixture fx;
     fx.bus->setMaxWaitMs(5);
     QTemporaryDir dir;
-    gOptions[Option::Advanced] = true;
-    gWaveAcqPeriod = 10.4f;
-    for (auto& p : gPhaseSettings) {
-        p.ACVolt = 115;
-        p.CurrLimit = 5;
-    }
-    fx.src->withState([](EmulatedSource::State& s) {
-        s.firmware.testSeconds = 120;
-        s.arrayMode = QStringLiteral("BIN");
-    });
-    Ms704Selection sel = MakeMs704Selection();
-    sel.limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
-    FirmwareSourceFacts facts;
-    facts.threePhase = true;
-    facts.linked = true;
-    Ms704AdaptToSource(sel, facts);
-    sel.singleStep = true;
-    sel.testCondition = 26;
-    sel.base.box(0, 0).value = 1;  // Steady State Limits, Nominal Voltage
+    fx.src->withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 120; });
+    Ms704Selection sel = AdvancedMs704Selection(fx);
     RecordingRunView view;
     Ms704Readings readings;
     Ms704Run run(sel, view, readings);
-    run.reportsFolder = dir.path();
-    run.durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
-    run.random = [] { return 0.5; };
+    SetUpAdvancedRun(run, dir.path());
     const QString logPath = dir.filePath("MS704_Meas_Log.txt");
     auto logLines = [&] {
         QFile log(logPath);

@@ -1,6 +1,7 @@
 // Rows of the link-loss table: the harmonic capture, the trace capture in
 // continuous mode and the watt-hour meter.
 #include "LinkLossCase.h"
+#include "ReadingSetups.h"
 #include <QtTest>
 #include <QLabel>
 #include <measurement/HarmonicAcquisition.h>
@@ -11,22 +12,6 @@
 #include <QTemporaryDir>
 #include <platform/ProgramTimer.h>
 #include <QTimer>
-
-namespace {
-
-// The harmonic log of phase A into `path`, overwritten, a spectrum a second.
-LogSettingRec& harmonicLogOfPhaseA(const QString& path)
-{
-    LogSettingRec& rec = gLogSettings[1];
-    rec = LogSettingRec();
-    rec.FileName = path;
-    rec.Mode = LogFileMode::Overwrite;
-    rec.Interval = 1;
-    rec.Phase = {true, false, false};
-    return rec;
-}
-
-}  // namespace
 
 namespace loss {
 
@@ -60,7 +45,7 @@ void harmonicLog(Fault f, LossSeen& seen)
 {
     LossFixture fx;
     QTemporaryDir dir;
-    LogSettingRec& rec = harmonicLogOfPhaseA(dir.filePath("harm.txt"));
+    LogSettingRec& rec = HarmonicLogOfPhaseA(dir.filePath("harm.txt"));
     frmHMeas w;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     int spectra = 0;
@@ -90,21 +75,10 @@ void harmonicLog(Fault f, LossSeen& seen)
 void traceCapture(Fault f, LossSeen& seen)
 {
     LossFixture fx;
-    gOutputMode = OutputMode::Ac;
-    gWaveAcqPeriod = 10.4f;
+    TraceRunSettings run = PhaseAVoltageTrace(*fx.src);
     gWaveAcqOffset = 0;
-    gWaveAcqMode = false;
-    gAsciiMeasMode = false;
-    gWaveSettings.BufferSize = 16;
-    gWaveSettings.BufferOffset = 0;
-    fx.src->withState([](EmulatedSource::State& s) {
-        s.out.outputOn = true;
-        s.arrayMode = QStringLiteral("BIN");
-    });
-    TraceState st;
-    TraceRunSettings run;
-    run.param = TraceParam::Voltage;
     run.phase = 0;
+    TraceState st;
     QStringList statuses;
     int passes = 0;
     TraceRunHooks h;
@@ -177,7 +151,7 @@ void harmonicLogInsideAWait(Fault, LossSeen& seen)
 {
     LossFixture fx;
     QTemporaryDir dir;
-    LogSettingRec& rec = harmonicLogOfPhaseA(dir.filePath("harm.txt"));
+    LogSettingRec& rec = HarmonicLogOfPhaseA(dir.filePath("harm.txt"));
     frmHMeas w;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     w.acquirer().status = [&](const QString& s) { w.StatusBar1->showMessage(s); };

@@ -2,6 +2,7 @@
 // sequencer measures, on a source that answers at once and on one that
 // takes 150 ms for every reply; the meter beside the measurement log cycle.
 #include "LinkLossCase.h"
+#include "ReadingSetups.h"
 #include <QtTest>
 #include <measurement/MeasurementState.h>
 #include <measurement/frmMeas.h>
@@ -318,28 +319,14 @@ void meterBesideTheLogCycle(bool meterFirst, LossSeen& seen)
 {
     LanFixture fx;
     QuickWaitClock clock;
-    QVERIFY(fx.connect(false));
-    gAppTitle = "Torvimo";
+    SlowLanSource(fx, 150);
+    if (QTest::currentTestFailed())
+        return;
     gThreePhase = PhaseMode::Single;
-    gModelIndex = 4;
-    gCmdDelay = 0;
-    gMonitorCommands = false;
-    gMonitorResponses = false;
-    gDecimalChar = '.';
-    fx.src.withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
-    fx.src.setReplyDelay(150);
-    gOutputOn = RelayState::Closed;
     gVoltAverage = 1;
     gCurrAverage = 1;
     QTemporaryDir dir;
-    LogSettingRec& rec = gLogSettings[0];
-    rec = LogSettingRec();
-    rec.FileName = dir.filePath("meas.txt");
-    rec.Mode = LogFileMode::Overwrite;
-    rec.Enabled = true;
-    rec.Interval = 1;
-    rec.Phase = {true, false, false};
-    rec.Readout = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+    LogSettingRec& rec = VoltageLogOfPhaseA(dir.filePath("meas.txt"));
 
     frmWattHour meter;
     QVERIFY(!meter.tmrUpdate->isActive());

@@ -17,35 +17,12 @@
 
 namespace {
 
-struct TableView : tables::TableRunView {
-    QStringList statuses;
-    std::function<void(const QString&)> onStatus;
-    void setStatus(const QString& t) override
-    {
-        statuses << t;
-        if (onStatus)
-            onStatus(t);
-    }
-};
-
-// Three steps of one phase, each a range of its own, in a profile's columns.
-tables::SequenceGrid threeSteps(const QStringList& headers, const QStringList& cells)
-{
-    tables::SequenceGrid s;
-    s.grid.resize(3, int(headers.size()));
-    for (int c = 0; c < headers.size(); ++c)
-        s.grid.setHeader(c + 1, headers.at(c));
-    for (int r = 1; r <= 3; ++r)
-        s.grid.setRowCells(r, cells);
-    return s;
-}
-
 // A table run of three steps; the fault comes as step 2 starts. The EUT is
 // never acquired after a loss, and the result says why the run ended.
 void tableRun(tables::ProfileBinding profile, const tables::SequenceGrid& steps, Fault f, LossSeen& seen)
 {
     LossFixture fx;
-    TableView view;
+    RecordingTableView view;
     view.onStatus = [&](const QString& t) {
         if (t == "Executing test step 2 of 3")
             fx.inject(f, seen);
@@ -54,10 +31,7 @@ void tableRun(tables::ProfileBinding profile, const tables::SequenceGrid& steps,
     tables::RunOptions opt;
     opt.autoAcquire = true;
     bool acquired = false;
-    tables::RunSource source = tables::RunSource::fromSourceState();
-    source.frequency = 400;
-    source.voltMax = 300;
-    source.freqMax = 1200;
+    const tables::RunSource source = tableSource();
     // Each step dwells a minute: a run that went on would take minutes.
     seen.boundMs = 30000;
     QCOMPARE(run.run(steps, 1, opt, source, [&] { acquired = true; }), tables::RunOutcome::LinkLost);
@@ -87,26 +61,11 @@ struct MeasView : meas::PassView {
 
 }  // namespace
 
-tables::SequenceGrid Do160ThreeSteps(const QString& dwell)
-{
-    return threeSteps({"Freq", "F_Slew", "Volt_A", "V_Slew_A", "Shape_A", "Volt_B", "V_Slew_B", "Shape_B", "Volt_C",
-                       "V_Slew_C", "Shape_C", "Dwell", "Loop", "Link", "Description"},
-                      {"400", "max", "115", "", "", "115", "", "", "115", "", "", dwell, "", "", "step"});
-}
-
 namespace loss {
 
 void tableDo160(Fault f, LossSeen& seen) { tableRun(tables::Do160(), Do160ThreeSteps(), f, seen); }
 
-void tableMs704(Fault f, LossSeen& seen)
-{
-    tableRun(tables::Ms704(),
-             threeSteps({"Freq", "FSlew", "Volt_A", "VSlew_A", "Wave_A", "Volt_B", "VSlew_B", "Wave_B", "Volt_C",
-                         "VSlew_C", "Wave_C", "Dwell", "Loop", "Link", "PhsB", "PhsC", "Description"},
-                        {"400.0", "MAX", "115.0", "MAX", "", "115.0", "MAX", "", "115.0", "MAX", "", "60", "1", "", "",
-                         "", "step"}),
-             f, seen);
-}
+void tableMs704(Fault f, LossSeen& seen) { tableRun(tables::Ms704(), Ms704ThreeSteps("60"), f, seen); }
 
 // Three sequences of ten seconds on the run's timer; the fault comes after
 // the first. No EUT question, no verdict; a reading after the loss is never shown.

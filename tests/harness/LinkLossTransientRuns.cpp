@@ -1,6 +1,7 @@
 // Rows of the link-loss table: transient lists, the transient program, the
 // sequencer and modulation.
 #include "LinkLossCase.h"
+#include "RunSetups.h"
 #include <QtTest>
 #include <QLabel>
 #include <QCheckBox>
@@ -42,20 +43,8 @@ void transientList(Fault f, LossSeen& seen)
 void transientProgram(Fault f, LossSeen& seen)
 {
     LossFixture fx;
-    gOutputMode = OutputMode::Ac;
-    gThreePhase = PhaseMode::Single;
-    gWaveAcqMode = false;
-    gWaveformLast = 3;
-    gVoltRange = VoltRange::Low;
-    gAcVoltLimitLow = 150;   // the step's 100 V lies in the range in force
-    QFile::remove(frmTrans::AutosaveFile());
-    frmTrans w;
-    w.show();
-    const QStringList cells{"V Step", "20", "100", "", "0", "", ""};
-    for (int c = 0; c < cells.size(); ++c)
-        w.grid().setText(1, c + 1, cells.at(c));
-    w.grid().setRowType(1, steps::StepTypeIndex(cells.at(0)));
-    w.SetRowCells(1);
+    OneVoltStepProgram program(QStringLiteral("20"));
+    frmTrans& w = program.w;
     w.chkMonitor->setChecked(true);
     fx.clearLog();
     int readings = 0;
@@ -79,14 +68,7 @@ void sequencer(Fault f, LossSeen& seen)
 {
     using namespace sequence;
     LossFixture fx;
-    SequenceGrid g;
-    for (int n = 1; n <= 3; ++n) {
-        const int r = StepRow(n);
-        g.setText(r, 2, "60");
-        g.setText(r, 3, "120");
-        g.setText(r, 4, "5");
-        g.setText(r, 5, "5");
-    }
+    SequenceGrid g = ThreeSequencerSteps(QStringLiteral("5"));
     QStringList statuses;
     SequenceView view;
     view.status = [&](const QString& s) {

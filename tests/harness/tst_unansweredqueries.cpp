@@ -6,6 +6,7 @@
 // probe makes a lost link: one box, the result says so, and nothing more
 // reaches the source after the probe.
 #include "LinkLossCase.h"
+#include "RunSetups.h"
 #include "compliance/firmware/FirmwareFixture.h"
 #include "compliance/iec/IecRunFixture.h"
 #include "compliance/switching/SwitchingRunFake.h"
@@ -90,33 +91,14 @@ private:
 
 // ---- test tables -------------------------------------------------------------
 
-struct TableView : tables::TableRunView {
-    QStringList statuses;
-    void setStatus(const QString& t) override { statuses << t; }
-};
-
-tables::SequenceGrid threeSteps(const QStringList& headers, const QStringList& cells)
-{
-    tables::SequenceGrid s;
-    s.grid.resize(3, int(headers.size()));
-    for (int c = 0; c < headers.size(); ++c)
-        s.grid.setHeader(c + 1, headers.at(c));
-    for (int r = 1; r <= 3; ++r)
-        s.grid.setRowCells(r, cells);
-    return s;
-}
-
 // Three steps of two seconds: every one programmed, triggered and waited
 // for, whatever the status query answers.
 void tableRun(tables::ProfileBinding profile, const tables::SequenceGrid& steps, Quiet q, QuietSeen& seen)
 {
     LossFixture fx;
-    TableView view;
+    RecordingTableView view;
     tables::TableRun run(profile, &view);
-    tables::RunSource source = tables::RunSource::fromSourceState();
-    source.frequency = 400;
-    source.voltMax = 300;
-    source.freqMax = 1200;
+    const tables::RunSource source = tableSource();
     quieten(*fx.src, q, "trig:stat?");
     const tables::RunOutcome outcome = run.run(steps, 1, tables::RunOptions(), source);
     endSeen(seen, *fx.src, *fx.dlg);
@@ -130,24 +112,9 @@ void tableRun(tables::ProfileBinding profile, const tables::SequenceGrid& steps,
     }
 }
 
-void tableDo160(Quiet q, QuietSeen& seen)
-{
-    tableRun(tables::Do160(),
-             threeSteps({"Freq", "F_Slew", "Volt_A", "V_Slew_A", "Shape_A", "Volt_B", "V_Slew_B", "Shape_B", "Volt_C",
-                         "V_Slew_C", "Shape_C", "Dwell", "Loop", "Link", "Description"},
-                        {"400", "max", "115", "", "", "115", "", "", "115", "", "", "2", "", "", "step"}),
-             q, seen);
-}
+void tableDo160(Quiet q, QuietSeen& seen) { tableRun(tables::Do160(), Do160ThreeSteps("2"), q, seen); }
 
-void tableMs704(Quiet q, QuietSeen& seen)
-{
-    tableRun(tables::Ms704(),
-             threeSteps({"Freq", "FSlew", "Volt_A", "VSlew_A", "Wave_A", "Volt_B", "VSlew_B", "Wave_B", "Volt_C",
-                         "VSlew_C", "Wave_C", "Dwell", "Loop", "Link", "PhsB", "PhsC", "Description"},
-                        {"400.0", "MAX", "115.0", "MAX", "", "115.0", "MAX", "", "115.0", "MAX", "", "2", "1", "", "",
-                         "", "step"}),
-             q, seen);
-}
+void tableMs704(Quiet q, QuietSeen& seen) { tableRun(tables::Ms704(), Ms704ThreeSteps("2"), q, seen); }
 
 // ---- switching transients ----------------------------------------------------
 
@@ -205,20 +172,8 @@ void transientList(Quiet q, QuietSeen& seen)
 void transientProgram(Quiet q, QuietSeen& seen)
 {
     LossFixture fx;
-    gOutputMode = OutputMode::Ac;
-    gThreePhase = PhaseMode::Single;
-    gWaveAcqMode = false;
-    gWaveformLast = 3;
-    gVoltRange = VoltRange::Low;
-    gAcVoltLimitLow = 150;
-    QFile::remove(frmTrans::AutosaveFile());
-    frmTrans w;
-    w.show();
-    const QStringList cells{"V Step", "5", "100", "", "0", "", ""};
-    for (int c = 0; c < cells.size(); ++c)
-        w.grid().setText(1, c + 1, cells.at(c));
-    w.grid().setRowType(1, steps::StepTypeIndex(cells.at(0)));
-    w.SetRowCells(1);
+    OneVoltStepProgram program(QStringLiteral("5"));
+    frmTrans& w = program.w;
     fx.clearLog();
     quieten(*fx.src, q, "trig:stat?");
     qsizetype stoppedAt = -1;
@@ -243,14 +198,7 @@ void sequencer(Quiet q, QuietSeen& seen)
 {
     using namespace sequence;
     LossFixture fx;
-    SequenceGrid g;
-    for (int n = 1; n <= 3; ++n) {
-        const int r = StepRow(n);
-        g.setText(r, 2, "60");
-        g.setText(r, 3, "120");
-        g.setText(r, 4, "5");
-        g.setText(r, 5, "2");
-    }
+    SequenceGrid g = ThreeSequencerSteps(QStringLiteral("2"));
     QStringList statuses;
     SequenceView view;
     view.status = [&](const QString& s) { statuses << s; };
@@ -408,59 +356,21 @@ void firmwareMs704Advanced(Quiet q, QuietSeen& seen)
 {
     FirmwareFixture fx;
     QTemporaryDir dir;
-    gOptions[Option::Advanced] = true;
-    gWaveAcqPeriod = 10.4f;
-    for (auto& p : gPhaseSettings) {
-        p.ACVolt = 115;
-        p.CurrLimit = 5;
-    }
-    fx.src->withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
-    Ms704Selection sel = MakeMs704Selection();
-    sel.limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
-    FirmwareSourceFacts facts;
-    facts.threePhase = true;
-    facts.linked = true;
-    Ms704AdaptToSource(sel, facts);
-    sel.singleStep = true;
-    sel.testCondition = 26;
-    sel.base.box(0, 0).value = 1;
+    Ms704Selection sel = AdvancedMs704Selection(fx);
     RecordingRunView view;
     Ms704Readings readings;
     Ms704Run run(sel, view, readings);
-    run.reportsFolder = dir.path();
-    run.durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
-    run.random = [] { return 0.5; };
+    SetUpAdvancedRun(run, dir.path());
     firmwareRun(run, fx, view, "ms704:stat?", q, seen);
 }
-
-struct RippleView : DcRippleView {
-    QStringList status;
-    std::function<void(int)> onProgress;
-    void setStatus(const QString& t) override { status << t; }
-    void setProgress(int v, int) override
-    {
-        if (onProgress)
-            onProgress(v);
-    }
-    void setProgressText(const QString&) override {}
-    void setStartEnabled(bool) override {}
-    void setSettingsEnabled(bool) override {}
-    void setAbortEnabled(bool) override {}
-    void showRelay(bool) override {}
-    void setBusyCursor(bool) override {}
-};
 
 // The ripple list polls until the source is idle: unanswered, it goes on
 // until the operator aborts.
 void dcRipple(Quiet q, QuietSeen& seen)
 {
-    FirmwareFixture fx;
-    fx.bus->setMaxWaitMs(5);
-    gOutputOn = RelayState::Closed;
-    RippleView view;
-    DcRippleTest test{view};
-    test.load();
-    test.activate();
+    RippleRow fx;
+    RippleView& view = fx.view;
+    DcRippleTest& test = fx.test;
     const qsizetype at = fx.src->log().size();
     qsizetype abortedAt = -1;
     view.onProgress = [&](int v) {

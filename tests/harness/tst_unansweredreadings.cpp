@@ -9,6 +9,7 @@
 // And the one-run rows of the watt-hour meter beside the measurement log
 // cycle and the sequencer, with replies as slow as a LAN source gives them.
 #include "LinkLossCase.h"
+#include "ReadingSetups.h"
 #include <QtTest>
 #include <calibration/HfCalibration.h>
 #include <core/HfCalFactors.h>
@@ -54,19 +55,8 @@ void goSilent(LossFixture& fx) { fx.src->setSilentAfter(0); }
 void traceCapture(Source kind, Seen& seen)
 {
     LossFixture fx;
-    gOutputMode = OutputMode::Ac;
-    gWaveAcqPeriod = 10.4f;
-    gWaveAcqMode = false;
-    gAsciiMeasMode = false;
-    gWaveSettings.BufferSize = 16;
-    gWaveSettings.BufferOffset = 0;
-    fx.src->withState([](EmulatedSource::State& s) {
-        s.out.outputOn = true;
-        s.arrayMode = QStringLiteral("BIN");
-    });
+    const TraceRunSettings run = PhaseAVoltageTrace(*fx.src);
     TraceState st;
-    TraceRunSettings run;
-    run.param = TraceParam::Voltage;
     QStringList statuses;
     int passes = 0;
     std::vector<float> first;
@@ -136,12 +126,7 @@ void harmonicLog(Source kind, Seen& seen)
 {
     LossFixture fx;
     QTemporaryDir dir;
-    LogSettingRec& rec = gLogSettings[1];
-    rec = LogSettingRec();
-    rec.FileName = dir.filePath("harm.txt");
-    rec.Mode = LogFileMode::Overwrite;
-    rec.Interval = 1;
-    rec.Phase = {true, false, false};
+    LogSettingRec& rec = HarmonicLogOfPhaseA(dir.filePath("harm.txt"));
     frmHMeas w;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     int spectra = 0;
@@ -271,20 +256,6 @@ const Row kRows[] = {
 
 // A single-phase source on the LAN answering every query after
 // `replyDelayMs`, the program connected.
-void slowLanSource(LanFixture& fx, int replyDelayMs)
-{
-    QVERIFY(fx.connect(false));
-    gAppTitle = "Torvimo";
-    gModelIndex = 4;
-    gCmdDelay = 0;
-    gMonitorCommands = false;
-    gMonitorResponses = false;
-    gDecimalChar = '.';
-    fx.src.withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
-    gOutputOn = RelayState::Closed;
-    fx.src.setReplyDelay(replyDelayMs);
-}
-
 }  // namespace
 
 class TestUnansweredReadings : public QObject {
@@ -338,20 +309,13 @@ private slots:
     {
         QFETCH(bool, meterFirst);
         LanFixture fx;
-        slowLanSource(fx, 120);
+        SlowLanSource(fx, 120);
         if (QTest::currentTestFailed())
             return;
         gThreePhase = PhaseMode::Single;
         gVoltAverage = 1;
         QTemporaryDir dir;
-        LogSettingRec& rec = gLogSettings[0];
-        rec = LogSettingRec();
-        rec.FileName = dir.filePath("meas.txt");
-        rec.Mode = LogFileMode::Overwrite;
-        rec.Enabled = true;
-        rec.Interval = 1;
-        rec.Phase = {true, false, false};
-        rec.Readout = {1, 0, 0, 0, 0, 0, 0, 0, 0};
+        LogSettingRec& rec = VoltageLogOfPhaseA(dir.filePath("meas.txt"));
         frmWattHour meter;
         frmMeas w;
         w.optMode[1]->setChecked(true);
@@ -422,7 +386,7 @@ private slots:
     void sequencerStartWaitsForTheMetersTick()
     {
         LanFixture fx;
-        slowLanSource(fx, 150);
+        SlowLanSource(fx, 150);
         if (QTest::currentTestFailed())
             return;
         gThreePhase = PhaseMode::Single;
