@@ -240,6 +240,104 @@ void wattHour(Source kind, Seen& seen)
     w.tmrUpdate->stop();
 }
 
+// One measurement of phase A (voltage, current and power) in the
+// measurement window; the current goes unanswered. The current is shown
+// blank, the readings that came are shown. Silent: the frequency, voltage
+// and current go unanswered, the probe ends the pass before the power.
+void measurementPass(Source kind, Seen& seen)
+{
+    LossFixture fx;
+    gThreePhase = PhaseMode::Single;
+    gVoltAverage = 1;
+    gCurrAverage = 1;
+    fx.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+    frmMeas w;
+    w.optMode[0]->setChecked(true);
+    w.chkPhase[0]->setChecked(true);
+    for (int r = 0; r < 9; ++r)
+        w.chkReadout[size_t(r)]->setChecked(r <= 1 || r == 3);
+    const QString powerBefore = w.valueLabel(0, meas::Readout::Power)->text();
+    fx.src->clearLog();
+    if (kind == Source::Silent)
+        goSilent(fx);
+    else
+        fx.src->overrideReply("fetc:curr:ac?", QByteArray(), true);
+    w.cmdMeas_Click();
+    seen.sent = SettledLog(*fx.src);
+    seen.boxes = fx.dlg->messages();
+    QCOMPARE(w.valueLabel(0, meas::Readout::Current)->text(), QString());
+    if (kind == Source::Silent) {
+        QCOMPARE(w.valueLabel(0, meas::Readout::Voltage)->text(), QString());
+        // Not asked after the probe: the readout keeps what it showed.
+        QCOMPARE(seen.sent.filter("pow").size(), 0);
+        QCOMPARE(w.valueLabel(0, meas::Readout::Power)->text(), powerBefore);
+        return;
+    }
+    QCOMPARE(seen.sent.count("fetc:curr:ac? "), 1);
+    QVERIFY(!w.valueLabel(0, meas::Readout::Voltage)->text().isEmpty());
+    QVERIFY(!w.valueLabel(0, meas::Readout::Power)->text().isEmpty());
+}
+
+// The measurement window's cycle with its log of phase A's voltage, a pass
+// a second; from the second pass on the voltage goes unanswered. No line
+// holds a voltage that did not come.
+void measurementLogCycle(Source kind, Seen& seen)
+{
+    LossFixture fx;
+    gThreePhase = PhaseMode::Single;
+    gVoltAverage = 1;
+    fx.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+    QTemporaryDir dir;
+    LogSettingRec& rec = VoltageLogOfPhaseA(dir.filePath("meas.txt"));
+    frmMeas w;
+    QVERIFY(w.chkLog->isChecked());
+    int armedAfter = -1;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (gMeasBusy)
+            return;
+        const int passes = int(fx.src->log().count("meas:freq? "));
+        if (armedAfter < 0 && passes == 1) {
+            armedAfter = passes;
+            fx.src->clearLog();
+            if (kind == Source::Silent)
+                goSilent(fx);
+            else
+                fx.src->overrideReply("fetc:volt:ac?", QByteArray(), true);
+        } else if (armedAfter >= 0 && passes >= 3) {
+            poll.stop();
+            w.cmdStop_Click();
+        }
+    });
+    poll.start();
+    w.cmdMeas_Click();
+    poll.stop();
+    seen.sent = SettledLog(*fx.src);
+    seen.boxes = fx.dlg->messages();
+    QCOMPARE(armedAfter, 1);
+    QFile file(rec.FileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    rec = LogSettingRec();
+    // Every line after the first pass has no voltage: its last field is blank.
+    QVERIFY2(lines.size() >= 2, qPrintable(lines.join(" | ")));
+    const auto voltage = [](const QString& l) { return l.split('\t').last(); };
+    int firstPass = -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (!voltage(lines[i]).isEmpty() && voltage(lines[i]).at(0).isDigit()) {
+            firstPass = i;
+            break;
+        }
+    QVERIFY2(firstPass >= 0, qPrintable(lines.join(" | ")));
+    for (const QString& l : lines.mid(firstPass + 1))
+        QVERIFY2(voltage(l).isEmpty(), qPrintable(lines.join(" | ")));
+    if (kind == Source::Silent)
+        return;
+    QCOMPARE(int(seen.sent.count("fetc:volt:ac? ")), int(seen.sent.count("meas:freq? ")));
+    QVERIFY(seen.sent.count("meas:freq? ") >= 2);
+}
+
 using Runner = void (*)(Source, Seen&);
 struct Row {
     const char* name;
@@ -252,6 +350,8 @@ const Row kRows[] = {
     {"harmonic log", harmonicLog, 0},
     {"high-frequency calibration", hfCalibration, 0},
     {"watt-hour meter", wattHour, 0},
+    {"measurement pass", measurementPass, 0},
+    {"measurement log cycle", measurementLogCycle, 0},
 };
 
 // A single-phase source on the LAN answering every query after
