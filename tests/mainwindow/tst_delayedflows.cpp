@@ -19,6 +19,15 @@
 #include <support/RemoteLan.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
+#include <compliance/firmware/FirmwareRun.h>
+#include <compliance/firmware/FirmwareSelection.h>
+#include <compliance/tables/TableRun.h>
+#include <compliance/tables/profiles/Do160Profile.h>
+#include <transients/ListRun.h>
+#include <transients/SequenceRun.h>
+#include "harness/RunSetups.h"
+#include "harness/TableSteps.h"
+#include "transients/ListFixture.h"
 
 namespace {
 void type(QLineEdit* box, const QString& text)
@@ -41,6 +50,7 @@ struct FlowsSeen {
     QStringList boxes;
     QString received;
     QStringList read;  // the measurement pass's frequency, the traces' samples
+    QStringList runs;  // the last status of the list, sequencer, table and firmware runs
     int verified = -1;
     float frequency = 0;
     QString status;
@@ -65,7 +75,9 @@ class TestDelayedFlows : public QObject, MainWindowFixture {
 
     // Start-up, the front panel (voltage, frequency, the relay with its
     // hold-off), a measurement pass, a binary and an ASCII trace, the
-    // terminal, Verify and the shut-down, against the source at host:port.
+    // terminal, Verify, a transient list, three sequencer steps, a DO-160
+    // table step, a DO-160 firmware test and the shut-down, against the
+    // source at host:port.
     FlowsSeen runFlows(const QString& host, quint16 port)
     {
         FlowsSeen seen;
@@ -115,6 +127,8 @@ class TestDelayedFlows : public QObject, MainWindowFixture {
             seen.frequency = gFrequency;
             seen.status = w.statusPanelText(5);
 
+            runTheRuns(seen);
+
             dlg->answers = {true};  // open the relay on the way out
             w.FormQueryUnload();
         }
@@ -122,6 +136,53 @@ class TestDelayedFlows : public QObject, MainWindowFixture {
         for (const auto& b : dlg->shown)
             seen.boxes << b.kind + ": " + b.text;
         return seen;
+    }
+
+    // The runs on the program's own clock, each a second or so long: the
+    // three-step voltage list once, three sequencer steps of a second, one
+    // DO-160 table step of a second, and one DO-160 firmware test of a
+    // second.
+    void runTheRuns(FlowsSeen& seen)
+    {
+        {
+            PhaseAVoltRun list(QStringLiteral("1"));
+            RecordingListView view;
+            lists::ListRunner runner(&view);
+            runner.run(list.data, lists::ListSource::fromSourceState(), list.sel, list.trig);
+            seen.runs << "list: " + view.statuses.join(" | ");
+        }
+        {
+            sequence::SequenceGrid g = ThreeSequencerSteps(QStringLiteral("1"));
+            QStringList statuses;
+            sequence::SequenceView view;
+            view.status = [&](const QString& s) { statuses << s; };
+            sequence::SequenceRunner runner(g, view);
+            sequence::RunOptions opt;
+            runner.run(0, OutputMode::Ac, opt, QString());
+            QStringList cells;
+            for (int n = 1; n <= 3; ++n)
+                for (int c = 6; c <= 10; ++c)
+                    cells << g.text(sequence::StepRow(n), c);
+            seen.runs << "sequencer: " + statuses.join(" | ") + " / " + cells.join(",");
+        }
+        {
+            RecordingTableView view;
+            tables::TableRun run(tables::Do160(), &view);
+            tables::RunOptions opt;
+            const tables::SequenceGrid steps = Do160ThreeSteps(QStringLiteral("1"));
+            const auto outcome = run.run(steps, 1, opt, tableSource(), [] {});
+            seen.runs << "table: " + QString::number(int(outcome)) + " " + run.testResult() + " / " +
+                             view.statuses.join(" | ");
+        }
+        {
+            src->withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 1; });
+            FirmwareSelection sel = MakeDo160Selection();
+            sel.box(2, 2).value = 1;  // Voltage Under
+            RecordingRunView view;
+            Do160Run run(sel, view);
+            run.RunTestSequence();
+            seen.runs << "firmware: " + run.info.TestResult + " / " + view.status.join(" | ");
+        }
     }
 
 private slots:
@@ -161,6 +222,15 @@ private slots:
         // The samples of the binary and the ASCII record (which holds half).
         QVERIFY2(local.read[1].startsWith("4096 ") && local.read[2].startsWith("2048 "),
                  qPrintable(local.read.join('|')));
+        // Each run went to its end: the list, the sequencer's three steps
+        // measured, the table's three steps, the firmware test.
+        QCOMPARE(local.runs.size(), 4);
+        QVERIFY2(local.runs[0].endsWith("Transient execution completed."), qPrintable(local.runs[0]));
+        QVERIFY2(local.runs[1].contains("| Ready... / 120.00,") && !local.runs[1].contains(",,"),
+                 qPrintable(local.runs[1]));
+        QVERIFY2(local.runs[2].startsWith("table: 0 Test completed /") && local.runs[2].endsWith("Test Completed."),
+                 qPrintable(local.runs[2]));
+        QVERIFY2(local.runs[3].startsWith("firmware: COMPLETED /"), qPrintable(local.runs[3]));
         ResetPorts();
         tearDownMainWindow();
         setUpMainWindow();
@@ -176,6 +246,7 @@ private slots:
         QCOMPARE(remote.boxes, boxes);
         QCOMPARE(remote.received, local.received);
         QCOMPARE(remote.read, local.read);
+        QCOMPARE(remote.runs, local.runs);
         QCOMPARE(remote.verified, 4);
         QCOMPARE(remote.frequency, 400.f);
         QCOMPARE(remote.status, "IP# " + DelayedNetwork::sourceAddress());
