@@ -112,12 +112,10 @@ QString LanReceive(LanLink& socket, bool* arrived, int* late)
 
 bool AwaitLanConnection(LanLink& socket, const std::function<void(int)>& afterPoll)
 {
-    programClock().processEvents();
     for (int poll = 1; poll <= LanConnectPolls; ++poll) {
-        DelayMs(LanConnectPollMs);
-        // The connect goes on while events run: the state is asked after
-        // they have had their turn.
-        programClock().processEvents();
+        // The connect goes on while events run: each poll waits on the event
+        // loop (no sleep, no spinning) and asks the state after it.
+        Wait(LanConnectPollMs / 1000.0);
         if (afterPoll)
             afterPoll(poll);
         if (socket.state() == LanState::Connected)
