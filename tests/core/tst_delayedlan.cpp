@@ -245,7 +245,8 @@ private slots:
         QCOMPARE(LanStateText(s), QString("Connection Status: Connecting"));
         QVERIFY(AwaitLanConnection(s));
         QCOMPARE(LanStateText(s), QString("Connection Status: Connected"));
-        QCOMPARE(tcp.connectionsAccepted(), 1);
+        // The source's side takes the connection half a round trip later.
+        QTRY_COMPARE_WITH_TIMEOUT(tcp.connectionsAccepted(), 1, 2000);
     }
 
     // A poll that finds nothing is no link error: a connection the source
