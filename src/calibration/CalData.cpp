@@ -22,7 +22,13 @@ namespace {
 bool linked() { return gInterfaceType != LinkKind::None; }
 QChar dc() { return DisplayDecimalChar(); }
 QString num(float v) { return numtext::shortestText(v, dc()); }
-QString shortestReply(const QString& reply) { return num(float(ReplyValue(reply))); }
+// Empty when the reply holds no number: a coefficient that did not come is
+// never shown, saved or printed as 0.
+QString shortestReply(const QString& reply)
+{
+    const std::optional<double> v = ReplyNumber(reply);
+    return v ? num(float(*v)) : QString();
+}
 void exclaim(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Exclamation); }
 QString rule(char c, int n) { return QString(n, QLatin1Char(c)); }
 
@@ -39,6 +45,13 @@ QString normalised(const QString& text) { return numtext::inNotation(text.trimme
 }  // namespace
 
 std::optional<double> CoefficientValue(const QString& text) { return numtext::readEitherNotation(text); }
+
+QString ControllerTempText(std::optional<double> celsius, QChar point)
+{
+    if (!celsius)
+        return QStringLiteral("not read");
+    return numtext::formatMask(*celsius, QStringLiteral("##0.0"), point) + QString::fromUtf8(" °C");
+}
 
 void ReadCalFromSource(CalCoefficients& c)
 {
@@ -61,6 +74,15 @@ void ReadCalFromSource(CalCoefficients& c)
     c.measSPhase = ReadSinglePhaseCoefficient(numtext::inNotation(QStringLiteral("0.000"), dc()));
 }
 
+namespace {
+QString refusal(const QString& name, const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return "The " + name + " is empty: the source did not give it. Nothing was written.";
+    return "The " + name + " \"" + text + "\" is not a number. Nothing was written.";
+}
+}  // namespace
+
 bool CoefficientsWritable(const CalCoefficients& c, QString* error)
 {
     const QList<int> loop = CalPhaseLoop();
@@ -74,15 +96,14 @@ bool CoefficientsWritable(const CalCoefficients& c, QString* error)
         for (const auto& [name, text] : items)
             if (!CoefficientValue(text)) {
                 if (error)
-                    *error = "The " + name + " \"" + text + "\" is not a number. Nothing was written.";
+                    *error = refusal(name, text);
                 return false;
             }
     }
     if (gThreePhase == PhaseMode::Three && (gFirmwareRev > 0.02f || gOptions[Option::PhaseMode])
         && !CoefficientValue(c.measSPhase)) {
         if (error)
-            *error = "The single-phase mode current coefficient \"" + c.measSPhase
-                     + "\" is not a number. Nothing was written.";
+            *error = refusal(QStringLiteral("single-phase mode current coefficient"), c.measSPhase);
         return false;
     }
     return true;
@@ -186,8 +207,7 @@ QStringList CalFileLines(const CalCoefficients& c, const CalFileContext& x)
       << eq << "AC Source Model:   " + tab + gModelName
       << "Serial Number:     " + tab + gSerialNumber + (SecondSeries() ? tab + "Series II" : QString())
       << "Firmware Revision: " + tab + number(gFirmwareRev) + tab + "FW p/n = " + gFirmwarePartNumber + tab
-             + "Tctrlr = " + numtext::formatMask(x.controllerTemp, QStringLiteral("##0.0"), point)
-             + QString::fromUtf8(" °C")
+             + "Tctrlr = " + ControllerTempText(x.controllerTemp, point)
       << eq << "Installed Options: " + InstalledOptionsText() << eq << "Configuration Data" << eq
       << "Frequency Range: " + number(gFreqMin) + " to " + number(gFreqMax) + " Hz"
       << "Voltage Ranges : Low range = " + number(gAcVoltLimitLow) + " Volt, High Range = " + number(gAcVoltLimitHigh)
@@ -271,9 +291,11 @@ bool ParseCalFile(const QString& path, CalCoefficients& c)
     // Every coefficient is read before anything is asked or taken: a file
     // that is not calibration data, or is cut short, is refused whole.
     CalCoefficients r = c;
+    // An empty field is a coefficient the source never gave (or a phase
+    // the source does not have): it stays empty, and a write refuses it.
     const auto coefficient = [&](const QString& text, QString& out) {
         const QString t = text.trimmed();
-        if (!CoefficientValue(t))
+        if (!t.isEmpty() && !CoefficientValue(t))
             return false;
         out = normalised(t);
         return true;

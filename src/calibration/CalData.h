@@ -20,7 +20,7 @@ namespace cal {
 
 // ---- source ----
 // Fills the coefficients of the phases of the loop (simulated values
-// without a link).
+// without a link); a coefficient the source gave no number for is empty.
 void ReadCalFromSource(CalCoefficients& c);
 
 // A coefficient text read as a number: "." or "," as decimal separator
@@ -44,10 +44,13 @@ bool WriteCalToSource(const CalCoefficients& c, QString* lastCalDate);
 struct CalFileContext {
     QString path;
     QDateTime when;
-    double controllerTemp = 23.0;
+    std::optional<double> controllerTemp = 23.0;  // nothing when the source did not give it
     QString lastCalDate;
     CalEquipmentRec equipment;
 };
+// The controller temperature as window, file and report show it: "##0.0 °C",
+// or "not read".
+QString ControllerTempText(std::optional<double> celsius, QChar point);
 // The 73 lines of a calibration data file (without line ends).
 QStringList CalFileLines(const CalCoefficients& c, const CalFileContext& ctx);
 // The installed-option suffixes ("-QA,-QB,...").

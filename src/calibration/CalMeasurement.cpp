@@ -1,5 +1,6 @@
 #include "CalMeasurement.h"
 #include "CalDmm.h"
+#include "CalOutput.h"
 #include <core/LinkHealth.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -19,7 +20,13 @@ QString randomCoefficient()
     return numtext::formatMask(QRandomGenerator::global()->generateDouble() * 4096.0 - 2047.0, QStringLiteral("###0.00"),
                                dc());
 }
-QString shortest(const QString& reply) { return numtext::shortestText(float(ReplyValue(reply)), dc()); }
+// The number a reply starts with as the shortest text; empty when no
+// number came (never a 0 made from no answer).
+QString shortest(const QString& reply)
+{
+    const std::optional<double> v = ReplyNumber(reply);
+    return v ? numtext::shortestText(float(*v), dc()) : QString();
+}
 void exclaim(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Exclamation); }
 
 struct QuantityInfo {
@@ -72,8 +79,8 @@ QString ReadSourceReadback(int p, MeasQuantity q)
                                                               : gPhaseSettings[size_t(p)].CurrLimit,
                                    QStringLiteral("##0.000"), dc());
     SendCommand(0, "inst:nsel " + QString::number(p + 1));
-    return numtext::formatMask(ReplyValue(Query(0, QString::fromLatin1(info(q).readQuery), 1)),
-                               QStringLiteral("##0.000"), dc());
+    const std::optional<double> v = ReplyNumber(Query(0, QString::fromLatin1(info(q).readQuery), 1));
+    return v ? numtext::formatMask(*v, QStringLiteral("##0.000"), dc()) : QString();
 }
 
 void MeasCalSession::requestAbort()
@@ -179,6 +186,13 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     // never a 0 read from no answer.
     m_coef = lost ? QString() : ReadMeasCoefficient(p, q);
     m_readback = lost ? QString() : ReadSourceReadback(p, q);
+    if (!lost && hooks.status) {
+        if (RunMustStop())  // the source went silent as the new values were read
+            hooks.status(RunStoppedStatus());
+        else if (m_coef.isEmpty() || m_readback.isEmpty())
+            hooks.status((aborted ? QStringLiteral("Calibration sequence aborted...") : LoadResString(1470)) + "  "
+                         + MissingReadingText());
+    }
     // A run that reached its end may have changed the coefficient, an
     // aborted one too: the close offers to store it. A run the link loss
     // ended has nothing to store.

@@ -59,13 +59,14 @@ private:
 };
 
 // The coefficient of phase p and a quantity ("cal:meas:volt?"/"cal:meas:curr?",
-// shortest decimal text); a random number without a link.
+// shortest decimal text; empty when no number came); a random number
+// without a link.
 QString ReadMeasCoefficient(int p, MeasQuantity q);
 // The single-phase-mode current coefficient: ":sph" query from firmware
 // 0.02 on, the single-output way with the phase-mode option, else none.
 QString ReadSinglePhaseCoefficient(QString noneText);
-// The source's own reading of phase p ("##0.000"); the programmed value
-// without a link.
+// The source's own reading of phase p ("##0.000"; empty when no number
+// came); the programmed value without a link.
 QString ReadSourceReadback(int p, MeasQuantity q);
 
 }  // namespace cal

@@ -13,6 +13,13 @@ namespace cal {
 namespace {
 bool linked() { return gInterfaceType != LinkKind::None; }
 QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
+// The number the source gives for a query, formatted; empty when no number
+// came (never a 0 made from no answer).
+QString readNumber(const QString& query, const char* mask)
+{
+    const std::optional<double> v = ReplyNumber(Query(0, query, 1));
+    return v ? fmt(*v, mask) : QString();
+}
 }  // namespace
 
 QList<int> CalPhaseLoop()
@@ -51,9 +58,15 @@ SetPointResult ProgramSetPoint(const QString& freqText, const QString& voltText,
     return SetPointResult::OutputOn;
 }
 
-GainEntry ParseGainEntry(const QString& typed)
+GainEntry ParseGainEntry(const QString& typed, int phase)
 {
     GainEntry e;
+    if (typed.trimmed().isEmpty()) {
+        e.refused = true;
+        e.status = QStringLiteral("Phase %1 gain not written: its box is empty. Type a gain from 0 to 4095.")
+                       .arg(PhaseLetter(phase));
+        return e;
+    }
     const double g = std::floor(double(ParseSingle(typed)));
     if (g < 0) {
         e.value = 0;
@@ -68,9 +81,15 @@ GainEntry ParseGainEntry(const QString& typed)
     return e;
 }
 
-OffsetEntry ParseOffsetEntry(const QString& typed)
+OffsetEntry ParseOffsetEntry(const QString& typed, int phase)
 {
     OffsetEntry e;
+    if (typed.trimmed().isEmpty()) {
+        e.refused = true;
+        e.status = QStringLiteral("Phase %1 offset not written: its box is empty. Type an offset from -180 to 180 degrees.")
+                       .arg(PhaseLetter(phase));
+        return e;
+    }
     float p = ParseSingle(typed);
     if (p < -180.0f) {
         p = -180.0f;
@@ -118,8 +137,8 @@ OutputCoefficients ReadOutputCoefficients(int p)
         return c;
     }
     SendCommand(0, "inst:coup none;nsel " + QString::number(p + 1));
-    c.gain = fmt(ReplyValue(Query(0, QStringLiteral("cal:volt:hran?"), 1)), "##0");
-    c.offset = fmt(ReplyValue(Query(0, QStringLiteral("cal:phase?"), 1)), "#0.0");
+    c.gain = readNumber(QStringLiteral("cal:volt:hran?"), "##0");
+    c.offset = readNumber(QStringLiteral("cal:phase?"), "#0.0");
     return c;
 }
 
@@ -128,7 +147,12 @@ QString MeasurePhaseAngle(int p)
     if (!linked())
         return fmt(gPhaseSettings[size_t(p)].PhaseAngle, "#0.0");
     SendCommand(0, "inst:coup none;nsel " + QString::number(p + 1));
-    return fmt(ReplyValue(Query(0, QStringLiteral("meas:phas?"), 1)), "#0.0");
+    return readNumber(QStringLiteral("meas:phas?"), "#0.0");
+}
+
+QString MissingReadingText()
+{
+    return QStringLiteral("The source did not answer every reading: an empty box or label holds no value.");
 }
 
 QString PhaseMeasureRefusalText()

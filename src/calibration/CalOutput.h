@@ -27,19 +27,23 @@ SetPointResult ProgramSetPoint(const QString& freqText, const QString& voltText,
 struct GainEntry {
     int value = 0;
     QString text;     // what the box shows and what is sent
-    QString status;   // the status bar's message when clamped, else empty
+    QString status;   // the status bar's message when clamped or refused, else empty
+    bool refused = false;  // an empty box: nothing is written
 };
-// A gain entry: the typed number rounded down, held to 0..4095.
-GainEntry ParseGainEntry(const QString& typed);
+// A gain entry: the typed number rounded down, held to 0..4095. An empty
+// box (a gain the source never gave, or one cleared) is refused: a gain of
+// 0 would turn the amplifier off.
+GainEntry ParseGainEntry(const QString& typed, int phase);
 
 struct OffsetEntry {
     float value = 0;
     QString text;     // "#0.0", sent as typed here
     int slider = 0;   // tenths of a degree, halves to even
     QString status;
+    bool refused = false;  // an empty box: nothing is written
 };
-// A phase-offset entry held to -180..180 degrees.
-OffsetEntry ParseOffsetEntry(const QString& typed);
+// A phase-offset entry held to -180..180 degrees; an empty box is refused.
+OffsetEntry ParseOffsetEntry(const QString& typed, int phase);
 // The offset a slider value (tenths of a degree) stands for.
 OffsetEntry OffsetFromSlider(int tenths);
 
@@ -51,14 +55,17 @@ void WriteGain(const QString& text);
 void WriteOffset(const QString& text);
 
 struct OutputCoefficients {
-    QString gain;     // "##0"
-    QString offset;   // "#0.0"
+    QString gain;     // "##0"; empty when the source gave no number
+    QString offset;   // "#0.0"; empty when the source gave no number
 };
 // Reads gain and offset of phase p (simulated without a link: gain 2600
 // and a small random offset).
 OutputCoefficients ReadOutputCoefficients(int p);
-// The phase angle source p measures ("#0.0"); the programmed angle without a link.
+// The phase angle source p measures ("#0.0"); empty when no number came;
+// the programmed angle without a link.
 QString MeasurePhaseAngle(int p);
+// The status text after reading when a gain, offset or angle did not come.
+QString MissingReadingText();
 
 // Texts of the windows.
 QString PhaseMeasureRefusalText();

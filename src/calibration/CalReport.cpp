@@ -98,8 +98,7 @@ QStringList CalReportLines(const CalCoefficients& c, const CalReportContext& x)
         Line f;
         f.tab(8) << "Firmware Revision: " + num(gFirmwareRev);
         f.zone() << "FW p/n = " + gFirmwarePartNumber;
-        f.zone() << "Tctrlr = " + numtext::formatMask(x.controllerTemp, QStringLiteral("##0.0"), dc())
-                        + QString::fromUtf8(" °C");
+        f.zone() << "Tctrlr = " + ControllerTempText(x.controllerTemp, dc());
         l << f.text();
     }
     l << equals() << at8("Installed Options: " + InstalledOptionsText());

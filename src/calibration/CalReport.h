@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "CalData.h"
 #include <QDateTime>
 #include <QStringList>
@@ -11,7 +12,7 @@ namespace cal {
 
 struct CalReportContext {
     QDateTime when;
-    double controllerTemp = 23.0;
+    std::optional<double> controllerTemp = 23.0;  // nothing when the source did not give it
     QString lastCalDate;
     CalEquipmentRec equipment;
 };

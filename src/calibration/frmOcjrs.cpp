@@ -123,6 +123,8 @@ void frmOcjrs::Form_Load()
     ReadOutputCalCoefficients();
     MeasurePhaseAngles();
     m_changed = false;
+    if (m_readingMissing)
+        status(MissingReadingText());
     const QString errors = UnlockAtLoad();
     if (!errors.isEmpty())
         status(errors.trimmed());
@@ -138,15 +140,23 @@ void frmOcjrs::ReadOutputCalCoefficients()
         }
         txtGainSetting[size_t(p)]->setText(c.gain);
         txtPhaseOffset[size_t(p)]->setText(c.offset);
-        const QSignalBlocker b(hscPhaseAdjust[size_t(p)]);
-        hscPhaseAdjust[size_t(p)]->setValue(ParseOffsetEntry(c.offset).slider);
+        m_readingMissing = m_readingMissing || c.gain.isEmpty() || c.offset.isEmpty();
+        // An offset that did not come leaves the slider where it is.
+        const OffsetEntry shown = ParseOffsetEntry(c.offset, p);
+        if (!shown.refused) {
+            const QSignalBlocker b(hscPhaseAdjust[size_t(p)]);
+            hscPhaseAdjust[size_t(p)]->setValue(shown.slider);
+        }
     }
 }
 
 void frmOcjrs::MeasurePhaseAngles()
 {
-    for (int p : CalPhaseLoop())
-        lblPhaseMeas[size_t(p)]->setText(MeasurePhaseAngle(p));
+    for (int p : CalPhaseLoop()) {
+        const QString angle = MeasurePhaseAngle(p);
+        lblPhaseMeas[size_t(p)]->setText(angle);
+        m_readingMissing = m_readingMissing || angle.isEmpty();
+    }
 }
 
 void frmOcjrs::cmdUpdate_Click()
@@ -185,7 +195,10 @@ void frmOcjrs::cmdMeasPhase_Click()
         dialogs().message(PhaseMeasureRefusalText(), gAppTitle, MsgIcon::Information);
         return;
     }
+    m_readingMissing = false;
     MeasurePhaseAngles();
+    if (m_readingMissing)
+        status(MissingReadingText());
 }
 
 void frmOcjrs::optFactorySet_Click(int index)
@@ -204,6 +217,13 @@ void frmOcjrs::optFactorySet_Click(int index)
     for (int p : CalPhaseLoop()) {
         if (!value.isEmpty())
             txtGainSetting[size_t(p)]->setText(value);
+        // A box the source left empty is not written as a gain of 0.
+        const GainEntry e = ParseGainEntry(txtGainSetting[size_t(p)]->text(), p);
+        if (e.refused) {
+            QApplication::beep();
+            status(e.status);
+            continue;
+        }
         SendCommand(0, p == 0 ? QStringLiteral("inst:coup none;:inst:nsel 1") : "inst:nsel " + QString::number(p + 1));
         WriteGain(txtGainSetting[size_t(p)]->text());
         m_changed = true;
@@ -218,11 +238,13 @@ void frmOcjrs::SelectPhase(int p)
 
 void frmOcjrs::GainCommit(int p)
 {
-    const GainEntry e = ParseGainEntry(txtGainSetting[size_t(p)]->text());
+    const GainEntry e = ParseGainEntry(txtGainSetting[size_t(p)]->text(), p);
     if (!e.status.isEmpty()) {
         QApplication::beep();
         status(e.status);
     }
+    if (e.refused)
+        return;
     txtGainSetting[size_t(p)]->setText(e.text);
     WriteGain(e.text);
     m_changed = true;
@@ -230,11 +252,13 @@ void frmOcjrs::GainCommit(int p)
 
 void frmOcjrs::OffsetCommit(int p)
 {
-    const OffsetEntry e = ParseOffsetEntry(txtPhaseOffset[size_t(p)]->text());
+    const OffsetEntry e = ParseOffsetEntry(txtPhaseOffset[size_t(p)]->text(), p);
     if (!e.status.isEmpty()) {
         QApplication::beep();
         status(e.status);
     }
+    if (e.refused)
+        return;
     txtPhaseOffset[size_t(p)]->setText(e.text);
     {
         const QSignalBlocker b(hscPhaseAdjust[size_t(p)]);

@@ -142,14 +142,13 @@ void frmRJrs::Form_Activate()
     LoadCalEquipmentList(m_equipment);
     ShowCalEquipment();
     if (gInterfaceType != LinkKind::None) {
-        m_temp = ReplyValue(Query(0, QStringLiteral("syst:temp?"), 1));
+        m_temp = ReplyNumber(Query(0, QStringLiteral("syst:temp?"), 1));
         m_lastCalDate = Query(0, QStringLiteral("cal:date?"), 1);
     } else {
         m_temp = 23.0;
         m_lastCalDate = CalDateText();
     }
-    lblTambientC->setText(numtext::formatMask(m_temp, QStringLiteral("##0.0"), DisplayDecimalChar())
-                          + QString::fromUtf8(" °C"));
+    lblTambientC->setText(ControllerTempText(m_temp, DisplayDecimalChar()));
     lblCalDate->setText(m_lastCalDate);
     QApplication::restoreOverrideCursor();
 }

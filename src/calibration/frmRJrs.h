@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "CalData.h"
 #include <QDialog>
 #include <array>
@@ -29,7 +30,7 @@ public:
     void setCoefficients(const CalCoefficients& c);
     bool dataSaved() const { return m_saved; }
     QString lastCalDate() const { return m_lastCalDate; }
-    double controllerTemp() const { return m_temp; }
+    std::optional<double> controllerTemp() const { return m_temp; }
     const CalEquipmentRec& equipment() const { return m_equipment; }
 
     std::array<QLabel*, 3> lblOutCoef{};
@@ -55,7 +56,7 @@ private:
     void showCoefficients();
     CalCoefficients m_coef;
     CalEquipmentRec m_equipment;
-    double m_temp = 0;
+    std::optional<double> m_temp;  // nothing when the source did not give it
     QString m_lastCalDate;
     bool m_saved = false;
     bool m_closed = false;

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/LinkHealth.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -313,6 +314,100 @@ private slots:
         QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Make0"), QString("Keysight, Inc."));
         QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Cal Technician"), QString("J. Doe"));
         QCOMPARE(dlg->shown.size(), 1);  // the offer to save to a file
+    }
+
+    // A coefficient or temperature the source did not give is shown, saved
+    // and printed empty ("not read" for the temperature), on every phase;
+    // the file it is saved in loads back as it was shown, and a write of
+    // it refuses the empty coefficient before anything is sent.
+    void readingThatDidNotComeStaysEmpty_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("output coefficient") << "cal:volt:hran?";
+        QTest::newRow("voltage coefficient") << "cal:meas:volt?";
+        QTest::newRow("current coefficient") << "cal:meas:curr?";
+        QTest::newRow("phase offset") << "cal:phase?";
+        QTest::newRow("single-phase coefficient") << "cal:meas:curr:sph?";
+        QTest::newRow("controller temperature") << "syst:temp?";
+    }
+    void readingThatDidNotComeStaysEmpty()
+    {
+        QFETCH(QString, query);
+        src->overrideReply(query, QByteArray(), true);
+        frmRJrs w;
+        w.Form_Activate();
+        for (int p = 0; p < 3; ++p) {
+            QCOMPARE(w.lblOutCoef[p]->text().isEmpty(), query == "cal:volt:hran?");
+            QCOMPARE(w.lblMeasCoef[p]->text().isEmpty(), query == "cal:meas:volt?");
+            QCOMPARE(w.lblMeasCoef[p + 3]->text().isEmpty(), query == "cal:meas:curr?");
+            QCOMPARE(w.lblPhaseCal[p]->text().isEmpty(), query == "cal:phase?");
+        }
+        QCOMPARE(w.lblMeasCurrSPhase->text().isEmpty(), query == "cal:meas:curr:sph?");
+        QCOMPARE(w.lblTambientC->text(), query == "syst:temp?" ? QString("not read") : QString::fromUtf8("31.5 °C"));
+        QVERIFY(dlg->messages().isEmpty());
+        QVERIFY(!LinkIsDown());
+        screenshot(&w, "frmRJrs-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+
+        const QString name = QString(QTest::currentDataTag()).replace(' ', '-');
+        dlg->files = {files.filePath(name)};
+        w.cmdSaveCalData_Click();
+        QVERIFY(w.dataSaved());
+        QFile f(files.filePath(name + ".cal"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (query == "syst:temp?")
+            QVERIFY(bytes.contains("Tctrlr = not read\r\n"));
+        if (query == "cal:volt:hran?")
+            QCOMPARE(bytes.count("Full Scale:\t\r\n"), 3);  // no 0 made from no answer
+        if (query == "cal:phase?")
+            QVERIFY(bytes.contains("Phase Angle Calibrations:\tA = \t\tB = \t\tC = \t\r\n"));
+
+        // Read back as saved; writing it refuses the empty coefficient.
+        const CalCoefficients shown = w.coefficients();
+        w.setCoefficients(sample());
+        src->clearLog();
+        dlg->inputs = {QString("brimfoe_zest")};
+        dlg->files = {files.filePath(name + ".cal")};
+        dlg->answers = {true};
+        w.cmdLoadCalData_Click();
+        QCOMPARE(w.coefficients().out, shown.out);
+        QCOMPARE(w.coefficients().meas, shown.meas);
+        QCOMPARE(w.coefficients().measSPhase, shown.measSPhase);
+        QCOMPARE(w.coefficients().phase, shown.phase);
+        if (query == "syst:temp?") {
+            QCOMPARE(src->state().cal.saves, 1);
+        } else {
+            QCOMPARE(src->log(), QStringList());
+            QCOMPARE(dlg->messages().size(), 2);
+            QVERIFY2(dlg->messages().first().endsWith(" is empty: the source did not give it. Nothing was written."),
+                     qPrintable(dlg->messages().first()));
+            QCOMPARE(src->state().cal.saves, 0);
+        }
+        dlg->answers = {false};
+    }
+
+    // A single-phase source reads phase A only; its file still holds three
+    // phase blocks (B and C empty) and loads back into the window.
+    void singlePhaseFileLoadsBack()
+    {
+        gThreePhase = PhaseMode::Single;
+        src->setThreePhase(false);
+        frmRJrs w;
+        w.Form_Activate();
+        QCOMPARE(w.lblOutCoef[0]->text(), QString("2600"));
+        QVERIFY(w.lblOutCoef[1]->text().isEmpty());
+        dlg->files = {files.filePath("single")};
+        w.cmdSaveCalData_Click();
+        const CalCoefficients shown = w.coefficients();
+        w.setCoefficients(sample());
+        dlg->inputs = {QString("brimfoe_zest")};
+        dlg->files = {files.filePath("single.cal")};
+        dlg->answers = {false};
+        w.cmdLoadCalData_Click();
+        QCOMPARE(w.coefficients().out, shown.out);
+        QCOMPARE(w.coefficients().phase, shown.phase);
+        QCOMPARE(dlg->messages(), QStringList());
+        dlg->answers = {false};
     }
 
     void loadPassword_data()

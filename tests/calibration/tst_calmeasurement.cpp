@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/LinkHealth.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +118,42 @@ private slots:
         w->txtDMMVolt[0]->setText("120");
         w->cmdCal_Click(MeasQuantity::Voltage, 0);
         QCOMPARE(src->log().first(), QString("inst:nsel 1"));
+    }
+
+    // A coefficient or reading the source did not give is shown empty, on
+    // every phase, at load and after a run; never as 0. The run itself
+    // completed and says so.
+    void readingThatDidNotComeStaysEmpty_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("voltage coefficient") << "cal:meas:volt?";
+        QTest::newRow("current coefficient") << "cal:meas:curr?";
+        QTest::newRow("single-phase coefficient") << "cal:meas:curr:sph?";
+        QTest::newRow("source reading") << "meas:volt:ac?";
+    }
+    void readingThatDidNotComeStaysEmpty()
+    {
+        QFETCH(QString, query);
+        src->overrideReply(query, QByteArray(), true);
+        auto w = openWindow(true);
+        for (int p = 0; p < 3; ++p) {
+            QCOMPARE(w->lblVoltCoef[p]->text().isEmpty(), query == "cal:meas:volt?");
+            QCOMPARE(w->lblCurrCoef[p]->text().isEmpty(), query == "cal:meas:curr?");
+        }
+        QCOMPARE(w->lblMeasCurrSPhase->text().isEmpty(), query == "cal:meas:curr:sph?");
+        screenshot(w.get(), "frmMcJrs-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+        const QString missing("The source did not answer every reading: an empty box or label holds no value.");
+        QCOMPARE(w->StatusBar1->currentMessage(), query == "meas:volt:ac?" ? QString("Measurement calibration screen ready...") : missing);
+        w->txtDMMVolt[1]->setText("120.5");
+        w->cmdCal_Click(MeasQuantity::Voltage, 1);
+        QCOMPARE(w->lblVoltCoef[1]->text(), query == "cal:meas:volt?" ? QString() : QString("1023.5"));
+        QCOMPARE(w->lblJrMVolt[1]->text(), query == "meas:volt:ac?" ? QString() : QString("120.000"));
+        const bool runReadingMissing = query == "cal:meas:volt?" || query == "meas:volt:ac?";
+        QCOMPARE(w->StatusBar1->currentMessage(), runReadingMissing ? "Calibration sequence completed...  " + missing
+                                                                    : QString("Calibration sequence completed..."));
+        QVERIFY(dlg->messages().isEmpty());
+        QVERIFY(!LinkIsDown());
+        QVERIFY(w->changed());
     }
 
     void dmmVoltageRun()

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/LinkHealth.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -29,15 +30,19 @@ private slots:
         QTest::newRow("below") << "-3" << "0" << "Data entry error. Value set to minimum allowed";
         QTest::newRow("fraction") << "12.9" << "12" << "";
         QTest::newRow("no number") << "abc" << "0" << "";
+        // An empty box holds no gain: refused, never written as 0.
+        QTest::newRow("empty") << " " << ""
+                               << "Phase B gain not written: its box is empty. Type a gain from 0 to 4095.";
     }
     void gainEntries()
     {
         QFETCH(QString, typed);
         QFETCH(QString, text);
         QFETCH(QString, status);
-        const GainEntry e = ParseGainEntry(typed);
+        const GainEntry e = ParseGainEntry(typed, 1);
         QCOMPARE(e.text, text);
         QCOMPARE(e.status, status);
+        QCOMPARE(e.refused, typed.trimmed().isEmpty());
     }
 
     void offsetEntries_data()
@@ -50,6 +55,7 @@ private slots:
         QTest::newRow("at minimum") << "-180" << "-180.0" << -1800 << false;
         QTest::newRow("below") << "-180.5" << "-180.0" << -1800 << true;
         QTest::newRow("within slider") << "2.25" << "2.3" << 22 << false;  // 22.5 tenths, halves to even
+        QTest::newRow("empty") << "" << "" << 0 << true;  // refused with a message
     }
     void offsetEntries()
     {
@@ -57,7 +63,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, slider);
         QFETCH(bool, clamped);
-        const OffsetEntry e = ParseOffsetEntry(typed);
+        const OffsetEntry e = ParseOffsetEntry(typed, 0);
+        QCOMPARE(e.refused, typed.isEmpty());
         QCOMPARE(e.text, text);
         QCOMPARE(e.slider, slider);
         QCOMPARE(!e.status.isEmpty(), clamped);
@@ -263,6 +270,62 @@ private slots:
         QCOMPARE(dlg->messages(), QStringList{"Output is off. Phase measurent requires output\r\n"
                                               "to be closed and some voltage present.\r\n"
                                               "Use Program Output button to set output.\r\nThen try again."});
+    }
+
+    // A gain, offset or angle the source did not give is shown empty, never
+    // as 0, on every phase; an empty gain or offset box is never written,
+    // neither by the factory/custom choice nor by the box itself.
+    void readingThatDidNotComeStaysEmpty_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("gain") << "cal:volt:hran?";
+        QTest::newRow("offset") << "cal:phase?";
+        QTest::newRow("phase angle") << "meas:phas?";
+    }
+    void readingThatDidNotComeStaysEmpty()
+    {
+        QFETCH(QString, query);
+        src->overrideReply(query, QByteArray(), true);
+        frmOcjrs w;
+        for (int p = 0; p < 3; ++p) {
+            QCOMPARE(w.txtGainSetting[p]->text().isEmpty(), query == "cal:volt:hran?");
+            QCOMPARE(w.txtPhaseOffset[p]->text().isEmpty(), query == "cal:phase?");
+            QCOMPARE(w.lblPhaseMeas[p]->text().isEmpty(), query == "meas:phas?");
+            QCOMPARE(w.hscPhaseAdjust[p]->value(), query == "cal:phase?" ? 0 : int(w.txtPhaseOffset[p]->text().toDouble() * 10));
+        }
+        QCOMPARE(w.StatusBar1->currentMessage(),
+                 QString("The source did not answer every reading: an empty box or label holds no value."));
+        QVERIFY(dlg->messages().isEmpty());
+        QVERIFY(!LinkIsDown());  // the probe, if asked, was answered
+        screenshot(&w, "frmOcjrs-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+        src->clearLog();
+        w.optFactorySet_Click(1);
+        w.SelectPhase(1);
+        w.GainCommit(1);
+        w.OffsetCommit(1);
+        QStringList expected;
+        if (query == "cal:volt:hran?") {
+            // Nothing written: no gain of 0 from an answer that never came.
+            expected = {"inst:coup none;:inst:nsel 2", "cal:phas -0.1"};
+            QCOMPARE(w.StatusBar1->currentMessage(),
+                     QString("Phase B gain not written: its box is empty. Type a gain from 0 to 4095."));
+        } else if (query == "cal:phase?") {
+            expected = {"inst:coup none;:inst:nsel 1", "cal:volt:hran 2600", "inst:nsel 2", "cal:volt:hran 2610",
+                        "inst:nsel 3", "cal:volt:hran 2590", "inst:coup none;:inst:nsel 2", "cal:volt:hran 2610"};
+            QCOMPARE(w.StatusBar1->currentMessage(),
+                     QString("Phase B offset not written: its box is empty. Type an offset from -180 to 180 degrees."));
+        } else {
+            expected = {"inst:coup none;:inst:nsel 1", "cal:volt:hran 2600", "inst:nsel 2", "cal:volt:hran 2610",
+                        "inst:nsel 3", "cal:volt:hran 2590", "inst:coup none;:inst:nsel 2", "cal:volt:hran 2610",
+                        "cal:phas -0.1"};
+        }
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(src->state().cal.working.gain[1], 2610);
+        // The factory choice writes its own gain, whatever the boxes held.
+        src->clearLog();
+        w.optFactorySet_Click(0);
+        QCOMPARE(src->log().filter("cal:volt:hran").size(), 3);
+        dlg->answers = {false};
     }
 
     void withoutLinkSimulates()

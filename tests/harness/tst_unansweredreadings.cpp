@@ -12,6 +12,11 @@
 #include "ReadingSetups.h"
 #include <QtTest>
 #include <calibration/HfCalibration.h>
+#include <calibration/OutputCheck.h>
+#include <calibration/frmMcJrs.h>
+#include <calibration/frmOcjrs.h>
+#include <calibration/frmRJrs.h>
+#include <support/MemorySettingsStore.h>
 #include <core/HfCalFactors.h>
 #include <core/StartGate.h>
 #include <measurement/HarmonicAcquisition.h>
@@ -26,6 +31,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -338,6 +344,170 @@ void measurementLogCycle(Source kind, Seen& seen)
     QVERIFY(seen.sent.count("meas:freq? ") >= 2);
 }
 
+// The calibration windows of a three-phase source, settings in memory.
+struct CalWindowFixture : LossFixture {
+    MemorySettingsStore store;
+    QTemporaryDir dataDir;
+    CalWindowFixture()
+    {
+        qputenv("TORVIMO_DATA_DIR", dataDir.path().toLocal8Bit());
+        gThreePhase = PhaseMode::Three;
+        gPhaseLimit = 120;
+        gFirmwareRev = 1.05f;
+        gAcVoltLimitLow = 150;
+        gOutputMode = OutputMode::Ac;
+        src->setThreePhase(true);
+        src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+        src->overrideReply("*opc?", "+1");
+        src->clearLog();
+    }
+    // One kind unanswered (every time), or the source silent from the start.
+    void quiet(Source kind, const QString& query)
+    {
+        if (kind == Source::Silent)
+            goSilent(*this);
+        else
+            src->overrideReply(query, QByteArray(), true);
+    }
+};
+
+// True when every phase's text is empty.
+template <typename Boxes>
+bool allEmpty(const Boxes& boxes)
+{
+    return std::all_of(boxes.begin(), boxes.end(), [](const auto* b) { return b->text().isEmpty(); });
+}
+template <typename Boxes>
+bool noneEmpty(const Boxes& boxes)
+{
+    return std::none_of(boxes.begin(), boxes.end(), [](const auto* b) { return b->text().isEmpty(); });
+}
+
+// The output calibration window opened with the gains unanswered: every
+// gain box stays empty (never "0"), and choosing custom gains writes none
+// of them. Silent: every box and reading empty; the close sends nothing.
+void outputCalibration(Source kind, Seen& seen)
+{
+    CalWindowFixture fx;
+    fx.quiet(kind, "cal:volt:hran?");
+    {
+        frmOcjrs w;
+        QVERIFY(allEmpty(w.txtGainSetting));
+        if (kind == Source::OneUnanswered) {
+            QVERIFY(noneEmpty(w.txtPhaseOffset));
+            QVERIFY(noneEmpty(w.lblPhaseMeas));
+            w.optFactorySet_Click(1);
+            QCOMPARE(fx.src->log().filter(QRegularExpression("^cal:volt:hran ")), QStringList());
+        } else {
+            QVERIFY(allEmpty(w.txtPhaseOffset));
+            QVERIFY(allEmpty(w.lblPhaseMeas));
+        }
+        fx.dlg->answers = {false};
+        w.reject();
+    }
+    seen.sent = SettledLog(*fx.src);
+    seen.boxes = fx.dlg->messages();
+}
+
+// The measurement calibration window opened with the voltage coefficients
+// unanswered, then a voltage calibration of phase B: the coefficient labels
+// stay empty, before and after the run. Silent: every coefficient empty.
+void measurementCalibration(Source kind, Seen& seen)
+{
+    CalWindowFixture fx;
+    gOutputOn = RelayState::Closed;
+    gFrequency = 400;
+    gPhaseSettings[0].ACVolt = 120;
+    fx.quiet(kind, "cal:meas:volt?");
+    {
+        frmMcJrs w;
+        QVERIFY(allEmpty(w.lblVoltCoef));
+        if (kind == Source::OneUnanswered) {
+            QVERIFY(noneEmpty(w.lblCurrCoef));
+            w.chkManualVolt->setChecked(true);
+            w.txtDMMVolt[1]->setText("120.5");
+            w.cmdCal_Click(cal::MeasQuantity::Voltage, 1);
+            QVERIFY(fx.src->log().contains("cal:meas:volt 120.500"));
+            QVERIFY(allEmpty(w.lblVoltCoef));
+            QCOMPARE(w.lblJrMVolt[1]->text(), QString("120.000"));
+        } else {
+            QVERIFY(allEmpty(w.lblCurrCoef));
+            QVERIFY(w.lblMeasCurrSPhase->text().isEmpty());
+        }
+        fx.dlg->answers = {false};
+        w.reject();
+    }
+    seen.sent = SettledLog(*fx.src);
+    seen.boxes = fx.dlg->messages();
+}
+
+// The calibration data window with the current coefficients unanswered:
+// their labels stay empty and the saved file holds them empty, never 0.
+// Silent: every coefficient empty, the temperature "not read", and the
+// file saved as shown.
+void calibrationData(Source kind, Seen& seen)
+{
+    CalWindowFixture fx;
+    fx.quiet(kind, "cal:meas:curr?");
+    QTemporaryDir files;
+    {
+        frmRJrs w;
+        w.Form_Activate();
+        QVERIFY(allEmpty(std::array<QLabel*, 3>{w.lblMeasCoef[3], w.lblMeasCoef[4], w.lblMeasCoef[5]}));
+        if (kind == Source::OneUnanswered) {
+            QVERIFY(noneEmpty(w.lblOutCoef));
+            QCOMPARE(w.lblTambientC->text(), QString::fromUtf8("31.5 °C"));
+        } else {
+            QVERIFY(allEmpty(w.lblOutCoef));
+            QVERIFY(allEmpty(w.lblPhaseCal));
+            QCOMPARE(w.lblTambientC->text(), QString("not read"));
+        }
+        fx.dlg->files = {files.filePath("unit")};
+        w.cmdSaveCalData_Click();
+        QVERIFY(w.dataSaved());
+        w.reject();
+    }
+    QFile f(files.filePath("unit.cal"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QCOMPARE(bytes.count("Curr AC Full Scale:\t\r\n") + bytes.count("Curr AC Full Scale:\t\t"), 3);
+    seen.sent = SettledLog(*fx.src);
+    seen.boxes = fx.dlg->messages();
+}
+
+// The output check of phase A over a 150 V range with the currents
+// unanswered: every step's current stays empty ("n/a"), never 0, and the
+// check ends "not passed", naming how many readings did not come. Silent:
+// the first step is not taken as measured and the check says why it stopped.
+void outputCheck(Source kind, Seen& seen)
+{
+    CalWindowFixture fx;
+    fx.quiet(kind, "fetc:curr:ac?");
+    QList<cal::OutputCheckRow> rows;
+    QString status;
+    cal::OutputCheckHooks h;
+    h.row = [&](int, const cal::OutputCheckRow& r) {
+        if (r.read)
+            rows << r;
+    };
+    h.status = [&](const QString& t) { status = t; };
+    const int done = cal::RunOutputCheck(0, OutputMode::Ac, 150, 400, h);
+    seen.sent = SettledLog(*fx.src);
+    seen.boxes = fx.dlg->messages();
+    for (const cal::OutputCheckRow& r : rows)
+        QVERIFY(!r.current);
+    if (kind == Source::Silent) {
+        QCOMPARE(done, 0);
+        QVERIFY(rows.isEmpty());
+        QCOMPARE(status, QString("Test stopped: The AC source stopped answering."));
+        return;
+    }
+    QCOMPARE(done, 15);
+    QCOMPARE(int(rows.size()), 15);
+    QVERIFY(std::all_of(rows.begin(), rows.end(), [](const cal::OutputCheckRow& r) { return r.measured && r.power; }));
+    QCOMPARE(status, QString("Check not passed: 15 readings did not come (n/a)."));
+}
+
 using Runner = void (*)(Source, Seen&);
 struct Row {
     const char* name;
@@ -352,6 +522,10 @@ const Row kRows[] = {
     {"watt-hour meter", wattHour, 0},
     {"measurement pass", measurementPass, 0},
     {"measurement log cycle", measurementLogCycle, 0},
+    {"output calibration window", outputCalibration, 0},
+    {"measurement calibration window", measurementCalibration, 0},
+    {"calibration data window", calibrationData, 0},
+    {"output check", outputCheck, 0},
 };
 
 // A single-phase source on the LAN answering every query after
