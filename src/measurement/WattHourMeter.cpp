@@ -128,7 +128,7 @@ void WattHourMeter::clearPlot(int graph)
 void WattHourMeter::readLinked(const WattHourSetup& s, const QList<int>& phases, Tick& t)
 {
     const QString etim = Query(0, QStringLiteral("whm:etim?"), 1);
-    if (!etim.isEmpty())
+    if (ReplyNumber(etim))
         t.elapsed = elapsedText(etim, &t.timeLabel);
     SendCommand(0, QStringLiteral("inst:coup none"));
     for (int k : phases) {

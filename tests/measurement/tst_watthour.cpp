@@ -204,9 +204,12 @@ void TestWattHour::missingReadingsKeepTheReadouts()
     w.tmrUpdate_Timer();
     QCOMPARE(w.lblMELT->text(), QString("00:10:00:000"));
     QCOMPARE(w.lblMWattHour[0]->text(), QString("12.000 "));
-    // A reply that is no number is no reading either: never 0.000.
+    // A reply that is no number is no reading either: never 0.000, and no
+    // elapsed time of 00:00:00:000.
+    src->overrideReply("whm:etim?", "Command error");
     src->overrideReply("whm:who?", "Command error");
     w.tmrUpdate_Timer();
+    QCOMPARE(w.lblMELT->text(), QString("00:10:00:000"));
     QCOMPARE(w.lblMWattHour[0]->text(), QString("12.000 "));
     QCOMPARE(WattHourMeter::elapsedText("1,2,3,45"), QString("01:02:03:045"));
     QString label;
