@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <core/LinkHealth.h>
 #include <core/ui/WindowRegistry.h>
 #include <transients/TransientMonitor.h>
@@ -465,6 +466,59 @@ private slots:
         QCOMPARE(w->StatusBar1->text(), text);
         QVERIFY(!LinkIsDown());
         QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled() && w->grdRegs->isEnabled());
+    }
+
+    // A start phase after row 1 has the frequency asked before every pass.
+    // Unanswered before the second pass, the run stops there: the second
+    // pass sends no list, and the end text says the run stopped (the first
+    // pass did run).
+    void missingFrequencyBeforeALaterPassStopsTheRun()
+    {
+        open();
+        setRow(1, {"V Step", "0.2", "100", "", "0", "", ""});
+        setRow(2, {"F Step", "0.3", "", "50", "0", "", "90"});
+        w->txtMode->setText("2");
+        QTimer quieten;
+        quieten.setInterval(0);
+        connect(&quieten, &QTimer::timeout, [&] {
+            if (fx->log().contains("freq? ")) {
+                fx->src->overrideReply("freq?", QByteArray(), true);
+                quieten.stop();
+            }
+        });
+        quieten.start();
+        w->cmdStart_Click();
+        const QString text = "Transient Execution stopped: the AC source did not answer the frequency query";
+        QCOMPARE(w->StatusBar1->text(), text);
+        QCOMPARE(fx->dlg->messages(), QStringList{text + "."});
+        QCOMPARE(fx->log(),
+                 (QStringList{
+                     "syst:err? ",
+                     "trig:tran:sour imm",
+                     "list:rep 0;:list:ttlt 0",
+                     "inst:coup all;:list:volt 0;:list:volt:slew inf",
+                     "inst:nsel 1;:list:shap sin",
+                     "outp 1",
+                     "abort;:inst:coup none;:list:step auto;:list:coun 1;:freq:mode list;:freq:slew:mode list",
+                     "inst:nsel 1;:volt:ac? ",
+                     ":inst:nsel 1;:volt:mode list;:volt:slew:mode list;:func:mode list",
+                     // Pass 1.
+                     "freq? ",
+                     "trig:stat? ",
+                     ":list:dwel 0.200,0.300;:list:freq 60.0,50.0;:list:freq:slew max,max;:inst:nsel 1;"
+                     ":list:volt 100.0,100.0;:list:volt:slew max,max;:list:shap SINUSOID,SINUSOID;:list:rep 0,0",
+                     "trig:sync:sour imm",
+                     "abort;:init:name tran",
+                     "syst:err? ",
+                     "trig:stat? ",
+                     // Pass 2: no frequency, no list; the source back to fixed mode.
+                     "freq? ",
+                     "*idn? ",
+                     "trig:stat? ",
+                     "freq:mode fix;:freq:slew:mode fix;:inst:nsel 1;:volt:mode fix;:volt:slew:mode fix;:func:mode fix",
+                     "syst:err? ",
+                 }));
+        QVERIFY(!LinkIsDown());
     }
 
     // Stop during a long dwell ends the wait at once; the source is told to
