@@ -76,7 +76,12 @@ QString HarmonicDcRefusalText()
 
 QString RememberAlcState()
 {
-    if (gInterfaceType != LinkKind::None)
-        return Query(0, "volt:alc?", 1);
+    if (gInterfaceType != LinkKind::None) {
+        // A reply that did not come puts nothing back: the setting in force
+        // (as the panel shows it) is restored, never an empty "volt:alc ".
+        const QString reply = Query(0, "volt:alc?", 1).trimmed();
+        if (!reply.isEmpty())
+            return reply;
+    }
     return QString::number(toStored(gAlcMode));  // as the source answers "volt:alc?"
 }

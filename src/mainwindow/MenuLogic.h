@@ -24,5 +24,6 @@ bool Ms704TablesNeedOffer();
 void Ms704SetStandardAngles();
 QString DcRippleRefusalText();
 QString HarmonicDcRefusalText();
-// The ALC state to restore after a calibration window, as text.
+// The ALC state to restore after a calibration window, as text: the
+// source's reply, or the setting in force when none came (or no link).
 QString RememberAlcState();

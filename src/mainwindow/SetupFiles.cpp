@@ -504,9 +504,13 @@ void SendSetupToSource(AlcCommand alc)
     bool pointerBusy = false;
     try {
         const QString reply = Query(0, QStringLiteral("syst:conf:nout?"), 1);
-        const bool sourceThree = sourceIsThreePhase(reply);
+        // A phase count that did not come is no single phase: the source is
+        // not switched (a switch resets it), and every phase of the setup
+        // is sent.
+        const bool memoryThree = gThreePhase == PhaseMode::Three;
+        const bool sourceThree = reply.isEmpty() ? memoryThree : sourceIsThreePhase(reply);
         int phases = sourceThree ? 3 : 1;
-        if (gOptions[Option::PhaseMode] && sourceThree != (gThreePhase == PhaseMode::Three)) {
+        if (gOptions[Option::PhaseMode] && sourceThree != memoryThree) {
             ui::ShowBusyPointer();
             pointerBusy = true;
             send("syst:conf:nout " + CommandWord(gThreePhase));

@@ -321,7 +321,12 @@ void frmMain::FormQueryUnload()
         SendCommand(0, "sens:swe:tint min");
     if (gInterfaceType != LinkKind::None) {
         const QString reply = Query(0, "OUTP?", 1);
-        if (reply.contains("ON") || reply.contains("1")) {
+        // A relay state that did not come is no open relay: while the
+        // source still takes commands, the warning follows the state the
+        // panel shows.
+        const bool closed = reply.isEmpty() ? !TrafficRefused() && gOutputOn == RelayState::Closed
+                                            : reply.contains("ON") || reply.contains("1");
+        if (closed) {
             if (dialogs().askYesNo("WARNING : Output relay of the AC source is still closed.\r\nThis may be dangerous now that the program is closing.\r\nWould you like to open it?",
                                    gAppTitle, MsgIcon::Warning, false))
                 SendCommand(0, "outp 0");

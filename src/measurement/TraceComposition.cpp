@@ -267,7 +267,11 @@ void UpdateTraceReadouts(TraceState& st, int phase, const TraceSetup& setup, flo
     const int count = isDc ? 3 : 8;
     for (int i = 0; i < count; ++i) {
         const std::optional<double> v = ReplyNumber(Query(0, QStringLiteral("fetc:") + QLatin1String(list[i].query), 1));
+        // A reading that did not come (or is no number) is blank: never 0,
+        // never the reading of the pass or phase before.
         if (v)
             setReadout(st, list[i].index, *v, list[i].mask, list[i].percent);
+        else
+            st.readouts[size_t(list[i].index)].clear();
     }
 }

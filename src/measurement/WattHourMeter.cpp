@@ -128,25 +128,24 @@ void WattHourMeter::clearPlot(int graph)
 void WattHourMeter::readLinked(const WattHourSetup& s, const QList<int>& phases, Tick& t)
 {
     const QString etim = Query(0, QStringLiteral("whm:etim?"), 1);
-    if (!etim.isEmpty())
+    if (ReplyNumber(etim))
         t.elapsed = elapsedText(etim, &t.timeLabel);
     SendCommand(0, QStringLiteral("inst:coup none"));
     for (int k : phases) {
         SendCommand(0, QStringLiteral("inst:nsel ") + QString::number(k + 1));
-        const QString r = Query(0, QStringLiteral("whm:who?"), 1);
-        if (r.isEmpty())
+        // No reading (none came, or one that is no number): the readout
+        // stays as it was, never 0.
+        const std::optional<double> v = ReplyNumber(Query(0, QStringLiteral("whm:who?"), 1));
+        if (!v)
             continue;
-        const double v = ReplyValue(r);
-        t.readouts[size_t(k)] = whText(v, "###0.000");
-        m_wh[size_t(k)] = v;
+        t.readouts[size_t(k)] = whText(*v, "###0.000");
+        m_wh[size_t(k)] = *v;
     }
     if (s.threePhase) {
         SendCommand(0, QStringLiteral("inst:coup all"));
-        const QString r = Query(0, QStringLiteral("whm:who?"), 1);
-        if (!r.isEmpty()) {
-            const double v = ReplyValue(r);
-            t.readouts[SumGraph] = whText(v, "###0.000");
-            m_wh[SumGraph] = std::round(v * 1000.0) / 1000.0;
+        if (const std::optional<double> v = ReplyNumber(Query(0, QStringLiteral("whm:who?"), 1))) {
+            t.readouts[SumGraph] = whText(*v, "###0.000");
+            m_wh[SumGraph] = std::round(*v * 1000.0) / 1000.0;
         }
     }
 }

@@ -242,13 +242,22 @@ void MacroRunner::ExecuteMacroEntry(int k)
             const auto text = inner(t);
             if (!text)
                 return;
+            // A reply that never came is no setting: the command is not
+            // sent without it.
+            if (m_readUnanswered) {
+                response = QStringLiteral("Not sent: the last READ got no reply.");
+                notify();
+                return;
+            }
             t = *text + lastReadReply;
         }
     }
     if (t.contains('?')) {
         response = Query(0, t, 1);
-        if (keepReply)
+        if (keepReply) {
             lastReadReply = response;
+            m_readUnanswered = response.isEmpty();
+        }
         notify();
     } else {
         SendCommand(0, t);

@@ -72,6 +72,9 @@ public:
 private:
     void setStatus(const QString& s);
     void notify();
+
+    // The last READ got no reply: a WRITE has no reply to send.
+    bool m_readUnanswered = false;
 };
 
 } // namespace macro

@@ -1,6 +1,7 @@
 #include "TransientLists.h"
 #include <core/LineEnds.h>
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
@@ -272,16 +273,23 @@ QString BuildListCommand(const ListTable& data, int list, const QStringList& cat
     return cmd + parts.join(QLatin1Char(','));
 }
 
-void ReadOneList(ListTable& data, int list, int* dropped)
+bool ReadOneList(ListTable& data, int list, int* dropped)
 {
     if (dropped)
         *dropped = 0;
     const QString stem = QString::fromLatin1(Info(list).stem);
-    const QString points = Query(0, stem + QStringLiteral(":points?"), 1);
+    const std::optional<double> points = ReplyNumber(Query(0, stem + QStringLiteral(":points?"), 1));
+    if (!points)
+        return false;
     int n = 0;
-    if (ReplyValue(points) > 0)
-        n = ParseListReply(Query(0, stem + QLatin1Char('?'), 1), list, data, dropped);
+    if (*points > 0) {
+        const QString reply = Query(0, stem + QLatin1Char('?'), 1);
+        if (reply.isEmpty())
+            return false;
+        n = ParseListReply(reply, list, data, dropped);
+    }
     data.setCount(list, n);
+    return true;
 }
 
 QString ReadListsFromSource(ListTable& data, const ListSource& src)
@@ -291,7 +299,19 @@ QString ReadListsFromSource(ListTable& data, const ListSource& src)
         if (!ListApplies(list, src))
             continue;
         int dropped = 0;
-        ReadOneList(data, list, &dropped);
+        if (!ReadOneList(data, list, &dropped)) {
+            // Without a link there is no list to read: the window's is
+            // emptied. A list the source did not give is no empty list: the
+            // window keeps the one it showed (a source that went silent has
+            // its one box, nothing more).
+            if (!src.linked)
+                data.setCount(list, 0);
+            else if (!LinkIsDown())
+                notes << QStringLiteral("The source did not answer the query of its \"%1\" list; the window keeps "
+                                        "the list it showed.")
+                             .arg(QString::fromLatin1(Info(list).header));
+            continue;
+        }
         if (dropped > 0)
             notes << QStringLiteral("The source's \"%1\" list holds %2 points; the window keeps the first %3.")
                          .arg(QString::fromLatin1(Info(list).header))

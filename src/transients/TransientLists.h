@@ -126,10 +126,11 @@ std::optional<QString> CheckListValues(const ListTable& data, const ListSource& 
 QString BuildListCommand(const ListTable& data, int list, const QStringList& catalog);
 
 // ---- exchanges with the source ----
-// Reads one list ("<stem>:points?", then "<stem>?").
-void ReadOneList(ListTable& data, int list, int* dropped = nullptr);
+// Reads one list ("<stem>:points?", then "<stem>?"); false, and the list
+// left as it was, when a reply did not come (or the count is no number).
+bool ReadOneList(ListTable& data, int list, int* dropped = nullptr);
 // Reads every applicable list; returns a note when a reply held more points
-// than the window keeps (empty otherwise).
+// than the window keeps, or a list's replies did not come (empty otherwise).
 QString ReadListsFromSource(ListTable& data, const ListSource& src);
 // The list count for the repeat box: "1" on an empty reply.
 QString QueryListCount();

@@ -7,6 +7,7 @@
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
+#include <core/SourceProbe.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -212,9 +213,16 @@ void TransientRunner::start(const RunSettings& settings)
     SendCommand(0, setup);
     const int phaseCount = threePhase() ? 3 : 1;
     m_steady = {0, 0, 0};
-    for (int n = 0; n < phaseCount; ++n)
-        m_steady[size_t(n)] = float(ReplyValue(
-            Query(0, "inst:nsel " + QString::number(n + 1) + (dc ? ";:volt:dc?" : ";:volt:ac?"), 1)));
+    for (int n = 0; n < phaseCount; ++n) {
+        const QString what = threePhase() ? QStringLiteral("the steady-state voltage query of phase ") + QChar('A' + n)
+                                          : QStringLiteral("the steady-state voltage query");
+        const std::optional<float> v =
+            levelReply(Query(0, "inst:nsel " + QString::number(n + 1) + (dc ? ";:volt:dc?" : ";:volt:ac?"), 1), what,
+                       false);
+        if (!v)
+            return endRun(true);
+        m_steady[size_t(n)] = *v;
+    }
     QString modeLine;
     for (int n = 0; n < phaseCount; ++n) {
         const bool list = (m_mask & (1 << n)) != 0;
@@ -229,6 +237,7 @@ void TransientRunner::start(const RunSettings& settings)
     m_listLoaded = false;
     m_phaseSynced = false;
     const int runs = passesLeft;
+    bool listSent = false;
     while (m_continue) {
         if (m_set.mode == RunMode::Run) {
             --passesLeft;
@@ -237,9 +246,17 @@ void TransientRunner::start(const RunSettings& settings)
                 m_continue = false;
         }
         gTransientStarted = false;
-        if (!m_listLoaded && !dc)
-            m_nominalFreq = (m_set.steady || m_set.absolute) ? float(ReplyValue(Query(0, QStringLiteral("freq?"), 1)))
-                                                             : ParseSingle(m_set.fNomText);
+        if (!m_listLoaded && !dc) {
+            if (m_set.steady || m_set.absolute) {
+                const std::optional<float> f =
+                    levelReply(Query(0, QStringLiteral("freq?"), 1), QStringLiteral("the frequency query"), listSent);
+                if (!f)
+                    break;
+                m_nominalFreq = *f;
+            } else {
+                m_nominalFreq = ParseSingle(m_set.fNomText);
+            }
+        }
         m_triggerStep = int(numtext::roundHalfEven(ParseSingle(m_set.triggerText)));
         int first = 1;
         while (first <= m_grid.lastRow() && !m_stop) {
@@ -249,6 +266,7 @@ void TransientRunner::start(const RunSettings& settings)
             if (first <= m_grid.lastRow() && StepTypeIndex(m_grid.text(first, col::Type)) == 0)
                 first = m_grid.lastRow() + 1;
         }
+        listSent = true;
         const QString errors = ReadErrorQueue();
         if (!errors.isEmpty()) {
             info(errors);
@@ -260,6 +278,25 @@ void TransientRunner::start(const RunSettings& settings)
         programClock().processEvents();
     }
     endRun(true);
+}
+
+std::optional<float> TransientRunner::levelReply(const QString& reply, const QString& what, bool afterAPass)
+{
+    if (const std::optional<double> v = ReplyNumber(reply))
+        return float(*v);
+    // A level that never came is no 0 V or 0 Hz: the list would program it
+    // as the return level of its steps and the level of the phases it
+    // leaves alone. The run ends here; whether the source still answers at
+    // all the probe tells at once (a silent one ends the run on its box).
+    m_continue = false;
+    if (!RunMustStop() && SourceAnswersProbe()) {
+        m_endText = (afterAPass ? QStringLiteral("Transient Execution stopped: ")
+                                : QStringLiteral("Transient Execution not run: "))
+                    + (reply.isEmpty() ? "the AC source did not answer " + what
+                                       : "the AC source's reply to " + what + " is no number");
+        info(m_endText + '.');
+    }
+    return std::nullopt;
 }
 
 void TransientRunner::runList(int first)

@@ -3,6 +3,7 @@
 #include "TransientProgramFile.h"
 #include <QString>
 #include <array>
+#include <optional>
 
 // The run of the transient editor's program: the checks before anything is
 // sent, programming the source's list system, the passes (one list from row
@@ -73,6 +74,10 @@ private:
     void endRun(bool afterPasses);
     void pollUntilIdle(bool processEvents);
     void runList(int first);
+    // The steady-state level a reply gives; none when the reply is empty or
+    // no number: the run is then to end, and the operator has been told
+    // what did not come (unless the probe found the source silent).
+    std::optional<float> levelReply(const QString& reply, const QString& what, bool afterAPass);
 
     steps::StepGrid& m_grid;
     TransientRunView& m_view;

@@ -28,6 +28,7 @@
 #include <transients/frmTrans.h>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -188,6 +189,24 @@ void transientProgram(Quiet q, QuietSeen& seen)
         QVERIFY(seen.log.filter("trig:stat?").size() >= 8);
         QVERIFY2(abortAfter(seen.log, stoppedAt), qPrintable(seen.log.mid(stoppedAt).join(" | ")));
     }
+    w.close();
+}
+
+// The same program, whose source never answers the steady-state voltage
+// the list returns to: no list is built from a level that never came.
+void transientProgramSteadyLevel(Quiet q, QuietSeen& seen)
+{
+    LossFixture fx;
+    OneVoltStepProgram program(QStringLiteral("5"));
+    frmTrans& w = program.w;
+    fx.clearLog();
+    quieten(*fx.src, q, "volt:ac?");
+    w.cmdStart_Click();
+    endSeen(seen, *fx.src, *fx.dlg);
+    seen.result = w.StatusBar1->text();
+    QVERIFY2(seen.log.filter(QRegularExpression("list:dwel|list:volt [^0]|init")).isEmpty(),
+             qPrintable(seen.log.join(" | ")));
+    QVERIFY(w.cmdStart->isEnabled());
     w.close();
 }
 
@@ -406,6 +425,8 @@ const Row kRows[] = {
     {"switching transients", switchingRun, "trig:stat?", "Test completed", false},
     {"transient list", transientList, "trig:stat?", "Transient execution aborted by operator.", true},
     {"transient program", transientProgram, "trig:stat?", "Transient Execution aborted by operator", true},
+    {"transient program, steady level", transientProgramSteadyLevel, "volt:ac?",
+     "Transient Execution not run: the AC source did not answer the steady-state voltage query", true},
     {"sequencer", sequencer, "meas:volt:ac?", "Ready...", false},
     {"macro", macros, "volt?", "Execution completed.", true},
     {"modulation", modulationRun, "syst:err?", "Modulation run time completed", true},

@@ -224,9 +224,14 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("opened");
-        QTest::newRow("output") << "mnuSCalOutput" << "frmOcjrs" << QString(kDefaultCalPassword).toUpper() << true;
-        QTest::newRow("measurements") << "mnuSCalMeas" << "frmMcJrs" << QString(kDefaultCalPassword) << true;
-        QTest::newRow("wrong password") << "mnuSCalOutput" << "frmOcjrs" << "secret" << false;
+        QTest::addColumn<bool>("answered");  // the ALC query before the window
+        QTest::newRow("output") << "mnuSCalOutput" << "frmOcjrs" << QString(kDefaultCalPassword).toUpper() << true
+                                << true;
+        QTest::newRow("measurements") << "mnuSCalMeas" << "frmMcJrs" << QString(kDefaultCalPassword) << true << true;
+        QTest::newRow("wrong password") << "mnuSCalOutput" << "frmOcjrs" << "secret" << false << true;
+        // Unanswered: the setting in force goes back, never an empty command.
+        QTest::newRow("ALC query unanswered")
+            << "mnuSCalOutput" << "frmOcjrs" << QString(kDefaultCalPassword).toUpper() << true << false;
     }
     void calibrationWindowKeepsTheAlc()
     {
@@ -234,10 +239,13 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, password);
         QFETCH(bool, opened);
+        QFETCH(bool, answered);
         restartOnGpib([](EmulatedSource::State& s) { s.out.alc = 2; });
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(gAlcMode, AlcMode::Regulate);
+        if (!answered)
+            src->overrideReply("volt:alc?", QByteArray(), true, 1);
         bool open = false;
         RegisterWindowOpener(window, [&] {
             open = true;

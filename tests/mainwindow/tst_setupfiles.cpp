@@ -770,7 +770,12 @@ private slots:
         QTest::newRow("fix in lower case, no phase limit: single")
             << QByteArray("fix,3") << 0 << 0 << 0 << false << one;
         QTest::newRow("FIX with a phase limit: three") << QByteArray("FIX") << 120 << 1 << 1 << false << three;
-        QTest::newRow("no reply: single") << QByteArray("") << 120 << 0 << 0 << false << one;
+        // No reply is no phase count: nothing is switched, the setup's
+        // phases are sent.
+        QTest::newRow("no reply, memory 1: single") << QByteArray("") << 120 << 0 << 0 << false << one;
+        QTest::newRow("no reply, memory 3, option: not switched, all three")
+            << QByteArray("") << 120 << 1 << 1 << false << three;
+        QTest::newRow("no reply, memory 3, no option: all three") << QByteArray("") << 120 << 1 << 0 << false << three;
     }
     void phaseConfiguration()
     {

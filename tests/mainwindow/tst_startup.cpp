@@ -144,6 +144,29 @@ private slots:
         QVERIFY(!src->state().out.outputOn);
     }
 
+    // Shut-down with the relay closed while the source leaves the relay
+    // query unanswered: no reply is no open relay, the warning follows the
+    // closed relay the panel shows, and Yes opens it.
+    void unansweredRelayQueryStillWarns()
+    {
+        TcpEmulator tcp(*src);
+        storeLanSettings(tcp.start());
+        frmMain w;
+        QVERIFY(w.FormLoad({"Torvimo"}));
+        src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+        gOutputOn = RelayState::Closed;
+        src->overrideReply("outp?", QByteArray(), true);
+        src->clearLog();
+        dlg->shown.clear();
+        dlg->answers = {true};
+        w.FormQueryUnload();
+        QVERIFY(src->waitForLog(5));
+        QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"}));
+        QCOMPARE(dlg->shown.size(), 1);
+        QVERIFY(dlg->shown[0].text.startsWith("WARNING : Output relay of the AC source is still closed."));
+        QVERIFY(!src->state().out.outputOn);
+    }
+
     // Closing the main window while the activation read-back waits for a
     // reply: the shut-down runs once the read-back has unwound, the read-back
     // sends nothing more, and the shut-down's commands are the last the

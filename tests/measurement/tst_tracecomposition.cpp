@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/LinkHealth.h>
 #include <measurement/TraceComposition.h>
 #include <support/TraceLinkFixture.h>
 
@@ -208,17 +209,21 @@ private slots:
                                                        "1.000"}));
     }
 
-    // A reply that is no number leaves its readout as it was.
-    void garbledReadoutKeepsItsValue()
+    // A reply that is no number, or none at all, blanks its readout: the
+    // reading of the pass before (or of another phase) never passes for
+    // this one's, on the window or in the trace file. The others are read.
+    void missingReadoutIsBlank()
     {
         QVERIFY(startLink(Link::Lan));
         overrideReadouts();
         src->overrideReply("fetc:curr:cres?", "Command error");
+        src->overrideReply("fetc:pow:ac?", QByteArray(), true);
         TraceState st;
-        st.readouts[4] = "1.999";
+        st.readouts.fill("9.999");
         UpdateTraceReadouts(st, 0, CurrentTraceSetup(), 0.3f);
-        QCOMPARE(st.readouts[4], QString("1.999"));
-        QCOMPARE(st.readouts[0], QString("119.87"));
+        QCOMPARE(st.readouts, (std::array<QString, 8>{"119.87", "-0.05", "1.23 %", "4.235", "", "5.50 %", "",
+                                                       "0.988"}));
+        QVERIFY(!LinkIsDown());
     }
 };
 

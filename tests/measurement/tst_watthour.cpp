@@ -63,7 +63,7 @@ private slots:
     void tickTranscript();
     void opensOnARunningMeter();
     void startAndStop();
-    void emptyRepliesKeepTheReadouts();
+    void missingReadingsKeepTheReadouts();
     void simulatedMeter();
     void simulatedTimeOfDay();
     void plotStore();
@@ -192,7 +192,7 @@ void TestWattHour::startAndStop()
     QVERIFY(pw.isNull());
 }
 
-void TestWattHour::emptyRepliesKeepTheReadouts()
+void TestWattHour::missingReadingsKeepTheReadouts()
 {
     QVERIFY(fx->connect(false));
     setProgramDefaults();
@@ -201,6 +201,13 @@ void TestWattHour::emptyRepliesKeepTheReadouts()
     w.lblMWattHour[0]->setText("12.000 ");
     src->overrideReply("whm:etim?", "");
     src->overrideReply("whm:who?", "");
+    w.tmrUpdate_Timer();
+    QCOMPARE(w.lblMELT->text(), QString("00:10:00:000"));
+    QCOMPARE(w.lblMWattHour[0]->text(), QString("12.000 "));
+    // A reply that is no number is no reading either: never 0.000, and no
+    // elapsed time of 00:00:00:000.
+    src->overrideReply("whm:etim?", "Command error");
+    src->overrideReply("whm:who?", "Command error");
     w.tmrUpdate_Timer();
     QCOMPARE(w.lblMELT->text(), QString("00:10:00:000"));
     QCOMPARE(w.lblMWattHour[0]->text(), QString("12.000 "));

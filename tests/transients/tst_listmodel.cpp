@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 #include <QtTest>
+#include <core/LinkHealth.h>
 
 using namespace lists;
 Q_DECLARE_METATYPE(lists::ListPoint)
@@ -85,6 +86,42 @@ private slots:
         QCOMPARE(t.count(7), 0);
         QCOMPARE(t.at(14, 1), N(1));
         QCOMPARE(QueryListCount(), QString("1"));
+    }
+
+    // A list whose count or points the source did not give is no empty
+    // list: the window keeps the list it showed and the note names it; the
+    // other lists are read. The link stays up.
+    void unansweredListKeepsTheWindows_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("count unanswered") << "list:dwell:points?"
+                                          << QStringList{"list:dwell:points? ", "list:freq:points? "};
+        QTest::newRow("points unanswered") << "list:dwell?"
+                                           << QStringList{"list:dwell:points? ", "list:dwell? ", "list:freq:points? "};
+    }
+    void unansweredListKeepsTheWindows()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, sent);
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Single;
+        fx->bus->setMaxWaitMs(5);
+        fx->src->withState([](EmulatedSource::State& s) {
+            s.lists.dwell = {0.5, 0.25};
+            s.lists.repeat = {0, 1};
+        });
+        fx->src->overrideReply(query, QByteArray(), true);
+        ListTable t;
+        setList(t, 1, {N(3), N(4), N(5)});
+        QCOMPARE(ReadListsFromSource(t, ListSource::fromSourceState()),
+                 QString("The source did not answer the query of its \"Dwell\" list; the window keeps the list it "
+                         "showed."));
+        QCOMPARE(fx->log().mid(0, sent.size()), sent);
+        QCOMPARE(t.count(1), 3);
+        QCOMPARE(t.at(1, 3), N(5));
+        QCOMPARE(t.count(13), 2);  // the repeat list came
+        QVERIFY(!LinkIsDown());
     }
 
     void readInDcSkipsFrequencyAndShapes()

@@ -47,6 +47,27 @@ private slots:
         QCOMPARE(fx.dlg->shown.at(1).caption, QString("Operator Prompt #7"));
     }
 
+    // A READ that got no reply leaves nothing for a WRITE to send: the
+    // command does not go out without its value, the response says so, and
+    // the macro goes on. A READ answered again lets the WRITE send.
+    void writeAfterAnUnansweredReadSendsNothing()
+    {
+        ListFixture fx;
+        fx.bus->setMaxWaitMs(5);
+        MacroRunner m;
+        m.entries = {"volt 120", "#READ(volt?)", "#WRITE(volt )", "volt 100", "#READ(volt?)", "#WRITE(volt )"};
+        QStringList responses;
+        m.changed = [&] { responses << m.response; };
+        m.selected = 0;
+        fx.src->overrideReply("volt?", QByteArray(), true, 1);
+        m.RunMacro();
+        QCOMPARE(fx.log(), (QStringList{"volt 120", "volt? ", "volt 100", "volt? ", "volt 100"}));
+        QVERIFY(responses.contains("Not sent: the last READ got no reply."));
+        QCOMPARE(m.lastReadReply, QString("100"));
+        QCOMPARE(m.status, QString("Execution completed."));
+        QVERIFY(fx.dlg->shown.isEmpty());
+    }
+
     void cancelledPromptAbortsAndReselectsStart()
     {
         ListFixture fx;

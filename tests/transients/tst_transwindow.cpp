@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <core/LinkHealth.h>
 #include <core/ui/WindowRegistry.h>
 #include <transients/TransientMonitor.h>
 #include <transients/TransientsWindows.h>
@@ -359,6 +361,164 @@ private slots:
                                 "syst:err? ",
                             }));
         QVERIFY(fx->dlg->messages().isEmpty());
+    }
+
+    // A steady-state level the source does not give (no reply, or one that
+    // is no number) never becomes 0 V or 0 Hz in the list: the run ends
+    // before any list is sent, says what did not come, and returns the
+    // source to fixed mode. An unanswered query is no lost link: the probe
+    // is asked once and answered.
+    void missingSteadyLevelSendsNoList_data()
+    {
+        QTest::addColumn<bool>("dc");
+        QTest::addColumn<bool>("three");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArray>("reply");  // empty: none at all
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("text");
+        const QStringList acStart = {
+            "syst:err? ",
+            "trig:tran:sour imm",
+            "list:rep 0;:list:ttlt 0",
+            "inst:coup all;:list:volt 0;:list:volt:slew inf",
+            "inst:nsel 1;:list:shap sin",
+            "outp 1",
+            "abort;:inst:coup none;:list:step auto;:list:coun 1;:freq:mode list;:freq:slew:mode list",
+            "inst:nsel 1;:volt:ac? ",
+        };
+        const QStringList acEnd = {
+            "trig:stat? ",
+            "freq:mode fix;:freq:slew:mode fix;:inst:nsel 1;:volt:mode fix;:volt:slew:mode fix;:func:mode fix",
+            "syst:err? ",
+        };
+        QTest::newRow("AC voltage unanswered")
+            << false << false << "volt:ac?" << QByteArray() << acStart + QStringList{"*idn? "} + acEnd
+            << "Transient Execution not run: the AC source did not answer the steady-state voltage query";
+        QTest::newRow("AC voltage no number")
+            << false << false << "volt:ac?" << QByteArray("OVER") << acStart + acEnd
+            << "Transient Execution not run: the AC source's reply to the steady-state voltage query is no number";
+        QTest::newRow("AC frequency unanswered")
+            << false << false << "freq?" << QByteArray()
+            << acStart
+                   + QStringList{":inst:nsel 1;:volt:mode list;:volt:slew:mode list;:func:mode list", "freq? ",
+                                 "*idn? "}
+                   + acEnd
+            << "Transient Execution not run: the AC source did not answer the frequency query";
+        QTest::newRow("three phases, phase A unanswered")
+            << false << true << "volt:ac?" << QByteArray()
+            << QStringList{
+                   "syst:err? ",
+                   "trig:tran:sour imm",
+                   "list:rep 0;:list:ttlt 0",
+                   "inst:coup all;:list:volt 0;:list:volt:slew inf",
+                   "inst:nsel 1;:list:shap sin",
+                   "inst:nsel 2;:list:shap sin",
+                   "inst:nsel 3;:list:shap sin",
+                   "outp 1",
+                   "abort;:inst:coup none;:list:step auto;:list:coun 1;:freq:mode list;:freq:slew:mode list",
+                   "inst:nsel 1;:volt:ac? ",
+                   "*idn? ",
+                   "trig:stat? ",
+                   "freq:mode fix;:freq:slew:mode fix;:inst:coup all;:volt:mode fix;:volt:slew:mode fix;"
+                   ":func:mode fix",
+                   "syst:err? ",
+               }
+            << "Transient Execution not run: the AC source did not answer the steady-state voltage query of phase A";
+        QTest::newRow("DC voltage unanswered")
+            << true << false << "volt:dc?" << QByteArray()
+            << QStringList{
+                   "syst:err? ",
+                   "trig:tran:sour imm",
+                   "list:rep 0;:list:ttlt 0",
+                   "inst:coup all;:list:volt 0;:list:volt:slew inf",
+                   "outp 1",
+                   "abort;:inst:coup none;:list:step auto;:list:coun 1",
+                   "inst:nsel 1;:volt:dc? ",
+                   "*idn? ",
+                   "trig:stat? ",
+                   ":inst:nsel 1;:volt:mode fix;:volt:slew:mode fix",
+                   "syst:err? ",
+               }
+            << "Transient Execution not run: the AC source did not answer the steady-state voltage query";
+    }
+    void missingSteadyLevelSendsNoList()
+    {
+        QFETCH(bool, dc);
+        QFETCH(bool, three);
+        QFETCH(QString, query);
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, text);
+        if (dc) {
+            gOutputMode = OutputMode::Dc;
+            fx->src->withState([](EmulatedSource::State& s) { s.out.mode = "DC"; });
+        }
+        if (three) {
+            gThreePhase = PhaseMode::Three;
+        }
+        open();
+        setRow(1, {"V Step", "0.2", "100", "", "0", "", ""});
+        setRow(2, {"V Drop", "0.1", "", "", "", "", ""});
+        fx->src->overrideReply(query, reply, reply.isEmpty());
+        w->cmdStart_Click();
+        QCOMPARE(fx->log(), expected);
+        QCOMPARE(fx->dlg->messages(), QStringList{text + "."});
+        QCOMPARE(w->StatusBar1->text(), text);
+        QVERIFY(!LinkIsDown());
+        QVERIFY(w->cmdStart->isEnabled() && !w->cmdStop->isEnabled() && w->grdRegs->isEnabled());
+    }
+
+    // A start phase after row 1 has the frequency asked before every pass.
+    // Unanswered before the second pass, the run stops there: the second
+    // pass sends no list, and the end text says the run stopped (the first
+    // pass did run).
+    void missingFrequencyBeforeALaterPassStopsTheRun()
+    {
+        open();
+        setRow(1, {"V Step", "0.2", "100", "", "0", "", ""});
+        setRow(2, {"F Step", "0.3", "", "50", "0", "", "90"});
+        w->txtMode->setText("2");
+        QTimer quieten;
+        quieten.setInterval(0);
+        connect(&quieten, &QTimer::timeout, [&] {
+            if (fx->log().contains("freq? ")) {
+                fx->src->overrideReply("freq?", QByteArray(), true);
+                quieten.stop();
+            }
+        });
+        quieten.start();
+        w->cmdStart_Click();
+        const QString text = "Transient Execution stopped: the AC source did not answer the frequency query";
+        QCOMPARE(w->StatusBar1->text(), text);
+        QCOMPARE(fx->dlg->messages(), QStringList{text + "."});
+        QCOMPARE(fx->log(),
+                 (QStringList{
+                     "syst:err? ",
+                     "trig:tran:sour imm",
+                     "list:rep 0;:list:ttlt 0",
+                     "inst:coup all;:list:volt 0;:list:volt:slew inf",
+                     "inst:nsel 1;:list:shap sin",
+                     "outp 1",
+                     "abort;:inst:coup none;:list:step auto;:list:coun 1;:freq:mode list;:freq:slew:mode list",
+                     "inst:nsel 1;:volt:ac? ",
+                     ":inst:nsel 1;:volt:mode list;:volt:slew:mode list;:func:mode list",
+                     // Pass 1.
+                     "freq? ",
+                     "trig:stat? ",
+                     ":list:dwel 0.200,0.300;:list:freq 60.0,50.0;:list:freq:slew max,max;:inst:nsel 1;"
+                     ":list:volt 100.0,100.0;:list:volt:slew max,max;:list:shap SINUSOID,SINUSOID;:list:rep 0,0",
+                     "trig:sync:sour imm",
+                     "abort;:init:name tran",
+                     "syst:err? ",
+                     "trig:stat? ",
+                     // Pass 2: no frequency, no list; the source back to fixed mode.
+                     "freq? ",
+                     "*idn? ",
+                     "trig:stat? ",
+                     "freq:mode fix;:freq:slew:mode fix;:inst:nsel 1;:volt:mode fix;:volt:slew:mode fix;:func:mode fix",
+                     "syst:err? ",
+                 }));
+        QVERIFY(!LinkIsDown());
     }
 
     // Stop during a long dwell ends the wait at once; the source is told to

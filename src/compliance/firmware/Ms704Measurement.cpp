@@ -283,20 +283,20 @@ void Ms704MeasLog::logLine()
         }
         freqOut = fmt(gFrequency, "##0.0");
     } else {
-        // A reading that did not come is a blank field, never the last one
-        // again or 0.0.
-        const QString a = Query(0, QStringLiteral("inst:nsel 1;:meas:volt:ac?"), 1).trimmed();
-        if (!a.isEmpty())
-            voltOut[0] = fmt(numtext::leadingNumber(a), "##0.0");
-        line += (a.isEmpty() ? QString() : voltOut[0]) + QLatin1Char('\t');
+        // A reading that did not come (or is no number) is a blank field,
+        // never the last one again or 0.0.
+        const std::optional<double> a = ReplyNumber(Query(0, QStringLiteral("inst:nsel 1;:meas:volt:ac?"), 1).trimmed());
+        if (a)
+            voltOut[0] = fmt(*a, "##0.0");
+        line += (a ? voltOut[0] : QString()) + QLatin1Char('\t');
         if (gThreePhase == PhaseMode::Three)
             for (int k = 2; k <= 3; ++k) {
-                const QString r =
+                const std::optional<double> r = ReplyNumber(
                     Query(0, QStringLiteral("inst:nsel ") + QString::number(k) + QStringLiteral(";:fetc:volt:ac?"), 1)
-                        .trimmed();
-                if (!r.isEmpty())
-                    voltOut[k - 1] = fmt(numtext::leadingNumber(r), "##0.0");
-                line += (r.isEmpty() ? QString() : voltOut[k - 1]) + QLatin1Char('\t');
+                        .trimmed());
+                if (r)
+                    voltOut[k - 1] = fmt(*r, "##0.0");
+                line += (r ? voltOut[k - 1] : QString()) + QLatin1Char('\t');
             }
         const std::optional<double> freq = ReplyNumber(Query(0, QStringLiteral("fetc:freq?"), 1));
         freqOut = freq ? fmt(*freq, "##0.0") : QString();

@@ -166,18 +166,18 @@ QString HarmonicPhaseQuery(int phase)
     return QStringLiteral("inst:nsel %1;:fetc:curr:harm:phas? 1").arg(qBound(0, phase, 2) + 1);
 }
 
-double HarmonicPhaseFromReply(const QString& reply)
+std::optional<double> HarmonicPhaseFromReply(const QString& reply)
 {
     const std::optional<double> v = ReplyNumber(reply);
     if (!v || !std::isfinite(*v))
-        return 0.0;
+        return std::nullopt;
     double angle = *v;
     if (angle > 180.0)
         angle -= 360.0;
     return angle;
 }
 
-double QueryHarmonicPhase(int phase)
+std::optional<double> QueryHarmonicPhase(int phase)
 {
     if (gInterfaceType == LinkKind::None)
         return 30.0;

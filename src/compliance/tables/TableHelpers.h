@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QVector>
+#include <optional>
 
 // Durations, power groups and test frequencies of the test-table windows.
 namespace tables {
@@ -88,11 +89,12 @@ std::optional<FrequencyChoice> FrequencyAfterGroup(const TestTableProfile& profi
 
 // The phase angle of the fundamental of one phase's current (0 = A), in
 // degrees above -180 and at most 180. Without a link 30.0 and nothing is
-// sent; an empty or unreadable reply gives 0.0.
-double QueryHarmonicPhase(int phase);
+// sent; an empty or unreadable reply gives none: an angle that never came
+// tells no lead from lag.
+std::optional<double> QueryHarmonicPhase(int phase);
 // The query it sends and the angle a reply gives.
 QString HarmonicPhaseQuery(int phase);
-double HarmonicPhaseFromReply(const QString& reply);
+std::optional<double> HarmonicPhaseFromReply(const QString& reply);
 
 // Number of 256-sample blocks of one waveform capture: Int(3906.25 / (period
 // x f)) + 1 in AC, 1 in DC, bounded to 1..16 so that both channels fit the

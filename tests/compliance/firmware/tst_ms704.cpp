@@ -37,6 +37,7 @@ private slots:
     void dataFileRoundTrip();
     void dataFileReplacedOnlyWhenWritten();
     void measurementLog();
+    void measurementLogLeavesMissingReadingsBlank();
     void wordReportOfVariableGroup();
     void wordReportOfEveryTemplate();
 };
@@ -720,6 +721,31 @@ void TestMs704::measurementLog()
     const QList<QByteArray> fields = lines.at(1).split('\t');
     QCOMPARE(QString(fields.at(0)), QString("05.01.26"));
     QCOMPARE(QString(fields.at(1)), QString("10:00:00"));
+}
+
+// A voltage reply that is no number is no reading: its field is blank,
+// never 0.0 or the line before's; the frequency that came is written.
+void TestMs704::measurementLogLeavesMissingReadingsBlank()
+{
+    Ms704Fixture fx;
+    gThreePhase = PhaseMode::Single;
+    Ms704MeasLog log;
+    QVERIFY(log.open(fx.dir.filePath("log.txt")));
+    log.logLine();
+    fx.src->overrideReply("meas:volt:ac?", "Command error");
+    log.logLine();
+    QFile f(fx.dir.filePath("log.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    QCOMPARE(lines.size(), 3);
+    const QList<QByteArray> answered = lines.at(0).split('\t');
+    const QList<QByteArray> garbled = lines.at(1).split('\t');
+    QCOMPARE(answered.size(), 4);
+    QCOMPARE(garbled.size(), 4);
+    QVERIFY(!answered.at(2).isEmpty());
+    QCOMPARE(garbled.at(2), QByteArray());
+    QCOMPARE(garbled.at(3), answered.at(3));
+    QVERIFY(!garbled.at(3).trimmed().isEmpty());
 }
 
 void TestMs704::wordReportOfVariableGroup()

@@ -11,6 +11,7 @@
 #include <compliance/tables/TableReport.h>
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/profiles/B787Profile.h>
+#include <core/LinkHealth.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,6 +83,7 @@ class TestB787 : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ListFixture> fx;
+    void setUpThreePhase600Hz();
     std::function<void()> m_watch;
     // Runs f on the first event pass once the source's transient has run ms.
     void whenRunFor(quint64 ms, std::function<void()> f)
@@ -113,6 +115,7 @@ private slots:
     void goldenRuns_data();
     void goldenRuns();
     void measurementOnEmulatedSource();
+    void unansweredAngleJudgesNoLeadOrLag();
     void sourceBusyForever();
     void sourceErrorAfterInit();
     void refusedPhaseReadsNotAvailable();
@@ -432,14 +435,11 @@ void TestB787::goldenRuns()
 }
 
 // Three phases at 600 Hz on the emulated source: phase C's power factor
-// reads -0.85 while phase A's current lags. The verdict takes the smallest
-// size (0.85) against the lag limit 0.7 and passes; the angle is asked once.
-// The harmonic reply carries orders 0..30 only: 31..40 stay unmeasured
-// zeros in the readings and the data file, never copies of order 30.
-void TestB787::measurementOnEmulatedSource()
+// reads -0.85, phase A's current lags by 10 degrees, the harmonic reply
+// carries orders 0..30.
+void TestB787::setUpThreePhase600Hz()
 {
     fx = std::make_unique<ListFixture>();
-    QTemporaryDir tmp;
     gOutputOn = RelayState::Closed;
     gOutputMode = OutputMode::Ac;
     gThreePhase = PhaseMode::Three;
@@ -460,6 +460,17 @@ void TestB787::measurementOnEmulatedSource()
         s.harmonics.currPercent[30] = 5;
     });
     fx->src->setThreePhase(true);
+}
+
+// Three phases at 600 Hz on the emulated source: phase C's power factor
+// reads -0.85 while phase A's current lags. The verdict takes the smallest
+// size (0.85) against the lag limit 0.7 and passes; the angle is asked once.
+// The harmonic reply carries orders 0..30 only: 31..40 stay unmeasured
+// zeros in the readings and the data file, never copies of order 30.
+void TestB787::measurementOnEmulatedSource()
+{
+    QTemporaryDir tmp;
+    setUpThreePhase600Hz();
     EutReadings readings;
     EutAcquisition acq(B787(), readings);
     acq.dataFolder = tmp.path();
@@ -496,6 +507,33 @@ void TestB787::measurementOnEmulatedSource()
     QCOMPARE(read.record.voltageSpectrum[2].size(), 41);
     QCOMPARE(read.record.currentSpectrum[0][35], 0.0f);
     QVERIFY(acq.frequencyMeasured[size_t(entry)]);
+}
+
+// The same readings, but the source never answers the angle of phase A's
+// current: an angle that never came tells no lead from lag. The smallest
+// power factor (0.85) passes the lag limit and fails the lead limit, so the
+// verdict is "not measured", in the readings and in the data file, never
+// the pass an angle of 0 (lagging) gave.
+void TestB787::unansweredAngleJudgesNoLeadOrLag()
+{
+    QTemporaryDir tmp;
+    setUpThreePhase600Hz();
+    fx->src->overrideReply(QStringLiteral("fetc:curr:harm:phas? 1"), QByteArray(), true);
+    EutReadings readings;
+    EutAcquisition acq(B787(), readings);
+    acq.dataFolder = tmp.path();
+    fx->clearLog();
+    const int entry = MatchFrequencyIndex(B787Profile(), OutputMode::Ac, 600);
+    QCOMPARE(acq.acquire(true, entry), QString());
+    QCOMPARE(fx->log().count("inst:nsel 1;:fetc:curr:harm:phas? 1 "), 1);
+    QCOMPARE(readings.angleA, std::optional<double>());
+    QCOMPARE(readings.power.powerFactor, Verdict::NotMeasured);
+    QCOMPARE(readings.data.phaseScalars[2][4], QString("-0.850"));
+    const MeasDataRead read =
+        ReadMeasDataFile(MeasDataFile(B787Profile(), tmp.path(), entry), MeasDataLayoutOf(B787Profile()), MeasBlocks::All);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.record.powerFactor[2], VerdictText(Verdict::NotMeasured));
+    QVERIFY(!LinkIsDown());
 }
 
 // A source whose transient never ends: the completion wait gives up after

@@ -166,26 +166,27 @@ void TestProfile::captureBlocksBounded()
 void TestProfile::harmonicPhase_data()
 {
     QTest::addColumn<QString>("reply");
-    QTest::addColumn<double>("angle");
-    QTest::newRow("empty") << "" << 0.0;
-    QTest::newRow("garbled") << "ERR" << 0.0;
-    QTest::newRow("small") << "12.5" << 12.5;
-    QTest::newRow("180 stays") << "180.0" << 180.0;
-    QTest::newRow("above 180 wraps") << "270" << -90.0;
-    QTest::newRow("360") << "360" << 0.0;
-    QTest::newRow("negative kept") << "-45" << -45.0;
+    QTest::addColumn<std::optional<double>>("angle");
+    // No reply, or one that is no number, is no angle of 0 (lagging).
+    QTest::newRow("empty") << "" << std::optional<double>();
+    QTest::newRow("garbled") << "ERR" << std::optional<double>();
+    QTest::newRow("small") << "12.5" << std::optional<double>(12.5);
+    QTest::newRow("180 stays") << "180.0" << std::optional<double>(180.0);
+    QTest::newRow("above 180 wraps") << "270" << std::optional<double>(-90.0);
+    QTest::newRow("360") << "360" << std::optional<double>(0.0);
+    QTest::newRow("negative kept") << "-45" << std::optional<double>(-45.0);
 }
 
 void TestProfile::harmonicPhase()
 {
     QFETCH(QString, reply);
-    QFETCH(double, angle);
+    QFETCH(std::optional<double>, angle);
     QCOMPARE(HarmonicPhaseFromReply(reply), angle);
     QCOMPARE(HarmonicPhaseQuery(0), QStringLiteral("inst:nsel 1;:fetc:curr:harm:phas? 1"));
     QCOMPARE(HarmonicPhaseQuery(2), QStringLiteral("inst:nsel 3;:fetc:curr:harm:phas? 1"));
     const LinkKind saved = gInterfaceType;
     gInterfaceType = LinkKind::None;
-    QCOMPARE(QueryHarmonicPhase(1), 30.0);  // simulated source: nothing sent
+    QCOMPARE(QueryHarmonicPhase(1), std::optional<double>(30.0));  // simulated source: nothing sent
     gInterfaceType = saved;
 }
 
