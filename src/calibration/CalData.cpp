@@ -21,14 +21,6 @@ namespace cal {
 namespace {
 bool linked() { return gInterfaceType != LinkKind::None; }
 QChar dc() { return DisplayDecimalChar(); }
-QString num(float v) { return numtext::shortestText(v, dc()); }
-// Empty when the reply holds no number: a coefficient that did not come is
-// never shown, saved or printed as 0.
-QString shortestReply(const QString& reply)
-{
-    const std::optional<double> v = ReplyNumber(reply);
-    return v ? num(float(*v)) : QString();
-}
 void exclaim(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Exclamation); }
 QString rule(char c, int n) { return QString(n, QLatin1Char(c)); }
 
@@ -66,10 +58,10 @@ void ReadCalFromSource(CalCoefficients& c)
             continue;
         }
         SendCommand(0, "inst:coup none;nsel " + QString::number(p + 1));
-        c.out[i] = shortestReply(Query(0, QStringLiteral("cal:volt:hran?"), 1));
-        c.meas[i] = shortestReply(Query(0, QStringLiteral("cal:meas:volt?"), 1));
-        c.meas[i + 3] = shortestReply(Query(0, QStringLiteral("cal:meas:curr?"), 1));
-        c.phase[i] = shortestReply(Query(0, QStringLiteral("cal:phase?"), 1));
+        c.out[i] = ShortestReplyText(Query(0, QStringLiteral("cal:volt:hran?"), 1));
+        c.meas[i] = ShortestReplyText(Query(0, QStringLiteral("cal:meas:volt?"), 1));
+        c.meas[i + 3] = ShortestReplyText(Query(0, QStringLiteral("cal:meas:curr?"), 1));
+        c.phase[i] = ShortestReplyText(Query(0, QStringLiteral("cal:phase?"), 1));
     }
     c.measSPhase = ReadSinglePhaseCoefficient(numtext::inNotation(QStringLiteral("0.000"), dc()));
 }

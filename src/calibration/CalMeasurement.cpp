@@ -20,13 +20,6 @@ QString randomCoefficient()
     return numtext::formatMask(QRandomGenerator::global()->generateDouble() * 4096.0 - 2047.0, QStringLiteral("###0.00"),
                                dc());
 }
-// The number a reply starts with as the shortest text; empty when no
-// number came (never a 0 made from no answer).
-QString shortest(const QString& reply)
-{
-    const std::optional<double> v = ReplyNumber(reply);
-    return v ? numtext::shortestText(float(*v), dc()) : QString();
-}
 void exclaim(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Exclamation); }
 
 struct QuantityInfo {
@@ -49,7 +42,7 @@ QString ReadMeasCoefficient(int p, MeasQuantity q)
 {
     if (!linked())
         return randomCoefficient();
-    return shortest(Query(0, QString::fromLatin1(info(q).query), 1));
+    return ShortestReplyText(Query(0, QString::fromLatin1(info(q).query), 1));
 }
 
 QString ReadSinglePhaseCoefficient(QString noneText)
@@ -57,12 +50,12 @@ QString ReadSinglePhaseCoefficient(QString noneText)
     if (!linked())
         return randomCoefficient();
     if (gThreePhase == PhaseMode::Three && gFirmwareRev >= 0.02f)
-        return shortest(Query(0, QStringLiteral("cal:meas:curr:sph?"), 1));
+        return ShortestReplyText(Query(0, QStringLiteral("cal:meas:curr:sph?"), 1));
     if (gThreePhase == PhaseMode::Three && gOptions[Option::PhaseMode]) {
         SendCommand(0, QStringLiteral("syst:conf:nout 1"));
         DelayMs(100);
         SendCommand(0, QStringLiteral("inst:nsel 1"));
-        const QString v = shortest(Query(0, QStringLiteral("cal:meas:curr?"), 1));
+        const QString v = ShortestReplyText(Query(0, QStringLiteral("cal:meas:curr?"), 1));
         SendCommand(0, QStringLiteral("syst:conf:nout 3"));
         DelayMs(100);
         return v;
@@ -174,10 +167,9 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     const bool aborted = m_abort || !done;
     const bool lost = RunMustStop();
     SendCommand(0, QStringLiteral("abort"));
+    const QString ended = aborted ? QStringLiteral("Calibration sequence aborted...") : LoadResString(1470);
     if (hooks.status)
-        hooks.status(lost      ? RunStoppedStatus()
-                     : aborted ? QStringLiteral("Calibration sequence aborted...")
-                               : LoadResString(1470));
+        hooks.status(lost ? RunStoppedStatus() : ended);
     if (hooks.progress)
         hooks.progress(0);
     if (hooks.busy)
@@ -190,8 +182,7 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
         if (RunMustStop())  // the source went silent as the new values were read
             hooks.status(RunStoppedStatus());
         else if (m_coef.isEmpty() || m_readback.isEmpty())
-            hooks.status((aborted ? QStringLiteral("Calibration sequence aborted...") : LoadResString(1470)) + "  "
-                         + MissingReadingText());
+            hooks.status(ended + "  " + MissingReadingText());
     }
     // A run that reached its end may have changed the coefficient, an
     // aborted one too: the close offers to store it. A run the link loss

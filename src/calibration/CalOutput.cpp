@@ -150,6 +150,12 @@ QString MeasurePhaseAngle(int p)
     return readNumber(QStringLiteral("meas:phas?"), "#0.0");
 }
 
+QString ShortestReplyText(const QString& reply)
+{
+    const std::optional<double> v = ReplyNumber(reply);
+    return v ? numtext::shortestText(float(*v), DisplayDecimalChar()) : QString();
+}
+
 QString MissingReadingText()
 {
     return QStringLiteral("The source did not answer every reading: an empty box or label holds no value.");

@@ -64,6 +64,10 @@ OutputCoefficients ReadOutputCoefficients(int p);
 // The phase angle source p measures ("#0.0"); empty when no number came;
 // the programmed angle without a link.
 QString MeasurePhaseAngle(int p);
+// The number a reply starts with as its shortest text in the workstation's
+// notation; empty when no number came (a coefficient that did not come is
+// never shown, saved or printed as 0).
+QString ShortestReplyText(const QString& reply);
 // The status text after reading when a gain, offset or angle did not come.
 QString MissingReadingText();
 

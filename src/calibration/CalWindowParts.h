@@ -1,4 +1,5 @@
 #pragma once
+#include "CalOutput.h"
 #include <QString>
 #include <array>
 
@@ -25,6 +26,17 @@ QString Shown(const QString& designText);
 // Shown gives it).
 QLabel* ValueLabel(const QString& name, const QString& text, QWidget* parent);
 QLineEdit* Entry(const QString& name, const QString& text, QWidget* parent, int width = 70);
+
+// True when a box or label of a phase the window visits shows nothing: a
+// reading the source did not give.
+template <typename W>
+bool AnyPhaseEmpty(const std::array<W*, 3>& shown)
+{
+    for (int p : cal::CalPhaseLoop())
+        if (shown[size_t(p)]->text().isEmpty())
+            return true;
+    return false;
+}
 
 // The set point group of the output and measurement calibration windows.
 struct SetPointGroup {

@@ -38,24 +38,24 @@ HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVolt
         // A reading that did not come is no 0 V: the mean is taken of a
         // whole set only, and the operator is told which reading is missing.
         double sum = 0;
-        QStringList missing;  // as the message names them
         for (int i = 0; i < HfReadings && !RunMustStop(); ++i) {
             const std::optional<double> v = ReplyNumber(Query(0, QStringLiteral("meas:volt:ac?"), 1));
             if (v)
                 sum += *v;
-            else {
-                missing << QString::number(i + 1);
+            else
                 r.missing << i + 1;
-            }
             DelayMs(100);
         }
         // The link went down (reported once already, its one message):
         // nothing more is sent and no factor is stored.
         if (RunMustStop())
             return r;
-        if (!missing.isEmpty()) {
+        if (!r.missing.isEmpty()) {
             SendCommand(0, QStringLiteral("volt:mode fix"));
-            r.message = QStringLiteral("ERROR: No reply to reading ") + missing.join(QStringLiteral(", ")) + " of "
+            QStringList numbers;
+            for (int n : r.missing)
+                numbers << QString::number(n);
+            r.message = QStringLiteral("ERROR: No reply to reading ") + numbers.join(QStringLiteral(", ")) + " of "
                         + QString::number(HfReadings)
                         + " (meas:volt:ac?).\r\nNo calibration factor was stored; calibrate this setting again.";
             return r;

@@ -175,7 +175,7 @@ void frmMcJrs::Form_Load()
     chkManualVolt->setChecked(m_session.equipment.Address[0] == 0);
     chkManualCurr->setChecked(m_session.equipment.Address[1] == 0);
     ProgressBar1->setValue(0);
-    if (m_readingMissing)
+    if (calwin::AnyPhaseEmpty(lblVoltCoef) || calwin::AnyPhaseEmpty(lblCurrCoef) || lblMeasCurrSPhase->text().isEmpty())
         StatusBar1->showMessage(MissingReadingText());
     const QString errors = ReadErrorQueue();
     if (!errors.isEmpty())
@@ -189,11 +189,8 @@ void frmMcJrs::ReadMeasCalCoefficients()
             SendCommand(0, "inst:coup none;nsel " + QString::number(p + 1));
         lblVoltCoef[size_t(p)]->setText(ReadMeasCoefficient(p, MeasQuantity::Voltage));
         lblCurrCoef[size_t(p)]->setText(ReadMeasCoefficient(p, MeasQuantity::Current));
-        m_readingMissing = m_readingMissing || lblVoltCoef[size_t(p)]->text().isEmpty()
-                           || lblCurrCoef[size_t(p)]->text().isEmpty();
     }
     lblMeasCurrSPhase->setText(ReadSinglePhaseCoefficient(calwin::Shown(QStringLiteral("0.00"))));
-    m_readingMissing = m_readingMissing || lblMeasCurrSPhase->text().isEmpty();
 }
 
 void frmMcJrs::cmdUpdate_Click()

@@ -63,5 +63,4 @@ private:
     // Shut from the start of the close on (and as the window goes).
     EntryGate m_entries;
     bool m_running = false;  // a calibration run is in progress
-    bool m_readingMissing = false;  // a coefficient the source did not give at load
 };

@@ -123,7 +123,8 @@ void frmOcjrs::Form_Load()
     ReadOutputCalCoefficients();
     MeasurePhaseAngles();
     m_changed = false;
-    if (m_readingMissing)
+    if (calwin::AnyPhaseEmpty(txtGainSetting) || calwin::AnyPhaseEmpty(txtPhaseOffset)
+        || calwin::AnyPhaseEmpty(lblPhaseMeas))
         status(MissingReadingText());
     const QString errors = UnlockAtLoad();
     if (!errors.isEmpty())
@@ -140,7 +141,6 @@ void frmOcjrs::ReadOutputCalCoefficients()
         }
         txtGainSetting[size_t(p)]->setText(c.gain);
         txtPhaseOffset[size_t(p)]->setText(c.offset);
-        m_readingMissing = m_readingMissing || c.gain.isEmpty() || c.offset.isEmpty();
         // An offset that did not come leaves the slider where it is.
         const OffsetEntry shown = ParseOffsetEntry(c.offset, p);
         if (!shown.refused) {
@@ -152,11 +152,8 @@ void frmOcjrs::ReadOutputCalCoefficients()
 
 void frmOcjrs::MeasurePhaseAngles()
 {
-    for (int p : CalPhaseLoop()) {
-        const QString angle = MeasurePhaseAngle(p);
-        lblPhaseMeas[size_t(p)]->setText(angle);
-        m_readingMissing = m_readingMissing || angle.isEmpty();
-    }
+    for (int p : CalPhaseLoop())
+        lblPhaseMeas[size_t(p)]->setText(MeasurePhaseAngle(p));
 }
 
 void frmOcjrs::cmdUpdate_Click()
@@ -195,9 +192,8 @@ void frmOcjrs::cmdMeasPhase_Click()
         dialogs().message(PhaseMeasureRefusalText(), gAppTitle, MsgIcon::Information);
         return;
     }
-    m_readingMissing = false;
     MeasurePhaseAngles();
-    if (m_readingMissing)
+    if (calwin::AnyPhaseEmpty(lblPhaseMeas))
         status(MissingReadingText());
 }
 

@@ -51,7 +51,6 @@ private:
     void build();
     void status(const QString& text);
     bool m_changed = false;
-    bool m_readingMissing = false;  // a gain, offset or angle the source did not give
     // Shut from the start of the close on (and as the window goes).
     EntryGate m_entries;
 };

@@ -28,16 +28,6 @@ bool LanSend(LanLink& socket, const QString& cmd)
     return sent;
 }
 
-namespace {
-bool endsWithLineEnd(const QByteArray& data)
-{
-    QByteArray tail = data;
-    if (tail.endsWith('\0'))
-        tail.chop(1);
-    return tail.endsWith('\n');
-}
-}
-
 QString LanReceive(LanLink& socket, bool* arrived, int* late)
 {
     if (arrived)
@@ -77,7 +67,7 @@ QString LanReceive(LanLink& socket, bool* arrived, int* late)
             } else if (n != 0) {
                 // A text reply ends with its line end: a reply whose rest is
                 // still on its way is not taken in two halves.
-                if (stable && endsWithLineEnd(data))
+                if (stable && EndsWithLineEnd(data))
                     break;
                 stable = true;
             }

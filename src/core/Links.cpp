@@ -213,14 +213,14 @@ qsizetype lineEnd(const QByteArray& data, qsizetype from = 0)
         return -1;
     return lf + 1 < data.size() && data[lf + 1] == '\0' ? lf + 2 : lf + 1;
 }
+}  // namespace
 
-bool endsWithLine(const QByteArray& data)
+bool EndsWithLineEnd(const QByteArray& data)
 {
     QByteArray tail = data;
     if (tail.endsWith('\0'))
         tail.chop(1);
     return tail.endsWith('\n');
-}
 }
 
 void LanLink::settleReply(const QByteArray& taken)
@@ -228,7 +228,7 @@ void LanLink::settleReply(const QByteArray& taken)
     // A reply without its line end may be one cut short by the time-out
     // (its rest still coming) or one the source never ends: owed, but not
     // for certain.
-    if (taken.isEmpty() || !endsWithLine(taken))
+    if (taken.isEmpty() || !EndsWithLineEnd(taken))
         ++m_owed;
     else
         m_owed = 0;
@@ -253,15 +253,22 @@ qint64 LanLink::minRoundTripUs() const
 #endif
 }
 
+bool LanLink::dropRestOwed(QByteArray& data)
+{
+    const qsizetype end = lineEnd(data);
+    if (end < 0)
+        return false;
+    data.remove(0, end);
+    m_restOwed = false;
+    return true;
+}
+
 int LanLink::dropLateReplies(QByteArray& received)
 {
     int dropped = 0;
     if (m_restOwed) {
-        const qsizetype end = lineEnd(received);
-        if (end < 0)
+        if (!dropRestOwed(received))
             return 0;
-        received.remove(0, end);
-        m_restOwed = false;
         ++dropped;
     }
     while (m_owed > 0) {
@@ -311,11 +318,8 @@ int LanLink::discardPending()
     QByteArray data = getData();
     int dropped = 0;
     if (m_restOwed) {
-        const qsizetype end = lineEnd(data);
-        if (end < 0)
+        if (!dropRestOwed(data))
             return 0;  // the rest of the line is still on its way
-        data.remove(0, end);
-        m_restOwed = false;
         ++dropped;
     }
     // Whole lines here came before the next query went out: replies to
@@ -327,7 +331,7 @@ int LanLink::discardPending()
         ++dropped;
     }
     // A line begun and not ended is the start of a late reply too.
-    if (!data.isEmpty() && !endsWithLine(data) && m_owed > 0) {
+    if (!data.isEmpty() && !EndsWithLineEnd(data) && m_owed > 0) {
         --m_owed;
         m_restOwed = true;
     }
@@ -343,17 +347,6 @@ void LanLink::send(const QByteArray& data)
     m_sent.start();
     m_socket->write(data);
     m_socket->flush();
-}
-
-bool LanLink::endsWithLineEnd()
-{
-    if (!m_socket || m_socket->bytesAvailable() == 0)
-        return false;
-    const qint64 n = m_socket->bytesAvailable();
-    QByteArray tail = m_socket->peek(n);
-    if (tail.endsWith('\0'))
-        tail.chop(1);
-    return tail.endsWith('\n');
 }
 
 QByteArray LanLink::getData() { return m_socket ? m_socket->readAll() : QByteArray(); }

@@ -60,6 +60,9 @@ private:
     bool m_rts = false;
 };
 
+// True when the bytes end with a line end: LF, or LF and a NUL behind it.
+bool EndsWithLineEnd(const QByteArray& data);
+
 // The TCP socket control of the main window (Winsock1), with the connection
 // states the interface dialog names.
 class LanLink {
@@ -72,8 +75,6 @@ public:
     int bytesReceived();
     void send(const QByteArray& data);
     QByteArray getData();
-    // True when the data received so far ends with LF (or LF and NUL).
-    bool endsWithLineEnd();
     QTcpSocket* socket() { return m_socket.get(); }
     // Waits up to ms for the first bytes of a reply without running events.
     void waitForData(int ms);
@@ -114,6 +115,9 @@ public:
     // 0 when unknown.
     qint64 minRoundTripUs() const;
 private:
+    // Drops the rest of a line whose start was dropped, once it has come;
+    // false while that rest is still on its way.
+    bool dropRestOwed(QByteArray& data);
     std::unique_ptr<QTcpSocket> m_socket;
     bool m_error = false;
     bool m_wasConnected = false;

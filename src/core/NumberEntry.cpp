@@ -145,6 +145,23 @@ QString EntryRefusal(const QString& text, QChar decimalChar)
 
 QString EntryRefusal(const QString& text) { return EntryRefusal(text, numtext::workstationDecimalChar()); }
 
+std::variant<AcceptedEntry, QString> AcceptEntryInRange(const QString& text, const QString& mask, QChar decimalChar,
+                                                        const EntryRange& range)
+{
+    const std::optional<AcceptedEntry> e = AcceptEntry(text, mask, decimalChar);
+    if (!e)
+        return EntryRefusal(text, decimalChar);
+    const QString t = text.trimmed();
+    if (range.whole) {
+        const std::optional<AcceptedEntry> fine = AcceptEntry(text, QStringLiteral("0.000000"), decimalChar);
+        if (!fine || fine->value != std::round(fine->value))
+            return QStringLiteral("\"%1\" is not a whole number.").arg(t);
+    }
+    if (e->value < range.low || e->value > range.high)
+        return QStringLiteral("\"%1\" is outside %2 to %3.").arg(t, range.lowText, range.highText);
+    return *e;
+}
+
 QString CellRefusal(int row, const QString& column, const QString& text)
 {
     return CellRefusal(QString::number(row), column, text);

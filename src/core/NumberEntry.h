@@ -1,7 +1,9 @@
 #pragma once
 #include <QChar>
 #include <QString>
+#include <cmath>
 #include <optional>
+#include <variant>
 
 // A number the operator types into a box or a grid cell. It is read in the
 // workstation's notation only (its decimal character, no digit grouping;
@@ -28,6 +30,20 @@ std::optional<AcceptedEntry> AcceptEntry(const QString& text, const QString& mas
 // elsewhere). One sentence, the text quoted.
 QString EntryRefusal(const QString& text, QChar decimalChar);
 QString EntryRefusal(const QString& text);
+
+// The range a box or cell takes. The bounds are compared with the rounded
+// entry and shown in a refusal as lowText and highText give them.
+struct EntryRange {
+    double low = -HUGE_VAL;
+    double high = HUGE_VAL;
+    QString lowText, highText;
+    bool whole = false;  // the entry as typed holds no fraction (to six decimals)
+};
+// The entry rounded as AcceptEntry rounds it and held to the range; else
+// why not, in one sentence: no number (EntryRefusal), "\"x\" is not a whole
+// number." or "\"x\" is outside low to high.".
+std::variant<AcceptedEntry, QString> AcceptEntryInRange(const QString& text, const QString& mask, QChar decimalChar,
+                                                        const EntryRange& range);
 
 // The refusal of a grid cell: row and column named, then why.
 QString CellRefusal(int row, const QString& column, const QString& text);

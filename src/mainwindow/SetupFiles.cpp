@@ -32,30 +32,17 @@ bool operator==(const SetupRecord& a, const SetupRecord& b)
 
 namespace {
 
-// The coded settings of line 2 by value index, as the state holds them.
-std::map<int, int> stateCodes()
+// The coded settings of line 2 by value index, as a record gives them (an
+// ALC outside the list: -1).
+std::map<int, int> recordCodes(const SetupRecord& r)
 {
-    return {{3, toStored(gOutputMode)}, {5, toStored(gCurrProtOn)}, {6, toStored(gOutputOn)},
-            {8, toStored(gExtSense)},   {9, toStored(gSenseCoupDC)}, {10, toStored(gAlcMode)},
-            {12, toStored(gRiMode)}};
+    return {{3, toStored(r.outputMode)}, {5, toStored(r.currProtOn)},  {6, toStored(r.outputOn)},
+            {8, toStored(r.extSense)},   {9, toStored(r.senseCoupDC)}, {10, r.alcMode ? toStored(*r.alcMode) : -1},
+            {12, toStored(r.riMode)}};
 }
 
-// The codes of the setup loaded last that the state cannot hold, with the
-// settings the state had right after that load: a code comes back only
-// while its setting is unchanged.
-struct HeldCodes {
-    std::map<int, int> codes;
-    std::map<int, int> stateAfterLoad;
-};
-HeldCodes& heldCodes()
-{
-    static HeldCodes held;
-    return held;
-}
-
-}  // namespace
-
-SetupRecord SetupFromState()
+// The setup as the state holds it, without the codes held from a file.
+SetupRecord stateRecord()
 {
     SetupRecord r;
     r.modelIndex = gModelIndex;
@@ -75,6 +62,28 @@ SetupRecord SetupFromState()
         const PhaseSettingRec& s = gPhaseSettings[p];
         r.phases[p] = {s.ACVolt, s.CurrLimit, s.PhaseAngle, s.WaveIndex, s.ClipThd, s.DCVolt};
     }
+    return r;
+}
+std::map<int, int> stateCodes() { return recordCodes(stateRecord()); }
+
+// The codes of the setup loaded last that the state cannot hold, with the
+// settings the state had right after that load: a code comes back only
+// while its setting is unchanged.
+struct HeldCodes {
+    std::map<int, int> codes;
+    std::map<int, int> stateAfterLoad;
+};
+HeldCodes& heldCodes()
+{
+    static HeldCodes held;
+    return held;
+}
+
+}  // namespace
+
+SetupRecord SetupFromState()
+{
+    SetupRecord r = stateRecord();
     const HeldCodes& held = heldCodes();
     const std::map<int, int> now = stateCodes();
     for (const auto& [index, code] : held.codes)
@@ -407,11 +416,7 @@ SetupReadResult parseSetup(RecordReader& reader, int expectedModel, SetupRecord&
     code(11, r.vivuMode);
     r.riMode = v[12] == 1 ? RemoteInhibit::Latching : v[12] == 2 ? RemoteInhibit::Off : RemoteInhibit::Live;
     // Codes the settings give another code are held as the file wrote them.
-    for (const auto& [index, code] : std::map<int, int>{{3, toStored(r.outputMode)}, {5, toStored(r.currProtOn)},
-                                                        {6, toStored(r.outputOn)}, {8, toStored(r.extSense)},
-                                                        {9, toStored(r.senseCoupDC)},
-                                                        {10, r.alcMode ? toStored(*r.alcMode) : 0},
-                                                        {12, toStored(r.riMode)}})
+    for (const auto& [index, code] : recordCodes(r))
         if (v[size_t(index)] != double(code) || (index == 10 && !r.alcMode))
             r.heldCodes[index] = int(v[size_t(index)]);
     for (size_t p = 0; p < 3; ++p) {

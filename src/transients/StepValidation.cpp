@@ -176,27 +176,30 @@ std::optional<StepCellRule> StepCellRuleOf(int column, const ValidationContext& 
     }
 }
 
+namespace {
+// Rounded once, on the digits typed, to the column's decimals; the range is
+// judged on what the cell will show.
+std::variant<AcceptedEntry, QString> acceptCell(const QString& text, const StepCellRule& rule, QChar decimalChar)
+{
+    return AcceptEntryInRange(text, stepMask(rule), decimalChar,
+                              {double(rule.min), double(rule.max), numtext::shortestText(rule.min, decimalChar),
+                               numtext::shortestText(rule.max, decimalChar), rule.whole});
+}
+}  // namespace
+
 std::optional<QString> StepCellEntry(const QString& text, const StepCellRule& rule, QChar decimalChar)
 {
-    if (!StepCellRefusal(text, rule, decimalChar).isEmpty())
-        return std::nullopt;
-    return AcceptEntry(text, stepMask(rule), decimalChar)->text;
+    const auto e = acceptCell(text, rule, decimalChar);
+    if (const auto* taken = std::get_if<AcceptedEntry>(&e))
+        return taken->text;
+    return std::nullopt;
 }
 
 QString StepCellRefusal(const QString& text, const StepCellRule& rule, QChar decimalChar)
 {
-    // Rounded once, on the digits typed, to the column's decimals; the
-    // range is judged on what the cell will show.
-    const std::optional<AcceptedEntry> e = AcceptEntry(text, stepMask(rule), decimalChar);
-    if (!e)
-        return EntryRefusal(text, decimalChar);
-    const QString t = text.trimmed();
-    if (rule.whole && AcceptEntry(text, QStringLiteral("0.000000"), decimalChar)->value != e->value)
-        return QStringLiteral("\"%1\" is not a whole number.").arg(t);
-    if (e->value < double(rule.min) || e->value > double(rule.max))
-        return QStringLiteral("\"%1\" is outside %2 to %3.")
-            .arg(t, numtext::shortestText(rule.min, decimalChar), numtext::shortestText(rule.max, decimalChar));
-    return QString();
+    const auto e = acceptCell(text, rule, decimalChar);
+    const auto* why = std::get_if<QString>(&e);
+    return why ? *why : QString();
 }
 
 QString CheckStepCells(const StepGrid& grid, const ValidationContext& ctx, int first, int last)

@@ -258,20 +258,18 @@ void frmSequencer::cellEdited(QTableWidgetItem* item)
         // cell's three decimals.
         const ValueRange range = ColumnRange(c, sourceLimits());
         const bool sent = c == int(Col::Freq) || c == int(Col::Volt) || c == int(Col::CurLim);
-        const std::optional<AcceptedEntry> e =
-            AcceptEntry(text, sent ? QStringLiteral("##0.00") : QStringLiteral("##0.000"), DisplayDecimalChar());
-        QString why;
-        if (!e)
-            why = EntryRefusal(text, DisplayDecimalChar());
-        else if (e->value < range.low || e->value > range.high)
-            why = QStringLiteral("\"%1\" is outside %2 to %3.")
-                      .arg(text, numtext::shortestDoubleText(range.low, DisplayDecimalChar()),
-                           numtext::shortestDoubleText(range.high, DisplayDecimalChar()));
+        const QChar dec = DisplayDecimalChar();
+        const auto accepted =
+            AcceptEntryInRange(text, sent ? QStringLiteral("##0.00") : QStringLiteral("##0.000"), dec,
+                               {range.low, range.high, numtext::shortestDoubleText(range.low, dec),
+                                numtext::shortestDoubleText(range.high, dec)});
+        const auto* e = std::get_if<AcceptedEntry>(&accepted);
         m_inRefresh = true;
-        item->setText(why.isEmpty() ? NumberCellText(e->value) : m_grid.text(r, c));
+        item->setText(e ? NumberCellText(e->value) : m_grid.text(r, c));
         m_inRefresh = false;
-        if (!why.isEmpty()) {
-            dialogs().message(CellRefusal(m_grid.text(r, 0), m_grid.text(0, c), why), gAppTitle, MsgIcon::Exclamation);
+        if (!e) {
+            dialogs().message(CellRefusal(m_grid.text(r, 0), m_grid.text(0, c), std::get<QString>(accepted)), gAppTitle,
+                              MsgIcon::Exclamation);
             return;
         }
         text = NumberCellText(e->value);

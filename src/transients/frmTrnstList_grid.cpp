@@ -71,22 +71,17 @@ public:
             dialogs().message(CellRefusal(index.row() + 1, header, why), gAppTitle, MsgIcon::Exclamation);
         };
         const auto dec = numtext::workstationDecimalChar();
-        const std::optional<AcceptedEntry> e = AcceptEntry(text, mask, dec);
-        if (!e) {
-            refuse(EntryRefusal(text, dec));
+        EntryRange range;  // a text column's numbers have no range
+        if (rule.kind != CellKind::Text)
+            range = {rule.min, rule.max, numtext::shortestDoubleText(rule.min, dec),
+                     numtext::shortestDoubleText(rule.max, dec), rule.kind == CellKind::Whole};
+        const auto accepted = AcceptEntryInRange(text, mask, dec, range);
+        if (const auto* why = std::get_if<QString>(&accepted)) {
+            refuse(*why);
             return;
         }
-        if (rule.kind == CellKind::Whole && AcceptEntry(text, QStringLiteral("0.000000"), dec)->value != e->value) {
-            refuse(QStringLiteral("\"%1\" is not a whole number.").arg(text.trimmed()));
-            return;
-        }
-        if (rule.kind != CellKind::Text && (e->value < rule.min || e->value > rule.max)) {
-            refuse(QStringLiteral("\"%1\" is outside %2 to %3.")
-                       .arg(text.trimmed(), numtext::shortestDoubleText(rule.min, dec),
-                            numtext::shortestDoubleText(rule.max, dec)));
-            return;
-        }
-        model->setData(index, rule.kind == CellKind::Text ? e->text : m_w->cellText(column, ListPoint::num(e->value)));
+        const AcceptedEntry& e = std::get<AcceptedEntry>(accepted);
+        model->setData(index, rule.kind == CellKind::Text ? e.text : m_w->cellText(column, ListPoint::num(e.value)));
     }
 
 private:

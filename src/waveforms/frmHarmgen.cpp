@@ -61,21 +61,16 @@ public:
         const double low = amplitude ? 0 : -harmonics::PhaseLimit;
         const double high = amplitude ? harmonics::AmplitudeMax : harmonics::PhaseLimit;
         const QChar dec = wavewin::DecimalChar();
-        const QString t = e->text().trimmed();
-        const std::optional<AcceptedEntry> v = AcceptEntry(t, QStringLiteral("0.00"), dec);
-        QString why;
-        if (!v)
-            why = EntryRefusal(t, dec);
-        else if (v->value < low || v->value > high)
-            why = QStringLiteral("\"%1\" is outside %2 to %3.")
-                      .arg(t, numtext::shortestDoubleText(low, dec), numtext::shortestDoubleText(high, dec));
-        if (!why.isEmpty()) {
+        const auto accepted = AcceptEntryInRange(
+            e->text(), QStringLiteral("0.00"), dec,
+            {low, high, numtext::shortestDoubleText(low, dec), numtext::shortestDoubleText(high, dec)});
+        if (const auto* why = std::get_if<QString>(&accepted)) {
             dialogs().message(CellRefusal(model->headerData(i.row(), Qt::Vertical).toString(),
-                                          model->headerData(i.column(), Qt::Horizontal).toString(), why),
+                                          model->headerData(i.column(), Qt::Horizontal).toString(), *why),
                               gAppTitle, MsgIcon::Exclamation);
             return;
         }
-        model->setData(i, v->text);
+        model->setData(i, std::get<AcceptedEntry>(accepted).text);
     }
 };
 

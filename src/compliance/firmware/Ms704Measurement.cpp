@@ -285,19 +285,16 @@ void Ms704MeasLog::logLine()
     } else {
         // A reading that did not come (or is no number) is a blank field,
         // never the last one again or 0.0.
-        const std::optional<double> a = ReplyNumber(Query(0, QStringLiteral("inst:nsel 1;:meas:volt:ac?"), 1).trimmed());
-        if (a)
-            voltOut[0] = fmt(*a, "##0.0");
-        line += (a ? voltOut[0] : QString()) + QLatin1Char('\t');
+        const auto voltage = [&](int k, const QString& query) {
+            const std::optional<double> v = ReplyNumber(Query(0, query, 1).trimmed());
+            if (v)
+                voltOut[k] = fmt(*v, "##0.0");
+            line += (v ? voltOut[k] : QString()) + QLatin1Char('\t');
+        };
+        voltage(0, QStringLiteral("inst:nsel 1;:meas:volt:ac?"));
         if (gThreePhase == PhaseMode::Three)
-            for (int k = 2; k <= 3; ++k) {
-                const std::optional<double> r = ReplyNumber(
-                    Query(0, QStringLiteral("inst:nsel ") + QString::number(k) + QStringLiteral(";:fetc:volt:ac?"), 1)
-                        .trimmed());
-                if (r)
-                    voltOut[k - 1] = fmt(*r, "##0.0");
-                line += (r ? voltOut[k - 1] : QString()) + QLatin1Char('\t');
-            }
+            for (int k = 1; k <= 2; ++k)
+                voltage(k, QStringLiteral("inst:nsel ") + QString::number(k + 1) + QStringLiteral(";:fetc:volt:ac?"));
         const std::optional<double> freq = ReplyNumber(Query(0, QStringLiteral("fetc:freq?"), 1));
         freqOut = freq ? fmt(*freq, "##0.0") : QString();
         // A lost or silent source: nothing was measured, no line is written.
