@@ -114,6 +114,18 @@ QStringList settledLog(const EmulatedSource& src, int atLeast)
     src.waitForLog(atLeast, 5000);
     return src.log();
 }
+// The source served on 127.0.0.1 and the program connected to it over LAN
+// and identified (model 4), a second's time-out. Fails the test when not:
+// check QTest::currentTestFailed() after it.
+void connectLocally(TcpEmulator& tcp)
+{
+    QVERIFY(tcp.start() != 0);
+    SetLanTimeout(1000);
+    QString text = "127.0.0.1";
+    QCOMPARE(InitInterface(LinkKind::Lan, tcp.port(), 0, text), 4);
+    gInterfaceType = LinkKind::Lan;
+}
+
 }  // namespace
 
 class TestDelayedLan : public QObject {
@@ -336,12 +348,10 @@ private slots:
         src.setThreePhase(true);
         src.setOptions({0, 0, 1});  // no phase mode option
         TcpEmulator tcp(src);
-        QVERIFY(tcp.start() != 0);
         ScriptedDialogs dlg;
-        SetLanTimeout(1000);
-        QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(LinkKind::Lan, tcp.port(), 0, text), 4);
-        gInterfaceType = LinkKind::Lan;
+        connectLocally(tcp);
+        if (QTest::currentTestFailed())
+            return;
         src.clearLog();
         QuerySourceLimits(4);
         const QStringList onTimeLog = src.log();
@@ -378,12 +388,10 @@ private slots:
         QFETCH(QString, got);
         EmulatedSource src;
         TcpEmulator tcp(src);
-        QVERIFY(tcp.start() != 0);
         ScriptedDialogs dlg;
-        SetLanTimeout(1000);
-        QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(LinkKind::Lan, tcp.port(), 0, text), 4);
-        gInterfaceType = LinkKind::Lan;
+        connectLocally(tcp);
+        if (QTest::currentTestFailed())
+            return;
         SettledLanClock clock(tcp);
         src.setLateReply("syst:vers?");
         QCOMPARE(Query(0, "syst:vers?", 1), QString());
@@ -424,12 +432,10 @@ private slots:
         QFETCH(int, holdOff);
         EmulatedSource src;
         TcpEmulator tcp(src);
-        QVERIFY(tcp.start() != 0);
         ScriptedDialogs dlg;
-        SetLanTimeout(1000);
-        QString text = "127.0.0.1";
-        QCOMPARE(InitInterface(LinkKind::Lan, tcp.port(), 0, text), 4);
-        gInterfaceType = LinkKind::Lan;
+        connectLocally(tcp);
+        if (QTest::currentTestFailed())
+            return;
         SettledLanClock clock(tcp);
         src.overrideReply("pons:relay:hold?", reply);
         QuerySourceLimits(4);

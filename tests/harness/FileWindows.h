@@ -57,6 +57,18 @@ struct Window {
     std::function<void()> open, save, saveAs, fileNew;
 };
 
+// The window's own program saved as `good` and opened again, as the
+// operator works on it. Fails the test when nothing was saved.
+inline void SaveAndReopen(Window& w, ScriptedDialogs& dlg, const QString& good)
+{
+    w.fill();
+    dlg.files.push_back(good);
+    w.saveAs();
+    QVERIFY2(QFileInfo(good).size() > 0, "the good file was not saved");
+    dlg.files.push_back(good);
+    w.open();
+}
+
 struct Row {
     const char* name;
     QString good;                                      // the good file's name

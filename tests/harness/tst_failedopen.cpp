@@ -171,14 +171,9 @@ private slots:
         FakeClock clock;
         Window w = r.make();
 
-        // The window's own program, saved and opened again as the operator
-        // works on it.
-        w.fill();
-        dlg.files.push_back(good);
-        w.saveAs();
-        QVERIFY2(QFileInfo(good).size() > 0, "the good file was not saved");
-        dlg.files.push_back(good);
-        w.open();
+        SaveAndReopen(w, dlg, good);
+        if (QTest::currentTestFailed())
+            return;
 
         QString opened;
         if (action == Action::Damaged) {
@@ -260,12 +255,9 @@ private slots:
         FakeClock clock;
         Window w = r.make();
 
-        w.fill();
-        dlg.files.push_back(good);
-        w.saveAs();
-        QVERIFY2(QFileInfo(good).size() > 0, "the good file was not saved");
-        dlg.files.push_back(good);
-        w.open();
+        SaveAndReopen(w, dlg, good);
+        if (QTest::currentTestFailed())
+            return;
         dlg.answers.clear();
 
         const QByteArray goodBytes = snapshot(dir.path()).value(r.good);

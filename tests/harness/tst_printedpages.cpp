@@ -60,6 +60,14 @@ class TestPrintedPages : public QObject, CalFixture {
         }
         return doc.pageFaults(PrintableMargin);
     }
+    // A firmware window's page printed as its Print does.
+    QString printFirmwarePage(QPageSize::PageSizeId paper, const FirmwarePage& page, PrintedDocument& doc)
+    {
+        return printOn(paper, [&](QPrinter& p) {
+            QString error;
+            return PrintPage(p, page.lines, &error) ? QString() : error;
+        }, doc);
+    }
 
     // All lines of all sheets, in order.
     static QStringList allLines(const PrintedDocument& doc)
@@ -256,10 +264,7 @@ class TestPrintedPages : public QObject, CalFixture {
         if (!page.error.isEmpty())
             return page.error;
         PrintedDocument doc;
-        QString faults = printOn(paper, [&](QPrinter& p) {
-            QString error;
-            return PrintPage(p, page.lines, &error) ? QString() : error;
-        }, doc);
+        QString faults = printFirmwarePage(paper, page, doc);
         const int n = int(doc.pages.size());
         for (int i = 0; i < n; ++i) {
             const QString mark = QString("Page %1 of %2").arg(i + 1).arg(n);
@@ -299,10 +304,7 @@ class TestPrintedPages : public QObject, CalFixture {
         if (!page.error.isEmpty())
             return page.error;
         PrintedDocument doc;
-        QString faults = printOn(paper, [&](QPrinter& p) {
-            QString error;
-            return PrintPage(p, page.lines, &error) ? QString() : error;
-        }, doc);
+        QString faults = printFirmwarePage(paper, page, doc);
         const QString flat = allLines(doc).join(' ');
         for (const QString& t : {"Level = " + level + ":", "Depth = " + shownDepth + ":"})
             if (!flat.contains(t))
