@@ -25,16 +25,16 @@ PageLine doubleRule() { return {PageItem{10, QString(86, QLatin1Char('=')), true
 PageLine rule() { return PageRule(); }
 
 // The box's text before its state, with the DO-160 settings of boxes 3, 5, 7;
-// the modulation levels with the decimal character given (the printed page
-// shows them as their boxes do).
-QString boxText(const FirmwareSelection& s, int group, int index, OutputMode mode, QChar decimal = QLatin1Char('.'))
+// the modulation levels as their boxes show them (the workstation's
+// decimal character), on the printed page and in the Word report alike.
+QString boxText(const FirmwareSelection& s, int group, int index, OutputMode mode)
 {
     const QString caption = s.box(group, index).caption;
     if (s.window == FirmwareWindow::Do160 && group == 0) {
         if (index == 3)
-            return "  " + caption + " Level = " + numtext::inNotation(s.freqMod, decimal) + ":";
+            return "  " + caption + " Level = " + numtext::inNotation(s.freqMod, DisplayDecimalChar()) + ":";
         if (index == 5 && mode == OutputMode::Ac)
-            return "  " + caption + " Depth = " + numtext::inNotation(s.voltMod, decimal) + ":";
+            return "  " + caption + " Depth = " + numtext::inNotation(s.voltMod, DisplayDecimalChar()) + ":";
         if (index == 7)
             return "  " + caption + " " + s.interrupt + ", Repeat= " + s.repeat + ":";
     }
@@ -112,7 +112,7 @@ FirmwarePage BuildPrintedReport(const ReportInfoRec& info, const FirmwareSelecti
             const TestBox& box = group.boxes.at(b);
             if (!box.visible)
                 continue;
-            L << line({{10, boxText(s, g, b, outputMode, DisplayDecimalChar())}, {C, box.ticked() ? "SELECTED" : "SKIPPED"}});
+            L << line({{10, boxText(s, g, b, outputMode)}, {C, box.ticked() ? "SELECTED" : "SKIPPED"}});
         }
         L << rule();
     }

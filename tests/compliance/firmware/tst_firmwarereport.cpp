@@ -343,23 +343,31 @@ void TestFirmwareReport::wordReport()
 
 void TestFirmwareReport::decimalCommaWorkstation_data()
 {
+    QTest::addColumn<bool>("rtca");
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("volts");    // the record's nominal voltage
     QTest::addColumn<QString>("freq");     // and frequency
     QTest::addColumn<QString>("pageLine");
     QTest::addColumn<QStringList>("word");
-    QTest::newRow("AC") << 0 << "115,5" << "400,5"
+    QTest::newRow("AC") << false << 0 << "115,5" << "400,5"
                         << "           Nominal voltage (Un):       115,5 Vrms.                   Nominal freq. (Fn):           400,5 Hz."
                         << QStringList{"Bk105=115,5 V AC", "Bk106=400,5 Hz"};
-    QTest::newRow("DC") << 1 << "27,5" << "0"
+    QTest::newRow("DC") << false << 1 << "27,5" << "0"
                         << "           Nominal voltage (Un):       27,5 V DC.                    Nominal freq. (Fn):           DC."
                         << QStringList{"Bk105=27,5 V DC", "Bk106=DC"};
+    // The DO-160 modulation levels as their boxes show them, on the page
+    // and in the Word report alike.
+    QTest::newRow("DO-160 levels") << true << 0 << "115,5" << "400,5"
+                                   << "           Frequency Modulation (16.5.1.3) Level = 0,02:             SELECTED"
+                                   << QStringList{"Bk118=Frequency Modulation (16.5.1.3) Level = 0,02:",
+                                                  "Bk120=Voltage Modulation (16.5.1.2) Depth = 2,0:"};
 }
 
 // A workstation with a decimal comma: the record's numbers, the page and the
 // Word texts are in its notation, and the page reads the record back.
 void TestFirmwareReport::decimalCommaWorkstation()
 {
+    QFETCH(bool, rtca);
     QFETCH(int, mode);
     QFETCH(QString, volts);
     QFETCH(QString, freq);
@@ -376,7 +384,11 @@ void TestFirmwareReport::decimalCommaWorkstation()
     gFrequency = 400.5f;
     gPhaseSettings[0].ACVolt = 115.5f;
     gPhaseSettings[0].DCVolt = 27.5f;
-    FirmwareSelection s = MakeMil704Selection();
+    FirmwareSelection s = rtca ? do160Selection() : MakeMil704Selection();
+    if (rtca) {
+        s.freqMod = "0.02";
+        s.voltMod = "2.0";
+    }
     ReportInfoRec r;
     InitReportHeader(r, s, QString(), OutputMode(mode), start);
     r.TestResult = "COMPLETED";
