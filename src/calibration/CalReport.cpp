@@ -202,18 +202,49 @@ bool PrintCalReport(QPrinter& printer, const QStringList& lines, QString* error)
         }
     }
 
+    // A heading (a line that ends in ":", or one standing between two rules)
+    // opens what follows it: it never ends a sheet apart from its first
+    // entry, and the rule that opens it goes with it.
+    QList<bool> heading;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const bool ruled = i > 0 && i + 1 < rows.size() && !content.at(i - 1) && !content.at(i + 1);
+        heading << (content.at(i) && (rows.at(i).trimmed().endsWith(QLatin1Char(':')) || ruled));
+    }
+    // The first row of the next sheet when this one starts at `from`: as
+    // many rows as fit, less a heading left at its foot (with the rules
+    // around it) when its entries would start the next sheet.
+    const int perSheet = qMax(1, int((page.height() - fm.ascent() - fm.descent()) / fm.lineSpacing()) + 1);
+    const auto sheetEnd = [&](qsizetype from) {
+        qsizetype end = from + perSheet;
+        if (end >= rows.size())
+            return qsizetype(rows.size());
+        bool laterContent = false;
+        for (qsizetype i = end; i < rows.size() && !laterContent; ++i)
+            laterContent = content.at(i);
+        qsizetype cut = end;
+        while (laterContent) {
+            qsizetype last = cut - 1;
+            while (last > from && !content.at(last))
+                --last;
+            if (last <= from || !heading.at(last))
+                break;
+            cut = last;
+            if (cut - 1 > from && !content.at(cut - 1))
+                --cut;  // its opening rule
+        }
+        return cut > from ? cut : end;
+    };
     // Sheets of as many rows as fit; the rules and blank lines that close
     // the report stay on the sheet of the line they close.
-    const int perSheet = qMax(1, int((page.height() - fm.ascent() - fm.descent()) / fm.lineSpacing()) + 1);
-    QList<int> starts{0};
-    while (rows.size() - starts.last() > perSheet)
-        starts << starts.last() + perSheet;
+    QList<qsizetype> starts{0};
+    while (sheetEnd(starts.last()) < rows.size())
+        starts << sheetEnd(starts.last());
     if (starts.size() > 1) {
         bool closingOnly = true;
         for (qsizetype i = starts.last(); i < rows.size() && closingOnly; ++i)
             closingOnly = !content.at(i);
         if (closingOnly) {
-            int from = starts.last();
+            qsizetype from = starts.last();
             while (from > starts.at(starts.size() - 2) + 1 && !content.at(from - 1))
                 --from;
             starts.last() = qMax(starts.at(starts.size() - 2) + 1, from - 1);

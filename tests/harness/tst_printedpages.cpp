@@ -181,7 +181,49 @@ class TestPrintedPages : public QObject, CalFixture {
         for (const QString& l : lines)
             if (!flat.contains(QString(l).remove(blank)))
                 faults += "\nnot whole on the paper: " + l.trimmed();
+        // A heading shares its sheet with its first entry.
+        static const QRegularExpression ruleOnly("^[=\\-\\s]*$");
+        const QList<int> sheets = sheetsOfLines(doc, lines);
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            if (!lines.at(i).trimmed().endsWith(':'))
+                continue;
+            int next = i + 1;
+            while (next < lines.size() && ruleOnly.match(lines.at(next)).hasMatch())
+                ++next;
+            if (next < lines.size() && sheets.at(i) != sheets.at(next))
+                faults += QString("\n\"%1\" ends sheet %2, its first entry \"%3\" starts sheet %4")
+                              .arg(lines.at(i).trimmed())
+                              .arg(sheets.at(i))
+                              .arg(lines.at(next).trimmed())
+                              .arg(sheets.at(next));
+        }
         return faults.trimmed();
+    }
+    // The sheet (1-based) each of the lines printed on, in their order; a
+    // line too long for the paper goes by its first part.
+    static QList<int> sheetsOfLines(const PrintedDocument& doc, const QStringList& lines)
+    {
+        QList<QPair<int, QString>> printed;
+        for (int i = 0; i < doc.pages.size(); ++i)
+            for (const QString& l : doc.pages.at(i).lines())
+                printed << qMakePair(i + 1, l.simplified());
+        QList<int> out;
+        int at = 0;
+        for (const QString& l : lines) {
+            const QString want = QString(l).replace('\t', ' ').simplified();
+            int found = at;
+            while (found < printed.size() && !(want.isEmpty() ? printed.at(found).second.isEmpty()
+                                                              : want.startsWith(printed.at(found).second) &&
+                                                                    !printed.at(found).second.isEmpty()))
+                ++found;
+            if (found < printed.size()) {
+                out << printed.at(found).first;
+                at = found + 1;
+            } else {
+                out << (out.isEmpty() ? 0 : out.last());
+            }
+        }
+        return out;
     }
 
     // The trace window's graph of a simulated capture.
