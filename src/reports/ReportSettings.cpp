@@ -74,6 +74,9 @@ QString ReportNamePrompt(const QString& folder)
 
 std::optional<QString> ReportNameFromAnswer(const QString& folder, const std::optional<QString>& answer)
 {
+    // Cancel, or no name, writes no report: one saved all the same would
+    // have no name of its own (".docx", hidden from the folder's listing),
+    // the one name every cancelled report would then go to.
     if (!answer)
         return std::nullopt;
     const QString name = answer->trimmed();

@@ -436,8 +436,12 @@ TableReportResult buildReport(ReportInfoRec& info, const TableReportRequest& req
     QString error;
     if (!doc.openTemplate(TableTemplatePath(profile, req.group), &error)) {
         // A window that asks at each error asks here too. No ends the
-        // report; Yes goes on, but with no template there is no document to
-        // fill or save, so the failure is told as any other.
+        // report with nothing written: an empty document saved under the
+        // report's name would pass for a report. Yes cannot go on either:
+        // with no template every field's text would be typed, unlabelled and
+        // run together, into an empty document (a question for each of its
+        // bookmarks on the way) and saved as the report, which names nothing
+        // it holds; the failure is told instead, and nothing is written.
         if (interactive && profile.report.askOnError && !profile.report.errorFunctionLine.isEmpty() &&
             !BoxesOf(req.boxes).askYesNo(profile.report.errorFunctionLine + CrLf + error + CrLf +
                                              QStringLiteral("Do you wish to continue?"),
