@@ -18,6 +18,17 @@ class QRadioButton;
 class QStatusBar;
 class QTableWidget;
 
+// One acquisition of a parameter as the window keeps it: its stamp, title
+// and frequency, the THD pair read with it (blank where none was read), and
+// its spectrum. The window shows, prints and saves the record of the
+// parameter chosen; an acquisition or a file read whole replaces it.
+struct HarmonicRecord {
+    meas::HarmonicHeader header;
+    QString voltThd, currThd;
+    meas::HarmonicTable table;
+    bool held = false;  // an acquisition or a file filled it
+};
+
 // "Harmonic Analysis": measures the voltage or current spectrum of one phase
 // and shows it as odd and even harmonic tables and as a chart (absolute or
 // relative bars, or the waveform rebuilt from the harmonics), with the THD
@@ -57,17 +68,17 @@ public:
     QString PrintTo(QPrinter& printer, QList<meas::PrintedPage>* pages = nullptr);
 
     meas::HarmParam currentParam() const;
-    meas::HarmonicTable& tableOf(meas::HarmParam p) { return p == meas::HarmParam::Voltage ? voltTable : currTable; }
+    HarmonicRecord& recordOf(meas::HarmParam p) { return records[p == meas::HarmParam::Voltage ? 0 : 1]; }
+    const HarmonicRecord& recordOf(meas::HarmParam p) const { return records[p == meas::HarmParam::Voltage ? 0 : 1]; }
+    meas::HarmonicTable& tableOf(meas::HarmParam p) { return recordOf(p).table; }
 
     bool isUnloading() const { return m_unloadPending; }
     bool isLogging() const { return m_logging; }
     const std::optional<meas::HarmonicChart>& lastChart() const { return m_chart; }
     meas::HarmonicAcquirer& acquirer() { return m_acq; }
 
-    // Window state.
-    meas::HarmonicTable voltTable;
-    meas::HarmonicTable currTable;
-    meas::HarmonicHeader header;
+    // Window state: the voltage and the current record.
+    std::array<HarmonicRecord, 2> records;
     int selectedPhase = 0;
 
     QMenuBar* menuBar = nullptr;
@@ -110,6 +121,11 @@ private:
     void setStatus(const QString& text);
     void report(const QString& text);
     void setMeasureEnabled(bool on);
+    // Shows the record of the parameter chosen: grids, chart and THD.
+    void showRecord();
+    // The phase a record's chart names: its own, or the one chosen for a
+    // parameter not yet measured.
+    QChar phaseLetterOf(meas::HarmParam p) const;
     void logFailed(const QString& description);
     void enter() { ++m_busy; }
     void leave();

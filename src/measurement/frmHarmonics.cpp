@@ -49,6 +49,24 @@ QString masked(double v, const char* mask)
     return numtext::formatMask(v, QString::fromLatin1(mask), numtext::workstationDecimalChar());
 }
 
+// The cells of the odd (fundamental and odd harmonics) or the even grid
+// for a spectrum: rms., rel. (%) and phase of each row's order; an order
+// that was not measured shows nothing.
+QList<QStringList> harmonicCells(const HarmonicTable& t, bool odd)
+{
+    const float fund = t.amplitude[1];
+    const bool relative = fund != 0 && !t.amplitudeMissing[1];
+    QList<QStringList> rows;
+    for (int r = 1; r <= 25; ++r) {
+        const size_t h = size_t(odd ? 2 * r - 1 : 2 * r);
+        const bool amp = !t.amplitudeMissing[h];
+        rows << QStringList{amp ? masked(t.amplitude[h], "##0.000") : QString(),
+                            amp && relative ? masked(t.amplitude[h] / (fund / 100.0), "##0.00") : QString(),
+                            t.phaseMissing[h] ? QString() : masked(t.phase[h], "##0.00")};
+    }
+    return rows;
+}
+
 QTableWidget* harmonicGrid(QWidget* parent)
 {
     auto* g = new QTableWidget(25, 3, parent);
@@ -187,6 +205,10 @@ void frmHMeas::Form_Load()
     for (int i = 0; i < 3; ++i)
         optPhs[size_t(i)]->setText(QString(QChar(65 + i)));
     optPhs[0]->setChecked(true);
+    for (HarmParam p : {HarmParam::Voltage, HarmParam::Current}) {
+        recordOf(p).header.title = harmonicTitle(p, selectedPhase);
+        recordOf(p).voltThd = recordOf(p).currThd = lblVthd->text();
+    }
     cmbParam->addItems({QStringLiteral("Voltage"), QStringLiteral("Current")});
     cmbGraph->addItems({QStringLiteral("Bar Chart-Absolute"), QStringLiteral("Bar Chart-Relative"), QStringLiteral("Time Domain")});
     cmbPrint->addItems({QStringLiteral("Table"), QStringLiteral("Graph")});
@@ -208,9 +230,7 @@ void frmHMeas::Form_Load()
         fraPhase->setEnabled(false);
     }
     SetupHarmonicGrids();
-    FillHarmonicGrids(tableOf(currentParam()));
-    GraphData(tableOf(currentParam()), currentParam(), cmbGraph->currentIndex());
-    header.title = harmonicTitle(currentParam(), selectedPhase);
+    showRecord();
     m_loaded = true;
     ui::ShowNormalPointer();
 }
@@ -250,18 +270,34 @@ void frmHMeas::SetupHarmonicGrids()
 
 void frmHMeas::FillHarmonicGrids(const HarmonicTable& t)
 {
-    const float fund = t.amplitude[1];
-    const bool relative = fund != 0 && !t.amplitudeMissing[1];
-    for (int r = 1; r <= 25; ++r) {
-        for (int g = 0; g < 2; ++g) {
-            QTableWidget* grid = g == 0 ? grdOdd : grdEven;
-            const size_t h = size_t(g == 0 ? 2 * r - 1 : 2 * r);
-            const bool amp = !t.amplitudeMissing[h];
-            grid->item(r - 1, 0)->setText(amp ? masked(t.amplitude[h], "##0.000") : QString());
-            grid->item(r - 1, 1)->setText(amp && relative ? masked(t.amplitude[h] / (fund / 100.0), "##0.00") : QString());
-            grid->item(r - 1, 2)->setText(t.phaseMissing[h] ? QString() : masked(t.phase[h], "##0.00"));
-        }
+    for (QTableWidget* grid : {grdOdd, grdEven}) {
+        const QList<QStringList> cells = harmonicCells(t, grid == grdOdd);
+        for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 3; ++c)
+                grid->item(r, c)->setText(cells.at(r).at(c));
     }
+}
+
+void frmHMeas::showRecord()
+{
+    const HarmParam p = currentParam();
+    HarmonicRecord& r = recordOf(p);
+    // A parameter not yet measured is titled for the phase chosen.
+    if (!r.held)
+        r.header.title = harmonicTitle(p, selectedPhase);
+    FillHarmonicGrids(r.table);
+    if (m_graphChosen)
+        GraphData(r.table, p, cmbGraph->currentIndex());
+    lblVthd->setText(r.voltThd);
+    lblCthd->setText(r.currThd);
+}
+
+QChar frmHMeas::phaseLetterOf(HarmParam p) const
+{
+    const HarmonicRecord& r = recordOf(p);
+    const QString title = r.header.title.trimmed();
+    const QChar last = title.isEmpty() ? QChar() : title.back();
+    return r.held && last >= QLatin1Char('A') && last <= QLatin1Char('C') ? last : QChar(65 + selectedPhase);
 }
 
 // ------------------------------------------------------------- chart
@@ -269,8 +305,8 @@ void frmHMeas::FillHarmonicGrids(const HarmonicTable& t)
 void frmHMeas::GraphData(const HarmonicTable& table, HarmParam param, int kind)
 {
     try {
-        const std::optional<HarmonicChart> c =
-            buildHarmonicChart(table, param, kind, QChar(65 + selectedPhase), header.frequency, gGraphSettings);
+        const std::optional<HarmonicChart> c = buildHarmonicChart(table, param, kind, phaseLetterOf(param),
+                                                                  recordOf(param).header.frequency, gGraphSettings);
         if (!c)
             return;
         fraPreview->setTitle(c->caption);
@@ -301,28 +337,25 @@ void frmHMeas::cmdMeas_Click()
         if (!err.isEmpty())
             report(err);
     }
+    // The acquisition replaces the parameter's record whole: its stamp,
+    // title, frequency, spectrum and the THD read with it.
     const HarmParam p = currentParam();
-    HarmonicTable& t = tableOf(p);
-    m_acq.acquire(t, p, selectedPhase, header);
+    HarmonicRecord& r = recordOf(p);
+    m_acq.acquire(r.table, p, selectedPhase, r.header);
+    r.held = true;
+    r.voltThd.clear();
+    r.currThd.clear();
     if (!m_unloadPending) {
-        FillHarmonicGrids(t);
-        GraphData(t, p, cmbGraph->currentIndex());
         const ThdTexts thd = m_acq.updateThd(selectedPhase);
-        lblVthd->setText(thd.volt);
-        lblCthd->setText(thd.curr);
+        r.voltThd = thd.volt;
+        r.currThd = thd.curr;
+        showRecord();
     }
     setMeasureEnabled(true);
     leave();
 }
 
-void frmHMeas::cmbParam_Click()
-{
-    const HarmParam p = currentParam();
-    FillHarmonicGrids(tableOf(p));
-    if (m_graphChosen)
-        GraphData(tableOf(p), p, cmbGraph->currentIndex());
-    header.title = harmonicTitle(p, selectedPhase);
-}
+void frmHMeas::cmbParam_Click() { showRecord(); }
 
 void frmHMeas::cmbGraph_Click() { GraphData(tableOf(currentParam()), currentParam(), cmbGraph->currentIndex()); }
 
@@ -373,15 +406,19 @@ void frmHMeas::mnuHelp_Click() { ShowHelpTopic(270); }
 
 QString frmHMeas::PrintTo(QPrinter& printer, QList<PrintedPage>* pages)
 {
+    // The record of the parameter chosen, and nothing else of the window.
+    const HarmParam param = currentParam();
+    const HarmonicRecord& rec = recordOf(param);
     QString error;
     if (cmbPrint->currentIndex() == 0) {
-        const QString thd = QStringLiteral("THD Voltage = ") + lblVthd->text() + QStringLiteral(" %")
-                            + QStringLiteral(" THD Current = ") + lblCthd->text() + QStringLiteral(" %");
+        const QString thd = QStringLiteral("THD Voltage = ") + rec.voltThd + QStringLiteral(" %")
+                            + QStringLiteral(" THD Current = ") + rec.currThd + QStringLiteral(" %");
         printer.setDocName(gAppTitle + QStringLiteral(" Harmonic Measurement Data"));
         QList<GridReport> reports;
         for (QTableWidget* g : {grdOdd, grdEven}) {
             GridReport r = reportFromGrid(*g);
-            r.header = {{QStringLiteral("Acquisition Date : ") + header.stamp, {}, QStringLiteral("Page #{page}")},
+            r.cells = harmonicCells(rec.table, g == grdOdd);
+            r.header = {{QStringLiteral("Acquisition Date : ") + rec.header.stamp, {}, QStringLiteral("Page #{page}")},
                         {gManufacturer, {}, {}},
                         {thd, {}, {}}};
             r.footer = {{{}, {}, QStringLiteral("Page #{page}")},
@@ -395,12 +432,16 @@ QString frmHMeas::PrintTo(QPrinter& printer, QList<PrintedPage>* pages)
         if (pages)
             *pages = printed;
     } else if (m_chart) {
-        printer.setDocName(gAppTitle + QStringLiteral(" Harmonic Graph"));
-        printHarmonicChart(*Pego1, printer, *m_chart, currentParam(), gManufacturer, header.stamp,
-                           gGraphSettings.PrintMode, &error);
-        // The time-domain chart keeps its white text on black.
-        if (m_chart->kind == ChartKind::TimeDomain)
-            Pego1->setColours(PlotView::paletteColour(0), PlotView::paletteColour(15));
+        const std::optional<HarmonicChart> chart = buildHarmonicChart(
+            rec.table, param, cmbGraph->currentIndex(), phaseLetterOf(param), rec.header.frequency, gGraphSettings);
+        if (chart) {
+            printer.setDocName(gAppTitle + QStringLiteral(" Harmonic Graph"));
+            printHarmonicChart(*Pego1, printer, *chart, param, gManufacturer, rec.header.stamp,
+                               gGraphSettings.PrintMode, &error);
+            // The time-domain chart keeps its white text on black.
+            if (chart->kind == ChartKind::TimeDomain)
+                Pego1->setColours(PlotView::paletteColour(0), PlotView::paletteColour(15));
+        }
     }
     return error;
 }
@@ -429,11 +470,13 @@ void frmHMeas::mnuFPrint_Click()
 
 bool frmHMeas::WriteHarmonicFile(const QString& path)
 {
+    // The record of the parameter chosen: one acquisition, or one file.
+    const HarmonicRecord& rec = recordOf(currentParam());
     HarmonicFileData d;
-    d.header = header;
-    d.voltThd = ParseSingle(lblVthd->text());
-    d.currThd = ParseSingle(lblCthd->text());
-    d.table = titleIsCurrent(header.title) ? currTable : voltTable;
+    d.header = rec.header;
+    d.voltThd = ParseSingle(rec.voltThd);
+    d.currThd = ParseSingle(rec.currThd);
+    d.table = rec.table;
     QString error;
     if (!writeHarmonicFile(path, d, &error)) {
         report(error);
@@ -444,37 +487,27 @@ bool frmHMeas::WriteHarmonicFile(const QString& path)
 
 bool frmHMeas::ReadHarmonicFile(const QString& path)
 {
+    // The file is read whole before anything of the window changes: a file
+    // refused leaves every record, list and readout as it was.
     const HarmonicFileRead r = readHarmonicFile(path);
-    if (r.stamp)
-        header.stamp = *r.stamp;
-    if (r.title) {
-        header.title = *r.title;
-        const int index = titleIsCurrent(*r.title) ? 1 : 0;
-        cmbParam->setCurrentIndex(index);
-        cmbParam_Click();
-    }
-    if (r.frequency)
-        header.frequency = *r.frequency;
-    const QChar dec = numtext::workstationDecimalChar();
-    if (r.voltThd)
-        lblVthd->setText(numtext::shortestText(*r.voltThd, dec));
-    if (r.currThd)
-        lblCthd->setText(numtext::shortestText(*r.currThd, dec));
-    if (r.title) {
-        HarmonicTable& t = tableOf(currentParam());
-        for (int k = 0; k < r.entries; ++k) {
-            t.amplitude[size_t(k)] = r.amplitude[size_t(k)];
-            t.phase[size_t(k)] = r.phase[size_t(k)];
-            t.amplitudeMissing[size_t(k)] = false;
-            t.phaseMissing[size_t(k)] = false;
-        }
-    }
     if (!r.ok()) {
         report(filekind::namingFile(r.error, path));
         return false;
     }
-    FillHarmonicGrids(tableOf(currentParam()));
-    GraphData(tableOf(currentParam()), currentParam(), cmbGraph->currentIndex());
+    HarmonicRecord rec;
+    rec.header = {*r.stamp, *r.title, *r.frequency};
+    const QChar dec = numtext::workstationDecimalChar();
+    rec.voltThd = numtext::shortestText(*r.voltThd, dec);
+    rec.currThd = numtext::shortestText(*r.currThd, dec);
+    for (int k = 0; k < r.entries; ++k) {
+        rec.table.amplitude[size_t(k)] = r.amplitude[size_t(k)];
+        rec.table.phase[size_t(k)] = r.phase[size_t(k)];
+    }
+    rec.held = true;
+    const HarmParam p = titleIsCurrent(*r.title) ? HarmParam::Current : HarmParam::Voltage;
+    recordOf(p) = rec;
+    cmbParam->setCurrentIndex(p == HarmParam::Current ? 1 : 0);
+    showRecord();
     return true;
 }
 
@@ -559,8 +592,15 @@ void frmHMeas::mnuMLog_Click()
         for (int p = 0; p < 3 && !m_unloadPending; ++p) {
             if (!gLogSettings[1].Phase[size_t(p)])
                 continue;
-            HarmonicTable& t = tableOf(param);
-            if (!m_acq.acquire(t, param, p, header)) {
+            // Each logged acquisition replaces the parameter's record; the
+            // log reads no THD, so the record has none.
+            HarmonicRecord& record = recordOf(param);
+            HarmonicTable& t = record.table;
+            const bool came = m_acq.acquire(t, param, p, record.header);
+            record.held = true;
+            record.voltThd.clear();
+            record.currThd.clear();
+            if (!came) {
                 // No spectrum came: no line is written for it (the table
                 // still holds the last one). A lost or silent source ends
                 // the log.
@@ -586,8 +626,7 @@ void frmHMeas::mnuMLog_Click()
             }
             if (m_unloadPending)
                 break;
-            FillHarmonicGrids(t);
-            GraphData(t, param, cmbGraph->currentIndex());
+            showRecord();
         }
         if (m_logging && !m_unloadPending) {
             setStatus(QStringLiteral("Counting down Acquisition Interval..."));

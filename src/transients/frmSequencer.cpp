@@ -290,6 +290,7 @@ void frmSequencer::RightClick(int row, int column)
 void frmSequencer::mnuTClear_Click()
 {
     m_grid.clearRunResults();
+    m_ran.reset();
     grdSequence->clearSelection();
     refreshGrid();
 }
@@ -353,6 +354,7 @@ void frmSequencer::mnuFNew_Click()
     InitSequenceGrid();
     ClearSequenceGrid();
     CurrentFileName.clear();
+    m_ran.reset();
 }
 
 void frmSequencer::mnuFOpen_Click()
@@ -378,6 +380,7 @@ void frmSequencer::mnuFOpen_Click()
     LoadSequenceUserData(CompanionIniName(path), u);
     setUserData(u);
     m_grid = *loaded;
+    m_ran.reset();
     m_grid.setColumnHidden(int(Col::Freq), dcMode());
     refreshGrid();
     ParametersChanged = false;
@@ -493,6 +496,7 @@ void frmSequencer::StartSequenceRun()
     const RunScope scope;
     AbortRequested = false;
     const int phase = selectedPhase();
+    m_runFacts = shownFacts(phase);
     tbsPhase->setEnabled(false);
     mnuTRun->setEnabled(false);
     mnuTStop->setEnabled(true);
@@ -512,9 +516,9 @@ void frmSequencer::StartSequenceRun()
     view.showOutputState = [this] { ShowOutputState(this); };
     view.singleStep = [this] { return mnuTMSingle->isChecked(); };
     view.stopRequested = [this] { return !mnuTStop->isEnabled(); };
-    view.printReport = [this, phase] {
+    view.printReport = [this] {
         refreshGrid();
-        return printPassReport(phase);
+        return printPassReport();
     };
     SequenceRunner runner(m_grid, view);
     runner.setRangeLimits(sourceLimits());
@@ -523,12 +527,15 @@ void frmSequencer::StartSequenceRun()
     m_grid.clearRunResults();
     do {
         opt = runOptions();
+        m_runFacts.options = opt;
+        m_runFacts.mode = gOutputMode;
         runner.runPass(phase, gOutputMode, opt, CurrentFileName);
         programClock().processEvents();
     } while (chkTestOption[4]->isChecked() && mnuTStop->isEnabled() && !runner.abortRequested() && !m_closePending
              && !RunMustStop());
     AbortRequested = runner.abortRequested();
     refreshGrid();
+    m_ran = RunRecord{m_runFacts, m_grid};
     m_running = false;
     tbsPhase->setEnabled(true);
     mnuTRun->setEnabled(true);
@@ -544,7 +551,7 @@ void frmSequencer::StartSequenceRun()
 
 // ------------------------------------------------------------------ report
 
-QString frmSequencer::reportError(QPrinter& printer, int phase)
+ReportInfo frmSequencer::shownFacts(int phase) const
 {
     ReportInfo info;
     info.appTitle = gAppTitle;
@@ -553,17 +560,25 @@ QString frmSequencer::reportError(QPrinter& printer, int phase)
     info.mode = gOutputMode;
     info.threePhase = gThreePhase == PhaseMode::Three;
     info.phase = phase;
-    info.user = userData();
     info.options = runOptions();
-    info.printedOn = programClock().now().date();
+    return info;
+}
+
+QString frmSequencer::reportError(QPrinter& printer, ReportInfo facts, const SequenceGrid& grid)
+{
+    facts.user = userData();
+    facts.printedOn = programClock().now().date();
     QString error;
-    gridprint::Print(printer, SequenceReportJob(info), SequenceReportTable(m_grid), &error);
+    gridprint::Print(printer, SequenceReportJob(facts), SequenceReportTable(grid), &error);
     return error;
 }
 
 QString frmSequencer::PrintSequenceReport(QPrinter& printer, int phase)
 {
-    const QString error = reportError(printer, phase);
+    // The last run's record while it stands: the readings with the phase,
+    // output and options they were taken with, whichever tab is chosen now.
+    const QString error = m_ran ? reportError(printer, m_ran->facts, m_ran->grid)
+                                : reportError(printer, shownFacts(phase), m_grid);
     if (!error.isEmpty())
         dialogs().message(error, gAppTitle, MsgIcon::Information);
     return error;
@@ -580,12 +595,12 @@ bool frmSequencer::chooseRunPrinter()
     return m_runPrinter != nullptr;
 }
 
-QString frmSequencer::printPassReport(int phase)
+QString frmSequencer::printPassReport()
 {
     if (!printToPdf.isEmpty()) {
         QPrinter printer;
         PreparePrinter(printer, printToPdf, this);
-        return reportError(printer, phase);
+        return reportError(printer, m_runFacts, m_grid);
     }
     // The first report to print asks where reports go, once per run;
     // declined, no report of the run is printed.
@@ -596,7 +611,7 @@ QString frmSequencer::printPassReport(int phase)
     if (!m_runPdf.isEmpty())
         m_runPrinter->setOutputFileName(m_runReports == 0 ? m_runPdf : FreeFileName(m_runPdf));
     ++m_runReports;
-    return reportError(*m_runPrinter, phase);
+    return reportError(*m_runPrinter, m_runFacts, m_grid);
 }
 
 void frmSequencer::printReport(int phase)

@@ -1,9 +1,11 @@
 #pragma once
 #include "SequenceGrid.h"
+#include "SequenceReport.h"
 #include "SequenceRun.h"
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -83,11 +85,16 @@ private:
     void printReport(int phase);
     // The report of a pass in a run: no dialog; the reason it could not be
     // printed, or empty text.
-    QString printPassReport(int phase);
+    QString printPassReport();
     // Settles where the reports of a run go; false when the operator
     // cancelled the choice of a PDF file.
     bool chooseRunPrinter();
-    QString reportError(QPrinter& printer, int phase);
+    // The report of the given facts and grid; the user data and the date
+    // are the window's as they stand.
+    QString reportError(QPrinter& printer, sequence::ReportInfo facts, const sequence::SequenceGrid& grid);
+    // The facts of the selection: the present output, the phase of the
+    // selected tab (or given) and the options ticked.
+    sequence::ReportInfo shownFacts(int phase) const;
     sequence::UserData userData() const;
     void setUserData(const sequence::UserData& u);
     bool saveTo(const QString& path);
@@ -104,6 +111,16 @@ private:
     QString m_runPdf;
     bool m_runPrinterAsked = false;  // this run asked where its reports go
     int m_runReports = 0;
+    // What a run's reports name: its output, phase and options.
+    sequence::ReportInfo m_runFacts;
+    // The last run's record, taken when it ended: its grid of settings,
+    // limits and readings with the facts above. Print prints it until the
+    // readings go (New, Open, Clear Meas Data) or another run replaces it.
+    struct RunRecord {
+        sequence::ReportInfo facts;
+        sequence::SequenceGrid grid;
+    };
+    std::optional<RunRecord> m_ran;
 };
 
 frmSequencer* SequencerWindow();

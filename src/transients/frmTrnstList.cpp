@@ -353,6 +353,7 @@ void frmTrnstList::mnuTWrite_Click()
 void frmTrnstList::mnuTRead_Click()
 {
     const QString note = ReadListsFromSource(ListData, ListSource::fromSourceState());
+    m_listsFromSource = true;
     ClearGrid();
     ShowListData();
     txtRepeat->setText(QueryListCount());
@@ -408,6 +409,7 @@ void frmTrnstList::mnuFNew_Click()
     // The cleared lists are no file's: Save asks for a name rather than
     // writing empty lists over the file last opened or saved.
     ListFileName.clear();
+    m_listsFromSource = false;
 }
 
 lists::ListFileContents frmTrnstList::fileContents() const
@@ -477,6 +479,7 @@ void frmTrnstList::mnuFOpen_Click()
     }
     applyFileContents(c);
     ListFileName = name;
+    m_listsFromSource = false;
     ClearGrid();
     ShowListData();
 }
@@ -491,6 +494,8 @@ void frmTrnstList::mnuFSave_Click()
     const QString error = SaveListFile(ListFileName, fileContents());
     if (!error.isEmpty())
         warn(error);
+    else
+        m_listsFromSource = false;
 }
 
 void frmTrnstList::mnuFAs_Click()
@@ -514,6 +519,7 @@ void frmTrnstList::mnuFAs_Click()
         return;
     }
     ListFileName = name;
+    m_listsFromSource = false;
 }
 
 void frmTrnstList::mnuFPrint_Click()

@@ -147,6 +147,9 @@ private:
     QWidget* m_top = nullptr;
     bool m_gridShown = false;
     bool m_closeAfterRun = false;
+    // The lists came from the source (Read Source List) rather than from
+    // ListFileName: the printout's footer says so.
+    bool m_listsFromSource = false;
 };
 
 // The window's present instance (created by the menu command), or nullptr.

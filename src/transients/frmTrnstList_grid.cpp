@@ -309,7 +309,9 @@ QString frmTrnstList::PrintListGrid(QPrinter& printer, QList<gridprint::Page>* p
     job.jobName = gAppTitle + QStringLiteral(" Transient List Control");
     job.cancelText = QStringLiteral("Printing Transient List Report - Click Cancel to quit");
     job.header = {{gManufacturer, QStringLiteral("Transient List Data"), QStringLiteral("Page #{page}")}, {}};
-    job.footer = {{QStringLiteral("List file = ") + ListFileName, QString(), QStringLiteral("Page #{page}")},
+    // The footer names where the printed lists came from.
+    const QString from = m_listsFromSource ? QStringLiteral("none, lists read from the source") : ListFileName;
+    job.footer = {{QStringLiteral("List file = ") + from, QString(), QStringLiteral("Page #{page}")},
                   {QStringLiteral("Printed on: ") + QLocale().toString(programClock().now().date(), QLocale::ShortFormat),
                    QString(), QString()}};
     QString error;

@@ -263,7 +263,7 @@ class TestPrintedPages : public QObject, CalFixture {
     QString harmonicChart(QPageSize::PageSizeId paper)
     {
         frmHMeas w;
-        w.header.stamp = "03-03-2025 , 14:05:09";
+        w.recordOf(meas::HarmParam::Voltage).header.stamp = "03-03-2025 , 14:05:09";
         w.cmbPrint->setCurrentIndex(1);
         PrintedDocument doc;
         // The window's own printer, as the menu command prints.
@@ -412,7 +412,7 @@ class TestPrintedPages : public QObject, CalFixture {
     QString harmonicTables(QPageSize::PageSizeId paper)
     {
         frmHMeas w;
-        w.header.stamp = "03-03-2025 , 14:05:09";
+        w.recordOf(meas::HarmParam::Voltage).header.stamp = "03-03-2025 , 14:05:09";
         w.cmbPrint->setCurrentIndex(0);
         const QString stamp = printedOn();
         PrintedDocument doc;

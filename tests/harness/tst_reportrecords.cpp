@@ -11,6 +11,12 @@
 //      revision and group (firmware), measure again, report;
 //  (e) a single-phase measurement after a three-phase one (tables), a phase
 //      changed after the run (firmware).
+// Then the windows whose records are printed pages and saved files, read
+// back from the PDF and the file: the EN 61000-4-11 window, the sequencer,
+// the harmonic window and the transient list, each with no run, a run and
+// then another selection, a run and then a file opened, and a run and then
+// a file refused.
+#include "RecordWindows.h"
 #include "compliance/switching/SwitchingWindowFixture.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/firmware/Ms704Report.h>
@@ -232,15 +238,26 @@ private slots:
     void switchingReport();
     void firmwareReport_data();
     void firmwareReport();
+    void iecReport_data();
+    void iecReport();
+    void sequencerReport_data();
+    void sequencerReport();
+    void harmonicRecord_data();
+    void harmonicRecord();
+    void listReport_data();
+    void listReport();
 };
 
 void TestReportRecords::tableReport_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QChar>("order");
-    for (const QString& s : {"DO160", "MS704", "ABD", "A350", "AMD24", "B787"})
+    for (const char* s : {"DO160", "MS704", "ABD", "A350", "AMD24", "B787"})
         for (const QChar order : QString("abcde"))
-            QTest::newRow(qPrintable(s + " (" + order + ")")) << s << order;
+            QTest::newRow(qPrintable(QString(s) + " (" + order + ")")) << QString(s) << order;
+    // (c) with the file of another row copied under a name no row has: the
+    // steps are named by the file's own description.
+    QTest::newRow("DO160 (c) a file of no row") << "DO160" << QChar('C');
     // (a) with the source turned to DC: the DC group the window falls back to.
     QTest::newRow("DO160 (a) DC") << "DO160" << QChar('D');
 }
@@ -282,23 +299,38 @@ void TestReportRecords::tableReport()
         verifyGroupAndBlocks(t, m);
         verifyNoForeignSteps(t, m);
         QVERIFY(textOf(m, "Bk107") != "Test completed");
-    } else if (order == 'c') {
+    } else if (order == 'c' || order == 'C') {
         // A row clicked, then the file of another row opened: the steps, and
-        // every field naming them, are the file's; no test row supplied them.
+        // every field naming them, are the file's: the test is the one whose
+        // row the file belongs to, or the file's own description when it
+        // belongs to none.
         const auto [clicked, other] = t.twoRows();
         QVERIFY(clicked > 0 && other > 0);
         t.w->grdTestNumbers_Click(clicked);
         const QString folder = QFileInfo(t.w->sequence().rowSequencePath()).path();
-        const QString file = QDir(folder).filePath(t.w->testTable().table().sequenceName(other) + ".ini");
+        QString file = QDir(folder).filePath(t.w->testTable().table().sequenceName(other) + ".ini");
+        if (order == 'C') {
+            const QString copy = t.dir.filePath("bench run.ini");
+            QVERIFY(QFile::copy(file, copy));
+            file = copy;
+        }
         t.dlg.files.push_back(file);
         t.w->mnuFOpen_Click();
         QCOMPARE(t.w->sequence().fileName(), file);
+        // The first row of the file's, where rows share one.
+        const StructureTable& table = t.w->testTable().table();
+        int row = 1;
+        while (row < other && table.sequenceName(row) != table.sequenceName(other))
+            ++row;
+        // (The report's text keeps no tab.)
+        const QString test = QString(order == 'c' ? table.testDescription(row) : t.w->sequence().description()).remove('	');
+        QVERIFY(!blank(test));
         t.run();
         QCOMPARE(t.w->statusBar()->currentMessage(), QString("Test Completed."));
         const Bookmarks m = t.print();
         QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
         QCOMPARE(textOf(m, "Bk107"), QString("Test completed"));
-        QVERIFY2(blank(textOf(m, "Bk512")), qPrintable(textOf(m, "Bk512")));
+        QCOMPARE(textOf(m, "Bk512"), test);
         const QString named = QFileInfo(file).fileName();
         QCOMPARE(textOf(m, "Bk513"), named);
         QVERIFY2(textOf(m, "Bk103").endsWith(named), qPrintable(textOf(m, "Bk103")));
@@ -610,6 +642,252 @@ void TestReportRecords::firmwareReport()
     QCOMPARE(textOf(m, QString("Bk%1").arg(stateBase)), QString("SELECTED"));
     QCOMPARE(textOf(m, QString("Bk%1").arg(stateBase + other)), QString("SKIPPED"));
     w->close();
+}
+
+// ------------------------------------------------------ EN 61000-4-11
+
+void TestReportRecords::iecReport_data()
+{
+    QTest::addColumn<QString>("order");
+    for (const char* order : {"no run", "run, then another level", "run, then the variations", "run, then a file opened",
+                              "run, then a file refused"})
+        QTest::newRow(order) << QString(order);
+}
+
+// A dip to 50 % that passes; the printed report is that run's while its
+// test stays chosen, else the test the window shows, with no verdict.
+void TestReportRecords::iecReport()
+{
+    QFETCH(QString, order);
+    records::IecWindow x;
+    x.setRows({{"50", "1", "0", "1", "1", "1"}});
+    QString result, type = "Voltage dips test", file;
+    QList<QList<double>> rows{{50, 1, 0, 1, 1, 1}};
+    if (order != "no run") {
+        x.run();
+        QCOMPARE(x.w->lblResult->text(), QString("PASS"));
+        result = "PASS";
+    }
+    if (order == "run, then another level") {
+        x.setRows({{"70"}});
+        result.clear();
+        rows = {{70, 1, 0, 1, 1, 1}};
+    } else if (order == "run, then the variations") {
+        x.w->optLevel[1]->setChecked(true);
+        x.w->optLevel_Click(1);
+        result.clear();
+        type = "Voltage variations test";
+    } else if (order == "run, then a file opened") {
+        x.open(x.dipFile("dips40.411", 40));
+        result.clear();
+        file = "dips40.411";
+        rows = {{40, 10, 90, 3, 10, 10}};
+    } else if (order == "run, then a file refused") {
+        QFile bad(x.file("bad.411"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("[IEC-1000-4-11]\r\nSeqRepeat=X\r\n");
+        bad.close();
+        x.open(bad.fileName());
+        QVERIFY(!x.dlg.messages().isEmpty());
+    }
+    // The printed page, and the text report saved.
+    for (const records::IecWindow::Page& page : {x.print(), x.textReport()}) {
+        QVERIFY2(!page.text.isEmpty(), qPrintable(x.dlg.messages().join(" | ")));
+        QVERIFY2(page.result == result, qPrintable(page.text));
+        QVERIFY2(page.type == type, qPrintable(page.text));
+        QVERIFY2(page.file == file, qPrintable(page.text));
+        if (order == "run, then the variations")
+            QVERIFY2(!page.rows.contains(rows.first()), qPrintable(page.text));  // no dip under the variations
+        else
+            QVERIFY2(page.rows == rows, qPrintable(page.text));
+    }
+}
+
+// ------------------------------------------------------------ sequencer
+
+void TestReportRecords::sequencerReport_data()
+{
+    QTest::addColumn<QString>("order");
+    for (const char* order : {"no run", "run, then the phase C tab", "run, then a file opened", "run, then a file refused"})
+        QTest::newRow(order) << QString(order);
+}
+
+// One step run on phase A: the printed page names the phase its readings
+// came from, whichever tab is chosen since; a file opened is printed as it
+// holds, under the tab's phase.
+void TestReportRecords::sequencerReport()
+{
+    QFETCH(QString, order);
+    records::SequencerWindow x;
+    x.setStep();
+    const QString unrun = x.stepLine();
+    const QString saved = x.file("step.seq");
+    x.fx.dlg->files.push_back(saved);
+    x.w->mnuFSAs_Click();
+    QVERIFY(QFile::exists(saved));
+    QString phase = "C", step = unrun;
+    if (order != "no run") {
+        x.choosePhase(0);
+        x.w->mnuTRun_Click();
+        step = x.stepLine();
+        QVERIFY2(step != unrun, qPrintable(step));  // the readings
+        phase = "A";
+        x.choosePhase(2);
+    } else {
+        x.choosePhase(2);
+    }
+    if (order == "run, then a file opened") {
+        x.fx.dlg->files.push_back(saved);
+        x.w->mnuFOpen_Click();
+        phase = "C";
+        step = unrun;
+    } else if (order == "run, then a file refused") {
+        QFile bad(x.file("bad.seq"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a sequence\r\n");
+        bad.close();
+        x.fx.dlg->files.push_back(bad.fileName());
+        x.w->mnuFOpen_Click();
+        QVERIFY(!x.fx.dlg->messages().isEmpty());
+    }
+    const records::SequencerWindow::Page page = x.print();
+    QVERIFY2(!page.text.isEmpty(), qPrintable(x.fx.dlg->messages().join(" | ")));
+    QVERIFY2(page.phase == phase, qPrintable(page.text));
+    QVERIFY2(page.step == step, qPrintable(page.step + " where " + step));
+}
+
+// ------------------------------------------------------------- harmonic
+
+namespace {
+// The record printed and saved now is the one expected: the saved file's
+// fields, and the printed tables' stamp, THD and fundamental and the
+// chart's frequency.
+void verifyHarmonicRecord(records::HarmonicWindow& x, const meas::HarmonicFileRead& e, const QString& what)
+{
+    const meas::HarmonicFileRead s = x.save();
+    QVERIFY2(s.ok(), qPrintable(what + ": " + s.error));
+    QVERIFY2(*s.stamp == *e.stamp && *s.title == *e.title && *s.frequency == *e.frequency,
+             qPrintable(QString("%1: saved %2 / %3 / %4 Hz").arg(what, *s.stamp, *s.title).arg(*s.frequency)));
+    QVERIFY2(*s.voltThd == *e.voltThd && *s.currThd == *e.currThd,
+             qPrintable(QString("%1: saved THD %2 / %3").arg(what).arg(*s.voltThd).arg(*s.currThd)));
+    QVERIFY2(s.amplitude == e.amplitude && s.phase == e.phase, qPrintable(what + ": another spectrum saved"));
+    const records::HarmonicWindow::Page page = x.print();
+    QVERIFY2(page.stamp == *e.stamp, qPrintable(what + ": " + page.text));
+    QVERIFY2(page.thd == records::thdLine(*e.voltThd, *e.currThd), qPrintable(what + ": " + page.thd));
+    QVERIFY2(std::abs(page.fundamental.toDouble() - e.amplitude[1]) < 0.0005, qPrintable(what + ": " + page.text));
+    const QString hz = QString("@ %1 Hz").arg(double(*e.frequency), 0, 'f', 2);
+    QVERIFY2(page.chart.contains(hz), qPrintable(what + ": " + page.chart + " without " + hz));
+}
+
+// The record of a parameter never measured.
+meas::HarmonicFileRead noAcquisition(const QString& title)
+{
+    meas::HarmonicFileRead r;
+    r.stamp = QString();
+    r.title = title;
+    r.frequency = 0;
+    r.voltThd = 0;
+    r.currThd = 0;
+    r.entries = meas::HarmonicCount;
+    return r;
+}
+}  // namespace
+
+void TestReportRecords::harmonicRecord_data()
+{
+    QTest::addColumn<QString>("order");
+    for (const char* order : {"no run", "run, then the current parameter", "run, then a file opened",
+                              "run, then a file refused"})
+        QTest::newRow(order) << QString(order);
+}
+
+// A voltage spectrum measured live at 60 Hz: whatever is chosen or opened
+// since, each printed page and saved file is one acquisition, its own stamp,
+// frequency, THD and spectrum.
+void TestReportRecords::harmonicRecord()
+{
+    QFETCH(QString, order);
+    records::HarmonicWindow x;
+    if (order == "no run") {
+        verifyHarmonicRecord(x, noAcquisition("Voltage phase A"), "no acquisition");
+        return;
+    }
+    x.measure();
+    const meas::HarmonicFileRead live = x.save();
+    QVERIFY2(live.ok(), qPrintable(live.error));
+    QCOMPARE(*live.stamp, QString("01-05-2026 , 10:00:01"));
+    QCOMPARE(*live.title, QString("Voltage phase A"));
+    QCOMPARE(*live.frequency, 60.f);
+    QCOMPARE(*live.voltThd, 50.f);
+    QCOMPARE(live.amplitude[1], 120.f);
+    if (order == "run, then the current parameter") {
+        x.chooseParameter(1);
+        verifyHarmonicRecord(x, noAcquisition("Current phase A"), "the current parameter, not measured");
+    } else if (order == "run, then a file opened") {
+        const QString opened = QFINDTESTDATA("../measurement/fixtures/current_b.hmd");
+        x.open(opened);
+        QCOMPARE(x.w->cmbParam->currentIndex(), 1);
+        verifyHarmonicRecord(x, meas::readHarmonicFile(opened), "the file opened");
+    } else {
+        // A setup file opened as harmonic data: read to its end, it is no
+        // harmonic file.
+        QFile setup(x.file("bench.stp"));
+        QVERIFY(setup.open(QIODevice::WriteOnly));
+        setup.write("4\r\n1\r\n1\r\n2,1\r\n115,0\r\n");
+        setup.close();
+        x.open(setup.fileName());
+        QCOMPARE(x.dlg.messages().size(), 1);
+        QCOMPARE(x.w->cmbParam->currentIndex(), 0);
+    }
+    if (QTest::currentTestFailed())
+        return;
+    x.chooseParameter(0);
+    verifyHarmonicRecord(x, live, "the live voltage spectrum");
+}
+
+// ------------------------------------------------------- transient list
+
+void TestReportRecords::listReport_data()
+{
+    QTest::addColumn<QString>("order");
+    for (const char* order : {"no run", "run, then Read Source List", "run, then a file opened", "run, then a file refused"})
+        QTest::newRow(order) << QString(order);
+}
+
+// The printed lists are the grid's; the footer names where they came from:
+// the file opened or saved, or the source they were read from.
+void TestReportRecords::listReport()
+{
+    QFETCH(QString, order);
+    records::ListWindow x;
+    x.typeList();
+    const QString typed = x.firstRow();
+    QString from;
+    if (order != "no run") {
+        from = x.file("first.trl");
+        x.saveAs(from);
+        x.run();
+        QVERIFY2(!x.w->running(), qPrintable(x.w->StatusBar1->text()));
+    }
+    if (order == "run, then Read Source List") {
+        x.w->mnuTRead_Click();
+        from = "none, lists read from the source";
+    } else if (order == "run, then a file opened") {
+        from = x.file("bench.trl");
+        QVERIFY(QFile::copy(QFINDTESTDATA("../transients/fixtures/bench.TRL"), from));
+        x.open(from);
+        QCOMPARE(x.w->ListFileName, from);
+    } else if (order == "run, then a file refused") {
+        const QString bad = x.file("bad.trl");
+        QVERIFY(QFile::copy(QFINDTESTDATA("../transients/fixtures/counts_out_of_range.TRL"), bad));
+        x.open(bad);
+        QVERIFY(!x.fx.dlg->messages().isEmpty());
+        QCOMPARE(x.firstRow(), typed);
+    }
+    const records::ListWindow::Page page = x.print();
+    QVERIFY2(!page.text.isEmpty(), qPrintable(x.fx.dlg->messages().join(" | ")));
+    QVERIFY2(page.listFile == from, qPrintable(page.text));
+    QVERIFY2(page.firstRow == x.firstRow(), qPrintable(page.firstRow + " where the grid shows " + x.firstRow()));
 }
 
 QTEST_MAIN(TestReportRecords)

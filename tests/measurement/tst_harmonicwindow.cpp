@@ -65,7 +65,7 @@ private slots:
     void parameterAndPhaseChanges();
     void saveAndOpen();
     void commaWorkstation();
-    void openCutShortKeepsWhatWasRead();
+    void openCutShortChangesNothing();
     void logRun_data();
     void logRun();
     void logFailure();
@@ -91,7 +91,7 @@ void TestHarmonicWindow::opensEmpty()
     QCOMPARE(w.Pego1->seriesCount(), 2);
     QCOMPARE(w.Pego1->seriesValues(0), QVector<double>(25, 0.0));
     QCOMPARE(w.lblVthd->text(), QString("0.00"));
-    QCOMPARE(w.header.title, QString("Voltage phase A"));
+    QCOMPARE(w.recordOf(HarmParam::Voltage).header.title, QString("Voltage phase A"));
     QCOMPARE(w.StatusBar1->currentMessage(), QString("Use left mouse button to zoom graph..."));
     QCOMPARE(w.cmbGraph->currentText(), QString("Bar Chart-Absolute"));
     QCOMPARE(w.cmbPrint->currentText(), QString("Table"));
@@ -161,7 +161,7 @@ void TestHarmonicWindow::measuresOverTheLink()
     QCOMPARE(w.lblCthd->text(), dec("34.71"));
     QCOMPARE(w.fraPreview->title(), dec("Graph : Absolute Voltage Harmonics for Phase C @ 50.00 Hz"));
     QCOMPARE(w.Pego1->seriesValues(0).value(0), 230.0);
-    QCOMPARE(w.header.title, QString("Voltage phase C"));
+    QCOMPARE(w.recordOf(HarmParam::Voltage).header.title, QString("Voltage phase C"));
     QCOMPARE(w.StatusBar1->currentMessage(), QString("Use left mouse button to zoom graph..."));
     QVERIFY(dlg->shown.isEmpty());
 }
@@ -220,7 +220,7 @@ void TestHarmonicWindow::parameterAndPhaseChanges()
     w.cmbParam_Click();
     QVERIFY(src->log().isEmpty());
     QCOMPARE(cell(w.grdOdd, 0, 0), dec("0.000"));
-    QCOMPARE(w.header.title, QString("Current phase A"));
+    QCOMPARE(w.recordOf(HarmParam::Current).header.title, QString("Current phase A"));
     QVERIFY(w.fraPreview->title().startsWith("Graph : Absolute Current Harmonics"));
     w.cmbParam->setCurrentIndex(0);
     w.cmbParam_Click();
@@ -249,7 +249,7 @@ void TestHarmonicWindow::saveAndOpen()
     w.cmbParam_Click();
     w.optPhs[1]->click();
     w.cmdMeas_Click();
-    w.lblVthd->setText(dec("1.25"));
+    w.recordOf(HarmParam::Current).voltThd = dec("1.25");
     dlg->files.push_back(dir.filePath("spectrum"));
     w.mnuFSaveAs_Click();
     const QString path = dir.filePath("spectrum.hmd");
@@ -263,28 +263,30 @@ void TestHarmonicWindow::saveAndOpen()
 
     // Answering No to the overwrite question leaves the file alone.
     const QByteArray before = readFile(path);
-    w.lblVthd->setText("9");
+    w.recordOf(HarmParam::Current).voltThd = "9";
     dlg->files.push_back(path);
     w.mnuFSaveAs_Click();
     QCOMPARE(dlg->shown.last().kind, QString("question"));
     QCOMPARE(dlg->shown.last().text, QString("File specified already exists.\r\nDo you want to overwrite this file?"));
     QCOMPARE(readFile(path), before);
 
-    // Opening the fixture file in a fresh window selects "Current".
+    // Opening the fixture file in a fresh window selects "Current"; the
+    // file's spectrum keeps its own phase, whichever phase is chosen.
     frmHMeas w2;
     dlg->files.push_back(fixture("current_b.hmd"));
     w2.mnuFOpen_Click();
     QCOMPARE(w2.cmbParam->currentIndex(), 1);
-    QCOMPARE(w2.header.stamp, QString("03-03-2025 , 14:05:09"));
-    QCOMPARE(w2.header.title, QString("Current phase A"));  // from the selected phase
-    QCOMPARE(w2.header.frequency, 50.f);
+    const HarmonicRecord& opened = w2.recordOf(HarmParam::Current);
+    QCOMPARE(opened.header.stamp, QString("03-03-2025 , 14:05:09"));
+    QCOMPARE(opened.header.title, QString("Current phase B"));
+    QCOMPARE(opened.header.frequency, 50.f);
     QCOMPARE(w2.lblVthd->text(), dec("2.35"));
     QCOMPARE(w2.lblCthd->text(), dec("31.25"));
     QCOMPARE(cell(w2.grdOdd, 0, 0), dec("4.800"));
     QCOMPARE(cell(w2.grdOdd, 1, 1), dec("30.00"));
-    QCOMPARE(w2.currTable.phase[1], 240.f);
-    QCOMPARE(w2.voltTable.amplitude[1], 0.f);
-    QCOMPARE(w2.fraPreview->title(), dec("Graph : Absolute Current Harmonics for Phase A @ 50.00 Hz"));
+    QCOMPARE(w2.tableOf(HarmParam::Current).phase[1], 240.f);
+    QCOMPARE(w2.tableOf(HarmParam::Voltage).amplitude[1], 0.f);
+    QCOMPARE(w2.fraPreview->title(), dec("Graph : Absolute Current Harmonics for Phase B @ 50.00 Hz"));
     QCOMPARE(dlg->messages(), QStringList());
 }
 
@@ -320,13 +322,15 @@ void TestHarmonicWindow::commaWorkstation()
     f.stamp = LogStamp::DayCount;
     f.decimalChar = decimalChar();
     const QStringList fields =
-        formatHarmonicLogLine(w.voltTable, 0, QDateTime(QDate(2026, 1, 5), QTime(12, 0)), f).split('\t');
+        formatHarmonicLogLine(w.tableOf(HarmParam::Voltage), 0, QDateTime(QDate(2026, 1, 5), QTime(12, 0)), f).split('\t');
     QCOMPARE(fields.at(0), QString("46027,50000"));
     QCOMPARE(fields.at(3), QString("1,20E+02"));
     QCOMPARE(dlg->messages(), QStringList());
 }
 
-void TestHarmonicWindow::openCutShortKeepsWhatWasRead()
+// A file cut short is refused whole: nothing of what was read before the
+// cut reaches the window.
+void TestHarmonicWindow::openCutShortChangesNothing()
 {
     frmHMeas w;
     dlg->files.push_back(fixture("cut_short.hmd"));
@@ -334,9 +338,11 @@ void TestHarmonicWindow::openCutShortKeepsWhatWasRead()
     QCOMPARE(dlg->messages().size(), 1);
     QVERIFY(dlg->messages().first().contains("Input past end of file"));
     QVERIFY2(dlg->messages().first().contains("cut_short.hmd"), qPrintable(dlg->messages().first()));
-    QCOMPARE(w.cmbParam->currentIndex(), 1);
-    QCOMPARE(w.currTable.amplitude[3], 1.44f);
-    QCOMPARE(w.header.frequency, 50.f);
+    QCOMPARE(w.cmbParam->currentIndex(), 0);
+    QCOMPARE(w.tableOf(HarmParam::Current).amplitude[3], 0.f);
+    QCOMPARE(w.recordOf(HarmParam::Current).header.frequency, 0.f);
+    QCOMPARE(w.recordOf(HarmParam::Voltage).header.stamp, QString());
+    QCOMPARE(w.lblVthd->text(), QString("0.00"));
 }
 
 void TestHarmonicWindow::logRun_data()
@@ -447,9 +453,10 @@ void TestHarmonicWindow::printsToPdf()
         return true;
     });
     frmHMeas w;
-    w.lblVthd->setText(dec("1.25"));
-    w.lblCthd->setText(dec("4.10"));
-    w.header.stamp = "03-03-2025 , 14:05:09";
+    HarmonicRecord& shown = w.recordOf(HarmParam::Voltage);
+    shown.voltThd = dec("1.25");
+    shown.currThd = dec("4.10");
+    shown.header.stamp = "03-03-2025 , 14:05:09";
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));

@@ -40,7 +40,7 @@ void IecRun::send(const QString& cmd)
         SendCommand(0, cmd);
 }
 
-void IecRun::FillReportInfo(const IecRunInputs& in)
+void FillIecTestFacts(ReportInfoRec& info, const IecRunInputs& in, IecMode mode)
 {
     info.Header0 = gReportHeader[0];
     info.Header1 = gReportHeader[1];
@@ -56,8 +56,13 @@ void IecRun::FillReportInfo(const IecRunInputs& in)
     info.Temperature = in.temperature;
     info.Humidity = in.humidity;
     info.Pressure = in.pressure;
-    info.TimeStarted = nowText();
     info.EosOption = false;
+}
+
+void IecRun::FillReportInfo(const IecRunInputs& in)
+{
+    FillIecTestFacts(info, in, mode);
+    info.TimeStarted = nowText();
 }
 
 void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
@@ -80,8 +85,10 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
     m_view.setRunning(true);
     m_shutDownStop = std::make_unique<StoppableRun>([this] { stopForShutDown(); });
     m_view.setResult(LoadResString(2067), kCyan);
-    // A result of an earlier pre-test does not belong to this run.
-    info.PeakInrushText.clear();
+    // However this run ends, its record is of this run alone: no result,
+    // time or pre-test of an earlier run stays in it.
+    info = ReportInfoRec{};
+    FillReportInfo(in);
     nominal = {ParseSingle(in.unom), ParseSingle(in.fnom)};
 
     if (in.includePeak) {

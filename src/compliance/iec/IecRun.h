@@ -53,6 +53,10 @@ struct IecRunInputs {
     QString preTestDelay;
 };
 
+// The report record's facts of the test the entries describe: headers,
+// title, test file, type, nominal values and user data; no times, no result.
+void FillIecTestFacts(ReportInfoRec& info, const IecRunInputs& in, IecMode mode);
+
 // The source facts a run needs, read from the shared state in one place.
 struct IecSourceFacts {
     bool linked = false;        // false: simulated source, nothing is sent
@@ -117,7 +121,7 @@ public:
     // The read-back. While a run goes on it returns the errors the source
     // queued (they stop the run) instead of clearing them.
     QString UpdateMeasurements();
-    // The report record's start fields.
+    // The report record's start fields: the test's facts and the start time.
     void FillReportInfo(const IecRunInputs& in);
 
     // The pre-test; abort is true when it was cancelled or stopped. peak is

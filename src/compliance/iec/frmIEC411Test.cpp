@@ -412,6 +412,7 @@ GridText frmIEC411Test::gridText() const
 void frmIEC411Test::grdSequence_Change(int col, int row)
 {
     m_saved = false;
+    dropRunRecord();
     SequenceGridText g = readGridText();
     const std::optional<QString> typed = std::exchange(m_typed, std::nullopt);
     if (ApplySharedColumn(g, currentMode(), col, row - 1, m_run.tables, typed))
@@ -421,6 +422,8 @@ void frmIEC411Test::grdSequence_Change(int col, int row)
 void frmIEC411Test::optLevel_Click(int index)
 {
     const IecMode mode = index == 1 ? IecMode::Variations : IecMode::Dips;
+    if (m_ran && mode != m_run.mode)
+        dropRunRecord();
     SetupSequenceGrid(mode);
     FillSequenceGrid(mode);
     showTestTime(ModeChangeEstimate(m_run.tables, mode, m_run.nominal[1]));
@@ -451,6 +454,9 @@ void frmIEC411Test::txtParm_Validate(int index)
     // estimate.
     txtParm[size_t(index)]->setText(NominalText(std::floor(c.value)));
     m_run.nominal[size_t(index)] = float(c.value);
+    // Other nominal values are another test than the one that ran.
+    if (m_ran && txtParm[size_t(index)]->text() != (index == 0 ? m_ran->info.NominalVoltage : m_ran->info.NominalFrequency))
+        dropRunRecord();
 }
 
 void frmIEC411Test::txtObservation_DblClick() { txtObservation->setPlainText(QStringLiteral("Observations:\r\n")); }
@@ -517,6 +523,18 @@ void frmIEC411Test::setRunning(bool running)
     mnuRAbort->setEnabled(running);
     if (!running)
         cmdStart->setFocus();
+    // The run's record is taken as it ends: the rows and mode that ran, the
+    // nominal values, result and times it wrote.
+    if (running) {
+        m_runGoing = true;
+    } else if (std::exchange(m_runGoing, false)) {
+        ReportRecord r;
+        r.info = m_run.info;
+        for (const SequenceColumn& c : SequenceColumns(m_run.mode))
+            r.grid.headings << c.header;
+        r.grid.rows = ::FillSequenceGrid(m_run.tables, m_run.mode);
+        m_ran = std::move(r);
+    }
 }
 
 void frmIEC411Test::setAbortEnabled(bool on)

@@ -53,11 +53,22 @@ public:
     void cmdAbort_Click();
 
     // ---- report ----
+    // A report's record: the facts of the test and the rows it lists.
+    struct ReportRecord {
+        ReportInfoRec info;
+        GridText grid;
+    };
     void cmdPrint_Click();
     // Printer output on a given printer (the print path asks for one).
     bool printReport(QPrinter& printer);
     // The grid's text as the reports take it.
     GridText gridText() const;
+    // What a report prints: the last run's record (its rows, mode, nominal
+    // values, result and times) until another test is chosen (mode, rows,
+    // nominal values, a file or New); else the test the window shows, with
+    // no result. The user data and observations are the boxes' as they
+    // stand.
+    ReportRecord reportRecord() const;
 
     // ---- files ----
     void mnuFNew_Click();
@@ -118,11 +129,13 @@ private:
     void setGridText(const SequenceGridText& g);
     SequenceGridText readGridText() const;
     IecRunInputs runInputs() const;
-    void refreshRecordFromBoxes();
+    void refreshRecordFromBoxes(ReportInfoRec& info) const;
+    // Another test chosen: the last run's record no longer stands.
+    void dropRunRecord() { m_ran.reset(); }
     void showTestTime(double seconds);
-    void writeTextReport();
-    void writeWordReport();
-    void printToPrinter();
+    void writeTextReport(ReportRecord& record);
+    void writeWordReport(ReportRecord& record);
+    void printToPrinter(ReportRecord& record);
 
     // IecRunView
     void setStatus(const QString& text) override;
@@ -139,6 +152,9 @@ private:
 
     std::unique_ptr<RunTimer> m_timer;
     IecRun m_run;
+    // The record of the last run, taken when it ended.
+    std::optional<ReportRecord> m_ran;
+    bool m_runGoing = false;
     QTimer* tmrMeas = nullptr;
     QString m_testFile;
     QString m_dialogName;  // the test file dialog's last name

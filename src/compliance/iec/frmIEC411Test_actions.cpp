@@ -60,9 +60,8 @@ void frmIEC411Test::cmdAbort_Click() { m_run.stop(); }
 
 // ---- reports ----
 
-void frmIEC411Test::refreshRecordFromBoxes()
+void frmIEC411Test::refreshRecordFromBoxes(ReportInfoRec& info) const
 {
-    ReportInfoRec& info = m_run.info;
     info.EutDescription = txtEUT->text();
     info.TestedBy = txtTestedBy->text();
     info.UserComment = txtComment->text();
@@ -73,16 +72,29 @@ void frmIEC411Test::refreshRecordFromBoxes()
     info.Observations = txtObservation->toPlainText();
 }
 
+frmIEC411Test::ReportRecord frmIEC411Test::reportRecord() const
+{
+    ReportRecord r;
+    if (m_ran) {
+        r = *m_ran;
+    } else {
+        FillIecTestFacts(r.info, runInputs(), currentMode());
+        r.grid = gridText();
+    }
+    refreshRecordFromBoxes(r.info);
+    return r;
+}
+
 void frmIEC411Test::cmdPrint_Click()
 {
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
     setStatus(QStringLiteral("Processing print request...Please stand by..."));
-    refreshRecordFromBoxes();
+    ReportRecord record = reportRecord();
     switch (CurrentReportFormat()) {
-    case ReportFormat::Printer: printToPrinter(); break;
-    case ReportFormat::WordProcessor: writeWordReport(); break;
-    case ReportFormat::TextFile: writeTextReport(); break;
+    case ReportFormat::Printer: printToPrinter(record); break;
+    case ReportFormat::WordProcessor: writeWordReport(record); break;
+    case ReportFormat::TextFile: writeTextReport(record); break;
     }
     cmdPrint->setEnabled(true);
     mnuFPrint->setEnabled(true);
@@ -91,18 +103,22 @@ void frmIEC411Test::cmdPrint_Click()
         setStatus(QStringLiteral("Ready..."));
 }
 
-bool frmIEC411Test::printReport(QPrinter& printer) { return PrintIECGridReport(gridText(), m_run.info, printer); }
-
-void frmIEC411Test::printToPrinter()
+bool frmIEC411Test::printReport(QPrinter& printer)
 {
-    std::unique_ptr<QPrinter> printer = ChooseReportPrinter(gAppTitle + m_run.info.ReportTitle);
+    ReportRecord record = reportRecord();
+    return PrintIECGridReport(record.grid, record.info, printer);
+}
+
+void frmIEC411Test::printToPrinter(ReportRecord& record)
+{
+    std::unique_ptr<QPrinter> printer = ChooseReportPrinter(gAppTitle + record.info.ReportTitle);
     if (!printer)
         return;  // cancelled
-    if (!printReport(*printer))
+    if (!PrintIECGridReport(record.grid, record.info, *printer))
         setStatus(QStringLiteral("Print request failed..."));
 }
 
-void frmIEC411Test::writeTextReport()
+void frmIEC411Test::writeTextReport(ReportRecord& record)
 {
     FileDialogOptions o;
     o.title = QStringLiteral("Save Test Report As...");
@@ -119,14 +135,14 @@ void frmIEC411Test::writeTextReport()
         !dialogs().askYesNo(QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
                             gAppTitle, MsgIcon::Question, true))
         return;
-    if (!WriteIECTextReport(gridText(), m_run.info, path))
+    if (!WriteIECTextReport(record.grid, record.info, path))
         setStatus(QStringLiteral("Print request failed..."));
 }
 
-void frmIEC411Test::writeWordReport()
+void frmIEC411Test::writeWordReport(ReportRecord& record)
 {
     QString path;
-    const std::optional<ReportResult> r = MakeIECWordReport(gridText(), m_run.info, &path);
+    const std::optional<ReportResult> r = MakeIECWordReport(record.grid, record.info, &path);
     if (!r)
         return;  // abandoned at the name prompt
     if (r->outcome == ReportOutcome::Failed) {
@@ -146,6 +162,7 @@ void frmIEC411Test::mnuFNew_Click()
                             MsgIcon::Question, true))
         return;
     ClearSequenceGrid();
+    dropRunRecord();
     txtEUT->clear();
     txtComment->clear();
     // The cleared tables are no file's: Save asks for a name rather than
@@ -199,6 +216,7 @@ bool frmIEC411Test::OpenTestFile(const QString& path)
         return false;
     }
     m_run.tables = tables;
+    dropRunRecord();
     const IecFileSettings& s = r.settings;
     if (s.includePeak)
         chkPeakCurrent->setChecked(true);

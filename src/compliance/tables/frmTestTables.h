@@ -217,6 +217,9 @@ private:
     void dropRunRecord();
     void fillLoadRecord();
     void markHeldTestRow();
+    // The test a sequence file holds: the description of the selected
+    // table's row whose file it is, else the file's own description.
+    QString testOfFile(const QString& path) const;
     QString GetStepTimeText(int row) const;
     void selectTestFrequencySilently(int index);
 

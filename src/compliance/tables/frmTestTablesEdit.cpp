@@ -424,15 +424,28 @@ int frmTestTables::activeTableRow() const { return grdTestNumbers->currentRow() 
 void frmTestTables::afterSequenceLoaded()
 {
     m_held = shownTest();
-    // Steps from a file of the File menu come from no test row.
+    // Steps from a file of the File menu name the test they hold: the row of
+    // the selected table whose file it is, else the file's own description.
     if (m_seq->source() != SequenceSource::TestRow)
-        m_held->selectedTestText.clear();
+        m_held->selectedTestText = testOfFile(m_seq->fileName());
     m_totalTestSeconds = numtext::roundHalfEven(ComputeTotalTestTime(m_seq->grid()).seconds);
     lblProgressTest->setText(FormatElapsedOfTotal(QStringLiteral("Complete test: "), 0, m_totalTestSeconds));
     pgbProgressTest->setRange(0, int(std::clamp<qint64>(m_totalTestSeconds, 1, INT_MAX)));
     pgbProgressTest->setValue(0);
     lblProgressStep->setText(GetStepTimeText(1));
     setStatus(QStringLiteral("Test sequence file load completed. - Select Test Control tab to view test program."));
+}
+
+QString frmTestTables::testOfFile(const QString& path) const
+{
+    const StructureTable& t = m_table.table();
+    const QFileInfo file(path);
+    for (int r = 1; r <= t.grid.rowCount(); ++r) {
+        const QString name = t.sequenceName(r);
+        if (!name.isEmpty() && QFileInfo(m_revision.sequenceFile(name)) == file)
+            return t.testDescription(r);
+    }
+    return m_seq->description();
 }
 
 bool frmTestTables::confirmDiscardEdits()
