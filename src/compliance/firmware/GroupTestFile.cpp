@@ -35,20 +35,25 @@ QString readValue(const QString& section, const QString& key, const QString& def
     return v;
 }
 
+// The keys of a save, gathered and then written to the file in one piece:
+// a save that fails leaves the file as it was, never half old, half new.
 struct Writer {
     const QString& path;
     QString* error;
-    bool ok = true;
+    QList<IniWrite> writes;
     void operator()(const QString& section, const QString& key, const QString& value)
     {
-        if (!ok)
-            return;
-        if (!WritePrivateProfileString(section, key, value, path)) {
-            ok = false;
-            if (error)
-                *error = "The test file " + QDir::toNativeSeparators(path) + " could not be written (section [" +
-                         section + "], key \"" + key + "\").";
-        }
+        writes.append({section, key, value});
+    }
+    bool write()
+    {
+        QString why;
+        if (WritePrivateProfileStrings(writes, path, &why))
+            return true;
+        if (error)
+            *error = "The test file " + QDir::toNativeSeparators(path) + " could not be written: " + why +
+                     ".\r\nThe file was left as it was.";
+        return false;
     }
 };
 
@@ -110,7 +115,7 @@ QStringList RevisionLetters(FirmwareWindow w)
 
 bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* error)
 {
-    Writer w{path, error};
+    Writer w{path, error, {}};
     const bool rtca = s.window == FirmwareWindow::Do160;
     w(kGeneral, "Test_Standard", QString::number(s.standard));
     if (rtca)
@@ -141,7 +146,7 @@ bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* erro
     w("Nominal Settings", "AC_Voltage", RecordNumber(gPhaseSettings[0].ACVolt));
     w("Nominal Settings", "DC_Voltage", RecordNumber(gPhaseSettings[0].DCVolt));
     w("Nominal Settings", "Frequency", RecordNumber(gFrequency));
-    return w.ok;
+    return w.write();
 }
 
 bool LoadTestFile(FirmwareSelection& target, const FirmwareSourceFacts& f, const QString& path, QString* error)

@@ -4,6 +4,7 @@
 #include <compliance/tables/PreRun.h>
 #include <platform/FileKind.h>
 #include <platform/IniFile.h>
+#include <platform/WholeFile.h>
 #include <platform/NumberText.h>
 #include <QFileInfo>
 #include <cmath>
@@ -214,9 +215,10 @@ bool SaveUserTestFile(const QString& path, const TestValues& v, QString* error)
     for (int p = 0; p < 3; ++p)
         writes.append({QStringLiteral("PhaseSelection"), QStringLiteral("Phase") + QString::number(p),
                        QString::number(v.phases[size_t(p)] ? 1 : 0)});
-    if (!WritePrivateProfileStrings(writes, path)) {
+    QString why;
+    if (!WritePrivateProfileStrings(writes, path, &why)) {
         if (error)
-            *error = QStringLiteral("The user test file %1 could not be written.").arg(path);
+            *error = FileNotWrittenMessage(path, why);
         return false;
     }
     return true;
