@@ -81,13 +81,41 @@ bool plainParameter(const QString& text, const QStringList& offered)
     return v > 0.0 && v <= largest;
 }
 
-// A test box: the place of the first "1" in the text, so "1" ticks, "01"
-// greys and any text without a "1" ("0", "yes") clears; a "1" further on
-// is a value no box takes.
+// A test box: digits, of which the place of the first "1" counts, so "1"
+// ticks, "01" greys and "0" clears; a "1" further on is a value no box
+// takes, and a value with anything but digits ("l", "yes") is no box value
+// (read as cleared, its test would silently be skipped).
 std::optional<int> boxValue(const QString& text)
 {
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
     const int v = int(text.indexOf(QLatin1Char('1'))) + 1;
     return v > 2 ? std::nullopt : std::optional<int>(v);
+}
+
+// A key or section only the other kind of group test file holds (a .160
+// file named .704, or the reverse); nothing when there is none.
+std::optional<QString> otherKindKey(const IniSnapshot& ini, bool rtca)
+{
+    const QString general = QString::fromLatin1(kGeneral);
+    if (rtca) {
+        if (ini.has(general, QStringLiteral("Test_Revision")))
+            return QStringLiteral("it holds the key Test_Revision of [%1], which only MIL-STD-704 group test files "
+                                  "hold.").arg(general);
+        for (const char* s : {"Transient State test", "Transfer test"})
+            if (ini.hasSection(QString::fromLatin1(s)))
+                return QStringLiteral("it holds the section [%1], which only MIL-STD-704 group test files hold.")
+                    .arg(QLatin1String(s));
+        return std::nullopt;
+    }
+    if (ini.has(general, QStringLiteral("Eurocae_Group")))
+        return QStringLiteral("it holds the key Eurocae_Group of [%1], which only DO-160 group test files hold.")
+            .arg(general);
+    if (ini.hasSection(QString::fromLatin1(kParameters)))
+        return QStringLiteral("it holds the section [%1], which only DO-160 group test files hold.")
+            .arg(QLatin1String(kParameters));
+    return std::nullopt;
 }
 
 // The test sections in the order a file keeps them, whatever order a
@@ -167,6 +195,11 @@ bool LoadTestFile(FirmwareSelection& target, const FirmwareSourceFacts& f, const
             *error = *fault;
         return false;
     }
+    if (const auto other = otherKindKey(IniSnapshot(path), rtca)) {
+        if (error)
+            *error = filekind::refusal(path, kind, *other);
+        return false;
+    }
     const QString standardText = readValue(kGeneral, "Test_Standard", "0", path);
     const std::optional<int> standard = readIndex(standardText);
     if (!standard)
@@ -240,8 +273,11 @@ bool LoadTestFile(FirmwareSelection& target, const FirmwareSourceFacts& f, const
             // The repeat box corrects what it is given (1 to 9), as it
             // does what the operator types.
             const QString rep = readValue(kParameters, "Power_Repeat", "2", path);
-            if (!rep.isEmpty())
+            if (!rep.isEmpty()) {
+                if (!readIndex(rep))
+                    return fail("Invalid repeat count \"" + rep + "\" of Power_Repeat in the test file.");
                 s.repeat = NormalizeRepeat(rep);
+            }
         }
     }
     // The tests the loaded standard and group do not offer are hidden and cleared.

@@ -261,11 +261,15 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
     }
     TestValues v = current;
     // The rows up to the last the file names: a row after it is no row of
-    // the file's test (it neither runs nor prints).
+    // the file's test (it neither runs nor prints). A file that names no row
+    // has every row of the grid, each time at its default, as it reads
+    // without the rows' sections: a test always has rows to run.
     int fileRows = 0;
     for (int r = 1; r <= rowCount; ++r)
         if (ini.hasSection(rowSection(r)))
             fileRows = r;
+    if (fileRows == 0)
+        fileRows = rowCount;
     v.rows.clear();
     v.rows.resize(fileRows);
     for (int r = 0; r < fileRows; ++r) {
