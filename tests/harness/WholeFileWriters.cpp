@@ -16,6 +16,7 @@
 #include <measurement/HarmonicPrint.h>
 #include <measurement/TraceDataFile.h>
 #include <measurement/TracePrint.h>
+#include <measurement/frmHMeas.h>
 #include <measurement/frmMeas.h>
 #include <platform/GridPrint.h>
 #include <platform/PlotView.h>
@@ -225,6 +226,45 @@ Writer measurementLog(const char* name, LogFileMode mode)
     return w;
 }
 
+// The harmonic analysis window's log of one spectrum of phase A a save,
+// on the simulated source, as the measurement log above.
+Writer harmonicLog(const char* name, LogFileMode mode)
+{
+    Writer w;
+    w.name = name;
+    w.fileName = kStem + QStringLiteral(".txt");
+    w.appends = mode == LogFileMode::Append;
+    w.content = Content::Log;
+    w.make = [mode](ScriptedDialogs&, const QString&) {
+        filewindows::freshWindowState();
+        struct Log {
+            meastest::ScriptedClock clock;
+        };
+        auto log = std::make_shared<Log>();
+        meastest::setProgramDefaults();
+        gInterfaceType = LinkKind::None;
+        LogSettingRec& rec = gLogSettings[1];
+        rec.Mode = mode;
+        rec.Interval = 10;
+        rec.Phase = {true, false, false};
+        Session s;
+        s.keep = log;
+        s.save = [log](const QString& path) {
+            gLogSettings[1].FileName = path;
+            frmHMeas w;
+            w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
+            // Stopped in the wait after the first spectrum.
+            log->clock.at(log->clock.ms + 5000, [&w] { w.mnuMLog_Click(); });
+            w.mnuMLog_Click();
+            w.close();
+        };
+        s.change = [] { gPhaseSettings[0].ACVolt += 1.0f; };
+        s.told = [] { return QStringList(); };
+        return s;
+    };
+    return w;
+}
+
 }  // namespace
 
 const std::vector<Writer>& writers()
@@ -362,6 +402,8 @@ const std::vector<Writer>& writers()
         // ---- logs
         l.push_back(measurementLog("measurement log, new", LogFileMode::Overwrite));
         l.push_back(measurementLog("measurement log, added to", LogFileMode::Append));
+        l.push_back(harmonicLog("harmonic log, new", LogFileMode::Overwrite));
+        l.push_back(harmonicLog("harmonic log, added to", LogFileMode::Append));
         {
             Writer w;
             w.name = "MIL-STD-704 measurement log";
