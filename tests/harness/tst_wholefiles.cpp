@@ -189,7 +189,8 @@ class TstWholeFiles : public QObject {
             QVERIFY2(run.before.contains(f) || ref.after.contains(f),
                      qPrintable(where + ": a file the save should not leave: " + f));
         }
-        const QStringList names = QStringList(run.before.keys()) + ref.after.keys();
+        QStringList names = QStringList(run.before.keys()) + ref.after.keys();
+        names.removeDuplicates();
         for (const QString& f : names) {
             const bool wasThere = run.before.contains(f);
             const QByteArray now = run.after.value(f);
