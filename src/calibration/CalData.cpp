@@ -230,7 +230,7 @@ bool WriteCalFile(const CalCoefficients& c, const CalFileContext& ctx, QString* 
     const QByteArray data = (CalFileLines(c, ctx).join(QStringLiteral("\r\n")) + "\r\n").toLatin1();
     if (const auto why = WriteWholeFile(ctx.path, data)) {
         if (error)
-            *error = *why;
+            *error = FileNotWrittenMessage(ctx.path, *why);
         return false;
     }
     return true;

@@ -12,9 +12,10 @@ namespace {
 QString sec() { return QString::fromLatin1(kEquipmentSection); }
 QString get(const QString& key, const QString& def) { return settingsStore().get(paths::appName(), sec(), key, def); }
 QString k(const char* word, int n) { return QString::fromLatin1(word) + QString::number(n); }
-void saveFailed()
+void saveFailed(const QString& error)
 {
-    dialogs().message(QStringLiteral("E1048\r\nThe settings could not be written."), gAppTitle, MsgIcon::Critical);
+    dialogs().message(QStringLiteral("E1048\r\nThe settings could not be written.\r\n") + error, gAppTitle,
+                      MsgIcon::Critical);
 }
 }  // namespace
 
@@ -53,9 +54,10 @@ bool SaveCalEquipmentList(const CalEquipmentRec& r)
         e.append({sec(), k("Cal Date", n), r.CalDate[n]});
     }
     e.append({sec(), QStringLiteral("Shunt Factor"), r.ShuntFactor});
-    if (settingsStore().saveAll(paths::appName(), e))
+    QString error;
+    if (settingsStore().saveAll(paths::appName(), e, &error))
         return true;
-    saveFailed();
+    saveFailed(error);
     return false;
 }
 
@@ -76,11 +78,14 @@ void LoadCalEquipment(CalEquipmentRec& r)
 
 bool SaveCalEquipment(const CalEquipmentRec& r)
 {
-    if (settingsStore().saveAll(paths::appName(), {{sec(), QStringLiteral("Shunt Factor"), r.ShuntFactor},
-                                                   {sec(), QStringLiteral("Address0"), QString::number(r.Address[0])},
-                                                   {sec(), QStringLiteral("Address1"), QString::number(r.Address[1])}}))
+    QString error;
+    if (settingsStore().saveAll(paths::appName(),
+                                {{sec(), QStringLiteral("Shunt Factor"), r.ShuntFactor},
+                                 {sec(), QStringLiteral("Address0"), QString::number(r.Address[0])},
+                                 {sec(), QStringLiteral("Address1"), QString::number(r.Address[1])}},
+                                &error))
         return true;
-    saveFailed();
+    saveFailed(error);
     return false;
 }
 

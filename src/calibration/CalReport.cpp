@@ -8,6 +8,8 @@
 #include <platform/PageText.h>
 #include <QPainter>
 #include <QPrinter>
+#include <platform/PdfFileGuard.h>
+#include <platform/WholeFile.h>
 
 namespace cal {
 
@@ -171,10 +173,12 @@ bool PrintCalReport(QPrinter& printer, const QStringList& lines, QString* error)
     // The margins of the program's other reports: an inch at top and
     // bottom, half an inch at the sides.
     printer.setPageMargins(QMarginsF(0.5, 1.0, 0.5, 1.0), QPageLayout::Inch);
+    PdfFileGuard pdf(printer);
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
-            *error = QStringLiteral("The printer could not be opened.");
+            *error = pdf.toFile() ? FileNotWrittenMessage(pdf.fileName(), QStringLiteral("the printer could not be started"))
+                                  : QStringLiteral("The printer could not be opened.");
         return false;
     }
     QFont font(QStringLiteral("Courier New"), 10);
@@ -259,7 +263,19 @@ bool PrintCalReport(QPrinter& printer, const QStringList& lines, QString* error)
         for (qsizetype i = starts.at(sheet); i < end; ++i, y += fm.lineSpacing())
             painter.drawText(QPointF(0, y), rows.at(i));
     }
-    if (!painter.end() || !ok) {
+    const bool ended = painter.end();
+    if (!ok) {
+        if (error)
+            *error = pdf.toFile() ? FileNotWrittenMessage(pdf.fileName(), QStringLiteral("a page could not be started"))
+                                  : QStringLiteral("The report could not be printed whole.");
+        return false;
+    }
+    if (const auto why = pdf.finish(ended)) {
+        if (error)
+            *error = *why;
+        return false;
+    }
+    if (!ended) {
         if (error)
             *error = QStringLiteral("The report could not be printed whole.");
         return false;

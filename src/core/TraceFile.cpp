@@ -4,8 +4,8 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
+#include <platform/WholeFile.h>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <exception>
 
@@ -26,15 +26,18 @@ void showError(int number, const QString& description)
                       MsgIcon::Information);
 }
 
-int errorNumber(const QSaveFile& f, const QString& name)
+// The error number of a file failure, by the system's error.
+int errorNumber(int systemError, const QString& name)
 {
-    switch (f.error()) {
-    case QFileDevice::PermissionsError: return ErrPermission;
-    case QFileDevice::ResourceError: return ErrDiskFull;
-    case QFileDevice::WriteError: return ErrDeviceIo;
-    case QFileDevice::OpenError:
-        return QFileInfo(QFileInfo(name).absolutePath()).isDir() ? ErrFileAccess : ErrPathNotFound;
-    default: return ErrFileAccess;
+    switch (systemError) {
+    case ENOSPC:
+    case EDQUOT: return ErrDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return ErrPermission;
+    case EIO:
+    case EFBIG: return ErrDeviceIo;
+    default: return QFileInfo(QFileInfo(name).absolutePath()).isDir() ? ErrFileAccess : ErrPathNotFound;
     }
 }
 
@@ -95,29 +98,11 @@ bool WriteTraceFile(const QString& name, int kind, const QStringList& lines, con
 {
     const QByteArray data =
         TraceFileText(lines, kind, when.isValid() ? when : programClock().now()).toUtf8();
-    // The text goes to a temporary file that replaces the earlier one only
-    // once it is complete.
-    QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly)) {
-        showError(errorNumber(f, name), f.errorString());
-        return false;
-    }
-    errno = 0;
-    const qint64 written = f.write(data);
-    const int writeErrno = errno;
-    if (written != data.size() || !f.flush()) {
-        int number = errorNumber(f, name);
-        QString description = f.errorString();
-        if (f.error() == QFileDevice::NoError || f.error() == QFileDevice::UnspecifiedError) {
-            number = writeErrno == ENOSPC ? ErrDiskFull : ErrDeviceIo;
-            description = writeErrno ? qt_error_string(writeErrno) : QStringLiteral("Device I/O error");
-        }
-        f.cancelWriting();
-        showError(number, description);
-        return false;
-    }
-    if (!f.commit()) {
-        showError(errorNumber(f, name), f.errorString());
+    // The text goes to a new file that replaces the earlier one only once
+    // it is complete.
+    int systemError = 0;
+    if (const auto why = WriteWholeFile(name, data, false, &systemError)) {
+        showError(errorNumber(systemError, name), FileNotWrittenMessage(name, *why));
         return false;
     }
     return true;

@@ -497,8 +497,9 @@ void SaveSettings(const WindowPlacement& placement)
             const auto it = unreadKeys().constFind(e.section + '/' + e.key);
             return it != unreadKeys().constEnd() && *it == e.value;
         });
-        if (!settingsStore().saveAll(paths::appName(), entries))
-            dialogs().message(QStringLiteral("The settings of this session could not be saved."), gAppTitle,
+        QString error;
+        if (!settingsStore().saveAll(paths::appName(), entries, &error))
+            dialogs().message(QStringLiteral("The settings of this session could not be saved.\r\n") + error, gAppTitle,
                               MsgIcon::Information);
     } catch (const RuntimeError& e) {
         dialogs().message(e.description, gAppTitle, MsgIcon::Information);

@@ -123,10 +123,11 @@ bool printHarmonicChart(PlotView& graph, QPrinter& printer, const HarmonicChart&
     PlotView::PrintOptions o;
     o.colour = (printMode & 1) != 0;
     o.border = false;
-    if (!graph.print(printer, o)) {
+    QString why;
+    if (!graph.print(printer, o, &why)) {
         // The print-time titles stay on the chart until it is drawn again.
         if (error)
-            *error = QStringLiteral("The graph could not be printed.");
+            *error = why.isEmpty() ? QStringLiteral("The graph could not be printed.") : why;
         return false;
     }
     graph.setTitle(QStringLiteral(" "));

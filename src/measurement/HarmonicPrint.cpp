@@ -1,5 +1,7 @@
 #include "HarmonicPrint.h"
 #include <platform/PageText.h>
+#include <platform/PdfFileGuard.h>
+#include <platform/WholeFile.h>
 #include <platform/PrintCancelBox.h>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -56,10 +58,12 @@ QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& 
                                     QString* error)
 {
     QList<PrintedPage> pages;
+    PdfFileGuard pdf(printer);
     QPainter p;
     if (!p.begin(&printer)) {
         if (error)
-            *error = QStringLiteral("The printer could not be opened.");
+            *error = pdf.toFile() ? FileNotWrittenMessage(pdf.fileName(), QStringLiteral("the printer could not be started"))
+                                  : QStringLiteral("The printer could not be opened.");
         return pages;
     }
     const int dpi = printer.resolution();
@@ -166,7 +170,11 @@ QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& 
             }
         } while (row < rows);
     }
-    p.end();
+    const bool ended = p.end();
+    if (const auto why = pdf.finish(ended)) {
+        if (error)
+            *error = *why;
+    }
     return pages;
 }
 

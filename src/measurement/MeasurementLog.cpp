@@ -88,7 +88,7 @@ bool MeasurementLog::open(const QString& path, FileMode mode, const QStringList&
         }
     }
     auto f = std::make_unique<QFile>(path);
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         if (error)
             *error = f->errorString();
         return false;
@@ -105,10 +105,11 @@ bool MeasurementLog::writeLine(const QString& line, QString* error)
             *error = QStringLiteral("The log file is not open.");
         return false;
     }
-    const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
-    if (m_file->write(bytes) != bytes.size() || !m_file->flush()) {
+    // A line goes in whole or not at all: a disk that fills part-way
+    // leaves no half line.
+    if (const auto why = AppendWhole(*m_file, (line + QStringLiteral("\r\n")).toUtf8())) {
         if (error)
-            *error = m_file->errorString();
+            *error = *why;
         return false;
     }
     return true;

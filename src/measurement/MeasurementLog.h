@@ -53,7 +53,8 @@ public:
     // for adding lines and nothing is written now. False and *error when the
     // file cannot be opened.
     bool open(const QString& path, FileMode mode, const QStringList& firstLines, QString* error = nullptr);
-    // Adds one line and its CR LF, flushed to disk; false and *error on failure.
+    // Adds one line and its CR LF, straight to disk, whole or not at all;
+    // false and *error (the system's reason) on failure.
     bool writeLine(const QString& line, QString* error = nullptr);
     void close();
     bool isOpen() const { return m_file && m_file->isOpen(); }

@@ -1,7 +1,9 @@
 #include "TracePrint.h"
 #include "WaveSettings.h"
 #include <platform/NumberText.h>
+#include <platform/PdfFileGuard.h>
 #include <platform/PlotView.h>
+#include <platform/WholeFile.h>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -67,12 +69,17 @@ QList<QStringList> TraceTablePages(const TraceState& st, std::optional<TracePara
     return pages;
 }
 
-bool PrintTextPages(QPrinter& printer, const QList<QStringList>& pages)
+bool PrintTextPages(QPrinter& printer, const QList<QStringList>& pages, QString* error)
 {
     printer.setPageMargins(QMarginsF(0.5, 1.0, 0.5, 1.0), QPageLayout::Inch);
+    PdfFileGuard pdf(printer);
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = pdf.toFile() ? FileNotWrittenMessage(pdf.fileName(), QStringLiteral("the printer could not be started"))
+                                  : QStringLiteral("The printer could not be started.");
         return false;
+    }
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(9);
     painter.setFont(font);
@@ -99,11 +106,16 @@ bool PrintTextPages(QPrinter& printer, const QList<QStringList>& pages)
             y += lineHeight;
         }
     }
-    painter.end();
+    const bool ended = painter.end();
+    if (const auto why = pdf.finish(ended)) {
+        if (error)
+            *error = *why;
+        return false;
+    }
     return true;
 }
 
-bool PrintTraceGraph(PlotView& view, QPrinter& printer, int printMode)
+bool PrintTraceGraph(PlotView& view, QPrinter& printer, int printMode, QString* error)
 {
     const bool white = HasPrintBit(printMode, WavePrintBit::WhiteBackground);
     const bool colourPrint = !HasPrintBit(printMode, WavePrintBit::BlackAndWhite);
@@ -114,7 +126,7 @@ bool PrintTraceGraph(PlotView& view, QPrinter& printer, int printMode)
     PlotView::PrintOptions options;
     options.colour = colourPrint;
     options.border = HasPrintBit(printMode, WavePrintBit::Border);
-    const bool ok = view.print(printer, options);
+    const bool ok = view.print(printer, options, error);
     view.setColours(Qt::black, Qt::white);
     view.redraw();
     return ok;

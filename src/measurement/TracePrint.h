@@ -21,13 +21,13 @@ QList<QStringList> TraceTablePages(const TraceState& st, std::optional<TracePara
 // usual margins (half an inch at the sides, an inch at top and bottom),
 // smaller when the face would not fit them; false when the printer could
 // not be started.
-bool PrintTextPages(QPrinter& printer, const QList<QStringList>& pages);
+bool PrintTextPages(QPrinter& printer, const QList<QStringList>& pages, QString* error = nullptr);
 
 // Prints the graph with the print settings of the waveform graphs (white
 // background and black text with value 4, black lines with value 4 or
 // without colour printing, black and white with value 1, a border with
 // value 2) and puts the screen colours back afterwards.
-bool PrintTraceGraph(PlotView& view, QPrinter& printer, int printMode);
+bool PrintTraceGraph(PlotView& view, QPrinter& printer, int printMode, QString* error = nullptr);
 
 // Asks the operator for the printer (pages and a selection are not
 // offered); false when cancelled. Tests put in a chooser of their own.

@@ -17,6 +17,7 @@
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <platform/PlotView.h>
+#include <platform/WholeFile.h>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -581,7 +582,7 @@ void frmHMeas::mnuMLog_Click()
     MeasurementLog log;
     QString error;
     if (!log.open(rec.FileName, rec.Mode, first, &error)) {
-        logFailed(error);
+        logFailed(rec.FileName.trimmed().isEmpty() ? error : FileNotWrittenMessage(rec.FileName, error));
         leave();
         return;
     }
@@ -620,7 +621,7 @@ void frmHMeas::mnuMLog_Click()
                                  != t.amplitudeMissing.end();
             if (arrived && !log.writeLine(formatHarmonicLogLine(t, p, clock.now(), fmt), &error)) {
                 log.close();
-                logFailed(error);
+                logFailed(FileNotWrittenMessage(rec.FileName, error));
                 leave();
                 return;
             }

@@ -16,12 +16,14 @@ void frmTMeas::PrintWaveform()
     bool ok = false;
     if (TracePrinterChooser()(printer, this)) {
         const bool dc = gOutputMode == OutputMode::Dc;
+        QString error;
         if (cmbPrint->currentIndex() == 1)
-            ok = PrintTextPages(printer, TraceTablePages(st, param(), dc, gManufacturer));
+            ok = PrintTextPages(printer, TraceTablePages(st, param(), dc, gManufacturer), &error);
         else
-            ok = PrintTraceGraph(*Pego1, printer, gWaveSettings.PrintMode);
+            ok = PrintTraceGraph(*Pego1, printer, gWaveSettings.PrintMode, &error);
         if (!ok)
-            dialogs().message(QStringLiteral("The printer could not be started."), gAppTitle, MsgIcon::Information);
+            dialogs().message(error.isEmpty() ? QStringLiteral("The printer could not be started.") : error, gAppTitle,
+                              MsgIcon::Information);
     }
     clear->setEnabled(true);
     setStatusText(ok ? before : QStringLiteral("Print request failed...") + before);

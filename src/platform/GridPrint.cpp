@@ -1,6 +1,8 @@
 #include "GridPrint.h"
 #include "PrintCancelBox.h"
 #include "Dialogs.h"
+#include "PdfFileGuard.h"
+#include "WholeFile.h"
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -103,10 +105,12 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
 {
     printer.setDocName(job.jobName);
     printer.setPageMargins(job.marginsInch, QPageLayout::Inch);
+    PdfFileGuard pdf(printer);
     QPainter p;
     if (!p.begin(&printer)) {
         if (error)
-            *error = QStringLiteral("The printer could not be started.");
+            *error = pdf.toFile() ? FileNotWrittenMessage(pdf.fileName(), QStringLiteral("the printer could not be started"))
+                                  : QStringLiteral("The printer could not be started.");
         return false;
     }
     QFont font(QStringLiteral("Sans Serif"));
@@ -153,10 +157,12 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     int nextLead = 0, next = 0, nextTail = 0;
     bool tableStarted = cols == 0;
     bool ok = true;
+    bool cancelled = false;
     PrintCancelBox cancelBox(job.cancelText, job.jobName, 0);
     do {
         if (!cancelBox.pageStarts(page)) {
             printer.abort();
+            cancelled = true;
             break;
         }
         const QList<PrintLine> head = fit(job.header, page);
@@ -201,10 +207,22 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
         ok = printer.newPage();
         ++page;
     } while (ok);
-    p.end();
-    if (!ok && error)
-        *error = QStringLiteral("The page is too small for the report.");
-    return ok;
+    const bool ended = p.end();
+    if (!ok) {
+        if (error)
+            *error = QStringLiteral("The page is too small for the report.");
+        return false;
+    }
+    // The file is written once every page is made; a cancelled print leaves
+    // the earlier file as it was.
+    if (cancelled)
+        return true;
+    if (const auto why = pdf.finish(ended)) {
+        if (error)
+            *error = *why;
+        return false;
+    }
+    return true;
 }
 
 bool PreparePrinter(QPrinter& printer, const QString& pdfPath, QWidget* parent)

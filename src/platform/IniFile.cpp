@@ -390,23 +390,39 @@ bool WritePrivateProfileString(const QString& section, const QString& key,
     return save(after, path);
 }
 
-bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& path)
+bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& path, QString* why)
 {
     IniDoc doc;
     const LoadResult lr = load(path, doc);
-    if (lr == LoadResult::Unreadable)
+    if (lr == LoadResult::Unreadable) {
+        if (why) {
+            QFile f(path);
+            *why = f.open(QIODevice::ReadOnly) ? QStringLiteral("it cannot be read") : f.errorString();
+        }
         return false;
+    }
     const QByteArray before = lr == LoadResult::Ok ? joined(doc) : QByteArray();
     for (const IniWrite& w : writes) {
-        if (!applyWrite(doc, w.section, w.key, w.value))
-            return false;  // the file is not touched
+        if (!applyWrite(doc, w.section, w.key, w.value)) {
+            // The file is not touched.
+            if (why)
+                *why = QStringLiteral("the key \"%1\" of [%2] cannot be stored: a name the file cannot hold, or a "
+                                      "letter its code page has no byte for")
+                           .arg(w.key, w.section);
+            return false;
+        }
     }
     const QByteArray after = joined(doc);
     if (lr == LoadResult::Ok && after == before)
         return true;
     if (lr == LoadResult::Missing && after.isEmpty())
         return true;  // only removals from a missing file
-    return save(after, path);
+    if (const auto failed = WriteWholeFile(path, after)) {
+        if (why)
+            *why = *failed;
+        return false;
+    }
+    return true;
 }
 
 // The file indexed once: the raw value of each key of each section, by

@@ -66,8 +66,9 @@ struct IniWrite {
 // Applies every write in order with one read and one replacement of the
 // file, with the rules of WritePrivateProfileString. All or nothing: false
 // (file unchanged) when the file cannot be read or written or any write
-// cannot be stored.
-bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& path);
+// cannot be stored; *why then tells the reason (the system's, or which key
+// cannot be stored).
+bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& path, QString* why = nullptr);
 
 // A file read once, answering many look-ups with the rules of
 // GetPrivateProfileString and GetPrivateProfileInt.

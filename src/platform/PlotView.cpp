@@ -1,4 +1,5 @@
 #include "PlotView.h"
+#include "PdfFileGuard.h"
 #include "WholeFile.h"
 #include <QPrinter>
 #include <QBuffer>
@@ -373,7 +374,7 @@ bool PlotView::exportPng(const QString& path, int width, int height, QString* er
     return true;
 }
 
-bool PlotView::print(QPrinter& printer, const PrintOptions& options)
+bool PlotView::print(QPrinter& printer, const PrintOptions& options, QString* error)
 {
     // Half an inch at least on every side, as the program's other prints
     // keep: titles and axis numbers stay inside what any printer can print.
@@ -381,9 +382,14 @@ bool PlotView::print(QPrinter& printer, const PrintOptions& options)
     printer.setPageMargins(QMarginsF(std::max(had.left(), 0.5), std::max(had.top(), 0.5), std::max(had.right(), 0.5),
                                      std::max(had.bottom(), 0.5)),
                            QPageLayout::Inch);
+    PdfFileGuard pdf(printer);
     QCPPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = pdf.toFile() ? FileNotWrittenMessage(pdf.fileName(), QStringLiteral("the printer could not be started"))
+                                  : QStringLiteral("The printer could not be started.");
         return false;
+    }
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
@@ -401,10 +407,15 @@ bool PlotView::print(QPrinter& printer, const PrintOptions& options)
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRect(0, 0, w - 1, h - 1));
     }
-    painter.end();
+    const bool ended = painter.end();
     if (!options.colour)
         applyStyle(false);
     m_plot->replot();
+    if (const auto why = pdf.finish(ended)) {
+        if (error)
+            *error = *why;
+        return false;
+    }
     return true;
 }
 

@@ -99,8 +99,9 @@ public:
     QImage toImage(int width, int height);
     // Writes the graph as a PNG of the given size, whole or not at all.
     bool exportPng(const QString& path, int width, int height, QString* error = nullptr);
-    // Prints the graph filling the printer's page area.
-    bool print(QPrinter& printer, const PrintOptions& options);
+    // Prints the graph filling the printer's page area (a PDF file whole
+    // or not at all); false and the message when it could not.
+    bool print(QPrinter& printer, const PrintOptions& options, QString* error = nullptr);
 
     QCustomPlot* customPlot() const { return m_plot; }
 

@@ -230,6 +230,20 @@ static int parseNumber(const QString& text, double& value)
     return 0;
 }
 
+// A field as a message shows it: its text in quotes (a long one cut short),
+// or nothing when it holds characters that are no text (a binary file read
+// as a record file), whose bytes would only garble the message.
+static std::optional<QString> shownField(const QString& f)
+{
+    constexpr qsizetype Longest = 40;
+    for (const QChar c : f) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != '\t') || (u >= 0x7f && u < 0xa0) || u == 0xfffd || c.isNonCharacter())
+            return std::nullopt;
+    }
+    return QLatin1Char('"') + (f.size() > Longest ? f.left(Longest) + QStringLiteral("...") : f) + QLatin1Char('"');
+}
+
 bool RecordReader::nextNumber(double& value)
 {
     value = 0;
@@ -240,11 +254,13 @@ bool RecordReader::nextNumber(double& value)
     if (quoted)
         f = f.trimmed();
     switch (parseNumber(f, value)) {
-    case 1:
-        return fail(QStringLiteral("Type mismatch"),
-                    QStringLiteral("\"%1\" is not a number").arg(f));
+    case 1: {
+        const auto shown = shownField(f);
+        return fail(QStringLiteral("Type mismatch"), shown ? QStringLiteral("%1 is not a number").arg(*shown)
+                                                           : QStringLiteral("the field holds no text, so no number"));
+    }
     case 2:
-        return fail(QStringLiteral("Overflow"), QStringLiteral("\"%1\" is too large").arg(f));
+        return fail(QStringLiteral("Overflow"), QStringLiteral("%1 is too large").arg(shownField(f).value_or(QString())));
     default:
         return true;
     }
@@ -282,9 +298,12 @@ bool RecordReader::nextBool(bool& value)
     }
     double v = 0;
     const int r = parseNumber(f.trimmed(), v);
-    if (r == 1)
+    if (r == 1) {
+        const auto shown = shownField(f);
         return fail(QStringLiteral("Type mismatch"),
-                    QStringLiteral("\"%1\" is neither #TRUE#, #FALSE# nor a number").arg(f));
+                    shown ? QStringLiteral("%1 is neither #TRUE#, #FALSE# nor a number").arg(*shown)
+                          : QStringLiteral("the field holds no text, so neither #TRUE#, #FALSE# nor a number"));
+    }
     value = r == 2 || v != 0;
     return true;
 }

@@ -1,8 +1,13 @@
 #include "SettingsStore.h"
-#include <QIODevice>
+#include "WholeFile.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 #include <QStringDecoder>
 #include <memory>
+#include <optional>
 
 namespace {
 constexpr const char* kOrganisation = "Torvimo";
@@ -13,7 +18,10 @@ constexpr const char* kOrganisation = "Torvimo";
 // ("Acme, Inc.", C:\data\log.txt, 10,4) reads as it was typed, and a value
 // written reads back unchanged. A value with blanks at either end, or one
 // that starts and ends with a double quote, is written between double quotes,
-// which reading takes off again.
+// which reading takes off again. Keys of the "General" section stand without
+// a section name in the map.
+using StoreMap = QMap<QString, QString>;
+
 bool needsQuotes(const QString& v)
 {
     if (v.isEmpty())
@@ -21,9 +29,11 @@ bool needsQuotes(const QString& v)
     return v.front().isSpace() || v.back().isSpace() || (v.size() >= 2 && v.front() == '"' && v.back() == '"');
 }
 
-bool readRaw(QIODevice& device, QSettings::SettingsMap& map)
+QString mapKey(const QString& section, const QString& key) { return section + QLatin1Char('/') + key; }
+
+StoreMap parse(const QByteArray& bytes)
 {
-    const QByteArray bytes = device.readAll();
+    StoreMap map;
     auto utf8 = QStringDecoder(QStringDecoder::Utf8);
     QString text = utf8(bytes);
     if (utf8.hasError())
@@ -45,12 +55,13 @@ bool readRaw(QIODevice& device, QSettings::SettingsMap& map)
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.mid(1, value.size() - 2);
         const bool general = section.isEmpty() || section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
-        map.insert(general ? key : section + QLatin1Char('/') + key, value);
+        map.insert(general ? key : mapKey(section, key), value);
     }
-    return true;
+    return map;
 }
 
-bool writeRaw(QIODevice& device, const QSettings::SettingsMap& map)
+// The file's text; nullopt and the reason when a value cannot be kept.
+std::optional<QByteArray> format(const StoreMap& map, QString* why)
 {
     // The map is sorted by "section/key": each section's keys come together.
     QString text;
@@ -59,10 +70,12 @@ bool writeRaw(QIODevice& device, const QSettings::SettingsMap& map)
         const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
         const QString sec = slash < 0 ? QStringLiteral("General") : it.key().left(slash);
         const QString key = it.key().mid(slash + 1);
-        const QString value = it.value().toString();
+        const QString& value = it.value();
         // A line break would end the value early: such a value cannot be kept.
-        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-            return false;
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+            *why = QStringLiteral("the value of %1 in [%2] holds a line break").arg(key, sec);
+            return std::nullopt;
+        }
         if (sec != section) {
             if (!text.isEmpty())
                 text += QLatin1Char('\n');
@@ -72,19 +85,51 @@ bool writeRaw(QIODevice& device, const QSettings::SettingsMap& map)
         text += key + QLatin1Char('=') + (needsQuotes(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value)
                 + QLatin1Char('\n');
     }
-    return device.write(text.toUtf8()) >= 0;
+    return text.toUtf8();
 }
 
-std::unique_ptr<QSettings> openStore(const QString& app)
+// The store's file as it stands: empty when there is none yet; nullopt and
+// the reason when it is there but cannot be read (it is then never replaced).
+std::optional<StoreMap> readStore(const QString& path, QString* why)
 {
-    // The desktop's per-user file, where its native form keeps it
-    // ("<folder>/Torvimo/<app>.conf"), in the store's own text form. The
-    // folder comes from the organisation's own file, so that the native
-    // reader never reads (and caches) ours.
-    static const QSettings::Format raw = QSettings::registerFormat(QStringLiteral("conf"), readRaw, writeRaw);
-    QString folder = QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation).fileName();
-    folder.chop(int(qstrlen(".conf")));
-    return std::make_unique<QSettings>(folder + QLatin1Char('/') + app + QStringLiteral(".conf"), raw);
+    QFile f(path);
+    if (!f.exists())
+        return StoreMap{};
+    if (!f.open(QIODevice::ReadOnly)) {
+        *why = f.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        *why = f.errorString();
+        return std::nullopt;
+    }
+    return parse(bytes);
+}
+
+bool writeStore(const QString& app, const QList<SettingsEntry>& entries, QString* error)
+{
+    const QString path = NativeSettingsStore::fileName(app);
+    QString why;
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = FileNotWrittenMessage(path, reason);
+        return false;
+    };
+    std::optional<StoreMap> map = readStore(path, &why);
+    if (!map)
+        return fail(why);
+    for (const SettingsEntry& e : entries)
+        map->insert(mapKey(e.section, e.key), e.value);
+    const std::optional<QByteArray> bytes = format(*map, &why);
+    if (!bytes)
+        return fail(why);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("its folder %1 cannot be made").arg(QDir::toNativeSeparators(folder)));
+    if (const auto failed = WriteWholeFile(path, *bytes))
+        return fail(*failed);
+    return true;
 }
 #else
 // The registry keeps every value as the text it is.
@@ -95,26 +140,62 @@ std::unique_ptr<QSettings> openStore(const QString& app)
 #endif
 }  // namespace
 
+QString NativeSettingsStore::fileName(const QString& app)
+{
+#ifndef Q_OS_WIN
+    // The desktop's per-user file, where its native form keeps it
+    // ("<folder>/Torvimo/<app>.conf"). The folder comes from the
+    // organisation's own file name.
+    QString folder = QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganisation).fileName();
+    folder.chop(int(qstrlen(".conf")));
+    return folder + QLatin1Char('/') + app + QStringLiteral(".conf");
+#else
+    Q_UNUSED(app);
+    return {};
+#endif
+}
+
 QString NativeSettingsStore::get(const QString& app, const QString& section, const QString& key,
                                  const QString& defaultValue)
 {
+#ifndef Q_OS_WIN
+    QString why;
+    const std::optional<StoreMap> map = readStore(fileName(app), &why);
+    if (!map)
+        return defaultValue;
+    const auto it = map->constFind(mapKey(section, key));
+    return it == map->constEnd() ? defaultValue : *it;
+#else
     const QVariant v = openStore(app)->value(section + "/" + key);
     return v.isValid() ? v.toString() : defaultValue;
+#endif
 }
 
 void NativeSettingsStore::save(const QString& app, const QString& section, const QString& key,
                                const QString& value)
 {
+#ifndef Q_OS_WIN
+    writeStore(app, {{section, key, value}}, nullptr);
+#else
     openStore(app)->setValue(section + "/" + key, value);
+#endif
 }
 
-bool NativeSettingsStore::saveAll(const QString& app, const QList<SettingsEntry>& entries)
+bool NativeSettingsStore::saveAll(const QString& app, const QList<SettingsEntry>& entries, QString* error)
 {
+#ifndef Q_OS_WIN
+    return writeStore(app, entries, error);
+#else
     const std::unique_ptr<QSettings> s = openStore(app);
     for (const SettingsEntry& e : entries)
         s->setValue(e.section + "/" + e.key, e.value);
     s->sync();
-    return s->status() == QSettings::NoError;
+    if (s->status() == QSettings::NoError)
+        return true;
+    if (error)
+        *error = QStringLiteral("The settings could not be written to the registry.");
+    return false;
+#endif
 }
 
 namespace {

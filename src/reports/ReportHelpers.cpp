@@ -5,6 +5,7 @@
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <platform/IniFile.h>
+#include <platform/WholeFile.h>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPalette>
@@ -73,12 +74,12 @@ UserDataValues ReadUserDataFile(const QString& iniFile)
     return v;
 }
 
-bool WriteUserDataFile(const QString& iniFile, const UserDataValues& v)
+bool WriteUserDataFile(const QString& iniFile, const UserDataValues& v, QString* why)
 {
+    QList<IniWrite> writes;
     for (const UserDataKey& k : kUserDataKeys)
-        if (!WritePrivateProfileString(QLatin1String(k.section), QLatin1String(k.writeKey), v.*k.field, iniFile))
-            return false;
-    return true;
+        writes.append({QLatin1String(k.section), QLatin1String(k.writeKey), v.*k.field});
+    return WritePrivateProfileStrings(writes, iniFile, why);
 }
 
 bool LoadUserData(QWidget* frm, const QString& iniFile)
@@ -103,9 +104,9 @@ bool SaveUserData(QWidget* frm, const QString& iniFile)
             return missingBox(k.control);
         v.*k.field = box->text();
     }
-    if (!WriteUserDataFile(iniFile, v)) {
-        dialogs().message(QStringLiteral("The user data could not be written to ") + iniFile, gAppTitle,
-                          MsgIcon::Critical);
+    QString why;
+    if (!WriteUserDataFile(iniFile, v, &why)) {
+        dialogs().message(FileNotWrittenMessage(iniFile, why), gAppTitle, MsgIcon::Critical);
         return false;
     }
     return true;

@@ -29,8 +29,9 @@ struct UserDataValues {
 // Reads the values (blanks around them removed); a missing file, section or
 // key reads as empty.
 UserDataValues ReadUserDataFile(const QString& iniFile);
-// Writes the six values; false when the file cannot be written.
-bool WriteUserDataFile(const QString& iniFile, const UserDataValues& v);
+// Writes the six values in one replacement of the file; false and the
+// reason when the file cannot be written (it is then left as it was).
+bool WriteUserDataFile(const QString& iniFile, const UserDataValues& v, QString* why = nullptr);
 // Sets the window's entry boxes from the file; an empty value leaves its box
 // as it was. A window without one of the boxes, or a file that cannot be
 // written, gets a critical message; false then.

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPrinter>
+#include <platform/PdfFileGuard.h>
+#include <platform/WholeFile.h>
 #include <QTableWidget>
 #include <cmath>
 
@@ -83,10 +85,12 @@ QList<Page> Print(QPrinter& printer, const Job& job, const Table& table, QString
     printer.setPageMargins(QMarginsF(job.leftTwips / 20.0, job.topTwips / 20.0, job.rightTwips / 20.0,
                                      job.bottomTwips / 20.0),
                            QPageLayout::Point);
+    PdfFileGuard pdf(printer);
     QPainter p;
     if (!p.begin(&printer)) {
         if (error)
-            *error = QStringLiteral("The printer could not be started.");
+            *error = pdf.toFile() ? FileNotWrittenMessage(pdf.fileName(), QStringLiteral("the printer could not be started"))
+                                  : QStringLiteral("The printer could not be started.");
         return pages;
     }
     const QRectF area = QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
@@ -222,8 +226,13 @@ QList<Page> Print(QPrinter& printer, const Job& job, const Table& table, QString
             pages << rec;
         } while (next < nRows);
     }
-    if (!p.end() && error && error->isEmpty())
+    const bool ended = p.end();
+    if (const auto why = pdf.finish(ended)) {
+        if (error)
+            *error = *why;
+    } else if (!ended && error && error->isEmpty()) {
         *error = QStringLiteral("The print job could not be finished.");
+    }
     return pages;
 }
 

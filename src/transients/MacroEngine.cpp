@@ -46,7 +46,7 @@ bool SaveMacroFile(const QString& path, const QStringList& entries, QString* err
         bytes += (e + "\r\n").toLocal8Bit();
     if (const auto why = WriteWholeFile(path, bytes)) {
         if (error)
-            *error = *why;
+            *error = FileNotWrittenMessage(path, *why);
         return false;
     }
     return true;
@@ -213,12 +213,12 @@ void MacroRunner::ExecuteMacroEntry(int k)
             if (!path)
                 return refused(why);
             QFile f(*path);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
                 return refused(f.errorString());
             const QString reply = Query(0, q, 1);
             const QByteArray line = (ResultFileLine(k, q, reply) + "\r\n").toLocal8Bit();
-            if (f.write(line) != line.size() || !f.flush())
-                return refused(f.errorString());
+            if (const auto failed = AppendWhole(f, line))
+                return refused(*failed);
             return;
         }
         if (u.contains("INPUT(")) {

@@ -7,6 +7,7 @@
 #include <platform/Dialogs.h>
 #include <platform/FileKind.h>
 #include <platform/IniFile.h>
+#include <platform/WholeFile.h>
 #include <platform/NumberText.h>
 #include <QFile>
 #include <QFileInfo>
@@ -141,12 +142,7 @@ QString BuildFrequencyModList(const ModulationRec& r) { return listLine("freq", 
 
 QString SaveModulationFile(const QString& path, const ModulationRec& volt, const ModulationRec& freq)
 {
-    // The keys go to a copy that replaces the file only once all are written,
-    // so the file is written whole or not at all.
-    const QString tmp = path + QStringLiteral(".tmp");
-    QFile::remove(tmp);
-    if (QFile::exists(path) && !QFile::copy(path, tmp))
-        return QStringLiteral("The file could not be copied for writing.");
+    // Every key in one replacement of the file: written whole or not at all.
     const struct {
         const QString& section;
         const char* key;
@@ -162,16 +158,12 @@ QString SaveModulationFile(const QString& path, const ModulationRec& volt, const
         {kFreqSection, "Repetition_Rate", FormatForInstrument(freq.rate, "##0.00")},
         {kFreqSection, "Run_Time", QString::number(freq.runTime)},
     };
-    for (const auto& k : keys) {
-        if (!WritePrivateProfileString(k.section, QString::fromLatin1(k.key), k.value, tmp)) {
-            QFile::remove(tmp);
-            return QStringLiteral("The file could not be written.");
-        }
-    }
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(tmp);
-        return QStringLiteral("The file could not be replaced.");
-    }
+    QList<IniWrite> writes;
+    for (const auto& k : keys)
+        writes.append({k.section, QString::fromLatin1(k.key), k.value});
+    QString why;
+    if (!WritePrivateProfileStrings(writes, path, &why))
+        return FileNotWrittenMessage(path, why);
     return {};
 }
 

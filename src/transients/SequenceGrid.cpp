@@ -261,12 +261,13 @@ void LoadSequenceUserData(const QString& iniPath, UserData& u)
     read("Comment", u.comment);
 }
 
-bool SaveSequenceUserData(const QString& iniPath, const UserData& u)
+bool SaveSequenceUserData(const QString& iniPath, const UserData& u, QString* why)
 {
     const QString s = QStringLiteral("UserData");
-    return WritePrivateProfileString(s, QStringLiteral("TestedBy"), u.testedBy, iniPath)
-           & WritePrivateProfileString(s, QStringLiteral("EUT"), u.eut, iniPath)
-           & WritePrivateProfileString(s, QStringLiteral("Comment"), u.comment, iniPath);
+    return WritePrivateProfileStrings({{s, QStringLiteral("TestedBy"), u.testedBy},
+                                       {s, QStringLiteral("EUT"), u.eut},
+                                       {s, QStringLiteral("Comment"), u.comment}},
+                                      iniPath, why);
 }
 
 }  // namespace sequence

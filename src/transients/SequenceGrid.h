@@ -113,6 +113,8 @@ struct UserData {
 };
 // Non-empty values replace the texts; missing file or keys change nothing.
 void LoadSequenceUserData(const QString& iniPath, UserData& u);
-bool SaveSequenceUserData(const QString& iniPath, const UserData& u);
+// Writes the three values in one replacement of the file; false and the
+// reason when it cannot be written (it is then left as it was).
+bool SaveSequenceUserData(const QString& iniPath, const UserData& u, QString* why = nullptr);
 
 }  // namespace sequence

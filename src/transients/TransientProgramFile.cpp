@@ -263,9 +263,9 @@ QString LoadErrorMessage(const QString& error, const QString& path)
     return "Trapped error " + error + " (" + QDir::toNativeSeparators(path) + ")\r\nList will be reset to empty screen.";
 }
 
-QString SaveErrorMessage(const QString& error)
+QString SaveErrorMessage(const QString& error, const QString& path)
 {
-    return "Trapped error " + error + " trying to save transient list.";
+    return "Trapped error " + error + " trying to save transient list (" + QDir::toNativeSeparators(path) + ").";
 }
 
 bool TransientDocument::open(const QString& path, bool threePhase)

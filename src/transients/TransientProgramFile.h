@@ -55,7 +55,8 @@ LoadResult LoadTransientList(const QString& path, bool threePhase, const Transie
 
 // The read-error message the window shows.
 QString LoadErrorMessage(const QString& error, const QString& path);
-QString SaveErrorMessage(const QString& error);
+// The save-error message the window shows, naming the file.
+QString SaveErrorMessage(const QString& error, const QString& path);
 
 // The open/save state of the window's program: the current file name is
 // taken only when a load succeeded; a failed load empties the list and

@@ -11,6 +11,8 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPrinter>
+#include <platform/PdfFileGuard.h>
+#include <platform/WholeFile.h>
 #include <QFontMetricsF>
 #include <QUrl>
 #include <platform/Clock.h>
@@ -326,9 +328,11 @@ QString frmMacro::PrintMacroListing(QPrinter& printer)
     // The margins of the program's other reports: an inch at top and
     // bottom, half an inch at the sides.
     printer.setPageMargins(QMarginsF(36, 72, 36, 72), QPageLayout::Point);
+    PdfFileGuard pdf(printer);
     QPainter p;
     if (!p.begin(&printer))
-        return QStringLiteral("The printer could not be opened.");
+        return pdf.toFile() ? FileNotWrittenMessage(pdf.fileName(), QStringLiteral("the printer could not be started"))
+                            : QStringLiteral("The printer could not be opened.");
     QFont font(QStringLiteral("Courier New"), 10);
     font.setStyleHint(QFont::Monospace);
     p.setFont(font);
@@ -370,7 +374,13 @@ QString frmMacro::PrintMacroListing(QPrinter& printer)
         p.drawText(QPointF(0, y), rows.at(i));
         y += fm.lineSpacing();
     }
-    if (!p.end() || !ok)
+    const bool ended = p.end();
+    if (!ok)
+        return pdf.toFile() ? FileNotWrittenMessage(pdf.fileName(), QStringLiteral("a page could not be started"))
+                            : QStringLiteral("The listing could not be printed whole.");
+    if (const auto why = pdf.finish(ended))
+        return *why;
+    if (!ended)
         return QStringLiteral("The listing could not be printed whole.");
     return {};
 }

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <platform/GridPrint.h>
 #include <QPrinter>
+#include <platform/WholeFile.h>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTableWidget>
@@ -389,13 +390,17 @@ void frmSequencer::mnuFOpen_Click()
 
 bool frmSequencer::saveTo(const QString& path)
 {
+    // The user data beside the sequence is written only with it: a sequence
+    // that could not be written keeps its own user data.
     const QString error = SaveSequenceFile(path, m_grid);
-    if (!SaveSequenceUserData(CompanionIniName(path), userData()) && error.isEmpty())
-        dialogs().message("The user data could not be written to " + CompanionIniName(path) + ".", gAppTitle,
-                          MsgIcon::Critical);
     if (!error.isEmpty()) {
         dialogs().message("The sequence file could not be written:\r\n" + path + "\r\n" + error, gAppTitle,
                           MsgIcon::Critical);
+        return false;
+    }
+    QString why;
+    if (!SaveSequenceUserData(CompanionIniName(path), userData(), &why)) {
+        dialogs().message(FileNotWrittenMessage(CompanionIniName(path), why), gAppTitle, MsgIcon::Critical);
         return false;
     }
     return true;

@@ -344,7 +344,7 @@ bool frmTrans::SaveTransientList(const QString& path)
 {
     QString error;
     if (!transient::SaveTransientList(path, program(), &error)) {
-        dialogs().message(SaveErrorMessage(error), gAppTitle, MsgIcon::Information);
+        dialogs().message(SaveErrorMessage(error, path), gAppTitle, MsgIcon::Information);
         return false;
     }
     return true;

@@ -275,7 +275,11 @@ private slots:
         QVERIFY(!ok);
         QCOMPARE(fileBytes(name), QByteArray("earlier trace\r\n"));
         QCOMPARE(dlg->shown.size(), 1);
-        QVERIFY2(dlg->shown.first().text.startsWith("Error 57: File too large"), qPrintable(dlg->shown.first().text));
+        // The message names the file and the system's reason.
+        const QString text = dlg->shown.first().text;
+        QVERIFY2(text.startsWith("Error 57: ") && text.contains(QDir::toNativeSeparators(name))
+                     && text.contains("File too large"),
+                 qPrintable(text));
         QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).filter("earlier").size(), 1);
     }
 

@@ -11,10 +11,15 @@
 // inside a value, a text without its section or keys, a file of another of
 // the program's kinds, and its own file with a letter in a number. Each is
 // refused with a message naming it; Save then writes the program shown
-// before to the file it came from, so every file keeps its bytes.
+// before to the file it came from, so every file keeps its bytes. A group
+// test file with a value its window cannot take as written, or the keys of
+// the other kind of group test file, is refused naming the key too; a
+// switching user test file without row sections has every row at its
+// default.
 #include "FileWindows.h"
 #include <calibration/frmRJrs.h>
 #include <QCoreApplication>
+#include <optional>
 
 using namespace filewindows;
 
@@ -122,6 +127,48 @@ const Row& calibrationRow()
                          },
                          {}, {}, false};
     return row;
+}
+
+// The row of the File-menu table of that name.
+const Row& rowNamed(const char* name)
+{
+    for (const Row& r : rows())
+        if (QLatin1String(r.name) == QLatin1String(name))
+            return r;
+    qFatal("no row %s", name);
+}
+
+// A group test file's line "key=1" of a ticked box (in a test section)
+// with a letter for its value; the key, or nothing when no box is ticked.
+std::optional<QString> letterInTickedBox(QByteArray& file)
+{
+    QByteArray section;
+    qsizetype at = 0;
+    for (const QByteArray& line : linesOf(file)) {
+        const QByteArray t = line.trimmed();
+        if (t.startsWith('['))
+            section = t;
+        else if (section.endsWith("test]") && t.endsWith("=1")) {
+            file[at + line.indexOf("=1") + 1] = 'l';
+            return QString::fromLatin1(t.left(t.indexOf('=')));
+        }
+        at += line.size();
+    }
+    return std::nullopt;
+}
+
+// The file a window saves of its own program, as SaveAndReopen leaves it.
+QByteArray savedBy(const char* rowName)
+{
+    QTemporaryDir dir;
+    ScriptedDialogs dlg;
+    FakeClock clock;
+    freshWindowState();
+    const Row& r = rowNamed(rowName);
+    Window w = r.make();
+    SaveAndReopen(w, dlg, dir.filePath(r.good));
+    w.widget->close();
+    return snapshot(dir.path()).value(r.good);
 }
 
 int foreignRowCount() { return int(rows().size()) + 1; }
@@ -293,6 +340,14 @@ private slots:
         for (qsizetype i = shown; i < dlg.shown.size(); ++i)
             all << dlg.shown.at(i).kind + ": " + dlg.shown.at(i).text;
         QVERIFY2(!messages.filter(name).isEmpty(), qPrintable("no message names " + name + ": " + all.join(" | ")));
+        // The message tells what is wrong in words: none of the file's bytes
+        // that are no text (control characters, undefined characters).
+        for (const QString& m : messages)
+            for (const QChar c : m) {
+                const char16_t u = c.unicode();
+                QVERIFY2(!((u < 0x20 && u != '\r' && u != '\n' && u != '\t') || (u >= 0x7f && u < 0xa0) || u == 0xfffd),
+                         qPrintable(QString("the message quotes bytes of the file (U+%1): ").arg(int(u), 4, 16, QChar('0')) + m));
+            }
 
         // Save writes the program shown before to the file it came from.
         const qsizetype beforeSave = dlg.shown.size();
@@ -309,6 +364,113 @@ private slots:
 
         dlg.answers.clear();
         dlg.files.clear();
+        w.widget->close();
+    }
+
+    // A group test file with a value its window cannot take as written (a
+    // letter in a ticked box, which would read as cleared and skip its
+    // test; a repeat count that is no number), or with the keys of the
+    // other kind of group test file, is refused naming the file and the key:
+    // nothing in the window changes, so Save writes the program shown before.
+    void groupFileRefusedNamingTheKey_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("from");  // the window whose file is opened ("": its own)
+        QTest::addColumn<QString>("key");   // the key the message names ("": the ticked box's)
+        QTest::addColumn<QByteArray>("replace");  // its own file with this line's value replaced
+        for (const char* w : {"DO-160 group file", "legacy MIL-STD-704 group file", "advanced MIL-STD-704 group file"})
+            QTest::addRow("%s, letter in a ticked box", w) << w << "" << "" << QByteArray();
+        QTest::addRow("DO-160 group file, repeat count a letter")
+            << "DO-160 group file" << "" << "Power_Repeat" << QByteArray("Power_Repeat=X");
+        QTest::addRow("legacy MIL-STD-704 window, a .160 file named .704")
+            << "legacy MIL-STD-704 group file" << "DO-160 group file" << "Eurocae_Group" << QByteArray();
+        QTest::addRow("advanced MIL-STD-704 window, a .160 file named .704")
+            << "advanced MIL-STD-704 group file" << "DO-160 group file" << "Eurocae_Group" << QByteArray();
+        QTest::addRow("DO-160 window, a .704 file named .160")
+            << "DO-160 group file" << "legacy MIL-STD-704 group file" << "Test_Revision" << QByteArray();
+    }
+    void groupFileRefusedNamingTheKey()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, from);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, replace);
+        QByteArray bytes = from.isEmpty() ? QByteArray() : savedBy(qPrintable(from));
+        const Row& r = rowNamed(qPrintable(window));
+        QTemporaryDir dir;
+        const QString good = dir.filePath(r.good);
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        freshWindowState();
+        Window w = r.make();
+        SaveAndReopen(w, dlg, good);
+        if (QTest::currentTestFailed())
+            return;
+        dlg.answers.clear();
+        if (from.isEmpty()) {
+            bytes = snapshot(dir.path()).value(r.good);
+            if (replace.isEmpty()) {
+                const std::optional<QString> box = letterInTickedBox(bytes);
+                QVERIFY2(box, "no box of the good file is ticked");
+                key = *box;
+            } else {
+                const QByteArray name = replace.left(replace.indexOf('=') + 1);
+                const qsizetype at = bytes.indexOf("\n" + name);
+                QVERIFY2(at >= 0, qPrintable("the good file has no " + key));
+                const qsizetype end = bytes.indexOf('\r', at + 1);
+                bytes.replace(at + 1, end - at - 1, replace);
+            }
+        }
+        const QString opened = dir.filePath("other." + QFileInfo(r.good).completeSuffix());
+        write(dir.path(), {{QFileInfo(opened).fileName(), bytes}});
+        const Files before = snapshot(dir.path());
+
+        const qsizetype shown = dlg.shown.size();
+        dlg.files.push_back(opened);
+        w.open();
+        QStringList messages;
+        for (qsizetype i = shown; i < dlg.shown.size(); ++i)
+            if (dlg.shown.at(i).kind == "message")
+                messages << dlg.shown.at(i).text;
+        const QString all = messages.join(" | ");
+        QVERIFY2(!messages.filter(QFileInfo(opened).fileName()).isEmpty(), qPrintable("no message names the file: " + all));
+        QVERIFY2(!messages.filter(key).isEmpty(), qPrintable("no message names " + key + ": " + all));
+
+        // The window still shows the program of the good file.
+        w.save();
+        compareFiles(snapshot(dir.path()), before, "was changed");
+        dlg.files.clear();
+        w.widget->close();
+    }
+
+    // A switching user test file that names no row section has every row of
+    // the grid at its default time of 1 ms, as the file reads without them:
+    // Start then runs a transient for each row, never a test of no row.
+    void switchingFileWithoutRowsHasEveryRow()
+    {
+        const Row& r = rowNamed("switching user test file");
+        QTemporaryDir dir;
+        ScriptedDialogs dlg;
+        FakeClock clock;
+        Window w = r.make();
+        auto* grid = w.widget->findChild<QTableWidget*>(QStringLiteral("grdSettings"));
+        QVERIFY(grid);
+        const int rowCount = grid->rowCount();
+        QVERIFY(rowCount > 0);
+        const QString name = "norows." + QFileInfo(r.good).completeSuffix();
+        write(dir.path(), {{name, "[UserSettings]\r\nVnom=115\r\nRepeat=2\r\n[PhaseSelection]\r\nPhase0=1\r\n"}});
+        dlg.files.push_back(dir.filePath(name));
+        w.open();
+        QCOMPARE(dlg.messages(), QStringList());
+        QCOMPARE(grid->rowCount(), rowCount);
+        for (int row = 0; row < rowCount; ++row)
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QTableWidgetItem* it = grid->item(row, c);
+                QVERIFY2(it && it->text() == "1", qPrintable(QString("row %1, column %2: \"%3\"")
+                                                                 .arg(row + 1)
+                                                                 .arg(c + 1)
+                                                                 .arg(it ? it->text() : QString())));
+            }
         w.widget->close();
     }
 

@@ -718,7 +718,9 @@ private slots:
         SaveSettings(somePlacement());
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(dlg->shown[0].kind, QString("message"));
-        QCOMPARE(dlg->shown[0].text, QString("The settings of this session could not be saved."));
+        // The store's own words follow: the file and the system's reason.
+        QCOMPARE(dlg->shown[0].text, QString("The settings of this session could not be saved.\r\n"
+                                             "The file settings.conf could not be written: No space left on device."));
         QCOMPARE(dlg->shown[0].caption, gAppTitle);
         QCOMPARE(dlg->shown[0].icon, MsgIcon::Information);
     }

@@ -331,6 +331,14 @@ void TestRecordFile::errorsNameThePlace_data()
         << "\"a\r\nb\",x" << -1 << "Type mismatch at line 2, field 2: \"x\" is not a number";
     QTest::newRow("quote not closed")
         << "1,\"abc" << 1 << "Input past end of file at line 1, field 2: the closing quote is missing";
+    // A binary file read as a record file: the message says so in words,
+    // never with the file's bytes; a long text is cut short.
+    QTest::newRow("bytes that are no text")
+        << QString::fromLatin1("1,\x7f" "ELF\x02\x01\x01\x00\x00\x03\x00") << 1
+        << "Type mismatch at line 1, field 2: the field holds no text, so no number";
+    QTest::newRow("long text")
+        << "2," + QString(60, 'w') << 1
+        << "Type mismatch at line 1, field 2: \"" + QString(40, 'w') + "...\" is not a number";
 }
 
 void TestRecordFile::errorsNameThePlace()

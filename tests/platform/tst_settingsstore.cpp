@@ -87,7 +87,23 @@ private slots:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, plain.fileName());
-        QVERIFY(!m_store.saveAll("StoreTest", {{"Interface", "Bus", "3"}}));
+        QString error;
+        QVERIFY(!m_store.saveAll("StoreTest", {{"Interface", "Bus", "3"}}, &error));
+        // The message names the store's file.
+        QVERIFY2(error.contains(plain.fileName() + "/Torvimo/StoreTest.conf"), qPrintable(error));
+    }
+
+    // Every save is read back at once, however quickly saves of values of
+    // the same length follow each other.
+    void everySaveIsReadBack()
+    {
+        for (int i = 0; i < 20; ++i) {
+            const QString v = QString::number(i % 10);
+            QVERIFY(m_store.saveAll("StoreTest", {{"Interface", "Bus", v}}));
+            QCOMPARE(m_store.get("StoreTest", "Interface", "Bus", "none"), v);
+            m_store.save("StoreTest", "Interface", "Port", v);
+            QCOMPARE(m_store.get("StoreTest", "Interface", "Port", "none"), v);
+        }
     }
 };
 

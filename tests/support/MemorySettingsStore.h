@@ -26,10 +26,13 @@ public:
         put(app, section, key, value);
         ++writeBacks;
     }
-    bool saveAll(const QString& app, const QList<SettingsEntry>& entries) override
+    bool saveAll(const QString& app, const QList<SettingsEntry>& entries, QString* error = nullptr) override
     {
-        if (failWriteBack)
+        if (failWriteBack) {
+            if (error)
+                *error = QStringLiteral("The file settings.conf could not be written: No space left on device.");
             return false;
+        }
         for (const SettingsEntry& e : entries)
             put(app, e.section, e.key, e.value);
         ++writeBacks;

@@ -12,6 +12,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+#include <platform/PdfFileGuard.h>
+#include <platform/WholeFile.h>
 
 namespace {
 
@@ -185,10 +187,12 @@ struct Drawn {
 bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error)
 {
     printer.setPageMargins(QMarginsF(0.5, 0.5, 0.5, 0.5), QPageLayout::Inch);
+    PdfFileGuard pdf(printer);
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
-            *error = "The printer could not be opened.";
+            *error = pdf.toFile() ? FileNotWrittenMessage(pdf.fileName(), QStringLiteral("the printer could not be started"))
+                                  : QStringLiteral("The printer could not be opened.");
         return false;
     }
     painter.setFont(QFont("Arial", 10));
@@ -283,7 +287,12 @@ bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error)
         const double y = (d.row - firstRow + rowOffset) * lineHeight + fm.ascent();
         painter.drawText(QPointF(d.x, y), d.mark ? pageMark(1, sheets) : d.text);
     }
-    painter.end();
+    const bool ended = painter.end();
+    if (const auto why = pdf.finish(ended)) {
+        if (error)
+            *error = *why;
+        return false;
+    }
     return true;
 }
 

@@ -35,20 +35,25 @@ QString readValue(const QString& section, const QString& key, const QString& def
     return v;
 }
 
+// The keys of a save, gathered and then written to the file in one piece:
+// a save that fails leaves the file as it was, never half old, half new.
 struct Writer {
     const QString& path;
     QString* error;
-    bool ok = true;
+    QList<IniWrite> writes;
     void operator()(const QString& section, const QString& key, const QString& value)
     {
-        if (!ok)
-            return;
-        if (!WritePrivateProfileString(section, key, value, path)) {
-            ok = false;
-            if (error)
-                *error = "The test file " + QDir::toNativeSeparators(path) + " could not be written (section [" +
-                         section + "], key \"" + key + "\").";
-        }
+        writes.append({section, key, value});
+    }
+    bool write()
+    {
+        QString why;
+        if (WritePrivateProfileStrings(writes, path, &why))
+            return true;
+        if (error)
+            *error = "The test file " + QDir::toNativeSeparators(path) + " could not be written: " + why +
+                     ".\r\nThe file was left as it was.";
+        return false;
     }
 };
 
@@ -76,13 +81,41 @@ bool plainParameter(const QString& text, const QStringList& offered)
     return v > 0.0 && v <= largest;
 }
 
-// A test box: the place of the first "1" in the text, so "1" ticks, "01"
-// greys and any text without a "1" ("0", "yes") clears; a "1" further on
-// is a value no box takes.
+// A test box: digits, of which the place of the first "1" counts, so "1"
+// ticks, "01" greys and "0" clears; a "1" further on is a value no box
+// takes, and a value with anything but digits ("l", "yes") is no box value
+// (read as cleared, its test would silently be skipped).
 std::optional<int> boxValue(const QString& text)
 {
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
     const int v = int(text.indexOf(QLatin1Char('1'))) + 1;
     return v > 2 ? std::nullopt : std::optional<int>(v);
+}
+
+// A key or section only the other kind of group test file holds (a .160
+// file named .704, or the reverse); nothing when there is none.
+std::optional<QString> otherKindKey(const IniSnapshot& ini, bool rtca)
+{
+    const QString general = QString::fromLatin1(kGeneral);
+    if (rtca) {
+        if (ini.has(general, QStringLiteral("Test_Revision")))
+            return QStringLiteral("it holds the key Test_Revision of [%1], which only MIL-STD-704 group test files "
+                                  "hold.").arg(general);
+        for (const char* s : {"Transient State test", "Transfer test"})
+            if (ini.hasSection(QString::fromLatin1(s)))
+                return QStringLiteral("it holds the section [%1], which only MIL-STD-704 group test files hold.")
+                    .arg(QLatin1String(s));
+        return std::nullopt;
+    }
+    if (ini.has(general, QStringLiteral("Eurocae_Group")))
+        return QStringLiteral("it holds the key Eurocae_Group of [%1], which only DO-160 group test files hold.")
+            .arg(general);
+    if (ini.hasSection(QString::fromLatin1(kParameters)))
+        return QStringLiteral("it holds the section [%1], which only DO-160 group test files hold.")
+            .arg(QLatin1String(kParameters));
+    return std::nullopt;
 }
 
 // The test sections in the order a file keeps them, whatever order a
@@ -110,7 +143,7 @@ QStringList RevisionLetters(FirmwareWindow w)
 
 bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* error)
 {
-    Writer w{path, error};
+    Writer w{path, error, {}};
     const bool rtca = s.window == FirmwareWindow::Do160;
     w(kGeneral, "Test_Standard", QString::number(s.standard));
     if (rtca)
@@ -141,7 +174,7 @@ bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* erro
     w("Nominal Settings", "AC_Voltage", RecordNumber(gPhaseSettings[0].ACVolt));
     w("Nominal Settings", "DC_Voltage", RecordNumber(gPhaseSettings[0].DCVolt));
     w("Nominal Settings", "Frequency", RecordNumber(gFrequency));
-    return w.ok;
+    return w.write();
 }
 
 bool LoadTestFile(FirmwareSelection& target, const FirmwareSourceFacts& f, const QString& path, QString* error)
@@ -160,6 +193,11 @@ bool LoadTestFile(FirmwareSelection& target, const FirmwareSourceFacts& f, const
     if (const auto fault = filekind::iniFault(path, kind, {QString::fromLatin1(kGeneral)})) {
         if (error)
             *error = *fault;
+        return false;
+    }
+    if (const auto other = otherKindKey(IniSnapshot(path), rtca)) {
+        if (error)
+            *error = filekind::refusal(path, kind, *other);
         return false;
     }
     const QString standardText = readValue(kGeneral, "Test_Standard", "0", path);
@@ -235,8 +273,11 @@ bool LoadTestFile(FirmwareSelection& target, const FirmwareSourceFacts& f, const
             // The repeat box corrects what it is given (1 to 9), as it
             // does what the operator types.
             const QString rep = readValue(kParameters, "Power_Repeat", "2", path);
-            if (!rep.isEmpty())
+            if (!rep.isEmpty()) {
+                if (!readIndex(rep))
+                    return fail("Invalid repeat count \"" + rep + "\" of Power_Repeat in the test file.");
                 s.repeat = NormalizeRepeat(rep);
+            }
         }
     }
     // The tests the loaded standard and group do not offer are hidden and cleared.

@@ -18,15 +18,18 @@ QString GroupFileExtension(FirmwareWindow w);
 // The revision letters of the window's revision options (.704 windows).
 QStringList RevisionLetters(FirmwareWindow w);
 
-// Writes the selections (and the nominal settings of the shared state).
-// False and the reason when a write fails; what was written before stays.
+// Writes the selections (and the nominal settings of the shared state), all
+// keys in one replacement of the file. False and the reason (naming the
+// file) when that fails; the file is then left as it was.
 bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* error = nullptr);
 // Reads a file into the selections; option changes run their click
-// handling. Every value must be one the window offers: indexes and box
-// states as numbers, the modulation levels as plain numbers from above 0 to
-// the largest of their lists (they go into commands as written); the
-// repeat count is corrected to 1 to 9 as its box does. False and the reason at the first value that cannot
-// be applied; the selections are then left as they were.
+// handling. Every value must be one the window offers: indexes as numbers,
+// box states as digits, the modulation levels as plain numbers from above 0
+// to the largest of their lists (they go into commands as written); the
+// repeat count is a number, corrected to 1 to 9 as its box does. A file of
+// the other kind (a key or section only .160 or only .704 files hold) is
+// refused. False and the reason (naming the file and the key) at the first
+// value that cannot be applied; the selections are then left as they were.
 bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QString& path,
                   QString* error = nullptr);
 

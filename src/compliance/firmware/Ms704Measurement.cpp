@@ -5,6 +5,7 @@
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
+#include <platform/WholeFile.h>
 #include <platform/Clock.h>
 #include <platform/NumberText.h>
 #include <platform/Paths.h>
@@ -256,20 +257,23 @@ QString Ms704Measurer::acquire(bool threePhase)
 // Measurement log
 // ---------------------------------------------------------------------------
 
-bool Ms704MeasLog::open(const QString& path)
+bool Ms704MeasLog::open(const QString& path, QString* error)
 {
     m_path = path;
-    QFile f(path);
-    m_open = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    m_lineFailed = false;
+    const auto why = WriteWholeFile(path, QByteArray());
+    m_open = !why;
+    if (why && error)
+        *error = FileNotWrittenMessage(path, *why);
     return m_open;
 }
 
 void Ms704MeasLog::close() { m_open = false; }
 
-void Ms704MeasLog::logLine()
+std::optional<QString> Ms704MeasLog::logLine()
 {
     if (!m_open)
-        return;
+        return std::nullopt;
     const QDateTime now = programClock().now();
     // The workstation's long time, which names no time zone.
     QString timeFormat = QLocale().timeFormat(QLocale::LongFormat);
@@ -299,13 +303,15 @@ void Ms704MeasLog::logLine()
         freqOut = freq ? fmt(*freq, "##0.0") : QString();
         // A lost or silent source: nothing was measured, no line is written.
         if (LinkIsDown())
-            return;
+            return std::nullopt;
     }
     line += freqOut + QStringLiteral("\r\n");
-    QFile f(m_path);
     // A line that cannot be written is skipped; the run goes on.
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-        f.write(line.toUtf8());
+    const auto why = AppendWholeToFile(m_path, line.toUtf8());
+    if (!why || m_lineFailed)
+        return std::nullopt;
+    m_lineFailed = true;
+    return FileNotWrittenMessage(m_path, *why);
 }
 
 QVector<Ms704SpectrumRow> Ms704SpectrumRows(const Ms704Readings& r, int phase, const tables::DistortionLimits& limits,

@@ -80,20 +80,24 @@ private:
 // (phase A only, or A to C) and frequency, tab separated.
 class Ms704MeasLog {
 public:
-    // Empties (creates) the log; false when it cannot be opened.
-    bool open(const QString& path);
+    // Empties (creates) the log; false and the message (naming the file and
+    // the reason) when it cannot be written.
+    bool open(const QString& path, QString* error = nullptr);
     void close();
     bool isOpen() const { return m_open; }
     QString path() const { return m_path; }
-    // Reads the monitor values (with a link) and appends a line; the
-    // monitor texts are kept between lines.
-    void logLine();
+    // Reads the monitor values (with a link) and appends a line, whole or
+    // not at all; the monitor texts are kept between lines. A line that
+    // cannot be written is skipped and the run goes on: the message
+    // (naming the file and the reason) of the first such line of the log.
+    std::optional<QString> logLine();
     std::array<QString, 3> voltOut{"0.0", "0.0", "0.0"};
     QString freqOut = QStringLiteral("0.0");
 
 private:
     QString m_path;
     bool m_open = false;
+    bool m_lineFailed = false;  // a line was lost and told
 };
 
 // One row of a phase's harmonic table: order, frequency, amperes, percent

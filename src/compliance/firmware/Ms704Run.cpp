@@ -93,9 +93,11 @@ void Ms704Run::prepareSource()
                                 .filePath(QStringLiteral("MS704_Meas_Log.txt"))
                           : logPath;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!log.open(path))
-        m_view.setStatus(QStringLiteral("Cannot write the measurement log ") + QDir::toNativeSeparators(path));
-    log.logLine();
+    QString error;
+    if (!log.open(path, &error))
+        m_view.setStatus(QStringLiteral("Cannot write the measurement log. ") + error);
+    if (const auto lost = log.logLine())
+        m_view.setStatus(*lost);
     if (logged)
         logged();
 }
@@ -133,7 +135,8 @@ void Ms704Run::beforeTest()
 
 void Ms704Run::afterTick()
 {
-    log.logLine();
+    if (const auto lost = log.logLine())
+        m_view.setStatus(*lost);
     if (logged)
         logged();
 }

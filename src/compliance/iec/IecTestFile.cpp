@@ -44,7 +44,10 @@ struct Reader {
         }
         const int v = ini.integer(section, key, def);
         if (v < -32768 || v > 32767) {
-            error = QStringLiteral("%1: the value of %2 is out of range.").arg(QFileInfo(path).fileName(), key);
+            error = filekind::refusal(path, kKind,
+                                      QStringLiteral("%1 of [%2] is %3, outside the range of its whole numbers.")
+                                          .arg(key, section)
+                                          .arg(v));
             return false;
         }
         out = v;
@@ -58,7 +61,9 @@ struct Reader {
             return true;
         const std::optional<float> v = fileSingle(t);
         if (!v) {
-            error = QStringLiteral("%1: the value of %2 (\"%3\") is not a number.").arg(QFileInfo(path).fileName(), key, t);
+            // Worded as every refusal of the file's values.
+            error = filekind::refusal(path, kKind,
+                                      QStringLiteral("%1 of [%2] is \"%3\", which is no number.").arg(key, kSection, t));
             return false;
         }
         out = *v;

@@ -4,6 +4,7 @@
 #include <compliance/tables/PreRun.h>
 #include <platform/FileKind.h>
 #include <platform/IniFile.h>
+#include <platform/WholeFile.h>
 #include <platform/NumberText.h>
 #include <QFileInfo>
 #include <cmath>
@@ -214,9 +215,10 @@ bool SaveUserTestFile(const QString& path, const TestValues& v, QString* error)
     for (int p = 0; p < 3; ++p)
         writes.append({QStringLiteral("PhaseSelection"), QStringLiteral("Phase") + QString::number(p),
                        QString::number(v.phases[size_t(p)] ? 1 : 0)});
-    if (!WritePrivateProfileStrings(writes, path)) {
+    QString why;
+    if (!WritePrivateProfileStrings(writes, path, &why)) {
         if (error)
-            *error = QStringLiteral("The user test file %1 could not be written.").arg(path);
+            *error = FileNotWrittenMessage(path, why);
         return false;
     }
     return true;
@@ -259,11 +261,15 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
     }
     TestValues v = current;
     // The rows up to the last the file names: a row after it is no row of
-    // the file's test (it neither runs nor prints).
+    // the file's test (it neither runs nor prints). A file that names no row
+    // has every row of the grid, each time at its default, as it reads
+    // without the rows' sections: a test always has rows to run.
     int fileRows = 0;
     for (int r = 1; r <= rowCount; ++r)
         if (ini.hasSection(rowSection(r)))
             fileRows = r;
+    if (fileRows == 0)
+        fileRows = rowCount;
     v.rows.clear();
     v.rows.resize(fileRows);
     for (int r = 0; r < fileRows; ++r) {

@@ -3,6 +3,7 @@
 #include "platform/FileKind.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
+#include "platform/WholeFile.h"
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -352,8 +353,9 @@ std::optional<QString> SaveSequenceFile(const QString& path, const SequenceGrid&
     }
     // One read and one replacement of the whole file: a failure leaves the
     // old file as it was.
-    if (!WritePrivateProfileStrings(writes, path))
-        return QStringLiteral("The test file %1 could not be written.").arg(QFileInfo(path).fileName());
+    QString why;
+    if (!WritePrivateProfileStrings(writes, path, &why))
+        return FileNotWrittenMessage(path, why);
     return std::nullopt;
 }
 

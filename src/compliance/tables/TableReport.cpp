@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 #include "platform/PlotView.h"
+#include "platform/WholeFile.h"
 #include "platform/WordDocument.h"
 #include "reports/ReportHelpers.h"
 #include "reports/ReportPictures.h"
@@ -510,8 +511,10 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
     }
     TableBoxes& boxes = BoxesOf(req.boxes);
     const bool ask = req.profile.data->report.askOnError;
-    // Asked before it is kept, a report is built beside its final name first.
-    const QString target = ask ? *name + QStringLiteral(".part") : *name;
+    // Asked before it is kept, a report is built beside its final name first
+    // (under a name the folder takes), and the earlier report stays until
+    // the new one takes its place.
+    const QString target = ask ? SideFileName(*name) : *name;
     out = buildReport(info, req, target, true);
     if (out.abandoned)
         return out;
@@ -533,12 +536,12 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
                 req.status(QStringLiteral("Print processing: Aborted."));
             return out;
         }
-        QFile::remove(*name);
-        if (!QFile::rename(target, *name)) {
+        if (const auto why = ReplaceFile(target, *name)) {
             QFile::remove(target);
             out.fileName.clear();
             out.report.outcome = ReportOutcome::Failed;
-            out.report.error = QStringLiteral("The report could not be saved as %1.").arg(QDir::toNativeSeparators(*name));
+            out.report.error =
+                QStringLiteral("The report could not be saved as %1: %2.").arg(QDir::toNativeSeparators(*name), *why);
             if (req.status)
                 req.status(QStringLiteral("Print processing: Aborted."));
             return out;

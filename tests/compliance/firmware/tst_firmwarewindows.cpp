@@ -305,7 +305,9 @@ void TestFirmwareWindows::printBeforeAnyRun()
     w.cmdPrint_Click();
     SetPrintToPdf(false);
     QVERIFY(fx.dlg->messages().isEmpty());
-    QCOMPARE(w.statusText(), QString("Print operation failed. The printer could not be opened."));
+    // The file and the system's reason.
+    QCOMPARE(w.statusText(), "Print operation failed. The file " + QDir::toNativeSeparators(dir.filePath("no such folder/page.pdf"))
+                                 + " could not be written: No such file or directory.");
     QVERIFY(child<QPushButton>(w, "cmdPrint")->isEnabled());
 }
 

@@ -334,13 +334,14 @@ void TestGroupTestFile::repeatCorrectedAsItsBoxDoes_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("above 9") << "12" << "9";
     QTest::newRow("zero") << "0" << "2";
-    QTest::newRow("a word") << "often" << "2";
+    QTest::newRow("a word is refused") << "often" << "";
     QTest::newRow("a fraction") << "3.7" << "3";
     QTest::newRow("in range") << "4" << "4";
 }
 
 // A repeat count out of its range loads with the rest of the file and is
-// corrected as the box corrects what the operator types.
+// corrected as the box corrects what the operator types; one that is no
+// number is refused, naming its key, and nothing is taken (shown: "").
 void TestGroupTestFile::repeatCorrectedAsItsBoxDoes()
 {
     QFETCH(QString, written);
@@ -353,6 +354,14 @@ void TestGroupTestFile::repeatCorrectedAsItsBoxDoes()
     QVERIFY(WritePrivateProfileString("Normal State Parameters", "Power_Repeat", written, path));
     FirmwareSelection s = MakeDo160Selection();
     QString error;
+    if (shown.isEmpty()) {
+        const FirmwareSelection before = s;
+        QVERIFY(!LoadTestFile(s, CurrentFirmwareFacts(), path, &error));
+        QVERIFY2(error.contains("Power_Repeat") && error.contains("repeat.160"), qPrintable(error));
+        QCOMPARE(s.repeat, before.repeat);
+        QCOMPARE(s.eut, before.eut);
+        return;
+    }
     QVERIFY2(LoadTestFile(s, CurrentFirmwareFacts(), path, &error), qPrintable(error));
     QCOMPARE(s.repeat, shown);
     QCOMPARE(s.eut, QString("PSU-7"));
@@ -485,14 +494,17 @@ void TestGroupTestFile::boxValueByItsFirstOne_data()
     QTest::addColumn<int>("value");
     QTest::newRow("1 ticks") << "1" << 1;
     QTest::newRow("0 clears") << "0" << 0;
-    QTest::newRow("a word clears") << "yes" << 0;
+    QTest::newRow("a word is refused") << "yes" << -1;
+    QTest::newRow("a letter for the 1 is refused") << "l" << -1;
     QTest::newRow("2 clears") << "2" << 0;
     QTest::newRow("11 ticks") << "11" << 1;
     QTest::newRow("01 greys") << "01" << 2;
 }
 
 // A box takes the place of the first "1" in its text (0 when there is none),
-// in either window kind: the rest of the file loads with it.
+// in either window kind: the rest of the file loads with it. A text that is
+// not digits is refused naming the box's key (value -1), and nothing loads:
+// read as cleared, its test would be skipped without a word.
 void TestGroupTestFile::boxValueByItsFirstOne()
 {
     QFETCH(QString, text);
@@ -509,6 +521,14 @@ void TestGroupTestFile::boxValueByItsFirstOne()
     Ms704Selection back = MakeMs704Selection();
     back.base.box(0, 0).value = value == 0 ? 1 : 0;
     QString error;
+    if (value < 0) {
+        const int shown = back.base.box(0, 0).value;
+        QVERIFY(!LoadTestFile(back.base, CurrentFirmwareFacts(), path, &error));
+        QVERIFY2(error.contains(s.base.box(0, 0).caption) && error.contains("adv.704"), qPrintable(error));
+        QCOMPARE(back.base.box(0, 0).value, shown);
+        QCOMPARE(back.base.eut, MakeMs704Selection().base.eut);
+        return;
+    }
     QVERIFY2(LoadTestFile(back.base, CurrentFirmwareFacts(), path, &error), qPrintable(error));
     QCOMPARE(back.base.box(0, 0).value, value);
     QCOMPARE(back.base.box(0, 1).value, 1);

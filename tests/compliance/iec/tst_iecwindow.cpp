@@ -437,7 +437,9 @@ private slots:
                                                 "[Pretest]\r\nIncludePeak=1\r\nDelay=4\r\n"
                                                 "[UserData]\r\nTestedBy=Bob\r\n[Nominal]\r\nVolt_RMS=115\r\n"));
         w->mnuFOpen_Click();
-        QCOMPARE(dlg->messages(), QStringList{"first.411: the value of SeqRepeat is out of range."});
+        QCOMPARE(dlg->messages(),
+                 QStringList{"The file \"first.411\" is not a IEC 61000-4-11 test file: SeqRepeat of [IEC-1000-4-11] is "
+                             "99999, outside the range of its whole numbers. Nothing was loaded."});
         unchanged();
 
         // A value in the second dip row fails, after the scalars, the
@@ -451,7 +453,9 @@ private slots:
         write("later.411_User", "[UserData]\r\nTestedBy=Carl\r\nEUT=Pump\r\n");
         dlg->files.push_back(later);
         w->mnuFOpen_Click();
-        QCOMPARE(dlg->messages(), QStringList{"later.411: the value of StartPhase1 (\"abc\") is not a number."});
+        QCOMPARE(dlg->messages(),
+                 QStringList{"The file \"later.411\" is not a IEC 61000-4-11 test file: StartPhase1 of [IEC-1000-4-11] is "
+                             "\"abc\", which is no number. Nothing was loaded."});
         unchanged();
         QVERIFY(w->txtEUT->text() != QString("Pump"));
     }

@@ -1,0 +1,130 @@
+#include "DiskFaults.h"
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> g_armed{false};
+std::mutex g_lock;
+std::string g_folder;  // with a trailing '/'
+qint64 g_free = 0;
+int g_refused = 0;
+
+using WriteFn = ssize_t (*)(int, const void*, size_t);
+
+WriteFn realWrite()
+{
+    static const WriteFn fn = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
+    return fn;
+}
+
+bool inFolder(int fd)
+{
+    char link[64];
+    char target[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n <= 0)
+        return false;
+    target[n] = '\0';
+    return std::strncmp(target, g_folder.c_str(), g_folder.size()) == 0;
+}
+
+std::string canonical(const QString& folder)
+{
+    const QString c = QDir(folder).canonicalPath();
+    return QFile::encodeName(c.isEmpty() ? folder : c).toStdString() + '/';
+}
+
+}  // namespace
+
+// Every write of the program (and of the libraries it uses) comes here
+// first; only those to files below an armed folder are counted.
+extern "C" ssize_t write(int fd, const void* buf, size_t count)
+{
+    if (g_armed.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> hold(g_lock);
+        if (g_armed.load() && inFolder(fd)) {
+            if (count > 0 && g_free <= 0) {
+                ++g_refused;
+                errno = ENOSPC;
+                return -1;
+            }
+            const size_t fits = std::min<qint64>(qint64(count), g_free);
+            const ssize_t n = realWrite()(fd, buf, fits);
+            if (n > 0)
+                g_free -= n;
+            return n;
+        }
+    }
+    return realWrite()(fd, buf, count);
+}
+
+namespace diskfaults {
+
+FullDisk::FullDisk(const QString& folder, qint64 freeBytes)
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_folder = canonical(folder);
+    g_free = freeBytes;
+    g_refused = 0;
+    g_armed.store(true, std::memory_order_release);
+}
+
+FullDisk::~FullDisk()
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_armed.store(false, std::memory_order_release);
+}
+
+int FullDisk::refusedWrites() const
+{
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_refused;
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder) : m_folder(folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    ::chmod(path.constData(), 0555);
+    if (::geteuid() == 0) {
+        // setfsuid answers the user it had; the change took when asking
+        // again answers the new one.
+        ::setfsgid(65534);
+        ::setfsuid(65534);
+        m_switchedUser = ::setfsuid(65534) == 65534;
+    }
+    // Writing is refused when a file cannot be made in the folder.
+    const QByteArray probe = path + "/.probe-of-rights";
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.constData());
+    }
+    m_works = fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS);
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (m_switchedUser) {
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    ::chmod(QFile::encodeName(m_folder).constData(), 0755);
+}
+
+}  // namespace diskfaults

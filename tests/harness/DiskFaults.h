@@ -1,0 +1,44 @@
+#pragma once
+// Faults of the disk for the tests of files written whole, made without
+// privileges so that they run wherever the tests run.
+#include <QString>
+#include <sys/types.h>
+
+namespace diskfaults {
+
+// While alive, the files below a folder share `freeBytes` of room, as on a
+// disk that fills up: a write that passes it writes what still fits and
+// then fails with "No space left on device". Files elsewhere (the memory
+// a print is made in, sockets, other folders) are not touched. The test
+// program's own write() stands before the C library's, so every file write
+// of the program and of Qt goes through it.
+class FullDisk {
+public:
+    FullDisk(const QString& folder, qint64 freeBytes);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    // Writes that were refused for want of room.
+    int refusedWrites() const;
+};
+
+// While alive, a folder the program may read but not write in: its
+// permissions are read and search only, and where the test runs as root
+// (whom permissions do not stop) this thread's file-system user is
+// "nobody" meanwhile. `works()` tells whether writing is really refused
+// (a test that cannot make it so skips, saying why).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool works() const { return m_works; }
+
+private:
+    QString m_folder;
+    bool m_switchedUser = false;
+    bool m_works = false;
+};
+
+}  // namespace diskfaults
