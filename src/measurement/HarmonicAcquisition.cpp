@@ -109,21 +109,21 @@ HarmonicReply parseHarmonicReply(const QString& reply, const std::function<void(
     return out;
 }
 
-// A field the reply carried reads 0 when it holds no number; only the orders
-// past the reply's last field are missing.
+// An order whose field holds no number, or that the reply did not carry,
+// is missing: it holds 0 and is marked, never shown as a measured 0.
 void applyAmplitudes(HarmonicTable& t, const HarmonicReply& r)
 {
     for (size_t k = 0; k < size_t(HarmonicCount); ++k) {
-        t.amplitude[k] = r.values[k].value_or(0.0f);
-        t.amplitudeMissing[k] = int(k) >= r.fields;
+        t.amplitudeMissing[k] = !r.values[k];
+        t.amplitude[k] = r.values[k] ? *r.values[k] : 0.0f;
     }
 }
 
 void applyPhases(HarmonicTable& t, const HarmonicReply& r)
 {
     for (size_t k = 0; k < size_t(HarmonicCount); ++k) {
-        t.phase[k] = r.values[k].value_or(0.0f);
-        t.phaseMissing[k] = int(k) >= r.fields;
+        t.phaseMissing[k] = !r.values[k];
+        t.phase[k] = r.values[k] ? *r.values[k] : 0.0f;
     }
 }
 

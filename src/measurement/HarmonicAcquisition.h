@@ -52,7 +52,7 @@ struct HarmonicReply {
 HarmonicReply parseHarmonicReply(const QString& reply, const std::function<void(int)>& perIndex = {});
 
 // The amplitudes or phases of a table from a parsed reply: a field that
-// holds no number reads 0; the orders past the reply's end are missing.
+// holds no number, and every order past the reply's end, is missing.
 void applyAmplitudes(HarmonicTable& t, const HarmonicReply& r);
 void applyPhases(HarmonicTable& t, const HarmonicReply& r);
 

@@ -17,12 +17,19 @@ void fill(RecordWriter& w, const HarmonicFileData& d)
     w.endRecord();
     w.addGeneral(d.header.frequency);
     w.endRecord();
-    w.addGeneral(d.voltThd);
-    w.addGeneral(d.currThd);
+    // What was not measured is written as an empty field, never as 0.
+    const auto value = [&w](std::optional<float> v) {
+        if (v)
+            w.addGeneral(*v);
+        else
+            w.addEmpty();
+    };
+    value(d.voltThd);
+    value(d.currThd);
     w.endRecord();
     for (size_t k = 0; k < size_t(HarmonicCount); ++k) {
-        w.addGeneral(d.table.amplitude[k]);
-        w.addGeneral(d.table.phase[k]);
+        value(d.table.amplitudeMissing[k] ? std::nullopt : std::optional<float>(d.table.amplitude[k]));
+        value(d.table.phaseMissing[k] ? std::nullopt : std::optional<float>(d.table.phase[k]));
         w.endRecord();
     }
 }
@@ -56,6 +63,21 @@ bool nextSingle(RecordReader& r, float& v)
     return true;
 }
 
+// A single, or none for an empty field (a value that was not measured).
+bool nextStored(RecordReader& r, std::optional<float>& v)
+{
+    v.reset();
+    std::optional<double> d;
+    if (!r.nextNumberOrEmpty(d))
+        return false;
+    if (!d)
+        return true;
+    if (std::abs(*d) > double(std::numeric_limits<float>::max()))
+        return false;
+    v = float(*d);
+    return true;
+}
+
 HarmonicFileRead readFrom(RecordReader& r)
 {
     HarmonicFileRead out;
@@ -74,20 +96,26 @@ HarmonicFileRead readFrom(RecordReader& r)
     if (!nextSingle(r, v))
         return failed(QStringLiteral("Overflow"));
     out.frequency = v;
-    if (!nextSingle(r, v))
+    std::optional<float> thd;
+    if (!nextStored(r, thd))
         return failed(QStringLiteral("Overflow"));
-    out.voltThd = v;
-    if (!nextSingle(r, v))
+    out.voltThd = thd;
+    if (!nextStored(r, thd))
         return failed(QStringLiteral("Overflow"));
-    out.currThd = v;
+    out.currThd = thd;
+    out.thdRead = true;
     for (int k = 0; k < HarmonicCount; ++k) {
-        float a = 0, p = 0;
-        if (!nextSingle(r, a))
+        std::optional<float> a, p;
+        if (!nextStored(r, a))
             return failed(QStringLiteral("Overflow"));
-        out.amplitude[size_t(k)] = a;
-        if (!nextSingle(r, p))
+        if (a)
+            out.amplitude[size_t(k)] = *a;
+        out.amplitudeMissing[size_t(k)] = !a;
+        if (!nextStored(r, p))
             return failed(QStringLiteral("Overflow"));
-        out.phase[size_t(k)] = p;
+        if (p)
+            out.phase[size_t(k)] = *p;
+        out.phaseMissing[size_t(k)] = !p;
         out.entries = k + 1;
     }
     return out;

@@ -17,13 +17,15 @@
 //     0,0  230,12.5  ...           51 lines of amplitude,phase, index 0 (DC) to 50
 // Numbers use "." as decimal point and at most seven significant digits,
 // very small or large ones in exponent form: 1.5E-05, 115.1235, 1.234568E+07.
+// A value that was not measured (a THD or an order that did not come) is an
+// empty field, and reads back as not measured.
 namespace meas {
 
 struct HarmonicFileData {
     HarmonicHeader header;
-    float voltThd = 0;
-    float currThd = 0;
-    HarmonicTable table;
+    std::optional<float> voltThd;  // nullopt: not measured
+    std::optional<float> currThd;
+    HarmonicTable table;           // its missing orders are written empty
 };
 
 // True when a data title names the current table ("Current" in its first seven characters).
@@ -40,11 +42,15 @@ struct HarmonicFileRead {
     std::optional<QString> stamp;
     std::optional<QString> title;
     std::optional<float> frequency;
-    std::optional<float> voltThd;
+    bool thdRead = false;           // the THD record was read (either value may be missing)
+    std::optional<float> voltThd;   // nullopt: not read, or stored as not measured
     std::optional<float> currThd;
     int entries = 0;
     std::array<float, HarmonicCount> amplitude{};
     std::array<float, HarmonicCount> phase{};
+    // The orders stored as not measured (their values read 0).
+    std::array<bool, HarmonicCount> amplitudeMissing{};
+    std::array<bool, HarmonicCount> phaseMissing{};
     QString error;  // empty when the whole file was read
     bool ok() const { return error.isEmpty(); }
 };

@@ -142,7 +142,7 @@ std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, 
             if (s.threePhase)
                 SendCommand(0, QStringLiteral("inst:nsel ") + QString::number(p + 1));
         });
-        double realPower = 0;
+        std::optional<double> realPower;  // this pass's, when it came
         for (int ri = 0; ri < ReadoutCount; ++ri) {
             if (!s.readouts[size_t(ri)] || stopped())
                 continue;
@@ -156,11 +156,12 @@ std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, 
                 if (s.linked) {
                     const std::optional<double> v = readLinked(r, query, count);
                     read = v.has_value();
-                    value = v.value_or(0.0);
+                    if (v)
+                        value = *v;
                     if (r == Readout::Power)
-                        realPower = value;
-                    else if (read && r == Readout::ApparentPower && value < realPower)
-                        value = realPower;
+                        realPower = v;
+                    else if (read && r == Readout::ApparentPower && realPower && value < *realPower)
+                        value = *realPower;
                 } else {
                     QString echo;
                     switch (r) {
@@ -203,17 +204,27 @@ std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, 
         return std::nullopt;
     if (s.showLineVoltage) {
         step([&] {
-            const double va = ParseSingle(view.valueText(0, Readout::Voltage));
-            const double vb = ParseSingle(view.valueText(1, Readout::Voltage));
-            const double vc = ParseSingle(view.valueText(2, Readout::Voltage));
+            // A phase voltage shown blank did not come: a line-to-line
+            // voltage made from it is blank too, never worked out from 0.
+            const auto phaseVolt = [&](int p) -> std::optional<double> {
+                float v = 0;
+                if (!TryParseSingle(view.valueText(p, Readout::Voltage), v))
+                    return std::nullopt;
+                return v;
+            };
+            const std::optional<double> va = phaseVolt(0), vb = phaseVolt(1), vc = phaseVolt(2);
             const double phB = s.program[1].phaseAngle;
             const double phC = s.program[2].phaseAngle;
-            const double values[LineVoltageCount] = {lineToLine(va, vc, phC), lineToLine(va, vb, phB),
-                                                     lineToLine(vb, vc, phC - phB)};
+            const auto line = [](std::optional<double> x, std::optional<double> y, double delta) {
+                return x && y ? std::optional<double>(lineToLine(*x, *y, delta)) : std::nullopt;
+            };
+            const std::optional<double> values[LineVoltageCount] = {line(va, vc, phC), line(va, vb, phB),
+                                                                    line(vb, vc, phC - phB)};
             for (int k = 0; k < LineVoltageCount; ++k) {
                 const auto v = static_cast<LineVoltage>(k);
                 if (s.lineVoltages[size_t(k)])
-                    view.setLineVoltageText(v, fmt(values[k], QString::fromLatin1(LineVoltageMask), dec));
+                    view.setLineVoltageText(
+                        v, values[k] ? fmt(*values[k], QString::fromLatin1(LineVoltageMask), dec) : QString());
                 if (wantLine)
                     fields << view.lineVoltageText(v);
             }

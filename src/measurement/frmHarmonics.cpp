@@ -475,8 +475,13 @@ bool frmHMeas::WriteHarmonicFile(const QString& path)
     const HarmonicRecord& rec = recordOf(currentParam());
     HarmonicFileData d;
     d.header = rec.header;
-    d.voltThd = ParseSingle(rec.voltThd);
-    d.currThd = ParseSingle(rec.currThd);
+    // A THD shown blank did not come: it is stored as not measured.
+    const auto shown = [](const QString& text) -> std::optional<float> {
+        float v = 0;
+        return TryParseSingle(text, v) ? std::optional<float>(v) : std::nullopt;
+    };
+    d.voltThd = shown(rec.voltThd);
+    d.currThd = shown(rec.currThd);
     d.table = rec.table;
     QString error;
     if (!writeHarmonicFile(path, d, &error)) {
@@ -498,11 +503,14 @@ bool frmHMeas::ReadHarmonicFile(const QString& path)
     HarmonicRecord rec;
     rec.header = {*r.stamp, *r.title, *r.frequency};
     const QChar dec = numtext::workstationDecimalChar();
-    rec.voltThd = numtext::shortestText(*r.voltThd, dec);
-    rec.currThd = numtext::shortestText(*r.currThd, dec);
+    // A value stored as not measured is shown blank, as when it did not come.
+    rec.voltThd = r.voltThd ? numtext::shortestText(*r.voltThd, dec) : QString();
+    rec.currThd = r.currThd ? numtext::shortestText(*r.currThd, dec) : QString();
     for (int k = 0; k < r.entries; ++k) {
         rec.table.amplitude[size_t(k)] = r.amplitude[size_t(k)];
         rec.table.phase[size_t(k)] = r.phase[size_t(k)];
+        rec.table.amplitudeMissing[size_t(k)] = r.amplitudeMissing[size_t(k)];
+        rec.table.phaseMissing[size_t(k)] = r.phaseMissing[size_t(k)];
     }
     rec.held = true;
     const HarmParam p = titleIsCurrent(*r.title) ? HarmParam::Current : HarmParam::Voltage;

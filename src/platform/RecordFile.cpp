@@ -70,6 +70,8 @@ void RecordWriter::add(const QDateTime& value)
     m_text += QLatin1Char('#') + s + QLatin1Char('#');
 }
 
+void RecordWriter::addEmpty() { separate(); }
+
 void RecordWriter::endRecord()
 {
     m_text += QStringLiteral("\r\n");
@@ -138,6 +140,15 @@ bool RecordReader::take(QString& field, bool& quoted)
     field.clear();
     quoted = false;
     m_lastField.clear();
+    // A comma ends no record: after one, even at the end of the text, an
+    // (empty) field follows.
+    if (m_afterComma && atEnd()) {
+        m_afterComma = false;
+        m_fieldLine = m_line;
+        m_fieldNo = m_nextField;
+        m_pos = m_text.size();
+        return true;
+    }
     if (atEnd()) {
         m_fieldLine = m_line;
         m_fieldNo = m_nextField;
@@ -185,12 +196,14 @@ bool RecordReader::take(QString& field, bool& quoted)
 
     // The separator: a comma, or a line end (CR LF, LF or CR); the end of
     // the text ends the field as well.
+    m_afterComma = false;
     if (m_pos >= n) {
         ++m_nextField;
     } else {
         if (m_text[m_pos] == QLatin1Char(',')) {
             ++m_pos;
             ++m_nextField;
+            m_afterComma = true;
         } else {
             if (m_text[m_pos] == QLatin1Char('\r') && m_pos + 1 < n
                 && m_text[m_pos + 1] == QLatin1Char('\n'))
@@ -263,6 +276,25 @@ bool RecordReader::nextNumber(double& value)
         return fail(QStringLiteral("Overflow"), QStringLiteral("%1 is too large").arg(shownField(f).value_or(QString())));
     default:
         return true;
+    }
+}
+
+bool RecordReader::nextNumberOrEmpty(std::optional<double>& value)
+{
+    value.reset();
+    QString f;
+    bool quoted = false;
+    if (!take(f, quoted))
+        return false;
+    if (!quoted && f.isEmpty())
+        return true;
+    if (quoted)
+        f = f.trimmed();
+    double v = 0;
+    switch (parseNumber(f, v)) {
+    case 1: return fail(QStringLiteral("Type mismatch"), QStringLiteral("\"%1\" is not a number").arg(f));
+    case 2: return fail(QStringLiteral("Overflow"), QStringLiteral("\"%1\" is too large").arg(f));
+    default: value = v; return true;
     }
 }
 

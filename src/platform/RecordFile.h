@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 // Comma-separated record files in the classic BASIC "Write #" / "Input #"
 // layout:   "text",12.5,-3,#TRUE#<CR><LF>
@@ -26,6 +27,9 @@ public:
     void add(bool value);
     // A date literal: #yyyy-mm-dd hh:mm:ss#, the time left out at midnight.
     void add(const QDateTime& value);
+    // An empty field: a value that was not measured (nextNumberOrEmpty
+    // gives it back as none).
+    void addEmpty();
     // Ends the record with CR LF.
     void endRecord();
 
@@ -61,6 +65,9 @@ public:
     // the field is no number (an empty field included) and "Overflow" when it
     // is too large; the field is consumed either way.
     bool nextNumber(double& value);
+    // The same, but an empty unquoted field (a value that was not measured)
+    // reads as none instead of failing.
+    bool nextNumberOrEmpty(std::optional<double>& value);
     // A number rounded to a whole number (halves to even); "Overflow" outside
     // the int range.
     bool nextInt(int& value);
@@ -91,4 +98,5 @@ private:
     int m_fieldNo = 0;
     QString m_error;
     QString m_lastField;
+    bool m_afterComma = false;  // the last field ended at a comma: one more follows
 };

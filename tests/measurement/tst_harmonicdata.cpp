@@ -45,6 +45,7 @@ private slots:
     void dataFileOfAWindowState();
     void dataFileNumbersHaveSevenDigits();
     void dataFileCutShort();
+    void dataFileKeepsWhatWasNotMeasured();
     void extensionOnlyWithoutADot();
 
     void logColumns_data();
@@ -269,6 +270,38 @@ void TestHarmonicData::dataFileNumbersHaveSevenDigits()
     QCOMPARE(r.amplitude[0], 1.234568e+07f);
     QCOMPARE(r.phase[0], -0.1234568f);
     QCOMPARE(r.phase[1], 0.0001f);
+}
+
+// A THD or an order that did not come is an empty field, never 0, and
+// reads back as not measured (the last order's phase too, at the end of
+// the file); what came reads back as written.
+void TestHarmonicData::dataFileKeepsWhatWasNotMeasured()
+{
+    HarmonicFileData d;
+    d.header = {"03-03-2025 , 14:05:09", "Voltage phase A", 60};
+    d.currThd = 4.1f;
+    d.table.amplitude[1] = 230;
+    d.table.phase[1] = -90;
+    for (int k = 3; k <= 50; ++k)
+        d.table.amplitudeMissing[size_t(k)] = true;
+    d.table.phaseMissing[50] = true;
+    const QString text = harmonicFileText(d);
+    const QStringList lines = text.split("\r\n");
+    QCOMPARE(lines.mid(3, 4), (QStringList{",4.1", "0,0", "230,-90", "0,0"}));
+    QCOMPARE(lines.at(7), QString(",0"));
+    QCOMPARE(lines.at(54), QString(","));
+    const HarmonicFileRead r = readHarmonicText(text);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QVERIFY(r.thdRead);
+    QVERIFY(!r.voltThd);
+    QCOMPARE(*r.currThd, 4.1f);
+    QCOMPARE(r.entries, 51);
+    QCOMPARE(r.amplitude[1], 230.f);
+    QVERIFY(!r.amplitudeMissing[2]);
+    for (int k = 3; k <= 50; ++k)
+        QVERIFY2(r.amplitudeMissing[size_t(k)], qPrintable(QString::number(k)));
+    QVERIFY(!r.phaseMissing[49]);
+    QVERIFY(r.phaseMissing[50]);
 }
 
 void TestHarmonicData::dataFileCutShort()

@@ -61,7 +61,7 @@ private slots:
     void phaseFrame();
     void measuresOverTheLink();
     void shortReplyShowsEmptyCells();
-    void unreadableValuesShowZero();
+    void unreadableValuesAreBlank();
     void parameterAndPhaseChanges();
     void saveAndOpen();
     void commaWorkstation();
@@ -182,10 +182,11 @@ void TestHarmonicWindow::shortReplyShowsEmptyCells()
     QCOMPARE(w.Pego1->seriesValues(0).value(3), 0.0);
 }
 
-void TestHarmonicWindow::unreadableValuesShowZero()
+void TestHarmonicWindow::unreadableValuesAreBlank()
 {
-    // A field that holds no number, or none at all, reads 0 and is shown as
-    // a measured 0; the values after it keep their orders.
+    // A field that holds no number, or none at all, is no reading: it is
+    // shown blank, never as a measured 0; the values after it keep their
+    // orders.
     QVERIFY(fx->connect(false));
     setProgramDefaults();
     outputOn(*src);
@@ -199,11 +200,11 @@ void TestHarmonicWindow::unreadableValuesShowZero()
     src->overrideReply("fetc:arr:volt:harm:phas?", values.join(QLatin1Char(',')).toLatin1());
     frmHMeas w;
     w.cmdMeas_Click();
-    QCOMPARE(cell(w.grdEven, 0, 0), dec("0.000"));  // harmonic 2: empty field
-    QCOMPARE(cell(w.grdEven, 0, 1), dec("0.00"));
-    QCOMPARE(cell(w.grdOdd, 1, 0), dec("0.000"));   // harmonic 3: "abc"
+    QCOMPARE(cell(w.grdEven, 0, 0), QString());     // harmonic 2: empty field
+    QCOMPARE(cell(w.grdEven, 0, 1), QString());
+    QCOMPARE(cell(w.grdOdd, 1, 0), QString());      // harmonic 3: "abc"
     QCOMPARE(cell(w.grdEven, 1, 0), dec("4.000"));
-    QCOMPARE(cell(w.grdOdd, 2, 2), dec("0.00"));    // phase of 5: "x"
+    QCOMPARE(cell(w.grdOdd, 2, 2), QString());      // phase of 5: "x"
     QCOMPARE(cell(w.grdOdd, 2, 0), dec("5.000"));
     QCOMPARE(cell(w.grdEven, 24, 0), dec("50.000"));
 }

@@ -50,6 +50,7 @@ private slots:
     void errorsNameThePlace();
 
     void roundTrip();
+    void valuesNotMeasured();
     void openFile();
 
 private:
@@ -359,6 +360,42 @@ void TestRecordFile::errorsNameThePlace()
         QVERIFY(!r.nextNumber(v));
     QCOMPARE(r.error(), error);
     QVERIFY(r.atEnd() || !error.startsWith("Input past end"));
+}
+
+// A value that was not measured is an empty field, also the last of the
+// file, and reads back as none; a number reads as written. A reader that
+// wants a number still refuses the empty field.
+void TestRecordFile::valuesNotMeasured()
+{
+    RecordWriter w;
+    w.addEmpty();
+    w.add(2.5);
+    w.endRecord();
+    w.add(1.0);
+    w.addEmpty();
+    w.endRecord();
+    QCOMPARE(w.text(), QString(",2.5\r\n1,\r\n"));
+    RecordReader r(w.text());
+    std::optional<double> v = 7.0;
+    QVERIFY(r.nextNumberOrEmpty(v));
+    QVERIFY(!v);
+    QVERIFY(r.nextNumberOrEmpty(v));
+    QCOMPARE(v, std::optional<double>(2.5));
+    QVERIFY(r.nextNumberOrEmpty(v));
+    QCOMPARE(v, std::optional<double>(1.0));
+    QVERIFY2(r.nextNumberOrEmpty(v), qPrintable(r.error()));
+    QVERIFY(!v);
+    QVERIFY(r.atEnd());
+    QVERIFY(!r.nextNumberOrEmpty(v));
+    QVERIFY2(r.error().startsWith("Input past end of file"), qPrintable(r.error()));
+    RecordReader quoted("\"\",x");
+    QVERIFY(!quoted.nextNumberOrEmpty(v));
+    QVERIFY2(quoted.error().startsWith("Type mismatch"), qPrintable(quoted.error()));
+    RecordReader strict("1,\r\n");
+    double d = 0;
+    QVERIFY(strict.nextNumber(d));
+    QVERIFY(!strict.nextNumber(d));
+    QVERIFY2(strict.error().startsWith("Type mismatch"), qPrintable(strict.error()));
 }
 
 // What the writer writes the reader gives back unchanged.

@@ -48,6 +48,7 @@ tables::MeasDataRecord Ms704Readings::record() const
             r.phaseScalars[p][i] = phase[p][i];
         r.waveform[p] = wave[p];
         r.currentSpectrum[p] = harm[p];
+        r.currentMissingFrom[size_t(p)] = harmMissingFrom[size_t(p)];
     }
     r.normalise(Ms704MeasDataLayout());
     return r;
@@ -67,7 +68,7 @@ void Ms704Readings::setRecord(const tables::MeasDataRecord& in)
             phase[p][i] = r.phaseScalars[p][i];
         wave[p] = r.waveform[p];
         harm[p] = r.currentSpectrum[p];
-        harmOrders[p] = -1;
+        harmMissingFrom[size_t(p)] = r.currentMissingFrom[size_t(p)];
     }
 }
 
@@ -140,25 +141,25 @@ void Ms704Measurer::fetchHarmonics(int phase)
         h[1] = float(0.8 * i);
         for (int k = 2; k <= 50; ++k)
             h[k] = float(r() * (50 - k) * (k % 2 == 0 ? 0.001 : 0.01) * i);
-        m_r.harmOrders[phase] = -1;
+        m_r.harmMissingFrom[size_t(phase)] = -1;
         return;
     }
     const QString reply = Query(0, QStringLiteral("inst:nsel ") + QString::number(phase + 1) +
                                        QStringLiteral(";:fetc:arr:curr:harm?"), 1)
                               .left(kMaxHarmonicReply);
     const QStringList fields = reply.trimmed().split(QLatin1Char(','));
-    int orders = -1;
+    int missingFrom = -1;
     for (int k = 0; k < kMs704Harmonics; ++k) {
-        if (k >= fields.size() || fields.at(k).trimmed().isEmpty()) {
-            // The rest was not measured (order 0, never judged, stands for
-            // a reply that lacks even its first field).
-            orders = std::max(k - 1, 0);
+        // From a field that is not there, or holds no number, the rest was
+        // not measured: it stays empty in the file, never a measured 0.
+        const std::optional<double> v = k < fields.size() ? ReplyNumber(fields.at(k).trimmed()) : std::nullopt;
+        if (!v || !std::isfinite(*v) || std::fabs(*v) >= 1e30) {
+            missingFrom = k;
             break;
         }
-        const double v = numtext::leadingNumber(fields.at(k));
-        h[k] = std::isfinite(v) && std::fabs(v) < 1e30 ? float(v) : 0.0f;
+        h[k] = float(*v);
     }
-    m_r.harmOrders[phase] = orders;
+    m_r.harmMissingFrom[size_t(phase)] = missingFrom;
 }
 
 void Ms704Measurer::judge(bool threePhase)
@@ -198,9 +199,14 @@ void Ms704Measurer::judge(bool threePhase)
         thd << ReadingValue(m_r.phase[p][int(Ms704Scalar::Thd)]);
     m_r.distLimit = m_sel.limits.ithdText;
     const tables::Verdict v = tables::ThdVerdict(m_sel.limits, thd);
+    // A distortion asked for that did not come is not measured; one this
+    // window does not read (without the option) has no verdict to give.
+    const bool asked = gOptions[Option::Advanced];
     m_r.distResult = v == tables::Verdict::Pass   ? QStringLiteral("Pass")
                      : v == tables::Verdict::Fail ? QStringLiteral("Fail")
-                                                  : QString::fromLatin1(kNotAvailable);
+                     : v == tables::Verdict::NotMeasured && asked
+                         ? tables::VerdictText(tables::Verdict::NotMeasured)
+                         : QString::fromLatin1(kNotAvailable);
 }
 
 void Ms704Measurer::captureWaveforms(int phases, int blocks)
@@ -319,7 +325,8 @@ QVector<Ms704SpectrumRow> Ms704SpectrumRows(const Ms704Readings& r, int phase, c
 {
     QVector<Ms704SpectrumRow> rows;
     const QVector<float>& h = r.harm[qBound(0, phase, 2)];
-    const int measured = r.harmOrders[qBound(0, phase, 2)];
+    // Order 0 is never judged: a reply without order 1 measured none.
+    const int missingFrom = r.harmMissingFrom[size_t(qBound(0, phase, 2))];
     const double fundamental = h.value(1);
     for (int k = 1; k < kMs704Harmonics; ++k) {
         Ms704SpectrumRow row;
@@ -330,9 +337,9 @@ QVector<Ms704SpectrumRow> Ms704SpectrumRows(const Ms704Readings& r, int phase, c
         // such and not judged.
         const double limitValue = limit.value_or(0.0);
         row.limit = fmt(limitValue, "##0.00");
-        if (measured >= 0 && k > measured) {
+        if (missingFrom >= 0 && k >= std::max(missingFrom, 1)) {
             row.current = row.percent = QStringLiteral("n/m");
-            row.verdict = QString::fromLatin1(kNotAvailable);
+            row.verdict = QStringLiteral("n/m");
             rows << row;
             continue;
         }

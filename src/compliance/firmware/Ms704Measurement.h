@@ -33,7 +33,9 @@ struct Ms704Readings {
     std::array<std::array<QString, kMs704Scalars>, 3> phase;
     std::array<QVector<float>, 3> wave;  // tables::kWaveformValues each
     std::array<QVector<float>, 3> harm;  // 51 each
-    std::array<int, 3> harmOrders{-1, -1, -1};  // last order the reply carried; -1: all
+    // The first order each phase's reply did not carry (not measured, and
+    // none after it either); -1: every order came.
+    std::array<int, 3> harmMissingFrom{-1, -1, -1};
     int samplesPerChannel = 256;
 
     Ms704Readings();

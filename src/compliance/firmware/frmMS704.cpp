@@ -423,7 +423,7 @@ void frmMS704::cmdFileRead_Click()
     if (!r.waveform || !r.spectrum) {
         back.wave = m_readings.wave;
         back.harm = m_readings.harm;
-        back.harmOrders = m_readings.harmOrders;
+        back.harmMissingFrom = m_readings.harmMissingFrom;
     } else {
         // The stored waveform's split between voltage and current follows
         // the frequency it was taken at.

@@ -43,6 +43,47 @@ QString simulatedPeak(SimulatedPeak kind, bool dc, bool relayClosed, double limi
 // Indices of a phase's scalar texts (the data file's order).
 enum Field { Volt = 0, Curr = 1, Power = 2, Inrush = 3, PowerFactor = 4, CurrThd = 5, VoltThd = 6 };
 
+// The readings of one linked measurement that did not come, named for the
+// operator; empty when every reading came.
+QString MissingReadingsText(const EutReadings& r, int phases, bool dc, bool advanced, bool angleAsked)
+{
+    QStringList names;
+    if (!dc && r.data.totals[0] == kNotAvailable)
+        names << QStringLiteral("frequency");
+    for (int p = 0; p < phases; ++p) {
+        const QString phase = QStringLiteral("phase ") + QChar('A' + p) + QLatin1Char(' ');
+        const auto& f = r.data.phaseScalars[size_t(p)];
+        QList<QPair<int, QString>> asked{{Volt, QStringLiteral("voltage")},
+                                         {Curr, QStringLiteral("current")},
+                                         {Power, dc ? QStringLiteral("power") : QStringLiteral("apparent power")},
+                                         {Inrush, QStringLiteral("peak current")}};
+        if (!dc)
+            asked << QPair<int, QString>{PowerFactor, QStringLiteral("power factor")};
+        if (!dc && advanced)
+            asked << QPair<int, QString>{CurrThd, QStringLiteral("current THD")}
+                  << QPair<int, QString>{VoltThd, QStringLiteral("voltage THD")};
+        for (const auto& [field, name] : asked)
+            if (f[size_t(field)] == kNotAvailable)
+                names << phase + name;
+        if (dc || !advanced)
+            continue;
+        const auto spectrum = [&](int from, const QString& name) {
+            if (from == 0)
+                names << phase + name;
+            else if (from > 0)
+                names << phase + name + QStringLiteral(" from order ") + QString::number(from);
+        };
+        spectrum(r.data.currentMissingFrom[size_t(p)], QStringLiteral("current spectrum"));
+        spectrum(r.data.voltageMissingFrom[size_t(p)], QStringLiteral("voltage spectrum"));
+    }
+    if (angleAsked && !r.angleA)
+        names << QStringLiteral("phase A current angle");
+    if (names.isEmpty())
+        return {};
+    return QStringLiteral("No reading came of: ") + names.join(QStringLiteral(", ")) +
+           QStringLiteral("; what depends on it is not measured (n/m).");
+}
+
 }  // namespace
 
 QString ReadingText(const QString& reply, const QString& mask)
@@ -65,7 +106,7 @@ void JudgeThd(EutReadings& readings, const DistortionLimits& limits, int phases,
     for (int p = 0; p < std::clamp(phases, 1, 3); ++p)
         thd << (thdRead ? ReadingValue(readings.data.phaseScalars[size_t(p)][CurrThd]) : std::nullopt);
     readings.thd = ThdVerdict(limits, thd);
-    readings.data.totals[3] = limits.ithd ? limits.ithdText : kNotAvailable;
+    readings.data.totals[3] = limits.ithdShown();
     readings.data.totals[4] = VerdictText(readings.thd);
 }
 
@@ -96,10 +137,11 @@ void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double 
         readings.power.powerFactor = VerdictFromText(read.record.powerFactor[2]).value_or(Verdict::NoLimit);
     }
     if (read.spectrum) {
+        // The orders the file holds empty come back as not measured.
         readings.data.currentSpectrum = read.record.currentSpectrum;
         readings.data.voltageSpectrum = read.record.voltageSpectrum;
-        readings.currentOrders.fill(-1);
-        readings.voltageOrders.fill(-1);
+        readings.data.currentMissingFrom = read.record.currentMissingFrom;
+        readings.data.voltageMissingFrom = read.record.voltageMissingFrom;
     }
 }
 
@@ -179,7 +221,7 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
     phase = std::clamp(phase, 0, 2);
     const int entries = m_profile.data->spectrum.harmonics + 1;
     QVector<float>& values = current ? m_r.data.currentSpectrum[size_t(phase)] : m_r.data.voltageSpectrum[size_t(phase)];
-    int& measuredOrders = current ? m_r.currentOrders[size_t(phase)] : m_r.voltageOrders[size_t(phase)];
+    int& missingFrom = current ? m_r.data.currentMissingFrom[size_t(phase)] : m_r.data.voltageMissingFrom[size_t(phase)];
     if (values.size() != entries)
         values.resize(entries);
     if (!linked()) {
@@ -191,7 +233,7 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
             values[1] = float(0.8 * x);
         for (int h = 2; h < entries; ++h)
             values[h] = float(rnd() * (top - h) * (h % 2 == 0 ? 0.0001 : 0.0003) * x);
-        measuredOrders = -1;
+        missingFrom = -1;
         return true;
     }
     const QString reply = Query(0, "inst:nsel " + QString::number(phase + 1) +
@@ -199,9 +241,10 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
                                 1);
     if (reply.trimmed().isEmpty()) {
         // No reply: this acquisition measured no order of the spectrum. It
-        // reads 0 and is marked so, never the last spectrum that came.
+        // is marked so (its file fields stay empty), never the last
+        // spectrum that came.
         values.fill(0.0f);
-        measuredOrders = 0;
+        missingFrom = 0;
         return true;
     }
     meas::HarmonicReply parsed;
@@ -212,8 +255,8 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
         return false;
     }
     // Orders from the first the reply did not carry (an empty or unreadable
-    // field, or the end of a short reply) are not measured: they read 0 and
-    // are marked, never filled with the last value that came. A reply
+    // field, or the end of a short reply) are not measured: they are marked
+    // (and hold 0), never filled with the last value that came. A reply
     // without its first field measured no order at all (order 0, the DC
     // part, is never judged).
     int firstMissing = -1;
@@ -223,7 +266,7 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
             firstMissing = h;
         values[h] = firstMissing < 0 ? *parsed.values[size_t(h)] : 0.0f;
     }
-    measuredOrders = firstMissing < 0 ? -1 : std::max(firstMissing - 1, 0);
+    missingFrom = firstMissing;
     return true;
 }
 
@@ -286,6 +329,7 @@ QString EutAcquisition::lostMeasurement(const EutReadings& before)
 
 QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
 {
+    m_missing.clear();
     if (linked() && LinkIsDown())
         return lostMeasurement(m_r);
     const EutReadings before = m_r;
@@ -340,18 +384,18 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
 
     for (int p = 0; p < phases; ++p)
         measureScalars(p);
+    // A set the link did not carry to its end judges nothing and loads no
+    // limits: the window keeps showing the readings before with their own
+    // verdicts.
+    if (linked() && LinkIsDown())
+        return lostMeasurement(before);
 
-    // Total power, unbalance and power factor by the profile's rules.
+    // Total power, unbalance and power factor by the profile's rules, from
+    // the readings that came: a phase without one gives no total.
     PowerInputs in;
-    bool complete = true;
     for (int p = 0; p < 3; ++p) {
-        const std::optional<double> va = ReadingValue(m_r.data.phaseScalars[size_t(p)][Power]);
-        const std::optional<double> pf = ReadingValue(m_r.data.phaseScalars[size_t(p)][PowerFactor]);
-        if (p < phases && !va)
-            complete = false;
-        in.va[size_t(p)] = va.value_or(0.0);
-        in.pf[size_t(p)] = pf.value_or(0.0);
-        in.pfMeasured[size_t(p)] = pf.has_value();
+        in.va[size_t(p)] = ReadingValue(m_r.data.phaseScalars[size_t(p)][Power]);
+        in.pf[size_t(p)] = ReadingValue(m_r.data.phaseScalars[size_t(p)][PowerFactor]);
     }
     in.threePhase = threePhase;
     in.mode = gOutputMode;
@@ -360,27 +404,32 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     in.group = group;
     in.eutCategory = eutCategory;
     m_r.angleA.reset();
+    bool angleAsked = false;
     // Asked once, on demand.
-    in.angleA = [this] {
-        if (!m_r.angleA)
+    in.angleA = [this, &angleAsked] {
+        if (!angleAsked) {
+            angleAsked = true;
             m_r.angleA = QueryHarmonicPhase(0);
+        }
         return m_r.angleA;
     };
     const ProfileHooks defaultHooks;
     const ProfileHooks& hooks = m_profile.hooks ? *m_profile.hooks : defaultHooks;
     m_r.power = hooks.judgePower(prof, in);
+    if (linked() && LinkIsDown())
+        return lostMeasurement(before);
     if (!m_r.power.warning.isEmpty())
         say(m_r.power.warning);
     m_r.data.powerFactor = {m_r.power.leadLimitText, m_r.power.lagLimitText, VerdictText(m_r.power.powerFactor)};
     if (limitsAfterPower)
         limitsAfterPower();
     if (threePhase) {
-        m_r.data.totals[1] = complete ? fmt(m_r.power.totalVa, "####0.0") : kNotAvailable;
-        m_r.data.totals[2] = complete ? m_r.power.unbalanceText : kNotAvailable;
+        m_r.data.totals[1] = m_r.power.totalVa ? fmt(*m_r.power.totalVa, "####0.0") : kNotAvailable;
+        m_r.data.totals[2] = m_r.power.totalVa ? m_r.power.unbalanceText : kNotAvailable;
     } else {
         // One phase: its power is the total and there is no unbalance; a
         // three-phase measurement before must leave nothing of its own.
-        m_r.data.totals[1] = complete ? fmt(in.va[0], "####0.0") : kNotAvailable;
+        m_r.data.totals[1] = in.va[0] ? fmt(*in.va[0], "####0.0") : kNotAvailable;
         m_r.data.totals[2].clear();
     }
 
@@ -412,6 +461,11 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     }
     if (freqIndex >= 0 && freqIndex < frequencyMeasured.size())
         frequencyMeasured[freqIndex] = true;
+    // Once per measurement: which readings did not come, so an "n/a" or
+    // "n/m" on the page, in the file or in the report has its reason.
+    m_missing = linked() ? MissingReadingsText(m_r, phases, dc, advanced, angleAsked) : QString();
+    if (!m_missing.isEmpty())
+        say(m_missing);
     return captureError;
 }
 
@@ -436,6 +490,7 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
     if (m_view)
         m_view->setAcquiring(true, true);
     QString result;
+    QStringList missing;  // what did not come, by the entry it was measured at
     const bool sweep = SweepsFrequencies(prof, groupIndex);
     auto select = [&selectFrequency](int entry) { return selectFrequency ? selectFrequency(entry) : entry; };
     if (sweep) {
@@ -454,18 +509,23 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
             const QString e = acquireOnce(threePhase, selected);
             if (!e.isEmpty())
                 result = e;
+            if (!m_missing.isEmpty())
+                missing << prof.frequencyText(selected) + QStringLiteral(": ") + m_missing;
             if (stop || (linked() && LinkIsDown()))
                 break;
         }
     } else {
         say("Acquiring EUT Data at " + prof.frequencyText(currentIndex) + ", please wait...");
         result = acquireOnce(threePhase, currentIndex);
+        if (!m_missing.isEmpty())
+            missing << m_missing;
     }
     if (restore)
         restore(currentIndex);
     else
         select(currentIndex);
-    say(QStringLiteral("Data acquisition completed."));
+    say(QStringLiteral("Data acquisition completed.") +
+        (missing.isEmpty() ? QString() : QLatin1Char(' ') + missing.join(QLatin1Char(' '))));
     m_acquiring = false;
     m_abort = false;
     if (m_view)

@@ -23,15 +23,18 @@ namespace tables {
 struct EutReadings {
     // As the data file keeps it: the scalar texts as shown, the waveform
     // record of each phase (N volts, N amperes, older values after) and the
-    // spectra (index = order).
+    // spectra (index = order) with the first order of each that was not
+    // measured.
     MeasDataRecord data;
-    // The last order each phase's harmonic reply carried (-1: every order);
-    // the orders above it were not measured.
-    std::array<int, 3> currentOrders{-1, -1, -1};
-    std::array<int, 3> voltageOrders{-1, -1, -1};
     // A phase's spectra (the record's values) with the orders measured.
-    Spectrum current(int phase) const { return {data.currentSpectrum[size_t(phase)], currentOrders[size_t(phase)]}; }
-    Spectrum voltage(int phase) const { return {data.voltageSpectrum[size_t(phase)], voltageOrders[size_t(phase)]}; }
+    Spectrum current(int phase) const
+    {
+        return SpectrumOf(data.currentSpectrum[size_t(phase)], data.currentMissingFrom[size_t(phase)]);
+    }
+    Spectrum voltage(int phase) const
+    {
+        return SpectrumOf(data.voltageSpectrum[size_t(phase)], data.voltageMissingFrom[size_t(phase)]);
+    }
     int samplesPerChannel = 256;  // N of the last capture
     Verdict thd = Verdict::NoLimit;   // the current-distortion verdict
     PowerJudgement power;             // total VA, unbalance, power-factor limits
@@ -145,6 +148,8 @@ private:
     DistortionLimits m_limits;
     bool m_abort = false;
     bool m_acquiring = false;
+    QString m_missing;  // the readings the last measurement did not get, named
+
     // The last capture of each quantity (4096 samples each).
 };
 

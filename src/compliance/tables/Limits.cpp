@@ -42,9 +42,18 @@ double round2(double v)
 
 QString DistortionLimits::harmonicText(int order) const
 {
+    if (!unchosen.isEmpty())
+        return VerdictText(Verdict::NotMeasured);
     if (order < 1 || order >= harmonic.size() || !harmonic[order])
         return QStringLiteral("n/a");
     return numtext::formatMask(*harmonic[order], QStringLiteral("##0.00"), numtext::workstationDecimalChar());
+}
+
+QString DistortionLimits::ithdShown() const
+{
+    if (!unchosen.isEmpty())
+        return VerdictText(Verdict::NotMeasured);
+    return ithd ? ithdText : QStringLiteral("n/a");
 }
 
 DistortionLimits LoadDistortionLimits(const QString& path, const LimitsFileInfo& info,
@@ -101,6 +110,16 @@ std::optional<DistortionLimits> LimitsFor(const ProfileBinding& profile, const R
     const std::optional<LimitsSections> sections = profile.hooks->limitsTable(*profile.data, query);
     if (!sections)
         return std::nullopt;
+    if (!sections->unchosen.isEmpty()) {
+        // Nothing is read: no table's limits stand in for the one that
+        // could not be chosen.
+        DistortionLimits none;
+        none.fileFound = true;
+        none.harmonic.resize(qMax(0, profile.data->spectrum.harmonics) + 1);
+        none.ithdText = VerdictText(Verdict::NotMeasured);
+        none.unchosen = sections->unchosen;
+        return none;
+    }
     return LoadDistortionLimits(revision.limitsFile(), profile.data->limits, *sections,
                                 profile.data->spectrum.harmonics);
 }
@@ -129,7 +148,11 @@ std::optional<QVector<SpectrumRow>> SpectrumGrid(const Spectrum& current, const 
     const int hmax = BandwidthOrder(settings.layout, settings.threePhase, f);
     const bool fundamental = current.measured(1);
     const double i1 = current.at(1);
-    const double v1 = voltage.measured(1) ? voltage.at(1) : 0.0;
+    // The voltage distortion relaxes the limit only where its spectrum has
+    // one: a voltage harmonic that was not measured is no 0 %.
+    const bool relaxed = settings.layout.revisedLimit() && settings.layout.voltageSpectrum();
+    const bool v1Measured = voltage.measured(1);
+    const double v1 = v1Measured ? voltage.at(1) : 0.0;
     QVector<SpectrumRow> rows;
     rows.reserve(settings.rows);
     for (int r = 1; r <= settings.rows; ++r) {
@@ -152,14 +175,23 @@ std::optional<QVector<SpectrumRow>> SpectrumGrid(const Spectrum& current, const 
         }
         const double ir = current.at(r);
         row.current = numtext::formatMask(ir, QStringLiteral("#0.000"), dec);
-        const double c = (std::fabs(v1) != 0.0 && voltage.measured(r)) ? voltage.at(r) * 100.0 / v1 : 0.0;
+        const bool cMeasured = v1Measured && voltage.measured(r);
+        const double c = (cMeasured && std::fabs(v1) != 0.0) ? voltage.at(r) * 100.0 / v1 : 0.0;
         const double e = std::fabs(i1) != 0.0 ? ir * 100.0 / i1 : 0.0;
         row.percentFundamental = numtext::formatMask(e, QStringLiteral("#0.00"), dec);
         if (settings.layout.voltageSpectrum())
-            row.percentVoltage = numtext::formatMask(c, QStringLiteral("#0.00"), dec);
+            row.percentVoltage =
+                cMeasured ? numtext::formatMask(c, QStringLiteral("#0.00"), dec) : VerdictText(Verdict::NotMeasured);
         const std::optional<double> b = r < limits.harmonic.size() ? limits.harmonic[r] : std::nullopt;
         if (!b) {
-            row.verdict = Verdict::NoLimit;
+            row.verdict = limits.unchosen.isEmpty() ? Verdict::NoLimit : Verdict::NotMeasured;
+            rows.append(row);
+            continue;
+        }
+        if (relaxed && !cMeasured) {
+            // The revised limit needs the voltage harmonic.
+            row.revisedLimit = VerdictText(Verdict::NotMeasured);
+            row.verdict = Verdict::NotMeasured;
             rows.append(row);
             continue;
         }
@@ -197,6 +229,8 @@ QStringList SpectrumGridCells(const SpectrumRow& row, const SpectrumLayout& layo
 
 Verdict ThdVerdict(const DistortionLimits& limits, const QVector<std::optional<double>>& phaseThd)
 {
+    if (!limits.unchosen.isEmpty())
+        return Verdict::NotMeasured;
     if (!limits.ithd)
         return Verdict::NoLimit;
     bool missing = phaseThd.isEmpty();

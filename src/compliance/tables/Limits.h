@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <algorithm>
 #include <optional>
 
 // Distortion limits of a test library and the verdicts judged against them.
@@ -24,9 +25,17 @@ struct DistortionLimits {
     QStringList problems;
     // No file, read as its defaults (LimitsFileInfo::missingReadsDefaults).
     bool defaulted = false;
+    // Why no table could be chosen (a reading the choice hangs on did not
+    // come); set, every limit is absent and every verdict over them is
+    // not measured ("n/m"), never judged against another table's.
+    QString unchosen;
 
-    // "##0.00" text of order k's limit; "n/a" when there is none.
+    // "##0.00" text of order k's limit; "n/a" when there is none, "n/m"
+    // when no table could be chosen.
     QString harmonicText(int order) const;
+    // The total-distortion limit as shown: the file's text, "n/a" without
+    // one, "n/m" when no table could be chosen.
+    QString ithdShown() const;
 };
 
 // Reads the limits of the given sections. A missing file leaves every limit
@@ -65,6 +74,13 @@ struct Spectrum {
     }
     float at(int order) const { return order >= 0 && order < values.size() ? values[order] : 0.0f; }
 };
+// A stored spectrum whose orders from missingFrom on were not measured
+// (-1: every order was). Order 0, the DC part, is never judged: a spectrum
+// that lacks order 1 measured no order at all.
+inline Spectrum SpectrumOf(const QVector<float>& values, int missingFrom)
+{
+    return {values, missingFrom < 0 ? -1 : std::max(missingFrom - 1, 0)};
+}
 
 // One row of a phase's spectrum grid.
 struct SpectrumRow {
@@ -105,7 +121,8 @@ QStringList SpectrumGridCells(const SpectrumRow& row, const SpectrumLayout& layo
 
 // The total-distortion verdict of the phases judged (phase A only, or A-C):
 // NoLimit without a usable limit, Fail when a phase's distortion is above it,
-// NotMeasured when a judged phase has no reading.
+// NotMeasured when a judged phase has no reading or no table could be
+// chosen.
 Verdict ThdVerdict(const DistortionLimits& limits, const QVector<std::optional<double>>& phaseThd);
 
 // The power-factor verdict of the phases judged: the size of each power

@@ -33,11 +33,16 @@ void textRecord(QByteArray& out, const QStringList& texts)
     out += "\r\n";
 }
 
-void numberRecord(QByteArray& out, const QVector<float>& values, int count, numtext::LeadingZero zero)
+// A record of numbers; from missingFrom on (when it is 0 or more) the
+// values were not measured and their fields stay empty.
+void numberRecord(QByteArray& out, const QVector<float>& values, int count, numtext::LeadingZero zero,
+                  int missingFrom = -1)
 {
     for (int i = 0; i < count; ++i) {
         if (i)
             out += ',';
+        if (missingFrom >= 0 && i >= missingFrom)
+            continue;
         out += numtext::generalText(i < values.size() ? values[i] : 0.0f, zero).toLatin1();
     }
     out += "\r\n";
@@ -106,11 +111,16 @@ public:
         out = QString::fromLatin1(m_fields[m_at++]);
         return true;
     }
-    // 1 read, 0 end of file, -1 not a number.
-    int number(float& out)
+    // 1 read, 0 end of file, -1 not a number; with emptyIsMissing, 2 for an
+    // empty field (a value that was not measured).
+    int number(float& out, bool emptyIsMissing = false)
     {
         if (m_at >= m_fields.size())
             return 0;
+        if (emptyIsMissing && m_fields[m_at].isEmpty()) {
+            ++m_at;
+            return 2;
+        }
         bool ok = false;
         const double v = m_fields[m_at++].toDouble(&ok);
         if (!ok || !std::isfinite(v) || std::fabs(v) > 3.4e38)
@@ -188,10 +198,12 @@ QByteArray MeasDataText(const MeasDataRecord& record, const MeasDataLayout& layo
     }
     for (int p = 0; p < 3; ++p) {
         textRecord(out, {QStringLiteral("Phase %1 Current Spectrum Data").arg(QLatin1String(kPhase[p]))});
-        numberRecord(out, record.currentSpectrum[p], layout.spectrumEntries, layout.leadingZero);
+        numberRecord(out, record.currentSpectrum[p], layout.spectrumEntries, layout.leadingZero,
+                     record.currentMissingFrom[size_t(p)]);
         if (layout.voltageSpectrum) {
             textRecord(out, {QStringLiteral("Phase %1 Voltage Spectrum Data").arg(QLatin1String(kPhase[p]))});
-            numberRecord(out, record.voltageSpectrum[p], layout.spectrumEntries, layout.leadingZero);
+            numberRecord(out, record.voltageSpectrum[p], layout.spectrumEntries, layout.leadingZero,
+                         record.voltageMissingFrom[size_t(p)]);
         }
     }
     if (layout.powerFactor) {
@@ -285,35 +297,48 @@ MeasDataRead ParseMeasData(const QByteArray& bytes, const MeasDataLayout& layout
     res.record.waveform = wave;
     res.waveform = true;
 
-    // Spectrum block.
+    // Spectrum block: an empty field is an order that was not measured, and
+    // so is every order after it.
     std::array<QVector<float>, 3> cur = res.record.currentSpectrum;
     std::array<QVector<float>, 3> volt = res.record.voltageSpectrum;
+    std::array<int, 3> curMissing{-1, -1, -1};
+    std::array<int, 3> voltMissing{-1, -1, -1};
+    auto spectrum = [&](QVector<float>& values, int& missingFrom, const QString& where) -> bool {
+        if (!in.text(discard)) {
+            early(where);
+            return false;
+        }
+        for (int i = 0; i < layout.spectrumEntries; ++i) {
+            const int r = in.number(values[i], true);
+            if (r == 0) {
+                early(where);
+                return false;
+            }
+            if (r < 0) {
+                notNumber(where, i);
+                return false;
+            }
+            if (r == 2 || missingFrom >= 0) {
+                values[i] = 0.0f;
+                if (missingFrom < 0)
+                    missingFrom = i;
+            }
+        }
+        return true;
+    };
     for (int p = 0; p < 3; ++p) {
-        const QString whereI = QStringLiteral("the current spectrum of phase %1").arg(QLatin1String(kPhase[p]));
-        if (!in.text(discard))
-            return early(whereI);
-        for (int i = 0; i < layout.spectrumEntries; ++i) {
-            const int r = in.number(cur[p][i]);
-            if (r == 0)
-                return early(whereI);
-            if (r < 0)
-                return notNumber(whereI, i);
-        }
-        if (!layout.voltageSpectrum)
-            continue;
-        const QString whereV = QStringLiteral("the voltage spectrum of phase %1").arg(QLatin1String(kPhase[p]));
-        if (!in.text(discard))
-            return early(whereV);
-        for (int i = 0; i < layout.spectrumEntries; ++i) {
-            const int r = in.number(volt[p][i]);
-            if (r == 0)
-                return early(whereV);
-            if (r < 0)
-                return notNumber(whereV, i);
-        }
+        if (!spectrum(cur[p], curMissing[size_t(p)],
+                      QStringLiteral("the current spectrum of phase %1").arg(QLatin1String(kPhase[p]))))
+            return res;
+        if (layout.voltageSpectrum &&
+            !spectrum(volt[p], voltMissing[size_t(p)],
+                      QStringLiteral("the voltage spectrum of phase %1").arg(QLatin1String(kPhase[p]))))
+            return res;
     }
     res.record.currentSpectrum = cur;
     res.record.voltageSpectrum = volt;
+    res.record.currentMissingFrom = curMissing;
+    res.record.voltageMissingFrom = voltMissing;
     res.spectrum = true;
     if (!layout.powerFactor)
         return res;

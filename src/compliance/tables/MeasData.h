@@ -43,6 +43,12 @@ struct MeasDataRecord {
     std::array<QVector<float>, 3> waveform;         // kWaveformValues each
     std::array<QVector<float>, 3> currentSpectrum;  // spectrumEntries each
     std::array<QVector<float>, 3> voltageSpectrum;
+    // The first order of each phase's spectrum that was not measured (the
+    // reply did not come, or stopped short); -1: every order was. The
+    // orders from it on have no value: the file holds them as empty fields
+    // and a read gives them back as not measured, never as a measured 0.
+    std::array<int, 3> currentMissingFrom{-1, -1, -1};
+    std::array<int, 3> voltageMissingFrom{-1, -1, -1};
     // Power-factor lead limit, lag limit and verdict (as shown).
     std::array<QString, 3> powerFactor;
 
@@ -86,7 +92,8 @@ struct MeasDataRead {
 };
 
 // Reads a file field by field (line breaks count as separators). A file
-// that ends early or holds a non-numeric value is reported in error.
+// that ends early or holds a non-numeric value is reported in error; an
+// empty spectrum field is an order that was not measured.
 MeasDataRead ReadMeasDataFile(const QString& path, const MeasDataLayout& layout, MeasBlocks blocks);
 MeasDataRead ParseMeasData(const QByteArray& bytes, const MeasDataLayout& layout, MeasBlocks blocks);
 

@@ -23,8 +23,10 @@ std::optional<LimitsSections> ProfileHooks::limitsTable(const TestTableProfile& 
 PowerJudgement ProfileHooks::judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const
 {
     PowerJudgement j;
-    // The total is the sum of the three phase fields, as the window shows them.
-    j.totalVa = in.va[0] + in.va[1] + in.va[2];
+    // The total is the sum of the three phase fields, as the window shows
+    // them; a field without a reading leaves no total.
+    if (in.va[0] && in.va[1] && in.va[2])
+        j.totalVa = *in.va[0] + *in.va[1] + *in.va[2];
     // No unbalance or power-factor limits in the engine's own rules.
     return j;
 }
@@ -88,17 +90,43 @@ RangeExtras PhaseAngleHooks::rangeExtras(const TestTableProfile& profile, const 
 
 namespace tables {
 
-PhasePowers PhasePowersOf(const PowerInputs& in)
+std::optional<PhasePowers> PhasePowersOf(const PowerInputs& in)
 {
     PhasePowers out;
-    out.largest = out.smallest = in.va[0];
     for (int p = 0; p < (in.threePhase ? 3 : 1); ++p) {
-        const double va = in.va[size_t(p)];
-        out.total += va;
-        out.largest = std::max(out.largest, va);
-        out.smallest = std::min(out.smallest, va);
+        const std::optional<double> va = in.va[size_t(p)];
+        if (!va || !std::isfinite(*va))
+            return std::nullopt;
+        out.total += *va;
+        out.largest = p == 0 ? *va : std::max(out.largest, *va);
+        out.smallest = p == 0 ? *va : std::min(out.smallest, *va);
     }
     return out;
+}
+
+PowerJudgement PowerWithoutTotal(const PowerInputs& in)
+{
+    PowerJudgement j;
+    if (in.threePhase) {
+        j.unbalanceText = VerdictText(Verdict::NoLimit);
+        j.unbalance = Verdict::NotMeasured;
+    }
+    if (in.mode != OutputMode::Dc)
+        j.powerFactor = Verdict::NotMeasured;
+    return j;
+}
+
+std::optional<double> LowestPowerFactor(const PowerInputs& in)
+{
+    std::optional<double> lowest;
+    for (int p = 0; p < (in.threePhase ? 3 : 1); ++p) {
+        const std::optional<double> pf = in.pf[size_t(p)];
+        if (!pf || !std::isfinite(*pf))
+            return std::nullopt;
+        if (!lowest || std::fabs(*pf) < std::fabs(*lowest))
+            lowest = *pf;
+    }
+    return lowest;
 }
 
 QString UnbalanceText(const PhasePowers& powers)
@@ -119,14 +147,11 @@ QString PowerFactorLimitText(double limit)
 
 Verdict PowerFactorByAngle(const PowerInputs& in, double leadLimit, double lagLimit)
 {
-    const int phases = in.threePhase ? 3 : 1;
     // A phase without a reading is never judged as a power factor of 0.
-    for (int p = 0; p < phases; ++p)
-        if (!in.pfMeasured[size_t(p)])
-            return Verdict::NotMeasured;
-    double smallest = std::fabs(in.pf[0]);
-    for (int p = 1; p < phases; ++p)
-        smallest = std::min(smallest, std::fabs(in.pf[size_t(p)]));
+    const std::optional<double> lowest = LowestPowerFactor(in);
+    if (!lowest)
+        return Verdict::NotMeasured;
+    const double smallest = std::fabs(*lowest);
     auto against = [smallest](double limit) { return smallest < std::fabs(limit) ? Verdict::Fail : Verdict::Pass; };
     const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;
     if (angle)

@@ -41,19 +41,25 @@ struct LimitsQuery {
     bool threePhase = false;
     int group = 0;
     int operatorTable = 0;  // a profile's own table choice, when it has one
-    double totalVa = 0.0;
+    // The total apparent power of the measurement; nullopt when a phase's
+    // reading did not come.
+    std::optional<double> totalVa;
 };
 
 // Section names of the limits file.
 struct LimitsSections {
     QString ithd;       // section holding the total-distortion key
     QString harmonics;  // section holding the per-order keys
+    // Set when the table hangs on a reading that did not come: no table is
+    // chosen, and what would be judged against it is not measured.
+    QString unchosen;
 };
 
+// The readings of one measurement the power verdicts are judged from; a
+// reading that did not come is nullopt.
 struct PowerInputs {
-    std::array<double, 3> va{};   // apparent power per phase
-    std::array<double, 3> pf{};   // power factor per phase, signed as measured
-    std::array<bool, 3> pfMeasured{true, true, true};  // false: the source gave no power factor
+    std::array<std::optional<double>, 3> va{};  // apparent power per phase
+    std::array<std::optional<double>, 3> pf{};  // power factor per phase, signed as measured
     bool threePhase = false;
     OutputMode mode = OutputMode::Ac;
     double frequency = 0.0;
@@ -66,7 +72,7 @@ struct PowerInputs {
 };
 
 struct PowerJudgement {
-    double totalVa = 0.0;
+    std::optional<double> totalVa;  // nullopt: a phase's apparent power did not come
     QString unbalanceText = QStringLiteral("-- %");
     Verdict unbalance = Verdict::NoLimit;
     QString leadLimitText = QStringLiteral("n/a");
@@ -142,7 +148,17 @@ struct PhasePowers {
     double smallest = 0.0;
     double spread() const { return largest - smallest; }
 };
-PhasePowers PhasePowersOf(const PowerInputs& in);
+// nullopt when a judged phase's apparent power did not come: no total is
+// made of the others.
+std::optional<PhasePowers> PhasePowersOf(const PowerInputs& in);
+// The judgement of a measurement without its total power: no unbalance
+// (three phases) and, in AC, no power-factor limit chosen from the total
+// and no verdict over them: "n/a" limits and "n/m" verdicts.
+PowerJudgement PowerWithoutTotal(const PowerInputs& in);
+// The power factor furthest from unity among the phases judged, signed as
+// measured; nullopt when a judged phase's power factor did not come (or is
+// no number).
+std::optional<double> LowestPowerFactor(const PowerInputs& in);
 // The unbalance read-out: the spread in percent of the total, "#0.00 %"
 // (0 without a total).
 QString UnbalanceText(const PhasePowers& powers);

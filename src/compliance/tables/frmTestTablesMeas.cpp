@@ -303,7 +303,7 @@ void frmTestTables::reloadLimits(LimitsTrigger trigger)
 void frmTestTables::showLimits()
 {
     txtCDistLimit->setText(m_limits.ithd ? numtext::inNotation(m_limits.ithdText, DisplayDecimalChar())
-                                          : QStringLiteral("n/a"));
+                                          : m_limits.ithdShown());
     for (int p = 0; p < 3; ++p)
         Display_Spectrum_Grid(p);
     // A verdict on screen always stands beside the limit it was judged

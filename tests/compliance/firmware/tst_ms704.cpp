@@ -568,15 +568,15 @@ void TestMs704::shortHarmonicReplyAndBlockBounds()
     Ms704Measurer m(s, r);
     m.reportsFolder = fx.dir.path();
     QCOMPARE(m.acquire(false), QString());
-    QCOMPARE(r.harmOrders[0], 9);  // orders 10 to 50 were not measured
+    QCOMPARE(r.harmMissingFrom[0], 10);  // orders 10 to 50 were not measured
     const QVector<Ms704SpectrumRow> rows = Ms704SpectrumRows(r, 0, s.limits, 400.0);
     QCOMPARE(rows.at(9).order, 10);
     QCOMPARE(rows.at(9).current, QString("n/m"));
-    QCOMPARE(rows.at(9).verdict, QString("n/a"));
+    QCOMPARE(rows.at(9).verdict, QString("n/m"));
     // A reply without its first field measured no harmonic at all.
     fx.src->overrideReply("fetc:arr:curr:harm?", ",4.0,0.3");
     QCOMPARE(m.acquire(false), QString());
-    QCOMPARE(r.harmOrders[0], 0);
+    QCOMPARE(r.harmMissingFrom[0], 0);
     QCOMPARE(Ms704SpectrumRows(r, 0, s.limits, 400.0).at(0).current, QString("n/m"));
     fx.src->clearOverrides();
 

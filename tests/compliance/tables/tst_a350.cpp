@@ -4,6 +4,7 @@
 // test-frequency handler, the data file's sample count, the sample
 // library's waveforms, and whole command transcripts of runs and of one
 // measurement set against the emulated source.
+#include "PowerReadings.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include "transients/ListFixture.h"
 #include <compliance/tables/EutAcquisition.h>
@@ -210,7 +211,8 @@ void TestA350::limitCurves()
     in.pf = {1, 1, 1};
     in.angleA = [] { return std::optional<double>(10.0); };
     const PowerJudgement j = A350PowerJudgement(in);
-    QVERIFY2(std::fabs(j.totalVa - va) < 1e-9, qPrintable(QString::number(j.totalVa)));
+    QVERIFY(j.totalVa);
+    QVERIFY2(std::fabs(*j.totalVa - va) < 1e-9, qPrintable(QString::number(*j.totalVa)));
     QCOMPARE(j.leadLimitText, PowerFactorLimitText(lead));
     QCOMPARE(j.lagLimitText, PowerFactorLimitText(lag));
     QVERIFY2(std::fabs(A350UnbalanceLimit(va) - unbalance) < 5e-3,
@@ -262,6 +264,9 @@ void TestA350::powerVerdicts_data()
                                              << 1200.0 << "0.00 %" << P << "0.95" << "-0.75" << P << false;
     QTest::newRow("3ph DC: unbalance of the watts only") << true << true << Power{{300, 250, 100}, {}} << 10.0 << 650.0
                                                          << "30.77 %" << F << "n/a" << "n/a" << N << false;
+    // No VA of phase A: no total to take the limits from, nothing judged.
+    QTest::newRow("3ph phase A's VA not measured") << true << false << Power{{nan, 250, 250}, {0.93, 0.93, 0.93}}
+                                                   << -10.0 << nan << "n/a" << M << "n/a" << "n/a" << M << false;
     // No power-factor reading of phase C: not judged, told, never a pass.
     QTest::newRow("3ph no reading of C") << true << false << Power{{400, 400, 400}, {0.99, 0.99, 0}, {true, true, false}}
                                          << 10.0 << 1200.0 << "0.00 %" << P << "0.95" << "-0.75" << M << true;
@@ -280,9 +285,11 @@ void TestA350::powerVerdicts()
     QFETCH(double, angle);
     QFETCH(bool, warned);
     PowerInputs p;
-    p.va = in.va;
-    p.pf = in.pf;
-    p.pfMeasured = in.measured;
+    p.va = ReadingsOrNone(in.va);
+    p.pf = ReadingsOrNone(in.pf);
+    for (size_t k = 0; k < 3; ++k)
+        if (!in.measured[k])
+            p.pf[k].reset();
     p.threePhase = three;
     p.mode = dc ? OutputMode::Dc : OutputMode::Ac;
     p.frequency = 400;
@@ -292,7 +299,7 @@ void TestA350::powerVerdicts()
         return std::isnan(angle) ? std::nullopt : std::optional<double>(angle);
     };
     const PowerJudgement j = A350Hooks().judgePower(A350Profile(), p);
-    QTEST(j.totalVa, "total");
+    QTEST(ValueOrNan(j.totalVa), "total");
     QTEST(j.unbalanceText, "unbalance");
     QTEST(j.unbalance, "unbalanceVerdict");
     QTEST(j.leadLimitText, "lead");

@@ -150,7 +150,8 @@ private slots:
 
         // The simulated phases at a power factor of 0.87 and a lagging current.
         const EutReadings& r = w->readings();
-        const double total = r.power.totalVa;
+        QVERIFY(r.power.totalVa);
+        const double total = *r.power.totalVa;
         QVERIFY(total > 600.0);
         QCOMPARE(r.data.totals[1], QString::number(total, 'f', 1));
         QCOMPARE(r.power.unbalance, Verdict::Pass);
@@ -384,7 +385,7 @@ private slots:
         QCOMPARE(w.statusBar()->currentMessage(), QString("Data acquisition completed."));
         QCOMPARE(w.findChild<QComboBox*>("cmbTestFrequency")->currentText(), QString("360_Hz"));
         // Single phase: the power-factor limits of phase A's own power.
-        QVERIFY(w.readings().power.totalVa > 600.0);
+        QVERIFY(w.readings().power.totalVa.value_or(0.0) > 600.0);
         QCOMPARE(w.readings().power.leadLimitText, QString("0.95"));
         ShootTableWindow(w, 2, 3, "frmABD_A350Tables-svf-spectrum");
         dlg.inputs.push_back(QString("svf_sweep"));

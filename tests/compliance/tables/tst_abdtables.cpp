@@ -3,6 +3,7 @@
 // opening on the output it finds, and golden transcripts against the
 // emulated source (a linked run with the high-frequency correction, Table
 // C's frequency sweep, an abort while a status query waits).
+#include "PowerReadings.h"
 #include "TableTestHelpers.h"
 #include <compliance/tables/TableSettings.h>
 #include "transients/ListFixture.h"
@@ -319,6 +320,11 @@ void TestAbdTables::powerVerdicts_data()
                                                       << "-- %" << none << "0.42" << "-0.37" << fail;
     QTest::newRow("3ph a phase without reading") << ac << true << L{40, 30, 30} << L{0.9, nan, 0.95} << 100.0
                                                  << "-- %" << none << "0.42" << "-0.37" << nm;
+    // A phase's VA that did not come: no total, no limits from it, nothing judged.
+    QTest::newRow("3ph phase A's VA not measured") << ac << true << L{nan, 250, 250} << L{0.93, 0.93, 0.93} << nan
+                                                   << "n/a" << nm << "n/a" << "n/a" << nm;
+    QTest::newRow("1ph VA not measured") << ac << false << L{nan, 0, 0} << L{0.95, 0, 0} << nan << "-- %" << none
+                                         << "n/a" << "n/a" << nm;
     // DC: no power-factor limits; the unbalance is still formed.
     QTest::newRow("DC three outputs") << dc << true << L{300, 100, 100} << L{0, 0, 0} << 500.0 << "40.00 %" << fail
                                       << "n/a" << "n/a" << none;
@@ -333,11 +339,8 @@ void TestAbdTables::powerVerdicts()
     QFETCH(QList<double>, va);
     QFETCH(QList<double>, pf);
     PowerInputs in;
-    for (int p = 0; p < 3; ++p) {
-        in.va[size_t(p)] = va.at(p);
-        in.pfMeasured[size_t(p)] = !std::isnan(pf.at(p));
-        in.pf[size_t(p)] = !in.pfMeasured[size_t(p)] ? 0.0 : pf.at(p);
-    }
+    in.va = ReadingsOrNone(va);
+    in.pf = ReadingsOrNone(pf);
     in.threePhase = three;
     in.mode = OutputMode(mode);
     bool angleAsked = false;
@@ -346,7 +349,7 @@ void TestAbdTables::powerVerdicts()
         return std::optional<double>(30.0);
     };
     const PowerJudgement j = AbdHooks().judgePower(abd(), in);
-    QTEST(j.totalVa, "total");
+    QTEST(ValueOrNan(j.totalVa), "total");
     QTEST(j.unbalanceText, "unbalanceText");
     QTEST(int(j.unbalance), "unbalance");
     QTEST(j.leadLimitText, "leadText");

@@ -4,6 +4,7 @@
 // sample library's waveform files, and whole command transcripts of a
 // linked three-phase run, a DC run and a run the source refuses, against
 // the emulated source.
+#include "PowerReadings.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/TableSettings.h>
 #include "transients/ListFixture.h"
@@ -179,6 +180,19 @@ void TestAmd24Profile::powerVerdicts_data()
                                             << Verdict::Fail << "n/a" << "n/a" << Verdict::NoLimit;
     QTest::newRow("no angle: not judged") << false << false << Power{{100, 0, 0}, {0.96, 0, 0}} << nan << 100.0
                                           << "-- %" << Verdict::NoLimit << "0.55" << "-0.46" << Verdict::NotMeasured;
+    // Three phases at 250 VA, 0.93 leading: 750 VA takes 0.95 and fails.
+    // Without phase A's VA there is no total: the 500 VA of the two others
+    // would take 0.91 and pass. No limit is chosen and nothing is judged.
+    QTest::newRow("3ph 750 VA, 0.93 leading fails") << true << false << Power{{250, 250, 250}, {0.93, 0.93, 0.93}}
+                                                    << -10.0 << 750.0 << "0.00 %" << Verdict::Pass << "0.95" << "-0.75"
+                                                    << Verdict::Fail;
+    QTest::newRow("3ph phase A's VA not measured") << true << false << Power{{nan, 250, 250}, {0.93, 0.93, 0.93}}
+                                                   << -10.0 << nan << "n/a" << Verdict::NotMeasured << "n/a" << "n/a"
+                                                   << Verdict::NotMeasured;
+    QTest::newRow("1ph VA not measured") << false << false << Power{{nan, 0, 0}, {0.96, 0, 0}} << 30.0 << nan << "-- %"
+                                         << Verdict::NoLimit << "n/a" << "n/a" << Verdict::NotMeasured;
+    QTest::newRow("3ph DC, phase C not measured") << true << true << Power{{300, 200, nan}, {}} << 30.0 << nan << "n/a"
+                                                  << Verdict::NotMeasured << "n/a" << "n/a" << Verdict::NoLimit;
 }
 
 void TestAmd24Profile::powerVerdicts()
@@ -188,8 +202,8 @@ void TestAmd24Profile::powerVerdicts()
     QFETCH(Power, in);
     QFETCH(double, angle);
     PowerInputs p;
-    p.va = in.va;
-    p.pf = in.pf;
+    p.va = ReadingsOrNone(in.va);
+    p.pf = ReadingsOrNone(in.pf);
     p.threePhase = three;
     p.mode = dc ? OutputMode::Dc : OutputMode::Ac;
     p.frequency = 400;
@@ -199,13 +213,14 @@ void TestAmd24Profile::powerVerdicts()
         return std::isnan(angle) ? std::nullopt : std::optional<double>(angle);
     };
     const PowerJudgement j = Amd24Hooks().judgePower(Amd24Profile(), p);
-    QTEST(j.totalVa, "total");
+    QTEST(ValueOrNan(j.totalVa), "total");
     QTEST(j.unbalanceText, "unbalance");
     QTEST(j.unbalance, "unbalanceVerdict");
     QTEST(j.leadLimitText, "lead");
     QTEST(j.lagLimitText, "lag");
     QTEST(j.powerFactor, "pf");
-    QCOMPARE(asked, dc ? 0 : 1);  // the angle is asked only where a verdict needs it
+    // The angle is asked only where a verdict needs it (none without a total).
+    QCOMPARE(asked, dc || !j.totalVa ? 0 : 1);
 }
 
 void TestAmd24Profile::limitsTables_data()
@@ -269,8 +284,8 @@ void TestAmd24Profile::limitsReadWithPointInEveryLocale()
                                                     Amd24Profile().limits,
                                                     {QStringLiteral("TABLE_A.4"), QStringLiteral("TABLE_A.4")}, 50);
     PowerInputs in;
-    in.va = {100, 0, 0};
-    in.pf = {0.96, 0, 0};
+    in.va = {100.0, std::nullopt, std::nullopt};
+    in.pf = {0.96, std::nullopt, std::nullopt};
     in.angleA = [] { return std::optional<double>(30.0); };
     const PowerJudgement j = Amd24Hooks().judgePower(Amd24Profile(), in);
     QLocale::setDefault(before);

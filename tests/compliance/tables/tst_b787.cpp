@@ -1,6 +1,7 @@
 // The B787 profile of the test-table engine: its groups by revision, its
 // limit curves and power verdicts, its test frequencies and durations, and
 // its runs against the emulated source as whole transcripts.
+#include "PowerReadings.h"
 #include "transients/ListFixture.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/EutAcquisition.h>
@@ -67,8 +68,8 @@ Judged judge(bool threePhase, OutputMode mode, double f, std::array<double, 3> v
     in.threePhase = threePhase;
     in.mode = mode;
     in.frequency = f;
-    in.va = va;
-    in.pf = pf;
+    in.va = ReadingsOrNone(va);
+    in.pf = ReadingsOrNone(pf);
     in.angleA = [&out, angle] {
         ++out.angleQueries;
         return angle;
@@ -278,6 +279,11 @@ void TestB787::powerVerdicts_data()
                                          << nan << "3000" << "0.00 %" << pass << "0.98" << "0.70" << pass;
     QTest::newRow("lag 0.50 at 430 Hz") << true << false << 430.0 << L{1000, 1000, 1000} << L{0.55, 0.8, 0.8} << 20.0
                                         << "3000" << "0.00 %" << pass << "0.98" << "0.50" << pass;
+    // Phase A's VA did not come: no total and no unbalance; the
+    // power-factor limits follow the frequency and are still judged.
+    QTest::newRow("3ph phase A's VA not measured") << true << false << 600.0 << L{nan, 1000, 1000} << L{0.99, 0.99, 0.985}
+                                                   << 10.0 << "n/a" << "n/a" << int(Verdict::NotMeasured) << "0.98"
+                                                   << "0.70" << pass;
     // Single phase: phase A alone, no unbalance; stale B and C are not read.
     QTest::newRow("single phase") << false << false << 800.0 << L{700, 9000, 0} << L{0.9, 0.1, 0.1} << 10.0 << "700"
                                   << "-- %" << none << "0.98" << "0.70" << pass;
@@ -302,7 +308,7 @@ void TestB787::powerVerdicts()
     QFETCH(int, pfVerdict);
     const std::optional<double> a = std::isnan(angle) ? std::nullopt : std::optional<double>(angle);
     const Judged r = judge(three, dc ? OutputMode::Dc : OutputMode::Ac, f, {va[0], va[1], va[2]}, {pf[0], pf[1], pf[2]}, a);
-    QCOMPARE(QString::number(r.j.totalVa), total);
+    QCOMPARE(r.j.totalVa ? QString::number(*r.j.totalVa) : QString("n/a"), total);
     QCOMPARE(r.j.unbalanceText, unbalance);
     QCOMPARE(int(r.j.unbalance), unbalanceVerdict);
     QCOMPARE(r.j.leadLimitText, lead);
@@ -493,7 +499,7 @@ void TestB787::measurementOnEmulatedSource()
     QCOMPARE(log.last(), QString("inst:coup all"));
 
     for (int p = 0; p < 3; ++p) {
-        QCOMPARE(readings.currentOrders[size_t(p)], 30);
+        QCOMPARE(readings.current(p).measuredOrders, 30);
         QVERIFY(readings.current(p).measured(30));
         QVERIFY(!readings.current(p).measured(31));
         QVERIFY(readings.data.currentSpectrum[size_t(p)][30] != 0.0f);

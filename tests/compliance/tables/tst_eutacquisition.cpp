@@ -261,8 +261,10 @@ private slots:
     }
 
     // A current spectrum that did not come (the source answers every other
-    // query) is this acquisition's missing spectrum: not measured, 0 in the
-    // data file, never the spectrum of the acquisition before.
+    // query) is this acquisition's missing spectrum: not measured, empty
+    // fields in the data file (never 0, which reads back as a measured 0 A
+    // spectrum), never the spectrum of the acquisition before; read back,
+    // it is not measured again, and the status names it.
     void unansweredHarmonicReply()
     {
         startSource();
@@ -274,13 +276,24 @@ private slots:
         QCOMPARE(acq.acquire(false, 2), QString());
         QCOMPARE(readings.current(0).measuredOrders, 0);
         QVERIFY(!readings.current(0).measured(1));
-        QCOMPARE(readings.current(0).values, QVector<float>(41, 0.0f));
+        QCOMPARE(readings.data.currentMissingFrom[0], 0);
         QVERIFY(readings.voltage(0).values.at(1) > 100.0f);  // the voltage spectrum came
         QVERIFY(dlg->shown.isEmpty());
         QVERIFY(settled().filter("*idn?").isEmpty());
+        QCOMPARE(view.status.last(), QString("No reading came of: phase A current spectrum; what depends on it is "
+                                             "not measured (n/m)."));
+        QFile file(dataFile("400_Hz"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> records = file.readAll().split('\n');
+        QCOMPARE(records.at(15), QByteArray(40, ',') + "\r");  // phase A's current spectrum: 41 empty fields
+        QVERIFY(records.at(17).startsWith("0,"));          // its voltage spectrum came (no DC part)
         const MeasDataRead back = ReadMeasDataFile(dataFile("400_Hz"), MeasDataLayoutOf(Do160Profile()), MeasBlocks::All);
         QVERIFY2(back.ok(), qPrintable(back.error));
-        QCOMPARE(back.record.currentSpectrum[0], QVector<float>(41, 0.0f));
+        QCOMPARE(back.record.currentMissingFrom[0], 0);
+        QCOMPARE(back.record.voltageMissingFrom[0], -1);
+        EutReadings shown;
+        TakeStoredReadings(shown, back, 10.4);
+        QVERIFY(!shown.current(0).measured(1));
     }
 
     // A harmonic reply holding a number no single value can carry is
@@ -565,8 +578,9 @@ private slots:
         acq.setLimits(limits(10.0));
         QList<double> totals;
         acq.limitsAfterPower = [&] {
-            totals << readings.power.totalVa;
-            acq.setLimits(limits(readings.power.totalVa > 1000 ? 1.0 : 10.0));
+            QVERIFY(readings.power.totalVa);
+            totals << *readings.power.totalVa;
+            acq.setLimits(limits(*readings.power.totalVa > 1000 ? 1.0 : 10.0));
         };
         QCOMPARE(acq.acquire(true, 2), QString());
         QCOMPARE(totals, QList<double>{1237.5});

@@ -52,6 +52,8 @@ private slots:
     void samplesSplitByFile_data();
     void samplesSplitByFile();
     void failedWriteKeepsOldFile();
+    void spectraNotMeasured_data();
+    void spectraNotMeasured();
 };
 
 void TestMeasData::layout()
@@ -230,3 +232,51 @@ void TestMeasData::failedWriteKeepsOldFile()
 
 QTEST_GUILESS_MAIN(TestMeasData)
 #include "tst_measdata.moc"
+
+// The orders of a spectrum that were not measured are empty fields, and
+// come back as not measured; a file that holds a number for every order
+// (an older file too, whatever its numbers) reads every order measured.
+void TestMeasData::spectraNotMeasured_data()
+{
+    QTest::addColumn<int>("currentFrom");
+    QTest::addColumn<int>("voltageFrom");
+    QTest::newRow("every order measured") << -1 << -1;
+    QTest::newRow("no current order came") << 0 << -1;
+    QTest::newRow("a voltage reply cut after order 3") << -1 << 4;
+    QTest::newRow("neither came") << 0 << 0;
+}
+
+void TestMeasData::spectraNotMeasured()
+{
+    QFETCH(int, currentFrom);
+    QFETCH(int, voltageFrom);
+    MeasDataRecord r = sample();
+    r.currentMissingFrom[1] = currentFrom;
+    r.voltageMissingFrom[1] = voltageFrom;
+    const QByteArray text = MeasDataText(r, kLayout);
+    const QList<QByteArray> l = lines(text);
+    // Phase B's current spectrum is record 20, its voltage spectrum record 22.
+    const auto emptyFrom = [](const QByteArray& record) {
+        const QList<QByteArray> fields = record.trimmed().split(',');
+        int first = -1;
+        for (int k = 0; k < fields.size(); ++k) {
+            if (fields.at(k).isEmpty() && first < 0)
+                first = k;
+            if (!fields.at(k).isEmpty() && first >= 0)
+                return -2;  // a value after an empty field
+        }
+        return first;
+    };
+    QCOMPARE(int(l.at(19).split(',').size()), 41);
+    QCOMPARE(emptyFrom(l.at(19)), currentFrom);
+    QCOMPARE(emptyFrom(l.at(21)), voltageFrom);
+    QCOMPARE(emptyFrom(l.at(15)), -1);  // phase A measured whole
+    const MeasDataRead back = ParseMeasData(text, kLayout, MeasBlocks::All);
+    QVERIFY2(back.ok(), qPrintable(back.error));
+    QCOMPARE(back.record.currentMissingFrom, (std::array<int, 3>{-1, currentFrom, -1}));
+    QCOMPARE(back.record.voltageMissingFrom, (std::array<int, 3>{-1, voltageFrom, -1}));
+    // The orders that came read back as written (orders 0 and 1 are exact
+    // in seven digits).
+    const int came = voltageFrom < 0 ? 2 : std::min(2, voltageFrom);
+    QCOMPARE(back.record.voltageSpectrum[1].mid(0, came), r.voltageSpectrum[1].mid(0, came));
+}

@@ -2,6 +2,7 @@
 // sections, its limit curves and power verdicts, its report columns, and
 // whole command transcripts of its runs and of the all-frequency
 // acquisition against the emulated source.
+#include "PowerReadings.h"
 #include "transients/ListFixture.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/EutAcquisition.h>
@@ -358,6 +359,10 @@ void TestMs704::powerVerdicts_data()
     QTest::newRow("3ph phase B pf not read") << true << ac << 5 << 0 << Tvf << QList<double>{1000, 990, 1010}
                                              << QList<double>{0.9, nan, 0.95} << 20.0 << "0.67 %" << pass << "1.00"
                                              << "0.85" << nm;
+    // A phase's VA that did not come: no total to take the limits from.
+    QTest::newRow("3ph phase A's VA not measured") << true << ac << 5 << 0 << Tac << QList<double>{nan, 150, 150}
+                                                   << QList<double>{0.9, 0.9, 0.9} << 20.0 << "n/a" << nm << "n/a"
+                                                   << "n/a" << nm;
     // Phases B and C of a single-phase source are not judged, read or not.
     QTest::newRow("1ph, B and C not read") << false << ac << 0 << 0 << Sac << QList<double>{600, 0, 0}
                                            << QList<double>{0.72, nan, nan} << 10.0 << "-- %" << none << "0.95"
@@ -381,13 +386,10 @@ void TestMs704::powerVerdicts()
     QFETCH(int, verdict);
     PowerInputs in;
     bool pfRead = true;
-    for (int p = 0; p < 3; ++p) {
-        in.va[size_t(p)] = va.at(p);
-        in.pfMeasured[size_t(p)] = !std::isnan(pf.at(p));
-        in.pf[size_t(p)] = in.pfMeasured[size_t(p)] ? pf.at(p) : 0.0;
-        if (p < (three ? 3 : 1))
-            pfRead = pfRead && in.pfMeasured[size_t(p)];
-    }
+    in.va = ReadingsOrNone(va);
+    in.pf = ReadingsOrNone(pf);
+    for (int p = 0; p < (three ? 3 : 1); ++p)
+        pfRead = pfRead && in.pf[size_t(p)].has_value();
     in.threePhase = three;
     in.mode = OutputMode(mode);
     in.frequency = 400;
@@ -402,14 +404,14 @@ void TestMs704::powerVerdicts()
         return angle;
     };
     const PowerJudgement j = Ms704Hooks().judgePower(ms(), in);
-    QCOMPARE(j.totalVa, three ? va.at(0) + va.at(1) + va.at(2) : va.at(0));
+    QCOMPARE(ValueOrNan(j.totalVa), three ? va.at(0) + va.at(1) + va.at(2) : va.at(0));
     QCOMPARE(j.unbalanceText, unbalance);
     QCOMPARE(int(j.unbalance), unbalanceVerdict);
     QCOMPARE(j.leadLimitText, lead);
     QCOMPARE(j.lagLimitText, lag);
     QCOMPARE(int(j.powerFactor), verdict);
     // The angle is asked once, and only where a power factor is judged.
-    QCOMPARE(asked, OutputMode(mode) == OutputMode::Dc || !pfRead ? 0 : 1);
+    QCOMPARE(asked, OutputMode(mode) == OutputMode::Dc || !pfRead || !j.totalVa ? 0 : 1);
 }
 
 // The report's sequence table: columns 1..14, PhsB and PhsC at their own

@@ -135,7 +135,7 @@ void TestProfile::limitSectionsFollowConfiguration()
     PowerInputs in;
     in.va = {100.0, 50.0, 25.0};
     const PowerJudgement j = Do160Hooks().judgePower(Do160Profile(), in);
-    QCOMPARE(j.totalVa, 175.0);
+    QCOMPARE(j.totalVa.value_or(-1.0), 175.0);
     QCOMPARE(j.unbalanceText, QStringLiteral("-- %"));
     QCOMPARE(j.powerFactor, Verdict::NoLimit);
 }

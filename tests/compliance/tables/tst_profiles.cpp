@@ -1,5 +1,6 @@
 // The five later profiles of the test-table engine: what each record field
 // changes, and one golden run per standard against the emulated source.
+#include "PowerReadings.h"
 #include "transients/ListFixture.h"
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/Library.h>
@@ -294,6 +295,10 @@ void TestProfiles::limitSections_data()
     QTest::newRow("B787 3ph") << "B787" << act << ac << true << 0 << 0 << 6000.0 << "PHASES_2" << "TABLE_2";
     QTest::newRow("B787 after, 6 kVA") << "B787" << acq << ac << true << 0 << 0 << 6000.0 << "PHASES_3" << "TABLE_3";
     QTest::newRow("B787 after, 5 kVA") << "B787" << acq << ac << true << 0 << 0 << 5000.0 << "PHASES_2" << "TABLE_2";
+    // A total that did not come chooses neither table 2 nor table 3.
+    QTest::newRow("B787 after, total not measured") << "B787" << acq << ac << true << 0 << 0 << qQNaN() << "" << "";
+    QTest::newRow("B787 1ph after, total not measured")
+        << "B787" << acq << ac << false << 0 << 0 << qQNaN() << "PHASES_1" << "TABLE_1";
 }
 
 void TestProfiles::limitSections()
@@ -314,11 +319,12 @@ void TestProfiles::limitSections()
     q.threePhase = three;
     q.group = group;
     q.operatorTable = operatorTable;
-    q.totalVa = va;
+    q.totalVa = ReadingOrNone(va);
     const auto s = b.hooks->limitsTable(*b.data, q);
     QVERIFY(s);
     QCOMPARE(s->ithd, ithd);
     QCOMPARE(s->harmonics, harmonics);
+    QCOMPARE(s->unchosen.isEmpty(), !ithd.isEmpty());
 }
 
 // The last harmonic order inside the bandwidth: 3 x Int(16000 / f) for a

@@ -12,24 +12,28 @@ double A350UnbalanceLimit(double totalVa) { return Amd24UnbalanceLimitVa(totalVa
 
 PowerJudgement A350PowerJudgement(const PowerInputs& in)
 {
-    PowerJudgement j;
     // A single-phase EUT's power is phase A's own: its power-factor limits
-    // come from it, never from a total of 0 VA.
-    const PhasePowers powers = PhasePowersOf(in);
-    j.totalVa = powers.total;
-    if (in.threePhase && j.totalVa >= 500.0) {
-        j.unbalance = powers.spread() > A350UnbalanceLimit(j.totalVa) ? Verdict::Fail : Verdict::Pass;
-        j.unbalanceText = UnbalanceText(powers);
+    // come from it, never from a total of 0 VA, nor from a total that lacks
+    // a phase.
+    const std::optional<PhasePowers> powers = PhasePowersOf(in);
+    if (!powers)
+        return PowerWithoutTotal(in);
+    PowerJudgement j;
+    const double total = powers->total;
+    j.totalVa = total;
+    if (in.threePhase && total >= 500.0) {
+        j.unbalance = powers->spread() > A350UnbalanceLimit(total) ? Verdict::Fail : Verdict::Pass;
+        j.unbalanceText = UnbalanceText(*powers);
     }
     if (in.mode == OutputMode::Dc)
         return j;
-    const double lead = AbdPfLeadLimit(j.totalVa);
-    const double lag = AbdPfLagLimit(j.totalVa);
+    const double lead = AbdPfLeadLimit(total);
+    const double lag = AbdPfLagLimit(total);
     j.leadLimitText = PowerFactorLimitText(lead);
     j.lagLimitText = PowerFactorLimitText(lag);
     // A phase without a power-factor reading is not judged, never as 0.
     for (int p = 0; p < (in.threePhase ? 3 : 1); ++p)
-        if (!in.pfMeasured[size_t(p)] || !std::isfinite(in.pf[size_t(p)])) {
+        if (!in.pf[size_t(p)] || !std::isfinite(*in.pf[size_t(p)])) {
             j.powerFactor = Verdict::NotMeasured;
             j.warning = QStringLiteral("WARNING: No power factor was read for phase %1: the power factor is not judged.")
                             .arg(QChar('A' + p));

@@ -58,38 +58,37 @@ public:
 
     PowerJudgement judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const override
     {
+        // Without every phase's power there is no total to judge by.
+        const std::optional<PhasePowers> powers = PhasePowersOf(in);
+        if (!powers)
+            return PowerWithoutTotal(in);
         PowerJudgement j;
-        const int phases = in.threePhase ? 3 : 1;
-        const PhasePowers powers = PhasePowersOf(in);
-        j.totalVa = powers.total;
+        const double total = powers->total;
+        j.totalVa = total;
         const QChar dp = DisplayDecimalChar();
         // Unbalance: judged from 500 VA on, the spread in VA, shown in percent of the total.
-        if (in.threePhase && j.totalVa >= 500.0) {
-            const double spread = powers.spread();
-            j.unbalance = spread > AbdUnbalanceLimit(j.totalVa) ? Verdict::Fail : Verdict::Pass;
-            j.unbalanceText = numtext::formatMask(spread * 100.0 / j.totalVa, QStringLiteral("#0.00"), dp) +
+        if (in.threePhase && total >= 500.0) {
+            const double spread = powers->spread();
+            j.unbalance = spread > AbdUnbalanceLimit(total) ? Verdict::Fail : Verdict::Pass;
+            j.unbalanceText = numtext::formatMask(spread * 100.0 / total, QStringLiteral("#0.00"), dp) +
                               QStringLiteral(" %");
         }
         if (in.mode == OutputMode::Dc)
             return j;
         // A single-phase EUT is judged on its own apparent power: the limits
         // of zero VA would let any power factor above 0.2 pass.
-        const double lead = AbdPfLeadLimit(j.totalVa);
-        const double lag = AbdPfLagLimit(j.totalVa);
+        const double lead = AbdPfLeadLimit(total);
+        const double lag = AbdPfLagLimit(total);
         j.leadLimitText = numtext::formatMask(lead, QStringLiteral("0.00"), dp);
         j.lagLimitText = numtext::formatMask(lag, QStringLiteral("0.00"), dp);
         // The phase furthest from unity decides; its sign tells leading from
         // lagging (no angle query), and its size is held against the limit's.
-        double worst = 0.0;
-        for (int p = 0; p < phases; ++p) {
-            const double pf = in.pf[size_t(p)];
-            if (!in.pfMeasured[size_t(p)] || !std::isfinite(pf)) {
-                j.powerFactor = Verdict::NotMeasured;
-                return j;
-            }
-            if (p == 0 || std::fabs(pf) < std::fabs(worst))
-                worst = pf;
+        const std::optional<double> lowest = LowestPowerFactor(in);
+        if (!lowest) {
+            j.powerFactor = Verdict::NotMeasured;
+            return j;
         }
+        const double worst = *lowest;
         const double limit = worst > 0.0 ? lead : lag;
         j.powerFactor = std::fabs(worst) >= std::fabs(limit) ? Verdict::Pass : Verdict::Fail;
         return j;

@@ -93,32 +93,33 @@ public:
 
     PowerJudgement judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const override
     {
-        PowerJudgement j;
-        const int phases = in.threePhase ? 3 : 1;
         // A single-phase EUT's power is phase A's: its limits come from it.
-        const PhasePowers powers = PhasePowersOf(in);
-        j.totalVa = powers.total;
-        if (in.threePhase && j.totalVa >= 500.0) {
-            j.unbalance = powers.spread() > Amd24UnbalanceLimitVa(j.totalVa) ? Verdict::Fail : Verdict::Pass;
-            j.unbalanceText = UnbalanceText(powers);
+        // Without every phase's power there is no total to choose them by.
+        const std::optional<PhasePowers> powers = PhasePowersOf(in);
+        if (!powers)
+            return PowerWithoutTotal(in);
+        PowerJudgement j;
+        const double total = powers->total;
+        j.totalVa = total;
+        if (in.threePhase && total >= 500.0) {
+            j.unbalance = powers->spread() > Amd24UnbalanceLimitVa(total) ? Verdict::Fail : Verdict::Pass;
+            j.unbalanceText = UnbalanceText(*powers);
         }
         if (in.mode == OutputMode::Dc)
             return j;
-        const double lead = Amd24LeadLimit(j.totalVa);
-        const double lag = Amd24LagLimit(j.totalVa);
+        const double lead = Amd24LeadLimit(total);
+        const double lag = Amd24LagLimit(total);
         j.leadLimitText = PowerFactorLimitText(lead);
         j.lagLimitText = PowerFactorLimitText(lag);
         // The phase furthest from unity, by size: a reading signed by the
-        // source must not stick as the lowest.
-        double pf = std::fabs(in.pf[0]);
-        for (int p = 1; p < phases; ++p)
-            pf = std::min(pf, std::fabs(in.pf[size_t(p)]));
-        // A phase without a reading is never judged as 0 or passed.
-        for (int p = 0; p < phases; ++p)
-            if (!in.pfMeasured[size_t(p)]) {
-                j.powerFactor = Verdict::NotMeasured;
-                return j;
-            }
+        // source must not stick as the lowest. A phase without a reading is
+        // never judged as 0 or passed.
+        const std::optional<double> lowest = LowestPowerFactor(in);
+        if (!lowest) {
+            j.powerFactor = Verdict::NotMeasured;
+            return j;
+        }
+        const double pf = std::fabs(*lowest);
         // Leading or lagging by phase A's fundamental current angle.
         const std::optional<double> angle = in.angleA ? in.angleA() : std::nullopt;
         if (!angle) {

@@ -38,8 +38,13 @@ public:
                                               const LimitsQuery& q) const override
     {
         int n = q.mode == OutputMode::Dc ? 0 : (q.threePhase ? 2 : 1);
-        if (q.trigger == LimitsTrigger::AfterAcquisition && n == 2 && q.totalVa > 5000.0)
-            n = 3;
+        if (q.trigger == LimitsTrigger::AfterAcquisition && n == 2) {
+            // Without a total there is no telling table 2 from table 3.
+            if (!q.totalVa)
+                return LimitsSections{{}, {}, QStringLiteral("the total VA was not measured")};
+            if (*q.totalVa > 5000.0)
+                n = 3;
+        }
         return LimitsSections{QStringLiteral("PHASES_%1").arg(n), QStringLiteral("TABLE_%1").arg(n)};
     }
 
@@ -48,12 +53,15 @@ public:
     // angle.
     PowerJudgement judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const override
     {
-        PowerJudgement j;
-        const PhasePowers powers = PhasePowersOf(in);
-        j.totalVa = powers.total;
-        if (in.threePhase) {
-            j.unbalanceText = UnbalanceText(powers);
-            j.unbalance = powers.spread() > B787UnbalanceLimit(powers.total) ? Verdict::Fail : Verdict::Pass;
+        // The unbalance needs every phase's power; the power-factor limits
+        // do not.
+        const std::optional<PhasePowers> powers = PhasePowersOf(in);
+        PowerJudgement j = powers ? PowerJudgement() : PowerWithoutTotal(in);
+        if (powers)
+            j.totalVa = powers->total;
+        if (powers && in.threePhase) {
+            j.unbalanceText = UnbalanceText(*powers);
+            j.unbalance = powers->spread() > B787UnbalanceLimit(powers->total) ? Verdict::Fail : Verdict::Pass;
         }
         if (in.mode == OutputMode::Dc)
             return j;  // "n/a" throughout

@@ -33,15 +33,17 @@ public:
 
     PowerJudgement judgePower(const TestTableProfile& /*profile*/, const PowerInputs& in) const override
     {
-        PowerJudgement j;
-        const PhasePowers powers = PhasePowersOf(in);
-        const double total = powers.total;
         // A single phase is judged by its own load (phase A's VA), not by a
-        // total of nothing.
+        // total of nothing, nor by a total that lacks a phase.
+        const std::optional<PhasePowers> powers = PhasePowersOf(in);
+        if (!powers)
+            return PowerWithoutTotal(in);
+        PowerJudgement j;
+        const double total = powers->total;
         j.totalVa = total;
         if (in.threePhase && total >= 500.0) {
-            j.unbalanceText = UnbalanceText(powers);
-            j.unbalance = powers.spread() > Ms704UnbalanceLimit(total) ? Verdict::Fail : Verdict::Pass;
+            j.unbalanceText = UnbalanceText(*powers);
+            j.unbalance = powers->spread() > Ms704UnbalanceLimit(total) ? Verdict::Fail : Verdict::Pass;
         }
         if (in.mode == OutputMode::Dc)
             return j;  // no power factor in DC: "n/a"

@@ -1,0 +1,96 @@
+#pragma once
+// One row of the missing-reading tables: an acquisition run against the
+// emulated source twice, once with every query answered and once with ONE
+// query kind left unanswered, and every place a value that hangs on that
+// reading lands: the window, each field of each file written, the same file
+// read back (Read File, Open, Print) and each verdict. The tables check the
+// same things of every row (tst_missingreadings, tst_missingtables); a
+// runner collects the places of its own acquisition (MissingReadings*.cpp).
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// A place and the text it holds, by where it lands: "window: txtVATotal",
+// "file: total VA", "read back: txtVATotal", "report: Bk2m50", ...
+using Places = QList<QPair<QString, QString>>;
+
+struct MissingSeen {
+    Places answered;    // every query answered: the places hold measurements
+    Places unanswered;  // the row's query kind unanswered: the same places
+    QStringList sent;   // what the source received in the second acquisition
+    QStringList boxes;  // every box the second acquisition showed
+};
+
+// What a place may hold for a reading that did not come: blank, "n/a" or
+// "n/m" (a verdict judged against a zero limit shows a single blank).
+inline bool IsMissingText(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() || t == QLatin1String("n/a") || t == QLatin1String("n/m");
+}
+
+// The fields of a comma-separated record; quotes are dropped (no field of
+// the files checked holds a comma of its own on a "." workstation).
+inline QStringList RecordFields(const QString& record)
+{
+    QStringList out;
+    for (QString f : record.split(QLatin1Char(',')))
+        out << f.remove(QLatin1Char('"')).trimmed();
+    return out;
+}
+
+// The records of a file (lines ended by CR LF); empty when it is not there.
+QStringList FileRecords(const QString& path);
+
+// What every row is held to: the same places, each of which holds a
+// measurement somewhere with every query answered (the row is no empty
+// check); with the query unanswered, every one is missing: blank, "n/a" or
+// "n/m", never a number (0 least of all) and never a verdict. The
+// unanswered query is no lost link and shows no box.
+void CheckMissingSeen(const MissingSeen& seen);
+
+// The runners (MissingReadings*.cpp). `query` is the kind left unanswered,
+// as the source is asked it.
+namespace missing {
+// The EUT acquisition of a test-table window ("DO160", "MS704", "ABD",
+// "A350", "AMD24", "B787"): Update Meas., Read File, Print.
+void tableWindow(const QString& standard, const QString& query, MissingSeen& seen);
+// The queries a standard's acquisition sends, one row each.
+QStringList TableQueries(const QString& standard);
+// A measurement whole, then one the source falls silent in at its first
+// scalar reading: what the page showed after each (the read-outs and
+// verdicts), the data file after each, and the boxes of the second.
+struct SilentPartWay {
+    Places shownBefore, shownAfter;
+    QByteArray fileBefore, fileAfter;
+    QStringList boxes;
+    QString status;
+};
+void tableSilentPartWay(const QString& standard, SilentPartWay& seen);
+// The measurement window's pass of three phases with line-to-line
+// voltages and its log line.
+void measurementPass(const QString& query, MissingSeen& seen);
+QStringList MeasurementPassQueries();
+// The harmonic window: Update, its log line, Save As and Open.
+void harmonicWindow(const QString& query, MissingSeen& seen);
+QStringList HarmonicWindowQueries();
+// The trace window's readouts, the trace file saved and opened.
+void traceReadouts(const QString& query, MissingSeen& seen);
+QStringList TraceReadoutQueries();
+// The advanced MIL-STD-704 window's measurement, its data file read back,
+// and its measurement log.
+void firmwareMeasurement(const QString& query, MissingSeen& seen);
+QStringList FirmwareMeasurementQueries();
+void firmwareLog(const QString& query, MissingSeen& seen);
+QStringList FirmwareLogQueries();
+// The watt-hour meter's ticks and plot.
+void wattHour(const QString& query, MissingSeen& seen);
+QStringList WattHourQueries();
+// The calibration data window's read-outs and the file it saves.
+void calibrationData(const QString& query, MissingSeen& seen);
+QStringList CalibrationDataQueries();
+// The output check's rows and its verdict.
+void outputCheck(const QString& query, MissingSeen& seen);
+QStringList OutputCheckQueries();
+}  // namespace missing
