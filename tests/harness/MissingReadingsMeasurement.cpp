@@ -140,7 +140,7 @@ Places harmonicPlaces(frmHMeas& w, ScriptedDialogs& dlg, const QString& folder, 
     if (query.contains("arr:volt:harm?") && !query.contains("phas")) {
         meas::HarmonicLogFormat f;
         const QStringList fields =
-            meas::formatHarmonicLogLine(w.voltTable, 0, programClock().now(), f).split(f.separator);
+            meas::formatHarmonicLogLine(w.tableOf(meas::HarmParam::Voltage), 0, programClock().now(), f).split(f.separator);
         for (int k = 0; k <= 50; ++k)
             out << qMakePair(QString("log: amplitude of %1").arg(k), fields.value(3 + k, "<no field>"));
     }
