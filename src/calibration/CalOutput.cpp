@@ -1,5 +1,6 @@
 #include "CalOutput.h"
 #include <core/CommandServices.h>
+#include <core/NumberEntry.h>
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
@@ -11,6 +12,8 @@
 namespace cal {
 
 namespace {
+// Enough decimals to read a typed number as it stands.
+const QString kFine = QStringLiteral("0.000000");
 bool linked() { return gInterfaceType != LinkKind::None; }
 QString fmt(double v, const char* mask) { return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar()); }
 // The number the source gives for a query, formatted; empty when no number
@@ -67,7 +70,16 @@ GainEntry ParseGainEntry(const QString& typed, int phase)
                        .arg(PhaseLetter(phase));
         return e;
     }
-    const double g = std::floor(double(ParseSingle(typed)));
+    // Read by the one entry rule: text that is no number in the
+    // workstation's notation ("2,600" on a "." workstation) is no gain of 0.
+    const std::optional<AcceptedEntry> read = AcceptEntry(typed, kFine, DisplayDecimalChar());
+    if (!read) {
+        e.refused = true;
+        e.message = QStringLiteral("Phase %1 gain: ").arg(PhaseLetter(phase)) + EntryRefusal(typed, DisplayDecimalChar())
+                    + QStringLiteral(" Nothing was written.");
+        return e;
+    }
+    const double g = std::floor(read->value);
     if (g < 0) {
         e.value = 0;
         e.status = QStringLiteral("Data entry error. Value set to minimum allowed");
@@ -90,17 +102,29 @@ OffsetEntry ParseOffsetEntry(const QString& typed, int phase)
                        .arg(PhaseLetter(phase));
         return e;
     }
-    float p = ParseSingle(typed);
-    if (p < -180.0f) {
-        p = -180.0f;
+    const std::optional<AcceptedEntry> fine = AcceptEntry(typed, kFine, DisplayDecimalChar());
+    if (!fine) {
+        e.refused = true;
+        e.message = QStringLiteral("Phase %1 offset: ").arg(PhaseLetter(phase))
+                    + EntryRefusal(typed, DisplayDecimalChar()) + QStringLiteral(" Nothing was written.");
+        return e;
+    }
+    // Shown and sent with one decimal, rounded once; the slider follows the
+    // number typed.
+    double p = AcceptEntry(typed, QStringLiteral("#0.0"), DisplayDecimalChar())->value;
+    double slider = fine->value * 10.0;
+    if (fine->value < -180.0) {
+        slider = -180.0 * 10.0;
+        p = -180.0;
         e.status = QStringLiteral("Data entry error. Value set to minimum allowed");
-    } else if (p > 180.0f) {
-        p = 180.0f;
+    } else if (fine->value > 180.0) {
+        slider = 180.0 * 10.0;
+        p = 180.0;
         e.status = QStringLiteral("Data entry error. Value set to maximum allowed");
     }
-    e.value = p;
+    e.value = float(p);
     e.text = fmt(p, "#0.0");
-    e.slider = int(numtext::roundHalfEven(double(p) * 10.0));
+    e.slider = int(numtext::roundHalfEven(slider));
     return e;
 }
 
@@ -116,15 +140,15 @@ OffsetEntry OffsetFromSlider(int tenths)
 void SelectCalPhase(int p) { SendCommand(0, "inst:coup none;:inst:nsel " + QString::number(p + 1)); }
 
 // Boxes show numbers in the workstation's format; the source takes ".".
-void WriteGain(const QString& text)
+void WriteGain(const GainEntry& e)
 {
-    SendCommand(0, "cal:volt:hran " + FormatForInstrument(ParseSingle(text), QStringLiteral("0")));
+    SendCommand(0, "cal:volt:hran " + QString::number(e.value));
     DelayMs(50);
 }
 
-void WriteOffset(const QString& text)
+void WriteOffset(const OffsetEntry& e)
 {
-    SendCommand(0, "cal:phas " + FormatForInstrument(ParseSingle(text), QStringLiteral("#0.0")));
+    SendCommand(0, "cal:phas " + FormatForInstrument(e.value, QStringLiteral("#0.0")));
     DelayMs(50);
 }
 

@@ -28,11 +28,13 @@ struct GainEntry {
     int value = 0;
     QString text;     // what the box shows and what is sent
     QString status;   // the status bar's message when clamped or refused, else empty
-    bool refused = false;  // an empty box: nothing is written
+    QString message;  // a text that is no number: the message box's text
+    bool refused = false;  // an empty box or no number: nothing is written
 };
-// A gain entry: the typed number rounded down, held to 0..4095. An empty
-// box (a gain the source never gave, or one cleared) is refused: a gain of
-// 0 would turn the amplifier off.
+// A gain entry: the typed number (the workstation's notation) rounded down,
+// held to 0..4095. An empty box (a gain the source never gave, or one
+// cleared) is refused with a status text, and text that is no number with a
+// message: a gain of 0 would turn the amplifier off.
 GainEntry ParseGainEntry(const QString& typed, int phase);
 
 struct OffsetEntry {
@@ -40,19 +42,21 @@ struct OffsetEntry {
     QString text;     // "#0.0", sent as typed here
     int slider = 0;   // tenths of a degree, halves to even
     QString status;
-    bool refused = false;  // an empty box: nothing is written
+    QString message;  // a text that is no number: the message box's text
+    bool refused = false;  // an empty box or no number: nothing is written
 };
-// A phase-offset entry held to -180..180 degrees; an empty box is refused.
+// A phase-offset entry held to -180..180 degrees, shown and sent rounded
+// once to its decimal; an empty box or text that is no number is refused.
 OffsetEntry ParseOffsetEntry(const QString& typed, int phase);
 // The offset a slider value (tenths of a degree) stands for.
 OffsetEntry OffsetFromSlider(int tenths);
 
 // Sends "inst:coup none;:inst:nsel n" for phase index p.
 void SelectCalPhase(int p);
-// Writes a gain or an offset to the phase selected last, with the 50 ms
-// pause the source needs.
-void WriteGain(const QString& text);
-void WriteOffset(const QString& text);
+// Writes an accepted gain or offset to the phase selected last, with the
+// 50 ms pause the source needs.
+void WriteGain(const GainEntry& e);
+void WriteOffset(const OffsetEntry& e);
 
 struct OutputCoefficients {
     QString gain;     // "##0"; empty when the source gave no number

@@ -3,6 +3,7 @@
 #include <core/LinkHealth.h>
 #include <core/HfCalFactors.h>
 #include <core/Numbers.h>
+#include <core/ui/EntryAtUse.h>
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
 #include <QStringList>
@@ -16,15 +17,23 @@ HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVolt
                                 const std::function<void()>& outputClosed)
 {
     HfAutoCalResult r;
+    // Text that is no number, or a frequency the source cannot give, sends
+    // nothing at all.
+    const auto point = TakeHfSetPoint(setVoltText, setFreqText);
+    if (const auto* why = std::get_if<QString>(&point)) {
+        r.message = *why;
+        return r;
+    }
+    const HfSetPoint& sp = std::get<HfSetPoint>(point);
     SendCommand(0, "inst:nsel " + QString::number(phase));
-    const float set = ParseSingle(setVoltText);
+    const float set = float(sp.volt.value);
     if (set == 0.0f) {
         r.message = QStringLiteral("ERROR: Set voltage cannot be zero volts. Use voltage\r\n"
                                    "close to full scale of selected voltage range.");
         return r;
     }
     SendCommand(0, QStringLiteral("source:mode ac"));
-    SendCommand(0, "FREQ " + FormatForInstrument(ParseSingle(setFreqText), QStringLiteral("#0.0")));
+    SendCommand(0, "FREQ " + FormatForInstrument(sp.freq.value, QStringLiteral("#0.0")));
     SendCommand(0, QStringLiteral("outp 1"));
     gOutputOn = RelayState::Closed;
     if (outputClosed)
@@ -74,6 +83,22 @@ HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVolt
     r.factor = float(double(set) / measured);
     gHfCalFactors[size_t(freqIndex)][size_t(phase)] = *r.factor;
     return r;
+}
+
+std::variant<HfSetPoint, QString> TakeHfSetPoint(const QString& voltText, const QString& freqText)
+{
+    const QChar d = DisplayDecimalChar();
+    const auto volt = TakeEntryText(voltText, BoxRule{QStringLiteral("#0.0"), {}, QStringLiteral("Voltage"), {}}, d);
+    if (const auto* why = std::get_if<QString>(&volt))
+        return *why;
+    const auto limit = [d](float f) { return numtext::formatMask(f, QStringLiteral("#0.0"), d); };
+    const EntryRange band{gFreqMin, gFreqMax, limit(gFreqMin), limit(gFreqMax)};
+    const auto freq = TakeEntryText(freqText, BoxRule{QStringLiteral("#0.0"), band, QStringLiteral("Frequency"),
+                                                      QStringLiteral("Nothing was sent.")},
+                                    d);
+    if (const auto* why = std::get_if<QString>(&freq))
+        return *why;
+    return HfSetPoint{std::get<AcceptedEntry>(volt), std::get<AcceptedEntry>(freq)};
 }
 
 HfTypedFactor ParseHfFactor(const QString& typed)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <variant>
+#include <core/NumberEntry.h>
 
 // The high-frequency voltage calibration: one factor per phase for 500,
 // 600, 700 and 800 Hz, kept in gHfCalFactors (file: core/HfCalFactors).
@@ -23,9 +25,19 @@ struct HfAutoCalResult {
     QList<int> missing;              // readings (1..8) that did not come; no mean then
 };
 
+// The set point of an automatic calibration as its boxes give it, by the
+// one entry rule: the voltage a number, the frequency a number from
+// gFreqMin to gFreqMax, each rounded once to one decimal. Else why not, in
+// one sentence naming the box.
+struct HfSetPoint {
+    AcceptedEntry volt, freq;
+};
+std::variant<HfSetPoint, QString> TakeHfSetPoint(const QString& voltText, const QString& freqText);
+
 // The automatic calibration of one phase (1..3) and frequency setting
 // (0..3): programs the set point in step mode, waits 2 s, averages eight
 // readings, back to fixed mode; refuses a discrepancy above 10 %. A set
+// point TakeHfSetPoint refuses sends nothing; its message says why. A set
 // with a reading that did not come gives no mean and no factor; its message
 // names the missing readings.
 HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVoltText, const QString& setFreqText,

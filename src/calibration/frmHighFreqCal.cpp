@@ -178,6 +178,17 @@ void frmHighFreqCal::UpdateOutputState()
 
 void frmHighFreqCal::cmdAutoCal_Click()
 {
+    // The boxes are taken as they stand, the focus perhaps still in one:
+    // a refused text is told and nothing is sent.
+    const auto point = TakeHfSetPoint(txtSetVolt->text(), txtSetFreq->text());
+    if (const auto* why = std::get_if<QString>(&point)) {
+        QApplication::beep();
+        dialogs().message(*why, gAppTitle, MsgIcon::Exclamation);
+        return;
+    }
+    // The boxes show what is sent.
+    txtSetVolt->setText(std::get<HfSetPoint>(point).volt.text);
+    txtSetFreq->setText(std::get<HfSetPoint>(point).freq.text);
     cmdAutoCal->setEnabled(false);
     m_calibrating = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace cal;
 
@@ -141,6 +142,8 @@ void frmOcjrs::ReadOutputCalCoefficients()
         }
         txtGainSetting[size_t(p)]->setText(c.gain);
         txtPhaseOffset[size_t(p)]->setText(c.offset);
+        m_gainShown[size_t(p)] = c.gain;
+        m_offsetShown[size_t(p)] = c.offset;
         // An offset that did not come leaves the slider where it is.
         const OffsetEntry shown = ParseOffsetEntry(c.offset, p);
         if (!shown.refused) {
@@ -213,15 +216,17 @@ void frmOcjrs::optFactorySet_Click(int index)
     for (int p : CalPhaseLoop()) {
         if (!value.isEmpty())
             txtGainSetting[size_t(p)]->setText(value);
-        // A box the source left empty is not written as a gain of 0.
+        // A box the source left empty, or one holding no number, is not
+        // written as a gain of 0.
         const GainEntry e = ParseGainEntry(txtGainSetting[size_t(p)]->text(), p);
         if (e.refused) {
-            QApplication::beep();
-            status(e.status);
+            refuse(txtGainSetting[size_t(p)], m_gainShown[size_t(p)], e.status, e.message);
             continue;
         }
         SendCommand(0, p == 0 ? QStringLiteral("inst:coup none;:inst:nsel 1") : "inst:nsel " + QString::number(p + 1));
-        WriteGain(txtGainSetting[size_t(p)]->text());
+        txtGainSetting[size_t(p)]->setText(e.text);
+        m_gainShown[size_t(p)] = e.text;
+        WriteGain(e);
         m_changed = true;
     }
 }
@@ -232,35 +237,61 @@ void frmOcjrs::SelectPhase(int p)
         SelectCalPhase(p);
 }
 
+void frmOcjrs::refuse(QLineEdit* box, const QString& held, const QString& statusText, const QString& message)
+{
+    QApplication::beep();
+    if (!statusText.isEmpty())
+        status(statusText);
+    if (message.isEmpty())
+        return;
+    // Text that is no number: the box shows what it held, and says why.
+    box->setText(held);
+    box->setModified(false);
+    // The message takes the focus from the box: that writes nothing.
+    const bool telling = std::exchange(m_telling, true);
+    dialogs().message(message, gAppTitle, MsgIcon::Exclamation);
+    m_telling = telling;
+}
+
 void frmOcjrs::GainCommit(int p)
 {
+    if (m_telling)
+        return;
     const GainEntry e = ParseGainEntry(txtGainSetting[size_t(p)]->text(), p);
+    if (e.refused) {
+        refuse(txtGainSetting[size_t(p)], m_gainShown[size_t(p)], e.status, e.message);
+        return;
+    }
     if (!e.status.isEmpty()) {
         QApplication::beep();
         status(e.status);
     }
-    if (e.refused)
-        return;
     txtGainSetting[size_t(p)]->setText(e.text);
-    WriteGain(e.text);
+    m_gainShown[size_t(p)] = e.text;
+    WriteGain(e);
     m_changed = true;
 }
 
 void frmOcjrs::OffsetCommit(int p)
 {
+    if (m_telling)
+        return;
     const OffsetEntry e = ParseOffsetEntry(txtPhaseOffset[size_t(p)]->text(), p);
+    if (e.refused) {
+        refuse(txtPhaseOffset[size_t(p)], m_offsetShown[size_t(p)], e.status, e.message);
+        return;
+    }
     if (!e.status.isEmpty()) {
         QApplication::beep();
         status(e.status);
     }
-    if (e.refused)
-        return;
     txtPhaseOffset[size_t(p)]->setText(e.text);
+    m_offsetShown[size_t(p)] = e.text;
     {
         const QSignalBlocker b(hscPhaseAdjust[size_t(p)]);
         hscPhaseAdjust[size_t(p)]->setValue(e.slider);
     }
-    WriteOffset(e.text);
+    WriteOffset(e);
     m_changed = true;
 }
 
@@ -274,7 +305,8 @@ void frmOcjrs::SliderMoved(int p, int value)
         SelectPhase(p);
     const OffsetEntry e = OffsetFromSlider(value);
     txtPhaseOffset[size_t(p)]->setText(e.text);
-    WriteOffset(e.text);
+    m_offsetShown[size_t(p)] = e.text;
+    WriteOffset(e);
     m_changed = true;
 }
 

@@ -50,7 +50,14 @@ protected:
 private:
     void build();
     void status(const QString& text);
+    // A refused gain or offset: beep and status text; for text that is no
+    // number the box shows what it held again and a message says why.
+    void refuse(QLineEdit* box, const QString& held, const QString& statusText, const QString& message);
     bool m_changed = false;
+    // What each gain and offset box shows as written or read: what a
+    // refused entry puts back.
+    std::array<QString, 3> m_gainShown{}, m_offsetShown{};
+    bool m_telling = false;  // a refusal's message is up
     // Shut from the start of the close on (and as the window goes).
     EntryGate m_entries;
 };

@@ -2,6 +2,7 @@
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
+#include <algorithm>
 
 namespace meas {
 
@@ -12,16 +13,15 @@ QString withLogExtension(const QString& name, QChar separator)
     return name + (separator == QLatin1Char(',') ? QStringLiteral(".csv") : QStringLiteral(".txt"));
 }
 
-std::optional<QString> intervalCorrection(LogRecord record, const QString& text)
+BoxRule intervalRule(LogRecord record)
 {
-    const qint64 v = numtext::roundHalfEven(ParseSingle(text));
-    const qint64 lo = record == LogRecord::Standard ? 1 : 0;
-    const qint64 hi = record == LogRecord::Standard ? 3600 : 60;
-    if (v < lo)
-        return QString::number(lo);
-    if (v > hi)
-        return QString::number(hi);
-    return std::nullopt;
+    const bool standard = record == LogRecord::Standard;
+    const QString high = standard ? QStringLiteral("3600") : QStringLiteral("60");
+    EntryRange range{standard ? 1.0 : 0.0, high.toDouble(), standard ? QStringLiteral("1") : QStringLiteral("0"), high,
+                     true};
+    return BoxRule{QStringLiteral("0"), range,
+                   standard ? QStringLiteral("Standard measurement interval") : QStringLiteral("Harmonic data interval"),
+                   QStringLiteral("The interval takes whole seconds from %1 to %2.").arg(range.lowText, high)};
 }
 
 LoggerForm loggerFormFrom(const std::array<LogSettingRec, 2>& recs)
@@ -32,7 +32,10 @@ LoggerForm loggerFormFrom(const std::array<LogSettingRec, 2>& recs)
         LoggerEntries& e = f.records[k];
         e.fileName = r.FileName;
         e.comment = r.Comment;
-        e.interval = QString::number(r.Interval);
+        // A stored interval outside its box's range comes in at the nearest
+        // end, as the box always showed it.
+        const EntryRange range = intervalRule(static_cast<LogRecord>(k)).range;
+        e.interval = std::clamp(r.Interval, int(range.low), int(range.high));
         e.overwrite = r.Mode == LogFileMode::Overwrite;
         e.serialStamp = r.Stamp == LogStamp::DayCount;
     }
@@ -54,7 +57,7 @@ std::optional<LogRecord> storeLoggerForm(LoggerForm& form, std::array<LogSetting
         e.fileName = withLogExtension(e.fileName, separator);
         r.FileName = e.fileName;
         r.Comment = e.comment;
-        r.Interval = int(numtext::roundHalfEven(ParseSingle(e.interval)));
+        r.Interval = e.interval;
     }
     for (size_t p = 0; p < 3; ++p)
         recs[1].Phase[p] = form.harmonicPhases[p];

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <core/ui/EntryAtUse.h>
 #include <array>
 #include <optional>
 
@@ -18,16 +19,16 @@ enum class LogRecord : int {
 // comma and ".txt" otherwise.
 QString withLogExtension(const QString& name, QChar separator);
 
-// The text an interval box is set back to, or nothing when it stays as typed:
-// standard 1 to 3600 s, harmonic 0 to 60 s (read with the workstation's
-// separator, rounded halves to even; no number reads as 0).
-std::optional<QString> intervalCorrection(LogRecord record, const QString& text);
+// The rule of an interval box: whole seconds, standard 1 to 3600, harmonic
+// 0 to 60, in the workstation's notation. A text that is no such number is
+// refused: never a number other than the one typed.
+BoxRule intervalRule(LogRecord record);
 
 // The dialog's entries for one record.
 struct LoggerEntries {
     QString fileName;
     QString comment;
-    QString interval;
+    int interval = 0;  // seconds, as the interval box took them
     bool overwrite = true;   // "Overwrite" chosen, else "Append"
     bool serialStamp = false;  // "Serial number" chosen, else "ASCII String"
 };

@@ -2,6 +2,7 @@
 #include "MeasurementState.h"
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
+#include <core/ui/EntryAtUse.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <QButtonGroup>
@@ -91,7 +92,7 @@ frmLogger::frmLogger(QWidget* parent) : QDialog(parent)
         }
         outer->addWidget(fra);
         connect(cmdBrowse[size_t(k)], &QPushButton::clicked, this, [this, k] { cmdBrowse_Click(k); });
-        connect(txtIntvl[size_t(k)], &QLineEdit::textChanged, this, [this, k] { txtIntvl_Change(k); });
+        RuleEntryBox(txtIntvl[size_t(k)], intervalRule(static_cast<LogRecord>(k)));
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -124,7 +125,7 @@ void frmLogger::Form_Load()
         const LoggerEntries& e = f.records[size_t(k)];
         txtLog[size_t(k)]->setText(e.fileName);
         txtComment[size_t(k)]->setText(e.comment);
-        txtIntvl[size_t(k)]->setText(e.interval);
+        txtIntvl[size_t(k)]->setText(QString::number(e.interval));
         optMode[size_t(2 * k + (e.overwrite ? 0 : 1))]->setChecked(true);
         optStamp[size_t(2 * k + (e.serialStamp ? 0 : 1))]->setChecked(true);
     }
@@ -155,13 +156,6 @@ void frmLogger::Form_Load()
     PositionForm(this);
 }
 
-void frmLogger::txtIntvl_Change(int index)
-{
-    if (const auto fix = intervalCorrection(static_cast<LogRecord>(index), txtIntvl[size_t(index)]->text()))
-        if (*fix != txtIntvl[size_t(index)]->text())
-            txtIntvl[size_t(index)]->setText(*fix);
-}
-
 void frmLogger::cmdBrowse_Click(int index)
 {
     FileDialogOptions o;
@@ -175,12 +169,21 @@ void frmLogger::cmdBrowse_Click(int index)
 
 void frmLogger::cmdOk_Click()
 {
+    // The intervals as they stand, the focus perhaps still in one: a refused
+    // box is told and nothing is stored.
+    std::array<int, 2> seconds{};
+    for (int k = 0; k < 2; ++k) {
+        const std::optional<AcceptedEntry> taken = TakeEntryBox(txtIntvl[size_t(k)]);
+        if (!taken)
+            return;
+        seconds[size_t(k)] = int(taken->value);
+    }
     LoggerForm f;
     for (int k = 0; k < 2; ++k) {
         LoggerEntries& e = f.records[size_t(k)];
         e.fileName = txtLog[size_t(k)]->text();
         e.comment = txtComment[size_t(k)]->text();
-        e.interval = txtIntvl[size_t(k)]->text();
+        e.interval = seconds[size_t(k)];
         e.overwrite = optMode[size_t(2 * k)]->isChecked();
         e.serialStamp = optStamp[size_t(2 * k)]->isChecked();
     }

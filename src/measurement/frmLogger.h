@@ -42,7 +42,6 @@ public:
     void cmdCancel_Click();
     void cmdHelp_Click();
     void cmdBrowse_Click(int index);
-    void txtIntvl_Change(int index);
 
     // Height in twips the dialog asked for: 5010 with both frames, 2850 with the standard one.
     int designHeightTwips() const { return m_heightTwips; }

@@ -29,7 +29,9 @@ private slots:
         QTest::newRow("above") << "4096" << "4095" << "Data entry error. Value set to maximum allowed";
         QTest::newRow("below") << "-3" << "0" << "Data entry error. Value set to minimum allowed";
         QTest::newRow("fraction") << "12.9" << "12" << "";
-        QTest::newRow("no number") << "abc" << "0" << "";
+        // Text that is no number is refused (with a message), never a gain of 0.
+        QTest::newRow("no number") << "abc" << "" << "";
+        QTest::newRow("other separator") << "2,600" << "" << "";
         // An empty box holds no gain: refused, never written as 0.
         QTest::newRow("empty") << " " << ""
                                << "Phase B gain not written: its box is empty. Type a gain from 0 to 4095.";
@@ -42,7 +44,8 @@ private slots:
         const GainEntry e = ParseGainEntry(typed, 1);
         QCOMPARE(e.text, text);
         QCOMPARE(e.status, status);
-        QCOMPARE(e.refused, typed.trimmed().isEmpty());
+        QCOMPARE(e.refused, text.isEmpty());
+        QCOMPARE(e.message.isEmpty(), !e.refused || typed.trimmed().isEmpty());
     }
 
     void offsetEntries_data()
@@ -56,6 +59,7 @@ private slots:
         QTest::newRow("below") << "-180.5" << "-180.0" << -1800 << true;
         QTest::newRow("within slider") << "2.25" << "2.3" << 22 << false;  // 22.5 tenths, halves to even
         QTest::newRow("empty") << "" << "" << 0 << true;  // refused with a message
+        QTest::newRow("no number") << "0,5" << "" << 0 << false;  // refused with a message box
     }
     void offsetEntries()
     {
@@ -64,7 +68,7 @@ private slots:
         QFETCH(int, slider);
         QFETCH(bool, clamped);
         const OffsetEntry e = ParseOffsetEntry(typed, 0);
-        QCOMPARE(e.refused, typed.isEmpty());
+        QCOMPARE(e.refused, text.isEmpty());
         QCOMPARE(e.text, text);
         QCOMPARE(e.slider, slider);
         QCOMPARE(!e.status.isEmpty(), clamped);

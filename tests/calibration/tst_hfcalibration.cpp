@@ -159,15 +159,38 @@ private slots:
         QCOMPARE(dlg->shown.size(), 1);
     }
 
-    void zeroVoltageRefused()
+    // A set voltage of 0 is refused after the phase is selected; text that
+    // is no number, or a frequency the source cannot give, sends nothing.
+    void setPointRefused_data()
     {
+        QTest::addColumn<QString>("volt");
+        QTest::addColumn<QString>("freq");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("zero volts") << "0" << "800.0" << QStringList{"inst:nsel 1"}
+                                    << "ERROR: Set voltage cannot be zero volts. Use voltage\r\n"
+                                       "close to full scale of selected voltage range.";
+        QTest::newRow("volts no number") << "x" << "800.0" << QStringList{} << "Voltage: \"x\" is not a number.";
+        QTest::newRow("frequency no number") << "115.0" << "8OO" << QStringList{}
+                                             << "Frequency: \"8OO\" is not a number. Nothing was sent.";
+        QTest::newRow("frequency other separator")
+            << "115.0" << "800,5" << QStringList{}
+            << "Frequency: \"800,5\" is not a number on this workstation: its decimal character is \".\" and "
+               "digits are not grouped. Nothing was sent.";
+    }
+    void setPointRefused()
+    {
+        QFETCH(QString, volt);
+        QFETCH(QString, freq);
+        QFETCH(QStringList, sent);
+        QFETCH(QString, message);
         frmHighFreqCal w;
-        w.txtSetVolt->setText("x");
+        w.txtSetVolt->setText(volt);
+        w.txtSetFreq->setText(freq);
         src->clearLog();
         w.cmdAutoCal_Click();
-        QCOMPARE(src->log(), QStringList{"inst:nsel 1"});
-        QCOMPARE(dlg->messages(), QStringList{"ERROR: Set voltage cannot be zero volts. Use voltage\r\n"
-                                              "close to full scale of selected voltage range."});
+        QCOMPARE(src->log(), sent);
+        QCOMPARE(dlg->messages(), QStringList{message});
     }
 };
 

@@ -99,33 +99,55 @@ void TestLogger::extensions()
     QVERIFY(gDialogResult);
 }
 
+// An interval is whole seconds in range, or refused at Close with a message
+// naming its box: the dialog stays open and nothing is stored.
 void TestLogger::intervals_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<int>("stored");
-    QTest::newRow("standard 0") << 0 << "0" << "1" << 1;
-    QTest::newRow("standard 5000") << 0 << "5000" << "3600" << 3600;
-    QTest::newRow("standard letters") << 0 << "abc" << "1" << 1;
-    QTest::newRow("standard 2.5") << 0 << "2.5" << "2.5" << 2;
-    QTest::newRow("standard 3.5") << 0 << "3.5" << "3.5" << 4;
-    QTest::newRow("harmonic 75") << 1 << "75" << "60" << 60;
-    QTest::newRow("harmonic -3") << 1 << "-3" << "0" << 0;
-    QTest::newRow("harmonic letters") << 1 << "abc" << "abc" << 0;
-    QTest::newRow("harmonic 0") << 1 << "0" << "0" << 0;
+    QTest::addColumn<int>("stored");  // -1: refused
+    QTest::newRow("standard 0") << 0 << "0" << -1;
+    QTest::newRow("standard 5000") << 0 << "5000" << -1;
+    QTest::newRow("standard letters") << 0 << "abc" << -1;
+    QTest::newRow("standard 2.5") << 0 << "2.5" << -1;
+    QTest::newRow("standard 1,5") << 0 << "1,5" << -1;
+    QTest::newRow("standard 3600") << 0 << "3600" << 3600;
+    QTest::newRow("standard +7") << 0 << "+7" << 7;
+    QTest::newRow("standard 2e1") << 0 << "2e1" << 20;
+    QTest::newRow("harmonic 75") << 1 << "75" << -1;
+    QTest::newRow("harmonic -3") << 1 << "-3" << -1;
+    QTest::newRow("harmonic letters") << 1 << "abc" << -1;
+    QTest::newRow("harmonic 0") << 1 << "0" << 0;
 }
 
 void TestLogger::intervals()
 {
     QFETCH(int, index);
     QFETCH(QString, typed);
-    QFETCH(QString, shown);
     QFETCH(int, stored);
+    const int before = gLogSettings[size_t(index)].Interval;
     frmLogger d;
-    d.txtIntvl[size_t(index)]->setText(typed);
-    QCOMPARE(d.txtIntvl[size_t(index)]->text(), shown);
+    d.show();
+    // Typed, and Close pressed with the focus still in the box.
+    QLineEdit* box = d.txtIntvl[size_t(index)];
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->text(), typed);  // as typed until it is taken
     d.cmdOk_Click();
+    if (stored < 0) {
+        QCOMPARE(dlg->shown.size(), 1);
+        QVERIFY2(dlg->shown[0].text.startsWith(index == 0 ? "Standard measurement interval: \""
+                                                          : "Harmonic data interval: \""),
+                 qPrintable(dlg->shown[0].text));
+        QVERIFY(d.isVisible());
+        QCOMPARE(gLogSettings[size_t(index)].Interval, before);
+        QCOMPARE(d.txtIntvl[size_t(index)]->text(), QString::number(before));
+        return;
+    }
+    QVERIFY(dlg->shown.isEmpty());
+    QCOMPARE(d.txtIntvl[size_t(index)]->text(), QString::number(stored));
     QCOMPARE(gLogSettings[size_t(index)].Interval, stored);
 }
 

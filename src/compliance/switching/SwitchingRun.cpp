@@ -166,7 +166,7 @@ void SwitchingTest::SetListModes(const Snapshot& s)
 
 void SwitchingTest::SetupTrigger(const Snapshot& s)
 {
-    // The repeat box takes whole numbers only, so its text goes as typed.
+    // The repeat box holds a count its rule took: a whole number, 1 to 9999.
     SendCommand(0, "trig:tran:source imm;:list:step auto;:list:coun " + s.values.repeat);
     SendCommand(0, s.values.retrigger ? "trig:coun all" : "trig:coun none");
     SendCommand(0, ":init:cont 0;:trig:sync:sour imm");

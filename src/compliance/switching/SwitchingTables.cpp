@@ -177,12 +177,19 @@ QString CheckedDelay(const QString& text)
     return numtext::formatMask(d, "##0.000", DisplayDecimalChar());
 }
 
+BoxRule RepeatRule()
+{
+    EntryRange range{1, 9999, QStringLiteral("1"), QStringLiteral("9999"), true};
+    return BoxRule{QStringLiteral("0"), range, QStringLiteral("Repeat"),
+                   QStringLiteral("The repeat count takes a whole number from 1 to 9999.")};
+}
+
 std::optional<QString> CheckedRepeat(const QString& text)
 {
-    const std::optional<int> n = wholeNumber(text);
-    if (!n || *n < 1 || *n > 9999)
-        return std::nullopt;
-    return QString::number(*n);
+    const auto r = TakeEntryText(text, RepeatRule(), DisplayDecimalChar());
+    if (const auto* e = std::get_if<AcceptedEntry>(&r))
+        return e->text;
+    return std::nullopt;
 }
 
 bool SaveUserTestFile(const QString& path, const TestValues& v, QString* error)
@@ -208,7 +215,16 @@ bool SaveUserTestFile(const QString& path, const TestValues& v, QString* error)
     writes.append({us, QStringLiteral("Vnom"), point(v.vnom)});
     writes.append({us, QStringLiteral("Fnom"), point(v.fnom)});
     writes.append({us, QStringLiteral("Delay"), point(v.delay)});
-    writes.append({us, QStringLiteral("Repeat"), v.repeat});
+    // What Open would refuse is not written: the count goes into the file
+    // only as a whole number from 1 to 9999.
+    const std::optional<QString> repeat = CheckedRepeat(v.repeat);
+    if (!repeat) {
+        if (error)
+            *error = QStringLiteral("Repeat: \"%1\" is no whole number from 1 to 9999. The file was not saved.")
+                         .arg(v.repeat);
+        return false;
+    }
+    writes.append({us, QStringLiteral("Repeat"), *repeat});
     writes.append({us, QStringLiteral("RetriggerFlag"), QString::number(v.retrigger ? 1 : 0)});
     writes.append({us, QStringLiteral("FreqF1"), point(v.freqF1)});
     writes.append({us, QStringLiteral("FreqF2"), point(v.freqF2)});
@@ -334,7 +350,7 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
         const auto ok = CheckedRepeat(repeat);
         if (!ok)
             return refuse(us, QStringLiteral("Repeat"), repeat, QStringLiteral("the repeat count takes a whole number from 1 to 9999."));
-        v.repeat = repeat;
+        v.repeat = *ok;
     }
     v.retrigger = ini.integer(us, QStringLiteral("RetriggerFlag"), 0) != 0;
     for (const char* key : {"FreqF1", "FreqF2"}) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <core/SourceTypes.h>
+#include <core/ui/EntryAtUse.h>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -91,7 +92,9 @@ inline constexpr const char* kUserFileFilter =
 std::optional<QString> CheckedVnom(const QString& text, float rangeMax);
 std::optional<QString> CheckedFnom(const QString& text, float freqMin, float freqMax);
 QString CheckedDelay(const QString& text);  // never refused: below 0.001 gives 0.001
-std::optional<QString> CheckedRepeat(const QString& text);  // a whole count 1..9999
+// The repeat count's rule: a whole count 1..9999, typed or read from a file.
+BoxRule RepeatRule();
+std::optional<QString> CheckedRepeat(const QString& text);  // in the workstation's notation
 // The highest nominal voltage of the present output mode and range.
 float GetRangeMaxVoltage();
 

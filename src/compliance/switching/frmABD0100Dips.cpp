@@ -18,7 +18,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -215,8 +214,9 @@ QWidget* frmABD0100Dips::buildValues()
     txtFreqF2 = entry(box, "txtFreqF2", "400.0");
     txtUserDelay = entry(box, "txtUserDelay", "1", "Post transient delay (Excludes 1 sec GUI overhead.");
     txtRepeat = entry(box, "txtRepeat", "1", "Repeat each transient this many times. Default = 1");
-    // The count goes into the trigger command: whole numbers only.
-    txtRepeat->setValidator(new QIntValidator(1, 9999, txtRepeat));
+    // The count goes into the trigger command and the file: a whole number
+    // from 1 to 9999, by the rule Open applies to the file.
+    RuleEntryBox(txtRepeat, RepeatRule());
     for (QLineEdit* e : {txtVNom, txtFNom, txtFreqF1, txtFreqF2})
         showWhole(e, QStringLiteral("-0000.0"));
     // The nominal values and F1/F2 are sent with one decimal.

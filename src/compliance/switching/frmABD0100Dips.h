@@ -83,6 +83,8 @@ private:
     void refreshPreviewFrame(float v);
     void UpdateOutputRelayButtons();
     bool saveTo(const QString& path);
+    // The boxes an action takes at the moment of use; false when one is refused.
+    bool takeEntries();
     FileDialogOptions testFileDialog(const QString& title) const;
     switching::TestValues currentValues() const;
     void applyValues(const switching::TestValues& v);

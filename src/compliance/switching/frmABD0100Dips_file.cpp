@@ -140,6 +140,12 @@ void frmABD0100Dips::mnuFOpen_Click()
     rebuildPreview(1);
 }
 
+bool frmABD0100Dips::takeEntries()
+{
+    // The focus may still be in the box: its text is taken now, by its rule.
+    return TakeEntryBox(txtRepeat).has_value();
+}
+
 bool frmABD0100Dips::saveTo(const QString& path)
 {
     QString error;
@@ -152,6 +158,8 @@ bool frmABD0100Dips::saveTo(const QString& path)
 
 void frmABD0100Dips::mnuFSave_Click()
 {
+    if (!takeEntries())
+        return;
     if (m_testFile.isEmpty()) {
         mnuFSAs_Click();
         return;
@@ -163,6 +171,8 @@ void frmABD0100Dips::mnuFSave_Click()
 
 void frmABD0100Dips::mnuFSAs_Click()
 {
+    if (!takeEntries())
+        return;
     const std::optional<QString> chosen = dialogs().saveFileName(testFileDialog("Save User Test File..."));
     if (!chosen)
         return;
@@ -182,6 +192,8 @@ void frmABD0100Dips::mnuFSAs_Click()
 
 void frmABD0100Dips::mnuFPrint_Click()
 {
+    if (!takeEntries())
+        return;
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
     setStatus("Printing Report, please wait...");
@@ -231,7 +243,7 @@ void frmABD0100Dips::mnuFPrint_Click()
 
 void frmABD0100Dips::cmdStart_Click()
 {
-    if (test.running())
+    if (test.running() || !takeEntries())
         return;
     test.start();
     if (m_closeAfterRun)

@@ -192,7 +192,7 @@ void TestSwitchingTables::userFileTextsAsWritten()
     QCOMPARE(back.vnom, QString("115"));
     QCOMPARE(back.fnom, QString("440"));
     QCOMPARE(back.delay, QString("0"));  // a delay of 0 is the run's to mend
-    QCOMPARE(back.repeat, QString("02"));
+    QCOMPARE(back.repeat, QString("2"));  // the count as its box takes it, typed or read
     QCOMPARE(back.freqF1, QString("360"));
     QCOMPARE(back.freqF2, QString("800.00"));
     QCOMPARE(back.retrigger, true);
