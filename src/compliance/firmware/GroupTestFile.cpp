@@ -1,16 +1,19 @@
 #include "GroupTestFile.h"
 #include "FirmwareRecord.h"
+#include <core/NumberEntry.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
 #include <platform/Dialogs.h>
 #include <platform/FileKind.h>
 #include <platform/IniFile.h>
+#include <platform/NumberText.h>
 #include <platform/Paths.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <cmath>
 
 namespace {
@@ -81,6 +84,36 @@ bool plainParameter(const QString& text, const QStringList& offered)
     return v > 0.0 && v <= largest;
 }
 
+}  // namespace
+
+TakenLevel TakeModulationLevel(const QString& typed, const QStringList& offered, const QString& name,
+                                                   QChar decimalChar)
+{
+    const QString t = typed.trimmed();
+    // A level of the list, chosen or typed as the list shows it, goes as the
+    // list holds it ("1.0").
+    for (const QString& o : offered)
+        if (t == numtext::inNotation(o, decimalChar))
+            return {o, {}};
+    double largest = 0.0;
+    for (const QString& o : offered)
+        largest = std::max(largest, o.toDouble());
+    const QString largestText = numtext::shortestDoubleText(largest, decimalChar);
+    const QString hint = QStringLiteral(" A level above 0 and at most %1 is needed.").arg(largestText);
+    const auto r = AcceptEntryInRange(t, QStringLiteral("0.######"), decimalChar,
+                                      EntryRange{0.0, largest, QStringLiteral("0"), largestText});
+    if (const auto* why = std::get_if<QString>(&r))
+        return {std::nullopt, name + QStringLiteral(": ") + *why + hint};
+    const double v = std::get<AcceptedEntry>(r).value;
+    // The file's own check: what is taken here, Open takes again.
+    const QString kept = numtext::formatMask(v, QStringLiteral("0.######"), QLatin1Char('.'));
+    if (v <= 0.0 || !plainParameter(kept, offered))
+        return {std::nullopt, name + QStringLiteral(": \"%1\" is not above 0.").arg(t) + hint};
+    return {kept, {}};
+}
+
+namespace {
+
 // A test box: digits, of which the place of the first "1" counts, so "1"
 // ticks, "01" greys and "0" clears; a "1" further on is a value no box
 // takes, and a value with anything but digits ("l", "yes") is no box value
@@ -145,6 +178,17 @@ bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* erro
 {
     Writer w{path, error, {}};
     const bool rtca = s.window == FirmwareWindow::Do160;
+    // A level Open would refuse is not written.
+    if (rtca)
+        for (const auto& [level, offered, what] :
+             {std::tuple{s.freqMod, s.freqModList, "frequency"}, std::tuple{s.voltMod, s.voltModList, "voltage"}})
+            if (!plainParameter(level, offered)) {
+                if (error)
+                    *error = QStringLiteral("The %1 modulation \"%2\" is no level above 0 and at most %3. The test "
+                                            "file %4 was not written.")
+                                 .arg(QLatin1String(what), level, offered.last(), QDir::toNativeSeparators(path));
+                return false;
+            }
     w(kGeneral, "Test_Standard", QString::number(s.standard));
     if (rtca)
         w(kGeneral, "Eurocae_Group", QString::number(s.group));

@@ -1,6 +1,7 @@
 #pragma once
 #include "FirmwareSelection.h"
 #include <QString>
+#include <optional>
 
 // Group test files: the selections of a firmware-driven window kept in an
 // INI file (.160 for the DO-160 window, .704 for the MIL-STD-704 windows).
@@ -32,6 +33,19 @@ bool SaveTestFile(const FirmwareSelection& s, const QString& path, QString* erro
 // value that cannot be applied; the selections are then left as they were.
 bool LoadTestFile(FirmwareSelection& s, const FirmwareSourceFacts& f, const QString& path,
                   QString* error = nullptr);
+
+struct TakenLevel {
+    std::optional<QString> level;  // as sent and saved
+    QString refusal;               // when no level
+};
+// A modulation level as its box takes it, typed in the workstation's
+// notation (decimalChar): a level of the offered list as the list holds it,
+// or a number above 0 and at most the largest offered, rounded once to six
+// decimals, as the run sends it and the file keeps it ("." notation, a
+// plain decimal Open takes back). Else the refusal, one sentence naming the
+// box (name).
+TakenLevel TakeModulationLevel(const QString& typed, const QStringList& offered, const QString& name,
+                                                   QChar decimalChar);
 
 // The File menu of the DO-160 and legacy MIL-STD-704 windows, with the
 // dialogs of the dialog service. `testFileName` is the window's current file;

@@ -342,7 +342,7 @@ void frmFirmwareTest::tabSections_Click(int index)
 
 void frmFirmwareTest::cmdStart_Click()
 {
-    if (!run || run->running())
+    if (!run || run->running() || !takeOwnEntries())
         return;
     cmdStart->setEnabled(false);
     mnuRAll->setEnabled(false);
@@ -505,12 +505,16 @@ void frmFirmwareTest::fileOpened(const FirmwareSelection& before)
 
 void frmFirmwareTest::mnuFSave_Click()
 {
+    if (!takeOwnEntries())
+        return;
     GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
     menu.Save();
 }
 
 void frmFirmwareTest::mnuFSAs_Click()
 {
+    if (!takeOwnEntries())
+        return;
     GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
     menu.SaveAs();
 }
@@ -524,6 +528,8 @@ FirmwarePage frmFirmwareTest::printedPage() const
 
 void frmFirmwareTest::cmdPrint_Click()
 {
+    if (!takeOwnEntries())
+        return;
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
     setStatus("Processing print request...Please stand by...");

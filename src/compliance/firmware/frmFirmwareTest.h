@@ -71,6 +71,10 @@ protected:
     // Buttons of the window's own, after Start and Abort.
     virtual void addOwnButtons(QBoxLayout* row) { (void)row; }
     virtual void refreshOwnOptions() {}
+    // Takes the window's own entry boxes at the moment an action (Start,
+    // Save, Print) uses them, the focus perhaps still in one; false when one
+    // is refused (told by its message): the action then stops.
+    virtual bool takeOwnEntries() { return true; }
     // The tool tips of the tabs, by the tab's caption.
     void setTabToolTips(const QMap<QString, QString>& tips);
     // After File > Open has read a file into the selection; `before` is the

@@ -5,14 +5,16 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include "GroupTestFile.h"
 #include <core/SourceState.h>
+#include <platform/Dialogs.h>
+#include <utility>
 #include <platform/NumberText.h>
 
 namespace {
 // The modulation levels are kept, sent and saved with "." as decimal point;
 // their boxes show them in the workstation's notation.
 QString shown(const QString& level) { return numtext::inNotation(level, DisplayDecimalChar()); }
-QString kept(const QString& text) { return numtext::inNotation(text, QLatin1Char('.')); }
 QStringList shown(const QStringList& levels)
 {
     QStringList out;
@@ -57,14 +59,21 @@ void frmRTCA::addOwnOptions(QVBoxLayout* column)
     form->addRow("Power interruption #:", cmbInt);
     form->addRow("Repeat:", txtRepeat);
     column->addWidget(params);
-    connect(cmbFreq, &QComboBox::currentTextChanged, this, [this](const QString& t) {
-        if (!m_syncing)
-            selection.freqMod = kept(t);
-    });
-    connect(cmbVMod, &QComboBox::currentTextChanged, this, [this](const QString& t) {
-        if (!m_syncing)
-            selection.voltMod = kept(t);
-    });
+    // A level chosen from the list is taken at once; a typed one when its
+    // editing ends (Enter, leaving the box) or when an action uses it, by
+    // the rule the file is read with.
+    for (QComboBox* c : {cmbFreq, cmbVMod}) {
+        // A typed level is never added to the list.
+        c->setInsertPolicy(QComboBox::NoInsert);
+        connect(c, &QComboBox::currentIndexChanged, this, [this, c] {
+            if (!m_syncing)
+                takeLevel(c);
+        });
+        connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, c] {
+            if (!m_syncing && !m_telling)
+                takeLevel(c);
+        });
+    }
     connect(cmbInt, &QComboBox::currentTextChanged, this, [this](const QString& t) {
         if (!m_syncing)
             selection.interrupt = t;
@@ -76,6 +85,41 @@ void frmRTCA::addOwnOptions(QVBoxLayout* column)
     });
 }
 
+bool frmRTCA::takeLevel(QComboBox* box)
+{
+    const bool freq = box == cmbFreq;
+    QString& level = freq ? selection.freqMod : selection.voltMod;
+    const TakenLevel t = TakeModulationLevel(box->currentText(), freq ? selection.freqModList : selection.voltModList,
+                                             freq ? QStringLiteral("Frequency modulation")
+                                                  : QStringLiteral("Voltage modulation"),
+                                             DisplayDecimalChar());
+    if (t.level)
+        level = *t.level;
+    // The box shows what is sent and saved: the level taken, or after a
+    // refusal the one it held.
+    {
+        const bool syncing = std::exchange(m_syncing, true);
+        box->setCurrentText(shown(level));
+        m_syncing = syncing;
+    }
+    if (t.level)
+        return true;
+    const bool telling = std::exchange(m_telling, true);
+    dialogs().message(t.refusal, gAppTitle, MsgIcon::Exclamation);
+    m_telling = telling;
+    return false;
+}
+
+void frmRTCA::fileOpened(const FirmwareSelection& before)
+{
+    // The file's levels replace whatever was typed.
+    for (QComboBox* c : {cmbFreq, cmbVMod})
+        c->lineEdit()->setModified(false);
+    frmFirmwareTest::fileOpened(before);
+}
+
+bool frmRTCA::takeOwnEntries() { return takeLevel(cmbFreq) && takeLevel(cmbVMod); }
+
 void frmRTCA::refreshOwnOptions()
 {
     fraGroup->setVisible(selection.groupVisible);
@@ -83,8 +127,10 @@ void frmRTCA::refreshOwnOptions()
         optGroup[i]->setText(selection.groupCaptions.value(i));
         optGroup[i]->setChecked(i == selection.group);
     }
-    cmbFreq->setCurrentText(shown(selection.freqMod));
-    cmbVMod->setCurrentText(shown(selection.voltMod));
+    // A level typed and not yet taken stays for its box's rule to take.
+    for (auto [c, level] : {std::pair{cmbFreq, &selection.freqMod}, {cmbVMod, &selection.voltMod}})
+        if (!c->lineEdit()->isModified())
+            c->setCurrentText(shown(*level));
     if (cmbInt->count() != selection.interruptList.size() ||
         (cmbInt->count() && cmbInt->itemText(cmbInt->count() - 1) != selection.interruptList.last())) {
         cmbInt->clear();

@@ -21,8 +21,15 @@ protected:
     void optStandard_Click(int index) override;
     void optPhase_Click(int index) override;
     void setOwnOptionsLocked(bool locked) override;
+    bool takeOwnEntries() override;
+    void fileOpened(const FirmwareSelection& before) override;
 
 private:
+    // Takes a modulation level box by the group file's rule; false (and the
+    // message) when refused: the box shows the level it held.
+    bool takeLevel(QComboBox* box);
+    bool m_telling = false;  // a refusal's message is up
+
     QGroupBox* fraGroup = nullptr;
     QList<QRadioButton*> optGroup;
     QComboBox *cmbFreq = nullptr, *cmbVMod = nullptr, *cmbInt = nullptr;
