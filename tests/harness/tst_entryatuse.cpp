@@ -1,0 +1,423 @@
+// A box's value at the moment an action uses it. Into the boxes whose number
+// goes to the source or into a file the operator types, with real key
+// presses, on a "." and on a "," workstation: more decimals than the box
+// shows, an exponent form, the other notation's separator, a letter and a
+// number out of range. The entry is then finished with Return and the action
+// used, or the action is used with the focus still in the box. Either the
+// entry is taken as one number, and then the source is sent that number, the
+// saved file holds it and the reopened file sends it again; or it is refused
+// with one message naming the box, and nothing of it is sent or saved.
+#include <QtTest>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <calibration/frmHighFreqCal.h>
+#include <calibration/frmOcjrs.h>
+#include <compliance/firmware/frmRTCA.h>
+#include <compliance/switching/frmABD0100Dips.h>
+#include <core/SourceState.h>
+#include <measurement/frmLogger.h>
+#include <platform/IniFile.h>
+#include "../calibration/CalFixture.h"
+#include <functional>
+
+namespace {
+
+void workstation(QChar decimal)
+{
+    QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
+                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+    gDecimalChar = decimal;
+}
+
+// How the entry ends before the action reads the box.
+enum class Way {
+    Return,  // Return pressed in the box, then the action
+    InBox,   // the action used with the focus still in the box
+};
+
+// What became of one entry. Numbers of the transcript and the file are
+// written with ".".
+struct Outcome {
+    QStringList sent;              // the entry's value in each command carrying it
+    std::optional<QString> saved;  // the value in the saved file; nothing: none saved
+    QStringList reopened;          // sent (or shown) again from what was saved
+};
+
+// Types a text into a box with real key presses; the focus stays in it.
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
+void finish(QLineEdit* box, Way way)
+{
+    if (way == Way::Return)
+        QTest::keyClick(box, Qt::Key_Return);
+}
+
+// The text after a command stem up to the next ";" (each time the stem occurs).
+QStringList valuesAfter(const QStringList& log, const QString& stem)
+{
+    QStringList out;
+    for (const QString& line : log)
+        for (qsizetype at = line.indexOf(stem); at >= 0; at = line.indexOf(stem, at + 1)) {
+            const QString rest = line.mid(at + stem.size());
+            out << rest.left(rest.indexOf(';') < 0 ? rest.size() : rest.indexOf(';')).trimmed();
+        }
+    return out;
+}
+
+}  // namespace
+
+using Entry = std::function<Outcome(const QString& typed, Way way)>;
+Q_DECLARE_METATYPE(Entry)
+Q_DECLARE_METATYPE(Way)
+
+#define CHECK_OR_RETURN(cond, ret)                                                                                     \
+    do {                                                                                                               \
+        if (!QTest::qVerify(static_cast<bool>(cond), #cond, "", __FILE__, __LINE__))                                  \
+            return ret;                                                                                                \
+    } while (false)
+
+class TestEntryAtUse : public QObject, CalFixture {
+    Q_OBJECT
+
+    // A gain box of the output calibration (phase A, custom values): Return
+    // writes it; "Set custom values" chosen with the focus in it writes it too.
+    Outcome gainBox(const QString& typed, Way way)
+    {
+        frmOcjrs w;
+        w.optFactorySet[1]->setChecked(true);
+        w.optFactorySet_Click(1);
+        typeInto(w.txtGainSetting[0], typed);
+        src->clearLog();
+        finish(w.txtGainSetting[0], way);
+        if (way == Way::InBox)
+            w.optFactorySet_Click(1);
+        Outcome o;
+        // Phase A's write: with Return the only one; from the option the
+        // one right after phase A's selection (none: A was not written).
+        const QStringList log = src->log();
+        const qsizetype a = log.indexOf("inst:coup none;:inst:nsel 1");
+        if (way == Way::Return)
+            o.sent = valuesAfter(log, "cal:volt:hran ");
+        else if (a >= 0)
+            o.sent = valuesAfter(log.mid(a + 1, 1), "cal:volt:hran ");
+        w.reject();
+        return o;
+    }
+
+    // An offset box of the output calibration (phase A): Return writes it,
+    // and so does the focus leaving it for the Measure button.
+    Outcome offsetBox(const QString& typed, Way way)
+    {
+        frmOcjrs w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        CHECK_OR_RETURN(QTest::qWaitForWindowActive(&w), {});
+        typeInto(w.txtPhaseOffset[0], typed);
+        src->clearLog();
+        finish(w.txtPhaseOffset[0], way);
+        if (way == Way::InBox)
+            w.cmdMeasPhase->setFocus();
+        Outcome o;
+        o.sent = valuesAfter(src->log(), "cal:phas ");
+        w.reject();
+        return o;
+    }
+
+    // The switching window's repeat count: Start sends it with each list,
+    // Save As writes it, Open in a new window reads it and Start sends it
+    // again.
+    Outcome repeatBox(const QString& typed, Way way)
+    {
+        gOutputOn = RelayState::Closed;
+        gFrequency = 400;
+        for (auto& p : gPhaseSettings)
+            p.ACVolt = 115;
+        // The count goes with each row's list: the first row tells it, and
+        // the run is stopped at its first poll.
+        const auto start = [this](frmABD0100Dips& w) {
+            src->clearLog();
+            src->onLine("trig:stat? ", [&w] { QMetaObject::invokeMethod(&w, [&w] { w.cmdAbort_Click(); }, Qt::QueuedConnection); });
+            w.cmdStart_Click();
+            return valuesAfter(src->log(), "list:coun ");
+        };
+        const QString path = QDir(dataDir.path()).filePath("entry.ABD0100_1_8");
+        QFile::remove(path);
+        Outcome o;
+        {
+            frmABD0100Dips w;
+            w.show();
+            w.Form_Activate();
+            w.findChild<QCheckBox*>("chkRetrigger")->setChecked(false);
+            QLineEdit* box = w.findChild<QLineEdit*>("txtRepeat");
+            typeInto(box, typed);
+            finish(box, way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            o.sent = start(w);
+            if (!dlg->messages().isEmpty())
+                typeInto(box, typed);  // refused by Start: Save As, the focus again in the box
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+            if (QFile::exists(path))
+                o.saved = IniSnapshot(path).string("UserSettings", "Repeat", QString());
+            w.close();
+        }
+        if (!o.saved)
+            return o;
+        frmABD0100Dips again;
+        again.show();
+        again.Form_Activate();
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopened = start(again);
+        again.close();
+        return o;
+    }
+
+    // An interval box of the data-log settings: Close stores it; a new
+    // dialog shows what was stored.
+    Outcome intervalBox(int index, const QString& typed, Way way)
+    {
+        gOptions[Option::Advanced] = true;
+        gLogSettings[0].FileName = "meas.txt";
+        gLogSettings[1].FileName = "harm.txt";
+        gLogSettings[0].Interval = 10;
+        gLogSettings[1].Interval = 30;
+        Outcome o;
+        {
+            frmLogger d;
+            d.show();
+            typeInto(d.txtIntvl[size_t(index)], typed);
+            finish(d.txtIntvl[size_t(index)], way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            d.cmdOk_Click();
+            if (!gDialogResult)
+                return o;  // the dialog stays open: nothing stored
+            o.saved = QString::number(gLogSettings[size_t(index)].Interval);
+        }
+        frmLogger again;
+        o.reopened << again.txtIntvl[size_t(index)]->text();
+        o.sent = o.reopened;  // what the log runs at
+        return o;
+    }
+
+    // A modulation level of the DO-160 window: Start runs the modulation
+    // test with it, Save As writes it, Open in a new window reads it and
+    // Start runs with it again.
+    Outcome levelBox(const char* name, const QString& typed, Way way)
+    {
+        FakeClock* c = clock.get();
+        src->withState([c](EmulatedSource::State& s) {
+            s.firmware.clockMs = [c] { return c->ms; };
+            s.firmware.testSeconds = 0.05;
+        });
+        const QString stem = QByteArray(name) == "cmbFreq" ? "DO160:NORM:FREQ:MOD " : "DO160:NORM:VOLT:MOD ";
+        const auto start = [&](frmRTCA& w) {
+            src->withState([](EmulatedSource::State& s) { s.firmware.started.clear(); });
+            w.cmdStart_Click();
+            QStringList out;
+            for (const QString& t : src->state().firmware.started)
+                if (t.startsWith(stem))
+                    out << t.mid(stem.size());
+            return out;
+        };
+        const QString path = QDir(dataDir.path()).filePath("entry.160");
+        QFile::remove(path);
+        Outcome o;
+        {
+            frmRTCA w;
+            w.show();
+            w.selection.box(0, 3).value = 1;  // Frequency Modulation
+            w.selection.box(0, 5).value = 1;  // Voltage Modulation
+            w.refreshFromSelection();
+            QLineEdit* box = w.findChild<QComboBox*>(name)->lineEdit();
+            typeInto(box, typed);
+            finish(box, way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            o.sent = start(w);
+            if (!dlg->messages().isEmpty())
+                typeInto(box, typed);  // refused by Start: Save As, the focus again in the box
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+            if (QFile::exists(path))
+                o.saved = IniSnapshot(path).string("Normal State Parameters",
+                                                   QByteArray(name) == "cmbFreq" ? "Frequency_Modulation"
+                                                                                 : "Voltage_Modulation",
+                                                   QString());
+            w.close();
+        }
+        if (!o.saved)
+            return o;
+        frmRTCA again;
+        again.show();
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopened = start(again);
+        again.close();
+        return o;
+    }
+
+    // The HF calibration's set frequency: Calibrate sends it.
+    Outcome hfFrequencyBox(const QString& typed, Way way)
+    {
+        frmHighFreqCal w;
+        typeInto(w.txtSetFreq, typed);
+        finish(w.txtSetFreq, way);
+        src->clearLog();
+        w.cmdAutoCal_Click();
+        Outcome o;
+        o.sent = valuesAfter(src->log(), "FREQ ");
+        dlg->answers = {false};
+        w.reject();
+        return o;
+    }
+
+private slots:
+    void initTestCase() { useDataDir(); }
+    void init() { setUpCal(); }
+    void cleanup()
+    {
+        QApplication::closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tearDownCal();
+        workstation('.');
+    }
+
+    void boxTakenAtUse_data()
+    {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<QString>("box");     // the name a refusal starts with
+        QTest::addColumn<QString>("typed");   // "." written as the workstation's character, "#" as the other one
+        QTest::addColumn<QString>("taken");   // as sent and saved, with "."; empty: refused
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<Way>("way");
+        struct Case {
+            const char* name;
+            QString typed, taken;
+        };
+        struct Box {
+            QString name, refusal;
+            Entry entry;
+            QList<Case> cases;
+            QList<Way> ways{Way::Return, Way::InBox};
+        };
+        QList<Box> boxes;
+        boxes << Box{"calibration gain", "Phase A gain",
+                     [this](const QString& t, Way w) { return gainBox(t, w); },
+                     {{"decimals", "2600.7", "2600"},  // rounded down, as the gain always was
+                      {"exponent", "2.6e3", "2600"},
+                      {"other separator", "2#600", ""},
+                      {"letter", "26O0", ""},
+                      {"out of range", "5000", "4095"}}};  // held to the maximum, with the status text
+        boxes << Box{"calibration offset", "Phase A offset",
+                     [this](const QString& t, Way w) { return offsetBox(t, w); },
+                     {{"decimals", "1.25", "1.3"},
+                      {"exponent", "1.25e1", "12.5"},
+                      {"other separator", "0#5", ""},
+                      {"letter", "O.5", ""},
+                      {"out of range", "200", "180"}}};
+        boxes << Box{"switching repeat", "Repeat",
+                     [this](const QString& t, Way w) { return repeatBox(t, w); },
+                     {{"decimals", "2.5", ""},
+                      {"exponent", "3e1", "30"},
+                      {"other separator", "1#0", ""},
+                      {"letter", "1O", ""},
+                      {"out of range", "0", ""},
+                      {"out of range high", "10000", ""}}};
+        boxes << Box{"log interval", "Standard measurement interval",
+                     [this](const QString& t, Way w) { return intervalBox(0, t, w); },
+                     {{"decimals", "7.49", ""},
+                      {"exponent", "2e1", "20"},
+                      {"other separator", "1#5", ""},
+                      {"letter", "5s", ""},
+                      {"out of range", "5000", ""}}};
+        boxes << Box{"harmonic log interval", "Harmonic data interval",
+                     [this](const QString& t, Way w) { return intervalBox(1, t, w); },
+                     {{"decimals", "1.5", ""},
+                      {"exponent", "1e1", "10"},
+                      {"other separator", "1#5", ""},
+                      {"letter", "x", ""},
+                      {"out of range", "75", ""}}};
+        boxes << Box{"DO-160 frequency modulation", "Frequency modulation",
+                     [this](const QString& t, Way w) { return levelBox("cmbFreq", t, w); },
+                     {{"decimals", "0.0251", "0.0251"},
+                      {"more decimals", "0.12345678", "0.123457"},
+                      {"exponent", "2e-2", "0.02"},
+                      {"other separator", "0#0251", ""},
+                      {"letter", "0.O5", ""},
+                      {"out of range", "150", ""}}};
+        boxes << Box{"DO-160 voltage modulation", "Voltage modulation",
+                     [this](const QString& t, Way w) { return levelBox("cmbVMod", t, w); },
+                     {{"decimals", "2.25", "2.25"},
+                      {"exponent", "5e1", "50"},
+                      {"other separator", "2#5", ""},
+                      {"letter", "2,5V", ""},
+                      {"out of range", "250", ""}}};
+        boxes << Box{"HF calibration frequency", "Frequency",
+                     [this](const QString& t, Way w) { return hfFrequencyBox(t, w); },
+                     {{"decimals", "800.04", "800.0"},
+                      {"exponent", "8e2", "800.0"},
+                      {"other separator", "800#5", ""},
+                      {"letter", "8OO", ""},
+                      {"out of range", "5000", ""}},
+                     {Way::InBox}};  // Return does nothing of its own there
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (const Box& b : boxes)
+                for (Way way : b.ways)
+                    for (const Case& c : b.cases) {
+                        QString typed = c.typed;
+                        typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                        QTest::addRow("%s, %s, %s, '%c'", qPrintable(b.name), c.name,
+                                      way == Way::Return ? "Return" : "in the box", d.toLatin1())
+                            << b.entry << b.refusal << typed << c.taken << d << way;
+                    }
+    }
+
+    void boxTakenAtUse()
+    {
+        QFETCH(Entry, entry);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        QFETCH(QChar, decimal);
+        QFETCH(Way, way);
+        workstation(decimal);
+        dlg->shown.clear();
+        const Outcome o = entry(typed, way);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList messages = dlg->messages();
+        if (taken.isEmpty()) {
+            // Told once by each action refused (Start, then Save As).
+            QVERIFY(!messages.isEmpty());
+            for (const QString& m : messages)
+                QVERIFY2(m.startsWith(box + ": \"" + typed + "\""), qPrintable(m));
+            QCOMPARE(o.sent, QStringList{});
+            QCOMPARE(o.saved, std::nullopt);
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+        QVERIFY2(!o.sent.isEmpty(), "nothing was sent");
+        for (const QString& s : o.sent)
+            QVERIFY2(s.toDouble() == taken.toDouble() && !s.contains(','), qPrintable(o.sent.join(' ') + " for " + taken));
+        if (o.saved) {
+            QCOMPARE(o.saved->toDouble(), taken.toDouble());
+            QCOMPARE(o.reopened, o.sent);
+        }
+    }
+};
+
+QTEST_MAIN(TestEntryAtUse)
+#include "tst_entryatuse.moc"
