@@ -1,15 +1,15 @@
 #include "frmRTCA.h"
+#include "GroupTestFile.h"
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include "GroupTestFile.h"
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
-#include <utility>
 #include <platform/NumberText.h>
+#include <utility>
 
 namespace {
 // The modulation levels are kept, sent and saved with "." as decimal point;

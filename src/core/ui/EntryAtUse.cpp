@@ -60,7 +60,12 @@ std::variant<AcceptedEntry, QString> TakeEntryText(const QString& text, const Bo
 void RuleEntryBox(QLineEdit* box, const BoxRule& rule)
 {
     auto* h = new BoxRuleHolder(box, rule);
-    QObject::connect(box, &QLineEdit::editingFinished, h, [box, h] { accept(box, h, false); });
+    QObject::connect(box, &QLineEdit::editingFinished, h, [box, h] {
+        // A window closing or hiding takes the focus from its box: no entry
+        // finishes there (Cancel tells nothing); an action takes the box.
+        if (box->isVisible())
+            accept(box, h, false);
+    });
     // A value the window sets becomes the one a refusal puts back.
     QObject::connect(box, &QLineEdit::textChanged, h, [box, h](const QString& text) {
         if (!box->isModified())

@@ -20,7 +20,8 @@ struct BoxRule {
     QString hint;       // a sentence added to a refusal; may be empty
 };
 
-// Gives the box its rule and accepts it on Enter and on leaving it.
+// Gives the box its rule and accepts it on Enter and on leaving it while it
+// is shown.
 void RuleEntryBox(QLineEdit* box, const BoxRule& rule);
 
 // The box's value now, through its rule: the box then shows the accepted
