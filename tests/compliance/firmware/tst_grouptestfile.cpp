@@ -17,6 +17,7 @@ class TestGroupTestFile : public QObject {
 private slots:
     void initTestCase();
     void do160RoundTrip();
+    void levelsOpenRefusesAreNotSaved();
     void earlierDo160File();
     void mil704RoundTripStoresRevisionLetter();
     void revisionOfTheOtherWindow_data();
@@ -90,6 +91,25 @@ void TestGroupTestFile::do160RoundTrip()
                 QCOMPARE(back.box(g, b).value, s.box(g, b).value);
     // EUROCAE does not offer the three-phase unbalance test: read, then hidden and cleared.
     QCOMPARE(back.box(2, 4).value, 0);
+}
+
+// A modulation level Open would refuse is never written: Save refuses it
+// and leaves the file as it was.
+void TestGroupTestFile::levelsOpenRefusesAreNotSaved()
+{
+    FirmwareFixture fx;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("levels.160");
+    QString error;
+    QVERIFY2(SaveTestFile(MakeDo160Selection(), path, &error), qPrintable(error));
+    const QByteArray before = bytes(path);
+    for (const char* level : {"2e-2", "150", "0,5", "0"}) {
+        FirmwareSelection s = MakeDo160Selection();
+        s.freqMod = level;
+        QVERIFY(!SaveTestFile(s, path, &error));
+        QVERIFY2(error.contains(QString("\"%1\"").arg(level)), qPrintable(error));
+        QCOMPARE(bytes(path), before);
+    }
 }
 
 void TestGroupTestFile::earlierDo160File()

@@ -285,6 +285,15 @@ void TestSwitchingTables::savingIsWholeOrNothing()
     QVERIFY(!SaveUserTestFile(path, v, &error));
     QVERIFY2(error.contains("Row 2") && error.contains("T2 (Fall)"), qPrintable(error));
     QCOMPARE(GetPrivateProfileString("Row1", "Time1", "", path), QString("77"));
+    // A repeat count Open would refuse is not written either.
+    for (const char* repeat : {"0", "2.5", "10000"}) {
+        TestValues r;
+        r.rows = {{"10", "2", "4"}};
+        r.repeat = repeat;
+        QVERIFY(!SaveUserTestFile(path, r, &error));
+        QVERIFY2(error.startsWith(QString("Repeat: \"%1\"").arg(repeat)), qPrintable(error));
+        QCOMPARE(GetPrivateProfileString("Row1", "Time1", "", path), QString("77"));
+    }
 }
 
 void TestSwitchingTables::typedEntries()
