@@ -14,6 +14,9 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <calibration/frmOcjrs.h>
+#include <compliance/iec/frmIEC411Test.h>
+#include <measurement/TraceAcquisition.h>
+#include <QPushButton>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <measurement/frmTMeas.h>
 #include <compliance/tables/StructureFiles.h>
@@ -66,6 +69,36 @@ void typeInto(QLineEdit* box, const QString& text)
     QTest::keyClicks(box, text);
     QTest::keyClick(box, Qt::Key_Return);
 }
+
+// Real key presses into a box; the focus stays in it, the entry unfinished
+// unless Return ends it.
+void typeOnly(QLineEdit* box, const QString& text, bool finish)
+{
+    box->activateWindow();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+    if (finish)
+        QTest::keyClick(box, Qt::Key_Return);
+}
+
+// What became of an entry an action took: what the box showed after the
+// action, the value of each command carrying it, the messages of typing
+// and acting, what Save wrote (nothing: no file written, or the window
+// saves none), and, from the reopened file, what the box showed and the
+// action sent again.
+struct ActionOutcome {
+    QString shown;
+    QStringList sent;
+    QStringList messages;
+    std::optional<QString> saved;
+    QString reopenedShown;
+    QStringList reopenedSent;
+};
+
+// Types a text (ended with Return or not) and presses the window's action.
+using ActionEntry = std::function<ActionOutcome(const QString& typed, bool finish)>;
 
 // The pages that hold a widget put in front, as the operator clicks their tabs.
 void bringToFront(QWidget* w)
@@ -346,6 +379,150 @@ class TestEntryRounding : public QObject, CalFixture {
         return o;
     }
 
+    // A nominal box of the EN 61000-4-11 window. Typed and Start pressed:
+    // the commands setting the source to the nominal values; the run is
+    // stopped. Typed again in a new window and Save As pressed; the file
+    // opened in another and Start pressed again.
+    ActionOutcome iecNominal(int index, const QString& typed, bool finish)
+    {
+        gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
+        gVoltRange = VoltRange::High;
+        gPhaseSettings[0].ACVolt = 230;
+        gFrequency = 50;
+        gThreePhase = PhaseMode::Single;
+        const auto open = [](frmIEC411Test& w) {
+            w.show();
+            w.measTimer()->stop();
+            for (const auto& [col, text] : {std::pair{0, "50"}, std::pair{3, "1"}, std::pair{4, "2"}})
+                w.grdSequence->item(0, col)->setText(text);
+        };
+        const auto start = [&](frmIEC411Test& w) {
+            src->clearLog();
+            w.cmdStart->click();
+            w.cmdAbort_Click();
+            QStringList lines;
+            for (const QString& line : src->log())
+                if (line.startsWith(index == 0 ? "abort;:inst:coup" : "freq "))
+                    lines << line;
+            return valuesAfter(lines, index == 0 ? ":volt " : "freq ");
+        };
+        ActionOutcome o;
+        {
+            frmIEC411Test w;
+            open(w);
+            typeOnly(w.txtParm[size_t(index)], typed, finish);
+            o.sent = start(w);
+            o.shown = w.txtParm[size_t(index)]->text();
+        }
+        const QString path = QDir(dataDir.path()).filePath("entry.411");
+        QFile::remove(path);
+        {
+            frmIEC411Test w;
+            open(w);
+            typeOnly(w.txtParm[size_t(index)], typed, finish);
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+            if (QFile::exists(path))
+                o.saved = IniSnapshot(path).string("Nominal", index == 0 ? "Volt_RMS" : "Frequency", QString());
+        }
+        o.messages = dlg->messages();
+        if (!o.saved)
+            return o;
+        frmIEC411Test again;
+        open(again);
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopenedShown = again.txtParm[size_t(index)]->text();
+        o.reopenedSent = start(again);
+        return o;
+    }
+
+    // The trace window's trigger phase: typed, Retrieve Data chosen (a menu
+    // command: the focus stays in the box); the phase the capture arms.
+    ActionOutcome tracePhase(const QString& typed, bool finish)
+    {
+        gOutputMode = OutputMode::Ac;
+        gOutputOn = RelayState::Closed;
+        gFrequency = 60;
+        gWaveAcqPeriod = 10.4f;
+        gWaveAcqOffset = 0;
+        gWaveAcqMode = false;
+        gAsciiMeasMode = false;
+        gWaveSettings.BufferSize = 16;
+        gWaveSettings.BufferOffset = 0;
+        src->withState([](EmulatedSource::State& s) {
+            s.out.outputOn = true;
+            s.arrayMode = QStringLiteral("BIN");
+        });
+        frmTMeas* w = frmTMeas::instance(true);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->Form_Activate();
+        w->show();
+        typeOnly(w->txtTrigPhase, typed, finish);
+        src->clearLog();
+        w->mnuAData->trigger();
+        ActionOutcome o;
+        o.shown = w->txtTrigPhase->text();
+        o.sent = valuesAfter(src->log(), "trig:sync:phas ");
+        o.messages = dlg->messages();
+        w->close();
+        return o;
+    }
+
+    // The average box of a modulation tab: typed, Start pressed (the lists
+    // carry it as the middle of their high and low points); typed again,
+    // Save As; opened in a new window and Start pressed again.
+    ActionOutcome modulationAverage(int tab, const QString& typed, bool finish)
+    {
+        gFrequency = 60;
+        gPhaseSettings[0].ACVolt = 115;
+        const auto start = [&](frmModulation& w) {
+            src->clearLog();
+            w.tabModulation->setCurrentIndex(tab);
+            w.cmdStart->click();
+            const QString stem = tab == 0 ? "list:volt " : "list:freq ";
+            const QStringList high = valuesAfter(src->log(), stem, 0), low = valuesAfter(src->log(), stem, 1);
+            QStringList out;
+            for (int k = 0; k < high.size(); ++k)
+                out << QString::number((high[k].toDouble() + low.value(k).toDouble()) / 2, 'f', 2);
+            return out;
+        };
+        const auto prepare = [&](frmModulation& w) {
+            w.show();
+            w.tabModulation->setCurrentIndex(tab);
+        };
+        ActionOutcome o;
+        const QString path = QDir(dataDir.path()).filePath("entry.mod");
+        QFile::remove(path);
+        {
+            frmModulation w;
+            prepare(w);
+            typeOnly(w.txtVNom[size_t(tab)], typed, finish);
+            o.sent = start(w);
+            o.shown = w.txtVNom[size_t(tab)]->text();
+        }
+        {
+            frmModulation w;
+            prepare(w);
+            typeOnly(w.txtVNom[size_t(tab)], typed, finish);
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+            if (QFile::exists(path))
+                o.saved = IniSnapshot(path).string(tab == 0 ? "Voltage_Modulation" : "Frequency_Modulation",
+                                                   tab == 0 ? "Average_Voltage" : "Nominal_Frequency", QString());
+        }
+        o.messages = dlg->messages();
+        if (!o.saved)
+            return o;
+        frmModulation again;
+        prepare(again);
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopenedShown = again.txtVNom[size_t(tab)]->text();
+        o.reopenedSent = start(again);
+        return o;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -481,6 +658,150 @@ private slots:
             QCOMPARE(o.saved->toDouble(), value);
             QCOMPARE(o.reopened, o.sent);
         }
+    }
+
+    // An action takes each box as it stands, its entry finished with Return
+    // or the focus still in it: the value shown after rounding is what the
+    // source gets, Save writes and the reopened file shows and sends again;
+    // or the entry is refused with a message naming the box (or held to a
+    // limit and said so) and the action sends and saves nothing.
+    void actionTakesTheBox_data()
+    {
+        QTest::addColumn<ActionEntry>("entry");
+        QTest::addColumn<QString>("name");      // the box a refusal names
+        QTest::addColumn<QString>("typed");     // "." written as the workstation's character
+        QTest::addColumn<QString>("expected");  // "." likewise; empty: refused
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<bool>("finish");       // ended with Return
+        struct Case {
+            const char* name;
+            QString typed, expected;
+        };
+        struct Point {
+            QString name, box;
+            std::function<ActionOutcome(const QString&, bool)> entry;
+            QList<Case> cases;
+        };
+        QList<Point> points;
+        points << Point{"IEC Unom", "Unom", [this](const QString& t, bool f) { return iecNominal(0, t, f); },
+                        {{"decimals", "230.555", "230.56"},
+                         {"exponent", "2.3055e2", "230.55"},
+                         {"sign", "+230.9", "230.9"},
+                         {"letter", "23O", ""},
+                         {"out of range", "350", ""}}};
+        points << Point{"IEC Fnom", "Fnom", [this](const QString& t, bool f) { return iecNominal(1, t, f); },
+                        {{"decimals", "50.45", "50.5"},
+                         {"exponent", "6e1", "60"},
+                         {"letter", "5O", ""},
+                         {"out of range", "70", ""}}};
+        points << Point{"trace Trig phs", "Trig phs", [this](const QString& t, bool f) { return tracePhase(t, f); },
+                        {{"decimals", "45.25", "45.3"},
+                         {"exponent", "4.5e1", "45.0"},
+                         {"letter", "4x5", ""},
+                         {"out of range", "400", ""}}};
+        points << Point{"modulation V average", "V Average",
+                        [this](const QString& t, bool f) { return modulationAverage(0, t, f); },
+                        {{"decimals", "115.05", "115.1"}, {"exponent", "1.2e2", "120.0"}, {"letter", "11S", ""}}};
+        points << Point{"modulation F average", "F Average",
+                        [this](const QString& t, bool f) { return modulationAverage(1, t, f); },
+                        {{"decimals", "60.255", "60.26"}, {"exponent", "5e1", "50.00"}, {"letter", "6O", ""}}};
+        for (QChar d : {QChar('.'), QChar(',')}) {
+            const QChar other = d == '.' ? ',' : '.';
+            for (const Point& p : points) {
+                QList<Case> cases = p.cases;
+                cases << Case{"other separator", QString("4") + other + "500", ""};
+                for (bool finish : {true, false})
+                    for (const Case& c : cases) {
+                        const QString typed = c.name == QByteArray("other separator") ? c.typed : in(c.typed, d);
+                        QTest::addRow("%s, %s, %s, '%c'", qPrintable(p.name), c.name,
+                                      finish ? "Return" : "focus in box", d.toLatin1())
+                            << ActionEntry(p.entry) << p.box << typed << c.expected << d << finish;
+                    }
+            }
+        }
+    }
+
+    void actionTakesTheBox()
+    {
+        QFETCH(ActionEntry, entry);
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QFETCH(QChar, decimal);
+        QFETCH(bool, finish);
+        workstation(decimal);
+        dlg->shown.clear();
+        const ActionOutcome o = entry(typed, finish);
+        if (QTest::currentTestFailed())
+            return;
+        const auto number = [decimal](QString t) { return t.replace(decimal, '.').toDouble(); };
+        if (expected.isEmpty()) {
+            // Refused, or held to a limit: said, and the typed value reaches
+            // neither the source nor the file.
+            QVERIFY2(!o.messages.isEmpty(), qPrintable(o.shown));
+            const QString& said = o.messages.first();
+            QVERIFY2(said.startsWith(name + ": ") || said.startsWith("WARNING: User Limit violation"), qPrintable(said));
+            QVERIFY(o.shown != typed);
+            if (!finish) {
+                // The action stopped at the box.
+                QCOMPARE(o.sent, QStringList{});
+                QCOMPARE(o.saved, std::optional<QString>{});
+                return;
+            }
+        } else {
+            QVERIFY2(o.messages.isEmpty(), qPrintable(o.messages.join(" | ")));
+            QCOMPARE(o.shown, in(expected, decimal));
+            QVERIFY2(!o.sent.isEmpty(), "nothing was sent");
+        }
+        // Whatever ran, ran as shown: sent, saved, reopened and sent again.
+        for (const QString& s : o.sent)
+            QVERIFY2(qAbs(s.toDouble() - number(o.shown)) < 1e-9, qPrintable(o.sent.join(',') + " for " + o.shown));
+        if (o.saved) {
+            QCOMPARE(o.saved->toDouble(), number(o.shown));
+            QCOMPARE(o.reopenedShown, o.shown);
+            QCOMPARE(o.reopenedSent, o.sent);
+        }
+    }
+
+    // A window destroyed with the focus in a box, its entry unfinished and
+    // no number: the box loses the focus as the window's widgets go, and no
+    // accept handler runs on the half-destroyed window: no message, nothing
+    // sent.
+    void destroyedWithTheFocusInABox_data()
+    {
+        // Opens the window and gives the box.
+        using Open = std::function<std::pair<QWidget*, QLineEdit*>()>;
+        QTest::addColumn<Open>("open");
+        for (int k = 0; k < 4; ++k)
+            QTest::addRow("modulation box %d", k) << Open([k] {
+                auto* w = new frmModulation;
+                const std::array<QLineEdit*, 4> boxes{w->txtVNom[0], w->txtModDepth[0], w->txtModFreq[0],
+                                                       w->txtRunTime[0]};
+                return std::pair<QWidget*, QLineEdit*>{w, boxes[size_t(k)]};
+            });
+        QTest::newRow("IEC Unom") << Open([] {
+            auto* w = new frmIEC411Test;
+            return std::pair<QWidget*, QLineEdit*>{w, w->txtParm[0]};
+        });
+        QTest::newRow("trace Trig phs") << Open([] {
+            frmTMeas* w = frmTMeas::instance(true);
+            return std::pair<QWidget*, QLineEdit*>{w, w->txtTrigPhase};
+        });
+    }
+    void destroyedWithTheFocusInABox()
+    {
+        using Open = std::function<std::pair<QWidget*, QLineEdit*>()>;
+        QFETCH(Open, open);
+        const auto [w, e] = open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        typeOnly(e, "1x", false);
+        QVERIFY(e->hasFocus());
+        dlg->shown.clear();
+        src->clearLog();
+        delete w;
+        QCOMPARE(dlg->messages(), QStringList{});
+        QCOMPARE(src->log(), QStringList{});
     }
 
     // The transient editor says why it refuses an entry.
