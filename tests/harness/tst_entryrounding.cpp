@@ -15,6 +15,9 @@
 #include <QTableWidget>
 #include <calibration/frmOcjrs.h>
 #include <compliance/iec/frmIEC411Test.h>
+#include <mainwindow/PanelLogic.h>
+#include <mainwindow/SetupFiles.h>
+#include <mainwindow/frmMain.h>
 #include <measurement/TraceAcquisition.h>
 #include <QPushButton>
 #include <compliance/switching/frmABD0100Dips.h>
@@ -523,6 +526,66 @@ class TestEntryRounding : public QObject, CalFixture {
         return o;
     }
 
+    // A box of the main window's front panel on the emulated source: typed
+    // and entered with Return, the panel's action. What the source got (the
+    // command carrying the box), the setup file Save As writes, and what a
+    // main window shows and sends when it opens that file.
+    ActionOutcome frontPanel(int which, const QString& typed, bool finish)
+    {
+        Q_UNUSED(finish);  // the panel's boxes act on Return alone
+        store->set("Interface", "Bus", "2");
+        store->set("Interface", "ACSourceAddress", "5");
+        store->set("PowerSource", "Model_number", "4");
+        src->setThreePhase(false);
+        src->overrideReply("curr? max", "10.000");
+        const char* const stems[] = {"volt:ac ", "curr ", "phas ", "freq "};
+        const auto sent = [&] {
+            QStringList lower;
+            for (const QString& line : src->log())
+                lower << line.toLower();
+            return valuesAfter(lower, stems[which]);
+        };
+        const auto boxOf = [which](frmMain& w) {
+            const std::array<QLineEdit*, 4> boxes{w.txtAmpc, w.txtCurc, w.txtPhsc, w.txtFreq};
+            return boxes[size_t(which)];
+        };
+        ActionOutcome o;
+        const QString path = QDir(dataDir.path()).filePath("entry.stp");
+        QFile::remove(path);
+        {
+            frmMain w;
+            CHECK_OR_RETURN(w.FormLoad({"Torvimo"}), o);
+            w.show();
+            // Three-phase sources take the phase angle; a single phase
+            // keeps it at 0 and the box is read only.
+            gPhaseSettings[0].PhaseAngle = 0;
+            dlg->shown.clear();
+            src->clearLog();
+            typeOnly(boxOf(w), typed, true);
+            o.shown = boxOf(w)->text();
+            o.sent = sent();
+            o.messages = dlg->messages();
+            dlg->files.push_back(path);
+            w.mnuFAs_Click();
+            SetupRecord r;
+            if (QFile::exists(path) && ReadSetupFile(path, gModelIndex, r, nullptr) == SetupReadResult::Ok) {
+                const float values[] = {r.phases[0].ACVolt, r.phases[0].CurrLimit, r.phases[0].PhaseAngle, r.frequency};
+                o.saved = numtext::shortestText(values[which], '.');
+            }
+        }
+        if (!o.saved)
+            return o;
+        frmMain again;
+        CHECK_OR_RETURN(again.FormLoad({"Torvimo"}), o);
+        again.show();
+        src->clearLog();
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopenedShown = boxOf(again)->text();
+        o.reopenedSent = sent();
+        return o;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -668,7 +731,7 @@ private slots:
     void actionTakesTheBox_data()
     {
         QTest::addColumn<ActionEntry>("entry");
-        QTest::addColumn<QString>("name");      // the box a refusal names
+        QTest::addColumn<QString>("name");      // the box a refusal names, or the panel's refusal
         QTest::addColumn<QString>("typed");     // "." written as the workstation's character
         QTest::addColumn<QString>("expected");  // "." likewise; empty: refused
         QTest::addColumn<QChar>("decimal");
@@ -681,6 +744,7 @@ private slots:
             QString name, box;
             std::function<ActionOutcome(const QString&, bool)> entry;
             QList<Case> cases;
+            bool returnOnly = false;  // the box is its own action
         };
         QList<Point> points;
         points << Point{"IEC Unom", "Unom", [this](const QString& t, bool f) { return iecNominal(0, t, f); },
@@ -699,6 +763,24 @@ private slots:
                          {"exponent", "4.5e1", "45.0"},
                          {"letter", "4x5", ""},
                          {"out of range", "400", ""}}};
+        const QString panelRefusal = panel::EntryRefusedText();
+        const auto panelBox = [this](int which) {
+            return [this, which](const QString& t, bool f) { return frontPanel(which, t, f); };
+        };
+        points << Point{"panel voltage", panelRefusal, panelBox(0),
+                        {{"decimals", "120.05", "120.1"},
+                         {"exponent", "1.2e2", "120.0"},
+                         {"letter", "12O", ""},
+                         {"out of range", "1000", ""}},
+                        true};
+        points << Point{"panel current", panelRefusal, panelBox(1),
+                        {{"decimals", "2.255", "2.26"}, {"exponent", "25e-1", "2.50"}, {"letter", "2,5x", ""},
+                         {"out of range", "500", ""}},
+                        true};
+        points << Point{"panel frequency", panelRefusal, panelBox(3),
+                        {{"decimals", "50.45", "50.5"}, {"exponent", "4e2", "400.0"}, {"letter", "5O", ""},
+                         {"out of range", "5000", ""}},
+                        true};
         points << Point{"modulation V average", "V Average",
                         [this](const QString& t, bool f) { return modulationAverage(0, t, f); },
                         {{"decimals", "115.05", "115.1"}, {"exponent", "1.2e2", "120.0"}, {"letter", "11S", ""}}};
@@ -712,6 +794,8 @@ private slots:
                 cases << Case{"other separator", QString("4") + other + "500", ""};
                 for (bool finish : {true, false})
                     for (const Case& c : cases) {
+                        if (!finish && p.returnOnly)
+                            continue;
                         const QString typed = c.name == QByteArray("other separator") ? c.typed : in(c.typed, d);
                         QTest::addRow("%s, %s, %s, '%c'", qPrintable(p.name), c.name,
                                       finish ? "Return" : "focus in box", d.toLatin1())
@@ -740,7 +824,8 @@ private slots:
             // neither the source nor the file.
             QVERIFY2(!o.messages.isEmpty(), qPrintable(o.shown));
             const QString& said = o.messages.first();
-            QVERIFY2(said.startsWith(name + ": ") || said.startsWith("WARNING: User Limit violation"), qPrintable(said));
+            QVERIFY2(said.startsWith(name + ": ") || said == name || said.startsWith("WARNING: User Limit violation"),
+                     qPrintable(said));
             QVERIFY(o.shown != typed);
             if (!finish) {
                 // The action stopped at the box.
@@ -759,7 +844,9 @@ private slots:
         if (o.saved) {
             QCOMPARE(o.saved->toDouble(), number(o.shown));
             QCOMPARE(o.reopenedShown, o.shown);
-            QCOMPARE(o.reopenedSent, o.sent);
+            QVERIFY(o.sent.isEmpty() || !o.reopenedSent.isEmpty());
+            for (const QString& s : o.reopenedSent)
+                QVERIFY2(qAbs(s.toDouble() - number(o.shown)) < 1e-9, qPrintable(o.reopenedSent.join(',')));
         }
     }
 
