@@ -382,33 +382,47 @@ class TestEntryRounding : public QObject, CalFixture {
         return o;
     }
 
-    // A nominal box of the EN 61000-4-11 window. Typed and Start pressed:
-    // the commands setting the source to the nominal values; the run is
-    // stopped. Typed again in a new window and Save As pressed; the file
-    // opened in another and Start pressed again.
-    ActionOutcome iecNominal(int index, const QString& typed, bool finish)
+    // The EN 61000-4-11 window's shared state: a single-phase source in the
+    // high range, user limits 300 V and 45 to 65 Hz.
+    static void iecState()
     {
         gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
         gVoltRange = VoltRange::High;
         gPhaseSettings[0].ACVolt = 230;
         gFrequency = 50;
         gThreePhase = PhaseMode::Single;
-        const auto open = [](frmIEC411Test& w) {
-            w.show();
-            w.measTimer()->stop();
-            for (const auto& [col, text] : {std::pair{0, "50"}, std::pair{3, "1"}, std::pair{4, "2"}})
-                w.grdSequence->item(0, col)->setText(text);
-        };
-        const auto start = [&](frmIEC411Test& w) {
-            src->clearLog();
-            w.cmdStart->click();
-            w.cmdAbort_Click();
-            QStringList lines;
-            for (const QString& line : src->log())
-                if (line.startsWith(index == 0 ? "abort;:inst:coup" : "freq "))
-                    lines << line;
-            return valuesAfter(lines, index == 0 ? ":volt " : "freq ");
-        };
+    }
+    // The window shown, with one dip row to run.
+    static void iecOpen(frmIEC411Test& w)
+    {
+        w.show();
+        w.measTimer()->stop();
+        for (const auto& [col, text] : {std::pair{0, "50"}, std::pair{3, "1"}, std::pair{4, "2"}})
+            w.grdSequence->item(0, col)->setText(text);
+    }
+    // Start pressed and the run stopped: the nominal value (0 Unom, 1 Fnom)
+    // in the commands setting the source to the nominal values.
+    QStringList iecStart(frmIEC411Test& w, int index)
+    {
+        src->clearLog();
+        w.cmdStart->click();
+        w.cmdAbort_Click();
+        QStringList lines;
+        for (const QString& line : src->log())
+            if (line.startsWith(index == 0 ? "abort;:inst:coup" : "freq "))
+                lines << line;
+        return valuesAfter(lines, index == 0 ? ":volt " : "freq ");
+    }
+
+    // A nominal box of the EN 61000-4-11 window. Typed and Start pressed:
+    // the commands setting the source to the nominal values; the run is
+    // stopped. Typed again in a new window and Save As pressed; the file
+    // opened in another and Start pressed again.
+    ActionOutcome iecNominal(int index, const QString& typed, bool finish)
+    {
+        iecState();
+        const auto open = [](frmIEC411Test& w) { iecOpen(w); };
+        const auto start = [&](frmIEC411Test& w) { return iecStart(w, index); };
         ActionOutcome o;
         {
             frmIEC411Test w;
@@ -889,6 +903,68 @@ private slots:
         delete w;
         QCOMPARE(dlg->messages(), QStringList{});
         QCOMPARE(src->log(), QStringList{});
+    }
+
+    // A test file written before, by hand or on a "," workstation, opens
+    // with its nominal values through the boxes' rule: they show as Start
+    // sends them (as such a file always ran) and Save writes them so.
+    void iecFileRunsAsShown_data()
+    {
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<QString>("volt");       // as the file holds them
+        QTest::addColumn<QString>("freq");
+        QTest::addColumn<QString>("shownVolt");  // "."; the source and the saved file alike
+        QTest::addColumn<QString>("shownFreq");
+        for (QChar d : {QChar('.'), QChar(',')}) {
+            QTest::addRow("fractions, '%c'", d.toLatin1()) << d << "230.55" << "50.45" << "230.55" << "50.5";
+            QTest::addRow("whole, '%c'", d.toLatin1()) << d << "230" << "50" << "230" << "50";
+            QTest::addRow("written with a comma, '%c'", d.toLatin1()) << d << "230,5" << "60" << "230.5" << "60";
+            QTest::addRow("more decimals than sent, '%c'", d.toLatin1()) << d << "115.249" << "60.04" << "115.25" << "60";
+        }
+    }
+    void iecFileRunsAsShown()
+    {
+        QFETCH(QChar, decimal);
+        QFETCH(QString, volt);
+        QFETCH(QString, freq);
+        QFETCH(QString, shownVolt);
+        QFETCH(QString, shownFreq);
+        workstation(decimal);
+        iecState();
+        const QString path = QDir(dataDir.path()).filePath("before.411");
+        QFile::remove(path);
+        {
+            frmIEC411Test first;
+            iecOpen(first);
+            dlg->files.push_back(path);
+            first.mnuFSAs_Click();
+        }
+        // The test file and its companion both hold the nominal values.
+        QVERIFY(WritePrivateProfileString("Nominal", "Volt_RMS", volt, path));
+        QVERIFY(WritePrivateProfileString("Nominal", "Frequency", freq, path));
+        QVERIFY(WritePrivateProfileString("Nominal", "Voltage", volt, path + "_User"));
+        QVERIFY(WritePrivateProfileString("Nominal", "frequency", freq, path + "_User"));
+        frmIEC411Test w;
+        iecOpen(w);
+        dlg->files.push_back(path);
+        w.mnuFOpen_Click();
+        QCOMPARE(w.txtParm[0]->text(), in(shownVolt, decimal));
+        QCOMPARE(w.txtParm[1]->text(), in(shownFreq, decimal));
+        for (int k = 0; k < 2; ++k) {
+            const QStringList sent = iecStart(w, k);
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent.at(0).toDouble(), (k == 0 ? shownVolt : shownFreq).toDouble());
+        }
+        const QString saved = QDir(dataDir.path()).filePath("saved.411");
+        QFile::remove(saved);
+        dlg->files.push_back(saved);
+        w.mnuFSAs_Click();
+        const IniSnapshot ini(saved);
+        QCOMPARE(ini.string("Nominal", "Volt_RMS", QString()), shownVolt);
+        QCOMPARE(ini.string("Nominal", "Frequency", QString()), shownFreq);
+        const IniSnapshot companion(saved + "_User");
+        QCOMPARE(companion.string("Nominal", "Voltage", QString()), shownVolt);
+        QCOMPARE(companion.string("Nominal", "frequency", QString()), shownFreq);
     }
 
     // The transient editor says why it refuses an entry.

@@ -472,12 +472,19 @@ bool frmIEC411Test::takeNominals()
 {
     if (m_checkingNominal)
         return false;
-    return acceptNominal(0) && acceptNominal(1);
+    // A box showing a value the window or a file gave it, or one already
+    // accepted, holds its value; a text typed since is an entry not yet
+    // finished.
+    for (int k = 0; k < 2; ++k)
+        if (txtParm[size_t(k)]->isModified() && !acceptNominal(k))
+            return false;
+    return true;
 }
 
 void frmIEC411Test::showNominal(int index, double value)
 {
     txtParm[size_t(index)]->setText(NominalText(index, value));
+    txtParm[size_t(index)]->setModified(false);
     m_nominalShown[size_t(index)] = txtParm[size_t(index)]->text();
     m_run.nominal[size_t(index)] = float(value);
 }

@@ -204,7 +204,18 @@ void frmIEC411Test::mnuFOpen_Click()
     // window, nor its companion's user data, nor the name Save writes to.
     if (!OpenTestFile(path))
         return;
+    const std::array<QString, 2> fromTestFile{txtParm[0]->text(), txtParm[1]->text()};
     LoadUserData(this, CompanionUserFile(path));
+    // The companion holds the nominal values too, written as the boxes
+    // showed them: through the boxes' rule as well. One that is no number
+    // leaves the test file's.
+    for (int k = 0; k < 2; ++k) {
+        const auto taken = TakeStoredEntry(txtParm[size_t(k)]->text(), NominalRule(k), DecimalChar());
+        if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&taken))
+            showNominal(k, e->value);
+        else
+            txtParm[size_t(k)]->setText(fromTestFile[size_t(k)]);
+    }
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
     m_testFile = path;
