@@ -565,6 +565,11 @@ TraceRunEnd frmTMeas::AcquireWaveforms()
     const std::optional<double> trigPhase = TakeEntryBox(txtTrigPhase);
     if (!trigPhase)
         return TraceRunEnd::Refused;
+    // A sampling interval typed but not yet entered is the one the box
+    // shows: it is entered now, as Enter would (the offset is applied by
+    // the capture itself).
+    if (txtPeriod->isModified())
+        txtPeriod_Enter();
     m_running = true;
     TraceRunSettings run;
     run.param = param();

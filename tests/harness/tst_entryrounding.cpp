@@ -458,19 +458,7 @@ class TestEntryRounding : public QObject, CalFixture {
     // command: the focus stays in the box); the phase the capture arms.
     ActionOutcome tracePhase(const QString& typed, bool finish)
     {
-        gOutputMode = OutputMode::Ac;
-        gOutputOn = RelayState::Closed;
-        gFrequency = 60;
-        gWaveAcqPeriod = 10.4f;
-        gWaveAcqOffset = 0;
-        gWaveAcqMode = false;
-        gAsciiMeasMode = false;
-        gWaveSettings.BufferSize = 16;
-        gWaveSettings.BufferOffset = 0;
-        src->withState([](EmulatedSource::State& s) {
-            s.out.outputOn = true;
-            s.arrayMode = QStringLiteral("BIN");
-        });
+        traceState();
         frmTMeas* w = frmTMeas::instance(true);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->Form_Activate();
@@ -484,6 +472,25 @@ class TestEntryRounding : public QObject, CalFixture {
         o.messages = dlg->messages();
         w->close();
         return o;
+    }
+
+    // What a capture on the emulated source needs: an AC output, on, and a
+    // short binary record.
+    void traceState()
+    {
+        gOutputMode = OutputMode::Ac;
+        gOutputOn = RelayState::Closed;
+        gFrequency = 60;
+        gWaveAcqPeriod = 10.4f;
+        gWaveAcqOffset = 0;
+        gWaveAcqMode = false;
+        gAsciiMeasMode = false;
+        gWaveSettings.BufferSize = 16;
+        gWaveSettings.BufferOffset = 0;
+        src->withState([](EmulatedSource::State& s) {
+            s.out.outputOn = true;
+            s.arrayMode = QStringLiteral("BIN");
+        });
     }
 
     // The average box of a modulation tab: typed, Start pressed (the lists
@@ -903,6 +910,27 @@ private slots:
         delete w;
         QCOMPARE(dlg->messages(), QStringList{});
         QCOMPARE(src->log(), QStringList{});
+    }
+
+    // The capture takes the sampling interval typed into its box, the
+    // focus still there, as Enter would have: it samples at the interval
+    // the box then shows.
+    void traceCaptureTakesTheInterval()
+    {
+        for (QChar d : {QChar('.'), QChar(',')}) {
+            workstation(d);
+            traceState();
+            frmTMeas* w = frmTMeas::instance(true);
+            w->Form_Activate();
+            w->show();
+            typeOnly(w->txtPeriod, "60", false);  // two steps of 31.2 us on a three-phase source
+            src->clearLog();
+            w->mnuAData->trigger();
+            QCOMPARE(w->txtPeriod->text(), in("62.4", d));
+            QCOMPARE(valuesAfter(src->log(), "sens:swe:tint "), QStringList{"0.0000624"});
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     // A test file written before, by hand or on a "," workstation, opens
