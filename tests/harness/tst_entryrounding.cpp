@@ -707,7 +707,7 @@ private slots:
                     QTest::addRow("%s, %s, '%c'", qPrintable(p.name), c.name, d.toLatin1())
                         << p.entry << c.typed << c.expected << d << false;
                 QTest::addRow("%s, other separator, '%c'", qPrintable(p.name), d.toLatin1())
-                    << p.entry << QString("1%1500").arg(d == '.' ? ',' : '.') << QString() << d << true;
+                    << p.entry << QString("1") + (d == '.' ? ',' : '.') + "500" << QString() << d << true;
             }
         }
     }
