@@ -162,6 +162,35 @@ std::variant<AcceptedEntry, QString> AcceptEntryInRange(const QString& text, con
     return *e;
 }
 
+std::variant<AcceptedEntry, QString> TakeEntry(const QString& text, const EntryRule& rule, QChar decimalChar)
+{
+    auto r = AcceptEntryInRange(text, rule.mask, decimalChar, rule.range);
+    if (const QString* why = std::get_if<QString>(&r); why && !rule.name.isEmpty())
+        return rule.name + QStringLiteral(": ") + *why;
+    return r;
+}
+
+std::variant<AcceptedEntry, QString> TakeStoredEntry(const QString& fileText, const EntryRule& rule, QChar shownDecimal)
+{
+    const QString t = fileText.trimmed();
+    const QChar point = !t.contains('.') && t.count(',') == 1 ? QChar(',') : QChar('.');
+    auto r = AcceptEntryInRange(t, rule.mask, point, rule.range);
+    if (AcceptedEntry* e = std::get_if<AcceptedEntry>(&r)) {
+        e->text = numtext::formatMask(e->value, rule.mask, shownDecimal);
+        return r;
+    }
+    // Said in the file's own notation.
+    QString why = std::get<QString>(r);
+    if (point == '.' && !t.isEmpty() && !AcceptEntry(t, rule.mask, '.'))
+        why = QStringLiteral("\"%1\" is not a number.").arg(t);
+    return (rule.name.isEmpty() ? QString() : rule.name + QStringLiteral(": ")) + why;
+}
+
+QString StoredEntryText(double value, const EntryRule& rule)
+{
+    return numtext::formatMask(value, rule.mask, QChar('.'));
+}
+
 QString CellRefusal(int row, const QString& column, const QString& text)
 {
     return CellRefusal(QString::number(row), column, text);

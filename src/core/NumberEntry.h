@@ -45,6 +45,30 @@ struct EntryRange {
 std::variant<AcceptedEntry, QString> AcceptEntryInRange(const QString& text, const QString& mask, QChar decimalChar,
                                                         const EntryRange& range);
 
+// The whole rule of one box: its mask (the decimals it rounds to and the
+// way it shows the value), the range it takes and the name a refusal gives.
+// The same rule reads the box's value from a file, so a typed and a loaded
+// value become the same number, shown, sent and saved alike.
+struct EntryRule {
+    QString mask;
+    EntryRange range;  // any number when left as it is
+    QString name;      // the box's caption in a refusal ("Unom")
+};
+
+// A typed entry through the rule: rounded and in range; else the refusal,
+// the box named first ("Unom: \"1.000\" is not a number ...").
+std::variant<AcceptedEntry, QString> TakeEntry(const QString& text, const EntryRule& rule, QChar decimalChar);
+
+// A value a file holds, through the same rule. Files hold "." numbers; a
+// "," alone, as an older file written on a "," workstation may hold it, is
+// read as the point too. The accepted text is in shownDecimal, as the box
+// shows it; the refusal names the box and says what the file holds.
+std::variant<AcceptedEntry, QString> TakeStoredEntry(const QString& fileText, const EntryRule& rule,
+                                                     QChar shownDecimal);
+
+// The value as a file stores it: the rule's mask with ".".
+QString StoredEntryText(double value, const EntryRule& rule);
+
 // The refusal of a grid cell: row and column named, then why.
 QString CellRefusal(int row, const QString& column, const QString& text);
 // The same for a grid whose rows go by a label ("Step #2").

@@ -1,4 +1,5 @@
 #include "PanelLogic.h"
+#include <core/NumberEntry.h>
 #include <core/Numbers.h>
 #include <core/SourceCodes.h>
 #include <core/SourceState.h>
@@ -81,20 +82,20 @@ Range VoltageEntryRange(OutputMode outputMode, VoltRange voltRange, double slide
     return Range{sliderLowVolts, high ? gUserLimits[2] : gUserLimits[3]};
 }
 
-bool AcceptEntry(const QString& text, Range r, float& value)
+bool AcceptEntry(const QString& text, Range r, const QString& mask, float& value)
 {
-    float v = 0;
-    if (!TryParseSingle(text, v) || double(v) < r.low || double(v) > r.high) {
+    const std::optional<AcceptedEntry> e = ::AcceptEntry(text, mask, displayDecimal());
+    if (!e || e->value < r.low || e->value > r.high) {
         value = 0;
         return false;
     }
-    value = v;
+    value = float(e->value);
     return true;
 }
 
 FreqEntry CheckFrequencyEntry(const QString& text, float& value)
 {
-    if (!TryParseSingle(text, value) || value < gFreqMin || value > gFreqMax)
+    if (!AcceptEntry(text, {gFreqMin, gFreqMax}, QStringLiteral("###0.0"), value))
         return FreqEntry::Refused;
     if (value < gUserLimits[1] || value > gUserLimits[0])
         return FreqEntry::OutsideUserLimits;

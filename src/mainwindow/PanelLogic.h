@@ -53,14 +53,17 @@ struct Range {
 // range (elements 7..5 low, 6..4 high); in AC and AC+DC mode from the voltage
 // slider's lower bound (volts) to the operator's AC limit of the range.
 Range VoltageEntryRange(OutputMode outputMode, VoltRange voltRange, double sliderLowVolts);
-// Reads a typed value with the workstation's decimal separator and checks it
-// against the range, bounds included. False (value 0) when it does not parse
-// or lies outside.
-bool AcceptEntry(const QString& text, Range r, float& value);
+// Reads a typed value through the entry rule (the workstation's decimal
+// character, no digit grouping, rounded once to the box's mask, "##0.0")
+// and checks the rounded value against the range, bounds included: the
+// value kept, sent and saved is the one the box then shows. False (value 0)
+// when it does not parse or lies outside.
+bool AcceptEntry(const QString& text, Range r, const QString& mask, float& value);
 
 enum class FreqEntry { Refused, OutsideUserLimits, Accepted };
-// The frequency box: the source's range (refused with the message), then the
-// operator's frequency limits (silently ignored).
+// The frequency box, rounded as it shows ("###0.0"): the source's range
+// (refused with the message), then the operator's frequency limits
+// (silently ignored).
 FreqEntry CheckFrequencyEntry(const QString& text, float& value);
 
 // The protection delay: 0.1 .. 5.0 s, never refused.

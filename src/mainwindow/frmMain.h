@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -321,6 +322,9 @@ private:
     bool isTarget(int phase) const;
     int selectedPhase() const;
     void refuseEntry();
+    // The resistive box through its rule ("#0"), its entry finished or not;
+    // refused with the panel's message and the value in force put back.
+    std::optional<float> takeResistive();
     void zeroVoltageDisplay();
     void setFlickerFace(bool inForce);
     void setItemVisible(const QString& name, bool visible);

@@ -191,7 +191,7 @@ void frmMain::txtAmpc_KeyPress(int& key)
     key = 0;
     float v = 0;
     const panel::Range r = panel::VoltageEntryRange(gOutputMode, gVoltRange, double(hscAmp->minimum()) / mVoltScale);
-    if (!panel::AcceptEntry(txtAmpc->text(), r, v)) {
+    if (!panel::AcceptEntry(txtAmpc->text(), r, QStringLiteral("##0.0"), v)) {
         refuseEntry();
         const PhaseSettingRec& a = gPhaseSettings[0];
         txtAmpc->setText(fmt(gOutputMode == OutputMode::Dc ? a.DCVolt : a.ACVolt, "##0.0"));
@@ -208,7 +208,7 @@ void frmMain::txtCurc_KeyPress(int& key)
         return;
     key = 0;
     float a = 0;
-    if (!panel::AcceptEntry(txtCurc->text(), {0, gCurrentMax}, a)) {
+    if (!panel::AcceptEntry(txtCurc->text(), {0, gCurrentMax}, QStringLiteral("##0.00"), a)) {
         refuseEntry();
         txtCurc->setText(fmt(gPhaseSettings[0].CurrLimit, "##0.00"));
         return;
@@ -225,7 +225,7 @@ void frmMain::txtPhsc_KeyPress(int& key)
     key = 0;
     float d = 0;
     const panel::Range r{double(hscPhase->minimum()) / mPhaseScale, double(hscPhase->maximum()) / mPhaseScale};
-    if (!panel::AcceptEntry(txtPhsc->text(), r, d)) {
+    if (!panel::AcceptEntry(txtPhsc->text(), r, QStringLiteral("##0.0"), d)) {
         refuseEntry();
         txtPhsc->setText(fmt(gPhaseSettings[selectedPhase()].PhaseAngle, "##0.0"));
         return;
@@ -314,7 +314,15 @@ void frmMain::txtCLDelay_KeyPress(int& key)
 
 void frmMain::spnCLDelay_Click(int index)
 {
-    float d = ParseSingle(txtCLDelay->text());
+    // The box as it stands, its entry perhaps not finished: through its
+    // rule, or refused and nothing sent.
+    const std::optional<AcceptedEntry> e = ::AcceptEntry(txtCLDelay->text(), QStringLiteral("##0.00"));
+    if (!e) {
+        refuseEntry();
+        txtCLDelay->setText(fmt(gCurrProtDelay, "##0.00"));
+        return;
+    }
+    float d = float(e->value);
     d += index == 0 ? 0.01f : -0.01f;
     d = panel::ClampProtectionDelay(d);
     txtCLDelay->setText(fmt(d, "##0.00"));
@@ -331,14 +339,30 @@ void frmMain::txtResistive_KeyPress(int& key)
     if (key != 13)
         return;
     key = 0;
-    float z = panel::ClampImpedance(ParseSingle(txtResistive->text()));
+    const std::optional<float> typed = takeResistive();
+    if (!typed)
+        return;
+    float z = panel::ClampImpedance(*typed);
     SendResistiveImpedance(z);
     setFlickerFace(false);
 }
 
+std::optional<float> frmMain::takeResistive()
+{
+    // Whole milliohms, as the box shows them and the source is sent.
+    if (const std::optional<AcceptedEntry> e = ::AcceptEntry(txtResistive->text(), QStringLiteral("#0")))
+        return float(e->value);
+    refuseEntry();
+    txtResistive->setText(fmt(gPhaseSettings[0].ImpReal, "#0"));
+    return std::nullopt;
+}
+
 void frmMain::spnResistive_Click(int index)
 {
-    float z = ParseSingle(txtResistive->text()) + (index == 0 ? 1.f : -1.f);
+    const std::optional<float> typed = takeResistive();
+    if (!typed)
+        return;
+    float z = *typed + (index == 0 ? 1.f : -1.f);
     z = panel::ClampImpedance(z);
     SendResistiveImpedance(z);
     setFlickerFace(false);
@@ -737,7 +761,8 @@ void frmMain::chkImpedance_Click()
     txtResistive->setEnabled(true);
     spnResistive[0]->setEnabled(true);
     spnResistive[1]->setEnabled(true);
-    float z = ParseSingle(txtResistive->text());
+    const std::optional<float> typed = takeResistive();
+    float z = typed ? *typed : gPhaseSettings[0].ImpReal;
     // output impedance and ALC exclude each other
     chkALC->setChecked(false);
     chkALCTrip->setChecked(false);

@@ -172,7 +172,9 @@ frmTMeas::frmTMeas(QWidget* parent) : QMainWindow(parent)
     connect(txtPeriod, &QLineEdit::returnPressed, this, &frmTMeas::txtPeriod_Enter);
     connect(txtOffset, &QLineEdit::editingFinished, this, &frmTMeas::txtOffset_Leave);
     connect(txtTrigPhase, &QLineEdit::textChanged, this, [this] { st.replotPending = true; });
-    RoundEntryBox(txtTrigPhase, QStringLiteral("##0.0"), QStringLiteral("Trig phs"));
+    RoundEntryBox(txtTrigPhase, EntryRule{QStringLiteral("##0.0"),
+                                          EntryRange{-360, 360, QStringLiteral("-360"), QStringLiteral("360")},
+                                          QStringLiteral("Trig phs")});
     for (int k = 0; k < 2; ++k) {
         connect(spnPeriod[size_t(k)], &QToolButton::clicked, this, [this, k] { spnPeriod_Click(k); });
         connect(spnOffset[size_t(k)], &QToolButton::clicked, this, [this, k] { spnOffset_Click(k); });
@@ -558,6 +560,16 @@ TraceRunEnd frmTMeas::AcquireWaveforms()
 {
     if (m_running)
         return TraceRunEnd::Refused;
+    // The phase box as it stands, its entry finished or not: taken through
+    // its rule, or the capture sends nothing.
+    const std::optional<double> trigPhase = TakeEntryBox(txtTrigPhase);
+    if (!trigPhase)
+        return TraceRunEnd::Refused;
+    // A sampling interval typed but not yet entered is the one the box
+    // shows: it is entered now, as Enter would (the offset is applied by
+    // the capture itself).
+    if (txtPeriod->isModified())
+        txtPeriod_Enter();
     m_running = true;
     TraceRunSettings run;
     run.param = param();
@@ -568,7 +580,7 @@ TraceRunEnd frmTMeas::AcquireWaveforms()
     run.phase = phase;
     run.splitPhase = IsSplitPhase(gModelIndex);
     run.syncToTransient = chkSync->isChecked();
-    run.trigPhaseDeg = ParseSingle(txtTrigPhase->text());
+    run.trigPhaseDeg = float(*trigPhase);
 
     TraceRunHooks h;
     h.capture.status = [this](const QString& t) { setStatusText(t); };

@@ -1,4 +1,5 @@
 #include "ReportHelpers.h"
+#include <platform/NumberText.h>
 #include <core/CommandServices.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
@@ -102,7 +103,9 @@ bool SaveUserData(QWidget* frm, const QString& iniFile)
         QLineEdit* box = userDataBox(frm, k.control);
         if (!box)
             return missingBox(k.control);
-        v.*k.field = box->text();
+        // Numbers in files are written with ".".
+        v.*k.field = QLatin1String(k.section) == QLatin1String("Nominal") ? numtext::inNotation(box->text(), QChar('.'))
+                                                                         : box->text();
     }
     QString why;
     if (!WriteUserDataFile(iniFile, v, &why)) {

@@ -1,4 +1,5 @@
 #include "frmModulation.h"
+#include <core/ui/EntryKeys.h>
 #include <core/NumberEntry.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -95,7 +96,7 @@ frmModulation::frmModulation(QWidget* parent) : QMainWindow(parent)
         form->addRow("Run time:", row(txtRunTime[t], "Secs."));
         const auto tabIndex = Tab(t);
         for (QLineEdit* e : {txtVNom[t], txtModDepth[t], txtModFreq[t], txtRunTime[t]})
-            connect(e, &QLineEdit::editingFinished, this, [this, e, tabIndex] { acceptBox(e, tabIndex); });
+            m_entries.onFinished(e, this, [this, e, tabIndex] { acceptBox(e, tabIndex); });
         if (t == 0) {
             fraPhase = new QGroupBox(QStringLiteral("Ph&ase:"), page);
             auto* ph = new QHBoxLayout(fraPhase);

@@ -611,6 +611,45 @@ private slots:
         QCOMPARE(gCurrProtDelay, 1.23f);
     }
 
+    // The spin buttons and the resistive box take their box as it stands,
+    // its entry perhaps not finished: through the box's rule, or refused
+    // with the panel's message and nothing sent.
+    void spinButtonsTakeTheBox()
+    {
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        gShowEntryErrors = true;
+        type(w->txtCLDelay, "1.2");
+        src->clearLog();
+        w->txtCLDelay->setText("0,5");
+        w->spnCLDelay[0]->click();
+        QCOMPARE(src->log(), QStringList{});
+        QCOMPARE(dlg->messages(), QStringList{panel::EntryRefusedText()});
+        QCOMPARE(w->txtCLDelay->text(), QString("1.20"));
+        QCOMPARE(gCurrProtDelay, 1.2f);
+        w->txtCLDelay->setText("1.234");
+        w->spnCLDelay[0]->click();  // 1.23 and one step
+        QCOMPARE(src->log(), onBus(QStringList{"curr:prot:del 1.24 ", "syst:err?"}));
+        QCOMPARE(w->txtCLDelay->text(), QString("1.24"));
+
+        dlg->shown.clear();
+        src->clearLog();
+        TYPE_RESISTIVE("1,5");
+        QCOMPARE(src->log(), QStringList{});
+        QCOMPARE(dlg->messages(), QStringList{panel::EntryRefusedText()});
+        QCOMPARE(w->txtResistive->text(), QString("17"));
+        w->txtResistive->setText("2x");
+        w->spnResistive_Click(0);
+        QCOMPARE(src->log(), QStringList{});
+        QCOMPARE(w->txtResistive->text(), QString("17"));
+        // Shown as sent: 20.5 mOhm is 21, and 21 goes to the source.
+        TYPE_RESISTIVE("20.5");
+        QCOMPARE(w->txtResistive->text(), QString("21"));
+        QCOMPARE(src->log().last(), onBus(QStringList{"outp:imp:real 21"}).last());
+        QCOMPARE(gPhaseSettings[0].ImpReal, 21.f);
+    }
+
     // ---- waveform, clip, impedance, ALC, registers ----
 
     void waveformChange_data()

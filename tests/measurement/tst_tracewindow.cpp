@@ -60,7 +60,11 @@ class TestTraceWindow : public QObject, TraceLinkFixture {
     ScriptedDialogs& dialogsInUse() { return plainDialogs ? *plainDialogs : *dlg; }
 
 private slots:
-    void init() { QLocale::setDefault(QLocale::c()); }
+    void init()
+    {
+        QLocale::setDefault(QLocale::c());
+        gDecimalChar = '.';
+    }
     void cleanup()
     {
         if (w) {
@@ -297,6 +301,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::German));
         QVERIFY(startLink(Link::Lan));
+        gDecimalChar = ',';
         gWaveSettings.BufferSize = 16;
         gWaveSettings.BufferOffset = 0;
         open();

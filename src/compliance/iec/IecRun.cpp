@@ -72,6 +72,17 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
         m_view.setStatus(why);
         return;
     }
+    // The nominal values as shown, through the boxes' rule: a text that is
+    // no number runs nothing.
+    std::array<float, 2> entered{};
+    for (int k = 0; k < 2; ++k) {
+        const auto taken = TakeEntry(k == 0 ? in.unom : in.fnom, NominalRule(k), DecimalChar());
+        if (const QString* why = std::get_if<QString>(&taken)) {
+            dialogs().message(*why, gAppTitle, MsgIcon::Exclamation);
+            return;
+        }
+        entered[size_t(k)] = float(std::get<AcceptedEntry>(taken).value);
+    }
     m_inputs = in;
     m_facts = sourceFacts();
     m_stopRequested = false;
@@ -89,7 +100,7 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
     // time or pre-test of an earlier run stays in it.
     info = ReportInfoRec{};
     FillReportInfo(in);
-    nominal = {ParseSingle(in.unom), ParseSingle(in.fnom)};
+    nominal = entered;
 
     if (in.includePeak) {
         m_state = State::PreTest;

@@ -267,4 +267,13 @@ QString NominalWarningText()
     return QStringLiteral("WARNING: User Limit violation data entry.\r\nValue reset to maximum user limit setting.");
 }
 
-QString NominalText(double value) { return numtext::formatMask(value, QStringLiteral("##0"), DecimalChar()); }
+EntryRule NominalRule(int index)
+{
+    return index == 0 ? EntryRule{QStringLiteral("##0.##"), {}, QStringLiteral("Unom")}
+                      : EntryRule{QStringLiteral("##0.#"), {}, QStringLiteral("Fnom")};
+}
+
+QString NominalText(int index, double value)
+{
+    return numtext::formatMask(value, NominalRule(index).mask, DecimalChar());
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <core/NumberEntry.h>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -91,8 +92,14 @@ struct NominalCheck {
 };
 NominalCheck CheckNominal(double value, double minimum, double maximum);
 QString NominalWarningText();
-// The text a nominal entry shows: the value as a whole number ("##0").
-QString NominalText(double value);
+// The rule of a nominal entry, typed or read from a test file: Unom
+// (index 0) to the two decimals the source is sent, Fnom (1) to one; a
+// whole number shows none ("230", "230.55", "50.5"). What the box shows is
+// what the run sends and Save writes. The limits are the window's, held by
+// CheckNominal.
+EntryRule NominalRule(int index);
+// The text a nominal entry shows for a value, in the rule's format.
+QString NominalText(int index, double value);
 
 // A number as the grid shows it: plain decimal text with the separator.
 QString GridNumberText(double v);

@@ -166,18 +166,25 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
             return fail();
         t.InterVarDelay[i] = wait < -1 ? 0 : qMin(wait, 60);
     }
-    auto nominal = [&](const QString& key, const QString& fallback) {
-        const QString v = r.text("Nominal", key, "-1");
-        if (!v.isEmpty() && !numtext::readEitherNotation(v) && r.error.isEmpty())
-            r.error = filekind::refusal(path, kKind, QStringLiteral("%1 of [Nominal] is \"%2\", which is no number.").arg(key, v));
-        if (v == QLatin1String("-1") || numtext::readEitherNotation(v) == -1.0) {
+    // Read through the boxes' own rule, so a loaded value shows, runs and
+    // saves as the same value a typed one would.
+    auto nominal = [&](const QString& key, int index, const QString& fallback) {
+        const QString v = r.text("Nominal", key, "-1").trimmed();
+        if (v.isEmpty() || v == QLatin1String("-1") || numtext::readEitherNotation(v) == -1.0) {
             res.nominalMissing = true;
             return fallback;
         }
-        return numtext::inNotation(v, DecimalChar());
+        const auto taken = TakeStoredEntry(v, NominalRule(index), DecimalChar());
+        if (std::holds_alternative<QString>(taken)) {
+            if (r.error.isEmpty())
+                r.error = filekind::refusal(path, kKind,
+                                            QStringLiteral("%1 of [Nominal] is \"%2\", which is no number.").arg(key, v));
+            return fallback;
+        }
+        return std::get<AcceptedEntry>(taken).text;
     };
-    res.settings.nominalVoltage = nominal("Volt_RMS", "230");
-    res.settings.nominalFrequency = nominal("Frequency", "50");
+    res.settings.nominalVoltage = nominal("Volt_RMS", 0, "230");
+    res.settings.nominalFrequency = nominal("Frequency", 1, "50");
     if (!r.error.isEmpty())
         return fail();
     return res;

@@ -326,9 +326,8 @@ void frmIEC411Test::Form_Load()
     panels[1]->setText(QLocale().toString(programClock().now().date(), QLocale::ShortFormat));
     panels[2]->setText(QLocale().toString(programClock().now().time(), QLocale::ShortFormat));
     lblPhaseMode->setText(gThreePhase == PhaseMode::Three ? QStringLiteral("Three") : QStringLiteral("Single"));
-    m_run.nominal = {gPhaseSettings[0].ACVolt, gFrequency};
-    for (int k = 0; k < 2; ++k)
-        txtParm[size_t(k)]->setText(NominalText(m_run.nominal[size_t(k)]));
+    showNominal(0, gPhaseSettings[0].ACVolt);
+    showNominal(1, gFrequency);
     SetupSequenceGrid(IecMode::Dips);
     FillSequenceGrid(IecMode::Dips);
     m_saved = true;
@@ -437,8 +436,20 @@ void frmIEC411Test::txtParm_Validate(int index)
     // corrected; that focus change is no second entry.
     if (m_checkingNominal)
         return;
+    acceptNominal(index);
+}
+
+bool frmIEC411Test::acceptNominal(int index)
+{
     const QScopedValueRollback checking(m_checkingNominal, true);
-    const double v = ParseSingle(txtParm[size_t(index)]->text());
+    QLineEdit* box = txtParm[size_t(index)];
+    const auto taken = TakeEntry(box->text(), NominalRule(index), DecimalChar());
+    if (const QString* why = std::get_if<QString>(&taken)) {
+        box->setText(m_nominalShown[size_t(index)]);
+        dialogs().message(*why, gAppTitle, MsgIcon::Exclamation);
+        return false;
+    }
+    const double v = std::get<AcceptedEntry>(taken).value;
     double lo = 0, hi = 0;
     if (index == 0) {
         hi = gVoltRange == VoltRange::High ? gUserLimits[2] : gUserLimits[3];
@@ -447,16 +458,35 @@ void frmIEC411Test::txtParm_Validate(int index)
         hi = gUserLimits[0];
     }
     const NominalCheck c = CheckNominal(v, lo, hi);
+    // The box shows the value the run sends and Save writes.
+    showNominal(index, c.value);
     if (c.corrected)
         dialogs().message(NominalWarningText(), gAppTitle, MsgIcon::Exclamation);
-    // The box shows the whole part, and the run reads the box again, so the
-    // whole number is what runs; the value keeps the fraction for the
-    // estimate.
-    txtParm[size_t(index)]->setText(NominalText(std::floor(c.value)));
-    m_run.nominal[size_t(index)] = float(c.value);
     // Other nominal values are another test than the one that ran.
-    if (m_ran && txtParm[size_t(index)]->text() != (index == 0 ? m_ran->info.NominalVoltage : m_ran->info.NominalFrequency))
+    if (m_ran && box->text() != (index == 0 ? m_ran->info.NominalVoltage : m_ran->info.NominalFrequency))
         dropRunRecord();
+    return !c.corrected;
+}
+
+bool frmIEC411Test::takeNominals()
+{
+    if (m_checkingNominal)
+        return false;
+    // A box showing a value the window or a file gave it, or one already
+    // accepted, holds its value; a text typed since is an entry not yet
+    // finished.
+    for (int k = 0; k < 2; ++k)
+        if (txtParm[size_t(k)]->isModified() && !acceptNominal(k))
+            return false;
+    return true;
+}
+
+void frmIEC411Test::showNominal(int index, double value)
+{
+    txtParm[size_t(index)]->setText(NominalText(index, value));
+    txtParm[size_t(index)]->setModified(false);
+    m_nominalShown[size_t(index)] = txtParm[size_t(index)]->text();
+    m_run.nominal[size_t(index)] = float(value);
 }
 
 void frmIEC411Test::txtObservation_DblClick() { txtObservation->setPlainText(QStringLiteral("Observations:\r\n")); }

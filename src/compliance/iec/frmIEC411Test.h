@@ -43,6 +43,14 @@ public:
     SequenceReadResult ReadSequenceGrid(IecMode mode);
     void grdSequence_Change(int col, int row);  // grid numbering: col 1..6, row 1..
     void txtParm_Validate(int index);
+    // A nominal box through its rule and limits, its entry finished or not.
+    // False when it was refused (the value it held put back) or held to a
+    // limit (shown): an action taking it stops there.
+    bool acceptNominal(int index);
+    // Both nominal boxes, as Start and Save take them.
+    bool takeNominals();
+    // A nominal value shown in its box and kept as the run's.
+    void showNominal(int index, double value);
     void txtObservation_DblClick();
     void ClearSequenceGrid();
     void FillReportInfo();
@@ -162,6 +170,7 @@ private:
     bool m_filling = false;  // the grid is being written by the program
     std::optional<QString> m_typed;  // the text typed into the cell being changed
     bool m_checkingNominal = false;  // a nominal entry's warning is up
+    std::array<QString, 2> m_nominalShown;  // what a refused nominal entry puts back
     // Shut as the window goes: a box losing the focus then checks nothing.
     EntryGate m_entries;
 };

@@ -50,6 +50,9 @@ void frmIEC411Test::cmdStart_Click()
 {
     if (m_run.active())
         return;
+    // The nominal boxes as they stand, the focus perhaps still in one.
+    if (!takeNominals())
+        return;
     m_run.mode = currentMode();
     SequenceGridText g = readGridText();
     m_run.start(g, runInputs());
@@ -201,7 +204,18 @@ void frmIEC411Test::mnuFOpen_Click()
     // window, nor its companion's user data, nor the name Save writes to.
     if (!OpenTestFile(path))
         return;
+    const std::array<QString, 2> fromTestFile{txtParm[0]->text(), txtParm[1]->text()};
     LoadUserData(this, CompanionUserFile(path));
+    // The companion holds the nominal values too, written as the boxes
+    // showed them: through the boxes' rule as well. One that is no number
+    // leaves the test file's.
+    for (int k = 0; k < 2; ++k) {
+        const auto taken = TakeStoredEntry(txtParm[size_t(k)]->text(), NominalRule(k), DecimalChar());
+        if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&taken))
+            showNominal(k, e->value);
+        else
+            txtParm[size_t(k)]->setText(fromTestFile[size_t(k)]);
+    }
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
     m_testFile = path;
@@ -226,8 +240,13 @@ bool frmIEC411Test::OpenTestFile(const QString& path)
                                     std::pair{txtEUT, s.eut}, std::pair{txtComment, s.comment}})
         if (!text.isEmpty())
             box->setText(text);
-    txtParm[0]->setText(s.nominalVoltage);
-    txtParm[1]->setText(s.nominalFrequency);
+    for (int k = 0; k < 2; ++k) {
+        const QString& text = k == 0 ? s.nominalVoltage : s.nominalFrequency;
+        // The reader took the values through the boxes' rule.
+        const auto taken = TakeEntry(text, NominalRule(k), DecimalChar());
+        if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&taken))
+            showNominal(k, e->value);
+    }
     dialogs().message(NominalNoteText(r.nominalMissing), gAppTitle, MsgIcon::Information);
     m_saved = true;
     showTestTime(OpenedFileEstimate(m_run.tables, currentMode(), m_run.nominal[1]));
@@ -260,6 +279,8 @@ bool frmIEC411Test::SaveTestFile(const QString& path)
 
 void frmIEC411Test::mnuFSave_Click()
 {
+    if (!takeNominals())
+        return;
     if (m_testFile.isEmpty()) {
         mnuFSAs_Click();
         return;
@@ -270,6 +291,8 @@ void frmIEC411Test::mnuFSave_Click()
 
 void frmIEC411Test::mnuFSAs_Click()
 {
+    if (!takeNominals())
+        return;
     std::optional<QString> name = dialogs().saveFileName(testFileDialog(m_dialogName, QStringLiteral("Save IEC Test File...")));
     if (!name || name->isEmpty())
         return;
@@ -299,7 +322,15 @@ void frmIEC411Test::closeEvent(QCloseEvent* e)
     tmrMeas->stop();
     if (!m_saved && dialogs().askYesNo(QStringLiteral("You made changes to the EN 61000-4-11 test parameters.\r\n"
                                                       "Would you like to save these changes?"),
-                                       gAppTitle, MsgIcon::Question, false))
+                                       gAppTitle, MsgIcon::Question, false)) {
+        // A nominal box that cannot be saved keeps the window open, its
+        // changes with it.
+        if (!takeNominals()) {
+            tmrMeas->start();
+            e->ignore();
+            return;
+        }
         mnuFSAs_Click();
+    }
     e->accept();
 }

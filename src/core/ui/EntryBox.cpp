@@ -1,29 +1,138 @@
 #include "EntryBox.h"
-#include <core/NumberEntry.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
+#include <QEvent>
 #include <QLineEdit>
+
+namespace {
+
+// What a box keeps of its rule: the rule and the value a refusal puts back.
+class EntryRuleHolder : public QObject {
+public:
+    EntryRuleHolder(QLineEdit* box, EntryRule r) : QObject(box), rule(std::move(r)), accepted(box->text())
+    {
+        setObjectName(QStringLiteral("entryRule"));
+        box->installEventFilter(this);
+    }
+    EntryRule rule;
+    QString accepted;
+
+    // Whether the window the box had the focus in is still whole. As a
+    // window is destroyed its own class goes first, and the box loses the
+    // focus only when the base widget clears it: the window's type is then
+    // no longer the one it had.
+    bool windowWhole(const QLineEdit* box) const
+    {
+        const QWidget* w = box->window();
+        return w->isVisible() && (!m_windowType || w->metaObject() == m_windowType);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn)
+            m_windowType = static_cast<QWidget*>(o)->window()->metaObject();
+        return false;
+    }
+
+private:
+    const QMetaObject* m_windowType = nullptr;
+};
+
+EntryRuleHolder* holderOf(const QLineEdit* box)
+{
+    return box ? box->findChild<EntryRuleHolder*>(QStringLiteral("entryRule"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void refuse(QLineEdit* box, EntryRuleHolder* h, const QString& why)
+{
+    if (h)
+        box->setText(h->accepted);
+    dialogs().message(why, gAppTitle, MsgIcon::Exclamation);
+}
+
+// Shows the accepted text (when it differs) and keeps it as the value a
+// refusal puts back.
+void show(QLineEdit* box, EntryRuleHolder* h, const QString& text)
+{
+    if (box->text() != text)
+        box->setText(text);
+    if (h)
+        h->accepted = text;
+}
+
+}  // namespace
 
 void RoundEntryBox(QLineEdit* box, const QString& mask, const QString& name)
 {
-    const char* kAccepted = "acceptedText";
-    box->setProperty(kAccepted, box->text());
-    QObject::connect(box, &QLineEdit::editingFinished, box, [box, mask, name, kAccepted] {
+    RoundEntryBox(box, EntryRule{mask, EntryRange{}, name});
+}
+
+void RoundEntryBox(QLineEdit* box, const EntryRule& rule)
+{
+    if (EntryRuleHolder* old = holderOf(box))
+        delete old;
+    auto* h = new EntryRuleHolder(box, rule);
+    // The connections live with the holder: a box being destroyed, or one
+    // given a new rule, runs none of them.
+    QObject::connect(box, &QLineEdit::editingFinished, h, [box, h] {
+        // A box losing the focus as its window closes or is destroyed takes
+        // nothing and says nothing.
+        if (!h->windowWhole(box))
+            return;
         const QString typed = box->text();
         if (typed.trimmed().isEmpty())
             return;  // an empty box is judged where it is read
-        if (const std::optional<AcceptedEntry> e = AcceptEntry(typed, mask, DisplayDecimalChar())) {
-            box->setText(e->text);
-            box->setProperty(kAccepted, e->text);
-            return;
-        }
-        box->setText(box->property(kAccepted).toString());
-        dialogs().message(name + QStringLiteral(": ") + EntryRefusal(typed, DisplayDecimalChar()), gAppTitle,
-                          MsgIcon::Exclamation);
+        const auto r = TakeEntry(typed, h->rule, DisplayDecimalChar());
+        if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&r))
+            show(box, h, e->text);
+        else
+            refuse(box, h, std::get<QString>(r));
     });
     // A value the window sets becomes the one a refusal puts back.
-    QObject::connect(box, &QLineEdit::textChanged, box, [box, kAccepted](const QString& text) {
+    QObject::connect(box, &QLineEdit::textChanged, h, [box, h](const QString& text) {
         if (!box->isModified())
-            box->setProperty(kAccepted, text);
+            h->accepted = text;
     });
+}
+
+std::optional<double> TakeEntryBox(QLineEdit* box)
+{
+    EntryRuleHolder* h = holderOf(box);
+    const EntryRule rule = h ? h->rule : EntryRule{QStringLiteral("0.##########"), {}, box->objectName()};
+    const auto r = TakeEntry(box->text(), rule, DisplayDecimalChar());
+    if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&r)) {
+        show(box, h, e->text);
+        box->setModified(false);
+        return e->value;
+    }
+    refuse(box, h, std::get<QString>(r));
+    return std::nullopt;
+}
+
+bool TakeEntryBoxes(std::initializer_list<QLineEdit*> boxes)
+{
+    for (QLineEdit* b : boxes)
+        if (!TakeEntryBox(b))
+            return false;
+    return true;
+}
+
+std::optional<QString> LoadEntryBox(QLineEdit* box, const QString& fileText)
+{
+    EntryRuleHolder* h = holderOf(box);
+    const EntryRule rule = h ? h->rule : EntryRule{QStringLiteral("0.##########"), {}, box->objectName()};
+    const auto r = TakeStoredEntry(fileText, rule, DisplayDecimalChar());
+    if (const QString* why = std::get_if<QString>(&r))
+        return *why;
+    box->setModified(false);
+    show(box, h, std::get<AcceptedEntry>(r).text);
+    return std::nullopt;
+}
+
+std::optional<EntryRule> EntryRuleOf(const QLineEdit* box)
+{
+    if (const EntryRuleHolder* h = holderOf(box))
+        return h->rule;
+    return std::nullopt;
 }

@@ -1,5 +1,8 @@
 #pragma once
+#include <core/NumberEntry.h>
 #include <QString>
+#include <initializer_list>
+#include <optional>
 
 class QLineEdit;
 
@@ -9,3 +12,27 @@ class QLineEdit;
 // workstation's notation is refused with a message naming the box, and the
 // box takes back the value it held.
 void RoundEntryBox(QLineEdit* box, const QString& mask, const QString& name);
+// The same with the box's whole rule: an entry outside its range is refused
+// too. The box keeps the rule; TakeEntryBox and LoadEntryBox use it.
+void RoundEntryBox(QLineEdit* box, const EntryRule& rule);
+
+// The box's value at the moment an action uses it. The focus may still be in
+// the box, its entry not finished: the text is taken through the box's rule
+// now. Taken, the box shows the rounded value and that value is returned.
+// Refused, the message names the box, the box takes back the value it held
+// and nothing is returned: the action stops there, sending and saving
+// nothing. A box given no rule is read as a plain number ("0.##########").
+std::optional<double> TakeEntryBox(QLineEdit* box);
+// Every box in order, each through its rule; false at the first refusal
+// (one message), the boxes after it left as they are.
+bool TakeEntryBoxes(std::initializer_list<QLineEdit*> boxes);
+
+// A value from the window's file into the box, through the box's rule (see
+// TakeStoredEntry): the box shows it as a typed value would be shown, and
+// it becomes the value a refusal puts back. Refused, the box is left as it
+// is and the reason is returned (the box named), for the window to tell
+// with the file's name.
+std::optional<QString> LoadEntryBox(QLineEdit* box, const QString& fileText);
+
+// The rule a box was given (nothing when none).
+std::optional<EntryRule> EntryRuleOf(const QLineEdit* box);

@@ -205,11 +205,12 @@ private slots:
         c = CheckNominal(45.7, 45, 65);
         QVERIFY(!c.corrected);
         QCOMPARE(c.value, 45.7);
-        // The text is a whole number ("##0"): 45.7 rounds to 46 (an entry
-        // shows its whole part, which the window takes before formatting).
-        QCOMPARE(NominalText(c.value), QString("46"));
-        QCOMPARE(NominalText(230), QString("230"));
-        QCOMPARE(NominalText(115.25), QString("115"));
+        // The text carries the decimals the source is sent: two for Unom,
+        // one for Fnom, none for a whole number.
+        QCOMPARE(NominalText(1, c.value), QString("45.7"));
+        QCOMPARE(NominalText(0, 230), QString("230"));
+        QCOMPARE(NominalText(0, 115.25), QString("115.25"));
+        QCOMPARE(NominalText(1, 50.45), QString("50.5"));
         QCOMPARE(NominalWarningText(),
                  QString("WARNING: User Limit violation data entry.\r\nValue reset to maximum user limit setting."));
     }

@@ -118,7 +118,7 @@ private slots:
     void loads()
     {
         open(false);
-        QCOMPARE(w->txtParm[0]->text(), QString("231"));  // the nominal as a whole number
+        QCOMPARE(w->txtParm[0]->text(), QString("230.5"));  // the nominal as the source is sent it
         QCOMPARE(w->run().nominal[0], 230.5f);
         QCOMPARE(w->txtParm[1]->text(), QString("50"));
         // The date panel's tip reads "System Time", the time panel's "System Date".
@@ -155,15 +155,15 @@ private slots:
         QCOMPARE(w->run().nominal[0], 150.0f);
         w->txtParm[1]->setText("45.7");
         w->txtParm_Validate(1);
-        QCOMPARE(w->txtParm[1]->text(), QString("45"));  // the whole part is shown
+        QCOMPARE(w->txtParm[1]->text(), QString("45.7"));  // shown as it runs
         QCOMPARE(w->run().nominal[1], 45.7f);
         w->txtObservation->setPlainText("something");
         w->txtObservation_DblClick();
         QCOMPARE(w->txtObservation->toPlainText(), QString("Observations:\n"));
     }
 
-    // A nominal with a fraction shows its whole part, and that whole number
-    // is what the run sends, since the run reads the boxes.
+    // A nominal with a fraction shows it, and what it shows is what the
+    // run sends.
     void nominalRunsAsShown()
     {
         open(true);
@@ -174,17 +174,17 @@ private slots:
         w->txtParm_Validate(0);
         w->txtParm[1]->setText("45.7");
         w->txtParm_Validate(1);
-        QCOMPARE(w->txtParm[0]->text(), QString("230"));
-        QCOMPARE(w->txtParm[1]->text(), QString("45"));
+        QCOMPARE(w->txtParm[0]->text(), QString("230.5"));
+        QCOMPARE(w->txtParm[1]->text(), QString("45.7"));
         src->clearLog();
         w->cmdStart->click();
         QVERIFY(fire());
         QCOMPARE(src->log(),
-                 (QStringList{"abort;:inst:coup none;:volt 230.00;", "freq 45.0",
+                 (QStringList{"abort;:inst:coup none;:volt 230.50;", "freq 45.7",
                               ":trig:tran:source imm;:list:step auto;:list:coun 1;:freq:mode fix;:freq:slew:mode fix;"
                               ":func:mode fix;:volt:mode list;:volt:slew:mode list",
-                              "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt 230.00",
-                              ":list:dwell 0.000,2.000;:list:volt 115.00,230.00;:list:volt:slew max;:list:rep 0",
+                              "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt 230.50",
+                              ":list:dwell 0.000,2.000;:list:volt 115.25,230.50;:list:volt:slew max;:list:rep 0",
                               ":trig:sync:phas 0.0;:trig:sync:sour phas", ":init:cont:name tran,0;:init:name tran",
                               "syst:err? "}));
         dlg->answers.push_back(false);
