@@ -3,7 +3,7 @@
 #include <core/LinkHealth.h>
 #include <core/HfCalFactors.h>
 #include <core/Numbers.h>
-#include <core/ui/EntryAtUse.h>
+#include <core/ui/EntryBox.h>
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
 #include <QStringList>
@@ -88,12 +88,12 @@ HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVolt
 std::variant<HfSetPoint, QString> TakeHfSetPoint(const QString& voltText, const QString& freqText)
 {
     const QChar d = DisplayDecimalChar();
-    const auto volt = TakeEntryText(voltText, BoxRule{QStringLiteral("#0.0"), {}, QStringLiteral("Voltage"), {}}, d);
+    const auto volt = TakeEntry(voltText, EntryRule{QStringLiteral("#0.0"), {}, QStringLiteral("Voltage"), {}}, d);
     if (const auto* why = std::get_if<QString>(&volt))
         return *why;
     const auto limit = [d](float f) { return numtext::formatMask(f, QStringLiteral("#0.0"), d); };
     const EntryRange band{gFreqMin, gFreqMax, limit(gFreqMin), limit(gFreqMax)};
-    const auto freq = TakeEntryText(freqText, BoxRule{QStringLiteral("#0.0"), band, QStringLiteral("Frequency"),
+    const auto freq = TakeEntry(freqText, EntryRule{QStringLiteral("#0.0"), band, QStringLiteral("Frequency"),
                                                       QStringLiteral("Nothing was sent.")},
                                     d);
     if (const auto* why = std::get_if<QString>(&freq))

@@ -165,9 +165,13 @@ std::variant<AcceptedEntry, QString> AcceptEntryInRange(const QString& text, con
 std::variant<AcceptedEntry, QString> TakeEntry(const QString& text, const EntryRule& rule, QChar decimalChar)
 {
     auto r = AcceptEntryInRange(text, rule.mask, decimalChar, rule.range);
-    if (const QString* why = std::get_if<QString>(&r); why && !rule.name.isEmpty())
-        return rule.name + QStringLiteral(": ") + *why;
-    return r;
+    const QString* why = std::get_if<QString>(&r);
+    if (!why)
+        return r;
+    QString told = rule.name.isEmpty() ? *why : rule.name + QStringLiteral(": ") + *why;
+    if (!rule.hint.isEmpty())
+        told += QLatin1Char(' ') + rule.hint;
+    return told;
 }
 
 std::variant<AcceptedEntry, QString> TakeStoredEntry(const QString& fileText, const EntryRule& rule, QChar shownDecimal)

@@ -53,6 +53,7 @@ struct EntryRule {
     QString mask;
     EntryRange range;  // any number when left as it is
     QString name;      // the box's caption in a refusal ("Unom")
+    QString hint = {}; // a sentence added to a refusal; may be empty
 };
 
 // A typed entry through the rule: rounded and in range; else the refusal,

@@ -13,13 +13,13 @@ QString withLogExtension(const QString& name, QChar separator)
     return name + (separator == QLatin1Char(',') ? QStringLiteral(".csv") : QStringLiteral(".txt"));
 }
 
-BoxRule intervalRule(LogRecord record)
+EntryRule intervalRule(LogRecord record)
 {
     const bool standard = record == LogRecord::Standard;
     const QString high = standard ? QStringLiteral("3600") : QStringLiteral("60");
     EntryRange range{standard ? 1.0 : 0.0, high.toDouble(), standard ? QStringLiteral("1") : QStringLiteral("0"), high,
                      true};
-    return BoxRule{QStringLiteral("0"), range,
+    return EntryRule{QStringLiteral("0"), range,
                    standard ? QStringLiteral("Standard measurement interval") : QStringLiteral("Harmonic data interval"),
                    QStringLiteral("The interval takes whole seconds from %1 to %2.").arg(range.lowText, high)};
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include <QString>
-#include <core/ui/EntryAtUse.h>
+#include <core/ui/EntryBox.h>
 #include <array>
 #include <optional>
 
@@ -22,7 +22,7 @@ QString withLogExtension(const QString& name, QChar separator);
 // The rule of an interval box: whole seconds, standard 1 to 3600, harmonic
 // 0 to 60, in the workstation's notation. A text that is no such number is
 // refused: never a number other than the one typed.
-BoxRule intervalRule(LogRecord record);
+EntryRule intervalRule(LogRecord record);
 
 // The dialog's entries for one record.
 struct LoggerEntries {

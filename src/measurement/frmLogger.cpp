@@ -2,7 +2,7 @@
 #include "MeasurementState.h"
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
-#include <core/ui/EntryAtUse.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <QButtonGroup>
@@ -92,7 +92,7 @@ frmLogger::frmLogger(QWidget* parent) : QDialog(parent)
         }
         outer->addWidget(fra);
         connect(cmdBrowse[size_t(k)], &QPushButton::clicked, this, [this, k] { cmdBrowse_Click(k); });
-        RuleEntryBox(txtIntvl[size_t(k)], intervalRule(static_cast<LogRecord>(k)));
+        RoundEntryBox(txtIntvl[size_t(k)], intervalRule(static_cast<LogRecord>(k)));
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -173,10 +173,10 @@ void frmLogger::cmdOk_Click()
     // box is told and nothing is stored.
     std::array<int, 2> seconds{};
     for (int k = 0; k < 2; ++k) {
-        const std::optional<AcceptedEntry> taken = TakeEntryBox(txtIntvl[size_t(k)]);
+        const std::optional<double> taken = TakeEntryBox(txtIntvl[size_t(k)]);
         if (!taken)
             return;
-        seconds[size_t(k)] = int(taken->value);
+        seconds[size_t(k)] = int(*taken);
     }
     LoggerForm f;
     for (int k = 0; k < 2; ++k) {

@@ -177,16 +177,16 @@ QString CheckedDelay(const QString& text)
     return numtext::formatMask(d, "##0.000", DisplayDecimalChar());
 }
 
-BoxRule RepeatRule()
+EntryRule RepeatRule()
 {
     EntryRange range{1, 9999, QStringLiteral("1"), QStringLiteral("9999"), true};
-    return BoxRule{QStringLiteral("0"), range, QStringLiteral("Repeat"),
+    return EntryRule{QStringLiteral("0"), range, QStringLiteral("Repeat"),
                    QStringLiteral("The repeat count takes a whole number from 1 to 9999.")};
 }
 
 std::optional<QString> CheckedRepeat(const QString& text)
 {
-    const auto r = TakeEntryText(text, RepeatRule(), DisplayDecimalChar());
+    const auto r = TakeEntry(text, RepeatRule(), DisplayDecimalChar());
     if (const auto* e = std::get_if<AcceptedEntry>(&r))
         return e->text;
     return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 #include <core/SourceTypes.h>
-#include <core/ui/EntryAtUse.h>
+#include <core/ui/EntryBox.h>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -93,7 +93,7 @@ std::optional<QString> CheckedVnom(const QString& text, float rangeMax);
 std::optional<QString> CheckedFnom(const QString& text, float freqMin, float freqMax);
 QString CheckedDelay(const QString& text);  // never refused: below 0.001 gives 0.001
 // The repeat count's rule: a whole count 1..9999, typed or read from a file.
-BoxRule RepeatRule();
+EntryRule RepeatRule();
 std::optional<QString> CheckedRepeat(const QString& text);  // in the workstation's notation
 // The highest nominal voltage of the present output mode and range.
 float GetRangeMaxVoltage();

@@ -216,7 +216,7 @@ QWidget* frmABD0100Dips::buildValues()
     txtRepeat = entry(box, "txtRepeat", "1", "Repeat each transient this many times. Default = 1");
     // The count goes into the trigger command and the file: a whole number
     // from 1 to 9999, by the rule Open applies to the file.
-    RuleEntryBox(txtRepeat, RepeatRule());
+    RoundEntryBox(txtRepeat, RepeatRule());
     for (QLineEdit* e : {txtVNom, txtFNom, txtFreqF1, txtFreqF2})
         showWhole(e, QStringLiteral("-0000.0"));
     // The nominal values and F1/F2 are sent with one decimal.
