@@ -164,10 +164,14 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
         if (done || m_abort || RunMustStop())
             break;
     }
-    const bool aborted = m_abort || !done;
+    // Aborted only when the operator aborted; a cycle the source never
+    // reported ended is told as that.
+    const bool aborted = m_abort;
     const bool lost = RunMustStop();
     SendCommand(0, QStringLiteral("abort"));
-    const QString ended = aborted ? QStringLiteral("Calibration sequence aborted...") : LoadResString(1470);
+    const QString ended = aborted ? QStringLiteral("Calibration sequence aborted...")
+                          : done  ? LoadResString(1470)
+                                  : QString::fromLatin1(NotConfirmedText);
     if (hooks.status)
         hooks.status(lost ? RunStoppedStatus() : ended);
     if (hooks.progress)
@@ -189,7 +193,9 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     // ended has nothing to store.
     if (!lost)
         m_changed = true;
-    return aborted ? Result::Aborted : Result::Completed;
+    if (aborted || lost)
+        return Result::Aborted;
+    return done ? Result::Completed : Result::NotConfirmed;
 }
 
 }  // namespace cal

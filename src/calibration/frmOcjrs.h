@@ -1,5 +1,6 @@
 #pragma once
 #include "CalWindowParts.h"
+#include "CalibrationAccess.h"
 #include <core/ui/EntryKeys.h>
 #include <QDialog>
 #include <array>
@@ -51,6 +52,7 @@ private:
     void build();
     void status(const QString& text);
     bool m_changed = false;
+    cal::RelockOwed m_relock;
     // Shut from the start of the close on (and as the window goes).
     EntryGate m_entries;
 };
