@@ -2,6 +2,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <calibration/CalMeasurement.h>
 #include <calibration/frmMcJrs.h>
 #include <calibration/frmOcjrs.h>
@@ -15,8 +18,13 @@
 #include <support/SettledLanClock.h>
 #include <support/TcpEmulator.h>
 #include <csignal>
+#include <signal.h>
 
 namespace {
+const QStringList kLimitQueries = {"syst:err?", "freq? max", "lim:freq:high?", "freq? min", "lim:freq:low?",
+                                   "source:mode?", "lim:volt:high?", "lim:volt:low?", "inst:nsel 1;:curr? max",
+                                   "volt:range?", "lim:curr?", "syst:conf?", "*opt?", "lim:phase?",
+                                   "syst:conf:nout?", "outp:ttlt:mode?", "syst:vers?"};
 // What the source gets from the shut-down of a program on LAN whose relay
 // is closed, once the relay question is answered Yes (the operator's
 // answer, or the box's default when nobody is there).
@@ -147,6 +155,59 @@ private slots:
         // Nothing more reaches the source.
         QTest::qWait(100);
         QCOMPARE(src->log(), expected);
+    }
+
+    // The program itself, run as the desktop runs it, gets the signal
+    // while its start-up waits for a reply: start-up reads nothing more,
+    // the shut-down runs unattended (the relay opened, the source back to
+    // local), the settings file is written, and the process ends normally.
+    void realProgramEndsOnASignal_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void realProgramEndsOnASignal()
+    {
+        QFETCH(int, signalNumber);
+        const QString binary = qEnvironmentVariable("TORVIMO_PROGRAM");
+        if (binary.isEmpty())
+            QSKIP("TORVIMO_PROGRAM does not name the program (ctest sets it)");
+        QTemporaryDir config, data;
+        TcpEmulator emulator(*src);
+        const quint16 port = emulator.start();
+        const QString settingsFile = config.path() + "/Torvimo/Torvimo.conf";
+        {
+            QSettings ini(settingsFile, QSettings::IniFormat);
+            ini.setValue("Interface/Bus", "3");
+            ini.setValue("Interface/IPAdress", "127.0.0.1");
+            ini.setValue("Interface/SocketPort", QString::number(port));
+            ini.setValue("PowerSource/Model_number", "4");
+        }
+        src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("TORVIMO_DATA_DIR", data.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        std::atomic<qint64> pid{0};
+        src->onLine("freq:mode?", [&pid, signalNumber] { ::kill(pid_t(pid.load()), signalNumber); });
+        program.start(binary, {});
+        QVERIFY(program.waitForStarted());
+        pid = program.processId();
+        QVERIFY2(program.waitForFinished(30000), qPrintable(src->log().join(" | ")));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QStringList expected = {"*cls", "*idn?", "*idn?", "meas:array:mode asc", "syst:rem", "syst:rem"};
+        expected += kLimitQueries;
+        expected += QStringList{"pons:relay:hold?", "freq:mode?"};
+        expected += kShutDownOpeningTheRelay;
+        QCOMPARE(src->log(), expected);
+        QVERIFY(!src->state().out.outputOn);
+        QSettings saved(settingsFile, QSettings::IniFormat);
+        QVERIFY(saved.contains("Position/Width"));
+        QCOMPARE(saved.value("Interface/SocketPort").toString(), QString::number(port));
     }
 
     // The program ends with a calibration window open that unlocked the
