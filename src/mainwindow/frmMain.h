@@ -353,6 +353,7 @@ private:
     bool m_senseBusy = false;
     bool m_flickerInForce = false;
     bool m_startUpBegun = false;  // past the previous-instance question
+    bool m_closeDeferred = false;  // a close asked inside a wait waits for it to end
     bool m_startupDone = false;
     bool m_closing = false;
     bool m_closed = false;

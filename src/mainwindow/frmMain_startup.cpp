@@ -311,8 +311,12 @@ void frmMain::closeEvent(QCloseEvent* e)
         // event loop; until then nothing more is sent but the abort that
         // stops a run in progress (at once, or as soon as the query that
         // waits has ended), and every run ends at its next wait.
-        if (!ProgramClosing() && RunInProgress() && gInterfaceType != LinkKind::None)
+        // One abort for the close: the close asked again meanwhile (it waits
+        // its turn in the event loop, and the abort's own send lets events
+        // in while the closing flag is lifted for it) sends no second one.
+        if (!m_closeDeferred && !ProgramClosing() && RunInProgress() && gInterfaceType != LinkKind::None)
             SendUrgentCommand(0, "abort");
+        m_closeDeferred = true;
         SetProgramClosing(true);
         e->ignore();
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);

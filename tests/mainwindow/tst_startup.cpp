@@ -246,7 +246,7 @@ private slots:
         QVERIFY(w.isShutDown());
         const QStringList expected = {"trig:stat?", "abort", "sens:swe:tint min", "OUTP?", "*cls", "syst:loc"};
         QVERIFY(src->waitForLog(expected.size()));
-        QCOMPARE(src->log(), expected);
+        QVERIFY2(src->log() == expected, qPrintable(src->log().join(" | ")));
         QVERIFY(!w.isVisible());
         for (const auto& o : others)
             QVERIFY(!o->isVisible());
