@@ -150,6 +150,9 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
         hooks.status(LoadResString(1478));
     if (hooks.busy)
         hooks.busy(true);
+    // The cycle's waits are a run: closing the program meanwhile sends the
+    // abort that ends the source's cycle before anything else.
+    std::optional<RunScope> cycle(std::in_place);
     for (int k = 1; k <= 10; ++k) {
         if (hooks.progress)
             hooks.progress(10 * k);
@@ -169,6 +172,7 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     const bool aborted = m_abort;
     const bool lost = RunMustStop();
     SendCommand(0, QStringLiteral("abort"));
+    cycle.reset();
     const QString ended = aborted ? QStringLiteral("Calibration sequence aborted...")
                           : done  ? LoadResString(1470)
                                   : QString::fromLatin1(NotConfirmedText);

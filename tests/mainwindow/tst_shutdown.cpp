@@ -261,6 +261,39 @@ private slots:
         QCOMPARE(src->log(), expected);
     }
 
+    // The program ends while a measurement calibration waits for the
+    // source's cycle: the abort ends the cycle at once, the run stops, and
+    // the shut-down relocks the calibration before its own lines.
+    void calibrationRunEndsWithTheProgram_data() { addWaysOut(); }
+    void calibrationRunEndsWithTheProgram()
+    {
+        QFETCH(WayOut, way);
+        auto w = startProgram();
+        QVERIFY(w);
+        src->overrideReply("*opc?", "+0");  // the cycle goes on
+        auto m = std::make_unique<frmMcJrs>();
+        m->show();
+        m->chkManualVolt->setChecked(true);
+        m->txtDMMVolt[0]->setText("120");
+        src->clearLog();
+        dlg->shown.clear();
+        // The program is ended while the run waits for its first completion poll.
+        src->onLine("*OPC?", [&w, way, this] {
+            QMetaObject::invokeMethod(w.get(), [&w, way, this] { endProgram(*w, way, *dlg); }, Qt::QueuedConnection);
+        });
+        {
+            SettledLanClock clock(*tcp);  // the run's waits pass at once
+            m->cmdCal_Click(cal::MeasQuantity::Voltage, 0);
+            QVERIFY(!m->running());
+            QTRY_VERIFY_WITH_TIMEOUT(w->isShutDown(), 5000);
+        }
+        const QStringList log = src->log();
+        const QString unlock = "cal:pass " + QString::number(qRound(gAcVoltLimitHigh));
+        QCOMPARE(log.mid(0, 5), (QStringList{"lim:pass LP3", "syst:err?", unlock, "inst:nsel 1", "cal:meas:volt 120.000"}));
+        QCOMPARE(log.mid(5), (QStringList{"*OPC?", "abort", "cal:pass 0"} + kShutDownOpeningTheRelay));
+        QCOMPARE(dlg->shown.size(), way == WayOut::Close ? 1 : 0);
+    }
+
     // The program ends while the watt-hour meter reads every 100 ms: the
     // reading stops before the shut-down's lines, nothing asks the source
     // anything after them (the link is closed then), and no box says the
