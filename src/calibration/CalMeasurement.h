@@ -29,7 +29,7 @@ inline constexpr const char* NotConfirmedText =
 class MeasCalSession {
 public:
     enum class Result {
-        Refused,    // a message was shown; nothing was sent to the source
+        Refused,       // a message was shown; nothing was sent to the source
         Completed,     // the source calibrated; the window changed the coefficients
         Aborted,       // the operator aborted, or the link loss or the close stopped the run
         NotConfirmed,  // the source never reported the end of its calibration cycle

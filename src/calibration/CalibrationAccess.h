@@ -76,7 +76,6 @@ public:
     void owe();
     // The window's close relocks (CloseCalibrationSession): nothing owed.
     void settle();
-    bool owed() const { return m_step != nullptr; }
 
 private:
     std::unique_ptr<ShutDownStep> m_step;

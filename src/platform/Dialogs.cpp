@@ -168,5 +168,3 @@ void AnswerWithDefaults()
         }
     }
 }
-
-bool AnsweringWithDefaults() { return g_defaults; }

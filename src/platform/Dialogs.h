@@ -70,7 +70,6 @@ void setDialogs(DialogService* d);
 // default button, OK, Cancel for an input box or a file dialog), and a box
 // of the service already showing is answered so at once.
 void AnswerWithDefaults();
-bool AnsweringWithDefaults();
 
 // Turns a "Name (*.a)|*.A|All (*.*)|*.*" filter into Qt's ";;" form.
 QStringList qtFiltersFrom(const QString& pipeFilter);
