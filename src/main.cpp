@@ -12,7 +12,12 @@ int main(int argc, char** argv)
     KeepEnterFromDefaultButtons();
     RegisterAllWindows();
     frmMain w;
+    // From here a log-out or a kill runs the shut-down, start-up included.
+    EndProgramOnShutDownSignals(w);
     if (!w.FormLoad(QApplication::arguments()))
+        return 0;
+    // Ended during start-up: the shut-down has run already.
+    if (w.isShutDown())
         return 0;
     w.show();
     EndProgramWithMainWindow(w);

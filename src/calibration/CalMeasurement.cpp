@@ -150,6 +150,9 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
         hooks.status(LoadResString(1478));
     if (hooks.busy)
         hooks.busy(true);
+    // The cycle's waits are a run: closing the program meanwhile sends the
+    // abort that ends the source's cycle before anything else.
+    std::optional<RunScope> cycle(std::in_place);
     for (int k = 1; k <= 10; ++k) {
         if (hooks.progress)
             hooks.progress(10 * k);
@@ -164,10 +167,15 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
         if (done || m_abort || RunMustStop())
             break;
     }
-    const bool aborted = m_abort || !done;
+    // Aborted only when the operator aborted; a cycle the source never
+    // reported ended is told as that.
+    const bool aborted = m_abort;
     const bool lost = RunMustStop();
     SendCommand(0, QStringLiteral("abort"));
-    const QString ended = aborted ? QStringLiteral("Calibration sequence aborted...") : LoadResString(1470);
+    cycle.reset();
+    const QString ended = aborted ? QStringLiteral("Calibration sequence aborted...")
+                          : done  ? LoadResString(1470)
+                                  : QString::fromLatin1(NotConfirmedText);
     if (hooks.status)
         hooks.status(lost ? RunStoppedStatus() : ended);
     if (hooks.progress)
@@ -189,7 +197,9 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     // ended has nothing to store.
     if (!lost)
         m_changed = true;
-    return aborted ? Result::Aborted : Result::Completed;
+    if (aborted || lost)
+        return Result::Aborted;
+    return done ? Result::Completed : Result::NotConfirmed;
 }
 
 }  // namespace cal

@@ -21,13 +21,18 @@ struct MeasRunHooks {
 // Completion polls ("*OPC?", one a second) before the run gives up on a
 // source that never reports the end of its calibration cycle.
 inline constexpr int MaxCompletionPolls = 120;
+// What the status bar says of a run whose end the source never confirmed:
+// nobody aborted it, and it is not known to have completed.
+inline constexpr const char* NotConfirmedText =
+    "Calibration sequence not confirmed: the AC source did not report the end of its calibration cycle.";
 
 class MeasCalSession {
 public:
     enum class Result {
-        Refused,    // a message was shown; nothing was sent to the source
-        Completed,  // the source calibrated; the window changed the coefficients
-        Aborted,    // the operator aborted, or the cycle never completed
+        Refused,       // a message was shown; nothing was sent to the source
+        Completed,     // the source calibrated; the window changed the coefficients
+        Aborted,       // the operator aborted, or the link loss or the close stopped the run
+        NotConfirmed,  // the source never reported the end of its calibration cycle
     };
 
     CalEquipmentRec equipment;
@@ -44,6 +49,8 @@ public:
     bool abortRequested() const { return m_abort; }
     bool changed() const { return m_changed; }
     bool unlocked() const { return m_unlock.unlocked(); }
+    // The window's close relocks: the shut-down owes the source no relock.
+    void settleRelock() { m_unlock.settle(); }
     // After a run: the new coefficient (shortest text) and the read-back ("##0.000").
     QString coefficient() const { return m_coef; }
     QString readback() const { return m_readback; }

@@ -1,6 +1,7 @@
 #include "CalibrationAccess.h"
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
+#include <core/ShutDownSteps.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
 #include <platform/Clock.h>
@@ -110,7 +111,22 @@ void MeasurementUnlock::unlock(int unit)
     ReadErrorQueue();
     SendCalibrationUnlock(unit);
     m_unlocked = true;
+    m_relock.owe();
 }
+
+RelockOwed::RelockOwed() = default;
+RelockOwed::~RelockOwed() = default;
+
+void RelockOwed::owe()
+{
+    if (!m_step)
+        m_step = std::make_unique<ShutDownStep>([this] {
+            m_step.reset();
+            Relock();
+        });
+}
+
+void RelockOwed::settle() { m_step.reset(); }
 
 bool UnlockForDataWrite(int unit, QString* error)
 {

@@ -1,6 +1,9 @@
 #pragma once
 #include <QString>
+#include <memory>
 #include <optional>
+
+class ShutDownStep;
 
 // Unlocking and relocking the source's calibration, and the codes it takes.
 //
@@ -60,14 +63,35 @@ QString UnlockAtLoad();
 // the unlock code around the "cal:pass" and restored afterwards.
 void SendCalibrationUnlock(int unit);
 
+// The relock a window that unlocked the calibration owes the source until
+// its close relocks: when the program ends with the window still open
+// (closed with it, a log-out, a kill), the shut-down sends the relock.
+class RelockOwed {
+public:
+    RelockOwed();
+    ~RelockOwed();
+    RelockOwed(const RelockOwed&) = delete;
+    RelockOwed& operator=(const RelockOwed&) = delete;
+    // After the unlock.
+    void owe();
+    // The window's close relocks (CloseCalibrationSession): nothing owed.
+    void settle();
+
+private:
+    std::unique_ptr<ShutDownStep> m_step;
+};
+
 // The measurement calibration window's unlock: the limit code, the error
 // queue read and dropped, then SendCalibrationUnlock; once per window.
 class MeasurementUnlock {
 public:
     void unlock(int unit);
     bool unlocked() const { return m_unlocked; }
+    // Before the window's close relocks.
+    void settle() { m_relock.settle(); }
 private:
     bool m_unlocked = false;
+    RelockOwed m_relock;
 };
 
 // The calibration data window's unlock: "syst:etim?", the limit unlock code

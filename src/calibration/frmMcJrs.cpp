@@ -301,6 +301,7 @@ void frmMcJrs::done(int r)
         // The settings keep "." whatever the workstation's notation.
         e.ShuntFactor = numtext::shortestText(ParseSingle(txtShuntFactor->text()), QLatin1Char('.'));
         SaveCalEquipment(e);
+        m_session.settleRelock();
         CloseCalibrationSession(m_session.changed());
     }
     QDialog::done(r);

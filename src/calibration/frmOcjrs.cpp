@@ -128,6 +128,7 @@ void frmOcjrs::Form_Load()
         || calwin::AnyPhaseEmpty(lblPhaseMeas))
         status(MissingReadingText());
     const QString errors = UnlockAtLoad();
+    m_relock.owe();
     if (!errors.isEmpty())
         status(errors.trimmed());
 }
@@ -321,6 +322,7 @@ void frmOcjrs::done(int r)
 {
     if (m_entries.isOpen()) {
         m_entries.shut();
+        m_relock.settle();
         CloseCalibrationSession(m_changed);
     }
     QDialog::done(r);

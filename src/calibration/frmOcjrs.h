@@ -1,5 +1,6 @@
 #pragma once
 #include "CalWindowParts.h"
+#include "CalibrationAccess.h"
 #include <core/ui/EntryKeys.h>
 #include <QDialog>
 #include <array>
@@ -58,6 +59,7 @@ private:
     // refused entry puts back.
     std::array<QString, 3> m_gainShown{}, m_offsetShown{};
     bool m_telling = false;  // a refusal's message is up
+    cal::RelockOwed m_relock;
     // Shut from the start of the close on (and as the window goes).
     EntryGate m_entries;
 };

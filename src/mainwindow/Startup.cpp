@@ -2,6 +2,7 @@
 #include <core/StringTable.h>
 #include <platform/IniFile.h>
 #include <QFileInfo>
+#include <QLockFile>
 #include <algorithm>
 
 QString AppTitleForBrand(const QString& manufacturer)
@@ -112,4 +113,44 @@ int CommEventCode(SerialLineEvent e)
 QString VersionText()
 {
     return QString("%1.%2.%3").arg(TORVIMO_VERSION_MAJOR).arg(TORVIMO_VERSION_MINOR).arg(TORVIMO_VERSION_PATCH);
+}
+
+InstanceLocks::InstanceLocks(QString folder) : m_folder(std::move(folder)) {}
+
+InstanceLocks::~InstanceLocks() = default;
+
+QString InstanceLocks::slotPath(int slot) const
+{
+    // The first slot keeps the name one copy has always held.
+    return m_folder + (slot == 0 ? QStringLiteral("/Torvimo.lock") : QStringLiteral("/Torvimo-%1.lock").arg(slot));
+}
+
+bool InstanceLocks::othersRunning() const
+{
+    for (int i = 0; i < Slots; ++i) {
+        if (m_held && m_held->fileName() == slotPath(i))
+            continue;
+        if (!QFileInfo::exists(slotPath(i)))
+            continue;
+        QLockFile probe(slotPath(i));
+        probe.setStaleLockTime(0);  // only a copy still running holds it
+        if (!probe.tryLock(0))
+            return true;
+    }
+    return false;
+}
+
+bool InstanceLocks::take()
+{
+    if (m_held)
+        return true;
+    for (int i = 0; i < Slots; ++i) {
+        auto lock = std::make_unique<QLockFile>(slotPath(i));
+        lock->setStaleLockTime(0);
+        if (lock->tryLock(0)) {
+            m_held = std::move(lock);
+            return true;
+        }
+    }
+    return false;
 }

@@ -2,6 +2,9 @@
 #include <QString>
 #include <QStringList>
 #include <platform/SerialLineEvents.h>
+#include <memory>
+
+class QLockFile;
 
 // Pieces of start-up that need no window.
 
@@ -35,3 +38,28 @@ QString CommEventText(int code, int charsInOutput);
 int CommEventCode(SerialLineEvent e);
 // Version text "major.minor.revision".
 QString VersionText();
+
+// The running copies of the program, one lock file per copy in a folder:
+// each copy holds a slot of its own for as long as it runs, so every copy
+// started while another runs finds it, whichever copies closed meanwhile.
+// A slot whose copy ended without removing its file is free again.
+class InstanceLocks {
+public:
+    explicit InstanceLocks(QString folder);
+    ~InstanceLocks();
+    InstanceLocks(const InstanceLocks&) = delete;
+    InstanceLocks& operator=(const InstanceLocks&) = delete;
+
+    // True when another running copy holds a slot.
+    bool othersRunning() const;
+    // Takes the first free slot for this copy (kept until destroyed); false
+    // when every slot is held (the copy then runs without one).
+    bool take();
+
+    static constexpr int Slots = 32;
+
+private:
+    QString slotPath(int slot) const;
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_held;
+};

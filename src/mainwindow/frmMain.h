@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QLockFile;
+class InstanceLocks;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -38,6 +39,9 @@ class frmMain;
 // shut-down has sent its last command, every other window closes and the
 // event loop ends.
 void EndProgramWithMainWindow(frmMain& w);
+// A log-out, the workstation shutting down or a kill (SIGTERM, SIGHUP) ends
+// the program through the window's shut-down, unattended (EndUnattended).
+void EndProgramOnShutDownSignals(frmMain& w);
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -50,6 +54,9 @@ public:
     bool FormLoad(const QStringList& arguments);
     // The shut-down sequence that closing the window runs.
     void FormQueryUnload();
+    // The desktop ends the program: the same shut-down as File > Exit, with
+    // every question answered by its default button.
+    void EndUnattended();
 
     void BuildToolbar();
     void BuildStatusBar();
@@ -344,11 +351,13 @@ private:
     QHash<QString, QPointer<QAction>> mMenuItems;
     QTimer* mClockTimer = nullptr;
     QPointer<QWidget> mSplash;
-    std::unique_ptr<QLockFile> mInstanceLock;
+    std::unique_ptr<InstanceLocks> mInstanceLocks;
     std::array<QWidget*, 5> mRowCaptions{};
     float mImpedanceBound = 0;  // the source's last known bound; 0 none yet
     bool m_senseBusy = false;
     bool m_flickerInForce = false;
+    bool m_startUpBegun = false;  // past the previous-instance question
+    bool m_closeDeferred = false;  // a close asked inside a wait waits for it to end
     bool m_startupDone = false;
     bool m_closing = false;
     bool m_closed = false;

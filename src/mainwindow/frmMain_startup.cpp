@@ -17,6 +17,7 @@
 #include <core/LinkHealth.h>
 #include <core/Links.h>
 #include <core/Numbers.h>
+#include <core/ShutDownSteps.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
@@ -28,6 +29,7 @@
 #include <platform/Gpib.h>
 #include <platform/NumberText.h>
 #include <platform/Paths.h>
+#include <platform/ShutDownSignals.h>
 #include <reports/ReportHelpers.h>
 #include <transients/frmTrans.h>
 #include <QAction>
@@ -75,16 +77,18 @@ void frmMain::Comm1_CommEvent(int code)
 bool frmMain::FormLoad(const QStringList& arguments)
 {
     gAppVersion = VersionText();
-    // One copy at a time, unless the operator wants another.
-    mInstanceLock = std::make_unique<QLockFile>(paths::userDataFolder() + "/Torvimo.lock");
-    mInstanceLock->setStaleLockTime(0);
-    if (!mInstanceLock->tryLock(0)) {
+    // One copy at a time, unless the operator wants another. Every copy
+    // holds a lock of its own, so each later copy is asked while any runs.
+    mInstanceLocks = std::make_unique<InstanceLocks>(paths::userDataFolder());
+    if (mInstanceLocks->othersRunning()) {
         if (!dialogs().askYesNo("A previous instance of this\r\nprogram is already running.\r\nDo you want to start a new instance ?",
                                 gAppTitle, MsgIcon::Question, true)) {
             m_closed = true;
             return false;
         }
     }
+    mInstanceLocks->take();
+    m_startUpBegun = true;
     SetHelpFile(paths::programFolder() + "/" + LoadResString(1490));
     GetDecimalSeparator();
     gQueryBusy = false;
@@ -274,6 +278,25 @@ void EndProgramWithMainWindow(frmMain& w)
     }, Qt::QueuedConnection);
 }
 
+void EndProgramOnShutDownSignals(frmMain& w)
+{
+    auto* notifier = new ShutDownSignals(&w);
+    QObject::connect(notifier, &ShutDownSignals::received, &w, [&w](int) { w.EndUnattended(); });
+}
+
+void frmMain::EndUnattended()
+{
+    // Nobody is there to answer: every question takes its default answer,
+    // one showing now too (the previous-instance question: No, the program
+    // ends there).
+    AnswerWithDefaults();
+    if (!m_startUpBegun || m_closed)
+        return;
+    // The same shut-down as File > Exit, from the event loop: a signal that
+    // came inside an exchange's wait finds the close deferred as any other.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
 void frmMain::closeEvent(QCloseEvent* e)
 {
     if (m_closing && !m_closed) {
@@ -288,8 +311,12 @@ void frmMain::closeEvent(QCloseEvent* e)
         // event loop; until then nothing more is sent but the abort that
         // stops a run in progress (at once, or as soon as the query that
         // waits has ended), and every run ends at its next wait.
-        if (!ProgramClosing() && RunInProgress() && gInterfaceType != LinkKind::None)
+        // One abort for the close: the close asked again meanwhile (it waits
+        // its turn in the event loop, and the abort's own send lets events
+        // in while the closing flag is lifted for it) sends no second one.
+        if (!m_closeDeferred && !ProgramClosing() && RunInProgress() && gInterfaceType != LinkKind::None)
             SendUrgentCommand(0, "abort");
+        m_closeDeferred = true;
         SetProgramClosing(true);
         e->ignore();
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
@@ -310,6 +337,9 @@ void frmMain::FormQueryUnload()
     // Runs that go on between timer ticks stop first: their abort goes out
     // before the shut-down's own lines.
     StopRunsForShutDown();
+    // Then the work no run spans: the meters stop reading, a calibration a
+    // window unlocked is locked again.
+    RunShutDownSteps();
     WindowPlacement placement;
     placement.top = geometry().y();
     placement.left = geometry().x();
@@ -347,6 +377,10 @@ void frmMain::FormQueryUnload()
     case LinkKind::Lan:
         if (!gReadStateBusy && !gConfigBusy) {
             LanSend(ports().lanSocket, "syst:loc");
+            // That was the last command: what runs in the wait below (a
+            // window's timer) reaches neither the closed link nor the
+            // operator.
+            SetProgramClosing(true);
             ports().lanSocket.close();
             Wait(0.5);
         } else {

@@ -420,6 +420,13 @@ void frmWattHour::closeEvent(QCloseEvent* e)
         finishUnload();
 }
 
+void frmWattHour::stopAtProgramEnd()
+{
+    m_pending = Pending::Nothing;
+    if (tmrUpdate)
+        tmrUpdate->stop();
+}
+
 void frmWattHour::finishUnload()
 {
     emit unloaded();

@@ -1,5 +1,6 @@
 #pragma once
 #include "WattHourMeter.h"
+#include <core/ShutDownSteps.h>
 #include <QWidget>
 #include <array>
 
@@ -92,6 +93,11 @@ private:
     // A start or stop asked for that waits for the meter's turn.
     enum class Pending { Nothing, Start, Stop };
     Pending m_pending = Pending::Nothing;
+    // The program's shut-down stops the reading before its own lines, as a
+    // close does (the meter in the source keeps running): no tick asks the
+    // source anything after the shut-down's last command.
+    void stopAtProgramEnd();
+    ShutDownStep m_stopAtProgramEnd{[this] { stopAtProgramEnd(); }};
     // The last tick held (for a measurement pass): it is taken as soon as
     // the pass ends (takeHeldTurn), not a whole timer period later.
     bool m_tickHeld = false;

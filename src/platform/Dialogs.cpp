@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include <QPushButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -20,6 +21,25 @@ QMessageBox::Icon toQt(MsgIcon i)
 }
 QWidget* parentWindow() { return QApplication::activeWindow(); }
 DialogService* g_dialogs = nullptr;
+bool g_defaults = false;
+
+// The answers a box gives when its default button is taken.
+class DefaultAnswers : public DialogService {
+public:
+    void message(const QString&, const QString&, MsgIcon) override {}
+    bool askYesNo(const QString&, const QString&, MsgIcon, bool defaultNo) override { return !defaultNo; }
+    bool askYesNoHelp(const QString&, const QString&, MsgIcon, const std::function<void()>&) override
+    {
+        return true;  // Yes is that box's default button
+    }
+    bool askOkCancel(const QString&, const QString&, MsgIcon, bool defaultCancel) override { return !defaultCancel; }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&, bool) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> openFileName(const FileDialogOptions&) override { return std::nullopt; }
+    std::optional<QString> saveFileName(const FileDialogOptions&) override { return std::nullopt; }
+};
 }
 
 void QtDialogService::message(const QString& text, const QString& caption, MsgIcon icon)
@@ -121,6 +141,30 @@ std::optional<QString> QtDialogService::saveFileName(const FileDialogOptions& o)
 DialogService& dialogs()
 {
     static QtDialogService qt;
+    static DefaultAnswers defaults;
+    if (g_defaults)
+        return defaults;
     return g_dialogs ? *g_dialogs : qt;
 }
-void setDialogs(DialogService* d) { g_dialogs = d; }
+void setDialogs(DialogService* d)
+{
+    g_dialogs = d;
+    g_defaults = false;
+}
+
+void AnswerWithDefaults()
+{
+    g_defaults = true;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            if (QPushButton* b = box->defaultButton())
+                b->click();
+            else
+                box->reject();
+        } else if (qobject_cast<QInputDialog*>(w) || qobject_cast<QFileDialog*>(w)) {
+            static_cast<QDialog*>(w)->reject();
+        }
+    }
+}

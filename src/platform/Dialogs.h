@@ -62,8 +62,14 @@ public:
 };
 
 DialogService& dialogs();
-// Installs a service; nullptr puts Qt's back. Not owned.
+// Installs a service; nullptr puts Qt's back. Not owned. A service
+// installed answers again after AnswerWithDefaults.
 void setDialogs(DialogService* d);
+// Nobody is there to answer (the desktop ends the program): from now on
+// every box takes its default answer without showing (Yes or No as its
+// default button, OK, Cancel for an input box or a file dialog), and a box
+// of the service already showing is answered so at once.
+void AnswerWithDefaults();
 
 // Turns a "Name (*.a)|*.A|All (*.*)|*.*" filter into Qt's ";;" form.
 QStringList qtFiltersFrom(const QString& pipeFilter);

@@ -329,15 +329,37 @@ private slots:
         QCOMPARE(src->log(), QStringList{"cal:pass 0"});
     }
 
+    // A source that never confirms the end of its cycle, answering "not
+    // done" or nothing at all: the run gives up after its polls, ends the
+    // cycle and reads back as any run does, and says the source did not
+    // confirm; nobody aborted it.
+    void cycleThatNeverEndsIsAbandoned_data()
+    {
+        QTest::addColumn<QByteArray>("opcReply");
+        QTest::newRow("answered not done") << QByteArray("+0");
+        QTest::newRow("unanswered") << QByteArray();
+    }
     void cycleThatNeverEndsIsAbandoned()
     {
+        QFETCH(QByteArray, opcReply);
         auto w = openWindow(true);
-        src->overrideReply("*opc?", "+0");
+        src->overrideReply("*opc?", opcReply, opcReply.isEmpty());
         w->txtDMMVolt[0]->setText("120");
-        w->cmdCal_Click(MeasQuantity::Voltage, 0);
-        QCOMPARE(src->log().filter("*OPC?").size(), MaxCompletionPolls);
-        QVERIFY(w->changed());  // the run reached its end: the close offers to store
-        QCOMPARE(w->StatusBar1->currentMessage(), QString("Calibration sequence aborted..."));
+        const MeasCalSession::Result r = w->session().run(0, MeasQuantity::Voltage, true, "120");
+        QCOMPARE(r, MeasCalSession::Result::NotConfirmed);
+        const QStringList log = src->log();
+        QCOMPARE(log.mid(0, 5), (QStringList{"lim:pass LP3", "syst:err? ", "cal:pass 300", "inst:nsel 1",
+                                             "cal:meas:volt 120.000"}));
+        QCOMPARE(log.filter("*OPC?").size(), MaxCompletionPolls);
+        QCOMPARE(log.mid(log.size() - 4), (QStringList{"abort", "cal:meas:volt? ", "inst:nsel 1", "meas:volt:ac? "}));
+        // Between them only the polls and, for polls left unanswered, the
+        // probe that finds the source still there.
+        for (const QString& line : log.mid(5, log.size() - 9))
+            QVERIFY2(line == "*OPC? " || line == "*idn? ", qPrintable(line));
+        QVERIFY(w->session().changed());  // the run reached its end: the close offers to store
+        QCOMPARE(w->StatusBar1->currentMessage(), QString("Calibration sequence not confirmed: the AC source did not "
+                                                          "report the end of its calibration cycle."));
+        QVERIFY(!w->session().abortRequested());
     }
 
     void openAndCloseSendsOnlyTheRelock()

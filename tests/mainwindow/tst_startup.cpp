@@ -219,9 +219,16 @@ private slots:
             others.push_back(std::make_unique<QWidget>());
             others.back()->show();
         }
+        // The windows' first activation and its read-back come and go before
+        // the run: on a loaded machine they would otherwise land inside it.
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCoreApplication::processEvents();
         src->clearLog();
-        src->setReplyDelay(300);
-        QTimer::singleShot(100, &w, [&w] { w.close(); });
+        // The operator's close arrives while the run's query waits for its
+        // reply: asked when the source receives that query, not after a time.
+        src->onLine("trig:stat?", [&w] { QMetaObject::invokeMethod(&w, [&w] { w.close(); }, Qt::QueuedConnection); });
         int polls = 0;
         {
             // A run polling the source until it must stop.
@@ -239,11 +246,10 @@ private slots:
         QVERIFY(w.isShutDown());
         const QStringList expected = {"trig:stat?", "abort", "sens:swe:tint min", "OUTP?", "*cls", "syst:loc"};
         QVERIFY(src->waitForLog(expected.size()));
-        QCOMPARE(src->log(), expected);
+        QVERIFY2(src->log() == expected, qPrintable(src->log().join(" | ")));
         QVERIFY(!w.isVisible());
         for (const auto& o : others)
             QVERIFY(!o->isVisible());
-        src->setReplyDelay(0);
     }
 
     // A close asked while start-up waits, before the main window shows:
@@ -751,6 +757,42 @@ private slots:
         QVERIFY(!second.FormLoad({"Torvimo"}));
         QCOMPARE(dlg->shown.last().text, QString("A previous instance of this\r\nprogram is already running.\r\nDo you want to start a new instance ?"));
         QCOMPARE(store->writes.size(), writesBefore);
+    }
+
+    // Every copy started while another runs is asked, whichever copies have
+    // closed meanwhile; once none runs, a copy starts unasked.
+    void everyLaterCopyIsAsked()
+    {
+        const QString question = "A previous instance of this\r\nprogram is already running.\r\nDo you want to start a new instance ?";
+        auto first = std::make_unique<frmMain>();
+        QVERIFY(first->FormLoad({"Torvimo"}));
+        QVERIFY(dlg->shown.isEmpty());
+        auto second = std::make_unique<frmMain>();
+        dlg->answers = {true};
+        QVERIFY(second->FormLoad({"Torvimo"}));
+        QCOMPARE(dlg->shown.size(), 1);
+        // The first copy ends; the second still runs.
+        first->FormQueryUnload();
+        first.reset();
+        auto third = std::make_unique<frmMain>();
+        dlg->answers = {true};
+        QVERIFY(third->FormLoad({"Torvimo"}));
+        QCOMPARE(dlg->shown.size(), 2);
+        QCOMPARE(dlg->shown.last().text, question);
+        // The second ends too; the third is asked about by a fourth.
+        second->FormQueryUnload();
+        second.reset();
+        frmMain fourth;
+        dlg->answers = {false};
+        QVERIFY(!fourth.FormLoad({"Torvimo"}));
+        QCOMPARE(dlg->shown.size(), 3);
+        // Once no copy runs, none is asked.
+        third->FormQueryUnload();
+        third.reset();
+        frmMain fifth;
+        QVERIFY(fifth.FormLoad({"Torvimo"}));
+        QCOMPARE(dlg->shown.size(), 3);
+        fifth.FormQueryUnload();
     }
 
     void brands_data()

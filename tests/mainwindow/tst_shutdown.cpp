@@ -1,0 +1,336 @@
+#include <QtTest>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <calibration/CalMeasurement.h>
+#include <calibration/frmMcJrs.h>
+#include <calibration/frmOcjrs.h>
+#include <core/LinkHealth.h>
+#include <core/SourceState.h>
+#include <mainwindow/frmMain.h>
+#include <measurement/frmWattHour.h>
+#include <platform/ProgramTimer.h>
+#include <support/EmulatedSource.h>
+#include <support/MainWindowFixture.h>
+#include <support/SettledLanClock.h>
+#include <support/TcpEmulator.h>
+#include <csignal>
+#include <signal.h>
+
+namespace {
+const QStringList kLimitQueries = {"syst:err?", "freq? max", "lim:freq:high?", "freq? min", "lim:freq:low?",
+                                   "source:mode?", "lim:volt:high?", "lim:volt:low?", "inst:nsel 1;:curr? max",
+                                   "volt:range?", "lim:curr?", "syst:conf?", "*opt?", "lim:phase?",
+                                   "syst:conf:nout?", "outp:ttlt:mode?", "syst:vers?"};
+// What the source gets from the shut-down of a program on LAN whose relay
+// is closed, once the relay question is answered Yes (the operator's
+// answer, or the box's default when nobody is there).
+const QStringList kShutDownOpeningTheRelay = {"sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"};
+
+enum class WayOut { Close, Sigterm, Sighup };
+
+// How the program is made to end: the operator closes the main window
+// (answering Yes to the relay question), or the desktop sends a signal to
+// the process, which reaches the window through the handler the program
+// installs at start.
+void endProgram(frmMain& w, WayOut way, ScriptedDialogs& dlg)
+{
+    switch (way) {
+    case WayOut::Close:
+        dlg.answers = {true};
+        w.close();
+        break;
+    case WayOut::Sigterm:
+        ::raise(SIGTERM);
+        break;
+    case WayOut::Sighup:
+        ::raise(SIGHUP);
+        break;
+    }
+}
+}  // namespace
+Q_DECLARE_METATYPE(WayOut)
+
+// The program's shut-down on every way out: its steps reach the source in
+// order, the settings are saved, the closing steps of the windows still open
+// (a calibration left unlocked, a meter reading) run first, and nothing
+// reaches the source after the shut-down's last command.
+class TestShutDown : public QObject, MainWindowFixture {
+    Q_OBJECT
+
+    std::unique_ptr<TcpEmulator> tcp;
+
+    // A program linked over LAN to the emulator, started and shown, ending
+    // with its main window as the program does; the source's relay closed.
+    std::unique_ptr<frmMain> startProgram()
+    {
+        tcp = std::make_unique<TcpEmulator>(*src);
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(tcp->start()));
+        store->set("PowerSource", "Model_number", "4");
+        auto w = std::make_unique<frmMain>();
+        EndProgramOnShutDownSignals(*w);
+        if (!w->FormLoad({"Torvimo"}))
+            return nullptr;
+        w->show();
+        EndProgramWithMainWindow(*w);
+        src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+        gOutputOn = RelayState::Closed;
+        return w;
+    }
+
+    static void addWaysOut(bool withClose = true)
+    {
+        QTest::addColumn<WayOut>("way");
+        if (withClose)
+            QTest::newRow("close") << WayOut::Close;
+        QTest::newRow("SIGTERM") << WayOut::Sigterm;
+        QTest::newRow("SIGHUP") << WayOut::Sighup;
+    }
+
+private slots:
+    void initTestCase() { useDataDir(); }
+    void init() { setUpMainWindow(); }
+    void cleanup()
+    {
+        tcp.reset();
+        tearDownMainWindow();
+    }
+
+    // A log-out, a shut-down of the workstation or a kill, with the program
+    // idle or inside a run that waits for a late reply: the run is aborted
+    // at once, then the same shut-down as File > Exit runs unattended: no
+    // box, the relay opened as the question's default answer gives, the
+    // source back to local, the settings saved, and the program ends.
+    void signalRunsTheShutDown_data()
+    {
+        QTest::addColumn<WayOut>("way");
+        QTest::addColumn<bool>("inRun");
+        QTest::newRow("SIGTERM, idle") << WayOut::Sigterm << false;
+        QTest::newRow("SIGHUP, idle") << WayOut::Sighup << false;
+        QTest::newRow("SIGTERM, in a run") << WayOut::Sigterm << true;
+        QTest::newRow("SIGHUP, in a run") << WayOut::Sighup << true;
+    }
+    void signalRunsTheShutDown()
+    {
+        QFETCH(WayOut, way);
+        QFETCH(bool, inRun);
+        auto w = startProgram();
+        QVERIFY(w);
+        store->values.remove("Torvimo/Interface/Bus");
+        const auto writesBefore = store->writes.size();
+        src->clearLog();
+        dlg->shown.clear();
+        if (inRun) {
+            // The signal comes while the run's status query waits for its reply.
+            src->setReplyDelay(300);
+            src->onLine("trig:stat?", [way] { ::raise(way == WayOut::Sigterm ? SIGTERM : SIGHUP); });
+            int polls = 0;
+            {
+                const RunScope run;
+                while (!RunMustStop() && polls < 20) {
+                    Query(0, "trig:stat?", 2);
+                    ++polls;
+                }
+            }
+            QCOMPARE(polls, 1);
+            src->setReplyDelay(0);
+        } else {
+            endProgram(*w, way, *dlg);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(w->isShutDown(), 5000);
+        const QStringList expected = (inRun ? QStringList{"trig:stat?", "abort"} : QStringList{}) + kShutDownOpeningTheRelay;
+        QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), expected);
+        QVERIFY2(dlg->shown.isEmpty(), qPrintable(dlg->shown.isEmpty() ? QString() : dlg->shown.first().text));
+        QVERIFY(!src->state().out.outputOn);
+        QVERIFY(!src->state().remote);
+        QVERIFY(store->writes.size() > writesBefore);
+        QCOMPARE(store->values.value("Torvimo/Interface/Bus"), QString("3"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
+        // Nothing more reaches the source.
+        QTest::qWait(100);
+        QCOMPARE(src->log(), expected);
+    }
+
+    // The program itself, run as the desktop runs it, gets the signal
+    // while its start-up waits for a reply: start-up reads nothing more,
+    // the shut-down runs unattended (the relay opened, the source back to
+    // local), the settings file is written, and the process ends normally.
+    void realProgramEndsOnASignal_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void realProgramEndsOnASignal()
+    {
+        QFETCH(int, signalNumber);
+        const QString binary = qEnvironmentVariable("TORVIMO_PROGRAM");
+        if (binary.isEmpty())
+            QSKIP("TORVIMO_PROGRAM does not name the program (ctest sets it)");
+        QTemporaryDir config, data;
+        TcpEmulator emulator(*src);
+        const quint16 port = emulator.start();
+        const QString settingsFile = config.path() + "/Torvimo/Torvimo.conf";
+        {
+            QSettings ini(settingsFile, QSettings::IniFormat);
+            ini.setValue("Interface/Bus", "3");
+            ini.setValue("Interface/IPAdress", "127.0.0.1");
+            ini.setValue("Interface/SocketPort", QString::number(port));
+            ini.setValue("PowerSource/Model_number", "4");
+        }
+        src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("TORVIMO_DATA_DIR", data.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        std::atomic<qint64> pid{0};
+        src->onLine("freq:mode?", [&pid, signalNumber] { ::kill(pid_t(pid.load()), signalNumber); });
+        program.start(binary, {});
+        QVERIFY(program.waitForStarted());
+        pid = program.processId();
+        QVERIFY2(program.waitForFinished(30000), qPrintable(src->log().join(" | ")));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QStringList expected = {"*cls", "*idn?", "*idn?", "meas:array:mode asc", "syst:rem", "syst:rem"};
+        expected += kLimitQueries;
+        expected += QStringList{"pons:relay:hold?", "freq:mode?"};
+        expected += kShutDownOpeningTheRelay;
+        QCOMPARE(src->log(), expected);
+        QVERIFY(!src->state().out.outputOn);
+        QSettings saved(settingsFile, QSettings::IniFormat);
+        QVERIFY(saved.contains("Position/Width"));
+        QCOMPARE(saved.value("Interface/SocketPort").toString(), QString::number(port));
+    }
+
+    // The program ends with a calibration window open that unlocked the
+    // source's calibration (the output window at its load, the measurement
+    // window at its first run): the shut-down locks it again before its own
+    // lines, whichever way the program ends, and asks nothing about it.
+    void calibrationIsRelockedOnEveryWayOut_data()
+    {
+        QTest::addColumn<WayOut>("way");
+        QTest::addColumn<QString>("window");
+        for (const char* window : {"measurement", "output"}) {
+            QTest::addRow("%s, close", window) << WayOut::Close << QString(window);
+            QTest::addRow("%s, SIGTERM", window) << WayOut::Sigterm << QString(window);
+            QTest::addRow("%s, SIGHUP", window) << WayOut::Sighup << QString(window);
+        }
+    }
+    void calibrationIsRelockedOnEveryWayOut()
+    {
+        QFETCH(WayOut, way);
+        QFETCH(QString, window);
+        auto w = startProgram();
+        QVERIFY(w);
+        std::unique_ptr<QDialog> cal;
+        src->overrideReply("*opc?", "+1");
+        src->clearLog();
+        if (window == "measurement") {
+            auto m = std::make_unique<frmMcJrs>();
+            SettledLanClock clock(*tcp);  // the run's waits pass at once
+            m->chkManualVolt->setChecked(true);
+            m->txtDMMVolt[0]->setText("120");
+            m->cmdCal_Click(cal::MeasQuantity::Voltage, 0);
+            cal = std::move(m);
+        } else {
+            cal = std::make_unique<frmOcjrs>();
+        }
+        QVERIFY(src->log().contains("cal:pass " + QString::number(qRound(gAcVoltLimitHigh))));
+        src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+        gOutputOn = RelayState::Closed;
+        cal->show();
+        src->clearLog();
+        dlg->shown.clear();
+        endProgram(*w, way, *dlg);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isShutDown(), 5000);
+        const QStringList expected = QStringList{"cal:pass 0"} + kShutDownOpeningTheRelay;
+        QVERIFY(src->waitForLog(int(expected.size())));
+        QCOMPARE(src->log(), expected);
+        // Only the relay question of a close; no question to store coefficients.
+        QCOMPARE(dlg->shown.size(), way == WayOut::Close ? 1 : 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!cal->isVisible(), 5000);
+        QTest::qWait(100);
+        QCOMPARE(src->log(), expected);
+    }
+
+    // The program ends while a measurement calibration waits for the
+    // source's cycle: the abort ends the cycle at once, the run stops, and
+    // the shut-down relocks the calibration before its own lines.
+    void calibrationRunEndsWithTheProgram_data() { addWaysOut(); }
+    void calibrationRunEndsWithTheProgram()
+    {
+        QFETCH(WayOut, way);
+        auto w = startProgram();
+        QVERIFY(w);
+        src->overrideReply("*opc?", "+0");  // the cycle goes on
+        auto m = std::make_unique<frmMcJrs>();
+        m->show();
+        m->chkManualVolt->setChecked(true);
+        m->txtDMMVolt[0]->setText("120");
+        src->clearLog();
+        dlg->shown.clear();
+        // The program is ended while the run waits for its first completion poll.
+        src->onLine("*OPC?", [&w, way, this] {
+            QMetaObject::invokeMethod(w.get(), [&w, way, this] { endProgram(*w, way, *dlg); }, Qt::QueuedConnection);
+        });
+        {
+            SettledLanClock clock(*tcp);  // the run's waits pass at once
+            m->cmdCal_Click(cal::MeasQuantity::Voltage, 0);
+            QVERIFY(!m->running());
+            QTRY_VERIFY_WITH_TIMEOUT(w->isShutDown(), 5000);
+        }
+        const QStringList log = src->log();
+        const QString unlock = "cal:pass " + QString::number(qRound(gAcVoltLimitHigh));
+        QCOMPARE(log.mid(0, 5), (QStringList{"lim:pass LP3", "syst:err?", unlock, "inst:nsel 1", "cal:meas:volt 120.000"}));
+        QCOMPARE(log.mid(5), (QStringList{"*OPC?", "abort", "cal:pass 0"} + kShutDownOpeningTheRelay));
+        QCOMPARE(dlg->shown.size(), way == WayOut::Close ? 1 : 0);
+    }
+
+    // The program ends while the watt-hour meter reads every 100 ms: the
+    // reading stops before the shut-down's lines, nothing asks the source
+    // anything after them (the link is closed then), and no box says the
+    // connection was lost.
+    void meterReadingEndsBeforeTheShutDown_data() { addWaysOut(); }
+    void meterReadingEndsBeforeTheShutDown()
+    {
+        QFETCH(WayOut, way);
+        auto w = startProgram();
+        QVERIFY(w);
+        src->withState([](EmulatedSource::State& s) { s.meas.whmRunning = true; });
+        QPointer<frmWattHour> meter = new frmWattHour;
+        QVERIFY(meter->tmrUpdate->isActive());
+        meter->tmrUpdate->setInterval(100);
+        meter->tmrUpdate->start();
+        meter->show();
+        QTRY_VERIFY_WITH_TIMEOUT(src->log().contains("whm:etim?"), 5000);  // the meter reads
+        // Between two ticks, at the event loop.
+        QTest::qWait(10);
+        src->clearLog();
+        dlg->shown.clear();
+        endProgram(*w, way, *dlg);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isShutDown(), 5000);
+        QTest::qWait(300);  // several periods of the meter
+        // A tick may still have read before the shut-down began; from its
+        // first line on, only the shut-down.
+        const QStringList log = src->log();
+        const qsizetype begin = log.indexOf(kShutDownOpeningTheRelay.first());
+        QVERIFY2(begin >= 0, qPrintable(log.join(" | ")));
+        for (const QString& line : log.mid(0, begin))
+            QVERIFY2(line.startsWith("whm:") || line.startsWith("inst:"), qPrintable(log.join(" | ")));
+        QCOMPARE(log.mid(begin), kShutDownOpeningTheRelay);
+        QCOMPARE(dlg->shown.size(), way == WayOut::Close ? 1 : 0);
+        QVERIFY(!LinkIsDown());
+        delete meter.data();
+    }
+};
+
+QTEST_MAIN(TestShutDown)
+#include "tst_shutdown.moc"
