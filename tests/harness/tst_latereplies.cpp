@@ -21,8 +21,10 @@
 #include <core/Links.h>
 #include <core/SourceState.h>
 #include <measurement/MeasurementLog.h>
+#include <mainwindow/frmMain.h>
 #include <measurement/frmMeas.h>
 #include <support/EmulatedSource.h>
+#include <support/MainWindowFixture.h>
 #include <support/PtyEmulator.h>
 #include <support/RemoteLan.h>
 #include <support/ScriptedDialogs.h>
@@ -185,18 +187,23 @@ void measurementPass(Bench& b, QStringList& out)
     rec = LogSettingRec();
 }
 
-// A macro reading back what it sets, the same query twice in a row, Error
-// Check ticked: each entry's response and every box.
+// A macro reading back what it sets, the same query twice in a row, a
+// result saved to a file and a stop on error, Error Check ticked: each
+// entry's response, the result file and the status.
 void commandMacro(Bench&, QStringList& out)
 {
+    QTemporaryDir dir;
     macro::MacroRunner m;
-    m.entries = {"volt 118", "volt?", "freq?", "freq?", "curr?"};
+    m.macroFolder = dir.path();
+    m.entries = {"volt 118", "volt?", "freq?", "#SAVE(result.txt,freq?)", "freq?", "#STOP ON ERROR", "curr?"};
     m.errorCheck = true;
     m.selected = 0;
     int entry = 0;
     m.processEvents = [&] { out << QString("entry %1 response ").arg(++entry) + m.response; };
     m.RunMacro();
     out << "status " + m.status;
+    QFile f(dir.filePath("result.txt"));
+    out << "result file " + (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : f.errorString());
 }
 
 // What the start-up reads from the source, and the box it tells.
@@ -293,10 +300,62 @@ Seen runFlow(Link link, Flow flow, Late late, const QString& query, Run run, QSt
 
 }  // namespace
 
-class TestLateReplies : public QObject {
+class TestLateReplies : public QObject, MainWindowFixture {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { useDataDir(); }
+    void cleanup() { tearDownMainWindow(); }
+
+    // The program started against a source that answers one read-back late:
+    // the start-up tells the operator, once, which read-back went
+    // unanswered, and goes on in step with the source.
+    void theStartUpTellsWhichReadBackWentUnanswered_data()
+    {
+        QTest::addColumn<Link>("link");
+        QTest::addColumn<QString>("query");
+        for (const char* q : {"syst:conf:nout?", "*opt?", "pons:relay:hold?"}) {
+            QTest::addRow("LAN: %s", q) << Link::Local << QString(q);
+            QTest::addRow("RS-232: %s", q) << Link::Serial << QString(q);
+        }
+    }
+    void theStartUpTellsWhichReadBackWentUnanswered()
+    {
+        QFETCH(Link, link);
+        QFETCH(QString, query);
+        setUpMainWindow();
+        src->setThreePhase(true);
+        TcpEmulator tcp(*src);
+        PtyEmulator pty(*src);
+        if (link == Link::Serial) {
+            QVERIFY2(pty.start(), qPrintable(pty.errorString()));
+            qputenv("TORVIMO_COM3", pty.slavePath().toLocal8Bit());
+            store->set("Interface", "Bus", "1");
+            store->set("Interface", "CommPort", "3");
+            store->set("Interface", "Handshake", "0");
+        } else {
+            const quint16 port = tcp.start();
+            QVERIFY(port != 0);
+            store->set("Interface", "Bus", "3");
+            store->set("Interface", "IPAdress", "127.0.0.1");
+            store->set("Interface", "SocketPort", QString::number(port));
+        }
+        store->set("PowerSource", "Model_number", "4");
+        src->setSlowReply(query, LateMs, 1, SlowMs, 2);
+        {
+            frmMain w;
+            QVERIFY(w.FormLoad({"Torvimo"}));
+            QCOMPARE(dlg->messages().filter("did not answer"), QStringList{UnansweredReadBacksText({query})});
+            QVERIFY(!LinkIsDown());
+            // The settings read-back after it read the phase count in step.
+            QCOMPARE(gThreePhase, PhaseMode::Three);
+            const QStringList log = src->log();
+            QCOMPARE(log.mid(log.indexOf(query) + 1, 1), QStringList{"*idn?"});
+            dlg->answers = {true};
+            w.FormQueryUnload();
+        }
+    }
+
     void aLateReplyIsNeverAnotherQuerys_data()
     {
         QTest::addColumn<Link>("link");
