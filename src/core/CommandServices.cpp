@@ -11,6 +11,7 @@
 #include <platform/Dialogs.h>
 #include <platform/Gpib.h>
 #include <QDateTime>
+#include <QSerialPort>
 #include <cctype>
 
 namespace {
@@ -568,9 +569,15 @@ static void resynchronise()
         }
         if (answered || !timer.running() || UrgentCommandPending())
             break;
+        // The probe's reply comes in real time, whatever clock times the
+        // bound: each turn gives it a millisecond of its own.
         if (gInterfaceType == LinkKind::Rs232) {
+            QSerialPort* port = p.serialPort.port();
+            if (port && port->isOpen() && port->bytesAvailable() == 0)
+                port->waitForReadyRead(1);
             programClock().processEventsFor(qMin<qint64>(timer.remainingMs(), 10));
         } else {
+            p.lanSocket.waitForData(1);
             WaitMs(10);
             programClock().processEvents();
         }
@@ -709,6 +716,7 @@ void ResetCommandServicesForTests()
     g_closing = false;
     g_lineOpen = false;
     g_resyncDue = false;
+    g_lastUnanswered = false;
     gQueryBusy = false;
     g_urgent.clear();
     ResetLinkHealth();
