@@ -11,6 +11,8 @@
 #include <platform/Dialogs.h>
 #include <platform/Gpib.h>
 #include <QDateTime>
+#include <QSerialPort>
+#include <cctype>
 
 namespace {
 bool g_queryEntry = false;
@@ -25,6 +27,14 @@ int g_lateReplies = 0;
 bool g_sendFailed = false;
 // Urgent commands waiting for the query in progress to end.
 QList<QPair<int, QString>> g_urgent;
+// Whether the last query's wait ended without its whole reply line on a
+// link that carries lines (LAN, RS-232): the reply, or its rest, may still
+// come, so the link no longer knows whose reply the next line is.
+bool g_lineOpen = false;
+// A resynchronisation an urgent command put off: done before the next query.
+bool g_resyncDue = false;
+// Whether the last query went out and nothing of its reply came in time.
+bool g_lastUnanswered = false;
 
 constexpr int GpibReplyBuffer = 2048;
 
@@ -312,8 +322,10 @@ static QString queryRs232(const QString& cmd, int tmo)
         ReportLinkLost();
         return QString();
     }
-    if (p.serialPort.inBufferCount() == 0)
+    if (p.serialPort.inBufferCount() == 0) {
+        g_lineOpen = true;
         return QString();
+    }
     p.replyTimer.stop();
     p.replyTimer.start(interval);
     g_replyArrived = true;
@@ -329,6 +341,7 @@ static QString queryRs232(const QString& cmd, int tmo)
     }
     p.replyTimer.stop();
     int i = reply.indexOf('\n');
+    g_lineOpen = i < 0;
     if (i >= 0)
         reply.truncate(i);
     i = reply.indexOf('\r');
@@ -396,6 +409,8 @@ static QString queryLan(const QString& cmd, int tmo)
     int late = 0;
     const QString reply = LanReceive(ports().lanSocket, &g_replyArrived, &late);
     g_lateReplies += late;
+    // The receive owes a reply when it took none or one without its end.
+    g_lineOpen = ports().lanSocket.repliesOwed() > 0;
     return reply;
 }
 
@@ -406,6 +421,7 @@ static QString exchange(int offset, const QString& cmd, int tmo)
     g_replyArrived = false;
     g_sendFailed = false;
     g_lateReplies = 0;
+    g_lineOpen = false;
     discardPendingInput();
     switch (gInterfaceType) {
     case LinkKind::Rs232:
@@ -462,6 +478,139 @@ static void probeSource()
     probing = false;
 }
 
+namespace {
+// True for the probe's reply: the maker, model, serial number and firmware
+// fields, the first starting with a letter. No number, list of numbers,
+// error ("-113,...") or quoted name list reads so.
+bool isIdentification(const QByteArray& line)
+{
+    return line.count(',') >= 3 && !line.isEmpty() && std::isalpha(static_cast<unsigned char>(line[0]));
+}
+
+// A line as the queries return it: without CR, LF and a leading NUL.
+QByteArray bareLine(QByteArray line)
+{
+    while (line.endsWith('\r') || line.endsWith('\0'))
+        line.chop(1);
+    if (line.startsWith('\0'))
+        line.remove(0, 1);
+    return line;
+}
+
+// The bytes the line in use holds now; false once it has failed (the
+// failure is reported).
+bool pullInput(QByteArray& into)
+{
+    LinkPorts& p = ports();
+    if (gInterfaceType == LinkKind::Rs232) {
+        if (p.serialPort.inBufferCount() > 0)
+            into += p.serialPort.input();
+        if (p.serialPort.failed()) {
+            ReportLinkLost();
+            return false;
+        }
+        return true;
+    }
+    if (p.lanSocket.bytesReceived() > 0)
+        into += p.lanSocket.getData();
+    if (p.lanSocket.state() != LanState::Connected) {
+        ReportLinkLost();
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+// After a reply time-out the link cannot tell a late reply from the next
+// query's own: the source answers every query line with one line, in order,
+// but the lines carry nothing that names their query. So the link is put
+// back in step before anything else is asked: the probe goes out and every
+// line up to the probe's own reply is dropped as a late reply. The probe's
+// reply not come within ResyncWaitMs, the source is silent (the link lost
+// when the probe could not be sent), as for any probe. Runs inside the
+// query's wait (commands stay held); an urgent command ends it at once and
+// it is done again before the next query.
+static void resynchronise()
+{
+    g_resyncDue = false;
+    if (TrafficRefused())
+        return;
+    LinkPorts& p = ports();
+    traceCommand(ProbeQuery);
+    bool sent = true;
+    if (gInterfaceType == LinkKind::Rs232) {
+        sent = !SerialSend(ProbeQuery);
+    } else {
+        sent = LanSend(p.lanSocket, ProbeQuery);
+        if (sent && gCmdDelay > 0)
+            DelayMs(gCmdDelay);
+    }
+    if (LinkIsDown())
+        return;
+    QByteArray pending;
+    QByteArray found;
+    bool answered = false;
+    int dropped = 0;
+    OneShotTimer& timer = p.replyTimer;
+    timer.start(ResyncWaitMs);
+    for (;;) {
+        if (!pullInput(pending))
+            return;
+        qsizetype lf;
+        while (!answered && (lf = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = bareLine(pending.left(lf));
+            pending.remove(0, lf + 1);
+            if (isIdentification(line)) {
+                found = line;
+                answered = true;
+            } else {
+                ++dropped;
+            }
+        }
+        if (answered || !timer.running() || UrgentCommandPending())
+            break;
+        // The probe's reply comes in real time, whatever clock times the
+        // bound: each turn gives it a millisecond of its own.
+        if (gInterfaceType == LinkKind::Rs232) {
+            QSerialPort* port = p.serialPort.port();
+            if (port && port->isOpen() && port->bytesAvailable() == 0)
+                port->waitForReadyRead(1);
+            programClock().processEventsFor(qMin<qint64>(timer.remainingMs(), 10));
+        } else {
+            p.lanSocket.waitForData(1);
+            WaitMs(10);
+            programClock().processEvents();
+        }
+    }
+    timer.stop();
+    if (dropped > 0) {
+        g_lateReplies += dropped;
+        NoteLateReplies(dropped);
+    }
+    if (gMonitorResponses && answered)
+        TraceLine("<-- " + QString::fromLatin1(found));
+    if (answered) {
+        if (gInterfaceType == LinkKind::Lan)
+            p.lanSocket.resynchronised();
+        return;
+    }
+    if (UrgentCommandPending()) {
+        g_resyncDue = true;
+        return;
+    }
+    if (!sent)
+        ReportLinkLost();
+    else
+        ReportSourceSilent();
+}
+
+// Whether the last exchange left the link out of step (see resynchronise).
+static bool outOfStep(int offset)
+{
+    return g_lineOpen && gQueryBusy &&
+           (gInterfaceType == LinkKind::Lan || (gInterfaceType == LinkKind::Rs232 && offset == 0));
+}
+
 bool ProbeSource()
 {
     if (!LinkIsDown())
@@ -473,9 +622,20 @@ QString Query(int offset, const QString& cmd, int tmo)
 {
     // Nothing is traced or sent; a query already waiting keeps its flags
     // (clearing them here would let commands through while it still waits).
+    g_lastUnanswered = false;
     if (TrafficRefused() || g_queryEntry)
         return QString();
     g_queryEntry = true;
+    if (g_resyncDue && !UrgentCommandPending() &&
+        (gInterfaceType == LinkKind::Lan || gInterfaceType == LinkKind::Rs232)) {
+        gQueryBusy = true;
+        resynchronise();
+        gQueryBusy = false;
+        if (TrafficRefused()) {
+            g_queryEntry = false;
+            return QString();
+        }
+    }
     traceCommand(cmd);
     QString reply;
     try {
@@ -490,6 +650,17 @@ QString Query(int offset, const QString& cmd, int tmo)
     reply = WithoutLineEnd(reply);
     if (gMonitorResponses)
         TraceLine("<-- " + reply);
+    // A wait that ended without its whole reply leaves the link out of step:
+    // it is put back in step now, before anything else is asked.
+    bool resynced = false;
+    if (outOfStep(offset) && !LinkIsDown()) {
+        if (UrgentCommandPending()) {
+            g_resyncDue = true;
+        } else {
+            resynchronise();
+            resynced = true;
+        }
+    }
     // An unanswered query answers empty and the program goes on; only a
     // run of them, or a send the bus refused, has the source probed. A wait
     // an urgent command cut short, or a link already reported down, says
@@ -498,9 +669,12 @@ QString Query(int offset, const QString& cmd, int tmo)
     // A late reply of an earlier query dropped meanwhile shows the source is
     // there, only slow (told once, see NoteLateReplies).
     const bool sent = gInterfaceType != LinkKind::None && (gInterfaceType != LinkKind::Rs232 || offset == 0);
+    g_lastUnanswered = sent && reply.isEmpty() && !g_replyArrived;
+    // A resynchronisation has asked the probe already.
     if (!reply.isEmpty() || g_replyArrived || g_lateReplies > 0)
         NoteQueryAnswered();
-    else if (sent && !UrgentCommandPending() && !LinkIsDown() && (NoteQueryUnanswered() || g_sendFailed))
+    else if (sent && !UrgentCommandPending() && !LinkIsDown() && (NoteQueryUnanswered() || g_sendFailed) &&
+             !resynced)
         probeSource();
     g_queryEntry = false;
     gQueryBusy = false;
@@ -511,6 +685,8 @@ QString Query(int offset, const QString& cmd, int tmo)
     }
     return reply;
 }
+
+bool LastQueryUnanswered() { return g_lastUnanswered; }
 
 QString WithoutLineEnd(QString reply)
 {
@@ -538,6 +714,9 @@ void ResetCommandServicesForTests()
     g_queryEntry = false;
     g_rawSending = false;
     g_closing = false;
+    g_lineOpen = false;
+    g_resyncDue = false;
+    g_lastUnanswered = false;
     gQueryBusy = false;
     g_urgent.clear();
     ResetLinkHealth();

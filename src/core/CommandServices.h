@@ -26,7 +26,17 @@ QString SendCommandChecked(int offset, const QString& cmd);
 // nothing came within tmo seconds (counted towards a silent source, see
 // LinkHealth.h), when an urgent command cut the wait short, or when asked
 // from inside the wait of another query (that query keeps its flags).
+// On LAN and RS-232 a query whose whole reply did not come puts the link
+// back in step before it returns: the probe query goes out and every line up
+// to the probe's own reply is dropped (a late reply is never taken as a later
+// query's); the probe's reply not come within ResyncWaitMs, the source is
+// silent.
 QString Query(int offset, const QString& cmd, int tmo = 1);
+// True when the last Query went out on a link and nothing of its reply
+// came in time (a late reply dropped counts as none).
+bool LastQueryUnanswered();
+// The longest wait for the probe's reply when the link is put back in step.
+constexpr int ResyncWaitMs = 3000;
 // Asks the probe query now, as the services do after unanswered queries: an
 // answer (or a late reply of an earlier query) clears the count of
 // unanswered queries; no answer marks the source silent, a refused send the

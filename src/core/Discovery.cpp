@@ -1,5 +1,6 @@
 #include "Discovery.h"
 #include "CommandServices.h"
+#include "LinkHealth.h"
 #include "Numbers.h"
 #include "RuntimeError.h"
 #include "SourceCodes.h"
@@ -11,9 +12,23 @@
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <cmath>
+#include <utility>
 
 namespace {
-QString ask(const QString& cmd) { return Query(0, cmd, 1); }
+// The read-back queries that went unanswered since the limits were last
+// read, each once, in the order asked.
+QStringList& unansweredReadBacks()
+{
+    static QStringList list;
+    return list;
+}
+QString ask(const QString& cmd)
+{
+    const QString reply = Query(0, cmd, 1);
+    if (LastQueryUnanswered() && !unansweredReadBacks().contains(cmd))
+        unansweredReadBacks() << cmd;
+    return reply;
+}
 double val(const QString& r) { return ReplyValue(r); }
 // Stores the reply's number; a reply that starts with no number keeps the
 // value in force.
@@ -25,17 +40,31 @@ void setFrom(T& target, const QString& r)
 }
 }
 
+QStringList TakeUnansweredReadBacks() { return std::exchange(unansweredReadBacks(), QStringList()); }
+
+QString UnansweredReadBacksText(const QStringList& queries)
+{
+    return "The AC source did not answer " + queries.join(", ") +
+           " in time.\r\nWhat these read was taken as no reply: check the source's options, "
+           "phase count and settings before a test.";
+}
+
+void TellUnansweredReadBacks()
+{
+    const QStringList missed = TakeUnansweredReadBacks();
+    // A link that went down has been reported: that box says it all.
+    if (missed.isEmpty() || LinkIsDown())
+        return;
+    dialogs().message(UnansweredReadBacksText(missed), gAppTitle, MsgIcon::Exclamation);
+}
+
 int CountListItems(const QString& list) { return int(list.count(',')) + 1; }
 
 int ApplyOptionReply(const QString& reply)
 {
     // Each field the reply carries sets its flag; the flags past its last
-    // field keep their values. An empty reply carries no field and clears
-    // them all.
-    if (reply.isEmpty()) {
-        gOptions.fill(false);
-        return 0;
-    }
+    // field keep their values. An empty reply is one field that is not "0":
+    // it sets the first flag and keeps the rest.
     const QStringList fields = reply.split(',');
     int extra = 0;
     for (int k = 0; k < fields.size(); ++k) {
@@ -53,6 +82,7 @@ void QuerySourceLimits(int modelIndex)
     // Without traffic every reply would be empty: the limits in force stay.
     if (TrafficRefused())
         return;
+    unansweredReadBacks().clear();
     ui::SetStatusText(1, "Analyzing AC Source Hardware Configuration...");
     ui::ShowBusyPointer();
     gConfigBusy = true;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // What the source can do and how it is set.
 
@@ -11,7 +12,15 @@ void QuerySourceSettings(int modelIndex);
 // phaseSel 0..2 fills that phase's maximum voltage; 3 every phase in use.
 void GetMaxVoltages(int phaseSel);
 int CountListItems(const QString& list);
+// The read-back queries of QuerySourceLimits and QuerySourceSettings that
+// went unanswered since QuerySourceLimits began (each once); taking them
+// empties the list.
+QStringList TakeUnansweredReadBacks();
+QString UnansweredReadBacksText(const QStringList& queries);
+// Tells the operator, in one box, which read-back went unanswered (nothing
+// when every one was answered or the link went down, which has its own box).
+void TellUnansweredReadBacks();
 // Sets the option flags from a "*opt?" reply; flags past its last field keep
-// their values (an empty reply clears them all). Returns how many fields had
+// their values (an empty reply sets the first flag only). Returns how many fields had
 // no flag to go to.
 int ApplyOptionReply(const QString& reply);

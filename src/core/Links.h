@@ -109,6 +109,13 @@ public:
     // Drops what has arrived from earlier exchanges (before a query goes
     // out); returns how many owed late replies were among it.
     int discardPending();
+    // The link is back in step (the probe's reply has come after every late
+    // reply): nothing is owed any more.
+    void resynchronised()
+    {
+        m_owed = 0;
+        m_restOwed = false;
+    }
     // Late replies still owed (tests).
     int repliesOwed() const { return m_owed + (m_restOwed ? 1 : 0); }
     // The shortest round trip the connection has measured, microseconds;

@@ -198,6 +198,9 @@ void frmMain::StartUp(const QStringList& arguments)
         mSplash->close();
     if (identifyFailed)
         dialogs().message(text, gAppTitle, MsgIcon::Information);
+    // A read-back left unanswered leaves a value as no reply gives it (a
+    // three-phase source read as single phase, options off): said once.
+    TellUnansweredReadBacks();
     gIdle = true;
     m_startupDone = true;
     if (cl.hasWindowOption) {

@@ -133,8 +133,16 @@ std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, 
     });
 
     for (int p = 0; p < PhaseCount; ++p) {
-        if (!s.phases[size_t(p)] || stopped())
+        if (!s.phases[size_t(p)])
             continue;
+        // A readout the pass could not read any more shows blank, never the
+        // value of the pass before.
+        if (stopped()) {
+            for (int ri = 0; ri < ReadoutCount; ++ri)
+                if (s.readouts[size_t(ri)])
+                    view.setValueText(p, readoutAt(ri), QString());
+            continue;
+        }
         Simulated sim;
         step([&] {
             if (!s.linked)
@@ -144,9 +152,13 @@ std::optional<QString> MeasurementPass::run(PassView& view, const PassSetup& s, 
         });
         std::optional<double> realPower;  // this pass's, when it came
         for (int ri = 0; ri < ReadoutCount; ++ri) {
-            if (!s.readouts[size_t(ri)] || stopped())
+            if (!s.readouts[size_t(ri)])
                 continue;
             const Readout r = readoutAt(ri);
+            if (stopped()) {
+                view.setValueText(p, r, QString());
+                continue;
+            }
             step([&] {
                 view.showIndicator(indicatorIndex(p, r), true);
                 const int count = readingCount(r, s.voltAverage, s.currAverage);

@@ -280,9 +280,10 @@ private slots:
     }
 
     // With a round trip longer than the reply time-out every reply comes
-    // after its query gave up: each is dropped, none is taken for the next
-    // query's, the source is not called silent, and the operator is told
-    // once why nothing is read.
+    // after its query gave up: the probe after each puts the link back in
+    // step, each late reply is dropped, none is taken for the next query's,
+    // the source is not called silent, and the operator is told once why
+    // nothing is read.
     void everyReplyLaterThanTheTimeOut()
     {
         EmulatedSource src;
@@ -309,12 +310,16 @@ private slots:
                                   "inst:nsel 1;:curr? max", "lim:curr?", "syst:conf?",     "*opt?",
                                   "lim:phase?",     "syst:conf:nout?",  "outp:ttlt:mode?", "syst:vers?",
                                   "pons:relay:hold?"};
-        QCOMPARE(settledLog(src, int(sent.size())), sent);
+        QStringList probed;
+        for (const QString& line : sent)
+            probed << line << "*idn?";
+        QCOMPARE(settledLog(src, int(probed.size())), probed);
         // What empty replies give, and nothing the source said: the limits
-        // and the hold-off stay, the options read as none, single phase.
+        // and the hold-off stay, the first option set and the rest kept,
+        // single phase.
         QStringList expected = before;
         expected[8] = "system ";
-        expected[9] = "options " + QStringList(OptionCount, "0").join(',');
+        expected[9] = "options 1" + before[9].mid(QString("options 0").size());
         expected[11] = "three phase 0 multi 0";
         expected[12] = "trigger out 0";
         QCOMPARE(takenValues(), expected);
@@ -363,7 +368,11 @@ private slots:
         src.clearLog();
         src.setLateReply(late);
         QuerySourceLimits(4);
-        QCOMPARE(settledLog(src, int(onTimeLog.size())), onTimeLog);
+        // The late query is followed by the probe that puts the link back
+        // in step.
+        QStringList probedLog = onTimeLog;
+        probedLog.insert(probedLog.indexOf(late) + 1, "*idn?");
+        QCOMPARE(settledLog(src, int(probedLog.size())), probedLog);
         QStringList expected = onTime;
         expected[differs] = reads;
         QCOMPARE(takenValues(), expected);

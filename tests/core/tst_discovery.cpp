@@ -233,13 +233,13 @@ private slots:
         SettledLanClock clock(*f.tcp);
         gThreePhase = PhaseMode::Single;
         gMaxVoltages = {250, 0, 0};
-        f.src.setNoReply(true);
+        f.src.overrideReply("volt? max", QByteArray(), true, 1);
         GetMaxVoltages(3);
         QCOMPARE(gMaxVoltages[0], 250.f);
-        f.src.setNoReply(false);
         GetMaxVoltages(3);
         QCOMPARE(gMaxVoltages[0], 300.f);
-        QCOMPARE(f.src.log(), (QStringList{"volt? max", "volt? max"}));
+        // The unanswered query puts the link back in step with the probe.
+        QCOMPARE(f.src.log(), (QStringList{"volt? max", "*idn?", "volt? max"}));
     }
 };
 

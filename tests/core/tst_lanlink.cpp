@@ -213,13 +213,16 @@ private slots:
         QTest::qWait(900);  // the late reply arrives and is thrown away
         SendUrgentCommand(0, "abort");
         QCOMPARE(Query(0, "freq?", 1), QString("60"));
-        QCOMPARE(src->log(), (QStringList{"trig:stat?", "abort", "abort", "freq?"}));
+        // The cut wait left the link out of step: the probe puts it back
+        // before the next query.
+        QCOMPARE(src->log(), (QStringList{"trig:stat?", "abort", "abort", "*idn?", "freq?"}));
         QVERIFY(!LinkIsDown());
         QVERIFY(dlg->messages().isEmpty());
     }
 
-    // A source that stops answering is marked silent after the bound of
-    // unanswered queries in a row: one box, and nothing more goes out.
+    // A source that stops answering is marked silent once the probe that
+    // puts the link back in step after an unanswered query goes unanswered
+    // too: one box, and nothing more goes out.
     void silentSourceIsReportedOnce()
     {
         connectLink();
@@ -227,10 +230,10 @@ private slots:
         SetLanTimeout(100);
         QCOMPARE(Query(0, "freq?", 1), QString("60"));
         src->setSilentAfter(0);
-        for (int i = 0; i < MaxUnansweredQueries; ++i) {
-            QVERIFY(!LinkIsDown());
-            QCOMPARE(Query(0, "volt?", 1), QString());
-        }
+        QVERIFY(!LinkIsDown());
+        QCOMPARE(Query(0, "volt?", 1), QString());
+        QVERIFY(src->waitForLog(3));
+        QCOMPARE(src->log(), (QStringList{"freq?", "volt?", "*idn?"}));
         QCOMPARE(CurrentLinkHealth(), LinkHealth::Silent);
         QCOMPARE(dlg->messages(), QStringList{"The AC source stopped answering (IP# 127.0.0.1).\r\n"
                                               "Nothing more is sent to it until the link is opened again in Interface Settings."});

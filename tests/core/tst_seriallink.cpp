@@ -99,7 +99,7 @@ private slots:
     {
         gInterfaceType = LinkKind::Rs232;
         ports().serialPort.setPortNumber(2);
-        src->setNoReply(true);
+        src->overrideReply("freq?", QByteArray(), true);
         FakeClock fc;
         QCOMPARE(Query(0, "freq?", 40), QString());
         QVERIFY(fc.ms >= 40000);

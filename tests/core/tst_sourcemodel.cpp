@@ -223,8 +223,8 @@ private slots:
         QTest::newRow("three fields, the rest kept")
             << "011110100110011101111" << "1,0,1" << "101110100110011101111" << 0;
         QTest::newRow("blanks around 0") << "111111111111111111111" << " 0 , 1" << "011111111111111111111" << 0;
-        QTest::newRow("empty reply clears them all") << "111111111111111111111" << "" << "000000000000000000000"
-                                                    << 0;
+        QTest::newRow("empty reply: the first set, the rest kept")
+            << "011110100110011110000" << "" << "111110100110011110000" << 0;
         QTest::newRow("22 fields") << "000000000000000000000" << QString("1,").repeated(21) + "1"
                                    << "111111111111111111111" << 1;
     }

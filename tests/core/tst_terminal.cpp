@@ -323,7 +323,7 @@ private slots:
     void serialQueryWithoutAnswerTimesOut()
     {
         attach(LinkKind::Rs232);
-        src->setNoReply(true);
+        src->overrideReply("freq?", QByteArray(), true);
         RecordingView view;
         bool changed = true;
         FakeClock fc;

@@ -150,12 +150,13 @@ void simulationThenTheTerminal(LossRecovered& seen)
     ReceiveBox box;
     bool changed = true;
     TerminalSend(r.choice, "*IDN?", changed, box);
-    // The terminal's own time-out, and the error queue read once unanswered.
-    QCOMPARE(r.fx.dlg.messages().size(), 1);
+    // The terminal's own time-out; the error queue read after it goes
+    // unanswered, and so does the probe that puts the link back in step:
+    // the source is silent, told once.
+    QCOMPARE(r.fx.dlg.messages().size(), 2);
     QVERIFY(r.fx.dlg.messages().first().startsWith("Timeout Occurred on RS232C Port."));
-    QCOMPARE(UnansweredQueries(), 1);
-    QVERIFY(!LinkIsDown());
-    r.fx.dlg.shown.clear();
+    QVERIFY(LinkIsDown());
+    r.fx.dlg.shown.removeFirst();
     r.silence();
     QCOMPARE(gCommPort, 1);
     r.terminal(seen);

@@ -274,9 +274,11 @@ void measurementPass(Source kind, Seen& seen)
     QCOMPARE(w.valueLabel(0, meas::Readout::Current)->text(), QString());
     if (kind == Source::Silent) {
         QCOMPARE(w.valueLabel(0, meas::Readout::Voltage)->text(), QString());
-        // Not asked after the probe: the readout keeps what it showed.
+        // Not asked after the probe: the readout shows blank, not what it
+        // showed before (a 0.00 that was never read).
         QCOMPARE(seen.sent.filter("pow").size(), 0);
-        QCOMPARE(w.valueLabel(0, meas::Readout::Power)->text(), powerBefore);
+        QVERIFY(!powerBefore.isEmpty());
+        QCOMPARE(w.valueLabel(0, meas::Readout::Power)->text(), QString());
         return;
     }
     QCOMPARE(seen.sent.count("fetc:curr:ac? "), 1);

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/Discovery.h>
 #include <QCheckBox>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -160,8 +161,9 @@ private slots:
         dlg->shown.clear();
         dlg->answers = {true};
         w.FormQueryUnload();
-        QVERIFY(src->waitForLog(5));
-        QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"}));
+        QVERIFY(src->waitForLog(6));
+        // The unanswered query has the link put back in step with the probe.
+        QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP?", "*idn?", "outp 0", "*cls", "syst:loc"}));
         QCOMPARE(dlg->shown.size(), 1);
         QVERIFY(dlg->shown[0].text.startsWith("WARNING : Output relay of the AC source is still closed."));
         QVERIFY(!src->state().out.outputOn);
@@ -461,10 +463,11 @@ private slots:
 
     // Firmware that leaves some queries unanswered, and a GPIB send that the
     // bus refuses once: an unanswered query answers empty and the start-up
-    // goes on. After three in a row (or the refused send) the source is
-    // asked the probe query; it answers, so the link stays in use, the
-    // read-back runs to its end, no box is shown and the shut-down's lines
-    // reach the source.
+    // goes on. On RS-232 each one has the link put back in step with the
+    // probe; on GPIB the probe follows three in a row (or the refused send).
+    // The source answers it, so the link stays in use, the read-back runs to
+    // its end, one box names the read-backs that went unanswered and the
+    // shut-down's lines reach the source.
     void startUpGoesOnPastUnansweredQueries_data()
     {
         QTest::addColumn<int>("link");
@@ -501,7 +504,10 @@ private slots:
         QVERIFY(w.FormLoad({"Torvimo"}));
         QCOMPARE(gInterfaceType, LinkKind(link));
         QVERIFY(!LinkIsDown());
-        QVERIFY2(dlg->shown.isEmpty(), qPrintable(dlg->shown.isEmpty() ? QString() : dlg->shown.first().text));
+        QCOMPARE(dlg->messages(),
+                 refusedSend ? QStringList()
+                             : QStringList{UnansweredReadBacksText(
+                                   {"volt:range?", "freq:mode?", "volt:rang?", "curr:prot:stat?"})});
 
         // The probe follows the third unanswered query in a row ("volt:range?"
         // of the limits is one of them too, alone) or the refused send. The
@@ -509,16 +515,28 @@ private slots:
         // refresh asks what it asks for that range.
         QStringList settings = kSettingsQueries;
         QStringList refresh = kRefreshQueries;
+        QStringList limits = kLimitQueries;
+        QStringList startUp = {"pons:relay:hold?", "freq:mode?"};
         if (!refusedSend) {
-            settings.insert(settings.indexOf("curr:prot:stat?") + 1, "*idn?");
+            if (serial) {
+                const auto probed = [](QStringList& lines, const QString& q) {
+                    lines.insert(lines.indexOf(q) + 1, "*idn?");
+                };
+                probed(limits, "volt:range?");
+                probed(startUp, "freq:mode?");
+                for (const QString& q : silent)
+                    probed(settings, q);
+            } else {
+                settings.insert(settings.indexOf("curr:prot:stat?") + 1, "*idn?");
+            }
             refresh = QStringList{"trac:cat?", "inst:nsel 1;:func:csin? thd"} + kMaxCurrent;
         }
         QStringList expected;
         if (serial) {
             expected = {"*CLS", "*CLS", "*IDN?", "*CLS", "*CLS", "*IDN?", "meas:array:mode bin", "syst:rem",
                         "syst:rem"};
-            expected += kLimitQueries;
-            expected += QStringList{"syst:rwl", "pons:relay:hold?", "freq:mode?"};
+            expected += limits;
+            expected += QStringList{"syst:rwl"} + startUp;
             expected += settings;
             expected += refresh;
         } else {
@@ -546,7 +564,8 @@ private slots:
         } else {
             QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP? ", "*cls"}));
         }
-        QCOMPARE(dlg->shown.size(), 0);
+        // Nothing more than the start-up's one box.
+        QCOMPARE(dlg->shown.size(), refusedSend ? 0 : 1);
         src->clearOverrides();
         gpib::resetDriver();
     }

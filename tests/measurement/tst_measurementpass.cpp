@@ -340,9 +340,10 @@ void TestMeasurementPass::skippedWhileWattHourMeterReads()
     QCOMPARE(label(0, Readout::Voltage), QString("120.00"));
 }
 
-// Readings that did not come are blank, never 0.00; the third unanswered
-// query in a row has the source probed, and the probe unanswered too marks
-// it silent (one box).
+// Readings that did not come are blank, never 0.00 nor the pass before's;
+// the first unanswered query has the link put back in step with the probe,
+// and the probe unanswered too marks the source silent (one box): nothing
+// more is asked.
 void TestMeasurementPass::silentSourceReadsBlank()
 {
     SetLanTimeout(100);  // a silent source costs 0.1 s per query here
@@ -354,7 +355,7 @@ void TestMeasurementPass::silentSourceReadsBlank()
     QCOMPARE(label(0, Readout::Voltage), QString());
     QCOMPARE(label(0, Readout::PhaseAngle), QString());
     QCOMPARE(w->Freq->text(), QString());
-    QCOMPARE(src->log(), (QStringList{"meas:freq?", "fetc:volt:ac?", "fetc:phas?", ProbeQuery}));
+    QCOMPARE(src->log(), (QStringList{"meas:freq?", ProbeQuery}));
     QCOMPARE(dlg->shown.size(), 1);
     QVERIFY(dlg->shown.first().text.startsWith("The AC source stopped answering"));
 }

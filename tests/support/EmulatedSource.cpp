@@ -936,6 +936,33 @@ bool EmulatedSource::takeLateReply(const QByteArray& line)
     return true;
 }
 
+void EmulatedSource::setSlowReply(const QString& line, int ms, int times, int nextMs, int nextLines)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.slowLine = line;
+    m_faults.slowMs = ms;
+    m_faults.slowTimes = times;
+    m_faults.afterSlowMs = nextMs;
+    m_faults.afterSlowLines = nextLines;
+    m_faults.afterSlowLeft = 0;
+}
+
+int EmulatedSource::takeSlowReply(const QByteArray& line)
+{
+    QMutexLocker lock(&m_mutex);
+    Faults& f = m_faults;
+    if (f.slowTimes > 0 && QString::fromLatin1(line) == f.slowLine) {
+        --f.slowTimes;
+        f.afterSlowLeft = f.afterSlowLines;
+        return f.slowMs;
+    }
+    if (f.afterSlowLeft > 0) {
+        --f.afterSlowLeft;
+        return f.afterSlowMs;
+    }
+    return -1;
+}
+
 bool EmulatedSource::takeDrop()
 {
     QMutexLocker lock(&m_mutex);

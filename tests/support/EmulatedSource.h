@@ -146,6 +146,13 @@ public:
         int dropAfterLines = -1;   // lines until the link closes the connection; -1 never
         int silentAfterQueries = -1;  // query lines still answered before it goes silent; -1 never
         QString lateLine;          // the next line equal to this gets its reply late (once)
+        // The slow query kind (setSlowReply).
+        QString slowLine;
+        int slowMs = 0;
+        int slowTimes = 0;
+        int afterSlowMs = 0;
+        int afterSlowLines = 0;
+        int afterSlowLeft = 0;
     };
 
     EmulatedSource();
@@ -202,6 +209,16 @@ public:
     void setLateReply(const QString& line);
     // For the links: true for the line set late (once).
     bool takeLateReply(const QByteArray& line);
+    // A query kind the source takes long over, as a slow unit does: the
+    // replies to the next `times` lines equal to `line` go out `ms` after
+    // the source began on them, and the `nextLines` query lines after each
+    // of them are answered `nextMs` after the reply before them. The source
+    // works through its lines in order: it begins on a line once the reply
+    // before it is out. Other replies come as the delay fault says.
+    void setSlowReply(const QString& line, int ms, int times = 1, int nextMs = 0, int nextLines = 0);
+    // For the links, for a query line received: the ms its reply takes
+    // after the reply before it, or -1 when the slow fault leaves it alone.
+    int takeSlowReply(const QByteArray& line);
     // For the links: true once after the line that ran the drop fault out.
     bool takeDrop();
     // Runs action in the link's thread when a line equal to `line` arrives,

@@ -32,9 +32,12 @@ void EmulatorLink::feed(const QByteArray& bytes)
                 return;
             }
         }
+        const int slow = replies.isEmpty() ? -1 : m_source.takeSlowReply(line);
         for (const QByteArray& reply : replies) {
             if (late)
                 m_held += reply;
+            else if (slow >= 0)
+                scheduleAfterPrevious(reply, slow);
             else
                 schedule(reply);
         }
@@ -47,6 +50,7 @@ void EmulatorLink::reset()
     m_held.clear();
     m_queue.clear();
     m_timer.stop();
+    m_lastDue = 0;
 }
 
 void EmulatorLink::schedule(const QByteArray& reply)
@@ -65,11 +69,20 @@ void EmulatorLink::schedule(const QByteArray& reply)
     flush();
 }
 
+void EmulatorLink::scheduleAfterPrevious(const QByteArray& reply, int ms)
+{
+    const qint64 before = m_queue.isEmpty() ? m_lastDue : m_queue.last().due;
+    m_queue.append({qMax(m_clock.elapsed(), before) + ms, reply});
+    flush();
+}
+
 void EmulatorLink::flush()
 {
     const qint64 now = m_clock.elapsed();
     while (!m_queue.isEmpty() && m_queue.first().due <= now) {
-        const QByteArray data = m_queue.takeFirst().data;
+        const Pending next = m_queue.takeFirst();
+        m_lastDue = next.due;
+        const QByteArray& data = next.data;
         m_source.recordWire(false, data);
         m_write(data);
     }

@@ -32,6 +32,9 @@ private:
         QByteArray data;
     };
     void schedule(const QByteArray& reply);
+    // As a source working through its lines in order: ms after the reply
+    // before it went out (or after now, when that was earlier).
+    void scheduleAfterPrevious(const QByteArray& reply, int ms);
     void flush();
 
     EmulatedSource& m_source;
@@ -42,4 +45,5 @@ private:
     QList<Pending> m_queue;
     QTimer m_timer;
     QElapsedTimer m_clock;
+    qint64 m_lastDue = 0;  // when the last reply written was due
 };

@@ -279,7 +279,8 @@ private slots:
         QCOMPARE(readings.data.currentMissingFrom[0], 0);
         QVERIFY(readings.voltage(0).values.at(1) > 100.0f);  // the voltage spectrum came
         QVERIFY(dlg->shown.isEmpty());
-        QVERIFY(settled().filter("*idn?").isEmpty());
+        // The reply that did not come has the link put back in step, once.
+        QCOMPARE(settled().filter("*idn?").size(), 1);
         QCOMPARE(view.status.last(), QString("No reading came of: phase A current spectrum; what depends on it is "
                                              "not measured (n/m)."));
         QFile file(dataFile("400_Hz"));
