@@ -303,6 +303,15 @@ Seen runFlow(Link link, Flow flow, Late late, const QString& query, Run run, QSt
 class TestLateReplies : public QObject, MainWindowFixture {
     Q_OBJECT
 
+    // The rows waiting out real time-outs take minutes per link: the suite
+    // runs one link per test program (TORVIMO_LATE_REPLY_LINK names it) so
+    // the three run side by side; unset, every link runs.
+    static bool runsLink(const char* name)
+    {
+        const QByteArray only = qgetenv("TORVIMO_LATE_REPLY_LINK");
+        return only.isEmpty() || only == name;
+    }
+
 private slots:
     void initTestCase() { useDataDir(); }
     void cleanup() { tearDownMainWindow(); }
@@ -315,12 +324,16 @@ private slots:
         QTest::addColumn<Link>("link");
         QTest::addColumn<QString>("query");
         for (const char* q : {"syst:conf:nout?", "*opt?", "pons:relay:hold?"}) {
-            QTest::addRow("LAN: %s", q) << Link::Local << QString(q);
-            QTest::addRow("RS-232: %s", q) << Link::Serial << QString(q);
+            if (runsLink("LAN 127.0.0.1"))
+                QTest::addRow("LAN: %s", q) << Link::Local << QString(q);
+            if (runsLink("RS-232"))
+                QTest::addRow("RS-232: %s", q) << Link::Serial << QString(q);
         }
     }
     void theStartUpTellsWhichReadBackWentUnanswered()
     {
+        if (!QTest::currentDataTag())
+            QSKIP("The start-up rows run over LAN 127.0.0.1 and RS-232.");
         QFETCH(Link, link);
         QFETCH(QString, query);
         setUpMainWindow();
@@ -371,7 +384,8 @@ private slots:
                                                     {Flow::ReadBack, "read-back"},
                                                     {Flow::EutMeasurement, "EUT measurement"}};
         for (const auto& [link, ln] : links)
-            for (const auto& [late, lt] : lates)
+            if (runsLink(ln))
+                for (const auto& [late, lt] : lates)
                 for (const auto& [flow, fl] : flows) {
                     QStringList queries{lateQuery(flow)};
                     if (flow == Flow::ReadBack)
