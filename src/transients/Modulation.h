@@ -82,7 +82,8 @@ public:
     // modulation; false when the entries were refused and nothing was sent.
     // The record's rate is expected normalised; the run time is raised to 1.
     bool start(Tab tab, ModulationRec& rec, const ModulationLimits& lim);
-    void abort() { m_abort = true; }
+    // Abort, a close: nothing but the closing steps goes out after it.
+    void abort();
     bool aborted() const { return m_abort; }
 
 private:

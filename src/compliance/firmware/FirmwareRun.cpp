@@ -34,6 +34,7 @@ void FirmwareRun::RunTestSequence()
     keepRanSelection();
     info.TestResult = kResultRunning;
     m_abortRequested = false;
+    m_abortedBeforeTest = false;
     m_sourceStillRunning = false;
     m_view.setTestTime(EstimateTestTime(programClock().now()));
     prepareSource();
@@ -72,9 +73,10 @@ void FirmwareRun::RunTestSequence()
         info.TimeEnded = "NONE";
         info.TestResult = kResultAbortUnconfirmed;
     } else if (aborted) {
-        m_view.setStatus("Test sequence aborted by user...");
+        m_view.setStatus(m_abortedBeforeTest ? "Test sequence aborted by user before the test started..."
+                                             : "Test sequence aborted by user...");
         info.TimeEnded = "NONE";
-        info.TestResult = kResultAborted;
+        info.TestResult = m_abortedBeforeTest ? kResultAbortedBeforeTest : kResultAborted;
     }
     m_view.setLocked(false);
     m_running = false;
@@ -90,14 +92,28 @@ qint64 FirmwareRun::estimateBox(int, int, int entry) const { return table.value(
 void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions options)
 {
     const QString command = FirmwarePrefix(m_sel.window) + suffix;
+    // Aborted while this test was set up (its waits let Abort in): the relay
+    // stays as it is and the test never starts.
+    const auto abortedBeforeTest = [this] {
+        if (!m_abortRequested)
+            return false;
+        m_abortedBeforeTest = true;
+        return true;
+    };
+    if (abortedBeforeTest())
+        return;
     m_view.setProgress(0, seconds);
     int progress = 0;
     beforeTest();
+    if (abortedBeforeTest())
+        return;
     send("outp 1");
     gOutputOn = RelayState::Closed;
     m_view.showOutputState();
     ReadErrorQueue();  // errors of earlier commands do not count against this test
     PollOperationComplete(0);
+    if (abortedBeforeTest())
+        return;
     send(command);
     if (options.holdRelay) {
         DelayMs(gRelayHoldoff);
@@ -116,14 +132,21 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
         int pollsAfterAbort = 0;
         for (;;) {
             --remaining;
-            if (options.holdRelay)
+            // After Abort the polls for the end of the test are the run's
+            // closing steps; nothing else of the countdown goes out.
+            const bool closingPoll = m_abortRequested;
+            std::optional<ClosingSteps> closing;
+            if (closingPoll)
+                closing.emplace();
+            if (options.holdRelay && !closingPoll)
                 send("outp 1");
             bool done = false;
             if (!(options.countdownOnly && remaining >= 0))
                 done = pollDone(remaining);
             if (progress < seconds)
                 m_view.setProgress(++progress, seconds);
-            afterTick();
+            if (!closingPoll)
+                afterTick();
             Wait(tickSeconds());
             if (done || linkDown())
                 break;
@@ -159,6 +182,11 @@ bool FirmwareRun::linkDown() const { return RunMustStop(m_facts.linked); }
 
 void FirmwareRun::AbortTest()
 {
+    // From here on only the abort and the polls for the end of the test
+    // reach the source.
+    m_abortRequested = true;
+    NoteOperatorAbort();
+    const ClosingSteps closing;
     // Pressed while a status query waits: the abort goes out as soon as that
     // query ends, never dropped.
     if (facts().linked && gQueryBusy) {
@@ -168,7 +196,6 @@ void FirmwareRun::AbortTest()
         if (!err.isEmpty())
             dialogs().message(abortFailedText(), gAppTitle, MsgIcon::Information);
     }
-    m_abortRequested = true;
 }
 
 QString FirmwareRun::EstimateTestTime(const QDateTime& now) const
