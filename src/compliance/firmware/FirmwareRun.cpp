@@ -145,7 +145,8 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
                 done = pollDone(remaining);
             if (progress < seconds)
                 m_view.setProgress(++progress, seconds);
-            if (!closingPoll)
+            // The measurement log of a tick the abort came in is no closing step.
+            if (!m_abortRequested)
                 afterTick();
             Wait(tickSeconds());
             if (done || linkDown())
@@ -164,6 +165,8 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
             m_view.setStatus(m_abortRequested ? "Aborted by operator" : "Completed");
         m_view.setProgress(0, seconds);
     }
+    // The test's command went out: its error read ends it, aborted or not.
+    const ClosingSteps closing;
     const QString after = ReadErrorQueue();
     if (!after.isEmpty())
         m_view.setStatus(after);
