@@ -180,6 +180,7 @@ void iec(Stage, Way, AbortSeen&);
 void dcRipple(Stage, Way, AbortSeen&);
 void firmwareDo160(Stage, Way, AbortSeen&);
 void firmwareMil704(Stage, Way, AbortSeen&);
+void firmwareMs704Advanced(Stage, Way, AbortSeen&);
 void transientProgram(Stage, Way, AbortSeen&);
 void modulation(Stage, Way, AbortSeen&);
 void sequencer(Stage, Way, AbortSeen&);

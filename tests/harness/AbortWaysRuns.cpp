@@ -4,6 +4,7 @@
 // runs in its window (or its runner where the window adds no way out) and
 // presses as the operator does, from inside the run's wait.
 #include "AbortWaysCase.h"
+#include <support/RegisteredWindowProbe.h>
 #include "RunSetups.h"
 #include "TableSteps.h"
 #include <QtTest>
@@ -12,7 +13,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <compliance/firmware/Ms704Run.h>
 #include <compliance/firmware/frmDCRipple.h>
+#include <compliance/firmware/frmMS704.h>
 #include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
 #include <compliance/iec/frmIEC411Test.h>
@@ -24,6 +27,7 @@
 #include <transients/frmSequencer.h>
 #include <transients/frmTrans.h>
 #include "compliance/iec/IecRunFixture.h"
+#include <QTemporaryDir>
 
 namespace {
 
@@ -131,19 +135,25 @@ void dcRipple(Stage stage, Way way, AbortSeen& seen)
 
 namespace {
 // One ticked box of a firmware window, its test two minutes long; pressed
-// in the status query before the test's command, or in the test's
-// countdown polls.
-void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, AbortSeen& seen)
+// in the status query before the test's command, in the EUT measurement
+// before the first test (the advanced window), or in the test's countdown
+// polls.
+void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, AbortSeen& seen, int group = 0)
 {
     b.src().withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 120; });
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.selection.box(0, 0).value = 1;
+    w.selection.box(group, 0).value = 1;
     w.refreshFromSelection();
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
-    PressWhen press(Received(b.src(), "*OPC?", stage == Stage::LateReply ? 1 : 3), [&] {
+    const auto advanced = dynamic_cast<frmMS704*>(&w) != nullptr;
+    const QString poll = advanced ? "ms704:stat?" : "*OPC?";
+    PressWhen press(stage == Stage::Measurement  ? Received(b.src(), "fetc:freq?")
+                    : stage == Stage::LateReply ? Received(b.src(), "*OPC?")
+                                                : Received(b.src(), poll, 3),
+                    [&] {
         b.mark();
         leave(w, way, [&] { w.cmdAbort_Click(); });
     });
@@ -152,7 +162,7 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
     seen.record = w.run->info.TestResult;
     seen.stillRunning = w.run->running();
     // Pressed before the test's command: the record says the test never started.
-    if (stage == Stage::LateReply)
+    if (stage == Stage::LateReply || stage == Stage::Measurement)
         QCOMPARE(seen.record, QString(kResultAbortedBeforeTest));
     w.hide();
 }
@@ -168,6 +178,32 @@ void firmwareDo160(Stage stage, Way way, AbortSeen& seen)
     gVoltRange = VoltRange::High;
     frmRTCA w;
     firmwareWindow(w, b, stage, way, seen);
+}
+
+// The advanced MIL-STD-704 window: a test of the first group, its EUT
+// measured before and after, on a three-phase 115 V source.
+void firmwareMs704Advanced(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    QTemporaryDir folder;
+    SetOutputForEveryWindow();
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gPhaseLimit = 120;
+    gVoltRange = VoltRange::High;
+    gOptions[Option::Advanced] = true;
+    gWaveAcqPeriod = 10.4f;
+    b.src().setThreePhase(true);
+    b.src().withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
+    frmMS704 w;
+    w.ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
+    auto* run = static_cast<Ms704Run*>(w.run.get());
+    run->reportsFolder = folder.path();
+    run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
+    run->random = [] { return 0.5; };
+    firmwareWindow(w, b, stage, way, seen, 2);
 }
 
 void firmwareMil704(Stage stage, Way way, AbortSeen& seen)

@@ -33,6 +33,8 @@ QList<AbortRow> rows()
          true, "^USER ABORT", firmwareDo160},
         {"MIL-STD-704 firmware window", {Stage::LateReply, Stage::BetweenSteps}, dialogWays,
          {"ABORT", "syst:err\\?", "\\*OPC\\?"}, true, "^USER ABORT", firmwareMil704},
+        {"advanced MIL-STD-704 window", {Stage::Measurement, Stage::LateReply, Stage::BetweenSteps}, dialogWays,
+         {"ABORT", "syst:err\\?", "ms704:stat\\?", "\\*OPC\\?"}, true, "^USER ABORT", firmwareMs704Advanced},
         {"transient program", all, {Way::Abort},
          {"abort", "syst:err\\?",
           "(freq:mode fix;:freq:slew:mode fix;)?:inst:(coup all|nsel 1);:volt:mode fix;:volt:slew:mode fix(;:func:mode fix)?"},

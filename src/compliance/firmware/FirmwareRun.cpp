@@ -35,6 +35,7 @@ void FirmwareRun::RunTestSequence()
     info.TestResult = kResultRunning;
     m_abortRequested = false;
     m_abortedBeforeTest = false;
+    m_testsStarted = 0;
     m_sourceStillRunning = false;
     m_view.setTestTime(EstimateTestTime(programClock().now()));
     prepareSource();
@@ -55,6 +56,9 @@ void FirmwareRun::RunTestSequence()
         }
     }
 
+    // Aborted in the set-up before any test's command went out.
+    if (aborted && m_testsStarted == 0)
+        m_abortedBeforeTest = true;
     // A run that went to its end records it before the window's closing
     // work (the advanced window's measurements after the tests).
     if (!aborted && !linkDown()) {
@@ -115,6 +119,7 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
     if (abortedBeforeTest())
         return;
     send(command);
+    ++m_testsStarted;
     if (options.holdRelay) {
         DelayMs(gRelayHoldoff);
         send("outp 1");

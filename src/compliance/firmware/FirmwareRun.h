@@ -129,6 +129,8 @@ protected:
     bool m_abortRequested = false;
     // The abort came before the command of the test being set up went out.
     bool m_abortedBeforeTest = false;
+    // Test commands the run sent.
+    int m_testsStarted = 0;
     QStringList m_refused;
 };
 
