@@ -149,8 +149,6 @@ void NoteOperatorAbort()
         g_operatorAbort = true;
 }
 
-bool OperatorAborted() { return g_operatorAbort; }
-
 bool AbortRefusesTraffic() { return g_operatorAbort && g_closingSteps == 0; }
 
 bool InClosingSteps() { return g_closingSteps > 0; }

@@ -78,8 +78,6 @@ bool RunInProgress();
 // source. No run clears the state; it is cleared as a new run starts and
 // once the last run has unwound. Noted only while a run goes on.
 void NoteOperatorAbort();
-// The operator aborted the run in progress (or the one unwinding).
-bool OperatorAborted();
 // True while the services refuse a run's traffic for the operator's abort.
 bool AbortRefusesTraffic();
 // Inside a run's closing steps (a command sent there while a query waits is

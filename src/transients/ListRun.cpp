@@ -191,7 +191,8 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
 void ListRunner::requestStop()
 {
     m_stopRequested = m_operatorStop = true;
-    NoteOperatorAbort();
+    if (m_running)
+        NoteOperatorAbort();
 }
 
 void ListRunner::endRun()

@@ -10,6 +10,7 @@
 #include <platform/WholeFile.h>
 #include <platform/NumberText.h>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <cmath>
 #include <cstdio>
@@ -231,7 +232,10 @@ void ResetModulationModes(bool acOutput)
 void ModulationRunner::abort()
 {
     m_abort = true;
-    NoteOperatorAbort();
+    // Only this window's own run: a close of an idle window leaves another
+    // window's run alone.
+    if (m_running)
+        NoteOperatorAbort();
 }
 
 void ModulationRunner::status(const QString& t)
@@ -249,6 +253,8 @@ bool ModulationRunner::start(Tab tab, ModulationRec& rec, const ModulationLimits
     }
     const RunScope scope;
     m_abort = false;
+    m_running = true;
+    const auto ended = qScopeGuard([this] { m_running = false; });
     if (rec.runTime < 1)
         rec.runTime = 1;
     const auto conflict =

@@ -91,6 +91,7 @@ private:
     void status(const QString& t);
     RunView m_view;
     bool m_abort = false;
+    bool m_running = false;  // from Start to the end of the run
 };
 
 // Sends the commands that return the source to fixed mode.

@@ -426,7 +426,8 @@ void TransientRunner::endRun(bool afterPasses)
 
 void TransientRunner::stop()
 {
-    NoteOperatorAbort();
+    if (m_active)
+        NoteOperatorAbort();
     const ClosingSteps closing;
     m_stop = true;
     m_continue = false;

@@ -187,4 +187,7 @@ void sequencer(Stage, Way, AbortSeen&);
 void sequencerShortDwell(Stage, Way, AbortSeen&);
 void tableDo160(Stage, Way, AbortSeen&);
 void transientList(Stage, Way, AbortSeen&);
+// The sequencer's three steps while an idle window beside it is closed
+// (its close aborts nothing of another window's run): the run's status.
+QString sequencerBesideAnIdleWindowClosed(Way);
 }  // namespace abortways

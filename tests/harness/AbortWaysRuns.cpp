@@ -328,6 +328,46 @@ void sequencer(Stage stage, Way way, AbortSeen& seen) { sequencerRun("2", stage,
 
 void sequencerShortDwell(Stage stage, Way way, AbortSeen& seen) { sequencerRun("0.5", stage, way, seen); }
 
+QString sequencerBesideAnIdleWindowClosed(Way way)
+{
+    AbortBench b(lateMs(Stage::Measurement, way));
+    if (!b.connected)
+        return QStringLiteral("not connected");
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 60;
+    gCurrentMax = 20;
+    gOutputOn = RelayState::Closed;
+    auto w = std::make_unique<frmSequencer>();
+    w->show();
+    for (int n = 1; n <= 3; ++n) {
+        const QStringList cells{"60", "120", "5", "0.5"};
+        for (int c = 0; c < cells.size(); ++c)
+            w->grdSequence->item(sequence::StepRow(n) - 1, c + 1)->setText(cells.at(c));
+    }
+    // Idle windows of the other runs, each left the given way (Abort: its
+    // Abort or Stop) while the sequencer reads step 1.
+    auto modulation = std::make_unique<frmModulation>();
+    auto ripple = std::make_unique<frmDCRipple>();
+    auto dips = std::make_unique<frmIEC411Test>(nullptr, std::make_unique<ManualTimer>());
+    dips->measTimer()->stop();
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    PressWhen press(Received(b.src(), "meas:volt:ac?"), [&] {
+        leave(*modulation, way == Way::Escape ? Way::Close : way, [&] { modulation->cmdAbort_Click(); });
+        leave(*ripple, way, [&] { ripple->cmdAbort_Click(); });
+        leave(*dips, way, [&] { dips->cmdAbort_Click(); });
+    });
+    w->mnuTRun_Click();
+    b.settledLog();
+    QString seen = w->StatusBar1[0]->text();
+    for (int n = 1; n <= 3; ++n)
+        seen += " | step " + QString::number(n) + " " + w->grid().text(sequence::StepRow(n), 6);
+    w->hide();
+    return seen;
+}
+
 // Three DO-160 steps of two seconds, run by the table runner: Abort in the
 // first error read, before any list is programmed, or in the status polls
 // of a step.

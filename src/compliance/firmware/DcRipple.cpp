@@ -230,7 +230,8 @@ void DcRippleTest::CheckSourceError()
 
 void DcRippleTest::abort()
 {
-    NoteOperatorAbort();
+    if (m_testInProgress)
+        NoteOperatorAbort();
     m_abortRequested = true;
     m_view.setAbortEnabled(false);
     CheckSourceError();

@@ -193,7 +193,8 @@ void FirmwareRun::AbortTest()
     // From here on only the abort and the polls for the end of the test
     // reach the source.
     m_abortRequested = true;
-    NoteOperatorAbort();
+    if (m_running)
+        NoteOperatorAbort();
     const ClosingSteps closing;
     // Pressed while a status query waits: the abort goes out as soon as that
     // query ends, never dropped.

@@ -441,7 +441,8 @@ void IecRun::AbortTest()
 
 void IecRun::stop()
 {
-    NoteOperatorAbort();
+    if (active())
+        NoteOperatorAbort();
     m_stopRequested = true;
     m_timer.setEnabled(false);
     m_facts = sourceFacts();

@@ -645,8 +645,9 @@ void TableRun::finishAbort()
 void TableRun::abort()
 {
     m_abort = true;
-    // From here only the closing steps of the run reach the source.
-    NoteOperatorAbort();
+    // From here only the closing steps of this run reach the source.
+    if (m_running)
+        NoteOperatorAbort();
     m_result = kResultUserAbort;
     if (!m_running) {
         abortAndRestore();
