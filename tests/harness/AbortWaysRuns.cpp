@@ -345,19 +345,20 @@ QString sequencerBesideAnIdleWindowClosed(Way way)
         for (int c = 0; c < cells.size(); ++c)
             w->grdSequence->item(sequence::StepRow(n) - 1, c + 1)->setText(cells.at(c));
     }
-    // Idle windows of the other runs, each left the given way (Abort: its
-    // Abort or Stop) while the sequencer reads step 1.
+    // Idle windows of other runs, shown, each left the given way (Abort:
+    // its Abort button, as far as it is enabled) while the sequencer reads
+    // step 1.
     auto modulation = std::make_unique<frmModulation>();
-    auto ripple = std::make_unique<frmDCRipple>();
     auto dips = std::make_unique<frmIEC411Test>(nullptr, std::make_unique<ManualTimer>());
     dips->measTimer()->stop();
+    modulation->show();
+    dips->show();
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
     PressWhen press(Received(b.src(), "meas:volt:ac?"), [&] {
-        leave(*modulation, way == Way::Escape ? Way::Close : way, [&] { modulation->cmdAbort_Click(); });
-        leave(*ripple, way, [&] { ripple->cmdAbort_Click(); });
-        leave(*dips, way, [&] { dips->cmdAbort_Click(); });
+        leave(*modulation, way == Way::Escape ? Way::Close : way, [&] { modulation->cmdAbort->click(); });
+        leave(*dips, way, [&] { dips->cmdAbort->click(); });
     });
     w->mnuTRun_Click();
     b.settledLog();

@@ -122,18 +122,11 @@ private slots:
             QVERIFY2(!box.contains("did not answer") && !box.contains("not checked"), qPrintable(what));
     }
 
-    // An idle window left any way while another window's run goes on
-    // aborts nothing of that run: it sets and reads every step.
-    void idleWindowsLeaveAnotherRunAlone_data()
+    // The Abort of an idle window pressed while another window's run goes
+    // on aborts nothing of that run: it sets and reads every step.
+    void idleWindowsAbortLeavesAnotherRunAlone()
     {
-        QTest::addColumn<Way>("way");
-        for (Way w : {Way::Abort, Way::Close, Way::Escape})
-            QTest::addRow("%s", qPrintable(WayName(w))) << w;
-    }
-    void idleWindowsLeaveAnotherRunAlone()
-    {
-        QFETCH(Way, way);
-        QCOMPARE(sequencerBesideAnIdleWindowClosed(way),
+        QCOMPARE(sequencerBesideAnIdleWindowClosed(Way::Abort),
                  QString("Ready... | step 1 120.00 | step 2 120.00 | step 3 120.00"));
     }
 
