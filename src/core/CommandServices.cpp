@@ -25,8 +25,14 @@ bool g_replyArrived = false;
 int g_lateReplies = 0;
 // Whether the bus refused the last query's send (GPIB: ERR set).
 bool g_sendFailed = false;
-// Urgent commands waiting for the query in progress to end.
-QList<QPair<int, QString>> g_urgent;
+// Urgent commands waiting for the query in progress to end, and whether
+// each is traced.
+struct Urgent {
+    int offset;
+    QString cmd;
+    bool traced = true;
+};
+QList<Urgent> g_urgent;
 // Whether the last query's wait ended without its whole reply line on a
 // link that carries lines (LAN, RS-232): the reply, or its rest, may still
 // come, so the link no longer knows whose reply the next line is.
@@ -95,15 +101,20 @@ void DelayMs(double ms)
 
 void Wait(double s)
 {
+    // After the operator's abort a run's wait ends at once (its closing
+    // steps wait as asked); one pressed during the wait ends it then.
+    const auto aborted = [] { return AbortRefusesTraffic(); };
+    if (aborted())
+        return;
     Clock& c = programClock();
     const double t = c.secondsSinceMidnight() + s;
     if (t <= 84600) {
         const double end = c.secondsSinceMidnight() + s;
-        for (double now = c.secondsSinceMidnight(); now <= end; now = c.secondsSinceMidnight())
+        for (double now = c.secondsSinceMidnight(); now <= end && !aborted(); now = c.secondsSinceMidnight())
             c.processEventsFor(qint64((end - now) * 1000) + 1);
     } else {
         const QDateTime end = c.now().addMSecs(qint64(s * 1000));
-        for (QDateTime now = c.now(); now <= end; now = c.now())
+        for (QDateTime now = c.now(); now <= end && !aborted(); now = c.now())
             c.processEventsFor(now.msecsTo(end) + 1);
     }
 }
@@ -112,7 +123,7 @@ void SetProgramClosing(bool closing) { g_closing = closing; }
 
 bool ProgramClosing() { return g_closing; }
 
-bool TrafficRefused() { return g_closing || LinkIsDown(); }
+bool TrafficRefused() { return g_closing || LinkIsDown() || AbortRefusesTraffic(); }
 
 bool UrgentCommandPending() { return !g_urgent.isEmpty(); }
 
@@ -228,8 +239,21 @@ static bool commandHeld()
     return true;
 }
 
+// A closing step sent while a query waits (a close or an abort pressed in
+// that wait) goes out as soon as the query has unwound, as the abort does:
+// true when it was queued so.
+static bool queuedAsClosingStep(int offset, const QString& cmd, bool traced)
+{
+    if (!gQueryBusy || !InClosingSteps() || g_closing || LinkIsDown())
+        return false;
+    g_urgent.append({offset, cmd, traced});
+    return true;
+}
+
 void SendCommand(int offset, const QString& cmd)
 {
+    if (queuedAsClosingStep(offset, cmd, true))
+        return;
     if (commandHeld())
         return;
     traceCommand(cmd);
@@ -239,23 +263,26 @@ void SendCommand(int offset, const QString& cmd)
 // Sends an urgent command now. One queued before a close was asked still
 // goes out (the close stops the run it ends); a link that is down takes
 // nothing.
-static void sendUrgentNow(int offset, const QString& cmd)
+static void sendUrgentNow(int offset, const QString& cmd, bool traced = true)
 {
     if (LinkIsDown())
         return;
     const bool closing = g_closing;
     g_closing = false;
-    traceCommand(cmd);
-    sendByLink(offset, cmd, true, false);
+    const ClosingSteps abortGoesOut;
+    if (traced)
+        traceCommand(cmd);
+    sendByLink(offset, cmd, traced, false);
     g_closing = closing;
 }
 
 void SendUrgentCommand(int offset, const QString& cmd)
 {
-    if (TrafficRefused())
+    // The abort itself is a closing step: the operator's abort never holds it.
+    if (g_closing || LinkIsDown())
         return;
     if (gQueryBusy) {
-        g_urgent.append({offset, cmd});
+        g_urgent.append({offset, cmd, true});
         return;
     }
     sendUrgentNow(offset, cmd);
@@ -271,6 +298,8 @@ void SendCommandMasked(int offset, const QString& cmd, const QString& shown)
 
 void SendCommandUntraced(int offset, const QString& cmd)
 {
+    if (queuedAsClosingStep(offset, cmd, false))
+        return;
     if (commandHeld())
         return;
     sendByLink(offset, cmd, false, false);
@@ -286,6 +315,8 @@ QString SendCommandChecked(int offset, const QString& cmd)
     // Refused traffic is never reported as a command the source took.
     if (g_closing)
         return QStringLiteral("Program closing, command aborted");
+    if (AbortRefusesTraffic())
+        return QStringLiteral("Test aborted, command not sent");
     const bool refused = TrafficRefused();
     if (!refused)
         traceCommand(cmd);
@@ -532,7 +563,9 @@ bool pullInput(QByteArray& into)
 // it is done again before the next query.
 static void resynchronise()
 {
-    g_resyncDue = false;
+    // After the operator's abort only the run's closing steps may talk: the
+    // link is put back in step before the first of them asks anything.
+    g_resyncDue = !g_closing && !LinkIsDown() && AbortRefusesTraffic();
     if (TrafficRefused())
         return;
     LinkPorts& p = ports();
@@ -680,8 +713,8 @@ QString Query(int offset, const QString& cmd, int tmo)
     gQueryBusy = false;
     // What Abort or Stop queued meanwhile goes out now.
     while (!g_urgent.isEmpty()) {
-        const auto [o, c] = g_urgent.takeFirst();
-        sendUrgentNow(o, c);
+        const Urgent u = g_urgent.takeFirst();
+        sendUrgentNow(u.offset, u.cmd, u.traced);
     }
     return reply;
 }

@@ -57,7 +57,8 @@ bool SerialSendRaw(const QByteArray& data);
 // Wait without window events (the thread sleeps; no busy loop).
 void DelayMs(double ms);
 // Wait in seconds with window events processed; blocks on the event loop
-// between events.
+// between events. Ends at once after the operator's abort of the run in
+// progress, outside its closing steps.
 void Wait(double s);
 
 // Once the shut-down has sent its last command, and while a close waits for
@@ -65,9 +66,11 @@ void Wait(double s);
 // send and query fails at once, without a message and without a trace line.
 void SetProgramClosing(bool closing);
 bool ProgramClosing();
-// True when sends and queries fail at once: the program is closing, or the
+// True when sends and queries fail at once: the program is closing, the
 // link in use is down (lost or silent; reported once, see LinkHealth.h,
-// until the link is opened again).
+// until the link is opened again), or the operator aborted the run in
+// progress outside its closing steps (NoteOperatorAbort in LinkHealth.h;
+// the urgent commands still go out).
 bool TrafficRefused();
 
 // The longest error queue read in one go; a source that never answers 0 is

@@ -15,6 +15,8 @@ LinkHealth g_health = LinkHealth::Up;
 int g_unanswered = 0;
 int g_late = 0;
 int g_runs = 0;
+bool g_operatorAbort = false;
+int g_closingSteps = 0;
 
 // Where the link that failed goes, as the box names it: the port or the
 // peer that was tried (the terminal and Verify try the dialog's settings,
@@ -83,6 +85,7 @@ void runEnded()
     if (AnyRunInProgress())
         return;
     g_dropped.clear();
+    g_operatorAbort = false;
     std::vector<Deferred> waiting;
     waiting.swap(deferred());
     for (Deferred& d : waiting)
@@ -96,6 +99,9 @@ void runEnded()
 
 StoppableRun::StoppableRun(std::function<void()> stop) : m_id(++g_nextStopper)
 {
+    // A new run starts with a new abort state.
+    if (!AnyRunInProgress())
+        g_operatorAbort = false;
     stoppers().push_back({m_id, std::move(stop)});
 }
 
@@ -137,6 +143,19 @@ bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
     return true;
 }
 
+void NoteOperatorAbort()
+{
+    if (AnyRunInProgress())
+        g_operatorAbort = true;
+}
+
+bool AbortRefusesTraffic() { return g_operatorAbort && g_closingSteps == 0; }
+
+bool InClosingSteps() { return g_closingSteps > 0; }
+
+ClosingSteps::ClosingSteps() { ++g_closingSteps; }
+ClosingSteps::~ClosingSteps() { --g_closingSteps; }
+
 void NoteCommandDropped()
 {
     if (AnyRunInProgress())
@@ -162,7 +181,13 @@ void StopRunsForShutDown()
     g_stoppingForShutDown = false;
 }
 
-RunScope::RunScope() { ++g_runs; }
+RunScope::RunScope()
+{
+    // A new run starts with a new abort state.
+    if (!AnyRunInProgress())
+        g_operatorAbort = false;
+    ++g_runs;
+}
 RunScope::~RunScope()
 {
     --g_runs;
@@ -212,6 +237,7 @@ void ReportSourceSilent() { markDown(LinkHealth::Silent); }
 void ResetLinkHealth()
 {
     g_dropped.clear();
+    g_operatorAbort = false;
     g_health = LinkHealth::Up;
     g_unanswered = 0;
     g_late = 0;

@@ -69,6 +69,29 @@ public:
     RunScope& operator=(const RunScope&) = delete;
 };
 bool RunInProgress();
+// The operator's abort of the run in progress (Abort, Stop, a close, Escape,
+// Exit): once noted, the command services refuse every command and query
+// of the run, and each wait of it ends at once, except inside the run's
+// closing steps (ClosingSteps: the abort itself, the restore, the relay, the
+// polls for the end of an aborted test). A run need not check its flag
+// before each command: what it sends after the press never reaches the
+// source. No run clears the state; it is cleared as a new run starts and
+// once the last run has unwound. Noted only while a run goes on.
+void NoteOperatorAbort();
+// True while the services refuse a run's traffic for the operator's abort.
+bool AbortRefusesTraffic();
+// Inside a run's closing steps (a command sent there while a query waits is
+// queued as an urgent one, never dropped).
+bool InClosingSteps();
+// Marks the run's closing steps for its lifetime: its commands, queries and
+// waits go through after the abort.
+class ClosingSteps {
+public:
+    ClosingSteps();
+    ~ClosingSteps();
+    ClosingSteps(const ClosingSteps&) = delete;
+    ClosingSteps& operator=(const ClosingSteps&) = delete;
+};
 // A run that goes on between timer ticks (so no RunScope spans it) is
 // registered for its lifetime with how it stops: the program's shut-down
 // stops it before its own traffic, so its abort reaches the source and its

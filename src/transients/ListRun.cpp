@@ -188,8 +188,17 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
     endRun();
 }
 
+void ListRunner::requestStop()
+{
+    m_stopRequested = m_operatorStop = true;
+    if (m_running)
+        NoteOperatorAbort();
+}
+
 void ListRunner::endRun()
 {
+    // The aborts and the error read are the run's closing steps.
+    const ClosingSteps closing;
     m_running = false;
     if (m_view)
         m_view->setRunning(false);

@@ -62,7 +62,8 @@ public:
     // refused.
     void write(ListTable& data, const ListSource& src, const ListSelections& sel);
     // Asks a running transient to stop; the polling notices it within a pass.
-    void requestStop() { m_stopRequested = m_operatorStop = true; }
+    // Nothing of the run but its closing steps reaches the source after it.
+    void requestStop();
     bool running() const { return m_running; }
     bool stopRequested() const { return m_stopRequested; }
 

@@ -10,6 +10,7 @@
 #include <platform/WholeFile.h>
 #include <platform/NumberText.h>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <cmath>
 #include <cstdio>
@@ -228,6 +229,15 @@ void ResetModulationModes(bool acOutput)
     SendCommand(0, QStringLiteral("volt:mode fix;:volt:slew:mode fix"));
 }
 
+void ModulationRunner::abort()
+{
+    m_abort = true;
+    // Only this window's own run: a close of an idle window leaves another
+    // window's run alone.
+    if (m_running)
+        NoteOperatorAbort();
+}
+
 void ModulationRunner::status(const QString& t)
 {
     if (m_view.status)
@@ -243,6 +253,8 @@ bool ModulationRunner::start(Tab tab, ModulationRec& rec, const ModulationLimits
     }
     const RunScope scope;
     m_abort = false;
+    m_running = true;
+    const auto ended = qScopeGuard([this] { m_running = false; });
     if (rec.runTime < 1)
         rec.runTime = 1;
     const auto conflict =
@@ -320,6 +332,9 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
         SourceAnswersProbe();
     if (RunMustStop()) {
         status(RunStoppedStatus());
+    } else if (m_abort) {
+        // Aborted while the modulation was set up: it never starts.
+        status(QStringLiteral("Modulation aborted by operator"));
     } else if (!err.isEmpty()) {
         status(err + " - Run aborted");
     } else {
@@ -347,11 +362,16 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
         do {
             if (m_view.processEvents)
                 m_view.processEvents();
+            if (m_abort)
+                break;
             DelayMs(1000);
             --remaining;
             if (m_view.progress)
                 m_view.progress(rec.runTime - remaining);
         } while (remaining > 0 && !m_abort && !RunMustStop());
+        // The abort and the return to the average level are the run's
+        // closing steps: they go out after Abort too.
+        const ClosingSteps closing;
         SendCommand(0, QStringLiteral("abort"));
         if (tab == Tab::Voltage) {
             SendCommand(0, "inst:coup all;:" + restoreLine);
@@ -365,6 +385,7 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
                : m_abort     ? QStringLiteral("Modulation aborted by operator")
                              : QStringLiteral("Modulation run time completed"));
     }
+    const ClosingSteps closing;
     SendCommand(0, QStringLiteral("abort"));
     const QString endErr = ReadErrorQueue();
     if (!endErr.isEmpty())

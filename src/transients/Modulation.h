@@ -82,7 +82,8 @@ public:
     // modulation; false when the entries were refused and nothing was sent.
     // The record's rate is expected normalised; the run time is raised to 1.
     bool start(Tab tab, ModulationRec& rec, const ModulationLimits& lim);
-    void abort() { m_abort = true; }
+    // Abort, a close: nothing but the closing steps goes out after it.
+    void abort();
     bool aborted() const { return m_abort; }
 
 private:
@@ -90,6 +91,7 @@ private:
     void status(const QString& t);
     RunView m_view;
     bool m_abort = false;
+    bool m_running = false;  // from Start to the end of the run
 };
 
 // Sends the commands that return the source to fixed mode.

@@ -120,8 +120,18 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         dialogs().message(e, gAppTitle, MsgIcon::Information);
     };
 
+    // Stop pressed in a wait of step n (its setting's error read, its dwell,
+    // its readings) ends the run there: no further step is set or judged.
+    const auto stoppedAt = [&](int n) {
+        if (!stop())
+            return false;
+        statusText = "Test sequence aborted by user at step " + QString::number(n);
+        return true;
+    };
     for (int r = StepRow(1); r <= Rows; r += 3) {
         const int n = StepOfRow(r);
+        if (stoppedAt(qMax(1, n - 1)))
+            break;
         if (m_view.selectRow)
             m_view.selectRow(r);
         if (m_view.singleStep && m_view.singleStep()
@@ -163,6 +173,8 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         const QString vi = FormatForInstrument(v, "##0.00") + ";:curr " + FormatForInstrument(i, "##0.00");
         SendCommand(0, dc ? "volt:dc " + vi : "freq " + FormatForInstrument(f, "##0.00") + ";:volt:ac " + vi);
         const QString e = ReadErrorQueue();
+        if (stoppedAt(n))
+            break;
         if (!e.isEmpty()) {
             settingError(n, e);
             break;
@@ -190,7 +202,7 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             if (!stopped && d - double(whole) > 0)
                 DelayMs((d - double(whole)) * 1000);
         }
-        if (stopped) {
+        if (stopped || stoppedAt(n)) {
             statusText = "Test sequence aborted by user at step " + QString::number(n);
             break;
         }
@@ -201,6 +213,9 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             m = Readings{v, i, 2.5 * i, v * i * 0.0008, 0.8};
         else
             m = SequenceReadings()(phase, mode);
+        // Readings cut short by Stop are no finding.
+        if (stoppedAt(n))
+            break;
         // A lost or silent source (reported once): nothing is recorded or
         // judged for this step, and the run ends.
         if (RunMustStop()) {
@@ -229,8 +244,10 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         }
     }
 
-    // End actions, whichever way the steps ended.
+    // End actions, whichever way the steps ended: the relay is a closing
+    // step, it goes out after Stop too.
     if (opt.outputOff) {
+        const ClosingSteps closing;
         gOutputOn = RelayState::Open;
         SendCommand(0, QStringLiteral("outp 0"));
         if (m_view.showOutputState)

@@ -93,6 +93,9 @@ void TransientRunner::start(const RunSettings& settings)
     }
     const RunScope scope;
     m_active = true;
+    // Stop is taken from here on (the button is on from the checks); no
+    // later step clears it.
+    m_stop = false;
     m_set = settings;
     m_passes = 0;
     m_endText.clear();
@@ -144,7 +147,6 @@ void TransientRunner::start(const RunSettings& settings)
         if (mon.setModeFrameEnabled)
             mon.setModeFrameEnabled(false);
     }
-    m_stop = false;
     if (gOutputOn == RelayState::Open) {
         if (!dialogs().askOkCancel(QStringLiteral("WARNING: Output relay is not closed. Running this test \r\n"
                                                   "will cause the output relay to close and power will\r\n"
@@ -158,6 +160,9 @@ void TransientRunner::start(const RunSettings& settings)
         Wait(0.6);
         gOutputOn = RelayState::Closed;
     }
+    // Stopped in the relay's wait: nothing is programmed.
+    if (m_stop)
+        return endRun(false);
     // The simulated source runs no list.
     if (gInterfaceType == LinkKind::None) {
         info(QStringLiteral("GUI program is operating in simulation mode.\r\n"
@@ -179,6 +184,8 @@ void TransientRunner::start(const RunSettings& settings)
         return failureExit();
     }
     const QString pending = ReadErrorQueue();
+    if (m_stop)
+        return endRun(false);
     if (!pending.isEmpty())
         info(pending);
     m_running = true;
@@ -199,7 +206,6 @@ void TransientRunner::start(const RunSettings& settings)
             SendCommand(0, "inst:nsel " + QString::number(n) + ";:list:shap sin");
     }
     SendCommand(0, QStringLiteral("outp 1"));
-    m_stop = false;
     int passesLeft = int(numtext::roundHalfEven(ParseSingle(m_set.runCountText)));
     if (m_set.mode == RunMode::Continuous)
         m_view.setStatus(QStringLiteral("Transient Execution in continuous mode..."));
@@ -282,6 +288,11 @@ void TransientRunner::start(const RunSettings& settings)
 
 std::optional<float> TransientRunner::levelReply(const QString& reply, const QString& what, bool afterAPass)
 {
+    // Stopped: the query was held or cut short, which says nothing.
+    if (m_stop) {
+        m_continue = false;
+        return std::nullopt;
+    }
     if (const std::optional<double> v = ReplyNumber(reply))
         return float(*v);
     // A level that never came is no 0 V or 0 Hz: the list would program it
@@ -366,6 +377,9 @@ void TransientRunner::endRun(bool afterPasses)
     const bool dc = dcMode();
     if (afterPasses) {
         pollUntilIdle(true);
+        // The return to fixed mode is a closing step: it goes out after
+        // Stop too.
+        const ClosingSteps closing;
         QString restore;
         if (!dc)
             restore += QStringLiteral("freq:mode fix;:freq:slew:mode fix;");
@@ -386,7 +400,10 @@ void TransientRunner::endRun(bool afterPasses)
     m_running = false;
     m_active = false;
     m_view.setRunning(false);
-    const QString errors = ReadErrorQueue();
+    const QString errors = [] {
+        const ClosingSteps closing;
+        return ReadErrorQueue();
+    }();
     if (!errors.isEmpty())
         info(errors);
     if (m_set.monitor) {
@@ -409,6 +426,9 @@ void TransientRunner::endRun(bool afterPasses)
 
 void TransientRunner::stop()
 {
+    if (m_active)
+        NoteOperatorAbort();
+    const ClosingSteps closing;
     m_stop = true;
     m_continue = false;
     m_view.setStatus(kAborted);

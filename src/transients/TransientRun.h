@@ -65,6 +65,8 @@ public:
     void stop();
 
     bool running() const { return m_running; }
+    // From Start to the end, checks included: Stop is taken throughout.
+    bool active() const { return m_active; }
     bool stopRequested() const { return m_stop; }
     // Measurement passes taken by the last run while monitoring.
     int monitorPasses() const { return m_passes; }

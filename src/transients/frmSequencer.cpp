@@ -318,6 +318,7 @@ void frmSequencer::closeEvent(QCloseEvent* e)
     mnuTRun->setEnabled(true);
     mnuTStop->setEnabled(false);
     if (m_running) {
+        NoteOperatorAbort();
         // The pass ends at its next stop check; the window goes after it.
         m_closePending = true;
         e->ignore();
@@ -466,6 +467,9 @@ void frmSequencer::mnuTRun_Click()
 
 void frmSequencer::mnuTStop_Click()
 {
+    // Nothing of the run but its closing steps reaches the source from here.
+    if (m_running)
+        NoteOperatorAbort();
     mnuTStop->setEnabled(false);
     mnuTRun->setEnabled(true);
 }

@@ -486,7 +486,9 @@ void frmTrans::cmdStart_Click()
 
 void frmTrans::cmdStop_Click()
 {
-    if (m_runner->running())
+    // Taken whenever the run is on (Stop is enabled from the checks on),
+    // not only once the source is programmed.
+    if (m_runner->active())
         m_runner->stop();
 }
 

@@ -435,7 +435,7 @@ const Row kRows[] = {
      "WARNING: Output voltage not checked. Expected 230.00\r\nV, the AC source did not answer the measurement.", true},
     {"firmware DO-160", firmwareDo160, "*opc?", kResultAbortUnconfirmed, true},
     {"firmware MIL-STD-704", firmwareMil704, "*opc?", kResultAbortUnconfirmed, true},
-    {"advanced MIL-STD-704", firmwareMs704Advanced, "ms704:stat?", kResultAbortUnconfirmed, false},
+    {"advanced MIL-STD-704", firmwareMs704Advanced, "ms704:stat?", kResultAbortUnconfirmed, true},
     {"DC ripple", dcRipple, "trig:stat?", "Transient execution aborted.", true},
 };
 

@@ -97,9 +97,9 @@ private slots:
         const QStringList log = fx->log();
         QVERIFY(log.contains("init:cont:seq1 1"));
         QVERIFY(log.contains(":trig:sync:sour imm"));
-        // Polls from 0.8 s every 0.5 s; the stop is noticed after the pass
-        // that began past 3 s.
-        QCOMPARE(count(log, "trig:stat? "), 7);
+        // Polls from 0.8 s every 0.5 s; the stop comes in the pass that
+        // began past 3 s, whose poll is then no longer asked.
+        QCOMPARE(count(log, "trig:stat? "), 6);
         QCOMPARE(log.mid(log.size() - 4), (QStringList{"trig:stat? ", "abort", "abort", "syst:err? "}));
         QCOMPARE(view.statuses.last(), QString("Transient execution aborted by operator."));
         const auto s = fx->src->state();

@@ -522,7 +522,8 @@ private slots:
     }
 
     // Stop during a long dwell ends the wait at once; the source is told to
-    // abort and still returns to fixed mode.
+    // abort and still returns to fixed mode: only the closing steps, no
+    // further error read or status poll of the run.
     void stopDuringADwell()
     {
         open();
@@ -545,7 +546,7 @@ private slots:
         const QStringList log = fx->log();
         const int abortAt = int(log.indexOf("abort"));
         QVERIFY(abortAt > 0);
-        QCOMPARE(log.mid(abortAt), (QStringList{"abort", "syst:err? ", "syst:err? ", "trig:stat? ", "trig:stat? ",
+        QCOMPARE(log.mid(abortAt), (QStringList{"abort", "syst:err? ",
                                                 "freq:mode fix;:freq:slew:mode fix;:inst:nsel 1;:volt:mode fix;"
                                                 ":volt:slew:mode fix;:func:mode fix",
                                                 "syst:err? "}));

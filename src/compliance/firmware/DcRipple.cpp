@@ -85,6 +85,12 @@ void DcRippleTest::start()
         m_view.setStatus(why);
         return;
     }
+    // The run starts here: an abort pressed in any wait from now on holds
+    // every further command of it (see NoteOperatorAbort).
+    const RunScope scope;
+    m_abortRequested = false;
+    // In progress from here: a close or the relay asks first and aborts it.
+    m_testInProgress = true;
     m_view.setStartEnabled(false);
     m_view.setSettingsEnabled(false);
     SendCommand(0, "inst:coup all");
@@ -101,11 +107,14 @@ void DcRippleTest::start()
     if (go) {
         ProgramRippleList();
         const QString errors = ReadErrorQueue();
-        if (!errors.isEmpty())
+        if (m_abortRequested)
+            m_view.setStatus("Transient execution aborted.");
+        else if (!errors.isEmpty())
             dialogs().message("Programming Error. Transient run aborted.\r\n" + errors, gAppTitle, MsgIcon::Warning);
         else
             ExecuteTest();
     }
+    m_testInProgress = false;
     m_view.setStartEnabled(true);
     m_view.setSettingsEnabled(true);
 }
@@ -165,7 +174,6 @@ void DcRippleTest::ExecuteTest()
 {
     const RunScope scope;
     m_view.setProgress(0, m_totalSeconds);
-    m_abortRequested = false;
     qint32 elapsed = 0;
     showElapsed(elapsed);
     m_testInProgress = true;
@@ -188,7 +196,7 @@ void DcRippleTest::ExecuteTest()
                 m_view.setProgress(elapsed, m_totalSeconds);
                 showElapsed(elapsed);
             }
-            // The cycle that sees an abort still asks once more.
+            // After an abort the query is held and the loop ends.
             const QString reply = Query(0, "trig:stat?", 1);
             if (reply.left(4) == QLatin1String("IDLE") || m_abortRequested || RunMustStop())
                 break;
@@ -208,6 +216,7 @@ void DcRippleTest::ExecuteTest()
 
 void DcRippleTest::CheckSourceError()
 {
+    const ClosingSteps closing;
     // Never dropped, even while a status query waits.
     SendUrgentCommand(0, "abort");
     Wait(0.2);
@@ -221,6 +230,8 @@ void DcRippleTest::CheckSourceError()
 
 void DcRippleTest::abort()
 {
+    if (m_testInProgress)
+        NoteOperatorAbort();
     m_abortRequested = true;
     m_view.setAbortEnabled(false);
     CheckSourceError();
@@ -241,9 +252,11 @@ void DcRippleTest::outputOff()
                                 "will cause test to be aborted.\r\nDo you wish to proceed anyway?",
                                 gAppTitle, MsgIcon::Question, false))
             return;
+        NoteOperatorAbort();
         m_abortRequested = true;
         CheckSourceError();
     }
+    const ClosingSteps closing;
     SendCommand(0, "outp 0");
     gOutputOn = RelayState::Open;
     m_view.showRelay(false);
@@ -258,9 +271,12 @@ bool DcRippleTest::closing()
                                 "now will cause test to be aborted.\r\nDo you wish to proceed anyway?",
                                 gAppTitle, MsgIcon::Question, false))
             return false;
+        NoteOperatorAbort();
         m_abortRequested = true;
         CheckSourceError();
     }
+    // The window's closing steps.
+    const ClosingSteps closing;
     ResetList();
     // Only the waveforms this window defined go.
     for (const QString& name : m_downloaded) {

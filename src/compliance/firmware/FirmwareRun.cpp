@@ -34,6 +34,8 @@ void FirmwareRun::RunTestSequence()
     keepRanSelection();
     info.TestResult = kResultRunning;
     m_abortRequested = false;
+    m_abortedBeforeTest = false;
+    m_testsStarted = 0;
     m_sourceStillRunning = false;
     m_view.setTestTime(EstimateTestTime(programClock().now()));
     prepareSource();
@@ -54,6 +56,9 @@ void FirmwareRun::RunTestSequence()
         }
     }
 
+    // Aborted in the set-up before any test's command went out.
+    if (aborted && m_testsStarted == 0)
+        m_abortedBeforeTest = true;
     // A run that went to its end records it before the window's closing
     // work (the advanced window's measurements after the tests).
     if (!aborted && !linkDown()) {
@@ -72,9 +77,10 @@ void FirmwareRun::RunTestSequence()
         info.TimeEnded = "NONE";
         info.TestResult = kResultAbortUnconfirmed;
     } else if (aborted) {
-        m_view.setStatus("Test sequence aborted by user...");
+        m_view.setStatus(m_abortedBeforeTest ? "Test sequence aborted by user before the test started..."
+                                             : "Test sequence aborted by user...");
         info.TimeEnded = "NONE";
-        info.TestResult = kResultAborted;
+        info.TestResult = m_abortedBeforeTest ? kResultAbortedBeforeTest : kResultAborted;
     }
     m_view.setLocked(false);
     m_running = false;
@@ -90,15 +96,30 @@ qint64 FirmwareRun::estimateBox(int, int, int entry) const { return table.value(
 void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions options)
 {
     const QString command = FirmwarePrefix(m_sel.window) + suffix;
+    // Aborted while this test was set up (its waits let Abort in): the relay
+    // stays as it is and the test never starts.
+    const auto abortedBeforeTest = [this] {
+        if (!m_abortRequested)
+            return false;
+        m_abortedBeforeTest = true;
+        return true;
+    };
+    if (abortedBeforeTest())
+        return;
     m_view.setProgress(0, seconds);
     int progress = 0;
     beforeTest();
+    if (abortedBeforeTest())
+        return;
     send("outp 1");
     gOutputOn = RelayState::Closed;
     m_view.showOutputState();
     ReadErrorQueue();  // errors of earlier commands do not count against this test
     PollOperationComplete(0);
+    if (abortedBeforeTest())
+        return;
     send(command);
+    ++m_testsStarted;
     if (options.holdRelay) {
         DelayMs(gRelayHoldoff);
         send("outp 1");
@@ -116,14 +137,22 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
         int pollsAfterAbort = 0;
         for (;;) {
             --remaining;
-            if (options.holdRelay)
+            // After Abort the polls for the end of the test are the run's
+            // closing steps; nothing else of the countdown goes out.
+            const bool closingPoll = m_abortRequested;
+            std::optional<ClosingSteps> closing;
+            if (closingPoll)
+                closing.emplace();
+            if (options.holdRelay && !closingPoll)
                 send("outp 1");
             bool done = false;
             if (!(options.countdownOnly && remaining >= 0))
                 done = pollDone(remaining);
             if (progress < seconds)
                 m_view.setProgress(++progress, seconds);
-            afterTick();
+            // The measurement log of a tick the abort came in is no closing step.
+            if (!m_abortRequested)
+                afterTick();
             Wait(tickSeconds());
             if (done || linkDown())
                 break;
@@ -141,6 +170,8 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
             m_view.setStatus(m_abortRequested ? "Aborted by operator" : "Completed");
         m_view.setProgress(0, seconds);
     }
+    // The test's command went out: its error read ends it, aborted or not.
+    const ClosingSteps closing;
     const QString after = ReadErrorQueue();
     if (!after.isEmpty())
         m_view.setStatus(after);
@@ -159,6 +190,12 @@ bool FirmwareRun::linkDown() const { return RunMustStop(m_facts.linked); }
 
 void FirmwareRun::AbortTest()
 {
+    // From here on only the abort and the polls for the end of the test
+    // reach the source.
+    m_abortRequested = true;
+    if (m_running)
+        NoteOperatorAbort();
+    const ClosingSteps closing;
     // Pressed while a status query waits: the abort goes out as soon as that
     // query ends, never dropped.
     if (facts().linked && gQueryBusy) {
@@ -168,7 +205,6 @@ void FirmwareRun::AbortTest()
         if (!err.isEmpty())
             dialogs().message(abortFailedText(), gAppTitle, MsgIcon::Information);
     }
-    m_abortRequested = true;
 }
 
 QString FirmwareRun::EstimateTestTime(const QDateTime& now) const

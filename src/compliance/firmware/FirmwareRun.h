@@ -36,8 +36,11 @@ inline constexpr const char* kResultCompleted = "COMPLETED";
 inline constexpr const char* kResultAborted = "USER ABORT";
 // A run in which the source refused at least one test command.
 inline constexpr const char* kResultFailed = "FAILED";
-// An aborted run whose source never reported the end of the test it ran.
-inline constexpr const char* kResultAbortUnconfirmed = "USER ABORT: the source did not stop the test";
+// An aborted run whose source never confirmed the end of the test it ran
+// (its status polls after the abort went unanswered or said busy).
+inline constexpr const char* kResultAbortUnconfirmed = "USER ABORT: the source did not confirm the end of the test";
+// A run aborted while a test was set up, before its command went out.
+inline constexpr const char* kResultAbortedBeforeTest = "USER ABORT: aborted before the test started";
 
 class FirmwareRun {
 public:
@@ -124,6 +127,10 @@ protected:
     FirmwareSourceFacts m_facts;
     bool m_running = false;
     bool m_abortRequested = false;
+    // The abort came before the command of the test being set up went out.
+    bool m_abortedBeforeTest = false;
+    // Test commands the run sent.
+    int m_testsStarted = 0;
     QStringList m_refused;
 };
 

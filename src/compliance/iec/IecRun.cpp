@@ -83,6 +83,9 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
         }
         entered[size_t(k)] = float(std::get<AcceptedEntry>(taken).value);
     }
+    // The run lasts while its set-up unwinds, too: an abort pressed in a
+    // set-up wait holds every command after it (see NoteOperatorAbort).
+    const RunScope scope;
     m_inputs = in;
     m_facts = sourceFacts();
     m_stopRequested = false;
@@ -120,7 +123,12 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
         }
     }
     m_state = State::Initialising;
-    if (InitSource(m_facts.threePhase)) {
+    const bool ready = InitSource(m_facts.threePhase);
+    // Stopped in a wait of the set-up: the stop has recorded the abort and
+    // restored the source; no sequence is armed.
+    if (m_stopRequested)
+        return;
+    if (ready) {
         FillReportInfo(in);
         m_seqNo = 0;
         m_delayPending = false;
@@ -182,7 +190,11 @@ bool IecRun::InitSource(bool threePhase)
     }
     m_view.showOutputState();
     DelayMs(m_facts.relayHoldoffMs);
-    if (m_facts.linked && !ReadErrorQueue().isEmpty()) {
+    const QString initErrors = m_facts.linked ? ReadErrorQueue() : QString();
+    // Stopped meanwhile: what the wait cut short is no finding.
+    if (m_stopRequested)
+        return false;
+    if (!initErrors.isEmpty()) {
         dialogs().message(QStringLiteral("WARNING: Failed to initialize AC Source.\r\nCheck selected voltage range and Vnom\r\n"
                                          "settings."),
                           gAppTitle, MsgIcon::Exclamation);
@@ -192,6 +204,8 @@ bool IecRun::InitSource(bool threePhase)
         SendCommand(0, QStringLiteral("inst:nsel 1"));
         DelayMs(1000);
         const std::optional<double> reading = ReplyNumber(Query(0, QStringLiteral("meas:volt:ac?"), 3));
+        if (m_stopRequested)
+            return false;
         // A reading that never came is no 0 V: whether the source is still
         // there the probe tells at once (a silent one ends the run on its
         // box alone); one that answers it left the output unchecked.
@@ -231,6 +245,7 @@ void IecRun::onTimer()
     m_timer.setEnabled(false);
     if (m_state == State::Idle)
         return;
+    const RunScope scope;
     if (linkDown()) {
         endOnLinkLoss();
         return;
@@ -416,6 +431,7 @@ void IecRun::refused(const QString& errors)
 
 void IecRun::AbortTest()
 {
+    const ClosingSteps closing;
     m_seqNo = 100;
     m_view.setMeasTimerEnabled(false);
     // Never dropped, even when Stop came while a reading was awaited.
@@ -436,6 +452,8 @@ void IecRun::AbortTest()
 
 void IecRun::stop()
 {
+    if (active())
+        NoteOperatorAbort();
     m_stopRequested = true;
     m_timer.setEnabled(false);
     m_facts = sourceFacts();
@@ -456,6 +474,7 @@ void IecRun::closing()
     if (!RunStartRefusal().isEmpty())
         return;
     m_facts = sourceFacts();
+    m_stopRequested = true;
     AbortTest();
     backToIdle();
 }

@@ -431,9 +431,11 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
     if (m_restorePending)
         finishAbort();
     // Where the profile says so, the lists are left once the steps ran.
-    if (ranSteps && outcome != RunOutcome::LinkLost && profile().steps.fixedModesAfterRun)
+    if (ranSteps && outcome != RunOutcome::LinkLost && profile().steps.fixedModesAfterRun) {
+        const ClosingSteps closing;
         for (const QString& c : FixedModeCommands(m_src.mode, sendsFunction(m_src, profile().steps)))
             send(c);
+    }
 
     // End of run. Only a run that actually ran to its end acquires and says
     // so; one whose steps the source refused says that instead, and the
@@ -613,6 +615,8 @@ bool TableRun::linkDown()
 
 void TableRun::abortAndRestore(bool sendAbort)
 {
+    // The abort, its error read and the steady state are the closing steps.
+    const ClosingSteps closing;
     if (sendAbort)
         send(QStringLiteral("abort"));
     if (profile().steps.yieldOnAbortRestore)
@@ -641,6 +645,9 @@ void TableRun::finishAbort()
 void TableRun::abort()
 {
     m_abort = true;
+    // From here only the closing steps of this run reach the source.
+    if (m_running)
+        NoteOperatorAbort();
     m_result = kResultUserAbort;
     if (!m_running) {
         abortAndRestore();
@@ -671,6 +678,7 @@ bool TableRun::outputOff()
                                 MsgIcon::Question, false))
             return false;
         m_abort = true;
+        NoteOperatorAbort();
         // The report must not claim a completed test that lost its power.
         m_result = kResultRelayOpened;
         if (m_src.linked) {

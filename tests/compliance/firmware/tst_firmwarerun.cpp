@@ -175,7 +175,7 @@ void TestFirmwareRun::abortEndsTheRun_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("status");
     const QString aborted = "Test sequence aborted by user...";
-    const QString unconfirmed = "USER ABORT: the source did not stop the test";
+    const QString unconfirmed = "USER ABORT: the source did not confirm the end of the test";
     const QString notStopped =
         "Test sequence aborted by user... The source did not report the end of the aborted test.";
     const QStringList logLine = {"inst:nsel 1;:meas:volt:ac? ", "inst:nsel 2;:fetc:volt:ac? ",
@@ -204,14 +204,16 @@ void TestFirmwareRun::abortEndsTheRun_data()
         << QStringList{"MIL704:TRAN:FREQ:HIGH"} << unconfirmed << notStopped;
     const QStringList cycleStart = QStringList{"ms704:freq 400", "inst:coup none;:inst:nsel 1", "outp 1",
                                                "syst:err? ", "*OPC? ", "ms704:norm:volt:mod", "syst:err? "} +
-                                   ticks(1) + QStringList{"ms704:stat? ", "ABORT ", "syst:err? "} + logLine;
+                                   ticks(1) + QStringList{"ms704:stat? ", "ABORT ", "syst:err? "};
+    // After the abort only the polls for the end of the test: no
+    // measurement line is logged.
     QTest::newRow("advanced auto cycle, the source stops")
         << int(AbortWindow::Ms704Cycle) << false
-        << collapsed(cycleStart + ticks(1) + QStringList{"syst:err? "})
+        << collapsed(cycleStart + QStringList{"ms704:stat? ", "syst:err? "})
         << QStringList{"MS704:NORM:VOLT:MOD"} << "USER ABORT" << aborted;
     QTest::newRow("advanced auto cycle, the source goes on")
         << int(AbortWindow::Ms704Cycle) << true
-        << collapsed(cycleStart + ticks(5) + QStringList{"syst:err? "})
+        << collapsed(cycleStart + QStringList(5, "ms704:stat? ") + QStringList{"syst:err? "})
         << QStringList{"MS704:NORM:VOLT:MOD"} << unconfirmed << notStopped;
 }
 

@@ -236,7 +236,7 @@ void TestFirmwareWindows::closingDuringARunWaitsForItToUnwind_data()
     QTest::addColumn<bool>("ignoresAbort");
     QTest::addColumn<QString>("result");
     QTest::newRow("the source stops") << false << "USER ABORT";
-    QTest::newRow("the source goes on") << true << "USER ABORT: the source did not stop the test";
+    QTest::newRow("the source goes on") << true << "USER ABORT: the source did not confirm the end of the test";
 }
 
 // Closing during a run aborts and closes once the run has unwound; a source

@@ -481,8 +481,8 @@ private slots:
         QCOMPARE(f->run.info.TestResult, QString("NONE, User abort"));
     }
 
-    // Stop during the first completion poll: the stop path, the poll's
-    // query of that pass, then the abort that follows the poll; nothing more.
+    // Stop during the first completion poll: the stop path (its abort, the
+    // restore and the read-back) and nothing more of the pre-test.
     void stopDuringTheFirstPoll()
     {
         SequenceGridText grid = dipsGrid();
@@ -491,7 +491,7 @@ private slots:
         QTimer::singleShot(0, [this] { f->run.stop(); });
         f->run.start(grid, in);
         const QStringList expected = QStringList{"outp 1", "inst:nsel 1", "meas:curr:ampl:res", "abort", "syst:err? "} +
-                                     restore() + readBack() + QStringList{"*opc? ", "abort"};
+                                     restore() + readBack();
         QCOMPARE(f->sent(), expected);
         QCOMPARE(f->view.peak, QString("0.000"));
         QCOMPARE(f->run.state(), IecRun::State::Idle);

@@ -1,0 +1,193 @@
+#pragma once
+// One row of the abort table: a run started against the emulated source on
+// LAN, whose replies come 100 to 150 ms late as a source on a network gives
+// them, and the operator's way out pressed at one stage of the run. The
+// table (tst_abortways) checks the same things of every row: from the press
+// on the source receives only the closing steps the run gives, the abort
+// reaches it where the run has one, and the record says aborted.
+#include "transients/ListFixture.h"
+#include <core/Identification.h>
+#include <core/Links.h>
+#include <support/EmulatedSource.h>
+#include <support/LanFixture.h>
+#include <support/QuickWaitClock.h>
+#include <support/ScriptedDialogs.h>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+// When the operator presses.
+enum class Stage {
+    BeforeFirstCommand,  // in the run's first wait, before it programs anything
+    LateReply,           // while a query of the run's set-up waits for its late reply
+    Measurement,         // while a reading of the run waits for its reply
+    BetweenSteps,        // in the wait between two steps (a status poll, a dwell)
+};
+
+// How: the window's Abort or Stop, its close box, Escape (a dialog).
+enum class Way { Abort, Close, Escape };
+
+inline QString StageName(Stage s)
+{
+    switch (s) {
+    case Stage::BeforeFirstCommand: return QStringLiteral("before the first command");
+    case Stage::LateReply: return QStringLiteral("in a late reply's wait");
+    case Stage::Measurement: return QStringLiteral("during a measurement");
+    case Stage::BetweenSteps: return QStringLiteral("between steps");
+    }
+    return {};
+}
+
+inline QString WayName(Way w)
+{
+    switch (w) {
+    case Way::Abort: return QStringLiteral("Abort");
+    case Way::Close: return QStringLiteral("close");
+    case Way::Escape: return QStringLiteral("Escape");
+    }
+    return {};
+}
+
+// What one case left behind.
+struct AbortSeen {
+    bool pressed = false;    // the press came during the run
+    QStringList after;       // what the source received from the press on
+    QString record;          // the run's record or final status
+    QStringList boxes;       // the boxes shown from the press on
+    bool stillRunning = false;  // the run had not ended when the test looked
+};
+
+// The emulated source on LAN, identified, with its replies late; the
+// program's waits pass at once while replies come in real time.
+struct AbortBench {
+    LanFixture lan;
+    QuickWaitClock clock;
+    qsizetype atPress = -1;
+    qsizetype boxesAtPress = 0;
+
+    explicit AbortBench(int replyDelayMs)
+    {
+        gCmdDelay = 0;
+        gMonitorCommands = false;
+        gMonitorResponses = false;
+        connected = lan.connect(false);
+        gAppTitle = "Torvimo";
+        gManufacturer = "Norvane";
+        gDecimalChar = '.';
+        gFreqMin = 45;
+        gFreqMax = 1200;
+        gAcVoltLimitHigh = 300;
+        gDcVoltLimitHigh = 400;
+        gRelayHoldoff = 100;
+        lan.src.clearLog();
+        lan.src.setReplyDelay(replyDelayMs);
+    }
+    ~AbortBench() { lan.src.setReplyDelay(0); }
+    bool connected = false;
+    EmulatedSource& src() { return lan.src; }
+    ScriptedDialogs& dlg() { return lan.dlg; }
+
+    // Marks the press: what the source has received so far came before it.
+    void mark()
+    {
+        atPress = src().log().size();
+        boxesAtPress = dlg().shown.size();
+    }
+    // The source's log once what is on its way has arrived.
+    QStringList settledLog()
+    {
+        QStringList before;
+        for (int i = 0; i < 50; ++i) {
+            before = src().log();
+            QTest::qWait(20);
+            if (src().log() == before)
+                break;
+        }
+        return src().log();
+    }
+    void end(AbortSeen& seen)
+    {
+        const QStringList log = settledLog();
+        seen.pressed = atPress >= 0;
+        seen.after = atPress >= 0 ? log.mid(atPress) : QStringList();
+        for (qsizetype i = boxesAtPress; i < dlg().shown.size(); ++i)
+            seen.boxes << dlg().shown.at(i).text;
+    }
+};
+
+// Presses once `ready` holds, from the event loop the run's wait turns:
+// the press comes inside the run, as the operator's does.
+class PressWhen {
+public:
+    PressWhen(std::function<bool()> ready, std::function<void()> press)
+        : m_ready(std::move(ready)), m_press(std::move(press))
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_done || !m_ready())
+                return;
+            m_done = true;
+            m_timer.stop();
+            m_press();
+        });
+        m_timer.start();
+    }
+    bool done() const { return m_done; }
+
+private:
+    QTimer m_timer;
+    std::function<bool()> m_ready;
+    std::function<void()> m_press;
+    bool m_done = false;
+};
+
+// True once the source has received `line` n times (a query's reply is then
+// still on its way for 100 ms or more).
+inline std::function<bool()> Received(EmulatedSource& src, const QString& line, int n = 1)
+{
+    return [&src, line, n] { return src.log().count(line) >= n; };
+}
+
+// True once the source has received `line` n times after `first`.
+inline std::function<bool()> ReceivedAfter(EmulatedSource& src, const QString& first, const QString& line, int n = 1)
+{
+    return [&src, first, line, n] {
+        const QStringList log = src.log();
+        const qsizetype at = log.indexOf(first);
+        return at >= 0 && log.mid(at + 1).count(line) >= n;
+    };
+}
+
+// A row: the run's closing steps (every line after the press must match
+// one), whether an abort must be among them, and what its record says.
+struct AbortRow {
+    QString name;
+    QList<Stage> stages;
+    QList<Way> ways;
+    QStringList closing;     // patterns of the closing lines
+    bool needsAbort = true;  // the run stops the source with an abort
+    QString aborted;         // pattern the record must match
+    void (*run)(Stage, Way, AbortSeen&) = nullptr;
+};
+
+// The rows (AbortWaysRuns*.cpp).
+namespace abortways {
+void iec(Stage, Way, AbortSeen&);
+void dcRipple(Stage, Way, AbortSeen&);
+void firmwareDo160(Stage, Way, AbortSeen&);
+void firmwareMil704(Stage, Way, AbortSeen&);
+void firmwareMs704Advanced(Stage, Way, AbortSeen&);
+void transientProgram(Stage, Way, AbortSeen&);
+void modulation(Stage, Way, AbortSeen&);
+void sequencer(Stage, Way, AbortSeen&);
+void sequencerShortDwell(Stage, Way, AbortSeen&);
+void tableDo160(Stage, Way, AbortSeen&);
+void transientList(Stage, Way, AbortSeen&);
+// The sequencer's three steps while an idle window beside it is closed
+// (its close aborts nothing of another window's run): the run's status.
+QString sequencerBesideAnIdleWindowClosed(Way);
+}  // namespace abortways

@@ -1,0 +1,426 @@
+// Rows of the abort table: the IEC 61000-4-11 dips, the DC ripple list, the
+// firmware-driven DO-160 and MIL-STD-704 windows, the transient program,
+// modulation, the sequencer, a test-table run and a transient list. Each
+// runs in its window (or its runner where the window adds no way out) and
+// presses as the operator does, from inside the run's wait.
+#include "AbortWaysCase.h"
+#include <support/RegisteredWindowProbe.h>
+#include "RunSetups.h"
+#include "TableSteps.h"
+#include <QtTest>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <compliance/firmware/Ms704Run.h>
+#include <compliance/firmware/frmDCRipple.h>
+#include <compliance/firmware/frmMS704.h>
+#include <compliance/firmware/frmMil704.h>
+#include <compliance/firmware/frmRTCA.h>
+#include <compliance/iec/frmIEC411Test.h>
+#include <compliance/tables/TableRun.h>
+#include <compliance/tables/profiles/Do160Profile.h>
+#include <core/LinkHealth.h>
+#include <transients/ListRun.h>
+#include <transients/frmModulation.h>
+#include <transients/frmSequencer.h>
+#include <transients/frmTrans.h>
+#include "compliance/iec/IecRunFixture.h"
+#include <QTemporaryDir>
+
+namespace {
+
+// Leaves a dialog or window the given way, as the operator does.
+void leave(QWidget& w, Way way, const std::function<void()>& abort)
+{
+    switch (way) {
+    case Way::Abort: abort(); break;
+    case Way::Close: w.close(); break;
+    case Way::Escape: QTest::keyClick(&w, Qt::Key_Escape); break;
+    }
+}
+
+// The reply delay of a case: 100 to 150 ms, different from case to case.
+int lateMs(Stage s, Way w) { return 100 + (int(s) * 17 + int(w) * 23) % 51; }
+
+}  // namespace
+
+namespace abortways {
+
+// The dips after a 50 % dip of 2 s at 230 V / 50 Hz. The ticks of the
+// run's timer are given by hand: a timer the run left armed shows here as
+// the dips it then sends.
+void iec(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gFrequency = 50;
+    gPhaseSettings[0].ACVolt = 230;
+    gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
+    gVoltRange = VoltRange::High;
+    gPcSecond = 970;
+    auto t = std::make_unique<ManualTimer>();
+    ManualTimer* timer = t.get();
+    auto w = std::make_unique<frmIEC411Test>(nullptr, std::move(t));
+    w->measTimer()->stop();
+    w->show();
+    w->grdSequence->item(0, 0)->setText("50");
+    w->grdSequence->item(0, 3)->setText("1");
+    w->grdSequence->item(0, 4)->setText("2");
+    w->txtPreTest->setText(stage == Stage::BetweenSteps ? "5" : "0");
+    timer->on = false;
+    b.settledLog();
+    b.src().clearLog();
+    std::function<bool()> ready;
+    switch (stage) {
+    case Stage::LateReply: ready = Received(b.src(), "syst:err?"); break;
+    case Stage::Measurement: ready = Received(b.src(), "meas:volt:ac?"); break;
+    default:
+        ready = [&w] { return w->panels[0]->text().startsWith("Executing 5 second Pre-test delay"); };
+        break;
+    }
+    PressWhen press(ready, [&] {
+        b.mark();
+        leave(*w, way, [&] { w->cmdAbort->click(); });
+    });
+    w->cmdStart->click();
+    // The run's timer, had it been left armed, ticks: its dips would go out.
+    for (int i = 0; i < 3 && timer->ticking(); ++i)
+        w->run().onTimer();
+    b.end(seen);
+    QVERIFY(!timer->ticking());
+    seen.record = w->run().info.TestResult;
+    seen.stillRunning = w->run().active();
+    w->hide();
+}
+
+// The ripple list, the relay closed, on a 28 V DC output.
+void dcRipple(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Dc;
+    gFrequency = 60;
+    gOptions[Option::Advanced] = true;
+    auto w = std::make_unique<frmDCRipple>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    // A close during the list asks first; the operator agrees.
+    b.dlg().answers = {true};
+    PressWhen press(stage == Stage::LateReply ? Received(b.src(), "syst:err?") : Received(b.src(), "trig:stat?", 2),
+                    [&] {
+                        b.mark();
+                        leave(*w, way, [&] { w->cmdAbort_Click(); });
+                    });
+    // A list the press left running (it plays for over an hour) is
+    // aborted a second time after a while: the transcript then shows it.
+    QTimer again;
+    again.setInterval(3000);
+    QObject::connect(&again, &QTimer::timeout, [&] {
+        if (press.done() && w->test.testInProgress())
+            w->cmdAbort_Click();
+    });
+    again.start();
+    w->cmdStart_Click();
+    b.end(seen);
+    seen.record = w->statusText();
+    seen.stillRunning = w->test.testInProgress();
+    w->hide();
+}
+
+namespace {
+// One ticked box of a firmware window, its test two minutes long; pressed
+// in the status query before the test's command, in the EUT measurement
+// before the first test (the advanced window), or in the test's countdown
+// polls.
+void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, AbortSeen& seen, int group = 0)
+{
+    b.src().withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 120; });
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.selection.box(group, 0).value = 1;
+    w.refreshFromSelection();
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    const auto advanced = dynamic_cast<frmMS704*>(&w) != nullptr;
+    const QString poll = advanced ? "ms704:stat?" : "*OPC?";
+    PressWhen press(stage == Stage::Measurement  ? Received(b.src(), "fetc:freq?")
+                    : stage == Stage::LateReply ? Received(b.src(), "*OPC?")
+                                                : Received(b.src(), poll, 3),
+                    [&] {
+        b.mark();
+        leave(w, way, [&] { w.cmdAbort_Click(); });
+    });
+    w.cmdStart_Click();
+    b.end(seen);
+    seen.record = w.run->info.TestResult;
+    seen.stillRunning = w.run->running();
+    // Pressed before the test's command: the record says the test never started.
+    if (stage == Stage::LateReply || stage == Stage::Measurement)
+        QCOMPARE(seen.record, QString(kResultAbortedBeforeTest));
+    w.hide();
+}
+}  // namespace
+
+void firmwareDo160(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gFrequency = 400;
+    gOutputMode = OutputMode::Ac;
+    gPhaseSettings[0].ACVolt = 115;
+    gVoltRange = VoltRange::High;
+    frmRTCA w;
+    firmwareWindow(w, b, stage, way, seen);
+}
+
+// The advanced MIL-STD-704 window: a test of the first group, its EUT
+// measured before and after, on a three-phase 115 V source.
+void firmwareMs704Advanced(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    QTemporaryDir folder;
+    SetOutputForEveryWindow();
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gPhaseLimit = 120;
+    gVoltRange = VoltRange::High;
+    gOptions[Option::Advanced] = true;
+    gWaveAcqPeriod = 10.4f;
+    b.src().setThreePhase(true);
+    b.src().withState([](EmulatedSource::State& s) { s.arrayMode = QStringLiteral("BIN"); });
+    frmMS704 w;
+    w.ms().limitsPath = QFINDTESTDATA("../../resources/MS704_Distortion_Limits.ini");
+    auto* run = static_cast<Ms704Run*>(w.run.get());
+    run->reportsFolder = folder.path();
+    run->durationsPath = QFINDTESTDATA("../../resources/MS704_Durations.ini");
+    run->random = [] { return 0.5; };
+    firmwareWindow(w, b, stage, way, seen, 2);
+}
+
+void firmwareMil704(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gFrequency = 400;
+    gOutputMode = OutputMode::Ac;
+    gPhaseSettings[0].ACVolt = 115;
+    gVoltRange = VoltRange::High;
+    frmMil704 w;
+    firmwareWindow(w, b, stage, way, seen);
+}
+
+// One 20-s voltage step, the relay open: the operator agrees to close it,
+// and Stop comes in the relay's wait, in the error read before the list is
+// programmed, in the steady-state reading, or in the status polls while the
+// list runs.
+void transientProgram(Stage stage, Way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, Way::Abort));
+    QVERIFY(b.connected);
+    OneVoltStepProgram program(QStringLiteral("20"));
+    frmTrans& w = program.w;
+    gOutputOn = RelayState::Open;
+    b.dlg().answers = {true};
+    b.settledLog();
+    b.src().clearLog();
+    std::function<bool()> ready;
+    switch (stage) {
+    case Stage::BeforeFirstCommand: ready = Received(b.src(), "outp 1"); break;
+    case Stage::LateReply: ready = Received(b.src(), "syst:err?"); break;
+    case Stage::Measurement: ready = Received(b.src(), "inst:nsel 1;:volt:ac?"); break;
+    case Stage::BetweenSteps: ready = Received(b.src(), "trig:stat?", 2); break;
+    }
+    PressWhen press(ready, [&] {
+        b.mark();
+        w.cmdStop->click();
+    });
+    w.cmdStart_Click();
+    b.end(seen);
+    seen.record = w.StatusBar1->text();
+    seen.stillRunning = w.RunInProgress();
+    w.close();
+}
+
+// A voltage modulation of three seconds on all three phases: pressed in
+// the error read before the modulation starts, or in its count-down.
+void modulation(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gFrequency = 60;
+    gOptions[Option::Advanced] = true;
+    auto w = std::make_unique<frmModulation>();
+    w->show();
+    w->tabModulation->setCurrentIndex(0);
+    for (QCheckBox* c : w->chkPhase)
+        c->setChecked(true);
+    w->txtRunTime[0]->setText("3");
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    PressWhen press(stage == Stage::LateReply ? Received(b.src(), "syst:err?") : Received(b.src(), ":init"), [&] {
+        b.mark();
+        leave(*w, way, [&] { w->cmdAbort->click(); });
+    });
+    w->cmdStart_Click();
+    b.end(seen);
+    seen.record = w->lblStatus->text();
+    w->hide();
+}
+
+namespace {
+// Three steps of 120 V, 60 Hz, 5 A, the relay opened at the end; pressed in
+// step 1's readings or in step 2's dwell. The record names the step.
+void sequencerRun(const QString& dwell, Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 60;
+    gCurrentMax = 20;
+    auto w = std::make_unique<frmSequencer>();
+    w->show();
+    for (int n = 1; n <= 3; ++n) {
+        const int r = sequence::StepRow(n);
+        const QStringList cells{"60", "120", "5", dwell};
+        for (int c = 0; c < cells.size(); ++c)
+            w->grdSequence->item(r - 1, c + 1)->setText(cells.at(c));
+    }
+    w->chkTestOption[3]->setChecked(true);  // the relay opened at the end
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    const int pressedIn = stage == Stage::BetweenSteps ? 2 : 1;
+    std::function<bool()> ready = stage == Stage::BetweenSteps
+                                      ? std::function<bool()>([&w] {
+                                            return w->StatusBar1[0]->text().startsWith(
+                                                "Executing 1 of 2 second dwell time for step 2");
+                                        })
+                                      : Received(b.src(), "meas:volt:ac?");
+    PressWhen press(ready, [&] {
+        b.mark();
+        leave(*w, way, [&] { w->mnuTStop->trigger(); });
+    });
+    w->mnuTRun_Click();
+    b.end(seen);
+    seen.record = w->StatusBar1[0]->text();
+    QCOMPARE(seen.record, "Test sequence aborted by user at step " + QString::number(pressedIn));
+    // Nothing of the step pressed in is judged or recorded as measured.
+    QCOMPARE(w->grid().text(sequence::StepRow(pressedIn), 6), QString());
+    w->hide();
+}
+}  // namespace
+
+void sequencer(Stage stage, Way way, AbortSeen& seen) { sequencerRun("2", stage, way, seen); }
+
+void sequencerShortDwell(Stage stage, Way way, AbortSeen& seen) { sequencerRun("0.5", stage, way, seen); }
+
+QString sequencerBesideAnIdleWindowClosed(Way way)
+{
+    AbortBench b(lateMs(Stage::Measurement, way));
+    if (!b.connected)
+        return QStringLiteral("not connected");
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 60;
+    gCurrentMax = 20;
+    gOutputOn = RelayState::Closed;
+    auto w = std::make_unique<frmSequencer>();
+    w->show();
+    for (int n = 1; n <= 3; ++n) {
+        const QStringList cells{"60", "120", "5", "0.5"};
+        for (int c = 0; c < cells.size(); ++c)
+            w->grdSequence->item(sequence::StepRow(n) - 1, c + 1)->setText(cells.at(c));
+    }
+    // Idle windows of other runs, shown, each left the given way (Abort:
+    // its Abort button, as far as it is enabled) while the sequencer reads
+    // step 1.
+    auto modulation = std::make_unique<frmModulation>();
+    auto dips = std::make_unique<frmIEC411Test>(nullptr, std::make_unique<ManualTimer>());
+    dips->measTimer()->stop();
+    modulation->show();
+    dips->show();
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    PressWhen press(Received(b.src(), "meas:volt:ac?"), [&] {
+        leave(*modulation, way == Way::Escape ? Way::Close : way, [&] { modulation->cmdAbort->click(); });
+        leave(*dips, way, [&] { dips->cmdAbort->click(); });
+    });
+    w->mnuTRun_Click();
+    b.settledLog();
+    QString seen = w->StatusBar1[0]->text();
+    for (int n = 1; n <= 3; ++n)
+        seen += " | step " + QString::number(n) + " " + w->grid().text(sequence::StepRow(n), 6);
+    w->hide();
+    return seen;
+}
+
+// Three DO-160 steps of two seconds, run by the table runner: Abort in the
+// first error read, before any list is programmed, or in the status polls
+// of a step.
+void tableDo160(Stage stage, Way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, Way::Abort));
+    QVERIFY(b.connected);
+    gFrequency = 400;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gOutputOn = RelayState::Closed;
+    RecordingTableView view;
+    tables::TableRun run(tables::Do160(), &view);
+    const tables::RunSource source = tableSource();
+    b.src().clearLog();
+    PressWhen press(stage == Stage::LateReply ? Received(b.src(), "syst:err?") : Received(b.src(), "trig:stat?", 2),
+                    [&] {
+                        b.mark();
+                        run.abort();
+                    });
+    const tables::RunOutcome outcome = run.run(Do160ThreeSteps("2"), 1, tables::RunOptions(), source);
+    b.end(seen);
+    QCOMPARE(outcome, tables::RunOutcome::Aborted);
+    seen.record = run.testResult();
+}
+
+// A phase-A voltage list that runs until it is aborted; Abort in its
+// status polls.
+void transientList(Stage stage, Way, AbortSeen& seen)
+{
+    using namespace lists;
+    AbortBench b(lateMs(stage, Way::Abort));
+    QVERIFY(b.connected);
+    gOutputMode = OutputMode::Ac;
+    gFrequency = 60;
+    gOptions[Option::Advanced] = true;
+    gOutputOn = RelayState::Closed;
+    PhaseAVoltRun list(QStringLiteral("2"));
+    list.trig.retrigger = true;
+    RecordingListView view;
+    ListRunner runner(&view);
+    b.src().clearLog();
+    PressWhen press(Received(b.src(), stage == Stage::LateReply ? "syst:err?" : "trig:stat?",
+                             stage == Stage::LateReply ? 1 : 2),
+                    [&] {
+                        b.mark();
+                        runner.requestStop();
+                    });
+    runner.run(list.data, ListSource::fromSourceState(), list.sel, list.trig);
+    b.end(seen);
+    seen.stillRunning = runner.running();
+    seen.record = view.statuses.isEmpty() ? QString() : view.statuses.last();
+}
+
+}  // namespace abortways

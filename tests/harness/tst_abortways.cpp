@@ -1,0 +1,141 @@
+// After Abort, Stop or any way out of a run, only the run's closing steps
+// reach the source, at every stage of every run loop: pressed in the run's
+// first wait, in the wait for a late reply of its set-up, during a reading,
+// between steps; by the window's Abort or Stop, its close box and Escape.
+// The source on LAN answers 100 to 150 ms late. Each row lists its closing
+// steps (the abort, the restore, the relay, the polls for the end of an
+// aborted test); whatever else arrives after the press is a command of a
+// run the operator stopped. The record says aborted.
+#include "AbortWaysCase.h"
+#include <QtTest>
+#include <compliance/firmware/FirmwareRun.h>
+#include <compliance/tables/TableRun.h>
+
+using namespace abortways;
+
+namespace {
+
+QList<AbortRow> rows()
+{
+    const QList<Stage> all = {Stage::BeforeFirstCommand, Stage::LateReply, Stage::Measurement, Stage::BetweenSteps};
+    const QList<Way> dialogWays = {Way::Abort, Way::Close, Way::Escape};
+    return {
+        {"IEC 61000-4-11 dips", {Stage::LateReply, Stage::Measurement, Stage::BetweenSteps}, dialogWays,
+         {"abort", "syst:err\\?", "abort;:volt:mode fix;:volt:slew:mode fix", "volt 230\\.00", "meas:volt:ac\\?",
+          "fetc:curr:ac\\?", "\\*CLS"},
+         true, "^NONE, User abort$", iec},
+        {"DC ripple", {Stage::LateReply, Stage::BetweenSteps}, dialogWays,
+         {"abort", "syst:err\\?", "inst:coup all", "list:volt 0;:list:volt:slew max", "list:freq [0-9.]+;:list:freq:slew max",
+          "list:shap sin", "list:ttlt 0;:list:rep 0", "trac:del DC(14|28)RIP(1|2|16)", "trac:lim (on|off)",
+          "sour:mode (ac|dc|acdc)"},
+         true, "^Transient execution aborted\\.$", dcRipple},
+        {"DO-160 firmware window", {Stage::LateReply, Stage::BetweenSteps}, dialogWays, {"ABORT", "syst:err\\?", "\\*OPC\\?"},
+         true, "^USER ABORT", firmwareDo160},
+        {"MIL-STD-704 firmware window", {Stage::LateReply, Stage::BetweenSteps}, dialogWays,
+         {"ABORT", "syst:err\\?", "\\*OPC\\?"}, true, "^USER ABORT", firmwareMil704},
+        {"advanced MIL-STD-704 window", {Stage::Measurement, Stage::LateReply, Stage::BetweenSteps}, dialogWays,
+         {"ABORT", "syst:err\\?", "ms704:stat\\?", "\\*OPC\\?"}, true, "^USER ABORT", firmwareMs704Advanced},
+        {"transient program", all, {Way::Abort},
+         {"abort", "syst:err\\?",
+          "(freq:mode fix;:freq:slew:mode fix;)?:inst:(coup all|nsel 1);:volt:mode fix;:volt:slew:mode fix(;:func:mode fix)?"},
+         true, "^Transient Execution aborted by operator$", transientProgram},
+        {"modulation", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort, Way::Close},
+         {"abort", "syst:err\\?", "inst:coup all;:inst:coup all;:volt [0-9.]+", "volt:mode fix;:volt:slew:mode fix",
+          "freq:mode fix;:freq:slew:mode fix", "inst:coup all"},
+         true, "^Modulation aborted by operator$", modulation},
+        {"sequencer, 2 s dwell", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close}, {"outp 0"}, false,
+         "^Test sequence aborted by user at step", sequencer},
+        {"sequencer, 0.5 s dwell", {Stage::Measurement}, {Way::Abort, Way::Close}, {"outp 0"}, false,
+         "^Test sequence aborted by user at step", sequencerShortDwell},
+        {"DO-160 test table", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort},
+         {"abort", "syst:err\\?", ".*mode fix.*"}, true, "^" + tables::kResultUserAbort + "$", tableDo160},
+        {"transient list", {Stage::BetweenSteps}, {Way::Abort}, {"abort", "syst:err\\?"}, true,
+         "^Transient execution aborted by operator\\.$", transientList},
+    };
+}
+
+// The lines of `after` that are none of the closing steps.
+QStringList notClosing(const QStringList& after, const QStringList& closing)
+{
+    // A press that cut a wait short leaves the reply still on its way: the
+    // link puts itself back in step with the identification probe before
+    // the first closing query, which is no command of the run.
+    QList<QRegularExpression> patterns{QRegularExpression(QStringLiteral("^\\*idn\\?$"))};
+    for (const QString& p : closing)
+        patterns << QRegularExpression("^(" + p + ")$");
+    QStringList out;
+    for (const QString& line : after) {
+        const bool ok = std::any_of(patterns.begin(), patterns.end(),
+                                    [&](const QRegularExpression& re) { return re.match(line).hasMatch(); });
+        if (!ok)
+            out << line;
+    }
+    return out;
+}
+
+}  // namespace
+
+class TestAbortWays : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qputenv("TORVIMO_DATA_DIR", m_dir.path().toLocal8Bit()); }
+
+    void onlyTheClosingStepsAfterThePress_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<Way>("way");
+        const QList<AbortRow> table = rows();
+        for (int i = 0; i < table.size(); ++i)
+            for (Stage s : table.at(i).stages)
+                for (Way w : table.at(i).ways) {
+                    // The IEC window's Abort is off during the pre-test
+                    // delay; only a way out of the window stops it there.
+                    if (table.at(i).run == iec && s == Stage::BetweenSteps && w == Way::Abort)
+                        continue;
+                    QTest::addRow("%s, %s, %s", qPrintable(table.at(i).name), qPrintable(StageName(s)),
+                                  qPrintable(WayName(w)))
+                        << i << s << w;
+                }
+    }
+    void onlyTheClosingStepsAfterThePress()
+    {
+        QFETCH(int, row);
+        QFETCH(Stage, stage);
+        QFETCH(Way, way);
+        const AbortRow r = rows().at(row);
+        AbortSeen seen;
+        r.run(stage, way, seen);
+        if (QTest::currentTestFailed())
+            return;
+        const QString what = "after the press:\n" + seen.after.join('\n') + "\nrecord: " + seen.record +
+                             "\nboxes: " + seen.boxes.join(" | ");
+        QVERIFY2(seen.pressed, "the press did not come during the run");
+        QVERIFY2(!seen.stillRunning, qPrintable(what));
+        const QStringList extra = notClosing(seen.after, r.closing);
+        QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
+        if (r.needsAbort) {
+            static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
+            QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
+        }
+        QVERIFY2(QRegularExpression(r.aborted).match(seen.record).hasMatch(), qPrintable(what));
+        // A run the operator aborted reports no fault of the source for it.
+        for (const QString& box : seen.boxes)
+            QVERIFY2(!box.contains("did not answer") && !box.contains("not checked"), qPrintable(what));
+    }
+
+    // The Abort of an idle window pressed while another window's run goes
+    // on aborts nothing of that run: it sets and reads every step.
+    void idleWindowsAbortLeavesAnotherRunAlone()
+    {
+        QCOMPARE(sequencerBesideAnIdleWindowClosed(Way::Abort),
+                 QString("Ready... | step 1 120.00 | step 2 120.00 | step 3 120.00"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestAbortWays)
+#include "tst_abortways.moc"
