@@ -131,6 +131,11 @@ QString FileNameOf(const QString& path)
 
 double ReplyValue(const QString& reply) { return numtext::leadingNumber(reply); }
 
+bool ReplyIsKeyword(const QString& reply, QLatin1StringView keyword)
+{
+    return reply.trimmed().startsWith(keyword, Qt::CaseInsensitive);
+}
+
 std::optional<double> ReplyNumber(const QString& reply)
 {
     int i = 0;

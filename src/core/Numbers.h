@@ -29,6 +29,9 @@ float CalcRms(float scale, int n, const QVector<float>& points);
 QString FileNameOf(const QString& path);
 // The leading number of a source reply ("." decimal point, 0 when none).
 double ReplyValue(const QString& reply);
+// Whether a keyword reply ("IDLE", "BUSY", "RST") begins with the keyword,
+// read as a source may write it: blanks and line ends around it, any case.
+bool ReplyIsKeyword(const QString& reply, QLatin1StringView keyword);
 // The leading number of a reply, or nothing when the reply does not start
 // with a number (a garbled reply sets no value).
 std::optional<double> ReplyNumber(const QString& reply);

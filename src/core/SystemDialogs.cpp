@@ -129,7 +129,7 @@ PowerOnView ReadPowerOnSettings()
 {
     PowerOnView v;
     if (gInterfaceType != LinkKind::None) {
-        v.defaults = Query(0, QStringLiteral("outp:pon?"), 1) == QLatin1String("RST");
+        v.defaults = ReplyIsKeyword(Query(0, QStringLiteral("outp:pon?"), 1), QLatin1StringView("RST"));
         if (HasClockModeSetting())
             gClockMode = ClockModeFromReply(Query(0, QStringLiteral("pons:cloc?"), 1));
         else

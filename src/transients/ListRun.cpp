@@ -172,7 +172,7 @@ void ListRunner::runList(const ListTable& data, const ListSource& src)
         programClock().processEvents();
         DelayMs(PollIntervalMs);
         const QString reply = Query(0, QStringLiteral("trig:stat?"), 1);
-        if (reply.left(4) == QLatin1String("IDLE"))
+        if (ReplyIsKeyword(reply, QLatin1StringView("IDLE")))
             break;
         // Lost or silent: reported once already; the run ends here.
         if (RunMustStop()) {

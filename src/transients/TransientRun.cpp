@@ -77,7 +77,7 @@ void TransientRunner::pollUntilIdle(bool processEvents)
             m_continue = false;
             return;
         }
-        if (reply.left(4) == QLatin1String("IDLE") || m_stop)
+        if (ReplyIsKeyword(reply, QLatin1StringView("IDLE")) || m_stop)
             return;
     }
 }

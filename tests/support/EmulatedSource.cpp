@@ -751,6 +751,9 @@ QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
                     m_overrides.removeAt(i);
                 break;
             }
+            static const QRegularExpression keyword(QStringLiteral("^[A-Za-z]+$"));
+            if (m_keywordForm && keyword.match(answer).hasMatch())
+                answer = m_keywordForm(answer);
             answers << answer;
         }
     }
@@ -973,6 +976,11 @@ void EmulatedSource::onLine(const QString& line, std::function<void()> action)
 {
     QMutexLocker lock(&m_mutex);
     m_lineActions.insert(line, std::move(action));
+}
+
+void EmulatedSource::setKeywordForm(std::function<QString(const QString&)> form)
+{
+    m_keywordForm = std::move(form);
 }
 
 void EmulatedSource::overrideReply(const QString& query, const QByteArray& reply, bool rawLine, int count)

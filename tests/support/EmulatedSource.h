@@ -233,6 +233,9 @@ public:
     void overrideReply(const QString& query, const QByteArray& reply, bool rawLine = false,
                        int count = -1);
     void clearOverrides();
+    // Writes every keyword answer (letters only: "IDLE", "BUSY", "RST") as
+    // `form` gives it, as sources differ in blanks and case; empty: as is.
+    void setKeywordForm(std::function<QString(const QString&)> form);
 
     struct Override {
         int row = -1;
@@ -250,6 +253,7 @@ private:
     QStringList m_log;
     QByteArray m_wire;
     QList<Override> m_overrides;
+    std::function<QString(const QString&)> m_keywordForm;
     QHash<QString, std::function<void()>> m_lineActions;
     bool m_dropNow = false;
 };

@@ -56,8 +56,25 @@ private slots:
     }
     void cleanup() { fx.reset(); }
 
+    // The status keyword as sources write it: the run ends on its idle all
+    // the same, after the same polls.
+    void runToTheEnd_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("as written") << "";
+        QTest::newRow("leading blank") << " %1";
+        QTest::newRow("lower case") << "%1 ";
+        QTest::newRow("CR LF") << "crlf";
+    }
     void runToTheEnd()
     {
+        QFETCH(QString, form);
+        if (form == "crlf")
+            fx->src->setCrLf(true);
+        else if (form == "%1 ")
+            fx->src->setKeywordForm([](const QString& k) { return k.toLower() + " "; });
+        else if (!form.isEmpty())
+            fx->src->setKeywordForm([form](const QString& k) { return form.arg(k); });
         ListRunner runner(&view);
         runner.run(data, ListSource::fromSourceState(), sel, trig);
         QStringList expected = Defaults;

@@ -198,7 +198,7 @@ void DcRippleTest::ExecuteTest()
             }
             // After an abort the query is held and the loop ends.
             const QString reply = Query(0, "trig:stat?", 1);
-            if (reply.left(4) == QLatin1String("IDLE") || m_abortRequested || RunMustStop())
+            if (ReplyIsKeyword(reply, QLatin1StringView("IDLE")) || m_abortRequested || RunMustStop())
                 break;
         }
         if (RunMustStop())

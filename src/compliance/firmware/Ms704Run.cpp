@@ -147,7 +147,7 @@ bool Ms704Run::pollDone(int remaining)
 {
     if (m_facts.linked) {
         const QString r = Query(0, QStringLiteral("ms704:stat?"), 0);
-        if (r.contains(QLatin1String("IDLE")))
+        if (r.contains(QLatin1StringView("IDLE"), Qt::CaseInsensitive))
             return true;
         m_view.setStatus(QStringLiteral("Execution count down test ") + r);
         return false;

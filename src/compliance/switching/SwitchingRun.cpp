@@ -225,7 +225,7 @@ void SwitchingTest::ExecuteTransient()
     do {
         Wait(0.5);  // window events (Abort) run while the transient plays
         reply = Query(0, "trig:stat?", 1);
-    } while (reply.left(4) == QLatin1String("BUSY") && !m_abort);
+    } while (ReplyIsKeyword(reply, QLatin1StringView("BUSY")) && !m_abort);
     // Only BUSY keeps the poll going; any other reply, an unanswered one
     // included, counts the transient as finished and the next row runs.
     // A source that stopped answering is found by the probe once queries

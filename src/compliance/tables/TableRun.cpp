@@ -502,7 +502,7 @@ bool TableRun::waitWhileBusy(double seconds, bool pause)
         // down and the run ends on that.
         if (m_abort || linkDown())
             return false;
-        if (!reply.startsWith(QLatin1String("BUSY")))
+        if (!ReplyIsKeyword(reply, QLatin1StringView("BUSY")))
             return true;
         if (clk.tickUs() - start > limit) {
             const QString text = QStringLiteral("The power source stayed busy for %1 s.").arg(qint64(seconds));

@@ -134,8 +134,21 @@ private slots:
     }
 
     // Three phases, one factor per phase at 700 Hz, 800 Hz for every phase.
+    void threePhaseHfCorrection_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("as written") << "";
+        QTest::newRow("leading blank") << " %1";
+        QTest::newRow("lower case, blank after") << "lower";
+    }
     void threePhaseHfCorrection()
     {
+        // The busy keyword as sources write it holds the step all the same.
+        QFETCH(QString, form);
+        if (form == "lower")
+            fx->src->setKeywordForm([](const QString& k) { return k.toLower() + " "; });
+        else if (!form.isEmpty())
+            fx->src->setKeywordForm([form](const QString& k) { return form.arg(k); });
         const SequenceGrid seq = steps({row("700", "100", "0.2", "", "1", "10"), row("700.1", "100", "0.2", "", "", "max")});
         TableRun run(Do160(), &view);
         QCOMPARE(run.run(seq, 1, RunOptions(), sourceOf(true)), RunOutcome::Completed);
