@@ -603,17 +603,16 @@ static void resynchronise()
         if (answered || !timer.running() || UrgentCommandPending())
             break;
         // The probe's reply comes in real time, whatever clock times the
-        // bound: each turn gives it a millisecond of its own.
+        // bound: each turn gives it a millisecond of its own, then waits on
+        // the event loop, which its arrival wakes.
         if (gInterfaceType == LinkKind::Rs232) {
             QSerialPort* port = p.serialPort.port();
             if (port && port->isOpen() && port->bytesAvailable() == 0)
                 port->waitForReadyRead(1);
-            programClock().processEventsFor(qMin<qint64>(timer.remainingMs(), 10));
         } else {
             p.lanSocket.waitForData(1);
-            WaitMs(10);
-            programClock().processEvents();
         }
+        programClock().processEventsFor(qMin<qint64>(timer.remainingMs(), 10));
     }
     timer.stop();
     if (dropped > 0) {
