@@ -326,7 +326,11 @@ private slots:
         src->overrideReply("freq?", QByteArray(), true);
         RecordingView view;
         bool changed = true;
-        FakeClock fc;
+        // The time-outs run in real time: under a fake tick the error read's
+        // second passes in a few real milliseconds, before a busy machine's
+        // emulator thread has answered it.
+        QuickWaitClock clock;
+        const quint64 startMs = clock.tickMs();
         TerminalSend(choiceFor(LinkKind::Rs232), "freq?", changed, view);
         QVERIFY(!changed);
         QCOMPARE(view.calls, QStringList{"set:Waiting for Response..."});
@@ -334,7 +338,7 @@ private slots:
                                               "for proper RS232C interface settings! You could\r\n"
                                               "also be using an incorrect cable."});
         QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
-        QVERIFY(fc.ms >= 3000);
+        QVERIFY(clock.tickMs() - startMs >= 3000);
         QVERIFY(src->waitForLog(2));
         QCOMPARE(src->log(), (QStringList{"freq?", "syst:err?"}));
     }
