@@ -752,7 +752,12 @@ QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
                 break;
             }
             static const QRegularExpression keyword(QStringLiteral("^[A-Za-z]+$"));
-            if (m_keywordForm && keyword.match(answer).hasMatch())
+            static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([Ee][+-]?\\d+)?$"));
+            const bool formed = m_keywordFormRows.isEmpty()
+                                    ? keyword.match(answer).hasMatch()
+                                    : m_keywordFormRows.contains(row) &&
+                                          (keyword.match(answer).hasMatch() || number.match(answer).hasMatch());
+            if (m_keywordForm && formed)
                 answer = m_keywordForm(answer);
             answers << answer;
         }
@@ -978,9 +983,18 @@ void EmulatedSource::onLine(const QString& line, std::function<void()> action)
     m_lineActions.insert(line, std::move(action));
 }
 
-void EmulatedSource::setKeywordForm(std::function<QString(const QString&)> form)
+void EmulatedSource::setKeywordForm(std::function<QString(const QString&)> form, const QStringList& queries)
 {
+    QList<int> rows;
+    for (const QString& q : queries) {
+        const Command cmd = parseCommand(q);
+        const int row = cmd.empty ? -1 : resolve(cmd, {});
+        Q_ASSERT_X(row >= 0 && cmd.query, "EmulatedSource::setKeywordForm", "not a known query");
+        rows << row;
+    }
+    QMutexLocker lock(&m_mutex);
     m_keywordForm = std::move(form);
+    m_keywordFormRows = rows;
 }
 
 void EmulatedSource::overrideReply(const QString& query, const QByteArray& reply, bool rawLine, int count)

@@ -235,7 +235,10 @@ public:
     void clearOverrides();
     // Writes every keyword answer (letters only: "IDLE", "BUSY", "RST") as
     // `form` gives it, as sources differ in blanks and case; empty: as is.
-    void setKeywordForm(std::function<QString(const QString&)> form);
+    // With `queries` (resolved as overrideReply resolves them), only the
+    // answers to those queries take the form, numbers as well as keywords
+    // ("*opc?" answering "+1.000000E+00").
+    void setKeywordForm(std::function<QString(const QString&)> form, const QStringList& queries = {});
 
     struct Override {
         int row = -1;
@@ -254,6 +257,7 @@ private:
     QByteArray m_wire;
     QList<Override> m_overrides;
     std::function<QString(const QString&)> m_keywordForm;
+    QList<int> m_keywordFormRows;  // empty: every keyword answer
     QHash<QString, std::function<void()>> m_lineActions;
     bool m_dropNow = false;
 };
