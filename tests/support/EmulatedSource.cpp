@@ -754,6 +754,7 @@ QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
             static const QRegularExpression keyword(QStringLiteral("^[A-Za-z]+$"));
             if (m_keywordForm && keyword.match(answer).hasMatch())
                 answer = m_keywordForm(answer);
+            answer = answerInForm(row, key, answer);
             answers << answer;
         }
     }
@@ -983,16 +984,24 @@ void EmulatedSource::setKeywordForm(std::function<QString(const QString&)> form)
     m_keywordForm = std::move(form);
 }
 
-void EmulatedSource::overrideReply(const QString& query, const QByteArray& reply, bool rawLine, int count)
+int EmulatedSource::queryRow(const QString& query, QString* param)
 {
     const Command cmd = parseCommand(query);
-    const int row = cmd.empty ? -1 : resolve(cmd, {});
-    Q_ASSERT_X(row >= 0 && cmd.query, "EmulatedSource::overrideReply", "not a known query");
-    if (row < 0 || !cmd.query)
+    const int row = cmd.empty || !cmd.query ? -1 : resolve(cmd, {});
+    Q_ASSERT_X(row >= 0, "EmulatedSource", "not a known query");
+    *param = cmd.param.toLower();
+    return row;
+}
+
+void EmulatedSource::overrideReply(const QString& query, const QByteArray& reply, bool rawLine, int count)
+{
+    QString param;
+    const int row = queryRow(query, &param);
+    if (row < 0)
         return;
     QMutexLocker lock(&m_mutex);
-    m_overrides.removeIf([&](const Override& o) { return o.row == row && o.param == cmd.param.toLower(); });
-    m_overrides.append({row, cmd.param.toLower(), reply, rawLine, count});
+    m_overrides.removeIf([&](const Override& o) { return o.row == row && o.param == param; });
+    m_overrides.append({row, param, reply, rawLine, count});
 }
 
 void EmulatedSource::clearOverrides()

@@ -236,6 +236,12 @@ public:
     // Writes every keyword answer (letters only: "IDLE", "BUSY", "RST") as
     // `form` gives it, as sources differ in blanks and case; empty: as is.
     void setKeywordForm(std::function<QString(const QString&)> form);
+    // Writes each field of one query's answer (resolved as overrideReply
+    // resolves it; the fields are the answer's comma-separated items: the
+    // "*opt?" flags, the points of a list) as `form` gives it, after any
+    // override, as sources differ in how they write a number or a keyword
+    // ("+0.000000E+00", " 0", "max"). An empty form writes it as is again.
+    void setAnswerForm(const QString& query, std::function<QString(const QString&)> form);
 
     struct Override {
         int row = -1;
@@ -254,6 +260,17 @@ private:
     QByteArray m_wire;
     QList<Override> m_overrides;
     std::function<QString(const QString&)> m_keywordForm;
+    struct AnswerForm {
+        int row = -1;
+        QString param;
+        std::function<QString(const QString&)> form;
+    };
+    QList<AnswerForm> m_answerForms;
+    // The answer of a query of `row` with `param` in the form set for it
+    // (under the lock).
+    QString answerInForm(int row, const QString& param, const QString& answer) const;
+    // The table row and lower-case parameter of a query; -1 for none.
+    static int queryRow(const QString& query, QString* param);
     QHash<QString, std::function<void()>> m_lineActions;
     bool m_dropNow = false;
 };
