@@ -160,7 +160,7 @@ bool WriteCalToSource(const CalCoefficients& c, QString* lastCalDate)
     return true;
 }
 
-bool SecondSeries() { return gScpiVersion == QLatin1String("1995.0"); }
+bool SecondSeries() { return IsSecondSeriesSource(); }
 
 QString CalReportTitle()
 {

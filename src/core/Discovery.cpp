@@ -63,8 +63,10 @@ int CountListItems(const QString& list) { return int(list.count(',')) + 1; }
 int ApplyOptionReply(const QString& reply)
 {
     // Each field the reply carries sets its flag; the flags past its last
-    // field keep their values. An empty reply is one field that is not "0":
-    // it sets the first flag and keeps the rest.
+    // field keep their values. A field is set when it is no zero, however
+    // the source writes the number ("0", "+0", "+0.000000E+00"); an empty
+    // reply is one field that is no zero: it sets the first flag and keeps
+    // the rest.
     const QStringList fields = reply.split(',');
     int extra = 0;
     for (int k = 0; k < fields.size(); ++k) {
@@ -72,7 +74,7 @@ int ApplyOptionReply(const QString& reply)
             ++extra;
             continue;
         }
-        gOptions.field(k) = fields[k].trimmed() != "0";
+        gOptions.field(k) = ReplyFieldIsSet(fields[k]);
     }
     return extra;
 }
@@ -141,17 +143,19 @@ void QuerySourceLimits(int modelIndex)
     askLimit("lim:curr?", gCurrentLimit);
 
     r = ask("syst:conf?");
-    if (r.contains("AUX", Qt::CaseInsensitive)) {
+    if (ReplyHoldsKeyword(r, QLatin1StringView("AUX"))) {
         gSystemSetting = "AUX";
     } else {
-        QString s = r.right(7);
+        // The keyword after the reply's numbers ("+1,+0,NONE"), as the
+        // source may write it: blanks and line ends around it, any case.
+        QString s = r.trimmed().right(7);
         int c = s.indexOf(',');
         if (c >= 0)
             s = s.mid(c + 1);
         c = s.indexOf(',');
         if (c >= 0)
             s = s.mid(c + 1);
-        gSystemSetting = s;
+        gSystemSetting = s.section(',', -1).trimmed().toUpper();
     }
 
     // Each field beyond the known options is reported on its own.
@@ -170,10 +174,10 @@ void QuerySourceLimits(int modelIndex)
         gPowerRating *= 2;
 
     r = ask("syst:conf:nout?");
-    if (r.contains("FIX", Qt::CaseInsensitive)) {
+    if (FixedPhaseReply(r)) {
         gMultiPhase = gPhaseLimit != 0;
         gThreePhase = gMultiPhase ? PhaseMode::Three : PhaseMode::Single;
-    } else if (r.contains("+3") || r.contains("+2")) {
+    } else if (OutputCountFromReply(r).value_or(1) >= 2) {
         gMultiPhase = true;
         gThreePhase = PhaseMode::Three;
     } else {
@@ -184,7 +188,7 @@ void QuerySourceLimits(int modelIndex)
     r = ask("outp:ttlt:mode?");
     gTrigOutMode = TrigOutModeFromReply(r);
 
-    r = ask("syst:vers?");
+    r = ask("syst:vers?").trimmed();
     if (r.size() > 2)
         gScpiVersion = r;
 
@@ -262,8 +266,8 @@ void readSourceSettings(int modelIndex)
     else
         ReadErrorQueue();
     r = ask("freq:mode?");
-    gLineSync = r.contains("SENS", Qt::CaseInsensitive);
-    gAuxSync = r.contains("AUX", Qt::CaseInsensitive);
+    gLineSync = ReplyHoldsKeyword(r, QLatin1StringView("SENS"));
+    gAuxSync = ReplyHoldsKeyword(r, QLatin1StringView("AUX"));
     r = ask("volt:rang?");
     {
         const float high = gOutputMode == OutputMode::Dc ? gDcVoltLimitHigh : gAcVoltLimitHigh;
@@ -284,9 +288,9 @@ void readSourceSettings(int modelIndex)
     r = ask("curr:prot:del?");
     setFrom(gCurrProtDelay, r);
     r = ask("syst:conf:nout?");
-    if (r.contains("+2") || r.contains("+3"))
+    if (OutputCountFromReply(r).value_or(1) >= 2)
         gThreePhase = PhaseMode::Three;
-    else if (r.contains("FIX", Qt::CaseInsensitive))
+    else if (FixedPhaseReply(r))
         gThreePhase = gPhaseLimit != 0 ? PhaseMode::Three : PhaseMode::Single;
     else
         gThreePhase = PhaseMode::Single;
@@ -320,7 +324,7 @@ void readSourceSettings(int modelIndex)
         const int lf = func.indexOf('\n');
         if (lf >= 0)
             func.truncate(lf);
-        func = func.toUpper();
+        func = func.trimmed().toUpper();
         if (func == "SIN" || func == "SINE" || func == "SINUSOID") {
             ph.WaveIndex = SineSlot;
         } else if (func == "SQU" || func == "SQUARE") {

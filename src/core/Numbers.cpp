@@ -136,10 +136,47 @@ bool ReplyIsKeyword(const QString& reply, QLatin1StringView keyword)
     return reply.trimmed().startsWith(keyword, Qt::CaseInsensitive);
 }
 
+bool ReplyHoldsKeyword(const QString& reply, QLatin1StringView keyword)
+{
+    return reply.contains(keyword, Qt::CaseInsensitive);
+}
+
+std::optional<bool> ReplySwitch(const QString& reply)
+{
+    if (const std::optional<double> v = ReplyNumber(reply))
+        return *v != 0;
+    const QString word = reply.trimmed();
+    if (word.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (word.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+bool ReplyValueIs(const QString& reply, double value)
+{
+    const std::optional<double> v = ReplyNumber(reply);
+    return v && *v == value;
+}
+
+bool ReplyFieldIsSet(const QString& field)
+{
+    const std::optional<double> v = ReplyNumber(field);
+    return v ? *v != 0 : true;
+}
+
+bool ReplyIsMaxMarker(const QString& item)
+{
+    if (item.trimmed().compare(QLatin1String("MAX"), Qt::CaseInsensitive) == 0)
+        return true;
+    const std::optional<double> v = ReplyNumber(item);
+    return v && *v >= ReplySlewMax;
+}
+
 std::optional<double> ReplyNumber(const QString& reply)
 {
     int i = 0;
-    while (i < reply.size() && (reply[i] == ' ' || reply[i] == '\t'))
+    while (i < reply.size() && (reply[i] == ' ' || reply[i] == '\t' || reply[i] == '\r' || reply[i] == '\n'))
         ++i;
     if (i < reply.size() && (reply[i] == '+' || reply[i] == '-'))
         ++i;

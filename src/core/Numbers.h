@@ -32,6 +32,25 @@ double ReplyValue(const QString& reply);
 // Whether a keyword reply ("IDLE", "BUSY", "RST") begins with the keyword,
 // read as a source may write it: blanks and line ends around it, any case.
 bool ReplyIsKeyword(const QString& reply, QLatin1StringView keyword);
+// Whether a keyword reply holds the keyword anywhere (a mode reply such as
+// "ACDC" or "FIX+3"), in any case.
+bool ReplyHoldsKeyword(const QString& reply, QLatin1StringView keyword);
+// An on/off reply ("outp?", a display or protection state): the keyword ON
+// or OFF, or a number in any form that is on when it is not zero. Nothing
+// for a reply that is neither.
+std::optional<bool> ReplySwitch(const QString& reply);
+// Whether a number reply, in any form ("1995.0", "+1.995000E+03",
+// " 01995"), has the value; false for a reply that is no number.
+bool ReplyValueIs(const QString& reply, double value);
+// Whether one field of a flag list ("*opt?") is set: a number in any form
+// that is not zero, or any other text (what is not a zero is no absent
+// option).
+bool ReplyFieldIsSet(const QString& field);
+// The slew limit a source answers for "max": 9.9E+37, or more.
+inline constexpr double ReplySlewMax = 9.9e37;
+// Whether a list item stands for "max": the word MAX (any case) or a value
+// at the slew limit, however the number is written.
+bool ReplyIsMaxMarker(const QString& item);
 // The leading number of a reply, or nothing when the reply does not start
 // with a number (a garbled reply sets no value).
 std::optional<double> ReplyNumber(const QString& reply);

@@ -1,10 +1,10 @@
 #include "SourceCodes.h"
+#include "Numbers.h"
+#include <cmath>
 
 namespace {
-bool has(const QString& reply, const char* what, Qt::CaseSensitivity cs = Qt::CaseSensitive)
-{
-    return reply.contains(QLatin1String(what), cs);
-}
+// Keywords are read in any case: a source may answer "acdc" or "Sens".
+bool has(const QString& reply, const char* what) { return ReplyHoldsKeyword(reply, QLatin1StringView(what)); }
 }
 
 QString CommandWord(OutputMode mode)
@@ -93,45 +93,50 @@ std::optional<OutputMode> OutputModeFromReply(const QString& reply)
 
 AlcMode AlcModeFromReply(const QString& reply)
 {
-    if (has(reply, "1"))
-        return AlcMode::On;
-    if (has(reply, "2"))
+    if (const std::optional<double> v = ReplyNumber(reply)) {
+        if (*v == 1)
+            return AlcMode::On;
+        if (*v == 2)
+            return AlcMode::Regulate;
+        return AlcMode::Off;
+    }
+    if (ReplyIsKeyword(reply, QLatin1StringView("REG")))
         return AlcMode::Regulate;
-    return AlcMode::Off;
+    return ReplySwitch(reply).value_or(false) ? AlcMode::On : AlcMode::Off;
 }
 
 ProtectionMode ProtectionFromReply(const QString& reply)
 {
-    return has(reply, "ON") || has(reply, "1") ? ProtectionMode::Trip : ProtectionMode::ConstantCurrent;
+    return ReplySwitch(reply).value_or(false) ? ProtectionMode::Trip : ProtectionMode::ConstantCurrent;
 }
 
 RelayState RelayFromReply(const QString& reply)
 {
-    return has(reply, "ON") || has(reply, "1") ? RelayState::Closed : RelayState::Open;
+    return ReplySwitch(reply).value_or(false) ? RelayState::Closed : RelayState::Open;
 }
 
 SenseMode SenseFromReply(const QString& reply)
 {
-    return has(reply, "EXT", Qt::CaseInsensitive) ? SenseMode::External : SenseMode::Internal;
+    return has(reply, "EXT") ? SenseMode::External : SenseMode::Internal;
 }
 
 SenseCoupling CouplingFromReply(const QString& reply)
 {
-    return has(reply, "AC", Qt::CaseInsensitive) ? SenseCoupling::Ac : SenseCoupling::Dc;
+    return has(reply, "AC") ? SenseCoupling::Ac : SenseCoupling::Dc;
 }
 
 RemoteInhibit RemoteInhibitFromReply(const QString& reply)
 {
-    if (has(reply, "LATC", Qt::CaseInsensitive))
+    if (has(reply, "LATC"))
         return RemoteInhibit::Latching;
-    if (has(reply, "OFF", Qt::CaseInsensitive))
+    if (has(reply, "OFF"))
         return RemoteInhibit::Off;
     return RemoteInhibit::Live;
 }
 
 TrigOutMode TrigOutModeFromReply(const QString& reply)
 {
-    return has(reply, "FSTR", Qt::CaseInsensitive) ? TrigOutMode::FunctionStrobe : TrigOutMode::Trigger;
+    return has(reply, "FSTR") ? TrigOutMode::FunctionStrobe : TrigOutMode::Trigger;
 }
 
 SyncMode SyncModeFromReply(const QString& reply)
@@ -147,9 +152,23 @@ ThdMode ThdModeFromReply(const QString& reply) { return has(reply, "FUND") ? Thd
 
 ClockMode ClockModeFromReply(const QString& reply)
 {
-    if (has(reply, "AUX", Qt::CaseInsensitive))
+    if (has(reply, "AUX"))
         return ClockMode::Auxiliary;
-    if (has(reply, "mast", Qt::CaseInsensitive))
+    if (has(reply, "mast"))
         return ClockMode::Master;
     return ClockMode::Standalone;
+}
+
+bool FixedPhaseReply(const QString& reply) { return has(reply, "FIX"); }
+
+std::optional<int> OutputCountFromReply(const QString& reply)
+{
+    QString rest = reply.trimmed();
+    if (rest.startsWith(QLatin1String("FIX"), Qt::CaseInsensitive))
+        rest = rest.mid(3);
+    const std::optional<double> v = ReplyNumber(rest);
+    // No source has more outputs than a few; a larger number is no count.
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > 99)
+        return std::nullopt;
+    return int(std::lround(*v));
 }

@@ -24,13 +24,16 @@ QString CommandWord(ThdMode mode);           // "rmsq", "fund"
 QString CommandWord(ClockMode mode);         // "stan", "mast", "aux"
 
 // ---- from the source ----
+// Each reader takes the reply as a source may write it: keywords with blanks
+// and line ends around them in any case, numbers in any form ("1",
+// "+1.000000E+00", " 01").
 // "source:mode?": holds "ACDC", else "DC", else "AC"; nullopt for none.
 std::optional<OutputMode> OutputModeFromReply(const QString& reply);
-// "volt:alc?": holds "1" on, else "2" regulate, else off.
+// "volt:alc?": the number 1 or ON on, 2 or REG regulate, else off.
 AlcMode AlcModeFromReply(const QString& reply);
-// "curr:prot:stat?": holds "ON" or "1" (exact case) protection on.
+// "curr:prot:stat?": ON or a number not zero: protection on.
 ProtectionMode ProtectionFromReply(const QString& reply);
-// "outp?": holds "ON" or "1" (exact case) closed.
+// "outp?": ON or a number not zero: closed.
 RelayState RelayFromReply(const QString& reply);
 // "volt:sens?": holds "EXT" (any case) external.
 SenseMode SenseFromReply(const QString& reply);
@@ -46,3 +49,9 @@ SyncMode SyncModeFromReply(const QString& reply);
 ThdMode ThdModeFromReply(const QString& reply);
 // "pons:cloc?": holds "AUX" auxiliary, else "mast" master (any case), else standalone.
 ClockMode ClockModeFromReply(const QString& reply);
+// "syst:conf:nout?": whether the reply holds the FIX keyword (the phase
+// count follows the phase limit).
+bool FixedPhaseReply(const QString& reply);
+// "syst:conf:nout?": the outputs the reply counts, also after the FIX
+// keyword ("FIX+3"); nothing when it holds no number.
+std::optional<int> OutputCountFromReply(const QString& reply);

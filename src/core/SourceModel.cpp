@@ -1,4 +1,5 @@
 #include "SourceModel.h"
+#include "Numbers.h"
 #include "SourceState.h"
 #include "StringTable.h"
 #include "UiHooks.h"
@@ -193,6 +194,8 @@ void SimulateModel(int m)
     ui::SetMainCaption(gAppTitle + " - " + gModelName + " [Firmware revision = " +
                        numtext::formatMask(gFirmwareRev, "0.00", numtext::workstationDecimalChar()) + "]");
 }
+
+bool IsSecondSeriesSource() { return ReplyValueIs(gScpiVersion, 1995.0); }
 
 bool IsSplitPhase(int) { return gPhaseLimit != 0 && gPhaseLimit != 120; }
 

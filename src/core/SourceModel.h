@@ -14,6 +14,9 @@ bool IsSplitPhase(int modelIndex);
 bool IsMultiUnitSystem(int modelIndex);
 // The model name with the suffixes of the installed options.
 QString GetModelName();
+// Whether the source is of the second series: its "syst:vers?" reply has
+// the value 1995.0, however the number is written.
+bool IsSecondSeriesSource();
 // Brings the user frequency and AC voltage limits inside the source's limits.
 void ClampUserLimits();
 // Power rating for the configuration dialog and the calibration report.

@@ -198,7 +198,7 @@ SelfTestResult RunSelfTest(const std::function<void(const QString&)>& status)
         r.display = idn + "\r\n" + "-------------------------------------";
     const QString tst = Query(0, QStringLiteral("*tst?"), 10);
     say(QStringLiteral("Selftest completed."));
-    r.passed = tst.startsWith(QLatin1Char('0'));
+    r.passed = ReplyValueIs(tst, 0);
     if (!r.passed)
         r.display += ReadErrorQueue();
 
@@ -229,9 +229,9 @@ QString DisplayTextCommand(const QString& line1, const QString& line2)
     return "disp:text \"" + text + "\"";
 }
 
-bool DisplayReplyIsOn(const QString& reply) { return !reply.contains(QLatin1Char('0')); }
+bool DisplayReplyIsOn(const QString& reply) { return ReplySwitch(reply).value_or(true); }
 
-bool DisplayReplyIsText(const QString& reply) { return reply.contains(QLatin1String("TEXT"), Qt::CaseInsensitive); }
+bool DisplayReplyIsText(const QString& reply) { return ReplyHoldsKeyword(reply, QLatin1StringView("TEXT")); }
 
 QString DisplayModeCommand(bool userText)
 {

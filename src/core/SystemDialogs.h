@@ -108,7 +108,8 @@ DisplayLines SplitDisplayText(const QString& reply);
 // 16 characters, line 2 as it is. A double quote typed in a line is sent
 // doubled, so the source reads it as a character of the text.
 QString DisplayTextCommand(const QString& line1, const QString& line2);
-// "disp:wind:stat?" reply: false (Off) when it holds "0".
+// "disp:wind:stat?" reply: false (Off) for OFF or a zero in any form; a
+// reply that is neither (none came) leaves the display shown on.
 bool DisplayReplyIsOn(const QString& reply);
 // "disp:mode?" reply: true (User Text) when it holds "TEXT" in any case.
 bool DisplayReplyIsText(const QString& reply);

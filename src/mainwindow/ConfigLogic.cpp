@@ -68,7 +68,7 @@ bool OptionFieldSet(const QString& reply, int index)
     const QStringList fields = reply.split(QLatin1Char(','));
     if (index >= fields.size())
         return false;
-    return fields.at(index).trimmed() != QLatin1String("0");
+    return ReplyFieldIsSet(fields.at(index));
 }
 
 std::array<QString, ConfigUserLimitFields> UserLimitResetTexts()
@@ -215,7 +215,7 @@ void ConfigSession::load()
     r.serialText = QStringLiteral("Serial number = ") + gSerialNumber;
     r.revisionText = QStringLiteral("Rev = ") + numtext::shortestText(gFirmwareRev, dec);
     r.partNumberText = QStringLiteral("FW P/N = ") + gFirmwarePartNumber;
-    r.seriesVisible = gScpiVersion == QLatin1String("1995.0");
+    r.seriesVisible = IsSecondSeriesSource();
     r.seriesText = r.seriesVisible ? QStringLiteral("Series II") : QString();
 
     gPowerRating = CalcPowerRating(gModelIndex, gCurrentLimit, gAcVoltLimitLow);
@@ -234,8 +234,8 @@ void ConfigSession::load()
 
     if (firmwareAtLeast(0.02f)) {
         r.controllerVisible = true;
-        r.controllerState = link && ask("syst:cont?").contains(QLatin1String("AUX")) ? QStringLiteral("AUX")
-                                                                                     : QStringLiteral("MASTER");
+        const bool aux = link && ReplyHoldsKeyword(ask("syst:cont?"), QLatin1StringView("AUX"));
+        r.controllerState = aux ? QStringLiteral("AUX") : QStringLiteral("MASTER");
     } else {
         r.controllerVisible = false;
         r.controllerState = QStringLiteral("MASTER");

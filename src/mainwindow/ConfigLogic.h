@@ -92,7 +92,7 @@ UserLimitCheck CheckUserLimits(const ConfigEntries& entries);
 std::array<QString, ConfigUserLimitFields> UserLimitResetTexts();
 
 // True when field `index` of an "*opt?" reply (comma-separated flags counted
-// from 0) is present and is anything but "0" after blanks are trimmed.
+// from 0) is present and is no zero, however the number is written.
 bool OptionFieldSet(const QString& reply, int index);
 
 // Text of the "LAN Setting Summary" box; asks the source with a link.

@@ -1,6 +1,7 @@
 #include "MenuLogic.h"
 #include <core/CommandServices.h>
 #include <core/Gates.h>
+#include <core/SourceCodes.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -79,9 +80,11 @@ QString RememberAlcState()
     if (gInterfaceType != LinkKind::None) {
         // A reply that did not come puts nothing back: the setting in force
         // (as the panel shows it) is restored, never an empty "volt:alc ".
+        // The reply is read, never sent back as written: "+1.000000E+00"
+        // or "on" restores what "1" does.
         const QString reply = Query(0, "volt:alc?", 1).trimmed();
         if (!reply.isEmpty())
-            return reply;
+            return QString::number(toStored(AlcModeFromReply(reply)));
     }
     return QString::number(toStored(gAlcMode));  // as the source answers "volt:alc?"
 }

@@ -493,9 +493,9 @@ namespace {
 // The source's phase count from its "syst:conf:nout?" reply.
 bool sourceIsThreePhase(const QString& reply)
 {
-    if (reply.contains(QStringLiteral("FIX"), Qt::CaseInsensitive))
+    if (FixedPhaseReply(reply))
         return gPhaseLimit != 0;
-    return reply.contains(QLatin1Char('3'));
+    return OutputCountFromReply(reply) == 3;
 }
 
 void send(const QString& cmd) { SendCommand(0, cmd); }

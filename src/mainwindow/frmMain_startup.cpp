@@ -18,6 +18,7 @@
 #include <core/Links.h>
 #include <core/Numbers.h>
 #include <core/ShutDownSteps.h>
+#include <core/SourceCodes.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
@@ -358,7 +359,7 @@ void frmMain::FormQueryUnload()
         // source still takes commands, the warning follows the state the
         // panel shows.
         const bool closed = reply.isEmpty() ? !TrafficRefused() && gOutputOn == RelayState::Closed
-                                            : reply.contains("ON") || reply.contains("1");
+                                            : RelayFromReply(reply) == RelayState::Closed;
         if (closed) {
             if (dialogs().askYesNo("WARNING : Output relay of the AC source is still closed.\r\nThis may be dangerous now that the program is closing.\r\nWould you like to open it?",
                                    gAppTitle, MsgIcon::Warning, false))

@@ -204,12 +204,17 @@ int ParseListReply(const QString& reply, int list, ListTable& data, int* dropped
     for (int i = 0; i < n; ++i) {
         const QString& item = items.at(i);
         ListPoint& p = data.at(list, i + 1);
-        if (IsSlewList(list) && item == QLatin1String("9.90000E+37"))
+        // The slew limit is "max" however the source writes it; an item
+        // that is no number stays as the source wrote it, never a 0 that
+        // the next run would send.
+        if (IsSlewList(list) && ReplyIsMaxMarker(item))
             p = ListPoint::txt(QStringLiteral("max"));
         else if (IsShapeList(list))
             p = ListPoint::txt(item.trimmed());
+        else if (const std::optional<double> v = ReplyNumber(item))
+            p = ListPoint::num(*v);
         else
-            p = ListPoint::num(numtext::leadingNumber(item));
+            p = ListPoint::txt(item.trimmed());
     }
     return n;
 }

@@ -110,7 +110,9 @@ ListPoint PointFromText(const QString& text);
 std::optional<double> NumberFromText(const QString& text);
 
 // Splits a list reply into rows 1.. of the list; returns the number of items
-// kept (at most 100; *dropped receives how many were beyond that).
+// kept (at most 100; *dropped receives how many were beyond that). A slew
+// item at the slew limit, in any form, or the word MAX is "max"; an item
+// that is no number is kept as its text (the run's check refuses it).
 int ParseListReply(const QString& reply, int list, ListTable& data, int* dropped = nullptr);
 
 // The value of one point as it goes into a command, or nothing when it may

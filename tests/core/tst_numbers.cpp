@@ -49,6 +49,8 @@ private slots:
 
     void replyValue_data();
     void replyValue();
+    void replyMeaning_data();
+    void replyMeaning();
 
     void roundHalfEven_data();
     void roundHalfEven();
@@ -271,6 +273,45 @@ void TestNumbers::replyValue()
         QCOMPARE(ReplyValue(reply), value);
         QCOMPARE(numtext::leadingNumber(reply), value);
     }
+}
+
+// Keywords, switches, flags and the slew marker read by what the reply
+// means: each reply of a row reads the same, however the source wrote it.
+// switchState: 1 on, 0 off, -1 neither.
+void TestNumbers::replyMeaning_data()
+{
+    QTest::addColumn<QStringList>("replies");
+    QTest::addColumn<int>("switchState");
+    QTest::addColumn<bool>("fieldSet");
+    QTest::addColumn<bool>("maxMarker");
+    QTest::newRow("zero") << QStringList{"0", "+0", "-0", "0.0", "+0.000000E+00", "00", " 0", "0\r\n", "0e5"}
+                          << 0 << false << false;
+    QTest::newRow("one") << QStringList{"1", "+1", "1.0", "+1.000000E+00", "01", " 1", "1\r\n", "1e0"} << 1 << true
+                         << false;
+    QTest::newRow("on") << QStringList{"ON", "on", " On", "ON\r\n"} << 1 << true << false;
+    QTest::newRow("off") << QStringList{"OFF", "off", " Off", "OFF\r\n"} << 0 << true << false;
+    QTest::newRow("slew limit") << QStringList{"9.90000E+37", "+9.900000E+37", " 9.90000E+37", "9.9e37",
+                                               "09.9E+37", "9.9E+37\r\n", "1E+38"}
+                                << 1 << true << true;
+    QTest::newRow("below the slew limit") << QStringList{"9.8E+37", "5.00000E+00"} << 1 << true << false;
+    QTest::newRow("the word max") << QStringList{"MAX", "max", " Max\r\n"} << -1 << true << true;
+    QTest::newRow("other text") << QStringList{"", "x", "MAXIMUM", "ONE"} << -1 << true << false;
+}
+
+void TestNumbers::replyMeaning()
+{
+    QFETCH(QStringList, replies);
+    QFETCH(int, switchState);
+    QFETCH(bool, fieldSet);
+    QFETCH(bool, maxMarker);
+    for (const QString& r : replies) {
+        const std::optional<bool> sw = ReplySwitch(r);
+        QVERIFY2((sw ? int(*sw) : -1) == switchState, qPrintable(r));
+        QVERIFY2(ReplyFieldIsSet(r) == fieldSet, qPrintable(r));
+        QVERIFY2(ReplyIsMaxMarker(r) == maxMarker, qPrintable(r));
+    }
+    QVERIFY(ReplyValueIs("+1.995000E+03", 1995.0) && ReplyValueIs(" 01995.0\r\n", 1995.0));
+    QVERIFY(!ReplyValueIs("1997.0", 1995.0) && !ReplyValueIs("", 0) && !ReplyValueIs("x1995", 1995.0));
 }
 
 void TestNumbers::roundHalfEven_data()

@@ -118,20 +118,78 @@ private slots:
         QVERIFY(src->errors().isEmpty());
     }
 
-    // The rules the replies are read by, where a word holds another.
-    void replyRules()
+    // Each reader over the forms a source may write its reply in: keywords
+    // in any case with blanks and line ends around them, numbers in any
+    // form. Every reply of a row reads as the row's word (the command word
+    // that sets that value; "none" for no value).
+    void replyForms_data()
     {
-        QCOMPARE(OutputModeFromReply("ACDC"), std::optional<OutputMode>(OutputMode::AcDc));
-        QCOMPARE(OutputModeFromReply("DC"), std::optional<OutputMode>(OutputMode::Dc));
-        QCOMPARE(OutputModeFromReply(""), std::optional<OutputMode>());
-        QCOMPARE(OutputModeFromReply("ac"), std::optional<OutputMode>());  // exact case
-        QCOMPARE(AlcModeFromReply("12"), AlcMode::On);
-        QCOMPARE(RelayFromReply("on"), RelayState::Open);                 // exact case
-        QCOMPARE(CouplingFromReply("dc"), SenseCoupling::Dc);
-        QCOMPARE(CouplingFromReply("ac"), SenseCoupling::Ac);             // any case
-        QCOMPARE(RemoteInhibitFromReply("off"), RemoteInhibit::Off);
-        QCOMPARE(ClockModeFromReply("MASTER"), ClockMode::Master);
-        QCOMPARE(SyncModeFromReply("sens"), SyncMode::Internal);          // exact case
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("replies");
+        QTest::addColumn<QString>("reads");
+        const QStringList one{"1", "+1", "+1.000000E+00", " 01\r\n", "ON", "on", " On\r\n"};
+        const QStringList zero{"0", "+0", "+0.000000E+00", " 00\r\n", "OFF", "off", ""};
+        QTest::newRow("mode ACDC") << "source:mode?" << QStringList{"ACDC", "acdc", " AcDc\r\n"} << "acdc";
+        QTest::newRow("mode DC") << "source:mode?" << QStringList{"DC", "dc", " dc\r\n"} << "dc";
+        QTest::newRow("mode AC") << "source:mode?" << QStringList{"AC", "ac", " Ac\r\n"} << "ac";
+        QTest::newRow("mode none") << "source:mode?" << QStringList{"", " \r\n"} << "none";
+        QTest::newRow("alc on") << "volt:alc?" << one << "on";
+        QTest::newRow("alc regulate") << "volt:alc?" << QStringList{"2", "+2.000000E+00", " 02", "REG", "reg"} << "reg";
+        QTest::newRow("alc off") << "volt:alc?" << zero << "off";
+        QTest::newRow("relay closed") << "outp?" << one << "1";
+        QTest::newRow("relay open") << "outp?" << zero << "0";
+        QTest::newRow("protection on") << "curr:prot:stat?" << one << "on";
+        QTest::newRow("protection off") << "curr:prot:stat?" << zero << "off";
+        QTest::newRow("sense external") << "volt:sens?" << QStringList{"EXT", "ext", " Ext\r\n"} << "ext";
+        QTest::newRow("coupling AC") << "sens:coup?" << QStringList{"AC", "ac", " ac\r\n"} << "ac";
+        QTest::newRow("coupling DC") << "sens:coup?" << QStringList{"DC", "dc", " dc\r\n"} << "dc";
+        QTest::newRow("inhibit latching") << "outp:ri:mode?" << QStringList{"LATC", "latc", " Latc\r\n"} << "latc";
+        QTest::newRow("inhibit off") << "outp:ri:mode?" << QStringList{"OFF", "off", " off\r\n"} << "off";
+        QTest::newRow("inhibit live") << "outp:ri:mode?" << QStringList{"LIVE", "live"} << "live";
+        QTest::newRow("trigger out strobe") << "outp:ttlt:mode?" << QStringList{"FSTR", "fstr", " Fstr\r\n"} << "fstr";
+        QTest::newRow("sync line") << "freq:mode?" << QStringList{"SENS", "sens", " Sens\r\n"} << "SENS";
+        QTest::newRow("sync auxiliary") << "freq:mode?" << QStringList{"AUX", "aux"} << "EXT";
+        QTest::newRow("sync fixed") << "freq:mode?" << QStringList{"FIX", "fix"} << "FIX";
+        QTest::newRow("thd fundamental") << "meas:thd:mode?" << QStringList{"FUND", "fund", " Fund\r\n"} << "fund";
+        QTest::newRow("clock master") << "pons:cloc?" << QStringList{"MAST", "master", " Mast\r\n"} << "mast";
+        QTest::newRow("clock auxiliary") << "pons:cloc?" << QStringList{"AUX", "aux"} << "aux";
+        QTest::newRow("outputs three") << "syst:conf:nout?"
+                                       << QStringList{"+3", "3", "+3.000000E+00", " 03\r\n"} << "3";
+        QTest::newRow("outputs one") << "syst:conf:nout?" << QStringList{"+1", "1", "+1.000000E+00", " 01"} << "1";
+        QTest::newRow("outputs fixed") << "syst:conf:nout?" << QStringList{"FIX", "fix", " Fix\r\n"} << "FIX";
+        QTest::newRow("outputs fixed with a count") << "syst:conf:nout?" << QStringList{"FIX+3", "fix+3.0"}
+                                                    << "FIX3";
+        QTest::newRow("outputs none") << "syst:conf:nout?" << QStringList{"", "NONE"} << "";
+    }
+    void replyForms()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, replies);
+        QFETCH(QString, reads);
+        const QHash<QString, std::function<QString(const QString&)>> readers = {
+            {"source:mode?", [](const QString& r) {
+                 const auto m = OutputModeFromReply(r);
+                 return m ? CommandWord(*m) : QStringLiteral("none");
+             }},
+            {"volt:alc?", [](const QString& r) { return CommandWord(AlcModeFromReply(r)); }},
+            {"outp?", [](const QString& r) { return CommandWord(RelayFromReply(r)); }},
+            {"curr:prot:stat?", [](const QString& r) { return CommandWord(ProtectionFromReply(r)); }},
+            {"volt:sens?", [](const QString& r) { return CommandWord(SenseFromReply(r)); }},
+            {"sens:coup?", [](const QString& r) { return CommandWord(CouplingFromReply(r)); }},
+            {"outp:ri:mode?", [](const QString& r) { return CommandWord(RemoteInhibitFromReply(r)); }},
+            {"outp:ttlt:mode?", [](const QString& r) { return CommandWord(TrigOutModeFromReply(r)); }},
+            {"freq:mode?", [](const QString& r) { return CommandWord(SyncModeFromReply(r)); }},
+            {"meas:thd:mode?", [](const QString& r) { return CommandWord(ThdModeFromReply(r)); }},
+            {"pons:cloc?", [](const QString& r) { return CommandWord(ClockModeFromReply(r)); }},
+            {"syst:conf:nout?", [](const QString& r) {
+                 const auto n = OutputCountFromReply(r);
+                 return (FixedPhaseReply(r) ? QStringLiteral("FIX") : QString()) +
+                        (n ? QString::number(*n) : QString());
+             }},
+        };
+        for (const QString& reply : replies)
+            QVERIFY2(readers.value(query)(reply) == reads, qPrintable(query + " \"" + reply + "\" read as " +
+                                                                    readers.value(query)(reply)));
     }
 };
 

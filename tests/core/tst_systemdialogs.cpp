@@ -371,7 +371,8 @@ private slots:
         QTest::addColumn<bool>("passed");
         QTest::addColumn<QString>("errors");
         QTest::newRow("0 passes") << "0" << true << "";
-        QTest::newRow("plus sign fails") << "+0" << false << "";
+        QTest::newRow("0 in another form passes") << "+0.000000E+00" << true << "";
+        QTest::newRow("0 after a blank passes") << " 0" << true << "";
         QTest::newRow("1 fails with the error queue") << "1" << false << "\r\n-330,\"Self-test failed\"";
     }
     void selfTestResult()

@@ -759,6 +759,7 @@ QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
                                           (keyword.match(answer).hasMatch() || number.match(answer).hasMatch());
             if (m_keywordForm && formed)
                 answer = m_keywordForm(answer);
+            answer = answerInForm(row, key, answer);
             answers << answer;
         }
     }
@@ -983,30 +984,24 @@ void EmulatedSource::onLine(const QString& line, std::function<void()> action)
     m_lineActions.insert(line, std::move(action));
 }
 
-void EmulatedSource::setKeywordForm(std::function<QString(const QString&)> form, const QStringList& queries)
+int EmulatedSource::queryRow(const QString& query, QString* param)
 {
-    QList<int> rows;
-    for (const QString& q : queries) {
-        const Command cmd = parseCommand(q);
-        const int row = cmd.empty ? -1 : resolve(cmd, {});
-        Q_ASSERT_X(row >= 0 && cmd.query, "EmulatedSource::setKeywordForm", "not a known query");
-        rows << row;
-    }
-    QMutexLocker lock(&m_mutex);
-    m_keywordForm = std::move(form);
-    m_keywordFormRows = rows;
+    const Command cmd = parseCommand(query);
+    const int row = cmd.empty || !cmd.query ? -1 : resolve(cmd, {});
+    Q_ASSERT_X(row >= 0, "EmulatedSource", "not a known query");
+    *param = cmd.param.toLower();
+    return row;
 }
 
 void EmulatedSource::overrideReply(const QString& query, const QByteArray& reply, bool rawLine, int count)
 {
-    const Command cmd = parseCommand(query);
-    const int row = cmd.empty ? -1 : resolve(cmd, {});
-    Q_ASSERT_X(row >= 0 && cmd.query, "EmulatedSource::overrideReply", "not a known query");
-    if (row < 0 || !cmd.query)
+    QString param;
+    const int row = queryRow(query, &param);
+    if (row < 0)
         return;
     QMutexLocker lock(&m_mutex);
-    m_overrides.removeIf([&](const Override& o) { return o.row == row && o.param == cmd.param.toLower(); });
-    m_overrides.append({row, cmd.param.toLower(), reply, rawLine, count});
+    m_overrides.removeIf([&](const Override& o) { return o.row == row && o.param == param; });
+    m_overrides.append({row, param, reply, rawLine, count});
 }
 
 void EmulatedSource::clearOverrides()

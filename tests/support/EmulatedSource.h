@@ -239,6 +239,12 @@ public:
     // answers to those queries take the form, numbers as well as keywords
     // ("*opc?" answering "+1.000000E+00").
     void setKeywordForm(std::function<QString(const QString&)> form, const QStringList& queries = {});
+    // Writes each field of one query's answer (resolved as overrideReply
+    // resolves it; the fields are the answer's comma-separated items: the
+    // "*opt?" flags, the points of a list) as `form` gives it, after any
+    // override, as sources differ in how they write a number or a keyword
+    // ("+0.000000E+00", " 0", "max"). An empty form writes it as is again.
+    void setAnswerForm(const QString& query, std::function<QString(const QString&)> form);
 
     struct Override {
         int row = -1;
@@ -258,6 +264,17 @@ private:
     QList<Override> m_overrides;
     std::function<QString(const QString&)> m_keywordForm;
     QList<int> m_keywordFormRows;  // empty: every keyword answer
+    struct AnswerForm {
+        int row = -1;
+        QString param;
+        std::function<QString(const QString&)> form;
+    };
+    QList<AnswerForm> m_answerForms;
+    // The answer of a query of `row` with `param` in the form set for it
+    // (under the lock).
+    QString answerInForm(int row, const QString& param, const QString& answer) const;
+    // The table row and lower-case parameter of a query; -1 for none.
+    static int queryRow(const QString& query, QString* param);
     QHash<QString, std::function<void()>> m_lineActions;
     bool m_dropNow = false;
 };

@@ -40,9 +40,18 @@ private slots:
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QList<ListPoint>>("points");
         QTest::newRow("slew: the max value becomes max") << 5 << "5.00000E+00,9.90000E+37" << QList<ListPoint>{N(5), T("max")};
-        QTest::newRow("slew: max in another form stays a number") << 5 << "9.9E37" << QList<ListPoint>{N(9.9e37)};
+        QTest::newRow("slew: max in every spelling") << 5 << "+9.900000E+37, 9.90000E+37,9.9e37,1E+38,9.9E+37\r\n"
+                                                     << QList<ListPoint>{T("max"), T("max"), T("max"), T("max"), T("max")};
+        QTest::newRow("slew: the word max in any case") << 8 << "MAX,max, Max\r\n"
+                                                        << QList<ListPoint>{T("max"), T("max"), T("max")};
+        QTest::newRow("frequency slew: max too") << 3 << "+9.900000E+37,+1.000000E+01"
+                                                 << QList<ListPoint>{T("max"), N(10)};
+        QTest::newRow("slew: below the limit a number") << 11 << "9.8E+37,+5.000000E+00" << QList<ListPoint>{N(9.8e37), N(5)};
         QTest::newRow("shape names as text") << 9 << "SINUSOID,MYWAVE" << QList<ListPoint>{T("SINUSOID"), T("MYWAVE")};
-        QTest::newRow("leading numbers, 0 for none") << 2 << "6.00000E+01,x,55.5Hz" << QList<ListPoint>{N(60), N(0), N(55.5)};
+        QTest::newRow("leading numbers in any form") << 2 << "6.00000E+01,+6.000000E+01, 060,55.5Hz"
+                                                     << QList<ListPoint>{N(60), N(60), N(60), N(55.5)};
+        QTest::newRow("an item that is no number stays text, never 0") << 4 << "1.2E+02,x,MAX"
+                                                                       << QList<ListPoint>{N(120), T("x"), T("MAX")};
         QTest::newRow("empty reply") << 1 << "" << QList<ListPoint>{};
     }
     void parseListReply()

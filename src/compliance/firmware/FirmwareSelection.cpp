@@ -223,7 +223,7 @@ void Do160Activate(FirmwareSelection& s, const FirmwareSourceFacts& f)
         else if (stan.contains("RTCA2"))
             k = 1;
         Do160SetStandard(s, k);
-        const QString gro = Query(0, "do160:gro?", 1).trimmed();
+        const QString gro = Query(0, "do160:gro?", 1).trimmed().toUpper();
         if (const auto v = ReplyNumber(gro)) {
             const qint64 g = numtext::roundHalfEven(*v);
             if (g >= 1 && g <= s.groupCaptions.size())
