@@ -133,10 +133,10 @@ class TestEntryAtUse : public QObject, CalFixture {
         return o;
     }
 
-    // The switching window's repeat count: Start sends it with each list,
-    // Save As writes it, Open in a new window reads it and Start sends it
-    // again.
-    Outcome repeatBox(const QString& typed, Way way)
+    // A box of the switching window: Start sends it (the repeat count with
+    // each list, the nominal frequency before the lists), Save As writes it,
+    // Open in a new window reads it and Start sends it again.
+    Outcome switchingBox(const char* name, const QString& stem, const char* key, const QString& typed, Way way)
     {
         gOutputOn = RelayState::Closed;
         gFrequency = 400;
@@ -144,11 +144,11 @@ class TestEntryAtUse : public QObject, CalFixture {
             p.ACVolt = 115;
         // The count goes with each row's list: the first row tells it, and
         // the run is stopped at its first poll.
-        const auto start = [this](frmABD0100Dips& w) {
+        const auto start = [this, &stem](frmABD0100Dips& w) {
             src->clearLog();
             src->onLine("trig:stat? ", [&w] { QMetaObject::invokeMethod(&w, [&w] { w.cmdAbort_Click(); }, Qt::QueuedConnection); });
             w.cmdStart_Click();
-            return valuesAfter(src->log(), "list:coun ");
+            return valuesAfter(src->log(), stem);
         };
         const QString path = QDir(dataDir.path()).filePath("entry.ABD0100_1_8");
         QFile::remove(path);
@@ -158,7 +158,7 @@ class TestEntryAtUse : public QObject, CalFixture {
             w.show();
             w.Form_Activate();
             w.findChild<QCheckBox*>("chkRetrigger")->setChecked(false);
-            QLineEdit* box = w.findChild<QLineEdit*>("txtRepeat");
+            QLineEdit* box = w.findChild<QLineEdit*>(name);
             typeInto(box, typed);
             finish(box, way);
             if (way == Way::Return && !dlg->messages().isEmpty())
@@ -169,7 +169,7 @@ class TestEntryAtUse : public QObject, CalFixture {
             dlg->files.push_back(path);
             w.mnuFSAs_Click();
             if (QFile::exists(path))
-                o.saved = IniSnapshot(path).string("UserSettings", "Repeat", QString());
+                o.saved = IniSnapshot(path).string("UserSettings", key, QString());
             w.close();
         }
         if (!o.saved)
@@ -295,6 +295,30 @@ private slots:
         workstation('.');
     }
 
+    // A source at 0 Hz (never set, or read as nothing): the switching
+    // window shows the frequency it has, but neither Start nor Save takes
+    // it: no frequency of 0 reaches the source or a file Open refuses.
+    void switchingWindowAtZeroHertz()
+    {
+        gOutputOn = RelayState::Closed;
+        gFrequency = 0;
+        frmABD0100Dips w;
+        w.show();
+        w.Form_Activate();
+        QLineEdit* box = w.findChild<QLineEdit*>("txtFNom");
+        QCOMPARE(box->text(), QString("0.0"));
+        src->clearLog();
+        w.cmdStart_Click();
+        QCOMPARE(src->log(), QStringList{});
+        const QString path = QDir(dataDir.path()).filePath("zero.ABD0100_1_8");
+        dlg->files.push_back(path);
+        w.mnuFSAs_Click();
+        QVERIFY(!QFile::exists(path));
+        const QString told = "Freq: \"0.0\" is outside 45.0 to 1200.0. No change in settings made.";
+        QCOMPARE(dlg->messages(), (QStringList{told, told}));
+        w.close();
+    }
+
     void boxTakenAtUse_data()
     {
         QTest::addColumn<Entry>("entry");
@@ -329,13 +353,21 @@ private slots:
                       {"letter", "O.5", ""},
                       {"out of range", "200", "180"}}};
         boxes << Box{"switching repeat", "Repeat",
-                     [this](const QString& t, Way w) { return repeatBox(t, w); },
+                     [this](const QString& t, Way w) { return switchingBox("txtRepeat", "list:coun ", "Repeat", t, w); },
                      {{"decimals", "2.5", ""},
                       {"exponent", "3e1", "30"},
                       {"other separator", "1#0", ""},
                       {"letter", "1O", ""},
                       {"out of range", "0", ""},
                       {"out of range high", "10000", ""}}};
+        boxes << Box{"switching frequency", "Freq",
+                     [this](const QString& t, Way w) { return switchingBox("txtFNom", "freq ", "Fnom", t, w); },
+                     {{"decimals", "400.04", "400.0"},
+                      {"exponent", "3.6e2", "360.0"},
+                      {"other separator", "400#5", ""},
+                      {"letter", "4OO", ""},
+                      {"out of range", "0", ""},
+                      {"out of range high", "5000", ""}}};
         boxes << Box{"log interval", "Standard measurement interval",
                      [this](const QString& t, Way w) { return intervalBox(0, t, w); },
                      {{"decimals", "7.49", ""},

@@ -90,7 +90,11 @@ inline constexpr const char* kUserFileFilter =
 // read from a user test file. Each gives the text the box shows, or nothing
 // when the entry is refused.
 std::optional<QString> CheckedVnom(const QString& text, float rangeMax);
-std::optional<QString> CheckedFnom(const QString& text, float freqMin, float freqMax);
+// The nominal frequency's rule: a number from freqMin to freqMax, one
+// decimal, typed or read from a file; the run never sets a frequency it
+// refuses.
+EntryRule FnomRule(float freqMin, float freqMax);
+std::optional<QString> CheckedFnom(const QString& text, float freqMin, float freqMax);  // workstation notation
 QString CheckedDelay(const QString& text);  // never refused: below 0.001 gives 0.001
 // The repeat count's rule: a whole count 1..9999, typed or read from a file.
 EntryRule RepeatRule();

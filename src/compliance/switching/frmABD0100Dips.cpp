@@ -221,7 +221,9 @@ QWidget* frmABD0100Dips::buildValues()
         showWhole(e, QStringLiteral("-0000.0"));
     // The nominal values and F1/F2 are sent with one decimal.
     RoundEntryBox(txtVNom, QStringLiteral("##0.0"), QStringLiteral("Unom"));
-    RoundEntryBox(txtFNom, QStringLiteral("##0.0"), QStringLiteral("Freq"));
+    // The frequency Start sets and Save writes: one the source can give,
+    // by the rule Open applies to the file.
+    RoundEntryBox(txtFNom, FnomRule(gFreqMin, gFreqMax));
     RoundEntryBox(txtFreqF1, QStringLiteral("##0.0"), QStringLiteral("Freq F1"));
     RoundEntryBox(txtFreqF2, QStringLiteral("##0.0"), QStringLiteral("Freq F2"));
     showWhole(txtUserDelay, QStringLiteral("0000.000"));
@@ -299,7 +301,6 @@ QWidget* frmABD0100Dips::buildValues()
     g->addLayout(buttons, 5, 0, 1, 6);
 
     connect(txtVNom, &QLineEdit::editingFinished, this, &frmABD0100Dips::txtVNom_Validate);
-    connect(txtFNom, &QLineEdit::editingFinished, this, &frmABD0100Dips::txtFNom_Validate);
     connect(txtUserDelay, &QLineEdit::editingFinished, this, &frmABD0100Dips::txtUserDelay_Validate);
     connect(cmdStart, &QPushButton::clicked, this, &frmABD0100Dips::cmdStart_Click);
     connect(cmdAbort, &QPushButton::clicked, this, &frmABD0100Dips::cmdAbort_Click);
@@ -493,10 +494,10 @@ void frmABD0100Dips::Form_Activate()
     const float v = keepLoaded ? m_vnomRestore : presentVoltage();
     txtVNom->setText(numtext::formatMask(v, "##0.0", DisplayDecimalChar()));
     if (!dc) {
-        if (!keepLoaded) {
+        // The source's limits as they are now.
+        RoundEntryBox(txtFNom, FnomRule(gFreqMin, gFreqMax));
+        if (!keepLoaded)
             txtFNom->setText(numtext::formatMask(gFrequency, "##0.0", DisplayDecimalChar()));
-            m_fnomRestore = gFrequency;
-        }
         txtFNom->setEnabled(true);
         lblDim[0]->setText("Vrms");
         lblDim[2]->setText("Hz");
@@ -584,20 +585,6 @@ void frmABD0100Dips::refreshPreviewFrame(float v)
     ClearPreviewData(m_preview);
     drawFrame(typeNumber(), v);
     rebuildPreview(m_previewRow);
-}
-
-void frmABD0100Dips::txtFNom_Validate()
-{
-    if (!txtFNom->isEnabled())
-        return;
-    const std::optional<QString> ok = CheckedFnom(txtFNom->text(), gFreqMin, gFreqMax);
-    if (!ok) {
-        refuseEntry();
-        txtFNom->setText(numtext::formatMask(m_fnomRestore, "##0.0", DisplayDecimalChar()));
-        return;
-    }
-    txtFNom->setText(*ok);
-    m_fnomRestore = ParseSingle(*ok);
 }
 
 void frmABD0100Dips::txtUserDelay_Validate() { txtUserDelay->setText(CheckedDelay(txtUserDelay->text())); }

@@ -84,10 +84,8 @@ void frmABD0100Dips::applyValues(const TestValues& v)
         txtVNom->setText(v.vnom);
         m_vnomRestore = ParseSingle(v.vnom);
     }
-    if (v.fnom != txtFNom->text()) {
+    if (v.fnom != txtFNom->text())
         txtFNom->setText(v.fnom);
-        m_fnomRestore = ParseSingle(v.fnom);
-    }
     txtUserDelay->setText(v.delay);
     txtRepeat->setText(v.repeat);
     txtFreqF1->setText(v.freqF1);
@@ -142,7 +140,10 @@ void frmABD0100Dips::mnuFOpen_Click()
 
 bool frmABD0100Dips::takeEntries()
 {
-    // The focus may still be in the box: its text is taken now, by its rule.
+    // The focus may still be in a box: its text is taken now, by its rule.
+    // The frequency only where it is one ("DC" in DC mode).
+    if (txtFNom->isEnabledTo(this) && !TakeEntryBox(txtFNom))
+        return false;
     return TakeEntryBox(txtRepeat).has_value();
 }
 
