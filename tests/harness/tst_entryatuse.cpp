@@ -11,12 +11,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <calibration/frmHighFreqCal.h>
 #include <calibration/frmOcjrs.h>
 #include <compliance/firmware/frmRTCA.h>
+#include <compliance/iec/frmIEC411Test.h>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <core/SourceState.h>
 #include <measurement/frmLogger.h>
@@ -269,6 +273,68 @@ class TestEntryAtUse : public QObject, CalFixture {
         return o;
     }
 
+    // The pre-test delay of the EN 61000-4-11 window: Start runs the delay
+    // (as the status says it waits), Save As writes it, Open in a new window
+    // reads it and Start runs it again.
+    Outcome iecDelayBox(const QString& typed, Way way)
+    {
+        gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
+        gVoltRange = VoltRange::High;
+        gPhaseSettings[0].ACVolt = 230;
+        gFrequency = 50;
+        gThreePhase = PhaseMode::Single;
+        const auto open = [](frmIEC411Test& w) {
+            w.show();
+            w.measTimer()->stop();
+            for (const auto& [col, text] : {std::pair{0, "50"}, std::pair{3, "1"}, std::pair{4, "2"}})
+                w.grdSequence->item(0, col)->setText(text);
+        };
+        FakeClock* c = clock.get();
+        const auto start = [c](frmIEC411Test& w) {
+            const quint64 before = c->ms;
+            w.cmdStart->click();
+            const QString status = w.panels[0]->text();
+            const quint64 waited = c->ms - before;
+            w.cmdAbort_Click();
+            static const QRegularExpression said("^Executing (\\S+) second Pre-test delay\\.\\.\\.$");
+            const QRegularExpressionMatch m = said.match(status);
+            if (!m.hasMatch())
+                return QStringList{};
+            // Said and waited alike.
+            QString seconds = m.captured(1);
+            seconds.replace(',', '.');
+            return waited >= quint64(seconds.toDouble() * 1000) ? QStringList{seconds} : QStringList{"not waited"};
+        };
+        const QString path = QDir(dataDir.path()).filePath("entry.411");
+        QFile::remove(path);
+        Outcome o;
+        {
+            frmIEC411Test w;
+            open(w);
+            typeInto(w.txtPreTest, typed);
+            finish(w.txtPreTest, way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            o.sent = start(w);
+            if (!dlg->messages().isEmpty())
+                typeInto(w.txtPreTest, typed);  // refused by Start: Save As, the focus again in the box
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+            if (QFile::exists(path))
+                o.saved = IniSnapshot(path).string("Pretest", "Delay", QString());
+        }
+        if (!o.saved)
+            return o;
+        frmIEC411Test again;
+        open(again);
+        dlg->files.push_back(path);
+        const QList<ScriptedDialogs::Shown> told = dlg->shown;
+        again.mnuFOpen_Click();
+        dlg->shown = told;  // the note every opened file gives
+        o.reopened = start(again);
+        return o;
+    }
+
     // The HF calibration's set frequency: Calibrate sends it.
     Outcome hfFrequencyBox(const QString& typed, Way way)
     {
@@ -397,6 +463,14 @@ private slots:
                       {"other separator", "2#5", ""},
                       {"letter", "2,5V", ""},
                       {"out of range", "250", ""}}};
+        boxes << Box{"IEC pre-test delay", "Pre-Test delay",
+                     [this](const QString& t, Way w) { return iecDelayBox(t, w); },
+                     {{"decimals", "2.5", ""},
+                      {"whole with decimals", "2.0", "2"},
+                      {"exponent", "3e0", "3"},
+                      {"other separator", "2#5", ""},
+                      {"letter", "2s", ""},
+                      {"out of range", "-1", ""}}};
         boxes << Box{"HF calibration frequency", "Frequency",
                      [this](const QString& t, Way w) { return hfFrequencyBox(t, w); },
                      {{"decimals", "800.04", "800.0"},
