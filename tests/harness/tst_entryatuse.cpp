@@ -20,6 +20,9 @@
 #include <calibration/frmHighFreqCal.h>
 #include <calibration/frmOcjrs.h>
 #include <compliance/firmware/frmRTCA.h>
+#include <compliance/tables/TableRun.h>
+#include <compliance/tables/profiles/Do160Profile.h>
+#include <core/HfCalFactors.h>
 #include <compliance/iec/frmIEC411Test.h>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <core/SourceState.h>
@@ -335,6 +338,65 @@ class TestEntryAtUse : public QObject, CalFixture {
         return o;
     }
 
+    // A one-row test table at 600 Hz, 100 V on phase A, run on the source:
+    // the voltage its list carries, divided by 100, is the 600 Hz factor
+    // the run applied.
+    QStringList run600Hz()
+    {
+        FakeClock* c = clock.get();
+        src->withState([c](EmulatedSource::State& s) { s.lists.clockMs = [c] { return c->ms; }; });
+        tables::SequenceGrid seq;
+        const QStringList headers{"Freq", "F_Slew", "Volt_A", "V_Slew_A", "Shape_A", "Volt_B", "V_Slew_B", "Shape_B",
+                                  "Volt_C", "V_Slew_C", "Shape_C", "Dwell", "Loop", "Link", "Description"};
+        seq.grid.resize(1, int(headers.size()));
+        for (int col = 0; col < headers.size(); ++col)
+            seq.grid.setHeader(col + 1, headers.at(col));
+        seq.grid.setRowCells(1, {"600", "max", "100", "", "", "100", "", "", "100", "", "", "1", "", "", "step"});  // whole numbers: either notation
+        tables::RunSource s = tables::RunSource::fromSourceState();
+        s.threePhase = false;
+        s.mode = OutputMode::Ac;
+        s.voltMax = 300;
+        gOutputOn = RelayState::Closed;
+        struct : tables::TableRunView {} view;
+        tables::TableRun run(tables::Do160(), &view);
+        src->clearLog();
+        run.run(seq, 1, tables::RunOptions(), s);
+        QStringList factors;
+        for (const QString& v : valuesAfter(src->log(), "list:volt "))
+            factors << QString::number(v.toDouble() / 100, 'f', 4);
+        return factors;
+    }
+
+    // A factor box of the HF calibration (600 Hz, phase A): Return takes
+    // it; closing the window with the focus in it takes it too. Saved at
+    // the closing question, the factor is what a test table at 600 Hz
+    // sends with; read back from the file, it sends the same. A refused
+    // factor changes nothing: no question, no file.
+    Outcome hfFactorBox(const QString& typed, Way way)
+    {
+        const QString path = HfCalFactorsWritePath();
+        QFile::remove(path);
+        Outcome o;
+        {
+            frmHighFreqCal w;
+            w.show();
+            typeInto(w.txtFHVCoef[1], typed);
+            finish(w.txtFHVCoef[1], way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            dlg->answers = {true};  // save the new coefficients
+            w.reject();
+        }
+        if (!QFile::exists(path))
+            return o;
+        o.saved = IniSnapshot(path).string("Voltage1", "VF600", QString());
+        o.sent = run600Hz();
+        gHfCalFactors = {};
+        LoadHfCalFactors();
+        o.reopened = run600Hz();
+        return o;
+    }
+
     // The HF calibration's set frequency: Calibrate sends it.
     Outcome hfFrequencyBox(const QString& typed, Way way)
     {
@@ -471,6 +533,15 @@ private slots:
                       {"other separator", "2#5", ""},
                       {"letter", "2s", ""},
                       {"out of range", "-1", ""}}};
+        boxes << Box{"HF calibration factor", "600 Hz factor",
+                     [this](const QString& t, Way w) { return hfFactorBox(t, w); },
+                     {{"decimals", "1.05004", "1.05"},
+                      {"exponent", "1.05e0", "1.05"},
+                      {"zero: no correction", "0", "1"},
+                      {"other separator", "1#05", ""},
+                      {"letter", "1.O5", ""},
+                      {"out of range", "1.2", ""},
+                      {"negative", "-1", ""}}};
         boxes << Box{"HF calibration frequency", "Frequency",
                      [this](const QString& t, Way w) { return hfFrequencyBox(t, w); },
                      {{"decimals", "800.04", "800.0"},
