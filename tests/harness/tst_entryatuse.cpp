@@ -141,9 +141,11 @@ class TestEntryAtUse : public QObject, CalFixture {
     }
 
     // A box of the switching window: Start sends it (the repeat count with
-    // each list, the nominal frequency before the lists), Save As writes it,
-    // Open in a new window reads it and Start sends it again.
-    Outcome switchingBox(const char* name, const QString& stem, const char* key, const QString& typed, Way way)
+    // each list, the nominal values before the lists, the delay as the
+    // list's last dwell), Save As writes it, Open in a new window reads it
+    // and Start sends it again.
+    Outcome switchingBox(const char* name, const QString& stem, const char* key, const QString& typed, Way way,
+                         bool lastInList = false)
     {
         gOutputOn = RelayState::Closed;
         gFrequency = 400;
@@ -151,11 +153,15 @@ class TestEntryAtUse : public QObject, CalFixture {
             p.ACVolt = 115;
         // The count goes with each row's list: the first row tells it, and
         // the run is stopped at its first poll.
-        const auto start = [this, &stem](frmABD0100Dips& w) {
+        const auto start = [this, &stem, lastInList](frmABD0100Dips& w) {
             src->clearLog();
             src->onLine("trig:stat? ", [&w] { QMetaObject::invokeMethod(&w, [&w] { w.cmdAbort_Click(); }, Qt::QueuedConnection); });
             w.cmdStart_Click();
-            return valuesAfter(src->log(), stem);
+            QStringList values = valuesAfter(src->log(), stem);
+            if (lastInList)
+                for (QString& v : values)
+                    v = v.section(',', -1);
+            return values;
         };
         const QString path = QDir(dataDir.path()).filePath("entry.ABD0100_1_8");
         QFile::remove(path);
@@ -488,6 +494,23 @@ private slots:
                       {"letter", "1O", ""},
                       {"out of range", "0", ""},
                       {"out of range high", "10000", ""}}};
+        boxes << Box{"switching Unom", "Unom",
+                     [this](const QString& t, Way w) { return switchingBox("txtVNom", ":volt:ac ", "Vnom", t, w); },
+                     {{"decimals", "115.04", "115.0"},
+                      {"exponent", "1.2e2", "120.0"},
+                      {"other separator", "115#5", ""},
+                      {"letter", "11S", ""},
+                      {"out of range", "1000", ""}}};
+        // Never refused for a number: held to 0.001 s at least.
+        boxes << Box{"switching delay", "Delay after each trans",
+                     [this](const QString& t, Way w) {
+                         return switchingBox("txtUserDelay", "list:dwell ", "Delay", t, w, true);
+                     },
+                     {{"decimals", "1.2345", "1.235"},
+                      {"exponent", "2e0", "2"},
+                      {"other separator", "1#5", ""},
+                      {"letter", "1s", ""},
+                      {"out of range", "0", "0.001"}}};
         boxes << Box{"switching frequency", "Freq",
                      [this](const QString& t, Way w) { return switchingBox("txtFNom", "freq ", "Fnom", t, w); },
                      {{"decimals", "400.04", "400.0"},

@@ -155,18 +155,34 @@ float GetRangeMaxVoltage()
 
 std::optional<QString> CheckedVnom(const QString& text, float rangeMax)
 {
-    float v = 0;
-    if (!TryParseSingle(text, v) || std::fabs(v) > rangeMax)
-        return std::nullopt;
-    return numtext::formatMask(v, "##0.0", DisplayDecimalChar());
+    const auto r = TakeEntry(text, VnomRule(rangeMax), DisplayDecimalChar());
+    if (const auto* e = std::get_if<AcceptedEntry>(&r))
+        return e->text;
+    return std::nullopt;
 }
 
-EntryRule FnomRule(float freqMin, float freqMax)
+namespace {
+QString oneDecimal(float v) { return numtext::formatMask(v, QStringLiteral("##0.0"), DisplayDecimalChar()); }
+}  // namespace
+
+EntryRule VnomRule(float rangeMax)
 {
-    const auto limit = [](float f) { return numtext::formatMask(f, QStringLiteral("##0.0"), DisplayDecimalChar()); };
-    EntryRange range{freqMin, freqMax, limit(freqMin), limit(freqMax)};
-    return EntryRule{QStringLiteral("##0.0"), range, QStringLiteral("Freq"),
+    EntryRange range{-rangeMax, rangeMax, oneDecimal(-rangeMax), oneDecimal(rangeMax)};
+    return EntryRule{QStringLiteral("##0.0"), range, QStringLiteral("Unom"),
                      QStringLiteral("No change in settings made.")};
+}
+
+EntryRule FrequencyRule(const QString& name, float freqMin, float freqMax)
+{
+    EntryRange range{freqMin, freqMax, oneDecimal(freqMin), oneDecimal(freqMax)};
+    return EntryRule{QStringLiteral("##0.0"), range, name, QStringLiteral("No change in settings made.")};
+}
+
+EntryRule FnomRule(float freqMin, float freqMax) { return FrequencyRule(QStringLiteral("Freq"), freqMin, freqMax); }
+
+EntryRule DelayRule()
+{
+    return EntryRule{QStringLiteral("##0.000"), {}, QStringLiteral("Delay after each trans")};
 }
 
 std::optional<QString> CheckedFnom(const QString& text, float freqMin, float freqMax)
@@ -334,7 +350,7 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
         if (!ok)
             return refuse(us, QStringLiteral("Vnom"), vnom,
                           QStringLiteral("the nominal voltage takes a number of at most %1 V.").arg(double(max)));
-        v.vnom = vnom;
+        v.vnom = *ok;  // as the box shows a typed voltage
     }
     const bool dc = gOutputMode == OutputMode::Dc;
     const QString fnom = text("Fnom", dc ? QStringLiteral("DC") : QStringLiteral("400"));

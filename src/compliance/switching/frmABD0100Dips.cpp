@@ -219,13 +219,9 @@ QWidget* frmABD0100Dips::buildValues()
     RoundEntryBox(txtRepeat, RepeatRule());
     for (QLineEdit* e : {txtVNom, txtFNom, txtFreqF1, txtFreqF2})
         showWhole(e, QStringLiteral("-0000.0"));
-    // The nominal values and F1/F2 are sent with one decimal.
-    RoundEntryBox(txtVNom, QStringLiteral("##0.0"), QStringLiteral("Unom"));
-    // The frequency Start sets and Save writes: one the source can give,
-    // by the rule Open applies to the file.
-    RoundEntryBox(txtFNom, FnomRule(gFreqMin, gFreqMax));
-    RoundEntryBox(txtFreqF1, QStringLiteral("##0.0"), QStringLiteral("Freq F1"));
-    RoundEntryBox(txtFreqF2, QStringLiteral("##0.0"), QStringLiteral("Freq F2"));
+    // The nominal values and F1/F2 are sent with one decimal; each box
+    // has the rule Start, Save and Open apply (limits: refreshEntryRules).
+    refreshEntryRules();
     showWhole(txtUserDelay, QStringLiteral("0000.000"));
     showWhole(txtRepeat, QStringLiteral("9999"));
     for (int i = 0; i < 3; ++i)
@@ -493,9 +489,8 @@ void frmABD0100Dips::Form_Activate()
     const bool keepLoaded = std::exchange(m_keepLoadedAtActivation, false);
     const float v = keepLoaded ? m_vnomRestore : presentVoltage();
     txtVNom->setText(numtext::formatMask(v, "##0.0", DisplayDecimalChar()));
+    refreshEntryRules();  // the source's limits as they are now
     if (!dc) {
-        // The source's limits as they are now.
-        RoundEntryBox(txtFNom, FnomRule(gFreqMin, gFreqMax));
         if (!keepLoaded)
             txtFNom->setText(numtext::formatMask(gFrequency, "##0.0", DisplayDecimalChar()));
         txtFNom->setEnabled(true);
@@ -558,6 +553,15 @@ void frmABD0100Dips::cmbTestNumber_Click()
     drawFrame(t, v);
     m_previewRow = 1;
     rebuildPreview(1);
+}
+
+void frmABD0100Dips::refreshEntryRules()
+{
+    RoundEntryBox(txtVNom, VnomRule(GetRangeMaxVoltage()));
+    RoundEntryBox(txtFNom, FnomRule(gFreqMin, gFreqMax));
+    RoundEntryBox(txtFreqF1, FrequencyRule(QStringLiteral("Freq F1"), gFreqMin, gFreqMax));
+    RoundEntryBox(txtFreqF2, FrequencyRule(QStringLiteral("Freq F2"), gFreqMin, gFreqMax));
+    RoundEntryBox(txtUserDelay, DelayRule());
 }
 
 void frmABD0100Dips::refuseEntry()

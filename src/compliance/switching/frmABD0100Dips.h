@@ -90,6 +90,8 @@ private:
     QString tablePath(switching::TestSelection s) const;
     float presentVoltage() const;
     void refuseEntry();
+    // Gives each number box its rule with the source's present limits.
+    void refreshEntryRules();
 
     // SwitchingRunView
     void setStatus(const QString& text) override;

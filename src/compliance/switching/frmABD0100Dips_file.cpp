@@ -140,11 +140,17 @@ void frmABD0100Dips::mnuFOpen_Click()
 
 bool frmABD0100Dips::takeEntries()
 {
-    // The focus may still be in a box: its text is taken now, by its rule.
-    // The frequency only where it is one ("DC" in DC mode).
-    if (txtFNom->isEnabledTo(this) && !TakeEntryBox(txtFNom))
+    // The focus may still be in a box: its text is taken now, by its rule,
+    // with the limits of the source as it is now. The frequency only where
+    // it is one ("DC" in DC mode).
+    refreshEntryRules();
+    if (!TakeEntryBox(txtVNom) || (txtFNom->isEnabledTo(this) && !TakeEntryBox(txtFNom)) ||
+        !TakeEntryBoxes({txtFreqF1, txtFreqF2, txtUserDelay, txtRepeat}))
         return false;
-    return TakeEntryBox(txtRepeat).has_value();
+    // Shown as the run takes it: 0.001 s at least.
+    txtUserDelay->setText(CheckedDelay(txtUserDelay->text()));
+    m_vnomRestore = ParseSingle(txtVNom->text());
+    return true;
 }
 
 bool frmABD0100Dips::saveTo(const QString& path)
