@@ -28,11 +28,21 @@ void warn(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Exc
 
 QString ClampRepeatEntry(const QString& text) { return clampRepeat(numtext::leadingNumber(text)); }
 
+QString ClampRepeatCount(double count) { return clampRepeat(count); }
+
 QString ClampPhaseAngleEntry(const QString& text, QChar decimalChar)
 {
     const float v = qBound(-360.0f, ParseSingle(text), 360.0f);
     return numtext::formatMask(v, QStringLiteral("##0.0"), decimalChar);
 }
+
+EntryRule RepeatEntryRule()
+{
+    // The number as typed: ClampRepeatEntry then rounds it.
+    return EntryRule{QStringLiteral("0.######"), {}, QStringLiteral("Repeat")};
+}
+
+EntryRule PhaseAngleEntryRule() { return EntryRule{QStringLiteral("##0.0"), {}, QStringLiteral("Start at")}; }
 
 std::optional<QString> RepeatCountToSend(const QString& text)
 {
