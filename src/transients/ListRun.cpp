@@ -36,14 +36,6 @@ QString ClampPhaseAngleEntry(const QString& text, QChar decimalChar)
     return numtext::formatMask(v, QStringLiteral("##0.0"), decimalChar);
 }
 
-EntryRule RepeatEntryRule()
-{
-    // The number as typed: ClampRepeatEntry then rounds it.
-    return EntryRule{QStringLiteral("0.######"), {}, QStringLiteral("Repeat")};
-}
-
-EntryRule PhaseAngleEntryRule() { return EntryRule{QStringLiteral("##0.0"), {}, QStringLiteral("Start at")}; }
-
 std::optional<QString> RepeatCountToSend(const QString& text)
 {
     const auto v = NumberFromText(text);

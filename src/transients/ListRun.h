@@ -1,6 +1,5 @@
 #pragma once
 #include "TransientLists.h"
-#include <core/NumberEntry.h>
 #include <QString>
 #include <QStringList>
 
@@ -32,11 +31,6 @@ QString ClampRepeatCount(double count);
 // The phase-angle box after Enter or leaving it: the number (workstation
 // rules, 0 for no number) limited to -360..360, shown with "##0.0".
 QString ClampPhaseAngleEntry(const QString& text, QChar decimalChar);
-// The rules the two boxes take an entry by, before the limits above: a
-// number in the workstation's notation; anything else is refused, never
-// read as 1 or 0.
-EntryRule RepeatEntryRule();
-EntryRule PhaseAngleEntryRule();
 // The repeat count a run sends: the box's number brought into 1..99999, or
 // nothing when the box holds text that is no number.
 std::optional<QString> RepeatCountToSend(const QString& text);

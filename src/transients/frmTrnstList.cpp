@@ -33,6 +33,14 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+namespace {
+// The rules the repeat and start-phase boxes take an entry by, before their
+// limits: a number in the workstation's notation; anything else is refused,
+// never read as 1 or 0. The count as typed: ClampRepeatCount rounds it.
+EntryRule RepeatEntryRule() { return EntryRule{QStringLiteral("0.######"), {}, QStringLiteral("Repeat")}; }
+EntryRule PhaseAngleEntryRule() { return EntryRule{QStringLiteral("##0.0"), {}, QStringLiteral("Start at")}; }
+}  // namespace
+
 using namespace lists;
 
 namespace {
