@@ -101,26 +101,22 @@ std::variant<HfSetPoint, QString> TakeHfSetPoint(const QString& voltText, const 
     return HfSetPoint{std::get<AcceptedEntry>(volt), std::get<AcceptedEntry>(freq)};
 }
 
-HfTypedFactor ParseHfFactor(const QString& typed)
+std::variant<AcceptedEntry, QString> TakeHfFactor(const QString& typed, int freqIndex, QChar decimalChar)
 {
-    HfTypedFactor r;
-    float v = 0;
-    if (!TryParseSingle(typed, v)) {
-        r.message = "\"" + typed + "\" is not a number.";
-        return r;
-    }
-    if (v == 0.0f)
-        v = 1.0f;
-    if (!HfFactorPlausible(v)) {
-        const QChar d = DisplayDecimalChar();
-        r.message = "A factor of " + typed + " is outside the plausible band of "
-                    + numtext::formatMask(HfFactorLowest, QStringLiteral("0.0000"), d) + " to "
-                    + numtext::formatMask(HfFactorHighest, QStringLiteral("0.0000"), d)
-                    + " (10 % correction).\r\nThe factor was not changed.";
-        return r;
-    }
-    r.factor = v;
-    return r;
+    const QString mask = QStringLiteral("#0.0000");
+    const QString name = QStringLiteral("%1 Hz factor").arg(500 + 100 * freqIndex);
+    const QString unchanged = QStringLiteral("The factor was not changed.");
+    const auto number = TakeEntry(typed, EntryRule{mask, {}, name, unchanged}, decimalChar);
+    const AcceptedEntry* e = std::get_if<AcceptedEntry>(&number);
+    if (!e)
+        return number;
+    if (e->value == 0)  // no correction
+        return AcceptedEntry{1.0, numtext::formatMask(1.0, mask, decimalChar)};
+    // The band a calibration may give (10 % correction), as the box shows it.
+    const auto limit = [&](double f) { return numtext::formatMask(f, mask, decimalChar); };
+    const EntryRange band{HfFactorLowest, HfFactorHighest, limit(HfFactorLowest), limit(HfFactorHighest)};
+    return TakeEntry(typed, EntryRule{mask, band, name, QStringLiteral("A factor corrects the output by at most 10 %. ") + unchanged},
+                     decimalChar);
 }
 
 }  // namespace cal

@@ -43,12 +43,11 @@ std::variant<HfSetPoint, QString> TakeHfSetPoint(const QString& voltText, const 
 HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVoltText, const QString& setFreqText,
                                 const std::function<void()>& outputClosed = {});
 
-// A factor typed by hand: 0 means 1.0 (no correction); a factor outside the
-// plausible band or text that is no number is refused with a message.
-struct HfTypedFactor {
-    std::optional<float> factor;
-    QString message;
-};
-HfTypedFactor ParseHfFactor(const QString& typed);
+// A factor typed by hand into the box of frequency setting freqIndex (0..3),
+// by the one entry rule: a number in the workstation's notation, rounded
+// once to the four decimals the box shows and the file keeps; 0 means 1.0
+// (no correction); a factor outside the plausible band, or text that is no
+// number, is refused in one sentence naming the box.
+std::variant<AcceptedEntry, QString> TakeHfFactor(const QString& typed, int freqIndex, QChar decimalChar);
 
 }  // namespace cal

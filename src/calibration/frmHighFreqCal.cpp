@@ -31,6 +31,13 @@ frmHighFreqCal::frmHighFreqCal(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
+frmHighFreqCal::~frmHighFreqCal()
+{
+    // The box losing the focus as the widgets go takes nothing.
+    for (QLineEdit* box : txtFHVCoef)
+        box->disconnect(this);
+}
+
 void frmHighFreqCal::build()
 {
     auto* outer = new QVBoxLayout(this);
@@ -66,7 +73,12 @@ void frmHighFreqCal::build()
         c->addWidget(optFreqRange[size_t(f)], f, 0);
         c->addWidget(txtFHVCoef[size_t(f)], f, 1);
         connect(optFreqRange[size_t(f)], &QRadioButton::clicked, this, [this, f] { optFreqRange_Click(f); });
+        // Enter takes the box as it stands; leaving it takes a typed text.
         connect(txtFHVCoef[size_t(f)], &QLineEdit::returnPressed, this, [this, f] { txtFHVCoef_Enter(f); });
+        connect(txtFHVCoef[size_t(f)], &QLineEdit::editingFinished, this, [this, f] {
+            if (!m_closed && txtFHVCoef[size_t(f)]->isModified())
+                txtFHVCoef_Enter(f);
+        });
     }
     cmdReset = new QPushButton(QStringLiteral("Reset"), this);
     c->addWidget(cmdReset, 4, 1);
@@ -114,12 +126,19 @@ int frmHighFreqCal::selectedPhase() const
 
 void frmHighFreqCal::ShowHFFactors(int phase)
 {
+    m_shownPhase = phase;
     for (int f = 0; f < 4; ++f)
         txtFHVCoef[size_t(f)]->setText(four(gHfCalFactors[size_t(f)][size_t(phase)]));
 }
 
 void frmHighFreqCal::optPhs_Click(int phase)
 {
+    // A factor typed for the phase shown goes to that phase first; refused,
+    // the phase shown stays.
+    if (!takeTypedFactors()) {
+        optPhs[size_t(m_shownPhase)]->setChecked(true);
+        return;
+    }
     optPhs[size_t(phase)]->setChecked(true);
     ShowHFFactors(phase);
 }
@@ -130,18 +149,29 @@ void frmHighFreqCal::optFreqRange_Click(int index)
     m_freqIndex = index;
 }
 
-void frmHighFreqCal::txtFHVCoef_Enter(int index)
+bool frmHighFreqCal::txtFHVCoef_Enter(int index)
 {
-    const int phase = selectedPhase();
-    const HfTypedFactor t = ParseHfFactor(txtFHVCoef[size_t(index)]->text());
-    if (!t.factor) {
-        dialogs().message(t.message, gAppTitle, MsgIcon::Exclamation);
-        txtFHVCoef[size_t(index)]->setText(four(gHfCalFactors[size_t(index)][size_t(phase)]));
-        return;
+    QLineEdit* box = txtFHVCoef[size_t(index)];
+    float& stored = gHfCalFactors[size_t(index)][size_t(m_shownPhase)];
+    const auto taken = TakeHfFactor(box->text(), index, DisplayDecimalChar());
+    if (const QString* why = std::get_if<QString>(&taken)) {
+        box->setText(four(stored));
+        dialogs().message(*why, gAppTitle, MsgIcon::Exclamation);
+        return false;
     }
-    gHfCalFactors[size_t(index)][size_t(phase)] = *t.factor;
-    txtFHVCoef[size_t(index)]->setText(four(*t.factor));
+    // The box shows the factor stored and saved.
+    stored = float(std::get<AcceptedEntry>(taken).value);
+    box->setText(std::get<AcceptedEntry>(taken).text);
     m_changed = true;
+    return true;
+}
+
+bool frmHighFreqCal::takeTypedFactors()
+{
+    for (int f = 0; f < 4; ++f)
+        if (txtFHVCoef[size_t(f)]->isModified() && !txtFHVCoef_Enter(f))
+            return false;
+    return true;
 }
 
 void frmHighFreqCal::cmdReset_Click()
@@ -180,6 +210,8 @@ void frmHighFreqCal::cmdAutoCal_Click()
 {
     // The boxes are taken as they stand, the focus perhaps still in one:
     // a refused text is told and nothing is sent.
+    if (!takeTypedFactors())
+        return;
     const auto point = TakeHfSetPoint(txtSetVolt->text(), txtSetFreq->text());
     if (const auto* why = std::get_if<QString>(&point)) {
         QApplication::beep();
@@ -216,6 +248,9 @@ void frmHighFreqCal::done(int r)
     if (m_calibrating)
         return;
     if (!m_closed) {
+        // A factor typed and not yet taken counts as typed; a refused one is
+        // told, and the window closes with the factors it held.
+        takeTypedFactors();
         m_closed = true;
         if (m_changed
             && dialogs().askYesNo(QStringLiteral("New calibration coefficients were generated. Do you\r\n"

@@ -14,12 +14,18 @@ class frmHighFreqCal : public QDialog {
     Q_OBJECT
 public:
     explicit frmHighFreqCal(QWidget* parent = nullptr);
+    ~frmHighFreqCal() override;
 
     void Form_Load();
     void ShowHFFactors(int phase);
     void optPhs_Click(int phase);
     void optFreqRange_Click(int index);
-    void txtFHVCoef_Enter(int index);
+    // The factor box's text through its rule into the phase shown: false,
+    // and the stored factor shown again, when it is refused.
+    bool txtFHVCoef_Enter(int index);
+    // Every factor box holding a typed text not yet taken, as an action
+    // uses them; false at the first refused.
+    bool takeTypedFactors();
     void cmdReset_Click();
     void cmdOutputOn_Click();
     void cmdOutputOff_Click();
@@ -46,6 +52,7 @@ protected:
 private:
     void build();
     int m_freqIndex = 3;
+    int m_shownPhase = 1;  // the phase whose factors the boxes show
     bool m_changed = false;
     bool m_closed = false;
     bool m_calibrating = false;

@@ -10,6 +10,7 @@
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <core/ui/frmGuiSettings.h>
 #include <platform/Clock.h>
@@ -27,6 +28,17 @@
 #include <QVBoxLayout>
 
 using namespace meas;
+
+namespace {
+// The log interval box's rule: the standard log's interval, named by the
+// box's caption.
+EntryRule logIntervalRule()
+{
+    EntryRule r = intervalRule(LogRecord::Standard);
+    r.name = QStringLiteral("Log Data every");
+    return r;
+}
+}  // namespace
 
 namespace {
 constexpr int MaxWidthTwips = 7290;
@@ -229,7 +241,10 @@ void frmMeas::connectHandlers()
             if (on)
                 optMode_Click(k);
         });
-    connect(txtLog, &QLineEdit::textChanged, this, &frmMeas::txtLog_Change);
+    // Whole seconds from 1 to 3600, taken when the entry ends and when the
+    // cycle or Close uses it; never corrected key by key ("1,5" on a "."
+    // workstation is refused, not read as 15).
+    RoundEntryBox(txtLog, logIntervalRule());
     connect(chkOnTop, &QCheckBox::toggled, this, &frmMeas::chkOnTop_Click);
     connect(cmdPeakzero, &QPushButton::clicked, this, &frmMeas::cmdPeakzero_Click);
     connect(cmdLogFileSelect, &QPushButton::clicked, this, &frmMeas::cmdLogFileSelect_Click);
@@ -277,7 +292,7 @@ void frmMeas::Form_Load()
     for (int p = 1; p < 3; ++p)
         SetPhaseReadoutsEnabled(p, takesPart(chkPhase[size_t(p)]));
     chkLog->setChecked(rec.Enabled);
-    txtLog->setText(QString::number(rec.Interval));
+    showLogInterval();
     showLogName();
     chkLLMeas->setChecked(gShowLineVoltage);
     ArrangeLineLineFrame();
@@ -402,18 +417,11 @@ void frmMeas::optMode_Click(int index)
         chkLog->setChecked(false);
 }
 
-void frmMeas::txtLog_Change()
+void frmMeas::showLogInterval()
 {
-    const float v = ParseSingle(txtLog->text());
-    QString want;
-    if (v < 1)
-        want = QStringLiteral("1");
-    else if (v > 3600)
-        want = QStringLiteral("3600");
-    else
-        want = numtext::formatMask(v, QStringLiteral("####"), decimalChar());
-    if (want != txtLog->text())
-        txtLog->setText(want);
+    // A stored interval outside the box's range comes in at the nearest end.
+    const EntryRange range = logIntervalRule().range;
+    txtLog->setText(QString::number(std::clamp(gLogSettings[0].Interval, int(range.low), int(range.high))));
 }
 
 void frmMeas::chkOnTop_Click()
@@ -452,7 +460,7 @@ void frmMeas::cmdPeakzero_Click()
 void frmMeas::cmdLogFileSelect_Click()
 {
     frmLogger::showModal(this);
-    txtLog->setText(QString::number(gLogSettings[0].Interval));
+    showLogInterval();
     showLogName();
 }
 
@@ -543,6 +551,10 @@ void frmMeas::cmdMeas_Click()
         setCaption(why);
         return;
     }
+    // The cycle's period as the box stands, the focus perhaps still in it.
+    std::optional<double> period;
+    if (!optMode[0]->isChecked() && !(period = TakeEntryBox(txtLog)))
+        return;
     ++m_busy;
     cmdMeas->setEnabled(false);
     optMode[0]->setEnabled(false);
@@ -577,7 +589,14 @@ void frmMeas::cmdMeas_Click()
         if (started) {
             CycleHooks h;
             h.pass = [this, &log] { return MeasData(log.get()); };
-            h.periodSeconds = [this] { return double(ParseSingle(txtLog->text())); };
+            // Read again at every pass: a whole number the box takes, else
+            // the period in force (the box tells its refusal itself).
+            h.periodSeconds = [this, &period] {
+                const auto r = TakeEntry(txtLog->text(), logIntervalRule(), DisplayDecimalChar());
+                if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&r))
+                    period = e->value;
+                return *period;
+            };
             h.stopRequested = [] { return gIdle; };
             h.abandoned = [this] { return m_abandon; };
             runCycle(h);
@@ -607,10 +626,14 @@ void frmMeas::cmdStop_Click()
 
 void frmMeas::cmdOk_Click()
 {
+    // The interval as the box stands; refused, the window stays open.
+    const std::optional<double> interval = TakeEntryBox(txtLog);
+    if (!interval)
+        return;
     gIdle = true;
     LogSettingRec& rec = gLogSettings[0];
     rec.Enabled = ticked(chkLog);
-    rec.Interval = int(ParseSingle(txtLog->text()));
+    rec.Interval = int(*interval);
     for (int p = 0; p < 3; ++p)
         rec.Phase[size_t(p)] = ticked(chkPhase[size_t(p)]);
     for (int r = 0; r < ReadoutCount; ++r)

@@ -37,7 +37,8 @@ public:
     void chkLLMeas_Click();
     void chkLog_Click();
     void optMode_Click(int index);
-    void txtLog_Change();
+    // The stored log interval shown in its box.
+    void showLogInterval();
     void chkOnTop_Click();
     void cmdPeakzero_Click();
     void cmdLogFileSelect_Click();

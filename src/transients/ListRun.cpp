@@ -28,6 +28,8 @@ void warn(const QString& text) { dialogs().message(text, gAppTitle, MsgIcon::Exc
 
 QString ClampRepeatEntry(const QString& text) { return clampRepeat(numtext::leadingNumber(text)); }
 
+QString ClampRepeatCount(double count) { return clampRepeat(count); }
+
 QString ClampPhaseAngleEntry(const QString& text, QChar decimalChar)
 {
     const float v = qBound(-360.0f, ParseSingle(text), 360.0f);

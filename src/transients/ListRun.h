@@ -26,6 +26,8 @@ struct TriggerSettings {
 // The repeat box after Enter or leaving it: the leading number rounded
 // (halves to even) into 1..99999; text that is no number gives 1.
 QString ClampRepeatEntry(const QString& text);
+// The same for a number already read.
+QString ClampRepeatCount(double count);
 // The phase-angle box after Enter or leaving it: the number (workstation
 // rules, 0 for no number) limited to -360..360, shown with "##0.0".
 QString ClampPhaseAngleEntry(const QString& text, QChar decimalChar);

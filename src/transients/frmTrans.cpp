@@ -6,6 +6,8 @@
 #include <core/SourceState.h>
 #include <core/StringTable.h>
 #include <core/UiHooks.h>
+#include <core/NumberEntry.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -160,6 +162,10 @@ void frmTrans::build()
     txtVNom->setEnabled(false);
     txtFNom->setEnabled(false);
     chkSteady->setEnabled(false);
+    // Relative entries are taken of these values: a number in the
+    // workstation's notation, to the thousandth a program file may hold.
+    RoundEntryBox(txtVNom, EntryRule{QStringLiteral("##0.0##"), {}, QStringLiteral("V_nom")});
+    RoundEntryBox(txtFNom, EntryRule{QStringLiteral("##0.0##"), {}, QStringLiteral("F_nom")});
     right->addWidget(fraMode);
 
     fraPhase = new QGroupBox(QStringLiteral("Ph&ase:"), central);
@@ -352,7 +358,11 @@ void frmTrans::txtMode_Change()
 
 void frmTrans::txtVNom_LostFocus()
 {
-    const float v = ParseSingle(txtVNom->text());
+    // Text that is no number is its rule's to refuse, never a limit.
+    const std::optional<AcceptedEntry> e = AcceptEntry(txtVNom->text(), QStringLiteral("##0.0##"));
+    if (!e)
+        return;
+    const float v = float(e->value);
     if (dcMode()) {
         const float l = gVoltRange == VoltRange::High ? gDcVoltLimitHigh : gDcVoltLimitLow;
         if (v > l)
@@ -370,7 +380,10 @@ void frmTrans::txtVNom_LostFocus()
 
 void frmTrans::txtFNom_LostFocus()
 {
-    const float f = ParseSingle(txtFNom->text());
+    const std::optional<AcceptedEntry> e = AcceptEntry(txtFNom->text(), QStringLiteral("##0.0##"));
+    if (!e)
+        return;
+    const float f = float(e->value);
     if (f > gFreqMax)
         txtFNom->setText(display(gFreqMax, "###0.0"));
     else if (f < gFreqMin)
@@ -479,6 +492,15 @@ void frmTrans::cmdStart_Click()
     // An open cell editor hands its entry to the grid first.
     if (QWidget* f = QApplication::focusWidget(); f && grdRegs->isAncestorOf(f))
         cmdStart->setFocus();
+    // The nominal values of relative entries as the boxes stand, the focus
+    // perhaps still in one: numbers held to the source's limits as on
+    // leaving the box, or refused and nothing run.
+    if (optData[1]->isChecked()) {
+        if (!TakeEntryBoxes({txtVNom, txtFNom}))
+            return;
+        txtVNom_LostFocus();
+        txtFNom_LostFocus();
+    }
     ui::ShowBusyPointer();
     m_runner->start(runSettings());
     ui::ShowNormalPointer();

@@ -5,6 +5,7 @@
 #include <core/SourceState.h>
 #include <core/StringTable.h>
 #include <core/ui/Captions.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -31,6 +32,14 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+namespace {
+// The rules the repeat and start-phase boxes take an entry by, before their
+// limits: a number in the workstation's notation; anything else is refused,
+// never read as 1 or 0. The count as typed: ClampRepeatCount rounds it.
+EntryRule RepeatEntryRule() { return EntryRule{QStringLiteral("0.######"), {}, QStringLiteral("Repeat")}; }
+EntryRule PhaseAngleEntryRule() { return EntryRule{QStringLiteral("##0.0"), {}, QStringLiteral("Start at")}; }
+}  // namespace
 
 using namespace lists;
 
@@ -102,6 +111,7 @@ void frmTrnstList::buildControls()
     repeatLayout->addWidget(chkRetrigger);
     repeatLayout->addWidget(lblRepeat);
     repeatLayout->addWidget(txtRepeat);
+    RoundEntryBox(txtRepeat, RepeatEntryRule());
     connect(txtRepeat, &QLineEdit::returnPressed, this, &frmTrnstList::txtRepeat_LostFocus);
     txtRepeat->installEventFilter(this);
 
@@ -118,6 +128,7 @@ void frmTrnstList::buildControls()
     phaseLayout->addWidget(optPhaseAngle[0], 0, 0, 1, 2);
     phaseLayout->addWidget(optPhaseAngle[1], 1, 0);
     phaseLayout->addWidget(txtPhaseAngle, 1, 1);
+    RoundEntryBox(txtPhaseAngle, PhaseAngleEntryRule());
     connect(txtPhaseAngle, &QLineEdit::returnPressed, this, &frmTrnstList::txtPhaseAngle_LostFocus);
     txtPhaseAngle->installEventFilter(this);
 
@@ -331,10 +342,10 @@ void frmTrnstList::mnuTRun_Click()
     if (m_runner.running())
         return;
     ReadGridIntoListData();
-    // A run sends what the box shows: a number is brought into 1..99999
-    // first, also when Run is chosen while the box still has the focus.
-    if (NumberFromText(txtRepeat->text()))
-        txtRepeat_LostFocus();
+    // A run sends what the boxes show, also when Run is chosen while a box
+    // still has the focus.
+    if (!takeEntries())
+        return;
     m_runner.run(ListData, ListSource::fromSourceState(), selections(), triggerSettings());
     if (m_closeAfterRun) {
         m_closeAfterRun = false;
@@ -388,11 +399,30 @@ bool frmTrnstList::eventFilter(QObject* watched, QEvent* e)
     return QMainWindow::eventFilter(watched, e);
 }
 
-void frmTrnstList::txtRepeat_LostFocus() { txtRepeat->setText(ClampRepeatEntry(txtRepeat->text())); }
+// A number is held to its limits; text the box's rule refuses is left to
+// it (told, and the value before put back), never read as 1 or 0.
+void frmTrnstList::txtRepeat_LostFocus()
+{
+    const auto taken = TakeEntry(txtRepeat->text(), RepeatEntryRule(), decimalChar());
+    if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&taken))
+        txtRepeat->setText(ClampRepeatCount(e->value));
+}
 
 void frmTrnstList::txtPhaseAngle_LostFocus()
 {
-    txtPhaseAngle->setText(ClampPhaseAngleEntry(txtPhaseAngle->text(), decimalChar()));
+    if (std::holds_alternative<AcceptedEntry>(TakeEntry(txtPhaseAngle->text(), PhaseAngleEntryRule(), decimalChar())))
+        txtPhaseAngle->setText(ClampPhaseAngleEntry(txtPhaseAngle->text(), decimalChar()));
+}
+
+bool frmTrnstList::takeEntries()
+{
+    // As the boxes stand, the focus perhaps still in one: each through its
+    // rule, then held to its limits as on leaving it.
+    if (!TakeEntryBoxes({txtRepeat, txtPhaseAngle}))
+        return false;
+    txtRepeat_LostFocus();
+    txtPhaseAngle_LostFocus();
+    return true;
 }
 
 // ---- File menu ----
@@ -490,6 +520,8 @@ void frmTrnstList::mnuFSave_Click()
         mnuFAs_Click();
         return;
     }
+    if (!takeEntries())
+        return;
     ReadGridIntoListData();
     const QString error = SaveListFile(ListFileName, fileContents());
     if (!error.isEmpty())
@@ -500,6 +532,8 @@ void frmTrnstList::mnuFSave_Click()
 
 void frmTrnstList::mnuFAs_Click()
 {
+    if (!takeEntries())
+        return;
     FileDialogOptions o;
     o.title = QStringLiteral("Save Transient List File As...");
     o.filter = ListFilter;

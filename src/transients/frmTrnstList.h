@@ -95,6 +95,9 @@ public:
     void optTrigSource_Click(int index);
     void txtRepeat_LostFocus();
     void txtPhaseAngle_LostFocus();
+    // The repeat and start-phase boxes as Run and Save take them; false
+    // when one is refused (told, nothing run or saved).
+    bool takeEntries();
 
     // ---- grid and list data ----
     void Initialize_Grid(int rows, int columns);

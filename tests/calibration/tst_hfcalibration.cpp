@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,6 +130,55 @@ private slots:
         QCOMPARE(w.changed(), taken);
         QCOMPARE(dlg->messages().size(), taken ? 0 : 1);
         QCOMPARE(gHfCalFactors[0][1], shown.toFloat());
+    }
+
+    // A factor typed for the phase shown, not yet entered, when another
+    // phase is chosen: by a click (the focus leaves the box) or with the
+    // focus still in it. The typed factor goes to the phase it was typed
+    // for, never to the one chosen; a refused one keeps the phase shown.
+    void typedFactorStaysWithItsPhase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<float>("phaseA");  // 0: refused, phase A still shown
+        QTest::newRow("clicked") << "1.05" << true << 1.05f;
+        QTest::newRow("focus in the box") << "1.05" << false << 1.05f;
+        QTest::newRow("refused, focus in the box") << "1,05" << false << 0.0f;
+    }
+    void typedFactorStaysWithItsPhase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, click);
+        QFETCH(float, phaseA);
+        frmHighFreqCal w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QLineEdit* box = w.txtFHVCoef[1];
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        if (click)
+            QTest::mouseClick(w.optPhs[2], Qt::LeftButton);
+        else
+            w.optPhs_Click(2);
+        QCOMPARE(gHfCalFactors[1][2], 1.0f);
+        if (phaseA == 0) {
+            QCOMPARE(dlg->messages().size(), 1);
+            QVERIFY(dlg->messages().first().startsWith("600 Hz factor: \"1,05\""));
+            QCOMPARE(gHfCalFactors[1][1], 1.0f);
+            QVERIFY(w.optPhs[1]->isChecked());
+            QCOMPARE(box->text(), QString("1.0000"));
+            QVERIFY(!w.changed());
+        } else {
+            QVERIFY(dlg->messages().isEmpty());
+            QCOMPARE(gHfCalFactors[1][1], phaseA);
+            QVERIFY(w.optPhs[2]->isChecked());
+            QCOMPARE(box->text(), QString("1.0000"));  // phase B's
+            QVERIFY(w.changed());
+        }
+        dlg->answers = {false};
+        w.reject();
     }
 
     void resetAloneAsksNothing()

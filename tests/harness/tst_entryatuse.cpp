@@ -11,12 +11,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <calibration/frmHighFreqCal.h>
 #include <calibration/frmOcjrs.h>
 #include <compliance/firmware/frmRTCA.h>
+#include <compliance/tables/TableRun.h>
+#include <compliance/tables/profiles/Do160Profile.h>
+#include <core/HfCalFactors.h>
+#include <compliance/iec/frmIEC411Test.h>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <core/SourceState.h>
 #include <measurement/frmLogger.h>
@@ -133,10 +140,12 @@ class TestEntryAtUse : public QObject, CalFixture {
         return o;
     }
 
-    // The switching window's repeat count: Start sends it with each list,
-    // Save As writes it, Open in a new window reads it and Start sends it
-    // again.
-    Outcome repeatBox(const QString& typed, Way way)
+    // A box of the switching window: Start sends it (the repeat count with
+    // each list, the nominal values before the lists, the delay as the
+    // list's last dwell), Save As writes it, Open in a new window reads it
+    // and Start sends it again.
+    Outcome switchingBox(const char* name, const QString& stem, const char* key, const QString& typed, Way way,
+                         bool lastInList = false)
     {
         gOutputOn = RelayState::Closed;
         gFrequency = 400;
@@ -144,11 +153,15 @@ class TestEntryAtUse : public QObject, CalFixture {
             p.ACVolt = 115;
         // The count goes with each row's list: the first row tells it, and
         // the run is stopped at its first poll.
-        const auto start = [this](frmABD0100Dips& w) {
+        const auto start = [this, &stem, lastInList](frmABD0100Dips& w) {
             src->clearLog();
             src->onLine("trig:stat? ", [&w] { QMetaObject::invokeMethod(&w, [&w] { w.cmdAbort_Click(); }, Qt::QueuedConnection); });
             w.cmdStart_Click();
-            return valuesAfter(src->log(), "list:coun ");
+            QStringList values = valuesAfter(src->log(), stem);
+            if (lastInList)
+                for (QString& v : values)
+                    v = v.section(',', -1);
+            return values;
         };
         const QString path = QDir(dataDir.path()).filePath("entry.ABD0100_1_8");
         QFile::remove(path);
@@ -158,7 +171,7 @@ class TestEntryAtUse : public QObject, CalFixture {
             w.show();
             w.Form_Activate();
             w.findChild<QCheckBox*>("chkRetrigger")->setChecked(false);
-            QLineEdit* box = w.findChild<QLineEdit*>("txtRepeat");
+            QLineEdit* box = w.findChild<QLineEdit*>(name);
             typeInto(box, typed);
             finish(box, way);
             if (way == Way::Return && !dlg->messages().isEmpty())
@@ -169,7 +182,7 @@ class TestEntryAtUse : public QObject, CalFixture {
             dlg->files.push_back(path);
             w.mnuFSAs_Click();
             if (QFile::exists(path))
-                o.saved = IniSnapshot(path).string("UserSettings", "Repeat", QString());
+                o.saved = IniSnapshot(path).string("UserSettings", key, QString());
             w.close();
         }
         if (!o.saved)
@@ -269,6 +282,127 @@ class TestEntryAtUse : public QObject, CalFixture {
         return o;
     }
 
+    // The pre-test delay of the EN 61000-4-11 window: Start runs the delay
+    // (as the status says it waits), Save As writes it, Open in a new window
+    // reads it and Start runs it again.
+    Outcome iecDelayBox(const QString& typed, Way way)
+    {
+        gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
+        gVoltRange = VoltRange::High;
+        gPhaseSettings[0].ACVolt = 230;
+        gFrequency = 50;
+        gThreePhase = PhaseMode::Single;
+        const auto open = [](frmIEC411Test& w) {
+            w.show();
+            w.measTimer()->stop();
+            for (const auto& [col, text] : {std::pair{0, "50"}, std::pair{3, "1"}, std::pair{4, "2"}})
+                w.grdSequence->item(0, col)->setText(text);
+        };
+        FakeClock* c = clock.get();
+        const auto start = [c](frmIEC411Test& w) {
+            const quint64 before = c->ms;
+            w.cmdStart->click();
+            const QString status = w.panels[0]->text();
+            const quint64 waited = c->ms - before;
+            w.cmdAbort_Click();
+            static const QRegularExpression said("^Executing (\\S+) second Pre-test delay\\.\\.\\.$");
+            const QRegularExpressionMatch m = said.match(status);
+            if (!m.hasMatch())
+                return QStringList{};
+            // Said and waited alike.
+            QString seconds = m.captured(1);
+            seconds.replace(',', '.');
+            return waited >= quint64(seconds.toDouble() * 1000) ? QStringList{seconds} : QStringList{"not waited"};
+        };
+        const QString path = QDir(dataDir.path()).filePath("entry.411");
+        QFile::remove(path);
+        Outcome o;
+        {
+            frmIEC411Test w;
+            open(w);
+            typeInto(w.txtPreTest, typed);
+            finish(w.txtPreTest, way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            o.sent = start(w);
+            if (!dlg->messages().isEmpty())
+                typeInto(w.txtPreTest, typed);  // refused by Start: Save As, the focus again in the box
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+            if (QFile::exists(path))
+                o.saved = IniSnapshot(path).string("Pretest", "Delay", QString());
+        }
+        if (!o.saved)
+            return o;
+        frmIEC411Test again;
+        open(again);
+        dlg->files.push_back(path);
+        const QList<ScriptedDialogs::Shown> told = dlg->shown;
+        again.mnuFOpen_Click();
+        dlg->shown = told;  // the note every opened file gives
+        o.reopened = start(again);
+        return o;
+    }
+
+    // A one-row test table at 600 Hz, 100 V on phase A, run on the source:
+    // the voltage its list carries, divided by 100, is the 600 Hz factor
+    // the run applied.
+    QStringList run600Hz()
+    {
+        FakeClock* c = clock.get();
+        src->withState([c](EmulatedSource::State& s) { s.lists.clockMs = [c] { return c->ms; }; });
+        tables::SequenceGrid seq;
+        const QStringList headers{"Freq", "F_Slew", "Volt_A", "V_Slew_A", "Shape_A", "Volt_B", "V_Slew_B", "Shape_B",
+                                  "Volt_C", "V_Slew_C", "Shape_C", "Dwell", "Loop", "Link", "Description"};
+        seq.grid.resize(1, int(headers.size()));
+        for (int col = 0; col < headers.size(); ++col)
+            seq.grid.setHeader(col + 1, headers.at(col));
+        seq.grid.setRowCells(1, {"600", "max", "100", "", "", "100", "", "", "100", "", "", "1", "", "", "step"});  // whole numbers: either notation
+        tables::RunSource s = tables::RunSource::fromSourceState();
+        s.threePhase = false;
+        s.mode = OutputMode::Ac;
+        s.voltMax = 300;
+        gOutputOn = RelayState::Closed;
+        struct : tables::TableRunView {} view;
+        tables::TableRun run(tables::Do160(), &view);
+        src->clearLog();
+        run.run(seq, 1, tables::RunOptions(), s);
+        QStringList factors;
+        for (const QString& v : valuesAfter(src->log(), "list:volt "))
+            factors << QString::number(v.toDouble() / 100, 'f', 4);
+        return factors;
+    }
+
+    // A factor box of the HF calibration (600 Hz, phase A): Return takes
+    // it; closing the window with the focus in it takes it too. Saved at
+    // the closing question, the factor is what a test table at 600 Hz
+    // sends with; read back from the file, it sends the same. A refused
+    // factor changes nothing: no question, no file.
+    Outcome hfFactorBox(const QString& typed, Way way)
+    {
+        const QString path = HfCalFactorsWritePath();
+        QFile::remove(path);
+        Outcome o;
+        {
+            frmHighFreqCal w;
+            w.show();
+            typeInto(w.txtFHVCoef[1], typed);
+            finish(w.txtFHVCoef[1], way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            dlg->answers = {true};  // save the new coefficients
+            w.reject();
+        }
+        if (!QFile::exists(path))
+            return o;
+        o.saved = IniSnapshot(path).string("Voltage1", "VF600", QString());
+        o.sent = run600Hz();
+        gHfCalFactors = {};
+        LoadHfCalFactors();
+        o.reopened = run600Hz();
+        return o;
+    }
+
     // The HF calibration's set frequency: Calibrate sends it.
     Outcome hfFrequencyBox(const QString& typed, Way way)
     {
@@ -293,6 +427,30 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tearDownCal();
         workstation('.');
+    }
+
+    // A source at 0 Hz (never set, or read as nothing): the switching
+    // window shows the frequency it has, but neither Start nor Save takes
+    // it: no frequency of 0 reaches the source or a file Open refuses.
+    void switchingWindowAtZeroHertz()
+    {
+        gOutputOn = RelayState::Closed;
+        gFrequency = 0;
+        frmABD0100Dips w;
+        w.show();
+        w.Form_Activate();
+        QLineEdit* box = w.findChild<QLineEdit*>("txtFNom");
+        QCOMPARE(box->text(), QString("0.0"));
+        src->clearLog();
+        w.cmdStart_Click();
+        QCOMPARE(src->log(), QStringList{});
+        const QString path = QDir(dataDir.path()).filePath("zero.ABD0100_1_8");
+        dlg->files.push_back(path);
+        w.mnuFSAs_Click();
+        QVERIFY(!QFile::exists(path));
+        const QString told = "Freq: \"0.0\" is outside 45.0 to 1200.0. No change in settings made.";
+        QCOMPARE(dlg->messages(), (QStringList{told, told}));
+        w.close();
     }
 
     void boxTakenAtUse_data()
@@ -329,13 +487,38 @@ private slots:
                       {"letter", "O.5", ""},
                       {"out of range", "200", "180"}}};
         boxes << Box{"switching repeat", "Repeat",
-                     [this](const QString& t, Way w) { return repeatBox(t, w); },
+                     [this](const QString& t, Way w) { return switchingBox("txtRepeat", "list:coun ", "Repeat", t, w); },
                      {{"decimals", "2.5", ""},
                       {"exponent", "3e1", "30"},
                       {"other separator", "1#0", ""},
                       {"letter", "1O", ""},
                       {"out of range", "0", ""},
                       {"out of range high", "10000", ""}}};
+        boxes << Box{"switching Unom", "Unom",
+                     [this](const QString& t, Way w) { return switchingBox("txtVNom", ":volt:ac ", "Vnom", t, w); },
+                     {{"decimals", "115.04", "115.0"},
+                      {"exponent", "1.2e2", "120.0"},
+                      {"other separator", "115#5", ""},
+                      {"letter", "11S", ""},
+                      {"out of range", "1000", ""}}};
+        // Never refused for a number: held to 0.001 s at least.
+        boxes << Box{"switching delay", "Delay after each trans",
+                     [this](const QString& t, Way w) {
+                         return switchingBox("txtUserDelay", "list:dwell ", "Delay", t, w, true);
+                     },
+                     {{"decimals", "1.2345", "1.235"},
+                      {"exponent", "2e0", "2"},
+                      {"other separator", "1#5", ""},
+                      {"letter", "1s", ""},
+                      {"out of range", "0", "0.001"}}};
+        boxes << Box{"switching frequency", "Freq",
+                     [this](const QString& t, Way w) { return switchingBox("txtFNom", "freq ", "Fnom", t, w); },
+                     {{"decimals", "400.04", "400.0"},
+                      {"exponent", "3.6e2", "360.0"},
+                      {"other separator", "400#5", ""},
+                      {"letter", "4OO", ""},
+                      {"out of range", "0", ""},
+                      {"out of range high", "5000", ""}}};
         boxes << Box{"log interval", "Standard measurement interval",
                      [this](const QString& t, Way w) { return intervalBox(0, t, w); },
                      {{"decimals", "7.49", ""},
@@ -365,6 +548,23 @@ private slots:
                       {"other separator", "2#5", ""},
                       {"letter", "2,5V", ""},
                       {"out of range", "250", ""}}};
+        boxes << Box{"IEC pre-test delay", "Pre-Test delay",
+                     [this](const QString& t, Way w) { return iecDelayBox(t, w); },
+                     {{"decimals", "2.5", ""},
+                      {"whole with decimals", "2.0", "2"},
+                      {"exponent", "3e0", "3"},
+                      {"other separator", "2#5", ""},
+                      {"letter", "2s", ""},
+                      {"out of range", "-1", ""}}};
+        boxes << Box{"HF calibration factor", "600 Hz factor",
+                     [this](const QString& t, Way w) { return hfFactorBox(t, w); },
+                     {{"decimals", "1.05004", "1.05"},
+                      {"exponent", "1.05e0", "1.05"},
+                      {"zero: no correction", "0", "1"},
+                      {"other separator", "1#05", ""},
+                      {"letter", "1.O5", ""},
+                      {"out of range", "1.2", ""},
+                      {"negative", "-1", ""}}};
         boxes << Box{"HF calibration frequency", "Frequency",
                      [this](const QString& t, Way w) { return hfFrequencyBox(t, w); },
                      {{"decimals", "800.04", "800.0"},

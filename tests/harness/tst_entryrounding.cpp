@@ -20,6 +20,8 @@
 #include <mainwindow/frmMain.h>
 #include <measurement/TraceAcquisition.h>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <measurement/frmTMeas.h>
 #include <compliance/tables/StructureFiles.h>
@@ -548,26 +550,37 @@ class TestEntryRounding : public QObject, CalFixture {
     }
 
     // A box of the main window's front panel on the emulated source: typed
-    // and entered with Return, the panel's action. What the source got (the
-    // command carrying the box), the setup file Save As writes, and what a
-    // main window shows and sends when it opens that file.
+    // and entered with Return, or left in the box for the panel's other
+    // action (the DC offset: the focus moving on; the protection delay: its
+    // up button). What the source got (the command carrying the box), the
+    // setup file Save As writes, and what a main window shows and sends
+    // when it opens that file (the offset is no setting of the file).
     ActionOutcome frontPanel(int which, const QString& typed, bool finish)
     {
-        Q_UNUSED(finish);  // the panel's boxes act on Return alone
         store->set("Interface", "Bus", "2");
         store->set("Interface", "ACSourceAddress", "5");
         store->set("PowerSource", "Model_number", "4");
-        src->setThreePhase(false);
+        store->set("UserLimits", "AllowACDCMode", "1");
+        // Three-phase sources take the phase angle; a single phase
+        // keeps it at 0 and the box is read only.
+        src->setThreePhase(which == 2);
         src->overrideReply("curr? max", "10.000");
-        const char* const stems[] = {"volt:ac ", "curr ", "phas ", "freq "};
+        const char* const stems[] = {"volt:ac ", "curr ", "phas ", "freq ", "volt:offs ", "curr:prot:del "};
+        // The commands carrying the box; the angle only while phase B is
+        // the phase selected on the source.
         const auto sent = [&] {
             QStringList lower;
-            for (const QString& line : src->log())
-                lower << line.toLower();
+            int selected = 1;
+            for (const QString& line : src->log()) {
+                if (const qsizetype at = line.indexOf("inst:nsel "); at >= 0)
+                    selected = line.mid(at + 10, 1).toInt();
+                if (which != 2 || selected == 2)
+                    lower << line.toLower();
+            }
             return valuesAfter(lower, stems[which]);
         };
         const auto boxOf = [which](frmMain& w) {
-            const std::array<QLineEdit*, 4> boxes{w.txtAmpc, w.txtCurc, w.txtPhsc, w.txtFreq};
+            const std::array<QLineEdit*, 6> boxes{w.txtAmpc, w.txtCurc, w.txtPhsc, w.txtFreq, w.txtOffset, w.txtCLDelay};
             return boxes[size_t(which)];
         };
         ActionOutcome o;
@@ -577,21 +590,31 @@ class TestEntryRounding : public QObject, CalFixture {
             frmMain w;
             CHECK_OR_RETURN(w.FormLoad({"Torvimo"}), o);
             w.show();
-            // Three-phase sources take the phase angle; a single phase
-            // keeps it at 0 and the box is read only.
             gPhaseSettings[0].PhaseAngle = 0;
+            if (which == 4)
+                w.optMode[2]->click();  // the offset is an AC+DC setting
+            if (which == 2)
+                w.optPhaseSelect[1]->click();  // phase B: phase A may be held at 0
             dlg->shown.clear();
             src->clearLog();
-            typeOnly(boxOf(w), typed, true);
+            typeOnly(boxOf(w), typed, finish);
+            if (!finish && which == 4)
+                w.txtAmpc->setFocus();
+            if (!finish && which == 5)
+                QTest::mouseClick(w.spnCLDelay[0], Qt::LeftButton);
             o.shown = boxOf(w)->text();
             o.sent = sent();
             o.messages = dlg->messages();
+            if (!finish && !o.messages.isEmpty())
+                return o;  // the action stopped at the box
             dlg->files.push_back(path);
             w.mnuFAs_Click();
             SetupRecord r;
             if (QFile::exists(path) && ReadSetupFile(path, gModelIndex, r, nullptr) == SetupReadResult::Ok) {
-                const float values[] = {r.phases[0].ACVolt, r.phases[0].CurrLimit, r.phases[0].PhaseAngle, r.frequency};
-                o.saved = numtext::shortestText(values[which], '.');
+                const float values[] = {r.phases[0].ACVolt, r.phases[0].CurrLimit, r.phases[1].PhaseAngle,
+                                        r.frequency,        0,                   r.currProtDelay};
+                if (which != 4)
+                    o.saved = numtext::shortestText(values[which], '.');
             }
         }
         if (!o.saved)
@@ -602,6 +625,8 @@ class TestEntryRounding : public QObject, CalFixture {
         src->clearLog();
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
+        if (which == 2)
+            again.optPhaseSelect[1]->click();  // phase B's angle into the box; nothing sent
         o.reopenedShown = boxOf(again)->text();
         o.reopenedSent = sent();
         return o;
@@ -802,6 +827,18 @@ private slots:
                         {{"decimals", "50.45", "50.5"}, {"exponent", "4e2", "400.0"}, {"letter", "5O", ""},
                          {"out of range", "5000", ""}},
                         true};
+        points << Point{"panel phase", panelRefusal, panelBox(2),
+                        {{"decimals", "45.25", "45.3"}, {"exponent", "1.2e2", "120.0"}, {"letter", "4S", ""},
+                         {"out of range", "400", ""}},
+                        true};
+        points << Point{"panel DC offset", panelRefusal, panelBox(4),
+                        {{"decimals", "12.345", "12.35"}, {"exponent", "1.5e1", "15.00"}, {"letter", "1O", ""},
+                         {"out of range", "60", ""}}};
+        // Held to 0.10 .. 5.00 s, never refused for a number: typed at the
+        // top, the up button leaves it there.
+        points << Point{"panel protection delay", panelRefusal, panelBox(5),
+                        {{"decimals", "4.996", "5.00"}, {"exponent", "5e0", "5.00"}, {"letter", "O.5", ""},
+                         {"out of range", "7", "5.00"}}};
         points << Point{"modulation V average", "V Average",
                         [this](const QString& t, bool f) { return modulationAverage(0, t, f); },
                         {{"decimals", "115.05", "115.1"}, {"exponent", "1.2e2", "120.0"}, {"letter", "11S", ""}}};

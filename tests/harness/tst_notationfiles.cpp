@@ -218,7 +218,7 @@ const QMap<QString, Decimals>& decimals()
               box("txtRepeat")->setText("3");
               box("txtTemp")->setText(in("21.5", d));
           },
-          {"112.5", "400.5", "0.25"}}},
+          {"112.5", "400.5", "0.250"}}},  // the delay as Save takes it: three decimals
         {"harmonic table",
          {[](Window& w, QChar d) {
               auto* h = as<frmHarmgen>(w);

@@ -237,34 +237,64 @@ void TestMeasWindow::labelAndLineRules()
     QVERIFY(!w->chkLog->isChecked());
 }
 
+// The log interval typed with real key presses and Close pressed with the
+// focus still in the box: whole seconds from 1 to 3600 are stored; any
+// other text is refused with the box named, nothing is stored and the
+// window stays open. Key by key correction turned "1,5" on a "."
+// workstation into 15 s and "0,5" into 1 s.
 void TestMeasWindow::intervalBox_data()
 {
     QTest::addColumn<QLocale::Language>("workstation");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("stored");  // 0: refused
     const QLocale::Language point = QLocale::C, comma = QLocale::German;
-    QTest::newRow("empty") << point << "" << "1";
-    QTest::newRow("letters") << point << "abc" << "1";
-    QTest::newRow("zero") << point << "0" << "1";
-    QTest::newRow("too long") << point << "5000" << "3600";
-    QTest::newRow("fraction") << point << "12.2" << "12";
-    QTest::newRow("fraction, comma workstation") << comma << "12,2" << "12";
-    QTest::newRow("fraction rounds, comma workstation") << comma << "12,6" << "13";
-    QTest::newRow("below one, comma workstation") << comma << "0,5" << "1";
-    QTest::newRow("whole") << point << "30" << "30";
-    QTest::newRow("top") << point << "3600" << "3600";
+    QTest::newRow("empty") << point << "" << 0;
+    QTest::newRow("letters") << point << "abc" << 0;
+    QTest::newRow("zero") << point << "0" << 0;
+    QTest::newRow("too long") << point << "5000" << 0;
+    QTest::newRow("fraction") << point << "12.2" << 0;
+    QTest::newRow("fraction, comma workstation") << comma << "12,2" << 0;
+    QTest::newRow("other separator") << point << "1,5" << 0;
+    QTest::newRow("other separator, comma workstation") << comma << "1.5" << 0;
+    QTest::newRow("below one, comma workstation") << comma << "0,5" << 0;
+    QTest::newRow("whole") << point << "30" << 30;
+    QTest::newRow("whole, comma workstation") << comma << "30" << 30;
+    QTest::newRow("exponent") << point << "3e1" << 30;
+    QTest::newRow("top") << point << "3600" << 3600;
 }
 
 void TestMeasWindow::intervalBox()
 {
     QFETCH(QLocale::Language, workstation);
     QFETCH(QString, typed);
-    QFETCH(QString, shown);
+    QFETCH(int, stored);
     QLocale::setDefault(QLocale(workstation));
+    gDecimalChar = QLocale().decimalPoint().at(0);
+    gLogSettings[0].Interval = 7;
     open();
-    w->txtLog->setText("7");
-    w->txtLog->setText(typed);
-    QCOMPARE(w->txtLog->text(), shown);
+    QCOMPARE(w->txtLog->text(), QString("7"));
+    w->txtLog->setFocus();
+    w->txtLog->selectAll();
+    QTest::keyClick(w->txtLog, Qt::Key_Delete);
+    QTest::keyClicks(w->txtLog, typed);
+    QCOMPARE(w->txtLog->text(), typed);  // not corrected key by key
+    QPointer<frmMeas> p = w.get();
+    w->cmdOk_Click();
+    gDecimalChar = '.';
+    if (stored == 0) {
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY2(dlg->messages().first().startsWith("Log Data every: \"" + typed.trimmed() + "\""),
+                 qPrintable(dlg->messages().first()));
+        QCOMPARE(gLogSettings[0].Interval, 7);
+        QCOMPARE(w->txtLog->text(), QString("7"));
+        flushDeletes();
+        QVERIFY(p);  // still open
+        return;
+    }
+    QVERIFY2(dlg->messages().isEmpty(), qPrintable(dlg->messages().join(" / ")));
+    QCOMPARE(gLogSettings[0].Interval, stored);
+    w.release();
+    flushDeletes();
 }
 
 void TestMeasWindow::logNameAndFileButton()

@@ -412,6 +412,76 @@ private slots:
         QVERIFY(!w->fraStep->isEnabled());
     }
 
+    // The repeat count and start phase typed with real key presses on a "."
+    // and a "," workstation, and Run chosen from the menu with the focus
+    // still in the box: a number is sent as the box then shows it; text in
+    // the other notation or with a letter is refused with the box named and
+    // nothing is sent. Before, "45,5" on a "." workstation started the
+    // lists at phase 0 and "1,5" ran them once.
+    void boxesTakenAtRun_data()
+    {
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<bool>("phase");    // the start phase, else the repeat count
+        QTest::addColumn<QString>("typed");  // "." as the workstation's character, "#" the other one
+        QTest::addColumn<QString>("sent");   // with "."; empty: refused
+        for (QChar d : {QChar('.'), QChar(',')}) {
+            const char* sep = d == '.' ? "'.'" : "','";
+            QTest::addRow("phase decimals, %s", sep) << d << true << "45.25" << "45.3";
+            QTest::addRow("phase exponent, %s", sep) << d << true << "4.5e1" << "45.0";
+            QTest::addRow("phase beyond 360, %s", sep) << d << true << "400" << "360.0";
+            QTest::addRow("phase other separator, %s", sep) << d << true << "45#5" << "";
+            QTest::addRow("phase letter, %s", sep) << d << true << "4S" << "";
+            QTest::addRow("repeat whole, %s", sep) << d << false << "3e1" << "30";
+            QTest::addRow("repeat beyond 99999, %s", sep) << d << false << "100000" << "99999";
+            QTest::addRow("repeat other separator, %s", sep) << d << false << "1#5" << "";
+            QTest::addRow("repeat letter, %s", sep) << d << false << "1O" << "";
+        }
+    }
+    void boxesTakenAtRun()
+    {
+        QFETCH(QChar, decimal);
+        QFETCH(bool, phase);
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
+                                           : QLocale(QLocale::English, QLocale::UnitedStates));
+        gDecimalChar = decimal;
+        typed.replace('.', decimal).replace('#', decimal == '.' ? ',' : '.');
+        open();
+        QApplication::setActiveWindow(w.get());
+        fillColumn(1, {"0.5"});
+        fillColumn(4, {"120"});
+        fillColumn(5, {"max"});
+        fillColumn(6, {"SINUSOID"});
+        fillColumn(13, {"0"});
+        w->optPhaseAngle[1]->click();  // "Start at:"
+        QLineEdit* box = phase ? w->txtPhaseAngle : w->txtRepeat;
+        box->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, typed);
+        fx->clearLog();
+        w->mnuTRun->trigger();
+        const QString stem = phase ? ":trig:sync:phas " : ";:list:coun ";
+        QStringList values;
+        for (const QString& line : fx->log())
+            if (const qsizetype at = line.indexOf(stem); at >= 0)
+                values << line.mid(at + stem.size()).section(';', 0, 0);
+        const QStringList messages = fx->dlg->messages();
+        QLocale::setDefault(m_startLocale);
+        if (sent.isEmpty()) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith(QString(phase ? "Start at" : "Repeat") + ": \"" + typed + "\""),
+                     qPrintable(messages.first()));
+            QCOMPARE(fx->log(), QStringList{});
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" / ")));
+        QCOMPARE(values, QStringList{sent});
+        QCOMPARE(box->text(), QString(sent).replace('.', decimal));
+    }
+
     // The repeat box is brought into range when the focus moves to another
     // control, and by Run chosen from the menu while it has the focus, so
     // the run sends what the box shows.

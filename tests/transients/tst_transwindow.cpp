@@ -793,6 +793,78 @@ private slots:
         QCOMPARE(transcripts[1], transcripts[0]);
     }
 
+    // A nominal value typed for relative entries and Start pressed with the
+    // focus still in the box, on a "." and a "," workstation: the run takes
+    // the box as it stands, as one number (held to the source's limits as
+    // on leaving the box), and sends what the same value entered before
+    // sends; or it refuses the text with the box named, and nothing runs.
+    // Before, "1,5" on a "." workstation ran every relative step at 0 V.
+    void nominalTakenAtStart_data()
+    {
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<int>("box");  // 0 V_nom, 1 F_nom
+        QTest::addColumn<QString>("typed");     // "." written as the workstation's character, "#" the other one
+        QTest::addColumn<QString>("taken");     // likewise; empty: refused
+        for (QChar d : {QChar('.'), QChar(',')}) {
+            const auto in = [d](QString t) { return t.replace('.', d).replace('#', d == '.' ? ',' : '.'); };
+            const char* const sep = d == '.' ? "'.'" : "','";
+            QTest::addRow("V_nom decimals, %s", sep) << d << 0 << in("100.0504") << in("100.05");
+            QTest::addRow("V_nom exponent, %s", sep) << d << 0 << in("1.1e2") << in("110.0");
+            QTest::addRow("V_nom above the range, %s", sep) << d << 0 << in("400") << in("150.0");
+            QTest::addRow("V_nom other separator, %s", sep) << d << 0 << in("100#5") << QString();
+            QTest::addRow("V_nom letter, %s", sep) << d << 0 << in("1OO") << QString();
+            QTest::addRow("F_nom decimals, %s", sep) << d << 1 << in("50.25") << in("50.25");
+            QTest::addRow("F_nom below the range, %s", sep) << d << 1 << in("5") << in("45.0");
+            QTest::addRow("F_nom other separator, %s", sep) << d << 1 << in("50#5") << QString();
+        }
+    }
+    void nominalTakenAtStart()
+    {
+        QFETCH(QChar, decimal);
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
+                                           : QLocale(QLocale::English, QLocale::UnitedStates));
+        gDecimalChar = decimal;
+        const auto n = [decimal](QString t) { return t.replace('.', decimal); };
+        // The run of one relative volt and frequency step.
+        const auto run = [&](const std::function<void(QLineEdit*)>& enter) {
+            open();
+            w->optData_Click(1);
+            setRow(1, {"VF Step", n("0.5"), n("50.5"), n("110"), "0", "", ""});
+            QLineEdit* b = box == 0 ? w->txtVNom : w->txtFNom;
+            enter(b);
+            w->cmdStart_Click();
+            const QStringList log = fx->log();
+            const QString shown = b->text();
+            w.reset();
+            QFile::remove(frmTrans::AutosaveFile());
+            return std::pair{log, shown};
+        };
+        const auto [log, shown] = run([&](QLineEdit* b) {
+            b->setFocus();
+            b->selectAll();
+            QTest::keyClick(b, Qt::Key_Delete);
+            QTest::keyClicks(b, typed);
+        });
+        const QStringList messages = fx->dlg->messages();
+        if (taken.isEmpty()) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith(QString(box == 0 ? "V_nom" : "F_nom") + ": \"" + typed + "\""),
+                     qPrintable(messages.first()));
+            QCOMPARE(log, QStringList{});
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" / ")));
+        QCOMPARE(shown, taken);
+        fx->dlg->shown.clear();
+        const auto [entered, enteredShown] = run([&](QLineEdit* b) { b->setText(taken); });
+        QVERIFY(!log.isEmpty());
+        QCOMPARE(log, entered);
+        QCOMPARE(enteredShown, taken);
+    }
+
     // The run count is saved as the box's leading number taken to the
     // nearest whole number, halves to the even one.
     void runCountSaved_data()

@@ -273,6 +273,13 @@ EntryRule NominalRule(int index)
                       : EntryRule{QStringLiteral("##0.#"), {}, QStringLiteral("Fnom")};
 }
 
+EntryRule PreTestDelayRule()
+{
+    EntryRange range{0, 2147483647, QStringLiteral("0"), QStringLiteral("2147483647"), true};
+    return EntryRule{QStringLiteral("0"), range, QStringLiteral("Pre-Test delay"),
+                     QStringLiteral("The delay takes whole seconds.")};
+}
+
 QString NominalText(int index, double value)
 {
     return numtext::formatMask(value, NominalRule(index).mask, DecimalChar());

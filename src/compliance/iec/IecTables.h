@@ -100,6 +100,9 @@ QString NominalWarningText();
 EntryRule NominalRule(int index);
 // The text a nominal entry shows for a value, in the rule's format.
 QString NominalText(int index, double value);
+// The pre-test delay's rule: whole seconds from 0, as the test file keeps
+// them, so the delay shown is the one run, saved and read back.
+EntryRule PreTestDelayRule();
 
 // A number as the grid shows it: plain decimal text with the separator.
 QString GridNumberText(double v);

@@ -2,6 +2,7 @@
 #include <reports/ReportHelpers.h>
 #include <core/Numbers.h>
 #include <core/SelfTimer.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/OutputLamp.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
@@ -252,6 +253,7 @@ QWidget* frmIEC411Test::buildSetupPage()
     txtPreTest = named(new QLineEdit(QStringLiteral("0")), QStringLiteral("txtPreTest"));
     g->addWidget(new QLabel(QStringLiteral("Pre-Test delay (s) =")), 2, 0);
     g->addWidget(txtPreTest, 2, 1);
+    RoundEntryBox(txtPreTest, PreTestDelayRule());
     const char* const parms[2] = {"Unom:", "Fnom:"};
     for (int k = 0; k < 2; ++k) {
         txtParm[size_t(k)] = named(new QLineEdit, QStringLiteral("txtParm(%1)").arg(k));
@@ -468,7 +470,7 @@ bool frmIEC411Test::acceptNominal(int index)
     return !c.corrected;
 }
 
-bool frmIEC411Test::takeNominals()
+bool frmIEC411Test::takeEntries()
 {
     if (m_checkingNominal)
         return false;
@@ -478,7 +480,7 @@ bool frmIEC411Test::takeNominals()
     for (int k = 0; k < 2; ++k)
         if (txtParm[size_t(k)]->isModified() && !acceptNominal(k))
             return false;
-    return true;
+    return TakeEntryBox(txtPreTest).has_value();
 }
 
 void frmIEC411Test::showNominal(int index, double value)

@@ -47,8 +47,8 @@ public:
     // False when it was refused (the value it held put back) or held to a
     // limit (shown): an action taking it stops there.
     bool acceptNominal(int index);
-    // Both nominal boxes, as Start and Save take them.
-    bool takeNominals();
+    // Both nominal boxes and the pre-test delay, as Start and Save take them.
+    bool takeEntries();
     // A nominal value shown in its box and kept as the run's.
     void showNominal(int index, double value);
     void txtObservation_DblClick();

@@ -6,6 +6,7 @@
 #include <reports/ReportSettings.h>
 #include "frmIEC411Test.h"
 #include <core/SourceState.h>
+#include <core/ui/EntryBox.h>
 #include <core/StringTable.h>
 #include <platform/Dialogs.h>
 #include <platform/GridPrint.h>
@@ -51,7 +52,7 @@ void frmIEC411Test::cmdStart_Click()
     if (m_run.active())
         return;
     // The nominal boxes as they stand, the focus perhaps still in one.
-    if (!takeNominals())
+    if (!takeEntries())
         return;
     m_run.mode = currentMode();
     SequenceGridText g = readGridText();
@@ -234,8 +235,10 @@ bool frmIEC411Test::OpenTestFile(const QString& path)
     const IecFileSettings& s = r.settings;
     if (s.includePeak)
         chkPeakCurrent->setChecked(true);
+    // A whole number of 0 or more, as the reader gives it: the box's rule
+    // takes every one.
     if (!s.preTestDelay.isEmpty())
-        txtPreTest->setText(s.preTestDelay);
+        LoadEntryBox(txtPreTest, s.preTestDelay);
     for (const auto& [box, text] : {std::pair{txtTestedBy, s.testedBy}, std::pair{txtSite, s.site},
                                     std::pair{txtEUT, s.eut}, std::pair{txtComment, s.comment}})
         if (!text.isEmpty())
@@ -279,7 +282,7 @@ bool frmIEC411Test::SaveTestFile(const QString& path)
 
 void frmIEC411Test::mnuFSave_Click()
 {
-    if (!takeNominals())
+    if (!takeEntries())
         return;
     if (m_testFile.isEmpty()) {
         mnuFSAs_Click();
@@ -291,7 +294,7 @@ void frmIEC411Test::mnuFSave_Click()
 
 void frmIEC411Test::mnuFSAs_Click()
 {
-    if (!takeNominals())
+    if (!takeEntries())
         return;
     std::optional<QString> name = dialogs().saveFileName(testFileDialog(m_dialogName, QStringLiteral("Save IEC Test File...")));
     if (!name || name->isEmpty())
@@ -325,7 +328,7 @@ void frmIEC411Test::closeEvent(QCloseEvent* e)
                                        gAppTitle, MsgIcon::Question, false)) {
         // A nominal box that cannot be saved keeps the window open, its
         // changes with it.
-        if (!takeNominals()) {
+        if (!takeEntries()) {
             tmrMeas->start();
             e->ignore();
             return;

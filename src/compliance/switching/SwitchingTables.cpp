@@ -155,18 +155,42 @@ float GetRangeMaxVoltage()
 
 std::optional<QString> CheckedVnom(const QString& text, float rangeMax)
 {
-    float v = 0;
-    if (!TryParseSingle(text, v) || std::fabs(v) > rangeMax)
-        return std::nullopt;
-    return numtext::formatMask(v, "##0.0", DisplayDecimalChar());
+    const auto r = TakeEntry(text, VnomRule(rangeMax), DisplayDecimalChar());
+    if (const auto* e = std::get_if<AcceptedEntry>(&r))
+        return e->text;
+    return std::nullopt;
+}
+
+namespace {
+QString oneDecimal(float v) { return numtext::formatMask(v, QStringLiteral("##0.0"), DisplayDecimalChar()); }
+}  // namespace
+
+EntryRule VnomRule(float rangeMax)
+{
+    EntryRange range{-rangeMax, rangeMax, oneDecimal(-rangeMax), oneDecimal(rangeMax)};
+    return EntryRule{QStringLiteral("##0.0"), range, QStringLiteral("Unom"),
+                     QStringLiteral("No change in settings made.")};
+}
+
+EntryRule FrequencyRule(const QString& name, float freqMin, float freqMax)
+{
+    EntryRange range{freqMin, freqMax, oneDecimal(freqMin), oneDecimal(freqMax)};
+    return EntryRule{QStringLiteral("##0.0"), range, name, QStringLiteral("No change in settings made.")};
+}
+
+EntryRule FnomRule(float freqMin, float freqMax) { return FrequencyRule(QStringLiteral("Freq"), freqMin, freqMax); }
+
+EntryRule DelayRule()
+{
+    return EntryRule{QStringLiteral("##0.000"), {}, QStringLiteral("Delay after each trans")};
 }
 
 std::optional<QString> CheckedFnom(const QString& text, float freqMin, float freqMax)
 {
-    float f = 0;
-    if (!TryParseSingle(text, f) || f < freqMin || f > freqMax)
-        return std::nullopt;
-    return numtext::formatMask(f, "##0.0", DisplayDecimalChar());
+    const auto r = TakeEntry(text, FnomRule(freqMin, freqMax), DisplayDecimalChar());
+    if (const auto* e = std::get_if<AcceptedEntry>(&r))
+        return e->text;
+    return std::nullopt;
 }
 
 QString CheckedDelay(const QString& text)
@@ -213,6 +237,14 @@ bool SaveUserTestFile(const QString& path, const TestValues& v, QString* error)
     // file reads the same on a workstation of the other notation.
     const auto point = [](const QString& text) { return numtext::inNotation(text, QLatin1Char('.')); };
     writes.append({us, QStringLiteral("Vnom"), point(v.vnom)});
+    // Nor a frequency Open would refuse: "DC", or one the source can give.
+    if (v.fnom.compare(QLatin1String("DC"), Qt::CaseInsensitive) != 0 && !CheckedFnom(v.fnom, gFreqMin, gFreqMax)) {
+        if (error)
+            *error = QStringLiteral("Freq: \"%1\" is no frequency from %2 to %3 Hz. The file was not saved.")
+                         .arg(v.fnom, FnomRule(gFreqMin, gFreqMax).range.lowText,
+                              FnomRule(gFreqMin, gFreqMax).range.highText);
+        return false;
+    }
     writes.append({us, QStringLiteral("Fnom"), point(v.fnom)});
     writes.append({us, QStringLiteral("Delay"), point(v.delay)});
     // What Open would refuse is not written: the count goes into the file
@@ -318,7 +350,7 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
         if (!ok)
             return refuse(us, QStringLiteral("Vnom"), vnom,
                           QStringLiteral("the nominal voltage takes a number of at most %1 V.").arg(double(max)));
-        v.vnom = vnom;
+        v.vnom = *ok;  // as the box shows a typed voltage
     }
     const bool dc = gOutputMode == OutputMode::Dc;
     const QString fnom = text("Fnom", dc ? QStringLiteral("DC") : QStringLiteral("400"));
@@ -331,13 +363,14 @@ bool LoadUserTestFile(const QString& path, int rowCount, const TestValues& curre
         } else if (dc) {
             v.fnom = QStringLiteral("DC");
         } else {
+            // By the box's own rule: shown, run and saved again as typed.
             const auto ok = CheckedFnom(fnom, gFreqMin, gFreqMax);
             if (!ok)
                 return refuse(us, QStringLiteral("Fnom"), fnom,
                               QStringLiteral("the nominal frequency takes a number from %1 to %2 Hz.")
                                   .arg(double(gFreqMin))
                                   .arg(double(gFreqMax)));
-            v.fnom = fnom;
+            v.fnom = *ok;
         }
     }
     // The delay is taken as written: a run reads any text as a delay of

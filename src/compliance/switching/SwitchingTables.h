@@ -90,7 +90,18 @@ inline constexpr const char* kUserFileFilter =
 // read from a user test file. Each gives the text the box shows, or nothing
 // when the entry is refused.
 std::optional<QString> CheckedVnom(const QString& text, float rangeMax);
-std::optional<QString> CheckedFnom(const QString& text, float freqMin, float freqMax);
+// The rules of the window's number boxes, for typed values and the file's
+// alike. The nominal voltage: one decimal, its magnitude at most rangeMax.
+EntryRule VnomRule(float rangeMax);
+// A frequency box (the nominal frequency "Freq", "Freq F1", "Freq F2"): one
+// decimal, from freqMin to freqMax; the run never sets a frequency the
+// source cannot give.
+EntryRule FrequencyRule(const QString& name, float freqMin, float freqMax);
+EntryRule FnomRule(float freqMin, float freqMax);
+// The delay after each transient: three decimals (CheckedDelay then holds
+// it to 0.001 s at least).
+EntryRule DelayRule();
+std::optional<QString> CheckedFnom(const QString& text, float freqMin, float freqMax);  // workstation notation
 QString CheckedDelay(const QString& text);  // never refused: below 0.001 gives 0.001
 // The repeat count's rule: a whole count 1..9999, typed or read from a file.
 EntryRule RepeatRule();

@@ -219,11 +219,9 @@ QWidget* frmABD0100Dips::buildValues()
     RoundEntryBox(txtRepeat, RepeatRule());
     for (QLineEdit* e : {txtVNom, txtFNom, txtFreqF1, txtFreqF2})
         showWhole(e, QStringLiteral("-0000.0"));
-    // The nominal values and F1/F2 are sent with one decimal.
-    RoundEntryBox(txtVNom, QStringLiteral("##0.0"), QStringLiteral("Unom"));
-    RoundEntryBox(txtFNom, QStringLiteral("##0.0"), QStringLiteral("Freq"));
-    RoundEntryBox(txtFreqF1, QStringLiteral("##0.0"), QStringLiteral("Freq F1"));
-    RoundEntryBox(txtFreqF2, QStringLiteral("##0.0"), QStringLiteral("Freq F2"));
+    // The nominal values and F1/F2 are sent with one decimal; each box
+    // has the rule Start, Save and Open apply (limits: refreshEntryRules).
+    refreshEntryRules();
     showWhole(txtUserDelay, QStringLiteral("0000.000"));
     showWhole(txtRepeat, QStringLiteral("9999"));
     for (int i = 0; i < 3; ++i)
@@ -299,7 +297,6 @@ QWidget* frmABD0100Dips::buildValues()
     g->addLayout(buttons, 5, 0, 1, 6);
 
     connect(txtVNom, &QLineEdit::editingFinished, this, &frmABD0100Dips::txtVNom_Validate);
-    connect(txtFNom, &QLineEdit::editingFinished, this, &frmABD0100Dips::txtFNom_Validate);
     connect(txtUserDelay, &QLineEdit::editingFinished, this, &frmABD0100Dips::txtUserDelay_Validate);
     connect(cmdStart, &QPushButton::clicked, this, &frmABD0100Dips::cmdStart_Click);
     connect(cmdAbort, &QPushButton::clicked, this, &frmABD0100Dips::cmdAbort_Click);
@@ -492,11 +489,10 @@ void frmABD0100Dips::Form_Activate()
     const bool keepLoaded = std::exchange(m_keepLoadedAtActivation, false);
     const float v = keepLoaded ? m_vnomRestore : presentVoltage();
     txtVNom->setText(numtext::formatMask(v, "##0.0", DisplayDecimalChar()));
+    refreshEntryRules();  // the source's limits as they are now
     if (!dc) {
-        if (!keepLoaded) {
+        if (!keepLoaded)
             txtFNom->setText(numtext::formatMask(gFrequency, "##0.0", DisplayDecimalChar()));
-            m_fnomRestore = gFrequency;
-        }
         txtFNom->setEnabled(true);
         lblDim[0]->setText("Vrms");
         lblDim[2]->setText("Hz");
@@ -559,6 +555,15 @@ void frmABD0100Dips::cmbTestNumber_Click()
     rebuildPreview(1);
 }
 
+void frmABD0100Dips::refreshEntryRules()
+{
+    RoundEntryBox(txtVNom, VnomRule(GetRangeMaxVoltage()));
+    RoundEntryBox(txtFNom, FnomRule(gFreqMin, gFreqMax));
+    RoundEntryBox(txtFreqF1, FrequencyRule(QStringLiteral("Freq F1"), gFreqMin, gFreqMax));
+    RoundEntryBox(txtFreqF2, FrequencyRule(QStringLiteral("Freq F2"), gFreqMin, gFreqMax));
+    RoundEntryBox(txtUserDelay, DelayRule());
+}
+
 void frmABD0100Dips::refuseEntry()
 {
     if (gShowEntryErrors)
@@ -584,20 +589,6 @@ void frmABD0100Dips::refreshPreviewFrame(float v)
     ClearPreviewData(m_preview);
     drawFrame(typeNumber(), v);
     rebuildPreview(m_previewRow);
-}
-
-void frmABD0100Dips::txtFNom_Validate()
-{
-    if (!txtFNom->isEnabled())
-        return;
-    const std::optional<QString> ok = CheckedFnom(txtFNom->text(), gFreqMin, gFreqMax);
-    if (!ok) {
-        refuseEntry();
-        txtFNom->setText(numtext::formatMask(m_fnomRestore, "##0.0", DisplayDecimalChar()));
-        return;
-    }
-    txtFNom->setText(*ok);
-    m_fnomRestore = ParseSingle(*ok);
 }
 
 void frmABD0100Dips::txtUserDelay_Validate() { txtUserDelay->setText(CheckedDelay(txtUserDelay->text())); }

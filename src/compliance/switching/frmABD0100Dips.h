@@ -36,7 +36,6 @@ public:
     void optTestTable_Click(int index);
     void cmbTestNumber_Click();
     void txtVNom_Validate();
-    void txtFNom_Validate();
     void txtUserDelay_Validate();
     void grdSettings_Click(int row);
     void mnuFNew_Click();
@@ -91,6 +90,8 @@ private:
     QString tablePath(switching::TestSelection s) const;
     float presentVoltage() const;
     void refuseEntry();
+    // Gives each number box its rule with the source's present limits.
+    void refreshEntryRules();
 
     // SwitchingRunView
     void setStatus(const QString& text) override;
@@ -115,7 +116,6 @@ private:
     bool m_closeAfterRun = false;
     bool m_activated = false;
     float m_vnomRestore = 0;
-    float m_fnomRestore = 400;
     // A user test file has just set the nominal values and the window waits
     // for the activation its file dialog's closing brings: that activation
     // keeps them; every other one reads the source.

@@ -84,10 +84,8 @@ void frmABD0100Dips::applyValues(const TestValues& v)
         txtVNom->setText(v.vnom);
         m_vnomRestore = ParseSingle(v.vnom);
     }
-    if (v.fnom != txtFNom->text()) {
+    if (v.fnom != txtFNom->text())
         txtFNom->setText(v.fnom);
-        m_fnomRestore = ParseSingle(v.fnom);
-    }
     txtUserDelay->setText(v.delay);
     txtRepeat->setText(v.repeat);
     txtFreqF1->setText(v.freqF1);
@@ -142,8 +140,17 @@ void frmABD0100Dips::mnuFOpen_Click()
 
 bool frmABD0100Dips::takeEntries()
 {
-    // The focus may still be in the box: its text is taken now, by its rule.
-    return TakeEntryBox(txtRepeat).has_value();
+    // The focus may still be in a box: its text is taken now, by its rule,
+    // with the limits of the source as it is now. The frequency only where
+    // it is one ("DC" in DC mode).
+    refreshEntryRules();
+    if (!TakeEntryBox(txtVNom) || (txtFNom->isEnabledTo(this) && !TakeEntryBox(txtFNom)) ||
+        !TakeEntryBoxes({txtFreqF1, txtFreqF2, txtUserDelay, txtRepeat}))
+        return false;
+    // Shown as the run takes it: 0.001 s at least.
+    txtUserDelay->setText(CheckedDelay(txtUserDelay->text()));
+    m_vnomRestore = ParseSingle(txtVNom->text());
+    return true;
 }
 
 bool frmABD0100Dips::saveTo(const QString& path)

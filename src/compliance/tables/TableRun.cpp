@@ -85,7 +85,8 @@ RangeLists BuildRangeLists(const CellGrid& g, int first, int last, const RunSour
         l.freq << fText;
         const QString fs = g.cell(r, column(StepColumn::FreqSlew));
         l.freqSlew << (isMax(fs) ? QStringLiteral("max") : slewText(ParseSingle(fs)));
-        const double fPoint = ParseDouble(fText);
+        // The point as sent, written with "." on every workstation.
+        const double fPoint = fText.toDouble();
         for (int p = 0; p < phases; ++p) {
             const double k = hfCorrection ? HfFactor(src, fPoint, p + 1) : 1.0;
             l.volt[p] << freqText(cellNumber(g, r, voltColumn(p)) * k);

@@ -70,8 +70,12 @@ void RoundEntryBox(QLineEdit* box, const QString& mask, const QString& name)
 
 void RoundEntryBox(QLineEdit* box, const EntryRule& rule)
 {
-    if (EntryRuleHolder* old = holderOf(box))
-        delete old;
+    // A box given a rule again (limits that changed) keeps its handlers,
+    // their order among the window's own, and the value it holds.
+    if (EntryRuleHolder* old = holderOf(box)) {
+        old->rule = rule;
+        return;
+    }
     auto* h = new EntryRuleHolder(box, rule);
     // The connections live with the holder: a box being destroyed, or one
     // given a new rule, runs none of them.

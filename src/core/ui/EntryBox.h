@@ -13,7 +13,8 @@ class QLineEdit;
 // box takes back the value it held.
 void RoundEntryBox(QLineEdit* box, const QString& mask, const QString& name);
 // The same with the box's whole rule: an entry outside its range is refused
-// too. The box keeps the rule; TakeEntryBox and LoadEntryBox use it.
+// too. The box keeps the rule; TakeEntryBox and LoadEntryBox use it. Given
+// again, the new rule replaces the old one.
 void RoundEntryBox(QLineEdit* box, const EntryRule& rule);
 
 // The box's value at the moment an action uses it. The focus may still be in

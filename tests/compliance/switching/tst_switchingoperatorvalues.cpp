@@ -42,8 +42,7 @@ QString writeUserFile(ReportFixture& fx, frmABD0100Dips& w, const QString& path)
 {
     child<QLineEdit>(&w, "txtVNom")->setText("50");
     w.txtVNom_Validate();
-    child<QLineEdit>(&w, "txtFNom")->setText("420");
-    w.txtFNom_Validate();
+    child<QLineEdit>(&w, "txtFNom")->setText("420");  // Save As takes it
     fx.dlg->files.push_back(path);
     w.mnuFSAs_Click();
     return path;

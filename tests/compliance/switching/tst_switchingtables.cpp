@@ -164,8 +164,8 @@ void TestSwitchingTables::userFileDefaults()
     // The file names one row: the table's others are no rows of its test.
     QCOMPARE(back.rows.size(), 1);
     // The defaults as the file would hold them.
-    QCOMPARE(back.vnom, QString("5"));
-    QCOMPARE(back.fnom, QString("400"));
+    QCOMPARE(back.vnom, QString("5.0"));  // as the box shows a typed voltage
+    QCOMPARE(back.fnom, QString("400.0"));  // as the box shows a typed frequency
     QCOMPARE(back.delay, QString("1"));
     QCOMPARE(back.repeat, QString("1"));
     QCOMPARE(back.retrigger, false);
@@ -189,8 +189,8 @@ void TestSwitchingTables::userFileTextsAsWritten()
     QString error;
     QVERIFY2(LoadUserTestFile(path, 1, TestValues{}, back, &error), qPrintable(error));
     QCOMPARE(back.rows.at(0), (GridRow{"20", "10", "5"}));
-    QCOMPARE(back.vnom, QString("115"));
-    QCOMPARE(back.fnom, QString("440"));
+    QCOMPARE(back.vnom, QString("115.0"));
+    QCOMPARE(back.fnom, QString("440.0"));  // the frequency as its box takes it, typed or read
     QCOMPARE(back.delay, QString("0"));  // a delay of 0 is the run's to mend
     QCOMPARE(back.repeat, QString("2"));  // the count as its box takes it, typed or read
     QCOMPARE(back.freqF1, QString("360"));
