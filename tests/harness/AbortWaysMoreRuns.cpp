@@ -4,6 +4,8 @@
 #include "compliance/switching/SwitchingRunFake.h"
 #include "ReadingSetups.h"
 #include <measurement/frmHMeas.h>
+#include <measurement/frmTMeas.h>
+#include <QComboBox>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -283,6 +285,51 @@ void harmonicLog(Stage stage, Way way, AbortSeen& seen)
     QCOMPARE(lines.size(), 2 + 1);  // creation and header lines, the first spectrum
     QCOMPARE(gSenseCoupDC, SenseCoupling::Ac);
     rec = LogSettingRec();
+}
+
+// The continuous capture of phase A's voltage: aborted (the toolbar's
+// Abort) or closed in the late reply of the sampling interval's read-back,
+// in the record's fetch, or in the readouts after the first record. No
+// set-up, fetch or readout follows the press; the status says aborted.
+void traceCapture(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    PhaseAVoltageTrace(b.src());
+    gWaveAcqOffset = 0;
+    gOutputOn = RelayState::Closed;
+    QPointer<frmTMeas> w = frmTMeas::instance(true);
+    w->Form_Activate();
+    w->show();
+    w->cmbParam->setCurrentIndex(int(TraceParam::Voltage));
+    w->chkContinuous->setChecked(true);
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    const QString line = stage == Stage::LateReply     ? QStringLiteral("sens:swe:tint?")
+                         : stage == Stage::Measurement ? QStringLiteral("fetch:arr:volt?")
+                                                       : QStringLiteral("fetc:volt:ac?");
+    PressWhen press(Received(b.src(), line), [&] {
+        b.mark();
+        if (way == Way::Close)
+            w->close();
+        else
+            w->Abort();
+    });
+    const TraceRunEnd end = w->AcquireWaveforms();
+    b.end(seen);
+    QCOMPARE(int(end), int(TraceRunEnd::Stopped));
+    if (w) {
+        seen.record = w->statusText();
+        seen.stillRunning = w->capturing();
+        w->close();
+    } else {
+        seen.record = QStringLiteral("closed");
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w);
+    // No second record was asked for.
+    QVERIFY(b.src().log().count("init:seq3") <= 1);
 }
 
 }  // namespace abortways

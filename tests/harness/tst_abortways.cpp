@@ -63,6 +63,8 @@ QList<AbortRow> rows()
          "^Ready\\.\\.\\.$", outputCheck},
         {"harmonic log", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close}, {"sens:coup ac"}, false,
          "^(Ready\\.\\.\\.|closed)$", harmonicLog},
+        {"trace capture", {Stage::LateReply, Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close}, {},
+         false, "^(Acquisition aborted by the operator\\.|closed)$", traceCapture},
     };
 }
 
