@@ -72,8 +72,9 @@ void macro(Stage stage, Way way, AbortSeen& seen)
 }
 
 // Three transients of Table 2 on phase A, the relay closed: Abort (or the
-// window's close, which stops the run the same way) in the pause before
-// the first status poll, or in a poll's late reply.
+// window's close, which stops the run the same way) in the pause after the
+// first transient's first status poll was answered, or in a poll's late
+// reply.
 void switchingRun(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, way));
@@ -89,10 +90,12 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
     std::function<bool()> ready = stage == Stage::LateReply
                                       ? Received(b.src(), "trig:stat?")
                                       : std::function<bool()>([&] {
+                                            // In the run's own pause, no query waiting: the
+                                            // poll's answer came, the transient still runs.
                                             return !view.status.isEmpty() &&
                                                    view.status.last() == "Transient in progress, polling status..." &&
-                                                   b.src().log().contains(":init") &&
-                                                   !b.src().log().contains("trig:stat?");
+                                                   view.builtRows == QList<int>({1}) && !gQueryBusy &&
+                                                   b.src().log().contains("trig:stat?");
                                         });
     PressWhen press(ready, [&] {
         b.mark();
