@@ -1,4 +1,5 @@
 #include "CalMeasurement.h"
+#include <QScopedValueRollback>
 #include "CalDmm.h"
 #include "CalOutput.h"
 #include <core/LinkHealth.h>
@@ -79,6 +80,16 @@ QString ReadSourceReadback(int p, MeasQuantity q)
 void MeasCalSession::requestAbort()
 {
     m_abort = true;
+    // Idle, the button sends its abort as ever. During a run, from the press
+    // on only the run's closing steps reach the source (the abort, the
+    // coefficient and the read-back): nothing of its set-up, no further
+    // completion query; its waits end at once.
+    if (!m_inRun) {
+        SendCommand(0, QStringLiteral("abort"));
+        return;
+    }
+    NoteOperatorAbort();
+    const ClosingSteps closing;
     SendCommand(0, QStringLiteral("abort"));
 }
 
@@ -142,6 +153,12 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     if (!ref)
         return Result::Refused;
     const QuantityInfo& qi = info(q);
+    // The run, its unlock and set-up included, is a run of the program: an
+    // abort pressed in the unlock's error read starts no cycle, and closing
+    // the program meanwhile sends the abort that ends the source's cycle
+    // before anything else.
+    std::optional<RunScope> cycle(std::in_place);
+    const QScopedValueRollback<bool> inRun(m_inRun, true);
     m_abort = false;
     m_unlock.unlock(0);
     SendCommand(0, "inst:nsel " + QString::number(p + 1));
@@ -150,9 +167,6 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
         hooks.status(LoadResString(1478));
     if (hooks.busy)
         hooks.busy(true);
-    // The cycle's waits are a run: closing the program meanwhile sends the
-    // abort that ends the source's cycle before anything else.
-    std::optional<RunScope> cycle(std::in_place);
     for (int k = 1; k <= 10; ++k) {
         if (hooks.progress)
             hooks.progress(10 * k);
@@ -171,7 +185,10 @@ MeasCalSession::Result MeasCalSession::run(int p, MeasQuantity q, bool manual, c
     // reported ended is told as that.
     const bool aborted = m_abort;
     const bool lost = RunMustStop();
-    SendCommand(0, QStringLiteral("abort"));
+    {
+        const ClosingSteps closing;
+        SendCommand(0, QStringLiteral("abort"));
+    }
     cycle.reset();
     const QString ended = aborted ? QStringLiteral("Calibration sequence aborted...")
                           : done  ? LoadResString(1470)

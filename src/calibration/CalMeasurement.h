@@ -60,6 +60,7 @@ private:
     bool calibrationDone();
 
     MeasurementUnlock m_unlock;
+    bool m_inRun = false;  // a run is on the call stack
     bool m_abort = false;
     bool m_changed = false;
     QString m_coef, m_readback;

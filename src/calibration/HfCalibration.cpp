@@ -25,6 +25,18 @@ HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVolt
         return r;
     }
     const HfSetPoint& sp = std::get<HfSetPoint>(point);
+    // A run of the program: once the operator aborts it (the relay opened,
+    // the window closed) nothing of it reaches the source but the return to
+    // fixed mode, its waits end, and no factor is stored.
+    const RunScope scope;
+    const auto aborted = [&r] {
+        if (!AbortRefusesTraffic())
+            return false;
+        const ClosingSteps closing;
+        SendCommand(0, QStringLiteral("volt:mode fix"));
+        r.message = QString::fromLatin1(HfAbortedText);
+        return true;
+    };
     SendCommand(0, "inst:nsel " + QString::number(phase));
     const float set = float(sp.volt.value);
     if (set == 0.0f) {
@@ -43,11 +55,13 @@ HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVolt
     SendCommand(0, QStringLiteral("init"));
     SendCommand(0, QStringLiteral("*trg"));
     Wait(2);
+    if (aborted())
+        return r;
     if (gInterfaceType != LinkKind::None) {
         // A reading that did not come is no 0 V: the mean is taken of a
         // whole set only, and the operator is told which reading is missing.
         double sum = 0;
-        for (int i = 0; i < HfReadings && !RunMustStop(); ++i) {
+        for (int i = 0; i < HfReadings && !RunMustStop() && !AbortRefusesTraffic(); ++i) {
             const std::optional<double> v = ReplyNumber(Query(0, QStringLiteral("meas:volt:ac?"), 1));
             if (v)
                 sum += *v;
@@ -57,7 +71,7 @@ HfAutoCalResult HfAutoCalibrate(int phase, int freqIndex, const QString& setVolt
         }
         // The link went down (reported once already, its one message):
         // nothing more is sent and no factor is stored.
-        if (RunMustStop())
+        if (RunMustStop() || aborted())
             return r;
         if (!r.missing.isEmpty()) {
             SendCommand(0, QStringLiteral("volt:mode fix"));

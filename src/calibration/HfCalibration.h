@@ -18,6 +18,9 @@ bool HfFactorPlausible(double factor);
 // Readings averaged for one factor.
 inline constexpr int HfReadings = 8;
 
+// What a calibration the operator aborted tells.
+inline constexpr const char* HfAbortedText = "Calibration aborted by the operator. No calibration factor was stored.";
+
 struct HfAutoCalResult {
     QString message;                 // shown when not empty; no factor then
     std::optional<double> measured;  // mean of the readings; none when none were taken

@@ -96,8 +96,9 @@ int RunOutputCheck(int phase, OutputMode mode, double rangeMax, double frequency
         }
         r.current = ReplyNumber(Query(0, currQ, 1));
         r.power = ReplyNumber(Query(0, powQ, 1));
-        // A lost or silent source: this row was not measured.
-        if (RunMustStop())
+        // A lost or silent source, or the operator's abort: this row was
+        // not measured.
+        if (RunMustStop() || AbortRefusesTraffic())
             break;
         r.read = true;
         missing += int(!r.measured) + int(!r.current) + int(!r.power);
@@ -106,7 +107,10 @@ int RunOutputCheck(int phase, OutputMode mode, double rangeMax, double frequency
         done = k;
     }
     const PhaseSettingRec& ps = gPhaseSettings[size_t(phase)];
-    SendCommand(0, setCmd + instr(dcMode ? ps.DCVolt : ps.ACVolt));
+    {
+        const ClosingSteps closing;
+        SendCommand(0, setCmd + instr(dcMode ? ps.DCVolt : ps.ACVolt));
+    }
     if (h.status)
         h.status(RunMustStop() ? RunStoppedStatus()
                  : missing > 0 ? OutputCheckMissingText(missing)

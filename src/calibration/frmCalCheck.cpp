@@ -1,4 +1,5 @@
 #include "frmCalCheck.h"
+#include <core/LinkHealth.h>
 #include "CalWindowParts.h"
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
@@ -104,7 +105,10 @@ int frmCalCheck::SelectedPhase() const
 void frmCalCheck::cmdTest_Click()
 {
     if (m_busy) {
+        // From the press on only the check's closing step (the voltage set
+        // back) reaches the source: the step's readings are refused.
         m_abort = true;
+        NoteOperatorAbort();
         return;
     }
     m_abort = false;

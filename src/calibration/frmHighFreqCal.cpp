@@ -1,6 +1,9 @@
 #include "frmHighFreqCal.h"
 #include "CalWindowParts.h"
 #include "HfCalibration.h"
+#include <QTimer>
+#include <core/LinkHealth.h>
+#include <optional>
 #include <core/CommandServices.h>
 #include <core/HfCalFactors.h>
 #include <core/SourceState.h>
@@ -191,6 +194,13 @@ void frmHighFreqCal::cmdOutputOn_Click()
 
 void frmHighFreqCal::cmdOutputOff_Click()
 {
+    // Opening the relay aborts a calibration in progress: no reading is
+    // taken on the open output.
+    std::optional<ClosingSteps> closing;
+    if (m_calibrating) {
+        NoteOperatorAbort();
+        closing.emplace();
+    }
     SendCommand(0, QStringLiteral("outp 0"));
     gOutputOn = RelayState::Open;
     UpdateOutputState();
@@ -239,14 +249,21 @@ void frmHighFreqCal::cmdAutoCal_Click()
         m_changed = true;
     m_calibrating = false;
     cmdAutoCal->setEnabled(true);
+    // Closed during the calibration: the window goes now that it has ended.
+    if (m_closeAfterRun)
+        QTimer::singleShot(0, this, [this] { done(*m_closeAfterRun); });
 }
 
 void frmHighFreqCal::done(int r)
 {
-    // Closing waits for a calibration in progress (its 2-s settling wait
-    // lets window events through).
-    if (m_calibrating)
+    // Closing aborts a calibration in progress (its 2-s settling wait lets
+    // window events through) and closes the window once it has ended.
+    if (m_calibrating) {
+        NoteOperatorAbort();
+        m_closeAfterRun = r;
         return;
+    }
+    m_closeAfterRun.reset();
     if (!m_closed) {
         // A factor typed and not yet taken counts as typed; a refused one is
         // told, and the window closes with the factors it held.

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <QDialog>
 #include <array>
 
@@ -56,4 +57,5 @@ private:
     bool m_changed = false;
     bool m_closed = false;
     bool m_calibrating = false;
+    std::optional<int> m_closeAfterRun;  // closed during a calibration, with this result
 };

@@ -66,6 +66,8 @@ public:
         if (!m_restore)
             return;
         m_restore = false;
+        // The coupling goes back also after the operator stopped the log.
+        const ClosingSteps closing;
         SendCommand(0, QStringLiteral("sens:coup ") + CommandWord(SenseCoupling::Ac));
         gSenseCoupDC = SenseCoupling::Ac;
     }

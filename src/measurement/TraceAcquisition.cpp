@@ -148,10 +148,16 @@ TraceCaptureOutcome failed(TraceCaptureOutcome o, const TraceHooks& h, int phase
     if (why != StoppedByOperator() && !RunMustStop())
         dialogs().message("The waveform record of phase " + phaseText(phase) + " could not be read:\r\n" + why,
                           gAppTitle, MsgIcon::Information);
-    // A lost or silent source: the status says so, not a transfer error.
-    say(h, RunMustStop() ? RunStoppedStatus() : QStringLiteral("Error transfering waveform data!"));
+    // A lost or silent source: the status says so, not a transfer error;
+    // nor is the operator's abort one.
+    say(h, RunMustStop()                  ? RunStoppedStatus()
+           : why == StoppedByOperator() ? QString::fromLatin1(TraceAbortedText)
+                                        : QStringLiteral("Error transfering waveform data!"));
     return o;
 }
+
+// The operator aborted the capture: nothing more of it goes to the source.
+bool abortedByOperator() { return AbortRefusesTraffic(); }
 
 // A set-up command; false (after the message) when the source refused it.
 bool setUp(const QString& cmd, const TraceHooks& h, TraceCaptureOutcome& o)
@@ -159,6 +165,10 @@ bool setUp(const QString& cmd, const TraceHooks& h, TraceCaptureOutcome& o)
     const QString error = SendCommandChecked(0, cmd);
     if (error.isEmpty())
         return true;
+    if (abortedByOperator()) {
+        o = failed(o, h, -1, StoppedByOperator());
+        return false;
+    }
     dialogs().message(cmd + "\r\n" + error, gAppTitle, MsgIcon::None);
     say(h, error);
     o.status = TraceCaptureOutcome::Status::Refused;
@@ -185,6 +195,8 @@ TraceCaptureOutcome captureOverLink(const TraceSetup& s, const TraceCapture& c, 
         if (!o.periodUs)
             o.periodUs = ReadBackInterval(Query(0, QStringLiteral("sens:swe:tint?"), 1));
     }
+    if (abortedByOperator())
+        return failed(o, h, c.phase, StoppedByOperator());
     const bool start = !s.armedByTransient && c.arm;
     if (start) {
         if (!setUp("sens:swe:offs " + FormatForInstrument(s.offsetMs / 1000.0, QStringLiteral("0.000")), h, o))
@@ -210,6 +222,8 @@ TraceCaptureOutcome captureOverLink(const TraceSetup& s, const TraceCapture& c, 
             ms += 1000.0 / s.freqMin;
         DelayMs(std::floor(std::min(ms, 600000.0)));
     }
+    if (abortedByOperator())
+        return failed(o, h, c.phase, StoppedByOperator());
     say(h, "Retrieving Phase " + phaseText(c.phase) + " Timing Data...");
     busy(h, true);
 

@@ -64,6 +64,9 @@ struct TraceCapture {
     float trigPhaseDeg = 0;           // the window's trigger phase entry
 };
 
+// The status of a capture the operator aborted.
+inline constexpr const char* TraceAbortedText = "Acquisition aborted by the operator.";
+
 struct TraceCaptureOutcome {
     enum class Status {
         Captured,  // the samples are in the buffer

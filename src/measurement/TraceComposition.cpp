@@ -189,7 +189,8 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
                 // Nothing came for this pass: the graph keeps what it had.
                 end = TraceRunEnd::Missing;
             } else if (pass != TraceCaptureOutcome::Status::Captured) {
-                end = TraceRunEnd::Failed;
+                // Aborted by the operator in the pass: no failure of the source.
+                end = AbortRefusesTraffic() ? TraceRunEnd::Stopped : TraceRunEnd::Failed;
                 break;
             } else {
                 end = TraceRunEnd::Done;
@@ -206,6 +207,8 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
             programClock().processEvents();
             if (st.abortRequested) {
                 end = TraceRunEnd::Stopped;
+                if (AbortRefusesTraffic() && h.capture.status)
+                    h.capture.status(QString::fromLatin1(TraceAbortedText));
                 break;
             }
         } while (h.continuous && h.continuous());

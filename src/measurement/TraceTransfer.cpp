@@ -74,6 +74,11 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
     BlockResult r;
     // Abort and the window's close end a block read at once, and so does a
     // link that went down (reported once already).
+    // Aborted by the operator before the fetch: it is neither sent nor read.
+    if (AbortRefusesTraffic()) {
+        r.error = StoppedByOperator();
+        return r;
+    }
     bool stopped = false;
     const auto stop = [&h, &stopped] {
         stopped = (h.abortRequested && h.abortRequested()) || RunMustStop();

@@ -562,7 +562,10 @@ void frmHMeas::logFailed(const QString& description)
 void frmHMeas::mnuMLog_Click()
 {
     if (m_logging) {
+        // From the press on nothing of the log reaches the source but the
+        // coupling set back: the spectrum in progress is not finished.
         m_logging = false;
+        NoteOperatorAbort();
         mnuMLog->setText(LogCaption);
         return;
     }
@@ -605,7 +608,14 @@ void frmHMeas::mnuMLog_Click()
             // log reads no THD, so the record has none.
             HarmonicRecord& record = recordOf(param);
             HarmonicTable& t = record.table;
+            const HarmonicRecord before = record;
             const bool came = m_acq.acquire(t, param, p, record.header);
+            // Stopped during the acquisition: what came is no whole
+            // spectrum; the record keeps the last one and no line is written.
+            if (AbortRefusesTraffic()) {
+                record = before;
+                break;
+            }
             record.held = true;
             record.voltThd.clear();
             record.currThd.clear();
@@ -668,8 +678,10 @@ void frmHMeas::unload()
     if (m_unloadPending)
         return;
     m_unloadPending = true;
-    // A running log stops after its present acquisition; the window stays
-    // in memory, hidden, until that handler has returned.
+    // A running log stops at once, nothing more of it reaching the source;
+    // the window stays in memory, hidden, until that handler has returned.
+    if (m_logging)
+        NoteOperatorAbort();
     m_logging = false;
     hide();
     if (m_busy == 0) {

@@ -603,6 +603,10 @@ TraceRunEnd frmTMeas::AcquireWaveforms()
 void frmTMeas::Abort()
 {
     st.abortRequested = true;
+    // From the press on nothing of the capture in progress reaches the
+    // source: its set-up, fetch and readouts are refused, its waits end.
+    if (m_running)
+        NoteOperatorAbort();
     mnuAMode->setChecked(false);
     chkContinuous->setChecked(false);
 }

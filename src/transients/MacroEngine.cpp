@@ -7,6 +7,7 @@
 #include <platform/FileKind.h>
 #include <platform/Paths.h>
 #include <QDir>
+#include <QScopedValueRollback>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
@@ -278,6 +279,8 @@ void MacroRunner::RunMacro()
 {
     if (entries.isEmpty())
         return;
+    const RunScope scope;
+    const QScopedValueRollback<bool> running(m_running, true);
     setStatus("Execution in progress...");
     const int start = selected < 0 ? 0 : selected;
     haltRequested = false;
@@ -317,6 +320,15 @@ void MacroRunner::RunMacro()
     setStatus("Execution completed.");
 }
 
+void MacroRunner::requestAbort()
+{
+    abortRequested = true;
+    // Only a macro in progress is aborted: an idle window's Abort or close
+    // leaves another window's run alone.
+    if (m_running)
+        NoteOperatorAbort();
+}
+
 void MacroRunner::Step()
 {
     if (entries.isEmpty())
@@ -324,6 +336,8 @@ void MacroRunner::Step()
     setStatus("Execution in progress...");
     const int k = selected < 0 ? 0 : selected;
     abortRequested = false;
+    const RunScope scope;
+    const QScopedValueRollback<bool> running(m_running, true);
     ExecuteMacroEntry(k);
     if (k < entries.size() - 1)
         selected = k + 1;

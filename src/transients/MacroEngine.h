@@ -68,8 +68,14 @@ public:
     void ExecuteMacroEntry(int k);
     void RunMacro();
     void Step();
+    // The operator's Abort (the button, the window's close): ends the run
+    // after its entry, and from the press on nothing of the run reaches the
+    // source; its waits end at once. A macro has no closing steps.
+    void requestAbort();
+    bool running() const { return m_running; }
 
 private:
+    bool m_running = false;
     void setStatus(const QString& s);
     void notify();
 

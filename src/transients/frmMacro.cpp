@@ -110,7 +110,7 @@ frmMacro::frmMacro(QWidget* parent) : QMainWindow(parent)
 
     connect(cmdRun, &QPushButton::clicked, this, &frmMacro::cmdRun_Click);
     connect(cmdStep, &QPushButton::clicked, this, &frmMacro::cmdStep_Click);
-    connect(cmdAbort, &QPushButton::clicked, this, [this] { runner.abortRequested = true; });
+    connect(cmdAbort, &QPushButton::clicked, this, [this] { runner.requestAbort(); });
     connect(cmdEdit, &QPushButton::clicked, this, &frmMacro::cmdEdit_Click);
     connect(txtEditLine, &QLineEdit::returnPressed, this, [this] {
         if (lstMacro->currentItem()) {
@@ -260,7 +260,7 @@ void frmMacro::mnuFNew_Click()
 
 void frmMacro::closeEvent(QCloseEvent* e)
 {
-    runner.abortRequested = true;
+    runner.requestAbort();
     if (MacroChanged
         && dialogs().askYesNo("Changes were made to command macro.\r\nDo you wish to save these changes?", gAppTitle,
                               MsgIcon::Question, true))

@@ -1,4 +1,5 @@
 #include "frmModulation.h"
+#include <core/LinkHealth.h>
 #include <core/ui/EntryKeys.h>
 #include <core/NumberEntry.h>
 #include <core/CommandServices.h>
@@ -372,7 +373,9 @@ void frmModulation::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (gInterfaceType != LinkKind::None) {
+    // Closed during another window's run: nothing goes to the source (its
+    // abort and mode resets would end that run).
+    if (gInterfaceType != LinkKind::None && !AnyRunInProgress()) {
         SendCommand(0, QStringLiteral("abort"));
         DelayMs(500);
         ResetModulationModes(gOutputMode != OutputMode::Dc);

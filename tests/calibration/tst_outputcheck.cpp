@@ -158,7 +158,8 @@ private slots:
         w.tbsPhase->setCurrentIndex(1);
         QCOMPARE(w.SelectedPhase(), 2);
         dlg->answers = {true};
-        // Abort during the first wait: the check stops after step 1.
+        // Abort during the first wait: step 1 is not read, the voltage goes
+        // back, nothing follows.
         QTimer::singleShot(0, &w, [&] {
             QVERIFY(w.busy());
             QCOMPARE(w.cmdTest->text(), QString("Abor&t"));
@@ -171,7 +172,8 @@ private slots:
         QCOMPARE(src->log().first(), QString(":inst:coup none;:inst:nsel 3"));
         QCOMPARE(src->log().filter(QRegularExpression("^volt:ac ")).size(), 2);  // step 1, then back
         QCOMPARE(w.grdCalCheck->item(0, 0)->text(), QString("10.00"));
-        QCOMPARE(w.grdCalCheck->item(0, 4)->text(), QString("0.417"));
+        QVERIFY(!w.grdCalCheck->item(0, 1));
+        QVERIFY(src->log().filter(QRegularExpression("\\?")).isEmpty());
         QVERIFY(!w.grdCalCheck->item(1, 0));
         gThreePhase = PhaseMode::Three;
         screenshot(&w, "frmCalCheck");

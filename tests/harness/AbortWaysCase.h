@@ -187,6 +187,13 @@ void sequencer(Stage, Way, AbortSeen&);
 void sequencerShortDwell(Stage, Way, AbortSeen&);
 void tableDo160(Stage, Way, AbortSeen&);
 void transientList(Stage, Way, AbortSeen&);
+void macro(Stage, Way, AbortSeen&);
+void switchingRun(Stage, Way, AbortSeen&);
+void measurementCalibration(Stage, Way, AbortSeen&);
+void hfCalibration(Stage, Way, AbortSeen&);
+void outputCheck(Stage, Way, AbortSeen&);
+void harmonicLog(Stage, Way, AbortSeen&);
+void traceCapture(Stage, Way, AbortSeen&);
 // The sequencer's three steps while an idle window beside it is closed
 // (its close aborts nothing of another window's run): the run's status.
 QString sequencerBesideAnIdleWindowClosed(Way);

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <compliance/firmware/Ms704Run.h>
 #include <compliance/firmware/frmDCRipple.h>
+#include <compliance/switching/frmABD0100Dips.h>
 #include <compliance/firmware/frmMS704.h>
 #include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
@@ -350,21 +351,36 @@ QString sequencerBesideAnIdleWindowClosed(Way way)
     // step 1.
     auto modulation = std::make_unique<frmModulation>();
     auto dips = std::make_unique<frmIEC411Test>(nullptr, std::make_unique<ManualTimer>());
+    auto ripple = std::make_unique<frmDCRipple>();
+    auto switchingWindow = std::make_unique<frmABD0100Dips>();
     dips->measTimer()->stop();
     modulation->show();
     dips->show();
+    ripple->show();
+    switchingWindow->show();
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
+    qsizetype atPress = -1;
     PressWhen press(Received(b.src(), "meas:volt:ac?"), [&] {
-        leave(*modulation, way == Way::Escape ? Way::Close : way, [&] { modulation->cmdAbort->click(); });
+        atPress = b.src().log().size();
+        const Way mainWindowWay = way == Way::Escape ? Way::Close : way;
+        leave(*modulation, mainWindowWay, [&] { modulation->cmdAbort->click(); });
         leave(*dips, way, [&] { dips->cmdAbort->click(); });
+        leave(*ripple, mainWindowWay, [&] { ripple->cmdAbort_Click(); });
+        leave(*switchingWindow, mainWindowWay, [&] { switchingWindow->cmdAbort_Click(); });
     });
     w->mnuTRun_Click();
     b.settledLog();
     QString seen = w->StatusBar1[0]->text();
     for (int n = 1; n <= 3; ++n)
         seen += " | step " + QString::number(n) + " " + w->grid().text(sequence::StepRow(n), 6);
+    // What the idle windows sent from the press on (their aborts, resets,
+    // list and mode commands would change the source under the run).
+    static const QRegularExpression idle(QStringLiteral("^(abort|list:|sour:mode|trac:|volt:mode|freq:mode)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QStringList sent = atPress < 0 ? QStringList{"no press"} : b.settledLog().mid(atPress).filter(idle);
+    seen += " | idle windows sent: " + sent.join(", ");
     w->hide();
     return seen;
 }

@@ -51,6 +51,20 @@ QList<AbortRow> rows()
          {"abort", "syst:err\\?", ".*mode fix.*"}, true, "^" + tables::kResultUserAbort + "$", tableDo160},
         {"transient list", {Stage::BetweenSteps}, {Way::Abort}, {"abort", "syst:err\\?"}, true,
          "^Transient execution aborted by operator\\.$", transientList},
+        {"command macro", all, {Way::Abort, Way::Close}, {}, false, "^Execution aborted by user\\.$", macro},
+        {"switching transients", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort, Way::Close},
+         {"abort", "syst:err\\?"}, true, "^Test aborted by the operator$", switchingRun},
+        {"measurement calibration", {Stage::LateReply, Stage::Measurement, Stage::BetweenSteps}, dialogWays,
+         {"abort", "inst:nsel 1", "cal:meas:volt\\?", "meas:volt:ac\\?"}, true,
+         "^Calibration sequence aborted\\.\\.\\.", measurementCalibration},
+        {"high-frequency calibration", {Stage::Measurement, Stage::BetweenSteps}, dialogWays,
+         {"outp 0", "volt:mode fix"}, false, "^Calibration aborted by the operator\\.", hfCalibration},
+        {"output check", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort}, {"volt:ac 115\\.00"}, false,
+         "^Ready\\.\\.\\.$", outputCheck},
+        {"harmonic log", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close}, {"sens:coup ac"}, false,
+         "^(Ready\\.\\.\\.|closed)$", harmonicLog},
+        {"trace capture", {Stage::LateReply, Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close}, {},
+         false, "^(Acquisition aborted by the operator\\.|closed)$", traceCapture},
     };
 }
 
@@ -125,12 +139,20 @@ private slots:
             QVERIFY2(!box.contains("did not answer") && !box.contains("not checked"), qPrintable(what));
     }
 
-    // The Abort of an idle window pressed while another window's run goes
-    // on aborts nothing of that run: it sets and reads every step.
+    // The Abort or the close of an idle window pressed while another
+    // window's run goes on aborts nothing of that run: it sets and reads
+    // every step.
+    void idleWindowsAbortLeavesAnotherRunAlone_data()
+    {
+        QTest::addColumn<Way>("way");
+        QTest::newRow("Abort") << Way::Abort;
+        QTest::newRow("close") << Way::Close;
+    }
     void idleWindowsAbortLeavesAnotherRunAlone()
     {
-        QCOMPARE(sequencerBesideAnIdleWindowClosed(Way::Abort),
-                 QString("Ready... | step 1 120.00 | step 2 120.00 | step 3 120.00"));
+        QFETCH(Way, way);
+        QCOMPARE(sequencerBesideAnIdleWindowClosed(way),
+                 QString("Ready... | step 1 120.00 | step 2 120.00 | step 3 120.00 | idle windows sent: "));
     }
 
 private:

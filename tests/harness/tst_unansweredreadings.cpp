@@ -166,7 +166,8 @@ void harmonicLog(Source kind, Seen& seen)
         return;
     }
     QCOMPARE(spectra, 4);
-    QCOMPARE(seen.sent.filter(QRegularExpression("meas:arr:\\w+:harm\\?")).size(), 3);
+    // The stop comes as the fourth spectrum begins: its amplitudes are not asked.
+    QCOMPARE(seen.sent.filter(QRegularExpression("meas:arr:\\w+:harm\\?")).size(), 2);
     QCOMPARE(w.StatusBar1->currentMessage(), QString("Ready..."));
 }
 

@@ -392,7 +392,7 @@ void TestHarmonicWindow::logRun()
     QVERIFY(!w.isLogging());
     QCOMPARE(w.mnuMLog->text(), QString("Data &Log Files..."));
     QCOMPARE(w.StatusBar1->currentMessage(), QString("Ready..."));
-    QVERIFY(clock.ms >= 30000 && clock.ms < 31000);  // the last wait ran its full length
+    QVERIFY(clock.ms >= 25000 && clock.ms < 26000);  // the stop ended the wait at once
 
     const QStringList lines = QString::fromUtf8(readFile(rec.FileName)).split("\r\n");
     QCOMPARE(lines.size(), 2 + 6 + 1);  // header, 3 cycles of A and C, the empty rest

@@ -340,7 +340,7 @@ private slots:
         QVERIFY(!o.ok());
         QCOMPARE(o.error, QString("The transfer was stopped by the operator."));
         QVERIFY(dlg->messages().isEmpty());
-        QCOMPARE(seen.status.last(), QString("Error transfering waveform data!"));
+        QCOMPARE(seen.status.last(), QString("Acquisition aborted by the operator."));
         QCOMPARE(out[0], 1.0f);
     }
 

@@ -326,8 +326,9 @@ private slots:
         QVERIFY(w->Pego1->subtitle().contains(QLatin1Char(',')));
     }
 
-    // Closing during a continuous capture stops it first: the present pass
-    // ends, nothing more is sent, and then the window goes.
+    // Closing during a continuous capture aborts it first: nothing of the
+    // capture follows the close (no record armed or fetched, no readout),
+    // and then the window goes.
     void closingStopsAContinuousCapture()
     {
         QVERIFY(startLink(Link::Lan));
@@ -340,8 +341,8 @@ private slots:
         QVERIFY(!w);
         QVERIFY(!frmTMeas::instance(false));
         const QStringList log = settled();
-        QCOMPARE(log.count("init:seq3"), 1);
-        QCOMPARE(log.last(), QString("fetc:volt:dc?"));  // the pass's last readout
+        QCOMPARE(log.count("init:seq3"), 0);
+        QVERIFY2(log.filter(QRegularExpression("^fetc?:")).isEmpty(), qPrintable(log.join(" | ")));
         QTest::qWait(100);
         QCOMPARE(src->log().size(), log.size());
     }

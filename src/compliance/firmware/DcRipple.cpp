@@ -230,6 +230,9 @@ void DcRippleTest::CheckSourceError()
 
 void DcRippleTest::abort()
 {
+    // Idle while another window's run goes on: its abort would end that run.
+    if (!m_testInProgress && AnyRunInProgress())
+        return;
     if (m_testInProgress)
         NoteOperatorAbort();
     m_abortRequested = true;
@@ -274,6 +277,10 @@ bool DcRippleTest::closing()
         NoteOperatorAbort();
         m_abortRequested = true;
         CheckSourceError();
+    } else if (AnyRunInProgress()) {
+        // Closed idle during another window's run: nothing goes to the
+        // source (its list reset and mode would change that run's source).
+        return true;
     }
     // The window's closing steps.
     const ClosingSteps closing;

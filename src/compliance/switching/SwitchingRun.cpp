@@ -5,6 +5,7 @@
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
+#include <optional>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <reports/ReportHelpers.h>
@@ -261,13 +262,30 @@ void SwitchingTest::CheckSourceError()
 
 void SwitchingTest::abort()
 {
+    const bool mine = m_running;
+    // Idle while another window's run goes on: its abort would end that run.
+    if (!mine && AnyRunInProgress())
+        return;
     endWith(RunEnd::Aborted);
+    // From the press on only the abort and its error read reach the source:
+    // the poll's next query and the rows left are refused, its wait ends.
+    if (mine)
+        NoteOperatorAbort();
+    std::optional<ClosingSteps> closing;
+    if (mine)
+        closing.emplace();
     CheckSourceError();
 }
 
 void SwitchingTest::stopForClose()
 {
+    const bool mine = m_running;
     endWith(RunEnd::Aborted);
+    if (mine)
+        NoteOperatorAbort();
+    std::optional<ClosingSteps> closing;
+    if (mine)
+        closing.emplace();
     SendCommand(0, "abort");
     DelayMs(200);
 }
@@ -293,7 +311,13 @@ void SwitchingTest::outputOff()
                                 gAppTitle, MsgIcon::Question, false))
             return;
         endWith(RunEnd::Aborted);
+        NoteOperatorAbort();
+        const ClosingSteps closing;
         CheckSourceError();
+        SendCommand(0, "outp 0");
+        gOutputOn = RelayState::Open;
+        m_view.showRelay(false);
+        return;
     }
     SendCommand(0, "outp 0");
     gOutputOn = RelayState::Open;

@@ -90,11 +90,11 @@ void TestSwitchingRun::abortDuringThePoll()
     QCOMPARE(test.lastEnd(), RunEnd::Aborted);
     QCOMPARE(test.record().info.TestResult, QString("Test aborted by the operator"));
     QCOMPARE(view.status.last(), QString("Execution aborted..."));
-    // The abort button's own "abort", then the transient's error check.
+    // The abort button's own "abort" and error read, and nothing of the run
+    // after them: its next poll and its transient's error check are refused.
     const int second = int(l.lastIndexOf(":init"));
-    QCOMPARE(l.mid(second + 1, 2), QStringList({"abort", "syst:err? "}));
-    QCOMPARE(l.last(), QString("syst:err? "));
-    QCOMPARE(l.count("abort"), 3);
+    QCOMPARE(l.mid(second + 1), QStringList({"abort", "syst:err? "}));
+    QCOMPARE(l.count("abort"), 2);
 }
 
 // The source stops answering once row 1 is triggered. Its unanswered poll

@@ -1,0 +1,338 @@
+// Rows of the abort table: the command macro and the switching-transient
+// run. Each presses as the operator does, from inside the run's wait.
+#include "AbortWaysCase.h"
+#include "compliance/switching/SwitchingRunFake.h"
+#include "ReadingSetups.h"
+#include <measurement/frmHMeas.h>
+#include <measurement/frmTMeas.h>
+#include <QComboBox>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <compliance/switching/SwitchingRun.h>
+#include <transients/frmMacro.h>
+#include <calibration/HfCalibration.h>
+#include <calibration/frmHighFreqCal.h>
+#include <calibration/frmCalCheck.h>
+#include <calibration/frmMcJrs.h>
+#include <QTableWidget>
+#include <QStatusBar>
+
+namespace {
+
+// The reply delay of a case: 100 to 150 ms, different from case to case.
+int lateMs(Stage s, Way w) { return 100 + (int(s) * 19 + int(w) * 29) % 51; }
+
+}  // namespace
+
+namespace abortways {
+
+// A macro with Error Check that waits, sets the voltage, reads it back,
+// measures, waits again and sets and measures once more: pressed in its
+// first delay, in the read-back's late reply, in the measurement, or in
+// the delay between the two settings. A macro has no closing steps.
+void macro(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    auto w = std::make_unique<frmMacro>();
+    w->show();
+    w->lstMacro->addItems({"#DELAY 1", "volt:ac 120", "volt:ac?", "meas:volt:ac?", "#DELAY 1", "volt:ac 121",
+                           "meas:curr:ac?", "outp 0"});
+    w->lstMacro->setCurrentRow(0);
+    w->chkErrorCheck->setChecked(true);
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    const auto inDelay = [&w] { return w->runner.status.startsWith("Executing 1 sec delay"); };
+    std::function<bool()> ready;
+    switch (stage) {
+    case Stage::BeforeFirstCommand: ready = [&] { return inDelay() && b.src().log().isEmpty(); }; break;
+    case Stage::LateReply: ready = Received(b.src(), "volt:ac?"); break;
+    case Stage::Measurement: ready = Received(b.src(), "meas:volt:ac?"); break;
+    case Stage::BetweenSteps: ready = [&] { return inDelay() && b.src().log().contains("meas:volt:ac?"); }; break;
+    }
+    PressWhen press(ready, [&] {
+        b.mark();
+        if (way == Way::Close)
+            w->close();
+        else
+            w->cmdAbort->click();
+    });
+    w->cmdRun->click();
+    b.end(seen);
+    seen.record = w->runner.status;
+    seen.stillRunning = w->cmdAbort->isEnabled();
+}
+
+// Three transients of Table 2 on phase A, the relay closed: Abort (or the
+// window's close, which stops the run the same way) in the pause after the
+// first transient's first status poll was answered, or in a poll's late
+// reply.
+void switchingRun(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 400;
+    FakeSwitchingView view;
+    view.snap = ThreeTable2Transients({true, false, false});
+    switching::SwitchingTest test(view);
+    b.src().clearLog();
+    std::function<bool()> ready = stage == Stage::LateReply
+                                      ? Received(b.src(), "trig:stat?")
+                                      : std::function<bool()>([&] {
+                                            // In the run's own pause, no query waiting: the
+                                            // poll's answer came, the transient still runs.
+                                            return !view.status.isEmpty() &&
+                                                   view.status.last() == "Transient in progress, polling status..." &&
+                                                   view.builtRows == QList<int>({1}) && !gQueryBusy &&
+                                                   b.src().log().contains("trig:stat?");
+                                        });
+    PressWhen press(ready, [&] {
+        b.mark();
+        if (way == Way::Close)
+            test.stopForClose();
+        else
+            test.abort();
+    });
+    test.start();
+    b.end(seen);
+    seen.record = test.record().info.TestResult;
+    seen.stillRunning = test.running();
+    // No row after the press is programmed or run.
+    QCOMPARE(view.builtRows, QList<int>({1}));
+    QCOMPARE(view.status.last(), QString("Execution aborted..."));
+}
+
+// A voltage calibration of phase A against a typed reference of 120.5 V,
+// the relay closed: pressed in the error read of the calibration's unlock,
+// before the cycle is started; in the cycle's count-down; or in the late
+// reply of its completion query.
+void measurementCalibration(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 400;
+    gPhaseSettings[0].ACVolt = 120;
+    b.src().withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+    auto w = std::make_unique<frmMcJrs>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->chkManualVolt->setChecked(true);
+    w->txtDMMVolt[0]->setText("120.5");
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    std::function<bool()> ready;
+    switch (stage) {
+    case Stage::LateReply: ready = Received(b.src(), "syst:err?"); break;
+    case Stage::Measurement: ready = Received(b.src(), "*OPC?"); break;
+    default: ready = Received(b.src(), "cal:meas:volt 120.500"); break;
+    }
+    PressWhen press(ready, [&] {
+        b.mark();
+        switch (way) {
+        case Way::Abort: w->cmdVoltAbort->click(); break;
+        case Way::Close: w->close(); break;
+        case Way::Escape: QTest::keyClick(w.get(), Qt::Key_Escape); break;
+        }
+    });
+    w->cmdCalVolt[0]->click();
+    b.end(seen);
+    seen.record = w->StatusBar1->currentMessage();
+    // Pressed before the cycle was started: none is started.
+    if (stage == Stage::LateReply)
+        QVERIFY2(!b.src().log().join('\n').contains("cal:meas:volt 120"), qPrintable(b.src().log().join(" | ")));
+    w->hide();
+}
+
+// An automatic high-frequency calibration of phase 1 at 115 V, 800 Hz:
+// pressed in its 2-s settling wait or in the late reply of one of its
+// readings. Abort is the window's relay button, which aborts the
+// calibration in progress; the close and Escape close the window once the
+// calibration has ended. Either way no reading is taken after the press and
+// no factor is stored.
+void hfCalibration(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gOutputOn = RelayState::Open;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    auto w = std::make_unique<frmHighFreqCal>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->txtSetVolt->setText("115.0");
+    w->txtSetFreq->setText("800.0");
+    const QString before = w->txtFHVCoef[3]->text();
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    PressWhen press(stage == Stage::Measurement ? Received(b.src(), "meas:volt:ac?") : Received(b.src(), "*trg"), [&] {
+        b.mark();
+        switch (way) {
+        case Way::Abort: w->cmdOutputOff->click(); break;
+        case Way::Close: w->close(); break;
+        case Way::Escape: QTest::keyClick(w.get(), Qt::Key_Escape); break;
+        }
+    });
+    w->cmdAutoCal->click();
+    b.end(seen);
+    seen.record = seen.boxes.isEmpty() ? QString() : seen.boxes.last();
+    QCOMPARE(w->txtFHVCoef[3]->text(), before);
+    QVERIFY(!w->changed());
+    // Closed: the window goes once the calibration has ended.
+    if (way != Way::Abort)
+        QTRY_VERIFY(!w->isVisible());
+    w->hide();
+}
+
+// The output check of phase A in its 150-V range at 115 V, 400 Hz: Abort
+// in the settling wait of the second step or in its voltage reading. The
+// window cannot be closed while it runs. Its closing step sets the phase
+// back to 115 V; the step pressed in shows no readings.
+void outputCheck(Stage stage, Way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, Way::Abort));
+    QVERIFY(b.connected);
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gVoltRange = VoltRange::Low;
+    gAcVoltLimitLow = 150;
+    gFrequency = 400;
+    gPhaseSettings[0].ACVolt = 115;
+    auto w = std::make_unique<frmCalCheck>();
+    w->show();
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    b.dlg().answers = {true};  // the operator agrees to the check
+    PressWhen press(stage == Stage::Measurement ? Received(b.src(), "meas:volt:ac?", 2)
+                                                : Received(b.src(), "volt:ac 20.00"),
+                    [&] {
+                        b.mark();
+                        w->cmdTest->click();
+                    });
+    w->cmdTest->click();
+    b.end(seen);
+    seen.record = w->StatusBar1->currentMessage();
+    seen.stillRunning = w->cmdTest->text() != "Acquir&e";
+    // Step 1 read whole; step 2, pressed in, shows its programmed voltage only.
+    QVERIFY(w->grdCalCheck->item(0, 1) && !w->grdCalCheck->item(0, 1)->text().isEmpty());
+    QVERIFY(w->grdCalCheck->item(1, 0));
+    QVERIFY(!w->grdCalCheck->item(1, 1));
+    w->hide();
+}
+
+// The harmonic log of phase A's voltage, a spectrum a second, the sense
+// coupling switched for the log: stopped (the menu's Stop) or closed in the
+// second spectrum's amplitude reading or in the count-down after the first.
+// The coupling is set back; the log holds the first spectrum only, and the
+// window's record keeps it, never a spectrum cut short.
+void harmonicLog(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gOutputMode = OutputMode::Ac;
+    gSenseCoupDC = SenseCoupling::Ac;
+    gOutputOn = RelayState::Closed;
+    QTemporaryDir dir;
+    LogSettingRec& rec = HarmonicLogOfPhaseA(dir.filePath("harm.txt"));
+    QPointer<frmHMeas> w = new frmHMeas;
+    w->acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
+    w->show();
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    const QString amplitudes = QStringLiteral("inst:nsel 1;:meas:arr:volt:harm?");
+    std::function<bool()> ready = stage == Stage::Measurement
+                                      ? Received(b.src(), amplitudes, 2)
+                                      : std::function<bool()>([&] {
+                                            return w && w->StatusBar1->currentMessage() ==
+                                                            "Counting down Acquisition Interval..." &&
+                                                   b.src().log().count(amplitudes) == 1;
+                                        });
+    PressWhen press(ready, [&] {
+        b.mark();
+        if (way == Way::Close)
+            w->close();
+        else
+            w->mnuMLog_Click();
+    });
+    w->mnuMLog_Click();
+    b.end(seen);
+    if (w) {
+        seen.record = w->StatusBar1->currentMessage();
+        seen.stillRunning = w->isLogging();
+        w->close();
+    } else {
+        seen.record = QStringLiteral("closed");
+    }
+    QTRY_VERIFY(!w);
+    QFile file(rec.FileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2 + 1);  // creation and header lines, the first spectrum
+    QCOMPARE(gSenseCoupDC, SenseCoupling::Ac);
+    rec = LogSettingRec();
+}
+
+// The continuous capture of phase A's voltage: aborted (the toolbar's
+// Abort) or closed in the late reply of the sampling interval's read-back,
+// in the record's fetch, or in the readouts after the first record. No
+// set-up, fetch or readout follows the press; the status says aborted.
+void traceCapture(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    PhaseAVoltageTrace(b.src());
+    gWaveAcqOffset = 0;
+    gOutputOn = RelayState::Closed;
+    QPointer<frmTMeas> w = frmTMeas::instance(true);
+    w->Form_Activate();
+    w->show();
+    w->cmbParam->setCurrentIndex(int(TraceParam::Voltage));
+    w->chkContinuous->setChecked(true);
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    const QString line = stage == Stage::LateReply     ? QStringLiteral("sens:swe:tint?")
+                         : stage == Stage::Measurement ? QStringLiteral("fetch:arr:volt?")
+                                                       : QStringLiteral("fetc:volt:ac?");
+    PressWhen press(Received(b.src(), line), [&] {
+        b.mark();
+        if (way == Way::Close)
+            w->close();
+        else
+            w->Abort();
+    });
+    const TraceRunEnd end = w->AcquireWaveforms();
+    b.end(seen);
+    QCOMPARE(int(end), int(TraceRunEnd::Stopped));
+    if (w) {
+        seen.record = w->statusText();
+        seen.stillRunning = w->capturing();
+        w->close();
+    } else {
+        seen.record = QStringLiteral("closed");
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!w);
+    // No second record was asked for.
+    QVERIFY(b.src().log().count("init:seq3") <= 1);
+}
+
+}  // namespace abortways
