@@ -111,7 +111,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("frmMain");
     mHeldPanel = new HeldActions(
-        this, [this] { return ExchangeWaiting() || !mPanelReady || mInitBusy || mLoadingSetup; },
+        this, [this] { return ExchangeWaiting() || QueryInProgress() || !mPanelReady || mInitBusy || mLoadingSetup; },
         [this] { return m_closing || m_closed || ProgramClosing(); });
     buildPanel();
     installHooks();
@@ -494,6 +494,8 @@ void frmMain::connectPanel()
                 [this, i] { operatorAction([this, i] { spnResistive_Click(i); }); });
     }
 
+    // A handler without arguments, as an action.
+    auto member = [this](void (frmMain::*handler)()) { return [this, handler] { (this->*handler)(); }; };
     // A slider's position as the operator left it.
     auto sliderAt = [](QSlider* s) {
         return [s, at = s->sliderPosition()] {
@@ -503,17 +505,17 @@ void frmMain::connectPanel()
     };
     // change: a committed position; scroll: the operator moving the slider
     // (dragging, keys, clicks on the track)
-    auto scroll = [this, sliderAt](QSlider* s, void (frmMain::*handler)()) {
+    auto scroll = [this, member, sliderAt](QSlider* s, void (frmMain::*handler)()) {
         connect(s, &QSlider::sliderMoved, this,
-                [this, s, handler, sliderAt] { operatorAction([this, handler] { (this->*handler)(); }, sliderAt(s)); });
-        connect(s, &QSlider::actionTriggered, this, [this, s, handler, sliderAt](int action) {
+                [this, s, handler, member, sliderAt] { operatorAction(member(handler), sliderAt(s)); });
+        connect(s, &QSlider::actionTriggered, this, [this, s, handler, member, sliderAt](int action) {
             if (action != QAbstractSlider::SliderNoAction && action != QAbstractSlider::SliderMove)
-                operatorAction([this, handler] { (this->*handler)(); }, sliderAt(s));
+                operatorAction(member(handler), sliderAt(s));
         });
     };
-    auto change = [this, sliderAt](QSlider* s, void (frmMain::*handler)()) {
+    auto change = [this, member, sliderAt](QSlider* s, void (frmMain::*handler)()) {
         connect(s, &QSlider::valueChanged, this,
-                [this, s, handler, sliderAt] { operatorAction([this, handler] { (this->*handler)(); }, sliderAt(s)); });
+                [this, s, handler, member, sliderAt] { operatorAction(member(handler), sliderAt(s)); });
     };
     change(hscAmp, &frmMain::hscAmp_Change);
     change(hscCur, &frmMain::hscCur_Change);

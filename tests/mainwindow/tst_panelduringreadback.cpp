@@ -71,7 +71,11 @@ QString panelState(const frmMain& w)
              .arg(int(gExtSense))
              .arg(int(gAlcMode));
     for (const PhaseSettingRec& ph : gPhaseSettings)
-        s << QString("held: %1 V %2 A %3 deg wave %4").arg(ph.ACVolt).arg(ph.CurrLimit).arg(ph.PhaseAngle).arg(ph.WaveIndex);
+        s << QString("held: %1 V %2 A %3 deg wave %4")
+                 .arg(ph.ACVolt)
+                 .arg(ph.CurrLimit)
+                 .arg(ph.PhaseAngle)
+                 .arg(ph.WaveIndex);
     return s.join('\n');
 }
 
