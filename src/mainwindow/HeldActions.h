@@ -4,8 +4,9 @@
 #include <QTimer>
 #include <functional>
 
-// The operator's actions on the front panel taken while another exchange
-// waits for the source (a query for its reply, the read-back of the
+// The operator's actions on the front panel (and the menu items that read
+// the source before they open) taken while another exchange is in progress
+// (a query being sent or waiting for its reply, the read-back of the
 // source's limits or settings, the waveform catalog). Done then, a command
 // would be dropped (a query waits for its reply) or would change what the
 // read-back is reading, and the read-back would then overwrite what the
@@ -14,15 +15,15 @@
 // waiting for the source. A later action never overtakes a held one.
 class HeldActions : public QObject {
 public:
-    // `busy` tells whether an exchange waits now; `closing` whether held
+    // `busy` tells whether an action must wait now (an exchange is in
+    // progress, the panel is being refreshed); `closing` whether held
     // actions are to be dropped (the program is closing).
     HeldActions(QObject* parent, std::function<bool()> busy, std::function<bool()> closing);
 
-    // Runs `act` now when nothing waits and nothing is held (or it comes from
-    // the held action being done); otherwise holds
-    // `restore` followed by `act` (restore puts the control back to what the
-    // operator set, as a refresh meanwhile may have changed it). True when it
-    // ran now.
+    // Runs `act` now when nothing waits and nothing is held (or when it comes
+    // from the held action being done); otherwise holds `restore` followed by
+    // `act` (restore puts the control back to what the operator set, as a
+    // refresh meanwhile may have changed it). True when it ran now.
     bool run(const std::function<void()>& act, const std::function<void()>& restore = {});
     bool pending() const { return !m_held.isEmpty(); }
     // Drops what is held.
