@@ -127,6 +127,8 @@ bool TrafficRefused() { return g_closing || LinkIsDown() || AbortRefusesTraffic(
 
 bool UrgentCommandPending() { return !g_urgent.isEmpty(); }
 
+bool QueryInProgress() { return g_queryEntry || gQueryBusy; }
+
 bool SerialSend(const QString& cmd)
 {
     if (TrafficRefused())

@@ -15,6 +15,11 @@ void SendUrgentCommand(int offset, const QString& cmd);
 // True while an urgent command waits for the query in progress to end: every
 // wait for a reply ends at once.
 bool UrgentCommandPending();
+// True from the moment a query begins until it has returned: also while
+// its line is still being sent and while the link is put back in step, when
+// window events may run (the send waits for the link) though no reply is
+// awaited yet. A query asked meanwhile answers empty at once.
+bool QueryInProgress();
 // As SendCommand, without the bus-monitor trace and the front-panel lock.
 void SendCommandUntraced(int offset, const QString& cmd);
 // As SendCommand, but the bus monitor shows `shown` in place of the command:

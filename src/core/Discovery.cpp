@@ -82,7 +82,9 @@ int ApplyOptionReply(const QString& reply)
 void QuerySourceLimits(int modelIndex)
 {
     // Without traffic every reply would be empty: the limits in force stay.
-    if (TrafficRefused())
+    // So too inside another query (its send or its wait), where each query
+    // answers empty at once.
+    if (TrafficRefused() || QueryInProgress())
         return;
     unansweredReadBacks().clear();
     ui::SetStatusText(1, "Analyzing AC Source Hardware Configuration...");
@@ -228,7 +230,10 @@ void QuerySourceSettings(int modelIndex)
         return;
     }
     // Without traffic every reply would be empty: the settings in force stay.
-    if (TrafficRefused())
+    // So too inside another query (its send or its wait), where each query
+    // answers empty at once (and each command of the read-back would be
+    // dropped).
+    if (TrafficRefused() || QueryInProgress())
         return;
     gReadStateBusy = true;
     ui::SetStatusText(1, "Obtaining AC source steady state settings...");

@@ -17,7 +17,8 @@ class QRadioButton;
 // operator's own limits and allowed output modes.
 //
 // The opener (Source menu "&Configuration..." and the toolbar key
-// "tb-configuration"):
+// "tb-configuration"), once no other exchange with the source is in
+// progress:
 //     if (gInterfaceType != LinkKind::None)
 //         QuerySourceLimits(gModelIndex);
 //     { frmConfig dlg; dlg.exec(); }

@@ -1,5 +1,6 @@
 // The main window: its controls and layout, toolbar and status bar.
 #include "frmMain.h"
+#include "HeldActions.h"
 #include "SetupFiles.h"
 #include <core/ui/Help.h>
 #include <core/SystemDialogs.h>
@@ -109,6 +110,9 @@ const ToolbarRow kToolbar[29] = {
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("frmMain");
+    mHeldPanel = new HeldActions(
+        this, [this] { return ExchangeWaiting() || QueryInProgress() || !mPanelReady || mInitBusy || mLoadingSetup; },
+        [this] { return m_closing || m_closed || ProgramClosing(); });
     buildPanel();
     installHooks();
     BuildMenus();
@@ -445,12 +449,33 @@ QWidget* frmMain::buildSettingsColumn()
     return col;
 }
 
+void frmMain::operatorAction(const std::function<void()>& act, const std::function<void()>& restore)
+{
+    // A refresh, a setup being applied or the panel not yet ready only
+    // displays: nothing to hold. During a run the panel acts as it always
+    // did (a command dropped inside the run's wait stops the run and says
+    // so), unless earlier actions are still held: those go first.
+    if (!mPanelReady || mInitBusy || mLoadingSetup || (AnyRunInProgress() && !mHeldPanel->pending())) {
+        act();
+        return;
+    }
+    mHeldPanel->run(act, restore);
+}
+
 void frmMain::connectPanel()
 {
+    // Each control's action goes through operatorAction: held while another
+    // exchange waits for the source, it is done later with the control set
+    // back to what the operator gave (a refresh meanwhile may have changed
+    // it), without that setting running the handler twice.
     auto enter = [this](QLineEdit* box, void (frmMain::*handler)(int&)) {
-        connect(box, &QLineEdit::returnPressed, this, [this, handler] {
-            int key = 13;
-            (this->*handler)(key);
+        connect(box, &QLineEdit::returnPressed, this, [this, box, handler] {
+            operatorAction(
+                [this, handler] {
+                    int key = 13;
+                    (this->*handler)(key);
+                },
+                [box, text = box->text()] { box->setText(text); });
         });
     };
     enter(txtAmpc, &frmMain::txtAmpc_KeyPress);
@@ -463,34 +488,59 @@ void frmMain::connectPanel()
     txtOffset->installEventFilter(this);
 
     for (int i = 0; i < 2; ++i) {
-        connect(spnCLDelay[i], &QToolButton::clicked, this, [this, i] { spnCLDelay_Click(i); });
-        connect(spnResistive[i], &QToolButton::clicked, this, [this, i] { spnResistive_Click(i); });
+        connect(spnCLDelay[i], &QToolButton::clicked, this,
+                [this, i] { operatorAction([this, i] { spnCLDelay_Click(i); }); });
+        connect(spnResistive[i], &QToolButton::clicked, this,
+                [this, i] { operatorAction([this, i] { spnResistive_Click(i); }); });
     }
 
+    // A handler without arguments, as an action.
+    auto member = [this](void (frmMain::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    // A slider's position as the operator left it.
+    auto sliderAt = [](QSlider* s) {
+        return [s, at = s->sliderPosition()] {
+            const QSignalBlocker quiet(s);
+            s->setValue(at);
+        };
+    };
     // change: a committed position; scroll: the operator moving the slider
     // (dragging, keys, clicks on the track)
-    auto scroll = [this](QSlider* s, void (frmMain::*handler)()) {
-        connect(s, &QSlider::sliderMoved, this, [this, handler] { (this->*handler)(); });
-        connect(s, &QSlider::actionTriggered, this, [this, handler](int action) {
+    auto scroll = [this, member, sliderAt](QSlider* s, void (frmMain::*handler)()) {
+        connect(s, &QSlider::sliderMoved, this,
+                [this, s, handler, member, sliderAt] { operatorAction(member(handler), sliderAt(s)); });
+        connect(s, &QSlider::actionTriggered, this, [this, s, handler, member, sliderAt](int action) {
             if (action != QAbstractSlider::SliderNoAction && action != QAbstractSlider::SliderMove)
-                (this->*handler)();
+                operatorAction(member(handler), sliderAt(s));
         });
     };
-    connect(hscAmp, &QSlider::valueChanged, this, [this] { hscAmp_Change(); });
-    connect(hscCur, &QSlider::valueChanged, this, [this] { hscCur_Change(); });
-    connect(hscOffset, &QSlider::valueChanged, this, [this] { hscOffset_Change(); });
+    auto change = [this, member, sliderAt](QSlider* s, void (frmMain::*handler)()) {
+        connect(s, &QSlider::valueChanged, this,
+                [this, s, handler, member, sliderAt] { operatorAction(member(handler), sliderAt(s)); });
+    };
+    change(hscAmp, &frmMain::hscAmp_Change);
+    change(hscCur, &frmMain::hscCur_Change);
+    change(hscOffset, &frmMain::hscOffset_Change);
     scroll(hscAmp, &frmMain::hscAmp_Scroll);
     scroll(hscCur, &frmMain::hscCur_Scroll);
     scroll(hscPhase, &frmMain::hscPhase_Scroll);
     scroll(hscFreq, &frmMain::hscFreq_Scroll);
-    static_cast<PanelSlider*>(hscFreq)->onMouseUp = [this] { hscFreq_MouseUp(); };
+    static_cast<PanelSlider*>(hscFreq)->onMouseUp = [this, sliderAt] {
+        operatorAction([this] { hscFreq_MouseUp(); }, sliderAt(hscFreq));
+    };
 
     auto options = [this](auto& buttons, void (frmMain::*handler)(int)) {
-        for (size_t i = 0; i < buttons.size(); ++i)
-            connect(buttons[i], &QRadioButton::toggled, this, [this, handler, i](bool on) {
-                if (on)
-                    (this->*handler)(int(i));
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            QRadioButton* b = buttons[i];
+            connect(b, &QRadioButton::toggled, this, [this, handler, i, b](bool on) {
+                if (!on)
+                    return;
+                operatorAction([this, handler, i] { (this->*handler)(int(i)); },
+                               [b] {
+                                   const QSignalBlocker quiet(b);
+                                   b->setChecked(true);
+                               });
             });
+        }
     };
     options(optMode, &frmMain::optMode_Click);
     options(optRange, &frmMain::optRange_Click);
@@ -501,23 +551,40 @@ void frmMain::connectPanel()
     options(optVivu, &frmMain::optVivu_Click);
     options(optPhaseSelect, &frmMain::optPhaseSelect_Click);
 
+    auto listAt = [](QComboBox* list, int i) {
+        return [list, i] {
+            const QSignalBlocker quiet(list);
+            list->setCurrentIndex(i);
+        };
+    };
     for (int p = 0; p < 3; ++p) {
-        connect(cmbWave[p], &QComboBox::currentIndexChanged, this, [this, p](int i) {
+        connect(cmbWave[p], &QComboBox::currentIndexChanged, this, [this, p, listAt](int i) {
             if (i >= 0)
-                cmbWave_Click(p);
+                operatorAction([this, p] { cmbWave_Click(p); }, listAt(cmbWave[p], i));
         });
-        connect(cmbClip[p], &QComboBox::currentIndexChanged, this, [this, p](int i) {
+        connect(cmbClip[p], &QComboBox::currentIndexChanged, this, [this, p, listAt](int i) {
             if (i >= 0)
-                cmbClip_Click(p);
+                operatorAction([this, p] { cmbClip_Click(p); }, listAt(cmbClip[p], i));
         });
     }
-    connect(chkImpedance, &QCheckBox::toggled, this, [this] { chkImpedance_Click(); });
-    connect(chkALC, &QCheckBox::toggled, this, [this] { chkALC_Click(); });
-    connect(chkALCTrip, &QCheckBox::toggled, this, [this] { chkALCTrip_Click(); });
+    auto tick = [this](QCheckBox* box, void (frmMain::*handler)()) {
+        connect(box, &QCheckBox::toggled, this, [this, box, handler](bool on) {
+            operatorAction([this, handler] { (this->*handler)(); },
+                           [box, on] {
+                               const QSignalBlocker quiet(box);
+                               box->setChecked(on);
+                           });
+        });
+    };
+    tick(chkImpedance, &frmMain::chkImpedance_Click);
+    tick(chkALC, &frmMain::chkALC_Click);
+    tick(chkALCTrip, &frmMain::chkALCTrip_Click);
+    // The lock box is also ticked by the services before they talk on the
+    // bus: it acts at once.
     connect(chkFront, &QCheckBox::toggled, this, [this] { chkFront_Click(); });
-    connect(cmdFlickZ, &QPushButton::clicked, this, [this] { cmdFlickZ_Click(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
-    connect(cmdRecall, &QPushButton::clicked, this, [this] { cmdRecall_Click(); });
+    connect(cmdFlickZ, &QPushButton::clicked, this, [this] { operatorAction([this] { cmdFlickZ_Click(); }); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { operatorAction([this] { cmdSave_Click(); }); });
+    connect(cmdRecall, &QPushButton::clicked, this, [this] { operatorAction([this] { cmdRecall_Click(); }); });
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e)
@@ -531,7 +598,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
         // focus is no move of the operator's.
         const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
         if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
-            txtOffset_LostFocus();
+            operatorAction([this] { txtOffset_LostFocus(); },
+                           [this, text = txtOffset->text()] { txtOffset->setText(text); });
     }
     return QMainWindow::eventFilter(watched, e);
 }

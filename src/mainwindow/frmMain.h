@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <core/SourceTypes.h>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -26,6 +27,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QWidget;
+class HeldActions;
 struct SetupPanel;
 enum class FirmwareTest;
 
@@ -314,6 +316,11 @@ private:
     QWidget* buildWaveformFrame();
     QWidget* buildSettingsColumn();
     void connectPanel();
+    // An operator's action on a panel control: done now, or held while
+    // another exchange waits for the source and done once it has ended
+    // (HeldActions); `restore` sets the control back to what the operator
+    // gave before the held action is done.
+    void operatorAction(const std::function<void()>& act, const std::function<void()>& restore = {});
     // Menu-handler steps shared by several items.
     void refreshPanel();
     // What the setup-file procedures need of this window.
@@ -350,6 +357,7 @@ private:
     std::array<QAction*, 30> mToolbarEntries{};
     QHash<QString, QPointer<QAction>> mMenuItems;
     QTimer* mClockTimer = nullptr;
+    HeldActions* mHeldPanel = nullptr;
     QPointer<QWidget> mSplash;
     std::unique_ptr<InstanceLocks> mInstanceLocks;
     std::array<QWidget*, 5> mRowCaptions{};

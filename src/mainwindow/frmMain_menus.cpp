@@ -1,5 +1,6 @@
 // The main window's menus, the toolbar dispatch and what each menu item does
 // around the window it opens.
+#include "HeldActions.h"
 #include "MenuLogic.h"
 #include "SetupFiles.h"
 #include "frmConfig.h"
@@ -336,14 +337,22 @@ void frmMain::mnuSModel_Click()
 
 void frmMain::mnuSConf_Click()
 {
-    if (gInterfaceType != LinkKind::None)
-        QuerySourceLimits(gModelIndex);
-    {
-        frmConfig d;
-        d.exec();
-    }
-    if (gDialogResult)
-        refreshPanel();
+    // The limits are read again before the dialog shows and the dialog asks
+    // the source as it loads. Asked inside another exchange's wait (a query
+    // of the running log waiting for its reply), every one of those queries
+    // would answer empty at once, and a three-phase source would be taken
+    // for a single-phase one without a word: the dialog opens once that
+    // exchange has ended, as a panel action does.
+    mHeldPanel->run([this] {
+        if (gInterfaceType != LinkKind::None)
+            QuerySourceLimits(gModelIndex);
+        {
+            frmConfig d;
+            d.exec();
+        }
+        if (gDialogResult)
+            refreshPanel();
+    });
 }
 
 void frmMain::mnuSInter_Click()

@@ -143,7 +143,11 @@ private slots:
             endProgram(*w, way, *dlg);
         }
         QTRY_VERIFY_WITH_TIMEOUT(w->isShutDown(), 5000);
-        const QStringList expected = (inRun ? QStringList{"trig:stat?", "abort"} : QStringList{}) + kShutDownOpeningTheRelay;
+        // The abort cut the run's wait short before the reply came: the link
+        // is put back in step (the probe) before the shut-down asks the relay.
+        QStringList expected = kShutDownOpeningTheRelay;
+        if (inRun)
+            expected = QStringList{"trig:stat?", "abort", expected[0], ProbeQuery} + expected.mid(1);
         QVERIFY(src->waitForLog(int(expected.size())));
         QCOMPARE(src->log(), expected);
         QVERIFY2(dlg->shown.isEmpty(), qPrintable(dlg->shown.isEmpty() ? QString() : dlg->shown.first().text));
