@@ -6,6 +6,7 @@
 #include "UiHooks.h"
 #include <platform/Dialogs.h>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -77,6 +78,22 @@ std::vector<Deferred>& deferred()
     static std::vector<Deferred> d;
     return d;
 }
+// The event-loop levels of the set-ups in progress. A set-up's own waits
+// turn events at its level; a modal window it opens runs a loop of its own,
+// in which the window's runs may start.
+std::vector<int>& setUpLevels()
+{
+    static std::vector<int> l;
+    return l;
+}
+int loopLevel() { return QThread::currentThread()->loopLevel(); }
+bool setUpWaiting() { return !setUpLevels().empty() && setUpLevels().back() == loopLevel(); }
+struct SetUpMark {
+    SetUpMark() { setUpLevels().push_back(loopLevel()); }
+    ~SetUpMark() { setUpLevels().pop_back(); }
+    SetUpMark(const SetUpMark&) = delete;
+    SetUpMark& operator=(const SetUpMark&) = delete;
+};
 
 // The set-ups that waited run once the last run has ended, each back in the
 // event loop (the run that ended is still unwinding here).
@@ -114,7 +131,7 @@ StoppableRun::~StoppableRun()
 
 bool AnyRunInProgress() { return g_runs > 0 || !stoppers().empty(); }
 
-bool ExchangeWaiting() { return gQueryBusy || gReadStateBusy || gConfigBusy || gCatalogBusy; }
+bool ExchangeWaiting() { return gQueryBusy || gReadStateBusy || gConfigBusy || gCatalogBusy || setUpWaiting(); }
 
 QString RunStartRefusal()
 {
@@ -139,6 +156,8 @@ bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
         });
         return false;
     }
+    // Runs and the set-ups that waited stay out of this one's waits.
+    const SetUpMark mark;
     setUp();
     return true;
 }
