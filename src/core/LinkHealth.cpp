@@ -4,6 +4,7 @@
 #include "Links.h"
 #include "SourceState.h"
 #include "UiHooks.h"
+#include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <QPointer>
 #include <QThread>
@@ -78,19 +79,29 @@ std::vector<Deferred>& deferred()
     static std::vector<Deferred> d;
     return d;
 }
-// The event-loop levels of the set-ups in progress. A set-up's own waits
-// turn events at its level; a modal window it opens runs a loop of its own,
-// in which the window's runs may start.
-std::vector<int>& setUpLevels()
+// The set-ups in progress: the event-loop level and the depth of event
+// passes each began at. Its own waits turn events deeper at its level;
+// what it does itself (a run it starts) is no other exchange's, and a
+// modal window it opens runs a loop of its own, in which the window's runs
+// may start.
+struct SetUpAt {
+    int level;
+    int depth;
+};
+std::vector<SetUpAt>& setUps()
 {
-    static std::vector<int> l;
+    static std::vector<SetUpAt> l;
     return l;
 }
 int loopLevel() { return QThread::currentThread()->loopLevel(); }
-bool setUpWaiting() { return !setUpLevels().empty() && setUpLevels().back() == loopLevel(); }
+bool setUpWaiting()
+{
+    return !setUps().empty() && setUps().back().level == loopLevel() &&
+           Clock::eventPassDepth() > setUps().back().depth;
+}
 struct SetUpMark {
-    SetUpMark() { setUpLevels().push_back(loopLevel()); }
-    ~SetUpMark() { setUpLevels().pop_back(); }
+    SetUpMark() { setUps().push_back({loopLevel(), Clock::eventPassDepth()}); }
+    ~SetUpMark() { setUps().pop_back(); }
     SetUpMark(const SetUpMark&) = delete;
     SetUpMark& operator=(const SetUpMark&) = delete;
 };

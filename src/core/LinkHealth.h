@@ -130,8 +130,8 @@ bool ExchangeWaiting();
 // A window that sets the source up as it opens calls this with its set-up:
 // run now when no run goes on and no exchange waits, else once the last run
 // has ended (back in the event loop; dropped when context is gone first).
-// True when it ran now. While it runs no run starts and no other set-up
-// runs inside its waits (a modal window it opens may run its own tests).
+// True when it ran now. Inside its waits no run starts and no other set-up
+// runs (a run it starts itself, or a modal window it opens, may run).
 bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp);
 // What a window that waits for a run shows meanwhile.
 inline const QString SetUpWaitsText =
