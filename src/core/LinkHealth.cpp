@@ -4,8 +4,10 @@
 #include "Links.h"
 #include "SourceState.h"
 #include "UiHooks.h"
+#include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -77,6 +79,32 @@ std::vector<Deferred>& deferred()
     static std::vector<Deferred> d;
     return d;
 }
+// The set-ups in progress: the event-loop level and the depth of event
+// passes each began at. Its own waits turn events deeper at its level;
+// what it does itself (a run it starts) is no other exchange's, and a
+// modal window it opens runs a loop of its own, in which the window's runs
+// may start.
+struct SetUpAt {
+    int level;
+    int depth;
+};
+std::vector<SetUpAt>& setUps()
+{
+    static std::vector<SetUpAt> l;
+    return l;
+}
+int loopLevel() { return QThread::currentThread()->loopLevel(); }
+bool setUpWaiting()
+{
+    return !setUps().empty() && setUps().back().level == loopLevel() &&
+           Clock::eventPassDepth() > setUps().back().depth;
+}
+struct SetUpMark {
+    SetUpMark() { setUps().push_back({loopLevel(), Clock::eventPassDepth()}); }
+    ~SetUpMark() { setUps().pop_back(); }
+    SetUpMark(const SetUpMark&) = delete;
+    SetUpMark& operator=(const SetUpMark&) = delete;
+};
 
 // The set-ups that waited run once the last run has ended, each back in the
 // event loop (the run that ended is still unwinding here).
@@ -114,7 +142,7 @@ StoppableRun::~StoppableRun()
 
 bool AnyRunInProgress() { return g_runs > 0 || !stoppers().empty(); }
 
-bool ExchangeWaiting() { return gQueryBusy || gReadStateBusy || gConfigBusy || gCatalogBusy; }
+bool ExchangeWaiting() { return gQueryBusy || gReadStateBusy || gConfigBusy || gCatalogBusy || setUpWaiting(); }
 
 QString RunStartRefusal()
 {
@@ -139,6 +167,8 @@ bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
         });
         return false;
     }
+    // Runs and the set-ups that waited stay out of this one's waits.
+    const SetUpMark mark;
     setUp();
     return true;
 }

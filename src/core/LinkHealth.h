@@ -124,12 +124,14 @@ inline const QString ExchangeWaitingText =
 // ticks (StoppableRun).
 bool AnyRunInProgress();
 // An exchange of another part of the program waits for the source (a query
-// for its reply, the read-back of the source's settings, a dialog's set-up).
+// for its reply, the read-back of the source's settings, a dialog's set-up,
+// a set-up run by WhenNoRunInProgress, in its own waits).
 bool ExchangeWaiting();
 // A window that sets the source up as it opens calls this with its set-up:
 // run now when no run goes on and no exchange waits, else once the last run
 // has ended (back in the event loop; dropped when context is gone first).
-// True when it ran now.
+// True when it ran now. Inside its waits no run starts and no other set-up
+// runs (a run it starts itself, or a modal window it opens, may run).
 bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp);
 // What a window that waits for a run shows meanwhile.
 inline const QString SetUpWaitsText =

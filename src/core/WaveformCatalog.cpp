@@ -1,6 +1,7 @@
 #include "WaveformCatalog.h"
 #include "CommandServices.h"
 #include "Lan.h"
+#include "LinkHealth.h"
 #include "Links.h"
 #include "Numbers.h"
 #include "RuntimeError.h"
@@ -98,6 +99,13 @@ bool DownloadWaveform(const QString& name, int lastIndex, const float* data, Dat
     // Refused traffic (a lost link, the program closing) is no transfer.
     if (TrafficRefused())
         return false;
+    // Asked inside another request's wait, the announcement would be
+    // dropped while the data message, which bypasses the services, went
+    // out: no part of the transfer is sent.
+    if (gQueryBusy) {
+        NoteCommandDropped();
+        return false;
+    }
     try {
         sendWhole("trac:def " + name, true);
         DelayMs(gArbDownloadDelay);

@@ -225,6 +225,14 @@ public:
 
     // ---- menus, toolbar dispatch and window opening ----
     void BuildMenus();
+    // The menu items that act at once beside a run or another request's
+    // wait: they send nothing to the source. Every other item (and its
+    // toolbar button) waits for the run or the request to end, the status
+    // bar saying so (MenuItemWaitsText of its caption), and acts then.
+    static bool ActsWithoutTraffic(const QString& item);
+    static QString MenuItemWaitsText(const QString& caption);
+    // The items that wait so, by name.
+    QStringList waitingMenuItems() const { return mWaitingItems; }
     void Toolbar1_ButtonClick(const QString& key);
     void Toolbar2_ButtonClick();
     void mnuFNew_Click();
@@ -331,6 +339,7 @@ private:
     void openTableWindow(const char* window, bool& openFlag);
     void hideTestWindows();
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption, void (frmMain::*handler)());
+    void runMenuItem(const QString& name, void (frmMain::*handler)());
 
     // Panel helpers.
     bool isTarget(int phase) const;
@@ -356,6 +365,8 @@ private:
     std::array<QLabel*, 6> mPanels{};
     std::array<QAction*, 30> mToolbarEntries{};
     QHash<QString, QPointer<QAction>> mMenuItems;
+    QStringList mWaitingItems;
+    bool mReReadWaits = false;  // activated during a run: read back after it
     QTimer* mClockTimer = nullptr;
     HeldActions* mHeldPanel = nullptr;
     QPointer<QWidget> mSplash;

@@ -10,9 +10,11 @@
 #include <core/Discovery.h>
 #include <core/Gates.h>
 #include <core/InterfaceSettings.h>
+#include <core/LinkHealth.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <core/SystemDialogs.h>
+#include <core/UiHooks.h>
 #include <core/ui/Help.h>
 #include <core/ui/frmAbout.h>
 #include <core/ui/frmDisplayLCD.h>
@@ -49,9 +51,51 @@ QAction* frmMain::addMenuItem(QMenu* menu, const QString& name, const QString& c
 {
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
-    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    connect(a, &QAction::triggered, this, [this, name, handler] { runMenuItem(name, handler); });
     SetMenuItem(name, a);
     return a;
+}
+
+bool frmMain::ActsWithoutTraffic(const QString& item)
+{
+    // Each sends nothing to the source as it opens (the table test beside a
+    // run checks it); Exit stops a run in progress itself.
+    static const QStringList quiet = {
+        "mnuFPrintSet", "mnuFExit", "mnuOViewer", "mnuOGuiSettings", "mnuHContents", "mnuHAbout",
+    };
+    return quiet.contains(item);
+}
+
+QString frmMain::MenuItemWaitsText(const QString& caption)
+{
+    QString shown = caption;
+    shown.remove(QLatin1Char('&'));
+    if (shown.endsWith(QStringLiteral("...")))
+        shown.chop(3);
+    return QStringLiteral("Waiting for the test in progress to end before ") + shown + QStringLiteral(" opens.");
+}
+
+void frmMain::runMenuItem(const QString& name, void (frmMain::*handler)())
+{
+    // An item that talks to the source as it opens its window would talk
+    // between the steps of a run in progress, or inside another request's
+    // wait: it waits for that to end, and acts then.
+    if (ActsWithoutTraffic(name)) {
+        (this->*handler)();
+        return;
+    }
+    if (mWaitingItems.contains(name))
+        return;  // picked again while it waits
+    mWaitingItems << name;
+    const QString waits = MenuItemWaitsText(menuItem(name) ? menuItem(name)->text() : name);
+    const bool now = WhenNoRunInProgress(this, [this, name, handler, waits] {
+        mWaitingItems.removeAll(name);
+        if (statusPanelText(1) == waits)
+            ui::SetStatusText(1, QString());
+        (this->*handler)();
+    });
+    if (!now)
+        ui::SetStatusText(1, waits);
 }
 
 void frmMain::BuildMenus()
@@ -233,40 +277,46 @@ void frmMain::RefillWaveformLists()
 
 void frmMain::Toolbar1_ButtonClick(const QString& key)
 {
-    static const QList<QPair<QString, void (frmMain::*)()>> table = {
-        {"tb-filenew", &frmMain::mnuFNew_Click},
-        {"tb-fileopen", &frmMain::mnuFOpen_Click},
-        {"tb-filesave", &frmMain::mnuFSave_Click},
-        {"tb-transients", &frmMain::mnuSTrans_Click},
-        {"tb-sequencer", &frmMain::mnuSSequencer_Click},
-        {"tb-power_on", &frmMain::mnuSInit_Click},
-        {"tb-configuration", &frmMain::mnuSConf_Click},
-        {"tb-interface", &frmMain::mnuSInter_Click},
-        {"tb-busmonitor", &frmMain::mnuOViewer_Click},
-        {"tb-harmwave", &frmMain::mnuWHarm_Click},
-        {"tb-arbwave", &frmMain::mnuWArb_Click},
-        {"tb-measurements", &frmMain::mnuMStand_Click},
-        {"tb-harmonics", &frmMain::mnuMAnal_Click},
-        {"tb-trace", &frmMain::mnuMWave_Click},
-        {"tb-do160", &frmMain::mnuADO160RevE_Click},
-        {"tb-do160E", &frmMain::mnuADO160RevE_Click},
-        {"tb-ms704", &frmMain::mnuAMS704Tables_Click},
-        {"tb-mil704", &frmMain::mnuAMilLegacy_Click},
-        {"tb-Abd010018", &frmMain::mnuAAirbusABDTables_Click},
-        {"tb-QE", &frmMain::mnuAABDA350Tables_Click},
-        {"tb-AMD24", &frmMain::mnuAAirbusAMDTables_Click},
-        {"tb-Boeing", &frmMain::mnuAB787Tables_Click},
-        {"tb-iec411", &frmMain::mnuAIEC411_Click},
-        {"tb-help", &frmMain::mnuHContents_Click},
+    // Each button does what its menu item does, and waits as it waits.
+    struct Button {
+        const char* key;
+        const char* item;
+        void (frmMain::*handler)();
     };
-    for (const auto& row : table)
-        if (row.first == key) {
-            (this->*row.second)();
+    static const Button table[] = {
+        {"tb-filenew", "mnuFNew", &frmMain::mnuFNew_Click},
+        {"tb-fileopen", "mnuFOpen", &frmMain::mnuFOpen_Click},
+        {"tb-filesave", "mnuFSave", &frmMain::mnuFSave_Click},
+        {"tb-transients", "mnuSTrans", &frmMain::mnuSTrans_Click},
+        {"tb-sequencer", "mnuSSequencer", &frmMain::mnuSSequencer_Click},
+        {"tb-power_on", "mnuSInit", &frmMain::mnuSInit_Click},
+        {"tb-configuration", "mnuSConf", &frmMain::mnuSConf_Click},
+        {"tb-interface", "mnuSInter", &frmMain::mnuSInter_Click},
+        {"tb-busmonitor", "mnuOViewer", &frmMain::mnuOViewer_Click},
+        {"tb-harmwave", "mnuWHarm", &frmMain::mnuWHarm_Click},
+        {"tb-arbwave", "mnuWArb", &frmMain::mnuWArb_Click},
+        {"tb-measurements", "mnuMStand", &frmMain::mnuMStand_Click},
+        {"tb-harmonics", "mnuMAnal", &frmMain::mnuMAnal_Click},
+        {"tb-trace", "mnuMWave", &frmMain::mnuMWave_Click},
+        {"tb-do160", "mnuADO160RevE", &frmMain::mnuADO160RevE_Click},
+        {"tb-do160E", "mnuADO160RevE", &frmMain::mnuADO160RevE_Click},
+        {"tb-ms704", "mnuAMS704Tables", &frmMain::mnuAMS704Tables_Click},
+        {"tb-mil704", "mnuAMilLegacy", &frmMain::mnuAMilLegacy_Click},
+        {"tb-Abd010018", "mnuAAirbusABDTables", &frmMain::mnuAAirbusABDTables_Click},
+        {"tb-QE", "mnuAABDA350Tables", &frmMain::mnuAABDA350Tables_Click},
+        {"tb-AMD24", "mnuAAirbusAMDTables", &frmMain::mnuAAirbusAMDTables_Click},
+        {"tb-Boeing", "mnuAB787Tables", &frmMain::mnuAB787Tables_Click},
+        {"tb-iec411", "mnuAIEC411", &frmMain::mnuAIEC411_Click},
+        {"tb-help", "mnuHContents", &frmMain::mnuHContents_Click},
+    };
+    for (const Button& b : table)
+        if (key == QLatin1String(b.key)) {
+            runMenuItem(QString::fromLatin1(b.item), b.handler);
             return;
         }
 }
 
-void frmMain::Toolbar2_ButtonClick() { mnuHAbout_Click(); }
+void frmMain::Toolbar2_ButtonClick() { runMenuItem(QStringLiteral("mnuHAbout"), &frmMain::mnuHAbout_Click); }
 
 // ---- File ----
 

@@ -243,7 +243,18 @@ void frmMain::FormActivate()
     // is read back: the shut-down is the last exchange with the source.
     if (!gIdle || m_closing || m_closed || ProgramClosing())
         return;
-    if (gInterfaceType != LinkKind::None && gAutoRefresh && !gConfigBusy && !gCatalogBusy) {
+    const bool reRead = gInterfaceType != LinkKind::None && gAutoRefresh && !gConfigBusy && !gCatalogBusy;
+    if (reRead && AnyRunInProgress()) {
+        // The source's settings are the run's while it goes on: the panel
+        // shows those on hand, and they are read back once it has ended.
+        if (!mReReadWaits) {
+            mReReadWaits = true;
+            WhenNoRunInProgress(this, [this] {
+                mReReadWaits = false;
+                FormActivate();
+            });
+        }
+    } else if (reRead) {
         auto enableAll = [this](bool on) {
             if (Toolbar1)
                 Toolbar1->setEnabled(on);

@@ -11,6 +11,7 @@
 #include <core/SourceState.h>
 #include <core/UiHooks.h>
 #include <core/WaveformCatalog.h>
+#include <QEventLoop>
 #include <QTcpSocket>
 #include <optional>
 #include <support/EmulatedSource.h>
@@ -408,6 +409,68 @@ private slots:
         QVERIFY(DownloadWaveform("RAMP", 2, pts));
         QCOMPARE(src->log(), (QStringList{"trac:def RAMP", "syst:err?", "trac:data RAMP,0.0,0.5,-1.0", "syst:err?"}));
         QCOMPARE(src->state().waveforms.last().points, (QList<double>{0, 0.5, -1}));
+    }
+
+    // A download asked inside another request's wait (a window's set-up
+    // run from the event loop that wait turns) sends no part of the
+    // transfer: the announcement would be dropped there while the data
+    // message, written past the services, went out. Inside a run that
+    // fails the run, as any command dropped there.
+    void downloadInsideAnotherRequestsWaitSendsNothing()
+    {
+        connectLink();
+        gArbDownloadDelay = 0;
+        src->setReplyDelay(300);
+        const float pts[3] = {0.f, 0.5f, -1.f};
+        std::optional<bool> sent;
+        {
+            const RunScope run;
+            QTimer::singleShot(50, [&] { sent = DownloadWaveform("RAMP", 2, pts); });
+            QCOMPARE(Query(0, "freq?", 1), QString("60"));
+            QCOMPARE(sent, std::optional<bool>(false));
+            QVERIFY(RunMustStop());
+        }
+        src->setReplyDelay(0);
+        QTest::qWait(50);
+        QCOMPARE(src->log(), QStringList{"freq?"});
+    }
+
+    // Set-ups that waited for a run come once it has ended, one after
+    // another, each whole: the second never starts inside the first's
+    // waits, and neither does a run (a start there is refused); a modal
+    // window the first opens runs a loop of its own, in which the
+    // window's run may start.
+    void setUpsThatWaitedForARunComeOneAfterAnother()
+    {
+        connectLink();
+        src->setReplyDelay(100);
+        QObject context;
+        QStringList refusals;
+        {
+            const RunScope run;
+            QVERIFY(!WhenNoRunInProgress(&context, [&] {
+                SendCommand(0, "inst:nsel 1");
+                QTimer::singleShot(0, [&] { refusals << RunStartRefusal(); });
+                Wait(0.3);
+                QCOMPARE(Query(0, "volt?", 1).isEmpty(), false);
+                SendCommand(0, "trac:def A");
+                QEventLoop modal;
+                QTimer::singleShot(20, [&] {
+                    refusals << RunStartRefusal();
+                    modal.quit();
+                });
+                modal.exec();
+            }));
+            QVERIFY(!WhenNoRunInProgress(&context, [&] {
+                SendCommand(0, "inst:nsel 2");
+                (void)Query(0, "curr?", 1);
+            }));
+            QCOMPARE(Query(0, "freq?", 1), QString("60"));
+        }
+        QTRY_COMPARE(src->log(), (QStringList{"freq?", "inst:nsel 1", "volt?", "trac:def A", "inst:nsel 2", "curr?"}));
+        QCOMPARE(refusals, (QStringList{ExchangeWaitingText, QString()}));
+        QCOMPARE(RunStartRefusal(), QString());
+        src->setReplyDelay(0);
     }
 
     void downloadStopsWhenMemoryIsFull()

@@ -149,7 +149,16 @@ private slots:
         if (inRun)
             expected = QStringList{"trig:stat?", "abort", expected[0], ProbeQuery} + expected.mid(1);
         QVERIFY(src->waitForLog(int(expected.size())));
-        QCOMPARE(src->log(), expected);
+        // The abort cut the status query's wait short, its reply still on
+        // its way: the link may put itself back in step with the probe
+        // before the shut-down's first query (no command of either).
+        const auto received = [&] {
+            QStringList log = src->log();
+            if (inRun && log.indexOf("*idn?") >= 0 && log.indexOf("*idn?") == log.indexOf("OUTP?") - 1)
+                log.removeOne("*idn?");
+            return log;
+        };
+        QCOMPARE(received(), expected);
         QVERIFY2(dlg->shown.isEmpty(), qPrintable(dlg->shown.isEmpty() ? QString() : dlg->shown.first().text));
         QVERIFY(!src->state().out.outputOn);
         QVERIFY(!src->state().remote);
@@ -158,7 +167,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 5000);
         // Nothing more reaches the source.
         QTest::qWait(100);
-        QCOMPARE(src->log(), expected);
+        QCOMPARE(received(), expected);
     }
 
     // The program itself, run as the desktop runs it, gets the signal
