@@ -164,7 +164,9 @@ private slots:
             QTimer stop;
             stop.setInterval(50);
             connect(&stop, &QTimer::timeout, [&] {
-                if (closedAt >= 0 && src->log().mid(closedAt).count("meas:freq?") >= 4)
+                // The item picked inside the log's wait waits for the log:
+                // four more passes beside it, then the log is stopped.
+                if (openedAt >= 0 && src->log().mid(openedAt).count("meas:freq?") >= 4)
                     m.cmdStop_Click();
             });
             QTimer::singleShot(60000, &m, [&] { m.cmdStop_Click(); });
@@ -173,8 +175,13 @@ private slots:
             stop.start();
             m.cmdMeas_Click();  // until stopped
             during.stop();
-            closer.stop();
             stop.stop();
+            // The dialog opens once the log has ended, beside the meter, and
+            // is left; a tick of the meter follows.
+            QTRY_VERIFY_WITH_TIMEOUT(closedAt >= 0, 20000);
+            closer.stop();
+            QTRY_VERIFY_WITH_TIMEOUT(src->log().indexOf("whm:etim?", closedAt) >= 0, 10000);
+            QTest::qWait(500);
             meter.tmrUpdate->stop();
             src->setReplyDelay(0);
             const QStringList log = settledLog(*src);

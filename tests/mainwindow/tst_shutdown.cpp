@@ -149,15 +149,7 @@ private slots:
         if (inRun)
             expected = QStringList{"trig:stat?", "abort", expected[0], ProbeQuery} + expected.mid(1);
         QVERIFY(src->waitForLog(int(expected.size())));
-        // The abort cut the status query's wait short, its reply still on
-        // its way: the link may put itself back in step with the probe
-        // before the shut-down's first query (no command of either).
-        const auto received = [&] {
-            QStringList log = src->log();
-            if (inRun && log.indexOf("*idn?") >= 0 && log.indexOf("*idn?") == log.indexOf("OUTP?") - 1)
-                log.removeOne("*idn?");
-            return log;
-        };
+        const auto received = [&] { return src->log(); };
         QCOMPARE(received(), expected);
         QVERIFY2(dlg->shown.isEmpty(), qPrintable(dlg->shown.isEmpty() ? QString() : dlg->shown.first().text));
         QVERIFY(!src->state().out.outputOn);
