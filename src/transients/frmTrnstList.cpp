@@ -1,6 +1,7 @@
 #include "frmTrnstList.h"
 #include <core/LineEnds.h>
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
@@ -280,8 +281,17 @@ void frmTrnstList::Form_Activate()
     Initialize_Grid(MaxPoints, ListCount);
     ShowListData();
     m_gridShown = true;
-    if (!m_runner.running())
-        txtRepeat->setText(QueryListCount());
+    // The repeat count is read back only when nothing else talks to the
+    // source: activated beside another window's run, or inside another
+    // request's wait, the window sends nothing and keeps its box. The query
+    // lets events in, and a close among them may take the window with it.
+    if (!m_runner.running() && !AnyRunInProgress() && !ExchangeWaiting()) {
+        const QPointer<frmTrnstList> self(this);
+        const QString count = QueryListCount();
+        if (!self)
+            return;
+        txtRepeat->setText(count);
+    }
     ShowOutputState(this);
 }
 

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <core/LinkHealth.h>
 #include <core/StringTable.h>
 #include <core/ui/WindowRegistry.h>
 #include <transients/GridPrint.h>
@@ -197,6 +198,25 @@ private slots:
         QCOMPARE(w->ListData.count(4), 2);
         QCOMPARE(fx->log(), QStringList{"list:coun? "});
         QCOMPARE(w->txtRepeat->text(), QString("1"));
+    }
+
+    // Activated beside another window's run the window reads nothing back;
+    // closed (and gone) while its read-back waits, it touches nothing more.
+    void activationBesideARunOrClosedInItsWait()
+    {
+        open();
+        w->txtRepeat->setText("7");
+        {
+            const RunScope run;
+            w->Form_Activate();
+        }
+        QCOMPARE(fx->log(), QStringList{});
+        QCOMPARE(w->txtRepeat->text(), QString("7"));
+
+        fx->src->onLine("list:coun? ", [this] { w.reset(); });
+        w->Form_Activate();
+        QVERIFY(!w);
+        QCOMPARE(fx->log(), QStringList{"list:coun? "});
     }
 
     void gridIntoListData()
