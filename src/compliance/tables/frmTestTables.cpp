@@ -3,6 +3,7 @@
 #include "frmTestTables.h"
 #include <platform/NumberText.h>
 #include <QItemSelectionModel>
+#include <core/LinkHealth.h>
 #include <core/LineEnds.h>
 #include <cmath>
 #include "TableHelpers.h"
@@ -335,7 +336,10 @@ void frmTestTables::Form_Activate()
         return;
     m_inActivate = true;
     const bool linked = gInterfaceType != LinkKind::None;
-    if (linked && profile().rereadSourceAtActivation) {
+    // Activated beside a run (this window's or another's) or inside another
+    // request's wait, the window talks to nobody: it shows what it has.
+    const bool talk = linked && !AnyRunInProgress() && !ExchangeWaiting();
+    if (talk && profile().rereadSourceAtActivation) {
         QuerySourceSettings(gModelIndex);
     } else if (linked) {
         // The settings on hand are shown: let what is pending run, and give
@@ -383,7 +387,7 @@ void frmTestTables::Form_Activate()
             dialogs().message(text, gAppTitle, MsgIcon::Exclamation);
         }
     }
-    if (linked) {
+    if (talk) {
         const QString err = ReadErrorQueue();
         if (!err.isEmpty())
             dialogs().message(err, gAppTitle, MsgIcon::Exclamation);

@@ -7,6 +7,7 @@
 #include <compliance/tables/frmTestTables.h>
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
+#include <core/LinkHealth.h>
 #include <core/Links.h>
 #include <core/SourceState.h>
 #include <support/LanFixture.h>
@@ -213,6 +214,36 @@ private slots:
         const double passed = *asked - start;
         QVERIFY2((passed >= 0.5) == settles, qPrintable(QString::number(passed)));
         QVERIFY2(passed < 1.0, qPrintable(QString::number(passed)));
+    }
+
+    // Activated again beside a run in progress, a window sends nothing: no
+    // read-back of the source's settings, no error-queue read.
+    void activationBesideARunSendsNothing_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const ProfileBinding& b : TableProfiles())
+            QTest::newRow(qPrintable(b.data->windowName)) << b.data->windowName;
+    }
+    void activationBesideARunSendsNothing()
+    {
+        QFETCH(QString, window);
+        const ProfileBinding b = bindingOf(window);
+        QVERIFY2(b.data, qPrintable(window));
+        LanFixture fx(LanFixture::Start::Lan);
+        QVERIFY(linkTo(fx, LinkKind::Lan));
+        QuickWaitClock clock;
+        QTemporaryDir lib;
+        frmTestTables w(b, lib.path(), nullptr, 0);
+        w.Form_Activate();
+        QVERIFY(fx.src.waitForLog(1));  // alone, it reads the source
+        QTest::qWait(50);
+        fx.src.clearLog();
+        {
+            const RunScope run;
+            w.Form_Activate();
+        }
+        QTest::qWait(100);
+        QCOMPARE(fx.src.log(), QStringList{});
     }
 };
 
