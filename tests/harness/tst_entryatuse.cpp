@@ -28,6 +28,7 @@
 #include <core/SourceState.h>
 #include <measurement/frmLogger.h>
 #include <platform/IniFile.h>
+#include <transients/frmTrans.h>
 #include "../calibration/CalFixture.h"
 #include <functional>
 
@@ -418,6 +419,94 @@ class TestEntryAtUse : public QObject, CalFixture {
         return o;
     }
 
+    // The transient editor on the emulated source with waveform acquisition
+    // on: a program of three voltage steps, run once unless told otherwise.
+    void transientProgram(frmTrans& w)
+    {
+        gOutputOn = RelayState::Closed;
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Single;
+        gOptions[Option::Advanced] = true;
+        gWaveAcqMode = true;
+        gWaveformNames[0] = "SINUSOID";
+        FakeClock* c = clock.get();
+        src->withState([c](EmulatedSource::State& s) { s.lists.clockMs = [c] { return c->ms; }; });
+        w.show();
+        const QStringList rows[] = {{"V Step", "0.1", "100", "", "0", "", ""},
+                                    {"V Step", "0.1", "110", "", "0", "", ""},
+                                    {"V Step", "0.1", "100", "", "0", "", ""}};
+        for (int r = 0; r < 3; ++r) {
+            for (int col = 0; col < rows[r].size(); ++col)
+                w.grid().setText(r + 1, col + 1, QString(rows[r].at(col)).replace('.', gDecimalChar));
+            w.grid().setRowType(r + 1, steps::StepTypeIndex(rows[r].at(0)));
+            w.SetRowCells(r + 1);
+        }
+    }
+
+    // The transient editor's run count: Start runs the program that many
+    // times (each pass starts the list anew), Save As writes it, Open in a
+    // new window reads it and Start runs it again.
+    Outcome runCountBox(const QString& typed, Way way)
+    {
+        QFile::remove(frmTrans::AutosaveFile());
+        const auto start = [this](frmTrans& w) {
+            src->clearLog();
+            w.cmdStart_Click();
+            int passes = 0;
+            for (const QString& line : src->log())
+                if (line.endsWith(":init:name tran"))
+                    ++passes;
+            return passes ? QStringList{QString::number(passes)} : QStringList{};
+        };
+        const QString path = QDir(dataDir.path()).filePath("entry.tls");
+        QFile::remove(path);
+        Outcome o;
+        {
+            frmTrans w;
+            transientProgram(w);
+            typeInto(w.txtMode, typed);
+            finish(w.txtMode, way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            o.sent = start(w);
+            if (!dlg->messages().isEmpty())
+                typeInto(w.txtMode, typed);  // refused by Start: Save As, the focus again in the box
+            dlg->files.push_back(path);
+            w.mnuFAs_Click();
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                o.saved = QString::fromLatin1(f.readAll()).split("\r\n").value(5);  // the run count's line
+        }
+        if (!o.saved)
+            return o;
+        frmTrans again;
+        transientProgram(again);
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopened = start(again);
+        return o;
+    }
+
+    // The step the transient editor triggers waveform acquisition at: Start
+    // sends the list's trigger entries, "1" at that step.
+    Outcome triggerStepBox(const QString& typed, Way way)
+    {
+        QFile::remove(frmTrans::AutosaveFile());
+        frmTrans w;
+        transientProgram(w);
+        typeInto(w.txtTrigger, typed);
+        finish(w.txtTrigger, way);
+        Outcome o;
+        if (way == Way::Return && !dlg->messages().isEmpty())
+            return o;  // refused as it was typed
+        src->clearLog();
+        w.cmdStart_Click();
+        for (const QString& entries : valuesAfter(src->log(), ":list:ttlt "))
+            if (const qsizetype at = entries.split(',').indexOf("1"); at >= 0)
+                o.sent << QString::number(at + 1);
+        return o;
+    }
+
 private slots:
     void initTestCase() { useDataDir(); }
     void init() { setUpCal(); }
@@ -573,6 +662,24 @@ private slots:
                       {"letter", "8OO", ""},
                       {"out of range", "5000", ""}},
                      {Way::InBox}};  // Return does nothing of its own there
+        boxes << Box{"transient run count", "Run count",
+                     [this](const QString& t, Way w) { return runCountBox(t, w); },
+                     {{"whole", "3", "3"},
+                      {"decimals", "2.5", ""},
+                      {"exponent", "2e0", "2"},
+                      {"other separator", "1#0", ""},
+                      {"letter", "2x", ""},
+                      {"out of range", "0", ""},
+                      {"out of range high", "1000", ""}}};
+        boxes << Box{"transient trigger step", "Trigger Waveform Acquisition at step number",
+                     [this](const QString& t, Way w) { return triggerStepBox(t, w); },
+                     {{"whole", "3", "3"},
+                      {"decimals", "2.5", ""},
+                      {"exponent", "2e0", "2"},
+                      {"other separator", "2#0", ""},
+                      {"letter", "2x", ""},
+                      {"out of range", "0", ""},
+                      {"out of range high", "150", ""}}};
         for (QChar d : {QChar('.'), QChar(',')})
             for (const Box& b : boxes)
                 for (Way way : b.ways)
