@@ -507,6 +507,55 @@ class TestEntryAtUse : public QObject, CalFixture {
         return o;
     }
 
+    // The repeat count of the DO-160 power interruption test: Start runs
+    // the test that many times, Save As writes it, Open in a new window
+    // reads it and Start runs it again.
+    Outcome do160RepeatBox(const QString& typed, Way way)
+    {
+        FakeClock* c = clock.get();
+        src->withState([c](EmulatedSource::State& s) {
+            s.firmware.clockMs = [c] { return c->ms; };
+            s.firmware.testSeconds = 0.05;
+        });
+        const auto start = [this](frmRTCA& w) {
+            src->withState([](EmulatedSource::State& s) { s.firmware.started.clear(); });
+            w.cmdStart_Click();
+            const qsizetype runs = src->state().firmware.started.filter(QRegularExpression("^DO160:NORM:VOLT:INT ")).size();
+            return runs ? QStringList{QString::number(runs)} : QStringList{};
+        };
+        const QString path = QDir(dataDir.path()).filePath("repeat.160");
+        QFile::remove(path);
+        Outcome o;
+        {
+            frmRTCA w;
+            w.show();
+            w.selection.box(0, 7).value = 1;  // Power Interruption
+            w.refreshFromSelection();
+            auto* box = w.findChild<QLineEdit*>("txtRepeat");
+            typeInto(box, typed);
+            finish(box, way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            o.sent = start(w);
+            if (!dlg->messages().isEmpty())
+                typeInto(box, typed);  // refused by Start: Save As, the focus again in the box
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+            if (QFile::exists(path))
+                o.saved = IniSnapshot(path).string("Normal State Parameters", "Power_Repeat", QString());
+            w.close();
+        }
+        if (!o.saved)
+            return o;
+        frmRTCA again;
+        again.show();
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopened = start(again);
+        again.close();
+        return o;
+    }
+
 private slots:
     void initTestCase() { useDataDir(); }
     void init() { setUpCal(); }
@@ -680,6 +729,15 @@ private slots:
                       {"letter", "2x", ""},
                       {"out of range", "0", ""},
                       {"out of range high", "150", ""}}};
+        boxes << Box{"DO-160 repeat", "Repeat",
+                     [this](const QString& t, Way w) { return do160RepeatBox(t, w); },
+                     {{"whole", "9", "9"},
+                      {"decimals", "2.5", ""},
+                      {"exponent", "3e0", "3"},
+                      {"other separator", "1#0", ""},
+                      {"letter", "3x", ""},
+                      {"out of range", "0", ""},
+                      {"out of range high", "10", ""}}};
         for (QChar d : {QChar('.'), QChar(',')})
             for (const Box& b : boxes)
                 for (Way way : b.ways)
