@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <calibration/frmHighFreqCal.h>
+#include <calibration/frmMcJrs.h>
 #include <calibration/frmOcjrs.h>
 #include <compliance/firmware/frmRTCA.h>
 #include <compliance/tables/TableRun.h>
@@ -29,6 +30,7 @@
 #include <measurement/frmLogger.h>
 #include <platform/IniFile.h>
 #include <transients/frmTrans.h>
+#include <support/DmmEmulator.h>
 #include "../calibration/CalFixture.h"
 #include <functional>
 
@@ -556,6 +558,58 @@ class TestEntryAtUse : public QObject, CalFixture {
         return o;
     }
 
+    // The shunt factor of the measurement calibration: a current calibration
+    // from the DMM divides its 30 mV by it (the factor it used: 30 mV over
+    // the current sent), closing the window stores it, and a new window
+    // calibrates with what was stored.
+    Outcome shuntBox(const QString& typed, Way way)
+    {
+        DmmEmulator dmm(7);
+        bus->setMaxWaitMs(50);
+        store->set("Calibration Equipment", "Address1", "7");
+        gOutputOn = RelayState::Closed;
+        gFrequency = 400;
+        gPhaseSettings[0].ACVolt = 120;
+        src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+        src->overrideReply("*opc?", "+1");
+        const auto calibrate = [&](frmMcJrs& w) {
+            dmm.setReadings({"+3.00000000E-02"});
+            src->clearLog();
+            w.cmdCal_Click(cal::MeasQuantity::Current, 0);
+            QStringList used;
+            for (const QString& amps : valuesAfter(src->log(), "cal:meas:curr "))
+                used << QString::number(0.03 / amps.toDouble(), 'g', 6);
+            return used;
+        };
+        const auto close = [this](frmMcJrs& w) {
+            dlg->answers = {false};  // the coefficients are not kept
+            w.reject();
+        };
+        // The factor the window starts with, as the settings keep it.
+        const QString before = "1";
+        Outcome o;
+        {
+            frmMcJrs w;
+            typeInto(w.txtShuntFactor, typed);
+            finish(w.txtShuntFactor, way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            o.sent = calibrate(w);
+            if (!dlg->messages().isEmpty())
+                typeInto(w.txtShuntFactor, typed);  // refused by Calibrate: closed, the focus again in the box
+            close(w);
+        }
+        const QString stored = store->values.value("Torvimo/Calibration Equipment/Shunt Factor");
+        CHECK_OR_RETURN(!stored.isEmpty(), o);
+        if (stored == before)
+            return o;  // nothing of the entry stored
+        o.saved = stored;
+        frmMcJrs again;
+        o.reopened = calibrate(again);
+        close(again);
+        return o;
+    }
+
 private slots:
     void initTestCase() { useDataDir(); }
     void init() { setUpCal(); }
@@ -738,6 +792,14 @@ private slots:
                       {"letter", "3x", ""},
                       {"out of range", "0", ""},
                       {"out of range high", "10", ""}}};
+        boxes << Box{"calibration shunt factor", "Shunt R",
+                     [this](const QString& t, Way w) { return shuntBox(t, w); },
+                     {{"decimals", "0.0120000004", "0.012"},
+                      {"exponent", "1e-2", "0.01"},
+                      {"other separator", "0#01", ""},
+                      {"letter", "0.O1", ""},
+                      {"out of range", "0", ""},
+                      {"negative", "-0.01", ""}}};
         for (QChar d : {QChar('.'), QChar(',')})
             for (const Box& b : boxes)
                 for (Way way : b.ways)
