@@ -8,7 +8,9 @@
 #include <QtTest>
 #include <QApplication>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <compliance/iec/frmIEC411Test.h>
+#include <compliance/switching/frmABD0100Dips.h>
 #include <mainwindow/PanelLogic.h>
 #include <mainwindow/SetupFiles.h>
 #include <mainwindow/frmMain.h>
@@ -275,6 +277,73 @@ class TestEntryActions : public QObject, CalFixture {
         return o;
     }
 
+    // A frequency box of the switching window (F1 before the transient, F2
+    // after it), with the variable-frequency table chosen: typed and Start
+    // pressed (the frequency list carries F1 first and F2 last; the run is
+    // stopped at its first poll); typed again in a new window and Save As
+    // pressed; the user file opened in another and Start pressed again.
+    ActionOutcome switchingFrequency(bool second, const QString& typed, bool finish)
+    {
+        gOutputOn = RelayState::Closed;
+        gFrequency = 400;
+        for (auto& p : gPhaseSettings)
+            p.ACVolt = 115;
+        const char* name = second ? "txtFreqF2" : "txtFreqF1";
+        const auto open = [](frmABD0100Dips& w) {
+            w.show();
+            w.Form_Activate();
+            w.findChild<QCheckBox*>("chkRetrigger")->setChecked(false);
+            w.findChild<QRadioButton*>("optTestTable(3)")->click();  // Figure B, Table 2
+        };
+        const auto start = [this, second](frmABD0100Dips& w) {
+            src->clearLog();
+            src->onLine("trig:stat? ", [&w] {
+                QMetaObject::invokeMethod(&w, [&w] { w.cmdAbort_Click(); }, Qt::QueuedConnection);
+            });
+            w.cmdStart_Click();
+            QStringList out;
+            for (const QString& line : src->log())
+                for (qsizetype at = line.indexOf("list:freq "); at >= 0; at = line.indexOf("list:freq ", at + 1)) {
+                    const QString list = line.mid(at + 10).section(';', 0, 0);
+                    out << list.section(',', second ? -1 : 0, second ? -1 : 0).trimmed();
+                }
+            return out;
+        };
+        const auto box = [name](frmABD0100Dips& w) { return w.findChild<QLineEdit*>(name); };
+        ActionOutcome o;
+        {
+            frmABD0100Dips w;
+            open(w);
+            typeOnly(box(w), typed, finish);
+            o.sent = start(w);
+            o.shown = box(w)->text();
+            w.close();
+        }
+        const QString path = QDir(dataDir.path()).filePath("entry.ABD0100_1_8");
+        QFile::remove(path);
+        {
+            frmABD0100Dips w;
+            open(w);
+            typeOnly(box(w), typed, finish);
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+            if (QFile::exists(path))
+                o.saved = IniSnapshot(path).string("UserSettings", second ? "FreqF2" : "FreqF1", QString());
+            w.close();
+        }
+        o.messages = dlg->messages();
+        if (!o.saved)
+            return o;
+        frmABD0100Dips again;
+        open(again);
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopenedShown = box(again)->text();
+        o.reopenedSent = start(again);
+        again.close();
+        return o;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -369,6 +438,14 @@ private slots:
         points << Point{"modulation F average", "F Average",
                         [this](const QString& t, bool f) { return modulationAverage(1, t, f); },
                         {{"decimals", "60.255", "60.26"}, {"exponent", "5e1", "50.00"}, {"letter", "6O", ""}}};
+        for (bool second : {false, true})
+            points << Point{second ? "switching F2" : "switching F1", second ? "Freq F2" : "Freq F1",
+                            [this, second](const QString& t, bool f) { return switchingFrequency(second, t, f); },
+                            {{"decimals", "390.04", "390.0"},
+                             {"exponent", "3.9e2", "390.0"},
+                             {"letter", "39O", ""},
+                             {"out of range", "5000", ""},
+                             {"out of range low", "10", ""}}};
         for (QChar d : {QChar('.'), QChar(',')}) {
             const QChar other = d == '.' ? ',' : '.';
             for (const Point& p : points) {
