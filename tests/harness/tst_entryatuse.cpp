@@ -30,6 +30,7 @@
 #include <measurement/frmLogger.h>
 #include <platform/IniFile.h>
 #include <transients/frmTrans.h>
+#include <waveforms/frmLibrary.h>
 #include <support/DmmEmulator.h>
 #include "../calibration/CalFixture.h"
 #include <functional>
@@ -610,6 +611,45 @@ class TestEntryAtUse : public QObject, CalFixture {
         return o;
     }
 
+    // A field of the standard waveform library: Close makes the shape from
+    // it (what the shape shows of it, in percent); the dialog keeps the
+    // field for its next opening, where Close makes the shape again.
+    Outcome libraryField(int shape, const QString& typed, Way way)
+    {
+        gArbRestriction = false;
+        gWaveData.fill(0);
+        frmLibrary d;
+        d.show();
+        d.activateWindow();
+        CHECK_OR_RETURN(QTest::qWaitForWindowActive(&d), {});
+        d.optStd[size_t(shape)]->click();
+        QLineEdit* box = shape == 0 ? d.txtSine : shape == 4 ? d.txtClipped : d.txtLevel;
+        const auto close = [&] {
+            gDialogResult = false;
+            d.cmdOk_Click();
+            if (!gDialogResult)
+                return QStringList{};
+            float peak = 0;
+            for (int j = 0; j < shapes::PointCount; ++j)
+                peak = std::max(peak, gWaveData[size_t(j)]);
+            // The sine's amplitude, the clipping depth, the Goto level at 90 degrees.
+            const double made = shape == 4 ? (1 - double(peak)) * 100 : double(gWaveData[256]) * 100;
+            return QStringList{QString::number(made, 'f', 3)};
+        };
+        typeInto(box, typed);
+        finish(box, way);
+        Outcome o;
+        if (way == Way::Return && !dlg->messages().isEmpty())
+            return o;  // refused as it was typed
+        o.sent = close();
+        if (o.sent.isEmpty())
+            return o;
+        o.saved = box->text().replace(',', '.');
+        d.show();
+        o.reopened = close();
+        return o;
+    }
+
 private slots:
     void initTestCase() { useDataDir(); }
     void init() { setUpCal(); }
@@ -800,6 +840,29 @@ private slots:
                       {"letter", "0.O1", ""},
                       {"out of range", "0", ""},
                       {"negative", "-0.01", ""}}};
+        // The waveform library holds a number outside a field's range to
+        // the nearest bound; it refuses what is no number.
+        boxes << Box{"waveform library sine", "Sine",
+                     [this](const QString& t, Way w) { return libraryField(0, t, w); },
+                     {{"decimals", "55.4", "55"},
+                      {"exponent", "5.5e1", "55"},
+                      {"other separator", "55#5", ""},
+                      {"letter", "5S", ""},
+                      {"out of range", "5", "20"}}};
+        boxes << Box{"waveform library clipping", "Clipped Sine",
+                     [this](const QString& t, Way w) { return libraryField(4, t, w); },
+                     {{"decimals", "12.345", "12.35"},
+                      {"exponent", "1.5e1", "15"},
+                      {"other separator", "2#5", ""},
+                      {"letter", "1O", ""},
+                      {"out of range", "75", "50"}}};
+        boxes << Box{"waveform library Goto level", "Goto level",
+                     [this](const QString& t, Way w) { return libraryField(5, t, w); },
+                     {{"decimals", "-12.6", "-13"},
+                      {"exponent", "-5e1", "-50"},
+                      {"other separator", "1#5", ""},
+                      {"letter", "x", ""},
+                      {"out of range", "150", "100"}}};
         for (QChar d : {QChar('.'), QChar(',')})
             for (const Box& b : boxes)
                 for (Way way : b.ways)
