@@ -9,8 +9,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QCheckBox>
+#include <QPointer>
 #include <compliance/iec/frmIEC411Test.h>
 #include <compliance/switching/frmABD0100Dips.h>
+#include <waveforms/HarmonicTable.h>
+#include <waveforms/frmHarmgen.h>
 #include <mainwindow/PanelLogic.h>
 #include <mainwindow/SetupFiles.h>
 #include <mainwindow/frmMain.h>
@@ -344,6 +347,89 @@ class TestEntryActions : public QObject, CalFixture {
         return o;
     }
 
+    // The amplitude of the third harmonic in the harmonic generator: typed
+    // into its cell (Return, or the editor still open) and OK pressed: the
+    // table the arbitrary waveform window takes (the generator's last
+    // table); typed again and Save As pressed; the file loaded in a new
+    // generator, whose OK hands it on again.
+    ActionOutcome harmonicAmplitude(const QString& typed, bool finish)
+    {
+        const auto grid = [](frmHarmgen* w) { return w->findChild<QTableWidget*>("grdOdd"); };
+        const auto type = [&](frmHarmgen* w) {
+            QTableWidget* t = grid(w);
+            t->setCurrentCell(1, 0);
+            t->editItem(t->item(1, 0));
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* e : t->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editor = e;
+            CHECK_OR_RETURN(editor, void());
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QTest::keyClicks(editor, typed);
+            if (finish)
+                QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        };
+        // The third harmonic's amplitude in a table file.
+        const auto amplitudeIn = [](const QString& path) {
+            harmonics::Table t;
+            if (!QFile::exists(path) || !harmonics::Read(path, t, '.').ok)
+                return std::optional<QString>{};
+            return std::optional<QString>{t.odd[1].amplitude};
+        };
+        const auto ok = [&](frmHarmgen* w, QString* shown = nullptr) {
+            QFile::remove(harmonics::LastTablePath());
+            w->cmdOk_Click();
+            if (shown)
+                *shown = grid(w)->item(1, 0)->text();  // the window gone or not, as it was left
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const std::optional<QString> a = gDialogResult ? amplitudeIn(harmonics::LastTablePath()) : std::nullopt;
+            return a ? QStringList{*a} : QStringList{};
+        };
+        const auto open = [] {
+            frmHarmgen* w = frmHarmgen::open();
+            w->show();
+            w->activateWindow();
+            return w;
+        };
+        ActionOutcome o;
+        {
+            frmHarmgen* w = open();
+            CHECK_OR_RETURN(QTest::qWaitForWindowActive(w), o);
+            type(w);
+            gDialogResult = false;
+            const QPointer<frmHarmgen> left(w);
+            o.sent = ok(w, &o.shown);
+            if (left) {  // kept open: closed without handing the table on
+                w->cmdCancel_Click();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        const QString path = QDir(dataDir.path()).filePath("entry.hwv");
+        QFile::remove(path);
+        {
+            frmHarmgen* w = open();
+            CHECK_OR_RETURN(QTest::qWaitForWindowActive(w), o);
+            type(w);
+            dlg->files.push_back(path);
+            w->cmdSaveAs_Click();
+            o.saved = amplitudeIn(path);
+            w->cmdCancel_Click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        o.messages = dlg->messages();
+        if (!o.saved)
+            return o;
+        frmHarmgen* again = open();
+        dlg->files.push_back(path);
+        again->cmdLoad_Click();
+        o.reopenedShown = grid(again)->item(1, 0)->text();
+        gDialogResult = false;
+        o.reopenedSent = ok(again);
+        return o;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -446,6 +532,12 @@ private slots:
                              {"letter", "39O", ""},
                              {"out of range", "5000", ""},
                              {"out of range low", "10", ""}}};
+        points << Point{"harmonic amplitude", "Row 3, column Ampl (%)",
+                        [this](const QString& t, bool f) { return harmonicAmplitude(t, f); },
+                        {{"decimals", "12.345", "12.35"},
+                         {"exponent", "1.2e1", "12.00"},
+                         {"letter", "1O", ""},
+                         {"out of range", "150", ""}}};
         for (QChar d : {QChar('.'), QChar(',')}) {
             const QChar other = d == '.' ? ',' : '.';
             for (const Point& p : points) {
