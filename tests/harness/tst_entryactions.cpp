@@ -13,6 +13,8 @@
 #include <compliance/iec/frmIEC411Test.h>
 #include <compliance/switching/frmABD0100Dips.h>
 #include <waveforms/HarmonicTable.h>
+#include <waveforms/WaveformWindows.h>
+#include <waveforms/frmEdit.h>
 #include <waveforms/frmHarmgen.h>
 #include <mainwindow/PanelLogic.h>
 #include <mainwindow/SetupFiles.h>
@@ -661,6 +663,61 @@ private slots:
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+
+    // The point editor's Close takes a point typed into its cell, the
+    // editor still open as with Close by its access key, as Return would
+    // have: the whole volts go into the waveform, or the entry is refused
+    // and Close writes nothing.
+    void pointEditorTakesTheOpenCell_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("taken");  // empty: refused
+        QTest::addColumn<bool>("finish");
+        for (bool finish : {true, false}) {
+            const char* way = finish ? "Return" : "editor open";
+            QTest::addRow("whole, %s", way) << "100" << "100" << finish;
+            QTest::addRow("negative, %s", way) << "-37" << "-37" << finish;
+            QTest::addRow("letter, %s", way) << "1O0" << "" << finish;
+            QTest::addRow("out of range, %s", way) << "5000" << "" << finish;
+        }
+    }
+    void pointEditorTakesTheOpenCell()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        QFETCH(bool, finish);
+        gWaveData.fill(0);
+        const auto before = gWaveData;
+        gDialogResult = false;
+        frmEdit e(nullptr, {});
+        e.show();
+        e.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        QTableWidget* g = e.grdEdit;
+        g->setCurrentCell(300, 0);
+        g->editItem(g->item(300, 0));
+        auto* editor = g->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, typed);
+        if (finish)
+            QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        e.cmdOk_Click();
+        if (taken.isEmpty()) {
+            QCOMPARE(dlg->messages().size(), 1);
+            QVERIFY2(dlg->messages().at(0).startsWith("\"" + typed + "\" is not a valid point."),
+                     qPrintable(dlg->messages().at(0)));
+            QVERIFY(gWaveData == before);
+            QVERIFY(!gDialogResult);
+            return;
+        }
+        QVERIFY2(dlg->messages().isEmpty(), qPrintable(dlg->messages().join(" | ")));
+        QVERIFY(gDialogResult);
+        QCOMPARE(e.cellTexts()[300], taken);
+        QCOMPARE(gWaveData[300], float(taken.toInt() / double(wavewin::PeakVolts(wavewin::HighRangeForArb()))));
     }
 
     // A test file written before, by hand or on a "," workstation, opens
