@@ -1,4 +1,5 @@
 #include "frmMcJrs.h"
+#include <core/ui/EntryBox.h>
 #include <core/ui/EntryKeys.h>
 #include "CalOutput.h"
 #include <core/CommandServices.h>
@@ -26,6 +27,17 @@
 #include <QVBoxLayout>
 
 using namespace cal;
+
+namespace {
+// The shunt factor: the current shunt's resistance in ohms, above 0, read in
+// the workstation's notation; the settings keep it with ".".
+EntryRule ShuntFactorRule()
+{
+    return EntryRule{QStringLiteral("0.#######"),
+                     EntryRange{0.0000001, 1000000, QStringLiteral("0.0000001"), QStringLiteral("1000000")},
+                     QStringLiteral("Shunt R"), QStringLiteral("Enter the shunt resistance in ohms.")};
+}
+}  // namespace
 
 frmMcJrs::frmMcJrs(QWidget* parent) : QDialog(parent)
 {
@@ -129,6 +141,9 @@ void frmMcJrs::build()
     }
     connect(txtGPIBVolt, &QLineEdit::textEdited, this, [this] { txtGPIB_Change(0); });
     connect(txtGPIBCurr, &QLineEdit::textEdited, this, [this] { txtGPIB_Change(1); });
+    // Taken by its rule when its entry ends (refused: said, naming the box,
+    // and the box shows the factor it held), then kept for the run.
+    RoundEntryBox(txtShuntFactor, ShuntFactorRule());
     m_entries.onFinished(txtShuntFactor, this, [this] { txtShuntFactor_LostFocus(); });
 
     m_session.hooks.status = [this](const QString& t) { StatusBar1->showMessage(t); };
@@ -228,6 +243,11 @@ void frmMcJrs::cmdAbort_Click() { m_session.requestAbort(); }
 void frmMcJrs::cmdCal_Click(MeasQuantity q, int p)
 {
     const bool volt = q == MeasQuantity::Voltage;
+    const bool manual = volt ? chkManualVolt->isChecked() : chkManualCurr->isChecked();
+    // A current read through the shunt takes the shunt factor as its box
+    // stands, the focus perhaps still in it; refused, nothing runs.
+    if (!volt && !manual && !TakeEntryBox(txtShuntFactor))
+        return;
     // The buttons come back on every way out of the run.
     m_running = true;
     struct Restore {
@@ -248,7 +268,6 @@ void frmMcJrs::cmdCal_Click(MeasQuantity q, int p)
     m_session.equipment.ShuntFactor = txtShuntFactor->text();
     QLineEdit* ref = volt ? txtDMMVolt[size_t(p)] : txtDMMCurr[size_t(p)];
     m_session.hooks.showReference = [ref](const QString& t) { ref->setText(t); };
-    const bool manual = volt ? chkManualVolt->isChecked() : chkManualCurr->isChecked();
     const MeasCalSession::Result r = m_session.run(p, q, manual, ref->text());
     if (r == MeasCalSession::Result::Refused)
         return;
@@ -273,9 +292,9 @@ void frmMcJrs::txtGPIB_Change(int slot)
 
 void frmMcJrs::txtShuntFactor_LostFocus()
 {
-    const QString text = numtext::shortestText(ParseSingle(txtShuntFactor->text()), DisplayDecimalChar());
-    m_session.equipment.ShuntFactor = text;
-    txtShuntFactor->setText(text);
+    // The box's rule has taken the entry or put back the factor it held.
+    if (std::holds_alternative<AcceptedEntry>(TakeEntry(txtShuntFactor->text(), ShuntFactorRule(), DisplayDecimalChar())))
+        m_session.equipment.ShuntFactor = txtShuntFactor->text();
 }
 
 bool frmMcJrs::eventFilter(QObject* o, QEvent* e)
@@ -294,12 +313,17 @@ void frmMcJrs::done(int r)
         return;
     }
     if (m_entries.isOpen()) {
+        // The shunt factor as its box stands, the focus perhaps still in
+        // it; refused (said, naming the box), the factor it held is kept.
+        TakeEntryBox(txtShuntFactor);
         m_entries.shut();
         CalEquipmentRec& e = m_session.equipment;
         e.Address[0] = AddressFromText(txtGPIBVolt->text());
         e.Address[1] = AddressFromText(txtGPIBCurr->text());
         // The settings keep "." whatever the workstation's notation.
-        e.ShuntFactor = numtext::shortestText(ParseSingle(txtShuntFactor->text()), QLatin1Char('.'));
+        const auto shunt = TakeEntry(txtShuntFactor->text(), ShuntFactorRule(), DisplayDecimalChar());
+        if (const AcceptedEntry* a = std::get_if<AcceptedEntry>(&shunt))
+            e.ShuntFactor = StoredEntryText(a->value, ShuntFactorRule());
         SaveCalEquipment(e);
         m_session.settleRelock();
         CloseCalibrationSession(m_session.changed());

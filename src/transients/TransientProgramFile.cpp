@@ -9,6 +9,20 @@
 
 namespace transient {
 
+EntryRule RunCountRule()
+{
+    return EntryRule{QStringLiteral("0"), EntryRange{1, 999, QStringLiteral("1"), QStringLiteral("999"), true},
+                     QStringLiteral("Run count"), QStringLiteral("The program runs 1 to 999 times.")};
+}
+
+EntryRule TriggerStepRule()
+{
+    return EntryRule{QStringLiteral("0"),
+                     EntryRange{1, MaxProgramRows, QStringLiteral("1"), QString::number(MaxProgramRows), true},
+                     QStringLiteral("Trigger Waveform Acquisition at step number"),
+                     QStringLiteral("The step is a row number of the grid.")};
+}
+
 bool IsEndRow(const QString& type)
 {
     return type.isEmpty() || type == QLatin1String("Empty");
@@ -200,6 +214,10 @@ LoadResult ReadTransientProgram(const QByteArray& data, bool threePhase, const T
     const auto n = in.number();
     if (!n)
         return fail(past);
+    // The run count the window's box takes, read by the same rule.
+    const auto count = TakeStoredEntry(QString::number(*n), RunCountRule(), QLatin1Char('.'));
+    if (const QString* why = std::get_if<QString>(&count))
+        return fail(*why);
     p.runCount = *n;
     const auto t = in.number();
     if (!t)

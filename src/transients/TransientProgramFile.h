@@ -1,4 +1,5 @@
 #pragma once
+#include <core/NumberEntry.h>
 #include <QList>
 #include <QString>
 #include <array>
@@ -35,6 +36,13 @@ struct TransientProgram {
 };
 
 inline constexpr int MaxProgramRows = 100;
+
+// The run count ("R&un ... times"): a whole number from 1 to 999, typed or
+// read from a file alike.
+EntryRule RunCountRule();
+// The step at which waveform acquisition is triggered: a whole row number
+// from 1 to the grid's 100 rows.
+EntryRule TriggerStepRule();
 
 // True when the row's Type text marks the end of the list.
 bool IsEndRow(const QString& type);

@@ -258,8 +258,10 @@ void frmTrans::build()
         connect(optTrigSource[size_t(i)], &QRadioButton::clicked, this, [this, i] { optTrigSource_Click(i); });
     connect(chkCycles, &QCheckBox::clicked, this, &frmTrans::chkCycles_Click);
     connect(chkMonitor, &QCheckBox::clicked, this, &frmTrans::chkMonitor_Click);
-    connect(txtMode, &QLineEdit::textChanged, this, &frmTrans::txtMode_Change);
-    connect(txtTrigger, &QLineEdit::textChanged, this, &frmTrans::txtTrigger_Change);
+    // The run count and the trigger step are whole numbers, taken when their
+    // entry ends or when Start or Save uses them, never corrected as typed.
+    RoundEntryBox(txtMode, RunCountRule());
+    RoundEntryBox(txtTrigger, TriggerStepRule());
     txtVNom->installEventFilter(new EnterFilter(txtVNom, [this] { txtVNom_LostFocus(); }));
     txtFNom->installEventFilter(new EnterFilter(txtFNom, [this] { txtFNom_LostFocus(); }));
     connect(grdRegs, &QTableWidget::currentCellChanged, this, [this](int, int, int prevRow, int prevCol) {
@@ -344,18 +346,6 @@ void frmTrans::chkMonitor_Click()
         mon.showMeasWindow();
 }
 
-void frmTrans::txtMode_Change()
-{
-    const qint64 n = numtext::roundHalfEven(ParseSingle(txtMode->text()));
-    QString fixed;
-    if (n < 1)
-        fixed = QStringLiteral("1");
-    else if (n > 999)
-        fixed = QStringLiteral("999");
-    if (!fixed.isEmpty() && txtMode->text() != fixed)
-        txtMode->setText(fixed);
-}
-
 void frmTrans::txtVNom_LostFocus()
 {
     // Text that is no number is its rule's to refuse, never a limit.
@@ -392,28 +382,18 @@ void frmTrans::txtFNom_LostFocus()
 
 void frmTrans::spnTrigger_Click(int index)
 {
-    const float v = ParseSingle(txtTrigger->text());
-    const int rows = StepRows;
-    if (index == 0) {
-        if (v < 1)
-            txtTrigger->setText(QStringLiteral("1"));
-        else if (v < rows)
-            txtTrigger->setText(QString::number(std::lround(v) + 1));
-    } else {
-        if (v > rows)
-            txtTrigger->setText(QString::number(rows));
-        else if (v > 1)
-            txtTrigger->setText(QString::number(std::lround(v) - 1));
-    }
-}
-
-void frmTrans::txtTrigger_Change()
-{
-    const float v = ParseSingle(txtTrigger->text());
-    if (v < 1)
-        txtTrigger->setText(QStringLiteral("1"));
-    else if (v > StepRows)
-        txtTrigger->setText(QString::number(StepRows));
+    // A step from the number the box holds by its rule's reading (a text
+    // that is no number counts as 0); the result is a row of the grid.
+    const std::optional<AcceptedEntry> e = AcceptEntry(txtTrigger->text(), QStringLiteral("0"), DisplayDecimalChar());
+    const qint64 v = e ? qint64(e->value) : 0;
+    const qint64 rows = StepRows;
+    qint64 next = v;
+    if (index == 0)
+        next = v < 1 ? 1 : v < rows ? v + 1 : v;
+    else
+        next = v > rows ? rows : v > 1 ? v - 1 : v;
+    if (next != v || !e)
+        txtTrigger->setText(QString::number(next < 1 ? 1 : next));
 }
 
 void frmTrans::Form_Activate()
@@ -501,6 +481,12 @@ void frmTrans::cmdStart_Click()
         txtVNom_LostFocus();
         txtFNom_LostFocus();
     }
+    // The run count (in Run mode) and the trigger step likewise: the run
+    // takes what the boxes show.
+    if (optMode[1]->isChecked() && !TakeEntryBox(txtMode))
+        return;
+    if (!TakeEntryBox(txtTrigger))
+        return;
     ui::ShowBusyPointer();
     m_runner->start(runSettings());
     ui::ShowNormalPointer();

@@ -90,11 +90,9 @@ public:
     void optTrigSource_Click(int index);
     void chkCycles_Click();
     void chkMonitor_Click();
-    void txtMode_Change();
     void txtVNom_LostFocus();
     void txtFNom_LostFocus();
     void spnTrigger_Click(int index);
-    void txtTrigger_Change();
     // The grid's LeaveCell: validates the cell left; the message, if any,
     // goes to an information box.
     void LeaveCell(int row, int column);

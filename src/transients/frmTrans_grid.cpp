@@ -4,6 +4,7 @@
 #include "frmTrans.h"
 #include "StepValidation.h"
 #include <core/NumberEntry.h>
+#include <core/ui/EntryBox.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/NumberText.h>
@@ -277,7 +278,10 @@ TransientProgram frmTrans::program() const
     for (int i = 0; i < 3; ++i)
         p.phase[size_t(i)] = chkPhase[size_t(i)]->isChecked() ? 1 : 0;
     p.mode = optMode[0]->isChecked() ? RunMode::Continuous : RunMode::Run;
-    p.runCount = int(numtext::roundHalfEven(numtext::leadingNumber(txtMode->text())));
+    // The run count as the box's rule takes it; an entry it refuses (left
+    // unfinished as the window closes) keeps the default.
+    const auto count = TakeEntry(txtMode->text(), RunCountRule(), DisplayDecimalChar());
+    p.runCount = std::holds_alternative<AcceptedEntry>(count) ? int(std::get<AcceptedEntry>(count).value) : 1;
     p.trig = optTrigSource[2]->isChecked()   ? TrigSource::Bus
              : optTrigSource[1]->isChecked() ? TrigSource::External
                                              : TrigSource::Immediate;
@@ -310,7 +314,7 @@ void frmTrans::setProgram(const TransientProgram& p)
     chkSteady->setChecked(p.steady);
     chkSteady->setEnabled(!p.absolute);
     optMode_Click(p.mode == RunMode::Continuous ? 0 : 1);
-    txtMode->setText(QString::number(p.runCount));
+    LoadEntryBox(txtMode, QString::number(p.runCount));  // the reader held it to the box's rule
     optTrigSource_Click(int(p.trig));
     if (p.autoPacing)
         optAuto->setChecked(true);
@@ -412,6 +416,9 @@ void frmTrans::mnuFOpen_Click()
 
 void frmTrans::mnuFAs_Click()
 {
+    // The run count is saved as the box shows it, or nothing is saved.
+    if (!TakeEntryBox(txtMode))
+        return;
     const auto name = dialogs().saveFileName(
         {QStringLiteral("Save Transient List As ..."), QStringLiteral("*.tls"), {}, kTlsFilter, 1});
     if (!name)
@@ -427,6 +434,8 @@ void frmTrans::mnuFAs_Click()
 
 void frmTrans::mnuFSave_Click()
 {
+    if (!TakeEntryBox(txtMode))
+        return;
     if (CurrentFileName.isEmpty())
         mnuFAs_Click();
     else

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 // Whole volts within the cell range. Every keystroke reaches the box; what
@@ -20,7 +21,10 @@ namespace {
 // word to the operator, and the cell keeps its value.
 class WholeVoltsDelegate : public QStyledItemDelegate {
 public:
-    WholeVoltsDelegate(int min, int max, QObject* parent) : QStyledItemDelegate(parent), m_min(min), m_max(max) {}
+    WholeVoltsDelegate(int min, int max, QObject* parent, std::function<void()> refused)
+        : QStyledItemDelegate(parent), m_min(min), m_max(max), m_refused(std::move(refused))
+    {
+    }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         auto* box = qobject_cast<QLineEdit*>(editor);
@@ -42,10 +46,13 @@ public:
         m_refusing = true;
         dialogs().message(pointedit::RefusedCellMessage(typed, m_min, m_max), gAppTitle, MsgIcon::Exclamation);
         m_refusing = false;
+        if (m_refused)
+            m_refused();
     }
 
 private:
     int m_min, m_max;
+    std::function<void()> m_refused;
     mutable bool m_refusing = false;
 };
 }  // namespace
@@ -106,7 +113,8 @@ void frmEdit::FormLoad()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PeakVolts = wavewin::PeakVolts(wavewin::HighRangeForArb());
     grdEdit->setItemDelegateForColumn(
-        0, new WholeVoltsDelegate(pointedit::CellMinimum(PeakVolts), pointedit::CellMaximum(PeakVolts), grdEdit));
+        0, new WholeVoltsDelegate(pointedit::CellMinimum(PeakVolts), pointedit::CellMaximum(PeakVolts), grdEdit,
+                                  [this] { ++m_refusals; }));
     fill(pointedit::CellTexts(gWaveData.data(), PeakVolts, wavewin::DecimalChar()));
     Modified = false;
     QApplication::restoreOverrideCursor();
@@ -175,8 +183,23 @@ void frmEdit::cmdClear_Click()
     cmdClear->setEnabled(true);
 }
 
+bool frmEdit::takeOpenCell()
+{
+    QWidget* f = QApplication::focusWidget();
+    if (!f || f == grdEdit || !grdEdit->isAncestorOf(f))
+        return true;
+    // The editor losing the focus to its grid hands its entry to the
+    // cell's rule and closes.
+    const int before = m_refusals;
+    grdEdit->setFocus(Qt::OtherFocusReason);
+    return m_refusals == before;
+}
+
 void frmEdit::cmdOk_Click()
 {
+    // A point still being typed is taken first (Close by its access key).
+    if (!takeOpenCell())
+        return;
     if (!Modified) {
         gDialogResult = false;
         accept();

@@ -32,6 +32,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
+#include <functional>
 
 namespace {
 const QString ZoomHint = QStringLiteral("Use left mouse button to zoom graph...");
@@ -49,7 +50,10 @@ struct BusyPointer {
 // with a message and the cell keeps what it showed.
 class CellDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CellDelegate(QObject* parent, std::function<void()> refused)
+        : QStyledItemDelegate(parent), m_refused(std::move(refused))
+    {
+    }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& i) const override
     {
         auto* e = qobject_cast<QLineEdit*>(editor);
@@ -68,10 +72,15 @@ public:
             dialogs().message(CellRefusal(model->headerData(i.row(), Qt::Vertical).toString(),
                                           model->headerData(i.column(), Qt::Horizontal).toString(), *why),
                               gAppTitle, MsgIcon::Exclamation);
+            if (m_refused)
+                m_refused();
             return;
         }
         model->setData(i, std::get<AcceptedEntry>(accepted).text);
     }
+
+private:
+    std::function<void()> m_refused;
 };
 
 // ".hwv" is added only to a path that holds no "." at all (a dot in a
@@ -119,7 +128,7 @@ QTableWidget* frmHarmgen::makeGrid(bool odd)
     for (int r = 0; r < harmonics::Rows; ++r)
         rows << (odd ? (r == 0 ? QStringLiteral("Fund") : QString::number(2 * r + 1)) : QString::number(2 * r + 2));
     g->setVerticalHeaderLabels(rows);
-    g->setItemDelegate(new CellDelegate(g));
+    g->setItemDelegate(new CellDelegate(g, [this] { ++m_refusals; }));
     g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     g->verticalHeader()->setDefaultSectionSize(20);
     g->setMinimumWidth(190);
@@ -448,6 +457,8 @@ void frmHarmgen::chkAutoPreview_Click()
 
 void frmHarmgen::cmdPreview_Click()
 {
+    if (!takeOpenCell())
+        return;
     cmdPreview->setEnabled(false);
     UpdatePreview();
     cmdPreview->setEnabled(!chkAutoPreview->isChecked());
@@ -469,6 +480,8 @@ void frmHarmgen::cmbWaveform_Click() { WaveName = waveregs::NameOfEntry(cmbWavef
 
 void frmHarmgen::cmdTransfer_Click()
 {
+    if (!takeOpenCell())
+        return;
     enforceFundamental();
     const std::optional<QString> name =
         waveregs::TransferName(WaveName, QStringLiteral("HARM"), {harmonics::NameFromPath(harmonics::LastTablePath())});
@@ -534,6 +547,8 @@ void frmHarmgen::cmdLoad_Click()
 
 void frmHarmgen::cmdSaveAs_Click()
 {
+    if (!takeOpenCell())
+        return;
     FileDialogOptions o;
     o.title = "Save Harmonic Table As ...";
     o.fileName = WaveName + ".hwv";
@@ -576,8 +591,25 @@ void frmHarmgen::cmdSaveAs_Click()
 
 // ---- leaving ----
 
+bool frmHarmgen::takeOpenCell()
+{
+    QWidget* f = QApplication::focusWidget();
+    for (QTableWidget* g : {grdOdd, grdEven}) {
+        if (!f || f == g || !g->isAncestorOf(f))
+            continue;
+        // The editor losing the focus to its grid hands its entry to the
+        // cell's rule and closes.
+        const int before = m_refusals;
+        g->setFocus(Qt::OtherFocusReason);
+        return m_refusals == before;
+    }
+    return true;
+}
+
 void frmHarmgen::leave(bool accepted)
 {
+    if (accepted && !takeOpenCell())
+        return;
     gDialogResult = accepted;
     if (accepted) {
         const QString error = harmonics::Write(harmonics::LastTablePath(), table());

@@ -1,6 +1,7 @@
 #include "frmLibrary.h"
 #include <core/Numbers.h>
 #include <core/SourceState.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <QButtonGroup>
@@ -17,6 +18,39 @@
 
 using shapes::Field;
 using shapes::Shape;
+
+namespace {
+// A field's entry rule: a number in the workstation's notation, the
+// percentages of noise and clipping to two decimals, the others whole. The
+// range is the field's own: a number outside it is held to the nearest
+// bound (shapes::CheckedText), never refused.
+EntryRule FieldRule(Field f)
+{
+    switch (f) {
+    case Field::Sine: return {QStringLiteral("0"), {}, QStringLiteral("Sine")};
+    case Field::Noise: return {QStringLiteral("#0.##"), {}, QStringLiteral("Noisy Sine")};
+    case Field::Clipped: return {QStringLiteral("#0.##"), {}, QStringLiteral("Clipped Sine")};
+    case Field::Level: return {QStringLiteral("0"), {}, QStringLiteral("Goto level")};
+    case Field::Width: return {QStringLiteral("0"), {}, QStringLiteral("Goto width")};
+    case Field::Angle: return {QStringLiteral("0"), {}, QStringLiteral("Goto angle")};
+    }
+    return {};
+}
+
+// The fields a shape is made from.
+QList<Field> FieldsOf(Shape s)
+{
+    switch (s) {
+    case Shape::Sine: return {Field::Sine};
+    case Shape::NoisySine: return {Field::Noise};
+    case Shape::ClippedSine: return {Field::Clipped};
+    case Shape::Goto: return {Field::Level, Field::Width, Field::Angle};
+    case Shape::Triangle:
+    case Shape::TwelveStep: break;
+    }
+    return {};
+}
+}  // namespace
 
 frmLibrary::frmLibrary(QWidget* parent) : QDialog(parent)
 {
@@ -111,6 +145,9 @@ QWidget* frmLibrary::fieldRow(Field f, QLineEdit*& edit, const QString& text, QL
     l->addWidget(spins);
     after->setParent(row);
     l->addWidget(after);
+    // The rule takes the entry (or refuses it, naming the field) before the
+    // field's range is applied.
+    RoundEntryBox(edit, FieldRule(f));
     connect(edit, &QLineEdit::editingFinished, this, [this, f] { fieldEntered(f); });
     connect(up, &QToolButton::clicked, this, [this, f] { spin(f, true); });
     connect(down, &QToolButton::clicked, this, [this, f] { spin(f, false); });
@@ -184,6 +221,11 @@ shapes::Params frmLibrary::params() const
 
 void frmLibrary::cmdOk_Click()
 {
+    // The fields of the chosen shape as they stand, by their rule: one that
+    // holds no number is refused (said, naming it) and nothing is made.
+    for (Field f : FieldsOf(selectedShape()))
+        if (!TakeEntryBox(box(f)))
+            return;
     // A field still being typed in (Close by its access key) is checked as
     // leaving it would; the others were checked when they were entered.
     for (Field f : {Field::Sine, Field::Noise, Field::Clipped, Field::Width, Field::Level, Field::Angle})

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <calibration/frmHighFreqCal.h>
+#include <calibration/frmMcJrs.h>
 #include <calibration/frmOcjrs.h>
 #include <compliance/firmware/frmRTCA.h>
 #include <compliance/tables/TableRun.h>
@@ -28,6 +29,9 @@
 #include <core/SourceState.h>
 #include <measurement/frmLogger.h>
 #include <platform/IniFile.h>
+#include <transients/frmTrans.h>
+#include <waveforms/frmLibrary.h>
+#include <support/DmmEmulator.h>
 #include "../calibration/CalFixture.h"
 #include <functional>
 
@@ -418,6 +422,234 @@ class TestEntryAtUse : public QObject, CalFixture {
         return o;
     }
 
+    // The transient editor on the emulated source with waveform acquisition
+    // on: a program of three voltage steps, run once unless told otherwise.
+    void transientProgram(frmTrans& w)
+    {
+        gOutputOn = RelayState::Closed;
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Single;
+        gOptions[Option::Advanced] = true;
+        gWaveAcqMode = true;
+        gWaveformNames[0] = "SINUSOID";
+        FakeClock* c = clock.get();
+        src->withState([c](EmulatedSource::State& s) { s.lists.clockMs = [c] { return c->ms; }; });
+        w.show();
+        const QStringList rows[] = {{"V Step", "0.1", "100", "", "0", "", ""},
+                                    {"V Step", "0.1", "110", "", "0", "", ""},
+                                    {"V Step", "0.1", "100", "", "0", "", ""}};
+        for (int r = 0; r < 3; ++r) {
+            for (int col = 0; col < rows[r].size(); ++col)
+                w.grid().setText(r + 1, col + 1, QString(rows[r].at(col)).replace('.', gDecimalChar));
+            w.grid().setRowType(r + 1, steps::StepTypeIndex(rows[r].at(0)));
+            w.SetRowCells(r + 1);
+        }
+    }
+
+    // The transient editor's run count: Start runs the program that many
+    // times (each pass starts the list anew), Save As writes it, Open in a
+    // new window reads it and Start runs it again.
+    Outcome runCountBox(const QString& typed, Way way)
+    {
+        QFile::remove(frmTrans::AutosaveFile());
+        const auto start = [this](frmTrans& w) {
+            src->clearLog();
+            w.cmdStart_Click();
+            int passes = 0;
+            for (const QString& line : src->log())
+                if (line.endsWith(":init:name tran"))
+                    ++passes;
+            return passes ? QStringList{QString::number(passes)} : QStringList{};
+        };
+        const QString path = QDir(dataDir.path()).filePath("entry.tls");
+        QFile::remove(path);
+        Outcome o;
+        {
+            frmTrans w;
+            transientProgram(w);
+            typeInto(w.txtMode, typed);
+            finish(w.txtMode, way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            o.sent = start(w);
+            if (!dlg->messages().isEmpty())
+                typeInto(w.txtMode, typed);  // refused by Start: Save As, the focus again in the box
+            dlg->files.push_back(path);
+            w.mnuFAs_Click();
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                o.saved = QString::fromLatin1(f.readAll()).split("\r\n").value(5);  // the run count's line
+        }
+        if (!o.saved)
+            return o;
+        frmTrans again;
+        transientProgram(again);
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopened = start(again);
+        return o;
+    }
+
+    // The step the transient editor triggers waveform acquisition at: Start
+    // sends the list's trigger entries, "1" at that step.
+    Outcome triggerStepBox(const QString& typed, Way way)
+    {
+        QFile::remove(frmTrans::AutosaveFile());
+        frmTrans w;
+        transientProgram(w);
+        typeInto(w.txtTrigger, typed);
+        finish(w.txtTrigger, way);
+        Outcome o;
+        if (way == Way::Return && !dlg->messages().isEmpty())
+            return o;  // refused as it was typed
+        src->clearLog();
+        w.cmdStart_Click();
+        for (const QString& entries : valuesAfter(src->log(), ":list:ttlt "))
+            if (const qsizetype at = entries.split(',').indexOf("1"); at >= 0)
+                o.sent << QString::number(at + 1);
+        return o;
+    }
+
+    // The repeat count of the DO-160 power interruption test: Start runs
+    // the test that many times, Save As writes it, Open in a new window
+    // reads it and Start runs it again.
+    Outcome do160RepeatBox(const QString& typed, Way way)
+    {
+        FakeClock* c = clock.get();
+        src->withState([c](EmulatedSource::State& s) {
+            s.firmware.clockMs = [c] { return c->ms; };
+            s.firmware.testSeconds = 0.05;
+        });
+        const auto start = [this](frmRTCA& w) {
+            src->withState([](EmulatedSource::State& s) { s.firmware.started.clear(); });
+            w.cmdStart_Click();
+            const qsizetype runs = src->state().firmware.started.filter(QRegularExpression("^DO160:NORM:VOLT:INT ")).size();
+            return runs ? QStringList{QString::number(runs)} : QStringList{};
+        };
+        const QString path = QDir(dataDir.path()).filePath("repeat.160");
+        QFile::remove(path);
+        Outcome o;
+        {
+            frmRTCA w;
+            w.show();
+            w.selection.box(0, 7).value = 1;  // Power Interruption
+            w.refreshFromSelection();
+            auto* box = w.findChild<QLineEdit*>("txtRepeat");
+            typeInto(box, typed);
+            finish(box, way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            o.sent = start(w);
+            if (!dlg->messages().isEmpty())
+                typeInto(box, typed);  // refused by Start: Save As, the focus again in the box
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+            if (QFile::exists(path))
+                o.saved = IniSnapshot(path).string("Normal State Parameters", "Power_Repeat", QString());
+            w.close();
+        }
+        if (!o.saved)
+            return o;
+        frmRTCA again;
+        again.show();
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopened = start(again);
+        again.close();
+        return o;
+    }
+
+    // The shunt factor of the measurement calibration: a current calibration
+    // from the DMM divides its 30 mV by it (the factor it used: 30 mV over
+    // the current sent), closing the window stores it, and a new window
+    // calibrates with what was stored.
+    Outcome shuntBox(const QString& typed, Way way)
+    {
+        DmmEmulator dmm(7);
+        bus->setMaxWaitMs(50);
+        store->set("Calibration Equipment", "Address1", "7");
+        gOutputOn = RelayState::Closed;
+        gFrequency = 400;
+        gPhaseSettings[0].ACVolt = 120;
+        src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+        src->overrideReply("*opc?", "+1");
+        const auto calibrate = [&](frmMcJrs& w) {
+            dmm.setReadings({"+3.00000000E-02"});
+            src->clearLog();
+            w.cmdCal_Click(cal::MeasQuantity::Current, 0);
+            QStringList used;
+            for (const QString& amps : valuesAfter(src->log(), "cal:meas:curr "))
+                used << QString::number(0.03 / amps.toDouble(), 'g', 6);
+            return used;
+        };
+        const auto close = [this](frmMcJrs& w) {
+            dlg->answers = {false};  // the coefficients are not kept
+            w.reject();
+        };
+        // The factor the window starts with, as the settings keep it.
+        const QString before = "1";
+        Outcome o;
+        {
+            frmMcJrs w;
+            typeInto(w.txtShuntFactor, typed);
+            finish(w.txtShuntFactor, way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            o.sent = calibrate(w);
+            if (!dlg->messages().isEmpty())
+                typeInto(w.txtShuntFactor, typed);  // refused by Calibrate: closed, the focus again in the box
+            close(w);
+        }
+        const QString stored = store->values.value("Torvimo/Calibration Equipment/Shunt Factor");
+        CHECK_OR_RETURN(!stored.isEmpty(), o);
+        if (stored == before)
+            return o;  // nothing of the entry stored
+        o.saved = stored;
+        frmMcJrs again;
+        o.reopened = calibrate(again);
+        close(again);
+        return o;
+    }
+
+    // A field of the standard waveform library: Close makes the shape from
+    // it (what the shape shows of it, in percent); the dialog keeps the
+    // field for its next opening, where Close makes the shape again.
+    Outcome libraryField(int shape, const QString& typed, Way way)
+    {
+        gArbRestriction = false;
+        gWaveData.fill(0);
+        frmLibrary d;
+        d.show();
+        d.activateWindow();
+        CHECK_OR_RETURN(QTest::qWaitForWindowActive(&d), {});
+        d.optStd[size_t(shape)]->click();
+        QLineEdit* box = shape == 0 ? d.txtSine : shape == 4 ? d.txtClipped : d.txtLevel;
+        const auto close = [&] {
+            gDialogResult = false;
+            d.cmdOk_Click();
+            if (!gDialogResult)
+                return QStringList{};
+            float peak = 0;
+            for (int j = 0; j < shapes::PointCount; ++j)
+                peak = std::max(peak, gWaveData[size_t(j)]);
+            // The sine's amplitude, the clipping depth, the Goto level at 90 degrees.
+            const double made = shape == 4 ? (1 - double(peak)) * 100 : double(gWaveData[256]) * 100;
+            return QStringList{QString::number(made, 'f', 3)};
+        };
+        typeInto(box, typed);
+        finish(box, way);
+        Outcome o;
+        if (way == Way::Return && !dlg->messages().isEmpty())
+            return o;  // refused as it was typed
+        o.sent = close();
+        if (o.sent.isEmpty())
+            return o;
+        o.saved = box->text().replace(',', '.');
+        d.show();
+        o.reopened = close();
+        return o;
+    }
+
 private slots:
     void initTestCase() { useDataDir(); }
     void init() { setUpCal(); }
@@ -573,6 +805,64 @@ private slots:
                       {"letter", "8OO", ""},
                       {"out of range", "5000", ""}},
                      {Way::InBox}};  // Return does nothing of its own there
+        boxes << Box{"transient run count", "Run count",
+                     [this](const QString& t, Way w) { return runCountBox(t, w); },
+                     {{"whole", "3", "3"},
+                      {"decimals", "2.5", ""},
+                      {"exponent", "2e0", "2"},
+                      {"other separator", "1#0", ""},
+                      {"letter", "2x", ""},
+                      {"out of range", "0", ""},
+                      {"out of range high", "1000", ""}}};
+        boxes << Box{"transient trigger step", "Trigger Waveform Acquisition at step number",
+                     [this](const QString& t, Way w) { return triggerStepBox(t, w); },
+                     {{"whole", "3", "3"},
+                      {"decimals", "2.5", ""},
+                      {"exponent", "2e0", "2"},
+                      {"other separator", "2#0", ""},
+                      {"letter", "2x", ""},
+                      {"out of range", "0", ""},
+                      {"out of range high", "150", ""}}};
+        boxes << Box{"DO-160 repeat", "Repeat",
+                     [this](const QString& t, Way w) { return do160RepeatBox(t, w); },
+                     {{"whole", "9", "9"},
+                      {"decimals", "2.5", ""},
+                      {"exponent", "3e0", "3"},
+                      {"other separator", "1#0", ""},
+                      {"letter", "3x", ""},
+                      {"out of range", "0", ""},
+                      {"out of range high", "10", ""}}};
+        boxes << Box{"calibration shunt factor", "Shunt R",
+                     [this](const QString& t, Way w) { return shuntBox(t, w); },
+                     {{"decimals", "0.0120000004", "0.012"},
+                      {"exponent", "1e-2", "0.01"},
+                      {"other separator", "0#01", ""},
+                      {"letter", "0.O1", ""},
+                      {"out of range", "0", ""},
+                      {"negative", "-0.01", ""}}};
+        // The waveform library holds a number outside a field's range to
+        // the nearest bound; it refuses what is no number.
+        boxes << Box{"waveform library sine", "Sine",
+                     [this](const QString& t, Way w) { return libraryField(0, t, w); },
+                     {{"decimals", "55.4", "55"},
+                      {"exponent", "5.5e1", "55"},
+                      {"other separator", "55#5", ""},
+                      {"letter", "5S", ""},
+                      {"out of range", "5", "20"}}};
+        boxes << Box{"waveform library clipping", "Clipped Sine",
+                     [this](const QString& t, Way w) { return libraryField(4, t, w); },
+                     {{"decimals", "12.345", "12.35"},
+                      {"exponent", "1.5e1", "15"},
+                      {"other separator", "2#5", ""},
+                      {"letter", "1O", ""},
+                      {"out of range", "75", "50"}}};
+        boxes << Box{"waveform library Goto level", "Goto level",
+                     [this](const QString& t, Way w) { return libraryField(5, t, w); },
+                     {{"decimals", "-12.6", "-13"},
+                      {"exponent", "-5e1", "-50"},
+                      {"other separator", "1#5", ""},
+                      {"letter", "x", ""},
+                      {"out of range", "150", "100"}}};
         for (QChar d : {QChar('.'), QChar(',')})
             for (const Box& b : boxes)
                 for (Way way : b.ways)

@@ -178,13 +178,19 @@ private slots:
         w->txtFNom->setText("5");
         w->txtFNom_LostFocus();
         QCOMPARE(w->txtFNom->text(), QString("16.0"));
+        // The run count and the trigger step are judged by their rule when
+        // used, never corrected as they are given; the spin buttons step
+        // to a row of the grid.
         w->txtMode->setText("5000");
-        QCOMPARE(w->txtMode->text(), QString("999"));
-        w->txtMode->setText("");
-        QCOMPARE(w->txtMode->text(), QString("1"));
+        QCOMPARE(w->txtMode->text(), QString("5000"));
+        w->txtMode->setText("1");
         w->txtTrigger->setText("150");
+        QCOMPARE(w->txtTrigger->text(), QString("150"));
+        w->spnTrigger_Click(1);
         QCOMPARE(w->txtTrigger->text(), QString("100"));
         w->txtTrigger->setText("abc");
+        QCOMPARE(w->txtTrigger->text(), QString("abc"));
+        w->spnTrigger_Click(0);
         QCOMPARE(w->txtTrigger->text(), QString("1"));
         w->spnTrigger_Click(0);
         QCOMPARE(w->txtTrigger->text(), QString("2"));
@@ -865,16 +871,16 @@ private slots:
         QCOMPARE(enteredShown, taken);
     }
 
-    // The run count is saved as the box's leading number taken to the
-    // nearest whole number, halves to the even one.
+    // The run count is saved as the whole number its box's rule takes; a
+    // count with a fraction is refused, naming the box, and nothing saved.
     void runCountSaved_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("saved");  // empty: refused
         QTest::newRow("whole") << "7" << "7";
-        QTest::newRow("half down to even") << "2.5" << "2";
-        QTest::newRow("half up to even") << "3.5" << "4";
-        QTest::newRow("fraction") << "2.6" << "3";
+        QTest::newRow("exponent") << "2e1" << "20";
+        QTest::newRow("half") << "2.5" << "";
+        QTest::newRow("fraction") << "2.6" << "";
     }
     void runCountSaved()
     {
@@ -882,11 +888,18 @@ private slots:
         QFETCH(QString, saved);
         open();
         w->txtMode->setText(typed);
-        QCOMPARE(w->txtMode->text(), typed);  // within 1 to 999: the box keeps it
+        QCOMPARE(w->txtMode->text(), typed);  // never corrected as it is given
         const QString path = dir.filePath("count.tls");
         QFile::remove(path);
         fx->dlg->files.push_back(path);
         w->mnuFAs_Click();
+        if (saved.isEmpty()) {
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(fx->dlg->messages().size(), 1);
+            QVERIFY2(fx->dlg->messages().at(0).startsWith("Run count: \"" + typed + "\""),
+                     qPrintable(fx->dlg->messages().at(0)));
+            return;
+        }
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromLatin1(f.readAll()).split("\r\n").value(5), saved);

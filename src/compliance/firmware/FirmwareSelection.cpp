@@ -247,15 +247,11 @@ void Do160Activate(FirmwareSelection& s, const FirmwareSourceFacts& f)
     }
 }
 
-QString NormalizeRepeat(const QString& text)
+EntryRule Do160RepeatRule()
 {
-    const double v = numtext::leadingNumber(text);
-    qint64 n = qint64(std::floor(v));
-    if (n < 1)
-        n = 2;
-    if (n > 9)
-        n = 9;
-    return QString::number(n);
+    return EntryRule{QStringLiteral("0"), EntryRange{1, 9, QStringLiteral("1"), QStringLiteral("9"), true},
+                     QStringLiteral("Repeat"),
+                     QStringLiteral("The power interruption test is repeated 1 to 9 times.")};
 }
 
 // ---------------------------------------------------------------------------

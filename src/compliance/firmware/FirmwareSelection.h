@@ -1,4 +1,5 @@
 #pragma once
+#include <core/NumberEntry.h>
 #include <core/SourceTypes.h>
 #include <QList>
 #include <QString>
@@ -99,8 +100,9 @@ void Do160GroupNames(FirmwareSelection& s);
 // The activation: phase options, boxes, standard and group from the source
 // (queried with a link), nominal frequency and the surge box.
 void Do160Activate(FirmwareSelection& s, const FirmwareSourceFacts& f);
-// The repeat count as the box shows it after an edit: 1 to 9, else 2 or 9.
-QString NormalizeRepeat(const QString& text);
+// How many times the power interruption test runs: a whole number from 1
+// to 9, typed into its box or read from a group test file alike.
+EntryRule Do160RepeatRule();
 
 // ---- Legacy MIL-STD-704 window ----
 FirmwareSelection MakeMil704Selection();

@@ -314,13 +314,13 @@ bool LoadTestFile(FirmwareSelection& target, const FirmwareSourceFacts& f, const
                     return fail("Power interruption " + in + " is not offered for the standard and group of the test file.");
                 s.interrupt = in;
             }
-            // The repeat box corrects what it is given (1 to 9), as it
-            // does what the operator types.
+            // The repeat count is read by the rule its box takes it with.
             const QString rep = readValue(kParameters, "Power_Repeat", "2", path);
             if (!rep.isEmpty()) {
-                if (!readIndex(rep))
-                    return fail("Invalid repeat count \"" + rep + "\" of Power_Repeat in the test file.");
-                s.repeat = NormalizeRepeat(rep);
+                const auto taken = TakeStoredEntry(rep, Do160RepeatRule(), QLatin1Char('.'));
+                if (const QString* why = std::get_if<QString>(&taken))
+                    return fail("Invalid repeat count \"" + rep + "\" of Power_Repeat in the test file. " + *why);
+                s.repeat = StoredEntryText(std::get<AcceptedEntry>(taken).value, Do160RepeatRule());
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <core/SourceState.h>
+#include <core/ui/EntryBox.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <utility>
@@ -78,11 +79,23 @@ void frmRTCA::addOwnOptions(QVBoxLayout* column)
         if (!m_syncing)
             selection.interrupt = t;
     });
-    // Each change of the text, as it is typed, corrects it and renews the estimate.
-    connect(txtRepeat, &QLineEdit::textChanged, this, [this] {
-        if (!m_syncing)
+    // The repeat count is taken by its rule when its entry ends or when an
+    // action uses it, never corrected as it is typed; taken, it renews the
+    // estimate.
+    RoundEntryBox(txtRepeat, Do160RepeatRule());
+    connect(txtRepeat, &QLineEdit::editingFinished, this, [this] {
+        if (!m_syncing && std::holds_alternative<AcceptedEntry>(
+                              TakeEntry(txtRepeat->text(), Do160RepeatRule(), DisplayDecimalChar())))
             txtRepeat_Change();
     });
+}
+
+bool frmRTCA::takeRepeat()
+{
+    if (!TakeEntryBox(txtRepeat))
+        return false;
+    txtRepeat_Change();
+    return true;
 }
 
 bool frmRTCA::takeLevel(QComboBox* box)
@@ -115,10 +128,11 @@ void frmRTCA::fileOpened(const FirmwareSelection& before)
     // The file's levels replace whatever was typed.
     for (QComboBox* c : {cmbFreq, cmbVMod})
         c->lineEdit()->setModified(false);
+    txtRepeat->setModified(false);
     frmFirmwareTest::fileOpened(before);
 }
 
-bool frmRTCA::takeOwnEntries() { return takeLevel(cmbFreq) && takeLevel(cmbVMod); }
+bool frmRTCA::takeOwnEntries() { return takeLevel(cmbFreq) && takeLevel(cmbVMod) && takeRepeat(); }
 
 void frmRTCA::refreshOwnOptions()
 {
@@ -137,7 +151,8 @@ void frmRTCA::refreshOwnOptions()
         cmbInt->addItems(selection.interruptList);
     }
     cmbInt->setCurrentIndex(int(selection.interruptList.indexOf(selection.interrupt)));
-    txtRepeat->setText(selection.repeat);
+    if (!txtRepeat->isModified())
+        txtRepeat->setText(selection.repeat);
 }
 
 void frmRTCA::setOwnOptionsLocked(bool locked)
@@ -180,8 +195,8 @@ void frmRTCA::optPhase_Click(int index)
 
 void frmRTCA::txtRepeat_Change()
 {
-    selection.repeat = NormalizeRepeat(txtRepeat->text());
-    if (txtRepeat->text() != selection.repeat)
-        txtRepeat->setText(selection.repeat);  // runs this once more, with nothing left to correct
+    // The box holds a count its rule took: a whole number, the same text
+    // in either notation.
+    selection.repeat = txtRepeat->text();
     updateTestTime();
 }

@@ -28,6 +28,9 @@ private:
     // Takes a modulation level box by the group file's rule; false (and the
     // message) when refused: the box shows the level it held.
     bool takeLevel(QComboBox* box);
+    // Takes the repeat box by its rule into the selection; false (and the
+    // message naming the box) when refused.
+    bool takeRepeat();
     bool m_telling = false;  // a refusal's message is up
 
     QGroupBox* fraGroup = nullptr;

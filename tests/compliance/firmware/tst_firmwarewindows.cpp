@@ -737,8 +737,8 @@ void TestFirmwareWindows::wordReportBeforeAnyRun()
 }
 
 // The DO-160 estimate follows an opened file's standard and group as it
-// follows the operator's choice of them, and the repeat box as it is typed
-// (no Enter, no leaving the box).
+// follows the operator's choice of them, and the repeat box once its entry
+// ends.
 void TestFirmwareWindows::do160EstimateFollowsOpenAndRepeat()
 {
     FirmwareFixture fx;
@@ -768,7 +768,9 @@ void TestFirmwareWindows::do160EstimateFollowsOpenAndRepeat()
     QVERIFY(child<QRadioButton>(w, "optGroup(2)")->isChecked());
     QCOMPARE(w.testTimeText().section("\n", 1, 1), expected);
 
-    // The repeated interruptions: each repeat counts as it is typed.
+    // The repeated interruptions: a repeat count counts once its entry
+    // ends, taken by its rule; one out of range is refused, naming the box,
+    // and the count before it stays.
     child<QCheckBox>(w, "chkNormal(0)")->click();
     child<QCheckBox>(w, "chkNormal(7)")->click();
     auto* repeat = child<QLineEdit>(w, "txtRepeat");
@@ -778,13 +780,20 @@ void TestFirmwareWindows::do160EstimateFollowsOpenAndRepeat()
     repeat->selectAll();
     QTest::keyClicks(repeat, "4");
     QCOMPARE(repeat->text(), QString("4"));
+    QCOMPARE(w.testTimeText(), twice);  // not yet taken
+    QTest::keyClick(repeat, Qt::Key_Return);
     const QString four = w.testTimeText();
     QVERIFY(four != twice);
     QCOMPARE(w.selection.repeat, QString("4"));
-    // Corrected at once as it is typed: "47" is more than 9.
+    // Never corrected as it is typed: "47" is more than 9.
     QTest::keyClicks(repeat, "7");
-    QCOMPARE(repeat->text(), QString("9"));
-    QVERIFY(w.testTimeText() != four);
+    QCOMPARE(repeat->text(), QString("47"));
+    QTest::keyClick(repeat, Qt::Key_Return);
+    QCOMPARE(fx.dlg->messages().value(0), QString("Repeat: \"47\" is outside 1 to 9. "
+                                                  "The power interruption test is repeated 1 to 9 times."));
+    QCOMPARE(repeat->text(), QString("4"));
+    QCOMPARE(w.selection.repeat, QString("4"));
+    QCOMPARE(w.testTimeText(), four);
 }
 
 // The advanced window's File menu sets Print apart from the file commands

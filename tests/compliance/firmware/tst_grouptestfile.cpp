@@ -27,8 +27,8 @@ private slots:
     void fileMenu();
     void badValuesRefuseTheFile_data();
     void badValuesRefuseTheFile();
-    void repeatCorrectedAsItsBoxDoes_data();
-    void repeatCorrectedAsItsBoxDoes();
+    void repeatReadByItsBoxRule_data();
+    void repeatReadByItsBoxRule();
     void dialogsStartInTheTestFolder_data();
     void dialogsStartInTheTestFolder();
     void ms704PowerInterruptWritten();
@@ -348,21 +348,23 @@ void TestGroupTestFile::badValuesRefuseTheFile()
     QCOMPARE(s.freqMod, before.freqMod);
 }
 
-void TestGroupTestFile::repeatCorrectedAsItsBoxDoes_data()
+void TestGroupTestFile::repeatReadByItsBoxRule_data()
 {
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("above 9") << "12" << "9";
-    QTest::newRow("zero") << "0" << "2";
+    QTest::newRow("above 9") << "12" << "";
+    QTest::newRow("zero") << "0" << "";
     QTest::newRow("a word is refused") << "often" << "";
-    QTest::newRow("a fraction") << "3.7" << "3";
+    QTest::newRow("a fraction") << "3.7" << "";
     QTest::newRow("in range") << "4" << "4";
+    QTest::newRow("the highest") << "9" << "9";
+    QTest::newRow("written on a comma workstation") << "4,0" << "4";
 }
 
-// A repeat count out of its range loads with the rest of the file and is
-// corrected as the box corrects what the operator types; one that is no
-// number is refused, naming its key, and nothing is taken (shown: "").
-void TestGroupTestFile::repeatCorrectedAsItsBoxDoes()
+// A repeat count is read by the rule its box takes it with: a whole number
+// from 1 to 9. Any other is refused, naming its key, and nothing is taken
+// (shown: "").
+void TestGroupTestFile::repeatReadByItsBoxRule()
 {
     QFETCH(QString, written);
     QFETCH(QString, shown);
