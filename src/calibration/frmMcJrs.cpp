@@ -1,4 +1,5 @@
 #include "frmMcJrs.h"
+#include <core/ui/EntryBox.h>
 #include <core/ui/EntryKeys.h>
 #include "CalOutput.h"
 #include <core/CommandServices.h>
@@ -79,6 +80,11 @@ void frmMcJrs::build()
                                            QStringLiteral("0"), this, 80);
             ref[size_t(p)]->setProperty("calPhase", p);
             ref[size_t(p)]->installEventFilter(this);
+            // A typed reference is sent with three decimals: the box shows
+            // it so, and text that is no number is refused, the box named.
+            RoundEntryBox(ref[size_t(p)], EntryRule{QStringLiteral("##0.000"), {},
+                                                    QStringLiteral("Phase %1 ").arg(PhaseLetter(p)) + refRow.chopped(1),
+                                                    LoadResString(1477)});
             g->addWidget(ref[size_t(p)], 2, p + 1);
             readback[size_t(p)] = calwin::ValueLabel(QString(), QStringLiteral("0.00"), this);
             g->addWidget(readback[size_t(p)], 3, p + 1);
@@ -249,6 +255,10 @@ void frmMcJrs::cmdCal_Click(MeasQuantity q, int p)
     QLineEdit* ref = volt ? txtDMMVolt[size_t(p)] : txtDMMCurr[size_t(p)];
     m_session.hooks.showReference = [ref](const QString& t) { ref->setText(t); };
     const bool manual = volt ? chkManualVolt->isChecked() : chkManualCurr->isChecked();
+    // A typed reference as the box stands, the focus perhaps still in it:
+    // through its rule, so the run sends what the box then shows.
+    if (manual && !TakeEntryBox(ref))
+        return;
     const MeasCalSession::Result r = m_session.run(p, q, manual, ref->text());
     if (r == MeasCalSession::Result::Refused)
         return;
