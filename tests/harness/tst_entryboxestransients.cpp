@@ -1,5 +1,6 @@
 // The modulation window's depth, repetition rate and run time at the moment
-// Start or Save As uses them. Typed with real key presses on a "." and on a
+// Start or Save As uses them, and the sequencer's step cells at the moment
+// File Save or Save As uses them. Typed with real key presses on a "." and on a
 // "," workstation, ended with Return or left with the focus in the box: more
 // decimals than the box shows, an exponent form, the other notation's
 // separator, a letter and a number beyond the box's limits. A number is
@@ -12,8 +13,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <platform/IniFile.h>
+#include <transients/SequenceGrid.h>
 #include <transients/frmModulation.h>
+#include <transients/frmSequencer.h>
 #include "../calibration/CalFixture.h"
 #include <functional>
 
@@ -152,6 +156,52 @@ class TestEntryBoxesTransients : public QObject, CalFixture {
         return o;
     }
 
+    // A number cell of the sequencer's first step: typed into its editor,
+    // which stays open unless Return ends the entry, then File Save As
+    // chosen; the saved file read back, and opened in a new window.
+    Outcome sequencerCell(int column, const QString& typed, Way way)
+    {
+        const QString path = QDir(dataDir.path()).filePath("entry.seq");
+        QFile::remove(path);
+        QFile::remove(path.chopped(3) + "ini");
+        const int row = sequence::StepRow(1) - 1;
+        Outcome o;
+        {
+            frmSequencer w;
+            w.show();
+            QApplication::setActiveWindow(&w);
+            QTableWidget* grid = w.grdSequence;
+            grid->setFocus();
+            grid->setCurrentCell(row, column - 1);
+            grid->editItem(grid->item(row, column - 1));
+            QLineEdit* editor = nullptr;
+            for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editor = e;
+            if (!QTest::qVerify(editor != nullptr, "editor", "the cell opened no editor", __FILE__, __LINE__))
+                return o;
+            typeInto(editor, typed, way);
+            if (way == Way::Return && !dlg->messages().isEmpty())
+                return o;  // refused as it was typed
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+            o.shown = grid->item(row, column - 1)->text();
+            if (QFile::exists(path)) {
+                const std::optional<sequence::SequenceGrid> g = sequence::LoadSequenceFile(path);
+                if (g)
+                    o.saved = QString(g->text(row + 1, column)).replace(',', '.');
+            }
+        }
+        if (!o.saved)
+            return o;
+        frmSequencer again;
+        again.show();
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopenedShown = again.grdSequence->item(row, column - 1)->text();
+        return o;
+    }
+
 private slots:
     void initTestCase() { useDataDir(); }
     void init()
@@ -271,6 +321,82 @@ private slots:
         QCOMPARE(o.saved->toDouble(), value);
         QCOMPARE(o.reopenedShown, o.shown);
         QCOMPARE(o.reopenedSent, o.sent);
+    }
+
+    void sequencerCellTakenAtSave_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");  // "." written as the workstation's character, "#" as the other one
+        QTest::addColumn<QString>("taken");  // shown, with "."; empty: refused
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<Way>("way");
+        struct Case {
+            const char* name;
+            QString typed, taken;
+        };
+        struct Column {
+            const char* name;
+            int column;
+            QList<Case> cases;
+        };
+        // Frequency and voltage are sent with two decimals and shown with
+        // three; the dwell keeps three.
+        const QList<Column> columns{
+            {"Freq", int(sequence::Col::Freq),
+             {{"decimals", "60.004", "60.000"},
+              {"exponent", "4e2", "400.000"},
+              {"other separator", "60#5", ""},
+              {"letter", "6O", ""},
+              {"out of range", "5000", ""}}},
+            {"Volt", int(sequence::Col::Volt),
+             {{"decimals", "120.125", "120.130"},
+              {"exponent", "1.2e2", "120.000"},
+              {"other separator", "120#5", ""},
+              {"letter", "12O", ""},
+              {"out of range", "-5", ""}}},
+            {"Dwell", int(sequence::Col::Dwell),
+             {{"decimals", "1.23456", "1.235"},
+              {"exponent", "5e-1", "0.500"},
+              {"other separator", "1#5", ""},
+              {"letter", "1s", ""}}},
+        };
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (const Column& c : columns)
+                for (Way way : {Way::Return, Way::InBox})
+                    for (const Case& k : c.cases) {
+                        QString typed = k.typed;
+                        typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                        QTest::addRow("%s, %s, %s, '%c'", c.name, k.name,
+                                      way == Way::Return ? "Return" : "editor open", d.toLatin1())
+                            << c.column << typed << k.taken << d << way;
+                    }
+    }
+
+    void sequencerCellTakenAtSave()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        QFETCH(QChar, decimal);
+        QFETCH(Way, way);
+        workstation(decimal);
+        dlg->shown.clear();
+        const Outcome o = sequencerCell(column, typed, way);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList messages = dlg->messages();
+        if (taken.isEmpty()) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith("Row Step #1, column "), qPrintable(messages.first()));
+            QVERIFY2(messages.first().contains("\"" + typed + "\""), qPrintable(messages.first()));
+            QCOMPARE(o.saved, std::nullopt);
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+        QCOMPARE(o.shown, QString(taken).replace('.', decimal));
+        QVERIFY(o.saved);
+        QCOMPARE(o.saved->toDouble(), taken.toDouble());
+        QCOMPARE(o.reopenedShown, o.shown);
     }
 };
 
