@@ -91,6 +91,11 @@ void frmMcJrs::build()
                                            QStringLiteral("0"), this, 80);
             ref[size_t(p)]->setProperty("calPhase", p);
             ref[size_t(p)]->installEventFilter(this);
+            // A typed reference is sent with three decimals: the box shows
+            // it so, and text that is no number is refused, the box named.
+            RoundEntryBox(ref[size_t(p)], EntryRule{QStringLiteral("##0.000"), {},
+                                                    QStringLiteral("Phase %1 ").arg(PhaseLetter(p)) + refRow.chopped(1),
+                                                    LoadResString(1477)});
             g->addWidget(ref[size_t(p)], 2, p + 1);
             readback[size_t(p)] = calwin::ValueLabel(QString(), QStringLiteral("0.00"), this);
             g->addWidget(readback[size_t(p)], 3, p + 1);
@@ -247,6 +252,10 @@ void frmMcJrs::cmdCal_Click(MeasQuantity q, int p)
     // A current read through the shunt takes the shunt factor as its box
     // stands, the focus perhaps still in it; refused, nothing runs.
     if (!volt && !manual && !TakeEntryBox(txtShuntFactor))
+        return;
+    // A typed reference as the box stands, the focus perhaps still in it:
+    // through its rule, so the run sends what the box then shows.
+    if (manual && !TakeEntryBox(volt ? txtDMMVolt[size_t(p)] : txtDMMCurr[size_t(p)]))
         return;
     // The buttons come back on every way out of the run.
     m_running = true;

@@ -1,5 +1,6 @@
 #include "ConfigLogic.h"
 #include <core/LineEnds.h>
+#include <core/NumberEntry.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceCodes.h>
@@ -89,10 +90,15 @@ UserLimitCheck CheckUserLimits(const ConfigEntries& e)
     };
 
     // Every field must hold a number; a typing slip is not stored as 0.
+    // The number is taken to the one decimal the fields show it with, so
+    // the limit in force is the one the dialog shows when it opens again.
     std::array<float, ConfigUserLimitFields> typed{};
     for (int k = 0; k < ConfigUserLimitFields; ++k) {
-        if (!TryParseSingle(e.userLimitTexts[size_t(k)], typed[size_t(k)]))
+        const std::optional<AcceptedEntry> a =
+            AcceptEntry(e.userLimitTexts[size_t(k)], QStringLiteral("##0.0"), numtext::workstationDecimalChar());
+        if (!a || !std::isfinite(float(a->value)))
             return refuse(QStringLiteral("%1 is not a number.").arg(QLatin1String(kUserLimitNames[size_t(k)])));
+        typed[size_t(k)] = float(a->value);
     }
 
     // Frequencies and positive voltages are magnitudes; the negative DC

@@ -335,8 +335,12 @@ bool frmConfig::eventFilter(QObject* watched, QEvent* event)
 
 void frmConfig::txtRelayHoldoff_Accept()
 {
+    // Taken, the box shows the whole milliseconds that are sent ("12.9"
+    // is 12); refused, the value in force again.
     if (const std::optional<QString> back = m_session.enterRelayHoldoff(txtRelayHoldoff->text()))
         txtRelayHoldoff->setText(*back);
+    else
+        txtRelayHoldoff->setText(QString::number(m_session.pendingHoldoff()));
     txtRelayHoldoff->setModified(false);
 }
 

@@ -172,6 +172,11 @@ frmTMeas::frmTMeas(QWidget* parent) : QMainWindow(parent)
     connect(txtPeriod, &QLineEdit::returnPressed, this, &frmTMeas::txtPeriod_Enter);
     connect(txtOffset, &QLineEdit::editingFinished, this, &frmTMeas::txtOffset_Leave);
     connect(txtTrigPhase, &QLineEdit::textChanged, this, [this] { st.replotPending = true; });
+    // The interval and the offset are held to their steps and limits by
+    // their own handlers; the rule refuses a text that is no number in the
+    // workstation's notation, which would otherwise read as 0.
+    RoundEntryBox(txtPeriod, EntryRule{QStringLiteral("##0.0#########"), {}, QStringLiteral("Sampling")});
+    RoundEntryBox(txtOffset, EntryRule{QStringLiteral("0.##########"), {}, QStringLiteral("Offset")});
     RoundEntryBox(txtTrigPhase, EntryRule{QStringLiteral("##0.0"),
                                           EntryRange{-360, 360, QStringLiteral("-360"), QStringLiteral("360")},
                                           QStringLiteral("Trig phs")});
@@ -482,11 +487,25 @@ void frmTMeas::mnuGPParam_Click(int index)
 
 // ----------------------------------------------------------------- entries
 
-void frmTMeas::ApplyOffsetEntry()
+bool frmTMeas::ApplyOffsetEntry()
 {
+    if (!TakeEntryBox(txtOffset))
+        return false;
     const OffsetEntry e = ::ApplyOffsetEntry(txtOffset->text(), threePhase());
     txtOffset->setText(e.text);
     gWaveAcqOffset = e.value;
+    return true;
+}
+
+bool frmTMeas::ApplyPeriodEntry()
+{
+    if (!TakeEntryBox(txtPeriod))
+        return false;
+    const PeriodEntry e = ::ApplyPeriodEntry(txtPeriod->text(), threePhase());
+    txtPeriod->setText(e.text);
+    gWaveAcqPeriod = e.value;
+    st.replotPending = true;
+    return true;
 }
 
 void frmTMeas::txtOffset_Leave()
@@ -497,22 +516,20 @@ void frmTMeas::txtOffset_Leave()
 
 void frmTMeas::spnOffset_Click(int index)
 {
+    if (!TakeEntryBox(txtOffset))
+        return;
     const OffsetEntry e = StepOffset(txtOffset->text(), index == 0, threePhase());
     txtOffset->setText(e.text);
     gWaveAcqOffset = e.value;
     st.replotPending = true;
 }
 
-void frmTMeas::txtPeriod_Enter()
-{
-    const PeriodEntry e = ApplyPeriodEntry(txtPeriod->text(), threePhase());
-    txtPeriod->setText(e.text);
-    gWaveAcqPeriod = e.value;
-    st.replotPending = true;
-}
+void frmTMeas::txtPeriod_Enter() { ApplyPeriodEntry(); }
 
 void frmTMeas::spnPeriod_Click(int index)
 {
+    if (!TakeEntryBox(txtPeriod))
+        return;
     const PeriodEntry e = StepPeriod(txtPeriod->text(), index == 0, threePhase());
     txtPeriod->setText(e.text);
     gWaveAcqPeriod = e.value;
@@ -566,10 +583,13 @@ TraceRunEnd frmTMeas::AcquireWaveforms()
     if (!trigPhase)
         return TraceRunEnd::Refused;
     // A sampling interval typed but not yet entered is the one the box
-    // shows: it is entered now, as Enter would (the offset is applied by
-    // the capture itself).
-    if (txtPeriod->isModified())
-        txtPeriod_Enter();
+    // shows: it is entered now, as Enter would. The offset is applied by
+    // the capture itself; a text there that is no number stops the
+    // capture now, before anything is sent.
+    if (txtPeriod->isModified() && !ApplyPeriodEntry())
+        return TraceRunEnd::Refused;
+    if (!TakeEntryBox(txtOffset))
+        return TraceRunEnd::Refused;
     m_running = true;
     TraceRunSettings run;
     run.param = param();
@@ -692,6 +712,10 @@ void frmTMeas::OpenTraceFile()
 
 void frmTMeas::SaveTraceFile()
 {
+    // The file keeps the offset the box shows, in whole milliseconds as a
+    // capture would take it; a text that is no number saves nothing.
+    if (!ApplyOffsetEntry())
+        return;
     FileDialogOptions o;
     o.title = QStringLiteral("Save Waveform Data As ...");
     o.filter = QString::fromLatin1(FileFilter);

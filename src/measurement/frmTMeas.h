@@ -90,8 +90,12 @@ public:
 
     // Draws a held trace with the present graph settings.
     void PlotWaveforms(std::optional<TraceParam> p);
-    // Reads the offset box into gWaveAcqOffset.
-    void ApplyOffsetEntry();
+    // Reads the offset box into gWaveAcqOffset. A text that is no number
+    // is refused (the box named, its last value put back): false, and
+    // gWaveAcqOffset is left as it was.
+    bool ApplyOffsetEntry();
+    // The same for the sampling interval box and gWaveAcqPeriod.
+    bool ApplyPeriodEntry();
 
     std::optional<TraceParam> param() const;
     QString statusText() const;

@@ -76,7 +76,13 @@ frmSequencer::frmSequencer(QWidget* parent) : QMainWindow(parent)
     Form_Activate();
 }
 
-frmSequencer::~frmSequencer() = default;
+frmSequencer::~frmSequencer()
+{
+    // A cell editor still open is committed as the widgets go, after this
+    // window's own members are gone: nothing of it reaches them.
+    if (grdSequence)
+        grdSequence->disconnect(this);
+}
 
 void frmSequencer::build()
 {
@@ -251,6 +257,7 @@ void frmSequencer::cellEdited(QTableWidgetItem* item)
         return;
     const int r = item->row() + 1, c = item->column() + 1;
     QString text = item->text().trimmed();
+    m_cellRefused = false;
     if (c >= int(Col::Freq) && !text.isEmpty()) {
         // Number cells take numbers within the column's range only; a
         // refused entry leaves the cell as it was and says why. A number
@@ -269,6 +276,7 @@ void frmSequencer::cellEdited(QTableWidgetItem* item)
         item->setText(e ? NumberCellText(e->value) : m_grid.text(r, c));
         m_inRefresh = false;
         if (!e) {
+            m_cellRefused = true;
             dialogs().message(CellRefusal(m_grid.text(r, 0), m_grid.text(0, c), std::get<QString>(accepted)), gAppTitle,
                               MsgIcon::Exclamation);
             return;
@@ -277,6 +285,22 @@ void frmSequencer::cellEdited(QTableWidgetItem* item)
     }
     m_grid.setText(r, c, text);
     ParametersChanged = true;
+}
+
+bool frmSequencer::takeOpenCell()
+{
+    // The grid holds no widgets of its own in its cells: one there is the
+    // editor of the cell being edited. As the editor losing the focus
+    // would, its text is committed (through cellEdited) and it closes.
+    const QModelIndex at = grdSequence->currentIndex();
+    QWidget* editor = at.isValid() ? grdSequence->indexWidget(at) : nullptr;
+    if (!editor)
+        return true;
+    QAbstractItemDelegate* d = grdSequence->itemDelegateForIndex(at);
+    m_cellRefused = false;
+    emit d->commitData(editor);
+    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !m_cellRefused;
 }
 
 void frmSequencer::RightClick(int row, int column)
@@ -409,6 +433,8 @@ bool frmSequencer::saveTo(const QString& path)
 
 void frmSequencer::mnuFSave_Click()
 {
+    if (!takeOpenCell())
+        return;
     if (CurrentFileName.isEmpty()) {
         mnuFSAs_Click();
         return;
@@ -419,6 +445,8 @@ void frmSequencer::mnuFSave_Click()
 
 void frmSequencer::mnuFSAs_Click()
 {
+    if (!takeOpenCell())
+        return;
     if (m_dialogName.isEmpty())
         m_dialogName = paths::userDataFolder() + QStringLiteral("/SEQ_Test/*.seq");
     const auto name = dialogs().saveFileName({QStringLiteral("Save Sequence Test File..."), m_dialogName, {}, kSaveFilter, 1});
@@ -461,7 +489,7 @@ RunOptions frmSequencer::runOptions() const
 
 void frmSequencer::mnuTRun_Click()
 {
-    if (mnuTRun->isEnabled() && !m_running)
+    if (mnuTRun->isEnabled() && !m_running && takeOpenCell())
         StartSequenceRun();
 }
 

@@ -244,8 +244,9 @@ private slots:
                                     << "Output relay is open. Program output first and\r\nclose output relay. Then try again.";
         QTest::newRow("typed 0") << true << "0" << "0"
                                  << "Invalid DMM voltage reference reading data entry.\r\nEnter correct data and try again.";
+        // Text that is no number is refused by the box's rule, the box named.
         QTest::newRow("typed text") << true << "0" << "abc"
-                                    << "Invalid DMM voltage reference reading data entry.\r\nEnter correct data and try again.";
+                                    << "Phase A DMM V Readback: \"abc\" is not a number. Enter correct data and try again.";
         QTest::newRow("no DMM") << true << "9" << "" << "Could not find DMM at specified address.";
     }
     void refusals()

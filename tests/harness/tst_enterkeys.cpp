@@ -304,9 +304,10 @@ private slots:
             << Make([] { return new frmOcjrs; })
             << Box([](QDialog* d) { return static_cast<frmOcjrs*>(d)->txtPhaseOffset[2]; }) << "1.5" << "1.5"
             << QStringList{"cal:phas 1.5"};
+        // The reference shows the three decimals a calibration sends.
         QTest::newRow("measurement calibration, reference B")
             << Make([] { return new frmMcJrs; })
-            << Box([](QDialog* d) { return static_cast<frmMcJrs*>(d)->txtDMMVolt[1]; }) << "120.5" << "120.5"
+            << Box([](QDialog* d) { return static_cast<frmMcJrs*>(d)->txtDMMVolt[1]; }) << "120.5" << "120.500"
             << QStringList{};
         QTest::newRow("high-frequency factor, relay open")
             << Make([] { return new frmHighFreqCal; })

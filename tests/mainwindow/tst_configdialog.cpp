@@ -244,7 +244,7 @@ private slots:
         typeInto(d.txtRelayHoldoff, "12.9");
         QTest::keyClick(d.txtRelayHoldoff, Qt::Key_Return);
         QVERIFY(d.isVisible());  // Enter takes the entry, it does not close
-        QCOMPARE(d.txtRelayHoldoff->text(), QString("12.9"));
+        QCOMPARE(d.txtRelayHoldoff->text(), QString("12"));  // the whole milliseconds sent at Close
         QVERIFY(received().isEmpty());  // sync, trigger output and hold-off wait for Close
         d.optRemInhibit[2]->click();
         d.optTHDMode[1]->click();
@@ -505,6 +505,13 @@ private slots:
         QTest::newRow("DC signs")
             << QStringList{"1000", "50", "250", "130", "-280", "140", "280", "-140"} << "010" << QStringList{}
             << QList<float>{1000, 50, 250, 130, 280, 140, -280, -140};
+        // Taken to the one decimal the fields show when the dialog opens
+        // again: what is shown is the limit in force.
+        const QString dp = QLocale().decimalPoint();
+        QTest::newRow("more decimals than shown")
+            << QStringList{"400" + dp + "04", "45" + dp + "05", "250" + dp + "049", "130" + dp + "25", "3e2",
+                           "150", "-300" + dp + "06", "-150"}
+            << "100" << QStringList{} << QList<float>{400, 45.1f, 250, 130.3f, 300, 150, -300.1f, -150};
         QTest::newRow("negative frequency typed")
             << QStringList{"-1000", "-50", "250", "130", "300", "150", "-300", "-150"} << "001" << QStringList{}
             << QList<float>{1000, 50, 250, 130, 300, 150, -300, -150};
@@ -582,9 +589,9 @@ private slots:
         QTest::addColumn<int>("boxes");
         QTest::newRow("1000 accepted") << "1000" << true << "1000" << QStringList{"pons:relay:hold 1.000"} << 0;
         QTest::newRow("0 accepted") << "0" << true << "0" << QStringList{"pons:relay:hold 0.000"} << 0;
-        QTest::newRow("12.9 stores 12") << QString("12") + QLocale().decimalPoint() + "9" << true
-                                        << QString("12") + QLocale().decimalPoint() + "9"
-                                        << QStringList{"pons:relay:hold 0.012"} << 0;
+        // The box shows what is sent, not the fraction typed.
+        QTest::newRow("12.9 stores and shows 12") << QString("12") + QLocale().decimalPoint() + "9" << true << "12"
+                                                  << QStringList{"pons:relay:hold 0.012"} << 0;
         QTest::newRow("1001 refused") << "1001" << false << "100" << QStringList{} << 0;
         QTest::newRow("-1 refused, no box") << "-1" << true << "100" << QStringList{} << 0;
         QTest::newRow("text refused") << "abc" << false << "100" << QStringList{} << 0;

@@ -117,7 +117,13 @@ frmTestTables::frmTestTables(ProfileBinding profile, const QString& appPath, QWi
     Form_Load();
 }
 
-frmTestTables::~frmTestTables() = default;
+frmTestTables::~frmTestTables()
+{
+    // A cell editor still open is committed as the widgets go, after this
+    // window's own members are gone: nothing of it reaches them.
+    if (grdSettings)
+        grdSettings->disconnect(this);
+}
 
 // The design size where the free area of the screen has room for it and a
 // window frame, else as much as there is room for; centred in that area.

@@ -183,6 +183,10 @@ private:
     void applyColumnVisibility();
     void grdSettings_RowChanged(int row);
     void grdSettings_Edited(int row, int col);
+    // A step cell still being edited (the focus in its editor when a menu
+    // command or shortcut is used) hands its text to the grid through the
+    // column's rule; false when that entry was refused.
+    bool takeOpenCell();
     void afterSequenceLoaded();
     // Asks before unsaved step edits are lost; false when the operator
     // chose to save and the save did not happen (the edits stay).
@@ -269,6 +273,7 @@ private:
     qint64 m_totalTestSeconds = 0;
     bool m_loading = false;
     bool m_filling = false;
+    bool m_cellRefused = false;  // the last cell entry was refused
     bool m_inActivate = false;
     bool m_awayToOtherWindow = false;
     bool m_closeConfirmed = false;

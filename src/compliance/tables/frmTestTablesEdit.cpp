@@ -398,7 +398,9 @@ void frmTestTables::grdSettings_Edited(int row, int col)
     // A number is rounded to its column's format as it is accepted; what the
     // cell then shows is what the run sends and Save writes.
     const auto accepted = AcceptStepEntry(m_seq->grid(), row, col, typed, profile().sequence.freqMask);
+    m_cellRefused = false;
     if (const auto* refused = std::get_if<StepEntryRefused>(&accepted)) {
+        m_cellRefused = true;
         if (item) {
             m_filling = true;
             item->setText(m_seq->cell(row, col));
@@ -414,6 +416,23 @@ void frmTestTables::grdSettings_Edited(int row, int col)
         m_filling = false;
     }
     m_seq->setCell(row, col, text);
+}
+
+bool frmTestTables::takeOpenCell()
+{
+    // The grid holds no widgets of its own in its cells: one there is the
+    // editor of the cell being edited.
+    const QModelIndex at = grdSettings->currentIndex();
+    QWidget* editor = at.isValid() ? grdSettings->indexWidget(at) : nullptr;
+    if (!editor)
+        return true;
+    // As the editor losing the focus would: its text is committed (and goes
+    // through grdSettings_Edited), then the editor closes.
+    QAbstractItemDelegate* d = grdSettings->itemDelegateForIndex(at);
+    m_cellRefused = false;
+    emit d->commitData(editor);
+    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !m_cellRefused;
 }
 
 QString frmTestTables::GetStepTimeText(int row) const { return StepTimeText(m_seq->grid(), row); }
@@ -572,6 +591,8 @@ void frmTestTables::mnuFOpen_Click()
 
 void frmTestTables::mnuFSave_Click()
 {
+    if (!takeOpenCell())
+        return;
     if (m_seq->fileName().isEmpty()) {
         presetDialogFolder();
         mnuFSAs_Click();
@@ -598,6 +619,8 @@ void frmTestTables::saveFailed(const QString& error)
 
 bool frmTestTables::mnuFSAs_Click()
 {
+    if (!takeOpenCell())
+        return false;
     const FileDialogOptions o = testFileDialog(QStringLiteral("Save Test File As..."));
     const std::optional<QString> chosen = dialogs().saveFileName(o);
     if (!chosen || chosen->isEmpty())

@@ -67,6 +67,9 @@ void frmTestTables::cmdStart_Click()
     // comes (a queued click) is refused.
     if (m_run->running())
         return;
+    // Run > Run chosen with a step cell still being edited runs what it holds.
+    if (!takeOpenCell())
+        return;
     if (!profile().steps.startNote.isEmpty())
         txtDescription->setPlainText(profile().steps.startNote);
     // The measured frequencies and the report record belong to the last run
