@@ -276,6 +276,8 @@ void hfCalibration(Stage, Way, AbortSeen&);
 void outputCheck(Stage, Way, AbortSeen&);
 void harmonicLog(Stage, Way, AbortSeen&);
 void traceCapture(Stage, Way, AbortSeen&);
+void measurementLog(Stage, Way, AbortSeen&);
+void wattHourMeter(Stage, Way, AbortSeen&);
 // The sequencer's three steps while an idle window beside it is closed
 // (its close aborts nothing of another window's run): the run's status.
 QString sequencerBesideAnIdleWindowClosed(Way);

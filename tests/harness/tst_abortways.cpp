@@ -74,6 +74,14 @@ QList<AbortRow> rows()
          "^(Ready\\.\\.\\.|closed)$", harmonicLog},
         {"trace capture", {Stage::LateReply, Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close}, {},
          false, "^(Acquisition aborted by the operator\\.|closed)$", traceCapture},
+        // The pass in progress reads on; its last readout is all it may send.
+        // The record is the log's last line: a whole line of the pass.
+        {"measurement log", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close}, {"fetc:volt:ac\\?"},
+         false, "^[0-9]+\\.[0-9]{5}\t[0-9]+\\.[0-9]{2}\t[0-9]+\\.[0-9]{2}$", measurementLog},
+        // The tick in progress reads on; then the meter's stop (a close sends none).
+        {"watt-hour meter", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close},
+         {"inst:nsel [1-3]", "whm:who\\?", "inst:coup all", "whm:stat 0"}, false,
+         "^(Watt Hour Measurement|closed)$", wattHourMeter},
     };
 }
 

@@ -614,7 +614,13 @@ private slots:
             QVERIFY2(s.toDouble() == taken.toDouble() && !s.contains(','), qPrintable(o.sent.join(' ') + " for " + taken));
         if (o.saved) {
             QCOMPARE(o.saved->toDouble(), taken.toDouble());
-            QCOMPARE(o.reopened, o.sent);
+            // The reopened file sends the same value. How many rows go out
+            // before the stop at the first poll lands may differ between the
+            // two runs on a loaded machine, so each value is compared.
+            QVERIFY2(!o.reopened.isEmpty(), "the reopened file sent nothing");
+            for (const QString& s : o.reopened)
+                QVERIFY2(s.toDouble() == taken.toDouble() && !s.contains(','),
+                         qPrintable(o.reopened.join(' ') + " reopened for " + taken));
         }
     }
 };
