@@ -1,4 +1,5 @@
 #include "BlockReader.h"
+#include "CommandServices.h"
 #include "LinkHealth.h"
 #include "Links.h"
 #include "SourceState.h"
@@ -92,6 +93,7 @@ BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop)
     BlockHeader header;
     HeaderState state = HeaderState::Incomplete;
     Pull last = Pull::More;
+    bool stopped = false;
     for (;;) {
         const qint64 wanted = state == HeaderState::Ok ? header.headerLength + header.count - buf.size() : 64;
         last = pullBytes(buf, wanted);
@@ -104,8 +106,12 @@ BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop)
         if (state == HeaderState::Ok && buf.size() >= header.headerLength + header.count)
             break;
         const quint64 passed = c.tickUs() - start;
-        if (last != Pull::More || passed > span || (stop && stop()))
+        if (last != Pull::More || passed > span)
             break;
+        if (stop && stop()) {
+            stopped = true;
+            break;
+        }
         // The serial port's bytes come as events: wait for them without a
         // busy loop. GPIB and LAN reads above already wait on the link.
         if (gInterfaceType == LinkKind::Rs232)
@@ -113,6 +119,11 @@ BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop)
         else
             c.processEvents();
     }
+    // Cut short by the operator or the program's close, the block (or its
+    // rest) is still on its way: the next query must not take it as its reply.
+    const bool whole = state == HeaderState::Ok && buf.size() >= header.headerLength + header.count;
+    if (stopped && !whole)
+        NoteLinkOutOfStep();
     if (state != HeaderState::Ok) {
         r.error = QStringLiteral("No data block arrived in time.");
         r.nothingArrived = buf.trimmed().isEmpty();

@@ -102,8 +102,12 @@ void DelayMs(double ms)
 void Wait(double s)
 {
     // After the operator's abort a run's wait ends at once (its closing
-    // steps wait as asked); one pressed during the wait ends it then.
-    const auto aborted = [] { return AbortRefusesTraffic(); };
+    // steps wait as asked); one pressed during the wait ends it then. So
+    // does a close of the program asked during a run: the shut-down waits
+    // for the run to unwind, and nothing of the run reaches the source any
+    // more, so a long wait (a log's interval) would only hold the
+    // program's end up.
+    const auto aborted = [] { return AbortRefusesTraffic() || (ProgramClosing() && AnyRunInProgress()); };
     if (aborted())
         return;
     Clock& c = programClock();
@@ -643,6 +647,12 @@ static bool outOfStep(int offset)
 {
     return g_lineOpen && gQueryBusy &&
            (gInterfaceType == LinkKind::Lan || (gInterfaceType == LinkKind::Rs232 && offset == 0));
+}
+
+void NoteLinkOutOfStep()
+{
+    if (gInterfaceType == LinkKind::Lan || gInterfaceType == LinkKind::Rs232)
+        g_resyncDue = true;
 }
 
 bool ProbeSource()

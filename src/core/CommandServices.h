@@ -42,6 +42,10 @@ QString Query(int offset, const QString& cmd, int tmo = 1);
 bool LastQueryUnanswered();
 // The longest wait for the probe's reply when the link is put back in step.
 constexpr int ResyncWaitMs = 3000;
+// A read that was not sent through Query (a data block) was cut short while
+// its reply was still on its way: on LAN and RS-232 the next query puts the
+// link back in step first, so the rest is never taken as its reply.
+void NoteLinkOutOfStep();
 // Asks the probe query now, as the services do after unanswered queries: an
 // answer (or a late reply of an earlier query) clears the count of
 // unanswered queries; no answer marks the source silent, a refused send the

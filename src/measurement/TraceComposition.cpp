@@ -175,12 +175,15 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
         if (st.replotPending && (!run.syncToTransient || gTransientStarted) && h.draw)
             h.draw(run.param);
         st.abortRequested = false;
+        // The program closing stops the run as the operator's abort does
+        // (nothing of it failed); a lost link or a dropped command fails it.
+        const auto closingStop = [] { return ProgramClosing() && !LinkIsDown(); };
         const auto stoppedOnTheLink = [&] {
             if (!RunMustStop())
                 return false;
             if (h.capture.status)
                 h.capture.status(RunStoppedStatus());
-            end = TraceRunEnd::Failed;
+            end = closingStop() ? TraceRunEnd::Stopped : TraceRunEnd::Failed;
             return true;
         };
         do {
@@ -189,8 +192,11 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
                 // Nothing came for this pass: the graph keeps what it had.
                 end = TraceRunEnd::Missing;
             } else if (pass != TraceCaptureOutcome::Status::Captured) {
-                // Aborted by the operator in the pass: no failure of the source.
-                end = AbortRefusesTraffic() ? TraceRunEnd::Stopped : TraceRunEnd::Failed;
+                // Aborted by the operator in the pass: no failure of the
+                // source. Cut short by the program's close: its status says so.
+                end = AbortRefusesTraffic() || closingStop() ? TraceRunEnd::Stopped : TraceRunEnd::Failed;
+                if (!AbortRefusesTraffic() && closingStop() && h.capture.status)
+                    h.capture.status(RunStoppedStatus());
                 break;
             } else {
                 end = TraceRunEnd::Done;

@@ -599,7 +599,7 @@ void frmHMeas::mnuMLog_Click()
     }
     Clock& clock = programClock();
     meas::CycleSchedule schedule;
-    while (m_logging && !m_unloadPending) {
+    while (m_logging && !m_unloadPending && !RunMustStop()) {
         clock.processEvents();
         for (int p = 0; p < 3 && !m_unloadPending; ++p) {
             if (!gLogSettings[1].Phase[size_t(p)])
@@ -610,9 +610,11 @@ void frmHMeas::mnuMLog_Click()
             HarmonicTable& t = record.table;
             const HarmonicRecord before = record;
             const bool came = m_acq.acquire(t, param, p, record.header);
-            // Stopped during the acquisition: what came is no whole
-            // spectrum; the record keeps the last one and no line is written.
-            if (AbortRefusesTraffic()) {
+            // Stopped during the acquisition (the operator's stop, or the
+            // program closing, which refuses the queries): what came is no
+            // whole spectrum; the record keeps the last one and no line is
+            // written.
+            if (AbortRefusesTraffic() || (came && ProgramClosing())) {
                 record = before;
                 break;
             }
@@ -653,6 +655,12 @@ void frmHMeas::mnuMLog_Click()
         }
     }
     log.close();
+    if (RunMustStop()) {
+        // Ended by a lost link or the program's close: the log is over.
+        m_logging = false;
+        if (!m_unloadPending)
+            mnuMLog->setText(LogCaption);
+    }
     if (!m_unloadPending)
         setStatus(RunMustStop() ? RunStoppedStatus() : ReadyText);
     leave();

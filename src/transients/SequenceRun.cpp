@@ -192,18 +192,27 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
                        + " second dwell time for step " + QString::number(n));
                 OneShotTimer second;
                 second.start(1000);
-                while (second.running() && !stop())
+                while (second.running() && !stop() && !RunMustStop())
                     programClock().processEventsFor(second.remainingMs());
                 if (stop()) {
                     stopped = true;
                     break;
                 }
+                if (RunMustStop())
+                    break;
             }
-            if (!stopped && d - double(whole) > 0)
+            if (!stopped && !RunMustStop() && d - double(whole) > 0)
                 DelayMs((d - double(whole)) * 1000);
         }
         if (stopped || stoppedAt(n)) {
             statusText = "Test sequence aborted by user at step " + QString::number(n);
+            break;
+        }
+        // The link lost or the program closing during the dwell: the run
+        // ends there, saying why, with nothing of the step read.
+        if (RunMustStop()) {
+            statusText = RunStoppedStatus();
+            m_abort = true;
             break;
         }
         status(QStringLiteral("Checking phase ") + kPhaseLetters[phase] + " output at "

@@ -4,7 +4,10 @@
 // them, and the operator's way out pressed at one stage of the run. The
 // table (tst_abortways) checks the same things of every row: from the press
 // on the source receives only the closing steps the run gives, the abort
-// reaches it where the run has one, and the record says aborted.
+// reaches it where the run has one, and the record says aborted. In the
+// SIGTERM column the program's main window runs beside the row's run and
+// the press is the desktop's request to end the program: the row's own
+// press is not made.
 #include "transients/ListFixture.h"
 #include <core/Identification.h>
 #include <core/Links.h>
@@ -12,6 +15,7 @@
 #include <support/LanFixture.h>
 #include <support/QuickWaitClock.h>
 #include <support/ScriptedDialogs.h>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -28,8 +32,9 @@ enum class Stage {
     BetweenSteps,        // in the wait between two steps (a status poll, a dwell)
 };
 
-// How: the window's Abort or Stop, its close box, Escape (a dialog).
-enum class Way { Abort, Close, Escape };
+// How: the window's Abort or Stop, its close box, Escape (a dialog), or
+// SIGTERM to the process (a log-out, the workstation shutting down, a kill).
+enum class Way { Abort, Close, Escape, Signal };
 
 inline QString StageName(Stage s)
 {
@@ -48,6 +53,7 @@ inline QString WayName(Way w)
     case Way::Abort: return QStringLiteral("Abort");
     case Way::Close: return QStringLiteral("close");
     case Way::Escape: return QStringLiteral("Escape");
+    case Way::Signal: return QStringLiteral("SIGTERM");
     }
     return {};
 }
@@ -59,7 +65,41 @@ struct AbortSeen {
     QString record;          // the run's record or final status
     QStringList boxes;       // the boxes shown from the press on
     bool stillRunning = false;  // the run had not ended when the test looked
+    // The SIGTERM column: the program's shut-down ran to its end, the
+    // windows still shown after it, whether the source has the option that
+    // makes the shut-down shorten its sweep interval, and the source's relay
+    // and remote state at the end.
+    bool programEnded = false;
+    QStringList windowsLeft;
+    bool advanced = false;
+    bool relayOn = false;
+    bool remote = false;
 };
+
+// The program's main window beside the row's run (AbortWaysProgram.cpp):
+// loaded against the row's source on LAN as the program starts, handling
+// SIGTERM and SIGHUP as the program does, and ending the program with it.
+class ProgramBeside {
+public:
+    explicit ProgramBeside(LanFixture& lan);
+    ~ProgramBeside();
+    ProgramBeside(const ProgramBeside&) = delete;
+    ProgramBeside& operator=(const ProgramBeside&) = delete;
+    // The program started and linked to the source.
+    bool started() const;
+    void raiseSignal();
+    // Called once the program has taken the signal in from its event loop.
+    void onReceived(std::function<void()> f);
+    bool waitForShutDown(int ms);
+    QStringList windowsLeft() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> d;
+};
+
+// Set by the table for a case of the SIGTERM column.
+inline bool gSignalCase = false;
 
 // The emulated source on LAN, identified, with its replies late; the
 // program's waits pass at once while replies come in real time.
@@ -74,7 +114,19 @@ struct AbortBench {
         gCmdDelay = 0;
         gMonitorCommands = false;
         gMonitorResponses = false;
-        connected = lan.connect(false);
+        if (gSignalCase) {
+            program = std::make_unique<ProgramBeside>(lan);
+            connected = program->started();
+            program->onReceived([this] {
+                mark();
+                sinceSignal.start();
+            });
+        } else {
+            connected = lan.connect(false);
+        }
+        gCmdDelay = 0;
+        gMonitorCommands = false;
+        gMonitorResponses = false;
         gAppTitle = "Torvimo";
         gManufacturer = "Norvane";
         gDecimalChar = '.';
@@ -85,9 +137,24 @@ struct AbortBench {
         gRelayHoldoff = 100;
         lan.src.clearLog();
         lan.src.setReplyDelay(replyDelayMs);
+        current() = this;
     }
-    ~AbortBench() { lan.src.setReplyDelay(0); }
+    ~AbortBench()
+    {
+        current() = nullptr;
+        lan.src.setReplyDelay(0);
+    }
+    AbortBench(const AbortBench&) = delete;
+    AbortBench& operator=(const AbortBench&) = delete;
     bool connected = false;
+    std::unique_ptr<ProgramBeside> program;  // the SIGTERM column's main window
+    QElapsedTimer sinceSignal;  // from the signal taken in
+    // The bench of the case in progress (the press asks it for the column).
+    static AbortBench*& current()
+    {
+        static AbortBench* b = nullptr;
+        return b;
+    }
     EmulatedSource& src() { return lan.src; }
     ScriptedDialogs& dlg() { return lan.dlg; }
 
@@ -111,7 +178,18 @@ struct AbortBench {
     }
     void end(AbortSeen& seen)
     {
+        if (program) {
+            // The shut-down runs from the event loop once the run has
+            // unwound; its last lines come after it. A desktop that ends
+            // the program kills it soon after asking.
+            seen.programEnded = program->waitForShutDown(10000);
+            seen.advanced = gOptions[Option::Advanced];
+        }
         const QStringList log = settledLog();
+        if (program)
+            seen.windowsLeft = program->windowsLeft();
+        seen.relayOn = src().state().out.outputOn;
+        seen.remote = src().state().remote;
         seen.pressed = atPress >= 0;
         seen.after = atPress >= 0 ? log.mid(atPress) : QStringList();
         for (qsizetype i = boxesAtPress; i < dlg().shown.size(); ++i)
@@ -120,7 +198,8 @@ struct AbortBench {
 };
 
 // Presses once `ready` holds, from the event loop the run's wait turns:
-// the press comes inside the run, as the operator's does.
+// the press comes inside the run, as the operator's does. In the SIGTERM
+// column the press is the signal, whatever the row presses otherwise.
 class PressWhen {
 public:
     PressWhen(std::function<bool()> ready, std::function<void()> press)
@@ -132,7 +211,10 @@ public:
                 return;
             m_done = true;
             m_timer.stop();
-            m_press();
+            if (AbortBench* b = AbortBench::current(); b && b->program)
+                b->program->raiseSignal();
+            else
+                m_press();
         });
         m_timer.start();
     }

@@ -88,7 +88,10 @@ void measurementLog(Stage stage, Way way, AbortSeen& seen)
     b.end(seen);
     const int passes = stage == Stage::Measurement ? 2 : 1;
     QCOMPARE(b.src().log().count(frequency), passes);
-    QCOMPARE(b.src().log().count(voltage), passes);
+    // The program's close refuses the rest of the pass in progress: only
+    // the passes read whole have a line.
+    const int whole = way == Way::Signal ? 1 : passes;
+    QCOMPARE(b.src().log().count(voltage), whole);
     if (w) {
         seen.stillRunning = !gIdle || w->isBusy() || !w->cmdMeas->isEnabled();
         w->close();
@@ -98,7 +101,7 @@ void measurementLog(Stage stage, Way way, AbortSeen& seen)
     // Creation line, header, a line a pass; every data line has the
     // header's fields.
     const QStringList lines = fileLines(rec.FileName);
-    QCOMPARE(lines.size(), 2 + passes);
+    QCOMPARE(lines.size(), 2 + whole);
     const qsizetype fields = lines.at(1).split('\t').size();
     for (qsizetype i = 2; i < lines.size(); ++i)
         QCOMPARE(lines.at(i).split('\t').size(), fields);
@@ -111,7 +114,8 @@ void measurementLog(Stage stage, Way way, AbortSeen& seen)
 // the second tick, or in the pause between two ticks. The tick in progress
 // reads to its end, coupling all phases again; no tick begins after the
 // press (a tick begins with the elapsed time). Stop then sends the meter's
-// stop; a close sends nothing, the meter in the source runs on.
+// stop; a close, or the program's end, sends nothing: the meter in the
+// source runs on.
 void wattHourMeter(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, way));
@@ -145,24 +149,36 @@ void wattHourMeter(Stage stage, Way way, AbortSeen& seen)
         else
             w->cmdStop->click();
     });
-    // Stopped: the stop out; closed: the window gone. Then two more
-    // periods, in which a timer left armed would tick.
-    QTRY_VERIFY_WITH_TIMEOUT(press.done() && (!w || (way == Way::Abort && !w->stopPending())), 15000);
+    // Stopped: the stop out; closed: the window gone; ended with the
+    // program: its shut-down over. Then two more periods, in which a timer
+    // left armed would tick.
+    QTRY_VERIFY_WITH_TIMEOUT(press.done() && (!w || (way == Way::Abort && !w->stopPending()) ||
+                                              (way == Way::Signal && !w->isVisible())),
+                             15000);
     QTest::qWait(2 * 1000 + 200);
     b.end(seen);
     const QStringList log = b.src().log();
     const int ticks = stage == Stage::Measurement ? 2 : 1;
-    // Every line the meter sent belongs to a whole tick, the stop last.
+    // Every line the meter sent belongs to a whole tick, the stop last. The
+    // program's close refuses the rest of the tick in progress: what went
+    // before the signal is ticks or the start of one (the table checks the
+    // lines after it).
     QCOMPARE(log.first(), QString("whm:stat 1"));
     QStringList expected{"whm:stat 1"};
     for (int i = 0; i < ticks; ++i)
         expected += kThreePhaseTick;
     if (way == Way::Abort)
         expected << "whm:stat 0";
-    QCOMPARE(log.join(" | "), expected.join(" | "));
+    if (way == Way::Signal)
+        QCOMPARE(log.mid(0, b.atPress).join(" | "), expected.mid(0, b.atPress).join(" | "));
+    else
+        QCOMPARE(log.join(" | "), expected.join(" | "));
     if (w) {
         seen.record = w->windowTitle();
-        seen.stillRunning = w->tmrUpdate->isActive() || !w->cmdStart->isEnabled() || w->cmdStop->isEnabled();
+        // Hidden by the program's end, the window is never seen again: its
+        // timer alone tells whether it still reads.
+        seen.stillRunning = w->tmrUpdate->isActive() ||
+                            (way != Way::Signal && (!w->cmdStart->isEnabled() || w->cmdStop->isEnabled()));
         w->close();
     } else {
         seen.record = QStringLiteral("closed");
@@ -172,7 +188,7 @@ void wattHourMeter(Stage stage, Way way, AbortSeen& seen)
     // A close leaves the source's meter running; a stop stops it.
     bool running = false;
     b.src().withState([&](EmulatedSource::State& s) { running = s.meas.whmRunning; });
-    QCOMPARE(running, way == Way::Close);
+    QCOMPARE(running, way != Way::Abort);
     b.src().setThreePhase(false);
 }
 

@@ -110,7 +110,8 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
     seen.stillRunning = test.running();
     // No row after the press is programmed or run.
     QCOMPARE(view.builtRows, QList<int>({1}));
-    QCOMPARE(view.status.last(), QString("Execution aborted..."));
+    QCOMPARE(view.status.last(),
+             way == Way::Signal ? QString("Test stopped: The program is closing.") : QString("Execution aborted..."));
 }
 
 // A voltage calibration of phase A against a typed reference of 120.5 V,
@@ -193,6 +194,10 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
     seen.record = seen.boxes.isEmpty() ? QString() : seen.boxes.last();
     QCOMPARE(w->txtFHVCoef[3]->text(), before);
     QVERIFY(!w->changed());
+    // Ended with the program, the window keeps no record: it went, with
+    // no factor stored.
+    if (way == Way::Signal && seen.record.isEmpty() && !w->isVisible())
+        seen.record = QStringLiteral("closed");
     // Closed: the window goes once the calibration has ended.
     if (way != Way::Abort)
         QTRY_VERIFY(!w->isVisible());

@@ -162,8 +162,9 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
     b.end(seen);
     seen.record = w.run->info.TestResult;
     seen.stillRunning = w.run->running();
-    // Pressed before the test's command: the record says the test never started.
-    if (stage == Stage::LateReply || stage == Stage::Measurement)
+    // Pressed before the test's command: the record says the test never
+    // started (ended by the program's close, it names the close instead).
+    if ((stage == Stage::LateReply || stage == Stage::Measurement) && way != Way::Signal)
         QCOMPARE(seen.record, QString(kResultAbortedBeforeTest));
     w.hide();
 }
@@ -316,9 +317,15 @@ void sequencerRun(const QString& dwell, Stage stage, Way way, AbortSeen& seen)
         leave(*w, way, [&] { w->mnuTStop->trigger(); });
     });
     w->mnuTRun_Click();
+    const qint64 ranOn = b.sinceSignal.isValid() ? b.sinceSignal.elapsed() : -1;
     b.end(seen);
+    // Asked to end, the program waits for the run: the run ends at its
+    // wait, never dwelling on (over a second is left of the dwell).
+    if (way == Way::Signal)
+        QVERIFY2(ranOn >= 0 && ranOn < 1500, qPrintable(QString::number(ranOn) + " ms"));
     seen.record = w->StatusBar1[0]->text();
-    QCOMPARE(seen.record, "Test sequence aborted by user at step " + QString::number(pressedIn));
+    if (way != Way::Signal)
+        QCOMPARE(seen.record, "Test sequence aborted by user at step " + QString::number(pressedIn));
     // Nothing of the step pressed in is judged or recorded as measured.
     QCOMPARE(w->grid().text(sequence::StepRow(pressedIn), 6), QString());
     w->hide();
@@ -388,7 +395,7 @@ QString sequencerBesideAnIdleWindowClosed(Way way)
 // Three DO-160 steps of two seconds, run by the table runner: Abort in the
 // first error read, before any list is programmed, or in the status polls
 // of a step.
-void tableDo160(Stage stage, Way, AbortSeen& seen)
+void tableDo160(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, Way::Abort));
     QVERIFY(b.connected);
@@ -407,7 +414,8 @@ void tableDo160(Stage stage, Way, AbortSeen& seen)
                     });
     const tables::RunOutcome outcome = run.run(Do160ThreeSteps("2"), 1, tables::RunOptions(), source);
     b.end(seen);
-    QCOMPARE(outcome, tables::RunOutcome::Aborted);
+    // The program's close stops the run as a lost link does: from outside.
+    QCOMPARE(outcome, way == Way::Signal ? tables::RunOutcome::LinkLost : tables::RunOutcome::Aborted);
     seen.record = run.testResult();
 }
 

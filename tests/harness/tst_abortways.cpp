@@ -6,7 +6,16 @@
 // steps (the abort, the restore, the relay, the polls for the end of an
 // aborted test); whatever else arrives after the press is a command of a
 // run the operator stopped. The record says aborted.
+// Every row has a SIGTERM column as well: the program's main window runs
+// beside the run and the desktop asks the program to end. From the moment
+// the program takes the signal in, the source receives the abort that
+// stops the run and the run's closing steps, then the shut-down's own
+// lines in their order; the run's window goes with the program, the relay
+// is opened (the question's default answer) and the source is back to
+// local. The environment's TORVIMO_ABORT_WAYS picks the column ("operator"
+// or "signal"; both when unset).
 #include "AbortWaysCase.h"
+#include <core/LinkHealth.h>
 #include <QtTest>
 #include <compliance/firmware/FirmwareRun.h>
 #include <compliance/tables/TableRun.h>
@@ -95,6 +104,47 @@ QStringList notClosing(const QStringList& after, const QStringList& closing)
     return out;
 }
 
+// What is wrong with the lines the source received after the signal: the
+// shut-down's own lines must close them, in order and whole (the sweep
+// interval with the advanced option, the relay asked, opened when it was
+// on, the status cleared, the source back to local), and before them come
+// only the run's closing steps, the abort that stopped the run, a calibration
+// locked again and the probe that puts the link back in step. Empty when
+// all is well.
+QString shutDownFaults(const QStringList& after, const QStringList& closing, bool advanced)
+{
+    const qsizetype asked = after.lastIndexOf(QStringLiteral("OUTP?"));
+    if (asked < 0)
+        return QStringLiteral("the shut-down did not ask the relay");
+    qsizetype begin = asked;
+    if (begin > 0 && after.at(begin - 1) == ProbeQuery)
+        --begin;
+    if (advanced) {
+        if (begin == 0 || after.at(begin - 1) != QStringLiteral("sens:swe:tint min"))
+            return QStringLiteral("no sweep interval before the relay's question");
+        --begin;
+    }
+    QStringList tail = after.mid(asked + 1);
+    if (!tail.isEmpty() && tail.first() == QStringLiteral("outp 0"))
+        tail.removeFirst();
+    if (tail != QStringList{"*cls", "syst:loc"})
+        return "the shut-down's lines do not end as they should: " + after.mid(asked).join(", ");
+    const QStringList extra =
+        notClosing(after.mid(0, begin), closing + QStringList{"abort", "ABORT", "cal:pass 0"});
+    if (!extra.isEmpty())
+        return "not a closing step: " + extra.join(", ");
+    return {};
+}
+
+// The columns the environment asks for.
+bool columnWanted(Way w)
+{
+    const QByteArray column = qgetenv("TORVIMO_ABORT_WAYS");
+    if (column.isEmpty())
+        return true;
+    return (column == "signal") == (w == Way::Signal);
+}
+
 }  // namespace
 
 class TestAbortWays : public QObject {
@@ -111,10 +161,12 @@ private slots:
         const QList<AbortRow> table = rows();
         for (int i = 0; i < table.size(); ++i)
             for (Stage s : table.at(i).stages)
-                for (Way w : table.at(i).ways) {
+                for (Way w : table.at(i).ways + QList<Way>{Way::Signal}) {
                     // The IEC window's Abort is off during the pre-test
                     // delay; only a way out of the window stops it there.
                     if (table.at(i).run == iec && s == Stage::BetweenSteps && w == Way::Abort)
+                        continue;
+                    if (!columnWanted(w))
                         continue;
                     QTest::addRow("%s, %s, %s", qPrintable(table.at(i).name), qPrintable(StageName(s)),
                                   qPrintable(WayName(w)))
@@ -128,20 +180,35 @@ private slots:
         QFETCH(Way, way);
         const AbortRow r = rows().at(row);
         AbortSeen seen;
+        gSignalCase = way == Way::Signal;
         r.run(stage, way, seen);
+        gSignalCase = false;
         if (QTest::currentTestFailed())
             return;
         const QString what = "after the press:\n" + seen.after.join('\n') + "\nrecord: " + seen.record +
                              "\nboxes: " + seen.boxes.join(" | ");
         QVERIFY2(seen.pressed, "the press did not come during the run");
         QVERIFY2(!seen.stillRunning, qPrintable(what));
-        const QStringList extra = notClosing(seen.after, r.closing);
-        QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
+        if (way == Way::Signal) {
+            QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
+            QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
+            const QString fault = shutDownFaults(seen.after, r.closing, seen.advanced);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault + "\n" + what));
+            QVERIFY2(!seen.relayOn && !seen.remote, qPrintable(what));
+        } else {
+            const QStringList extra = notClosing(seen.after, r.closing);
+            QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
+        }
         if (r.needsAbort) {
             static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
             QVERIFY2(!seen.after.filter(abort).isEmpty(), qPrintable("no abort reached the source\n" + what));
         }
-        QVERIFY2(QRegularExpression(r.aborted).match(seen.record).hasMatch(), qPrintable(what));
+        // Ended by the program's close, a run says so in its own words or
+        // names the close as the reason; a window that keeps no record of
+        // its own went with the program ("closed").
+        const bool closingWords = way == Way::Signal && (seen.record.contains("The program is closing") ||
+                                                         seen.record == QStringLiteral("closed"));
+        QVERIFY2(closingWords || QRegularExpression(r.aborted).match(seen.record).hasMatch(), qPrintable(what));
         // A run the operator aborted reports no fault of the source for it.
         for (const QString& box : seen.boxes)
             QVERIFY2(!box.contains("did not answer") && !box.contains("not checked"), qPrintable(what));

@@ -55,7 +55,7 @@ enum class RunOutcome : int {
     Cancelled = 2,       // the operator declined a warning
     Aborted = 3,         // Abort, or the output relay opened
     AlreadyRunning = 4,  // a start inside a run, beside another run or inside another exchange's wait
-    LinkLost = 5,        // the link to the source was lost or the source went silent
+    LinkLost = 5,        // the link to the source was lost, the source went silent or the program is closing
     Failed = 6,          // the source refused a range (profiles whose source errors fail the run)
     Stuck = 7,           // the source stayed busy past its bound: the run ended there
 };

@@ -1,0 +1,73 @@
+// The SIGTERM column of the abort table: the program's main window, loaded
+// against the row's emulated source on LAN as the program starts, with the
+// desktop's end requests handled as the program handles them.
+#include "AbortWaysCase.h"
+#include <mainwindow/frmMain.h>
+#include <platform/ShutDownSignals.h>
+#include <support/MemorySettingsStore.h>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <csignal>
+
+struct ProgramBeside::Parts {
+    MemorySettingsStore store;
+    std::unique_ptr<frmMain> w;
+    bool started = false;
+};
+
+ProgramBeside::ProgramBeside(LanFixture& lan) : d(std::make_unique<Parts>())
+{
+    d->store.set("Interface", "Bus", "3");
+    d->store.set("Interface", "IPAdress", "127.0.0.1");
+    d->store.set("Interface", "SocketPort", QString::number(lan.tcp->port()));
+    d->store.set("PowerSource", "Model_number", "4");
+    d->w = std::make_unique<frmMain>();
+    EndProgramOnShutDownSignals(*d->w);
+    if (!d->w->FormLoad({"Torvimo"}) || gInterfaceType != LinkKind::Lan)
+        return;
+    d->w->show();
+    EndProgramWithMainWindow(*d->w);
+    // The main window's activation read-back is over before the row sets
+    // up its run.
+    QTest::qWait(50);
+    d->started = true;
+}
+
+ProgramBeside::~ProgramBeside() = default;
+
+bool ProgramBeside::started() const { return d->started; }
+
+void ProgramBeside::raiseSignal()
+{
+    // Without the program's handler the signal would end the test itself.
+    auto* n = d->w->findChild<ShutDownSignals*>();
+    if (n && n->installed())
+        ::raise(SIGTERM);
+}
+
+void ProgramBeside::onReceived(std::function<void()> f)
+{
+    // The program learns of the signal in its event loop: what the source
+    // receives from then on is the program's answer to it.
+    if (auto* n = d->w->findChild<ShutDownSignals*>())
+        QObject::connect(n, &ShutDownSignals::received, d->w.get(), [f = std::move(f)](int) { f(); });
+}
+
+bool ProgramBeside::waitForShutDown(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!d->w->isShutDown() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return d->w->isShutDown();
+}
+
+QStringList ProgramBeside::windowsLeft() const
+{
+    QStringList out;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            out << (top->windowTitle().isEmpty() ? QString(top->metaObject()->className()) : top->windowTitle());
+    return out;
+}
