@@ -11,11 +11,18 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QComboBox>
+#include <QPointer>
 #include <QTableWidget>
 #include <compliance/iec/IecTestFile.h>
 #include <compliance/iec/frmIEC411Test.h>
+#include <measurement/HarmonicLimits.h>
+#include <measurement/frmLimitEdit.h>
+#include <transients/frmTrans.h>
 #include "../calibration/CalFixture.h"
 #include "../compliance/iec/IecRunFixture.h"
+
+using namespace meas;
 
 namespace {
 
@@ -68,6 +75,18 @@ std::optional<double> valueAfter(const QStringList& log, const QString& stem)
         return rest.left(end).trimmed().toDouble();
     }
     return std::nullopt;
+}
+
+// The values of a list command (up to the next ";"), each time it occurs.
+QStringList listAfter(const QStringList& log, const QString& stem)
+{
+    QStringList out;
+    for (const QString& line : log)
+        for (qsizetype at = line.indexOf(stem); at >= 0; at = line.indexOf(stem, at + 1)) {
+            const QString rest = line.mid(at + stem.size());
+            out << rest.left(rest.indexOf(';') < 0 ? rest.size() : rest.indexOf(';')).trimmed();
+        }
+    return out;
 }
 
 struct IecOutcome {
@@ -168,6 +187,109 @@ class TestEntryCells : public QObject, CalFixture {
         dlg->files.push_back(path);
         again.mnuFOpen_Click();
         o.reopenedShown = again.grdSequence->item(0, col)->text();
+        return o;
+    }
+
+    // The transient editor with a program of three voltage steps on the
+    // emulated source; the cell of column `col` (from 1) of step 1 typed.
+    IecOutcome transientCell(int col, const QString& typed, Way way, Action action)
+    {
+        gOutputOn = RelayState::Closed;
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Single;
+        gOptions[Option::Advanced] = true;
+        gWaveformNames[0] = "SINUSOID";
+        FakeClock* c = clock.get();
+        src->withState([c](EmulatedSource::State& s) { s.lists.clockMs = [c] { return c->ms; }; });
+        QFile::remove(frmTrans::AutosaveFile());
+        const auto program = [](frmTrans& w) {
+            w.show();
+            QApplication::setActiveWindow(&w);
+            const QStringList rows[] = {{"V Step", "0.1", "100", "", "0", "", ""},
+                                        {"V Step", "0.1", "110", "", "0", "", ""},
+                                        {"V Step", "0.1", "100", "", "0", "", ""}};
+            for (int r = 0; r < 3; ++r) {
+                for (int k = 0; k < rows[r].size(); ++k)
+                    w.grid().setText(r + 1, k + 1, QString(rows[r].at(k)).replace('.', gDecimalChar));
+                w.grid().setRowType(r + 1, steps::StepTypeIndex(rows[r].at(0)));
+                w.SetRowCells(r + 1);
+            }
+        };
+        const QString path = QDir(dataDir.path()).filePath("entry.tls");
+        QFile::remove(path);
+        IecOutcome o;
+        {
+            frmTrans w;
+            program(w);
+            auto* grid = w.findChild<QTableWidget*>("grdRegs");
+            if (!QTest::qVerify(typeInCell(grid, 0, col - 1, typed, way) != nullptr, "editor",
+                                "the cell opened no editor", __FILE__, __LINE__))
+                return o;
+            if (way == Way::Return && !dlg->messages().isEmpty()) {
+                o.shown = grid->item(0, col - 1)->text();
+                return o;  // refused as it was typed
+            }
+            if (action == Action::Start) {
+                src->clearLog();
+                w.cmdStart_Click();
+                o.shown = grid->item(0, col - 1)->text();
+                const QStringList lists = listAfter(src->log(), ":list:volt ");
+                // The program's list, after the one clearing the source's.
+                if (!lists.isEmpty())
+                    o.taken = lists.last().split(',').value(0).toDouble();
+                return o;
+            }
+            dlg->files.push_back(path);
+            w.mnuFAs_Click();
+            o.shown = grid->item(0, col - 1)->text();
+        }
+        if (!QFile::exists(path))
+            return o;
+        frmTrans again;
+        again.show();
+        dlg->files.push_back(path);
+        again.mnuFOpen_Click();
+        o.reopenedShown = again.findChild<QTableWidget*>("grdRegs")->item(0, col - 1)->text();
+        o.taken = QString(o.reopenedShown).replace(',', '.').toDouble();
+        return o;
+    }
+
+    // The limit editor: harmonic 3 given an absolute limit, its value typed
+    // and Save As pressed; the file read back and opened in another editor.
+    IecOutcome limitCell(const QString& typed, Way way)
+    {
+        gHarmLimitSet = {};
+        gHarmLimitFile.clear();
+        const QString path = QDir(dataDir.path()).filePath("entry.hlm");
+        QFile::remove(path);
+        IecOutcome o;
+        {
+            frmLimitEdit w;
+            w.show();
+            QApplication::setActiveWindow(&w);
+            w.typeBox(2)->setCurrentIndex(1);
+            if (!QTest::qVerify(typeInCell(w.grdLimits, 2, 1, typed, way) != nullptr, "editor",
+                                "the cell opened no editor", __FILE__, __LINE__))
+                return o;
+            if (way == Way::Return && !dlg->messages().isEmpty()) {
+                o.shown = w.grdLimits->item(2, 1)->text();
+                return o;  // refused as it was typed
+            }
+            dlg->files.push_back(path);
+            w.mnuSaveAs_Click();
+            o.shown = w.grdLimits->item(2, 1)->text();
+            HarmonicLimitSet read;
+            if (QFile::exists(path) && readHarmonicLimitFile(path, read))
+                o.taken = double(read.values[3]);
+            w.setAttribute(Qt::WA_DeleteOnClose, false);
+        }
+        if (!o.taken)
+            return o;
+        gHarmLimitSet = {};
+        frmLimitEdit again;
+        again.setAttribute(Qt::WA_DeleteOnClose, false);
+        again.LoadLimitFile(path);
+        o.reopenedShown = again.grdLimits->item(2, 1)->text();
         return o;
     }
 
@@ -277,6 +399,115 @@ private slots:
         QVERIFY2(std::fabs(*o.taken - expected) < 1e-4, qPrintable(QString::number(*o.taken)));
         if (action == Action::SaveAs)
             QCOMPARE(o.reopenedShown, o.shown);
+    }
+    // The voltage cell of the transient editor's first step (two decimals,
+    // 0 to the range's limit), run by Start or saved by Save As.
+    void transientCellTakenAtUse_data()
+    {
+        QTest::addColumn<QString>("typed");  // "." written as the workstation's character, "#" as the other one
+        QTest::addColumn<QString>("taken");  // shown, run and saved, with "."; empty: refused
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<Action>("action");
+        struct Case {
+            const char* name;
+            QString typed, taken;
+        };
+        const QList<Case> cases{{"decimals", "120.125", "120.13"},
+                                {"exponent", "1.2e2", "120.00"},
+                                {"other separator", "120#5", ""},
+                                {"letter", "12O", ""},
+                                {"out of range", "5000", ""}};
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (Action action : {Action::Start, Action::SaveAs})
+                for (Way way : {Way::Return, Way::EditorOpen})
+                    for (const Case& k : cases) {
+                        QString typed = k.typed;
+                        typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                        QTest::addRow("Volt, %s, %s, %s, '%c'", k.name, way == Way::Return ? "Return" : "editor open",
+                                      action == Action::Start ? "Start" : "Save As", d.toLatin1())
+                            << typed << k.taken << d << way << action;
+                    }
+    }
+
+    void transientCellTakenAtUse()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        QFETCH(QChar, decimal);
+        QFETCH(Way, way);
+        QFETCH(Action, action);
+        workstation(decimal);
+        dlg->shown.clear();
+        const IecOutcome o = transientCell(3, typed, way, action);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList messages = dlg->messages();
+        if (taken.isEmpty()) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith("Row 1, column "), qPrintable(messages.first()));
+            QCOMPARE(o.taken, std::nullopt);
+            QCOMPARE(o.shown, QString("100"));  // the cell keeps what it held
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+        QCOMPARE(o.shown, QString(taken).replace('.', decimal));
+        QVERIFY(o.taken);
+        QVERIFY2(std::fabs(*o.taken - taken.toDouble()) < 1e-4, qPrintable(QString::number(*o.taken)));
+        if (action == Action::SaveAs)
+            QCOMPARE(o.reopenedShown, o.shown);
+    }
+    // A value of the harmonic limit editor (three decimals, any number),
+    // saved by Save As.
+    void limitCellTakenAtUse_data()
+    {
+        QTest::addColumn<QString>("typed");  // "." written as the workstation's character, "#" as the other one
+        QTest::addColumn<QString>("taken");  // shown and saved, with "."; empty: refused
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<Way>("way");
+        struct Case {
+            const char* name;
+            QString typed, taken;
+        };
+        const QList<Case> cases{{"decimals", "2.12351", "2.124"},
+                                {"exponent", "2.5e1", "25.000"},
+                                {"other separator", "2#5", ""},
+                                {"letter", "2O", ""}};
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (Way way : {Way::Return, Way::EditorOpen})
+                for (const Case& k : cases) {
+                    QString typed = k.typed;
+                    typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                    QTest::addRow("Value, %s, %s, '%c'", k.name, way == Way::Return ? "Return" : "editor open",
+                                  d.toLatin1())
+                        << typed << k.taken << d << way;
+                }
+    }
+
+    void limitCellTakenAtUse()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        QFETCH(QChar, decimal);
+        QFETCH(Way, way);
+        workstation(decimal);
+        dlg->shown.clear();
+        const IecOutcome o = limitCell(typed, way);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList messages = dlg->messages();
+        if (taken.isEmpty()) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith("Row 3, column Value: \"" + typed + "\""), qPrintable(messages.first()));
+            QCOMPARE(o.taken, std::nullopt);
+            QCOMPARE(o.shown, QString("0.000").replace('.', decimal));  // the cell keeps what it held
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+        QCOMPARE(o.shown, QString(taken).replace('.', decimal));
+        QVERIFY(o.taken);
+        QVERIFY2(std::fabs(*o.taken - taken.toDouble()) < 1e-4, qPrintable(QString::number(*o.taken)));
+        QCOMPARE(o.reopenedShown, o.shown);
     }
 };
 
