@@ -1,6 +1,7 @@
 #include "frmLimitEdit.h"
 #include "HarmonicFiles.h"
 #include <reports/ReportHelpers.h>
+#include <core/NumberEntry.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
@@ -8,6 +9,7 @@
 #include <platform/Dialogs.h>
 #include <platform/FileKind.h>
 #include <platform/NumberText.h>
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -29,6 +31,8 @@ using namespace meas;
 namespace {
 const QString HlmFilter = QStringLiteral("Harmonic Limits (*.hlm)|*.HLM|All Files (*.*)|*.*");
 constexpr int Rows = 50;
+// A limit value: any number, three decimals as the grid shows it.
+const QString ValueMask = QStringLiteral("##0.000");
 }  // namespace
 
 frmLimitEdit::frmLimitEdit(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -42,7 +46,29 @@ frmLimitEdit::frmLimitEdit(QWidget* parent) : QWidget(parent, Qt::Window)
     FillLimitGrid();
 }
 
-frmLimitEdit::~frmLimitEdit() = default;
+frmLimitEdit::~frmLimitEdit()
+{
+    // A cell editor still open is committed as the widgets go, after this
+    // window's own members are gone: nothing of it reaches them.
+    if (grdLimits)
+        grdLimits->disconnect(this);
+}
+
+bool frmLimitEdit::takeOpenCell()
+{
+    // The value cells hold no widgets of their own: one there is the
+    // editor of the cell being edited. As the editor losing the focus
+    // would, its text is committed (through grdLimits_Change) and it closes.
+    const QModelIndex at = grdLimits->currentIndex();
+    QWidget* editor = at.isValid() && at.column() == 1 ? grdLimits->indexWidget(at) : nullptr;
+    if (!editor)
+        return true;
+    QAbstractItemDelegate* d = grdLimits->itemDelegateForIndex(at);
+    m_cellRefused = false;
+    emit d->commitData(editor);
+    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !m_cellRefused;
+}
 
 void frmLimitEdit::build()
 {
@@ -125,7 +151,7 @@ void frmLimitEdit::FillLimitGrid()
     const QChar dec = numtext::workstationDecimalChar();
     for (int n = 1; n <= Rows; ++n) {
         typeBox(n - 1)->setCurrentIndex(toStored(gHarmLimitSet.types[size_t(n)]));
-        grdLimits->item(n - 1, 1)->setText(numtext::formatMask(gHarmLimitSet.values[size_t(n)], QStringLiteral("##0.000"), dec));
+        grdLimits->item(n - 1, 1)->setText(numtext::formatMask(gHarmLimitSet.values[size_t(n)], ValueMask, dec));
     }
     m_filling = false;
 }
@@ -180,17 +206,21 @@ void frmLimitEdit::grdLimits_Change(int column, int row)
         const std::optional<LimitType> t = limitTypeFromStored(typeBox(row - 1)->currentIndex());
         gHarmLimitSet.types[size_t(row)] = t.value_or(LimitType::None);
     } else {
+        // The value rounded to the three decimals shown is the one kept and
+        // saved; a text that is no number leaves the cell as it was.
         QTableWidgetItem* it = grdLimits->item(row - 1, 1);
-        float v = 0;
-        if (!TryParseSingle(it->text(), v)) {
-            warn(QStringLiteral("The value of harmonic %1 must be a number.").arg(row));
-            m_filling = true;
-            it->setText(numtext::formatMask(gHarmLimitSet.values[size_t(row)], QStringLiteral("##0.000"),
-                                            numtext::workstationDecimalChar()));
-            m_filling = false;
+        const QChar dec = numtext::workstationDecimalChar();
+        const QString typed = it->text().trimmed();
+        const std::optional<AcceptedEntry> e = AcceptEntry(typed, ValueMask, dec);
+        m_cellRefused = !e;
+        m_filling = true;
+        it->setText(e ? e->text : numtext::formatMask(gHarmLimitSet.values[size_t(row)], ValueMask, dec));
+        m_filling = false;
+        if (!e) {
+            warn(CellRefusal(row, QStringLiteral("Value"), EntryRefusal(typed, dec)));
             return;
         }
-        gHarmLimitSet.values[size_t(row)] = v;
+        gHarmLimitSet.values[size_t(row)] = float(e->value);
     }
     m_changed = true;
 }
@@ -209,10 +239,16 @@ void frmLimitEdit::mnuOpen_Click()
     LoadLimitFile(withExtension(*chosen, QStringLiteral(".hlm")));
 }
 
-void frmLimitEdit::mnuSave_Click() { SaveLimitFile(gHarmLimitFile); }
+void frmLimitEdit::mnuSave_Click()
+{
+    if (takeOpenCell())
+        SaveLimitFile(gHarmLimitFile);
+}
 
 void frmLimitEdit::mnuSaveAs_Click()
 {
+    if (!takeOpenCell())
+        return;
     FileDialogOptions o;
     o.title = QStringLiteral("Save Harmonic Limit File...");
     o.filter = HlmFilter;
@@ -281,6 +317,12 @@ void frmLimitEdit::mnuPrint_Click()
 
 void frmLimitEdit::closeEvent(QCloseEvent* e)
 {
+    // A value still being typed is an edit like any other; one refused
+    // keeps the window open with the cell as it was.
+    if (!takeOpenCell()) {
+        e->ignore();
+        return;
+    }
     if (m_changed
         && dialogs().askYesNo(QStringLiteral("Changes made to the limit file\r\nhave not been saved yet.\r\n"
                                              "Do you want to save them\r\nbefore closing this form ?"),

@@ -77,5 +77,10 @@ private:
     void warn(const QString& text);
     bool m_changed = false;
     bool m_filling = false;
+    bool m_cellRefused = false;  // the last value entry was refused
+    // A value cell still being edited when Save or Save As uses the grid
+    // (the focus stays in its editor): its text goes through the value's
+    // rule now; false when that entry was refused.
+    bool takeOpenCell();
     QString m_failedActivationFile;  // a file that failed to load on activation is not retried there
 };

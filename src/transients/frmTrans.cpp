@@ -15,6 +15,7 @@
 #include <platform/Paths.h>
 #include <QFileInfo>
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -107,7 +108,17 @@ frmTrans::frmTrans(QWidget* parent) : QMainWindow(parent)
         chkMonitor->setChecked(false);
 }
 
-frmTrans::~frmTrans() = default;
+frmTrans::~frmTrans()
+{
+    // A cell editor still open would be committed as the widgets go, after
+    // this window's own members are gone: it closes here without its entry.
+    if (!grdRegs)
+        return;
+    grdRegs->disconnect(this);
+    if (QWidget* editor = openCellEditor())
+        emit grdRegs->itemDelegateForIndex(grdRegs->currentIndex())
+            ->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
 
 void frmTrans::build()
 {
@@ -469,7 +480,10 @@ void frmTrans::cmdStart_Click()
 {
     if (!cmdStart->isEnabled())
         return;
-    // An open cell editor hands its entry to the grid first.
+    // An open cell editor hands its entry to the grid first; a refused
+    // entry runs nothing.
+    if (!takeOpenCell())
+        return;
     if (QWidget* f = QApplication::focusWidget(); f && grdRegs->isAncestorOf(f))
         cmdStart->setFocus();
     // The nominal values of relative entries as the boxes stand, the focus

@@ -116,6 +116,12 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    // The editor of the grid cell being edited; nothing when none is open.
+    QWidget* openCellEditor() const;
+    // A cell still being edited when Start, Run or Save uses the grid (the
+    // focus stays in its editor): its text goes through the column's rule
+    // now; false when that entry was refused.
+    bool takeOpenCell();
     void build();
     void buildMenus();
     void InitTransientGrid(bool absolute);

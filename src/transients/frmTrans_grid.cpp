@@ -73,6 +73,7 @@ public:
             QStyledItemDelegate::setModelData(editor, model, index);
             return;
         }
+        refused = false;
         const ValidationContext ctx = m_context();
         const std::optional<StepCellRule> rule = StepCellRuleOf(index.column() + 1, ctx);
         if (!rule || edit->text().trimmed().isEmpty()) {
@@ -81,6 +82,7 @@ public:
         }
         const std::optional<QString> shown = StepCellEntry(edit->text(), *rule, ctx.decimalChar);
         if (!shown) {
+            refused = true;
             const QString header = model->headerData(index.column(), Qt::Horizontal).toString();
             dialogs().message(CellRefusal(index.row() + 1, header, StepCellRefusal(edit->text(), *rule, ctx.decimalChar)),
                               gAppTitle, MsgIcon::Exclamation);
@@ -88,6 +90,9 @@ public:
         }
         model->setData(index, *shown);
     }
+
+    // The last entry committed was refused (the cell kept its value).
+    mutable bool refused = false;
 
 private:
     std::function<ValidationContext()> m_context;
@@ -414,10 +419,35 @@ void frmTrans::mnuFOpen_Click()
     lblGrid->setText(QString::fromLatin1(NewListCaption));
 }
 
+QWidget* frmTrans::openCellEditor() const
+{
+    // The grid holds no widgets of its own in its cells: one there is the
+    // editor of the cell being edited.
+    const QModelIndex at = grdRegs ? grdRegs->currentIndex() : QModelIndex();
+    return at.isValid() ? grdRegs->indexWidget(at) : nullptr;
+}
+
+bool frmTrans::takeOpenCell()
+{
+    QWidget* editor = openCellEditor();
+    if (!editor)
+        return true;
+    // As the editor losing the focus would: its text is committed through
+    // the column's rule, then the editor closes.
+    QAbstractItemDelegate* d = grdRegs->itemDelegateForIndex(grdRegs->currentIndex());
+    auto* number = dynamic_cast<NumberCellDelegate*>(d);
+    if (number)
+        number->refused = false;
+    emit d->commitData(editor);
+    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !(number && number->refused);
+}
+
 void frmTrans::mnuFAs_Click()
 {
-    // The run count is saved as the box shows it, or nothing is saved.
-    if (!TakeEntryBox(txtMode))
+    // The run count and a cell still being edited are saved as they show,
+    // or nothing is saved.
+    if (!TakeEntryBox(txtMode) || !takeOpenCell())
         return;
     const auto name = dialogs().saveFileName(
         {QStringLiteral("Save Transient List As ..."), QStringLiteral("*.tls"), {}, kTlsFilter, 1});
@@ -434,7 +464,7 @@ void frmTrans::mnuFAs_Click()
 
 void frmTrans::mnuFSave_Click()
 {
-    if (!TakeEntryBox(txtMode))
+    if (!TakeEntryBox(txtMode) || !takeOpenCell())
         return;
     if (CurrentFileName.isEmpty())
         mnuFAs_Click();

@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(gHarmLimitSet.types[4], LimitType::Absolute);
         // Becoming active again (after another window, a box) keeps the edits.
         w.Form_Activate();
-        QCOMPARE(w.grdLimits->item(2, 1)->text(), dec("7.5"));
+        QCOMPARE(w.grdLimits->item(2, 1)->text(), dec("7.500"));  // as the grid shows a value
         QCOMPARE(gHarmLimitSet.values[3], 7.5f);
         QCOMPARE(w.typeBox(3)->currentIndex(), 1);
         QVERIFY(w.changed());

@@ -34,27 +34,21 @@ const std::array<SequenceColumn, kSequenceColumns>& SequenceColumns(IecMode mode
     return mode == IecMode::Dips ? dips : variations;
 }
 
-std::optional<double> TypedCellValue(const QString& text, const SequenceColumn& column)
+EntryRule SequenceCellRule(IecMode mode, int col)
 {
-    float parsed = 0;
-    if (text.trimmed().isEmpty() || !TryParseSingle(text, parsed))
-        return std::nullopt;
-    const double v = ParseDouble(text);
-    const double scaled = v * std::pow(10.0, column.decimals);
-    if (v < column.minimum || v > column.maximum || std::fabs(scaled - std::round(scaled)) > 1e-6 * std::max(1.0, std::fabs(scaled)))
-        return std::nullopt;
-    return v;
+    const SequenceColumn& c = SequenceColumns(mode)[size_t(qBound(1, col, kSequenceColumns) - 1)];
+    const QString mask = c.decimals == 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(c.decimals, QLatin1Char('0'));
+    EntryRange range{c.minimum, c.maximum, GridNumberText(c.minimum), GridNumberText(c.maximum), c.decimals == 0};
+    return EntryRule{mask, range, c.header};
 }
 
-QString RefusedCellText(const QString& text, const SequenceColumn& column)
+std::variant<AcceptedEntry, QString> TakeSequenceCell(const QString& text, IecMode mode, int row, int col)
 {
-    const QString takes = column.decimals == 0
-                              ? QStringLiteral("a whole number from %1 to %2").arg(GridNumberText(column.minimum), GridNumberText(column.maximum))
-                              : QStringLiteral("a number from %1 to %2 with at most %3 decimals")
-                                    .arg(GridNumberText(column.minimum), GridNumberText(column.maximum))
-                                    .arg(column.decimals);
-    return QStringLiteral("\"%1\" is not valid in the column \"%2\".\r\nEnter %3.\r\nThe cell keeps its value.")
-        .arg(text.trimmed(), column.header, takes);
+    const EntryRule rule = SequenceCellRule(mode, col);
+    auto taken = AcceptEntryInRange(text.trimmed(), rule.mask, DecimalChar(), rule.range);
+    if (auto* refused = std::get_if<QString>(&taken))
+        return CellRefusal(row, rule.name, *refused);
+    return taken;
 }
 
 int SequenceDataRows(IecMode mode) { return mode == IecMode::Dips ? 100 : 2; }
@@ -82,8 +76,20 @@ SequenceGridText FillSequenceGrid(const IecTestTables& t, IecMode mode)
 }
 
 namespace {
-// The value of a cell: an empty cell reads 0; text that is no number stops
-// the copy.
+// A cell's text as the grid holds it: its column's decimals in the
+// workstation's notation. The limits were held as the cell was typed or the
+// file read; tables of a fresh window hold values outside them (no count
+// of dips yet) and are copied as they are.
+std::variant<AcceptedEntry, QString> GridCell(const QString& text, IecMode mode, int row, int col)
+{
+    const EntryRule rule = SequenceCellRule(mode, col);
+    if (auto e = AcceptEntry(text.trimmed(), rule.mask, DecimalChar()))
+        return *e;
+    return CellRefusal(row, rule.name, EntryRefusal(text.trimmed(), DecimalChar()));
+}
+
+// The value of a cell in its column's notation: an empty cell reads 0; a
+// text that is no number stops the copy.
 struct CellReader {
     const SequenceGridText& g;
     IecMode mode;
@@ -95,26 +101,20 @@ struct CellReader {
             v = 0;
             return true;
         }
-        if (TryParseSingle(text, v))
-            return true;
-        error = QStringLiteral("Row %1, column \"%2\": \"%3\" is not a number.")
-                    .arg(row + 1)
-                    .arg(SequenceColumns(mode)[size_t(col - 1)].header, text);
-        return false;
+        const auto taken = GridCell(text, mode, row + 1, col);
+        if (const auto* refused = std::get_if<QString>(&taken)) {
+            error = *refused;
+            return false;
+        }
+        v = float(std::get<AcceptedEntry>(taken).value);
+        return true;
     }
     bool integer(int row, int col, int& v)
     {
         float f = 0;
         if (!number(row, col, f))
             return false;
-        if (std::fabs(f) > 32767.0f) {
-            error = QStringLiteral("Row %1, column \"%2\": %3 is out of range.")
-                        .arg(row + 1)
-                        .arg(SequenceColumns(mode)[size_t(col - 1)].header)
-                        .arg(double(f));
-            return false;
-        }
-        v = int(numtext::roundHalfEven(f));
+        v = int(std::lround(f));
         return true;
     }
 };
@@ -191,7 +191,12 @@ bool ApplySharedColumn(SequenceGridText& grid, IecMode mode, int col, int row, c
     QString& changed = grid[row][col - 1];
     if (typed.value_or(changed) == QLatin1String("0"))
         changed = QStringLiteral("1");
-    const double v = changed.trimmed().isEmpty() ? SequenceColumns(mode)[size_t(col - 1)].minimum : ParseSingle(changed);
+    // The cell holds what its rule took; a text that is no number (set
+    // other than by typing) spreads as the column's minimum, as an empty
+    // cell does.
+    const auto taken = GridCell(changed, mode, row + 1, col);
+    const double v = std::holds_alternative<AcceptedEntry>(taken) ? std::get<AcceptedEntry>(taken).value
+                                                                    : SequenceColumns(mode)[size_t(col - 1)].minimum;
     const int n = mode == IecMode::Dips ? t.SeqNumberDips : 2;
     for (int r = 0; r < n && r < grid.size(); ++r)
         grid[r][col - 1] = GridNumberText(v);

@@ -40,12 +40,13 @@ struct SequenceColumn {
 };
 inline constexpr int kSequenceColumns = 6;
 const std::array<SequenceColumn, kSequenceColumns>& SequenceColumns(IecMode mode);
-// A text typed into a cell of the column: its value when it is a number
-// (the workstation's notation) within the column's limits and with no more
-// decimals than the column keeps; nothing otherwise.
-std::optional<double> TypedCellValue(const QString& text, const SequenceColumn& column);
-// The message for a typed text the column refuses.
-QString RefusedCellText(const QString& text, const SequenceColumn& column);
+// The rule of a cell of the column (col counts from 1): its decimals (an
+// integer column takes whole numbers only), its limits and its header. A
+// typed cell and a cell read for a run or Save go through it alike.
+EntryRule SequenceCellRule(IecMode mode, int col);
+// A cell's text through its column's rule, in the workstation's notation;
+// else the refusal naming the row (from 1) and the column.
+std::variant<AcceptedEntry, QString> TakeSequenceCell(const QString& text, IecMode mode, int row, int col);
 // Data rows of the grid: 100 for dips, 2 for variations.
 int SequenceDataRows(IecMode mode);
 // The number of sequences a run of the mode has.

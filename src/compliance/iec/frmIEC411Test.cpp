@@ -61,6 +61,8 @@ public:
     // Told the text as typed while the cell takes its rounded form (the
     // change handler runs inside), and nothing once it has.
     std::function<void(const std::optional<QString>&)> onTyped;
+    // The last entry committed was refused (the cell kept its value).
+    mutable bool refused = false;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -80,17 +82,19 @@ public:
         }
         if (typed == index.data().toString())
             return;
-        const SequenceColumn& c = SequenceColumns(mode)[size_t(qBound(0, index.column(), kSequenceColumns - 1))];
-        if (const std::optional<double> v = TypedCellValue(text, c)) {
+        const auto taken = TakeSequenceCell(text, mode, index.row() + 1, index.column() + 1);
+        if (const auto* e = std::get_if<AcceptedEntry>(&taken)) {
+            refused = false;
             if (onTyped)
                 onTyped(text);
-            model->setData(index, GridNumberText(*v));
+            model->setData(index, GridNumberText(e->value));
             if (onTyped)
                 onTyped(std::nullopt);
             return;
         }
+        refused = true;
         const QScopedValueRollback refusing(m_refusing, true);
-        dialogs().message(RefusedCellText(text, c), gAppTitle, MsgIcon::Exclamation);
+        dialogs().message(std::get<QString>(taken), gAppTitle, MsgIcon::Exclamation);
     }
 
 private:
@@ -112,7 +116,32 @@ frmIEC411Test::frmIEC411Test(QWidget* parent, std::unique_ptr<RunTimer> timer)
     PositionForm(this);
 }
 
-frmIEC411Test::~frmIEC411Test() { m_timer->setEnabled(false); }
+frmIEC411Test::~frmIEC411Test()
+{
+    m_timer->setEnabled(false);
+    // A cell editor still open is committed as the widgets go, after this
+    // window's own members are gone: nothing of it reaches them.
+    if (grdSequence) {
+        grdSequence->disconnect(this);
+        static_cast<SequenceDelegate*>(grdSequence->itemDelegate())->onTyped = nullptr;
+    }
+}
+
+bool frmIEC411Test::takeOpenCell()
+{
+    // The grid holds no widgets of its own in its cells: one there is the
+    // editor of the cell being edited. As the editor losing the focus
+    // would, its text is committed through the column's rule and it closes.
+    const QModelIndex at = grdSequence->currentIndex();
+    QWidget* editor = at.isValid() ? grdSequence->indexWidget(at) : nullptr;
+    if (!editor)
+        return true;
+    auto* d = static_cast<SequenceDelegate*>(grdSequence->itemDelegate());
+    d->refused = false;
+    emit d->commitData(editor);
+    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return !d->refused;
+}
 
 void frmIEC411Test::buildWindow()
 {

@@ -49,6 +49,10 @@ public:
     bool acceptNominal(int index);
     // Both nominal boxes and the pre-test delay, as Start and Save take them.
     bool takeEntries();
+    // A sequence cell still being edited when Start or Save uses the grid
+    // (the focus stays in its editor): its text goes through the column's
+    // rule now; false when that entry was refused.
+    bool takeOpenCell();
     // A nominal value shown in its box and kept as the run's.
     void showNominal(int index, double value);
     void txtObservation_DblClick();

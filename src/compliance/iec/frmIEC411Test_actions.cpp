@@ -51,8 +51,9 @@ void frmIEC411Test::cmdStart_Click()
 {
     if (m_run.active())
         return;
-    // The nominal boxes as they stand, the focus perhaps still in one.
-    if (!takeEntries())
+    // The nominal boxes and the sequence cell as they stand, the focus
+    // perhaps still in one.
+    if (!takeEntries() || !takeOpenCell())
         return;
     m_run.mode = currentMode();
     SequenceGridText g = readGridText();
@@ -282,7 +283,7 @@ bool frmIEC411Test::SaveTestFile(const QString& path)
 
 void frmIEC411Test::mnuFSave_Click()
 {
-    if (!takeEntries())
+    if (!takeEntries() || !takeOpenCell())
         return;
     if (m_testFile.isEmpty()) {
         mnuFSAs_Click();
@@ -294,7 +295,7 @@ void frmIEC411Test::mnuFSave_Click()
 
 void frmIEC411Test::mnuFSAs_Click()
 {
-    if (!takeEntries())
+    if (!takeEntries() || !takeOpenCell())
         return;
     std::optional<QString> name = dialogs().saveFileName(testFileDialog(m_dialogName, QStringLiteral("Save IEC Test File...")));
     if (!name || name->isEmpty())

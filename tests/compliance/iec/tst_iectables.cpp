@@ -72,7 +72,7 @@ private slots:
         IecTestTables t;
         const SequenceReadResult r = ReadSequenceGrid(g, IecMode::Dips, t);
         QVERIFY(!r.ok);
-        QCOMPARE(r.error, QString("Row 2, column \"No. Dips\": \"three\" is not a number."));
+        QCOMPARE(r.error, QString("Row 2, column No. Dips: \"three\" is not a number."));
         QCOMPARE(t.TestLevel[0], 40);  // what was read stays
         QCOMPARE(t.SeqNumberDips, 1);
     }

@@ -203,8 +203,8 @@ private slots:
         QVERIFY(!QFile::exists(tmp.filePath("mytest.txt.411_User")));
     }
 
-    // A sequence cell takes what was typed or refuses it with a word; it
-    // never holds a number other than the one typed.
+    // A sequence cell takes what was typed, brought to its column's
+    // decimals, or refuses it with a word naming the row and the column.
     void typedSequenceCells_data()
     {
         QTest::addColumn<QString>("language");
@@ -215,7 +215,7 @@ private slots:
         QTest::newRow("level above 100") << "en_US" << 1 << "150" << "";
         QTest::newRow("level with decimals") << "en_US" << 1 << "40.5" << "";
         QTest::newRow("cycles, one decimal") << "en_US" << 2 << "12.5" << "12.5";
-        QTest::newRow("cycles, two decimals") << "en_US" << 2 << "12.55" << "";
+        QTest::newRow("cycles, two decimals") << "en_US" << 2 << "12.55" << "12.6";  // to the column's one
         QTest::newRow("cycles, comma workstation") << "de_DE" << 2 << "12,5" << "12,5";
         QTest::newRow("start phase below -360") << "en_US" << 3 << "-400" << "";
         QTest::newRow("delay -1") << "en_US" << 6 << "-1" << "-1";
@@ -248,10 +248,9 @@ private slots:
         if (kept.isEmpty()) {
             QCOMPARE(cell, QString("7"));
             QCOMPARE(messages.size(), 1);
-            QVERIFY2(messages[0].startsWith("\"" + typed + "\" is not valid in the column \"" +
-                                            w->grdSequence->horizontalHeaderItem(col - 1)->text() + "\".\r\nEnter "),
+            QVERIFY2(messages[0].startsWith("Row 1, column " + w->grdSequence->horizontalHeaderItem(col - 1)->text() +
+                                            ": \"" + typed + "\""),
                      qPrintable(messages[0]));
-            QVERIFY(messages[0].endsWith(".\r\nThe cell keeps its value."));
         } else {
             QCOMPARE(cell, kept);
             QVERIFY(messages.isEmpty());
