@@ -19,6 +19,13 @@ void saveFailed(const QString& error)
 }
 }  // namespace
 
+EntryRule ShuntFactorRule()
+{
+    return EntryRule{QStringLiteral("0.#######"),
+                     EntryRange{0.0000001, 1000000, QStringLiteral("0.0000001"), QStringLiteral("1000000")},
+                     QStringLiteral("Shunt R"), QStringLiteral("Enter the shunt resistance in ohms.")};
+}
+
 QString EquipmentSlotHeading(int slot)
 {
     static const char* const h[] = {"DMM1:", "DMM2:", "Current Shunt:", "Resistive Load:"};

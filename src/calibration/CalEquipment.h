@@ -1,4 +1,5 @@
 #pragma once
+#include <core/NumberEntry.h>
 #include <QString>
 #include <array>
 
@@ -18,6 +19,11 @@ inline constexpr const char* kEquipmentSection = "Calibration Equipment";
 // Shunt factor defaults of the two windows that keep it.
 inline constexpr const char* kDataWindowShuntDefault = "0.100";
 inline constexpr const char* kMeasWindowShuntDefault = "1.000000";
+
+// The shunt factor box of both windows: the current shunt's resistance in
+// ohms, above 0, read in the workstation's notation; the settings keep it
+// with ".".
+EntryRule ShuntFactorRule();
 
 // Slot headings and field words of the file and the printed report.
 QString EquipmentSlotHeading(int slot);  // "DMM1:", "DMM2:", "Current Shunt:", "Resistive Load:"

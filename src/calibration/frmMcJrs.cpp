@@ -28,17 +28,6 @@
 
 using namespace cal;
 
-namespace {
-// The shunt factor: the current shunt's resistance in ohms, above 0, read in
-// the workstation's notation; the settings keep it with ".".
-EntryRule ShuntFactorRule()
-{
-    return EntryRule{QStringLiteral("0.#######"),
-                     EntryRange{0.0000001, 1000000, QStringLiteral("0.0000001"), QStringLiteral("1000000")},
-                     QStringLiteral("Shunt R"), QStringLiteral("Enter the shunt resistance in ohms.")};
-}
-}  // namespace
-
 frmMcJrs::frmMcJrs(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmMcJrs"));

@@ -5,6 +5,7 @@
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -26,6 +27,13 @@ using namespace cal;
 namespace {
 const QString kFilter = QStringLiteral("NV Calibration Data (*.cal)|*.cal|All Files (*.*)|*.*");
 void info(const QString& t, MsgIcon icon) { dialogs().message(t, gAppTitle, icon); }
+// The shunt factor box, named by its label here.
+EntryRule ShuntBoxRule()
+{
+    EntryRule r = ShuntFactorRule();
+    r.name = QStringLiteral("Shunt R Value");
+    return r;
+}
 }  // namespace
 
 frmRJrs::frmRJrs(QWidget* parent) : QDialog(parent)
@@ -101,6 +109,9 @@ void frmRJrs::build()
     ge->addWidget(new QLabel(QStringLiteral("Shunt R Value")), 5, 3);
     txtShuntFactor = new QLineEdit(calwin::Shown(QStringLiteral("0.0100000")), this);
     ge->addWidget(txtShuntFactor, 5, 4);
+    // Taken by its rule when its entry ends and again when the list is
+    // read, so the factor filed, printed and kept is the one shown.
+    RoundEntryBox(txtShuntFactor, ShuntBoxRule());
     outer->addWidget(fraCalEquipment);
 
     auto* buttons = new QHBoxLayout;
@@ -109,8 +120,12 @@ void frmRJrs::build()
     cmdPrint = new QPushButton(QStringLiteral("&Print"), this);
     cmdPrint->setToolTip(QStringLiteral("Print calibration data report to default printer"));
     cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
-    for (QPushButton* b : {cmdLoadCalData, cmdSaveCalData, cmdPrint, cmdHelp})
+    // No button is the dialog's default: Return ends an entry in a box and
+    // does not start a load (with its password question) or a save.
+    for (QPushButton* b : {cmdLoadCalData, cmdSaveCalData, cmdPrint, cmdHelp}) {
+        b->setAutoDefault(false);
         buttons->addWidget(b);
+    }
     outer->addLayout(buttons);
     connect(cmdLoadCalData, &QPushButton::clicked, this, &frmRJrs::cmdLoadCalData_Click);
     connect(cmdSaveCalData, &QPushButton::clicked, this, &frmRJrs::cmdSaveCalData_Click);
@@ -170,7 +185,7 @@ void frmRJrs::showCoefficients()
     lblMeasCurrSPhase->setText(m_coef.measSPhase);
 }
 
-void frmRJrs::ReadCalEquipment()
+bool frmRJrs::ReadCalEquipment()
 {
     for (size_t k = 0; k < 4; ++k) {
         m_equipment.Make[k] = txtMake[k]->text();
@@ -178,8 +193,15 @@ void frmRJrs::ReadCalEquipment()
         m_equipment.Serial[k] = txtSerial[k]->text();
         m_equipment.CalDate[k] = txtCalDate[k]->text();
     }
-    m_equipment.ShuntFactor = txtShuntFactor->text();
     m_equipment.CalTechnician = txtCalTech->text();
+    // The factor as the box stands, the focus perhaps still in it. Refused
+    // (said, naming the box), the box shows again the factor it held and
+    // that one is kept; the settings hold it with ".".
+    const bool taken = TakeEntryBox(txtShuntFactor).has_value();
+    const auto held = TakeEntry(txtShuntFactor->text(), ShuntBoxRule(), DisplayDecimalChar());
+    if (const AcceptedEntry* a = std::get_if<AcceptedEntry>(&held))
+        m_equipment.ShuntFactor = StoredEntryText(a->value, ShuntBoxRule());
+    return taken;
 }
 
 void frmRJrs::ShowCalEquipment()
@@ -190,7 +212,9 @@ void frmRJrs::ShowCalEquipment()
         txtSerial[k]->setText(m_equipment.Serial[k]);
         txtCalDate[k]->setText(m_equipment.CalDate[k]);
     }
-    txtShuntFactor->setText(calwin::Shown(m_equipment.ShuntFactor));
+    // Through the box's rule, as a typed factor is shown; a stored text the
+    // rule refuses leaves the box as it was.
+    LoadEntryBox(txtShuntFactor, m_equipment.ShuntFactor);
     txtCalTech->setText(m_equipment.CalTechnician);
 }
 
@@ -243,6 +267,9 @@ void frmRJrs::cmdLoadCalData_Click()
 
 void frmRJrs::cmdSaveCalData_Click()
 {
+    // A refused entry stops the save before a file is chosen.
+    if (!ReadCalEquipment())
+        return;
     FileDialogOptions o;
     o.title = QStringLiteral("Save Calibration Data As...");
     o.filter = kFilter;
@@ -255,7 +282,6 @@ void frmRJrs::cmdSaveCalData_Click()
         && !dialogs().askYesNo(QStringLiteral("File specified already exists. Do you want to \r\noverwrite this file?"),
                                gAppTitle, MsgIcon::Question, true))
         return;
-    ReadCalEquipment();
     CalFileContext ctx;
     ctx.path = path;
     ctx.when = programClock().now();
@@ -273,8 +299,9 @@ void frmRJrs::cmdSaveCalData_Click()
 
 void frmRJrs::cmdPrint_Click()
 {
+    if (!ReadCalEquipment())
+        return;
     cmdPrint->setEnabled(false);
-    ReadCalEquipment();
     CalReportContext ctx;
     ctx.when = programClock().now();
     ctx.controllerTemp = m_temp;

@@ -23,7 +23,9 @@ public:
     void cmdLoadCalData_Click();
     void cmdSaveCalData_Click();
     void cmdPrint_Click();
-    void ReadCalEquipment();
+    // The boxes into the equipment list; false when the shunt factor's
+    // entry was refused (said, the factor held before kept).
+    bool ReadCalEquipment();
     void ShowCalEquipment();
 
     const CalCoefficients& coefficients() const { return m_coef; }

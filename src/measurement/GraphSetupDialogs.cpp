@@ -1,6 +1,7 @@
 #include "GraphSetupDialogs.h"
 #include "WaveSettings.h"
 #include <core/SourceState.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -44,6 +45,9 @@ WaveformGraphSetup::WaveformGraphSetup(const QString& name, QWidget* parent) : Q
         auto* t = new QLineEdit(designMaxima[q], box);
         t->setObjectName(QStringLiteral("txtScale_%1").arg(q));
         txtScale[size_t(q)] = t;
+        // Read in the workstation's notation and shown to two decimals; a
+        // text that is no number is refused, naming the box.
+        RoundEntryBox(t, EntryRule{QStringLiteral("###0.00"), {}, titles[q].chopped(1)});
         optScale[size_t(2 * q)]->setChecked(true);
         layout->addWidget(t, 1, 1);
         connect(t, &QLineEdit::returnPressed, this, [this, q] { txtScale_Enter(q); });
@@ -97,15 +101,26 @@ void WaveformGraphSetup::optScale_Click(int index) { txtScale[size_t(index / 2)]
 void WaveformGraphSetup::txtScale_Enter(int index)
 {
     QLineEdit* t = txtScale[size_t(index)];
-    t->setText(LimitWaveScaleText(t->text()));
+    if (TakeEntryBox(t))
+        t->setText(LimitWaveScaleText(t->text()));
 }
 
 void WaveformGraphSetup::cmdHelp_Click() { ShowHelpTopic(285); }
 
-void WaveformGraphSetup::Form_QueryUnload()
+bool WaveformGraphSetup::Form_QueryUnload()
 {
     if (m_unloaded)
-        return;
+        return true;
+    // A maximum box in use is taken as it stands, the focus perhaps still
+    // in it, and shows the maximum stored; a refused one keeps the window
+    // open and stores nothing.
+    for (QLineEdit* t : txtScale) {
+        if (!t->isEnabled())
+            continue;
+        if (!TakeEntryBox(t))
+            return false;
+        t->setText(LimitWaveScaleText(t->text()));
+    }
     m_unloaded = true;
     GraphScaleForm f;
     for (size_t q = 0; q < 2; ++q) {
@@ -114,17 +129,22 @@ void WaveformGraphSetup::Form_QueryUnload()
         f.maximum[q] = txtScale[q]->text();
     }
     StoreGraphScale(f, gWaveSettings);
+    return true;
 }
 
 void WaveformGraphSetup::done(int r)
 {
-    Form_QueryUnload();
+    if (!Form_QueryUnload())
+        return;
     QDialog::done(r);
 }
 
 void WaveformGraphSetup::closeEvent(QCloseEvent* e)
 {
-    Form_QueryUnload();
+    if (!Form_QueryUnload()) {
+        e->ignore();
+        return;
+    }
     QDialog::closeEvent(e);
 }
 

@@ -32,7 +32,8 @@ protected:
 
 private:
     void Form_Load();
-    void Form_QueryUnload();
+    // Stores the choices; false when a maximum box refused its entry.
+    bool Form_QueryUnload();
     bool m_unloaded = false;
 };
 

@@ -65,9 +65,9 @@ WaveSetupForm WaveSetupFromSettings(const WaveSettingsRec& rec)
     return f;
 }
 
-QString LimitWaveScaleText(const QString& typed)
+QString LimitWaveScaleText(const QString& typed, float high)
 {
-    const float v = std::clamp(ParseSingle(typed), WaveScaleLow, WaveScaleHigh);
+    const float v = std::clamp(ParseSingle(typed), WaveScaleLow, high);
     return numtext::formatMask(v, QStringLiteral("###0.00"), decimal());
 }
 

@@ -63,8 +63,9 @@ struct WaveSetupForm {
 // The dialog's entries for a record (maxima "##0.00" with the workstation's
 // separator; a colour or grid outside its list shows no selection).
 WaveSetupForm WaveSetupFromSettings(const WaveSettingsRec& rec);
-// Enter in a maximum box: the number limited to 0.01 .. 1000, "###0.00".
-QString LimitWaveScaleText(const QString& typed);
+// Enter in a maximum box: the number limited to 0.01 .. 1000, "###0.00";
+// at Close the power box is limited to its own high.
+QString LimitWaveScaleText(const QString& typed, float high = WaveScaleHigh);
 // The maximum stored for a box's text at Close: 0.01 .. high.
 float WaveScaleFromText(const QString& text, float high);
 // Close: every field of the record from the entries. A list with nothing

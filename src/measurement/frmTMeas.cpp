@@ -698,10 +698,17 @@ void frmTMeas::OpenTraceFile()
                           gAppTitle, MsgIcon::Information);
         return;
     }
+    // The file's offset through the box's rule, as a typed one: shown in
+    // the workstation's notation and in the whole milliseconds a capture
+    // sends. One the rule refuses loads nothing of the file.
+    if (const std::optional<QString> why = LoadEntryBox(txtOffset, f->offsetText)) {
+        dialogs().message(filekind::namingFile(*why, WaveformFileName(*chosen)), gAppTitle, MsgIcon::Information);
+        return;
+    }
+    ApplyOffsetEntry();
     st.paramClickEnabled = false;
     ApplyWaveformFile(st, *f);
     showReadouts();
-    txtOffset->setText(f->offsetText);
     txtPeriod->setText(f->intervalText);
     cmbParam->setCurrentIndex(int(f->kind));
     for (int k = 0; k < TraceParamCount; ++k)

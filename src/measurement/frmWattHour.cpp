@@ -3,6 +3,7 @@
 #include "MeasurementState.h"
 #include <core/SourceState.h>
 #include <core/LinkHealth.h>
+#include <core/ui/EntryBox.h>
 #include <platform/Dialogs.h>
 #include <platform/PlotView.h>
 #include <platform/ProgramTimer.h>
@@ -101,6 +102,10 @@ void frmWattHour::build()
     txtPlotTime = new QLineEdit(QStringLiteral("1"), this);
     txtPlotTime->setFixedWidth(40);
     txtPlotTime->installEventFilter(this);
+    // Any number is taken, then held to whole hours 1 to 168 as the box
+    // shows it; a text that is no number is refused, naming the box, and
+    // the plot time in force stays.
+    RoundEntryBox(txtPlotTime, EntryRule{QStringLiteral("0.##########"), {}, QStringLiteral("Plot time")});
     lblHours = new QLabel(QStringLiteral("Hr."), this);
     time->addWidget(lblPlot);
     time->addWidget(txtPlotTime);
@@ -217,6 +222,7 @@ void frmWattHour::ArrangePlotArea(bool plotShown, bool singlePhase)
 
 int frmWattHour::ReadPlotTime()
 {
+    TakeEntryBox(txtPlotTime);  // refused: the box shows the hours in force again
     const int hours = WattHourMeter::plotHours(txtPlotTime->text());
     const QString text = QString::number(hours);
     if (txtPlotTime->text() != text)

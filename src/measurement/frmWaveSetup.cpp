@@ -1,4 +1,5 @@
 #include "frmWaveSetup.h"
+#include <core/ui/EntryBox.h>
 #include <core/ui/GraphPrintGroup.h>
 #include "WaveSettings.h"
 #include <core/SourceState.h>
@@ -70,6 +71,9 @@ frmWaveStp::frmWaveStp(QWidget* parent) : QDialog(parent)
         auto* t = new QLineEdit(box);
         t->setObjectName(QStringLiteral("txtScale_%1").arg(k));
         txtScale[size_t(k)] = t;
+        // Read in the workstation's notation and shown to two decimals; a
+        // text that is no number is refused, naming the box.
+        RoundEntryBox(t, EntryRule{QStringLiteral("###0.00"), {}, scaleTitles[k].chopped(1)});
         layout->addWidget(t, 0, 2);
         connect(t, &QLineEdit::returnPressed, this, [this, k] { txtScale_Enter(k); });
         scales->addWidget(box);
@@ -227,11 +231,23 @@ void frmWaveStp::optScale_Click(int index) { txtScale[size_t(index / 2)]->setEna
 void frmWaveStp::txtScale_Enter(int index)
 {
     QLineEdit* t = txtScale[size_t(index)];
-    t->setText(LimitWaveScaleText(t->text()));
+    if (TakeEntryBox(t))
+        t->setText(LimitWaveScaleText(t->text()));
 }
 
 void frmWaveStp::cmdOk_Click()
 {
+    // A maximum box in use is taken as it stands, the focus perhaps still
+    // in it, and shows the maximum stored; a refused one keeps the dialog
+    // open and stores nothing.
+    for (size_t k = 0; k < 3; ++k) {
+        QLineEdit* t = txtScale[k];
+        if (!t->isEnabled())
+            continue;
+        if (!TakeEntryBox(t))
+            return;
+        t->setText(LimitWaveScaleText(t->text(), k == 2 ? WavePowerScaleHigh : WaveScaleHigh));
+    }
     WaveSetupForm f;
     for (size_t k = 0; k < 3; ++k) {
         f.color[k] = cmbColor[k]->currentIndex();

@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(w.lblMeasCurrSPhase->text(), QString("1530.5"));
         QCOMPARE(w.lblTambientC->text(), QString::fromUtf8("31.5 °C"));
         QCOMPARE(w.lblCalDate->text(), QString("01-02-2025"));
-        QCOMPARE(w.txtShuntFactor->text(), QString("0.100"));
+        QCOMPARE(w.txtShuntFactor->text(), QString("0.1"));
         QCOMPARE(w.txtMake[3]->text(), QString());
         w.txtMake[0]->setText("Keysight, Inc.");
         w.txtCalTech->setText("J. Doe");

@@ -650,6 +650,77 @@ private slots:
         QCOMPARE(gPhaseSettings[0].ImpReal, 21.f);
     }
 
+    // The impedance box on a "." and a "," workstation, ended with Return or
+    // taken as it stands by the down spin button (one milliohm less): a
+    // number goes to the source in whole milliohms as the box then shows
+    // it, held below the source's bound; the other notation's separator or
+    // a letter is refused with the panel's message, nothing sent, and the
+    // impedance in force is shown again.
+    void impedanceOnBothWorkstations_data()
+    {
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<bool>("spin");
+        QTest::addColumn<QString>("typed");  // "." written as the workstation's character, "#" as the other one
+        QTest::addColumn<int>("sent");       // by Return; the spin button sends one less; -1: refused
+        const struct {
+            const char* name;
+            const char* typed;
+            int sent;
+        } cases[] = {
+            {"more decimals", "20.4", 20}, {"half", "20.5", 21},      {"exponent", "2e1", 20},
+            {"other separator", "20#5", -1}, {"letter", "2O", -1}, {"above the bound", "500", 299},
+        };
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (bool spin : {false, true})
+                for (const auto& c : cases) {
+                    QString typed = QString::fromLatin1(c.typed);
+                    typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                    int sent = c.sent;
+                    if (spin && sent > 0 && sent < 299)
+                        --sent;
+                    QTest::addRow("%s, %s, '%c'", c.name, spin ? "spin button" : "Return", d.toLatin1())
+                        << d << spin << typed << sent;
+                }
+    }
+    void impedanceOnBothWorkstations()
+    {
+        QFETCH(QChar, decimal);
+        QFETCH(bool, spin);
+        QFETCH(QString, typed);
+        QFETCH(int, sent);
+        struct Restore {
+            ~Restore() { QLocale::setDefault(QLocale::c()); }
+        } restore;
+        QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+        start(false);
+        if (QTest::currentTestFailed())
+            return;
+        gDecimalChar = decimal;
+        gShowEntryErrors = true;
+        src->overrideReply("outp:imp:real? max", "300");
+        TYPE_RESISTIVE("17");
+        dlg->shown.clear();
+        src->clearLog();
+        w->txtResistive->setText(typed);
+        if (spin) {
+            w->spnResistive_Click(1);
+        } else {
+            int key = 13;
+            w->txtResistive_KeyPress(key);
+        }
+        if (sent < 0) {
+            QCOMPARE(src->log(), QStringList{});
+            QCOMPARE(dlg->messages(), QStringList{panel::EntryRefusedText()});
+            QCOMPARE(w->txtResistive->text(), QString("17"));
+            QCOMPARE(gPhaseSettings[0].ImpReal, 17.f);
+            return;
+        }
+        QVERIFY2(dlg->messages().isEmpty(), qPrintable(dlg->messages().join(" | ")));
+        QCOMPARE(w->txtResistive->text(), QString::number(sent));
+        QCOMPARE(src->log().last(), onBus(QStringList{"outp:imp:real " + QString::number(sent)}).last());
+        QCOMPARE(src->phase(0).impReal, double(sent));
+    }
+
     // ---- waveform, clip, impedance, ALC, registers ----
 
     void waveformChange_data()

@@ -182,6 +182,7 @@ private slots:
     void maximaInTheWorkstationsNotation()
     {
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        gDecimalChar = ',';  // as the program takes it from the workstation at start
         gWaveSettings.YScale = {2, 0, 0};
         gWaveSettings.YMaximum = {12.5f, 34, 5000};
         frmWaveStp w;
