@@ -3,6 +3,7 @@
 // into a box or a grid cell, and the values a command carries in the
 // source's transcript. A check inside a helper returns what it has so far.
 #include <QtTest>
+#include "EntryWorkstation.h"
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -10,13 +11,6 @@
 #include <core/SourceState.h>
 #include <functional>
 #include <optional>
-
-inline void workstation(QChar decimal)
-{
-    QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
-                                       : QLocale(QLocale::English, QLocale::UnitedStates));
-    gDecimalChar = decimal;
-}
 
 inline QString in(QString text, QChar decimal) { return text.replace('.', decimal); }
 

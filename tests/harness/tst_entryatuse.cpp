@@ -33,22 +33,10 @@
 #include <waveforms/frmLibrary.h>
 #include <support/DmmEmulator.h>
 #include "../calibration/CalFixture.h"
+#include "BoxTyping.h"
 #include <functional>
 
 namespace {
-
-void workstation(QChar decimal)
-{
-    QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
-                                       : QLocale(QLocale::English, QLocale::UnitedStates));
-    gDecimalChar = decimal;
-}
-
-// How the entry ends before the action reads the box.
-enum class Way {
-    Return,  // Return pressed in the box, then the action
-    InBox,   // the action used with the focus still in the box
-};
 
 // What became of one entry. Numbers of the transcript and the file are
 // written with ".".
@@ -71,18 +59,6 @@ void finish(QLineEdit* box, Way way)
 {
     if (way == Way::Return)
         QTest::keyClick(box, Qt::Key_Return);
-}
-
-// The text after a command stem up to the next ";" (each time the stem occurs).
-QStringList valuesAfter(const QStringList& log, const QString& stem)
-{
-    QStringList out;
-    for (const QString& line : log)
-        for (qsizetype at = line.indexOf(stem); at >= 0; at = line.indexOf(stem, at + 1)) {
-            const QString rest = line.mid(at + stem.size());
-            out << rest.left(rest.indexOf(';') < 0 ? rest.size() : rest.indexOf(';')).trimmed();
-        }
-    return out;
 }
 
 }  // namespace
@@ -118,9 +94,9 @@ class TestEntryAtUse : public QObject, CalFixture {
         const QStringList log = src->log();
         const qsizetype a = log.indexOf("inst:coup none;:inst:nsel 1");
         if (way == Way::Return)
-            o.sent = valuesAfter(log, "cal:volt:hran ");
+            o.sent = textsAfter(log, "cal:volt:hran ");
         else if (a >= 0)
-            o.sent = valuesAfter(log.mid(a + 1, 1), "cal:volt:hran ");
+            o.sent = textsAfter(log.mid(a + 1, 1), "cal:volt:hran ");
         w.reject();
         return o;
     }
@@ -139,7 +115,7 @@ class TestEntryAtUse : public QObject, CalFixture {
         if (way == Way::InBox)
             w.cmdMeasPhase->setFocus();
         Outcome o;
-        o.sent = valuesAfter(src->log(), "cal:phas ");
+        o.sent = textsAfter(src->log(), "cal:phas ");
         w.reject();
         return o;
     }
@@ -161,7 +137,7 @@ class TestEntryAtUse : public QObject, CalFixture {
             src->clearLog();
             src->onLine("trig:stat? ", [&w] { QMetaObject::invokeMethod(&w, [&w] { w.cmdAbort_Click(); }, Qt::QueuedConnection); });
             w.cmdStart_Click();
-            QStringList values = valuesAfter(src->log(), stem);
+            QStringList values = textsAfter(src->log(), stem);
             if (lastInList)
                 for (QString& v : values)
                     v = v.section(',', -1);
@@ -372,7 +348,7 @@ class TestEntryAtUse : public QObject, CalFixture {
         src->clearLog();
         run.run(seq, 1, tables::RunOptions(), s);
         QStringList factors;
-        for (const QString& v : valuesAfter(src->log(), "list:volt "))
+        for (const QString& v : textsAfter(src->log(), "list:volt "))
             factors << QString::number(v.toDouble() / 100, 'f', 4);
         return factors;
     }
@@ -416,7 +392,7 @@ class TestEntryAtUse : public QObject, CalFixture {
         src->clearLog();
         w.cmdAutoCal_Click();
         Outcome o;
-        o.sent = valuesAfter(src->log(), "FREQ ");
+        o.sent = textsAfter(src->log(), "FREQ ");
         dlg->answers = {false};
         w.reject();
         return o;
@@ -504,7 +480,7 @@ class TestEntryAtUse : public QObject, CalFixture {
             return o;  // refused as it was typed
         src->clearLog();
         w.cmdStart_Click();
-        for (const QString& entries : valuesAfter(src->log(), ":list:ttlt "))
+        for (const QString& entries : textsAfter(src->log(), ":list:ttlt "))
             if (const qsizetype at = entries.split(',').indexOf("1"); at >= 0)
                 o.sent << QString::number(at + 1);
         return o;
@@ -578,7 +554,7 @@ class TestEntryAtUse : public QObject, CalFixture {
             src->clearLog();
             w.cmdCal_Click(cal::MeasQuantity::Current, 0);
             QStringList used;
-            for (const QString& amps : valuesAfter(src->log(), "cal:meas:curr "))
+            for (const QString& amps : textsAfter(src->log(), "cal:meas:curr "))
                 used << QString::number(0.03 / amps.toDouble(), 'g', 6);
             return used;
         };

@@ -7,6 +7,7 @@
 // the box then shows it; anything else is refused with one message and
 // nothing of it reaches the source.
 #include <QtTest>
+#include "BoxTyping.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -17,41 +18,6 @@
 #include <functional>
 
 namespace {
-
-void workstation(QChar decimal)
-{
-    QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
-                                       : QLocale(QLocale::English, QLocale::UnitedStates));
-    gDecimalChar = decimal;
-}
-
-enum class Way {
-    Return,  // Return pressed in the box, then the button
-    InBox,   // the button pressed with the focus still in the box
-};
-
-void typeInto(QLineEdit* box, const QString& text, Way way)
-{
-    box->activateWindow();
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-    if (way == Way::Return)
-        QTest::keyClick(box, Qt::Key_Return);
-}
-
-// The text after a command stem up to the next ";" (each time it occurs).
-QStringList valuesAfter(const QStringList& log, const QString& stem)
-{
-    QStringList out;
-    for (const QString& line : log)
-        for (qsizetype at = line.indexOf(stem); at >= 0; at = line.indexOf(stem, at + 1)) {
-            const QString rest = line.mid(at + stem.size());
-            out << rest.left(rest.indexOf(';') < 0 ? rest.size() : rest.indexOf(';')).trimmed();
-        }
-    return out;
-}
 
 struct Outcome {
     QString shown;     // the box after the button
@@ -100,7 +66,7 @@ class TestEntryBoxesCalibration : public QObject, CalFixture {
         src->clearLog();
         (volt ? w->cmdCalVolt : w->cmdCalCurr)[0]->click();
         o.shown = box->text();
-        o.sent = valuesAfter(src->log(), volt ? "cal:meas:volt " : "cal:meas:curr ");
+        o.sent = textsAfter(src->log(), volt ? "cal:meas:volt " : "cal:meas:curr ");
         return o;
     }
 
@@ -116,7 +82,7 @@ class TestEntryBoxesCalibration : public QObject, CalFixture {
         src->clearLog();
         w->setPoint.cmdUpdate->click();
         o.shown = box->text();
-        o.sent = valuesAfter(src->log(), frequency ? "freq " : "volt ");
+        o.sent = textsAfter(src->log(), frequency ? "freq " : "volt ");
         return o;
     }
 
@@ -130,7 +96,7 @@ class TestEntryBoxesCalibration : public QObject, CalFixture {
         w.cmdAutoCal_Click();
         Outcome o;
         o.shown = w.txtSetVolt->text();
-        o.sent = valuesAfter(src->log(), "volt:trig ");
+        o.sent = textsAfter(src->log(), "volt:trig ");
         dlg->answers = {false};
         w.reject();
         return o;

@@ -8,6 +8,7 @@
 // opened; a text that is no number is refused with one message naming the
 // box, and nothing of it is sent or saved.
 #include <QtTest>
+#include "BoxTyping.h"
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -17,41 +18,6 @@
 #include <functional>
 
 namespace {
-
-void workstation(QChar decimal)
-{
-    QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
-                                       : QLocale(QLocale::English, QLocale::UnitedStates));
-    gDecimalChar = decimal;
-}
-
-enum class Way {
-    Return,  // Return pressed in the box, then the action
-    InBox,   // the action chosen from the menu with the focus still in the box
-};
-
-void typeInto(QLineEdit* box, const QString& text, Way way)
-{
-    box->activateWindow();
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-    if (way == Way::Return)
-        QTest::keyClick(box, Qt::Key_Return);
-}
-
-// The text after a command stem up to the next ";" (each time it occurs).
-QStringList valuesAfter(const QStringList& log, const QString& stem)
-{
-    QStringList out;
-    for (const QString& line : log)
-        for (qsizetype at = line.indexOf(stem); at >= 0; at = line.indexOf(stem, at + 1)) {
-            const QString rest = line.mid(at + stem.size());
-            out << rest.left(rest.indexOf(';') < 0 ? rest.size() : rest.indexOf(';')).trimmed();
-        }
-    return out;
-}
 
 // What became of one entry, in the box's own unit and with ".".
 struct Outcome {
@@ -108,7 +74,7 @@ class TestEntryBoxesMeasurement : public QObject, CalFixture {
         src->clearLog();
         w->mnuAData->trigger();
         QStringList out;
-        for (const QString& v : valuesAfter(src->log(), interval ? "sens:swe:tint " : "sens:swe:offs "))
+        for (const QString& v : textsAfter(src->log(), interval ? "sens:swe:tint " : "sens:swe:offs "))
             out << QString::number(v.toDouble() * (interval ? 1e6 : 1e3), 'f', 1);
         return out;
     }

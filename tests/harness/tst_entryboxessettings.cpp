@@ -10,6 +10,7 @@
 // that is no number is refused with one message naming the box, and the
 // value kept before stays.
 #include <QtTest>
+#include "BoxTyping.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -26,29 +27,6 @@
 #include <functional>
 
 namespace {
-
-void workstation(QChar decimal)
-{
-    QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
-                                       : QLocale(QLocale::English, QLocale::UnitedStates));
-    gDecimalChar = decimal;
-}
-
-enum class Way {
-    Return,  // Return pressed in the box, then the window's action
-    InBox,   // the action with the focus still in the box
-};
-
-void typeInto(QLineEdit* box, const QString& text, Way way)
-{
-    box->activateWindow();
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-    if (way == Way::Return)
-        QTest::keyClick(box, Qt::Key_Return);
-}
 
 // QVERIFY in a helper that returns an outcome.
 #define QVERIFY2_RET(cond)                                                               \

@@ -8,6 +8,7 @@
 // holds; a text that is no number is refused with one message naming the
 // row and column, and nothing is saved.
 #include <QtTest>
+#include "EntryWorkstation.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -18,13 +19,6 @@
 #include "../calibration/CalFixture.h"
 
 namespace {
-
-void workstation(QChar decimal)
-{
-    QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
-                                       : QLocale(QLocale::English, QLocale::UnitedStates));
-    gDecimalChar = decimal;
-}
 
 enum class Way {
     Return,  // Return pressed in the cell's editor, then the command

@@ -9,6 +9,7 @@
 // again; a text that is no number is refused with one message naming the
 // box, and nothing of it is sent or saved.
 #include <QtTest>
+#include "BoxTyping.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,38 +24,12 @@
 
 namespace {
 
-void workstation(QChar decimal)
-{
-    QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
-                                       : QLocale(QLocale::English, QLocale::UnitedStates));
-    gDecimalChar = decimal;
-}
-
-enum class Way {
-    Return,  // Return pressed in the box, then the action
-    InBox,   // the action used with the focus still in the box
-};
-
-void typeInto(QLineEdit* box, const QString& text, Way way)
-{
-    box->activateWindow();
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-    if (way == Way::Return)
-        QTest::keyClick(box, Qt::Key_Return);
-}
-
 // The items of a list command (up to the next ";"), each time it occurs.
 QList<QStringList> listsAfter(const QStringList& log, const QString& stem)
 {
     QList<QStringList> out;
-    for (const QString& line : log)
-        for (qsizetype at = line.indexOf(stem); at >= 0; at = line.indexOf(stem, at + 1)) {
-            const QString rest = line.mid(at + stem.size());
-            out << rest.left(rest.indexOf(';') < 0 ? rest.size() : rest.indexOf(';')).trimmed().split(',');
-        }
+    for (const QString& text : textsAfter(log, stem))
+        out << text.split(',');
     return out;
 }
 

@@ -8,6 +8,7 @@
 // no number, or is out of range, is refused with one message naming the row
 // and the column, and nothing of it is run or saved.
 #include <QtTest>
+#include "EntryWorkstation.h"
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,13 +26,6 @@
 using namespace meas;
 
 namespace {
-
-void workstation(QChar decimal)
-{
-    QLocale::setDefault(decimal == ',' ? QLocale(QLocale::German, QLocale::Germany)
-                                       : QLocale(QLocale::English, QLocale::UnitedStates));
-    gDecimalChar = decimal;
-}
 
 enum class Way {
     Return,      // Return pressed in the cell's editor, then the action
