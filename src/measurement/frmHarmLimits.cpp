@@ -1,5 +1,6 @@
 #include "frmLimitEdit.h"
 #include "HarmonicFiles.h"
+#include <core/ui/EntryBox.h>
 #include <reports/ReportHelpers.h>
 #include <core/NumberEntry.h>
 #include <core/Numbers.h>
@@ -56,17 +57,11 @@ frmLimitEdit::~frmLimitEdit()
 
 bool frmLimitEdit::takeOpenCell()
 {
-    // The value cells hold no widgets of their own: one there is the
-    // editor of the cell being edited. As the editor losing the focus
-    // would, its text is committed (through grdLimits_Change) and it closes.
-    const QModelIndex at = grdLimits->currentIndex();
-    QWidget* editor = at.isValid() && at.column() == 1 ? grdLimits->indexWidget(at) : nullptr;
-    if (!editor)
+    // An open value cell goes through grdLimits_Change, as on leaving it.
+    if (grdLimits->currentIndex().column() != 1)
         return true;
-    QAbstractItemDelegate* d = grdLimits->itemDelegateForIndex(at);
     m_cellRefused = false;
-    emit d->commitData(editor);
-    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    CommitOpenCell(grdLimits);
     return !m_cellRefused;
 }
 

@@ -1,4 +1,5 @@
 #include "frmSequencer.h"
+#include <core/ui/EntryBox.h>
 #include <core/NumberEntry.h>
 #include <platform/NumberText.h>
 #include "SequenceReport.h"
@@ -289,17 +290,9 @@ void frmSequencer::cellEdited(QTableWidgetItem* item)
 
 bool frmSequencer::takeOpenCell()
 {
-    // The grid holds no widgets of its own in its cells: one there is the
-    // editor of the cell being edited. As the editor losing the focus
-    // would, its text is committed (through cellEdited) and it closes.
-    const QModelIndex at = grdSequence->currentIndex();
-    QWidget* editor = at.isValid() ? grdSequence->indexWidget(at) : nullptr;
-    if (!editor)
-        return true;
-    QAbstractItemDelegate* d = grdSequence->itemDelegateForIndex(at);
+    // An open cell goes through cellEdited, as on leaving it.
     m_cellRefused = false;
-    emit d->commitData(editor);
-    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    CommitOpenCell(grdSequence);
     return !m_cellRefused;
 }
 

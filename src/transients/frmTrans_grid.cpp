@@ -429,17 +429,13 @@ QWidget* frmTrans::openCellEditor() const
 
 bool frmTrans::takeOpenCell()
 {
-    QWidget* editor = openCellEditor();
-    if (!editor)
+    if (!openCellEditor())
         return true;
-    // As the editor losing the focus would: its text is committed through
-    // the column's rule, then the editor closes.
-    QAbstractItemDelegate* d = grdRegs->itemDelegateForIndex(grdRegs->currentIndex());
-    auto* number = dynamic_cast<NumberCellDelegate*>(d);
+    // An open cell goes through its column's rule, as on leaving it.
+    auto* number = dynamic_cast<NumberCellDelegate*>(grdRegs->itemDelegateForIndex(grdRegs->currentIndex()));
     if (number)
         number->refused = false;
-    emit d->commitData(editor);
-    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    CommitOpenCell(grdRegs);
     return !(number && number->refused);
 }
 

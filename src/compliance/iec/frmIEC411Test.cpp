@@ -129,17 +129,10 @@ frmIEC411Test::~frmIEC411Test()
 
 bool frmIEC411Test::takeOpenCell()
 {
-    // The grid holds no widgets of its own in its cells: one there is the
-    // editor of the cell being edited. As the editor losing the focus
-    // would, its text is committed through the column's rule and it closes.
-    const QModelIndex at = grdSequence->currentIndex();
-    QWidget* editor = at.isValid() ? grdSequence->indexWidget(at) : nullptr;
-    if (!editor)
-        return true;
+    // An open cell goes through its column's rule, as on leaving it.
     auto* d = static_cast<SequenceDelegate*>(grdSequence->itemDelegate());
     d->refused = false;
-    emit d->commitData(editor);
-    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    CommitOpenCell(grdSequence);
     return !d->refused;
 }
 

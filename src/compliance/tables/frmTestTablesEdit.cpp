@@ -2,6 +2,7 @@
 // report request.
 #include "ColumnWidths.h"
 #include "PreRun.h"
+#include <core/ui/EntryBox.h>
 #include <core/LineEnds.h>
 #include "TableHelpers.h"
 #include "TableReport.h"
@@ -420,18 +421,9 @@ void frmTestTables::grdSettings_Edited(int row, int col)
 
 bool frmTestTables::takeOpenCell()
 {
-    // The grid holds no widgets of its own in its cells: one there is the
-    // editor of the cell being edited.
-    const QModelIndex at = grdSettings->currentIndex();
-    QWidget* editor = at.isValid() ? grdSettings->indexWidget(at) : nullptr;
-    if (!editor)
-        return true;
-    // As the editor losing the focus would: its text is committed (and goes
-    // through grdSettings_Edited), then the editor closes.
-    QAbstractItemDelegate* d = grdSettings->itemDelegateForIndex(at);
+    // An open cell goes through grdSettings_Edited, as on leaving it.
     m_cellRefused = false;
-    emit d->commitData(editor);
-    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    CommitOpenCell(grdSettings);
     return !m_cellRefused;
 }
 

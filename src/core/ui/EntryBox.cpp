@@ -1,6 +1,8 @@
 #include "EntryBox.h"
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QLineEdit>
 
@@ -139,4 +141,16 @@ std::optional<EntryRule> EntryRuleOf(const QLineEdit* box)
     if (const EntryRuleHolder* h = holderOf(box))
         return h->rule;
     return std::nullopt;
+}
+
+bool CommitOpenCell(QAbstractItemView* grid)
+{
+    const QModelIndex at = grid ? grid->currentIndex() : QModelIndex();
+    QWidget* editor = at.isValid() ? grid->indexWidget(at) : nullptr;
+    if (!editor)
+        return false;
+    QAbstractItemDelegate* d = grid->itemDelegateForIndex(at);
+    emit d->commitData(editor);
+    emit d->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }

@@ -37,3 +37,13 @@ std::optional<QString> LoadEntryBox(QLineEdit* box, const QString& fileText);
 
 // The rule a box was given (nothing when none).
 std::optional<EntryRule> EntryRuleOf(const QLineEdit* box);
+
+class QAbstractItemView;
+
+// A grid whose cell editor is still open when an action uses it: the
+// editor's text is committed as the editor losing the focus would (through
+// the cell's delegate and the grid's own edit handlers, which refuse what
+// their rule refuses), and the editor closes. The grid holds no widgets of
+// its own in its cells, so a widget at the current cell is that editor.
+// False when no editor was open.
+bool CommitOpenCell(QAbstractItemView* grid);
