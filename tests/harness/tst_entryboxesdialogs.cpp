@@ -342,6 +342,73 @@ private slots:
         QCOMPARE(runSends(fx, *again, box), QStringList{taken});
         QCOMPARE(fx.dlg->messages(), QStringList{});
     }
+
+    // A list file's count and start phase are shown as the same number
+    // typed would be, held to the boxes' limits, so the window shows what a
+    // run then sends.
+    void listBoxLoadedAsTyped_data()
+    {
+        QTest::addColumn<ListBox>("box");
+        QTest::addColumn<QString>("inFile");
+        QTest::addColumn<QString>("taken");  // shown and run, with "."
+        QTest::addColumn<QChar>("decimal");
+        const struct {
+            const char* name;
+            ListBox box;
+            const char* inFile;
+            const char* taken;
+        } cases[] = {
+            {"repeat 0", ListBox::Repeat, "0", "1"},
+            {"repeat below 0", ListBox::Repeat, "-5", "1"},
+            {"repeat fraction", ListBox::Repeat, "2.5", "2"},
+            {"phase decimals", ListBox::Phase, "45.25", "45.3"},
+            {"phase exponent", ListBox::Phase, "4.5E1", "45.0"},
+            {"phase beyond 360", ListBox::Phase, "400", "360.0"},
+            {"phase below -360", ListBox::Phase, "-720.5", "-360.0"},
+        };
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (const auto& c : cases)
+                QTest::addRow("%s, '%c'", c.name, d.toLatin1())
+                    << c.box << QString(c.inFile) << QString(c.taken) << d;
+    }
+
+    void listBoxLoadedAsTyped()
+    {
+        QFETCH(ListBox, box);
+        QFETCH(QString, inFile);
+        QFETCH(QString, taken);
+        QFETCH(QChar, decimal);
+        ListFixture fx;
+        workstation(decimal);
+        const QString path = dir.filePath("loaded.trl");
+        QFile::remove(path);
+        openList(fx, path).reset();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+        file.close();
+        if (box == ListBox::Phase) {
+            lines[2] = inFile;
+        } else {
+            QStringList options = lines[1].split(',');
+            options[0] = inFile;
+            lines[1] = options.join(',');
+        }
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join("\r\n").toUtf8());
+        file.close();
+
+        auto w = std::make_unique<frmTrnstList>();
+        w->show();
+        w->Form_Activate();
+        fx.dlg->files.push_back(path);
+        w->mnuFOpen_Click();
+        QCOMPARE(fx.dlg->messages(), QStringList{});
+        QLineEdit* b = box == ListBox::Phase ? w->txtPhaseAngle : w->txtRepeat;
+        QCOMPARE(b->text(), QString(taken).replace('.', decimal));
+        QCOMPARE(runSends(fx, *w, box), QStringList{taken});
+        QCOMPARE(b->text(), QString(taken).replace('.', decimal));
+    }
 };
 
 QTEST_MAIN(TestEntryBoxesDialogs)
