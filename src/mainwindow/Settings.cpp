@@ -149,6 +149,29 @@ public:
         return def;
     }
 
+    // A user limit: written with "." (one decimal at most), read so on any
+    // workstation; a text in the workstation's own notation, as a settings
+    // file kept by hand may hold it, is read too. Otherwise as number().
+    float limit(const char* section, const char* key, float def, const QString& defText)
+    {
+        const QString t = text(section, key, defText);
+        if (t == defText)
+            return def;
+        if (t.trimmed().isEmpty())
+            return 0;  // how a limit of 0 is written
+        QLocale point = QLocale::c();
+        point.setNumberOptions(point.numberOptions() | QLocale::RejectGroupSeparator);
+        bool ok = false;
+        const double d = point.toDouble(t.trimmed(), &ok);
+        if (ok && std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max()))
+            return float(d);
+        float v = 0;
+        if (TryParseSingle(t, v))
+            return v;
+        fail(section, key, t);
+        return def;
+    }
+
     // The leading number of the text ("." as decimal point), rounded to a
     // 16-bit integer.
     int leading(const char* section, const char* key, int def)
@@ -211,11 +234,16 @@ private:
     QStringList m_failedLines;
 };
 
-// Limits are written as whole numbers (rounded down) with the mask "###":
-// a whole part of 0 gives an empty text.
+// Limits are written as the configuration dialog shows them, to one decimal
+// with "." ("55.6"), a whole number without it ("130"): the next session
+// starts with the limit the operator saw in force. A limit of 0 is written
+// as an empty text.
 QString limitText(float v)
 {
-    return numtext::formatMask(std::floor(double(v)), QStringLiteral("###"), QChar('.'));
+    QString t = numtext::formatMask(v, QStringLiteral("##0.0"), QChar('.'));
+    if (t.endsWith(QStringLiteral(".0")))
+        t.chop(2);
+    return t == QStringLiteral("0") ? QString() : t;
 }
 
 QString flagText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
@@ -383,7 +411,7 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     // ---- UserLimits: elements 6 and 7 always hold negative numbers ----
     for (int i = 0; i < 8; ++i) {
         const LimitKey& k = LimitKeys[i];
-        const float v = std::fabs(r.number("UserLimits", k.key, k.def, QString::number(k.def)));
+        const float v = std::fabs(r.limit("UserLimits", k.key, k.def, QString::number(k.def)));
         gUserLimits[i] = k.negative ? -v : v;
     }
     gAllowedModes[0] = r.intFlag("UserLimits", "AllowACMode", true);

@@ -475,13 +475,16 @@ void frmTrnstList::applyFileContents(const lists::ListFileContents& c)
 {
     if (!c.comment.isEmpty())
         txtComment->setText(c.comment);
-    txtRepeat->setText(QString::number(c.listCount));
+    // The count and the start phase are held to the boxes' limits as a
+    // typed entry is, so the window shows what a run then sends.
+    txtRepeat->setText(ClampRepeatCount(c.listCount));
     for (int i = 0; i < 4; ++i)
         chkSelect[size_t(i)]->setChecked(c.select[size_t(i)] == 1);
     for (int i = 0; i < 2; ++i)
         if (c.phaseOption[size_t(i)])
             optPhaseAngle[size_t(i)]->setChecked(true);
-    txtPhaseAngle->setText(numtext::formatMask(c.phaseAngle, QStringLiteral("##0.0"), decimalChar()));
+    txtPhaseAngle->setText(
+        numtext::formatMask(qBound(-360.0f, c.phaseAngle, 360.0f), QStringLiteral("##0.0"), decimalChar()));
     const int trig = c.triggerIndex >= 0 && c.triggerIndex < 3 ? c.triggerIndex : 0;
     optTrigSource[size_t(trig)]->setChecked(true);
     optTrigSource_Click(trig);

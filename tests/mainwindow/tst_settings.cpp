@@ -177,18 +177,21 @@ private slots:
         QCOMPARE(stored("UserLimits", key), written);
     }
 
-    // Limits are written as whole numbers rounded down; 0 becomes empty text.
+    // Limits are written as the configuration dialog shows them: one
+    // decimal with ".", none for a whole number; 0 becomes empty text.
     void limitWriteAndReadBack_data()
     {
         QTest::addColumn<float>("value");
         QTest::addColumn<QString>("written");
         QTest::addColumn<float>("readBack");
-        QTest::newRow("45.9") << 45.9f << "45" << 45.f;
+        QTest::newRow("45.9") << 45.9f << "45.9" << 45.9f;
+        QTest::newRow("45.96 as shown") << 45.96f << "46" << 46.f;
         QTest::newRow("0") << 0.f << "" << 0.f;
-        QTest::newRow("0.7") << 0.7f << "" << 0.f;
+        QTest::newRow("0.04 shown as 0") << 0.04f << "" << 0.f;
+        QTest::newRow("0.7") << 0.7f << "0.7" << 0.7f;
         QTest::newRow("1000") << 1000.f << "1000" << 1000.f;
-        QTest::newRow("-0.5 floors to -1") << -0.5f << "-1" << 1.f;
-        QTest::newRow("-399.2") << -399.2f << "-400" << 400.f;
+        QTest::newRow("-0.5") << -0.5f << "-0.5" << 0.5f;
+        QTest::newRow("-399.2") << -399.2f << "-399.2" << 399.2f;
     }
     void limitWriteAndReadBack()
     {
@@ -221,14 +224,14 @@ private slots:
         QCOMPARE(stored("WaveSettings", "C_YMaximum"), QString("33,50"));
         QCOMPARE(stored("WaveSettings", "P_YMaximum"), QString("5000,00"));
         QCOMPARE(stored("WaveAcquisition", "Period"), QString("10,4"));
-        QCOMPARE(stored("UserLimits", "VACHigh"), QString("299"));
+        QCOMPARE(stored("UserLimits", "VACHigh"), QString("299.9"));  // a limit with "." on any workstation
 
         ResetSourceStateForTests();
         gDecimalChar = QChar(',');
         QVERIFY(read().isEmpty());
         QCOMPARE(gWaveSettings.YMaximum, (std::array<float, 3>{425, 33.5f, 5000}));
         QCOMPARE(gWaveAcqPeriod, 10.4f);
-        QCOMPARE(gUserLimits[2], 299.f);
+        QCOMPARE(gUserLimits[2], 299.9f);
     }
 
     void pointLocaleWriteForms()
@@ -286,9 +289,12 @@ private slots:
         QTest::newRow("leading none") << C << "Interface" << "ArbDownload_Delay" << "abc" << 0.0 << false;
         QTest::newRow("leading comma locale") << de << "Interface" << "ArbDownload_Delay" << "12.5" << 12.0 << false;
         QTest::newRow("leading too big") << C << "Interface" << "ArbDownload_Delay" << "99999" << 300.0 << true;
-        // number: workstation separator; unreadable text is told and takes
-        // the default; the empty text of a limit of 0 reads as 0
+        // limit: "." as written on any workstation, or the workstation's
+        // separator; unreadable text is told and takes the default; the
+        // empty text of a limit of 0 reads as 0
         QTest::newRow("number 12.5") << C << "UserLimits" << "FreqMin" << "12.5" << 12.5 << false;
+        QTest::newRow("limit with a point on a comma workstation")
+            << de << "UserLimits" << "FreqMin" << "12.5" << 12.5 << false;
         QTest::newRow("number comma") << de << "UserLimits" << "FreqMin" << "12,5" << 12.5 << false;
         QTest::newRow("number unreadable") << C << "UserLimits" << "FreqMin" << "abc" << 16.0 << true;
         QTest::newRow("number comma on a point workstation")
