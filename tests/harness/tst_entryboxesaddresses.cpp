@@ -1,6 +1,7 @@
-// Boxes that hold an instrument's GPIB address: the oscilloscope's address
-// of "Select DSO Model" and the two DMM addresses of the measurement
-// calibration window. Typed with real key presses on a "."
+// Boxes that hold an instrument's GPIB address or a graph's whole-number
+// maximum: the oscilloscope's address of "Select DSO Model", the two DMM
+// addresses of the measurement calibration window and the bar graph maxima
+// of "Harmonic Data Display Setup". Typed with real key presses on a "."
 // and on a "," workstation, ended with Return or left with the focus in the
 // box when the window's action takes it: more decimals than the box takes,
 // an exponent form, the other notation's separator, a letter and a number
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <calibration/frmMcJrs.h>
+#include <core/ui/frmSetup.h>
 #include <mainwindow/Settings.h>
 #include <support/ScopeEmulator.h>
 #include <waveforms/frmDSOmdl.h>
@@ -79,6 +81,7 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
         WindowPlacement p = somePlacement();
         bool protection = false;
         gScopeAddress = -1;
+        gGraphSettings.YMaximum = {-1, -1};
         ReadSettings(p, protection);
         return stored;
     }
@@ -208,6 +211,35 @@ class TestEntryBoxesAddresses : public QObject, CalFixture {
         return o;
     }
 
+    // "Harmonic Data Display Setup", both graphs "Max =" (300 and 50 held):
+    // typed into the absolute (0) or relative (1) maximum, the window
+    // closed; closed again when the first close kept it open.
+    Outcome graphMaximumAtClose(int graph, const QString& typed, Way way)
+    {
+        gGraphSettings.YScale = {2, 2};
+        gGraphSettings.YMaximum = {300, 50};
+        gDialogResult = false;
+        Outcome o;
+        {
+            frmSetup w;
+            w.show();
+            QVERIFY2_RET(QTest::qWaitForWindowExposed(&w));
+            typeInto(w.txtScale[size_t(graph)], typed, way);
+            w.close();
+            o.shown = withPoint(w.txtScale[size_t(graph)]->text());
+            if (w.isVisible()) {
+                QVERIFY2_RET(!gDialogResult);  // nothing stored by the refused close
+                w.close();
+            }
+            QVERIFY2_RET(!w.isVisible() && gDialogResult);
+        }
+        o.stored = storedThenRead(QStringLiteral("GraphSettings/YMaximum_%1").arg(graph));
+        frmSetup again;
+        o.reopened = withPoint(again.txtScale[size_t(graph)]->text());
+        again.close();
+        return o;
+    }
+
 private slots:
     void initTestCase() { useDataDir(); }
     void init() { setUpCal(); }
@@ -241,6 +273,13 @@ private slots:
                                   {"other separator", "12#0", ""},
                                   {"letter", "1O", ""},
                                   {"out of range", "31", ""}};
+        // A maximum is a whole number held to 1 .. 1000.
+        const QList<Case> maximum{{"decimals", "12.4", "12"},
+                                  {"exponent", "1.2e1", "12"},
+                                  {"other separator", "12#5", ""},
+                                  {"letter", "1O", ""},
+                                  {"out of range", "5000", "1000"},
+                                  {"zero", "0", "1"}};
         struct Box {
             const char* name;
             QString refusal, kept;
@@ -261,6 +300,10 @@ private slots:
              [](T* t, const QString& s, Way w) { return t->dmmAtCalibrate(0, s, w); }, address},
             {"current DMM at Calibrate", "Current DMM", "7",
              [](T* t, const QString& s, Way w) { return t->dmmAtCalibrate(1, s, w); }, address},
+            {"absolute maximum", "Absolute Graph Scaling", "300",
+             [](T* t, const QString& s, Way w) { return t->graphMaximumAtClose(0, s, w); }, maximum},
+            {"relative maximum", "Relative Graph Scaling", "50",
+             [](T* t, const QString& s, Way w) { return t->graphMaximumAtClose(1, s, w); }, maximum},
         };
         for (QChar d : {QChar('.'), QChar(',')})
             for (const Box& b : boxes)
