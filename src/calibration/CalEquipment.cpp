@@ -1,8 +1,6 @@
 #include "CalEquipment.h"
-#include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
-#include <platform/NumberText.h>
 #include <platform/Paths.h>
 #include <platform/SettingsStore.h>
 
@@ -94,11 +92,6 @@ bool SaveCalEquipment(const CalEquipmentRec& r)
         return true;
     saveFailed(error);
     return false;
-}
-
-int AddressFromText(const QString& text)
-{
-    return int(numtext::roundHalfEven(double(ParseSingle(text))));
 }
 
 }  // namespace cal

@@ -42,8 +42,4 @@ bool SaveCalEquipmentList(const CalEquipmentRec& r);
 void LoadCalEquipment(CalEquipmentRec& r);
 bool SaveCalEquipment(const CalEquipmentRec& r);
 
-// An address entry as the DMM boxes take it: the typed number rounded to a
-// whole number (halves to even), 0 for text that is no number.
-int AddressFromText(const QString& text);
-
 }  // namespace cal

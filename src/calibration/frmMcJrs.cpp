@@ -22,7 +22,6 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -133,8 +132,13 @@ void frmMcJrs::build()
         connect(cmdCalVolt[size_t(p)], &QPushButton::clicked, this, [this, p] { cmdCal_Click(MeasQuantity::Voltage, p); });
         connect(cmdCalCurr[size_t(p)], &QPushButton::clicked, this, [this, p] { cmdCal_Click(MeasQuantity::Current, p); });
     }
-    connect(txtGPIBVolt, &QLineEdit::textEdited, this, [this] { txtGPIB_Change(0); });
-    connect(txtGPIBCurr, &QLineEdit::textEdited, this, [this] { txtGPIB_Change(1); });
+    // A DMM's address: a whole number 0 to 30 as typed, taken when its entry
+    // ends and again when a run or the close uses it; anything else is
+    // refused, naming the box, and the box shows the address it held.
+    RoundEntryBox(txtGPIBVolt, GpibAddressRule(QStringLiteral("Voltage DMM")));
+    RoundEntryBox(txtGPIBCurr, GpibAddressRule(QStringLiteral("Current DMM")));
+    m_entries.onFinished(txtGPIBVolt, this, [this] { txtGPIB_LostFocus(0); });
+    m_entries.onFinished(txtGPIBCurr, this, [this] { txtGPIB_LostFocus(1); });
     // Taken by its rule when its entry ends (refused: said, naming the box,
     // and the box shows the factor it held), then kept for the run.
     RoundEntryBox(txtShuntFactor, ShuntFactorRule());
@@ -246,6 +250,10 @@ void frmMcJrs::cmdCal_Click(MeasQuantity q, int p)
     // through its rule, so the run sends what the box then shows.
     if (manual && !TakeEntryBox(volt ? txtDMMVolt[size_t(p)] : txtDMMCurr[size_t(p)]))
         return;
+    // The DMM read is the one at the address its box shows, the focus
+    // perhaps still in it; refused, no instrument is asked anything.
+    if (!manual && !takeAddress(volt ? 0 : 1))
+        return;
     // The buttons come back on every way out of the run.
     m_running = true;
     struct Restore {
@@ -279,13 +287,21 @@ void frmMcJrs::SelectPhase(int p)
         SendCommand(0, "inst:coup none;:inst:nsel " + QString::number(p + 1));
 }
 
-void frmMcJrs::txtGPIB_Change(int slot)
+bool frmMcJrs::takeAddress(int slot)
 {
+    const std::optional<double> a = TakeEntryBox(slot == 0 ? txtGPIBVolt : txtGPIBCurr);
+    if (a)
+        m_session.equipment.Address[size_t(slot)] = int(*a);
+    return a.has_value();
+}
+
+void frmMcJrs::txtGPIB_LostFocus(int slot)
+{
+    // The box's rule has taken the entry or put back the address it held.
     QLineEdit* box = slot == 0 ? txtGPIBVolt : txtGPIBCurr;
-    const int a = AddressFromText(box->text());
-    m_session.equipment.Address[size_t(slot)] = a;
-    const QSignalBlocker b(box);
-    box->setText(QString::number(a));
+    const auto r = TakeEntry(box->text(), GpibAddressRule(QString()), DisplayDecimalChar());
+    if (const AcceptedEntry* a = std::get_if<AcceptedEntry>(&r))
+        m_session.equipment.Address[size_t(slot)] = int(a->value);
 }
 
 void frmMcJrs::txtShuntFactor_LostFocus()
@@ -315,9 +331,10 @@ void frmMcJrs::done(int r)
         // it; refused (said, naming the box), the factor it held is kept.
         TakeEntryBox(txtShuntFactor);
         m_entries.shut();
+        // The addresses likewise: a refused one keeps the address held.
+        takeAddress(0);
+        takeAddress(1);
         CalEquipmentRec& e = m_session.equipment;
-        e.Address[0] = AddressFromText(txtGPIBVolt->text());
-        e.Address[1] = AddressFromText(txtGPIBCurr->text());
         // The settings keep "." whatever the workstation's notation.
         const auto shunt = TakeEntry(txtShuntFactor->text(), ShuntFactorRule(), DisplayDecimalChar());
         if (const AcceptedEntry* a = std::get_if<AcceptedEntry>(&shunt))

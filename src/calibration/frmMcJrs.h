@@ -28,7 +28,8 @@ public:
     void cmdAbort_Click();
     void SelectPhase(int p);
     // The DMM group's entries.
-    void txtGPIB_Change(int slot);
+    // Slot 0 the voltage DMM's address box, 1 the current DMM's.
+    void txtGPIB_LostFocus(int slot);
     void txtShuntFactor_LostFocus();
     bool changed() const { return m_session.changed(); }
     bool running() const { return m_running; }
@@ -59,6 +60,9 @@ protected:
 private:
     void build();
     QList<int> activePhases() const;
+    // A DMM's address box through its rule into the equipment record;
+    // false when refused (said, naming the box).
+    bool takeAddress(int slot);
     cal::MeasCalSession m_session;
     // Shut from the start of the close on (and as the window goes).
     EntryGate m_entries;

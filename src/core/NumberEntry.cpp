@@ -195,6 +195,12 @@ QString StoredEntryText(double value, const EntryRule& rule)
     return numtext::formatMask(value, rule.mask, QChar('.'));
 }
 
+EntryRule GpibAddressRule(const QString& name)
+{
+    return EntryRule{QStringLiteral("#0"),
+                     EntryRange{0, MaxGpibAddress, QStringLiteral("0"), QString::number(MaxGpibAddress), true}, name};
+}
+
 QString CellRefusal(int row, const QString& column, const QString& text)
 {
     return CellRefusal(QString::number(row), column, text);

@@ -70,6 +70,12 @@ std::variant<AcceptedEntry, QString> TakeStoredEntry(const QString& fileText, co
 // The value as a file stores it: the rule's mask with ".".
 QString StoredEntryText(double value, const EntryRule& rule);
 
+// A box holding an instrument's GPIB primary address: a whole number 0 to
+// 30, as typed ("12.5" and "1,2" are refused, not cut to 12). name is the
+// box's caption in a refusal.
+EntryRule GpibAddressRule(const QString& name);
+inline constexpr int MaxGpibAddress = 30;
+
 // The refusal of a grid cell: row and column named, then why.
 QString CellRefusal(int row, const QString& column, const QString& text);
 // The same for a grid whose rows go by a label ("Step #2").

@@ -8,6 +8,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QVersionNumber>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -286,10 +287,11 @@ constexpr float GraphMaxHigh = 1000.0f;
 constexpr float GraphMaxLow = 0.01f;
 }
 
-QString LimitGraphMaximumText(const QString& typed)
+QString LimitGraphMaximumText(double taken)
 {
-    const float v = qBound(GraphMaxLow, ParseSingle(typed), GraphMaxHigh);
-    return numtext::formatMask(v, QStringLiteral("###0.00"), numtext::workstationDecimalChar());
+    // A maximum below 1 would be stored as 0, no scale at all.
+    const double v = std::clamp(std::round(taken), 1.0, double(GraphMaxHigh));
+    return QString::number(int(v));
 }
 
 int GraphMaximumFromText(const QString& text)

@@ -139,8 +139,9 @@ struct GraphSetupForm {
     bool border = false;                  // "Print Border"
 };
 GraphSetupForm GraphSetupFromSettings();
-// Enter in a maximum box: the number limited to 0.01 .. 1000, "###0.00".
-QString LimitGraphMaximumText(const QString& typed);
+// A maximum box's whole number, taken by its rule at Enter or at closing,
+// held to 1 .. 1000: the text the box then shows and closing stores.
+QString LimitGraphMaximumText(double taken);
 // The whole part stored for a maximum box's text (0 for no number).
 int GraphMaximumFromText(const QString& text);
 // Closing: stores the entries in gGraphSettings and sets gDialogResult.

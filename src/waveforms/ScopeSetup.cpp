@@ -4,8 +4,6 @@
 #include <core/UiHooks.h>
 #include <platform/Dialogs.h>
 #include <platform/Gpib.h>
-#include <QRegularExpression>
-#include <algorithm>
 
 namespace scope {
 
@@ -48,31 +46,6 @@ QString NotFoundText(Model m)
     case Model::LeCroy9400: return QStringLiteral("Unable to Find LeCroy 9400A at IEEE Address ");
     default: return {};
     }
-}
-
-int AddressOf(const QString& text)
-{
-    static const QRegularExpression lead(QStringLiteral("^\\s*([+-]?\\d+)"));
-    const QRegularExpressionMatch m = lead.match(text);
-    if (!m.hasMatch())
-        return 0;
-    bool ok = false;
-    const qint64 v = m.captured(1).toLongLong(&ok);
-    if (!ok)
-        return text.trimmed().startsWith('-') ? -1 : MaxAddress + 1;
-    return int(std::clamp<qint64>(v, -1000000, 1000000));
-}
-
-std::optional<AddressReset> TypedAddressReset(const QString& text)
-{
-    const int a = AddressOf(text);
-    if (a > MaxAddress)
-        return AddressReset{QStringLiteral("IEEE Address cannot be higher than 30. Address will be reset to 30"),
-                            QStringLiteral("30")};
-    if (a < 0)
-        return AddressReset{QStringLiteral("IEEE Address cannot be less than 0. Address will be reset to 0 !"),
-                            QStringLiteral("0")};
-    return std::nullopt;
 }
 
 bool AddressTakenBySource(int address, bool sourceOnGpib, int sourceAddress)

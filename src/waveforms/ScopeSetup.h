@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <optional>
 
 // The storage oscilloscope from which the arbitrary waveform window uploads
 // a waveform: its model and GPIB address, and the identity check.
@@ -19,19 +18,8 @@ QString IdentityQuery(Model m);
 QString IdentityMark(Model m);
 QString NotFoundText(Model m);
 
+// The address box takes a whole number 0 to 30 (GpibAddressRule).
 constexpr int MaxAddress = 30;
-
-// The address an entry holds: the whole part of the number at its start,
-// 0 when it starts with none ("12abc" gives 12).
-int AddressOf(const QString& text);
-
-// A typed address out of 0..30: the message to show and the text to put
-// back; nothing when the entry may stay.
-struct AddressReset {
-    QString message;
-    QString text;
-};
-std::optional<AddressReset> TypedAddressReset(const QString& text);
 
 // True when the address is the source's own on the GPIB link.
 bool AddressTakenBySource(int address, bool sourceOnGpib, int sourceAddress);

@@ -2,6 +2,7 @@
 #include "ScopeSetup.h"
 #include "WaveformWindows.h"
 #include <core/SourceState.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <QApplication>
@@ -35,6 +36,10 @@ frmDSOmdl::frmDSOmdl(QWidget* parent) : QDialog(parent)
     auto* lblDSOAdr = new QLabel("Address:", fraDSOAdr);
     txtDSOAdr = new QLineEdit("8", fraDSOAdr);
     txtDSOAdr->setMaximumWidth(48);
+    // A whole number 0 to 30 as typed, taken when the entry ends and again
+    // whenever the dialog uses it; anything else is refused, naming the box,
+    // and the box shows the address it held.
+    RoundEntryBox(txtDSOAdr, GpibAddressRule(QStringLiteral("Address")));
     lblDSOAdr->setBuddy(txtDSOAdr);
     auto* spins = new QVBoxLayout;
     spins->setSpacing(0);
@@ -64,7 +69,6 @@ frmDSOmdl::frmDSOmdl(QWidget* parent) : QDialog(parent)
     buttons->addStretch(1);
     outer->addLayout(buttons);
 
-    connect(txtDSOAdr, &QLineEdit::textEdited, this, &frmDSOmdl::txtDSOAdr_Change);
     connect(cmdVerify, &QPushButton::clicked, this, &frmDSOmdl::cmdVerify_Click);
     connect(cmdOk, &QPushButton::clicked, this, &frmDSOmdl::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -89,28 +93,36 @@ int frmDSOmdl::selectedModel() const
     return scope::SettingOf(scope::Model::None);
 }
 
-void frmDSOmdl::spnDSOAdr_Click(int index)
+std::optional<int> frmDSOmdl::takeAddress()
 {
-    const int a = scope::AddressOf(txtDSOAdr->text());
-    if (index == 0 && a < scope::MaxAddress)
-        txtDSOAdr->setText(QString::number(a + 1));
-    else if (index == 1 && a >= 1)
-        txtDSOAdr->setText(QString::number(a - 1));
-    QApplication::processEvents();
+    const std::optional<double> a = TakeEntryBox(txtDSOAdr);
+    if (!a)
+        return std::nullopt;
+    return int(*a);
 }
 
-void frmDSOmdl::txtDSOAdr_Change()
+void frmDSOmdl::spnDSOAdr_Click(int index)
 {
-    if (const auto reset = scope::TypedAddressReset(txtDSOAdr->text())) {
-        dialogs().message(reset->message, gAppTitle, MsgIcon::Information);
-        txtDSOAdr->setText(reset->text);
-    }
+    // The step starts from the address as the box stands; one the box
+    // refuses is put back and not stepped.
+    const std::optional<int> a = takeAddress();
+    if (!a)
+        return;
+    if (index == 0 && *a < scope::MaxAddress)
+        txtDSOAdr->setText(QString::number(*a + 1));
+    else if (index == 1 && *a >= 1)
+        txtDSOAdr->setText(QString::number(*a - 1));
+    QApplication::processEvents();
 }
 
 void frmDSOmdl::cmdVerify_Click()
 {
+    // An address the box refuses asks no instrument anything.
+    const std::optional<int> typed = takeAddress();
+    if (!typed)
+        return;
+    const int address = *typed;
     cmdVerify->setEnabled(false);
-    const int address = scope::AddressOf(txtDSOAdr->text());
     const scope::Model model = scope::Model(selectedModel());
     bool ok = false;
     if (scope::AddressTakenBySource(address, wavewin::SourceOnGpib(), gGpibAddress))
@@ -127,13 +139,18 @@ void frmDSOmdl::cmdVerify_Click()
 
 void frmDSOmdl::cmdOk_Click()
 {
-    const int address = scope::AddressOf(txtDSOAdr->text());
+    // The address as the box stands, the focus perhaps still in it; one
+    // the box refuses keeps the dialog open and stores nothing.
+    const std::optional<int> typed = takeAddress();
+    if (!typed)
+        return;
+    const int address = *typed;
     if (scope::AddressTakenBySource(address, wavewin::SourceOnGpib(), gGpibAddress)) {
         dialogs().message(scope::AddressTakenText(), gAppTitle, MsgIcon::Information);
         return;
     }
     // The chosen model is stored whatever was stored before.
     gScopeModel = selectedModel();
-    gScopeAddress = std::clamp(address, 0, scope::MaxAddress);
+    gScopeAddress = address;
     accept();
 }

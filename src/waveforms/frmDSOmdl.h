@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <array>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -16,7 +17,6 @@ public:
     static void showModal(QWidget* parent);
 
     void spnDSOAdr_Click(int index);  // 0 up, 1 down
-    void txtDSOAdr_Change();
     void cmdVerify_Click();
     void cmdOk_Click();
     int selectedModel() const;
@@ -28,4 +28,9 @@ public:
     QPushButton* cmdOk = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdHelp = nullptr;
+
+private:
+    // The address box through its rule; refused (said, naming the box),
+    // nothing.
+    std::optional<int> takeAddress();
 };

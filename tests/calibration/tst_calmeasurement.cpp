@@ -73,9 +73,7 @@ private slots:
             QVERIFY(!w->chkManualVolt->isChecked());
             QVERIFY(!w->chkManualCurr->isChecked());
             screenshot(w.get(), "frmMcJrs");
-            w->txtGPIBVolt->setText("x");
-            w->txtGPIB_Change(0);
-            QCOMPARE(w->txtGPIBVolt->text(), QString("0"));
+            w->txtGPIBVolt->setText("0");
             w->txtShuntFactor->setText("0.01");
             w->reject();
         }

@@ -636,37 +636,55 @@ private slots:
         QCOMPARE(gGraphSettings.Grid, before.Grid);
     }
 
+    // A maximum is kept as a whole number held to 1 .. 1000: what the box
+    // shows after Enter or at closing is what is stored; text that is no
+    // number is refused, naming the box, and keeps the window open.
     void graphMaximumEntry_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("enter");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("stored");
-        QTest::newRow("2500 Enter") << "2500" << true << "1000.00" << 1000;
-        QTest::newRow("0 Enter") << "0" << true << "0.01" << 0;
-        QTest::newRow("letters Enter") << "abc" << true << "0.01" << 0;
-        QTest::newRow("12.75 closed") << "12.75" << false << "12.75" << 12;
-        QTest::newRow("letters closed") << "abc" << false << "abc" << 0;
-        QTest::newRow("-5 closed") << "-5" << false << "-5" << -5;
-        QTest::newRow("beyond 16 bits closed") << "99999" << false << "99999" << 1000;
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("2500 Enter") << "2500" << true << "1000" << 1000 << "";
+        QTest::newRow("0 Enter") << "0" << true << "1" << 1 << "";
+        QTest::newRow("letters Enter") << "abc" << true << "300" << 300
+                                       << "Absolute Graph Scaling: \"abc\" is not a number.";
+        QTest::newRow("12.75 closed") << "12.75" << false << "13" << 13 << "";
+        QTest::newRow("letters closed") << "abc" << false << "300" << 300
+                                        << "Absolute Graph Scaling: \"abc\" is not a number.";
+        QTest::newRow("-5 closed") << "-5" << false << "1" << 1 << "";
+        QTest::newRow("beyond 16 bits closed") << "99999" << false << "1000" << 1000 << "";
     }
     void graphMaximumEntry()
     {
         QFETCH(QString, typed);
         QFETCH(bool, enter);
+        QFETCH(QString, refusal);
         gGraphSettings.YScale = {2, 2};
+        gGraphSettings.YMaximum = {300, 50};
         frmSetup w;
         w.show();
-        w.txtScale[0]->setText(typed);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.txtScale[0]->setFocus();
+        w.txtScale[0]->selectAll();
+        QTest::keyClicks(w.txtScale[0], typed);
         if (enter) {
-            w.txtScale[0]->setFocus();
             QTest::keyClick(w.txtScale[0], Qt::Key_Return);
             QVERIFY(w.isVisible());  // Enter does not close the window
         }
-        QTEST(w.txtScale[0]->text(), "shown");
+        gDialogResult = false;
         w.reject();  // Esc: the entries are stored all the same
+        if (!refusal.isEmpty() && !enter) {
+            QVERIFY(w.isVisible());  // refused at closing: nothing stored
+            QVERIFY(!gDialogResult);
+            w.reject();
+        }
+        QVERIFY(!w.isVisible());
+        QTEST(w.txtScale[0]->text(), "shown");
         QTEST(gGraphSettings.YMaximum[0], "stored");
         QVERIFY(gDialogResult);
+        QCOMPARE(dlg->messages(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
     }
 
     void graphScalingAndLists()
@@ -696,11 +714,11 @@ private slots:
             w.done(QDialog::Rejected);
         }
         QCOMPARE(gGraphSettings.YScale, (std::array<int, 2>{2, 0}));
-        QCOMPARE(gGraphSettings.YMaximum, (std::array<int, 2>{12, 50}));
+        QCOMPARE(gGraphSettings.YMaximum, (std::array<int, 2>{13, 50}));
         QCOMPARE(gGraphSettings.Color, (std::array<int, 4>{15, 2, 20, 4}));
         QCOMPARE(gGraphSettings.Grid, 3);
         frmSetup again;
-        QCOMPARE(again.txtScale[0]->text(), QString("12"));
+        QCOMPARE(again.txtScale[0]->text(), QString("13"));
         QCOMPARE(again.cmbColor[0]->currentText(), QString("White"));
     }
 

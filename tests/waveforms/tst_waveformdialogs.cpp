@@ -371,7 +371,7 @@ private slots:
         frmDSOmdl d;
         QVERIFY(d.optDSO[4]->isChecked());
         d.optDSO[1]->setChecked(true);
-        d.txtDSOAdr->setText("12abc");
+        d.txtDSOAdr->setText("12");
         d.cmdOk_Click();
         QCOMPARE(gScopeModel, 1);
         QCOMPARE(gScopeAddress, 12);
@@ -389,16 +389,35 @@ private slots:
         QCOMPARE(d.txtDSOAdr->text(), QString("30"));
         d.spnDSOAdr_Click(1);
         QCOMPARE(d.txtDSOAdr->text(), QString("29"));
-        d.txtDSOAdr->setText("35");
-        d.txtDSOAdr_Change();
-        QCOMPARE(d.txtDSOAdr->text(), QString("30"));
-        d.txtDSOAdr->setText("-1");
-        d.txtDSOAdr_Change();
+        // An address out of 0 .. 30 is refused, naming the box, and the box
+        // shows the address it held; it is not replaced by another one.
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto typed = [&d](const QString& text) {
+            d.txtDSOAdr->setFocus();
+            d.txtDSOAdr->selectAll();
+            QTest::keyClicks(d.txtDSOAdr, text);
+            QTest::keyClick(d.txtDSOAdr, Qt::Key_Return);
+        };
+        typed("35");
+        QCOMPARE(d.txtDSOAdr->text(), QString("29"));
+        d.spnDSOAdr_Click(1);
+        d.spnDSOAdr_Click(1);
+        QCOMPARE(d.txtDSOAdr->text(), QString("27"));
+        typed("0");
+        typed("-1");
         QCOMPARE(d.txtDSOAdr->text(), QString("0"));
         d.spnDSOAdr_Click(1);
         QCOMPARE(d.txtDSOAdr->text(), QString("0"));
-        QCOMPARE(dlg->messages(), (QStringList{"IEEE Address cannot be higher than 30. Address will be reset to 30",
-                                               "IEEE Address cannot be less than 0. Address will be reset to 0 !"}));
+        // A spin steps from the address as the box stands; text that is no
+        // address is refused and not stepped.
+        d.txtDSOAdr->selectAll();
+        QTest::keyClicks(d.txtDSOAdr, "2x");
+        d.spnDSOAdr_Click(0);
+        QCOMPARE(d.txtDSOAdr->text(), QString("0"));
+        QCOMPARE(dlg->messages(), (QStringList{"Address: \"35\" is outside 0 to 30.",
+                                               "Address: \"-1\" is outside 0 to 30.",
+                                               "Address: \"2x\" is not a number."}));
     }
 
     void screenshots()

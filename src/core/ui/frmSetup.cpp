@@ -1,4 +1,5 @@
 #include "frmSetup.h"
+#include "EntryBox.h"
 #include "GraphPrintGroup.h"
 #include <core/SystemDialogs.h>
 #include <core/ui/Help.h>
@@ -58,6 +59,10 @@ frmSetup::frmSetup(QWidget* parent) : QDialog(parent)
         auto* t = new QLineEdit(QStringLiteral("100"), box);
         t->setObjectName(QStringLiteral("txtScale_%1").arg(n));
         txtScale[size_t(n)] = t;
+        // The maximum is kept as a whole number: the box rounds what is
+        // typed in the workstation's notation to one, and refuses, naming
+        // the box, a text that is no number.
+        RoundEntryBox(t, EntryRule{QStringLiteral("###0"), {}, QString(title).remove('&').chopped(1)});
         layout->addWidget(t, 1, 1);
         connect(t, &QLineEdit::returnPressed, this, [this, n] { txtScale_Enter(n); });
         return box;
@@ -147,13 +152,25 @@ void frmSetup::optScale_Click(int index)
 void frmSetup::txtScale_Enter(int index)
 {
     QLineEdit* t = txtScale[size_t(index)];
-    t->setText(LimitGraphMaximumText(t->text()));
+    if (const std::optional<double> v = TakeEntryBox(t))
+        t->setText(LimitGraphMaximumText(*v));
 }
 
-void frmSetup::Form_QueryUnload()
+bool frmSetup::Form_QueryUnload()
 {
     if (m_unloaded)
-        return;
+        return true;
+    // A maximum box in use is taken as it stands, the focus perhaps still
+    // in it, and shows the maximum stored; a refused one keeps the dialog
+    // open and stores nothing.
+    for (QLineEdit* t : txtScale) {
+        if (!t->isEnabled())
+            continue;
+        const std::optional<double> v = TakeEntryBox(t);
+        if (!v)
+            return false;
+        t->setText(LimitGraphMaximumText(*v));
+    }
     m_unloaded = true;
     GraphSetupForm f;
     for (size_t n = 0; n < 4; ++n)
@@ -166,17 +183,22 @@ void frmSetup::Form_QueryUnload()
     f.colourPrinting = !optGP[0]->isChecked();
     f.border = chkBorder->isChecked();
     StoreGraphSetup(f);
+    return true;
 }
 
 void frmSetup::done(int r)
 {
-    Form_QueryUnload();
+    if (!Form_QueryUnload())
+        return;
     QDialog::done(r);
 }
 
 void frmSetup::closeEvent(QCloseEvent* e)
 {
-    Form_QueryUnload();
+    if (!Form_QueryUnload()) {
+        e->ignore();
+        return;
+    }
     QDialog::closeEvent(e);
 }
 

@@ -10,7 +10,8 @@ class QRadioButton;
 
 // "Harmonic Data Display Setup": colours, scaling, grid and printing of the
 // harmonic bar graphs. It edits gGraphSettings; there is no OK or Cancel:
-// closing it in any way stores the entries and sets gDialogResult.
+// closing it in any way stores the entries and sets gDialogResult (a
+// maximum box whose entry is refused keeps it open).
 // Opened modal by the harmonic measurement window and the test windows:
 //     frmSetup::showModal(this);
 //     if (gDialogResult) redraw();
@@ -42,6 +43,7 @@ protected:
 
 private:
     void Form_Load();
-    void Form_QueryUnload();
+    // Stores the choices; false when a maximum box refused its entry.
+    bool Form_QueryUnload();
     bool m_unloaded = false;
 };
