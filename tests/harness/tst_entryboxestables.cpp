@@ -8,7 +8,8 @@
 // shows, what the saved file holds, what the reopened file holds and what
 // the source is sent; a text that is no number, or a number the column does
 // not take, is refused with one message naming the row and column, and
-// nothing is saved or sent.
+// nothing is saved or sent. The A350 window's "FSlew MAX:" box is taken
+// the same way, once, when its entry is finished.
 #include <QtTest>
 #include "EntryWorkstation.h"
 #include <QApplication>
@@ -312,6 +313,80 @@ private slots:
     }
 
     void stepColumnTakenAtUse() { checkStepCell(); }
+
+    // The A350 window's "FSlew MAX:" box, typed key by key and finished
+    // with Return or by leaving it (Tab): the entry is taken once, when
+    // finished, so "0.5" passes through "0" unharmed. A finished 0 or an
+    // emptied box shows 100 again; what the box refuses is said naming it
+    // and the box shows what it held. No command uses the value.
+    void maxFrequencySlewTakenWhenFinished_data()
+    {
+        QTest::addColumn<QString>("typed");  // "." written as the workstation's character, "#" as the other one
+        QTest::addColumn<QString>("shown");  // with "."
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<bool>("byReturn");
+        struct Case {
+            const char* name;
+            QString typed, shown;
+            bool refused;
+        };
+        const QList<Case> cases{
+            {"a fraction below 1", "0.5", "0.5", false},
+            {"decimals", "2.123456", "2.1235", false},
+            {"exponent", "5e1", "50", false},
+            {"zero", "0", "100", false},
+            {"emptied", "", "100", false},
+            {"rounding to zero", "0.00001", "100", false},
+            {"other separator", "0#5", "100", true},
+            {"letter", "5O", "100", true},
+            {"below 0", "-5", "100", true},
+            {"beyond a slew list entry", "1e6", "100", true},
+        };
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (bool byReturn : {true, false})
+                for (const Case& k : cases) {
+                    QString typed = k.typed;
+                    typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                    QTest::addRow("%s, %s, '%c'", k.name, byReturn ? "Return" : "leaving", d.toLatin1())
+                        << typed << k.shown << k.refused << d << byReturn;
+                }
+    }
+
+    void maxFrequencySlewTakenWhenFinished()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        QFETCH(QChar, decimal);
+        QFETCH(bool, byReturn);
+        workstation(decimal);
+        SimulatedThreePhaseSource();
+        dlg->shown.clear();
+        frmTestTables w(TableProfileOf("A350"), lib.path(), nullptr, 1);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        auto* slew = w.findChild<QLineEdit*>("txtMaxFreqSlew");
+        QVERIFY(slew);
+        bringToFront(slew);
+        slew->setFocus();
+        slew->selectAll();
+        QTest::keyClick(slew, Qt::Key_Delete);
+        QTest::keyClicks(slew, typed);
+        QCOMPARE(slew->text(), typed);  // nothing taken while typing
+        QTest::keyClick(slew, byReturn ? Qt::Key_Return : Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        if (!byReturn)
+            QVERIFY(!slew->hasFocus());
+        QCOMPARE(slew->text(), QString(shown).replace('.', decimal));
+        const QStringList messages = dlg->messages();
+        if (refused) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith("FSlew MAX: \"" + typed + "\""), qPrintable(messages.first()));
+        } else {
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+        }
+    }
 
 private:
     // One row of the tables above.
