@@ -1,16 +1,21 @@
-// A step cell of a test-table window at the moment File Save or Save As
-// uses it. Typed with real key presses on a "." and on a "," workstation,
-// ended with Return, or with its editor still open when the command is
-// chosen from the menu (the focus stays in the editor then): more decimals
-// than the column shows, an exponent form, the other notation's separator
-// and a letter. A number is rounded to its column once and is then what
-// the cell shows, what the saved file holds and what the reopened file
-// holds; a text that is no number is refused with one message naming the
-// row and column, and nothing is saved.
+// A step cell of a test-table window at the moment File Save, Save As or
+// Run uses it. Typed with real key presses on a "." and on a ","
+// workstation, ended with Return, or with its editor still open when the
+// command is chosen from the menu (the focus stays in the editor then):
+// more decimals than the column shows, an exponent form, the other
+// notation's separator, a letter and a number outside what the column
+// takes. A number is rounded to its column once and is then what the cell
+// shows, what the saved file holds, what the reopened file holds and what
+// the source is sent; a text that is no number, or a number the column does
+// not take, is refused with one message naming the row and column, and
+// nothing is saved or sent. The A350 window's "FSlew MAX:" box is taken
+// the same way, once, when its entry is finished.
 #include <QtTest>
 #include "EntryWorkstation.h"
 #include <QApplication>
+#include <QAction>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <compliance/tables/TableTestHelpers.h>
@@ -23,6 +28,12 @@ namespace {
 enum class Way {
     Return,  // Return pressed in the cell's editor, then the command
     InCell,  // the command chosen with the editor still open
+};
+
+enum class Use {
+    SaveAs,  // File Save As, a file chosen
+    Save,    // File Save, the file named already
+    Run,     // Run > Run, the typed step alone ("Single Step") on the linked source
 };
 
 // The pages that hold a widget put in front, as the operator clicks their tabs.
@@ -62,11 +73,14 @@ struct Outcome {
     QString shown;                 // the cell after the command
     std::optional<QString> saved;  // the value in the saved file; nothing: none saved
     QString reopened;              // the cell after the saved file is opened again
+    QStringList sent;              // what the source took of the cell at Run
+    QStringList runLog;            // everything sent from Run on
 };
 
 }  // namespace
 
 Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Use)
 
 class TestEntryBoxesTables : public QObject, CalFixture {
     Q_OBJECT
@@ -74,11 +88,22 @@ class TestEntryBoxesTables : public QObject, CalFixture {
     QTemporaryDir lib;
 
     // The cell of the first step under a column: typed, then File Save As
-    // (or File Save, the file named already); the saved file opened in a
-    // new window.
-    Outcome stepCell(const QString& header, bool saveAs, const QString& typed, Way way)
+    // (or File Save, the file named already; the saved file opened in a new
+    // window) or Run on the emulated source, linked.
+    Outcome stepCell(const QString& header, Use use, const QString& typed, Way way)
     {
         SimulatedThreePhaseSource();
+        if (use == Use::Run) {
+            gInterfaceType = LinkKind::Gpib;
+            FakeClock* c = clock.get();
+            src->withState([c](EmulatedSource::State& s) {
+                s.lists.clockMs = [c] { return c->ms; };
+                s.out.frequency = 400;
+                s.out.outputOn = true;
+                for (auto& p : s.out.phases)
+                    p.acVolt = 115;
+            });
+        }
         const QString path = QDir(dataDir.path()).filePath("entry.ini");
         QFile::remove(path);
         Outcome o;
@@ -92,22 +117,33 @@ class TestEntryBoxesTables : public QObject, CalFixture {
             if (!QTest::qVerify(col.has_value(), "col", "", __FILE__, __LINE__))
                 return o;
             column = *col - 1;
-            if (!saveAs) {
+            if (use == Use::Save) {
                 // A file named already: Save writes it without asking.
                 dlg->files.push_back(path);
                 if (!QTest::qVerify(w.mnuFSAs_Click(), "saved first", "", __FILE__, __LINE__))
                     return o;
                 QFile::remove(path);
             }
+            if (use == Use::Run)
+                w.findChild<QRadioButton*>("optExecutionControl(1)")->click();
             auto* grid = w.findChild<QTableWidget*>("grdSettings");
             typeIntoCell(grid, 0, column, typed, way);
             if (way == Way::Return && !dlg->messages().isEmpty())
                 return o;  // refused as it was typed
-            if (saveAs) {
+            switch (use) {
+            case Use::SaveAs:
                 dlg->files.push_back(path);
                 w.mnuFSAs_Click();
-            } else {
+                break;
+            case Use::Save:
                 w.mnuFSave_Click();
+                break;
+            case Use::Run:
+                src->clearLog();
+                w.findChild<QAction*>("mnuRStart")->trigger();
+                o.runLog = src->log();
+                o.sent = sentBy(header);
+                break;
             }
             o.shown = grid->item(0, column)->text();
             if (QFile::exists(path))
@@ -122,6 +158,32 @@ class TestEntryBoxesTables : public QObject, CalFixture {
         auto* grid = again.findChild<QTableWidget*>("grdSettings");
         o.reopened = grid->item(0, column) ? grid->item(0, column)->text() : QString();
         return o;
+    }
+
+    // What the source took for the first step's cell under a column: the
+    // first point of a phase's list, the list's count, or the rows a link
+    // joined (the points of the list less the step's own). Nothing when no
+    // list came.
+    QStringList sentBy(const QString& header) const
+    {
+        if (src->log().filter("list:dwell").isEmpty())
+            return {};
+        const EmulatedSource::State s = src->state();
+        const auto& l = s.lists;
+        const auto first = [](const QList<double>& points) {
+            return points.isEmpty() ? QString() : QString::number(points.first());
+        };
+        if (header == "Volt_B")
+            return {first(l.phases[1].volt)};
+        if (header == "Volt_C")
+            return {first(l.phases[2].volt)};
+        if (header == "VSlew_B")
+            return {first(l.phases[1].slew)};
+        if (header == "Loop")
+            return {QString::number(l.count)};
+        if (header == "Link")
+            return {QString::number(l.dwell.size() - 1)};
+        return {};
     }
 
 private slots:
@@ -142,7 +204,7 @@ private slots:
     void stepCellTakenAtSave_data()
     {
         QTest::addColumn<QString>("header");
-        QTest::addColumn<bool>("saveAs");
+        QTest::addColumn<Use>("use");
         QTest::addColumn<QString>("typed");  // "." written as the workstation's character, "#" as the other one
         QTest::addColumn<QString>("taken");  // shown and saved, with "."; empty: refused
         QTest::addColumn<QChar>("decimal");
@@ -174,28 +236,171 @@ private slots:
         };
         for (QChar d : {QChar('.'), QChar(',')})
             for (const Column& c : columns)
-                for (bool saveAs : {true, false})
+                for (Use use : {Use::SaveAs, Use::Save})
                     for (Way way : {Way::Return, Way::InCell})
                         for (const Case& k : c.cases) {
                             QString typed = k.typed;
                             typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
-                            QTest::addRow("%s, %s, %s, %s, '%c'", c.header, k.name, saveAs ? "Save As" : "Save",
+                            QTest::addRow("%s, %s, %s, %s, '%c'", c.header, k.name, use == Use::SaveAs ? "Save As" : "Save",
                                           way == Way::Return ? "Return" : "editor open", d.toLatin1())
-                                << QString(c.header) << saveAs << typed << k.taken << d << way;
+                                << QString(c.header) << use << typed << k.taken << d << way;
                         }
     }
 
-    void stepCellTakenAtSave()
+    void stepCellTakenAtSave() { checkStepCell(); }
+
+    // The other columns a step sends: the voltages of phases B and C, a
+    // voltage slew, the loop count and the link, at Save and at Run.
+    void stepColumnTakenAtUse_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<Use>("use");
+        QTest::addColumn<QString>("typed");  // "." written as the workstation's character, "#" as the other one
+        QTest::addColumn<QString>("taken");  // shown, saved and sent, with "."; empty: refused
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<Way>("way");
+        struct Case {
+            const char* name;
+            QString typed, taken;
+        };
+        struct Column {
+            const char* header;
+            QList<Case> cases;
+        };
+        const QList<Column> columns{
+            {"Volt_B",
+             {{"decimals", "120.05", "120.1"},
+              {"exponent", "1.1e2", "110.0"},
+              {"other separator", "120#5", ""},
+              {"letter", "12O", ""},
+              {"below 0", "-5", ""}}},
+            {"Volt_C",
+             {{"decimals", "99.949", "99.9"},
+              {"exponent", "1e2", "100.0"},
+              {"other separator", "99#5", ""},
+              {"letter", "9g", ""},
+              {"below 0", "-0.5", ""}}},
+            {"VSlew_B",
+             {{"decimals", "2.00005", "2.0001"},
+              {"exponent", "2.5e1", "25.0000"},
+              {"other separator", "2#5", ""},
+              {"letter", "2O", ""},
+              {"below 0", "-1", ""}}},
+            {"Loop",
+             {{"decimals", "2.4", "2"},
+              {"exponent", "3e0", "3"},
+              {"other separator", "2#0", ""},
+              {"letter", "2x", ""},
+              {"below 0", "-1", ""}}},
+            {"Link",
+             {{"decimals", "1.5", "2"},
+              {"exponent", "1e0", "1"},
+              {"other separator", "1#5", ""},
+              {"letter", "l", ""},
+              {"beyond a count", "3e9", ""}}},
+        };
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (const Column& c : columns)
+                for (Use use : {Use::Save, Use::Run})
+                    for (Way way : {Way::Return, Way::InCell})
+                        for (const Case& k : c.cases) {
+                            QString typed = k.typed;
+                            typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                            QTest::addRow("%s, %s, %s, %s, '%c'", c.header, k.name, use == Use::Run ? "Run" : "Save",
+                                          way == Way::Return ? "Return" : "editor open", d.toLatin1())
+                                << QString(c.header) << use << typed << k.taken << d << way;
+                        }
+    }
+
+    void stepColumnTakenAtUse() { checkStepCell(); }
+
+    // The A350 window's "FSlew MAX:" box, typed key by key and finished
+    // with Return or by leaving it (Tab): the entry is taken once, when
+    // finished, so "0.5" passes through "0" unharmed. A finished 0 or an
+    // emptied box shows 100 again; what the box refuses is said naming it
+    // and the box shows what it held. No command uses the value.
+    void maxFrequencySlewTakenWhenFinished_data()
+    {
+        QTest::addColumn<QString>("typed");  // "." written as the workstation's character, "#" as the other one
+        QTest::addColumn<QString>("shown");  // with "."
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<bool>("byReturn");
+        struct Case {
+            const char* name;
+            QString typed, shown;
+            bool refused;
+        };
+        const QList<Case> cases{
+            {"a fraction below 1", "0.5", "0.5", false},
+            {"decimals", "2.123456", "2.1235", false},
+            {"exponent", "5e1", "50", false},
+            {"zero", "0", "100", false},
+            {"emptied", "", "100", false},
+            {"rounding to zero", "0.00001", "100", false},
+            {"other separator", "0#5", "100", true},
+            {"letter", "5O", "100", true},
+            {"below 0", "-5", "100", true},
+            {"beyond a slew list entry", "1e6", "100", true},
+        };
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (bool byReturn : {true, false})
+                for (const Case& k : cases) {
+                    QString typed = k.typed;
+                    typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                    QTest::addRow("%s, %s, '%c'", k.name, byReturn ? "Return" : "leaving", d.toLatin1())
+                        << typed << k.shown << k.refused << d << byReturn;
+                }
+    }
+
+    void maxFrequencySlewTakenWhenFinished()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        QFETCH(QChar, decimal);
+        QFETCH(bool, byReturn);
+        workstation(decimal);
+        SimulatedThreePhaseSource();
+        dlg->shown.clear();
+        frmTestTables w(TableProfileOf("A350"), lib.path(), nullptr, 1);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        auto* slew = w.findChild<QLineEdit*>("txtMaxFreqSlew");
+        QVERIFY(slew);
+        bringToFront(slew);
+        slew->setFocus();
+        slew->selectAll();
+        QTest::keyClick(slew, Qt::Key_Delete);
+        QTest::keyClicks(slew, typed);
+        QCOMPARE(slew->text(), typed);  // nothing taken while typing
+        QTest::keyClick(slew, byReturn ? Qt::Key_Return : Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        if (!byReturn)
+            QVERIFY(!slew->hasFocus());
+        QCOMPARE(slew->text(), QString(shown).replace('.', decimal));
+        const QStringList messages = dlg->messages();
+        if (refused) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith("FSlew MAX: \"" + typed + "\""), qPrintable(messages.first()));
+        } else {
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+        }
+    }
+
+private:
+    // One row of the tables above.
+    void checkStepCell()
     {
         QFETCH(QString, header);
-        QFETCH(bool, saveAs);
+        QFETCH(Use, use);
         QFETCH(QString, typed);
         QFETCH(QString, taken);
         QFETCH(QChar, decimal);
         QFETCH(Way, way);
         workstation(decimal);
         dlg->shown.clear();
-        const Outcome o = stepCell(header, saveAs, typed, way);
+        const Outcome o = stepCell(header, use, typed, way);
         if (QTest::currentTestFailed())
             return;
         const QStringList messages = dlg->messages();
@@ -204,10 +409,16 @@ private slots:
             QVERIFY2(messages.first().startsWith("Row 1, column " + header), qPrintable(messages.first()));
             QVERIFY2(messages.first().contains("\"" + typed + "\""), qPrintable(messages.first()));
             QCOMPARE(o.saved, std::nullopt);
+            QCOMPARE(o.runLog, QStringList());
             return;
         }
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
         QCOMPARE(o.shown, QString(taken).replace('.', decimal));
+        if (use == Use::Run) {
+            QCOMPARE(o.sent.size(), 1);
+            QCOMPARE(o.sent.first().toDouble(), taken.toDouble());
+            return;
+        }
         QVERIFY(o.saved);
         QCOMPARE(o.saved->toDouble(), taken.toDouble());
         QCOMPARE(o.reopened, o.shown);

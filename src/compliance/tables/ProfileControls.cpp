@@ -1,6 +1,9 @@
 #include "ProfileControls.h"
 #include <core/ui/Captions.h>
-#include <core/Numbers.h>
+#include <core/NumberEntry.h>
+#include <core/SourceState.h>
+#include <core/ui/EntryBox.h>
+#include <platform/NumberText.h>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -112,6 +115,11 @@ void LimitsTableControl::choose(int table)
         limitsTableChosen();
 }
 
+namespace {
+// The largest slew the box takes: what a slew list entry ("####0.0000") holds.
+constexpr double kLargestMaxFreqSlew = 99999.9999;
+}  // namespace
+
 void BuildMaxFrequencySlewBox(QWidget* frame, QGridLayout* grid)
 {
     auto* box = new QGroupBox(QStringLiteral("FSlew MAX:"), frame);
@@ -124,8 +132,21 @@ void BuildMaxFrequencySlewBox(QWidget* frame, QGridLayout* grid)
     auto* unit = new QLabel(QStringLiteral("Hz/s"), box);
     unit->setObjectName(QStringLiteral("lblMaxFreqSlew"));
     fh->addWidget(unit);
-    QObject::connect(slew, &QLineEdit::textChanged, slew, [slew] {
-        if (ParseSingle(slew->text()) == 0.0f)
+    // The value is taken when the entry is finished (Return or leaving the
+    // box), never at a keystroke: "0.5" typed key by key passes through "0"
+    // on its way. A text that is no number, or a slew below 0, is refused
+    // naming the box, which takes back what it held; a finished entry of 0,
+    // or an emptied box, shows 100 again. No command uses the value.
+    const QChar dec = DisplayDecimalChar();
+    RoundEntryBox(slew, EntryRule{QStringLiteral("0.####"),
+                                  EntryRange{0.0, kLargestMaxFreqSlew, QStringLiteral("0"),
+                                             numtext::formatMask(kLargestMaxFreqSlew, QStringLiteral("0.0000"), dec)},
+                                  QStringLiteral("FSlew MAX")});
+    // Connected after the rule, so it sees the value the rule took.
+    QObject::connect(slew, &QLineEdit::editingFinished, slew, [slew] {
+        const QString t = slew->text().trimmed();
+        const std::optional<AcceptedEntry> e = AcceptEntry(t, QStringLiteral("0.####"));
+        if (t.isEmpty() || (e && e->value == 0.0))
             slew->setText(QStringLiteral("100"));
     });
     // Under the phases, so the frame stays as narrow as its three columns.

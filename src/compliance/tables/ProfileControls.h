@@ -93,7 +93,8 @@ private:
 };
 
 // The "FSlew MAX:" box of the source settings frame. No command reads it (a
-// run's slews come from its steps); a text reading 0 becomes "100".
+// run's slews come from its steps). A finished entry is taken through the
+// box's rule; one reading 0, or an emptied box, becomes "100".
 void BuildMaxFrequencySlewBox(QWidget* frame, QGridLayout* grid);
 
 }  // namespace tables

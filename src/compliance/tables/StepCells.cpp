@@ -43,6 +43,29 @@ QString expectedText(CellKind kind)
     return {};
 }
 
+// The numbers a kind of column takes; nothing for the shapes.
+std::optional<StepCellRange> rangeOf(CellKind kind)
+{
+    const QString expected = expectedText(kind);
+    switch (kind) {
+    case CellKind::Number:
+    case CellKind::Frequency:
+    case CellKind::Slew:
+        return StepCellRange{0.0, HUGE_VAL, expected};
+    case CellKind::Count:
+        return StepCellRange{0.0, kLargestCount, expected};
+    case CellKind::Link:
+        return StepCellRange{-kLargestCount, kLargestCount, expected};
+    case CellKind::Angle:
+        return StepCellRange{-360.0, 360.0, expected};
+    case CellKind::Trigger:
+        return StepCellRange{0.0, 1.0, expected};
+    case CellKind::Shape:
+        break;
+    }
+    return std::nullopt;
+}
+
 // An empty cell that has a meaning of its own takes it (a slew of 0, one
 // pass, a sine, no link, no angle, no trigger); a voltage or dwell must be
 // written out. An empty frequency reads as 0 Hz, which the frequency check
@@ -59,23 +82,10 @@ bool sound(const QString& text, CellKind kind, const StepCellRules& rules)
     float v = 0.0f;
     if (!TryParseSingle(t, v) || !std::isfinite(v))
         return false;
-    switch (kind) {
-    case CellKind::Number:
-    case CellKind::Frequency:
-    case CellKind::Slew:
-        return v >= 0.0f;
-    case CellKind::Count:
-        return v >= 0.0f && double(v) <= kLargestCount;
-    case CellKind::Link:
-        return std::abs(double(v)) <= kLargestCount;
-    case CellKind::Angle:
-        return v >= -360.0f && v <= 360.0f;
-    case CellKind::Trigger:
+    if (kind == CellKind::Trigger)
         return v == 0.0f || v == 1.0f;
-    case CellKind::Shape:
-        break;
-    }
-    return false;
+    const std::optional<StepCellRange> range = rangeOf(kind);
+    return range && double(v) >= range->low && double(v) <= range->high;
 }
 
 struct CheckedColumn {
@@ -153,6 +163,17 @@ std::optional<BadStepCell> FindBadStepCell(const CellGrid& grid, const StepCellR
                 return BadStepCell{r, c.column, grid.header(c.column), text, expectedText(c.kind)};
         }
     }
+    return std::nullopt;
+}
+
+std::optional<StepCellRange> StepCellRangeOf(const CellGrid& grid, int col, const QString& triggerColumn)
+{
+    // Every column the run may read: phases B and C and the frequency
+    // columns too, whatever the source is now.
+    const StepCellRules all{false, true, triggerColumn, {}};
+    for (const CheckedColumn& c : checkedColumns(grid, all))
+        if (c.column == col)
+            return rangeOf(c.kind);
     return std::nullopt;
 }
 

@@ -32,6 +32,18 @@ struct BadStepCell {
 // step's description) is never read.
 std::optional<BadStepCell> FindBadStepCell(const CellGrid& grid, const StepCellRules& rules);
 
+// The numbers a step column takes, as the run checks them, and the words
+// its refusal says that in ("a number of 0 or more").
+struct StepCellRange {
+    double low = 0;
+    double high = 0;
+    QString expected;
+};
+// The range of the numbers in column col (the trigger flags under the
+// header triggerColumn, when not empty); nothing for a column of texts or
+// one the run does not read.
+std::optional<StepCellRange> StepCellRangeOf(const CellGrid& grid, int col, const QString& triggerColumn);
+
 // Whether any step cell but the descriptions holds text: a sequence whose
 // cells were all emptied (File New) has nothing to run.
 bool HasStepData(const CellGrid& grid);

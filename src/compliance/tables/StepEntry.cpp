@@ -1,4 +1,5 @@
 #include "StepEntry.h"
+#include "StepCells.h"
 #include "core/NumberEntry.h"
 
 namespace tables {
@@ -49,9 +50,17 @@ std::variant<QString, StepEntryRefused> AcceptStepEntry(const CellGrid& grid, in
                       col == voltSlewColumn(2);
     if (slew && t.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("MAX");
-    if (const std::optional<AcceptedEntry> e = AcceptEntry(t, mask))
-        return e->text;
-    return StepEntryRefused{CellRefusal(row, h, EntryRefusal(t))};
+    const std::optional<AcceptedEntry> e = AcceptEntry(t, mask);
+    if (!e)
+        return StepEntryRefused{CellRefusal(row, h, EntryRefusal(t))};
+    // A number the run would refuse is refused here, before it is shown,
+    // saved or sent; the run's check says the same of a file that holds one.
+    // The trigger flags go by the header their mask goes by.
+    if (const std::optional<StepCellRange> range = StepCellRangeOf(grid, col, QStringLiteral("Trig"));
+        range && (e->value < range->low || e->value > range->high))
+        return StepEntryRefused{CellRefusal(
+            row, h, QStringLiteral("\"%1\" is out of range; the column takes %2.").arg(t, range->expected))};
+    return e->text;
 }
 
 }  // namespace tables

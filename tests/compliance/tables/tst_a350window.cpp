@@ -118,15 +118,17 @@ private slots:
         QVERIFY(w->sequence().rowSequencePath().endsWith("A350B_TCF_Normal.ini"));
         QVERIFY2(dlg.shown.isEmpty(), qPrintable(dlg.messages().join(" | ")));
 
-        // "FSlew MAX:" shows 100 Hz/s; a text reading 0 turns back into 100,
-        // and no command ever takes it.
+        // "FSlew MAX:" shows 100 Hz/s; a finished entry reading 0 turns back
+        // into 100, and no command ever takes it. (Typed entries, refusals
+        // included, are in the harness's table of test-table entries.)
         auto* slew = w->findChild<QLineEdit*>("txtMaxFreqSlew");
         QVERIFY(slew);
         QCOMPARE(slew->text(), QString("100"));
         QVERIFY(w->findChild<QWidget*>("fraMaxFreqSlew")->isVisibleTo(w));
         for (const auto& [typed, shown] : QList<QPair<QString, QString>>{
-                 {"0", "100"}, {"", "100"}, {"abc", "100"}, {"50", "50"}, {"0.0", "100"}}) {
+                 {"0", "100"}, {"", "100"}, {"50", "50"}, {"0.0", "100"}}) {
             slew->setText(typed);
+            Q_EMIT slew->editingFinished();
             QCOMPARE(slew->text(), shown);
         }
         // The Trig column shows only while "Trig List" drives the triggers.
