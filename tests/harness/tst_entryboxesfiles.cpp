@@ -184,6 +184,17 @@ class TestEntryBoxesFiles : public QObject, CalFixture {
         return w;
     }
 
+    // The interval in each "sens:swe:tint" a capture sends, in microseconds.
+    QStringList capturedIntervals(frmTMeas* w)
+    {
+        src->clearLog();
+        w->mnuAData->trigger();
+        QStringList out;
+        for (const QString& v : textsAfter(src->log(), "sens:swe:tint "))
+            out << QString::number(v.toDouble() * 1e6, 'f', 1);
+        return out;
+    }
+
 private slots:
     void initTestCase() { useDataDir(); }
     void init() { setUpCal(); }
@@ -325,6 +336,99 @@ private slots:
         QCOMPARE(stored("WaveSettings", "C_YMaximum"), QString("33.75"));
         QCOMPARE(stored("WaveSettings", "P_YMaximum"), QString("4000.00"));
         QCOMPARE(stored("WaveAcquisition", "Period"), QString("62.4"));
+    }
+
+    // The sampling interval a trace file holds is shown as a typed interval
+    // would be, in the workstation's notation and in the steps a capture
+    // then sends; the trace keeps the time axis it was taken with. One that
+    // is no number loads nothing of the file, and the file is named.
+    void traceIntervalLoadedAsTyped_data()
+    {
+        QTest::addColumn<QString>("inFile");
+        QTest::addColumn<QString>("taken");  // shown and sent, with "."; empty: refused
+        QTest::addColumn<double>("axis");    // the loaded trace's interval, us
+        QTest::addColumn<QChar>("decimal");
+        const struct {
+            const char* name;
+            const char* inFile;
+            const char* taken;
+            double axis;
+        } cases[] = {
+            {"a step", "62.4", "62.4", 62.4},
+            {"more decimals", "62.45", "62.4", 62.45},
+            {"exponent", "6.24e1", "62.4", 62.4},
+            // Unquoted, a comma parts two fields of the record file.
+            {"comma form, quoted", "\"62,4\"", "62.4", 62.4},
+            {"quoted", "\"62.4\"", "62.4", 62.4},
+            {"letter", "6O.4", "", 0},
+            {"number and text", "62.4us", "", 0},
+            {"out of range", "5000", "312.0", 5000},
+        };
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (const auto& c : cases)
+                QTest::addRow("%s, '%c'", c.name, d.toLatin1())
+                    << QString(c.inFile) << QString(c.taken) << c.axis << d;
+    }
+
+    void traceIntervalLoadedAsTyped()
+    {
+        QFETCH(QString, inFile);
+        QFETCH(QString, taken);
+        QFETCH(double, axis);
+        QFETCH(QChar, decimal);
+        workstation(decimal);
+        traceState();
+        const QString path = QDir(dataDir.path()).filePath("interval.wfd");
+        QFile::remove(path);
+        frmTMeas* w = openTrace();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // A trace saved with offset 77 and the present interval, the file
+        // then given the row's interval (the line after the offset).
+        typeInto(w->txtOffset, "77", Way::Return);
+        w->mnuAData->trigger();
+        dlg->files.push_back(path);
+        w->mnuFSaveAs->trigger();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+        file.close();
+        const qsizetype at = lines.indexOf("\"77\"");
+        QVERIFY(at > 0 && at + 1 < lines.size());
+        lines[at + 1] = inFile;
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join("\r\n").toUtf8());
+        file.close();
+
+        // The window then set to other values than the file holds.
+        typeInto(w->txtOffset, "-5", Way::Return);
+        typeInto(w->txtPeriod, in("93.6", decimal), Way::Return);
+        const QString title = w->st.traceTitle;
+        w->st.traceTitle = "before";
+        dlg->shown.clear();
+        dlg->files.push_back(path);
+        w->mnuFOpen->trigger();
+        const QStringList messages = dlg->messages();
+        if (taken.isEmpty()) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().contains("Sampling") && messages.first().contains("interval.wfd"),
+                     qPrintable(messages.first()));
+            // Nothing of the file loaded.
+            QCOMPARE(w->txtOffset->text(), QString("-5"));
+            QCOMPARE(w->st.traceTitle, QString("before"));
+            taken = "93.6";
+        } else {
+            QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+            QCOMPARE(w->txtOffset->text(), QString("77"));
+            QCOMPARE(w->st.traceTitle, title);
+            QCOMPARE(w->st.sampleInterval, float(axis));
+        }
+        QCOMPARE(w->txtPeriod->text(), in(taken, decimal));
+        // A capture with the focus elsewhere sends what the box shows.
+        const QStringList sent = capturedIntervals(w);
+        QVERIFY(!sent.isEmpty());
+        for (const QString& s : sent)
+            QCOMPARE(s, QString::number(taken.toDouble(), 'f', 1));
+        w->close();
     }
 
 };
