@@ -17,10 +17,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <mainwindow/Settings.h>
 #include <measurement/GraphSetupDialogs.h>
 #include <measurement/frmTMeas.h>
 #include <measurement/frmWaveSetup.h>
+#include <waveforms/WaveformWindows.h>
+#include <waveforms/frmEdit.h>
 #include "../calibration/CalFixture.h"
 #include <functional>
 
@@ -193,6 +196,47 @@ class TestEntryBoxesFiles : public QObject, CalFixture {
         for (const QString& v : textsAfter(src->log(), "sens:swe:tint "))
             out << QString::number(v.toDouble() * 1e6, 'f', 1);
         return out;
+    }
+
+    // The point editor's cell of row 301 (point 300): typed, then Return
+    // and Close, or Close with the editor still open.
+    struct PointEntry {
+        QString shown;       // the cell after Close, with "."
+        bool written = false;  // Close wrote the points back
+        double volts = 0;    // point 300 as written, in volts
+        QString reopened;    // the cell when the editor is opened again
+    };
+    PointEntry pointCell(const QString& typed, Way way)
+    {
+        gWaveData.fill(0);
+        gDialogResult = false;
+        PointEntry o;
+        {
+            frmEdit e(nullptr, {});
+            e.show();
+            e.activateWindow();
+            if (!QTest::qVerify(QTest::qWaitForWindowActive(&e), "active", "", __FILE__, __LINE__))
+                return o;
+            QTableWidget* g = e.grdEdit;
+            g->setCurrentCell(300, 0);
+            g->editItem(g->item(300, 0));
+            auto* editor = g->viewport()->findChild<QLineEdit*>();
+            if (!QTest::qVerify(editor != nullptr, "editor", "", __FILE__, __LINE__))
+                return o;
+            editor->selectAll();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QTest::keyClicks(editor, typed);
+            if (way == Way::Return)
+                QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            e.cmdOk->click();
+            o.shown = withPoint(e.cellTexts()[300]);
+            o.written = gDialogResult;
+            o.volts = double(gWaveData[300]) * double(wavewin::PeakVolts(wavewin::HighRangeForArb()));
+        }
+        frmEdit again(nullptr, {});
+        o.reopened = withPoint(again.cellTexts()[300]);
+        return o;
     }
 
 private slots:
@@ -431,6 +475,67 @@ private slots:
         w->close();
     }
 
+    // The waveform editor's points: whole volts within the range the peak
+    // of the voltage range gives (-425 to 424 at 300 V, -213 to 212 at
+    // 150 V), typed as any number entry is.
+    void pointCellTakenAtClose_data()
+    {
+        QTest::addColumn<QString>("typed");  // "." written as the workstation's character, "#" as the other one
+        QTest::addColumn<QString>("taken");  // shown, written and reopened; empty: refused
+        QTest::addColumn<QChar>("decimal");
+        QTest::addColumn<Way>("way");
+        const struct {
+            const char* name;
+            const char* typed;
+            const char* taken;
+        } cases[] = {
+            {"decimals", "12.5", ""},
+            {"zero decimals", "12.0", "12"},
+            {"exponent", "1.2e1", "12"},
+            {"negative", "-37", "-37"},
+            {"other separator", "12#0", ""},
+            {"letter", "1O", ""},
+            {"out of range", "500", ""},
+        };
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (Way way : {Way::Return, Way::InBox})
+                for (const auto& c : cases) {
+                    QString typed = c.typed;
+                    typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                    QTest::addRow("%s, %s, '%c'", c.name, way == Way::Return ? "Return" : "editor open",
+                                  d.toLatin1())
+                        << typed << QString(c.taken) << d << way;
+                }
+    }
+
+    void pointCellTakenAtClose()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        QFETCH(QChar, decimal);
+        QFETCH(Way, way);
+        workstation(decimal);
+        dlg->shown.clear();
+        const PointEntry o = pointCell(typed, way);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList messages = dlg->messages();
+        if (taken.isEmpty()) {
+            // Told once, the row and column named; nothing written.
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith("Row 301, column Value: \"" + typed + "\""),
+                     qPrintable(messages.first()));
+            QVERIFY(!o.written);
+            QCOMPARE(o.volts, 0.0);
+            QCOMPARE(o.reopened, QString("0"));
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+        QCOMPARE(o.shown, taken);
+        QVERIFY(o.written);
+        QVERIFY2(qAbs(o.volts - taken.toDouble()) < 1e-3, qPrintable(QString::number(o.volts)));
+        QCOMPARE(o.reopened, taken);
+    }
 };
 
 QTEST_MAIN(TestEntryBoxesFiles)
