@@ -24,8 +24,8 @@ QStringList CellTexts(const float* points, float peakVolts, QChar decimalChar)
 EntryRule CellRule(float peakVolts)
 {
     const int lo = CellMinimum(peakVolts), hi = CellMaximum(peakVolts);
-    return EntryRule{QStringLiteral("0"), EntryRange{double(lo), double(hi), QString::number(lo), QString::number(hi), true},
-                     QString()};
+    const EntryRange range{double(lo), double(hi), QString::number(lo), QString::number(hi), true};
+    return EntryRule{QStringLiteral("0"), range, QString()};
 }
 
 std::variant<AcceptedEntry, QString> TakeTypedCell(const QString& text, int row, float peakVolts, QChar decimalChar)

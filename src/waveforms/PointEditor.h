@@ -1,9 +1,8 @@
 #pragma once
-#include <QChar>
 #include <core/NumberEntry.h>
+#include <QChar>
 #include <QStringList>
 #include <QVector>
-#include <optional>
 
 // The point editor's table: 1024 rows of whole volts, row r (from 0) for
 // point r of the waveform (volts = point x peak volts).
