@@ -15,6 +15,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -133,41 +134,22 @@ public:
         return def;
     }
 
-    // Read with the workstation's separator. Text that is no number there
-    // takes the key's default and is noted (a silent 0 would become a limit
-    // or a graph maximum).
+    // A number with a fraction, written with "." whatever the workstation's
+    // notation; a "," alone is read as the point too, as earlier builds
+    // wrote it on a "," workstation, so their settings open as before. Text
+    // that is no number takes the key's default and is noted (a silent 0
+    // would become a limit or a graph maximum).
     float number(const char* section, const char* key, float def, const QString& defText)
     {
         const QString t = text(section, key, defText);
         if (t == defText)
             return def;
-        float v = 0;
         // An empty text is how a limit of 0 is written.
-        if (t.trimmed().isEmpty() || TryParseSingle(t, v))
-            return v;
-        fail(section, key, t);
-        return def;
-    }
-
-    // A user limit: written with "." (one decimal at most), read so on any
-    // workstation; a text in the workstation's own notation, as a settings
-    // file kept by hand may hold it, is read too. Otherwise as number().
-    float limit(const char* section, const char* key, float def, const QString& defText)
-    {
-        const QString t = text(section, key, defText);
-        if (t == defText)
-            return def;
         if (t.trimmed().isEmpty())
-            return 0;  // how a limit of 0 is written
-        QLocale point = QLocale::c();
-        point.setNumberOptions(point.numberOptions() | QLocale::RejectGroupSeparator);
-        bool ok = false;
-        const double d = point.toDouble(t.trimmed(), &ok);
-        if (ok && std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max()))
-            return float(d);
-        float v = 0;
-        if (TryParseSingle(t, v))
-            return v;
+            return 0;
+        const std::optional<double> v = numtext::readEitherNotation(t);
+        if (v && std::fabs(*v) <= double(std::numeric_limits<float>::max()))
+            return float(*v);
         fail(section, key, t);
         return def;
     }
@@ -275,7 +257,9 @@ QList<SettingsEntry> settingsEntries(const WindowPlacement& placement)
         entries.append({QLatin1String(section), key, value});
     };
     auto putInt = [&](const char* section, const QString& key, qint64 v) { put(section, key, QString::number(v)); };
-    const QChar sep = numtext::workstationDecimalChar();
+    // Numbers with a fraction are kept with "." on every workstation: the
+    // settings read back alike wherever they were written.
+    const QChar sep = QLatin1Char('.');
 
     putInt("Interface", "Bus", toStored(gInterfaceType));
     putInt("Interface", "CommPort", gCommPort);
@@ -411,7 +395,7 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     // ---- UserLimits: elements 6 and 7 always hold negative numbers ----
     for (int i = 0; i < 8; ++i) {
         const LimitKey& k = LimitKeys[i];
-        const float v = std::fabs(r.limit("UserLimits", k.key, k.def, QString::number(k.def)));
+        const float v = std::fabs(r.number("UserLimits", k.key, k.def, QString::number(k.def)));
         gUserLimits[i] = k.negative ? -v : v;
     }
     gAllowedModes[0] = r.intFlag("UserLimits", "AllowACMode", true);
@@ -448,8 +432,7 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     // ---- WaveAcquisition ----
     gWaveAcqMode = r.intFlag("WaveAcquisition", "Mode", false);
     gWaveAcqOffset = r.roundedLong("WaveAcquisition", "Offset", 0);
-    gWaveAcqPeriod = r.number("WaveAcquisition", "Period", 10.4f,
-                              gDecimalChar != QChar('.') ? QStringLiteral("10,4") : QStringLiteral("10.4"));
+    gWaveAcqPeriod = r.number("WaveAcquisition", "Period", 10.4f, QStringLiteral("10.4"));
 
     // ---- UserPreferences ----
     gShowLineVoltage = r.intFlag("UserPreferences", "ShowLineVoltage", false);

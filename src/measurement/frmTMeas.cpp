@@ -698,18 +698,27 @@ void frmTMeas::OpenTraceFile()
                           gAppTitle, MsgIcon::Information);
         return;
     }
-    // The file's offset through the box's rule, as a typed one: shown in
-    // the workstation's notation and in the whole milliseconds a capture
-    // sends. One the rule refuses loads nothing of the file.
+    // The file's offset and sampling interval through the boxes' rules, as
+    // typed ones: shown in the workstation's notation and as a capture then
+    // sends them (whole milliseconds; whole steps of the interval). A value
+    // either rule refuses loads nothing of the file.
+    const auto interval = TakeStoredEntry(f->intervalText, *EntryRuleOf(txtPeriod), DisplayDecimalChar());
+    if (const QString* why = std::get_if<QString>(&interval)) {
+        dialogs().message(filekind::namingFile(*why, WaveformFileName(*chosen)), gAppTitle, MsgIcon::Information);
+        return;
+    }
     if (const std::optional<QString> why = LoadEntryBox(txtOffset, f->offsetText)) {
         dialogs().message(filekind::namingFile(*why, WaveformFileName(*chosen)), gAppTitle, MsgIcon::Information);
         return;
     }
     ApplyOffsetEntry();
+    LoadEntryBox(txtPeriod, f->intervalText);
+    ApplyPeriodEntry();
     st.paramClickEnabled = false;
     ApplyWaveformFile(st, *f);
+    // The loaded traces keep the time axis they were taken with.
+    st.sampleInterval = float(std::get<AcceptedEntry>(interval).value);
     showReadouts();
-    txtPeriod->setText(f->intervalText);
     cmbParam->setCurrentIndex(int(f->kind));
     for (int k = 0; k < TraceParamCount; ++k)
         mnuGPParam[size_t(k)]->setChecked(k == int(f->kind));

@@ -21,28 +21,19 @@ QStringList CellTexts(const float* points, float peakVolts, QChar decimalChar)
     return out;
 }
 
-std::optional<int> TypedCellValue(const QString& text, int minimum, int maximum)
+EntryRule CellRule(float peakVolts)
 {
-    const QString t = text.trimmed();
-    qsizetype i = (t.startsWith('-') || t.startsWith('+')) ? 1 : 0;
-    if (i == t.size() || t.size() > 12)
-        return std::nullopt;
-    for (qsizetype j = i; j < t.size(); ++j)
-        if (t[j] < '0' || t[j] > '9')
-            return std::nullopt;
-    const qint64 v = t.toLongLong();
-    if (v < minimum || v > maximum)
-        return std::nullopt;
-    return int(v);
+    const int lo = CellMinimum(peakVolts), hi = CellMaximum(peakVolts);
+    const EntryRange range{double(lo), double(hi), QString::number(lo), QString::number(hi), true};
+    return EntryRule{QStringLiteral("0"), range, QString()};
 }
 
-QString RefusedCellMessage(const QString& text, int minimum, int maximum)
+std::variant<AcceptedEntry, QString> TakeTypedCell(const QString& text, int row, float peakVolts, QChar decimalChar)
 {
-    return QStringLiteral("\"%1\" is not a valid point.\r\nEnter a whole number of volts from %2 to %3.\r\n"
-                          "The point keeps its value.")
-        .arg(text.trimmed())
-        .arg(minimum)
-        .arg(maximum);
+    auto taken = TakeEntry(text.trimmed(), CellRule(peakVolts), decimalChar);
+    if (const QString* why = std::get_if<QString>(&taken))
+        return CellRefusal(row + 1, QStringLiteral("Value"), *why);
+    return taken;
 }
 
 void InsertRow(QStringList& cells, int row)

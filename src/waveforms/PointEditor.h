@@ -1,8 +1,8 @@
 #pragma once
+#include <core/NumberEntry.h>
 #include <QChar>
 #include <QStringList>
 #include <QVector>
-#include <optional>
 
 // The point editor's table: 1024 rows of whole volts, row r (from 0) for
 // point r of the waveform (volts = point x peak volts).
@@ -19,11 +19,14 @@ int CellMaximum(float peakVolts);
 // significant digits and decimalChar.
 QStringList CellTexts(const float* points, float peakVolts, QChar decimalChar);
 
-// A value typed into a cell: a whole number (optional sign, digits, spaces
-// around) from minimum to maximum; nothing for any other text.
-std::optional<int> TypedCellValue(const QString& text, int minimum, int maximum);
-// The message for a typed text the cell refuses.
-QString RefusedCellMessage(const QString& text, int minimum, int maximum);
+// The rule of a value cell: whole volts from CellMinimum to CellMaximum,
+// typed as any number entry is (the workstation's notation, an exponent
+// allowed).
+EntryRule CellRule(float peakVolts);
+// A text typed into row (from 0) through the cell's rule: the whole volts
+// and their text; else the refusal naming the row (from 1) and the column.
+std::variant<AcceptedEntry, QString> TakeTypedCell(const QString& text, int row, float peakVolts,
+                                                   QChar decimalChar);
 
 // An empty row ("0") goes in before row; the last row drops out.
 void InsertRow(QStringList& cells, int row);

@@ -2,6 +2,7 @@
 #include "PointEditor.h"
 #include "WaveformWindows.h"
 #include <core/SourceState.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <QApplication>
@@ -16,13 +17,14 @@
 #include <functional>
 
 namespace {
-// Whole volts within the cell range. Every keystroke reaches the box; what
-// the cell cannot take is refused as a whole when the box is left, with a
-// word to the operator, and the cell keeps its value.
+// Whole volts within the cell range, through the cell's rule. Every
+// keystroke reaches the box; what the rule refuses is refused as a whole
+// when the entry ends, with a word naming the row, and the cell keeps its
+// value.
 class WholeVoltsDelegate : public QStyledItemDelegate {
 public:
-    WholeVoltsDelegate(int min, int max, QObject* parent, std::function<void()> refused)
-        : QStyledItemDelegate(parent), m_min(min), m_max(max), m_refused(std::move(refused))
+    WholeVoltsDelegate(float peakVolts, QObject* parent, std::function<void()> refused)
+        : QStyledItemDelegate(parent), m_peakVolts(peakVolts), m_refused(std::move(refused))
     {
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
@@ -39,19 +41,20 @@ public:
         const QString typed = box->text();
         if (typed == index.data().toString())
             return;  // left as it was: a value with decimals from the buffer stays
-        if (const std::optional<int> v = pointedit::TypedCellValue(typed, m_min, m_max)) {
-            model->setData(index, QString::number(*v));
+        const auto taken = pointedit::TakeTypedCell(typed, index.row(), m_peakVolts, DisplayDecimalChar());
+        if (const auto* e = std::get_if<AcceptedEntry>(&taken)) {
+            model->setData(index, e->text);
             return;
         }
         m_refusing = true;
-        dialogs().message(pointedit::RefusedCellMessage(typed, m_min, m_max), gAppTitle, MsgIcon::Exclamation);
+        dialogs().message(std::get<QString>(taken), gAppTitle, MsgIcon::Exclamation);
         m_refusing = false;
         if (m_refused)
             m_refused();
     }
 
 private:
-    int m_min, m_max;
+    float m_peakVolts;
     std::function<void()> m_refused;
     mutable bool m_refusing = false;
 };
@@ -113,8 +116,7 @@ void frmEdit::FormLoad()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PeakVolts = wavewin::PeakVolts(wavewin::HighRangeForArb());
     grdEdit->setItemDelegateForColumn(
-        0, new WholeVoltsDelegate(pointedit::CellMinimum(PeakVolts), pointedit::CellMaximum(PeakVolts), grdEdit,
-                                  [this] { ++m_refusals; }));
+        0, new WholeVoltsDelegate(PeakVolts, grdEdit, [this] { ++m_refusals; }));
     fill(pointedit::CellTexts(gWaveData.data(), PeakVolts, wavewin::DecimalChar()));
     Modified = false;
     QApplication::restoreOverrideCursor();
@@ -185,13 +187,9 @@ void frmEdit::cmdClear_Click()
 
 bool frmEdit::takeOpenCell()
 {
-    QWidget* f = QApplication::focusWidget();
-    if (!f || f == grdEdit || !grdEdit->isAncestorOf(f))
-        return true;
-    // The editor losing the focus to its grid hands its entry to the
-    // cell's rule and closes.
+    // An open cell's entry goes through the cell's rule, as on leaving it.
     const int before = m_refusals;
-    grdEdit->setFocus(Qt::OtherFocusReason);
+    CommitOpenCell(grdEdit);
     return m_refusals == before;
 }
 

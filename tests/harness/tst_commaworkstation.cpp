@@ -378,7 +378,7 @@ private slots:
         {
             frmIEC411Test w;
             w.measTimer()->stop();
-            const QStringList cells{"40", in("12.5", writer), in("-45.25", writer), "3", "10", "5"};
+            const QStringList cells{"40", in("12.5", writer), in("-45.5", writer), "3", "10", "5"};
             for (int c = 0; c < cells.size(); ++c)
                 w.grdSequence->item(0, c)->setText(cells[c]);
             dlg->files.push_back(path);
@@ -388,7 +388,7 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        QVERIFY2(bytes.contains("CycleTime0=12.5\r\n") && bytes.contains("StartPhase0=-45.25\r\n"), bytes.constData());
+        QVERIFY2(bytes.contains("CycleTime0=12.5\r\n") && bytes.contains("StartPhase0=-45.5\r\n"), bytes.constData());
 
         workstation(reader);
         frmIEC411Test w;
@@ -403,12 +403,12 @@ private slots:
         const IecTestTables& t = w.run().tables;
         QCOMPARE(t.TestLevel[0], 40);
         QCOMPARE(t.CycleTime[0], 12.5f);
-        QCOMPARE(t.StartPhase[0], -45.25f);
+        QCOMPARE(t.StartPhase[0], -45.5f);
         QCOMPARE(t.CycleTime[1], 1.0f);  // rows the file does not hold take the defaults
         QCOMPARE(t.StartPhase[1], 0.0f);
         QCOMPARE(t.FallTimeVar, 0.0f);
         QCOMPARE(w.grdSequence->item(0, 1)->text(), in("12.5", reader));
-        QCOMPARE(w.grdSequence->item(0, 2)->text(), in("-45.25", reader));
+        QCOMPARE(w.grdSequence->item(0, 2)->text(), in("-45.5", reader));
         QCOMPARE(w.txtParm[0]->text(), QString("230"));
         QCOMPARE(w.txtParm[1]->text(), QString("50"));
     }

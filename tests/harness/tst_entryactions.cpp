@@ -708,7 +708,7 @@ private slots:
         e.cmdOk_Click();
         if (taken.isEmpty()) {
             QCOMPARE(dlg->messages().size(), 1);
-            QVERIFY2(dlg->messages().at(0).startsWith("\"" + typed + "\" is not a valid point."),
+            QVERIFY2(dlg->messages().at(0).startsWith("Row 301, column Value: \"" + typed + "\""),
                      qPrintable(dlg->messages().at(0)));
             QVERIFY(gWaveData == before);
             QVERIFY(!gDialogResult);

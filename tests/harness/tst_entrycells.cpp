@@ -9,6 +9,7 @@
 // and the column, and nothing of it is run or saved.
 #include <QtTest>
 #include "EntryWorkstation.h"
+#include <platform/IniFile.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -304,8 +305,8 @@ private slots:
     }
 
     // The dips grid of the EN 61000-4-11 window: the level (whole percent
-    // 0 to 100), the cycles (one decimal, 0 to 2000) and the start phase (two
-    // decimals, -360 to 360), run by Start or saved by Save As.
+    // 0 to 100), the cycles (one decimal, 0 to 2000) and the start phase (one
+    // decimal, the trigger's, -360 to 360), run by Start or saved by Save As.
     void iecCellTakenAtUse_data()
     {
         QTest::addColumn<int>("column");
@@ -337,7 +338,8 @@ private slots:
               {"letter", "1O", ""},
               {"out of range", "2500", ""}}},
             {"start phase", 2,
-             {{"decimals", "45.125", "45.13"},
+             {{"decimals", "45.125", "45.1"},
+              {"half", "45.15", "45.2"},
               {"exponent", "-9e1", "-90"},
               {"other separator", "45#5", ""},
               {"letter", "9O", ""},
@@ -387,13 +389,83 @@ private slots:
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
         QCOMPARE(o.shown, QString(taken).replace('.', decimal));
         QVERIFY(o.taken);
-        // The start phase goes to the trigger with one decimal.
-        const double expected = action == Action::Start && column == 2 ? std::round(taken.toDouble() * 10) / 10
-                                                                       : taken.toDouble();
-        QVERIFY2(std::fabs(*o.taken - expected) < 1e-4, qPrintable(QString::number(*o.taken)));
+        QVERIFY2(std::fabs(*o.taken - taken.toDouble()) < 1e-4, qPrintable(QString::number(*o.taken)));
         if (action == Action::SaveAs)
             QCOMPARE(o.reopenedShown, o.shown);
     }
+    // A start phase a test file holds (written before, by hand or on a ","
+    // workstation) opens as a typed one is taken: to the trigger's one
+    // decimal, so the grid shows what Start sends and Save writes.
+    void iecStartPhaseLoadedAsRun_data()
+    {
+        QTest::addColumn<QString>("inFile");
+        QTest::addColumn<QString>("taken");  // shown, sent and saved again, with "."
+        QTest::addColumn<QChar>("decimal");
+        const struct {
+            const char* name;
+            const char* inFile;
+            const char* taken;
+        } cases[] = {
+            {"two decimals", "45.13", "45.1"},
+            {"half", "-45.25", "-45.3"},
+            {"comma", "45,15", "45.2"},
+            {"beyond the limit", "400", "360"},
+        };
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (const auto& c : cases)
+                QTest::addRow("%s, '%c'", c.name, d.toLatin1()) << QString(c.inFile) << QString(c.taken) << d;
+    }
+
+    void iecStartPhaseLoadedAsRun()
+    {
+        QFETCH(QString, inFile);
+        QFETCH(QString, taken);
+        QFETCH(QChar, decimal);
+        workstation(decimal);
+        iecState();
+        const QString path = QDir(dataDir.path()).filePath("loaded.411");
+        QFile::remove(path);
+        QFile::remove(CompanionUserFile(path));
+        {
+            frmIEC411Test w;
+            w.measTimer()->stop();
+            w.txtPreTest->setText("0");
+            for (const auto& [c, text] : {std::pair{0, "50"}, std::pair{1, "10"}, std::pair{2, "0"},
+                                          std::pair{3, "1"}, std::pair{4, "2"}})
+                w.grdSequence->item(0, c)->setText(text);
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+        }
+        QVERIFY(QFile::exists(path));
+        QVERIFY(WritePrivateProfileString(kIecSection, "StartPhase0", inFile, path));
+        auto t = std::make_unique<ManualTimer>();
+        ManualTimer* timer = t.get();
+        frmIEC411Test w(nullptr, std::move(t));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.measTimer()->stop();
+        dlg->files.push_back(path);
+        w.mnuFOpen_Click();
+        QCOMPARE(w.grdSequence->item(0, 2)->text(), QString(taken).replace('.', decimal));
+        src->clearLog();
+        w.cmdStart->click();
+        for (int i = 0; i < 20 && timer->ticking() && !src->log().join('\n').contains(":trig:sync:phas"); ++i) {
+            clock->advance(quint64(timer->ms));
+            w.run().onTimer();
+        }
+        const std::optional<double> sent = iecSent(2);
+        w.cmdAbort_Click();
+        QVERIFY(sent);
+        QCOMPARE(QString::number(*sent, 'f', 1), taken + (taken.contains('.') ? "" : ".0"));
+        // Saved again, the file holds what was shown and sent.
+        const QString again = QDir(dataDir.path()).filePath("again.411");
+        QFile::remove(again);
+        QFile::remove(CompanionUserFile(again));
+        dlg->files.push_back(again);
+        w.mnuFSAs_Click();
+        QCOMPARE(GetPrivateProfileString(kIecSection, "StartPhase0", "", again), taken);
+    }
+
     // The voltage cell of the transient editor's first step (two decimals,
     // 0 to the range's limit), run by Start or saved by Save As.
     void transientCellTakenAtUse_data()

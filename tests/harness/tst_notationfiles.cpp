@@ -173,11 +173,11 @@ const QMap<QString, Decimals>& decimals()
               auto* t = as<frmIEC411Test>(w);
               t->run().tables.HoldTimeVar = 1;
               t->run().tables.RiseTimeVar = 2;
-              const QStringList cells{"40", in("12.5", d), in("-45.25", d), "3", "10", "5"};
+              const QStringList cells{"40", in("12.5", d), in("-45.5", d), "3", "10", "5"};
               for (int c = 0; c < cells.size(); ++c)
                   t->grdSequence->item(0, c)->setText(cells[c]);
           },
-          {"12.5", "-45.25"}}},
+          {"12.5", "-45.5"}}},
         {"modulation",
          {[](Window& w, QChar d) {
               auto* m = as<frmModulation>(w);

@@ -220,10 +220,11 @@ private slots:
         gWaveAcqPeriod = 10.4f;
         gUserLimits[2] = 299.9f;
         SaveSettings(somePlacement());
-        QCOMPARE(stored("WaveSettings", "V_YMaximum"), QString("425,00"));
-        QCOMPARE(stored("WaveSettings", "C_YMaximum"), QString("33,50"));
-        QCOMPARE(stored("WaveSettings", "P_YMaximum"), QString("5000,00"));
-        QCOMPARE(stored("WaveAcquisition", "Period"), QString("10,4"));
+        // Kept with "." on a "," workstation too.
+        QCOMPARE(stored("WaveSettings", "V_YMaximum"), QString("425.00"));
+        QCOMPARE(stored("WaveSettings", "C_YMaximum"), QString("33.50"));
+        QCOMPARE(stored("WaveSettings", "P_YMaximum"), QString("5000.00"));
+        QCOMPARE(stored("WaveAcquisition", "Period"), QString("10.4"));
         QCOMPARE(stored("UserLimits", "VACHigh"), QString("299.9"));  // a limit with "." on any workstation
 
         ResetSourceStateForTests();
@@ -289,16 +290,17 @@ private slots:
         QTest::newRow("leading none") << C << "Interface" << "ArbDownload_Delay" << "abc" << 0.0 << false;
         QTest::newRow("leading comma locale") << de << "Interface" << "ArbDownload_Delay" << "12.5" << 12.0 << false;
         QTest::newRow("leading too big") << C << "Interface" << "ArbDownload_Delay" << "99999" << 300.0 << true;
-        // limit: "." as written on any workstation, or the workstation's
-        // separator; unreadable text is told and takes the default; the
-        // empty text of a limit of 0 reads as 0
+        // number: "." as written, or a "," alone as earlier builds wrote it
+        // on a "," workstation, on either workstation; unreadable text is
+        // told and takes the default; the empty text of a limit of 0 reads
+        // as 0
         QTest::newRow("number 12.5") << C << "UserLimits" << "FreqMin" << "12.5" << 12.5 << false;
-        QTest::newRow("limit with a point on a comma workstation")
-            << de << "UserLimits" << "FreqMin" << "12.5" << 12.5 << false;
         QTest::newRow("number comma") << de << "UserLimits" << "FreqMin" << "12,5" << 12.5 << false;
+        QTest::newRow("number point on a comma workstation") << de << "UserLimits" << "FreqMin" << "12.5" << 12.5 << false;
         QTest::newRow("number unreadable") << C << "UserLimits" << "FreqMin" << "abc" << 16.0 << true;
         QTest::newRow("number comma on a point workstation")
-            << C << "UserLimits" << "FreqMin" << "12,5" << 16.0 << true;
+            << C << "UserLimits" << "FreqMin" << "12,5" << 12.5 << false;
+        QTest::newRow("number both separators") << C << "UserLimits" << "FreqMin" << "1,012.5" << 16.0 << true;
         QTest::newRow("number empty") << C << "UserLimits" << "FreqMin" << "" << 0.0 << false;
         // offset: number rounded to the nearest whole 32-bit value
         QTest::newRow("offset 12.5") << C << "WaveAcquisition" << "Offset" << "12.5" << 12.0 << false;
@@ -525,8 +527,9 @@ private slots:
     }
 
     // The desktop's store edited by hand: texts with commas and backslashes
-    // read as typed, the comma forms of numbers as the workstation reads
-    // them, and the exit writes them back as they were.
+    // read as typed, the comma forms of numbers as earlier builds wrote
+    // them; the exit writes the texts back as they were and the numbers
+    // with ".".
     void handEditedStoreReadsAsTyped()
     {
         store.reset();
@@ -559,7 +562,7 @@ private slots:
         const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
         f.close();
         for (const char* line : {"Header0=Acme, Inc.", "Header1=\"  indented  \"", "ReportFolder=\\\\server\\reports",
-                                 "MeasFile=C:\\data\\log.txt", "Period=10,4", "V_YMaximum=425,00"})
+                                 "MeasFile=C:\\data\\log.txt", "Period=10.4", "V_YMaximum=425.00"})
             QVERIFY2(lines.contains(QString::fromLatin1(line)), line);
         ResetSourceStateForTests();
         gDecimalChar = QChar(',');

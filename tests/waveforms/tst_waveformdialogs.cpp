@@ -128,7 +128,8 @@ private slots:
         QTest::newRow("below the minimum") << "-214" << "";
         QTest::newRow("above the maximum") << "213" << "";
         QTest::newRow("far above") << "500" << "";
-        QTest::newRow("no number") << "1e2" << "";
+        QTest::newRow("exponent") << "1e2" << "100";
+        QTest::newRow("no number") << "1e" << "";
         QTest::newRow("empty") << "" << "";
     }
     void typedCells()
@@ -152,9 +153,10 @@ private slots:
         QCoreApplication::processEvents();
         if (kept.isEmpty()) {
             QCOMPARE(e.cellTexts()[300], before);
-            QCOMPARE(dlg->messages(), QStringList{"\"" + typed.trimmed() +
-                                                   "\" is not a valid point.\r\nEnter a whole number of volts "
-                                                   "from -213 to 212.\r\nThe point keeps its value."});
+            // Told once, the row and the column named.
+            QCOMPARE(dlg->messages().size(), 1);
+            QVERIFY2(dlg->messages().first().startsWith("Row 301, column Value: \"" + typed.trimmed() + "\""),
+                     qPrintable(dlg->messages().first()));
             QVERIFY(!e.modified());
         } else {
             QCOMPARE(e.cellTexts()[300], kept);

@@ -18,7 +18,9 @@ const std::array<SequenceColumn, kSequenceColumns>& SequenceColumns(IecMode mode
     static const std::array<SequenceColumn, kSequenceColumns> dips = {{
         {QStringLiteral("Dip to % Unom"), 0, 0, 100},
         {QStringLiteral("Cycles"), 1, 0.0, 2000.0},
-        {QStringLiteral("Start Phase"), 2, -360.0, 360.0},
+        // The trigger takes the angle with one decimal: the cell rounds to
+        // it, so the angle shown is the one sent and saved.
+        {QStringLiteral("Start Phase"), 1, -360.0, 360.0},
         {QStringLiteral("No. Dips"), 0, 1, 30},
         {QStringLiteral("Gap (s)"), 0, 1, 30},
         {QStringLiteral("Delay (s)"), 0, -1, 60},

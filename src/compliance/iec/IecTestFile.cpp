@@ -155,6 +155,10 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
             !integer(kSection, "TestLevel" + k, 0, 0, 200, t.TestLevel[i]) ||
             !integer(kSection, "GapDelay" + k, 1, -1, 60, t.GapDelay[i]))
             return fail();
+        // The angle rounded as its cell rounds a typed one (to the decimal
+        // the trigger takes), so a loaded angle shows as it runs.
+        if (const auto e = AcceptEntry(singleText(t.StartPhase[i]), SequenceCellRule(IecMode::Dips, 3).mask, '.'))
+            t.StartPhase[i] = float(e->value);
     }
     for (int n = 0; n < 2; ++n) {
         const QString k = QString::number(n);

@@ -78,7 +78,8 @@ private slots:
         for (size_t i = 0; i < 3; ++i) {
             QCOMPARE(back.TestLevel[i], t.TestLevel[i]);
             QCOMPARE(back.CycleTime[i], t.CycleTime[i]);
-            QCOMPARE(back.StartPhase[i], t.StartPhase[i]);
+            // The angle comes back with the one decimal the trigger takes.
+            QCOMPARE(back.StartPhase[i], std::round(t.StartPhase[i] * 10) / 10);
             QCOMPARE(back.GapDelay[i], t.GapDelay[i]);
         }
         QCOMPARE(back.FallTimeVar, 2.5f);
