@@ -6,14 +6,16 @@
 // exponent form, the other notation's separator, a letter and a number out
 // of range. A number is what the box then shows, what the per-user settings
 // hold and what the window shows when it is opened again after the settings
-// were read back; for the interface boxes it is also the board or port the
-// link uses. A text that is no number, or one outside the box's range, is
+// were read back; for the averaging counts it is also how often a
+// measurement pass reads the source, for the interface boxes the board or
+// port the link uses. A text that is no number, or one outside the box's range, is
 // refused with one message naming the box; the value held before stays and
 // nothing reaches the source with the refused one.
 #include <QtTest>
 #include "BoxTyping.h"
 #include "EntryTyping.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +23,7 @@
 #include <core/ui/frmGuiSettings.h>
 #include <core/ui/frmInter.h>
 #include <mainwindow/Settings.h>
+#include <measurement/frmMeas.h>
 #include <platform/Gpib.h>
 #include <support/FakeGpibBus.h>
 #include <support/LanFixture.h>
@@ -37,7 +40,7 @@ struct SettingOutcome {
     QString shown;               // the box after the action
     QString stored;              // the per-user settings' value after the session
     QString reopened;            // the box of the window opened on the settings read back
-    QStringList used;            // the board or port the link used during the action and after it
+    QStringList used;            // the board or port the link used, the readings a pass took
     bool reachedInAction = false;  // the action reached the link at all
 };
 
@@ -93,7 +96,8 @@ public:
     // The program settings with known values in force: the box typed, the
     // window closed (its close box after Return; Escape with the focus in
     // the box), once more if it stayed open on a refusal.
-    SettingOutcome programSetting(QLineEdit* frmGuiSettings::*box, const QString& key, const QString& typed, Way way)
+    SettingOutcome programSetting(QLineEdit* frmGuiSettings::*box, const QString& key, const QString& typed, Way way,
+                                  std::optional<meas::Readout> averaged = std::nullopt)
     {
         gCmdDelay = 25;
         gArbDownloadDelay = 250;
@@ -119,7 +123,29 @@ public:
         o.stored = settingsValue(*store, key);
         frmGuiSettings again;
         o.reopened = withPoint((again.*box)->text());
+        if (averaged)
+            o.used << QString::number(readingsOfOnePass(*averaged));
         return o;
+    }
+
+    // How often the standard measurement window's pass asks the source for
+    // one readout of phase A (once more with each reading averaged).
+    int readingsOfOnePass(meas::Readout readout)
+    {
+        CHECK_OR_RETURN(fx->connect(), -1);
+        frmMeas w;
+        w.Form_Activate();
+        for (size_t k = 0; k < w.chkReadout.size(); ++k)
+            w.chkReadout[k]->setChecked(int(k) == meas::indexOf(readout));
+        for (int p = 0; p < meas::PhaseCount; ++p)
+            w.chkPhase[size_t(p)]->setChecked(p == 0);
+        src->clearLog();
+        w.MeasData(nullptr);
+        const QString asked = readout == meas::Readout::Voltage ? "volt:ac?" : "curr:ac?";
+        int n = 0;
+        for (const QString& line : src->log())
+            n += int(line.count(asked));
+        return n;
     }
 
     // The interface dialog on GPIB, board 2 in force, the emulated source on
@@ -247,9 +273,10 @@ private slots:
             QList<Action> actions;
             QList<Case> cases;
         };
-        auto setting = [](QLineEdit* frmGuiSettings::*box, const char* key) {
-            return [box, key](TestEntryBoxesInterface* t, const QString& s, Way w, Action) {
-                return t->programSetting(box, key, s, w);
+        auto setting = [](QLineEdit* frmGuiSettings::*box, const char* key,
+                          std::optional<meas::Readout> averaged = std::nullopt) {
+            return [box, key, averaged](TestEntryBoxesInterface* t, const QString& s, Way w, Action) {
+                return t->programSetting(box, key, s, w, averaged);
             };
         };
         // The port of the emulated source: "{p}" in a typed text, "{pe}" its exponent form.
@@ -275,9 +302,9 @@ private slots:
             {"slider delay", "Volt Slider delay", "40",
              setting(&frmGuiSettings::txtVSlider, "Interface/VSlider_Delay"), {Action::Close}, delayCases},
             {"V averages", "No of V measurement readings", "8",
-             setting(&frmGuiSettings::txtVMeasAvg, "Measurements/VoltAverage"), {Action::Close}, averageCases},
+             setting(&frmGuiSettings::txtVMeasAvg, "Measurements/VoltAverage", meas::Readout::Voltage), {Action::Close}, averageCases},
             {"A averages", "No of A, W, VA measurement readings", "8",
-             setting(&frmGuiSettings::txtCMeasAvg, "Measurements/CurrentAverage"), {Action::Close}, averageCases},
+             setting(&frmGuiSettings::txtCMeasAvg, "Measurements/CurrentAverage", meas::Readout::Current), {Action::Close}, averageCases},
             {"board ID", "Board ID", "2",
              [](TestEntryBoxesInterface* t, const QString& s, Way w, Action a) { return t->boardId(s, w, a); },
              {Action::Verify, Action::Close},
