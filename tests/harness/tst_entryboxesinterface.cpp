@@ -41,7 +41,7 @@ struct SettingOutcome {
     QString stored;              // the per-user settings' value after the session
     QString reopened;            // the box of the window opened on the settings read back
     QStringList used;            // the board or port the link used, the readings a pass took
-    bool reachedInAction = false;  // the action reached the link at all
+    bool actionWentOn = false;   // the action went on: the window closed at once, the link was tried
 };
 
 enum class Action {
@@ -115,6 +115,7 @@ public:
             else
                 QTest::keyClick(w.*box, Qt::Key_Escape);
             o.shown = withPoint((w.*box)->text());
+            o.actionWentOn = !w.isVisible();
             if (w.isVisible())
                 w.close();  // refused at the first close: what the box holds now is stored
             CHECK_OR_RETURN(!w.isVisible(), o);
@@ -183,7 +184,7 @@ public:
             if (w.cmdOk()->isEnabled())
                 w.cmdOk()->click();
             o.shown = withPoint(w.txtBoardID()->text());
-            o.reachedInAction = !bus.calls().isEmpty();
+            o.actionWentOn = !bus.calls().isEmpty();
             o.used = boardsIn(bus.calls());
             if (!w.unloaded())
                 w.cmdCancel()->click();
@@ -223,7 +224,7 @@ public:
             if (w.cmdOk()->isEnabled())
                 w.cmdOk()->click();
             o.shown = withPoint(w.txtIPPort()->text());
-            o.reachedInAction = !src->log().isEmpty() || ports().lanSocket.state() != LanState::Closed;
+            o.actionWentOn = !src->log().isEmpty() || ports().lanSocket.state() != LanState::Closed;
             if (ports().lanSocket.state() == LanState::Connected)
                 o.used << QString::number(ports().lanSocket.socket()->peerPort());
             if (!w.unloaded())
@@ -372,9 +373,9 @@ private slots:
             QCOMPARE(messages.size(), 1);
             QVERIFY2(messages.first().startsWith(box + ": \"" + typed + "\""), qPrintable(messages.first()));
             taken = kept;
-            // Refused with the focus in the box, the action tried nothing.
+            // Refused with the focus in the box, the action stopped there.
             if (way == Way::InBox)
-                QVERIFY(!o.reachedInAction);
+                QVERIFY(!o.actionWentOn);
         } else {
             QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
         }
