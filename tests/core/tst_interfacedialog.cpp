@@ -151,26 +151,33 @@ private slots:
             QVERIFY(w.height() < w.fraType()->height() + 200);
     }
 
+    // The board index is a whole number from 0 to 7: anything else typed is
+    // refused on leaving the field, naming it, and the board in force stays.
     void boardIdIsCheckedOnLeavingTheField_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("9.7 is cut to 7") << "9.7" << "7";
-        QTest::newRow("-2 becomes 0") << "-2" << "0";
-        QTest::newRow("not a number") << "abc" << "0";
-        QTest::newRow("3.9 keeps its whole part") << "3.9" << "3";
+        QTest::addColumn<QString>("refusal");  // empty: taken
+        QTest::newRow("5 is taken") << "5" << "5" << "";
+        QTest::newRow("9.7 is refused") << "9.7" << "2" << "Board ID: \"9.7\" is not a whole number.";
+        QTest::newRow("-2 is refused") << "-2" << "2" << "Board ID: \"-2\" is outside 0 to 7.";
+        QTest::newRow("not a number") << "abc" << "2" << "Board ID: \"abc\" is not a number.";
+        QTest::newRow("3.9 is refused") << "3.9" << "2" << "Board ID: \"3.9\" is not a whole number.";
     }
     void boardIdIsCheckedOnLeavingTheField()
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        QFETCH(QString, refusal);
         gInterfaceType = LinkKind::Gpib;
+        gGpibBoard = 2;
         frmInter w;
         show(w);
         typeInto(w.txtBoardID(), typed);
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(w.txtBoardID(), &out);
         QCOMPARE(w.txtBoardID()->text(), shown);
+        QCOMPARE(dlg->messages(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
     }
 
     void verifyThenCloseOpensTheLan()
@@ -223,18 +230,18 @@ private slots:
     void tcpPortsOutsideOneTo65535AreRefused_data()
     {
         QTest::addColumn<QString>("portText");
-        QTest::newRow("0") << "0";
-        QTest::newRow("65536") << "65536";
-        QTest::newRow("negative") << "-1";
-        QTest::newRow("not a number") << "50x";
-        QTest::newRow("fraction") << "5025.5";
-        QTest::newRow("empty") << "";
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("0") << "0" << "IP Port: \"0\" is outside 1 to 65535.";
+        QTest::newRow("65536") << "65536" << "IP Port: \"65536\" is outside 1 to 65535.";
+        QTest::newRow("negative") << "-1" << "IP Port: \"-1\" is outside 1 to 65535.";
+        QTest::newRow("not a number") << "50x" << "IP Port: \"50x\" is not a number.";
+        QTest::newRow("fraction") << "5025.5" << "IP Port: \"5025.5\" is not a whole number.";
+        QTest::newRow("empty") << "" << "IP Port: \"\" is not a number.";
     }
     void tcpPortsOutsideOneTo65535AreRefused()
     {
         QFETCH(QString, portText);
-        const QString refusal = "Invalid IP Port \"" + portText +
-                                "\".\r\nThe IP port must be a whole number from 1 to 65535.";
+        QFETCH(QString, refusal);
         frmInter w;
         show(w);
         chooseLan(w, tcp->port());

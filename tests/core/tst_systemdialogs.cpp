@@ -731,7 +731,7 @@ private slots:
         QTest::addColumn<bool>("message");
         QTest::newRow("12.5 to even") << "12.5" << 12 << false;
         QTest::newRow("13.5 to even") << "13.5" << 14 << false;
-        QTest::newRow("letters keep") << "abc" << 25 << false;
+        QTest::newRow("letters keep") << "abc" << 25 << true;
         QTest::newRow("negative") << "-5" << -5 << false;
         QTest::newRow("beyond 16 bits keeps") << "40000" << 25 << true;
     }
@@ -754,7 +754,7 @@ private slots:
         QCOMPARE(gVSliderDelay, 40);
         QCOMPARE(dlg->messages().size(), message ? 1 : 0);
         if (message)
-            QVERIFY(dlg->messages().first().contains("40000"));
+            QVERIFY(dlg->messages().first().startsWith("Command delay: \"" + typed + "\""));
     }
 
     void programSettingsAveraging_data()

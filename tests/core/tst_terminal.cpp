@@ -314,8 +314,7 @@ private slots:
         w.txtIPPort()->clear();
         QTest::keyClicks(w.txtIPPort(), portText);
         send(w, "freq?");
-        QCOMPARE(dlg->messages(), QStringList{"Invalid IP Port \"" + portText +
-                                              "\".\r\nThe IP port must be a whole number from 1 to 65535."});
+        QCOMPARE(dlg->messages(), QStringList{"IP Port: \"" + portText + "\" is outside 1 to 65535."});
         QCOMPARE(ports().lanSocket.state(), LanState::Closed);
         QVERIFY(src->log().isEmpty());
     }

@@ -251,7 +251,12 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("configuration") << Make([] { return new frmConfig; }) << QStringList{};
         QTest::newRow("graph set-up") << Make([] { return new frmSetup; }) << QStringList{};
-        QTest::newRow("program settings") << Make([] { return new frmGuiSettings; }) << QStringList{};
+        // The averaging counts as the settings read at start leave them at
+        // the least (a box holding no count refuses Enter).
+        QTest::newRow("program settings") << Make([] {
+            gVoltAverage = gCurrAverage = 1;
+            return new frmGuiSettings;
+        }) << QStringList{};
         // The send box sends what it holds: the command it starts with.
         QTest::newRow("interface") << Make([] { return new frmInter; }) << QStringList{"cboSend: syst:err? "};
         QTest::newRow("point editor") << Make([] { return new frmEdit(nullptr, [](const QString&) {}); })

@@ -1,5 +1,8 @@
 #include "frmGuiSettings.h"
+#include <core/NumberEntry.h>
+#include <core/SourceState.h>
 #include <core/SystemDialogs.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,6 +13,45 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+// The boxes hold whole numbers: the delays milliseconds of a 16-bit
+// setting, the averaging counts 1 to 64 readings. A box takes a number with
+// decimals too; its setting is that number rounded to whole, halves to even
+// (12.5 is 12, 13.5 is 14), and the box then shows that whole number. The
+// range is the one of the rounded number: the bounds below are where the
+// rounding reaches the first and last whole number taken (read to six
+// decimals), and a refusal names them as whole numbers.
+EntryRule wholeSettingRule(const QString& name, double low, double high, int lowShown, int highShown)
+{
+    return EntryRule{QStringLiteral("0.######"),
+                     EntryRange{low, high, QString::number(lowShown), QString::number(highShown)}, name};
+}
+
+EntryRule delayRule(const QString& name)
+{
+    return wholeSettingRule(name, -32768.5, 32767.499999, -32768, 32767);
+}
+
+EntryRule averageRule(const QString& name) { return wholeSettingRule(name, 0.500001, 64.5, 1, 64); }
+
+// The whole number a box's accepted text stands for, in the box's notation.
+std::optional<QString> wholeText(const QLineEdit* box)
+{
+    const std::optional<EntryRule> rule = EntryRuleOf(box);
+    if (!rule)
+        return std::nullopt;
+    const auto r = TakeEntry(box->text(), *rule, DisplayDecimalChar());
+    const AcceptedEntry* e = std::get_if<AcceptedEntry>(&r);
+    if (!e)
+        return std::nullopt;
+    const double whole = std::nearbyint(e->value);  // halves to even
+    return QString::number(qint64(whole == 0 ? 0.0 : whole));
+}
+
+}  // namespace
 
 frmGuiSettings::frmGuiSettings(QWidget* parent) : QDialog(parent)
 {
@@ -52,6 +94,9 @@ frmGuiSettings::frmGuiSettings(QWidget* parent) : QDialog(parent)
         ++row;
     }
     ifaceGrid->setColumnStretch(3, 1);
+    RoundEntryBox(txtCmdDelay, delayRule(QStringLiteral("Command delay")));
+    RoundEntryBox(txtArbDelay, delayRule(QStringLiteral("Waveform Download delay")));
+    RoundEntryBox(txtVSlider, delayRule(QStringLiteral("Volt Slider delay")));
 
     // User preferences: three check boxes.
     auto* prefs = new QGroupBox(QStringLiteral("User Preferences:"), this);
@@ -81,6 +126,15 @@ frmGuiSettings::frmGuiSettings(QWidget* parent) : QDialog(parent)
     avgGrid->addWidget(new QLabel(QStringLiteral("No of A, W, VA measurement readings:"), avg), 1, 0);
     avgGrid->addWidget(txtCMeasAvg, 1, 1);
     avgGrid->setColumnStretch(2, 1);
+    RoundEntryBox(txtVMeasAvg, averageRule(QStringLiteral("No of V measurement readings")));
+    RoundEntryBox(txtCMeasAvg, averageRule(QStringLiteral("No of A, W, VA measurement readings")));
+    // An entry ended (Return, or the focus leaving the box) and taken by its
+    // rule shows the whole number its setting will hold.
+    for (QLineEdit* box : numberBoxes())
+        connect(box, &QLineEdit::editingFinished, this, [box] {
+            if (const std::optional<QString> whole = wholeText(box); whole && *whole != box->text())
+                box->setText(*whole);
+        });
 
     cmdSetDefaults = new QPushButton(QStringLiteral("Reset to Defaults"), this);
     cmdSetDefaults->setObjectName(QStringLiteral("cmdSetDefaults"));
@@ -133,10 +187,33 @@ void frmGuiSettings::cmdSetDefaults_Click()
     txtVSlider->setText(f.sliderDelay);
 }
 
-void frmGuiSettings::Form_QueryUnload()
+std::array<QLineEdit*, 5> frmGuiSettings::numberBoxes() const
+{
+    return {txtCmdDelay, txtArbDelay, txtVSlider, txtVMeasAvg, txtCMeasAvg};
+}
+
+bool frmGuiSettings::Form_QueryUnload()
 {
     if (m_unloaded)
-        return;
+        return true;
+    // Every box the operator changed, as it stands, the focus perhaps still
+    // in it. A refused entry is said naming its box, which shows again the
+    // value it held; the window stays open and nothing is stored. A box still
+    // showing the setting in force leaves that setting as it is (a count
+    // outside 1 to 64 read from the settings included).
+    const ProgramSettingsForm inForce = ProgramSettingsFromGlobals();
+    const std::array<QString, 5> inForceTexts{inForce.cmdDelay, inForce.arbDelay, inForce.sliderDelay,
+                                              inForce.voltAverage, inForce.currAverage};
+    const std::array<QLineEdit*, 5> boxes = numberBoxes();
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        QLineEdit* box = boxes[k];
+        if (box->text() == inForceTexts[k])
+            continue;
+        if (!TakeEntryBox(box))
+            return false;
+        if (const std::optional<QString> whole = wholeText(box))
+            box->setText(*whole);
+    }
     m_unloaded = true;
     ProgramSettingsForm f;
     f.cmdDelay = txtCmdDelay->text();
@@ -148,17 +225,22 @@ void frmGuiSettings::Form_QueryUnload()
     f.voltAverage = txtVMeasAvg->text();
     f.currAverage = txtCMeasAvg->text();
     StoreProgramSettings(f);
+    return true;
 }
 
 void frmGuiSettings::done(int r)
 {
-    Form_QueryUnload();
+    if (!Form_QueryUnload())
+        return;
     QDialog::done(r);
 }
 
 void frmGuiSettings::closeEvent(QCloseEvent* e)
 {
-    Form_QueryUnload();
+    if (!Form_QueryUnload()) {
+        e->ignore();
+        return;
+    }
     QDialog::closeEvent(e);
 }
 

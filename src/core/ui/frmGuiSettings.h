@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <array>
 
 class QCheckBox;
 class QLineEdit;
@@ -9,8 +10,10 @@ class QPushButton;
 // waveform download pauses, voltage-slider delay, automatic refresh, VIVU
 // control, entry-error messages, measurement averaging). There is no OK or
 // Cancel: closing the window in any way applies the entries (it does not set
-// gDialogResult). Opened modal from the Options menu and the standard
-// measurement window:
+// gDialogResult). Closing takes every number box through its rule: a
+// refused entry is said naming the box, the window stays open and nothing is
+// stored. Opened modal from the Options menu and the standard measurement
+// window:
 //     frmGuiSettings::showModal(this);
 // The main window's VIVU frame follows through SetVivuFrameHook (SystemDialogs.h).
 class frmGuiSettings : public QDialog {
@@ -41,6 +44,8 @@ protected:
 
 private:
     void Form_Load();
-    void Form_QueryUnload();
+    // False when a box refused its entry: the window stays open.
+    bool Form_QueryUnload();
+    std::array<QLineEdit*, 5> numberBoxes() const;
     bool m_unloaded = false;
 };

@@ -1,6 +1,7 @@
 #include "frmInter.h"
 #include <core/SourceState.h>
 #include <core/Terminal.h>
+#include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -61,6 +62,22 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
+}
+
+// The board index and the TCP port are whole numbers in their ranges: typed
+// otherwise they are refused, naming the box, rather than cut to something
+// the operator did not type.
+EntryRule boardIdRule()
+{
+    return EntryRule{QStringLiteral("0"),
+                     EntryRange{0, double(iface::BoardMax), QStringLiteral("0"), QString::number(iface::BoardMax), true},
+                     QStringLiteral("Board ID")};
+}
+
+EntryRule ipPortRule()
+{
+    return EntryRule{QStringLiteral("0"), EntryRange{1, 65535, QStringLiteral("1"), QStringLiteral("65535"), true},
+                     QStringLiteral("IP Port")};
 }
 
 QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
@@ -154,7 +171,7 @@ void frmInter::buildControls()
     m_txtBoardID = new QLineEdit(m_fraIEEE);
     m_txtBoardID->setObjectName(QStringLiteral("txtBoardID"));
     m_txtBoardID->setToolTip(QStringLiteral("NI GPIBn Controller Device ID 0 - 7 (default = 0)"));
-    m_txtBoardID->installEventFilter(this);
+    RoundEntryBox(m_txtBoardID, boardIdRule());
     auto* lblAddress = makeLabel(QStringLiteral("lblAddress"), QStringLiteral("Address:"), m_fraIEEE);
     m_cboAddress = new QComboBox(m_fraIEEE);
     m_cboAddress->setObjectName(QStringLiteral("cboAddress"));
@@ -174,6 +191,7 @@ void frmInter::buildControls()
     auto* lblIPPort = makeLabel(QStringLiteral("lblIPPort"), QStringLiteral("IP Port:"), m_fraLanIO);
     m_txtIPPort = new QLineEdit(iface::DefaultIpPort, m_fraLanIO);
     m_txtIPPort->setObjectName(QStringLiteral("txtIPPort"));
+    RoundEntryBox(m_txtIPPort, ipPortRule());
     lanLayout->addWidget(lblIPAddress, 0, 0);
     lanLayout->addWidget(m_txtIPaddress, 0, 1);
     lanLayout->addWidget(lblIPPort, 1, 0);
@@ -332,18 +350,25 @@ void frmInter::optRS_Click(int) { mSettingsChanged = true; }
 
 void frmInter::cmbBaud_Change() { mSettingsChanged = true; }
 
-void frmInter::txtBoardID_LostFocus() { m_txtBoardID->setText(QString::number(BoardIdFromText(m_txtBoardID->text()))); }
-
-bool frmInter::eventFilter(QObject* watched, QEvent* event)
+bool frmInter::takeLinkBox()
 {
-    if (watched == m_txtBoardID && event->type() == QEvent::FocusOut)
-        txtBoardID_LostFocus();
-    return QDialog::eventFilter(watched, event);
+    switch (fromStored<LinkKind>(selectedType()).value_or(LinkKind::None)) {
+    case LinkKind::Gpib:
+        return TakeEntryBox(m_txtBoardID).has_value();
+    case LinkKind::Lan:
+        return TakeEntryBox(m_txtIPPort).has_value();
+    default:
+        return true;
+    }
 }
 
 void frmInter::cmdVerify_Click()
 {
     if (m_busy || m_unloaded)
+        return;
+    // The box of the chosen link as it stands, the focus perhaps still in
+    // it; refused, nothing is tried.
+    if (!takeLinkBox())
         return;
     BusyScope busy(m_busy);
     m_cmdVerify->setEnabled(false);
@@ -362,6 +387,9 @@ void frmInter::cmdVerify_Click()
 void frmInter::cmdOk_Click()
 {
     if (m_busy || m_unloaded)
+        return;
+    // Refused, nothing is opened or stored and the dialog stays.
+    if (!takeLinkBox())
         return;
     BusyScope busy(m_busy);
     m_cmdOk->setEnabled(false);
@@ -404,6 +432,11 @@ void frmInter::cmdSend_Click()
 {
     if (m_busy || m_unloaded)
         return;
+    // Refused, nothing is sent; the command stays selected, to be sent again.
+    if (!takeLinkBox()) {
+        m_cboSend->lineEdit()->selectAll();
+        return;
+    }
     BusyScope busy(m_busy);
     m_cmdSend->setEnabled(false);
     const QString command = m_cboSend->currentText();

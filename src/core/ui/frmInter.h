@@ -17,6 +17,11 @@ class QRadioButton;
 // (simulation, serial, IEEE-488 or LAN), tests it with Verify and opens it
 // with Close; the command terminal below talks over the link chosen.
 // gDialogResult is true after a successful Close and false on every other way out.
+// The board ID (0 to 7) and the IP port (1 to 65535) are whole numbers taken
+// by their entry rule when the entry ends and again by Verify, Close and Send
+// for the chosen link, the focus perhaps still in the box: a refused entry is
+// said naming the box, which shows again the value it held, and the action
+// tries, opens and stores nothing.
 class frmInter : public QDialog {
     Q_OBJECT
 public:
@@ -33,7 +38,6 @@ public:
     void optType_Click(int index);
     void optRS_Click(int index);
     void cmbBaud_Change();
-    void txtBoardID_LostFocus();
     void cmdVerify_Click();
     void cmdOk_Click();
     void cmdCancel_Click();
@@ -80,10 +84,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
+    // Takes the entry box of the chosen link (board ID, IP port) through its
+    // rule; false when it was refused (said, naming the box).
+    bool takeLinkBox();
     void ShowInterfaceFrames(LinkKind linkType);
     void Form_QueryUnload();
     void unload(int result);
