@@ -70,12 +70,15 @@ void LoadCalEquipment(CalEquipmentRec& r)
 {
     for (int n = 0; n < 2; ++n) {
         const QString text = get(k("Address", n), n == 0 ? QStringLiteral("4") : QStringLiteral("5"));
-        bool ok = false;
-        const int v = text.trimmed().toInt(&ok);
-        if (ok)
-            r.Address[n] = v;
+        // Through the address boxes' rule: a stored address the box would
+        // refuse at every use (no whole number, beyond 0 to 30) is a failure
+        // of the load, and the field keeps what it held.
+        const EntryRule rule = GpibAddressRule(QStringLiteral("DMM address"));
+        const auto taken = AcceptEntryInRange(text.trimmed(), rule.mask, QLatin1Char('.'), rule.range);
+        if (const auto* e = std::get_if<AcceptedEntry>(&taken))
+            r.Address[n] = int(e->value);
         else
-            dialogs().message("E1047\r\nThe stored DMM address \"" + text + "\" is not a whole number.", gAppTitle,
+            dialogs().message("E1047\r\nThe stored DMM address " + std::get<QString>(taken), gAppTitle,
                               MsgIcon::Critical);
     }
     r.ShuntFactor = get(QStringLiteral("Shunt Factor"), QString::fromLatin1(kMeasWindowShuntDefault));

@@ -2,6 +2,7 @@
 #include <compliance/tables/TableSettings.h>
 #include <core/InterfaceSettings.h>
 #include <core/Links.h>
+#include <core/NumberEntry.h>
 #include <core/Numbers.h>
 #include <core/RuntimeError.h>
 #include <core/SourceState.h>
@@ -165,6 +166,23 @@ public:
         qint64 r = 0;
         if (roundInto(numtext::leadingNumber(t), IntMin, IntMax, r))
             return int(r);
+        fail(section, key, t);
+        return def;
+    }
+
+    // A GPIB primary address, through the address boxes' rule: a text the
+    // box would refuse at every use (no whole number, beyond 0 to 30) takes
+    // the key's default and is noted.
+    int address(const char* section, const char* key, int def)
+    {
+        const QString defText = QString::number(def);
+        const QString t = text(section, key, defText);
+        if (t == defText)
+            return def;
+        const EntryRule rule = GpibAddressRule(QLatin1String(key));
+        const auto taken = AcceptEntryInRange(t.trimmed(), rule.mask, QLatin1Char('.'), rule.range);
+        if (const auto* e = std::get_if<AcceptedEntry>(&taken))
+            return int(e->value);
         fail(section, key, t);
         return def;
     }
@@ -372,7 +390,7 @@ QStringList ReadSettings(WindowPlacement& placement, bool& waveformProtection)
     gGpibAddress = r.integerIn("Interface", "ACSourceAddress", 1, 0, iface::GpibAddressCount - 1);
     gIpAddress = r.text("Interface", "IPAdress", QString::fromLatin1(DefaultIpAddress));
     gSocketPort = r.longIn("Interface", "SocketPort", 5025, 1, 65535);
-    gScopeAddress = r.integer("Interface", "ScopeAddress", 0);
+    gScopeAddress = r.address("Interface", "ScopeAddress", 0);
     gMeterAddress = r.integer("Interface", "MeterAddress", 0);
     gVSliderDelay = r.leading("Interface", "VSlider_Delay", 0);
     gArbDownloadDelay = r.leading("Interface", "ArbDownload_Delay", 300);

@@ -128,6 +128,7 @@ public:
     }
 
     QString error;
+    QString lastText;  // the text of the last number read
 
     // Starts record `fileLine`, which must have `fields` fields.
     bool expectLine(int fileLine, int fields)
@@ -148,6 +149,7 @@ public:
     bool number(double& v)
     {
         const Field f = field();
+        lastText = f.text.trimmed();
         if (!isNumber(f.text.trimmed(), v))
             return fail(QStringLiteral("field %1 of line %2 is no number").arg(m_next).arg(m_fileLine));
         return true;
@@ -250,6 +252,7 @@ QString ParseListFileText(const QString& text, ListFileContents& out)
     if (!in.expectLine(3, 1) || !in.number(d))
         return in.error;
     c.phaseAngle = float(d);
+    c.phaseAngleText = in.lastText;
     if (!in.expectLine(4, 1) || !in.whole(c.triggerIndex, -32768, 32767, QStringLiteral("the trigger source")))
         return in.error;
     if (!in.expectLine(5, 1) || !in.whole(v, -32768, 32767, QStringLiteral("the Auto option")))

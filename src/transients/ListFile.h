@@ -24,6 +24,7 @@ struct ListFileContents {
     std::array<int, 4> select{0, 1, 1, 1};      // check box values, 1 = selected
     std::array<bool, 2> phaseOption{true, false};  // "Start Randomly", "Start at:"
     float phaseAngle = 0;
+    QString phaseAngleText;  // as the file holds it (read files only), for the box's rule
     int triggerIndex = 0;                       // as stored; out of range means Immediate
     bool autoStep = true;
     bool onceStep = false;

@@ -3,6 +3,7 @@
 #include <core/CommandServices.h>
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
+#include <core/NumberEntry.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -30,10 +31,17 @@ QString ClampRepeatEntry(const QString& text) { return clampRepeat(numtext::lead
 
 QString ClampRepeatCount(double count) { return clampRepeat(count); }
 
+double PhaseAngleFromText(const QString& text, QChar decimalChar)
+{
+    // The separator the box shows is the one it is read with; the value is
+    // rounded once, from the text's own digits, to the tenth sent.
+    const std::optional<AcceptedEntry> e = AcceptEntry(text.trimmed(), QStringLiteral("##0.0"), decimalChar);
+    return e ? qBound(-360.0, e->value, 360.0) : 0.0;
+}
+
 QString ClampPhaseAngleEntry(const QString& text, QChar decimalChar)
 {
-    const float v = qBound(-360.0f, ParseSingle(text), 360.0f);
-    return numtext::formatMask(v, QStringLiteral("##0.0"), decimalChar);
+    return numtext::formatMask(PhaseAngleFromText(text, decimalChar), QStringLiteral("##0.0"), decimalChar);
 }
 
 std::optional<QString> RepeatCountToSend(const QString& text)
@@ -73,7 +81,7 @@ QStringList TriggerCommands(const TriggerSettings& t, const QString& repeatCount
     }
     if (t.startAtPhase)
         out << QStringLiteral(":trig:sync:phas ") +
-                   FormatForInstrument(ParseSingle(t.phaseAngleText), QStringLiteral("##0.0")) +
+                   FormatForInstrument(PhaseAngleFromText(t.phaseAngleText, DisplayDecimalChar()), QStringLiteral("##0.0")) +
                    QStringLiteral(";:trig:sync:sour phas");
     else
         out << QStringLiteral(":trig:sync:sour imm");

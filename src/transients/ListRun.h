@@ -31,6 +31,10 @@ QString ClampRepeatCount(double count);
 // The phase-angle box after Enter or leaving it: the number (workstation
 // rules, 0 for no number) limited to -360..360, shown with "##0.0".
 QString ClampPhaseAngleEntry(const QString& text, QChar decimalChar);
+// The phase angle a box's text stands for, read with the separator the box
+// shows (decimalChar): rounded to the tenth from its digits and held to
+// -360..360; 0 for no number.
+double PhaseAngleFromText(const QString& text, QChar decimalChar);
 // The repeat count a run sends: the box's number brought into 1..99999, or
 // nothing when the box holds text that is no number.
 std::optional<QString> RepeatCountToSend(const QString& text);

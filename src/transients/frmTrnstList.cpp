@@ -460,7 +460,7 @@ lists::ListFileContents frmTrnstList::fileContents() const
     for (int i = 0; i < 4; ++i)
         c.select[size_t(i)] = chkSelect[size_t(i)]->isChecked() ? 1 : 0;
     c.phaseOption = {optPhaseAngle[0]->isChecked(), optPhaseAngle[1]->isChecked()};
-    c.phaseAngle = ParseSingle(txtPhaseAngle->text());
+    c.phaseAngle = float(PhaseAngleFromText(txtPhaseAngle->text(), decimalChar()));
     c.triggerIndex = 0;
     for (int i = 0; i < 3; ++i)
         if (optTrigSource[size_t(i)]->isChecked())
@@ -483,8 +483,15 @@ void frmTrnstList::applyFileContents(const lists::ListFileContents& c)
     for (int i = 0; i < 2; ++i)
         if (c.phaseOption[size_t(i)])
             optPhaseAngle[size_t(i)]->setChecked(true);
-    txtPhaseAngle->setText(
-        numtext::formatMask(qBound(-360.0f, c.phaseAngle, 360.0f), QStringLiteral("##0.0"), decimalChar()));
+    // The angle from the file's digits, through the box's rule: "45.35"
+    // shows and runs as 45.4, as typed, not as the single it was stored in.
+    double phase = double(qBound(-360.0f, c.phaseAngle, 360.0f));
+    if (!c.phaseAngleText.isEmpty()) {
+        const auto taken = TakeStoredEntry(c.phaseAngleText, PhaseAngleEntryRule(), decimalChar());
+        if (const auto* e = std::get_if<AcceptedEntry>(&taken))
+            phase = qBound(-360.0, e->value, 360.0);
+    }
+    txtPhaseAngle->setText(numtext::formatMask(phase, QStringLiteral("##0.0"), decimalChar()));
     const int trig = c.triggerIndex >= 0 && c.triggerIndex < 3 ? c.triggerIndex : 0;
     optTrigSource[size_t(trig)]->setChecked(true);
     optTrigSource_Click(trig);

@@ -85,13 +85,36 @@ private slots:
         QCOMPARE(again->txtShuntFactor->text(), QString("0.01"));
     }
 
-    void storedAddressThatIsNoNumber()
+    // A stored DMM address is read as its box takes one, a whole number 0
+    // to 30; any other text is a failure of the load ("E1047", the text
+    // named) and the field keeps what it held.
+    void storedAddressThroughItsRule_data()
     {
-        store->set("Calibration Equipment", "Address1", "five");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");  // empty: refused, the field keeps "0"
+        QTest::newRow("no number") << "five" << "";
+        QTest::newRow("beyond 30") << "31" << "";
+        QTest::newRow("negative") << "-1" << "";
+        QTest::newRow("fraction") << "12.5" << "";
+        QTest::newRow("comma") << "1,2" << "";
+        QTest::newRow("30") << "30" << "30";
+        QTest::newRow("7") << "7" << "7";
+    }
+    void storedAddressThroughItsRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        store->set("Calibration Equipment", "Address1", text);
         auto w = openWindow();
-        QCOMPARE(dlg->messages().size(), 1);
-        QVERIFY(dlg->messages().first().startsWith("E1047\r\n"));
-        QCOMPARE(w->txtGPIBCurr->text(), QString("0"));
+        if (shown.isEmpty()) {
+            QCOMPARE(dlg->messages().size(), 1);
+            QVERIFY(dlg->messages().first().startsWith("E1047\r\n"));
+            QVERIFY2(dlg->messages().first().contains("\"" + text + "\""), qPrintable(dlg->messages().first()));
+            QCOMPARE(w->txtGPIBCurr->text(), QString("0"));
+            return;
+        }
+        QVERIFY2(dlg->messages().isEmpty(), qPrintable(dlg->messages().join(" | ")));
+        QCOMPARE(w->txtGPIBCurr->text(), shown);
     }
 
     void manualVoltageRun()

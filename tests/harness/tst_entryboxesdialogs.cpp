@@ -362,6 +362,10 @@ private slots:
             {"repeat below 0", ListBox::Repeat, "-5", "1"},
             {"repeat fraction", ListBox::Repeat, "2.5", "2"},
             {"phase decimals", ListBox::Phase, "45.25", "45.3"},
+            // Rounded from the file's digits, as the same text typed: the
+            // single nearest 45.35 lies below it.
+            {"phase half", ListBox::Phase, "45.35", "45.4"},
+            {"phase half below 0", ListBox::Phase, "-12.45", "-12.5"},
             {"phase exponent", ListBox::Phase, "4.5E1", "45.0"},
             {"phase beyond 360", ListBox::Phase, "400", "360.0"},
             {"phase below -360", ListBox::Phase, "-720.5", "-360.0"},

@@ -314,6 +314,91 @@ private slots:
 
     void stepColumnTakenAtUse() { checkStepCell(); }
 
+    // A loop count or a link a test file holds (hand-edited, or written on
+    // a "," workstation) opens as the same text typed would be taken: the
+    // cell shows what Run sends. A text the column does not take opens as
+    // written and Run refuses it, naming the row and the column; nothing is
+    // sent.
+    void stepFileValueLoadedAsTyped_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("inFile");
+        QTest::addColumn<QString>("taken");  // shown and sent; empty: the file refused
+        QTest::addColumn<QChar>("decimal");
+        const struct {
+            const char *name, *header, *inFile, *taken;
+        } cases[] = {
+            {"half", "Loop", "2.5", "3"},
+            {"decimals", "Loop", "2.4", "2"},
+            {"exponent", "Loop", "3e0", "3"},
+            {"comma", "Loop", "2,5", "3"},
+            {"two separators", "Loop", "1,2.5", ""},
+            {"letter", "Loop", "2x", ""},
+            {"below 0", "Loop", "-1", ""},
+            {"half", "Link", "1.5", "2"},
+            {"decimals", "Link", "0.6", "1"},
+            {"letter", "Link", "l", ""},
+            {"beyond a count", "Link", "3e9", ""},
+        };
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (const auto& c : cases)
+                QTest::addRow("%s, %s, '%c'", c.header, c.name, d.toLatin1())
+                    << QString(c.header) << QString(c.inFile) << QString(c.taken) << d;
+    }
+    void stepFileValueLoadedAsTyped()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, inFile);
+        QFETCH(QString, taken);
+        QFETCH(QChar, decimal);
+        workstation(decimal);
+        dlg->shown.clear();
+        SimulatedThreePhaseSource();
+        gInterfaceType = LinkKind::Gpib;
+        FakeClock* c = clock.get();
+        src->withState([c](EmulatedSource::State& s) {
+            s.lists.clockMs = [c] { return c->ms; };
+            s.out.frequency = 400;
+            s.out.outputOn = true;
+            for (auto& p : s.out.phases)
+                p.acVolt = 115;
+        });
+        const QString path = QDir(dataDir.path()).filePath("loaded.ini");
+        QFile::remove(path);
+        {
+            frmTestTables w(TableProfileOf("DO160"), lib.path());
+            w.show();
+            w.grdTestNumbers_Click(1);
+            dlg->files.push_back(path);
+            QVERIFY(w.mnuFSAs_Click());
+        }
+        QVERIFY(WritePrivateProfileString("RowData1", header, inFile, path));
+        frmTestTables w(TableProfileOf("DO160"), lib.path());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.grdTestNumbers_Click(1);
+        auto* grid = w.findChild<QTableWidget*>("grdSettings");
+        const std::optional<int> col = w.sequence().findColumn(header);
+        QVERIFY2(col, qPrintable(dlg->messages().join(" | ")));
+        dlg->shown.clear();
+        dlg->files.push_back(path);
+        w.mnuFOpen_Click();
+        QVERIFY2(dlg->messages().isEmpty(), qPrintable(dlg->messages().join(" | ")));
+        QCOMPARE(grid->item(0, *col - 1)->text(), taken.isEmpty() ? inFile : taken);
+        w.findChild<QRadioButton*>("optExecutionControl(1)")->click();
+        src->clearLog();
+        w.findChild<QAction*>("mnuRStart")->trigger();
+        if (taken.isEmpty()) {
+            QCOMPARE(dlg->messages().size(), 1);
+            QVERIFY2(dlg->messages().first().startsWith("WARNING: Row 1, column " + header + " holds \"" + inFile + "\""),
+                     qPrintable(dlg->messages().first()));
+            QCOMPARE(src->log().filter("list:"), QStringList());
+            return;
+        }
+        QVERIFY2(dlg->messages().isEmpty(), qPrintable(dlg->messages().join(" | ")));
+        QCOMPARE(sentBy(header), QStringList{taken});
+    }
+
     // The A350 window's "FSlew MAX:" box, typed key by key and finished
     // with Return or by leaving it (Tab): the entry is taken once, when
     // finished, so "0.5" passes through "0" unharmed. A finished 0 or an

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QPointer>
 #include <QTableWidget>
@@ -464,6 +465,116 @@ private slots:
         dlg->files.push_back(again);
         w.mnuFSAs_Click();
         QCOMPARE(GetPrivateProfileString(kIecSection, "StartPhase0", "", again), taken);
+    }
+
+    // A dip's cycles and the variation times (Td, Ts, Ti) a test file holds
+    // open through their columns' rule, as a typed cell is taken: one
+    // decimal, the dip's cycles 0 to 2000. The grid shows what Start sends
+    // (the first dwell of the list, cycles of 50 Hz) and what Save As
+    // writes; a count of cycles the rule refuses is refused naming the file
+    // and the key, and nothing of the file is loaded.
+    void iecTimesLoadedAsRun_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("column");     // of the grid, from 0
+        QTest::addColumn<QString>("inFile");
+        QTest::addColumn<QString>("taken");  // shown, run and saved again, with "."; empty: refused
+        QTest::addColumn<QChar>("decimal");
+        const struct {
+            const char *name, *key;
+            int column;
+            const char *inFile, *taken;
+        } cases[] = {
+            {"cycles, two decimals", "CycleTime0", 1, "12.34", "12.3"},
+            {"cycles, half", "CycleTime0", 1, "12.25", "12.3"},
+            {"cycles, exponent", "CycleTime0", 1, "1.25e1", "12.5"},
+            {"cycles, comma", "CycleTime0", 1, "12,36", "12.4"},
+            {"cycles, negative", "CycleTime0", 1, "-2.54", "2.5"},
+            {"cycles, out of range", "CycleTime0", 1, "2500", ""},
+            {"Td, two decimals", "FallTimeVar", 1, "2.34", "2.3"},
+            {"Td, comma", "FallTimeVar", 1, "2,36", "2.4"},
+            {"Ts, two decimals", "HoldTimeVar", 2, "3.45", "3.5"},
+            {"Ti, two decimals", "RiseTimeVar", 3, "4.56", "4.6"},
+        };
+        for (QChar d : {QChar('.'), QChar(',')})
+            for (const auto& c : cases)
+                QTest::addRow("%s, '%c'", c.name, d.toLatin1())
+                    << QString(c.key) << c.column << QString(c.inFile) << QString(c.taken) << d;
+    }
+
+    void iecTimesLoadedAsRun()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, column);
+        QFETCH(QString, inFile);
+        QFETCH(QString, taken);
+        QFETCH(QChar, decimal);
+        workstation(decimal);
+        iecState();
+        const bool variation = !key.startsWith("CycleTime");
+        const QString path = QDir(dataDir.path()).filePath("loaded.411");
+        QFile::remove(path);
+        QFile::remove(CompanionUserFile(path));
+        {
+            frmIEC411Test w;
+            w.measTimer()->stop();
+            w.txtPreTest->setText("0");
+            for (const auto& [c, text] : {std::pair{0, "50"}, std::pair{1, "10"}, std::pair{2, "0"},
+                                          std::pair{3, "1"}, std::pair{4, "2"}})
+                w.grdSequence->item(0, c)->setText(text);
+            dlg->files.push_back(path);
+            w.mnuFSAs_Click();
+        }
+        QVERIFY(QFile::exists(path));
+        // A variation with a fall, so the list has the fall's dwell first.
+        QVERIFY(WritePrivateProfileString(kIecSection, "VarLevel0", "70", path));
+        QVERIFY(WritePrivateProfileString(kIecSection, "FallTimeVar", "2", path));
+        QVERIFY(WritePrivateProfileString(kIecSection, key, inFile, path));
+        auto t = std::make_unique<ManualTimer>();
+        ManualTimer* timer = t.get();
+        frmIEC411Test w(nullptr, std::move(t));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.measTimer()->stop();
+        if (variation)
+            w.optLevel[1]->click();
+        const QString before = w.grdSequence->item(0, column)->text();
+        dlg->shown.clear();
+        dlg->files.push_back(path);
+        w.mnuFOpen_Click();
+        QStringList messages;
+        for (const QString& m : dlg->messages())
+            if (!m.startsWith("NOTE: Nominal voltage and frequency"))
+                messages << m;
+        if (taken.isEmpty()) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().contains("loaded.411") && messages.first().contains(key) &&
+                         messages.first().contains("Nothing was loaded"),
+                     qPrintable(messages.first()));
+            QCOMPARE(w.grdSequence->item(0, column)->text(), before);
+            return;
+        }
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(" | ")));
+        QCOMPARE(w.grdSequence->item(0, column)->text(), QString(taken).replace('.', decimal));
+        src->clearLog();
+        w.cmdStart->click();
+        for (int i = 0; i < 20 && timer->ticking() && !src->log().join('\n').contains(":trig:sync:phas"); ++i) {
+            clock->advance(quint64(timer->ms));
+            w.run().onTimer();
+        }
+        // The dwell of the fall (Td), of the hold (Ts, after Td) or of the
+        // rise (Ti), as seconds of 50 Hz cycles; a dip's first dwell.
+        const QStringList dwells = listAfter(src->log(), ":list:dwell ").value(0).split(',');
+        w.cmdAbort_Click();
+        const int at = key == "HoldTimeVar" ? 1 : key == "RiseTimeVar" ? 2 : 0;
+        QCOMPARE(dwells.value(at), QString::number(taken.toDouble() / 50.0, 'f', 3));
+        // Saved again, the file holds what was shown and sent.
+        const QString again = QDir(dataDir.path()).filePath("again.411");
+        QFile::remove(again);
+        QFile::remove(CompanionUserFile(again));
+        dlg->files.push_back(again);
+        w.mnuFSAs_Click();
+        QCOMPARE(GetPrivateProfileString(kIecSection, key, "", again), taken);
     }
 
     // The voltage cell of the transient editor's first step (two decimals,

@@ -463,6 +463,41 @@ private slots:
                      qPrintable(dlg->shown[0].text));
     }
 
+    // The scope's GPIB address is read as its box takes one: a whole number
+    // 0 to 30. Any other text (which the box would refuse at every use)
+    // takes the key's default and is named, as other unreadable keys are.
+    void scopeAddressThroughItsRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("30") << "30" << 30 << false;
+        QTest::newRow("12") << "12" << 12 << false;
+        QTest::newRow("beyond 30") << "31" << 0 << true;
+        QTest::newRow("negative") << "-1" << 0 << true;
+        QTest::newRow("fraction") << "12.5" << 0 << true;
+        QTest::newRow("comma") << "1,2" << 0 << true;
+        QTest::newRow("exponent") << "1e1" << 10 << false;
+        QTest::newRow("letter") << "1O" << 0 << true;
+    }
+    void scopeAddressThroughItsRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QFETCH(bool, refused);
+        gScopeAddress = 17;
+        store->set("Interface", "ScopeAddress", text);
+        store->set("Interface", "IPAdress", "10.1.2.3");  // a later key is still read
+        const QStringList failed = read();
+        QCOMPARE(gScopeAddress, expected);
+        QCOMPARE(gIpAddress, QString("10.1.2.3"));
+        QCOMPARE(failed, refused ? QStringList{"Interface/ScopeAddress"} : QStringList{});
+        QCOMPARE(dlg->shown.size(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY2(dlg->shown[0].text.endsWith("\n[Interface] ScopeAddress = \"" + text + "\""),
+                     qPrintable(dlg->shown[0].text));
+    }
+
     // One unreadable key takes its own default; every other key is still read
     // and one box names what could not be read.
     void unreadableKeyKeepsTheOthers()

@@ -115,6 +115,19 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
         out = clamp(v, lo, hi);
         return true;
     };
+    // A loaded value through the rule of the grid column that shows it, the
+    // value the file gave as a typed one: the rule's decimals, its limits;
+    // a value the rule refuses names the key and loads nothing.
+    auto asCell = [&](const QString& key, IecMode mode, int col, float& v) {
+        const EntryRule rule = SequenceCellRule(mode, col);
+        const auto taken = AcceptEntryInRange(singleText(v), rule.mask, QLatin1Char('.'), rule.range);
+        if (const auto* refused = std::get_if<QString>(&taken)) {
+            r.error = filekind::refusal(path, kKind, QStringLiteral("%1 of [%2] (%3): %4").arg(key, kSection, rule.name, *refused));
+            return false;
+        }
+        v = float(std::get<AcceptedEntry>(taken).value);
+        return true;
+    };
     constexpr int Wide = 32767;
     if (!integer(kSection, "SeqRepeat", 3, 1, 60, t.SeqRepeat))
         return fail();
@@ -127,6 +140,12 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
         !number("FallTimeVar", "2.000", 0.0f, 1000.0f, t.FallTimeVar) ||
         !number("HoldTimeVar", "1.000", 1.0f, 1000.0f, t.HoldTimeVar) ||
         !number("RiseTimeVar", "2.000", 1.0f, 1000.0f, t.RiseTimeVar))
+        return fail();
+    // The variation times go through their cells' rule (Td, Ts, Ti columns),
+    // so a loaded time shows, runs and saves as the same value.
+    if (!asCell("FallTimeVar", IecMode::Variations, 2, t.FallTimeVar) ||
+        !asCell("HoldTimeVar", IecMode::Variations, 3, t.HoldTimeVar) ||
+        !asCell("RiseTimeVar", IecMode::Variations, 4, t.RiseTimeVar))
         return fail();
     int peak = 0, delay = 0;
     if (!r.integer("Pretest", "IncludePeak", 0, peak))
@@ -149,6 +168,8 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
             return fail();
         }
         t.CycleTime[i] = std::fabs(fileSingle(cycle).value_or(0.0f));
+        if (!asCell("CycleTime" + k, IecMode::Dips, 2, t.CycleTime[i]))
+            return fail();
         if (r.text(kSection, "StartPhase" + k, "0.0").isEmpty())
             t.StartPhase[i] = 0;
         if (!number("StartPhase" + k, "0.0", -360.0f, 360.0f, t.StartPhase[i]) ||

@@ -1,5 +1,8 @@
 #include "StructureFiles.h"
 #include "Library.h"
+#include "StepCells.h"
+#include "StepEntry.h"
+#include "core/NumberEntry.h"
 #include "platform/FileKind.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
@@ -279,6 +282,33 @@ Loaded<StructureTable> LoadStructureTable(const QString& path, int maxColumns, i
     return out;
 }
 
+namespace {
+// A cell of a whole-number column (loop count, link, trigger flag) as the
+// file holds it, through the column's rule as a typed one goes: "2.5" shows
+// and runs as 3, as typed, not 2.5 shown and 2 run ("2,5" alike). Nothing for the other
+// columns, an empty cell, and a text the column does not take: that stays
+// as written, and the run's check refuses it naming its row and column.
+std::optional<QString> wholeStepCell(const CellGrid& grid, int col, const QString& fileText, const QString& freqMask,
+                                     QChar decimalChar)
+{
+    const QString mask = StepEntryMask(grid, col, freqMask);
+    QString t = fileText.trimmed();
+    if (mask != QLatin1String("0") || t.isEmpty())
+        return std::nullopt;
+    // Files hold "."; a "," alone is the point of an older file written on
+    // a "," workstation.
+    if (!t.contains(QLatin1Char('.')))
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const std::optional<AcceptedEntry> e = AcceptEntry(t, mask, QLatin1Char('.'));
+    if (!e)
+        return std::nullopt;
+    if (const std::optional<StepCellRange> range = StepCellRangeOf(grid, col, QStringLiteral("Trig"));
+        range && (e->value < range->low || e->value > range->high))
+        return std::nullopt;
+    return numtext::formatMask(e->value, mask, decimalChar);
+}
+}  // namespace
+
 Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, int maxColumns, const QString& freqMask,
                                       const RecordProgress& record)
 {
@@ -310,6 +340,10 @@ Loaded<SequenceGrid> LoadSequenceFile(const QString& path, QChar decimalChar, in
                 s.grid.setCell(r, c, n || v.trimmed().isEmpty()
                                          ? numtext::formatMask(n ? n->value : 0.0, freqMask, decimalChar)
                                          : v);
+                continue;
+            }
+            if (const auto taken = wholeStepCell(s.grid, c, v, freqMask, decimalChar)) {
+                s.grid.setCell(r, c, *taken);
                 continue;
             }
             s.grid.setCell(r, c, DisplayValue(FormatOfHeader(h), v, decimalChar));
