@@ -843,8 +843,7 @@ private slots:
             for (const Box& b : boxes)
                 for (Way way : b.ways)
                     for (const Case& c : b.cases) {
-                        QString typed = c.typed;
-                        typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                        QString typed = typedOn(c.typed, d);
                         QTest::addRow("%s, %s, %s, '%c'", qPrintable(b.name), c.name,
                                       way == Way::Return ? "Return" : "in the box", d.toLatin1())
                             << b.entry << b.refusal << typed << c.taken << d << way;

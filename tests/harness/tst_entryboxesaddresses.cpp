@@ -12,6 +12,7 @@
 // stored, and the value kept before stays.
 #include <QtTest>
 #include "BoxTyping.h"
+#include "SomePlacement.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,18 +49,6 @@ struct Outcome {
 // names (12).
 constexpr int KeptAddress = 7;
 constexpr int TypedAddress = 12;
-
-WindowPlacement somePlacement()
-{
-    WindowPlacement p;
-    p.top = 40;
-    p.left = 100;
-    p.height = 500;
-    p.width = 700;
-    p.screenWidth = 1920;
-    p.screenHeight = 1080;
-    return p;
-}
 
 }  // namespace
 
@@ -309,8 +298,7 @@ private slots:
             for (const Box& b : boxes)
                 for (Way way : {Way::Return, Way::InBox})
                     for (const Case& c : b.cases) {
-                        QString typed = c.typed;
-                        typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                        QString typed = typedOn(c.typed, d);
                         QTest::addRow("%s, %s, %s, '%c'", b.name, c.name,
                                       way == Way::Return ? "Return" : "in the box", d.toLatin1())
                             << b.entry << b.refusal << typed << c.taken << b.kept << d << way;

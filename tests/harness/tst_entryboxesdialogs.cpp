@@ -9,6 +9,7 @@
 // number stores and sends nothing.
 #include <QtTest>
 #include "BoxTyping.h"
+#include "SomePlacement.h"
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -37,12 +38,6 @@ enum class ConfigBox {
 // The transient list window's boxes in the rows.
 enum class ListBox { Repeat, Phase };
 
-// Typed text with "." as the workstation's character and "#" as the other one.
-QString typedOn(QString text, QChar decimal)
-{
-    return text.replace('.', decimal).replace('#', decimal == '.' ? ',' : '.');
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Way)
@@ -54,17 +49,6 @@ class TestEntryBoxesDialogs : public QObject {
 
     QTemporaryDir dir;
 
-    static WindowPlacement placement()
-    {
-        WindowPlacement p;
-        p.top = 40;
-        p.left = 100;
-        p.height = 500;
-        p.width = 700;
-        p.screenWidth = 1920;
-        p.screenHeight = 1080;
-        return p;
-    }
 
     // What the source has received once everything sent so far has arrived.
     static QStringList received(LanFixture& fx)
@@ -238,12 +222,12 @@ private slots:
             // The settings as the session ends, read again as the next one
             // starts (the link's own port is one the settings would refuse).
             gSocketPort = 5025;
-            SaveSettings(placement());
+            SaveSettings(somePlacement());
             const QString key = box == ConfigBox::AcLowLimit ? "VACLow" : "FreqMin";
             QCOMPARE(store.values.value("Torvimo/UserLimits/" + key), stored);
             gUserLimits = {};
             fx.dlg.shown.clear();
-            WindowPlacement p = placement();
+            WindowPlacement p = somePlacement();
             bool protection = false;
             const QStringList unread = ReadSettings(p, protection);
             QVERIFY2(unread.isEmpty(), qPrintable(unread.join(", ")));

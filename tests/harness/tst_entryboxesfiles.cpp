@@ -12,6 +12,7 @@
 // row and column of a cell), and the value kept before stays.
 #include <QtTest>
 #include "BoxTyping.h"
+#include "SomePlacement.h"
 #include "EntryTyping.h"
 #include <QAction>
 #include <QApplication>
@@ -44,18 +45,6 @@ struct Kept {
     QString stored;    // the text the settings hold for it
     QString reopened;  // the box when the window is opened again on the settings read back
 };
-
-WindowPlacement somePlacement()
-{
-    WindowPlacement p;
-    p.top = 40;
-    p.left = 100;
-    p.height = 500;
-    p.width = 700;
-    p.screenWidth = 1920;
-    p.screenHeight = 1080;
-    return p;
-}
 
 }  // namespace
 
@@ -298,8 +287,7 @@ private slots:
             for (const Box& b : boxes)
                 for (Way way : {Way::Return, Way::InBox})
                     for (const Case& c : b.cases) {
-                        QString typed = c.typed;
-                        typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                        QString typed = typedOn(c.typed, d);
                         QTest::addRow("%s, %s, %s, '%c'", b.name, c.name,
                                       way == Way::Return ? "Return" : "in the box", d.toLatin1())
                             << b.entry << b.refusal << typed << c.taken
@@ -500,8 +488,7 @@ private slots:
         for (QChar d : {QChar('.'), QChar(',')})
             for (Way way : {Way::Return, Way::InBox})
                 for (const auto& c : cases) {
-                    QString typed = c.typed;
-                    typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                    QString typed = typedOn(c.typed, d);
                     QTest::addRow("%s, %s, '%c'", c.name, way == Way::Return ? "Return" : "editor open",
                                   d.toLatin1())
                         << typed << QString(c.taken) << d << way;

@@ -332,8 +332,7 @@ private slots:
                 for (Action action : b.actions)
                     for (Way way : {Way::Return, Way::InBox})
                         for (const Case& c : b.cases) {
-                            QString typed = c.typed;
-                            typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                            QString typed = typedOn(c.typed, d);
                             QTest::addRow("%s, %s, %s%s, '%c'", b.name, c.name,
                                           way == Way::Return ? "Return" : "in the box",
                                           b.actions.size() < 2 ? ""

@@ -239,8 +239,7 @@ private slots:
                 for (Use use : {Use::SaveAs, Use::Save})
                     for (Way way : {Way::Return, Way::InCell})
                         for (const Case& k : c.cases) {
-                            QString typed = k.typed;
-                            typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                            QString typed = typedOn(k.typed, d);
                             QTest::addRow("%s, %s, %s, %s, '%c'", c.header, k.name, use == Use::SaveAs ? "Save As" : "Save",
                                           way == Way::Return ? "Return" : "editor open", d.toLatin1())
                                 << QString(c.header) << use << typed << k.taken << d << way;
@@ -304,8 +303,7 @@ private slots:
                 for (Use use : {Use::Save, Use::Run})
                     for (Way way : {Way::Return, Way::InCell})
                         for (const Case& k : c.cases) {
-                            QString typed = k.typed;
-                            typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                            QString typed = typedOn(k.typed, d);
                             QTest::addRow("%s, %s, %s, %s, '%c'", c.header, k.name, use == Use::Run ? "Run" : "Save",
                                           way == Way::Return ? "Return" : "editor open", d.toLatin1())
                                 << QString(c.header) << use << typed << k.taken << d << way;
@@ -431,8 +429,7 @@ private slots:
         for (QChar d : {QChar('.'), QChar(',')})
             for (bool byReturn : {true, false})
                 for (const Case& k : cases) {
-                    QString typed = k.typed;
-                    typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                    QString typed = typedOn(k.typed, d);
                     QTest::addRow("%s, %s, '%c'", k.name, byReturn ? "Return" : "leaving", d.toLatin1())
                         << typed << k.shown << k.refused << d << byReturn;
                 }

@@ -252,8 +252,7 @@ private slots:
             for (const Row& r : rows)
                 for (Way way : {Way::Return, Way::InBox})
                     for (const Case& c : r.cases) {
-                        QString typed = c.typed;
-                        typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                        QString typed = typedOn(c.typed, d);
                         QTest::addRow("%s, %s, %s, '%c'", r.name, c.name,
                                       way == Way::Return ? "Return" : "in the box", d.toLatin1())
                             << r.which << r.tab << r.refusal << typed << c.taken << d << way;
@@ -339,8 +338,7 @@ private slots:
             for (const Column& c : columns)
                 for (Way way : {Way::Return, Way::InBox})
                     for (const Case& k : c.cases) {
-                        QString typed = k.typed;
-                        typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                        QString typed = typedOn(k.typed, d);
                         QTest::addRow("%s, %s, %s, '%c'", c.name, k.name,
                                       way == Way::Return ? "Return" : "editor open", d.toLatin1())
                             << c.column << typed << k.taken << d << way;

@@ -351,8 +351,7 @@ private slots:
                 for (Action action : {Action::Start, Action::SaveAs})
                     for (Way way : {Way::Return, Way::EditorOpen})
                         for (const Case& k : c.cases) {
-                            QString typed = k.typed;
-                            typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                            QString typed = typedOn(k.typed, d);
                             QTest::addRow("%s, %s, %s, %s, '%c'", c.name, k.name,
                                           way == Way::Return ? "Return" : "editor open",
                                           action == Action::Start ? "Start" : "Save As", d.toLatin1())
@@ -599,8 +598,7 @@ private slots:
             for (Action action : {Action::Start, Action::SaveAs})
                 for (Way way : {Way::Return, Way::EditorOpen})
                     for (const Case& k : cases) {
-                        QString typed = k.typed;
-                        typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                        QString typed = typedOn(k.typed, d);
                         QTest::addRow("Volt, %s, %s, %s, '%c'", k.name, way == Way::Return ? "Return" : "editor open",
                                       action == Action::Start ? "Start" : "Save As", d.toLatin1())
                             << typed << k.taken << d << way << action;
@@ -653,8 +651,7 @@ private slots:
         for (QChar d : {QChar('.'), QChar(',')})
             for (Way way : {Way::Return, Way::EditorOpen})
                 for (const Case& k : cases) {
-                    QString typed = k.typed;
-                    typed.replace('.', d).replace('#', d == '.' ? ',' : '.');
+                    QString typed = typedOn(k.typed, d);
                     QTest::addRow("Value, %s, %s, '%c'", k.name, way == Way::Return ? "Return" : "editor open",
                                   d.toLatin1())
                         << typed << k.taken << d << way;
