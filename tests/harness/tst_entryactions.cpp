@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <measurement/frmTMeas.h>
+#include "TraceCapture.h"
 #include <platform/IniFile.h>
 #include <transients/frmModulation.h>
 #include <platform/NumberText.h>
@@ -126,24 +127,8 @@ class TestEntryActions : public QObject, CalFixture {
         return o;
     }
 
-    // What a capture on the emulated source needs: an AC output, on, and a
-    // short binary record.
-    void traceState()
-    {
-        gOutputMode = OutputMode::Ac;
-        gOutputOn = RelayState::Closed;
-        gFrequency = 60;
-        gWaveAcqPeriod = 10.4f;
-        gWaveAcqOffset = 0;
-        gWaveAcqMode = false;
-        gAsciiMeasMode = false;
-        gWaveSettings.BufferSize = 16;
-        gWaveSettings.BufferOffset = 0;
-        src->withState([](EmulatedSource::State& s) {
-            s.out.outputOn = true;
-            s.arrayMode = QStringLiteral("BIN");
-        });
-    }
+    // A single-phase source.
+    void traceState() { traceCaptureState(*src, 10.4f); }
 
     // The average box of a modulation tab: typed, Start pressed (the lists
     // carry it as the middle of their high and low points); typed again,

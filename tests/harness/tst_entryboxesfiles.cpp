@@ -22,6 +22,7 @@
 #include <mainwindow/Settings.h>
 #include <measurement/GraphSetupDialogs.h>
 #include <measurement/frmTMeas.h>
+#include "TraceCapture.h"
 #include <measurement/frmWaveSetup.h>
 #include <waveforms/WaveformWindows.h>
 #include <waveforms/frmEdit.h>
@@ -131,7 +132,7 @@ class TestEntryBoxesFiles : public QObject, CalFixture {
         traceState();
         Kept o;
         {
-            frmTMeas* w = openTrace();
+            frmTMeas* w = openTraceWindow();
             typeInto(w->txtPeriod, typed, way);
             w->mnuAData->trigger();
             o.shown = withPoint(w->txtPeriod->text());
@@ -142,39 +143,14 @@ class TestEntryBoxesFiles : public QObject, CalFixture {
         QVERIFY2_RET(unread.isEmpty(), unread.join(' '));
         o.stored = stored("WaveAcquisition", "Period");
         gInterfaceType = LinkKind::None;
-        frmTMeas* again = openTrace();
+        frmTMeas* again = openTraceWindow();
         o.reopened = withPoint(again->txtPeriod->text());
         again->close();
         return o;
     }
 
-    // A capture on the emulated source needs an AC output, on, and a short
-    // binary record.
-    void traceState()
-    {
-        gOutputMode = OutputMode::Ac;
-        gOutputOn = RelayState::Closed;
-        gFrequency = 60;
-        gWaveAcqPeriod = 31.2f;
-        gWaveAcqOffset = 0;
-        gWaveAcqMode = false;
-        gAsciiMeasMode = false;
-        gWaveSettings.BufferSize = 16;
-        gWaveSettings.BufferOffset = 0;
-        src->withState([](EmulatedSource::State& s) {
-            s.out.outputOn = true;
-            s.arrayMode = QStringLiteral("BIN");
-        });
-    }
-
-    static frmTMeas* openTrace()
-    {
-        frmTMeas* w = frmTMeas::instance(true);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->Form_Activate();
-        w->show();
-        return w;
-    }
+    // A three-phase source.
+    void traceState() { traceCaptureState(*src, 31.2f); }
 
     // The interval in each "sens:swe:tint" a capture sends, in microseconds.
     QStringList capturedIntervals(frmTMeas* w)
@@ -360,7 +336,7 @@ private slots:
             QCOMPARE(w.txtScale[1]->text(), in("33.75", decimal));
         }
         gInterfaceType = LinkKind::None;
-        frmTMeas* t = openTrace();
+        frmTMeas* t = openTraceWindow();
         QCOMPARE(t->txtPeriod->text(), in("62.4", decimal));
         t->close();
         SaveSettings(p);
@@ -412,7 +388,7 @@ private slots:
         traceState();
         const QString path = QDir(dataDir.path()).filePath("interval.wfd");
         QFile::remove(path);
-        frmTMeas* w = openTrace();
+        frmTMeas* w = openTraceWindow();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         // A trace saved with offset 77 and the present interval, the file
         // then given the row's interval (the line after the offset).

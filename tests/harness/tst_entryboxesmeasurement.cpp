@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <measurement/TraceDataFile.h>
 #include <measurement/frmTMeas.h>
+#include "TraceCapture.h"
 #include "../calibration/CalFixture.h"
 #include <functional>
 
@@ -38,34 +39,8 @@ Q_DECLARE_METATYPE(Way)
 class TestEntryBoxesMeasurement : public QObject, CalFixture {
     Q_OBJECT
 
-    // A capture on the emulated source needs an AC output, on, and a short
-    // binary record; the source is three-phase (steps of 31.2 us, offsets
-    // from -312 ms).
-    void traceState()
-    {
-        gOutputMode = OutputMode::Ac;
-        gOutputOn = RelayState::Closed;
-        gFrequency = 60;
-        gWaveAcqPeriod = 31.2f;
-        gWaveAcqOffset = 0;
-        gWaveAcqMode = false;
-        gAsciiMeasMode = false;
-        gWaveSettings.BufferSize = 16;
-        gWaveSettings.BufferOffset = 0;
-        src->withState([](EmulatedSource::State& s) {
-            s.out.outputOn = true;
-            s.arrayMode = QStringLiteral("BIN");
-        });
-    }
-
-    static frmTMeas* openTrace()
-    {
-        frmTMeas* w = frmTMeas::instance(true);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->Form_Activate();
-        w->show();
-        return w;
-    }
+    // The source is three-phase (steps of 31.2 us, offsets from -312 ms).
+    void traceState() { traceCaptureState(*src, 31.2f); }
 
     // Retrieve Data chosen from the menu: the box's value in the commands
     // carrying it, in microseconds (interval) or milliseconds (offset).
@@ -83,7 +58,7 @@ class TestEntryBoxesMeasurement : public QObject, CalFixture {
     Outcome intervalBox(const QString& typed, Way way)
     {
         traceState();
-        frmTMeas* w = openTrace();
+        frmTMeas* w = openTraceWindow();
         typeInto(w->txtPeriod, typed, way);
         Outcome o;
         if (way == Way::Return && !dlg->messages().isEmpty())
@@ -104,7 +79,7 @@ class TestEntryBoxesMeasurement : public QObject, CalFixture {
         QFile::remove(path);
         Outcome o;
         {
-            frmTMeas* w = openTrace();
+            frmTMeas* w = openTraceWindow();
             typeInto(w->txtOffset, typed, way);
             if (way == Way::Return && !dlg->messages().isEmpty())
                 return o;  // refused as it was typed
@@ -126,7 +101,7 @@ class TestEntryBoxesMeasurement : public QObject, CalFixture {
         if (!o.saved)
             return o;
         gWaveAcqOffset = 0;
-        frmTMeas* again = openTrace();
+        frmTMeas* again = openTraceWindow();
         dlg->files.push_back(path);
         again->mnuFOpen->trigger();
         o.reopened = capture(again, false);
