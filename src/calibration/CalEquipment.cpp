@@ -73,8 +73,7 @@ void LoadCalEquipment(CalEquipmentRec& r)
         // Through the address boxes' rule: a stored address the box would
         // refuse at every use (no whole number, beyond 0 to 30) is a failure
         // of the load, and the field keeps what it held.
-        const EntryRule rule = GpibAddressRule(QStringLiteral("DMM address"));
-        const auto taken = AcceptEntryInRange(text.trimmed(), rule.mask, QLatin1Char('.'), rule.range);
+        const auto taken = TakeStoredAddress(text);
         if (const auto* e = std::get_if<AcceptedEntry>(&taken))
             r.Address[n] = int(e->value);
         else

@@ -201,6 +201,12 @@ EntryRule GpibAddressRule(const QString& name)
                      EntryRange{0, MaxGpibAddress, QStringLiteral("0"), QString::number(MaxGpibAddress), true}, name};
 }
 
+std::variant<AcceptedEntry, QString> TakeStoredAddress(const QString& text)
+{
+    const EntryRule rule = GpibAddressRule(QString());
+    return AcceptEntryInRange(text.trimmed(), rule.mask, QLatin1Char('.'), rule.range);
+}
+
 QString CellRefusal(int row, const QString& column, const QString& text)
 {
     return CellRefusal(QString::number(row), column, text);

@@ -75,6 +75,9 @@ QString StoredEntryText(double value, const EntryRule& rule);
 // box's caption in a refusal.
 EntryRule GpibAddressRule(const QString& name);
 inline constexpr int MaxGpibAddress = 30;
+// An address as the settings store it ("."), through the same rule; else
+// why not, in one sentence ("\"35\" is outside 0 to 30.").
+std::variant<AcceptedEntry, QString> TakeStoredAddress(const QString& text);
 
 // The refusal of a grid cell: row and column named, then why.
 QString CellRefusal(int row, const QString& column, const QString& text);

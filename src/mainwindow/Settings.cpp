@@ -179,8 +179,7 @@ public:
         const QString t = text(section, key, defText);
         if (t == defText)
             return def;
-        const EntryRule rule = GpibAddressRule(QLatin1String(key));
-        const auto taken = AcceptEntryInRange(t.trimmed(), rule.mask, QLatin1Char('.'), rule.range);
+        const auto taken = TakeStoredAddress(t);
         if (const auto* e = std::get_if<AcceptedEntry>(&taken))
             return int(e->value);
         fail(section, key, t);

@@ -5,7 +5,6 @@
 #include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -112,7 +111,6 @@ void frmDSOmdl::spnDSOAdr_Click(int index)
         txtDSOAdr->setText(QString::number(*a + 1));
     else if (index == 1 && *a >= 1)
         txtDSOAdr->setText(QString::number(*a - 1));
-    QApplication::processEvents();
 }
 
 void frmDSOmdl::cmdVerify_Click()

@@ -177,9 +177,10 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
             !integer(kSection, "GapDelay" + k, 1, -1, 60, t.GapDelay[i]))
             return fail();
         // The angle rounded as its cell rounds a typed one (to the decimal
-        // the trigger takes), so a loaded angle shows as it runs.
-        if (const auto e = AcceptEntry(singleText(t.StartPhase[i]), SequenceCellRule(IecMode::Dips, 3).mask, '.'))
-            t.StartPhase[i] = float(e->value);
+        // the trigger takes), so a loaded angle shows as it runs; it is
+        // within the cell's limits already.
+        if (!asCell("StartPhase" + k, IecMode::Dips, 3, t.StartPhase[i]))
+            return fail();
     }
     for (int n = 0; n < 2; ++n) {
         const QString k = QString::number(n);

@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
+#include <platform/NumberText.h>
 
 namespace {
 
@@ -37,7 +37,11 @@ EntryRule delayRule(const QString& name)
 
 EntryRule averageRule(const QString& name) { return wholeSettingRule(name, 0.500001, 64.5, 1, 64); }
 
-// The whole number a box's accepted text stands for, in the box's notation.
+// The whole number a taken value stands for (halves to even).
+QString wholeText(double taken) { return QString::number(numtext::roundHalfEven(taken)); }
+
+// The same for the text a box holds, when its rule takes it (said nothing
+// otherwise: the rule's own handler has told the refusal).
 std::optional<QString> wholeText(const QLineEdit* box)
 {
     const std::optional<EntryRule> rule = EntryRuleOf(box);
@@ -45,10 +49,7 @@ std::optional<QString> wholeText(const QLineEdit* box)
         return std::nullopt;
     const auto r = TakeEntry(box->text(), *rule, DisplayDecimalChar());
     const AcceptedEntry* e = std::get_if<AcceptedEntry>(&r);
-    if (!e)
-        return std::nullopt;
-    const double whole = std::nearbyint(e->value);  // halves to even
-    return QString::number(qint64(whole == 0 ? 0.0 : whole));
+    return e ? std::optional<QString>(wholeText(e->value)) : std::nullopt;
 }
 
 }  // namespace
@@ -209,10 +210,10 @@ bool frmGuiSettings::Form_QueryUnload()
         QLineEdit* box = boxes[k];
         if (box->text() == inForceTexts[k])
             continue;
-        if (!TakeEntryBox(box))
+        const std::optional<double> taken = TakeEntryBox(box);
+        if (!taken)
             return false;
-        if (const std::optional<QString> whole = wholeText(box))
-            box->setText(*whole);
+        box->setText(wholeText(*taken));
     }
     m_unloaded = true;
     ProgramSettingsForm f;
