@@ -109,6 +109,22 @@ class TestEntryCells : public QObject, CalFixture {
         gPcSecond = 970;
     }
 
+    // A test file of one dip (50 %, 10 cycles, at 0 degrees), saved by the
+    // window as an operator would, for a key of it to be edited.
+    void saveOneDipFile(const QString& path)
+    {
+        QFile::remove(path);
+        QFile::remove(CompanionUserFile(path));
+        frmIEC411Test w;
+        w.measTimer()->stop();
+        w.txtPreTest->setText("0");
+        for (const auto& [c, text] : {std::pair{0, "50"}, std::pair{1, "10"}, std::pair{2, "0"},
+                                      std::pair{3, "1"}, std::pair{4, "2"}})
+            w.grdSequence->item(0, c)->setText(text);
+        dlg->files.push_back(path);
+        w.mnuFSAs_Click();
+    }
+
     // The value of a dips column (0 level, 1 cycles, 2 start phase) in the
     // commands of the first dip: the level as volts of 200 V, the cycles as
     // the dwell of a 50 Hz period, the start phase as the trigger's phase.
@@ -424,18 +440,7 @@ private slots:
         workstation(decimal);
         iecState();
         const QString path = QDir(dataDir.path()).filePath("loaded.411");
-        QFile::remove(path);
-        QFile::remove(CompanionUserFile(path));
-        {
-            frmIEC411Test w;
-            w.measTimer()->stop();
-            w.txtPreTest->setText("0");
-            for (const auto& [c, text] : {std::pair{0, "50"}, std::pair{1, "10"}, std::pair{2, "0"},
-                                          std::pair{3, "1"}, std::pair{4, "2"}})
-                w.grdSequence->item(0, c)->setText(text);
-            dlg->files.push_back(path);
-            w.mnuFSAs_Click();
-        }
+        saveOneDipFile(path);
         QVERIFY(QFile::exists(path));
         QVERIFY(WritePrivateProfileString(kIecSection, "StartPhase0", inFile, path));
         auto t = std::make_unique<ManualTimer>();
@@ -512,18 +517,7 @@ private slots:
         iecState();
         const bool variation = !key.startsWith("CycleTime");
         const QString path = QDir(dataDir.path()).filePath("loaded.411");
-        QFile::remove(path);
-        QFile::remove(CompanionUserFile(path));
-        {
-            frmIEC411Test w;
-            w.measTimer()->stop();
-            w.txtPreTest->setText("0");
-            for (const auto& [c, text] : {std::pair{0, "50"}, std::pair{1, "10"}, std::pair{2, "0"},
-                                          std::pair{3, "1"}, std::pair{4, "2"}})
-                w.grdSequence->item(0, c)->setText(text);
-            dlg->files.push_back(path);
-            w.mnuFSAs_Click();
-        }
+        saveOneDipFile(path);
         QVERIFY(QFile::exists(path));
         // A variation with a fall, so the list has the fall's dwell first.
         QVERIFY(WritePrivateProfileString(kIecSection, "VarLevel0", "70", path));
