@@ -145,6 +145,13 @@ QString VoltageCommand(int phase, bool threePhase, bool firstOfCall, OutputMode 
            num(volts, "##0.0");
 }
 
+QList<int> OutputsOf(PhaseMode mode, bool splitPhase)
+{
+    if (mode != PhaseMode::Three)
+        return {0};
+    return splitPhase ? QList<int>{0, 2} : QList<int>{0, 1, 2};
+}
+
 QString CurrentCommand(int phase, bool threePhase, bool firstOfCall, float amps)
 {
     return PhasePrefix(phase, threePhase, firstOfCall) + QStringLiteral("curr ") + num(amps, "##0.00");

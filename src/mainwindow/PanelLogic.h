@@ -86,6 +86,9 @@ float VoltageForPhase(float v, float maxVolt);
 // mode, "inst:nsel n;:" for later ones, nothing in single-phase mode.
 QString PhasePrefix(int phase, bool threePhase, bool firstOfCall);
 QString VoltageCommand(int phase, bool threePhase, bool firstOfCall, OutputMode outputMode, float volts);
+// The outputs a phase mode drives: phase A alone in single-phase mode; A, B
+// and C in three-phase mode, A and C on a split-phase source.
+QList<int> OutputsOf(PhaseMode mode, bool splitPhase);
 QString CurrentCommand(int phase, bool threePhase, bool firstOfCall, float amps);
 QString PhaseAngleCommand(int phase, bool threePhase, float degrees);
 QString OffsetCommand(int phase, bool threePhase, float percent, float acVolt);

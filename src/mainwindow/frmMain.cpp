@@ -528,17 +528,21 @@ void frmMain::connectPanel()
         operatorAction([this] { hscFreq_MouseUp(); }, sliderAt(hscFreq));
     };
 
-    auto options = [this](auto& buttons, void (frmMain::*handler)(int)) {
+    // An option button's action; held, it is done later with the button
+    // selected again as the operator left it.
+    auto optionAction = [this](QRadioButton* b, void (frmMain::*handler)(int), size_t i) {
+        operatorAction([this, handler, i] { (this->*handler)(int(i)); },
+                       [b] {
+                           const QSignalBlocker quiet(b);
+                           b->setChecked(true);
+                       });
+    };
+    auto options = [this, optionAction](auto& buttons, void (frmMain::*handler)(int)) {
         for (size_t i = 0; i < buttons.size(); ++i) {
             QRadioButton* b = buttons[i];
-            connect(b, &QRadioButton::toggled, this, [this, handler, i, b](bool on) {
-                if (!on)
-                    return;
-                operatorAction([this, handler, i] { (this->*handler)(int(i)); },
-                               [b] {
-                                   const QSignalBlocker quiet(b);
-                                   b->setChecked(true);
-                               });
+            connect(b, &QRadioButton::toggled, this, [optionAction, handler, i, b](bool on) {
+                if (on)
+                    optionAction(b, handler, i);
             });
         }
     };
@@ -546,7 +550,15 @@ void frmMain::connectPanel()
     options(optRange, &frmMain::optRange_Click);
     options(optPhase, &frmMain::optPhase_Click);
     options(optRelay, &frmMain::optRelay_Click);
-    options(optProt, &frmMain::optProt_Click);
+    // The protection buttons act on every click, also on the button already
+    // selected: a click always sends the mode it shows, whatever the source
+    // was set to meanwhile (its front panel, another program). Selecting
+    // them to show the source's mode sends nothing.
+    for (size_t i = 0; i < optProt.size(); ++i) {
+        QRadioButton* b = optProt[i];
+        connect(b, &QRadioButton::clicked, this,
+                [optionAction, i, b] { optionAction(b, &frmMain::optProt_Click, i); });
+    }
     options(optSense, &frmMain::optSense_Click);
     options(optVivu, &frmMain::optVivu_Click);
     options(optPhaseSelect, &frmMain::optPhaseSelect_Click);

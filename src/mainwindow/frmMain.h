@@ -349,6 +349,8 @@ private:
     // refused with the panel's message and the value in force put back.
     std::optional<float> takeResistive();
     void zeroVoltageDisplay();
+    // Every output of the phase mode in force to 0 V, shown and sent.
+    void zeroEveryOutput(PhaseMode inForce);
     void setFlickerFace(bool inForce);
     void setItemVisible(const QString& name, bool visible);
     void showClipBox(int phase, bool visible);

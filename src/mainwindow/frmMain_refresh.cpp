@@ -244,7 +244,6 @@ void frmMain::ShowProtectionControls()
 {
     optProt[0]->setVisible(true);
     optProt[1]->setEnabled(true);
-    selectOption(optProt, gCurrProtOn);
     fraRange->setVisible(true);
 }
 
@@ -332,6 +331,9 @@ void frmMain::DisplaySteadyState()
     }
 
     selectOption(optRelay, gOutputOn);
+    // The protection mode the source is in; showing it sends nothing (its
+    // buttons act on a click, connectPanel).
+    selectOption(optProt, gCurrProtOn);
     fraSense->setVisible(true);
     fraSense->setEnabled(true);
     selectOption(optSense, gExtSense);

@@ -486,6 +486,26 @@ void frmMain::zeroVoltageDisplay()
     }
 }
 
+void frmMain::zeroEveryOutput(PhaseMode inForce)
+{
+    // The slider shows 0 without its change handling: that would send in the
+    // form of the new phase mode, to the phases ticked for it.
+    showOnSlider(hscAmp, 0);
+    txtAmpc->setText(fmt(0, "##0.0"));
+    bool first = true;
+    for (int p : panel::OutputsOf(inForce, IsSplitPhase(gModelIndex))) {
+        PhaseSettingRec& ph = gPhaseSettings[p];
+        ph.ACVolt = 0;
+        if (gOutputMode == OutputMode::Dc)
+            ph.DCVolt = 0;
+        lblAmp[p]->setText(fmt(0, "##0.0"));
+        if (gOutputMode == OutputMode::AcDc)
+            lblDCPctAC[p]->setText(fmt(0, "##0.0"));
+        SendCommand(0, panel::VoltageCommand(p, inForce == PhaseMode::Three, first, gOutputMode, 0));
+        first = false;
+    }
+}
+
 void frmMain::optMode_Click(int index)
 {
     const OutputMode mode = optionValue<OutputMode>(index);
@@ -573,6 +593,7 @@ void frmMain::optRange_Click(int index)
 void frmMain::optPhase_Click(int index)
 {
     const PhaseMode mode = optionValue<PhaseMode>(index);
+    const PhaseMode inForce = gThreePhase;
     if (optPhase[index]->isChecked()) {
         if (mode == PhaseMode::Single) {
             gThreePhase = PhaseMode::Single;
@@ -598,10 +619,10 @@ void frmMain::optPhase_Click(int index)
         }
     }
     if (mPanelReady) {
-        zeroVoltageDisplay();
-        for (int p = 0; p < 3; ++p)
-            if (isTarget(p))
-                gPhaseSettings[p].ACVolt = 0;
+        // The source changes its phase mode with the outputs at 0 V: every
+        // output of the mode in force, whichever phase the source has
+        // selected and whichever boxes are ticked.
+        zeroEveryOutput(inForce);
         SendCommand(0, panel::PhaseModeCommand(mode));
         ui::ShowBusyPointer();
         ui::SetStatusText(1, "Switching Phase Mode. Wait while AC source resets...");

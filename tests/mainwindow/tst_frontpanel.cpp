@@ -320,8 +320,8 @@ private slots:
         QVERIFY(!w->chkPh[1]->isEnabled());
         QVERIFY(w->chkPh[1]->isHidden());
         w->optPhase[1]->click();
-        QStringList expected = {"inst:coup none;:inst:nsel 1;:volt:ac 0.0", "inst:nsel 2;:volt:ac 0.0",
-                                "inst:nsel 3;:volt:ac 0.0", CM, "syst:conf:nout 3"};
+        // the one output to 0 V in the mode in force, then the mode
+        QStringList expected = {"volt:ac 0.0", "syst:conf:nout 3"};
         expected += threePhaseReadBack();
         // the whole-panel refresh: the catalog and the highest current
         expected << "trac:cat?" << "inst:nsel 1;:func:csin? thd" << "inst:nsel 2;:func:csin? thd"
@@ -345,8 +345,10 @@ private slots:
         w->chkPh[0]->setChecked(false);
         src->clearLog();
         w->optPhase[0]->click();
-        // the voltage slider stood at 0 already: no voltage is sent
-        expected = QStringList{"syst:conf:nout 1"} + kSinglePhaseReadBack;
+        // every output to 0 V, the slider at 0 already or not
+        expected = QStringList{"inst:coup none;:inst:nsel 1;:volt:ac 0.0", "inst:nsel 2;:volt:ac 0.0",
+                               "inst:nsel 3;:volt:ac 0.0", "syst:conf:nout 1"} +
+                   kSinglePhaseReadBack;
         expected << "trac:cat?" << "inst:nsel 1;:func:csin? thd" << CM << "syst:err?" << CM << "volt? max";
         QCOMPARE(src->log(), onBus(expected));
         QCOMPARE(gThreePhase, PhaseMode::Single);
