@@ -1,10 +1,11 @@
 // Every run that polls the source's state, against a source that writes its
 // status replies another way than the plain one: a leading blank, CR LF,
-// lower case, and where the reply is a number a sign and exponent or a
-// leading zero. The reply means the same, so the run does the same: the
-// source receives the same lines (the polls while it is busy included, the
-// capture only once it is idle), the window shows the same and the run
-// leaves the same record and files as with the plain form.
+// lower case, where the reply is a number a sign and exponent or a leading
+// zero, and where the run reads its keyword anywhere in the reply the
+// keyword inside a longer one. The reply means the same, so the run does
+// the same: the source receives the same lines (the polls while it is busy
+// included, the capture only once it is idle), the window shows the same
+// and the run leaves the same record and files as with the plain form.
 #include "LinkLossCase.h"
 #include "RunSetups.h"
 #include "calibration/CalFixture.h"
@@ -45,7 +46,7 @@
 namespace {
 
 // How the source writes its status replies.
-enum class Form { Plain, SignExponent, LeadingZero, LeadingBlank, CrLf, LowerCase };
+enum class Form { Plain, SignExponent, LeadingZero, LeadingBlank, CrLf, LowerCase, InsideLonger };
 
 const char* formName(Form f)
 {
@@ -56,6 +57,7 @@ const char* formName(Form f)
     case Form::LeadingBlank: return "leading blank";
     case Form::CrLf: return "CR LF";
     case Form::LowerCase: return "lower case";
+    case Form::InsideLonger: return "keyword inside a longer reply";
     }
     return "";
 }
@@ -66,8 +68,12 @@ bool isNumber(const QString& answer)
     return number.match(answer).hasMatch();
 }
 
+// What a longer reply holds before the keyword (a source that names the
+// state it reports, in its own case and spacing).
+const QString kBeforeKeyword = QStringLiteral("Status:  ");
+
 // One answer as a source of that form writes it ("+1" -> "+1.000000E+00",
-// "+01", " +1", "+1.000000e+00"; "IDLE" -> " IDLE", "idle").
+// "+01", " +1", "+1.000000e+00"; "IDLE" -> " IDLE", "idle", "Status:  idle").
 QString written(Form f, const QString& answer)
 {
     const bool number = isNumber(answer);
@@ -81,6 +87,7 @@ QString written(Form f, const QString& answer)
     }
     case Form::LeadingBlank: return QLatin1Char(' ') + answer;
     case Form::LowerCase: return number ? QString::asprintf("%+.6e", answer.toDouble()) : answer.toLower();
+    case Form::InsideLonger: return number ? answer : kBeforeKeyword + answer.toLower();
     case Form::Plain:
     case Form::CrLf: break;
     }
@@ -353,10 +360,15 @@ void firmwareMs704Advanced(Form f, Seen& seen)
     SetUpAdvancedRun(run, dir.path());
     firmwareRun(run, fx, view, "ms704:stat?", f, seen);
     // The count-down text between the polls is the source's own, shown as
-    // it comes: its letter case is the source's.
-    for (QString& s : seen.window)
-        if (s.startsWith("Execution count down test "))
+    // it comes: its letter case and the words around its state are the
+    // source's.
+    for (QString& s : seen.window) {
+        if (s.startsWith("Execution count down test ")) {
             s = s.toUpper();
+            if (f == Form::InsideLonger)
+                s.replace("TEST " + kBeforeKeyword.toUpper(), "TEST ");
+        }
+    }
     seen.record << filesBelow(dir.path());
 }
 
@@ -448,6 +460,7 @@ struct Row {
     Runner run;
     const char* query;  // the status poll
     bool number;        // its reply is a number ("+1" done), else a keyword
+    bool anywhere = false;  // the keyword is read anywhere in the reply, not only at its start
 };
 
 const Row kRows[] = {
@@ -462,7 +475,7 @@ const Row kRows[] = {
     {"transient program", transientProgram, "trig:stat?", false},
     {"firmware DO-160", firmwareDo160, "*opc?", true},
     {"firmware MIL-STD-704", firmwareMil704, "*opc?", true},
-    {"advanced MIL-STD-704", firmwareMs704Advanced, "ms704:stat?", false},
+    {"advanced MIL-STD-704", firmwareMs704Advanced, "ms704:stat?", false, true},
     {"DC ripple", dcRipple, "trig:stat?", false},
     {"EN 61000-4-11 peak inrush", iecInrush, "*opc?", true},
     {"measurement calibration", calibrationCycle, "*opc?", true},
@@ -486,6 +499,8 @@ private slots:
             QList<Form> forms{Form::LeadingBlank, Form::CrLf, Form::LowerCase};
             if (kRows[r].number)
                 forms << Form::SignExponent << Form::LeadingZero;
+            if (kRows[r].anywhere)
+                forms << Form::InsideLonger;
             for (Form f : forms)
                 QTest::addRow("%s, %s", kRows[r].name, formName(f)) << r << int(f);
         }

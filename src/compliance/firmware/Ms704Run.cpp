@@ -146,10 +146,11 @@ double Ms704Run::tickSeconds() const { return m_facts.linked ? 0.8 : 1.0; }
 bool Ms704Run::pollDone(int remaining)
 {
     if (m_facts.linked) {
-        // Any other reply is the source's own count-down text, shown as it
-        // comes but for the blanks and line ends around it.
+        // A reply that holds IDLE anywhere ends the test ("MS704 IDLE");
+        // any other is the source's own count-down text, shown as it comes
+        // but for the blanks and line ends around it.
         const QString r = Query(0, QStringLiteral("ms704:stat?"), 0);
-        if (ReplyIsKeyword(r, QLatin1StringView("IDLE")))
+        if (ReplyHoldsKeyword(r, QLatin1StringView("IDLE")))
             return true;
         m_view.setStatus(QStringLiteral("Execution count down test ") + r.trimmed());
         return false;
