@@ -169,6 +169,13 @@ bool setUp(const QString& cmd, const TraceHooks& h, TraceCaptureOutcome& o)
         o = failed(o, h, -1, StoppedByOperator());
         return false;
     }
+    // The link went down (lost, or the source found silent on this very
+    // command's check): that was told once; the refusal is no error of the
+    // source's own, and the capture stops saying why.
+    if (RunMustStop()) {
+        o = failed(o, h, -1, RunStopText());
+        return false;
+    }
     dialogs().message(cmd + "\r\n" + error, gAppTitle, MsgIcon::None);
     say(h, error);
     o.status = TraceCaptureOutcome::Status::Refused;

@@ -155,6 +155,7 @@ void calMeasurement(Fault, LossSeen&);
 void harmonicCapture(Fault, LossSeen&);
 void harmonicLog(Fault, LossSeen&);
 void traceCapture(Fault, LossSeen&);
+void traceCaptureAtItsSetUp(Fault, LossSeen&);
 void wattHour(Fault, LossSeen&);
 // The switching-transients run (LinkLossExclusiveRuns.cpp).
 void switching(Fault, LossSeen&);

@@ -69,10 +69,19 @@ void harmonicLog(Fault f, LossSeen& seen)
     rec = LogSettingRec();
 }
 
+namespace {
+
+// Where in a pass of the trace capture the fault comes.
+enum class TracePoint {
+    Fetch,  // while the record is fetched
+    SetUp,  // before the set-up: right after the last pass's readouts
+};
+
 // Continuous capture of phase A's voltage; the fault comes in the third
-// pass. The run fails at once; unplugged, on the loss; silent, on the
-// record that did not come.
-void traceCapture(Fault f, LossSeen& seen)
+// pass, at its set-up or its fetch. The run fails at once with one message:
+// unplugged, on the loss; silent, on the check or the record that did not
+// come.
+void traceCaptureFaultedAt(TracePoint at, Fault f, LossSeen& seen)
 {
     LossFixture fx;
     TraceRunSettings run = PhaseAVoltageTrace(*fx.src);
@@ -84,16 +93,20 @@ void traceCapture(Fault f, LossSeen& seen)
     TraceRunHooks h;
     h.capture.status = [&](const QString& s) {
         statuses << s;
-        if (s.startsWith("Retrieving Phase A Timing Data") && ++passes == 3)
+        if (s.startsWith("Retrieving Phase A Timing Data") && ++passes == 3 && at == TracePoint::Fetch)
+            fx.inject(f, seen);
+    };
+    h.readoutsChanged = [&] {
+        if (passes == 2 && at == TracePoint::SetUp)
             fx.inject(f, seen);
     };
     h.continuous = [&] { return passes < 100; };
     seen.boundMs = 10000;
     QCOMPARE(int(AcquireWaveforms(st, run, h)), int(TraceRunEnd::Failed));
     fx.end(seen);
-    QCOMPARE(passes, 3);
+    QCOMPARE(passes, at == TracePoint::Fetch ? 3 : 2);
     seen.result = statuses.last();
-    if (f == Fault::Silent) {
+    if (f == Fault::Silent && at == TracePoint::Fetch) {
         // The record that never came is no verdict: the error queue and the
         // readouts' phase check go unanswered too, and the probe finds the
         // source silent; nothing follows it.
@@ -101,8 +114,20 @@ void traceCapture(Fault f, LossSeen& seen)
                                           "inst:coup none;:inst:nsel 1 ", "syst:err? ", "*idn? "}));
         QVERIFY(statuses.contains("Ready..."));
     }
+    if (f == Fault::Silent && at == TracePoint::SetUp) {
+        // The error queue, the interval and the first set-up command's check
+        // go unanswered; the probe finds the source silent and the set-up
+        // stops there.
+        QCOMPARE(seen.after, QStringList({"syst:err? ", "sens:swe:tint 0.0000104", "sens:swe:tint? ",
+                                          "sens:swe:offs 0.000 ", "syst:err? ", "*idn? "}));
+    }
     QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
 }
+
+}  // namespace
+
+void traceCapture(Fault f, LossSeen& seen) { traceCaptureFaultedAt(TracePoint::Fetch, f, seen); }
+void traceCaptureAtItsSetUp(Fault f, LossSeen& seen) { traceCaptureFaultedAt(TracePoint::SetUp, f, seen); }
 
 // The meter read once a second; the fault comes at the fourth tick. The
 // reading stops, the readouts keep what was read last.

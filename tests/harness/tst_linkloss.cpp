@@ -37,6 +37,7 @@ const Row kRunners[] = {
     {"harmonic capture", loss::harmonicCapture},
     {"harmonic log", loss::harmonicLog},
     {"trace capture", loss::traceCapture},
+    {"trace capture, at its set-up", loss::traceCaptureAtItsSetUp},
     {"watt-hour meter and log", loss::wattHour},
     {"switching transients", loss::switching},
 };
