@@ -292,11 +292,14 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
     SendCommand(0, QStringLiteral("list:rep 0"));
     SendCommand(0, QStringLiteral("list:ttlt 0"));
     const int phases = rec.phases & 7;
-    QString startLine, restoreLine, lowPart;
+    QString startLine, restoreLine, lowPart, restoredFrequency;
     if (tab == Tab::Frequency) {
-        // The frequency box's two decimals, as its list points are sent.
+        // The start level is the list's low point, with its two decimals;
+        // the return to the average is a steady frequency, which the front
+        // panel holds and shows with one.
         startLine = "freq " + FormatForInstrument(rec.average - rec.depth, "#0.00");
-        restoreLine = "freq " + FormatForInstrument(rec.average, "#0.00");
+        restoredFrequency = FormatForInstrument(rec.average, "#0.0");
+        restoreLine = "freq " + restoredFrequency;
         SendCommand(0, QStringLiteral("volt:mode fix;:volt:slew:mode fix"));
         const QString list = BuildFrequencyModList(rec);
         SendCommand(0, QStringLiteral("freq:mode list"));
@@ -379,7 +382,7 @@ void ModulationRunner::run(Tab tab, const ModulationRec& rec, bool dcMode)
                 (dcMode ? p.DCVolt : p.ACVolt) = rec.average;
         } else {
             SendCommand(0, restoreLine);
-            gFrequency = rec.average;
+            gFrequency = restoredFrequency.toFloat();  // as the source took it
         }
         status(RunMustStop() ? RunStoppedStatus()
                : m_abort     ? QStringLiteral("Modulation aborted by operator")

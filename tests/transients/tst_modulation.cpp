@@ -222,6 +222,51 @@ private slots:
         QVERIFY(fx.dlg->messages().isEmpty());
     }
 
+    // The frequency run: its start level is the list's low point, with two
+    // decimals; at its end the source returns to the average as the front
+    // panel holds a steady frequency, with one decimal, and the program's
+    // frequency is the one the source took.
+    void runFrequencyReturnsToTheAverage_data()
+    {
+        QTest::addColumn<float>("average");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("restore");
+        QTest::addColumn<double>("restored");
+        // slew = 5 / 0.049 + 0.0001
+        QTest::newRow("400.04 Hz") << 400.04f
+                                   << "list:freq 402.54,397.54;:list:freq:slew 102.0409;:list:dwell 0.05000;:list:coun 10"
+                                   << "freq 397.54" << "freq 400.0" << 400.0;
+        QTest::newRow("60.06 Hz") << 60.06f
+                                  << "list:freq 62.56,57.56;:list:freq:slew 102.0409;:list:dwell 0.05000;:list:coun 10"
+                                  << "freq 57.56" << "freq 60.1" << 60.1;
+    }
+    void runFrequencyReturnsToTheAverage()
+    {
+        QFETCH(float, average);
+        QFETCH(QString, list);
+        QFETCH(QString, start);
+        QFETCH(QString, restore);
+        QFETCH(double, restored);
+        ListFixture fx;
+        gOutputOn = RelayState::Closed;
+        QStringList statuses;
+        RunView view;
+        view.status = [&](const QString& s) { statuses << s; };
+        ModulationRunner runner(view);
+        ModulationRec r{average, 2.5, 10, 1, 1};
+        QVERIFY(runner.start(Tab::Frequency, r, acLimits()));
+        QCOMPARE(fx.log(), QStringList({"list:rep 0", "list:ttlt 0", "volt:mode fix;:volt:slew:mode fix",
+                                        "freq:mode list", "freq:slew:mode list", list, "syst:err? ",
+                                        "trig:tran:source imm;:list:step auto;:trig:coun none",
+                                        ":init:cont 0;:trig:sync:phas 0;:trig:sync:sour phas", start, ":init",
+                                        "abort", restore, "abort", "syst:err? ", "freq:mode fix;:freq:slew:mode fix"}));
+        QCOMPARE(statuses.last(), QString("Modulation run time completed"));
+        QCOMPARE(fx.src->state().out.frequency, restored);
+        QCOMPARE(gFrequency, float(restored));
+        QVERIFY(fx.dlg->messages().isEmpty());
+    }
+
     // A run time of 0 (as read from a file) is raised to one second, so the
     // count-down ends; phase B alone is selected with its own lines; in DC
     // mode the sync part and ":volt" give way.

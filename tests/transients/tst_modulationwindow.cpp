@@ -173,7 +173,7 @@ private slots:
                                             ":list:dwell 0.00333;:list:coun 150",
                                             "syst:err? "}
                        + trigger
-                       + QStringList{"freq 57.50", ":init", "abort", "freq 60.00", "abort", "syst:err? ",
+                       + QStringList{"freq 57.50", ":init", "abort", "freq 60.0", "abort", "syst:err? ",
                                      "freq:mode fix;:freq:slew:mode fix"};
         QCOMPARE(fx->log(), expected);
         // The file holds "." numbers on either workstation and reads back
