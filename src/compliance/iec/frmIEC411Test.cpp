@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
@@ -50,6 +51,38 @@ std::unique_ptr<RunTimer> orSelfTimer(std::unique_ptr<RunTimer> t)
 {
     return t ? std::move(t) : std::make_unique<SelfRunTimer>();
 }
+
+// The test-status panel. Its text is broken over lines in the room the
+// window leaves it beside the clock, so that no text widens the window or
+// runs under the clock: it keeps two lines, more when a text needs them at
+// the width it has.
+class StatusPanel : public QLabel {
+public:
+    StatusPanel()
+    {
+        setWordWrap(true);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int twoLines = 2 * fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin();
+        return {0, qMax(twoLines, heightForWidth(width()))};
+    }
+    QSize sizeHint() const override { return {QLabel::sizeHint().width(), minimumSizeHint().height()}; }
+    // The height is asked of the two hints above, for the width the panel
+    // has: the window's layouts are not made to trade height for width.
+    bool hasHeightForWidth() const override { return false; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLabel::resizeEvent(e);
+        // Another width breaks the text over another number of lines.
+        if (e->oldSize().width() != width())
+            updateGeometry();
+    }
+};
 
 // Cells of a column hold numbers within its limits, with its decimals.
 // Every keystroke reaches the box; a text the column cannot take is refused
@@ -227,7 +260,7 @@ void frmIEC411Test::buildWindow()
     // Date", as the main window's status bar has them.
     const char* const panelTips[3] = {"Test Status", "System Time", "System Date"};
     for (int k = 0; k < 3; ++k) {
-        panels[size_t(k)] = new QLabel;
+        panels[size_t(k)] = k == 0 ? new StatusPanel : new QLabel;
         panels[size_t(k)]->setToolTip(QString::fromLatin1(panelTips[k]));
         panels[size_t(k)]->setAlignment(k == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
         StatusBar1->addWidget(panels[size_t(k)], k == 0 ? 1 : 0);
