@@ -25,6 +25,7 @@
 #include <support/FakeClock.h>
 #include <support/FakeGpibBus.h>
 #include <support/MainWindowFixture.h>
+#include <support/MainWindowOnGpib.h>
 #include <support/MemorySettingsStore.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
@@ -98,12 +99,9 @@ class TestFrontPanel : public QObject, MainWindowFixture {
     // log and the dialog record are empty afterwards.
     void start(bool three, const std::function<void(EmulatedSource::State&)>& setup = {})
     {
-        bus = std::make_unique<FakeGpibBus>(*src, 5);
+        bus = LinkOnGpib(*src, *store);
         QVERIFY(bus->isLoaded());
-        gpib::resetDriver();
         clock = std::make_unique<FakeClock>();
-        store->set("Interface", "Bus", "2");
-        store->set("Interface", "ACSourceAddress", "5");
         launch(three, LinkKind::Gpib, setup);
     }
 

@@ -14,11 +14,9 @@
 #include <core/Links.h>
 #include <core/SourceState.h>
 #include <mainwindow/frmMain.h>
-#include <platform/Gpib.h>
-#include <support/EmulatedSource.h>
 #include <support/FakeClock.h>
-#include <support/FakeGpibBus.h>
 #include <support/MainWindowFixture.h>
+#include <support/MainWindowOnGpib.h>
 #include <support/ScriptedDialogs.h>
 #include <functional>
 #include <memory>
@@ -64,12 +62,9 @@ class TestPanelLeavesTheSource : public QObject, MainWindowFixture {
     // dialog record are empty afterwards.
     void start(bool three, const std::function<void(EmulatedSource::State&)>& setup = {})
     {
-        bus = std::make_unique<FakeGpibBus>(*src, 5);
+        bus = LinkOnGpib(*src, *store);
         QVERIFY(bus->isLoaded());
-        gpib::resetDriver();
         clock = std::make_unique<FakeClock>();
-        store->set("Interface", "Bus", "2");
-        store->set("Interface", "ACSourceAddress", "5");
         store->set("PowerSource", "Model_number", "4");
         store->set("UserLimits", "AllowDCMode", "1");
         src->setThreePhase(three);

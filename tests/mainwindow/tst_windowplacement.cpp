@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <support/RegisteredWindowProbe.h>
+#include <support/TestScreen.h>
 #include <support/ValueBoxes.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -274,17 +275,8 @@ int main(int argc, char** argv)
         ScreenHeight = size[1].toInt();
     }
     QTemporaryDir dir;
-    const QString config = dir.filePath("screen.json");
-    QFile f(config);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!UseTestScreen(ScreenWidth, ScreenHeight, dir))
         return 1;
-    f.write(QString(R"({"screens": [{"name": "laptop", "x": 0, "y": 0, "width": %1, "height": %2,
-                        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                .arg(ScreenWidth)
-                .arg(ScreenHeight)
-                .toUtf8());
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
     QApplication app(argc, argv);
     TestWindowPlacement t;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -4,18 +4,18 @@
 // of them widens the window.
 #include <QtTest>
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <compliance/iec/frmIEC411Test.h>
 #include <core/LinkHealth.h>
 #include <reports/TestReport.h>
+#include <support/TestScreen.h>
 #include "IecRunFixture.h"
 
 namespace {
-int ScreenWidth = 1024;
-int ScreenHeight = 768;
+constexpr int ScreenWidth = 1024;
+constexpr int ScreenHeight = 768;
 
 // Room a window manager's frame takes around a window (the offscreen
 // platform draws none).
@@ -109,18 +109,9 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // The offscreen platform with a screen of 1024 x 768 pixels.
     QTemporaryDir dir;
-    QFile f(dir.filePath("screen.json"));
-    if (!f.open(QIODevice::WriteOnly))
+    if (!UseTestScreen(ScreenWidth, ScreenHeight, dir))
         return 1;
-    f.write(QString(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": %1, "height": %2,
-                        "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                .arg(ScreenWidth)
-                .arg(ScreenHeight)
-                .toUtf8());
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(f.fileName()));
     QApplication app(argc, argv);
     TestIecStatusFit t;
     QTEST_SET_MAIN_SOURCE_PATH
