@@ -28,6 +28,7 @@
 #include <support/PrintedPages.h>
 #include <support/TestFonts.h>
 #include "../calibration/CalFixture.h"
+#include "../transients/ThreePhaseList.h"
 #include <functional>
 
 // Every printed output of the program as the paper shows it, on A4 and on
@@ -485,32 +486,26 @@ class TestPrintedPages : public QObject, CalFixture {
         return (faults + '\n' + footerOnEverySheet(doc, stamp) + '\n' + sheets(doc, 1)).trimmed();
     }
 
-    // The transient list window's grid, three-phase with every list in use:
-    // every heading and value whole on the paper.
+    // The transient list window's grid, three-phase with every list in use
+    // (all fourteen columns, the functions too): every value whole on the paper.
     QString transientList(QPageSize::PageSizeId paper)
     {
         gThreePhase = PhaseMode::Three;
         gPhaseLimit = 120;
+        gOptions[Option::Advanced] = true;
         frmTrnstList w;
         w.Form_Activate();
-        w.ListFileName = "/lists/three phase bench run with every list in use.TRL";
-        const QStringList rows[] = {
-            {"12.5000", "400.00", "max", "300.0", "max", "CSINUSOID", "300.0", "max", "CSINUSOID", "300.0", "max",
-             "CSINUSOID", "1000", "1"},
-            {"0.2500", "360.00", "1000.0000", "115.0", "2.5000", "SINUSOID", "115.0", "2.5000", "SQUARE", "115.0",
-             "2.5000", "SINUSOID", "0", "0"},
-        };
+        w.ListFileName = ThreePhaseListFile();
+        const QList<QStringList>& rows = ThreePhaseListRows();
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 14; ++c)
                 w.setCell(r + 1, c + 1, rows[r].at(c));
         PrintedDocument doc;
         QString faults = printOn(paper, ReportMargins, [&](QPrinter& p) { return w.PrintListGrid(p); }, doc);
-        // The function columns show only where the source has the
-        // waveforms; every number prints whole.
         const QStringList words = allLines(doc).join(' ').split(' ');
         for (const QStringList& row : rows)
             for (const QString& cell : row)
-                if (!cell.contains("SIN") && cell != "SQUARE" && !words.contains(cell))
+                if (!words.contains(cell))
                     faults += "\nnot whole on the paper: " + cell;
         return faults.trimmed();
     }
