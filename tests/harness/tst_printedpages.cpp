@@ -52,7 +52,9 @@ class TestPrintedPages : public QObject, CalFixture {
 
     // Prints with `print` on the paper and reads the PDF back; the faults of
     // the pages (a word outside the margins given in points among them), or
-    // why the output could not be read.
+    // why the output could not be read. The printer has the resolution of
+    // the screen, as the windows' own printers have: a layout that goes by
+    // whole device pixels is furthest off there.
     using Printer = std::function<QString(QPrinter&)>;
     QString printOn(QPageSize::PageSizeId paper, const QMarginsF& margins, const Printer& print, PrintedDocument& doc)
     {
@@ -424,7 +426,11 @@ class TestPrintedPages : public QObject, CalFixture {
         QString faults;
         for (int i = 0; i < doc.pages.size(); ++i) {
             const QStringList lines = doc.pages.at(i).lines();
-            if (!lines.contains(stamp) && !lines.filter(QRegularExpression("^" + QRegularExpression::escape(stamp) + " Page #")).size())
+            // Alone on its line, or with the page number at the right.
+            const bool found = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) {
+                return l == stamp || l.startsWith(stamp + " Page #");
+            });
+            if (!found)
                 faults += QString("\nsheet %1 lacks \"%2\": %3").arg(i + 1).arg(stamp, lines.mid(lines.size() - 3).join(" | "));
         }
         return faults.trimmed();
