@@ -4,6 +4,10 @@ set -euo pipefail
 need=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
       libqcustomplot-dev libzip-dev libgl-dev
       poppler-utils)
+# The fonts the tests draw with (tests/support/TestFonts.cpp), so that they
+# give one verdict whatever other fonts the machine has: DejaVu, Liberation,
+# the URW fonts and the faces that come with ghostscript.
+need+=(fonts-dejavu-core fonts-liberation2 fonts-urw-base35 fonts-droid-fallback fonts-noto-mono)
 [ "${TORVIMO_WITH_XVFB:-0}" = 1 ] && need+=(xvfb xauth)
 # The sanitizer and fuzzing build (scripts/sanitize.sh, scripts/fuzz.sh):
 # clang with its sanitizer and libFuzzer runtimes, and the symbolizer.

@@ -187,7 +187,7 @@ bool PrintCalReport(QPrinter& printer, const QStringList& lines, QString* error)
     painter.setFont(font);
     // Measured with the face the printer really uses for it.
     const QFontMetricsF fm(painter.font(), &printer);
-    const QSizeF page = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    const QSizeF page = PrintableArea(printer).size();
 
     // A line too long for the paper (long equipment names and serial
     // numbers) goes on over further lines at its own indent.
@@ -217,7 +217,7 @@ bool PrintCalReport(QPrinter& printer, const QStringList& lines, QString* error)
     // The first row of the next sheet when this one starts at `from`: as
     // many rows as fit, less a heading left at its foot (with the rules
     // around it) when its entries would start the next sheet.
-    const int perSheet = qMax(1, int((page.height() - fm.ascent() - fm.descent()) / fm.lineSpacing()) + 1);
+    const int perSheet = LinesThatFit(fm, page.height());
     const auto sheetEnd = [&](qsizetype from) {
         qsizetype end = from + perSheet;
         if (end >= rows.size())
@@ -260,7 +260,7 @@ bool PrintCalReport(QPrinter& printer, const QStringList& lines, QString* error)
             ok = printer.newPage();
         const qsizetype end = sheet + 1 < starts.size() ? starts.at(sheet + 1) : rows.size();
         double y = fm.ascent();
-        for (qsizetype i = starts.at(sheet); i < end; ++i, y += fm.lineSpacing())
+        for (qsizetype i = starts.at(sheet); i < end; ++i, y += LinePitch(fm))
             painter.drawText(QPointF(0, y), rows.at(i));
     }
     const bool ended = painter.end();

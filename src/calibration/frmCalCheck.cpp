@@ -159,10 +159,24 @@ void frmCalCheck::startCheck()
     m_busy = false;
 }
 
+namespace {
+QString reportName() { return gAppTitle + " Output Check Report"; }
+}  // namespace
+
 void frmCalCheck::cmdPrint_Click()
 {
+    std::unique_ptr<QPrinter> printer = ChooseReportPrinter(reportName());
+    if (!printer)
+        return;
+    QString error;
+    if (!PrintReport(*printer, &error))
+        dialogs().message(error, gAppTitle, MsgIcon::Information);
+}
+
+bool frmCalCheck::PrintReport(QPrinter& printer, QString* error)
+{
     GridPrintJob job;
-    job.jobName = gAppTitle + " Output Check Report";
+    job.jobName = reportName();
     job.cancelText = QStringLiteral("Printing Output Check Report - Click Cancel to quit");
     job.header = OutputCheckHeader(gOutputMode, SelectedPhase());
     job.footer = OutputCheckFooter(GeneralDateTime(programClock().now()));
@@ -181,12 +195,7 @@ void frmCalCheck::cmdPrint_Click()
         job.rows << row;
     }
     job.marginsInch = QMarginsF(0.5, 1.0, 0.5, 1.0);
-    std::unique_ptr<QPrinter> printer = ChooseReportPrinter(job.jobName);
-    if (!printer)
-        return;
-    QString error;
-    if (!PrintGrid(*printer, job, &error))
-        dialogs().message(error, gAppTitle, MsgIcon::Information);
+    return PrintGrid(printer, job, error);
 }
 
 void frmCalCheck::closeEvent(QCloseEvent* e)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPrinter;
 class QPushButton;
 class QStatusBar;
 class QTabBar;
@@ -20,6 +21,9 @@ public:
     void cmdTest_Click();
     void tbsPhase_Click(int position);
     void cmdPrint_Click();
+    // Prints the grid's report on the printer; false and a message when it
+    // cannot.
+    bool PrintReport(QPrinter& printer, QString* error);
     // The phase index of the selected tab.
     int SelectedPhase() const;
     bool busy() const { return m_busy; }

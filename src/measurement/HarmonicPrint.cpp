@@ -3,7 +3,6 @@
 #include <platform/PdfFileGuard.h>
 #include <platform/WholeFile.h>
 #include <platform/PrintCancelBox.h>
-#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
@@ -67,8 +66,6 @@ QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& 
         return pages;
     }
     const int dpi = printer.resolution();
-    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
-    const QRect pageRect = printer.pageRect(QPrinter::DevicePixel).toRect();
     bool first = true;
     PrintCancelBox cancelBox(cancelText, printer.docName(), 0);
     for (const GridReport& r : reports) {
@@ -85,17 +82,16 @@ QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& 
         }
         int pageNo = 0;
         // Margins measured from the paper's edge, in device pixels of the painter.
-        const int top = r.topTwips * dpi / 1440 - pageRect.top() + paper.top();
-        const int bottom = pageRect.height() - (r.bottomTwips * dpi / 1440 - (paper.bottom() - pageRect.bottom()));
-        const int left = r.sideTwips * dpi / 1440 - pageRect.left() + paper.left();
-        const int right = pageRect.width() - (r.sideTwips * dpi / 1440 - (paper.right() - pageRect.right()));
+        const QRectF area = PageAreaWithin(
+            printer, QMarginsF(r.sideTwips, r.topTwips, r.sideTwips, r.bottomTwips) / 20.0);
+        const double top = area.top(), bottom = area.bottom(), left = area.left();
         QFont f(QStringLiteral("Arial"), 10);
         p.setFont(f);
-        const QFontMetrics fm(f, &printer);
-        const int lineH = fm.height() * 13 / 10;
-        const int width = std::max(1, right - left);
+        const QFontMetricsF fmf(f, &printer);
+        const double lineH = fmf.height() * 1.3;
+        const double width = std::max(1.0, area.width());
         const int cols = int(r.columnHeaders.size()) + 1;
-        const int colW = width / std::max(1, cols);
+        const double colW = width / std::max(1, cols);
         int row = 0;
         const int rows = int(r.cells.size());
         do {
@@ -110,17 +106,16 @@ QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& 
             ++pageNo;
             PrintedPage page;
             page.firstRow = row;
-            int y = std::max(0, top);
+            double y = std::max(0.0, top);
             // A left part that would run under the centred or right part is
             // wrapped onto further lines.
-            const QFontMetricsF fmf(f, &printer);
             auto fitted = [&](const PrintLine& l) {
                 return FitPageLine({withPage(l.left, pageNo), withPage(l.centre, pageNo), withPage(l.right, pageNo)},
                                    fmf, width);
             };
             auto drawLine = [&](const PrintLine& l, QStringList& record) {
                 for (const PageLineParts& part : fitted(l)) {
-                    const QRect box(left, y, width, lineH);
+                    const QRectF box(left, y, width, lineH);
                     p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, part.left);
                     p.drawText(box, Qt::AlignHCenter | Qt::AlignVCenter, part.centre);
                     p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, part.right);
@@ -135,11 +130,11 @@ QList<PrintedPage> printGridReports(QPrinter& printer, const QList<GridReport>& 
             int footerLines = 0;
             for (const PrintLine& l : r.footer)
                 footerLines += int(fitted(l).size());
-            const int footerTop = bottom - footerLines * lineH;
+            const double footerTop = bottom - footerLines * lineH;
             // Column headers.
             p.setPen(QPen(Qt::black, std::max(1, dpi / 150)));
             auto cell = [&](int c, const QString& text, bool header) {
-                const QRect box(left + c * colW, y, colW, lineH);
+                const QRectF box(left + c * colW, y, colW, lineH);
                 if (header)
                     p.fillRect(box, QColor(224, 224, 224));
                 p.drawRect(box);

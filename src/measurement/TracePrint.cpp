@@ -1,6 +1,7 @@
 #include "TracePrint.h"
 #include "WaveSettings.h"
 #include <platform/NumberText.h>
+#include <platform/PageText.h>
 #include <platform/PdfFileGuard.h>
 #include <platform/PlotView.h>
 #include <platform/WholeFile.h>
@@ -84,7 +85,7 @@ bool PrintTextPages(QPrinter& printer, const QList<QStringList>& pages, QString*
     font.setPointSize(9);
     painter.setFont(font);
     const QFontMetricsF fm(painter.font(), &printer);
-    const double lineHeight = fm.lineSpacing();
+    const double lineHeight = LinePitch(fm);
     // A fixed face whose lines would not fit the page between the margins
     // is printed smaller.
     double width = 0;
@@ -94,8 +95,9 @@ bool PrintTextPages(QPrinter& printer, const QList<QStringList>& pages, QString*
         for (const QString& line : page)
             width = std::max(width, fm.horizontalAdvance(line));
     }
-    const QSizeF area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
-    const double k = std::min({1.0, area.width() / std::max(width, 1.0), area.height() / std::max(lines * lineHeight, 1.0)});
+    const QSizeF area = PrintableArea(printer).size();
+    const double k = std::min(
+        {1.0, area.width() / std::max(width, 1.0), area.height() / std::max(LinesHeight(fm, int(lines)), 1.0)});
     painter.scale(k, k);
     for (int i = 0; i < pages.size(); ++i) {
         if (i > 0)

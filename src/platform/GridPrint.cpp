@@ -118,10 +118,9 @@ bool PrintGrid(QPrinter& printer, const GridPrintJob& job, QString* error)
     p.setFont(font);
     p.setPen(QPen(Qt::black, 0));
     Layout lay;
-    const QRect pr = printer.pageLayout().paintRectPixels(printer.resolution());
-    lay.page = QRectF(0, 0, pr.width(), pr.height());
+    lay.page = PrintableArea(printer);
     const QFontMetricsF fm(p.font(), p.device());
-    lay.line = fm.lineSpacing();
+    lay.line = LinePitch(fm);
     lay.pad = fm.horizontalAdvance(QLatin1Char('0')) * 0.6;
 
     // Columns share the page width in proportion to their widest text.

@@ -1,4 +1,5 @@
 #include "PlotView.h"
+#include "PageText.h"
 #include "PdfFileGuard.h"
 #include "WholeFile.h"
 #include <QPrinter>
@@ -392,10 +393,10 @@ bool PlotView::print(QPrinter& printer, const PrintOptions& options, QString* er
     }
     painter.setMode(QCPPainter::pmVectorized);
     painter.setMode(QCPPainter::pmNoCaching);
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRectF page = PrintableArea(printer);
     const int w = PrintLayoutWidth;
-    const int h = std::max(1, int(double(page.height()) / page.width() * w * 0.6));
-    const double scale = double(page.width()) / w;
+    const int h = std::max(1, int(page.height() / page.width() * w * 0.6));
+    const double scale = page.width() / w;
     if (!options.colour)
         applyStyle(true);
     applyScale(ValueAxis::Left);

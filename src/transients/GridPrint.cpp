@@ -93,7 +93,7 @@ QList<Page> Print(QPrinter& printer, const Job& job, const Table& table, QString
                                   : QStringLiteral("The printer could not be started.");
         return pages;
     }
-    const QRectF area = QRectF(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const QRectF area = PrintableArea(printer);
     const int nCols = int(table.columnHeaders.size());
 
     // Every heading and cell is printed whole: the columns take the width

@@ -338,7 +338,7 @@ QString frmMacro::PrintMacroListing(QPrinter& printer)
     p.setFont(font);
     // Measured with the face the workstation really uses for it.
     const QFontMetricsF fm(p.font(), &printer);
-    const QRectF page(QPointF(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const QRectF page = PrintableArea(printer);
     const QString indent(5, QLatin1Char(' '));
     const double room = page.width() - fm.horizontalAdvance(indent);
     // The printed rows; the closing block (the blank line, the rules and
@@ -355,7 +355,7 @@ QString frmMacro::PrintMacroListing(QPrinter& printer)
         for (const QString& part : WrapToWidth(lines.at(i), fm, room, room))
             rows << indent + part;
     }
-    const int perSheet = qMax(1, int((page.height() - fm.ascent() - fm.descent()) / fm.lineSpacing()) + 1);
+    const int perSheet = LinesThatFit(fm, page.height());
     // The closing block stays whole on the sheet of the last entry: where
     // it would be parted, the last entry goes over with it.
     QList<qsizetype> breaks;
@@ -372,7 +372,7 @@ QString frmMacro::PrintMacroListing(QPrinter& printer)
             y = fm.ascent();
         }
         p.drawText(QPointF(0, y), rows.at(i));
-        y += fm.lineSpacing();
+        y += LinePitch(fm);
     }
     const bool ended = p.end();
     if (!ok)

@@ -1,12 +1,16 @@
 #include <QtTest>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QListWidget>
 #include <QPrinter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <calibration/CalReport.h>
+#include <calibration/frmCalCheck.h>
 #include <compliance/firmware/FirmwareRecord.h>
 #include <compliance/firmware/frmMS704.h>
+#include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
 #include <compliance/iec/IecReports.h>
 #include <measurement/HarmonicPrint.h>
@@ -17,32 +21,47 @@
 #include <platform/GridPrint.h>
 #include <reports/ReportHelpers.h>
 #include <transients/StepValidation.h>
+#include <transients/SequenceGrid.h>
 #include <transients/frmMacro.h>
+#include <transients/frmSequencer.h>
+#include <transients/frmTrnstList.h>
 #include <support/PrintedPages.h>
+#include <support/TestFonts.h>
 #include "../calibration/CalFixture.h"
+#include "../transients/ThreePhaseList.h"
 #include <functional>
 
 // Every printed output of the program as the paper shows it, on A4 and on
-// Letter (the paper of a US default printer): printed to PDF and read back
-// word by word. Each output must be whole: every word inside a quarter inch
-// of the edge, nothing over anything else, nothing cut short, no sheet that
-// holds only a footer, a page mark or a rule, and what the output itself
-// promises (its page numbers, its texts, its footer).
+// Letter (the paper of a US default printer), with the fonts of one font set
+// (the program runs once for each set a workstation commonly has: DejaVu
+// alone, with Liberation, with the URW fonts, with every face ghostscript
+// brings): printed to PDF and read back word by word. Each output must be
+// whole: every word inside the margins the output keeps, nothing over
+// anything else, nothing cut short, no sheet that holds only a footer, a
+// page mark or a rule, as many sheets as the output needs, and what the
+// output itself promises (its page numbers, its texts, its footer).
 class TestPrintedPages : public QObject, CalFixture {
     Q_OBJECT
 
     static constexpr double PrintableMargin = 18;  // a quarter inch, in points
+    // The program's reports keep half an inch at the sides and an inch at
+    // top and bottom; the firmware pages and the graphs half an inch all round.
+    static constexpr QMarginsF ReportMargins{36, 72, 36, 72};
+    static constexpr QMarginsF HalfInch{36, 36, 36, 36};
     QTemporaryDir dir;
 
     // Prints with `print` on the paper and reads the PDF back; the faults of
-    // the pages, or why the output could not be read.
+    // the pages (a word outside the margins given in points among them), or
+    // why the output could not be read. The printer has the resolution of
+    // the screen, as the windows' own printers have: a layout that goes by
+    // whole device pixels is furthest off there.
     using Printer = std::function<QString(QPrinter&)>;
-    QString printOn(QPageSize::PageSizeId paper, const Printer& print, PrintedDocument& doc)
+    QString printOn(QPageSize::PageSizeId paper, const QMarginsF& margins, const Printer& print, PrintedDocument& doc)
     {
         static int n = 0;
         const QString pdf = dir.filePath(QString("out%1.pdf").arg(++n));
         {
-            QPrinter printer(QPrinter::HighResolution);
+            QPrinter printer(QPrinter::ScreenResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setPageSize(QPageSize(paper));
             printer.setOutputFileName(pdf);
@@ -58,12 +77,12 @@ class TestPrintedPages : public QObject, CalFixture {
             QFile::remove(name);
             QFile::copy(pdf, name);
         }
-        return doc.pageFaults(PrintableMargin);
+        return (doc.pageFaults(PrintableMargin) + '\n' + outside(doc, margins)).trimmed();
     }
     // A firmware window's page printed as its Print does.
     QString printFirmwarePage(QPageSize::PageSizeId paper, const FirmwarePage& page, PrintedDocument& doc)
     {
-        return printOn(paper, [&](QPrinter& p) {
+        return printOn(paper, HalfInch, [&](QPrinter& p) {
             QString error;
             return PrintPage(p, page.lines, &error) ? QString() : error;
         }, doc);
@@ -85,12 +104,15 @@ class TestPrintedPages : public QObject, CalFixture {
                 return i + 1;
         return 0;
     }
-    // The words standing outside the margins (points) of the paper.
+    // The words standing outside the margins (points) of the paper; the
+    // slack only absorbs the rounding of the PDF's numbers (a line set to
+    // end at the margin ends some hundredths of a point either side).
     static QString outside(const PrintedDocument& doc, const QMarginsF& m)
     {
+        constexpr double slack = 0.1;
         QVector<PrintedWord> out;
         for (const PrintedPage& p : doc.pages) {
-            const QRectF area = QRectF(QPointF(0, 0), p.size).marginsRemoved(m).adjusted(-1, -1, 1, 1);
+            const QRectF area = QRectF(QPointF(0, 0), p.size).marginsRemoved(m).adjusted(-slack, -slack, slack, slack);
             for (const PrintedWord& w : p.words)
                 if (!area.contains(w.box))
                     out << w;
@@ -98,6 +120,11 @@ class TestPrintedPages : public QObject, CalFixture {
         return out.isEmpty() ? QString() : "outside the margins: " + PrintedDocument::describe(out);
     }
     static QString printedOn() { return "Printed on: " + GeneralDateTime(programClock().now()); }
+    // The output takes `want` sheets.
+    static QString sheets(const PrintedDocument& doc, qsizetype want)
+    {
+        return doc.pages.size() == want ? QString() : QString("%1 sheets where %2").arg(doc.pages.size()).arg(want);
+    }
 
     // ---- the outputs
 
@@ -129,9 +156,12 @@ class TestPrintedPages : public QObject, CalFixture {
         for (int r = 0; r < 100; ++r)
             grid.rows << (r < rows ? QStringList{"40", "10", "90", "3", "10", "10"} : QStringList(6));
         PrintedDocument doc;
-        QString faults = printOn(paper, [&](QPrinter& p) {
+        QString faults = printOn(paper, ReportMargins, [&](QPrinter& p) {
             return PrintIECGridReport(grid, info, p) ? QString() : dlg->messages().join(" | ");
         }, doc);
+        // A short report is one sheet.
+        if (faults.isEmpty() && rows + observations < 10)
+            faults = sheets(doc, 1);
         // The maker's line ends every sheet, the observations' last sheet too.
         const QString last = obs.last();
         if (faults.isEmpty() && sheetOf(doc, last) != doc.pages.size())
@@ -167,14 +197,10 @@ class TestPrintedPages : public QObject, CalFixture {
         }
         const QStringList lines = CalReportLines(c, x);
         PrintedDocument doc;
-        QString faults = printOn(paper, [&](QPrinter& p) {
+        QString faults = printOn(paper, ReportMargins, [&](QPrinter& p) {
             QString error;
             return PrintCalReport(p, lines, &error) ? QString() : error;
         }, doc);
-        // The program's other reports keep half an inch at the sides and an
-        // inch at top and bottom.
-        if (const QString m = outside(doc, QMarginsF(36, 72, 36, 72)); !m.isEmpty())
-            faults += '\n' + m;
         // Every line reads whole: the equipment's serial numbers above all.
         static const QRegularExpression blank("\\s");
         const QString flat = allLines(doc).join(' ').remove(blank);
@@ -226,8 +252,9 @@ class TestPrintedPages : public QObject, CalFixture {
         return out;
     }
 
-    // The trace window's graph of a simulated capture.
-    QString traceGraph(QPageSize::PageSizeId paper)
+    // The trace window's graph of a simulated capture, or its samples as a
+    // table: 58 rows of four samples a sheet, under the column headings.
+    QString trace(QPageSize::PageSizeId paper, bool table)
     {
         gFrequency = 60;
         gWaveAcqPeriod = 10.4f;
@@ -238,9 +265,10 @@ class TestPrintedPages : public QObject, CalFixture {
         frmTMeas* w = frmTMeas::instance(true);
         w->Form_Activate();
         w->AcquireWaveforms();
-        w->cmbPrint->setCurrentIndex(0);
+        w->cmbPrint->setCurrentIndex(table ? 1 : 0);
+        const int rows = (w->st.sampleCount + 3) / 4;
         PrintedDocument doc;
-        QString faults = printOn(paper, [&](QPrinter& p) {
+        QString faults = printOn(paper, table ? ReportMargins : HalfInch, [&](QPrinter& p) {
             const QString pdf = p.outputFileName();
             TracePrinterChooser() = [&](QPrinter& q, QWidget*) {
                 q.setOutputFormat(QPrinter::PdfFormat);
@@ -254,9 +282,27 @@ class TestPrintedPages : public QObject, CalFixture {
         }, doc);
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (faults.isEmpty() && (doc.pages.size() != 1 || doc.pages.first().words.size() < 5))
-            faults = "the graph does not read back: " + doc.text();
-        return faults;
+        if (!faults.isEmpty())
+            return faults;
+        if (!table)
+            return doc.pages.size() != 1 || doc.pages.first().words.size() < 5
+                       ? "the graph does not read back: " + doc.text()
+                       : QString();
+        if (rows < 60)
+            return QString("the capture holds only %1 rows").arg(rows);
+        faults = sheets(doc, (rows + 57) / 58);
+        for (int i = 0; i < doc.pages.size(); ++i) {
+            const QStringList lines = doc.pages.at(i).lines();
+            const int heading = int(lines.indexOf("Buf# Value | Buf# Value | Buf# Value | Buf# Value"));
+            const int want = i + 1 < doc.pages.size() || rows % 58 == 0 ? 58 : rows % 58;
+            if (heading != (i == 0 ? 2 : 0) || lines.size() - heading - 2 != want)
+                faults += QString("\nsheet %1: the headings on line %2, %3 rows where %4")
+                              .arg(i + 1)
+                              .arg(heading + 1)
+                              .arg(lines.size() - heading - 2)
+                              .arg(want);
+        }
+        return faults.trimmed();
     }
 
     // The harmonic window's chart.
@@ -267,7 +313,7 @@ class TestPrintedPages : public QObject, CalFixture {
         w.cmbPrint->setCurrentIndex(1);
         PrintedDocument doc;
         // The window's own printer, as the menu command prints.
-        QString faults = printOn(paper, [&](QPrinter& p) {
+        QString faults = printOn(paper, HalfInch, [&](QPrinter& p) {
             const QString pdf = p.outputFileName();
             meas::setPrinterChooser([&](QPrinter& q, QWidget*) {
                 q.setOutputFormat(QPrinter::PdfFormat);
@@ -282,15 +328,15 @@ class TestPrintedPages : public QObject, CalFixture {
         }, doc);
         if (faults.isEmpty() && !doc.text().contains("Norvane - Acquisition Date : 03-03-2025 , 14:05:09"))
             faults = "the chart's titles do not read back: " + doc.text();
+        if (faults.isEmpty())
+            faults = sheets(doc, 1);
         return faults;
     }
 
-    // The advanced MIL-STD-704 window's page, ordinary or with long
-    // observations: one sheet that says "Page 1 of 1", or every sheet
-    // numbered as it truly is.
-    QString ms704Page(QPageSize::PageSizeId paper, int moreObservations)
+    // A MIL-STD-704 window's page, ordinary or with long observations: one
+    // sheet that says "Page 1 of 1", or every sheet numbered as it truly is.
+    QString mil704Page(QPageSize::PageSizeId paper, frmFirmwareTest& w, int moreObservations)
     {
-        frmMS704 w;
         ReportInfoRec& r = w.run->info;
         InitReportHeader(r, w.selection, "/data/IEC_Test/bay4.grp", OutputMode::Ac,
                          QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
@@ -313,8 +359,8 @@ class TestPrintedPages : public QObject, CalFixture {
             if (!doc.pages.at(i).text().contains(mark))
                 faults += QString("\nsheet %1 lacks \"%2\": %3").arg(i + 1).arg(mark, doc.pages.at(i).lines().mid(0, 6).join(" | "));
         }
-        if (moreObservations == 0 && n != 1)
-            faults += QString("\nthe ordinary page takes %1 sheets").arg(n);
+        if (moreObservations == 0)
+            faults += '\n' + sheets(doc, 1);
         for (int i = 1; i <= moreObservations; ++i)
             if (!allLines(doc).contains(QString("Observation %1").arg(i)))
                 faults += QString("\nObservation %1 is missing").arg(i);
@@ -351,6 +397,7 @@ class TestPrintedPages : public QObject, CalFixture {
         for (const QString& t : {"Level = " + level + ":", "Depth = " + shownDepth + ":"})
             if (!flat.contains(t))
                 faults += "\nthe page lacks \"" + t + "\" as the box shows it";
+        faults += '\n' + sheets(doc, 1);
         return faults.trimmed();
     }
 
@@ -363,12 +410,7 @@ class TestPrintedPages : public QObject, CalFixture {
         for (int i = 1; i <= entries; ++i)
             w.lstMacro->addItem(QString("volt %1").arg(100 + i));
         PrintedDocument doc;
-        QString faults = printOn(paper, [&](QPrinter& p) {
-            w.printToPdf = p.outputFileName();
-            p.setOutputFileName(dir.filePath("unused.pdf"));
-            w.mnuFPrint_Click();
-            return dlg->messages().join(" | ");
-        }, doc);
+        QString faults = printOn(paper, ReportMargins, [&](QPrinter& p) { return w.PrintMacroListing(p); }, doc);
         const QString last = QString("volt %1").arg(100 + entries);
         if (faults.isEmpty() && sheetOf(doc, last) != doc.pages.size())
             faults = QString("the last entry is on sheet %1, the closing rule on sheet %2")
@@ -384,7 +426,11 @@ class TestPrintedPages : public QObject, CalFixture {
         QString faults;
         for (int i = 0; i < doc.pages.size(); ++i) {
             const QStringList lines = doc.pages.at(i).lines();
-            if (!lines.contains(stamp))
+            // Alone on its line, or with the page number at the right.
+            const bool found = std::any_of(lines.cbegin(), lines.cend(), [&](const QString& l) {
+                return l == stamp || l.startsWith(stamp + " Page #");
+            });
+            if (!found)
                 faults += QString("\nsheet %1 lacks \"%2\": %3").arg(i + 1).arg(stamp, lines.mid(lines.size() - 3).join(" | "));
         }
         return faults.trimmed();
@@ -402,11 +448,11 @@ class TestPrintedPages : public QObject, CalFixture {
         }
         const QString stamp = printedOn();
         PrintedDocument doc;
-        QString faults = printOn(paper, [&](QPrinter& p) {
+        QString faults = printOn(paper, ReportMargins, [&](QPrinter& p) {
             return steps::PrintTransientListReport(p, grid, 3, {"Bench run 4", "T&ransient List: <NEW>",
                                                                 "Data entry mode: Absolute"});
         }, doc);
-        return (faults + '\n' + footerOnEverySheet(doc, stamp)).trimmed();
+        return (faults + '\n' + footerOnEverySheet(doc, stamp) + '\n' + sheets(doc, 1)).trimmed();
     }
 
     QString harmonicTables(QPageSize::PageSizeId paper)
@@ -416,8 +462,9 @@ class TestPrintedPages : public QObject, CalFixture {
         w.cmbPrint->setCurrentIndex(0);
         const QString stamp = printedOn();
         PrintedDocument doc;
-        QString faults = printOn(paper, [&](QPrinter& p) { return w.PrintTo(p); }, doc);
-        return (faults + '\n' + footerOnEverySheet(doc, stamp)).trimmed();
+        QString faults = printOn(paper, ReportMargins, [&](QPrinter& p) { return w.PrintTo(p); }, doc);
+        // The odd and the even harmonics, each a print of its own.
+        return (faults + '\n' + footerOnEverySheet(doc, stamp) + '\n' + sheets(doc, 2)).trimmed();
     }
 
     QString limitSet(QPageSize::PageSizeId paper)
@@ -425,8 +472,61 @@ class TestPrintedPages : public QObject, CalFixture {
         frmLimitEdit w;
         const QString stamp = printedOn();
         PrintedDocument doc;
-        QString faults = printOn(paper, [&](QPrinter& p) { return w.PrintLimits(p); }, doc);
+        QString faults = printOn(paper, ReportMargins, [&](QPrinter& p) { return w.PrintLimits(p); }, doc);
         return (faults + '\n' + footerOnEverySheet(doc, stamp)).trimmed();
+    }
+
+    // The output check's grid of 15 steps, as its Print button prints it.
+    QString outputCheck(QPageSize::PageSizeId paper)
+    {
+        frmCalCheck w;
+        for (int r = 0; r < 15; ++r)
+            for (int c = 0; c < 6; ++c)
+                w.grdCalCheck->setItem(r, c, new QTableWidgetItem(QString::number((r + 1) * 10 + c) + ".00"));
+        const QString stamp = printedOn();
+        PrintedDocument doc;
+        QString faults = printOn(paper, ReportMargins, [&](QPrinter& p) {
+            QString error;
+            return w.PrintReport(p, &error) ? QString() : error;
+        }, doc);
+        return (faults + '\n' + footerOnEverySheet(doc, stamp) + '\n' + sheets(doc, 1)).trimmed();
+    }
+
+    // The transient list window's grid, three-phase with every list in use
+    // (all fourteen columns, the functions too): every value whole on the paper.
+    QString transientList(QPageSize::PageSizeId paper)
+    {
+        gThreePhase = PhaseMode::Three;
+        gPhaseLimit = 120;
+        gOptions[Option::Advanced] = true;
+        frmTrnstList w;
+        w.Form_Activate();
+        w.ListFileName = ThreePhaseListFile();
+        const QList<QStringList>& rows = ThreePhaseListRows();
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 14; ++c)
+                w.setCell(r + 1, c + 1, rows[r].at(c));
+        PrintedDocument doc;
+        QString faults = printOn(paper, ReportMargins, [&](QPrinter& p) { return w.PrintListGrid(p); }, doc);
+        const QStringList words = allLines(doc).join(' ').split(' ');
+        for (const QStringList& row : rows)
+            for (const QString& cell : row)
+                if (!words.contains(cell))
+                    faults += "\nnot whole on the paper: " + cell;
+        return faults.trimmed();
+    }
+
+    // The sequencer's report of three steps.
+    QString sequencerReport(QPageSize::PageSizeId paper)
+    {
+        frmSequencer w;
+        const QStringList steps[] = {{"60", "120", "10", "0"}, {"50", "240", "12", "1.5"}, {"60", "48", "10", "0"}};
+        for (int n = 1; n <= 3; ++n)
+            for (int i = 0; i < 4; ++i)
+                w.grdSequence->item(sequence::StepRow(n) - 1, 1 + i)->setText(steps[n - 1].at(i));
+        PrintedDocument doc;
+        QString faults = printOn(paper, ReportMargins, [&](QPrinter& p) { return w.PrintSequenceReport(p, 0); }, doc);
+        return (faults + '\n' + sheets(doc, 1)).trimmed();
     }
 
     QMap<QString, std::function<QString(QPageSize::PageSizeId)>> outputs()
@@ -448,10 +548,22 @@ class TestPrintedPages : public QObject, CalFixture {
         };
         o["calibration report"] = [this](P p) { return calibrationReport(p, false); };
         o["calibration report, long equipment lines"] = [this](P p) { return calibrationReport(p, true); };
-        o["trace graph"] = [this](P p) { return traceGraph(p); };
+        o["output check"] = [this](P p) { return outputCheck(p); };
+        o["trace graph"] = [this](P p) { return trace(p, false); };
+        o["trace table"] = [this](P p) { return trace(p, true); };
         o["harmonic chart"] = [this](P p) { return harmonicChart(p); };
-        o["advanced MIL-STD-704 page"] = [this](P p) { return ms704Page(p, 0); };
-        o["advanced MIL-STD-704 page, long observations"] = [this](P p) { return ms704Page(p, 60); };
+        o["MIL-STD-704 page"] = [this](P p) {
+            frmMil704 w;
+            return mil704Page(p, w, 0);
+        };
+        o["advanced MIL-STD-704 page"] = [this](P p) {
+            frmMS704 w;
+            return mil704Page(p, w, 0);
+        };
+        o["advanced MIL-STD-704 page, long observations"] = [this](P p) {
+            frmMS704 w;
+            return mil704Page(p, w, 60);
+        };
         o["DO-160 page, \".\" workstation"] = [this](P p) { return do160Page(p, '.'); };
         o["DO-160 page, \",\" workstation"] = [this](P p) { return do160Page(p, ','); };
         o["macro listing, 40 to 50 entries"] = [this](P p) {
@@ -461,6 +573,8 @@ class TestPrintedPages : public QObject, CalFixture {
             return QString();
         };
         o["step report footer"] = [this](P p) { return stepReport(p); };
+        o["transient list"] = [this](P p) { return transientList(p); };
+        o["sequencer report"] = [this](P p) { return sequencerReport(p); };
         o["harmonic tables footer"] = [this](P p) { return harmonicTables(p); };
         o["limit set footer"] = [this](P p) { return limitSet(p); };
         return o;
@@ -482,6 +596,21 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         tearDownCal();
+    }
+
+    // The font set is the one asked for, whatever the machine has: the
+    // report font and the fixed face resolve within it (the family less
+    // the foundry that tells two files of one family apart).
+    void fontSetInForce()
+    {
+        const QMap<QString, QStringList> faces{{"dejavu", {"DejaVu Sans", "DejaVu Sans Mono"}},
+                                               {"liberation", {"Liberation Sans", "DejaVu Sans Mono"}},
+                                               {"urw", {"Nimbus Sans", "DejaVu Sans Mono"}},
+                                               {"ghostscript", {"Nimbus Sans", "Noto Sans Mono"}}};
+        QVERIFY2(faces.contains(TestFontSet()), qPrintable(TestFontSet()));
+        auto family = [](const QFont& f) { return QFontInfo(f).family().section(" [", 0, 0); };
+        QCOMPARE(family(QFont("Arial")), faces.value(TestFontSet()).at(0));
+        QCOMPARE(family(QFontDatabase::systemFont(QFontDatabase::FixedFont)), faces.value(TestFontSet()).at(1));
     }
 
     void outputOnPaper_data()

@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include "ThreePhaseList.h"
 #include <support/PrintedPages.h>
 #include <QtTest>
 #include <QApplication>
@@ -685,14 +686,9 @@ private slots:
         gPhaseLimit = 120;
         open();
         gManufacturer = "Norvane";
-        w->ListFileName = "/lists/three phase bench run with every list in use.TRL";
+        w->ListFileName = ThreePhaseListFile();
         QCOMPARE(shownColumns().size(), 14);
-        const QStringList rows[] = {
-            {"12.5000", "400.00", "max", "300.0", "max", "CSINUSOID", "300.0", "max", "CSINUSOID", "300.0", "max",
-             "CSINUSOID", "1000", "1"},
-            {"0.2500", "360.00", "1000.0000", "115.0", "2.5000", "SINUSOID", "115.0", "2.5000", "SQUARE", "115.0",
-             "2.5000", "SINUSOID", "0", "0"},
-        };
+        const QList<QStringList>& rows = ThreePhaseListRows();
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 14; ++c)
                 w->setCell(r + 1, c + 1, rows[r].at(c));

@@ -201,14 +201,14 @@ bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error)
     const QFont font = painter.font();
     const QFontMetricsF fm(font, &printer);
     const double colWidth = fm.averageCharWidth();
-    const double lineHeight = fm.lineSpacing();
+    const double lineHeight = LinePitch(fm);
     auto xOf = [&](const PageItem& item) { return qMax(0, item.column - 1) * colWidth; };
     double frame = 0;
     for (const PageLine& l : lines)
         for (const PageItem& item : l)
             if (item.frame)
                 frame = qMax(frame, xOf(item) + fm.horizontalAdvance(item.text));
-    const QSizeF area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+    const QSizeF area = PrintableArea(printer).size();
 
     // The rows of the page at a scale: a text that runs past the edge goes
     // on at its column on the next row.
@@ -236,20 +236,24 @@ bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error)
         *rows = row;
         return out;
     };
-    // As wide as the rules and the page mark need; a page a little longer
-    // than the sheet is set smaller still, so that it prints on the one
-    // sheet its mark promises. A longer one goes on over further sheets,
-    // each numbered, the title line's mark counting them all.
+    // As wide as the rules and the page mark need. A page longer than the
+    // sheet is set smaller still, so that it prints on the one sheet its
+    // mark promises, as long as its rows stand a readable distance apart on
+    // the paper, whatever the face: the line spacing faces declare differs
+    // by a fifth and more among the common ones, so a limit on the type's
+    // scale would part the same page over two sheets with one face and not
+    // with another. A longer page goes on over further sheets, each
+    // numbered, the title line's mark counting them all.
     double k = frame > area.width() ? area.width() / frame : 1.0;
     int rows = 0;
     QList<Drawn> drawn = layOutAt(k, &rows);
-    const double fitted = area.height() / (rows * lineHeight);
-    constexpr double SmallestToFit = 0.85;
-    if (fitted < k && fitted >= k * SmallestToFit) {
+    const double fitted = area.height() / LinesHeight(fm, rows);
+    constexpr double SmallestRowPitch = 7;  // points
+    if (fitted < k && lineHeight * fitted >= SmallestRowPitch * printer.resolution() / 72.0) {
         k = fitted;
         drawn = layOutAt(k, &rows);
     }
-    const int perSheet = qMax(2, int(area.height() / k / lineHeight));
+    const int perSheet = qMax(2, LinesThatFit(fm, area.height() / k));
     // Sheet 1 holds perSheet rows; each further sheet starts with its mark.
     const int sheets = rows <= perSheet ? 1 : 1 + (rows - perSheet + perSheet - 2) / (perSheet - 1);
 

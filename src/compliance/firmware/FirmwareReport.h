@@ -43,11 +43,12 @@ PageLine PageRule();
 // column being the average character width of the face the printer really
 // uses. A face too wide for the rules and the page number to fit the paper
 // is printed smaller; a text that runs past the edge goes on at its column
-// on the next line. A page a little longer than the sheet is set smaller
-// still, to print on the one sheet its "Page 1 of 1" promises; a longer one
-// goes on over further sheets, each starting with the title and its own
-// page mark, the title line's mark counting them all ("Page 1 of 2"). False
-// and a message when the printer cannot be used.
+// on the next line. A page longer than the sheet is set smaller still, to
+// print on the one sheet its "Page 1 of 1" promises, as long as its rows
+// stay at least 7 points apart on the paper; a longer one goes on over
+// further sheets, each starting with the title and its own page mark, the
+// title line's mark counting them all ("Page 1 of 2"). False and a message
+// when the printer cannot be used.
 bool PrintPage(QPrinter& printer, const QList<PageLine>& lines, QString* error = nullptr);
 
 // The message of the text-file choice, which these windows do not offer.
