@@ -92,7 +92,6 @@ bool MeasurementLog::open(const QString& path, FileMode mode, const QStringList&
             *error = *why;
         return false;
     }
-    m_path = path;
     return true;
 }
 

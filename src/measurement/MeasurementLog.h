@@ -59,11 +59,10 @@ public:
     bool writeLine(const QString& line, QString* error = nullptr);
     void close();
     bool isOpen() const { return m_file.isOpen(); }
-    QString path() const { return m_path; }
+    QString path() const { return m_file.path(); }
 
 private:
     LogAppender m_file;
-    QString m_path;
 };
 
 }  // namespace meas

@@ -117,6 +117,10 @@ class TestEntryActions : public QObject, CalFixture {
                     if (line.startsWith(label))
                         o.printed = line.mid(label.size()).section(' ', 0, 0);
             }
+            // Print takes the box as Save does: both go ahead, or neither.
+            if (o.printed.has_value() != o.saved.has_value())
+                QTest::qFail(o.printed ? "printed an entry Save refused" : "did not print an entry Save took",
+                             __FILE__, __LINE__);
         }
         o.messages = dlg->messages();
         if (!o.saved)

@@ -162,6 +162,16 @@ struct RowSeen {
     QString record;      // the run's result as its report names it
     QString status;      // the window's status once the run had ended
     QSet<QString> earlier;
+
+    // The folder once the row's run and report are done, and the boxes
+    // shown since `boxesBefore`.
+    void seeAfter(const QString& folder, const ScriptedDialogs& dlg, qsizetype boxesBefore)
+    {
+        after = diskfaults::Snapshot(folder);
+        for (qsizetype i = boxesBefore; i < dlg.shown.size(); ++i)
+            if (dlg.shown.at(i).kind == "message")
+                boxes << dlg.shown.at(i).text;
+    }
 };
 
 }  // namespace
@@ -340,10 +350,7 @@ private slots:
         });
         if (!ran)
             QSKIP("writing cannot be refused here (neither permissions nor another user apply)");
-        s.after = diskfaults::Snapshot(folder);
-        for (qsizetype i = boxesBefore; i < fx.dlg->shown.size(); ++i)
-            if (fx.dlg->shown.at(i).kind == "message")
-                s.boxes << fx.dlg->shown.at(i).text;
+        s.seeAfter(folder, *fx.dlg, boxesBefore);
 
         // How the run ended.
         const QMap<Stage, QString> records{{Stage::Complete, QString(::kResultCompleted)},
@@ -516,10 +523,7 @@ private slots:
         });
         if (!ran)
             QSKIP("writing cannot be refused here (neither permissions nor another user apply)");
-        s.after = diskfaults::Snapshot(folder);
-        for (qsizetype i = boxesBefore; i < fx.dlg->shown.size(); ++i)
-            if (fx.dlg->shown.at(i).kind == "message")
-                s.boxes << fx.dlg->shown.at(i).text;
+        s.seeAfter(folder, *fx.dlg, boxesBefore);
 
         const bool complete = stage == Stage::Complete || stage == Stage::CompleteAfterOtherKind;
         if (complete) {
