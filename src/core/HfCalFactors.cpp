@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <cmath>
 #include <limits>
 
@@ -124,39 +123,25 @@ bool SaveHfCalFactors()
             return fail(QStringLiteral("%1 cannot be read (%2).").arg(QDir::toNativeSeparators(base), in.errorString()));
     }
 
-    // All keys are written into a working copy, which then replaces the file
-    // in one step.
-    QTemporaryFile work(QDir::tempPath() + QStringLiteral("/torvimo-hfcal-XXXXXX.ini"));
-    if (!work.open())
-        return fail(QStringLiteral("No working copy could be made (%1).").arg(work.errorString()));
-    if (work.write(original) != original.size() || !work.flush())
-        return fail(QStringLiteral("No working copy could be made (%1).").arg(work.errorString()));
-    work.close();
-    const QString workPath = work.fileName();
-
-    bool ok = true;
+    // All keys go into the text read, which then replaces the file in one
+    // step.
+    QList<IniWrite> writes;
     for (int p = 1; p <= kPhases; ++p)
         for (int f = 0; f < kFrequencies; ++f)
-            ok = ok && WritePrivateProfileString(sectionName(p), keyName(f),
-                                                 factorText(gHfCalFactors[f][p]),
-                                                 workPath);
+            writes << IniWrite{sectionName(p), keyName(f), factorText(gHfCalFactors[f][p])};
     const QDateTime now = programClock().now();
     const QString info = QStringLiteral("Calibration_Info");
-    ok = ok && WritePrivateProfileString(info, QStringLiteral("Last Cal Date"), now.toString(QStringLiteral("MM-dd-yyyy")), workPath);
-    ok = ok && WritePrivateProfileString(info, QStringLiteral("Last Cal Time"), now.toString(QStringLiteral("HH:mm:ss")), workPath);
-    ok = ok && WritePrivateProfileString(info, QStringLiteral("Source Model"), gModelName, workPath);
-    ok = ok && WritePrivateProfileString(info, QStringLiteral("Serial no"), gSerialNumber, workPath);
-    ok = ok && WritePrivateProfileString(info, QStringLiteral("GUI version"), gAppVersion, workPath);
-    if (!ok)
-        return fail(QStringLiteral("The working copy could not be written."));
+    writes << IniWrite{info, QStringLiteral("Last Cal Date"), now.toString(QStringLiteral("MM-dd-yyyy"))}
+           << IniWrite{info, QStringLiteral("Last Cal Time"), now.toString(QStringLiteral("HH:mm:ss"))}
+           << IniWrite{info, QStringLiteral("Source Model"), gModelName}
+           << IniWrite{info, QStringLiteral("Serial no"), gSerialNumber}
+           << IniWrite{info, QStringLiteral("GUI version"), gAppVersion};
+    QString unstored;
+    const std::optional<QByteArray> bytes = WithProfileStrings(original, writes, &unstored);
+    if (!bytes)
+        return fail(QStringLiteral("The factors could not be stored: %1.").arg(unstored));
 
-    QFile done(workPath);
-    if (!done.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("The working copy could not be read back (%1).").arg(done.errorString()));
-    const QByteArray bytes = done.readAll();
-    done.close();
-
-    if (const auto why = WriteWholeFile(target, bytes))
+    if (const auto why = WriteWholeFile(target, *bytes))
         return fail(*why);
     return true;
 }

@@ -101,7 +101,7 @@ bool WriteTraceFile(const QString& name, int kind, const QStringList& lines, con
     // The text goes to a new file that replaces the earlier one only once
     // it is complete.
     int systemError = 0;
-    if (const auto why = WriteWholeFile(name, data, false, &systemError)) {
+    if (const auto why = WriteWholeFile(name, data, &systemError)) {
         showError(errorNumber(systemError, name), FileNotWrittenMessage(name, *why));
         return false;
     }

@@ -81,20 +81,17 @@ bool MeasurementLog::open(const QString& path, FileMode mode, const QStringList&
         QByteArray start;
         for (const QString& line : firstLines)
             start += (line + QStringLiteral("\r\n")).toUtf8();
-        if (const auto why = WriteWholeFile(path, start, true)) {
+        if (const auto why = WriteWholeFile(path, start)) {
             if (error)
                 *error = *why;
             return false;
         }
     }
-    auto f = std::make_unique<QFile>(path);
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (const auto why = m_file.open(path)) {
         if (error)
-            *error = f->errorString();
+            *error = *why;
         return false;
     }
-    m_file = std::move(f);
-    m_path = path;
     return true;
 }
 
@@ -107,7 +104,7 @@ bool MeasurementLog::writeLine(const QString& line, QString* error)
     }
     // A line goes in whole or not at all: a disk that fills part-way
     // leaves no half line.
-    if (const auto why = AppendWhole(*m_file, (line + QStringLiteral("\r\n")).toUtf8())) {
+    if (const auto why = m_file.append((line + QStringLiteral("\r\n")).toUtf8())) {
         if (error)
             *error = *why;
         return false;
@@ -115,12 +112,6 @@ bool MeasurementLog::writeLine(const QString& line, QString* error)
     return true;
 }
 
-void MeasurementLog::close()
-{
-    if (m_file) {
-        m_file->close();
-        m_file.reset();
-    }
-}
+void MeasurementLog::close() { m_file.close(); }
 
 }  // namespace meas

@@ -1,5 +1,6 @@
 #pragma once
 #include "MeasurementTypes.h"
+#include <platform/WholeFile.h>
 #include <QDateTime>
 #include <QFile>
 #include <QString>
@@ -57,12 +58,11 @@ public:
     // false and *error (the system's reason) on failure.
     bool writeLine(const QString& line, QString* error = nullptr);
     void close();
-    bool isOpen() const { return m_file && m_file->isOpen(); }
-    QString path() const { return m_path; }
+    bool isOpen() const { return m_file.isOpen(); }
+    QString path() const { return m_file.path(); }
 
 private:
-    std::unique_ptr<QFile> m_file;
-    QString m_path;
+    LogAppender m_file;
 };
 
 }  // namespace meas

@@ -74,16 +74,9 @@ struct IniDoc {
 
 enum class LoadResult { Ok, Missing, Unreadable };
 
-LoadResult load(const QString& path, IniDoc& doc)
+// The lines of a file's text.
+void parse(QByteArray bytes, IniDoc& doc)
 {
-    QFile f(path);
-    if (!f.exists())
-        return LoadResult::Missing;
-    if (!f.open(QIODevice::ReadOnly))
-        return LoadResult::Unreadable;
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return LoadResult::Unreadable;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         doc.bom = bytes.left(3);
         bytes.remove(0, 3);
@@ -113,6 +106,19 @@ LoadResult load(const QString& path, IniDoc& doc)
         line.text = decode1252(line.bytes);
         doc.lines.append(line);
     }
+}
+
+LoadResult load(const QString& path, IniDoc& doc)
+{
+    QFile f(path);
+    if (!f.exists())
+        return LoadResult::Missing;
+    if (!f.open(QIODevice::ReadOnly))
+        return LoadResult::Unreadable;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return LoadResult::Unreadable;
+    parse(bytes, doc);
     return LoadResult::Ok;
 }
 
@@ -390,6 +396,23 @@ bool WritePrivateProfileString(const QString& section, const QString& key,
     return save(after, path);
 }
 
+namespace {
+// Every write in order; false (and *why) at the first that cannot be stored.
+bool applyWrites(IniDoc& doc, const QList<IniWrite>& writes, QString* why)
+{
+    for (const IniWrite& w : writes) {
+        if (!applyWrite(doc, w.section, w.key, w.value)) {
+            if (why)
+                *why = QStringLiteral("the key \"%1\" of [%2] cannot be stored: a name the file cannot hold, or a "
+                                      "letter its code page has no byte for")
+                           .arg(w.key, w.section);
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
 bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& path, QString* why)
 {
     IniDoc doc;
@@ -402,16 +425,8 @@ bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& pa
         return false;
     }
     const QByteArray before = lr == LoadResult::Ok ? joined(doc) : QByteArray();
-    for (const IniWrite& w : writes) {
-        if (!applyWrite(doc, w.section, w.key, w.value)) {
-            // The file is not touched.
-            if (why)
-                *why = QStringLiteral("the key \"%1\" of [%2] cannot be stored: a name the file cannot hold, or a "
-                                      "letter its code page has no byte for")
-                           .arg(w.key, w.section);
-            return false;
-        }
-    }
+    if (!applyWrites(doc, writes, why))
+        return false;  // the file is not touched
     const QByteArray after = joined(doc);
     if (lr == LoadResult::Ok && after == before)
         return true;
@@ -423,6 +438,15 @@ bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& pa
         return false;
     }
     return true;
+}
+
+std::optional<QByteArray> WithProfileStrings(const QByteArray& text, const QList<IniWrite>& writes, QString* why)
+{
+    IniDoc doc;
+    parse(text, doc);
+    if (!applyWrites(doc, writes, why))
+        return std::nullopt;
+    return joined(doc);
 }
 
 // The file indexed once: the raw value of each key of each section, by

@@ -69,6 +69,10 @@ struct IniWrite {
 // cannot be stored; *why then tells the reason (the system's, or which key
 // cannot be stored).
 bool WritePrivateProfileStrings(const QList<IniWrite>& writes, const QString& path, QString* why = nullptr);
+// The same writes applied to a file's text held in memory: the new text, or
+// nullopt (and *why) when a write cannot be stored.
+std::optional<QByteArray> WithProfileStrings(const QByteArray& text, const QList<IniWrite>& writes,
+                                             QString* why = nullptr);
 
 // A file read once, answering many look-ups with the rules of
 // GetPrivateProfileString and GetPrivateProfileInt.

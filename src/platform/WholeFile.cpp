@@ -86,16 +86,7 @@ std::optional<Failure> writeAll(QFile& f, const QByteArray& bytes)
     return std::nullopt;
 }
 
-std::optional<Failure> writeInPlace(const QString& target, const QByteArray& bytes)
-{
-    QFile f(target);
-    errno = 0;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return fileFailure(f, errno);
-    return writeAll(f, bytes);
-}
-
-std::optional<Failure> writeWhole(const QString& path, const QByteArray& bytes, bool directWriteFallback)
+std::optional<Failure> writeWhole(const QString& path, const QByteArray& bytes)
 {
     const QString target = finalTarget(path);
     const QFileInfo existing(target);
@@ -122,11 +113,8 @@ std::optional<Failure> writeWhole(const QString& path, const QByteArray& bytes, 
         if (!QFileInfo::exists(tmp.fileName()))
             break;
     }
-    if (!tmp.isOpen()) {
-        if (directWriteFallback && existing.exists())
-            return writeInPlace(target, bytes);
+    if (!tmp.isOpen())
         return notMade;
-    }
     auto discard = [&tmp](const Failure& f) {
         tmp.close();
         tmp.remove();
@@ -147,21 +135,6 @@ std::optional<Failure> writeWhole(const QString& path, const QByteArray& bytes, 
 
 }  // namespace
 
-QString SideFileName(const QString& path)
-{
-    const QFileInfo fi(path);
-    return QDir(fi.absolutePath()).filePath(WholeFileTemporaryName(fi.fileName(), nameMaxOf(fi.absolutePath())));
-}
-
-std::optional<QString> ReplaceFile(const QString& from, const QString& to)
-{
-    std::error_code ec;
-    std::filesystem::rename(fsPath(from), fsPath(to), ec);
-    if (ec)
-        return QString::fromLocal8Bit(ec.message());
-    return std::nullopt;
-}
-
 QString WholeFileTemporaryName(const QString& fileName, int nameMax)
 {
     QString tail = QStringLiteral(".");
@@ -178,10 +151,9 @@ QString WholeFileTemporaryName(const QString& fileName, int nameMax)
     return base + tail;
 }
 
-std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& bytes, bool directWriteFallback,
-                                      int* systemError)
+std::optional<QString> WriteWholeFile(const QString& path, const QByteArray& bytes, int* systemError)
 {
-    const std::optional<Failure> failed = writeWhole(path, bytes, directWriteFallback);
+    const std::optional<Failure> failed = writeWhole(path, bytes);
     if (systemError)
         *systemError = failed ? failed->error : 0;
     if (!failed)
@@ -197,7 +169,11 @@ QString FileNotWrittenMessage(const QString& path, const QString& reason)
     return QStringLiteral("The file %1 could not be written: %2.").arg(QDir::toNativeSeparators(path), why);
 }
 
-std::optional<QString> AppendWhole(QFile& file, const QByteArray& bytes)
+namespace {
+
+// Adds bytes at the end of a file open for appending without a buffer: all
+// of them, or none (the file is cut back to where it ended).
+std::optional<QString> appendWhole(QFile& file, const QByteArray& bytes)
 {
     const qint64 before = file.size();
     qint64 done = 0;
@@ -216,11 +192,45 @@ std::optional<QString> AppendWhole(QFile& file, const QByteArray& bytes)
     return std::nullopt;
 }
 
+}  // namespace
+
+LogAppender::LogAppender() = default;
+LogAppender::~LogAppender() { close(); }
+
+std::optional<QString> LogAppender::open(const QString& path)
+{
+    close();
+    auto f = std::make_unique<QFile>(path);
+    errno = 0;
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        const Failure failed = fileFailure(*f, errno);
+        return failed.reason.isEmpty() ? QStringLiteral("Unknown error") : failed.reason;
+    }
+    m_file = std::move(f);
+    m_path = path;
+    return std::nullopt;
+}
+
+std::optional<QString> LogAppender::append(const QByteArray& bytes)
+{
+    if (!isOpen())
+        return QStringLiteral("The file is not open");
+    return appendWhole(*m_file, bytes);
+}
+
+void LogAppender::close()
+{
+    if (m_file)
+        m_file->close();
+    m_file.reset();
+}
+
+bool LogAppender::isOpen() const { return m_file && m_file->isOpen(); }
+
 std::optional<QString> AppendWholeToFile(const QString& path, const QByteArray& bytes)
 {
-    QFile f(path);
-    errno = 0;
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return fileFailure(f, errno).reason;
-    return AppendWhole(f, bytes);
+    LogAppender log;
+    if (const auto why = log.open(path))
+        return why;
+    return log.append(bytes);
 }

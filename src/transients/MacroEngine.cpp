@@ -213,12 +213,12 @@ void MacroRunner::ExecuteMacroEntry(int k)
             const auto path = ResolveResultFile(macroFolder, file, &why);
             if (!path)
                 return refused(why);
-            QFile f(*path);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-                return refused(f.errorString());
+            LogAppender f;
+            if (const auto failed = f.open(*path))
+                return refused(*failed);
             const QString reply = Query(0, q, 1);
             const QByteArray line = (ResultFileLine(k, q, reply) + "\r\n").toLocal8Bit();
-            if (const auto failed = AppendWhole(f, line))
+            if (const auto failed = f.append(line))
                 return refused(*failed);
             return;
         }

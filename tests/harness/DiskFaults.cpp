@@ -1,7 +1,9 @@
 #include "DiskFaults.h"
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -75,6 +77,28 @@ extern "C" ssize_t write(int fd, const void* buf, size_t count)
 }
 
 namespace diskfaults {
+
+Files Snapshot(const QString& folder)
+{
+    Files f;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            f.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return f;
+}
+
+bool ClaimsSuccess(const QString& text)
+{
+    static const QRegularExpression done(QStringLiteral("\\b(saved|completed|written)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression failed(QStringLiteral("\\b(not|cannot|failed|unable|refused)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return done.match(text).hasMatch() && !failed.match(text).hasMatch();
+}
 
 FullDisk::FullDisk(const QString& folder, qint64 freeBytes)
 {

@@ -1,10 +1,19 @@
 #pragma once
 // Faults of the disk for the tests of files written whole, made without
 // privileges so that they run wherever the tests run.
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <sys/types.h>
 
 namespace diskfaults {
+
+// Every file below a folder (hidden ones too), by its path in the folder.
+using Files = QMap<QString, QByteArray>;
+Files Snapshot(const QString& folder);
+// A text that says a file was saved (or a print done), where a save that
+// did not take must say no such thing.
+bool ClaimsSuccess(const QString& text);
 
 // While alive, the files below a folder share `freeBytes` of room, as on a
 // disk that fills up: a write that passes it writes what still fits and

@@ -61,6 +61,7 @@ struct ActionOutcome {
     std::optional<QString> saved;
     QString reopenedShown;
     QStringList reopenedSent;
+    std::optional<QString> printed;  // the value a report printed, when one was
 };
 
 // Types a text (ended with Return or not) and presses the window's action.

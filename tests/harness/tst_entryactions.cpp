@@ -26,6 +26,7 @@
 #include <measurement/frmTMeas.h>
 #include "TraceCapture.h"
 #include <platform/IniFile.h>
+#include <reports/ReportSettings.h>
 #include <transients/frmModulation.h>
 #include <platform/NumberText.h>
 #include "../calibration/CalFixture.h"
@@ -94,6 +95,32 @@ class TestEntryActions : public QObject, CalFixture {
             w.mnuFSAs_Click();
             if (QFile::exists(path))
                 o.saved = IniSnapshot(path).string("Nominal", index == 0 ? "Volt_RMS" : "Frequency", QString());
+        }
+        {
+            // Print before any run, as a text report: the nominal value the
+            // report names.
+            frmIEC411Test w;
+            open(w);
+            typeOnly(w.txtParm[size_t(index)], typed, finish);
+            const QString report = QDir(dataDir.path()).filePath("entry report.txt");
+            QFile::remove(report);
+            const ReportFormat format = gReportFormat;
+            gReportFormat = ReportFormat::TextFile;
+            dlg->files.push_back(report);
+            w.cmdPrint_Click();
+            gReportFormat = format;
+            dlg->files.clear();
+            QFile f(report);
+            if (f.open(QIODevice::ReadOnly)) {
+                const QString label = index == 0 ? "Nominal voltage (Un) = " : "Nominal freq. (Fn)   = ";
+                for (const QString& line : QString::fromUtf8(f.readAll()).split("\r\n"))
+                    if (line.startsWith(label))
+                        o.printed = line.mid(label.size()).section(' ', 0, 0);
+            }
+            // Print takes the box as Save does: both go ahead, or neither.
+            if (o.printed.has_value() != o.saved.has_value())
+                QTest::qFail(o.printed ? "printed an entry Save refused" : "did not print an entry Save took",
+                             __FILE__, __LINE__);
         }
         o.messages = dlg->messages();
         if (!o.saved)
@@ -569,6 +596,7 @@ private slots:
                 // The action stopped at the box.
                 QCOMPARE(o.sent, QStringList{});
                 QCOMPARE(o.saved, std::optional<QString>{});
+                QCOMPARE(o.printed, std::optional<QString>{});
                 return;
             }
         } else {
@@ -576,7 +604,10 @@ private slots:
             QCOMPARE(o.shown, in(expected, decimal));
             QVERIFY2(!o.sent.isEmpty(), "nothing was sent");
         }
-        // Whatever ran, ran as shown: sent, saved, reopened and sent again.
+        // Whatever ran, ran as shown: sent, printed, saved, reopened and
+        // sent again.
+        if (o.printed)
+            QVERIFY2(qAbs(number(*o.printed) - number(o.shown)) < 1e-9, qPrintable(*o.printed + " for " + o.shown));
         for (const QString& s : o.sent)
             QVERIFY2(qAbs(s.toDouble() - number(o.shown)) < 1e-9, qPrintable(o.sent.join(',') + " for " + o.shown));
         if (o.saved) {

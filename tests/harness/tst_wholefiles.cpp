@@ -21,7 +21,6 @@
 #include <support/MemorySettingsStore.h>
 #include <support/PrintedPages.h>
 #include <platform/ZipArchive.h>
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <sys/stat.h>
 
@@ -31,21 +30,7 @@ namespace {
 
 enum class Fault { FullDisk, ReadOnly, LongName, Letters };
 
-using Files = QMap<QString, QByteArray>;
-
-// Every file below a folder (hidden ones too), by its path in the folder.
-Files snapshot(const QString& folder)
-{
-    Files f;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            f.insert(QDir(folder).relativeFilePath(path), file.readAll());
-    }
-    return f;
-}
+using diskfaults::Files;
 
 // What one writer did: the folder before and after its second save, and
 // what it told about that save.
@@ -68,14 +53,14 @@ Run runWriter(const Writer& w, ScriptedDialogs& dlg, const QString& folder, cons
     r.path = QDir(folder).filePath(w.namedByProgram ? w.fileName : name);
     s.save(r.path);
     s.change();
-    r.before = snapshot(folder);
+    r.before = diskfaults::Snapshot(folder);
     const qsizetype shown = dlg.shown.size();
     const qsizetype toldBefore = s.told().size();
     {
         const std::shared_ptr<void> armed = fault ? fault() : nullptr;
         s.save(r.path);
     }
-    r.after = snapshot(folder);
+    r.after = diskfaults::Snapshot(folder);
     for (qsizetype i = shown; i < dlg.shown.size(); ++i)
         if (dlg.shown.at(i).kind == QLatin1String("message"))
             r.told << dlg.shown.at(i).text;
@@ -136,16 +121,6 @@ bool sameContent(const Writer& w, QByteArray a, const QString& folderA, QByteArr
         return !za.isEmpty() && za == zipEntries(b);
     }
     return false;
-}
-
-// A text that says a file was saved (or a print done).
-bool claimsSuccess(const QString& text)
-{
-    static const QRegularExpression done(QStringLiteral("\\b(saved|completed|written)\\b"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression failed(QStringLiteral("\\b(not|cannot|failed|unable|refused)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return done.match(text).hasMatch() && !failed.match(text).hasMatch();
 }
 
 // The bytes a save writes: the files it changes (for a log, what it adds).
@@ -227,7 +202,7 @@ class TstWholeFiles : public QObject {
         QVERIFY2(named, qPrintable(where + ": no message names " + kept.join(" or ") + " and \"" + reason
                                    + "\". Told: " + all));
         for (const QString& t : run.told)
-            QVERIFY2(!claimsSuccess(t), qPrintable(where + ": a save that did not take is told as done: " + t));
+            QVERIFY2(!diskfaults::ClaimsSuccess(t), qPrintable(where + ": a save that did not take is told as done: " + t));
     }
 
 private slots:

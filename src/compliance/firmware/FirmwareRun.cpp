@@ -24,6 +24,16 @@ void FirmwareRun::RunTestSequence()
         m_view.setStatus(why);
         return;
     }
+    const QString ended = runSequence();
+    // Told once the run has given the source back: a box never holds a run.
+    if (const QString lost = notWritten(); !lost.isEmpty()) {
+        m_view.setStatus(ended + QLatin1Char(' ') + lost);
+        dialogs().message(lost, gAppTitle, MsgIcon::Exclamation);
+    }
+}
+
+QString FirmwareRun::runSequence()
+{
     const RunScope scope;
     m_facts = facts();
     rebuildTables();
@@ -66,24 +76,33 @@ void FirmwareRun::RunTestSequence()
         info.TestResult = m_refused.isEmpty() ? kResultCompleted : kResultFailed;
     }
     finishRun(aborted);
+    // The tests ended, then the abort came in the window's closing work.
+    const bool abortedAfterTests = !aborted && m_abortRequested;
+    // A run that went to its end keeps the status its last step set.
+    QString ended = QStringLiteral("Completed.");
+    const auto end = [&](const QString& status, const QString& result) {
+        ended = status;
+        m_view.setStatus(status);
+        info.TimeEnded = "NONE";
+        info.TestResult = result;
+    };
     if (linkDown()) {
         // The source was lost or went silent: nothing ran to its end.
-        m_view.setStatus(RunStoppedStatus());
-        info.TimeEnded = "NONE";
-        info.TestResult = LinkDownResult();
+        end(RunStoppedStatus(), LinkDownResult());
     } else if (m_sourceStillRunning) {
-        m_view.setStatus(QStringLiteral("Test sequence aborted by user... The source did not report the end of the "
-                                        "aborted test."));
-        info.TimeEnded = "NONE";
-        info.TestResult = kResultAbortUnconfirmed;
+        end(QStringLiteral("Test sequence aborted by user... The source did not report the end of the aborted test."),
+            kResultAbortUnconfirmed);
     } else if (aborted) {
-        m_view.setStatus(m_abortedBeforeTest ? "Test sequence aborted by user before the test started..."
-                                             : "Test sequence aborted by user...");
-        info.TimeEnded = "NONE";
-        info.TestResult = m_abortedBeforeTest ? kResultAbortedBeforeTest : kResultAborted;
+        end(m_abortedBeforeTest ? QStringLiteral("Test sequence aborted by user before the test started...")
+                                : QStringLiteral("Test sequence aborted by user..."),
+            m_abortedBeforeTest ? kResultAbortedBeforeTest : kResultAborted);
+    } else if (abortedAfterTests) {
+        end(QStringLiteral("Test sequence aborted by user in the EUT measurements after the tests..."),
+            kResultAbortedAfterTests);
     }
     m_view.setLocked(false);
     m_running = false;
+    return ended;
 }
 
 void FirmwareRun::runBox(int, int, int entry)

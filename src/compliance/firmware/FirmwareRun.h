@@ -41,6 +41,9 @@ inline constexpr const char* kResultFailed = "FAILED";
 inline constexpr const char* kResultAbortUnconfirmed = "USER ABORT: the source did not confirm the end of the test";
 // A run aborted while a test was set up, before its command went out.
 inline constexpr const char* kResultAbortedBeforeTest = "USER ABORT: aborted before the test started";
+// A run whose tests ended, aborted in the window's closing work (the
+// advanced window's EUT measurements after the tests).
+inline constexpr const char* kResultAbortedAfterTests = "USER ABORT: aborted in the EUT measurements after the tests";
 
 class FirmwareRun {
 public:
@@ -106,12 +109,19 @@ protected:
     virtual bool pollDone(int remaining);
     // After the normal end or abort, before the window is unlocked.
     virtual void finishRun(bool /*aborted*/) {}
+    // What the run could not write to its files (data files, log lines),
+    // naming each file and the reason: told in a box once the run has
+    // ended, and in its final status. Empty when everything was written.
+    virtual QString notWritten() const { return {}; }
     // The test type the report record names for an AC run (empty: the default).
     virtual QString reportTestType() const { return {}; }
     // Keeps the selections the run starts with for its report.
     virtual void keepRanSelection() { ranSelection = m_sel; }
 
     void ExecuteTest(const QString& suffix, int seconds, TestOptions options);
+    // The run itself, between the checks at Start and the box of what it
+    // could not write; the final status it set.
+    QString runSequence();
     bool PollOperationComplete(int remaining);
     // True once the link to a linked source is down (the run then stops).
     bool linkDown() const;

@@ -222,6 +222,8 @@ void Ms704Measurer::captureWaveforms(int phases, int blocks)
 
 QString Ms704Measurer::acquire(bool threePhase)
 {
+    m_recorded = false;
+    const Ms704Readings before = m_r;
     Ms704ReadSelections(m_sel);
     const int freqIndex = m_sel.rec.testFreq;
     if (linked()) {
@@ -247,6 +249,18 @@ QString Ms704Measurer::acquire(bool threePhase)
     const QString coupling = PhaseCouplingCommand(m_sel.rec.phase);
     if (!coupling.isEmpty())
         SendCommand(0, coupling);
+    // A measurement that did not run to its end is none: what was shown and
+    // the earlier data file stay.
+    const bool aborted = cutShort && cutShort();
+    if (aborted || (linked() && LinkIsDown())) {
+        m_r = before;
+        const QString why = aborted ? kMs704MeasurementAborted
+                                    : LinkDownText() + QStringLiteral(": the measurement was not recorded.");
+        if (status)
+            status(why);
+        return why;
+    }
+    m_recorded = true;
     const QString folder = reportsFolder.isEmpty() ? Ms704ReportsFolder() : reportsFolder;
     QDir().mkpath(folder);
     const std::optional<QString> err =
@@ -266,7 +280,8 @@ QString Ms704Measurer::acquire(bool threePhase)
 bool Ms704MeasLog::open(const QString& path, QString* error)
 {
     m_path = path;
-    m_lineFailed = false;
+    m_linesLost = 0;
+    m_firstLoss.clear();
     const auto why = WriteWholeFile(path, QByteArray());
     m_open = !why;
     if (why && error)
@@ -312,12 +327,23 @@ std::optional<QString> Ms704MeasLog::logLine()
             return std::nullopt;
     }
     line += freqOut + QStringLiteral("\r\n");
-    // A line that cannot be written is skipped; the run goes on.
+    // A line that cannot be written is skipped and counted; the run goes on.
     const auto why = AppendWholeToFile(m_path, line.toUtf8());
-    if (!why || m_lineFailed)
+    if (!why)
         return std::nullopt;
-    m_lineFailed = true;
+    if (m_linesLost++ > 0)
+        return std::nullopt;
+    m_firstLoss = *why;
     return FileNotWrittenMessage(m_path, *why);
+}
+
+QString Ms704MeasLog::lossText() const
+{
+    if (m_linesLost == 0)
+        return {};
+    return FileNotWrittenMessage(m_path, m_firstLoss) +
+           (m_linesLost == 1 ? QStringLiteral(" 1 line of the measurement log is missing.")
+                             : QStringLiteral(" %1 lines of the measurement log are missing.").arg(m_linesLost));
 }
 
 QVector<Ms704SpectrumRow> Ms704SpectrumRows(const Ms704Readings& r, int phase, const tables::DistortionLimits& limits,

@@ -61,11 +61,20 @@ public:
     std::function<void(const QString&)> status;
     std::function<double()> random;     // simulated harmonics and waveform noise; [0, 1)
     QString reportsFolder;              // empty: Ms704ReportsFolder()
+    // True when the measurement in progress must not count: the run it
+    // serves was aborted, or stopped, while it was taken.
+    std::function<bool()> cutShort;
 
     // One complete measurement at the selected test frequency; writes the
     // data file of that frequency (replaced only when written whole).
-    // Returns an error text (the old file then stays) or empty.
+    // Returns an error text (the old file then stays) or empty. A
+    // measurement cut short (see cutShort), or one the link to the source
+    // did not carry to its end, records nothing: the readings and the data
+    // file stay as they were, and the reason comes back.
     QString acquire(bool threePhase);
+    // Whether the last acquire took the readings whole (they are the
+    // readings now, whether or not their data file could be written).
+    bool recorded() const { return m_recorded; }
     void measureScalars(int phase);
     void fetchHarmonics(int phase);
     // The voltage and current waveforms of phases A (to C) into their records.
@@ -76,7 +85,12 @@ public:
 private:
     Ms704Selection& m_sel;
     Ms704Readings& m_r;
+    bool m_recorded = false;
 };
+
+// What an acquisition cut short by the operator's abort says.
+inline const QString kMs704MeasurementAborted =
+    QStringLiteral("Measurement aborted: nothing of it was recorded.");
 
 // The measurement log of a run: one line per call, date, time, voltages
 // (phase A only, or A to C) and frequency, tab separated.
@@ -93,13 +107,17 @@ public:
     // cannot be written is skipped and the run goes on: the message
     // (naming the file and the reason) of the first such line of the log.
     std::optional<QString> logLine();
+    // What the log lost since it was opened (the lines that could not be
+    // written, the file named with the first reason); empty when nothing.
+    QString lossText() const;
     std::array<QString, 3> voltOut{"0.0", "0.0", "0.0"};
     QString freqOut = QStringLiteral("0.0");
 
 private:
     QString m_path;
     bool m_open = false;
-    bool m_lineFailed = false;  // a line was lost and told
+    int m_linesLost = 0;
+    QString m_firstLoss;  // the reason the first lost line gave
 };
 
 // One row of a phase's harmonic table: order, frequency, amperes, percent

@@ -4,7 +4,6 @@
 #include <platform/PlotView.h>
 #include <platform/WordDocument.h>
 #include <reports/ReportPictures.h>
-#include <QFileInfo>
 
 QString Ms704TemplateName(int group)
 {
@@ -18,27 +17,12 @@ QList<int> Ms704ReportBlocks(int group)
     return IsVariableFrequencyGroup(group) ? QList<int>{0, 1, 2, 3} : QList<int>{2};
 }
 
-Ms704BlockData Ms704LoadBlocks(int group, const QString& reportsFolder, const Ms704Readings& onDisplay)
+Ms704BlockData Ms704RunBlocks(int group, int testFreq, const QMap<int, Ms704Readings>& measured)
 {
     Ms704BlockData out;
     for (int b : Ms704ReportBlocks(group)) {
-        if (!IsVariableFrequencyGroup(group)) {
-            out.insert(b, onDisplay);
-            continue;
-        }
-        const QString path = Ms704MeasDataPath(reportsFolder, b);
-        if (!QFileInfo::exists(path)) {
-            out.insert(b, std::nullopt);
-            continue;
-        }
-        const tables::MeasDataRead r = tables::ReadMeasDataFile(path, Ms704MeasDataLayout(), tables::MeasBlocks::All);
-        if (!r.ok()) {
-            out.insert(b, std::nullopt);
-            continue;
-        }
-        Ms704Readings m;
-        m.setRecord(r.record);
-        out.insert(b, m);
+        const int at = IsVariableFrequencyGroup(group) ? b : testFreq;
+        out.insert(b, measured.contains(at) ? std::optional<Ms704Readings>(measured.value(at)) : std::nullopt);
     }
     return out;
 }
@@ -52,8 +36,9 @@ void tell(const std::function<void(const QString&)>& progress, const QString& st
 }  // namespace
 
 QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Selection& s,
-                                              const Ms704BlockData& blocks, const Ms704Readings& shown,
-                                              const QDateTime& now, const std::function<void(const QString&)>& progress)
+                                              const Ms704BlockData& blocks,
+                                              const std::optional<Ms704Readings>& selected, const QDateTime& now,
+                                              const std::function<void(const QString&)>& progress)
 {
     tell(progress, QStringLiteral("Summary Information."));
     QList<QPair<QString, QString>> t = FirmwareWordTexts(info, s.base, OutputMode::Ac, now);
@@ -78,14 +63,20 @@ QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Se
         t << qMakePair(p + "90", text(m ? m->distLimit : QString()));
         t << qMakePair(p + "92", text(m ? m->distResult : QString()));
     }
-    // The harmonic tables of the selected test frequency, as displayed.
+    // The harmonic tables of the selected test frequency as the run measured
+    // it; without that measurement no order was measured.
+    Ms704Readings harmonics;
+    if (selected)
+        harmonics = *selected;
+    else
+        harmonics.harmMissingFrom = {0, 0, 0};
     const int firstColumn = IsVariableFrequencyGroup(group) ? 1 : 2;
     const double f = TestFreqValue(s.rec.testFreq) > 0 ? TestFreqValue(s.rec.testFreq) : 400.0;
     tell(progress, QStringLiteral("Waveform and current spectrum graphs."));
     for (int ph = 0; ph < phases; ++ph) {
         tell(progress, phases == 3 ? QStringLiteral("Harmonic Current Table for Phase %1").arg(ph + 1)
                                    : QStringLiteral("Harmonic Current Table."));
-        const QVector<Ms704SpectrumRow> grid = Ms704SpectrumRows(shown, ph, s.limits, f);
+        const QVector<Ms704SpectrumRow> grid = Ms704SpectrumRows(harmonics, ph, s.limits, f);
         for (int r = 1; r <= grid.size(); ++r) {
             const Ms704SpectrumRow& row = grid.at(r - 1);
             const QString cells[6] = {QString(), row.frequency, row.current, row.percent, row.limit, row.verdict};
@@ -98,8 +89,17 @@ QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Se
     return t;
 }
 
-QList<PageLine> Ms704PrintedSummary(const Ms704Readings& shown)
+QList<PageLine> Ms704PrintedSummary(const std::optional<Ms704Readings>& measured)
 {
+    Ms704Readings shown;
+    if (measured) {
+        shown = *measured;
+    } else {
+        const QString none = QString::fromLatin1(kNotMeasured);
+        shown.frequency = shown.vaTotal = none;
+        for (auto& phase : shown.phase)
+            phase.fill(none);
+    }
     const QString dashes(9, QLatin1Char('-'));
     auto phases = [&](const QString& caption, Ms704Scalar q) {
         const auto& p = shown.phase;
@@ -121,12 +121,9 @@ QList<PageLine> Ms704PrintedSummary(const Ms704Readings& shown)
     return L;
 }
 
-std::optional<Ms704Readings> Ms704GraphData(int group, int testFreq, const Ms704BlockData& blocks,
-                                            const Ms704Readings& shown)
+std::optional<Ms704Readings> Ms704GraphData(int group, int testFreq, const Ms704BlockData& blocks)
 {
-    if (!IsVariableFrequencyGroup(group))
-        return shown;
-    return blocks.value(testFreq);
+    return blocks.value(IsVariableFrequencyGroup(group) ? testFreq : 2);
 }
 
 QList<Ms704GraphPicture> Ms704GraphPictures(int group, const std::optional<Ms704Readings>& data,
@@ -154,7 +151,8 @@ QList<Ms704GraphPicture> Ms704GraphPictures(int group, const std::optional<Ms704
 }
 
 ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, const Ms704BlockData& blocks,
-                                  const Ms704Readings& shown, const QString& templatePath, const QString& path,
+                                  const std::optional<Ms704Readings>& selected, const QString& templatePath,
+                                  const QString& path,
                                   const QDateTime& now, const QList<Ms704GraphPicture>& pictures,
                                   const std::function<void(const QString&)>& progress)
 {
@@ -184,7 +182,7 @@ ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, 
         failed.error = fault;
         return failed;
     }
-    const ReportResult r = FillOpenedFirmwareReport(doc, info, Ms704WordTexts(info, s, blocks, shown, now, progress),
+    const ReportResult r = FillOpenedFirmwareReport(doc, info, Ms704WordTexts(info, s, blocks, selected, now, progress),
                                                     path, now, insertPictures);
     if (r.outcome != ReportOutcome::Failed)
         tell(progress, QStringLiteral("Completed."));

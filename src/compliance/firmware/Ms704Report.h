@@ -25,19 +25,24 @@ QList<int> Ms704ReportBlocks(int group);
 
 inline constexpr const char* kNotMeasured = "not measured";
 
-// The measurements of each block: a block without data (its file missing
-// or unreadable) is nullopt and its bookmarks say "not measured".
+// The measurements of each block: a block its run did not measure is
+// nullopt and its bookmarks say "not measured".
 using Ms704BlockData = QMap<int, std::optional<Ms704Readings>>;
 
-// Reads the blocks of the group: the variable-frequency groups from the
-// data files of their frequencies, the others from the readings on display.
-Ms704BlockData Ms704LoadBlocks(int group, const QString& reportsFolder, const Ms704Readings& onDisplay);
+// The blocks of a run's report, from the measurements that run took (by
+// test-frequency index): the variable-frequency groups one block per
+// frequency, the others the run's measurement at its test frequency under
+// block 2. Data files on disk never enter a report: they may be another
+// run's.
+Ms704BlockData Ms704RunBlocks(int group, int testFreq, const QMap<int, Ms704Readings>& measured);
 
-// The bookmark texts in writing order; `progress` is told each stage
-// ("Print processing: ...").
+// The bookmark texts in writing order; the harmonic tables are those of
+// `selected` (the run's measurement at the selected test frequency; every
+// order reads "n/m" without one). `progress` is told each stage ("Print
+// processing: ...").
 QList<QPair<QString, QString>> Ms704WordTexts(ReportInfoRec& info, const Ms704Selection& s,
-                                              const Ms704BlockData& blocks, const Ms704Readings& shown,
-                                              const QDateTime& now,
+                                              const Ms704BlockData& blocks,
+                                              const std::optional<Ms704Readings>& selected, const QDateTime& now,
                                               const std::function<void(const QString&)>& progress = {});
 // The graph pictures of the report: the waveform (Gbkvi<p>) and the current
 // spectrum (Gbkch<p>) of each phase of the group, in that order; a picture
@@ -48,23 +53,24 @@ struct Ms704GraphPicture {
 };
 inline constexpr double kMs704GraphWidthMm = 152.4;
 inline constexpr double kMs704GraphHeightMm = 65.8;
-// The measurements the graphs show: the selected test frequency's block
-// for the variable-frequency groups (nullopt without its data file), the
-// readings on display for the others.
-std::optional<Ms704Readings> Ms704GraphData(int group, int testFreq, const Ms704BlockData& blocks,
-                                            const Ms704Readings& shown);
+// The measurement the graphs and harmonic tables show: the selected test
+// frequency's block for the variable-frequency groups, block 2 for the
+// others (nullopt when the run did not measure it).
+std::optional<Ms704Readings> Ms704GraphData(int group, int testFreq, const Ms704BlockData& blocks);
 // Draws the graphs as the window does and exports them black on white for
 // print (needs the widget application).
 QList<Ms704GraphPicture> Ms704GraphPictures(int group, const std::optional<Ms704Readings>& data,
                                             const WaveSettingsRec& wave, const GraphSettingsRec& spectrum,
                                             double periodUs, double offsetMs);
 
-// The printed page's EUT performance data summary: the read-outs as shown.
-QList<PageLine> Ms704PrintedSummary(const Ms704Readings& shown);
+// The printed page's EUT performance data summary: the run's measurement,
+// or "not measured" in every field without one.
+QList<PageLine> Ms704PrintedSummary(const std::optional<Ms704Readings>& measured);
 
 // `progress` is told each stage of the report ("Print processing: ..."),
 // the last "Print processing: Completed." once the report is saved.
 ReportResult WriteMs704WordReport(ReportInfoRec& info, const Ms704Selection& s, const Ms704BlockData& blocks,
-                                  const Ms704Readings& shown, const QString& templatePath, const QString& path,
+                                  const std::optional<Ms704Readings>& selected, const QString& templatePath,
+                                  const QString& path,
                                   const QDateTime& now, const QList<Ms704GraphPicture>& pictures = {},
                                   const std::function<void(const QString&)>& progress = {});

@@ -2,6 +2,7 @@
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
+#include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +48,12 @@ void Ms704Run::keepRanSelection()
     FirmwareRun::keepRanSelection();
     ranMs = m_ms;
     ranMs->groupChanged = nullptr;  // a record, not a window's selection
+    // Nothing measured before this run is this run's.
+    ranMeasurements.clear();
+    m_notWritten.clear();
 }
+
+QString Ms704Run::notWritten() const { return m_notWritten.join(QLatin1Char(' ')); }
 
 void Ms704Run::setNominal(double hz, const char* mask)
 {
@@ -63,11 +69,24 @@ QString Ms704Run::AcquireEUTMeasurements(bool threePhase)
     m.reportsFolder = reportsFolder;
     m.random = random;
     m.status = [this](const QString& t) { m_view.setStatus(t); };
+    // Within a run, one the operator aborted (or that must stop) while it
+    // was taken counts for nothing.
+    m.cutShort = [this] { return running() && (m_abortRequested || linkDown()); };
     if (busy)
         busy(true);
     const QString err = m.acquire(threePhase);
     if (busy)
         busy(false);
+    if (m.recorded() && running())
+        ranMeasurements.insert(m_ms.rec.testFreq, m_readings);
+    // A data file that could not be written is told in a box: at once, or
+    // within a run once it has ended.
+    if (m.recorded() && !err.isEmpty()) {
+        if (running())
+            m_notWritten << err;
+        else
+            dialogs().message(err, gAppTitle, MsgIcon::Exclamation);
+    }
     if (measured)
         measured();
     return err;
@@ -94,8 +113,10 @@ void Ms704Run::prepareSource()
                           : logPath;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
-    if (!log.open(path, &error))
+    if (!log.open(path, &error)) {
         m_view.setStatus(QStringLiteral("Cannot write the measurement log. ") + error);
+        m_notWritten << error + QStringLiteral(" The run kept no measurement log.");
+    }
     if (const auto lost = log.logLine())
         m_view.setStatus(*lost);
     if (logged)
@@ -160,6 +181,8 @@ bool Ms704Run::pollDone(int remaining)
 
 void Ms704Run::finishRun(bool aborted)
 {
+    if (const QString lost = log.lossText(); !lost.isEmpty())
+        m_notWritten << lost;
     if (aborted) {
         log.close();
         return;
@@ -167,6 +190,9 @@ void Ms704Run::finishRun(bool aborted)
     const bool threePhase = IsThreePhaseGroup(m_ms.base.group);
     if (IsVariableFrequencyGroup(m_ms.base.group)) {
         for (double f : kMs704AutoCycle) {
+            // An abort ends the measurements: no frequency after it is measured.
+            if (m_abortRequested)
+                break;
             send(QStringLiteral("freq ") + QString::number(int(f)));
             setNominal(f, "##0.0");
             gFrequency = float(f);

@@ -2,6 +2,8 @@
 #include "FirmwareRun.h"
 #include "Ms704Measurement.h"
 #include "Ms704Selection.h"
+#include <QMap>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -36,6 +38,9 @@ public:
     Ms704MeasLog log;
     // The advanced selections the last run started with (its report's).
     std::optional<Ms704Selection> ranMs;
+    // The measurements the last run took whole, by test-frequency index (the
+    // latest at each): its report holds these and nothing else.
+    QMap<int, Ms704Readings> ranMeasurements;
 
 protected:
     void prepareSource() override;
@@ -49,6 +54,7 @@ protected:
     void finishRun(bool aborted) override;
     QString reportTestType() const override;
     void keepRanSelection() override;
+    QString notWritten() const override;
 
 private:
     void setNominal(double hz, const char* mask);
@@ -58,4 +64,5 @@ private:
     float m_runFrequency = 400;
     bool m_autoCycle = false;
     QString m_command;
+    QStringList m_notWritten;  // this run's data files and log that could not be written
 };

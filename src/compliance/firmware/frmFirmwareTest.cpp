@@ -563,7 +563,7 @@ void frmFirmwareTest::cmdPrint_Click()
         if (r.outcome == ReportOutcome::Failed)
             dialogs().message(FirmwareWordErrorText(w, r.error), gAppTitle, MsgIcon::Critical);
         else
-            TellReportSaved(r, *name);
+            TellReportSaved(r, *name, savedReportNote());
         break;
     }
     }

@@ -93,6 +93,9 @@ protected:
     // The word-processor report: its name (nothing when abandoned) and the writing.
     virtual std::optional<QString> chooseWordReportName();
     virtual ReportResult writeWordReport(const QString& path);
+    // What the box of a saved report adds (the parts the last report could
+    // not fill from its run); empty: nothing.
+    virtual QString savedReportNote() const { return {}; }
     // What the printed page shows after the test conditions.
     virtual QList<PageLine> printedSummary() const { return {}; }
     // What a report prints: the boxes, revision, group and phase the last

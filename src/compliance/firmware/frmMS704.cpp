@@ -298,7 +298,13 @@ std::optional<QString> frmMS704::chooseWordReportName()
                                     Ms704ReportPrefix(reportedSelection().group));
 }
 
-QList<PageLine> frmMS704::printedSummary() const { return Ms704PrintedSummary(m_area->shownReadings()); }
+QList<PageLine> frmMS704::printedSummary() const
+{
+    // The run's measurement at its test frequency, whatever is shown since.
+    const Ms704Selection ms = reportedMs();
+    return Ms704PrintedSummary(Ms704GraphData(
+        ms.base.group, ms.rec.testFreq, Ms704RunBlocks(ms.base.group, ms.rec.testFreq, m_run->ranMeasurements)));
+}
 
 // The advanced selections a report prints: the last run's (see
 // reportedSelection), else the window's.
@@ -319,30 +325,36 @@ ReportResult frmMS704::writeWordReport(const QString& path)
     const auto progress = [this](const QString& t) { setStatus(t); };
     // A record without a run fails at its summary, before any data is read.
     if (!NominalFrequencyFault(run->info).isEmpty())
-        return WriteMs704WordReport(run->info, ms, {}, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
+        return WriteMs704WordReport(run->info, ms, {}, std::nullopt, ReportTemplatePath(Ms704TemplateName(group)),
                                     path, programClock().now(), {}, progress);
-    const Ms704BlockData blocks = Ms704LoadBlocks(group, reportsFolder(), m_readings);
-    // Each frequency of the group without its data file is told as File
-    // Read tells it (its block says "not measured"), and the selected one
-    // once more for the graphs and tables.
-    if (IsVariableFrequencyGroup(group)) {
-        for (int b : Ms704ReportBlocks(group))
-            tellIfDataFileMissing(b);
-        tellIfDataFileMissing(ms.rec.testFreq);
-    }
-    const std::optional<Ms704Readings> graphs = Ms704GraphData(group, ms.rec.testFreq, blocks, m_readings);
-    if (graphs && IsVariableFrequencyGroup(group)) {
+    // Only what the run measured: the data files on disk may be another
+    // run's. The frequencies it did not measure read "not measured", as the
+    // saved report tells.
+    const Ms704BlockData blocks = Ms704RunBlocks(group, ms.rec.testFreq, m_run->ranMeasurements);
+    const std::optional<Ms704Readings> selected = Ms704GraphData(group, ms.rec.testFreq, blocks);
+    if (selected && IsVariableFrequencyGroup(group)) {
         // The area ends the report showing the selected test frequency.
-        m_readings = *graphs;
-        m_readings.samplesPerChannel = tables::StoredSamplesPerChannel(m_readings.record(), gWaveAcqPeriod);
+        m_readings = *selected;
         m_gridFrequency = TestFreqValue(ms.rec.testFreq);
         showReadings();
     }
     const QList<Ms704GraphPicture> pictures =
-        Ms704GraphPictures(group, graphs ? std::optional<Ms704Readings>(m_readings) : std::nullopt, gWaveSettings,
-                           gGraphSettings, gWaveAcqPeriod, gWaveAcqOffset);
-    return WriteMs704WordReport(run->info, ms, blocks, m_readings, ReportTemplatePath(Ms704TemplateName(group)),
-                                path, programClock().now(), pictures, progress);
+        Ms704GraphPictures(group, selected, gWaveSettings, gGraphSettings, gWaveAcqPeriod, gWaveAcqOffset);
+    m_notMeasured.clear();
+    for (auto it = blocks.cbegin(); it != blocks.cend(); ++it)
+        if (!it.value())
+            m_notMeasured << FreqIndexName(IsVariableFrequencyGroup(group) ? it.key() : ms.rec.testFreq)
+                                 .replace(QLatin1Char('_'), QLatin1Char(' '));
+    return WriteMs704WordReport(run->info, ms, blocks, selected, ReportTemplatePath(Ms704TemplateName(group)), path,
+                                programClock().now(), pictures, progress);
+}
+
+QString frmMS704::savedReportNote() const
+{
+    if (m_notMeasured.isEmpty())
+        return {};
+    return QStringLiteral("The last run did not measure at %1: those blocks read \"not measured\".")
+        .arg(m_notMeasured.join(QStringLiteral(", ")));
 }
 
 void frmMS704::optStandard_Click(int index)

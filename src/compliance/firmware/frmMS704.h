@@ -53,6 +53,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     std::optional<QString> chooseWordReportName() override;
     ReportResult writeWordReport(const QString& path) override;
+    QString savedReportNote() const override;
     Ms704Selection reportedMs() const;
     QList<PageLine> printedSummary() const override;
 
@@ -76,6 +77,7 @@ private:
     Ms704Kept* m_kept = nullptr;
     Ms704Readings m_readings;
     Ms704Run* m_run = nullptr;
+    QStringList m_notMeasured;  // the frequencies the last report's run did not measure
     bool m_adapted = false;
     QString m_limitsWarning;  // the warning last shown, empty if none
     Ms704AcqSaved m_acq;

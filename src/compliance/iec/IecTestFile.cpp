@@ -1,12 +1,10 @@
 #include "IecTestFile.h"
-#include <platform/WholeFile.h>
 #include <platform/FileKind.h>
 #include <platform/IniFile.h>
 #include <platform/NumberText.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cmath>
 #include <limits>
 
@@ -225,21 +223,10 @@ QString NominalNoteText(bool nominalMissing)
 
 bool SaveIecTestFile(const QString& path, const IecTestTables& t, const IecFileSettings& s, QString* error)
 {
-    // The keys go into a copy of the file, which then replaces it whole.
-    QTemporaryDir work;
-    const QString copy = work.filePath(QStringLiteral("test.411"));
-    auto fail = [&](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
-    if (!work.isValid())
-        return fail(QStringLiteral("No room for a temporary copy of ") + path);
-    if (QFileInfo::exists(path) && !QFile::copy(path, copy))
-        return fail(QStringLiteral("Cannot read ") + path);
-    bool ok = true;
+    // Every key in one replacement of the file: all of them or none.
+    QList<IniWrite> writes;
     auto put = [&](const QString& section, const QString& key, const QString& value) {
-        ok = ok && WritePrivateProfileString(section, key, value, copy);
+        writes << IniWrite{section, key, value};
     };
     put(kSection, "SeqRepeat", QString::number(t.SeqRepeat));
     put(kSection, "SeqDuration", QString::number(t.SeqDuration));
@@ -267,14 +254,12 @@ bool SaveIecTestFile(const QString& path, const IecTestTables& t, const IecFileS
     put("Pretest", "Delay", s.preTestDelay);
     put("Nominal", "Volt_RMS", numtext::inNotation(s.nominalVoltage, QLatin1Char('.')));
     put("Nominal", "Frequency", numtext::inNotation(s.nominalFrequency, QLatin1Char('.')));
-    if (!ok)
-        return fail(QStringLiteral("The test settings cannot be stored in ") + path);
-    QFile in(copy);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot write ") + path);
-    const QByteArray bytes = in.readAll();
-    if (const auto why = WriteWholeFile(path, bytes))
-        return fail(QStringLiteral("Cannot write %1: %2").arg(path, *why));
+    QString why;
+    if (!WritePrivateProfileStrings(writes, path, &why)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+        return false;
+    }
     return true;
 }
 

@@ -71,8 +71,6 @@ public:
         GridText grid;
     };
     void cmdPrint_Click();
-    // Printer output on a given printer (the print path asks for one).
-    bool printReport(QPrinter& printer);
     // The grid's text as the reports take it.
     GridText gridText() const;
     // What a report prints: the last run's record (its rows, mode, nominal

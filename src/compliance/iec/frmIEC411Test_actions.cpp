@@ -92,6 +92,10 @@ frmIEC411Test::ReportRecord frmIEC411Test::reportRecord() const
 
 void frmIEC411Test::cmdPrint_Click()
 {
+    // The boxes and an open cell as Start and Save take them, the focus
+    // perhaps still in one: a refused entry prints nothing.
+    if (!takeEntries() || !takeOpenCell())
+        return;
     cmdPrint->setEnabled(false);
     mnuFPrint->setEnabled(false);
     setStatus(QStringLiteral("Processing print request...Please stand by..."));
@@ -106,12 +110,6 @@ void frmIEC411Test::cmdPrint_Click()
     // A failure, or where a word-processor report was saved, stays shown.
     if (panels[0]->text() == QLatin1String("Processing print request...Please stand by..."))
         setStatus(QStringLiteral("Ready..."));
-}
-
-bool frmIEC411Test::printReport(QPrinter& printer)
-{
-    ReportRecord record = reportRecord();
-    return PrintIECGridReport(record.grid, record.info, printer);
 }
 
 void frmIEC411Test::printToPrinter(ReportRecord& record)

@@ -314,14 +314,21 @@ QString EutAcquisition::acquisitionErrorText(const QString& error) const
     return errorFirst ? error + QStringLiteral("\r\n") + module : module + QStringLiteral("\r\n") + error;
 }
 
-QString EutAcquisition::lostMeasurement(const EutReadings& before)
+bool EutAcquisition::cutShort(bool abortBefore) const
 {
-    // A measurement the link did not carry to its end records nothing: the
-    // readings, the data file and the measured flags stay as they were (the
-    // loss itself was reported once, by the link).
+    return (linked() && LinkIsDown()) || (m_abort && !abortBefore) || AbortRefusesTraffic();
+}
+
+QString EutAcquisition::notRecorded(const EutReadings& before)
+{
+    // A measurement that did not run to its end records nothing: the
+    // readings, the data file and the measured flags stay as they were (a
+    // loss of the link itself was reported once, by the link).
     m_r = before;
-    const QString why = LinkDownText();
-    say(why + QStringLiteral(": the measurement was not recorded."));
+    const QString why = linked() && LinkIsDown()
+                            ? LinkDownText() + QStringLiteral(": the measurement was not recorded.")
+                            : kAcquisitionAborted;
+    say(why);
     if (m_view)
         m_view->setBusy(false);
     return why;
@@ -330,8 +337,11 @@ QString EutAcquisition::lostMeasurement(const EutReadings& before)
 QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
 {
     m_missing.clear();
-    if (linked() && LinkIsDown())
-        return lostMeasurement(m_r);
+    // An abort already seen (a sweep's settling wait) lets this set be
+    // measured; one that comes while it is taken leaves nothing of it.
+    const bool abortBefore = m_abort;
+    if (cutShort(abortBefore))
+        return notRecorded(m_r);
     const EutReadings before = m_r;
     const TestTableProfile& prof = *m_profile.data;
     const MeasDataLayout layout = MeasDataLayoutOf(prof);
@@ -384,11 +394,11 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
 
     for (int p = 0; p < phases; ++p)
         measureScalars(p);
-    // A set the link did not carry to its end judges nothing and loads no
-    // limits: the window keeps showing the readings before with their own
-    // verdicts.
-    if (linked() && LinkIsDown())
-        return lostMeasurement(before);
+    // A set the link (or an abort) did not let run to its end judges
+    // nothing and loads no limits: the window keeps showing the readings
+    // before with their own verdicts.
+    if (cutShort(abortBefore))
+        return notRecorded(before);
 
     // Total power, unbalance and power factor by the profile's rules, from
     // the readings that came: a phase without one gives no total.
@@ -416,8 +426,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     const ProfileHooks defaultHooks;
     const ProfileHooks& hooks = m_profile.hooks ? *m_profile.hooks : defaultHooks;
     m_r.power = hooks.judgePower(prof, in);
-    if (linked() && LinkIsDown())
-        return lostMeasurement(before);
+    if (cutShort(abortBefore))
+        return notRecorded(before);
     if (!m_r.power.warning.isEmpty())
         say(m_r.power.warning);
     m_r.data.powerFactor = {m_r.power.leadLimitText, m_r.power.lagLimitText, VerdictText(m_r.power.powerFactor)};
@@ -437,8 +447,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
 
     if (linked())
         SendCommand(0, QStringLiteral("inst:coup all"));
-    if (linked() && LinkIsDown())
-        return lostMeasurement(before);
+    if (cutShort(abortBefore))
+        return notRecorded(before);
 
     // The data file: replaced only when written whole.
     const QString folder =

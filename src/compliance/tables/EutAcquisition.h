@@ -59,6 +59,10 @@ void JudgeThd(EutReadings& readings, const DistortionLimits& limits, int phases,
 // follows the file's own frequency and the capture's sample interval.
 void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs);
 
+// What an acquisition aborted while it was taken says.
+inline const QString kAcquisitionAborted =
+    QStringLiteral("EUT data acquisition aborted: the measurement was not recorded.");
+
 class EutAcquisitionView : public virtual TableBoxes {
 public:
     virtual ~EutAcquisitionView() = default;
@@ -135,9 +139,12 @@ public:
 private:
     QString acquireOnce(bool threePhase, int freqIndex);
     QString measureSet(bool threePhase, int freqIndex);
-    // Puts the readings back as they were before a measurement the lost link
-    // cut short; the reason.
-    QString lostMeasurement(const EutReadings& before);
+    // The set in progress must not count: the link is down, or an abort
+    // came after it began (abortBefore: the abort flag as it began).
+    bool cutShort(bool abortBefore) const;
+    // Puts the readings back as they were before a measurement cut short;
+    // the reason.
+    QString notRecorded(const EutReadings& before);
     QString acquisitionErrorText(const QString& error) const;
     void say(const QString& text);
     double rnd();

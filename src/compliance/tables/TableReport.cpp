@@ -8,7 +8,6 @@
 #include "platform/Dialogs.h"
 #include "platform/NumberText.h"
 #include "platform/PlotView.h"
-#include "platform/WholeFile.h"
 #include "platform/WordDocument.h"
 #include "reports/ReportHelpers.h"
 #include "reports/ReportPictures.h"
@@ -229,12 +228,15 @@ void Builder::block(const ReportBlock& b)
         return;
     // Every block comes from its own frequency's file, so a block never shows
     // another frequency's values; a file that is gone or damaged gives
-    // "not measured" throughout the block.
+    // "not measured" throughout the block. A block of the plan its run did
+    // not measure reads "not measured" too: its file, if any, is an earlier
+    // measurement's and never enters this run's report.
+    const bool inRun = measured(b.entry);
     const QString file = MeasDataFile(profile, req.dataFolder, b.entry);
     // The power-factor record closes the file: it is read to its end.
-    const MeasDataRead read = ReadMeasDataFile(file, MeasDataLayoutOf(profile), MeasBlocks::All);
-    const bool ok = read.scalars;
-    if (!ok) {
+    const MeasDataRead read = inRun ? ReadMeasDataFile(file, MeasDataLayoutOf(profile), MeasBlocks::All) : MeasDataRead{};
+    const bool ok = inRun && read.scalars;
+    if (inRun && !ok) {
         out.notMeasured << profile.frequencyText(b.entry);
         // A variable-frequency group reads each block back as the window's
         // file reading does, and says so as that reading says it.
@@ -416,8 +418,8 @@ QString HarmonicBookmark(int row, int column, int phase)
 
 namespace {
 
-TableReportResult buildReport(ReportInfoRec& info, const TableReportRequest& req, const QString& path,
-                              bool interactive)
+// Fills the template into doc; nothing is written yet.
+TableReportResult buildReport(ReportInfoRec& info, const TableReportRequest& req, WordDocument& doc, bool interactive)
 {
     TableReportResult out;
     auto fail = [&](const QString& error) {
@@ -433,7 +435,6 @@ TableReportResult buildReport(ReportInfoRec& info, const TableReportRequest& req
     if (req.status)
         req.status(QStringLiteral("Print processing: Initializing MS word file."));
 
-    WordDocument doc;
     QString error;
     if (!doc.openTemplate(TableTemplatePath(profile, req.group), &error)) {
         // A window that asks at each error asks here too. No ends the
@@ -472,22 +473,37 @@ TableReportResult buildReport(ReportInfoRec& info, const TableReportRequest& req
         return out;
     }
     out.askedAtEachError = b.asksAtEachError();
-
-    if (!doc.saveAs(path, &error))
-        return fail(error);
-    out.fileName = path;
     if (!out.report.missingBookmarks.isEmpty())
         out.report.outcome = ReportOutcome::Incomplete;
+    return out;
+}
+
+// Writes the filled document under path through the whole-file writer: a
+// report that cannot be written whole leaves the file there as it was.
+void saveReport(WordDocument& doc, const TableReportRequest& req, const QString& path, TableReportResult& out)
+{
+    QString error;
+    if (!doc.saveAs(path, &error)) {
+        out.report.outcome = ReportOutcome::Failed;
+        out.report.error = error;
+        if (req.status)
+            req.status(QStringLiteral("Print processing: Aborted."));
+        return;
+    }
+    out.fileName = path;
     if (req.status)
         req.status(QStringLiteral("Print processing: Completed."));
-    return out;
 }
 
 }  // namespace
 
 TableReportResult BuildTableReport(ReportInfoRec& info, const TableReportRequest& req, const QString& path)
 {
-    return buildReport(info, req, path, false);
+    WordDocument doc;
+    TableReportResult out = buildReport(info, req, doc, false);
+    if (!out.abandoned && out.report.outcome != ReportOutcome::Failed)
+        saveReport(doc, req, path, out);
+    return out;
 }
 
 TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest& req)
@@ -510,44 +526,33 @@ TableReportResult WriteTableReport(ReportInfoRec& info, const TableReportRequest
         return out;
     }
     TableBoxes& boxes = BoxesOf(req.boxes);
-    const bool ask = req.profile.data->report.askOnError;
-    // Asked before it is kept, a report is built beside its final name first
-    // (under a name the folder takes), and the earlier report stays until
-    // the new one takes its place.
-    const QString target = ask ? SideFileName(*name) : *name;
-    out = buildReport(info, req, target, true);
+    WordDocument doc;
+    out = buildReport(info, req, doc, true);
     if (out.abandoned)
         return out;
+    // The print request that asked for the report tells its failure.
     if (out.report.outcome == ReportOutcome::Failed) {
-        QFile::remove(target);
         if (req.status)
             req.status(QStringLiteral("Print processing: Aborted."));
-        // The print request that asked for the report tells its failure.
         return out;
     }
-    if (ask) {
-        if (out.report.outcome == ReportOutcome::Incomplete && !out.askedAtEachError &&
-            !boxes.askYesNo(ReportOutcomeText(out.report, *name) + QStringLiteral("\r\nDo you wish to keep the report?"),
-                            MsgIcon::Exclamation, false)) {
-            QFile::remove(target);
-            out.fileName.clear();
-            out.abandoned = true;
-            if (req.status)
-                req.status(QStringLiteral("Print processing: Aborted."));
-            return out;
-        }
-        if (const auto why = ReplaceFile(target, *name)) {
-            QFile::remove(target);
-            out.fileName.clear();
-            out.report.outcome = ReportOutcome::Failed;
-            out.report.error =
-                QStringLiteral("The report could not be saved as %1: %2.").arg(QDir::toNativeSeparators(*name), *why);
-            if (req.status)
-                req.status(QStringLiteral("Print processing: Aborted."));
-            return out;
-        }
-        out.fileName = *name;
+    // A window that asks at each error asks before it keeps a report that
+    // lacks parts of its template; No writes nothing.
+    if (req.profile.data->report.askOnError && out.report.outcome == ReportOutcome::Incomplete &&
+        !out.askedAtEachError &&
+        !boxes.askYesNo(ReportOutcomeText(out.report, *name) + QStringLiteral("\r\nDo you wish to keep the report?"),
+                        MsgIcon::Exclamation, false)) {
+        out.abandoned = true;
+        if (req.status)
+            req.status(QStringLiteral("Print processing: Aborted."));
+        return out;
     }
+    // Every report, whoever asks for it, goes through the whole-file
+    // writer: the earlier report at that name stays until the new one,
+    // whole, takes its place.
+    saveReport(doc, req, *name, out);
+    if (out.report.outcome == ReportOutcome::Failed)
+        return out;
     // Told block by block where the profile reads its blocks back as the
     // window's file reading does; else one note for them all.
     const QString note =

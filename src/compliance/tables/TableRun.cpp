@@ -461,7 +461,11 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
             }
             acquire();
         }
-        status(QStringLiteral("Test Completed."));
+        // An abort in the acquisition after the steps: the steps ran, the
+        // acquisition recorded nothing.
+        status(m_abort ? QStringLiteral("Test aborted by user in the EUT data acquisition: its measurement was not "
+                                        "recorded.")
+                       : QStringLiteral("Test Completed."));
     } else if (outcome == RunOutcome::Refused || outcome == RunOutcome::Cancelled) {
         status(QStringLiteral("Test not started."));
     } else if (outcome == RunOutcome::LinkLost) {

@@ -765,8 +765,12 @@ void TestMs704::wordReportOfVariableGroup()
     at800.distResult = "Pass";
     at800.harm[0][1] = 4.0f;
     at800.harm[0][3] = 0.6f;  // 15 % of the fundamental against 10 %
-    QVERIFY(!tables::WriteMeasDataFile(Ms704MeasDataPath(dir.path(), 0), at800.record(), Ms704MeasDataLayout()));
-    const Ms704BlockData blocks = Ms704LoadBlocks(3, dir.path(), Ms704Readings());
+    // The run measured at 800 Hz only; a data file of 600 Hz another run
+    // left in the folder is no part of its report.
+    Ms704Readings other = at800;
+    other.phase[0][0] = "99.99";
+    QVERIFY(!tables::WriteMeasDataFile(Ms704MeasDataPath(dir.path(), 1), other.record(), Ms704MeasDataLayout()));
+    const Ms704BlockData blocks = Ms704RunBlocks(3, 0, {{0, at800}});
     QCOMPARE(blocks.keys(), (QList<int>{0, 1, 2, 3}));
     QVERIFY(blocks.value(0).has_value());
     QVERIFY(!blocks.value(1).has_value());
@@ -812,6 +816,7 @@ void TestMs704::wordReportOfVariableGroup()
     QCOMPARE(harm.at(3), (QStringList{"3", "1200.0", "0.600", "15.00", "10.00", "Fail"}));
     QCOMPARE(harm.at(2).last(), QString("Pass"));  // 0 % against its limit
     QVERIFY(!DocxReader::paragraphs(xml->root()).join('\n').contains("never written"));
+    QVERIFY(!DocxReader::paragraphs(xml->root()).join('\n').contains("99.99"));
 }
 
 void TestMs704::wordReportOfEveryTemplate()

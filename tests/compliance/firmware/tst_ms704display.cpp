@@ -352,7 +352,7 @@ void TestMs704Display::reportPicturesOfThreePhaseGroup()
     GraphSettingsRec spectrum;
     spectrum.Color = {9, 12, 0, 0};
     const QList<Ms704GraphPicture> pics =
-        Ms704GraphPictures(0, Ms704GraphData(0, 2, blocks, shown), wave, spectrum, 10.4, 0.0);
+        Ms704GraphPictures(0, Ms704GraphData(0, 2, blocks), wave, spectrum, 10.4, 0.0);
     QStringList names;
     for (const Ms704GraphPicture& p : pics) {
         names << p.bookmark;
@@ -387,8 +387,9 @@ void TestMs704Display::reportPicturesOfThreePhaseGroup()
 
 void TestMs704Display::reportPicturesOfVariableGroupWithoutSelectedFile()
 {
-    // SVF at 400 Hz: only the 800 Hz file exists, so the graphs of the
-    // selected frequency say "not measured" instead of showing stale data.
+    // SVF at 400 Hz: the run measured at 800 Hz only, so the graphs and
+    // harmonic table of the selected frequency say "not measured" instead
+    // of showing stale data.
     FirmwareFixture fx;
     QTemporaryDir dir;
     Ms704Selection s = MakeMs704Selection();
@@ -400,15 +401,14 @@ void TestMs704Display::reportPicturesOfVariableGroupWithoutSelectedFile()
     blocks.insert(0, sampleReadings());
     for (int b : {1, 2, 3})
         blocks.insert(b, std::nullopt);
-    const std::optional<Ms704Readings> data = Ms704GraphData(3, s.rec.testFreq, blocks, sampleReadings());
+    const std::optional<Ms704Readings> data = Ms704GraphData(3, s.rec.testFreq, blocks);
     QVERIFY(!data);
     const QList<Ms704GraphPicture> pics = Ms704GraphPictures(3, data, gWaveSettings, gGraphSettings, 10.4, 0.0);
     QCOMPARE(pics.size(), 2);
     ReportInfoRec info;
     info.NominalFrequency = "400";
     const QString out = dir.filePath("MS704_SVF-000001.docx");
-    const ReportResult r = WriteMs704WordReport(info, s, blocks, Ms704Readings(),
-                                                resource("Reports/MS704F_SVF_Template.docx"), out,
+    const ReportResult r = WriteMs704WordReport(info, s, blocks, data, resource("Reports/MS704F_SVF_Template.docx"), out,
                                                 QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), pics);
     QVERIFY2(r.outcome == ReportOutcome::Complete, qPrintable(r.error + r.missingBookmarks.join(' ')));
     const QMap<QString, BookmarkContent> m = BookmarkContents(out);
@@ -416,10 +416,11 @@ void TestMs704Display::reportPicturesOfVariableGroupWithoutSelectedFile()
     QCOMPARE(m.value("Gbkch0").text, QString("not measured"));
     QCOMPARE(m.value("Gbkvi0").pictures, 0);
     QVERIFY(!m.contains("Gbkvi1"));  // phase A only in a single-phase template
-    // With the selected frequency's file the block's own data is drawn.
+    QCOMPARE(m.value("Bk4h12p0").text, QString("n/m"));  // no order of 400 Hz was measured
+    // With the selected frequency measured the block's own data is drawn.
     s.base.testFreq = 0;
     Ms704ReadSelections(s);
-    QVERIFY(Ms704GraphData(3, s.rec.testFreq, blocks, Ms704Readings()).has_value());
+    QVERIFY(Ms704GraphData(3, s.rec.testFreq, blocks).has_value());
 }
 
 QTEST_MAIN(TestMs704Display)

@@ -382,8 +382,10 @@ void TestMs704Window::graphsAndTablesFromDataFile()
 
 void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
 {
-    // TVF at 400 Hz: the report draws the 400 Hz file's graphs, and the
-    // measurement area ends showing that frequency.
+    // TVF at 400 Hz: the report holds the run's measurement of each
+    // frequency and draws the 400 Hz graphs, whatever the data files hold
+    // since (rewritten by hand, or gone); the measurement area ends showing
+    // that frequency.
     FirmwareFixture fx;
     gInterfaceType = LinkKind::None;
     gOptions[Option::Advanced] = true;
@@ -400,6 +402,8 @@ void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
     w.findChild<QRadioButton*>("optTestFreq(2)")->click();
     w.selection.box(2, 0).value = 1;
     w.cmdStart_Click();
+    const QMap<int, Ms704Readings> ran = static_cast<Ms704Run*>(w.run.get())->ranMeasurements;
+    QCOMPARE(ran.keys(), (QList<int>{0, 1, 2, 3}));
     for (int f : {0, 2}) {
         Ms704Readings m;
         m.frequency = f == 0 ? "800.0" : "400.0";
@@ -409,25 +413,24 @@ void TestMs704Window::reportOfVariableGroupShowsSelectedFrequency()
     }
     QFile::remove(Ms704MeasDataPath(dir.path(), 1));
     QFile::remove(Ms704MeasDataPath(dir.path(), 3));
+    fx.dlg->shown.clear();
     w.cmdPrint_Click();
     const QStringList made = QDir(dir.path()).entryList({"MS704_TVF-*.docx"});
     QCOMPARE(made.size(), 1);
-    // Each frequency without its file is told, in the report's order, and
-    // the report goes on.
-    const QString tail = " not found.\r\nRun test or acquire measurement data\r\nbefore attempting to load file.\r\n"
-                         "Operation aborted.";
-    QCOMPARE(fx.dlg->messages(), QStringList({"File MeasData_600_Hz.txt" + tail, "File MeasData_360_Hz.txt" + tail}));
+    QCOMPARE(fx.dlg->messages(), QStringList());
     QCOMPARE(w.statusText(), QString("Print processing: Completed."));
     const QMap<QString, BookmarkContent> m = BookmarkContents(dir.filePath(made.first()));
     for (int p = 0; p < 3; ++p) {
         QCOMPARE(m.value(QString("Gbkvi%1").arg(p)).pictures, 1);
         QCOMPARE(m.value(QString("Gbkch%1").arg(p)).pictures, 1);
     }
-    QCOMPARE(m.value("Bk1m20").text, QString("not measured"));  // no 600 Hz file
-    QCOMPARE(m.value("Bk3m20").text, QString("not measured"));  // nor 360 Hz
-    QCOMPARE(m.value("Bk0m20").text, QString("80.00"));
-    QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(0)")->text(), QString("40.00"));
-    QCOMPARE(w.findChild<QLabel*>("txtFreqMeas")->text(), QString("400.0"));
+    for (int b = 0; b < 4; ++b) {
+        QCOMPARE(m.value(QString("Bk%1m10").arg(b)).text, ran.value(b).frequency);
+        QCOMPARE(m.value(QString("Bk%1m20").arg(b)).text, ran.value(b).phase[0][0]);
+    }
+    QVERIFY(m.value("Bk0m20").text != "80.00");
+    QCOMPARE(w.findChild<QLabel*>("txtVoltRMS(0)")->text(), ran.value(2).phase[0][0]);
+    QCOMPARE(w.findChild<QLabel*>("txtFreqMeas")->text(), ran.value(2).frequency);
 }
 
 void TestMs704Window::screenshotsAfterMeasurement_data()

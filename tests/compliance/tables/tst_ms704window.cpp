@@ -354,23 +354,11 @@ void TestMs704Window::phasesReportedOnAThreePhaseSource()
     sw.dlg.shown.clear();
     w.mnuFPrint_Click();
     // No box for a complete report: no missing place, no question. SVF
-    // reads every block of its plan back from its data file: each file not
-    // found is told as the window's file reading tells it, as the block is
-    // met, and its block reads "not measured".
-    if (group == Svf) {
-        QCOMPARE(sw.dlg.shown.size(), 3);
-        const QStringList tags{"800_Hz", "600_Hz", "360_Hz"};
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(sw.dlg.shown[i].kind, QString("message"));
-            QCOMPARE(sw.dlg.shown[i].icon, MsgIcon::Critical);
-            QCOMPARE(sw.dlg.shown[i].text, "File MeasData_MS704_" + tags[i] +
-                                               ".txt not found.\r\nRun test or acquire measurement data\r\n"
-                                               "before attempting to load file.\r\nOperation aborted.");
-        }
+    // writes every block of its plan: those of the frequencies not measured
+    // read "not measured", whatever data files lie in the folder.
+    QCOMPARE(sw.dlg.shown.size(), 0);
+    if (group == Svf)
         QCOMPARE(BookmarkContents(w.lastReport()).value("Bk4m20").text, QString("not measured"));
-    } else {
-        QCOMPARE(sw.dlg.shown.size(), 0);
-    }
     QCOMPARE(w.statusBar()->currentMessage(), QString("Ready..."));
     QVERIFY(QFileInfo(w.lastReport()).fileName().startsWith("MS704_" + Ms704Profile().groupCode(group) + "-"));
     QVERIFY(w.lastReport().endsWith(".docx"));

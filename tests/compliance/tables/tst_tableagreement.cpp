@@ -364,10 +364,9 @@ void TestTableAgreement::reportFrameAndSummary()
 // run that goes ahead without measuring: the window still shows the
 // measurement, but the report holds only what the present run measured:
 // no graph and no harmonic table. Its blocks follow the standard:
-// MIL-STD-704 writes every block of its plan, each from its frequency's
-// data file (so the one measured holds that file's values, the others "not
-// measured"); every other standard skips the blocks not measured in the
-// present run.
+// MIL-STD-704 writes every block of its plan, each "not measured" (the
+// data file of the earlier measurement is no part of this run's report);
+// every other standard skips the blocks not measured in the present run.
 void TestTableAgreement::reportHoldsThePresentRun_data()
 {
     QTest::addColumn<QString>("name");
@@ -412,11 +411,10 @@ void TestTableAgreement::reportHoldsThePresentRun()
     for (const ReportBlock& b : t.profile().groups.at(t.group()).reportBlocks) {
         const QString block = QString("Bk%1m10").arg(b.slot);
         QVERIFY(m.contains(block));
-        // MIL-STD-704 types the frequency as a plain number ("400" for "400.0 Hz").
-        const QString typed = wholePlan ? QString::number(QString(frequency).remove(" Hz").toDouble()) : frequency;
-        const QString expected = !wholePlan ? QString() : b.slot == slot ? typed : kNotMeasured;
+        // The block measured before the run as well as the others.
+        const QString expected = wholePlan ? kNotMeasured : QString();
         QCOMPARE(m.value(block).text, expected);
-        QCOMPARE(m.value(QString("Bk%1m30").arg(b.slot)).text, !wholePlan ? QString() : b.slot == slot ? current : kNotMeasured);
+        QCOMPARE(m.value(QString("Bk%1m30").arg(b.slot)).text, expected);
     }
 }
 
