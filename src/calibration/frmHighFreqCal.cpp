@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <core/ui/EntryKeys.h>
 
 using namespace cal;
 
@@ -78,7 +79,7 @@ void frmHighFreqCal::build()
         connect(optFreqRange[size_t(f)], &QRadioButton::clicked, this, [this, f] { optFreqRange_Click(f); });
         // Enter takes the box as it stands; leaving it takes a typed text.
         connect(txtFHVCoef[size_t(f)], &QLineEdit::returnPressed, this, [this, f] { txtFHVCoef_Enter(f); });
-        connect(txtFHVCoef[size_t(f)], &QLineEdit::editingFinished, this, [this, f] {
+        OnEntryFinished(txtFHVCoef[size_t(f)], this, [this, f] {
             if (!m_closed && txtFHVCoef[size_t(f)]->isModified())
                 txtFHVCoef_Enter(f);
         });

@@ -93,8 +93,10 @@ void frmMcJrs::build()
         manual = new QCheckBox(QStringLiteral("Manual entry"), this);
         manual->setChecked(true);
         abort = new QPushButton(QStringLiteral("ABORT"), this);
-        g->addWidget(manual, 1, 4);
-        g->addWidget(abort, 2, 4);
+        // Above the row names, where the grid has room: both groups side by
+        // side fit a 1024 x 768 screen.
+        g->addWidget(manual, 0, 0);
+        g->addWidget(abort, 1, 0);
         return box;
     };
     auto* groups = new QHBoxLayout;

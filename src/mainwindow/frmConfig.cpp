@@ -2,6 +2,7 @@
 #include <core/RuntimeError.h>
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
+#include <core/ui/EntryKeys.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <QButtonGroup>
@@ -247,7 +248,7 @@ void frmConfig::buildWindow()
             m_session.pickRemoteInhibit(*mode);
     });
     connect(chkAsciiMode, &QCheckBox::clicked, this, [this](bool on) { m_session.setAscii(on); });
-    connect(txtRelayHoldoff, &QLineEdit::editingFinished, this, [this] {
+    OnEntryFinished(txtRelayHoldoff, this, [this] {
         if (txtRelayHoldoff->isModified())
             txtRelayHoldoff_Accept();
     });

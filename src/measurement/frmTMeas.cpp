@@ -9,6 +9,7 @@
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <core/ui/EntryBox.h>
+#include <core/ui/EntryKeys.h>
 #include <core/ui/Help.h>
 #include <core/ui/ToolbarIcons.h>
 #include <platform/FileKind.h>
@@ -170,7 +171,7 @@ frmTMeas::frmTMeas(QWidget* parent) : QMainWindow(parent)
     acq->addWidget(chkSync, 3, 0, 1, 4);
     acq->addWidget(chkContinuous, 4, 0, 1, 4);
     connect(txtPeriod, &QLineEdit::returnPressed, this, &frmTMeas::txtPeriod_Enter);
-    connect(txtOffset, &QLineEdit::editingFinished, this, &frmTMeas::txtOffset_Leave);
+    OnEntryFinished(txtOffset, this, [this] { txtOffset_Leave(); });
     connect(txtTrigPhase, &QLineEdit::textChanged, this, [this] { st.replotPending = true; });
     // The interval and the offset are held to their steps and limits by
     // their own handlers; the rule refuses a text that is no number in the

@@ -97,7 +97,7 @@ frmModulation::frmModulation(QWidget* parent) : QMainWindow(parent)
         form->addRow("Run time:", row(txtRunTime[t], "Secs."));
         const auto tabIndex = Tab(t);
         for (QLineEdit* e : {txtVNom[t], txtModDepth[t], txtModFreq[t], txtRunTime[t]})
-            m_entries.onFinished(e, this, [this, e, tabIndex] { acceptBox(e, tabIndex); });
+            OnEntryFinished(e, this, [this, e, tabIndex] { acceptBox(e, tabIndex); });
         if (t == 0) {
             fraPhase = new QGroupBox(QStringLiteral("Ph&ase:"), page);
             auto* ph = new QHBoxLayout(fraPhase);

@@ -1,7 +1,6 @@
 #pragma once
 #include <optional>
 #include "Modulation.h"
-#include <core/ui/EntryKeys.h>
 #include <QMainWindow>
 #include <array>
 
@@ -67,9 +66,6 @@ private:
     bool m_closePending = false;
     QString m_fileName;
     QString m_dialogName;
-    // Shuts as the window goes (before its widgets): a box losing the focus
-    // then runs no handler on the half-destroyed window.
-    EntryGate m_entries;
 };
 
 frmModulation* ModulationWindow();

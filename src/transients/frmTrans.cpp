@@ -8,6 +8,7 @@
 #include <core/UiHooks.h>
 #include <core/NumberEntry.h>
 #include <core/ui/EntryBox.h>
+#include <core/ui/EntryKeys.h>
 #include <core/ui/Help.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
@@ -23,7 +24,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -48,28 +48,6 @@ QString display(double v, const char* mask)
 {
     return numtext::formatMask(v, QString::fromLatin1(mask), DisplayDecimalChar());
 }
-
-// Enter in a line edit is swallowed and runs the given correction.
-class EnterFilter : public QObject {
-public:
-    EnterFilter(QObject* parent, std::function<void()> onEnter) : QObject(parent), m_onEnter(std::move(onEnter)) {}
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_onEnter();
-                return true;
-            }
-        }
-        if (e->type() == QEvent::FocusOut)
-            m_onEnter();
-        return false;
-    }
-
-private:
-    std::function<void()> m_onEnter;
-};
 }  // namespace
 
 frmTrans* TransientWindow() { return g_trans.data(); }
@@ -273,8 +251,8 @@ void frmTrans::build()
     // entry ends or when Start or Save uses them, never corrected as typed.
     RoundEntryBox(txtMode, RunCountRule());
     RoundEntryBox(txtTrigger, TriggerStepRule());
-    txtVNom->installEventFilter(new EnterFilter(txtVNom, [this] { txtVNom_LostFocus(); }));
-    txtFNom->installEventFilter(new EnterFilter(txtFNom, [this] { txtFNom_LostFocus(); }));
+    OnEntryLeft(txtVNom, [this] { txtVNom_LostFocus(); });
+    OnEntryLeft(txtFNom, [this] { txtFNom_LostFocus(); });
     connect(grdRegs, &QTableWidget::currentCellChanged, this, [this](int, int, int prevRow, int prevCol) {
         if (m_inGridUpdate || prevRow < 0 || prevCol < 0)
             return;

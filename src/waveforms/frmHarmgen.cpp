@@ -173,7 +173,9 @@ void frmHarmgen::buildControls()
     auto* pv = new QVBoxLayout(fraPreview);
     Pego1 = new PlotView(fraPreview);
     Pego1->setObjectName("Pego1");
-    Pego1->setMinimumSize(420, 260);
+    // The graph grows with the window; at its least the window fits a
+    // 1024 x 768 screen.
+    Pego1->setMinimumSize(340, 260);
     pv->addWidget(Pego1);
     middle->addWidget(fraPreview, 1);
     top->addLayout(middle, 1);

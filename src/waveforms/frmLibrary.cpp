@@ -2,6 +2,7 @@
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/ui/EntryBox.h>
+#include <core/ui/EntryKeys.h>
 #include <core/ui/Help.h>
 #include <platform/Dialogs.h>
 #include <QButtonGroup>
@@ -148,7 +149,7 @@ QWidget* frmLibrary::fieldRow(Field f, QLineEdit*& edit, const QString& text, QL
     // The rule takes the entry (or refuses it, naming the field) before the
     // field's range is applied.
     RoundEntryBox(edit, FieldRule(f));
-    connect(edit, &QLineEdit::editingFinished, this, [this, f] { fieldEntered(f); });
+    OnEntryFinished(edit, this, [this, f] { fieldEntered(f); });
     connect(up, &QToolButton::clicked, this, [this, f] { spin(f, true); });
     connect(down, &QToolButton::clicked, this, [this, f] { spin(f, false); });
     Shape owner = Shape::Sine;

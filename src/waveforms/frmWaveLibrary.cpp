@@ -1,4 +1,5 @@
 #include "frmWaveLibrary.h"
+#include <core/ui/Captions.h>
 #include "WaveGraph.h"
 #include "WaveformFile.h"
 #include "WaveformRegisters.h"
@@ -129,7 +130,7 @@ void frmWaveLibrary::buildControls()
         right->addWidget(b);
     body->addLayout(right);
     // Room for the four rows of three graphs and the folder list.
-    resize(1100, 720);
+    ResizeToDesign(this, QSize(1100, 720));
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);

@@ -600,6 +600,41 @@ private slots:
         QVERIFY(!frmDisplayLCD::instance());
     }
 
+    // The window closed while its activation waits for a reply (the source
+    // answering late): it goes, and nothing more of the activation runs or
+    // reaches the source.
+    void displayClosedDuringItsActivation_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::newRow("reading the display state") << "disp:wind:stat?";
+        QTest::newRow("reading the display mode") << "disp:mode?";
+    }
+    void displayClosedDuringItsActivation()
+    {
+        QFETCH(QString, query);
+        connectLink();
+        src->withState([](EmulatedSource::State& s) {
+            s.displayMode = "TEXT";
+            s.displayOn = false;
+        });
+        src->setReplyDelay(100);
+        QPointer<frmDisplayLCD> guard;
+        QTimer closer;
+        closer.setInterval(0);
+        connect(&closer, &QTimer::timeout, [&] {
+            if (guard && src->log().contains(query)) {
+                closer.stop();
+                guard->close();
+            }
+        });
+        guard = frmDisplayLCD::showModeless();
+        closer.start();
+        QTRY_VERIFY(guard.isNull());
+        src->setReplyDelay(0);
+        const QStringList sent = transcript();
+        QCOMPARE(sent.mid(sent.indexOf(query) + 1), QStringList{});
+    }
+
     // ---------------------------------------------------- graph print setup
 
     void graphPrintModeRoundTrip_data()

@@ -148,6 +148,7 @@ void measurementCalibration(Stage stage, Way way, AbortSeen& seen)
         case Way::Abort: w->cmdVoltAbort->click(); break;
         case Way::Close: w->close(); break;
         case Way::Escape: QTest::keyClick(w.get(), Qt::Key_Escape); break;
+        case Way::Signal: break;  // the bench raises it in place of the press
         }
     });
     w->cmdCalVolt[0]->click();
@@ -187,6 +188,7 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
         case Way::Abort: w->cmdOutputOff->click(); break;
         case Way::Close: w->close(); break;
         case Way::Escape: QTest::keyClick(w.get(), Qt::Key_Escape); break;
+        case Way::Signal: break;  // the bench raises it in place of the press
         }
     });
     w->cmdAutoCal->click();

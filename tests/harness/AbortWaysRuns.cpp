@@ -39,6 +39,7 @@ void leave(QWidget& w, Way way, const std::function<void()>& abort)
     case Way::Abort: abort(); break;
     case Way::Close: w.close(); break;
     case Way::Escape: QTest::keyClick(&w, Qt::Key_Escape); break;
+    case Way::Signal: break;  // the bench raises it in place of the press
     }
 }
 

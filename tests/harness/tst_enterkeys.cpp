@@ -3,7 +3,8 @@
 // controls in turn (entry boxes, grids, sliders, option buttons, check
 // boxes, tabs), and what reached the emulated source, the boxes that came
 // up and the buttons that were pressed are compared with what the control
-// itself does with the key.
+// itself does with the key. And a window destroyed while the focus is in
+// one of its entries runs none of its handlers on what is left of it.
 #include <QtTest>
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -74,6 +75,107 @@ QList<QWidget*> focusableControls(QWidget* window)
             out << w;
     }
     return out;
+}
+
+// The controls of the window that take typed entries: boxes, editable
+// lists, spin boxes and grids with a cell the operator can edit, in the
+// order focusableControls gives.
+QList<QWidget*> entryControls(QWidget* window)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : focusableControls(window)) {
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && e->isReadOnly())
+            continue;
+        if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable())
+            continue;
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->editTriggers() == QAbstractItemView::NoEditTriggers)
+            continue;
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)
+            || qobject_cast<QAbstractItemView*>(w))
+            out << w;
+    }
+    return out;
+}
+
+// The first cell of the grid that the operator can edit, shown on screen.
+QModelIndex firstEditableCell(QAbstractItemView* grid)
+{
+    const QAbstractItemModel* m = grid->model();
+    for (int r = 0; m && r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QModelIndex i = m->index(r, c);
+            if ((m->flags(i) & Qt::ItemIsEditable) && grid->visualRect(i).intersects(grid->viewport()->rect()))
+                return i;
+        }
+    return {};
+}
+
+// The focus put into the control and an entry begun that is no number: in
+// a grid, in the editor of its first editable cell. False when the control
+// took no entry (a grid with no editable cell on screen).
+bool beginEntry(QWidget* control)
+{
+    control->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    if (auto* grid = qobject_cast<QAbstractItemView*>(control)) {
+        const QModelIndex cell = firstEditableCell(grid);
+        if (!cell.isValid())
+            return false;
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        QCoreApplication::processEvents();
+    }
+    QWidget* typing = QApplication::focusWidget();
+    if (!typing || typing->window() != control->window())
+        return false;
+    if (auto* e = qobject_cast<QLineEdit*>(typing))
+        e->selectAll();
+    QTest::keyClicks(typing, "1x");
+    return true;
+}
+
+// The windows that came up since `before` and are still shown.
+QList<QWidget*> newWindows(const QSet<QWidget*>& before)
+{
+    QList<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !before.contains(w))
+            out << w;
+    return out;
+}
+
+QSet<QWidget*> shownWindows()
+{
+    QSet<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out.insert(w);
+    return out;
+}
+
+using Make = std::function<QWidget*()>;
+
+// The dialogs the main window and other windows open from a button or a
+// menu item of their own, made as their owner makes them.
+QList<std::pair<const char*, Make>> ownedDialogs()
+{
+    return {
+        {"configuration", [] { return new frmConfig; }},
+        {"graph set-up", [] { return new frmSetup; }},
+        // The averaging counts as the settings read at start leave them at
+        // the least (a box holding no count refuses Enter).
+        {"program settings",
+         [] {
+             gVoltAverage = gCurrAverage = 1;
+             return new frmGuiSettings;
+         }},
+        {"interface", [] { return new frmInter; }},
+        {"point editor", [] { return new frmEdit(nullptr, [](const QString&) {}); }},
+        {"waveform library", [] { return new frmLibrary; }},
+        {"waveform from scope", [] { return new frmDSOmdl; }},
+        {"waveform capture set-up", [] { return new frmWaveStp; }},
+        {"table graph set-up", [] { return new frmMeasGraphSetup; }},
+    };
 }
 
 QString controlName(QWidget* control, int index)
@@ -246,25 +348,13 @@ private slots:
     // a menu item of their own, shown as their owner shows them.
     void enterInEveryOwnedDialog_data()
     {
-        using Make = std::function<QWidget*()>;
         QTest::addColumn<Make>("make");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("configuration") << Make([] { return new frmConfig; }) << QStringList{};
-        QTest::newRow("graph set-up") << Make([] { return new frmSetup; }) << QStringList{};
-        // The averaging counts as the settings read at start leave them at
-        // the least (a box holding no count refuses Enter).
-        QTest::newRow("program settings") << Make([] {
-            gVoltAverage = gCurrAverage = 1;
-            return new frmGuiSettings;
-        }) << QStringList{};
+        QHash<QString, QStringList> does;
         // The send box sends what it holds: the command it starts with.
-        QTest::newRow("interface") << Make([] { return new frmInter; }) << QStringList{"cboSend: syst:err? "};
-        QTest::newRow("point editor") << Make([] { return new frmEdit(nullptr, [](const QString&) {}); })
-                                      << QStringList{};
-        QTest::newRow("waveform library") << Make([] { return new frmLibrary; }) << QStringList{};
-        QTest::newRow("waveform from scope") << Make([] { return new frmDSOmdl; }) << QStringList{};
-        QTest::newRow("waveform capture set-up") << Make([] { return new frmWaveStp; }) << QStringList{};
-        QTest::newRow("table graph set-up") << Make([] { return new frmMeasGraphSetup; }) << QStringList{};
+        does["interface"] = QStringList{"cboSend: syst:err? "};
+        for (const auto& [name, make] : ownedDialogs())
+            QTest::newRow(name) << make << does.value(name);
     }
     void enterInEveryOwnedDialog()
     {
@@ -283,6 +373,65 @@ private slots:
         }
         QCOMPARE(seen.join('\n'), expected.join('\n'));
         QCOMPARE(buttons.join('\n'), QString());
+    }
+
+    // A window destroyed while it is shown, the focus in one of its entries
+    // and the entry begun, no number yet (in a grid, in an open cell
+    // editor): the entry loses the focus as the window goes, and no handler
+    // of the window runs on what is left of it: no box comes up, nothing is
+    // sent. Every window the registry opens, and every owned dialog; the
+    // window opened anew for each of its entries.
+    void destroyedWithAnEntryBegun_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<Make>("make");
+        for (const QString& name : RegisteredWindows())
+            QTest::newRow(qPrintable(name)) << name << Make([name] {
+                const QSet<QWidget*> before = shownWindows();
+                OpenRegisteredWindow(name);
+                return newWindows(before).value(0);
+            });
+        for (const auto& [name, make] : ownedDialogs())
+            QTest::newRow(name) << QString() << make;
+    }
+    void destroyedWithAnEntryBegun()
+    {
+        QFETCH(QString, window);
+        QFETCH(Make, make);
+        KeepEnterFromDefaultButtons();  // as the program does at start
+        if (!window.isEmpty()) {
+            // The registry opens some windows in a loop of their own; those
+            // are hidden before they are destroyed.
+            bool modal = false;
+            LookAtEachOpenedWindow(this, window, [&](QWidget* w) { modal |= QApplication::activeModalWidget() == w; });
+            if (modal)
+                QSKIP("opened modally: hidden as its loop ends, before it is destroyed");
+        }
+        QStringList seen;
+        int entries = 1;
+        for (int k = 0; k < entries; ++k) {
+            QPointer<QWidget> w = make();
+            QVERIFY2(w, "the window did not open");
+            w->show();
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            const QList<QWidget*> controls = entryControls(w);
+            entries = int(controls.size());
+            if (k < entries && beginEntry(controls.at(k))) {
+                const QString name = controlName(controls.at(k), k);
+                dlg->shown.clear();
+                src->clearLog();
+                delete w;
+                QCoreApplication::processEvents();
+                QStringList what = src->log();
+                for (const auto& box : dlg->shown)
+                    what << QString("[%1 %2]").arg(box.kind, box.text);
+                if (!what.isEmpty())
+                    seen << name + ": " + what.join(" | ");
+            }
+            delete w;
+        }
+        QCOMPARE(seen.join('\n'), QString());
     }
 
     // A value typed into a calibration box and confirmed with Enter: the

@@ -16,7 +16,7 @@ private slots:
     {
         QTest::addColumn<QString>("standard");
         QTest::addColumn<QString>("query");
-        for (const QString& s : {"DO160", "MS704", "ABD", "A350", "AMD24", "B787"})
+        for (const QString s : {"DO160", "MS704", "ABD", "A350", "AMD24", "B787"})
             for (const QString& q : missing::TableQueries(s))
                 QTest::addRow("%s, %s unanswered", qPrintable(s), qPrintable(q)) << s << q;
     }
@@ -38,7 +38,7 @@ private slots:
     void silentPartWayKeepsTheVerdictsShown_data()
     {
         QTest::addColumn<QString>("standard");
-        for (const QString& s : {"DO160", "MS704", "ABD", "A350", "AMD24", "B787"})
+        for (const QString s : {"DO160", "MS704", "ABD", "A350", "AMD24", "B787"})
             QTest::newRow(qPrintable(s)) << s;
     }
     void silentPartWayKeepsTheVerdictsShown()

@@ -270,7 +270,10 @@ const QStringList kSettingQueries = {"source:mode?",    "freq:mode?",   "volt:ra
 QStringList displayOutcome(Bench& b)
 {
     frmDisplayLCD* w = frmDisplayLCD::showModeless();
-    QTest::qWaitFor([&] { return b.fx.src.log().contains(QStringLiteral("disp:mode?")); }, 5000);
+    if (!QTest::qWaitFor([&] { return b.fx.src.log().contains(QStringLiteral("disp:mode?")); }, 5000)) {
+        delete w;
+        return {QStringLiteral("the activation asked no disp:mode?")};
+    }
     QTest::qWait(50);
     QStringList out = prefixed(QStringLiteral("sent"), b.transcript());
     out << checked(QStringLiteral("state"), w->optDispState) << checked(QStringLiteral("mode"), w->optDispMode);

@@ -4,8 +4,10 @@
 #include <support/ValueBoxes.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -29,7 +31,7 @@
 
 namespace {
 // The screen the tests run on: 1600 x 1000 pixels, as on a small laptop, or
-// the size TORVIMO_TEST_SCREEN gives ("1280x800").
+// the size TORVIMO_TEST_SCREEN gives ("1280x800", "1024x768").
 int ScreenWidth = 1600;
 int ScreenHeight = 1000;
 
@@ -68,6 +70,29 @@ void shoot(QWidget* w, const QString& name)
 // borders. The offscreen platform draws none, so the size and place a
 // window asks for are checked with this room added.
 const QSize FrameRoom(16, 48);
+
+// The controls a scroll area of the window shows in part or not at all:
+// the operator has to scroll to reach them. (A grid or a text box scrolls
+// its own lines; it is no such area.)
+QStringList hiddenInScrollAreas(QWidget* window)
+{
+    QStringList out;
+    for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+        if (!area->isVisibleTo(window) || !area->widget())
+            continue;
+        const QRect view = area->viewport()->rect();
+        for (QWidget* c : area->widget()->findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(window) || (c->focusPolicy() == Qt::NoFocus && !qobject_cast<QLabel*>(c)))
+                continue;
+            if (!view.contains(QRect(c->mapTo(area->viewport(), QPoint(0, 0)), c->size()))) {
+                const auto* label = qobject_cast<QLabel*>(c);
+                out << QString("%1 \"%2\" hidden in %3").arg(c->objectName(), label ? label->text() : QString(),
+                                                           area->objectName());
+            }
+        }
+    }
+    return out;
+}
 
 // The size each window has when it is first shown, before the program fits
 // it on the screen: what the window itself asked for.
@@ -193,13 +218,18 @@ private slots:
                     if (!area.contains(frame))
                         outside << QString("%1: %2,%3 %4x%5").arg(name).arg(frame.x()).arg(frame.y())
                                        .arg(frame.width()).arg(frame.height());
-                    // The size the window asked for leaves room for a
-                    // frame: nothing is left for the fitter to cut.
+                    // The size the window asked for, and the size it has
+                    // once it has fitted itself to its contents, leave room
+                    // for a frame and its title bar: nothing is left for
+                    // the fitter to cut, nothing goes under the screen's edge.
                     const QSize own = asked.asked.value(w);
-                    if ((own + FrameRoom).boundedTo(area.size()) != own + FrameRoom)
-                        outside << QString("%1 asked for %2x%3").arg(name).arg(own.width()).arg(own.height());
+                    for (const auto& [how, size] : {std::pair{"asked for", own}, {"is", w->size()}})
+                        if ((size + FrameRoom).boundedTo(area.size()) != size + FrameRoom)
+                            outside << QString("%1 %2 %3x%4").arg(name, how).arg(size.width()).arg(size.height());
                     for (const QString& box : CutValues(w))
                         outside << QString("%1: %2").arg(name, box);
+                    for (const QString& control : hiddenInScrollAreas(w))
+                        outside << QString("%1: %2").arg(name, control);
                     shoot(w, w->objectName().isEmpty() ? QString(slot.window) : w->objectName());
                     if (auto* d = qobject_cast<QDialog*>(w))
                         QTimer::singleShot(0, d, &QDialog::reject);
@@ -210,6 +240,9 @@ private slots:
             ProbeRegisteredWindow(this, slot.window, before, look);
         }
         QVERIFY2(seen.size() >= 20, qPrintable(seen.join("\n")));
+        // Each on a line of its own: the failure message alone is cut short.
+        for (const QString& line : outside)
+            qWarning().noquote() << line;
         QVERIFY2(outside.isEmpty(), qPrintable(QString("on %1x%2:\n").arg(area.width()).arg(area.height())
                                                 + outside.join("\n")));
     }

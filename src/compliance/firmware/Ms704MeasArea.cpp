@@ -122,6 +122,10 @@ QWidget* Ms704MeasArea::buildScalarPage()
     auto* page = new QWidget;
     page->setObjectName(ControlArrayName("fraMeas", 1));
     auto* grid = new QGridLayout(page);
+    // Rows close together: the tallest page of the window, whose height
+    // fits a 1024 x 768 screen under a title bar.
+    grid->setContentsMargins(6, 3, 6, 3);
+    grid->setVerticalSpacing(4);
     for (int p = 0; p < 3; ++p) {
         auto* head = new QLabel(QStringLiteral("Phs ") + QLatin1Char(kLetters[p]), page);
         head->setAlignment(Qt::AlignCenter);

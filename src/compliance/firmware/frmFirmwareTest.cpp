@@ -16,7 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,11 +29,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QGuiApplication>
 #include <QRadioButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -93,8 +89,8 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     bar->addAction("&Help", this, [this] { ShowHelpTopic(m_helpTopic); });
 
     // The test tabs across the whole width, so that every tab of the strip
-    // shows (no scroll arrows); the options below in two columns, in an
-    // area that scrolls when the screen is too short for them.
+    // shows (no scroll arrows); below them the options in columns, the user
+    // data, the buttons and the bars: all of it whole on a 1024 x 768 screen.
     tabSections = new QTabWidget(this);
     tabSections->setObjectName("tabSections");
     tabSections->setMinimumWidth(440);
@@ -134,12 +130,8 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     tabSections->addTab(obsPage, "Observations");
     connect(tabSections, &QTabWidget::currentChanged, this, &frmFirmwareTest::tabSections_Click);
 
-    optionsArea = new QScrollArea(this);
-    optionsArea->setObjectName("optionsArea");
-    optionsArea->setWidgetResizable(true);
-    optionsArea->setFrameShape(QFrame::NoFrame);
-    optionsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    options = new QWidget(optionsArea);
+    options = new QWidget(this);
+    options->setObjectName("options");
     auto* body = new QHBoxLayout(options);
     body->setContentsMargins(0, 0, 0, 0);
     auto* column = new QVBoxLayout;
@@ -152,7 +144,7 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
                                                                            : "Mil-Std 704 &Rev:",
                               selection.standardCaptions, optStandard, [this](int i) { optStandard_Click(i); });
     column->addWidget(fraStandard);
-    addOwnOptions(column);
+    addOwnOptions(column, body);
     column->addStretch();
     fraPhase = optionFrame("fraPhase", "Select &Phase:", selection.phaseCaptions, optPhase,
                            [this](int i) { optPhase_Click(i); });
@@ -174,32 +166,42 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     nominal->addWidget(lblOutput);
     column2->addLayout(nominal);
 
+    lblTestTime = new QLabel("Times: hh:mm:ss", this);
+    lblTestTime->setObjectName("lblTestTime");
+    // Room for the estimate's lines from the start: the window does not
+    // grow once the estimate is shown.
+    lblTestTime->setMinimumHeight(4 * lblTestTime->fontMetrics().lineSpacing());
+    lblTestTime->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column2->addWidget(lblTestTime);
+    column2->addStretch();
+    outer->addWidget(options);
+
+    // The user data three to a row, the comment across the whole width.
     auto* user = new QGroupBox("User Data:", this);
     user->setObjectName("fraUserData");
-    auto* form = new QFormLayout(user);
+    auto* form = new QGridLayout(user);
     auto edit = [&](QLineEdit*& e, const char* name, const char* label, QString FirmwareSelection::*field,
-                    const char* tip) {
+                    const char* tip, int row, int col, int span) {
         e = new QLineEdit(selection.*field, user);
         e->setObjectName(name);
         if (*tip)
             e->setToolTip(tip);
         connect(e, &QLineEdit::textChanged, this, [this, field](const QString& t) { selection.*field = t; });
-        form->addRow(label, e);
+        form->addWidget(new QLabel(label, user), row, 2 * col);
+        form->addWidget(e, row, 2 * col + 1, 1, span);
     };
-    edit(txtTestedBy, "txtTestedBy", "Tested by:", &FirmwareSelection::testedBy, "Enter user or department info");
-    edit(txtEUT, "txtEUT", "EUT:", &FirmwareSelection::eut, "Equipment Under Test model");
-    edit(txtComment, "txtComment", "Comment:", &FirmwareSelection::comment, "General information about test conditions");
-    edit(txtSite, "txtSite", "Test Site:", &FirmwareSelection::site, "");
-    edit(txtTemp, "txtTemp", "Temp:", &FirmwareSelection::temperature, "");
-    edit(txtHumidity, "txtHumidity", "Hum:", &FirmwareSelection::humidity, "");
-    edit(txtPressure, "txtPressure", "Press:", &FirmwareSelection::pressure, "");
-    column2->addWidget(user);
-    lblTestTime = new QLabel("Times: hh:mm:ss", this);
-    lblTestTime->setObjectName("lblTestTime");
-    column2->addWidget(lblTestTime);
-    column2->addStretch();
-    optionsArea->setWidget(options);
-    outer->addWidget(optionsArea);
+    edit(txtTestedBy, "txtTestedBy", "Tested by:", &FirmwareSelection::testedBy, "Enter user or department info", 0, 0,
+         1);
+    edit(txtEUT, "txtEUT", "EUT:", &FirmwareSelection::eut, "Equipment Under Test model", 0, 1, 1);
+    edit(txtComment, "txtComment", "Comment:", &FirmwareSelection::comment, "General information about test conditions",
+         2, 0, 5);
+    edit(txtSite, "txtSite", "Test Site:", &FirmwareSelection::site, "", 0, 2, 1);
+    edit(txtTemp, "txtTemp", "Temp:", &FirmwareSelection::temperature, "", 1, 0, 1);
+    edit(txtHumidity, "txtHumidity", "Hum:", &FirmwareSelection::humidity, "", 1, 1, 1);
+    edit(txtPressure, "txtPressure", "Press:", &FirmwareSelection::pressure, "", 1, 2, 1);
+    for (int col : {1, 3, 5})
+        form->setColumnStretch(col, 1);
+    outer->addWidget(user);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](QPushButton*& b, const char* name, const char* text, void (frmFirmwareTest::*slot)()) {
@@ -232,22 +234,11 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     tabSections->setMinimumWidth(qMax(tabSections->minimumWidth(), tabSections->tabBar()->sizeHint().width() + 8));
 }
 
-// Wide enough for the whole tab strip and the options; the options whole
-// where the screen has room for them beside the smallest tab page, else as
-// much of them as fits (they scroll). Run once activation has shown what
-// the source offers.
+// The size the layout asks for once activation has shown what the source
+// offers, as far as the screen has room for it under a window frame.
 void frmFirmwareTest::fitToContents()
 {
-    const int bar = optionsArea->verticalScrollBar()->sizeHint().width();
-    optionsArea->setMinimumWidth(options->minimumSizeHint().width() + bar);
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int room = screen ? screen->availableGeometry().height() : 1000;
-    const int others = minimumSizeHint().height() - optionsArea->minimumSizeHint().height();
-    // Room too for the test times, which grow to four lines once estimated.
-    const int wanted = options->sizeHint().height() + 4 * fontMetrics().lineSpacing();
-    optionsArea->setMinimumHeight(qBound(120, room - others - 40, wanted));
-    resize(qMax(sizeHint().width(), options->sizeHint().width() + bar),
-           minimumSizeHint().height() + tabSections->sizeHint().height() - tabSections->minimumSizeHint().height());
+    ResizeToDesign(this, sizeHint());
     FitOnScreen(this);
 }
 

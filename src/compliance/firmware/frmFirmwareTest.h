@@ -12,6 +12,7 @@ class QAction;
 class QBoxLayout;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,7 +20,6 @@ class QPrinter;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 class QVBoxLayout;
@@ -64,10 +64,15 @@ protected:
     frmFirmwareTest(FirmwareSelection sel, QWidget* parent);
     // The selection lives in the subclass (it outlives this base).
     frmFirmwareTest(FirmwareSelection* external, QWidget* parent);
-    // Builds the common controls; the subclass adds its own options into
-    // `optionsColumn` first (called from the subclass constructor).
+    // Builds the common controls; the subclass adds its own options below
+    // the standard's (`column`) or as columns of their own in the options'
+    // row (called from the subclass constructor).
     void buildWindow(const QString& caption, int helpTopic);
-    virtual void addOwnOptions(QVBoxLayout* column) { (void)column; }
+    virtual void addOwnOptions(QVBoxLayout* column, QHBoxLayout* row)
+    {
+        (void)column;
+        (void)row;
+    }
     // Buttons of the window's own, after Start and Abort.
     virtual void addOwnButtons(QBoxLayout* row) { (void)row; }
     virtual void refreshOwnOptions() {}
@@ -129,8 +134,7 @@ protected:
     bool m_otherWindowActive = false;  // another program window took the focus
     QString m_dialogName;
     QTabWidget* tabSections = nullptr;
-    QScrollArea* optionsArea = nullptr;
-    QWidget* options = nullptr;  // the option frames, in optionsArea
+    QWidget* options = nullptr;  // the option frames, below the tabs
     QList<QWidget*> fraTestMode;
     QList<QList<QCheckBox*>> chk;
     QList<QRadioButton*> optStandard, optPhase;

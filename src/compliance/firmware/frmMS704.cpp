@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -108,15 +109,15 @@ frmMS704::~frmMS704()
     }
 }
 
-void frmMS704::addOwnOptions(QVBoxLayout* column)
+void frmMS704::addOwnOptions(QVBoxLayout* column, QHBoxLayout* /*row*/)
 {
     fraPowerGroup = optionFrame("fraPowerGroup", "Power Group:", selection.groupCaptions, optPowerGroup,
                                 [this](int i) { optPowerGroup_Click(i); });
-    // The long group captions stand one below the other.
+    // The long group captions three to a row, in columns.
     delete fraPowerGroup->layout();
-    auto* groups = new QVBoxLayout(fraPowerGroup);
-    for (QRadioButton* b : optPowerGroup)
-        groups->addWidget(b);
+    auto* groups = new QGridLayout(fraPowerGroup);
+    for (int i = 0; i < optPowerGroup.size(); ++i)
+        groups->addWidget(optPowerGroup[i], i / 3, i % 3);
     fraTestFreq = optionFrame("fraTestFreq", "Nom. Freq:", selection.testFreqCaptions, optTestFreq, [this](int i) {
         Ms704SelectTestFreq(*m_ms, i);
         refreshFromSelection();
@@ -166,6 +167,17 @@ void frmMS704::addOwnOptions(QVBoxLayout* column)
 
 namespace {
 
+// Tabs with half the style's room beside their captions.
+class NarrowTabs : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? value / 2 : value;
+    }
+};
+
 // Takes a widget out of whichever layout under `layout` holds it.
 bool takeFromLayout(QLayout* layout, QWidget* w)
 {
@@ -199,7 +211,11 @@ void frmMS704::placeLeadingTabs()
     tabSections->insertTab(0, settings, "Test Settings");
     tabSections->insertTab(1, m_area, "EUT Performance Test");
     tabSections->setCurrentIndex(0);
-    tabSections->setMinimumWidth(qMax(tabSections->minimumWidth(), tabSections->tabBar()->sizeHint().width() + 8));
+    // Every one of the nine tabs shows on a 1024 pixel wide screen.
+    auto* narrow = new NarrowTabs;
+    narrow->setParent(tabSections->tabBar());
+    tabSections->tabBar()->setStyle(narrow);
+    tabSections->setMinimumWidth(qMax(440, tabSections->tabBar()->sizeHint().width() + 8));
 }
 
 int frmMS704::groupOfTab(int tabIndex) const

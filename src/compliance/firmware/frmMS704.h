@@ -42,7 +42,7 @@ public:
     Ms704MeasArea* measurementArea() const { return m_area; }
 
 protected:
-    void addOwnOptions(QVBoxLayout* column) override;
+    void addOwnOptions(QVBoxLayout* column, QHBoxLayout* row) override;
     void addOwnButtons(QBoxLayout* row) override;
     void refreshOwnOptions() override;
     void fileOpened(const FirmwareSelection& before) override;

@@ -15,7 +15,7 @@ frmMil704::frmMil704(QWidget* parent) : frmFirmwareTest(MakeMil704Selection(), p
                     {"Observations", "User observations during the test"}});
 }
 
-void frmMil704::addOwnOptions(QVBoxLayout* column)
+void frmMil704::addOwnOptions(QVBoxLayout* column, QHBoxLayout* /*row*/)
 {
     fraTestFreq = optionFrame("fraTestFreq", "Nom. Freq:", selection.testFreqCaptions, optTestFreq, [this](int i) {
         selection.testFreq = i;

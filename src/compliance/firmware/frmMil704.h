@@ -12,7 +12,7 @@ public:
     void Form_Activate() override;
 
 protected:
-    void addOwnOptions(QVBoxLayout* column) override;
+    void addOwnOptions(QVBoxLayout* column, QHBoxLayout* row) override;
     void refreshOwnOptions() override;
     void optStandard_Click(int index) override;
     void optPhase_Click(int index) override;

@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <core/SourceState.h>
 #include <core/ui/EntryBox.h>
+#include <core/ui/EntryKeys.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <utility>
@@ -36,7 +38,7 @@ frmRTCA::frmRTCA(QWidget* parent) : frmFirmwareTest(MakeDo160Selection(), parent
                     {"Observations", "User observations made during test"}});
 }
 
-void frmRTCA::addOwnOptions(QVBoxLayout* column)
+void frmRTCA::addOwnOptions(QVBoxLayout* column, QHBoxLayout* row)
 {
     fraGroup = optionFrame("fraGroup", "&Group:", selection.groupCaptions, optGroup, [this](int i) { optGroup_Click(i); });
     column->addWidget(fraGroup);
@@ -59,7 +61,12 @@ void frmRTCA::addOwnOptions(QVBoxLayout* column)
     form->addRow("Voltage modulation:", cmbVMod);
     form->addRow("Power interruption #:", cmbInt);
     form->addRow("Repeat:", txtRepeat);
-    column->addWidget(params);
+    // A column of their own: below the standard and group they would make
+    // the window too tall for a small screen.
+    auto* paramsColumn = new QVBoxLayout;
+    paramsColumn->addWidget(params);
+    paramsColumn->addStretch();
+    row->addLayout(paramsColumn, 1);
     // A level chosen from the list is taken at once; a typed one when its
     // editing ends (Enter, leaving the box) or when an action uses it, by
     // the rule the file is read with.
@@ -70,7 +77,7 @@ void frmRTCA::addOwnOptions(QVBoxLayout* column)
             if (!m_syncing)
                 takeLevel(c);
         });
-        connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, c] {
+        OnEntryFinished(c->lineEdit(), this, [this, c] {
             if (!m_syncing && !m_telling)
                 takeLevel(c);
         });
@@ -83,7 +90,7 @@ void frmRTCA::addOwnOptions(QVBoxLayout* column)
     // action uses it, never corrected as it is typed; taken, it renews the
     // estimate.
     RoundEntryBox(txtRepeat, Do160RepeatRule());
-    connect(txtRepeat, &QLineEdit::editingFinished, this, [this] {
+    OnEntryFinished(txtRepeat, this, [this] {
         if (!m_syncing && std::holds_alternative<AcceptedEntry>(
                               TakeEntry(txtRepeat->text(), Do160RepeatRule(), DisplayDecimalChar())))
             txtRepeat_Change();

@@ -16,7 +16,7 @@ public:
     void txtRepeat_Change();
 
 protected:
-    void addOwnOptions(QVBoxLayout* column) override;
+    void addOwnOptions(QVBoxLayout* column, QHBoxLayout* row) override;
     void refreshOwnOptions() override;
     void optStandard_Click(int index) override;
     void optPhase_Click(int index) override;

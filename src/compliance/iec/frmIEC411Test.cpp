@@ -3,6 +3,7 @@
 #include <core/Numbers.h>
 #include <core/SelfTimer.h>
 #include <core/ui/EntryBox.h>
+#include <core/ui/EntryKeys.h>
 #include <core/ui/OutputLamp.h>
 #include <core/SourceState.h>
 #include <core/StringTable.h>
@@ -281,7 +282,7 @@ void frmIEC411Test::buildWindow()
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     for (int k = 0; k < 2; ++k) {
         connect(optLevel[size_t(k)], &QRadioButton::clicked, this, [this, k] { optLevel_Click(k); });
-        m_entries.onFinished(txtParm[size_t(k)], this, [this, k] { txtParm_Validate(k); });
+        OnEntryFinished(txtParm[size_t(k)], this, [this, k] { txtParm_Validate(k); });
     }
     connect(grdSequence, &QTableWidget::cellChanged, this, [this](int r, int c) {
         if (!m_filling)

@@ -1,7 +1,6 @@
 #pragma once
 #include "IecRun.h"
 #include "IecTables.h"
-#include <core/ui/EntryKeys.h>
 #include <reports/TestReport.h>
 #include <core/ui/ClosingDialog.h>
 #include <array>
@@ -173,6 +172,4 @@ private:
     std::optional<QString> m_typed;  // the text typed into the cell being changed
     bool m_checkingNominal = false;  // a nominal entry's warning is up
     std::array<QString, 2> m_nominalShown;  // what a refused nominal entry puts back
-    // Shut as the window goes: a box losing the focus then checks nothing.
-    EntryGate m_entries;
 };

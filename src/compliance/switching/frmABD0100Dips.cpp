@@ -1,5 +1,6 @@
 #include "frmABD0100Dips.h"
 #include <core/ui/EntryBox.h>
+#include <core/ui/EntryKeys.h>
 #include "SwitchingPreview.h"
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
@@ -151,7 +152,9 @@ void frmABD0100Dips::buildUi()
     top->addLayout(right, 1);
     pegoGraphic = new PlotView(central);
     pegoGraphic->setObjectName("pegoGraphic");
-    pegoGraphic->setMinimumSize(520, 290);
+    // The graph grows with the window; at its least the window fits a
+    // 1024 x 768 screen.
+    pegoGraphic->setMinimumSize(420, 290);
     right->addWidget(pegoGraphic, 1);
     lblPreViewNo = label(central, "Graph preview = Row 1", "lblPreViewNo");
     right->addWidget(lblPreViewNo);
@@ -296,8 +299,8 @@ QWidget* frmABD0100Dips::buildValues()
     buttons->addWidget(cmdPrint);
     g->addLayout(buttons, 5, 0, 1, 6);
 
-    connect(txtVNom, &QLineEdit::editingFinished, this, &frmABD0100Dips::txtVNom_Validate);
-    connect(txtUserDelay, &QLineEdit::editingFinished, this, &frmABD0100Dips::txtUserDelay_Validate);
+    OnEntryFinished(txtVNom, this, [this] { txtVNom_Validate(); });
+    OnEntryFinished(txtUserDelay, this, [this] { txtUserDelay_Validate(); });
     connect(cmdStart, &QPushButton::clicked, this, &frmABD0100Dips::cmdStart_Click);
     connect(cmdAbort, &QPushButton::clicked, this, &frmABD0100Dips::cmdAbort_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmABD0100Dips::mnuFPrint_Click);

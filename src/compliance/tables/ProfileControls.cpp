@@ -1,5 +1,6 @@
 #include "ProfileControls.h"
 #include <core/ui/Captions.h>
+#include <core/ui/EntryKeys.h>
 #include <core/NumberEntry.h>
 #include <core/SourceState.h>
 #include <core/ui/EntryBox.h>
@@ -143,7 +144,7 @@ void BuildMaxFrequencySlewBox(QWidget* frame, QGridLayout* grid)
                                              numtext::formatMask(kLargestMaxFreqSlew, QStringLiteral("0.0000"), dec)},
                                   QStringLiteral("FSlew MAX")});
     // Connected after the rule, so it sees the value the rule took.
-    QObject::connect(slew, &QLineEdit::editingFinished, slew, [slew] {
+    OnEntryFinished(slew, slew, [slew] {
         const QString t = slew->text().trimmed();
         const std::optional<AcceptedEntry> e = AcceptEntry(t, QStringLiteral("0.####"));
         if (t.isEmpty() || (e && e->value == 0.0))

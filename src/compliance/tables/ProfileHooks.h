@@ -51,8 +51,9 @@ struct LimitsSections {
     QString ithd;       // section holding the total-distortion key
     QString harmonics;  // section holding the per-order keys
     // Set when the table hangs on a reading that did not come: no table is
-    // chosen, and what would be judged against it is not measured.
-    QString unchosen;
+    // chosen, and what would be judged against it is not measured. Empty
+    // unless given.
+    QString unchosen{};
 };
 
 // The readings of one measurement the power verdicts are judged from; a

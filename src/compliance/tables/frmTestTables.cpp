@@ -129,16 +129,9 @@ frmTestTables::~frmTestTables()
 // window frame, else as much as there is room for; centred in that area.
 void frmTestTables::fitToScreen()
 {
-    constexpr QSize designSize(1264, 820);
-    constexpr QSize frameRoom(16, 48);  // a title bar and borders
-    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!s) {
-        resize(designSize);
-        return;
-    }
-    const QRect area = s->availableGeometry();
-    resize(designSize.boundedTo(area.size() - frameRoom).expandedTo(minimumSizeHint()));
-    move(PositionFor(size() + frameRoom, area));
+    ResizeToDesign(this, QSize(1264, 820));
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(PositionFor(size() + WindowFrameRoom, s->availableGeometry()));
 }
 
 // ------------------------------------------------------------- life cycle

@@ -361,6 +361,16 @@ void FitOnScreen(QWidget* window)
     window->move(window->pos() + (to - frame.topLeft()));
 }
 
+void ResizeToDesign(QWidget* window, QSize designSize)
+{
+    if (!window)
+        return;
+    const QScreen* screen = screenOf(window);
+    if (screen)
+        designSize = designSize.boundedTo(screen->availableGeometry().size() - WindowFrameRoom);
+    window->resize(designSize.expandedTo(window->minimumSizeHint()));
+}
+
 void KeepWindowsOnScreen()
 {
     static OnScreenKeeper* keeper = nullptr;

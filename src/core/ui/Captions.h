@@ -57,6 +57,13 @@ void PositionForm(QWidget* window);
 // Makes a window no larger than the free area of its screen (not below its
 // minimum size) and moves it, as little as it takes, wholly into that area.
 void FitOnScreen(QWidget* window);
+// The room a window manager's frame takes around a window: a title bar and
+// borders.
+inline constexpr QSize WindowFrameRoom(16, 48);
+// Gives a window its design size where the free area of its screen has room
+// for it and a window frame, else as much as there is room for (not below
+// its minimum size).
+void ResizeToDesign(QWidget* window, QSize designSize);
 // From here on every window and dialog of the program is fitted on its
 // screen (FitOnScreen) the first time it is shown.
 void KeepWindowsOnScreen();

@@ -1,5 +1,6 @@
 #include "EntryBox.h"
 #include <core/SourceState.h>
+#include <core/ui/EntryKeys.h>
 #include <platform/Dialogs.h>
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
@@ -14,31 +15,9 @@ public:
     EntryRuleHolder(QLineEdit* box, EntryRule r) : QObject(box), rule(std::move(r)), accepted(box->text())
     {
         setObjectName(QStringLiteral("entryRule"));
-        box->installEventFilter(this);
     }
     EntryRule rule;
     QString accepted;
-
-    // Whether the window the box had the focus in is still whole. As a
-    // window is destroyed its own class goes first, and the box loses the
-    // focus only when the base widget clears it: the window's type is then
-    // no longer the one it had.
-    bool windowWhole(const QLineEdit* box) const
-    {
-        const QWidget* w = box->window();
-        return w->isVisible() && (!m_windowType || w->metaObject() == m_windowType);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::FocusIn)
-            m_windowType = static_cast<QWidget*>(o)->window()->metaObject();
-        return false;
-    }
-
-private:
-    const QMetaObject* m_windowType = nullptr;
 };
 
 EntryRuleHolder* holderOf(const QLineEdit* box)
@@ -81,10 +60,10 @@ void RoundEntryBox(QLineEdit* box, const EntryRule& rule)
     auto* h = new EntryRuleHolder(box, rule);
     // The connections live with the holder: a box being destroyed, or one
     // given a new rule, runs none of them.
-    QObject::connect(box, &QLineEdit::editingFinished, h, [box, h] {
-        // A box losing the focus as its window closes or is destroyed takes
-        // nothing and says nothing.
-        if (!h->windowWhole(box))
+    OnEntryFinished(box, h, [box, h] {
+        // A box losing the focus as its window closes takes nothing and says
+        // nothing (nor as it is destroyed: no focus-out comes then).
+        if (!box->window()->isVisible())
             return;
         const QString typed = box->text();
         if (typed.trimmed().isEmpty())

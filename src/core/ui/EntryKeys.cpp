@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHash>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -52,7 +53,83 @@ public:
     }
 };
 
+// Sees every focus change of the program. A window's class, recorded when
+// a control of it takes the focus, is the most derived one seen; a focus-out
+// finding a base class of it there comes while the window is destroyed and
+// goes no further.
+class DestroyedWindowFocus : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut)
+            return false;
+        if (!o->isWidgetType())
+            return false;
+        const QWidget* window = static_cast<QWidget*>(o)->window();
+        const QMetaObject* now = window->metaObject();
+        if (e->type() == QEvent::FocusOut) {
+            const QMetaObject* whole = m_whole.value(window);
+            return whole && now != whole && whole->inherits(now);
+        }
+        auto it = m_whole.find(window);
+        if (it == m_whole.end()) {
+            m_whole.insert(window, now);
+            connect(window, &QObject::destroyed, this, [this, window] { m_whole.remove(window); });
+        } else if (now->inherits(*it)) {
+            *it = now;  // first seen while it was still being built
+        }
+        return false;
+    }
+
+private:
+    QHash<const QWidget*, const QMetaObject*> m_whole;
+};
+
+// Enter goes no further and runs the handler; so does each focus-out.
+class EnterOrLeave : public QObject {
+public:
+    EnterOrLeave(QWidget* box, std::function<void()> handler) : QObject(box), m_handler(std::move(handler)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_handler();
+                return true;
+            }
+        }
+        if (e->type() == QEvent::FocusOut)
+            m_handler();
+        return false;
+    }
+
+private:
+    std::function<void()> m_handler;
+};
+
 }  // namespace
+
+void KeepEntriesFromDestroyedWindows()
+{
+    static QPointer<DestroyedWindowFocus> guard;
+    if (guard || !qApp)
+        return;
+    guard = new DestroyedWindowFocus(qApp);
+    qApp->installEventFilter(guard);
+}
+
+void OnEntryFinished(QLineEdit* box, QObject* window, std::function<void()> handler)
+{
+    KeepEntriesFromDestroyedWindows();
+    QObject::connect(box, &QLineEdit::editingFinished, window, std::move(handler));
+}
+
+void OnEntryLeft(QWidget* box, std::function<void()> handler)
+{
+    KeepEntriesFromDestroyedWindows();
+    box->installEventFilter(new EnterOrLeave(box, std::move(handler)));
+}
 
 void KeepEnterFromDefaultButtons()
 {
@@ -65,7 +142,7 @@ void KeepEnterFromDefaultButtons()
 
 void EntryGate::onFinished(QLineEdit* box, QObject* context, std::function<void()> commit) const
 {
-    QObject::connect(box, &QLineEdit::editingFinished, context, [open = m_open, commit = std::move(commit)] {
+    OnEntryFinished(box, context, [open = m_open, commit = std::move(commit)] {
         if (*open)
             commit();
     });

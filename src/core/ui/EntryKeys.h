@@ -21,13 +21,31 @@ void KeepEnterFromDefaultButtons();
 
 class QLineEdit;
 class QObject;
+class QWidget;
+
+// No entry handler of a window runs once the window is being destroyed. Its
+// own class goes first; the dialog or widget underneath then hides it and
+// the control with the focus loses it: a box's editing-finished handler, a
+// window's focus filter or an open grid editor's commit would then run on
+// what is left of the window. From here on a control gets no focus-out
+// while its window's class is a base of the one it had when the control
+// took the focus. Installing again does nothing; every function below that
+// gives a box a handler installs it, and so does RoundEntryBox.
+void KeepEntriesFromDestroyedWindows();
+
+// The window's handler for the box's entry ending: Enter, or the focus
+// leaving the box after a change (QLineEdit::editingFinished). The window
+// is the connection's context.
+void OnEntryFinished(QLineEdit* box, QObject* window, std::function<void()> handler);
+// A handler for Enter in the box (the key goes no further) and for each time
+// the focus leaves the box, changed or not; it goes with the box.
+void OnEntryLeft(QWidget* box, std::function<void()> handler);
 
 // Lets a window's entries act only while the window is open. The window
 // shuts the gate as its close sequence begins (first thing in its done());
-// the gate shuts itself as the window is destroyed, before the dialog
-// underneath hides. A box losing the focus after that (the window hiding,
-// a question of the close sequence taking the focus) commits nothing and
-// nothing reaches the source.
+// a box losing the focus after that (the window hiding, a question of the
+// close sequence taking the focus) commits nothing and nothing reaches the
+// source.
 class EntryGate {
 public:
     EntryGate() = default;

@@ -159,21 +159,30 @@ void frmDisplayLCD::Form_Load()
 bool frmDisplayLCD::event(QEvent* e)
 {
     const bool r = QDialog::event(e);
+    // Read once the activation is delivered: the queries wait in the event
+    // loop, and the window closed and deleted there must not be in the
+    // middle of the activation's delivery.
     if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
+        QMetaObject::invokeMethod(this, &frmDisplayLCD::Form_Activate, Qt::QueuedConnection);
     return r;
 }
 
 void frmDisplayLCD::Form_Activate()
 {
     // A query lets window events run; an activation arriving meanwhile is
-    // not read twice.
+    // not read twice, and a close among them ends the reading (and may take
+    // the window with it).
     if (m_activating)
         return;
     m_activating = true;
+    const QPointer<frmDisplayLCD> self(this);
     const bool on = DisplayReplyIsOn(Query(0, QStringLiteral("disp:wind:stat?"), 1));
+    if (!self || !isVisible())
+        return;
     optDispState[on ? 1 : 0]->setChecked(true);
     const bool text = DisplayReplyIsText(Query(0, QStringLiteral("disp:mode?"), 1));
+    if (!self || !isVisible())
+        return;
     optDispMode[text ? 1 : 0]->setChecked(true);
     fraDispText->setEnabled(text);
     m_activating = false;

@@ -3,6 +3,7 @@
 #include <core/SourceState.h>
 #include <core/SystemDialogs.h>
 #include <core/ui/EntryBox.h>
+#include <core/ui/EntryKeys.h>
 #include <core/ui/Help.h>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -132,7 +133,7 @@ frmGuiSettings::frmGuiSettings(QWidget* parent) : QDialog(parent)
     // An entry ended (Return, or the focus leaving the box) and taken by its
     // rule shows the whole number its setting will hold.
     for (QLineEdit* box : numberBoxes())
-        connect(box, &QLineEdit::editingFinished, this, [box] {
+        OnEntryFinished(box, this, [box] {
             if (const std::optional<QString> whole = wholeText(box); whole && *whole != box->text())
                 box->setText(*whole);
         });
