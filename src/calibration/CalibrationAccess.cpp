@@ -114,7 +114,7 @@ void MeasurementUnlock::unlock(int unit)
     m_relock.owe();
 }
 
-RelockOwed::RelockOwed() = default;
+RelockOwed::RelockOwed(std::function<void()> lines) : m_lines(std::move(lines)) {}
 RelockOwed::~RelockOwed() = default;
 
 void RelockOwed::owe()
@@ -122,7 +122,7 @@ void RelockOwed::owe()
     if (!m_step)
         m_step = std::make_unique<ShutDownStep>([this] {
             m_step.reset();
-            Relock();
+            m_lines();
         });
 }
 
@@ -142,6 +142,32 @@ bool UnlockForDataWrite(int unit, QString* error)
     DelayMs(50);
     SendCalibrationUnlock(unit);
     return true;
+}
+
+DataWriteAccess::DataWriteAccess()
+    : m_owed([] {
+          Relock();
+          LockLimits();
+      })
+{
+}
+
+bool DataWriteAccess::unlock(int unit, QString* error)
+{
+    if (!UnlockForDataWrite(unit, error))
+        return false;
+    m_unlocked = true;
+    m_owed.owe();
+    return true;
+}
+
+void DataWriteAccess::close()
+{
+    m_owed.settle();
+    if (m_unlocked)
+        Relock();
+    m_unlocked = false;
+    LockLimits();
 }
 
 void Relock() { SendCommand(0, "cal:pass " + LoadAccessCodes().relockCode); }
