@@ -34,7 +34,7 @@ void FirmwareRun::RunTestSequence()
     keepRanSelection();
     info.TestResult = kResultRunning;
     m_abortRequested = false;
-    m_abortedBeforeTest = false;
+    m_abortedBefore.clear();
     m_testsStarted = 0;
     m_sourceStillRunning = false;
     m_view.setTestTime(EstimateTestTime(programClock().now()));
@@ -45,6 +45,8 @@ void FirmwareRun::RunTestSequence()
         const TestGroup& group = m_sel.groups.at(g);
         for (int b = 0; b < group.boxes.size(); ++b) {
             if (m_sel.box(g, b).runs()) {
+                m_boxInHand = group.tabCaption + QStringLiteral(": ") + group.boxes.at(b).caption;
+                m_testsBeforeBox = m_testsStarted;
                 m_view.markBox(g, b, true);
                 runBox(g, b, group.firstEntry + b);
                 m_view.markBox(g, b, false);
@@ -56,9 +58,9 @@ void FirmwareRun::RunTestSequence()
         }
     }
 
-    // Aborted in the set-up before any test's command went out.
-    if (aborted && m_testsStarted == 0)
-        m_abortedBeforeTest = true;
+    // Aborted in the set-up, before any ticked test was in hand.
+    if (aborted && m_testsStarted == 0 && m_abortedBefore.isEmpty())
+        m_abortedBefore = QStringLiteral("the test started");
     // A run that went to its end records it before the window's closing
     // work (the advanced window's measurements after the tests).
     if (!aborted && !linkDown()) {
@@ -77,10 +79,13 @@ void FirmwareRun::RunTestSequence()
         info.TimeEnded = "NONE";
         info.TestResult = kResultAbortUnconfirmed;
     } else if (aborted) {
-        m_view.setStatus(m_abortedBeforeTest ? "Test sequence aborted by user before the test started..."
-                                             : "Test sequence aborted by user...");
+        // The record says which test the abort came before, as it ran:
+        // tests before it ran in full.
+        const bool beforeTest = !m_abortedBefore.isEmpty();
+        m_view.setStatus(beforeTest ? "Test sequence aborted by user before " + m_abortedBefore + "..."
+                                    : QStringLiteral("Test sequence aborted by user..."));
         info.TimeEnded = "NONE";
-        info.TestResult = m_abortedBeforeTest ? kResultAbortedBeforeTest : kResultAborted;
+        info.TestResult = beforeTest ? QString(kResultAborted) + ": aborted before " + m_abortedBefore : kResultAborted;
     }
     m_view.setLocked(false);
     m_running = false;
@@ -101,7 +106,8 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
     const auto abortedBeforeTest = [this] {
         if (!m_abortRequested)
             return false;
-        m_abortedBeforeTest = true;
+        m_abortedBefore = m_boxInHand + (m_testsStarted > m_testsBeforeBox ? QStringLiteral(" was repeated")
+                                                                           : QStringLiteral(" started"));
         return true;
     };
     if (abortedBeforeTest())
