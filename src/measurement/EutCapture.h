@@ -79,6 +79,11 @@ int EutCaptureBlocks(int wanted, ArrayForm form);
 // transfer leaves it as it was, says why in a message box and the status
 // text "Error transfering waveform data!". `random` (uniform in [0, 1))
 // gives the simulated noise of an open output relay.
+// The run a capture belongs to was ended (the operator's abort, the
+// program's close): the source takes nothing more of it, and no capture of
+// it is told as refused or failed.
+bool CaptureStopped();
+
 EutCaptureOutcome CaptureEutWaveform(const TraceSetup& setup, const EutCaptureRequest& request,
                                      const EutCaptureOptions& options, float* out, const TraceHooks& hooks,
                                      const std::function<double()>& random = {});
@@ -89,8 +94,10 @@ EutCaptureOutcome CaptureEutWaveform(const TraceSetup& setup, const EutCaptureRe
 // (n = 256 x blocks); a failed capture leaves its part as it was. A phase
 // selection the source refuses is told at once in its own box (the command,
 // a line break, the source's answer; no icon); however many transfers fail,
-// one message box tells of them for the whole set. Returns the first
-// failure's reason (empty when every capture arrived).
+// one message box tells of them for the whole set. Once the run the set
+// belongs to has been ended (CaptureStopped) the set stops, untold, and
+// returns tracexfer::StoppedByOperator(). Returns the first failure's reason
+// (empty when every capture arrived).
 QString CaptureEutSet(const TraceSetup& setup, int phases, int blocks, const EutCaptureOptions& options,
                       const std::function<QVector<float>&(int phase)>& wave, const TraceHooks& hooks,
                       const std::function<double()>& random = {});

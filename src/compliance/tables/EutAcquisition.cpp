@@ -327,11 +327,32 @@ QString EutAcquisition::lostMeasurement(const EutReadings& before)
     return why;
 }
 
+QString EutAcquisition::stoppedMeasurement(const EutReadings& before)
+{
+    // The run the measurement belongs to was ended (the operator's abort,
+    // the program's close): nothing more of the measurement reaches the
+    // source, so it stops at once and records nothing. It is told once, on
+    // the status line; its closing step gives the source its coupled
+    // programming back, as the measurement's end does.
+    m_r = before;
+    if (linked()) {
+        const ClosingSteps closing;
+        SendCommand(0, QStringLiteral("inst:coup all"));
+    }
+    const QString why = AbortRefusesTraffic() ? QString::fromLatin1(TraceAbortedText) : RunStoppedStatus();
+    say(why);
+    if (m_view)
+        m_view->setBusy(false);
+    return why;
+}
+
 QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
 {
     m_missing.clear();
     if (linked() && LinkIsDown())
         return lostMeasurement(m_r);
+    if (CaptureStopped())
+        return stoppedMeasurement(m_r);
     const EutReadings before = m_r;
     const TestTableProfile& prof = *m_profile.data;
     const MeasDataLayout layout = MeasDataLayoutOf(prof);
@@ -373,7 +394,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
             [this](int p) -> QVector<float>& { return m_r.data.waveform[size_t(p)]; }, hooks, random);
         if (!dc) {
             // The data file keeps the spectra of the phases not measured.
-            for (int p = 0; p < phases; ++p) {
+            for (int p = 0; p < phases && !CaptureStopped(); ++p) {
                 measureHarmonics(p, true);
                 if (prof.spectrum.voltageSpectrum())
                     measureHarmonics(p, false);
@@ -382,13 +403,15 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         }
     }
 
-    for (int p = 0; p < phases; ++p)
+    for (int p = 0; p < phases && !CaptureStopped(); ++p)
         measureScalars(p);
     // A set the link did not carry to its end judges nothing and loads no
     // limits: the window keeps showing the readings before with their own
     // verdicts.
     if (linked() && LinkIsDown())
         return lostMeasurement(before);
+    if (CaptureStopped())
+        return stoppedMeasurement(before);
 
     // Total power, unbalance and power factor by the profile's rules, from
     // the readings that came: a phase without one gives no total.
@@ -418,6 +441,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
     m_r.power = hooks.judgePower(prof, in);
     if (linked() && LinkIsDown())
         return lostMeasurement(before);
+    if (CaptureStopped())
+        return stoppedMeasurement(before);
     if (!m_r.power.warning.isEmpty())
         say(m_r.power.warning);
     m_r.data.powerFactor = {m_r.power.leadLimitText, m_r.power.lagLimitText, VerdictText(m_r.power.powerFactor)};
@@ -439,6 +464,8 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         SendCommand(0, QStringLiteral("inst:coup all"));
     if (linked() && LinkIsDown())
         return lostMeasurement(before);
+    if (CaptureStopped())
+        return stoppedMeasurement(before);
 
     // The data file: replaced only when written whole.
     const QString folder =
@@ -511,7 +538,7 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
                 result = e;
             if (!m_missing.isEmpty())
                 missing << prof.frequencyText(selected) + QStringLiteral(": ") + m_missing;
-            if (stop || (linked() && LinkIsDown()))
+            if (stop || (linked() && LinkIsDown()) || CaptureStopped())
                 break;
         }
     } else {
@@ -524,8 +551,10 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
         restore(currentIndex);
     else
         select(currentIndex);
-    say(QStringLiteral("Data acquisition completed.") +
-        (missing.isEmpty() ? QString() : QLatin1Char(' ') + missing.join(QLatin1Char(' '))));
+    // A sweep the program's close stopped keeps the status that says so.
+    if (!CaptureStopped())
+        say(QStringLiteral("Data acquisition completed.") +
+            (missing.isEmpty() ? QString() : QLatin1Char(' ') + missing.join(QLatin1Char(' '))));
     m_acquiring = false;
     m_abort = false;
     if (m_view)

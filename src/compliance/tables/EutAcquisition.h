@@ -138,6 +138,9 @@ private:
     // Puts the readings back as they were before a measurement the lost link
     // cut short; the reason.
     QString lostMeasurement(const EutReadings& before);
+    // The same for a measurement whose run was ended (CaptureStopped); the
+    // status it showed.
+    QString stoppedMeasurement(const EutReadings& before);
     QString acquisitionErrorText(const QString& error) const;
     void say(const QString& text);
     double rnd();

@@ -461,7 +461,15 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
             }
             acquire();
         }
-        status(QStringLiteral("Test Completed."));
+        if (m_abort) {
+            // Abort pressed during the acquisition (or its frequency set-up):
+            // it stopped there and said so; the run's closing steps follow.
+            outcome = RunOutcome::Aborted;
+            if (m_restorePending)
+                finishAbort();
+        } else {
+            status(QStringLiteral("Test Completed."));
+        }
     } else if (outcome == RunOutcome::Refused || outcome == RunOutcome::Cancelled) {
         status(QStringLiteral("Test not started."));
     } else if (outcome == RunOutcome::LinkLost) {
