@@ -69,6 +69,11 @@ QString EutFetchQuery(bool current, int offset, int blocks);
 // The blocks a capture of `wanted` blocks fetches in this array form.
 int EutCaptureBlocks(int wanted, ArrayForm form);
 
+// The run a capture belongs to was ended (the operator's abort, the
+// program's close): the source takes nothing more of it, and no capture of
+// it is told as refused or failed.
+bool CaptureStopped();
+
 // Captures one waveform into out[0 .. n-1] (n = 256 x blocks, out holds
 // trace::RecordSamples values). setup.link, .mode, .outputOn, .form,
 // .bufferOffset, .periodUs (the sample interval, also of the simulated
@@ -79,11 +84,6 @@ int EutCaptureBlocks(int wanted, ArrayForm form);
 // transfer leaves it as it was, says why in a message box and the status
 // text "Error transfering waveform data!". `random` (uniform in [0, 1))
 // gives the simulated noise of an open output relay.
-// The run a capture belongs to was ended (the operator's abort, the
-// program's close): the source takes nothing more of it, and no capture of
-// it is told as refused or failed.
-bool CaptureStopped();
-
 EutCaptureOutcome CaptureEutWaveform(const TraceSetup& setup, const EutCaptureRequest& request,
                                      const EutCaptureOptions& options, float* out, const TraceHooks& hooks,
                                      const std::function<double()>& random = {});

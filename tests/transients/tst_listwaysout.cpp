@@ -3,10 +3,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <core/LinkHealth.h>
 #include <core/StringTable.h>
 #include <support/LanFixture.h>
+#include <support/PressWhen.h>
 #include <support/QuickWaitClock.h>
 #include <transients/frmTrnstList.h>
 #include <functional>
@@ -26,50 +26,12 @@ const QStringList kClosingSteps = {"abort", "abort", "syst:err?"};
 const QStringList kFixedModes = {"freq:mode fix;:freq:slew:mode fix", "inst:coup all",
                                  "volt:mode fix;:volt:slew:mode fix", "func:mode fix"};
 
-// Acts once, from the event loop the run's waits turn, when `ready` holds.
-class PressWhen {
-public:
-    PressWhen(std::function<bool()> ready, std::function<void()> press)
-        : m_ready(std::move(ready)), m_press(std::move(press))
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_done || !m_ready())
-                return;
-            m_done = true;
-            m_timer.stop();
-            m_press();
-        });
-        m_timer.start();
-    }
-    bool done() const { return m_done; }
-
-private:
-    std::function<bool()> m_ready;
-    std::function<void()> m_press;
-    QTimer m_timer;
-    bool m_done = false;
-};
-
 }  // namespace
 Q_DECLARE_METATYPE(Way)
 Q_DECLARE_METATYPE(Phase)
 
 class TestListWaysOut : public QObject {
     Q_OBJECT
-
-    // The source's log once what is on its way has arrived (set-up lines).
-    static QStringList settled(EmulatedSource& src)
-    {
-        QStringList before;
-        for (int i = 0; i < 50; ++i) {
-            before = src.log();
-            QTest::qWait(20);
-            if (src.log() == before)
-                break;
-        }
-        return src.log();
-    }
 
 private slots:
     void initTestCase() { LoadStringTable(QFINDTESTDATA("../../resources/strings.txt")); }
@@ -114,7 +76,6 @@ private slots:
         w->setCell(1, 6, "SINUSOID");
         w->setCell(1, 13, "0");
         w->txtRepeat->setText("20");
-        settled(fx.src);
         fx.src.clearLog();
         // The source answers late; the error read after the lists, 2.5 s late.
         fx.src.setReplyDelay(120);
@@ -122,7 +83,7 @@ private slots:
             fx.src.setSlowReply("syst:err?", 2500);
 
         qsizetype atPress = -1;
-        PressWhen press(
+        PressOnce press(
             [&] {
                 const QStringList log = fx.src.log();
                 return phase == Phase::Programming ? log.contains("syst:err?") : log.count("trig:stat?") >= 2;

@@ -23,9 +23,9 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <QRegularExpression>
-#include <QTimer>
 #include <core/LinkHealth.h>
 #include <support/LanFixture.h>
+#include <support/PressWhen.h>
 #include <support/QuickWaitClock.h>
 
 Q_DECLARE_METATYPE(FirmwareWindow)
@@ -322,29 +322,24 @@ void TestFirmwareWindows::abortBeforeTheSecondTestNamesIt()
     w->selection.box(0, 1).value = 1;
     w->refreshFromSelection();
     QCoreApplication::processEvents();
-    QTest::qWait(200);
     lan.src.clearLog();
     lan.src.setReplyDelay(120);
     // Pressed once the relay of the second test is closed, in the poll
     // that comes before its command.
     qsizetype atPress = -1;
-    QTimer press;
-    QObject::connect(&press, &QTimer::timeout, [&] {
+    const auto secondTestsPoll = [&] {
         const QStringList log = lan.src.log();
         // The first test's command (an exact match of the whole line).
         const qsizetype first = log.indexOf(QRegularExpression("\\*OPC;:.*"));
         const qsizetype relay = first < 0 ? -1 : log.indexOf("outp 1", first);
-        if (relay < 0 || !log.mid(relay).contains("*OPC?"))
-            return;
-        press.stop();
-        atPress = log.size();
+        return relay >= 0 && log.mid(relay).contains("*OPC?");
+    };
+    PressOnce press(secondTestsPoll, [&] {
+        atPress = lan.src.log().size();
         w->cmdAbort_Click();
     });
-    press.start(0);
     w->cmdStart_Click();
-    press.stop();
     QVERIFY2(atPress >= 0, "the press did not come during the run");
-    QTest::qWait(300);
     lan.src.setReplyDelay(0);
     const EmulatedSource::State s = lan.src.state();
     QCOMPARE(s.firmware.started.size(), 1);

@@ -3,7 +3,7 @@
 #include <compliance/tables/TableRun.h>
 #include <core/LinkHealth.h>
 #include <harness/TableSteps.h>
-#include <QTimer>
+#include <support/PressWhen.h>
 #include <compliance/tables/profiles/B787Profile.h>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <core/Lan.h>
@@ -527,22 +527,17 @@ private slots:
         src->setReplyDelay(120);
         qsizetype atPress = -1;
         qsizetype measuredFrom = -1;  // the source's log as the measurement began
-        QTimer press;
-        connect(&press, &QTimer::timeout, this, [&] {
-            if (measuredFrom < 0 || !src->log().mid(measuredFrom).contains(pressedIn))
-                return;
-            press.stop();
-            atPress = src->log().size();
-            // The window's Abort.
-            acq.requestAbort();
-            run.abort();
-        });
-        press.start(0);
+        PressOnce press([&] { return measuredFrom >= 0 && src->log().mid(measuredFrom).contains(pressedIn); },
+                        [&] {
+                            atPress = src->log().size();
+                            // The window's Abort.
+                            acq.requestAbort();
+                            run.abort();
+                        });
         const RunOutcome outcome = run.run(Do160ThreeSteps("0.2"), 1, options, tableSource(), [&] {
             measuredFrom = src->log().size();
             acq.acquire(true, 2);
         });
-        press.stop();
         QVERIFY2(atPress >= 0, "the press did not come during the measurement");
         QStringList after = settled().mid(atPress);
         src->setReplyDelay(0);
