@@ -126,7 +126,12 @@ void RelockOwed::owe()
         });
 }
 
-void RelockOwed::settle() { m_step.reset(); }
+bool RelockOwed::settle()
+{
+    const bool owed = m_step != nullptr;
+    m_step.reset();
+    return owed;
+}
 
 bool UnlockForDataWrite(int unit, QString* error)
 {
@@ -156,17 +161,14 @@ bool DataWriteAccess::unlock(int unit, QString* error)
 {
     if (!UnlockForDataWrite(unit, error))
         return false;
-    m_unlocked = true;
     m_owed.owe();
     return true;
 }
 
 void DataWriteAccess::close()
 {
-    m_owed.settle();
-    if (m_unlocked)
+    if (m_owed.settle())
         Relock();
-    m_unlocked = false;
     LockLimits();
 }
 

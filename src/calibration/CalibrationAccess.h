@@ -82,7 +82,8 @@ public:
     // After the unlock.
     void owe();
     // The window's close relocks (CloseCalibrationSession): nothing owed.
-    void settle();
+    // True when the relock was still owed (the shut-down had not sent it).
+    bool settle();
 
 private:
     std::function<void()> m_lines;
@@ -121,7 +122,6 @@ public:
     void close();
 
 private:
-    bool m_unlocked = false;
     RelockOwed m_owed;
 };
 
