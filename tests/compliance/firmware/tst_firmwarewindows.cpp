@@ -341,12 +341,13 @@ void TestFirmwareWindows::abortBeforeTheSecondTestNamesIt()
     w->cmdStart_Click();
     QVERIFY2(atPress >= 0, "the press did not come during the run");
     lan.src.setReplyDelay(0);
+    // The abort may be the last line sent: it arrives after the run returns.
+    QTRY_VERIFY(lan.src.log().mid(atPress).contains("ABORT"));
     const EmulatedSource::State s = lan.src.state();
     QCOMPARE(s.firmware.started.size(), 1);
     QVERIFY(!s.firmware.running);
     for (const QString& line : lan.src.log().mid(atPress))
         QVERIFY2(QStringList({"ABORT", "syst:err?", "*OPC?", ProbeQuery}).contains(line), qPrintable(line));
-    QVERIFY(lan.src.log().mid(atPress).contains("ABORT"));
     QVERIFY(!w->run->running());
     QCOMPARE(w->run->info.TestResult, "USER ABORT: aborted before " + test + " started");
     QCOMPARE(w->run->info.TimeEnded, QString("NONE"));
