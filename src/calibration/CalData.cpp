@@ -101,23 +101,26 @@ bool CoefficientsWritable(const CalCoefficients& c, QString* error)
     return true;
 }
 
-bool WriteCalToSource(const CalCoefficients& c, QString* lastCalDate)
+CalWriteOutcome WriteCalToSource(const CalCoefficients& c, DataWriteAccess& access, QString* lastCalDate)
 {
     if (!linked())
-        return true;
+        return CalWriteOutcome::Stored;
     QString error;
     if (!CoefficientsWritable(c, &error)) {
         exclaim(error);
-        return false;
+        return CalWriteOutcome::NothingChanged;
     }
-    if (!UnlockForDataWrite(0, &error)) {
+    if (!access.unlock(0, &error)) {
         dialogs().message(error, gAppTitle, MsgIcon::Critical);
-        return false;
+        return CalWriteOutcome::NothingChanged;
     }
     if (!ReadErrorQueue().isEmpty()) {
         exclaim(QString::fromLatin1(kUnlockFailed));
-        return false;
+        return CalWriteOutcome::NothingChanged;
     }
+    // From the first coefficient the source took on, it works with what
+    // this write gave it.
+    bool changed = false;
     for (int p : CalPhaseLoop()) {
         const size_t i = size_t(p);
         SendCommand(0, "inst:coup none;nsel " + QString::number(p + 1));
@@ -126,8 +129,9 @@ bool WriteCalToSource(const CalCoefficients& c, QString* lastCalDate)
         const QString errors = ReadErrorQueue();
         if (!errors.isEmpty()) {
             exclaim(QString::fromLatin1(kUnlockFailed) + "\r\n" + errors);
-            return false;
+            return changed ? CalWriteOutcome::NotStored : CalWriteOutcome::NothingChanged;
         }
+        changed = true;
         SendCommand(0, "cal:meas:volt " + instr(c.meas[i], kCoefMask));
         DelayMs(120);
         SendCommand(0, "cal:meas:curr " + instr(c.meas[i + 3], kCoefMask));
@@ -153,11 +157,11 @@ bool WriteCalToSource(const CalCoefficients& c, QString* lastCalDate)
     const QString errors = ReadErrorQueue();
     if (!errors.isEmpty()) {
         exclaim("The source did not store the calibration coefficients:" + errors);
-        return false;
+        return CalWriteOutcome::NotStored;
     }
     if (lastCalDate)
         *lastCalDate = date;
-    return true;
+    return CalWriteOutcome::Stored;
 }
 
 bool SecondSeries() { return IsSecondSeriesSource(); }

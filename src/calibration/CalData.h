@@ -1,5 +1,6 @@
 #pragma once
 #include "CalEquipment.h"
+#include "CalibrationAccess.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -31,14 +32,23 @@ std::optional<double> CoefficientValue(const QString& text);
 // first one that is not is named in *error.
 bool CoefficientsWritable(const CalCoefficients& c, QString* error);
 
-// Writes the coefficients into the source's calibration memory: unlock,
-// per phase "cal:volt:hran", "cal:meas:volt", "cal:meas:curr", the
-// single-phase coefficient, "cal:phase", then "cal:save" and "cal:date".
-// Every number goes out parsed and formatted for the instrument. Returns
-// false after showing why (unlock refused, a device error, a coefficient
+// How a write of the coefficients into the source ended.
+enum class CalWriteOutcome {
+    Stored,          // written and stored, with today's date
+    NothingChanged,  // stopped before the source took any coefficient
+    NotStored,       // stopped after the source took coefficients: it works
+                     // with them, unstored, until it is power cycled
+};
+
+// Writes the coefficients into the source's calibration memory: unlock
+// (through the window's access, which then owes the relock), per phase
+// "cal:volt:hran", "cal:meas:volt", "cal:meas:curr", the single-phase
+// coefficient, "cal:phase", then "cal:save" and "cal:date". Every number
+// goes out parsed and formatted for the instrument. A write that is not
+// stored is told why first (unlock refused, a device error, a coefficient
 // that is no number, in which case nothing is sent). lastCalDate gets the
 // date stamped on success.
-bool WriteCalToSource(const CalCoefficients& c, QString* lastCalDate);
+CalWriteOutcome WriteCalToSource(const CalCoefficients& c, DataWriteAccess& access, QString* lastCalDate);
 
 // ---- file ----
 struct CalFileContext {

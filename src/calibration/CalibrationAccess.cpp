@@ -114,7 +114,7 @@ void MeasurementUnlock::unlock(int unit)
     m_relock.owe();
 }
 
-RelockOwed::RelockOwed() = default;
+RelockOwed::RelockOwed(std::function<void()> lines) : m_lines(std::move(lines)) {}
 RelockOwed::~RelockOwed() = default;
 
 void RelockOwed::owe()
@@ -122,11 +122,16 @@ void RelockOwed::owe()
     if (!m_step)
         m_step = std::make_unique<ShutDownStep>([this] {
             m_step.reset();
-            Relock();
+            m_lines();
         });
 }
 
-void RelockOwed::settle() { m_step.reset(); }
+bool RelockOwed::settle()
+{
+    const bool owed = m_step != nullptr;
+    m_step.reset();
+    return owed;
+}
 
 bool UnlockForDataWrite(int unit, QString* error)
 {
@@ -142,6 +147,29 @@ bool UnlockForDataWrite(int unit, QString* error)
     DelayMs(50);
     SendCalibrationUnlock(unit);
     return true;
+}
+
+DataWriteAccess::DataWriteAccess()
+    : m_owed([] {
+          Relock();
+          LockLimits();
+      })
+{
+}
+
+bool DataWriteAccess::unlock(int unit, QString* error)
+{
+    if (!UnlockForDataWrite(unit, error))
+        return false;
+    m_owed.owe();
+    return true;
+}
+
+void DataWriteAccess::close()
+{
+    if (m_owed.settle())
+        Relock();
+    LockLimits();
 }
 
 void Relock() { SendCommand(0, "cal:pass " + LoadAccessCodes().relockCode); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,21 +64,29 @@ QString UnlockAtLoad();
 // the unlock code around the "cal:pass" and restored afterwards.
 void SendCalibrationUnlock(int unit);
 
+// Sends the relock command alone.
+void Relock();
+// Sends the limit code that locks the limit protection.
+void LockLimits();
+
 // The relock a window that unlocked the calibration owes the source until
 // its close relocks: when the program ends with the window still open
-// (closed with it, a log-out, a kill), the shut-down sends the relock.
+// (closed with it, a log-out, a kill), the shut-down sends the relock
+// (the given lines; the calibration relock unless told otherwise).
 class RelockOwed {
 public:
-    RelockOwed();
+    explicit RelockOwed(std::function<void()> lines = Relock);
     ~RelockOwed();
     RelockOwed(const RelockOwed&) = delete;
     RelockOwed& operator=(const RelockOwed&) = delete;
     // After the unlock.
     void owe();
     // The window's close relocks (CloseCalibrationSession): nothing owed.
-    void settle();
+    // True when the relock was still owed (the shut-down had not sent it).
+    bool settle();
 
 private:
+    std::function<void()> m_lines;
     std::unique_ptr<ShutDownStep> m_step;
 };
 
@@ -99,14 +108,27 @@ private:
 // the reply gives no code; then nothing has been sent but the query.
 bool UnlockForDataWrite(int unit, QString* error);
 
+// The calibration data window's locks. A write opens the limit protection
+// and the calibration (UnlockForDataWrite); every way out of the window
+// locks both again: its close (Escape, the close box) through close(), the
+// program's end with the window still open through the shut-down.
+class DataWriteAccess {
+public:
+    DataWriteAccess();
+    // UnlockForDataWrite; once it has sent its codes the relock is owed.
+    bool unlock(int unit, QString* error);
+    // The window's close: the relock when a write unlocked the calibration,
+    // then the limit lock, which the close sends in any case.
+    void close();
+
+private:
+    RelockOwed m_owed;
+};
+
 // The close of a calibration window: the relock first, always; then, when
 // the window changed coefficients, the operator is asked whether to store
 // them, and on Yes the source saves them and, 300 ms later, takes today's
 // date.
 void CloseCalibrationSession(bool changed);
-// Sends the relock command alone.
-void Relock();
-// Sends the limit code that locks the limit protection.
-void LockLimits();
 
 }  // namespace cal

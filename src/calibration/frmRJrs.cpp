@@ -253,15 +253,23 @@ void frmRJrs::cmdLoadCalData_Click()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString date;
-    const bool ok = WriteCalToSource(m_coef, &date);
+    const CalWriteOutcome outcome = WriteCalToSource(m_coef, m_access, &date);
     QApplication::restoreOverrideCursor();
-    if (ok) {
+    const QString powerCycle = QStringLiteral("Please recycle power on source to reboot.");
+    switch (outcome) {
+    case CalWriteOutcome::Stored:
         if (!date.isEmpty())
             m_lastCalDate = date;
-        info(QStringLiteral("Calibration Data written to AC Source.\r\nPlease recycle power on source to reboot."),
-             MsgIcon::Information);
-    } else {
+        info("Calibration Data written to AC Source.\r\n" + powerCycle, MsgIcon::Information);
+        break;
+    case CalWriteOutcome::NotStored:
+        // The source works with the coefficients it took until a power
+        // cycle brings back the ones it has stored.
+        info("Error occured during Cal Write operation.\r\n" + powerCycle, MsgIcon::Exclamation);
+        break;
+    case CalWriteOutcome::NothingChanged:
         info(QStringLiteral("Error occured during Cal Write operation."), MsgIcon::Exclamation);
+        break;
     }
 }
 
@@ -325,9 +333,9 @@ void frmRJrs::done(int r)
         m_closed = true;
         ReadCalEquipment();
         SaveCalEquipmentList(m_equipment);
-        // Only the limit protection is locked again; the calibration a
-        // write opened is left to the source.
-        LockLimits();
+        // The calibration a write opened is locked again, then the limit
+        // protection.
+        m_access.close();
         if (!m_saved
             && dialogs().askYesNo(QStringLiteral("Calibration data has not been save to disk. Do you want to \r\n"
                                                  "save this data to a file?"),

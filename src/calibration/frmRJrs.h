@@ -57,6 +57,7 @@ private:
     void build();
     void showCoefficients();
     CalCoefficients m_coef;
+    cal::DataWriteAccess m_access;
     CalEquipmentRec m_equipment;
     std::optional<double> m_temp;  // nothing when the source did not give it
     QString m_lastCalDate;

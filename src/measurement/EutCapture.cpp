@@ -11,6 +11,8 @@
 #include <exception>
 #include <vector>
 
+bool CaptureStopped() { return AbortRefusesTraffic() || RunMustStop(false); }
+
 EutCaptureOptions TableCaptureOptions() { return {3000, true, false}; }
 
 EutCaptureOptions Ms704CaptureOptions() { return {6000, false, true}; }
@@ -85,6 +87,9 @@ EutCaptureOutcome captureOverLink(const TraceSetup& s, const EutCaptureRequest& 
     }
     const QString sel = "inst:coup none;:inst:nsel " + QString::number(r.phase + 1);
     const QString refused = SendCommandChecked(0, sel);
+    // Refused because the run it belongs to was ended: nothing to tell.
+    if (!refused.isEmpty() && CaptureStopped())
+        return failed(o, r, h, tracexfer::StoppedByOperator());
     if (!refused.isEmpty()) {
         o.message = sel + "\r\n" + refused;
         if (!r.quiet)
@@ -181,6 +186,10 @@ QString CaptureEutSet(const TraceSetup& setup, int phases, int blocks, const Eut
             const bool voltage = kind == TraceQuantity::Voltage;
             const EutCaptureOutcome o =
                 CaptureEutWaveform(setup, {p == 0 && voltage, kind, p, blocks, true}, options, buffer.data(), hooks, random);
+            // The run the set belongs to was ended: the captures still to
+            // come would each be refused, so the set stops here, untold.
+            if (CaptureStopped())
+                return tracexfer::StoppedByOperator();
             if (o.ok()) {
                 QVector<float>& w = wave(p);
                 std::copy(buffer.begin(), buffer.begin() + n, w.begin() + (voltage ? 0 : n));

@@ -69,6 +69,11 @@ QString EutFetchQuery(bool current, int offset, int blocks);
 // The blocks a capture of `wanted` blocks fetches in this array form.
 int EutCaptureBlocks(int wanted, ArrayForm form);
 
+// The run a capture belongs to was ended (the operator's abort, the
+// program's close): the source takes nothing more of it, and no capture of
+// it is told as refused or failed.
+bool CaptureStopped();
+
 // Captures one waveform into out[0 .. n-1] (n = 256 x blocks, out holds
 // trace::RecordSamples values). setup.link, .mode, .outputOn, .form,
 // .bufferOffset, .periodUs (the sample interval, also of the simulated
@@ -89,8 +94,10 @@ EutCaptureOutcome CaptureEutWaveform(const TraceSetup& setup, const EutCaptureRe
 // (n = 256 x blocks); a failed capture leaves its part as it was. A phase
 // selection the source refuses is told at once in its own box (the command,
 // a line break, the source's answer; no icon); however many transfers fail,
-// one message box tells of them for the whole set. Returns the first
-// failure's reason (empty when every capture arrived).
+// one message box tells of them for the whole set. Once the run the set
+// belongs to has been ended (CaptureStopped) the set stops, untold, and
+// returns tracexfer::StoppedByOperator(). Returns the first failure's reason
+// (empty when every capture arrived).
 QString CaptureEutSet(const TraceSetup& setup, int phases, int blocks, const EutCaptureOptions& options,
                       const std::function<QVector<float>&(int phase)>& wave, const TraceHooks& hooks,
                       const std::function<double()>& random = {});

@@ -116,21 +116,40 @@ void ListRunner::run(ListTable& data, const ListSource& src, const ListSelection
         return;
     }
 
-    SendDefaultLists(src);
-    const bool acq = data.count(idx(ListId::AcqTrig)) > 0;
-    for (const QString& c : TriggerCommands(trig, *count, acq, src))
-        SendCommand(0, c);
-    const QString refused = SetListModes(data, src, sel);
-    if (!refused.isEmpty()) {
-        warn(refused);
-        return;
+    // The run goes on from its first command until it has said its last
+    // word: a Stop or a close in any of its waits (the lists being written,
+    // the error read, the polls, its closing steps, a box) ends it through
+    // its closing steps, and its window stays until then.
+    m_running = true;
+    m_stopRequested = m_operatorStop = false;
+    if (m_view)
+        m_view->setRunning(true);
+    QString refusal;
+    {
+        const RunScope scope;
+        SendDefaultLists(src);
+        const bool acq = data.count(idx(ListId::AcqTrig)) > 0;
+        for (const QString& c : TriggerCommands(trig, *count, acq, src))
+            SendCommand(0, c);
+        refusal = SetListModes(data, src, sel);
+        if (refusal.isEmpty() && !m_stopRequested) {
+            const QString errors = ReadErrorQueue();
+            if (!errors.isEmpty())
+                refusal = QStringLiteral("Programming Error. Transient run aborted.") + CrLf + errors;
+        }
+        if (m_stopRequested) {
+            status(QStringLiteral("Transient execution aborted by operator."));
+            endRun();
+        } else if (refusal.isEmpty()) {
+            runList(data, src);
+        }
     }
-    const QString errors = ReadErrorQueue();
-    if (!errors.isEmpty()) {
-        warn(QStringLiteral("Programming Error. Transient run aborted.") + CrLf + errors);
-        return;
-    }
-    runList(data, src);
+    // A refusal is told once the source is let go.
+    if (!refusal.isEmpty() && !m_stopRequested)
+        warn(refusal);
+    m_running = false;
+    if (m_view)
+        m_view->setRunning(false);
 }
 
 void ListRunner::write(ListTable& data, const ListSource& src, const ListSelections& sel)
@@ -152,12 +171,9 @@ void ListRunner::write(ListTable& data, const ListSource& src, const ListSelecti
 
 void ListRunner::runList(const ListTable& data, const ListSource& src)
 {
-    const RunScope scope;
-    m_running = true;
-    if (m_view)
-        m_view->setRunning(true);
-    m_stopRequested = !src.linked;
-    m_operatorStop = false;
+    // Without a link the transient is over after one pass.
+    if (!src.linked)
+        m_stopRequested = true;
 
     SendCommand(0, QStringLiteral("outp 1"));
     DelayMs(src.relayHoldoffMs);
@@ -209,9 +225,6 @@ void ListRunner::endRun()
 {
     // The aborts and the error read are the run's closing steps.
     const ClosingSteps closing;
-    m_running = false;
-    if (m_view)
-        m_view->setRunning(false);
     if (m_stopRequested) {
         SendCommand(0, QStringLiteral("abort"));
         DelayMs(200);

@@ -243,7 +243,8 @@ private slots:
         c.meas[0] = "1024,5";
         c.phase[1] = "-0,14";
         QString date;
-        QVERIFY(WriteCalToSource(c, &date));
+        DataWriteAccess access;
+        QCOMPARE(WriteCalToSource(c, access, &date), CalWriteOutcome::Stored);
         QStringList expected{"syst:etim? ", "lim:pass 168", "cal:pass 300", "syst:err? "};
         for (int p = 0; p < 3; ++p) {
             expected << QString("inst:coup none;nsel %1").arg(p + 1) << "cal:volt:hran " + sample().out[size_t(p)]
@@ -266,7 +267,8 @@ private slots:
     {
         CalCoefficients c = sample();
         c.meas[4] = "12x";
-        QVERIFY(!WriteCalToSource(c, nullptr));
+        DataWriteAccess access;
+        QCOMPARE(WriteCalToSource(c, access, nullptr), CalWriteOutcome::NothingChanged);
         QVERIFY(src->log().isEmpty());
         QCOMPARE(dlg->messages(), QStringList{"The current coefficient of phase B \"12x\" is not a number. Nothing was written."});
     }
@@ -275,7 +277,8 @@ private slots:
     {
         CalCoefficients c = sample();
         c.out[1] = "5000";
-        QVERIFY(!WriteCalToSource(c, nullptr));
+        DataWriteAccess access;
+        QCOMPARE(WriteCalToSource(c, access, nullptr), CalWriteOutcome::NotStored);
         const QStringList log = src->log();
         QCOMPARE(log.last(), QString("syst:err? "));
         QVERIFY(log.contains("cal:volt:hran 5000"));
@@ -288,7 +291,8 @@ private slots:
     void noElapsedTimeNoWrite()
     {
         src->withState([](EmulatedSource::State& s) { s.cal.elapsed = "garbled"; });
-        QVERIFY(!WriteCalToSource(sample(), nullptr));
+        DataWriteAccess access;
+        QCOMPARE(WriteCalToSource(sample(), access, nullptr), CalWriteOutcome::NothingChanged);
         QCOMPARE(src->log(), QStringList{"syst:etim? "});
     }
 
@@ -456,6 +460,71 @@ private slots:
         dlg->shown.clear();
         w.reject();
         QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // Every way out of the window after a write into the source locks again
+    // what the write opened: the calibration, then the limit protection, as
+    // the source had them before. A write that stopped after the source
+    // took coefficients also asks for the power cycle that brings back the
+    // stored ones; one that stopped before has nothing to undo.
+    void everyWayOutLocksAgain_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QStringList>("closing");
+        QTest::addColumn<QString>("told");
+        const QString written = "Calibration Data written to AC Source.\r\nPlease recycle power on source to reboot.";
+        const QString failed = "Error occured during Cal Write operation.";
+        const QString failedCycle = failed + "\r\nPlease recycle power on source to reboot.";
+        const QStringList relock{"cal:pass 0", "lim:pass LP3"};
+        for (const bool escape : {true, false}) {
+            const char* way = escape ? "Escape" : "close box";
+            QTest::addRow("%s, written", way) << escape << "written" << relock << written;
+            QTest::addRow("%s, phase B refused", way) << escape << "phase B refused" << relock << failedCycle;
+            QTest::addRow("%s, no limit unlock code", way)
+                << escape << "no limit unlock code" << QStringList{"lim:pass LP3"} << failed;
+        }
+    }
+    void everyWayOutLocksAgain()
+    {
+        QFETCH(bool, escape);
+        QFETCH(QString, write);
+        QString file = fixture("comma-locale.cal");
+        if (write == "phase B refused") {
+            // Phase B's output coefficient beyond what the source takes.
+            QFile in(file);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QByteArray text = in.readAll();
+            QVERIFY(text.contains("Full Scale:\t2610"));
+            text.replace("Full Scale:\t2610", "Full Scale:\t5000");
+            file = files.filePath("phase-b.cal");
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(text);
+        } else if (write == "no limit unlock code") {
+            src->withState([](EmulatedSource::State& s) { s.cal.elapsed = "garbled"; });
+        }
+        frmRJrs w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        dlg->inputs = {QString("brimfoe_zest")};
+        dlg->files = {file};
+        dlg->answers = {true};
+        w.cmdLoadCalData_Click();
+        QFETCH(QString, told);
+        QCOMPARE(dlg->messages().last(), told);
+        src->clearLog();
+        dlg->shown.clear();
+        if (escape)
+            QTest::keyClick(&w, Qt::Key_Escape);
+        else
+            w.close();
+        QVERIFY(!w.isVisible());
+        QFETCH(QStringList, closing);
+        QCOMPARE(src->log(), closing);
+        QVERIFY(!src->state().cal.unlocked);
+        QVERIFY(!src->state().cal.limitsOpen);
+        QVERIFY(dlg->shown.isEmpty());  // the file was loaded: no question to save it
     }
 
     // The saved flag follows a file actually written.

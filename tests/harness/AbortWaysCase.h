@@ -13,6 +13,7 @@
 #include <core/Links.h>
 #include <support/EmulatedSource.h>
 #include <support/LanFixture.h>
+#include <support/PressWhen.h>
 #include <support/QuickWaitClock.h>
 #include <support/ScriptedDialogs.h>
 #include <QElapsedTimer>
@@ -200,31 +201,17 @@ struct AbortBench {
 // Presses once `ready` holds, from the event loop the run's wait turns:
 // the press comes inside the run, as the operator's does. In the SIGTERM
 // column the press is the signal, whatever the row presses otherwise.
-class PressWhen {
+class PressWhen : public PressOnce {
 public:
     PressWhen(std::function<bool()> ready, std::function<void()> press)
-        : m_ready(std::move(ready)), m_press(std::move(press))
+        : PressOnce(std::move(ready), [press = std::move(press)] {
+              if (AbortBench* b = AbortBench::current(); b && b->program)
+                  b->program->raiseSignal();
+              else
+                  press();
+          })
     {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (m_done || !m_ready())
-                return;
-            m_done = true;
-            m_timer.stop();
-            if (AbortBench* b = AbortBench::current(); b && b->program)
-                b->program->raiseSignal();
-            else
-                m_press();
-        });
-        m_timer.start();
     }
-    bool done() const { return m_done; }
-
-private:
-    QTimer m_timer;
-    std::function<bool()> m_ready;
-    std::function<void()> m_press;
-    bool m_done = false;
 };
 
 // True once the source has received `line` n times (a query's reply is then

@@ -163,10 +163,15 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
     b.end(seen);
     seen.record = w.run->info.TestResult;
     seen.stillRunning = w.run->running();
-    // Pressed before the test's command: the record says the test never
-    // started (ended by the program's close, it names the close instead).
-    if ((stage == Stage::LateReply || stage == Stage::Measurement) && way != Way::Signal)
-        QCOMPARE(seen.record, QString(kResultAbortedBeforeTest));
+    // Pressed before the test's command: the record names the test that
+    // never started, or, pressed in the set-up before any test was in hand,
+    // says no test started (ended by the program's close, it names the
+    // close instead).
+    if (stage == Stage::LateReply && way != Way::Signal)
+        QCOMPARE(seen.record, "USER ABORT: aborted before " + w.selection.groups.at(group).tabCaption + ": " +
+                                  w.selection.box(group, 0).caption + " started");
+    if (stage == Stage::Measurement && way != Way::Signal)
+        QCOMPARE(seen.record, QString("USER ABORT: aborted before the test started"));
     w.hide();
 }
 }  // namespace

@@ -8,6 +8,8 @@
 #include <calibration/CalMeasurement.h>
 #include <calibration/frmMcJrs.h>
 #include <calibration/frmOcjrs.h>
+#include <calibration/frmRJrs.h>
+#include <calibration/CalData.h>
 #include <core/LinkHealth.h>
 #include <core/SourceState.h>
 #include <mainwindow/frmMain.h>
@@ -217,13 +219,15 @@ private slots:
 
     // The program ends with a calibration window open that unlocked the
     // source's calibration (the output window at its load, the measurement
-    // window at its first run): the shut-down locks it again before its own
-    // lines, whichever way the program ends, and asks nothing about it.
+    // window at its first run, the data window when it wrote a file into the
+    // source): the shut-down locks it again before its own lines (the data
+    // window's limit protection too), whichever way the program ends, and
+    // asks nothing about it.
     void calibrationIsRelockedOnEveryWayOut_data()
     {
         QTest::addColumn<WayOut>("way");
         QTest::addColumn<QString>("window");
-        for (const char* window : {"measurement", "output"}) {
+        for (const char* window : {"measurement", "output", "data"}) {
             QTest::addRow("%s, close", window) << WayOut::Close << QString(window);
             QTest::addRow("%s, SIGTERM", window) << WayOut::Sigterm << QString(window);
             QTest::addRow("%s, SIGHUP", window) << WayOut::Sighup << QString(window);
@@ -245,6 +249,21 @@ private slots:
             m->txtDMMVolt[0]->setText("120");
             m->cmdCal_Click(cal::MeasQuantity::Voltage, 0);
             cal = std::move(m);
+        } else if (window == "data") {
+            // A file of this source's own coefficients written back into it.
+            auto d = std::make_unique<frmRJrs>();
+            d->Form_Activate();
+            QTemporaryDir folder;
+            cal::CalFileContext file;
+            file.path = folder.filePath("unit.cal");
+            QString error;
+            QVERIFY2(cal::WriteCalFile(d->coefficients(), file, &error), qPrintable(error));
+            dlg->inputs = {QString("brimfoe_zest")};
+            dlg->files = {file.path};
+            dlg->answers = {true};
+            d->cmdLoadCalData_Click();
+            QVERIFY(src->state().cal.limitsOpen);
+            cal = std::move(d);
         } else {
             cal = std::make_unique<frmOcjrs>();
         }
@@ -256,9 +275,13 @@ private slots:
         dlg->shown.clear();
         endProgram(*w, way, *dlg);
         QTRY_VERIFY_WITH_TIMEOUT(w->isShutDown(), 5000);
-        const QStringList expected = QStringList{"cal:pass 0"} + kShutDownOpeningTheRelay;
+        const QStringList locks =
+            window == "data" ? QStringList{"cal:pass 0", "lim:pass LP3"} : QStringList{"cal:pass 0"};
+        const QStringList expected = locks + kShutDownOpeningTheRelay;
         QVERIFY(src->waitForLog(int(expected.size())));
         QCOMPARE(src->log(), expected);
+        QVERIFY(!src->state().cal.unlocked);
+        QVERIFY(!src->state().cal.limitsOpen);
         // Only the relay question of a close; no question to store coefficients.
         QCOMPARE(dlg->shown.size(), way == WayOut::Close ? 1 : 0);
         QTRY_VERIFY_WITH_TIMEOUT(!cal->isVisible(), 5000);

@@ -179,7 +179,9 @@ private slots:
                  (QStringList{"list:shap SINUSOID,SINUSOID,SINUSOID", "syst:err? ", "syst:err? "}));
         QVERIFY(!log.contains("outp 1"));
         QVERIFY(!log.contains(":init:seq1"));
-        QVERIFY(view.running.isEmpty());
+        // Stop was usable from the first command on, and Start again after.
+        QCOMPARE(view.running, (QList<bool>{true, false}));
+        QVERIFY(!runner.running());
         QCOMPARE(gOutputOn, RelayState::Open);
     }
 

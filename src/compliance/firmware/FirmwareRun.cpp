@@ -44,7 +44,7 @@ QString FirmwareRun::runSequence()
     keepRanSelection();
     info.TestResult = kResultRunning;
     m_abortRequested = false;
-    m_abortedBeforeTest = false;
+    m_abortedBefore.clear();
     m_testsStarted = 0;
     m_sourceStillRunning = false;
     m_view.setTestTime(EstimateTestTime(programClock().now()));
@@ -55,6 +55,8 @@ QString FirmwareRun::runSequence()
         const TestGroup& group = m_sel.groups.at(g);
         for (int b = 0; b < group.boxes.size(); ++b) {
             if (m_sel.box(g, b).runs()) {
+                m_boxInHand = group.tabCaption + QStringLiteral(": ") + group.boxes.at(b).caption;
+                m_testsBeforeBox = m_testsStarted;
                 m_view.markBox(g, b, true);
                 runBox(g, b, group.firstEntry + b);
                 m_view.markBox(g, b, false);
@@ -66,9 +68,9 @@ QString FirmwareRun::runSequence()
         }
     }
 
-    // Aborted in the set-up before any test's command went out.
-    if (aborted && m_testsStarted == 0)
-        m_abortedBeforeTest = true;
+    // Aborted in the set-up, before any ticked test was in hand.
+    if (aborted && m_testsStarted == 0 && m_abortedBefore.isEmpty())
+        m_abortedBefore = QStringLiteral("the test started");
     // A run that went to its end records it before the window's closing
     // work (the advanced window's measurements after the tests).
     if (!aborted && !linkDown()) {
@@ -93,9 +95,12 @@ QString FirmwareRun::runSequence()
         end(QStringLiteral("Test sequence aborted by user... The source did not report the end of the aborted test."),
             kResultAbortUnconfirmed);
     } else if (aborted) {
-        end(m_abortedBeforeTest ? QStringLiteral("Test sequence aborted by user before the test started...")
-                                : QStringLiteral("Test sequence aborted by user..."),
-            m_abortedBeforeTest ? kResultAbortedBeforeTest : kResultAborted);
+        // The record says which test the abort came before, as it ran:
+        // tests before it ran in full.
+        const bool beforeTest = !m_abortedBefore.isEmpty();
+        end(beforeTest ? "Test sequence aborted by user before " + m_abortedBefore + "..."
+                       : QStringLiteral("Test sequence aborted by user..."),
+            beforeTest ? QString(kResultAborted) + ": aborted before " + m_abortedBefore : QString(kResultAborted));
     } else if (abortedAfterTests) {
         end(QStringLiteral("Test sequence aborted by user in the EUT measurements after the tests..."),
             kResultAbortedAfterTests);
@@ -120,7 +125,8 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
     const auto abortedBeforeTest = [this] {
         if (!m_abortRequested)
             return false;
-        m_abortedBeforeTest = true;
+        m_abortedBefore = m_boxInHand + (m_testsStarted > m_testsBeforeBox ? QStringLiteral(" was repeated")
+                                                                           : QStringLiteral(" started"));
         return true;
     };
     if (abortedBeforeTest())

@@ -39,7 +39,12 @@ inline constexpr const char* kResultFailed = "FAILED";
 // An aborted run whose source never confirmed the end of the test it ran
 // (its status polls after the abort went unanswered or said busy).
 inline constexpr const char* kResultAbortUnconfirmed = "USER ABORT: the source did not confirm the end of the test";
-// A run aborted while a test was set up, before its command went out.
+// A run aborted while a ticked test was set up, before its command went
+// out, records kResultAborted followed by which test, by its tab and box:
+// "USER ABORT: aborted before Normal State: Voltage Surge (16.5.1.5.1)
+// started" ("... was repeated" when the box had run already, as a repeat
+// or at another frequency); aborted before any test was in hand, "USER
+// ABORT: aborted before the test started".
 inline constexpr const char* kResultAbortedBeforeTest = "USER ABORT: aborted before the test started";
 // A run whose tests ended, aborted in the window's closing work (the
 // advanced window's EUT measurements after the tests).
@@ -137,10 +142,15 @@ protected:
     FirmwareSourceFacts m_facts;
     bool m_running = false;
     bool m_abortRequested = false;
-    // The abort came before the command of the test being set up went out.
-    bool m_abortedBeforeTest = false;
+    // What the abort came before, as the record says it ("Normal State:
+    // Voltage Surge (16.5.1.5.1) started"); empty when it came during a test.
+    QString m_abortedBefore;
     // Test commands the run sent.
     int m_testsStarted = 0;
+    // The ticked box in hand, named by its tab and caption, and the test
+    // commands the run had sent before it.
+    QString m_boxInHand;
+    int m_testsBeforeBox = 0;
     QStringList m_refused;
 };
 

@@ -316,21 +316,32 @@ QString EutAcquisition::acquisitionErrorText(const QString& error) const
 
 bool EutAcquisition::cutShort(bool abortBefore) const
 {
-    return (linked() && LinkIsDown()) || (m_abort && !abortBefore) || AbortRefusesTraffic();
+    return (linked() && LinkIsDown()) || (m_abort && !abortBefore) || CaptureStopped();
 }
 
 QString EutAcquisition::notRecorded(const EutReadings& before)
 {
     // A measurement that did not run to its end records nothing: the
-    // readings, the data file and the measured flags stay as they were (a
-    // loss of the link itself was reported once, by the link).
+    // readings, the data file and the measured flags stay as they were.
     m_r = before;
-    const QString why = linked() && LinkIsDown()
-                            ? LinkDownText() + QStringLiteral(": the measurement was not recorded.")
-                            : kAcquisitionAborted;
-    say(why);
     if (m_view)
         m_view->setBusy(false);
+    if (linked() && LinkIsDown()) {
+        // The loss itself was reported once, by the link.
+        const QString why = LinkDownText() + QStringLiteral(": the measurement was not recorded.");
+        say(why);
+        return why;
+    }
+    // Aborted, or the run it belongs to was ended (the operator's abort, the
+    // program's close): nothing more of it reaches the source, and it is
+    // told once, on the status line; its closing step gives the source its
+    // coupled programming back, as the measurement's end does.
+    if (linked()) {
+        const ClosingSteps closing;
+        SendCommand(0, QStringLiteral("inst:coup all"));
+    }
+    const QString why = AbortRefusesTraffic() || m_abort ? QString::fromLatin1(TraceAbortedText) : RunStoppedStatus();
+    say(why);
     return why;
 }
 
@@ -383,7 +394,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
             [this](int p) -> QVector<float>& { return m_r.data.waveform[size_t(p)]; }, hooks, random);
         if (!dc) {
             // The data file keeps the spectra of the phases not measured.
-            for (int p = 0; p < phases; ++p) {
+            for (int p = 0; p < phases && !CaptureStopped(); ++p) {
                 measureHarmonics(p, true);
                 if (prof.spectrum.voltageSpectrum())
                     measureHarmonics(p, false);
@@ -392,7 +403,7 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         }
     }
 
-    for (int p = 0; p < phases; ++p)
+    for (int p = 0; p < phases && !CaptureStopped(); ++p)
         measureScalars(p);
     // A set the link (or an abort) did not let run to its end judges
     // nothing and loads no limits: the window keeps showing the readings
@@ -521,7 +532,7 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
                 result = e;
             if (!m_missing.isEmpty())
                 missing << prof.frequencyText(selected) + QStringLiteral(": ") + m_missing;
-            if (stop || (linked() && LinkIsDown()))
+            if (stop || (linked() && LinkIsDown()) || CaptureStopped())
                 break;
         }
     } else {
@@ -534,8 +545,10 @@ QString EutAcquisition::autoAcquire(int groupIndex, int currentIndex, bool three
         restore(currentIndex);
     else
         select(currentIndex);
-    say(QStringLiteral("Data acquisition completed.") +
-        (missing.isEmpty() ? QString() : QLatin1Char(' ') + missing.join(QLatin1Char(' '))));
+    // A sweep the program's close stopped keeps the status that says so.
+    if (!CaptureStopped())
+        say(QStringLiteral("Data acquisition completed.") +
+            (missing.isEmpty() ? QString() : QLatin1Char(' ') + missing.join(QLatin1Char(' '))));
     m_acquiring = false;
     m_abort = false;
     if (m_view)

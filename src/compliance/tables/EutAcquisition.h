@@ -59,10 +59,6 @@ void JudgeThd(EutReadings& readings, const DistortionLimits& limits, int phases,
 // follows the file's own frequency and the capture's sample interval.
 void TakeStoredReadings(EutReadings& readings, const MeasDataRead& read, double periodUs);
 
-// What an acquisition aborted while it was taken says.
-inline const QString kAcquisitionAborted =
-    QStringLiteral("EUT data acquisition aborted: the measurement was not recorded.");
-
 class EutAcquisitionView : public virtual TableBoxes {
 public:
     virtual ~EutAcquisitionView() = default;

@@ -461,11 +461,15 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
             }
             acquire();
         }
-        // An abort in the acquisition after the steps: the steps ran, the
-        // acquisition recorded nothing.
-        status(m_abort ? QStringLiteral("Test aborted by user in the EUT data acquisition: its measurement was not "
-                                        "recorded.")
-                       : QStringLiteral("Test Completed."));
+        if (m_abort) {
+            // Abort pressed during the acquisition (or its frequency set-up):
+            // it stopped there and said so; the run's closing steps follow.
+            outcome = RunOutcome::Aborted;
+            if (m_restorePending)
+                finishAbort();
+        } else {
+            status(QStringLiteral("Test Completed."));
+        }
     } else if (outcome == RunOutcome::Refused || outcome == RunOutcome::Cancelled) {
         status(QStringLiteral("Test not started."));
     } else if (outcome == RunOutcome::LinkLost) {

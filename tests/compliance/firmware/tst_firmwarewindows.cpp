@@ -22,6 +22,11 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtTest>
+#include <QRegularExpression>
+#include <core/LinkHealth.h>
+#include <support/LanFixture.h>
+#include <support/PressWhen.h>
+#include <support/QuickWaitClock.h>
 
 Q_DECLARE_METATYPE(FirmwareWindow)
 
@@ -37,6 +42,8 @@ private slots:
     void runningBoxReadsWhileLocked();
     void closingDuringARunWaitsForItToUnwind_data();
     void closingDuringARunWaitsForItToUnwind();
+    void abortBeforeTheSecondTestNamesIt_data();
+    void abortBeforeTheSecondTestNamesIt();
     void printBeforeAnyRun();
     void dcRippleWindow();
     void wordReportAfterARun();
@@ -275,6 +282,77 @@ void TestFirmwareWindows::closingDuringARunWaitsForItToUnwind()
     const QStringList l = collapsed(fx.sent());
     QCOMPARE(fx.src->state().firmware.started, QStringList({"DO160:NORM:VOLT_FREQ:MIN"}));
     QVERIFY(l.contains("ABORT "));
+}
+
+void TestFirmwareWindows::abortBeforeTheSecondTestNamesIt_data()
+{
+    QTest::addColumn<FirmwareWindow>("window");
+    QTest::addColumn<QString>("test");
+    QTest::newRow("DO-160") << FirmwareWindow::Do160 << "Normal State: Voltage and Frequency Maximum (16.5.1.1)";
+    QTest::newRow("legacy MIL-STD-704") << FirmwareWindow::Mil704 << "Steady State: Voltage Modulation Test (5.2.3)";
+}
+
+// Two tests ticked, over LAN with replies 120 ms late: the first runs in
+// full, and Abort comes in the completion poll before the second test's
+// command. Only the abort and the polls for the end follow; the record and
+// the status say the run was aborted before the second test, named.
+void TestFirmwareWindows::abortBeforeTheSecondTestNamesIt()
+{
+    QFETCH(FirmwareWindow, window);
+    QFETCH(QString, test);
+    LanFixture lan;
+    QVERIFY(lan.connect(false));
+    QuickWaitClock clock;
+    gCmdDelay = 0;
+    gAppTitle = "Torvimo";
+    gDecimalChar = '.';
+    gFrequency = 400;
+    gOutputMode = OutputMode::Ac;
+    gPhaseSettings[0].ACVolt = 115;
+    gVoltRange = VoltRange::High;
+    lan.src.withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 1; });
+    std::unique_ptr<frmFirmwareTest> w;
+    if (window == FirmwareWindow::Do160)
+        w = std::make_unique<frmRTCA>();
+    else
+        w = std::make_unique<frmMil704>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->selection.box(0, 0).value = 1;
+    w->selection.box(0, 1).value = 1;
+    w->refreshFromSelection();
+    QCoreApplication::processEvents();
+    lan.src.clearLog();
+    lan.src.setReplyDelay(120);
+    // Pressed once the relay of the second test is closed, in the poll
+    // that comes before its command.
+    qsizetype atPress = -1;
+    const auto secondTestsPoll = [&] {
+        const QStringList log = lan.src.log();
+        // The first test's command (an exact match of the whole line).
+        const qsizetype first = log.indexOf(QRegularExpression("\\*OPC;:.*"));
+        const qsizetype relay = first < 0 ? -1 : log.indexOf("outp 1", first);
+        return relay >= 0 && log.mid(relay).contains("*OPC?");
+    };
+    PressOnce press(secondTestsPoll, [&] {
+        atPress = lan.src.log().size();
+        w->cmdAbort_Click();
+    });
+    w->cmdStart_Click();
+    QVERIFY2(atPress >= 0, "the press did not come during the run");
+    lan.src.setReplyDelay(0);
+    // The abort may be the last line sent: it arrives after the run returns.
+    QTRY_VERIFY(lan.src.log().mid(atPress).contains("ABORT"));
+    const EmulatedSource::State s = lan.src.state();
+    QCOMPARE(s.firmware.started.size(), 1);
+    QVERIFY(!s.firmware.running);
+    for (const QString& line : lan.src.log().mid(atPress))
+        QVERIFY2(QStringList({"ABORT", "syst:err?", "*OPC?", ProbeQuery}).contains(line), qPrintable(line));
+    QVERIFY(!w->run->running());
+    QCOMPARE(w->run->info.TestResult, "USER ABORT: aborted before " + test + " started");
+    QCOMPARE(w->run->info.TimeEnded, QString("NONE"));
+    QCOMPARE(w->statusText(), "Test sequence aborted by user before " + test + " started...");
+    w->hide();
 }
 
 void TestFirmwareWindows::printBeforeAnyRun()

@@ -1,5 +1,9 @@
 #include <QtTest>
 #include <compliance/tables/EutAcquisition.h>
+#include <compliance/tables/TableRun.h>
+#include <core/LinkHealth.h>
+#include <harness/TableSteps.h>
+#include <support/PressWhen.h>
 #include <compliance/tables/profiles/B787Profile.h>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <core/Lan.h>
@@ -489,6 +493,69 @@ private slots:
                                            "Retrieving Current waveform for phase A", "Ready...",
                                            "Data acquisition completed."}));
         tearDownFixture();
+    }
+
+    // Abort pressed during the measurement a run takes at its end, over LAN
+    // with late replies (in the first capture's transfer, or in a scalar
+    // reading's wait): the measurement stops there; the captures, spectra
+    // and readings still to come are not tried, so no refusal opens a box.
+    // One status says so; the run's closing steps and the measurement's own
+    // (coupling back to all phases) are all the source gets; no data file is
+    // written, no frequency marked measured, and the readings stay as they
+    // were.
+    void abortDuringTheRunsMeasurement_data()
+    {
+        QTest::addColumn<QString>("pressedIn");
+        QTest::newRow("first capture") << "fetc:arr:volt? 0,1";
+        QTest::newRow("phase B scalars") << "inst:coup none;:inst:nsel 2";
+    }
+    void abortDuringTheRunsMeasurement()
+    {
+        QFETCH(QString, pressedIn);
+        startSource();
+        gThreePhase = PhaseMode::Three;
+        src->setThreePhase(true);
+        gOutputMode = OutputMode::Ac;
+        readings.data.totals[0] = "earlier";
+        EutAcquisition acq(binding(), readings, &view);
+        acq.dataFolder = tmp->path();
+        acq.setLimits(limits(10.0));
+        RecordingTableView runView;
+        TableRun run(Do160(), &runView);
+        RunOptions options;
+        options.autoAcquire = true;
+        src->setReplyDelay(120);
+        qsizetype atPress = -1;
+        qsizetype measuredFrom = -1;  // the source's log as the measurement began
+        PressOnce press([&] { return measuredFrom >= 0 && src->log().mid(measuredFrom).contains(pressedIn); },
+                        [&] {
+                            atPress = src->log().size();
+                            // The window's Abort.
+                            acq.requestAbort();
+                            run.abort();
+                        });
+        const RunOutcome outcome = run.run(Do160ThreeSteps("0.2"), 1, options, tableSource(), [&] {
+            measuredFrom = src->log().size();
+            acq.acquire(true, 2);
+        });
+        QVERIFY2(atPress >= 0, "the press did not come during the measurement");
+        QStringList after = settled().mid(atPress);
+        src->setReplyDelay(0);
+        after.removeAll(ProbeQuery);
+        const QStringList closing{"abort", "inst:coup all", "syst:err?"};
+        for (const QString& line : after)
+            QVERIFY2(closing.contains(line), qPrintable("not a closing step: " + line + "\n" + after.join("\n")));
+        QVERIFY(after.contains("abort") && after.contains("inst:coup all"));
+        QVERIFY(src->state().out.coupled);
+        QVERIFY2(dlg->shown.isEmpty(), qPrintable(dlg->messages().join(" | ")));
+        QCOMPARE(view.status.last(), QString("Acquisition aborted by the operator."));
+        QVERIFY(!runView.statuses.contains("Test Completed."));
+        QCOMPARE(outcome, RunOutcome::Aborted);
+        QCOMPARE(run.testResult(), kResultUserAbort);
+        QVERIFY(!QFile::exists(dataFile("400_Hz")));
+        QVERIFY(!acq.frequencyMeasured[2]);
+        QCOMPARE(readings.data.totals[0], QString("earlier"));
+        QVERIFY(!acq.acquiring());
     }
 
     // Without a link the readings come from the programmed output, the
