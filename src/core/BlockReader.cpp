@@ -1,10 +1,11 @@
 #include "BlockReader.h"
 #include "CommandServices.h"
+#include "Exchange.h"
 #include "LinkHealth.h"
 #include "Links.h"
 #include "SourceState.h"
 #include <platform/Clock.h>
-#include <platform/Gpib.h>
+#include <optional>
 
 HeaderState ParseBlockHeader(const QByteArray& buf, BlockHeader& header)
 {
@@ -35,54 +36,6 @@ HeaderState ParseBlockHeader(const QByteArray& buf, BlockHeader& header)
     return HeaderState::Ok;
 }
 
-namespace {
-enum class Pull { More, Ended, Failed };
-
-// Takes whatever bytes the link has ready now. Ended: a GPIB read that met
-// the end of the device's message; Failed: the link can give no more (a
-// GPIB read that ended in error or time-out, a LAN link that is not open).
-Pull pullBytes(QByteArray& into, qint64 wanted)
-{
-    LinkPorts& p = ports();
-    switch (gInterfaceType) {
-    case LinkKind::Rs232:
-        if (p.serialPort.inBufferCount() > 0)
-            into += p.serialPort.input();
-        return Pull::More;
-    case LinkKind::Gpib: {
-        QByteArray buffer(int(qBound(qint64(64), wanted, qint64(1) << 20)), '\0');
-        gpib::Receive(gGpibBoard, gpib::Addr4882_t(gGpibAddress), buffer, gpib::STOPend);
-        if (gpib::ibsta & gpib::ERR)
-            return Pull::Failed;
-        into += buffer.left(int(qBound(0L, gpib::ibcntl, long(buffer.size()))));
-        return (gpib::ibsta & gpib::END) ? Pull::Ended : Pull::More;
-    }
-    case LinkKind::Lan:
-        if (p.lanSocket.state() != LanState::Connected)
-            return Pull::Failed;
-        p.lanSocket.waitForData(1);
-        if (p.lanSocket.bytesReceived() > 0)
-            into += p.lanSocket.getData();
-        // A text reply that came late for an earlier query is not the block.
-        NoteLateReplies(p.lanSocket.dropLateRepliesBeforeBlock(into));
-        return Pull::More;
-    default:
-        return Pull::Failed;
-    }
-}
-
-// Reads the rest of a GPIB message after its block (a few bytes of line end).
-void finishGpibMessage()
-{
-    for (int n = 0; n < 16; ++n) {
-        QByteArray rest(64, '\0');
-        gpib::Receive(gGpibBoard, gpib::Addr4882_t(gGpibAddress), rest, gpib::STOPend);
-        if ((gpib::ibsta & gpib::ERR) || (gpib::ibsta & gpib::END))
-            return;
-    }
-}
-}
-
 BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop)
 {
     BlockResult r;
@@ -92,17 +45,19 @@ BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop)
     QByteArray buf;
     BlockHeader header;
     HeaderState state = HeaderState::Incomplete;
+    using exchange::Pull;
     Pull last = Pull::More;
     bool stopped = false;
+    // Nothing else reads the link meanwhile; a query asked in the wait
+    // answers empty.
+    std::optional<exchange::WaitMark> waiting(std::in_place);
     for (;;) {
         const qint64 wanted = state == HeaderState::Ok ? header.headerLength + header.count - buf.size() : 64;
-        last = pullBytes(buf, wanted);
+        last = exchange::PullBytes(buf, wanted);
         if (state != HeaderState::Ok)
             state = ParseBlockHeader(buf, header);
-        if (state == HeaderState::Malformed) {
-            r.error = QStringLiteral("The reply is not a data block.");
-            return r;
-        }
+        if (state == HeaderState::Malformed)
+            break;
         if (state == HeaderState::Ok && buf.size() >= header.headerLength + header.count)
             break;
         const quint64 passed = c.tickUs() - start;
@@ -119,11 +74,22 @@ BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop)
         else
             c.processEvents();
     }
-    // Cut short by the operator or the program's close, the block (or its
-    // rest) is still on its way: the next query must not take it as its reply.
+    // A block that did not come whole (it timed out, was cut short by the
+    // operator or the program's close, or its GPIB message ended early) may
+    // still be on its way, or its rest: the next reader must not take it as
+    // its reply. The link is put back in step now; after the operator's
+    // stop, before the next query (the stop's own commands go first).
     const bool whole = state == HeaderState::Ok && buf.size() >= header.headerLength + header.count;
-    if (stopped && !whole)
-        NoteLinkOutOfStep();
+    waiting.reset();
+    if (!whole && last != Pull::Ended) {
+        exchange::NoteOutOfStep();
+        if (!stopped)
+            exchange::Settle();
+    }
+    if (state == HeaderState::Malformed) {
+        r.error = QStringLiteral("The reply is not a data block.");
+        return r;
+    }
     if (state != HeaderState::Ok) {
         r.error = QStringLiteral("No data block arrived in time.");
         r.nothingArrived = buf.trimmed().isEmpty();
@@ -136,7 +102,7 @@ BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop)
     r.complete = arrived == header.count;
     if (!r.complete)
         r.error = QString("The data block was cut short: %1 of %2 bytes arrived.").arg(arrived).arg(header.count);
-    else if (gInterfaceType == LinkKind::Gpib && last == Pull::More)
-        finishGpibMessage();
+    else if (last == Pull::More)
+        exchange::FinishMessage();
     return r;
 }

@@ -26,10 +26,14 @@ struct BlockResult {
     BlockHeader header;     // as read, when headerRead
 };
 
-// Reads one block from the link in use until the header's byte count has
-// arrived or timeoutMs has passed on the program clock. Window events run
-// while it waits. A GPIB message that ends before the count is complete is
+// Reads one block from the link in use, through the exchange (Exchange.h),
+// until the header's byte count has arrived or timeoutMs has passed on the
+// program clock. Window events run while it waits; a query asked meanwhile
+// answers empty. A GPIB message that ends before the count is complete is
 // cut short at once; after a whole block the rest of its GPIB message (the
-// line end) is read as well, so it is never taken as the next reply.
-// `stop`, when given, is asked on every turn; true ends the read as cut short.
+// line end) is read as well, so it is never taken as the next reply. A
+// block that timed out or was cut short leaves the link out of step: it is
+// put back in step before the read returns, or, cut short by `stop`, before
+// the next query. `stop`, when given, is asked on every turn; true ends the
+// read as cut short.
 BlockResult ReadDefiniteBlock(int timeoutMs, const std::function<bool()>& stop = {});

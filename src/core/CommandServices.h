@@ -18,7 +18,8 @@ bool UrgentCommandPending();
 // True from the moment a query begins until it has returned: also while
 // its line is still being sent and while the link is put back in step, when
 // window events may run (the send waits for the link) though no reply is
-// awaited yet. A query asked meanwhile answers empty at once.
+// awaited yet; and while another reader of the link waits (the terminal, a
+// data block). A query asked meanwhile answers empty at once.
 bool QueryInProgress();
 // As SendCommand, without the bus-monitor trace and the front-panel lock.
 void SendCommandUntraced(int offset, const QString& cmd);
@@ -30,26 +31,26 @@ QString SendCommandChecked(int offset, const QString& cmd);
 // Sends a query and returns the reply without its line end; empty text when
 // nothing came within tmo seconds (counted towards a silent source, see
 // LinkHealth.h), when an urgent command cut the wait short, or when asked
-// from inside the wait of another query (that query keeps its flags).
-// On LAN and RS-232 a query whose whole reply did not come puts the link
-// back in step before it returns: the probe query goes out and every line up
-// to the probe's own reply is dropped (a late reply is never taken as a later
-// query's); the probe's reply not come within ResyncWaitMs, the source is
-// silent.
+// from inside the wait of another query or reader of the link (that one
+// keeps its flags). The reply is read by the exchange (Exchange.h): a query
+// whose whole reply did not come puts the link back in step before it
+// returns, so a late reply is never taken as a later query's.
 QString Query(int offset, const QString& cmd, int tmo = 1);
 // True when the last Query went out on a link and nothing of its reply
 // came in time (a late reply dropped counts as none).
 bool LastQueryUnanswered();
-// The longest wait for the probe's reply when the link is put back in step.
-constexpr int ResyncWaitMs = 3000;
+// The longest wait for the probe's reply with nothing at all coming (it
+// starts again with every late line that comes): a source still working
+// through a late reply, as long as its longest task (a self-test) takes,
+// is late, not silent.
+constexpr int ResyncWaitMs = 10000;
 // A read that was not sent through Query (a data block) was cut short while
-// its reply was still on its way: on LAN and RS-232 the next query puts the
-// link back in step first, so the rest is never taken as its reply.
+// its reply was still on its way: the link is put back in step before the
+// next query, so the rest is never taken as its reply.
 void NoteLinkOutOfStep();
-// Asks the probe query now, as the services do after unanswered queries: an
-// answer (or a late reply of an earlier query) clears the count of
-// unanswered queries; no answer marks the source silent, a refused send the
-// link lost. Nothing is asked while the link is down, a probe is under way
+// Asks the probe now (see Exchange.h), as the services do after unanswered
+// queries: its own reply clears the count of unanswered queries; no reply
+// marks the source silent, a refused send the link lost. Nothing is asked while the link is down, a probe is under way
 // or an urgent command waits. True while the link is up.
 bool ProbeSource();
 // The reply without the CR and LF characters that end it: sources end their

@@ -12,6 +12,7 @@
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -22,11 +23,28 @@ QStringList& unansweredReadBacks()
     static QStringList list;
     return list;
 }
+// The read-backs the operator was told of since the link was opened.
+QStringList& toldReadBacks()
+{
+    static QStringList list;
+    return list;
+}
+// Read-back rounds under way (ReadBackRound).
+int g_rounds = 0;
 QString ask(const QString& cmd)
 {
     const QString reply = Query(0, cmd, 1);
     if (LastQueryUnanswered() && !unansweredReadBacks().contains(cmd))
         unansweredReadBacks() << cmd;
+    return reply;
+}
+// The reply, or nothing when none came (or none could be asked): what the
+// query reads then keeps the value in force. An empty line is a reply.
+std::optional<QString> answer(const QString& cmd)
+{
+    const QString reply = ask(cmd);
+    if (LastQueryUnanswered() || TrafficRefused())
+        return std::nullopt;
     return reply;
 }
 double val(const QString& r) { return ReplyValue(r); }
@@ -51,11 +69,25 @@ QString UnansweredReadBacksText(const QStringList& queries)
 
 void TellUnansweredReadBacks()
 {
-    const QStringList missed = TakeUnansweredReadBacks();
+    QStringList missed;
+    for (const QString& q : TakeUnansweredReadBacks())
+        if (!toldReadBacks().contains(q))
+            missed << q;
     // A link that went down has been reported: that box says it all.
     if (missed.isEmpty() || LinkIsDown())
         return;
+    toldReadBacks() << missed;
     dialogs().message(UnansweredReadBacksText(missed), gAppTitle, MsgIcon::Exclamation);
+}
+
+void ForgetToldReadBacks() { toldReadBacks().clear(); }
+
+ReadBackRound::ReadBackRound() { ++g_rounds; }
+
+ReadBackRound::~ReadBackRound()
+{
+    if (--g_rounds == 0)
+        TellUnansweredReadBacks();
 }
 
 int CountListItems(const QString& list) { return int(list.count(',')) + 1; }
@@ -87,6 +119,7 @@ void QuerySourceLimits(int modelIndex)
     if (TrafficRefused() || QueryInProgress())
         return;
     unansweredReadBacks().clear();
+    const ReadBackRound round;
     ui::SetStatusText(1, "Analyzing AC Source Hardware Configuration...");
     ui::ShowBusyPointer();
     gConfigBusy = true;
@@ -144,8 +177,11 @@ void QuerySourceLimits(int modelIndex)
     }
     askLimit("lim:curr?", gCurrentLimit);
 
-    r = ask("syst:conf?");
-    if (ReplyHoldsKeyword(r, QLatin1StringView("AUX"))) {
+    const std::optional<QString> config = answer("syst:conf?");
+    r = config.value_or(QString());
+    if (!config) {
+        // No reply: the setting in force stays.
+    } else if (ReplyHoldsKeyword(r, QLatin1StringView("AUX"))) {
         gSystemSetting = "AUX";
     } else {
         // The keyword after the reply's numbers ("+1,+0,NONE"), as the
@@ -161,7 +197,8 @@ void QuerySourceLimits(int modelIndex)
     }
 
     // Each field beyond the known options is reported on its own.
-    const int extra = ApplyOptionReply(ask("*opt?"));
+    const std::optional<QString> options = answer("*opt?");
+    const int extra = options ? ApplyOptionReply(*options) : 0;
     for (int k = OptionCount; k < OptionCount + extra; ++k)
         dialogs().message(QString("Field %1 of the AC source's option reply has no option of the program "
                                   "(it knows %2); the field was ignored.").arg(k + 1).arg(OptionCount),
@@ -175,8 +212,11 @@ void QuerySourceLimits(int modelIndex)
     if (modelIndex == 6 || modelIndex == 7 || modelIndex == 8)
         gPowerRating *= 2;
 
-    r = ask("syst:conf:nout?");
-    if (FixedPhaseReply(r)) {
+    const std::optional<QString> outputs = answer("syst:conf:nout?");
+    r = outputs.value_or(QString());
+    if (!outputs) {
+        // No reply: the phase count in force stays.
+    } else if (FixedPhaseReply(r)) {
         gMultiPhase = gPhaseLimit != 0;
         gThreePhase = gMultiPhase ? PhaseMode::Three : PhaseMode::Single;
     } else if (OutputCountFromReply(r).value_or(1) >= 2) {
@@ -187,8 +227,8 @@ void QuerySourceLimits(int modelIndex)
         gThreePhase = PhaseMode::Single;
     }
 
-    r = ask("outp:ttlt:mode?");
-    gTrigOutMode = TrigOutModeFromReply(r);
+    if (const auto mode = answer("outp:ttlt:mode?"))
+        gTrigOutMode = TrigOutModeFromReply(*mode);
 
     r = ask("syst:vers?").trimmed();
     if (r.size() > 2)
@@ -209,6 +249,28 @@ void QuerySourceLimits(int modelIndex)
     if (!TrafficRefused())
         ui::SetStatusText(1, "Query of AC source limits done...");
     ui::ShowNormalPointer();
+}
+
+// The waveform a "func?" reply names (the standard ones, else the user
+// waveform of the catalog with its first 12 characters).
+static void applyWaveform(PhaseSettingRec& ph, QString func)
+{
+    const int lf = func.indexOf('\n');
+    if (lf >= 0)
+        func.truncate(lf);
+    func = func.trimmed().toUpper();
+    if (func == "SIN" || func == "SINE" || func == "SINUSOID") {
+        ph.WaveIndex = SineSlot;
+    } else if (func == "SQU" || func == "SQUARE") {
+        ph.WaveIndex = SquareSlot;
+    } else if (func == "CSINUSOID" || func == "CLIPPED") {
+        ph.WaveIndex = ClippedSineSlot;
+    } else {
+        const QString key = func.left(12).toUpper();
+        for (int i = 3; i <= gWaveformLast; ++i)
+            if (gWaveformNames[i] == key)
+                ph.WaveIndex = i;
+    }
 }
 
 static bool applyMode(const QString& r)
@@ -236,6 +298,7 @@ void QuerySourceSettings(int modelIndex)
     if (TrafficRefused() || QueryInProgress())
         return;
     gReadStateBusy = true;
+    const ReadBackRound round;
     ui::SetStatusText(1, "Obtaining AC source steady state settings...");
     ui::ShowBusyPointer();
     try {
@@ -258,11 +321,13 @@ void readSourceSettings(int modelIndex)
     Wait(0.3);
     ReadErrorQueue();
 
-    QString r = ask("source:mode?");
+    const std::optional<QString> mode = answer("source:mode?");
+    QString r = mode.value_or(QString());
     if (!r.isEmpty()) {
         if (!applyMode(r))
             applyMode(ask("source:mode?"));
-    } else {
+    } else if (mode || gFirmwareRev == 0.03f) {
+        // Firmware 0.03 leaves the query unanswered in AC+DC mode.
         gOutputMode = gFirmwareRev == 0.03f ? OutputMode::AcDc : OutputMode::Ac;
     }
     r = ask("freq?");
@@ -270,35 +335,38 @@ void readSourceSettings(int modelIndex)
         setFrom(gFrequency, r);
     else
         ReadErrorQueue();
-    r = ask("freq:mode?");
-    gLineSync = ReplyHoldsKeyword(r, QLatin1StringView("SENS"));
-    gAuxSync = ReplyHoldsKeyword(r, QLatin1StringView("AUX"));
-    r = ask("volt:rang?");
-    {
-        const float high = gOutputMode == OutputMode::Dc ? gDcVoltLimitHigh : gAcVoltLimitHigh;
-        gVoltRange = float(val(r)) == high ? VoltRange::High : VoltRange::Low;
+    // Each setting that gets no reply keeps the value in force (the
+    // operator is told which, once).
+    if (const auto sync = answer("freq:mode?")) {
+        gLineSync = ReplyHoldsKeyword(*sync, QLatin1StringView("SENS"));
+        gAuxSync = ReplyHoldsKeyword(*sync, QLatin1StringView("AUX"));
     }
-    r = ask("curr:prot:stat?");
-    gCurrProtOn = ProtectionFromReply(r);
-    r = ask("volt:sens?");
-    gExtSense = SenseFromReply(r);
-    r = ask("sens:coup?");
-    gSenseCoupDC = CouplingFromReply(r);
-    r = ask("outp:ri:mode?");
-    gRiMode = RemoteInhibitFromReply(r);
-    r = ask("volt:alc?");
-    gAlcMode = AlcModeFromReply(r);
-    r = ask("outp?");
-    gOutputOn = RelayFromReply(r);
+    if (const auto range = answer("volt:rang?")) {
+        const float high = gOutputMode == OutputMode::Dc ? gDcVoltLimitHigh : gAcVoltLimitHigh;
+        gVoltRange = float(val(*range)) == high ? VoltRange::High : VoltRange::Low;
+    }
+    if (const auto prot = answer("curr:prot:stat?"))
+        gCurrProtOn = ProtectionFromReply(*prot);
+    if (const auto sense = answer("volt:sens?"))
+        gExtSense = SenseFromReply(*sense);
+    if (const auto coupling = answer("sens:coup?"))
+        gSenseCoupDC = CouplingFromReply(*coupling);
+    if (const auto inhibit = answer("outp:ri:mode?"))
+        gRiMode = RemoteInhibitFromReply(*inhibit);
+    if (const auto alc = answer("volt:alc?"))
+        gAlcMode = AlcModeFromReply(*alc);
+    if (const auto relay = answer("outp?"))
+        gOutputOn = RelayFromReply(*relay);
     r = ask("curr:prot:del?");
     setFrom(gCurrProtDelay, r);
-    r = ask("syst:conf:nout?");
-    if (OutputCountFromReply(r).value_or(1) >= 2)
-        gThreePhase = PhaseMode::Three;
-    else if (FixedPhaseReply(r))
-        gThreePhase = gPhaseLimit != 0 ? PhaseMode::Three : PhaseMode::Single;
-    else
-        gThreePhase = PhaseMode::Single;
+    if (const auto outputs = answer("syst:conf:nout?")) {
+        if (OutputCountFromReply(*outputs).value_or(1) >= 2)
+            gThreePhase = PhaseMode::Three;
+        else if (FixedPhaseReply(*outputs))
+            gThreePhase = gPhaseLimit != 0 ? PhaseMode::Three : PhaseMode::Single;
+        else
+            gThreePhase = PhaseMode::Single;
+    }
 
     QueryWaveformCatalog(modelIndex);
 
@@ -306,9 +374,10 @@ void readSourceSettings(int modelIndex)
         PhaseSettingRec& ph = gPhaseSettings[p];
         SendCommand(0, "inst:nsel " + QString::number(p + 1));
         const QString volt = ask("volt?");
-        QString func = "SIN", thd;
+        std::optional<QString> func = QStringLiteral("SIN");
+        QString thd;
         if (gOptions[Option::Advanced]) {
-            func = ask("func?");
+            func = answer("func?");
             thd = ask("func:csin? thd");
         }
         const QString curr = ask("curr?");
@@ -320,28 +389,14 @@ void readSourceSettings(int modelIndex)
                 setFrom(ph.DCVolt, volt);
             } else if (gOutputMode == OutputMode::AcDc) {
                 setFrom(ph.ACVolt, volt);
-                const QString offs = ask("volt:offs?");
-                ph.DCOffset = offs.isEmpty() ? 0 : float(val(offs));
+                if (const auto offs = answer("volt:offs?"))
+                    ph.DCOffset = offs->isEmpty() ? 0 : float(val(*offs));
             }
         }
         setFrom(ph.CurrLimit, curr);
         setFrom(ph.PhaseAngle, phas);
-        const int lf = func.indexOf('\n');
-        if (lf >= 0)
-            func.truncate(lf);
-        func = func.trimmed().toUpper();
-        if (func == "SIN" || func == "SINE" || func == "SINUSOID") {
-            ph.WaveIndex = SineSlot;
-        } else if (func == "SQU" || func == "SQUARE") {
-            ph.WaveIndex = SquareSlot;
-        } else if (func == "CSINUSOID" || func == "CLIPPED") {
-            ph.WaveIndex = ClippedSineSlot;
-        } else {
-            const QString key = func.left(12).toUpper();
-            for (int i = 3; i <= gWaveformLast; ++i)
-                if (gWaveformNames[i] == key)
-                    ph.WaveIndex = i;
-        }
+        if (func)
+            applyWaveform(ph, *func);
         if (!thd.isEmpty())
             ph.ClipThd = int(std::floor(val(thd)));
     }

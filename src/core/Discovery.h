@@ -19,7 +19,22 @@ QStringList TakeUnansweredReadBacks();
 QString UnansweredReadBacksText(const QStringList& queries);
 // Tells the operator, in one box, which read-back went unanswered (nothing
 // when every one was answered or the link went down, which has its own box).
+// Each is told once until the link is opened again.
 void TellUnansweredReadBacks();
+// The link was opened (again): what was told is told again.
+void ForgetToldReadBacks();
+// A read-back of the source's limits or settings: each that gets no reply
+// keeps the value in force. The outermost round under way tells the
+// operator at its end which went unanswered; QuerySourceLimits and
+// QuerySourceSettings each hold one, so a caller that does more (the
+// start-up) holds one around them all for a single box.
+class ReadBackRound {
+public:
+    ReadBackRound();
+    ~ReadBackRound();
+    ReadBackRound(const ReadBackRound&) = delete;
+    ReadBackRound& operator=(const ReadBackRound&) = delete;
+};
 // Sets the option flags from a "*opt?" reply; flags past its last field keep
 // their values (an empty reply sets the first flag only). Returns how many fields had
 // no flag to go to.

@@ -1,5 +1,6 @@
 #include "Identification.h"
 #include "CommandServices.h"
+#include "Exchange.h"
 #include "Lan.h"
 #include "Links.h"
 #include "Numbers.h"
@@ -19,37 +20,37 @@ QString unableText()
     return QStringLiteral("Unable to find supported AC Source\r\non selected port. Program will default\r\nto simulation mode !");
 }
 
+// The identification query of the link being opened, through the exchange:
+// the link put in step first (a reply the source still owes from before is
+// not its identity), the reply read within the wait given.
+exchange::Reply askIdentity(const QString& line, exchange::Request r)
+{
+    r.line = line;
+    r.commandPause = false;
+    r.lockFrontPanel = false;
+    if (!exchange::PutInStep(true))
+        return {};
+    return exchange::Ask(r);
+}
+
 // One identification exchange on the serial port; empty when nothing came
 // within a second.
 QByteArray serialAskIdentity()
 {
     LinkPorts& p = ports();
-    QByteArray reply;
     p.serialPort.output("*CLS\n");
     DelayMs(100);
     p.serialPort.output("*CLS\n");
     DelayMs(100);
-    p.serialPort.input();  // what the clears may have left
-    p.replyTimer.start(1000);
-    p.serialPort.output("*IDN?\n");
-    while (p.serialPort.inBufferCount() == 0 && p.replyTimer.running())
-        programClock().processEventsFor(p.replyTimer.remainingMs());
-    if (p.serialPort.inBufferCount() == 0)
-        return QByteArray();
-    p.replyTimer.stop();
+    exchange::DropPendingInput();  // what the clears may have left
     // The rest of the reply gets the same second; a reply that never brings
     // its line end does not hold the program.
-    p.replyTimer.start(1000);
-    while (p.replyTimer.running() && (p.serialPort.inBufferCount() > 0 || !reply.contains('\n'))) {
-        reply += p.serialPort.input();
-        if (!reply.contains('\n') && p.serialPort.inBufferCount() == 0)
-            programClock().pause(1000);  // a millisecond for the rest of the line
-    }
-    p.replyTimer.stop();
-    const int lf = reply.indexOf('\n');
-    if (lf >= 0)
-        reply.truncate(lf);
-    return reply;
+    exchange::Request r;
+    r.directWrite = true;
+    r.serialFirstMs = 1000;
+    r.serialRestMs = 1000;
+    const exchange::Reply reply = askIdentity(QStringLiteral("*IDN?"), r);
+    return reply.text.toLatin1();
 }
 
 QString identifySerial(qint32 port, int baudIndex, QString& text, bool& failed)
@@ -98,18 +99,21 @@ QString identifyGpib(qint32 address, int board, QString& text, bool& failed)
     gpib::EnableRemote(board, list);
     gpib::SendIFC(board);
     QString reply;
+    exchange::Request r;
+    r.gpibAddress = address;
+    r.gpibBoard = board;
+    r.gpibBlank = false;
+    r.gpibBuffer = 255;
+    r.gpibTermination = gpib::STOPend;
+    r.afterSend = [] { ui::ShowBusyPointer(); };
     for (int attempt = 0; attempt < 2; ++attempt) {
         gpib::Send(board, gpib::Addr4882_t(address), "*cls ", gpib::NLend);
-        gpib::Send(board, gpib::Addr4882_t(address), "*idn?", gpib::NLend);
-        ui::ShowBusyPointer();
-        QByteArray buffer(255, ' ');
-        gpib::Receive(board, gpib::Addr4882_t(address), buffer, gpib::STOPend);
+        const exchange::Reply got = askIdentity(QStringLiteral("*idn?"), r);
         ui::ShowNormalPointer();
         // Only what arrived counts; without a line end there is no reply.
-        QByteArray got = (gpib::ibsta & gpib::ERR) ? QByteArray()
-                                                    : buffer.left(int(qBound(0L, gpib::ibcntl, 255L)));
-        const int lf = got.indexOf('\n');
-        reply = lf >= 0 ? QString::fromLatin1(got.left(lf)) : QString();
+        reply = got.ended ? got.text : QString();
+        // A reply still on its way is dropped by the source (device clear).
+        exchange::Settle();
         gpib::Send(board, gpib::Addr4882_t(address), "*cls", gpib::NLend);
     }
     gpib::ibtmo(board, gpib::T1s);
@@ -130,10 +134,8 @@ QString identifyLan(qint32 port, QString& text, bool& failed)
             return QString();
         }
         LanSend(s, "*cls");
-        LanSend(s, "*idn?");
-        LanReceive(s);
-        LanSend(s, "*idn?");
-        return LanReceive(s);
+        askIdentity(QStringLiteral("*idn?"), {});
+        return askIdentity(QStringLiteral("*idn?"), {}).text;
     } catch (const RuntimeError& e) {
         failed = true;
         text = "Trapped error " + QString::number(e.number) + "\r\n" + e.description + "\r\n" + kNoConnection;
@@ -162,17 +164,36 @@ bool IsDbcsSystem()
     return false;
 }
 
-QString ParseIdn(const QString& idn)
+namespace {
+// The fields after the model: the serial number's and the firmware's; false
+// with fewer than two commas.
+bool idnFields(const QString& idn, QString& serial, QString& firmware)
 {
     const int c1 = idn.indexOf(',');
     const int c2 = c1 < 0 ? -1 : idn.indexOf(',', c1 + 1);
     if (c2 < 0)
-        return QString();
+        return false;
     const QString rest = idn.mid(c2 + 1);
     const int c3 = rest.indexOf(',');
-    QString field3 = c3 >= 0 ? rest.left(c3) : rest;
-    QString fw = c3 >= 0 ? rest.mid(c3 + 1) : QString();
-    const QString serial = field3.remove(' ');
+    serial = c3 >= 0 ? rest.left(c3) : rest;
+    serial.remove(QLatin1Char(' '));
+    firmware = c3 >= 0 ? rest.mid(c3 + 1) : QString();
+    return true;
+}
+}  // namespace
+
+QString IdnSerialNumber(const QString& idn)
+{
+    QString serial, firmware;
+    idnFields(idn, serial, firmware);
+    return serial;
+}
+
+QString ParseIdn(const QString& idn)
+{
+    QString serial, fw;
+    if (!idnFields(idn, serial, fw))
+        return QString();
     if (fw.endsWith('"'))
         fw.chop(1);
     int p = fw.indexOf("REV", 0, Qt::CaseInsensitive);
@@ -230,6 +251,9 @@ int InitInterface(LinkKind linkType, qint32 portOrAddress, int baudOrBoard, QStr
 {
     bool failed = false;
     QString reply;
+    // The link being opened is the one the exchange reads.
+    const LinkKind before = gInterfaceType;
+    gInterfaceType = linkType;
     switch (linkType) {
     case LinkKind::Rs232:
         reply = identifySerial(portOrAddress, baudOrBoard, text, failed);
@@ -243,6 +267,7 @@ int InitInterface(LinkKind linkType, qint32 portOrAddress, int baudOrBoard, QStr
     default:
         break;
     }
+    gInterfaceType = before;
     if (failed)
         return -1;
     reply = WithoutLineEnd(reply);

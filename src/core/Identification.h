@@ -11,6 +11,9 @@ int InitInterface(LinkKind linkType, qint32 portOrAddress, int baudOrBoard, QStr
 // The serial number of an identification reply; sets gFirmwareRev and
 // gFirmwarePartNumber.
 QString ParseIdn(const QString& idn);
+// The serial number of an identification reply alone (ParseIdn's rule,
+// nothing set).
+QString IdnSerialNumber(const QString& idn);
 // The model index a reply names, or -1.
 int IdentifyModel(const QString& reply, const QString& serialNumber);
 // True on a double-byte character set workstation.

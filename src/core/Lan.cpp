@@ -114,45 +114,6 @@ bool AwaitLanConnection(LanLink& socket, const std::function<void(int)>& afterPo
     return false;
 }
 
-QByteArray LanReceiveBinary(LanLink& socket)
-{
-    if (gLanTimeout == 0)
-        gLanTimeout = 10000;
-    if (socket.state() != LanState::Connected) {
-        if (socket.wasConnected())
-            ReportLinkLost();
-        return QByteArray();
-    }
-    socket.bytesReceived();
-    programClock().processEvents();
-    const qint32 pollMs = qint32(numtext::roundHalfEven(gLanTimeout / 50.0));
-    bool seen = false;
-    for (int i = 0; i < 50; ++i) {
-        if (socket.bytesReceived() > 0) {
-            seen = true;
-            break;
-        }
-        programClock().processEvents();
-        if (UrgentCommandPending())
-            break;
-        WaitMs(pollMs);
-    }
-    QByteArray data = socket.getData();
-    if (!seen && data.isEmpty() && socket.state() != LanState::Connected) {
-        ReportLinkLost();
-        return QByteArray();
-    }
-    if (!seen && data.isEmpty() && !UrgentCommandPending())
-        throw RuntimeError(rterr::LanTimeout,
-                           "Timeout occured. Timeout = " +
-                               (gLanTimeout >= 0 ? " " + QString::number(gLanTimeout)
-                                                 : QString::number(gLanTimeout)) +
-                               " msec");
-    if (data.endsWith('\0'))
-        data.chop(1);
-    return data;
-}
-
 // Held in 32 bits, so reply time-outs of 33 s and more work as asked.
 void SetLanTimeout(int ms) { gLanTimeout = qint32(ms); }
 

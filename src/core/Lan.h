@@ -29,9 +29,6 @@ QString LanReceive(LanLink& socket, bool* arrived = nullptr, int* late = nullptr
 constexpr int LanConnectPolls = 100;
 constexpr int LanConnectPollMs = 100;
 bool AwaitLanConnection(LanLink& socket, const std::function<void(int poll)>& afterPoll = {});
-// The bytes that have arrived once any have; throws RuntimeError 999 when
-// none arrive in time.
-QByteArray LanReceiveBinary(LanLink& socket);
 // Sets gLanTimeout, ms.
 void SetLanTimeout(int ms);
 // "Connection Status: Connected"; a state outside the list is named unknown.

@@ -1,5 +1,7 @@
 #include "LinkHealth.h"
 #include "CommandServices.h"
+#include "Discovery.h"
+#include "Exchange.h"
 #include "Lan.h"
 #include "Links.h"
 #include "SourceState.h"
@@ -142,7 +144,10 @@ StoppableRun::~StoppableRun()
 
 bool AnyRunInProgress() { return g_runs > 0 || !stoppers().empty(); }
 
-bool ExchangeWaiting() { return gQueryBusy || gReadStateBusy || gConfigBusy || gCatalogBusy || setUpWaiting(); }
+bool ExchangeWaiting()
+{
+    return gQueryBusy || exchange::Waiting() || gReadStateBusy || gConfigBusy || gCatalogBusy || setUpWaiting();
+}
 
 QString RunStartRefusal()
 {
@@ -266,6 +271,8 @@ void ReportSourceSilent() { markDown(LinkHealth::Silent); }
 
 void ResetLinkHealth()
 {
+    ForgetToldReadBacks();
+    exchange::ForgetOutOfStep();
     g_dropped.clear();
     g_operatorAbort = false;
     g_health = LinkHealth::Up;

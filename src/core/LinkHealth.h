@@ -7,9 +7,10 @@
 // (LAN, RS-232, GPIB). The link layer sets it: a write or read error or a
 // peer that closed the connection marks the link lost. A query left
 // unanswered is no fault (some firmware leaves queries it does not know
-// unanswered): only when a bounded number of queries in a row went
-// unanswered, or the bus refused a send, is the source asked the probe
-// query every source answers, and only a probe that goes unanswered too
+// unanswered): the source is asked the probe every source answers (see
+// Exchange.h) when the link must be put back in step after a time-out (LAN,
+// RS-232), when a bounded number of queries in a row went unanswered, or
+// when the bus refused a send, and only a probe that goes unanswered too
 // marks the source silent (lost when the probe cannot even be sent). The first
 // loss is reported once (one box, the status bar), from then on the command
 // services refuse all traffic, and every run asks LinkIsDown() to end with a
@@ -19,13 +20,12 @@
 enum class LinkHealth : int {
     Up = 0,
     Lost = 1,    // write or read error, closed peer, far end gone
-    Silent = 2,  // queries in a row and then the probe went unanswered
+    Silent = 2,  // the probe went unanswered
 };
 
-// Unanswered queries in a row after which the source is probed.
+// Unanswered queries in a row after which the source is probed (the probe:
+// see Exchange.h).
 constexpr int MaxUnansweredQueries = 3;
-// The probe: the identification query, which every source answers.
-inline const QString ProbeQuery = QStringLiteral("*idn?");
 
 LinkHealth CurrentLinkHealth();
 bool LinkIsDown();
@@ -124,7 +124,8 @@ inline const QString ExchangeWaitingText =
 // ticks (StoppableRun).
 bool AnyRunInProgress();
 // An exchange of another part of the program waits for the source (a query
-// for its reply, the read-back of the source's settings, a dialog's set-up,
+// or another reader of the link for its reply, the read-back of the
+// source's settings, a dialog's set-up,
 // a set-up run by WhenNoRunInProgress, in its own waits).
 bool ExchangeWaiting();
 // A window that sets the source up as it opens calls this with its set-up:

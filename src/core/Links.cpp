@@ -168,6 +168,7 @@ void LanLink::connectTo(const QString& host, quint16 port)
     m_error = false;
     m_wasConnected = false;
     m_host = host;
+    ++m_connections;
     m_owed = 0;
     m_restOwed = false;
     // A new connection is a link opened again.

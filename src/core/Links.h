@@ -83,6 +83,8 @@ public:
     bool wasConnected() const { return m_wasConnected; }
     // The host last asked for by connectTo() (empty before the first).
     QString peerName() const { return m_host; }
+    // Counts the connections made: a reply owed on one never comes on the next.
+    int connection() const { return m_connections; }
 
     // Replies that may still come for queries that gave up on them. The
     // source answers every query line with one reply line, in order, so a
@@ -129,6 +131,7 @@ private:
     bool m_error = false;
     bool m_wasConnected = false;
     QString m_host;
+    int m_connections = 0;
     int m_owed = 0;           // queries that got nothing of their reply
     bool m_restOwed = false;  // the rest of a line whose start was dropped
     QElapsedTimer m_sent;     // since the last bytes went out (real time,

@@ -1,6 +1,7 @@
 #include "Terminal.h"
 #include "BusTrace.h"
 #include "CommandServices.h"
+#include "Exchange.h"
 #include "GpibReport.h"
 #include "Lan.h"
 #include "LinkHealth.h"
@@ -50,9 +51,38 @@ void resetAndSelfTestWaits(const QString& command, TerminalView& view)
     }
 }
 
+// The terminal's query through the exchange: the link put in step first,
+// the line sent, the reset and self-test waits, the reply read; a wait that
+// ended without the whole reply puts the link back in step once the caller
+// has shown what it has to (see settle).
+exchange::Reply ask(const QString& command, exchange::Request r, TerminalView& view,
+                    const std::function<void()>& beforeReply = {})
+{
+    r.line = command;
+    r.commandPause = false;
+    r.afterSend = [&] {
+        resetAndSelfTestWaits(command, view);
+        if (beforeReply)
+            beforeReply();
+    };
+    traceCommand(command);
+    return exchange::Ask(r);
+}
+
+// A command without a reply: sent once the link is in step.
+void sendCommandLine(const QString& command, TerminalView& view)
+{
+    traceCommand(command);
+    switch (gInterfaceType) {
+    case LinkKind::Lan: LanSend(ports().lanSocket, command); break;
+    case LinkKind::Rs232: SerialSend(command); break;
+    default: break;
+    }
+    resetAndSelfTestWaits(command, view);
+}
+
 Next sendLan(const InterfaceChoice& c, const QString& command, TerminalView& view)
 {
-    LanLink& s = ports().lanSocket;
     const std::optional<quint16> port = ParseTcpPort(c.ipPortText);
     if (!port) {
         dialogs().message(TcpPortRefusal(c.ipPortText), gAppTitle, MsgIcon::Exclamation);
@@ -62,56 +92,62 @@ Next sendLan(const InterfaceChoice& c, const QString& command, TerminalView& vie
         dialogs().message(kNoInterface, gAppTitle, MsgIcon::Information);
         return Next::ErrorQueue;
     }
-    // A reply that came after an earlier query gave up is not this one's.
-    NoteLateReplies(s.discardPending());
-    traceCommand(command);
-    LanSend(s, command);
-    resetAndSelfTestWaits(command, view);
-    if (IsTerminalQuery(command)) {
-        ui::ShowBusyPointer();
-        const QString reply = WithoutLineEnd(LanReceive(s));
-        ui::ShowNormalPointer();
-        view.insertReceiveText(reply + kLineBreak);
-        traceReply(reply);
-    } else {
+    exchange::PutInStep();
+    if (!IsTerminalQuery(command)) {
+        // A reply that came after an earlier query gave up is not this one's.
+        exchange::DropPendingInput();
+        sendCommandLine(command, view);
         view.setReceiveText(QString());
+        return Next::ErrorQueue;
     }
+    ui::ShowBusyPointer();
+    const exchange::Reply r = ask(command, {}, view);
+    ui::ShowNormalPointer();
+    const QString reply = WithoutLineEnd(r.text);
+    view.insertReceiveText(reply + kLineBreak);
+    traceReply(reply);
+    exchange::Settle();
     return Next::ErrorQueue;
 }
 
 Next sendGpib(const InterfaceChoice& c, const QString& command, TerminalView& view)
 {
     const auto address = gpib::Addr4882_t(c.gpibAddress);
-    ui::EnsureFrontPanelLocked();
-    traceCommand(command);
-    gpib::Send(gGpibBoard, address, command.toLatin1(), gpib::NLend);
-    if (gpib::ibsta & gpib::ERR) {
+    exchange::PutInStep();
+    if (!IsTerminalQuery(command)) {
+        ui::EnsureFrontPanelLocked();
+        traceCommand(command);
+        gpib::Send(gGpibBoard, address, command.toLatin1(), gpib::NLend);
+        if (gpib::ibsta & gpib::ERR) {
+            QString message = "Error sending Command " + command;
+            ShowGpibError(message);
+            return Next::End;
+        }
+        resetAndSelfTestWaits(command, view);
+        view.setReceiveText(QString());
+        return Next::ErrorQueue;
+    }
+    exchange::Request request;
+    request.gpibAddress = c.gpibAddress;
+    request.gpibBlank = false;
+    request.gpibBuffer = terminal::GpibReplyBuffer;
+    request.gpibTermination = gpib::STOPend;
+    const exchange::Reply r = ask(command, request, view, [] { ui::ShowBusyPointer(); });
+    ui::ShowNormalPointer();
+    if (r.sendFailed) {
         QString message = "Error sending Command " + command;
         ShowGpibError(message);
         return Next::End;
     }
-    resetAndSelfTestWaits(command, view);
-    if (IsTerminalQuery(command)) {
-        ui::ShowBusyPointer();
-        QByteArray buffer(terminal::GpibReplyBuffer, ' ');
-        gpib::Receive(gGpibBoard, address, buffer, gpib::STOPend);
-        ui::ShowNormalPointer();
-        if (gpib::ibsta & gpib::ERR) {
-            QString message = QStringLiteral("Error getting reading. ");
-            ShowGpibError(message);
-            return Next::End;
-        }
-        // What arrived, without the filler behind it, up to its line end.
-        QByteArray reply = buffer.left(int(qBound(0L, gpib::ibcntl, long(terminal::GpibReplyBuffer))));
-        const int lf = reply.indexOf('\n');
-        if (lf >= 0)
-            reply.truncate(lf);
-        const QString text = WithoutLineEnd(QString::fromLatin1(reply));
-        view.insertReceiveText(text + kLineBreak);
-        traceReply(text);
-    } else {
-        view.setReceiveText(QString());
+    if (!r.arrived) {
+        QString message = QStringLiteral("Error getting reading. ");
+        ShowGpibError(message);
+        exchange::Settle();
+        return Next::End;
     }
+    const QString text = WithoutLineEnd(r.text);
+    view.insertReceiveText(text + kLineBreak);
+    traceReply(text);
     return Next::ErrorQueue;
 }
 
@@ -130,45 +166,30 @@ Next sendSerial(const InterfaceChoice& c, const QString& command, bool& settings
         } else if (!p.serialPort.isOpen()) {
             p.serialPort.open();
         }
-        // A reply that came after an earlier query gave up is not this one's.
-        if (p.serialPort.inBufferCount() > 0)
-            p.serialPort.input();
-        SerialSend(command);
-        traceCommand(command);
-        resetAndSelfTestWaits(command, view);
-        if (!IsTerminalQuery(command))
+        exchange::PutInStep();
+        if (!IsTerminalQuery(command)) {
+            // A reply that came after an earlier query gave up is not this one's.
+            exchange::DropPendingInput();
+            sendCommandLine(command, view);
             return Next::ErrorQueue;
-
-        QByteArray reply;
-        view.setReceiveText(QStringLiteral("Waiting for Response..."));
-        p.replyTimer.start(terminal::FirstByteTimeoutMs);
-        while (p.replyTimer.running() && p.serialPort.inBufferCount() == 0)
-            programClock().processEventsFor(p.replyTimer.remainingMs());
-        if (p.serialPort.inBufferCount() == 0) {
-            p.replyTimer.stop();
+        }
+        exchange::Request request;
+        request.serialFirstMs = terminal::FirstByteTimeoutMs;
+        request.serialRestMs = terminal::CollectLimitMs;
+        const exchange::Reply r =
+            ask(command, request, view, [&view] { view.setReceiveText(QStringLiteral("Waiting for Response...")); });
+        if (!r.arrived) {
             dialogs().message(QStringLiteral("Timeout Occurred on RS232C Port. Check AC Source\r\n"
                                              "for proper RS232C interface settings! You could\r\n"
                                              "also be using an incorrect cable."),
                               gAppTitle, MsgIcon::Exclamation);
+            exchange::Settle();
             view.focusCommand();
             return Next::ErrorQueue;
         }
-        p.replyTimer.stop();
-        p.replyTimer.start(terminal::CollectLimitMs);
-        while (p.serialPort.inBufferCount() > 0 || (!reply.contains('\n') && p.replyTimer.running())) {
-            reply += p.serialPort.input();
-            programClock().pause(1000);  // a millisecond for the rest of the line
-        }
-        p.replyTimer.stop();
-        int cut = reply.indexOf('\n');
-        if (cut >= 0)
-            reply.truncate(cut);
-        cut = reply.indexOf('\r');
-        if (cut >= 0)
-            reply.truncate(cut);
-        const QString text = QString::fromLatin1(reply);
-        view.setReceiveText(text + kLineBreak);
-        traceReply(text);
+        view.setReceiveText(r.text + kLineBreak);
+        traceReply(r.text);
+        exchange::Settle();
         view.focusCommand();
         return Next::ErrorQueue;
     } catch (const RuntimeError& e) {
@@ -186,7 +207,7 @@ Next sendSerial(const InterfaceChoice& c, const QString& command, bool& settings
         return Next::End;
     }
 }
-}
+}  // namespace
 
 const QStringList& terminal::ReadyMadeCommands()
 {

@@ -29,6 +29,7 @@
 #include <platform/Dialogs.h>
 #include <platform/Gpib.h>
 #include <platform/NumberText.h>
+#include <optional>
 #include <platform/Paths.h>
 #include <platform/ShutDownSignals.h>
 #include <reports/ReportHelpers.h>
@@ -168,6 +169,8 @@ void frmMain::StartUp(const QStringList& arguments)
         SendCommand(0, "syst:rem");
     }
 
+    // One box at the end for every read-back that went unanswered.
+    std::optional<ReadBackRound> readBacks(std::in_place);
     // A close asked meanwhile (the window has not shown yet): nothing more
     // is read from the source, the shut-down follows.
     if (gInterfaceType != LinkKind::None && !ProgramClosing()) {
@@ -199,9 +202,9 @@ void frmMain::StartUp(const QStringList& arguments)
         mSplash->close();
     if (identifyFailed)
         dialogs().message(text, gAppTitle, MsgIcon::Information);
-    // A read-back left unanswered leaves a value as no reply gives it (a
-    // three-phase source read as single phase, options off): said once.
-    TellUnansweredReadBacks();
+    // A read-back left unanswered keeps the value in force (a three-phase
+    // source stays three-phase); the operator is told once which.
+    readBacks.reset();
     gIdle = true;
     m_startupDone = true;
     if (cl.hasWindowOption) {

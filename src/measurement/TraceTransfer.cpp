@@ -1,6 +1,7 @@
 #include "TraceTransfer.h"
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <core/Lan.h>
 #include <core/Links.h>
@@ -10,10 +11,6 @@
 #include <platform/Gpib.h>
 
 namespace tracexfer {
-
-namespace {
-constexpr int DrainPauseMs = 20;
-}  // namespace
 
 void TimeoutRestore::restore()
 {
@@ -27,31 +24,6 @@ void TimeoutRestore::restore()
 }
 
 QString StoppedByOperator() { return QStringLiteral("The transfer was stopped by the operator."); }
-
-void discardPendingInput(LinkKind link)
-{
-    LinkPorts& p = ports();
-    if (link == LinkKind::Rs232 && p.serialPort.inBufferCount() > 0)
-        p.serialPort.input();
-    else if (link == LinkKind::Lan)
-        NoteLateReplies(p.lanSocket.discardPending());
-}
-
-void drainSerial()
-{
-    LinkPorts& p = ports();
-    Clock& c = programClock();
-    const quint64 start = c.tickUs();
-    const quint64 span = quint64(TraceTransferTimeouts().drainMs) * 1000;
-    for (;;) {
-        const bool any = p.serialPort.inBufferCount() > 0;
-        if (any)
-            p.serialPort.input();
-        if (!any || c.tickUs() - start > span)
-            return;
-        DelayMs(DrainPauseMs);
-    }
-}
 
 void traceReply(const TraceSetup& s, const BlockResult& r)
 {
@@ -79,6 +51,8 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
         r.error = StoppedByOperator();
         return r;
     }
+    // A reply an earlier exchange left on its way is not the record.
+    exchange::PutInStep();
     bool stopped = false;
     const auto stop = [&h, &stopped] {
         stopped = (h.abortRequested && h.abortRequested()) || RunMustStop();
@@ -99,7 +73,7 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
         break;
     case LinkKind::Lan:
         SetLanTimeout(options.lanTimeoutMs);
-        discardPendingInput(s.link);
+        exchange::DropPendingInput();
         SendCommand(0, query);
         if (options.lanSettleWait)
             Wait(0.5);
@@ -109,7 +83,7 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
         restore.restore();
         break;
     default: {
-        discardPendingInput(s.link);
+        exchange::DropPendingInput();
         SendCommand(0, query);
         if (h.clearAbort)
             h.clearAbort();
@@ -124,7 +98,7 @@ BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHoo
         say(h, "Processing phase " + QString(PhaseLetter(phase)) + " Datapoints...");
     traceReply(s, r);
     if (s.link == LinkKind::Rs232)
-        drainSerial();
+        exchange::DropTrailingInput(TraceTransferTimeouts().drainMs);
     return r;
 }
 

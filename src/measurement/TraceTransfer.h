@@ -40,21 +40,16 @@ struct TimeoutRestore {
 // The text of a serial read the operator stopped.
 QString StoppedByOperator();
 
-// Whatever is still waiting from an earlier exchange is thrown away, so it
-// is never read as the start of the record.
-void discardPendingInput(LinkKind link);
-
-// Reads what is left on the serial line after a reply, pausing 20 ms
-// between reads, until a read finds nothing or the drain time is up.
-void drainSerial();
-
 // The first characters of the reply in the bus monitor (32 of a text
 // record, the 7 of a binary header).
 void traceReply(const TraceSetup& s, const BlockResult& r);
 
 // Sends the fetch query and reads the block on the link in use (s.link,
-// s.bufferSize blocks in s.form). A failure to send or to receive gives a
-// result that is not complete.
+// s.bufferSize blocks in s.form), the link put in step first and what is
+// still waiting from an earlier exchange thrown away, so that it is never
+// read as the start of the record; on RS-232 what is left on the line after
+// the block is read and dropped (see Exchange.h). A failure to send or to
+// receive gives a result that is not complete.
 BlockResult fetchBlock(const TraceSetup& s, const QString& query, const TraceHooks& h, int phase,
                        const FetchOptions& options);
 

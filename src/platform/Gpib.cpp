@@ -14,6 +14,7 @@ namespace {
 using FnSend = void (*)(int, Addr4882_t, const void*, long, int);
 using FnReceive = void (*)(int, Addr4882_t, void*, long, int);
 using FnBoard = void (*)(int);
+using FnDevice = void (*)(int, Addr4882_t);
 using FnList = void (*)(int, const Addr4882_t*);
 using FnTmo = int (*)(int, int);
 using FnInt = int (*)();
@@ -34,6 +35,7 @@ struct Driver {
     FnSend send = nullptr;
     FnReceive receive = nullptr;
     FnBoard sendIfc = nullptr;
+    FnDevice devClear = nullptr;
     FnList enableRemote = nullptr;
     FnList enableLocal = nullptr;
     FnTmo tmo = nullptr;
@@ -84,6 +86,7 @@ bool load()
     d.send = sym<FnSend>(d.handle, "Send");
     d.receive = sym<FnReceive>(d.handle, "Receive");
     d.sendIfc = sym<FnBoard>(d.handle, "SendIFC");
+    d.devClear = sym<FnDevice>(d.handle, "DevClear");
     d.enableRemote = sym<FnList>(d.handle, "EnableRemote");
     d.enableLocal = sym<FnList>(d.handle, "EnableLocal");
     d.tmo = sym<FnTmo>(d.handle, "ibtmo");
@@ -205,6 +208,23 @@ void SendIFC(int board)
         return;
     drv().sendIfc(board);
     copyStatus();
+}
+
+void DevClear(int board, Addr4882_t address)
+{
+    if (!ready())
+        return;
+    if (drv().devClear) {
+        drv().devClear(board, address);
+        copyStatus();
+        return;
+    }
+    for (int n = 0; n < 64; ++n) {
+        QByteArray rest(2048, '\0');
+        Receive(board, address, rest, STOPend);
+        if (ibsta & ERR)
+            return;
+    }
 }
 
 void EnableRemote(int board, const Addr4882_t* addressList)

@@ -35,6 +35,10 @@ void Send(int board, Addr4882_t address, const QByteArray& data, int eotMode);
 // bytes; the rest keeps its content. ibcntl holds the count received.
 void Receive(int board, Addr4882_t address, QByteArray& buffer, int termination);
 void SendIFC(int board);
+// The device clear: the device drops what it has not read and the replies
+// it has not sent, those it is still working on included. A driver without
+// it has the device's messages read until a read brings nothing.
+void DevClear(int board, Addr4882_t address);
 void EnableRemote(int board, const Addr4882_t* addressList);
 void EnableLocal(int board, const Addr4882_t* addressList);
 void ibtmo(int ud, int code);

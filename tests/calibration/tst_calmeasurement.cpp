@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <QCheckBox>
 #include <QLabel>
@@ -379,7 +380,7 @@ private slots:
         // Between them only the polls and, for polls left unanswered, the
         // probe that finds the source still there.
         for (const QString& line : log.mid(5, log.size() - 9))
-            QVERIFY2(line == "*OPC? " || line == "*idn? ", qPrintable(line));
+            QVERIFY2(line == "*OPC? " || exchange::IsProbeLine(line), qPrintable(line));
         QVERIFY(w->session().changed());  // the run reached its end: the close offers to store
         QCOMPARE(w->StatusBar1->currentMessage(), QString("Calibration sequence not confirmed: the AC source did not "
                                                           "report the end of its calibration cycle."));

@@ -1,6 +1,7 @@
 // The LAN link to a source one network hop away (a real round trip through
 // DelayedNetwork), and replies that come after their query's time-out.
 #include <QtTest>
+#include <core/Exchange.h>
 #include <core/BlockReader.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
@@ -312,20 +313,16 @@ private slots:
                                   "pons:relay:hold?"};
         QStringList probed;
         for (const QString& line : sent)
-            probed << line << "*idn?";
+            probed << line << exchange::ProbeLine(int(probed.size()) / 2 + 1);
         QCOMPARE(settledLog(src, int(probed.size())), probed);
-        // What empty replies give, and nothing the source said: the limits
-        // and the hold-off stay, the first option set and the rest kept,
-        // single phase.
-        QStringList expected = before;
-        expected[8] = "system ";
-        expected[9] = "options 1" + before[9].mid(QString("options 0").size());
-        expected[11] = "three phase 0 multi 0";
-        expected[12] = "trigger out 0";
-        QCOMPARE(takenValues(), expected);
+        // Nothing the source said: every value in force stays.
+        QCOMPARE(takenValues(), before);
         QVERIFY(!LinkIsDown());
         QVERIFY(LateReplies() >= LateRepliesToReport);
-        QCOMPARE(dlg.shown.size(), 1);
+        // The late replies told once, and the read-backs that went
+        // unanswered.
+        QCOMPARE(dlg.shown.size(), 2);
+        QCOMPARE(dlg.shown[1].text, UnansweredReadBacksText(sent.mid(1)));  // the error queue is no read-back
         QCOMPARE(dlg.shown[0].text,
                  QString("The AC source answers later than the reply time-out of 1000 ms (IP# 192.0.2.2).\r\n"
                          "Its late replies are dropped: the queries they belong to read no reply.\r\n"
@@ -334,15 +331,16 @@ private slots:
     }
 
     // One reply comes after its query gave up, just ahead of the next
-    // query's: that query reads nothing, and every later query reads its
-    // own reply, as on time.
+    // query's: that query reads nothing (the value in force stays, the
+    // operator is told), and every later query reads its own reply, as on
+    // time.
     void aSingleLateReply_data()
     {
         QTest::addColumn<QString>("late");
         QTest::addColumn<int>("differs");  // the value that query sets ...
         QTest::addColumn<QString>("reads");  // ... reads as without a reply
         QTest::newRow("the version; the hold-off after it") << "syst:vers?" << 13 << "version 7";
-        QTest::newRow("the outputs: single phase") << "syst:conf:nout?" << 11 << "three phase 0 multi 0";
+        QTest::newRow("the outputs: the phase count in force") << "syst:conf:nout?" << 11 << "three phase 0 multi 0";
     }
     void aSingleLateReply()
     {
@@ -371,13 +369,13 @@ private slots:
         // The late query is followed by the probe that puts the link back
         // in step.
         QStringList probedLog = onTimeLog;
-        probedLog.insert(probedLog.indexOf(late) + 1, "*idn?");
+        probedLog.insert(probedLog.indexOf(late) + 1, exchange::ProbeLine(1));
         QCOMPARE(settledLog(src, int(probedLog.size())), probedLog);
         QStringList expected = onTime;
         expected[differs] = reads;
         QCOMPARE(takenValues(), expected);
         QCOMPARE(LateReplies(), 1);
-        QVERIFY(dlg.shown.isEmpty());
+        QCOMPARE(dlg.messages(), QStringList{UnansweredReadBacksText({late})});
         QVERIFY(!LinkIsDown());
     }
 

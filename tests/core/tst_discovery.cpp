@@ -1,11 +1,60 @@
 #include <QtTest>
+#include <core/Exchange.h>
 #include <core/Discovery.h>
+#include <core/LinkHealth.h>
 #include <core/RuntimeError.h>
 #include <core/SourceModel.h>
 #include <core/UiHooks.h>
 #include <core/WaveformCatalog.h>
 #include <support/LanFixture.h>
 #include <support/SettledLanClock.h>
+#include <functional>
+#include <vector>
+
+namespace {
+// A read-back query, the value it sets as the test shows it, and that value
+// set to what no source answers.
+struct ReadBackRow {
+    const char* query;
+    bool limits;  // read by QuerySourceLimits, else by QuerySourceSettings
+    std::function<void()> set;
+    std::function<QString()> value;
+};
+template <typename T>
+QString n(T v)
+{
+    return QString::number(double(v));
+}
+const std::vector<ReadBackRow>& readBackRows()
+{
+    static const std::vector<ReadBackRow> rows = {
+        {"syst:conf?", true, [] { gSystemSetting = "NONE"; }, [] { return gSystemSetting; }},
+        {"*opt?", true, [] { gOptions.fill(false); gOptions.field(2) = true; },
+         [] { QString o; for (int k = 0; k < OptionCount; ++k) o += gOptions.field(k) ? '1' : '0'; return o; }},
+        {"syst:conf:nout?", true, [] { gThreePhase = PhaseMode::Three; gMultiPhase = true; },
+         [] { return n(int(gThreePhase)) + "/" + n(int(gMultiPhase)); }},
+        {"outp:ttlt:mode?", true, [] { gTrigOutMode = TrigOutMode::FunctionStrobe; },
+         [] { return n(int(gTrigOutMode)); }},
+        {"source:mode?", false, [] { gOutputMode = OutputMode::Dc; gFirmwareRev = 1.05f; },
+         [] { return n(int(gOutputMode)); }},
+        {"freq:mode?", false, [] { gLineSync = true; gAuxSync = true; },
+         [] { return n(int(gLineSync)) + "/" + n(int(gAuxSync)); }},
+        {"volt:rang?", false, [] { gVoltRange = VoltRange::High; }, [] { return n(int(gVoltRange)); }},
+        {"curr:prot:stat?", false, [] { gCurrProtOn = ProtectionMode::Trip; }, [] { return n(int(gCurrProtOn)); }},
+        {"volt:sens?", false, [] { gExtSense = SenseMode::External; }, [] { return n(int(gExtSense)); }},
+        {"sens:coup?", false, [] { gSenseCoupDC = SenseCoupling::Ac; }, [] { return n(int(gSenseCoupDC)); }},
+        {"outp:ri:mode?", false, [] { gRiMode = RemoteInhibit::Latching; }, [] { return n(int(gRiMode)); }},
+        {"volt:alc?", false, [] { gAlcMode = AlcMode::On; }, [] { return n(int(gAlcMode)); }},
+        {"outp?", false, [] { gOutputOn = RelayState::Closed; }, [] { return n(int(gOutputOn)); }},
+        {"syst:conf:nout?", false, [] { gThreePhase = PhaseMode::Three; gPhaseLimit = 120; },
+         [] { return n(int(gThreePhase)); }},
+        {"func?", false, [] { gOptions.field(2) = true; gPhaseSettings[0].WaveIndex = 2; },
+         [] { return n(gPhaseSettings[0].WaveIndex); }},
+        {"volt:offs?", false, [] { gPhaseSettings[0].DCOffset = 7; }, [] { return n(gPhaseSettings[0].DCOffset); }},
+    };
+    return rows;
+}
+}  // namespace
 
 // Limits, settings read-back and the waveform catalog against replies of
 // every shape, good and bad. Each test runs on a clock that waits for the
@@ -150,25 +199,86 @@ private slots:
         QCOMPARE(gFrequency, 55.5f);
     }
 
+    // An empty reply, and no reply at all: firmware 0.03 leaves the query
+    // unanswered in AC+DC mode; any other firmware keeps the mode in force
+    // when no reply comes, and takes AC from an empty one.
     void emptyModeReplyDependsOnFirmware_data()
     {
         QTest::addColumn<float>("rev");
+        QTest::addColumn<bool>("unanswered");
         QTest::addColumn<OutputMode>("mode");
-        QTest::newRow("rev 0.03 means AC+DC") << 0.03f << OutputMode::AcDc;
-        QTest::newRow("any other AC") << 1.05f << OutputMode::Ac;
+        QTest::newRow("empty, rev 0.03 means AC+DC") << 0.03f << false << OutputMode::AcDc;
+        QTest::newRow("empty, any other AC") << 1.05f << false << OutputMode::Ac;
+        QTest::newRow("no reply, rev 0.03 means AC+DC") << 0.03f << true << OutputMode::AcDc;
+        QTest::newRow("no reply, any other keeps DC") << 1.05f << true << OutputMode::Dc;
     }
     void emptyModeReplyDependsOnFirmware()
     {
         QFETCH(float, rev);
+        QFETCH(bool, unanswered);
         QFETCH(OutputMode, mode);
         LanFixture f;
         QVERIFY(f.connect());
         SettledLanClock clock(*f.tcp);
-        f.src.overrideReply("source:mode?", "");
+        f.src.overrideReply("source:mode?", "", unanswered);
         gFirmwareRev = rev;
         gOutputMode = OutputMode::Dc;
         QuerySourceSettings(4);
         QCOMPARE(gOutputMode, mode);
+    }
+
+    // Each read-back that gets no reply keeps the value in force, however
+    // the source is set, and the operator is told once which: a later
+    // read-back that also goes unanswered shows no second box, the next
+    // answered one takes the source's value.
+    void aReadBackWithoutReplyKeepsTheValueInForce_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int r = 0; r < int(readBackRows().size()); ++r)
+            QTest::addRow("%s", readBackRows()[size_t(r)].query) << r;
+    }
+    void aReadBackWithoutReplyKeepsTheValueInForce()
+    {
+        QFETCH(int, row);
+        const ReadBackRow& r = readBackRows()[size_t(row)];
+        LanFixture f;
+        QVERIFY(f.connect());
+        SettledLanClock clock(*f.tcp);
+        // The source is set otherwise than the program's values in force.
+        f.src.setThreePhase(false);
+        f.src.setOptions({1, 0, 1});
+        f.src.withState([](EmulatedSource::State& s) {
+            s.out.freqMode = "SENS";
+            s.out.voltRange = 150;
+            s.out.currProt = false;
+            s.out.voltSense = "INT";
+            s.out.senseCoupling = "DC";
+            s.out.riMode = "OFF";
+            s.out.alc = 2;
+            s.out.outputOn = false;
+            s.out.mode = "ACDC";
+            s.out.phases[0].offset = 12;
+            s.out.phases[0].function = "SQUARE";
+            s.systemConfig = "+1,+0,AUX";
+            s.trigOutMode = "TRIG";
+        });
+        r.set();
+        const QString inForce = r.value();
+        f.src.overrideReply(r.query, QByteArray(), true, 2);
+        for (int pass = 0; pass < 2; ++pass) {
+            if (r.limits)
+                QuerySourceLimits(4);
+            else
+                QuerySourceSettings(4);
+            QCOMPARE(r.value(), inForce);
+        }
+        QVERIFY(!LinkIsDown());
+        QCOMPARE(f.dlg.messages().filter("did not answer"), QStringList{UnansweredReadBacksText({r.query})});
+        if (r.limits)
+            QuerySourceLimits(4);
+        else
+            QuerySourceSettings(4);
+        QVERIFY2(r.value() != inForce, qPrintable(r.value()));
     }
 
     void catalogParsing()
@@ -239,7 +349,7 @@ private slots:
         GetMaxVoltages(3);
         QCOMPARE(gMaxVoltages[0], 300.f);
         // The unanswered query puts the link back in step with the probe.
-        QCOMPARE(f.src.log(), (QStringList{"volt? max", "*idn?", "volt? max"}));
+        QCOMPARE(f.src.log(), (QStringList{"volt? max", exchange::ProbeLine(1), "volt? max"}));
     }
 };
 

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
@@ -216,7 +217,7 @@ private slots:
         QCOMPARE(Query(0, "freq?", 1), QString("60"));
         // The cut wait left the link out of step: the probe puts it back
         // before the next query.
-        QCOMPARE(src->log(), (QStringList{"trig:stat?", "abort", "abort", "*idn?", "freq?"}));
+        QCOMPARE(src->log(), (QStringList{"trig:stat?", "abort", "abort", exchange::ProbeLine(1), "freq?"}));
         QVERIFY(!LinkIsDown());
         QVERIFY(dlg->messages().isEmpty());
     }
@@ -234,7 +235,7 @@ private slots:
         QVERIFY(!LinkIsDown());
         QCOMPARE(Query(0, "volt?", 1), QString());
         QVERIFY(src->waitForLog(3));
-        QCOMPARE(src->log(), (QStringList{"freq?", "volt?", "*idn?"}));
+        QCOMPARE(src->log(), (QStringList{"freq?", "volt?", exchange::ProbeLine(1)}));
         QCOMPARE(CurrentLinkHealth(), LinkHealth::Silent);
         QCOMPARE(dlg->messages(), QStringList{"The AC source stopped answering (IP# 127.0.0.1).\r\n"
                                               "Nothing more is sent to it until the link is opened again in Interface Settings."});

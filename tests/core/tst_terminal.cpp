@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
+#include <core/Exchange.h>
 #include <core/Identification.h>
 #include <core/Lan.h>
 #include <core/LinkHealth.h>
@@ -338,8 +339,9 @@ private slots:
                                               "also be using an incorrect cable."});
         QCOMPARE(dlg->shown[0].icon, MsgIcon::Exclamation);
         QVERIFY(clock.tickMs() - startMs >= 3000);
-        QVERIFY(src->waitForLog(2));
-        QCOMPARE(src->log(), (QStringList{"freq?", "syst:err?"}));
+        // The probe puts the link back in step before the error queue is read.
+        QVERIFY(src->waitForLog(3));
+        QCOMPARE(src->log(), (QStringList{"freq?", exchange::ProbeLine(1), "syst:err?"}));
     }
 
     // Firmware that leaves a query unanswered: each try times out in the
@@ -376,14 +378,21 @@ private slots:
                                                           : "Error getting reading."),
                      qPrintable(m));
         QCOMPARE(Query(0, "freq?"), QString("60"));
+        // After each time-out the link is put back in step before anything
+        // more is read: the probe on LAN and RS-232, the device clear on
+        // IEEE-488.
         QStringList expected;
         for (int i = 0; i < 4; ++i) {
             expected << "freq:mode?";
+            if (link != LinkKind::Gpib)
+                expected << exchange::ProbeLine(i + 1);
             if (!errorQuery.isEmpty())
                 expected << errorQuery;
         }
         QVERIFY(src->waitForLog(int(expected.size()) + 1));
         QCOMPARE(src->log(), expected + QStringList{link == LinkKind::Gpib ? "freq? " : "freq?"});
+        if (bus)
+            QCOMPARE(bus->calls().filter("DevClear").size(), 4);
         src->clearOverrides();
     }
 

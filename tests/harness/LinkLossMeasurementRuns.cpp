@@ -2,6 +2,7 @@
 // continuous mode and the watt-hour meter.
 #include "LinkLossCase.h"
 #include "ReadingSetups.h"
+#include <core/Exchange.h>
 #include <QtTest>
 #include <QLabel>
 #include <measurement/HarmonicAcquisition.h>
@@ -111,7 +112,8 @@ void traceCaptureFaultedAt(TracePoint at, Fault f, LossSeen& seen)
         // readouts' phase check go unanswered too, and the probe finds the
         // source silent; nothing follows it.
         QCOMPARE(seen.after, QStringList({"fetch:arr:volt?", "*cls", "*cls", "syst:err? ",
-                                          "inst:coup none;:inst:nsel 1 ", "syst:err? ", "*idn? "}));
+                                          "inst:coup none;:inst:nsel 1 ", "syst:err? ",
+                                          exchange::ProbeLine(1) + " "}));
         QVERIFY(statuses.contains("Ready..."));
     }
     if (f == Fault::Silent && at == TracePoint::SetUp) {

@@ -1,6 +1,7 @@
 // Rows of the link-loss table: transient lists, the transient program, the
 // sequencer and modulation.
 #include "LinkLossCase.h"
+#include <core/Exchange.h>
 #include "RunSetups.h"
 #include <QtTest>
 #include <QLabel>
@@ -116,7 +117,7 @@ void modulation(Fault f, LossSeen& seen)
     seen.result = statuses.last();
     if (f == Fault::Silent) {
         QCOMPARE(seen.after, QStringList({"abort", "inst:coup all;:inst:coup all;:volt 120.0", "abort", "syst:err? ",
-                                          ProbeQuery + " "}));
+                                          exchange::ProbeLine(1) + " "}));
         seen.unansweredBeforeProbe = 1;
     }
     QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");

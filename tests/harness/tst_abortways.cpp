@@ -15,6 +15,7 @@
 // local. The environment's TORVIMO_ABORT_WAYS picks the column ("operator"
 // or "signal"; both when unset).
 #include "AbortWaysCase.h"
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <QtTest>
 #include <compliance/firmware/FirmwareRun.h>
@@ -91,12 +92,13 @@ QStringList notClosing(const QStringList& after, const QStringList& closing)
     // A press that cut a wait short leaves the reply still on its way: the
     // link puts itself back in step with the identification probe before
     // the first closing query, which is no command of the run.
-    QList<QRegularExpression> patterns{QRegularExpression(QStringLiteral("^\\*idn\\?$"))};
+    QList<QRegularExpression> patterns;
     for (const QString& p : closing)
         patterns << QRegularExpression("^(" + p + ")$");
     QStringList out;
     for (const QString& line : after) {
-        const bool ok = std::any_of(patterns.begin(), patterns.end(),
+        const bool ok = exchange::IsProbeLine(line) ||
+                        std::any_of(patterns.begin(), patterns.end(),
                                     [&](const QRegularExpression& re) { return re.match(line).hasMatch(); });
         if (!ok)
             out << line;
@@ -117,7 +119,7 @@ QString shutDownFaults(const QStringList& after, const QStringList& closing, boo
     if (asked < 0)
         return QStringLiteral("the shut-down did not ask the relay");
     qsizetype begin = asked;
-    if (begin > 0 && after.at(begin - 1) == ProbeQuery)
+    if (begin > 0 && exchange::IsProbeLine(after.at(begin - 1)))
         --begin;
     if (advanced) {
         if (begin == 0 || after.at(begin - 1) != QStringLiteral("sens:swe:tint min"))

@@ -1,50 +1,28 @@
-// Replies that come after their query gave up, on every link that carries
-// lines: LAN on this machine, LAN one network hop away and RS-232 through a
-// pseudo terminal. A query kind the source answers 1.5 s late (once; twice
-// in a row; once, with the lines after it answered slowly, 300 ms each)
-// in four flows: a measurement pass and its log line, a command macro with
-// Error Check, the start-up read-back and a test table's EUT measurement.
+// Replies that come after their query gave up, on every link: LAN on this
+// machine, LAN one network hop away, RS-232 through a pseudo terminal and
+// GPIB through the fake GPIB library. A query kind the source answers late
+// (LateReplyBench.h says how) in each of the program's readers of the link
+// (the flows of LateReplyFlows.cpp).
 //
 // Each flow runs three times against a fresh source: answered on time, with
 // the query left unanswered, and with the query answered late. The late run
 // must leave what the unanswered run leaves, value for value and line for
 // line on the wire: a late reply is dropped, never read as a later query's,
 // and its query shows as missing (the read-back tells the operator which).
+#include "LateReplyBench.h"
 #include <QtTest>
-#include <compliance/tables/EutAcquisition.h>
-#include <compliance/tables/profiles/B787Profile.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
-#include <core/Identification.h>
-#include <core/Lan.h>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
-#include <core/Links.h>
 #include <core/SourceState.h>
-#include <measurement/MeasurementLog.h>
 #include <mainwindow/frmMain.h>
-#include <measurement/frmMeas.h>
-#include <support/EmulatedSource.h>
 #include <support/MainWindowFixture.h>
-#include <support/PtyEmulator.h>
-#include <support/RemoteLan.h>
-#include <support/ScriptedDialogs.h>
-#include <support/TcpEmulator.h>
-#include <transients/MacroEngine.h>
-#include <QCheckBox>
-#include <QFile>
-#include <QLabel>
-#include <QTemporaryDir>
-#include <memory>
+#include <QTimer>
 
 namespace {
 
-enum class Link { Local, OneHop, Serial };
-enum class Late { Once, Twice, ThenSlow };
-enum class Flow { MeasurementPass, Macro, ReadBack, EutMeasurement };
 enum class Run { OnTime, Unanswered, Late };
-
-constexpr int LateMs = 1500;  // past the reply time-out of a second
-constexpr int SlowMs = 300;
 
 // What a run left behind: every value shown, logged, saved or judged, named
 // by where it landed; the source's log; the boxes.
@@ -55,248 +33,45 @@ struct Seen {
     bool down = false;
 };
 
-// The emulated source on one link, the program connected to it with a
-// reply time-out of a second.
-struct Bench {
-    EmulatedSource src;
-    std::unique_ptr<TcpEmulator> tcp;
-    std::unique_ptr<PtyEmulator> pty;
-    std::unique_ptr<RemoteLan> lan;
-    ScriptedDialogs dlg;
-
-    Bench()
-    {
-        ResetSourceStateForTests();
-        ResetCommandServicesForTests();
-        ResetPorts();
-        gAppTitle = "Torvimo";
-        gCmdDelay = 0;
-        gMonitorCommands = false;
-        gMonitorResponses = false;
-        gDecimalChar = '.';
-        SetLanTimeout(1000);
-    }
-    ~Bench()
-    {
-        ResetPorts();
-        if (lan)
-            lan->stop();
-        tcp.reset();
-        pty.reset();
-    }
-    // Empty when connected and identified, else why not; `skip` tells a
-    // machine that cannot set the link up from a failure.
-    QString connect(Link link, bool& skip)
-    {
-        skip = false;
-        QString text;
-        if (link == Link::Serial) {
-            pty = std::make_unique<PtyEmulator>(src);
-            if (!pty->start())
-                return pty->errorString();
-            qputenv("TORVIMO_COM2", pty->slavePath().toLocal8Bit());
-            gHandshake = false;
-            if (InitInterface(LinkKind::Rs232, 2, 6, text) != 4)
-                return "not identified over RS-232: " + text;
-            gInterfaceType = LinkKind::Rs232;
-            gCommPort = 2;
-            ports().serialPort.setPortNumber(2);
-        } else {
-            tcp = std::make_unique<TcpEmulator>(src);
-            quint16 port = 0;
-            if (link == Link::OneHop) {
-                lan = std::make_unique<RemoteLan>();
-                const QString why = lan->start(*tcp, 50);
-                if (!why.isEmpty()) {
-                    skip = true;
-                    return why;
-                }
-                port = lan->port;
-                text = DelayedNetwork::sourceAddress();
-            } else {
-                port = tcp->start();
-                text = QStringLiteral("127.0.0.1");
-            }
-            gIpAddress = text;
-            if (InitInterface(LinkKind::Lan, port, 0, text) != 4)
-                return "not identified over LAN: " + text;
-            gInterfaceType = LinkKind::Lan;
-        }
-        gModelIndex = 4;
-        src.waitForLog(1, 2000);
-        src.clearLog();
-        return QString();
-    }
-};
-
-// The source's log once the lines on their way have arrived.
-QStringList settledLog(const EmulatedSource& src)
-{
-    QStringList before;
-    for (int i = 0; i < 40; ++i) {
-        before = src.log();
-        QTest::qWait(25);
-        if (src.log() == before && i > 2)
-            break;
-    }
-    return src.log();
-}
-
-// ---- the flows ---------------------------------------------------------------
-
-// Two passes of the measurement window over phase A, each with its log line
-// (the stamp left out).
-void measurementPass(Bench& b, QStringList& out)
-{
-    gThreePhase = PhaseMode::Single;
-    gOutputMode = OutputMode::Ac;
-    gVoltAverage = 1;
-    gCurrAverage = 1;
-    gShowLineVoltage = false;
-    b.src.withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
-    LogSettingRec& rec = gLogSettings[0];
-    rec = LogSettingRec();
-    rec.Phase = {true, false, false};
-    rec.Readout = {1, 1, 0, 1, 0, 0, 0, 0, 0};
-    QTemporaryDir dir;
-    frmMeas w;
-    w.Form_Activate();
-    for (int pass = 0; pass < 2; ++pass) {
-        const QString path = dir.filePath(QString("meas%1.txt").arg(pass));
-        meas::MeasurementLog log;
-        if (!log.open(path, LogFileMode::Overwrite, {}))
-            return;
-        w.MeasData(&log);
-        log.close();
-        const QString at = QString("pass %1 ").arg(pass + 1);
-        out << at + "window frequency " + w.Freq->text();
-        for (int r = 0; r < meas::ReadoutCount; ++r)
-            if (w.chkReadout[size_t(r)]->isChecked())
-                out << at + QString("window readout %1 ").arg(r) + w.valueLabel(0, meas::readoutAt(r))->text();
-        QFile f(path);
-        QStringList fields;
-        if (f.open(QIODevice::ReadOnly))
-            fields = QString::fromLatin1(f.readAll()).split("\r\n").value(0).split('\t');
-        int ticked = 0;
-        for (int r = 0; r < meas::ReadoutCount; ++r)
-            ticked += w.chkReadout[size_t(r)]->isChecked() ? 1 : 0;
-        // The stamp, then the frequency and phase A's readouts.
-        const QStringList values = fields.mid(fields.size() - (1 + ticked));
-        out << at + "log " + values.join(" | ");
-    }
-    rec = LogSettingRec();
-}
-
-// A macro reading back what it sets, the same query twice in a row, a
-// result saved to a file and a stop on error, Error Check ticked: each
-// entry's response, the result file and the status.
-void commandMacro(Bench&, QStringList& out)
-{
-    QTemporaryDir dir;
-    macro::MacroRunner m;
-    m.macroFolder = dir.path();
-    m.entries = {"volt 118", "volt?", "freq?", "#SAVE(result.txt,freq?)", "freq?", "#STOP ON ERROR", "curr?"};
-    m.errorCheck = true;
-    m.selected = 0;
-    int entry = 0;
-    m.processEvents = [&] { out << QString("entry %1 response ").arg(++entry) + m.response; };
-    m.RunMacro();
-    out << "status " + m.status;
-    QFile f(dir.filePath("result.txt"));
-    out << "result file " + (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : f.errorString());
-}
-
-// What the start-up reads from the source, and the box it tells.
-void readBack(Bench& b, QStringList& out)
-{
-    b.src.setThreePhase(true);
-    b.src.setOptions({0, 1, 1, 1, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0});
-    b.src.withState([](EmulatedSource::State& s) { s.relayHold = 0.1; });
-    // Values no source answers, so a value taken from the source shows.
-    gRelayHoldoff = 77;
-    gPhaseLimit = 77;
-    gScpiVersion = "7";
-    gOptions.fill(false);
-    QuerySourceLimits(4);
-    QuerySourceSettings(4);
-    TellUnansweredReadBacks();
-    QString options;
-    for (int k = 0; k < OptionCount; ++k)
-        options += gOptions.field(k) ? '1' : '0';
-    out << "options " + options << "phase limit " + QString::number(gPhaseLimit)
-        << "three phase " + QString::number(int(gThreePhase)) + " multi " + QString::number(int(gMultiPhase))
-        << "system " + gSystemSetting << "trigger out " + QString::number(int(gTrigOutMode))
-        << "version " + gScpiVersion << "relay hold-off " + QString::number(gRelayHoldoff)
-        << "frequency " + QString::number(gFrequency) << "current limit " + QString::number(gCurrentLimit)
-        << "protection delay " + QString::number(gCurrProtDelay)
-        << "voltage limits " + QString::number(gAcVoltLimitLow) + "/" + QString::number(gAcVoltLimitHigh)
-        << "maximum voltages " + QString::number(gMaxVoltages[0]) + "/" + QString::number(gMaxVoltages[1]) + "/" +
-               QString::number(gMaxVoltages[2]);
-    for (int p = 0; p < 3; ++p)
-        out << QString("phase %1 ").arg(p) + QString::number(gPhaseSettings[size_t(p)].ACVolt) + " V " +
-                   QString::number(gPhaseSettings[size_t(p)].CurrLimit) + " A " +
-                   QString::number(gPhaseSettings[size_t(p)].PhaseAngle) + " deg";
-}
-
-// Phase A's readings of a test table's EUT measurement, twice.
-void eutMeasurement(Bench& b, QStringList& out)
-{
-    gThreePhase = PhaseMode::Single;
-    gOutputMode = OutputMode::Ac;
-    gOptions[Option::Advanced] = true;
-    b.src.withState([](EmulatedSource::State& s) {
-        s.out.outputOn = true;
-        s.out.phases[0].acVolt = 115;
-        s.out.phases[0].current = 5;
-    });
-    tables::EutReadings readings;
-    tables::EutAcquisition acq(tables::B787(), readings);
-    for (int pass = 0; pass < 2; ++pass) {
-        acq.measureScalars(0);
-        const QString at = QString("measurement %1 ").arg(pass + 1);
-        out << at + "frequency " + readings.data.totals[0];
-        for (const QString& v : readings.data.phaseScalars[0])
-            out << at + "phase A " + v;
-    }
-}
-
-// The flow's query the source is slow to answer.
-QString lateQuery(Flow f)
-{
-    switch (f) {
-    case Flow::MeasurementPass: return QStringLiteral("meas:freq?");
-    case Flow::Macro: return QStringLiteral("syst:err?");
-    case Flow::ReadBack: return QStringLiteral("syst:conf:nout?");
-    case Flow::EutMeasurement: return QStringLiteral("meas:volt:ac?");
-    }
-    return {};
-}
-
 Seen runFlow(Link link, Flow flow, Late late, const QString& query, Run run, QString& failure, bool& skip)
 {
     Seen seen;
-    Bench b;
+    LateReplyBench b;
     failure = b.connect(link, skip);
     if (!failure.isEmpty())
         return seen;
-    const int times = late == Late::Twice ? 2 : 1;
-    if (run == Run::Unanswered)
-        b.src.overrideReply(query, QByteArray(), true, times);
-    else if (run == Run::Late)
-        b.src.setSlowReply(query, LateMs, times, late == Late::ThenSlow ? SlowMs : 0,
-                           late == Late::ThenSlow ? 2 : 0);
-    switch (flow) {
-    case Flow::MeasurementPass: measurementPass(b, seen.values); break;
-    case Flow::Macro: commandMacro(b, seen.values); break;
-    case Flow::ReadBack: readBack(b, seen.values); break;
-    case Flow::EutMeasurement: eutMeasurement(b, seen.values); break;
-    }
-    seen.wire = settledLog(b.src);
+    // An earlier "*idn?" late: asked before the flow, as Self Test asks it;
+    // the flow's own identification query is the late one itself.
+    const bool idnFirst = late == Late::LateIdn && query.compare("*idn?", Qt::CaseInsensitive) != 0;
+    const QString slow = idnFirst ? QStringLiteral("*idn?") : query;
+    const auto arm = [&] {
+        // The identification asks twice and takes the second reply: both late.
+        const int times = late == Late::Twice || flow == Flow::Identification ? 2 : 1;
+        if (run == Run::Unanswered) {
+            b.src.setUnansweredLine(slow, times);
+        } else if (run == Run::Late) {
+            const int ms = late == Late::LongLate ? 4500 : LateMs(flow, link);
+            switch (late) {
+            case Late::ThenSlow: b.src.setSlowReply(slow, ms, times, 300, 2); break;
+            case Late::ProbeLate: b.src.setSlowReply(slow, ms, times, 3000, 1); break;
+            case Late::LateIdn: b.src.setSlowReply(slow, ms, 1, 200, 1); break;
+            default: b.src.setSlowReply(slow, ms, times); break;
+            }
+        }
+        if (idnFirst)
+            seen.values << "*idn? before it: " + Query(0, "*idn?", 1);
+    };
+    RunLateFlow(flow, b, arm, seen.values);
+    seen.wire = SettledLateLog(b.src);
     for (const auto& box : b.dlg.shown)
         seen.boxes << box.text;
     seen.down = LinkIsDown();
     return seen;
 }
+
+// The flows that read the source's settings back: they tell the operator
+// which read-back went unanswered.
+bool readsBack(Flow f) { return f == Flow::ReadBack || f == Flow::MenuReadBack; }
 
 }  // namespace
 
@@ -305,7 +80,7 @@ class TestLateReplies : public QObject, MainWindowFixture {
 
     // The rows waiting out real time-outs take minutes per link: the suite
     // runs one link per test program (TORVIMO_LATE_REPLY_LINK names it) so
-    // the three run side by side; unset, every link runs.
+    // the four run side by side; unset, every link runs.
     static bool runsLink(const char* name)
     {
         const QByteArray only = qgetenv("TORVIMO_LATE_REPLY_LINK");
@@ -354,7 +129,7 @@ private slots:
             store->set("Interface", "SocketPort", QString::number(port));
         }
         store->set("PowerSource", "Model_number", "4");
-        src->setSlowReply(query, LateMs, 1, SlowMs, 2);
+        src->setSlowReply(query, 1500, 1, 300, 2);
         {
             frmMain w;
             QVERIFY(w.FormLoad({"Torvimo"}));
@@ -363,10 +138,131 @@ private slots:
             // The settings read-back after it read the phase count in step.
             QCOMPARE(gThreePhase, PhaseMode::Three);
             const QStringList log = src->log();
-            QCOMPARE(log.mid(log.indexOf(query) + 1, 1), QStringList{"*idn?"});
+            QVERIFY2(exchange::IsProbeLine(log.value(log.indexOf(query) + 1)), qPrintable(log.join('\n')));
             dlg->answers = {true};
             w.FormQueryUnload();
         }
+    }
+
+    // The probe's reply is the source's identification and the number the
+    // probe set, read by meaning as every reply: a blank before the
+    // identification, CR LF, the number written with sign and exponent. On
+    // GPIB the probe follows three unanswered queries in a row.
+    void theProbesReplyIsReadByMeaning_data()
+    {
+        QTest::addColumn<Link>("link");
+        QTest::addColumn<QString>("form");
+        const QList<QPair<Link, const char*>> links{
+            {Link::Local, "LAN 127.0.0.1"}, {Link::Serial, "RS-232"}, {Link::Gpib, "GPIB"}};
+        for (const auto& [link, ln] : links)
+            if (runsLink(ln))
+                for (const char* form : {"a blank before the identification", "CR LF", "sign and exponent"})
+                    QTest::addRow("%s, %s", ln, form) << link << QString(form);
+    }
+    void theProbesReplyIsReadByMeaning()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("These rows run over LAN 127.0.0.1, RS-232 and GPIB.");
+        QFETCH(Link, link);
+        QFETCH(QString, form);
+        LateReplyBench b;
+        if (form.startsWith("a blank"))
+            b.src.setIdn(" NORVANE Instruments,Zq-E,HK1234,REV 1.05");
+        bool skip = false;
+        const QString failure = b.connect(link, skip);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (form == "CR LF")
+            b.src.setCrLf(true);
+        else if (form == "sign and exponent")
+            b.src.setAnswerForm("*ese?", [](const QString& v) { return "+" + v + ".000000E+00"; });
+        const QString blank = link == Link::Gpib ? " " : "";
+        const int times = link == Link::Gpib ? MaxUnansweredQueries : 1;
+        if (link == Link::Gpib)
+            b.src.overrideReply("meas:freq?", QByteArray(), true, times);
+        else
+            b.src.setSlowReply("meas:freq?", 1500);
+        for (int n = 0; n < times; ++n)
+            QCOMPARE(Query(0, "meas:freq?", 1), QString());
+        QCOMPARE(Query(0, "freq?", 1), QString("60"));
+        QVERIFY(!LinkIsDown());
+        QVERIFY2(b.dlg.shown.isEmpty(), qPrintable(b.dlg.messages().join('\n')));
+        const QStringList log = SettledLateLog(b.src);
+        QCOMPARE(log.size(), times + 2);
+        QCOMPARE(log.count("meas:freq?" + blank), times);
+        QVERIFY2(exchange::IsProbeLine(log[times]), qPrintable(log.join('\n')));
+        QCOMPARE(log.last(), "freq?" + blank);
+    }
+
+    // The probe's own reply comes 4.5 s late, after the source took long
+    // over the query before it: the source answers, so it is not silent,
+    // and the next query reads its own reply. On GPIB the probe follows
+    // three unanswered queries in a row.
+    void aProbeAnsweredLateIsNoSilence_data()
+    {
+        QTest::addColumn<Link>("link");
+        const QList<QPair<Link, const char*>> links{
+            {Link::Local, "LAN 127.0.0.1"}, {Link::Serial, "RS-232"}, {Link::Gpib, "GPIB"}};
+        for (const auto& [link, ln] : links)
+            if (runsLink(ln))
+                QTest::newRow(ln) << link;
+    }
+    void aProbeAnsweredLateIsNoSilence()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("These rows run over LAN 127.0.0.1, RS-232 and GPIB.");
+        QFETCH(Link, link);
+        LateReplyBench b;
+        bool skip = false;
+        const QString failure = b.connect(link, skip);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const int times = link == Link::Gpib ? MaxUnansweredQueries : 1;
+        b.src.setUnansweredLine("meas:freq?", times);
+        b.src.setSlowReply(exchange::ProbeLine(1), 4500);
+        for (int n = 0; n < times; ++n)
+            QCOMPARE(Query(0, "meas:freq?", 1), QString());
+        QVERIFY(!LinkIsDown());
+        QCOMPARE(Query(0, "freq?", 1), QString("60"));
+        QVERIFY2(b.dlg.shown.isEmpty(), qPrintable(b.dlg.messages().join('\n')));
+        const QStringList log = SettledLateLog(b.src);
+        QCOMPARE(log.size(), times + 2);
+        QVERIFY2(exchange::IsProbeLine(log[times]), qPrintable(log.join('\n')));
+    }
+
+    // A probe whose wait the operator's Abort cut short is answered after
+    // all, ahead of the next probe's reply: it is not taken for it (a probe
+    // with the same reply each time would be, and leave the next query
+    // reading the probe's reply).
+    void anEarlierProbesReplyIsNotTheNextOnes_data()
+    {
+        QTest::addColumn<Link>("link");
+        if (runsLink("LAN 127.0.0.1"))
+            QTest::newRow("LAN 127.0.0.1") << Link::Local;
+        if (runsLink("RS-232"))
+            QTest::newRow("RS-232") << Link::Serial;
+    }
+    void anEarlierProbesReplyIsNotTheNextOnes()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("These rows run over LAN 127.0.0.1 and RS-232.");
+        QFETCH(Link, link);
+        LateReplyBench b;
+        bool skip = false;
+        const QString failure = b.connect(link, skip);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        // The late reply 1.5 s after its query, the probe's 1.5 s after that;
+        // the Abort in between.
+        b.src.setSlowReply("meas:freq?", 1500, 1, 1500, 1);
+        QTimer::singleShot(2200, [] { SendUrgentCommand(0, "ABORT"); });
+        QCOMPARE(Query(0, "meas:freq?", 1), QString());
+        QCOMPARE(Query(0, "freq?", 1), QString("60"));
+        QCOMPARE(Query(0, "curr?", 1), QString("10"));
+        QVERIFY(!LinkIsDown());
+        const QStringList log = SettledLateLog(b.src);
+        QCOMPARE(log.size(), 6);
+        QCOMPARE(log[0], QString("meas:freq?"));
+        QCOMPARE(log[2], QString("ABORT"));
+        QCOMPARE(log.mid(4), (QStringList{"freq?", "curr?"}));
+        QVERIFY(exchange::IsProbeLine(log[1]) && exchange::IsProbeLine(log[3]) && log[1] != log[3]);
     }
 
     void aLateReplyIsNeverAnotherQuerys_data()
@@ -375,24 +271,53 @@ private slots:
         QTest::addColumn<Late>("late");
         QTest::addColumn<Flow>("flow");
         QTest::addColumn<QString>("query");
-        const QList<QPair<Link, const char*>> links{
-            {Link::Local, "LAN 127.0.0.1"}, {Link::OneHop, "LAN one hop"}, {Link::Serial, "RS-232"}};
-        const QList<QPair<Late, const char*>> lates{
-            {Late::Once, "late once"}, {Late::Twice, "late twice"}, {Late::ThenSlow, "late, then slow"}};
+        const QList<QPair<Link, const char*>> links{{Link::Local, "LAN 127.0.0.1"},
+                                                    {Link::OneHop, "LAN one hop"},
+                                                    {Link::Serial, "RS-232"},
+                                                    {Link::Gpib, "GPIB"}};
+        // Every reader late once, with the probe's reply late after it, and
+        // after a late "*idn?"; the first four also late twice and with the
+        // lines after it slow, the measurement pass 4.5 s late.
+        const QList<QPair<Late, const char*>> lates{{Late::Once, "late once"},
+                                                    {Late::Twice, "late twice"},
+                                                    {Late::ThenSlow, "late, then slow"},
+                                                    {Late::ProbeLate, "late, the probe's reply late too"},
+                                                    {Late::LongLate, "4.5 s late"},
+                                                    {Late::LateIdn, "after a late *idn?"}};
         const QList<QPair<Flow, const char*>> flows{{Flow::MeasurementPass, "measurement pass"},
                                                     {Flow::Macro, "macro with Error Check"},
                                                     {Flow::ReadBack, "read-back"},
-                                                    {Flow::EutMeasurement, "EUT measurement"}};
+                                                    {Flow::EutMeasurement, "EUT measurement"},
+                                                    {Flow::Terminal, "terminal"},
+                                                    {Flow::BlockRead, "block read"},
+                                                    {Flow::TraceCapture, "trace capture"},
+                                                    {Flow::Identification, "identification"},
+                                                    {Flow::MenuReadBack, "menu read-back"},
+                                                    {Flow::SelfTest, "self test"}};
+        const auto rows = [](Flow f, Late l) {
+            const bool older = f == Flow::MeasurementPass || f == Flow::Macro || f == Flow::ReadBack ||
+                               f == Flow::EutMeasurement;
+            if (l == Late::Twice || l == Late::ThenSlow)
+                return older;
+            if (l == Late::LongLate)
+                return f == Flow::MeasurementPass;
+            // The identification and the self test ask "*idn?" themselves.
+            if (l == Late::LateIdn)
+                return f != Flow::Identification && f != Flow::SelfTest;
+            return true;
+        };
         for (const auto& [link, ln] : links)
             if (runsLink(ln))
                 for (const auto& [late, lt] : lates)
-                for (const auto& [flow, fl] : flows) {
-                    QStringList queries{lateQuery(flow)};
-                    if (flow == Flow::ReadBack)
-                        queries << "*opt?" << "syst:vers?" << "lim:phase?";
-                    for (const QString& q : queries)
-                        QTest::addRow("%s, %s, %s: %s", ln, fl, lt, qPrintable(q)) << link << late << flow << q;
-                }
+                    for (const auto& [flow, fl] : flows) {
+                        if (!rows(flow, late))
+                            continue;
+                        QStringList queries{LateQuery(flow, link)};
+                        if (flow == Flow::ReadBack && late != Late::LateIdn)
+                            queries << "*opt?" << "syst:vers?" << "lim:phase?";
+                        for (const QString& q : queries)
+                            QTest::addRow("%s, %s, %s: %s", ln, fl, lt, qPrintable(q)) << link << late << flow << q;
+                    }
     }
     void aLateReplyIsNeverAnotherQuerys()
     {
@@ -419,17 +344,20 @@ private slots:
         // the same either way.
         QVERIFY(flow == Flow::Macro || onTime.values != unanswered.values || onTime.boxes != unanswered.boxes);
         // Late, every value is its own query's reply or missing, exactly as
-        // with no reply at all; the source heard the same lines.
+        // with no reply at all; the source heard the same lines, and the
+        // operator was told the same.
         QCOMPARE(lateRun.values, unanswered.values);
-        QCOMPARE(lateRun.wire, unanswered.wire);
+        QVERIFY2(lateRun.wire == unanswered.wire,
+                 qPrintable("late: " + lateRun.wire.join(" | ") + "\nunanswered: " + unanswered.wire.join(" | ")));
+        QCOMPARE(lateRun.boxes, unanswered.boxes);
+        // A source that answers, however late, is never called silent.
         QVERIFY(!lateRun.down);
-        // The read-back tells the operator which value it could not read;
-        // nothing else shows a box for a reply that did not come.
-        if (flow == Flow::ReadBack)
-            QVERIFY2(lateRun.boxes.contains(UnansweredReadBacksText({query})), qPrintable(lateRun.boxes.join('\n')));
-        else
-            QVERIFY2(lateRun.boxes.isEmpty(), qPrintable(lateRun.boxes.join('\n')));
-        QCOMPARE(lateRun.boxes.filter("did not answer"), unanswered.boxes.filter("did not answer"));
+        // A read-back keeps what it could not read and tells the operator
+        // which, once.
+        if (readsBack(flow) && late != Late::LateIdn)
+            QCOMPARE(lateRun.boxes.filter("did not answer"), QStringList{UnansweredReadBacksText({query})});
+        if (flow == Flow::MenuReadBack && late != Late::LateIdn)
+            QCOMPARE(lateRun.values, onTime.values);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "LinkLossCase.h"
 #include "MainWindowOnBus.h"
 #include <QtTest>
+#include <core/Exchange.h>
 #include <core/UiHooks.h>
 #include <mainwindow/frmMain.h>
 #include <support/MemorySettingsStore.h>
@@ -115,7 +116,7 @@ class TestLinkLoss : public QObject {
             return;
         }
         QCOMPARE(int(after.filter("?").size()), unansweredBeforeProbe + 1);
-        QCOMPARE(after.last().trimmed(), ProbeQuery);
+        QVERIFY2(exchange::IsProbeLine(after.last()), qPrintable(after.last()));
     }
 
     // The faults of the link's peers: a refused start sends nothing and

@@ -20,6 +20,7 @@
 #include <compliance/tables/TableRun.h>
 #include <compliance/tables/profiles/Do160Profile.h>
 #include <compliance/tables/profiles/Ms704Profile.h>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <transients/ListRun.h>
 #include <transients/MacroEngine.h>
@@ -468,7 +469,7 @@ private slots:
         r.run(q, seen);
         if (QTest::currentTestFailed())
             return;
-        const QString probe = ProbeQuery + " ";
+        const QString probe = exchange::ProbeLine(1) + " ";
         if (q == Quiet::OneKind) {
             const QString asked = QString::fromLatin1(r.query) + " ";
             QVERIFY2(!seen.log.filter(asked, Qt::CaseInsensitive).isEmpty(), qPrintable(seen.log.join(" | ")));

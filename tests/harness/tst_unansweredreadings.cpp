@@ -17,6 +17,7 @@
 #include <calibration/frmOcjrs.h>
 #include <calibration/frmRJrs.h>
 #include <support/MemorySettingsStore.h>
+#include <core/Exchange.h>
 #include <core/HfCalFactors.h>
 #include <core/StartGate.h>
 #include <measurement/HarmonicAcquisition.h>
@@ -556,7 +557,7 @@ private slots:
         kRows[row].run(Source(kind), seen);
         if (QTest::currentTestFailed())
             return;
-        const QStringList probes = seen.sent.filter("*idn?");
+        const QStringList probes = seen.sent.filter(QRegularExpression(QStringLiteral("^\\*idn\\?;\\*ese")));
         if (Source(kind) == Source::OneUnanswered) {
             // The probe is the only judge, and it was never needed.
             QCOMPARE(probes, QStringList());
@@ -565,7 +566,7 @@ private slots:
             return;
         }
         QCOMPARE(probes.size(), 1);
-        QCOMPARE(seen.sent.last().trimmed(), ProbeQuery);  // nothing after the probe
+        QVERIFY(exchange::IsProbeLine(seen.sent.last()));  // nothing after the probe
         QVERIFY(LinkIsDown());
         QCOMPARE(int(seen.boxes.size()), 1);
         QVERIFY2(seen.boxes.first().startsWith("The AC source stopped answering"), qPrintable(seen.boxes.first()));

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <QAction>
 #include <QCheckBox>
@@ -460,7 +461,7 @@ private slots:
         QStringList asked = {"inst:coup none;:inst:nsel 1;:volt? max", "inst:nsel 2;:volt? max",
                              "inst:nsel 3;:volt? max"};
         if (silent)
-            asked << ProbeQuery;
+            asked << exchange::ProbeLine(1);
         QCOMPARE(src->log(), onBus(asked));
         QCOMPARE(gMaxVoltages, (std::array<float, 3>{300, 300, 300}));
         if (silent) {
@@ -1120,7 +1121,7 @@ private slots:
         src->setNoReply(false);
         QStringList sent(asked, CM);
         if (reply.isEmpty())
-            sent << ProbeQuery;
+            sent << exchange::ProbeLine(1);
         QCOMPARE(src->log(), onBus(sent));
         QCOMPARE(w->mCurrentMax, maximum);
         QCOMPARE(w->hscCur->maximum(), sliderMax);

@@ -10,6 +10,7 @@
 #include <calibration/frmOcjrs.h>
 #include <calibration/frmRJrs.h>
 #include <calibration/CalData.h>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <core/SourceState.h>
 #include <mainwindow/frmMain.h>
@@ -149,7 +150,7 @@ private slots:
         // is put back in step (the probe) before the shut-down asks the relay.
         QStringList expected = kShutDownOpeningTheRelay;
         if (inRun)
-            expected = QStringList{"trig:stat?", "abort", expected[0], ProbeQuery} + expected.mid(1);
+            expected = QStringList{"trig:stat?", "abort", expected[0], exchange::ProbeLine(1)} + expected.mid(1);
         QVERIFY(src->waitForLog(int(expected.size())));
         const auto received = [&] { return src->log(); };
         QCOMPARE(received(), expected);

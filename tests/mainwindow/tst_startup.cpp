@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <core/Discovery.h>
+#include <core/Exchange.h>
 #include <QCheckBox>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -163,7 +164,8 @@ private slots:
         w.FormQueryUnload();
         QVERIFY(src->waitForLog(6));
         // The unanswered query has the link put back in step with the probe.
-        QCOMPARE(src->log(), (QStringList{"sens:swe:tint min", "OUTP?", "*idn?", "outp 0", "*cls", "syst:loc"}));
+        QCOMPARE(src->log(),
+                 (QStringList{"sens:swe:tint min", "OUTP?", exchange::ProbeLine(1), "outp 0", "*cls", "syst:loc"}));
         QCOMPARE(dlg->shown.size(), 1);
         QVERIFY(dlg->shown[0].text.startsWith("WARNING : Output relay of the AC source is still closed."));
         QVERIFY(!src->state().out.outputOn);
@@ -517,17 +519,18 @@ private slots:
         QStringList refresh = kRefreshQueries;
         QStringList limits = kLimitQueries;
         QStringList startUp = {"pons:relay:hold?", "freq:mode?"};
+        const QString probe = QStringLiteral("<probe?>");  // a query: a blank after it on GPIB
         if (!refusedSend) {
             if (serial) {
-                const auto probed = [](QStringList& lines, const QString& q) {
-                    lines.insert(lines.indexOf(q) + 1, "*idn?");
+                const auto probed = [&probe](QStringList& lines, const QString& q) {
+                    lines.insert(lines.indexOf(q) + 1, probe);
                 };
                 probed(limits, "volt:range?");
                 probed(startUp, "freq:mode?");
                 for (const QString& q : silent)
                     probed(settings, q);
             } else {
-                settings.insert(settings.indexOf("curr:prot:stat?") + 1, "*idn?");
+                settings.insert(settings.indexOf("curr:prot:stat?") + 1, probe);
             }
             refresh = QStringList{"trac:cat?", "inst:nsel 1;:func:csin? thd"} + kMaxCurrent;
         }
@@ -548,12 +551,17 @@ private slots:
             };
             expected = {"*cls ", "*idn?", "*cls", "*cls ", "*idn?", "*cls"};
             // The refused command never reaches the source; the probe does.
-            expected += refusedSend ? QStringList{"ABORT", "*idn? "} : QStringList{"ABORT", "meas:array:mode bin"};
+            expected += refusedSend ? QStringList{"ABORT", probe + " "} : QStringList{"ABORT", "meas:array:mode bin"};
             expected += withBlank(kLimitQueries);
             expected += withBlank({"pons:relay:hold?", "freq:mode?"});
             expected += withBlank(settings);
             expected += withBlank(refresh);
         }
+        // Each probe sets a number of its own, in turn.
+        int probes = 0;
+        for (QString& line : expected)
+            if (line.trimmed() == probe)
+                line.replace(probe, exchange::ProbeLine(++probes));
         QCOMPARE(src->log(), expected);
 
         src->clearLog();

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <core/Exchange.h>
 #include <core/Lan.h>
 #include <measurement/EutCapture.h>
 #include <support/TraceLinkFixture.h>
@@ -210,7 +211,14 @@ private slots:
         QVERIFY(std::all_of(out.begin(), out.end(), [](float v) { return v == 5.0f; }));
         QCOMPARE(dlg->messages(), QStringList{"The voltage waveform of phase A could not be read:\r\n" + why});
         QCOMPARE(statusSeen.last(), QString("Error transfering waveform data!"));
-        QCOMPARE(settled(), transcript(false, 1, "fetc:arr:volt? 0,1"));
+        // A block that did not come whole, or a reply that is none, may
+        // still be on its way: the probe puts the link back in step before
+        // anything more is read (on GPIB a device clear, which the source
+        // does not log).
+        QStringList expected = transcript(false, 1, "fetc:arr:volt? 0,1");
+        if (fault != "form" && link != Link::Gpib)
+            expected.insert(expected.indexOf("fetc:arr:volt? 0,1") + 1, exchange::ProbeLine(1));
+        QCOMPARE(settled(), expected);
         if (link == Link::Lan)
             QCOMPARE(gLanTimeout, 1000);
     }

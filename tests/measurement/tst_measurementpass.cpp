@@ -2,6 +2,7 @@
 // pass for each output mode, averaging count, firmware revision and phase
 // mode, the values shown, the watt-hour interlock and the simulated source.
 #include "MeasTestSupport.h"
+#include <core/Exchange.h>
 #include <core/BusTrace.h>
 #include <core/LinkHealth.h>
 #include <measurement/MeasurementPass.h>
@@ -355,7 +356,7 @@ void TestMeasurementPass::silentSourceReadsBlank()
     QCOMPARE(label(0, Readout::Voltage), QString());
     QCOMPARE(label(0, Readout::PhaseAngle), QString());
     QCOMPARE(w->Freq->text(), QString());
-    QCOMPARE(src->log(), (QStringList{"meas:freq?", ProbeQuery}));
+    QCOMPARE(src->log(), (QStringList{"meas:freq?", exchange::ProbeLine(1)}));
     QCOMPARE(dlg->shown.size(), 1);
     QVERIFY(dlg->shown.first().text.startsWith("The AC source stopped answering"));
 }

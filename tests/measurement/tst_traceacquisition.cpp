@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <core/BusTrace.h>
+#include <core/Exchange.h>
 #include <measurement/TraceAcquisition.h>
 #include <support/TraceLinkFixture.h>
 #include <cmath>
@@ -215,7 +216,14 @@ private slots:
             QCOMPARE(dlg->messages(), QStringList{"The waveform record of phase A could not be read:\r\n" + why});
             QCOMPARE(seen.status.last(), QString("Error transfering waveform data!"));
         }
-        QCOMPARE(settled().mid(14), (QStringList{"fetch:arr:volt?", "*cls", "*cls", checked("syst:err?")}));
+        // A block that did not come whole, or a reply that is none, may
+        // still be on its way: the probe puts the link back in step before
+        // anything more is read (on GPIB a device clear, which the source
+        // does not log).
+        QStringList expected{"fetch:arr:volt?", "*cls", "*cls", checked("syst:err?")};
+        if (fault != "nan" && link != Link::Gpib)
+            expected.insert(1, exchange::ProbeLine(1));
+        QCOMPARE(settled().mid(14), expected);
     }
 
     // The interval the source reports back replaces the requested one only

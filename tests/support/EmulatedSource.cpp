@@ -61,6 +61,18 @@ const QList<Row>& coreRows()
              return c.s.selfTest;
          }},
         {"*RST", NoArgs, [](Ctx& c) { c.s.out = EmulatedSource::Output(); return QString(); }},
+        // The standard event status enable register, 0 to 255 (rounded);
+        // neither *RST nor *CLS changes it.
+        {"*ESE", Args, [](Ctx& c) {
+             double v;
+             if (!c.number(v))
+                 return QString();
+             if (!(v > -0.5 && v < 255.5))
+                 return c.fail(-222, "Data out of range");
+             c.s.eventEnable = int(std::lround(v));
+             return QString();
+         }},
+        {"*ESE?", NoArgs, [](Ctx& c) { return QString::number(c.s.eventEnable); }},
         {"*SAV", Args, [](Ctx& c) {
              double v;
              if (!c.number(v))
@@ -765,6 +777,10 @@ QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
     }
     if (!anyQuery || answers.isEmpty() || m_faults.noReply)
         return {};
+    if (m_faults.quietTimes > 0 && text.trimmed() == m_faults.quietLine) {
+        --m_faults.quietTimes;
+        return {};
+    }
     if (m_faults.silentAfterQueries == 0)
         return {};
     if (m_faults.silentAfterQueries > 0)
@@ -945,6 +961,13 @@ bool EmulatedSource::takeLateReply(const QByteArray& line)
     return true;
 }
 
+void EmulatedSource::setUnansweredLine(const QString& line, int times)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.quietLine = line;
+    m_faults.quietTimes = times;
+}
+
 void EmulatedSource::setSlowReply(const QString& line, int ms, int times, int nextMs, int nextLines)
 {
     QMutexLocker lock(&m_mutex);
@@ -956,11 +979,18 @@ void EmulatedSource::setSlowReply(const QString& line, int ms, int times, int ne
     m_faults.afterSlowLeft = 0;
 }
 
+void EmulatedSource::deviceCleared()
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.afterSlowLeft = 0;
+}
+
 int EmulatedSource::takeSlowReply(const QByteArray& line)
 {
     QMutexLocker lock(&m_mutex);
     Faults& f = m_faults;
-    if (f.slowTimes > 0 && QString::fromLatin1(line) == f.slowLine) {
+    // A GPIB query carries a blank before its line end.
+    if (f.slowTimes > 0 && QString::fromLatin1(line).trimmed() == f.slowLine) {
         --f.slowTimes;
         f.afterSlowLeft = f.afterSlowLines;
         return f.slowMs;

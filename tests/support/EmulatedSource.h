@@ -107,6 +107,8 @@ public:
         QList<QPair<int, QString>> errors;  // oldest first
         int errorQueueSize = 30;
 
+        int eventEnable = 0;  // "*ese" (standard event status enable register)
+
         // Other state the program sets.
         bool remote = false, lockout = false;  // syst:rem / syst:rwl / syst:loc
         QString arrayMode = QStringLiteral("ASC");  // meas:array:mode
@@ -146,6 +148,9 @@ public:
         int dropAfterLines = -1;   // lines until the link closes the connection; -1 never
         int silentAfterQueries = -1;  // query lines still answered before it goes silent; -1 never
         QString lateLine;          // the next line equal to this gets its reply late (once)
+        // The line left unanswered (setUnansweredLine).
+        QString quietLine;
+        int quietTimes = 0;
         // The slow query kind (setSlowReply).
         QString slowLine;
         int slowMs = 0;
@@ -216,9 +221,17 @@ public:
     // works through its lines in order: it begins on a line once the reply
     // before it is out. Other replies come as the delay fault says.
     void setSlowReply(const QString& line, int ms, int times = 1, int nextMs = 0, int nextLines = 0);
+    // The next `times` lines equal to `line` (blanks around it aside) are
+    // run but left unanswered; other lines holding the same query are
+    // answered.
+    void setUnansweredLine(const QString& line, int times = 1);
     // For the links, for a query line received: the ms its reply takes
     // after the reply before it, or -1 when the slow fault leaves it alone.
     int takeSlowReply(const QByteArray& line);
+    // A device clear (GPIB): the source drops the work it had on hand, so
+    // the lines the slow fault still held back after its slow reply are
+    // answered as any other.
+    void deviceCleared();
     // For the links: true once after the line that ran the drop fault out.
     bool takeDrop();
     // Runs action in the link's thread when a line equal to `line` arrives,

@@ -4,6 +4,17 @@
 FakeGpibBus::FakeGpibBus(EmulatedSource& source, int address)
     : m_source(source), m_address(address), m_lib(address, &FakeGpibBus::onWrite, this, true, "FakeGpibBus")
 {
+    m_clock.start();
+    if (auto f = m_lib.fn<void (*)(int, void (*)(void*))>("fakegpib_on_clear"))
+        f(address, &FakeGpibBus::onClear);
+}
+
+void FakeGpibBus::onClear(void* ctx)
+{
+    auto* self = static_cast<FakeGpibBus*>(ctx);
+    self->m_buffer.clear();
+    self->m_lastDue = 0;
+    self->m_source.deviceCleared();
 }
 
 FakeGpibBus::~FakeGpibBus() = default;
@@ -20,12 +31,21 @@ void FakeGpibBus::received(const QByteArray& bytes, bool end)
     const QList<QByteArray> lines = FakeGpibLibrary::takeLines(m_buffer, bytes, end);
     auto queue = m_lib.fn<void (*)(int, const char*, long, int)>("fakegpib_queue_reply_delayed");
     for (const QByteArray& line : lines) {
-        const int delay = m_source.faults().replyDelayMs;
+        const QList<QByteArray> replies = m_source.handleLine(line);
+        const int slow = replies.isEmpty() ? -1 : m_source.takeSlowReply(line);
+        const qint64 now = m_clock.elapsed();
+        // The slow fault: so long after the reply before it went out.
+        qint64 delay = m_source.faults().replyDelayMs;
+        if (slow >= 0)
+            delay = qMax(now, m_lastDue) + slow - now;
         // A reply line of no bytes (a reply override of nothing) is no
         // message: a message carries at least the byte that goes with END.
-        for (const QByteArray& reply : m_source.handleLine(line))
-            if (!reply.isEmpty())
-                queue(m_address, reply.constData(), long(reply.size()), delay);
+        for (const QByteArray& reply : replies) {
+            if (reply.isEmpty())
+                continue;
+            queue(m_address, reply.constData(), long(reply.size()), int(delay));
+            m_lastDue = qMax(m_lastDue, now + delay);
+        }
     }
 }
 

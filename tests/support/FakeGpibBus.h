@@ -1,6 +1,7 @@
 #pragma once
 #include "FakeGpibLibrary.h"
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,11 @@ class EmulatedSource;
 // the bytes the program sends become lines for the source (a line ends at
 // LF, or at the END of a send without LF), and each reply is queued as one
 // GPIB message, after the source's reply delay (a reply of no bytes queues
-// nothing: the read times out). The split fault does not
-// apply on GPIB (a read collects the whole message); the CR LF fault does.
+// nothing: the read times out). The slow fault (setSlowReply) times a
+// reply from the one before it, as on the other links. A device clear drops
+// the replies not yet read and the work the source had on hand (the lines
+// the slow fault still held back). The split fault does not apply on GPIB
+// (a read collects the whole message); the CR LF fault does.
 // The constructor resets the library (devices, replies, log, switches).
 class FakeGpibBus {
 public:
@@ -43,10 +47,13 @@ public:
 
 private:
     static void onWrite(void* ctx, const char* data, long len, int end);
+    static void onClear(void* ctx);
     void received(const QByteArray& bytes, bool end);
 
     EmulatedSource& m_source;
     int m_address;
     QByteArray m_buffer;
+    QElapsedTimer m_clock;
+    qint64 m_lastDue = 0;  // when the last reply queued was due (m_clock)
     FakeGpibLibrary m_lib;  // last: detached before the rest goes
 };

@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 #include <QtTest>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <transients/ListRun.h>
 
@@ -140,7 +141,7 @@ private slots:
         // nothing more is sent (the aborts are refused).
         const QStringList log = fx->log();
         QCOMPARE(log.mid(log.size() - 4),
-                 (QStringList{"trig:stat? ", "trig:stat? ", "trig:stat? ", ProbeQuery + " "}));
+                 (QStringList{"trig:stat? ", "trig:stat? ", "trig:stat? ", exchange::ProbeLine(1) + " "}));
         QCOMPARE(fx->dlg->messages().size(), 1);
         QVERIFY(fx->dlg->messages().first().startsWith("The AC source stopped answering"));
         QCOMPARE(view.statuses.last(), QString("Test stopped: The AC source stopped answering."));
@@ -159,7 +160,7 @@ private slots:
         const QStringList log = fx->log();
         const qsizetype at = log.indexOf("list:shap SINUSOID,SINUSOID,SINUSOID");
         QVERIFY(at > 0);
-        QCOMPARE(log.mid(at + 1), (QStringList{"syst:err? ", "*idn? ", ":init:seq3", ":init:seq1", "trig:stat? ",
+        QCOMPARE(log.mid(at + 1), (QStringList{"syst:err? ", exchange::ProbeLine(1) + " ", ":init:seq3", ":init:seq1", "trig:stat? ",
                                                "abort", "abort", "syst:err? "}));
         QVERIFY(!LinkIsDown());
         QCOMPARE(view.statuses.last(), QString("Test stopped: A command to the AC source was refused by the bus."));

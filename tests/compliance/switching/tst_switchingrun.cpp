@@ -2,6 +2,7 @@
 #include "SwitchingRunFake.h"
 #include <compliance/switching/SwitchingReport.h>
 #include <compliance/switching/SwitchingRun.h>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <QFile>
 #include <QtTest>
@@ -120,7 +121,7 @@ void TestSwitchingRun::silentSourceIsALostLink()
     const int first = int(l.indexOf(":init"));
     QCOMPARE(l.mid(first + 1, 3), QStringList({"trig:stat? ", "abort", "syst:err? "}));
     const int second = int(l.lastIndexOf(":init"));
-    QCOMPARE(l.mid(second + 1), QStringList({"trig:stat? ", ProbeQuery + " "}));
+    QCOMPARE(l.mid(second + 1), QStringList({"trig:stat? ", exchange::ProbeLine(1) + " "}));
     QCOMPARE(fx.dlg->shown.size(), 1);
     QVERIFY(fx.dlg->shown.first().text.startsWith("The AC source stopped answering"));
     QVERIFY(LinkIsDown());

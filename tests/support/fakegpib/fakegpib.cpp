@@ -38,6 +38,7 @@ struct Reply {
 
 struct Device {
     fakegpib_write_fn fn = nullptr;
+    fakegpib_clear_fn clear = nullptr;
     void* ctx = nullptr;
     std::deque<Reply> replies;
 };
@@ -258,6 +259,28 @@ void SendIFC(int board)
     setStatus(CMPL, 0, 0);
 }
 
+void DevClear(int board, unsigned short addr)
+{
+    Bus& b = bus();
+    fakegpib_clear_fn fn = nullptr;
+    void* ctx = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(b.m);
+        logCall(b, "DevClear " + std::to_string(board) + ' ' + std::to_string(addr));
+        auto it = b.devices.find(addr);
+        if (it == b.devices.end() || b.noListener) {
+            setStatus(ERR, ENOL, 0);
+            return;
+        }
+        it->second.replies.clear();
+        fn = it->second.clear;
+        ctx = it->second.ctx;
+    }
+    if (fn)
+        fn(ctx);
+    setStatus(CMPL, 0, 0);
+}
+
 void EnableRemote(int board, const unsigned short* list) { remoteOrLocal("EnableRemote", board, list); }
 
 void EnableLocal(int board, const unsigned short* list) { remoteOrLocal("EnableLocal", board, list); }
@@ -316,6 +339,15 @@ void fakegpib_attach(int address, fakegpib_write_fn fn, void* ctx)
     Device& d = b.devices[address];
     d.fn = fn;
     d.ctx = ctx;
+}
+
+void fakegpib_on_clear(int address, fakegpib_clear_fn fn)
+{
+    Bus& b = bus();
+    std::lock_guard<std::mutex> lock(b.m);
+    auto it = b.devices.find(address);
+    if (it != b.devices.end())
+        it->second.clear = fn;
 }
 
 void fakegpib_detach(int address)

@@ -23,6 +23,9 @@
 //   CMPL|END, ibcntl = bytes copied. A reply longer than the buffer leaves
 //   its rest for the next read (status CMPL without END). Nothing due in
 //   time: ERR|TIMO, EABO, count 0. The termination argument is not used.
+// - DevClear: the device's queued replies are dropped (those not yet due
+//   too: a device clear ends the replies the device is still working on),
+//   and the device's clear callback runs, if it set one. ENOL as Send.
 // - EnableRemote/EnableLocal: ENOL when a listed address has no device or
 //   the no-listener switch is on.
 // - RegisterGpibGlobalsForThread returns the result set by
@@ -35,6 +38,7 @@
 //
 // Call log: one line per call, in call order:
 //   "SendIFC <board>"
+//   "DevClear <board> <addr>"
 //   "EnableRemote <board> <addr> <addr>..."   (list up to 0xFFFF)
 //   "EnableLocal <board> <addr>..."
 //   "ibtmo <ud> <code>"
@@ -58,6 +62,7 @@ typedef void (*fakegpib_write_fn)(void* ctx, const char* data, long len, int end
 void Send(int board, unsigned short addr, const void* buf, long count, int eotmode);
 void Receive(int board, unsigned short addr, void* buf, long count, int termination);
 void SendIFC(int board);
+void DevClear(int board, unsigned short addr);
 void EnableRemote(int board, const unsigned short* list);
 void EnableLocal(int board, const unsigned short* list);
 int ibtmo(int ud, int code);
@@ -69,6 +74,10 @@ void UnregisterGpibGlobalsForThread(void);
 
 // Control functions for the tests.
 void fakegpib_attach(int address, fakegpib_write_fn fn, void* ctx);
+// Called (outside the library's lock) when the device at the address is
+// cleared; ctx as given to fakegpib_attach.
+typedef void (*fakegpib_clear_fn)(void* ctx);
+void fakegpib_on_clear(int address, fakegpib_clear_fn fn);
 void fakegpib_detach(int address);  // also drops its queued replies
 void fakegpib_queue_reply(int address, const char* data, long len);
 void fakegpib_queue_reply_delayed(int address, const char* data, long len, int delayMs);
