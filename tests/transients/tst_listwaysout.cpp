@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <core/StringTable.h>
 #include <support/LanFixture.h>
@@ -106,7 +107,7 @@ private slots:
         // puts itself back in step with the probe before the next query.
         const auto after = [&] {
             QStringList l = fx.src.log().mid(atPress);
-            l.removeAll(ProbeQuery);
+            l.removeIf(exchange::IsProbeLine);
             return l;
         };
         const QStringList expected = kClosingSteps + (way == Way::Close ? kFixedModes : QStringList());

@@ -5,6 +5,7 @@
 #include <compliance/firmware/frmMS704.h>
 #include <compliance/firmware/frmMil704.h>
 #include <compliance/firmware/frmRTCA.h>
+#include <core/Exchange.h>
 #include <core/ui/WindowRegistry.h>
 #include <platform/GridPrint.h>
 #include <support/DocxReader.h>
@@ -347,7 +348,7 @@ void TestFirmwareWindows::abortBeforeTheSecondTestNamesIt()
     QCOMPARE(s.firmware.started.size(), 1);
     QVERIFY(!s.firmware.running);
     for (const QString& line : lan.src.log().mid(atPress))
-        QVERIFY2(QStringList({"ABORT", "syst:err?", "*OPC?", ProbeQuery}).contains(line), qPrintable(line));
+        QVERIFY2(QStringList({"ABORT", "syst:err?", "*OPC?"}).contains(line) || exchange::IsProbeLine(line), qPrintable(line));
     QVERIFY(!w->run->running());
     QCOMPARE(w->run->info.TestResult, "USER ABORT: aborted before " + test + " started");
     QCOMPARE(w->run->info.TimeEnded, QString("NONE"));

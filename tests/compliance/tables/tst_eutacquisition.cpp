@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <compliance/tables/EutAcquisition.h>
 #include <compliance/tables/TableRun.h>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <harness/TableSteps.h>
 #include <support/PressWhen.h>
@@ -541,7 +542,7 @@ private slots:
         QVERIFY2(atPress >= 0, "the press did not come during the measurement");
         QStringList after = settled().mid(atPress);
         src->setReplyDelay(0);
-        after.removeAll(ProbeQuery);
+        after.removeIf(exchange::IsProbeLine);
         const QStringList closing{"abort", "inst:coup all", "syst:err?"};
         for (const QString& line : after)
             QVERIFY2(closing.contains(line), qPrintable("not a closing step: " + line + "\n" + after.join("\n")));
