@@ -121,7 +121,8 @@ void traceCaptureFaultedAt(TracePoint at, Fault f, LossSeen& seen)
         // go unanswered; the probe finds the source silent and the set-up
         // stops there.
         QCOMPARE(seen.after, QStringList({"syst:err? ", "sens:swe:tint 0.0000104", "sens:swe:tint? ",
-                                          "sens:swe:offs 0.000 ", "syst:err? ", "*idn? "}));
+                                          "sens:swe:offs 0.000 ", "syst:err? ",
+                                          exchange::ProbeLine(1) + " "}));
     }
     QCOMPARE(statuses.last(), "Test stopped: " + FaultText(f) + ".");
 }
