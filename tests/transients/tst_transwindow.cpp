@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <core/ui/WindowRegistry.h>
 #include <transients/TransientMonitor.h>
@@ -398,7 +399,7 @@ private slots:
             "syst:err? ",
         };
         QTest::newRow("AC voltage unanswered")
-            << false << false << "volt:ac?" << QByteArray() << acStart + QStringList{"*idn? "} + acEnd
+            << false << false << "volt:ac?" << QByteArray() << acStart + QStringList{exchange::ProbeLine(1) + " "} + acEnd
             << "Transient Execution not run: the AC source did not answer the steady-state voltage query";
         QTest::newRow("AC voltage no number")
             << false << false << "volt:ac?" << QByteArray("OVER") << acStart + acEnd
@@ -407,7 +408,7 @@ private slots:
             << false << false << "freq?" << QByteArray()
             << acStart
                    + QStringList{":inst:nsel 1;:volt:mode list;:volt:slew:mode list;:func:mode list", "freq? ",
-                                 "*idn? "}
+                                 exchange::ProbeLine(1) + " "}
                    + acEnd
             << "Transient Execution not run: the AC source did not answer the frequency query";
         QTest::newRow("three phases, phase A unanswered")
@@ -423,7 +424,7 @@ private slots:
                    "outp 1",
                    "abort;:inst:coup none;:list:step auto;:list:coun 1;:freq:mode list;:freq:slew:mode list",
                    "inst:nsel 1;:volt:ac? ",
-                   "*idn? ",
+                   exchange::ProbeLine(1) + " ",
                    "trig:stat? ",
                    "freq:mode fix;:freq:slew:mode fix;:inst:coup all;:volt:mode fix;:volt:slew:mode fix;"
                    ":func:mode fix",
@@ -440,7 +441,7 @@ private slots:
                    "outp 1",
                    "abort;:inst:coup none;:list:step auto;:list:coun 1",
                    "inst:nsel 1;:volt:dc? ",
-                   "*idn? ",
+                   exchange::ProbeLine(1) + " ",
                    "trig:stat? ",
                    ":inst:nsel 1;:volt:mode fix;:volt:slew:mode fix",
                    "syst:err? ",
@@ -519,7 +520,7 @@ private slots:
                      "trig:stat? ",
                      // Pass 2: no frequency, no list; the source back to fixed mode.
                      "freq? ",
-                     "*idn? ",
+                     exchange::ProbeLine(1) + " ",
                      "trig:stat? ",
                      "freq:mode fix;:freq:slew:mode fix;:inst:nsel 1;:volt:mode fix;:volt:slew:mode fix;:func:mode fix",
                      "syst:err? ",
