@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <core/InputHold.h>
 
 using namespace cal;
 
@@ -48,6 +49,7 @@ void frmHighFreqCal::build()
     auto* r = new QHBoxLayout(fraOutputRelay);
     cmdOutputOn = new QPushButton(QStringLiteral("Close Output Relay "), this);
     cmdOutputOff = new QPushButton(QStringLiteral("Open Output Relay (aborts test in progress)"), this);
+    MarkRunStop(cmdOutputOff);
     r->addWidget(cmdOutputOn);
     r->addWidget(cmdOutputOff);
     calwin::AddOutputIndicator(this, r);

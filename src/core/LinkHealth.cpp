@@ -181,6 +181,8 @@ void NoteOperatorAbort()
 
 bool AbortRefusesTraffic() { return g_operatorAbort && g_closingSteps == 0; }
 
+bool OperatorAbortNoted() { return g_operatorAbort; }
+
 bool InClosingSteps() { return g_closingSteps > 0; }
 
 ClosingSteps::ClosingSteps() { ++g_closingSteps; }
@@ -200,6 +202,8 @@ void NoteCommandRefused()
 
 void StopRunsForShutDown()
 {
+    // The runs' stops talk to the source past their own hold.
+    const ShutDownTurn shutDown;
     g_stoppingForShutDown = true;
     // A run unregisters itself as it stops: each is looked up afresh.
     while (!stoppers().empty()) {
@@ -211,7 +215,7 @@ void StopRunsForShutDown()
     g_stoppingForShutDown = false;
 }
 
-RunScope::RunScope()
+RunScope::RunScope(const QString& run) : m_hold(run)
 {
     // A new run starts with a new abort state.
     if (!AnyRunInProgress())

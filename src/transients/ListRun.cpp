@@ -103,6 +103,8 @@ void ListRunner::run(ListTable& data, const ListSource& src, const ListSelection
         status(why);
         return;
     }
+    // The source is the run's from its Start: the lists it programs too.
+    const RunScope scope(QStringLiteral("transient list run"));
     // Everything that goes into a command is checked before the first one
     // is sent, so a refused entry leaves the source as it was.
     const auto count = RepeatCountToSend(trig.repeatText);
@@ -152,7 +154,7 @@ void ListRunner::write(ListTable& data, const ListSource& src, const ListSelecti
 
 void ListRunner::runList(const ListTable& data, const ListSource& src)
 {
-    const RunScope scope;
+    const RunScope scope(QStringLiteral("transient list run"));
     m_running = true;
     if (m_view)
         m_view->setRunning(true);

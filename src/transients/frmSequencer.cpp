@@ -33,6 +33,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <core/InputHold.h>
 
 using namespace sequence;
 
@@ -192,6 +193,7 @@ void frmSequencer::buildMenus()
     QMenu* test = menuBar()->addMenu(QStringLiteral("&Test"));
     mnuTRun = test->addAction(QStringLiteral("&Run"), this, &frmSequencer::mnuTRun_Click);
     mnuTStop = test->addAction(QStringLiteral("St&op"), this, &frmSequencer::mnuTStop_Click);
+    MarkRunStop(mnuTStop);
     mnuTStop->setEnabled(false);
     QMenu* mode = test->addMenu(QStringLiteral("&Mode"));
     mnuTMNormal = mode->addAction(QStringLiteral("&Normal"), this, [this] { mnuTMode_Click(false); });
@@ -523,7 +525,7 @@ void frmSequencer::StartSequenceRun()
         StatusBar1[0]->setText(QStringLiteral("Run not started: no file chosen for the printed reports."));
         return;
     }
-    const RunScope scope;
+    const RunScope scope(QStringLiteral("sequencer run"));
     AbortRequested = false;
     const int phase = selectedPhase();
     m_runFacts = shownFacts(phase);

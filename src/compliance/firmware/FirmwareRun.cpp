@@ -24,7 +24,7 @@ void FirmwareRun::RunTestSequence()
         m_view.setStatus(why);
         return;
     }
-    const RunScope scope;
+    const RunScope scope(QStringLiteral("firmware test"));
     m_facts = facts();
     rebuildTables();
     m_running = true;

@@ -171,11 +171,17 @@ void frmDisplayLCD::Form_Activate()
     if (m_activating)
         return;
     m_activating = true;
-    const bool on = DisplayReplyIsOn(Query(0, QStringLiteral("disp:wind:stat?"), 1));
-    optDispState[on ? 1 : 0]->setChecked(true);
-    const bool text = DisplayReplyIsText(Query(0, QStringLiteral("disp:mode?"), 1));
-    optDispMode[text ? 1 : 0]->setChecked(true);
-    fraDispText->setEnabled(text);
+    // A state that was not read (no reply, or a run holds the source) keeps
+    // what is shown.
+    const QString state = Query(0, QStringLiteral("disp:wind:stat?"), 1);
+    if (!state.isEmpty())
+        optDispState[DisplayReplyIsOn(state) ? 1 : 0]->setChecked(true);
+    const QString mode = Query(0, QStringLiteral("disp:mode?"), 1);
+    if (!mode.isEmpty()) {
+        const bool text = DisplayReplyIsText(mode);
+        optDispMode[text ? 1 : 0]->setChecked(true);
+        fraDispText->setEnabled(text);
+    }
     m_activating = false;
 }
 
