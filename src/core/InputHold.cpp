@@ -136,6 +136,9 @@ public:
         if (AnyRunInProgress() && stopsARun(o, e))
             return false;
         m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level});
+        // Held only behind earlier input: it follows that in the next pass.
+        if (!exchangeAtOrAbove(level))
+            schedule();
         return true;
     }
 

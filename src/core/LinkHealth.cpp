@@ -175,8 +175,10 @@ bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
 
 void NoteOperatorAbort()
 {
-    if (AnyRunInProgress())
-        g_operatorAbort = true;
+    if (!AnyRunInProgress())
+        return;
+    g_operatorAbort = true;
+    NoteAbortPlace();
 }
 
 bool AbortRefusesTraffic() { return g_operatorAbort && g_closingSteps == 0; }

@@ -3,6 +3,7 @@
 #include "UiHooks.h"
 #include <platform/Clock.h>
 #include <QThread>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,6 +30,10 @@ struct Turn {
     Place place;
     int taking;
 };
+// Where the operator's abort of the holding run was pressed: its abort and
+// closing steps go out from there.
+std::optional<Place> g_abortAt;
+
 std::vector<Turn>& turns()
 {
     static std::vector<Turn> t;
@@ -40,6 +45,8 @@ bool holdersTurn()
     const auto& t = turns();
     return !t.empty() && t.back().taking == g_taking && t.back().place == here();
 }
+
+bool atTheAbort() { return OperatorAbortNoted() && g_abortAt && *g_abortAt == here(); }
 
 bool pushTurn()
 {
@@ -81,6 +88,7 @@ SourceHold::~SourceHold()
     if (--g_holds == 0) {
         g_run.clear();
         g_guests = false;
+        g_abortAt.reset();
     }
 }
 
@@ -101,20 +109,26 @@ GuestTurn::~GuestTurn() { popTurn(m_turn); }
 ShutDownTurn::ShutDownTurn() { ++g_shutDown; }
 ShutDownTurn::~ShutDownTurn() { --g_shutDown; }
 
+void NoteAbortPlace()
+{
+    if (g_holds > 0)
+        g_abortAt = here();
+}
+
 bool SourceRefusesHere()
 {
     if (g_holds == 0 || g_shutDown > 0 || holdersTurn())
         return false;
     // The run's own Abort or Stop: once it has noted the operator's abort,
-    // its abort and closing steps go out from wherever they are pressed.
-    return !(OperatorAbortNoted() && InClosingSteps());
+    // its closing steps go out from where it was pressed.
+    return !(InClosingSteps() && atTheAbort());
 }
 
 bool SourceRefusesUrgent()
 {
     if (g_holds == 0 || g_shutDown > 0 || holdersTurn())
         return false;
-    return !OperatorAbortNoted();
+    return !atTheAbort();
 }
 
 QString SourceHolder() { return g_run; }
@@ -133,5 +147,6 @@ void ResetSourceOwnerForTests()
     g_run.clear();
     g_guests = false;
     g_shutDown = 0;
+    g_abortAt.reset();
     turns().clear();
 }

@@ -7,8 +7,8 @@
 // activation, the main window's re-reads, the waveform catalog, the front
 // panel, a dialog) is refused there, nothing reaches the source, and the
 // status bar names the run that holds it. The ways past are the run's own
-// Abort or Stop (once the run has noted the operator's abort, its closing
-// steps and its abort go out) and the program's shut-down.
+// Abort or Stop (once the run has noted the operator's abort, the closing
+// steps and the abort its press sends go out) and the program's shut-down.
 //
 // Which code is the run's own is told by where it runs. The run's code runs
 // in the turn it took the source in: the event pass and the event loop its
@@ -75,6 +75,10 @@ public:
     ShutDownTurn& operator=(const ShutDownTurn&) = delete;
 };
 
+// The run's own Abort or Stop noted the operator's abort here
+// (NoteOperatorAbort calls it): its closing steps and its abort go out from
+// this place, the handler of the press.
+void NoteAbortPlace();
 // True while a run holds the source and the code running now may not talk
 // to it.
 bool SourceRefusesHere();

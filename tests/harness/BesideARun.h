@@ -170,6 +170,25 @@ struct Bench : MainWindowFixture {
     }
 };
 
+// The measurement window shown, set to log phase A's frequency, voltage and
+// power every second into a file of the bench's folder; its log settings.
+inline const LogSettingRec& SetUpOneSecondLog(Bench& b, frmMeas& w)
+{
+    gThreePhase = PhaseMode::Single;
+    LogSettingRec& rec = gLogSettings[0];
+    rec = LogSettingRec();
+    rec.Phase = {true, false, false};
+    rec.Readout = {1, 1, 0, 1, 0, 0, 0, 0, 0};
+    rec.Mode = LogFileMode::Overwrite;
+    rec.FileName = b.files.filePath("log.txt");
+    w.show();
+    w.Form_Activate();
+    w.chkLog->setChecked(true);
+    w.txtLog->setText("1");
+    w.optMode[1]->setChecked(true);
+    return rec;
+}
+
 // What one run left: what the source received while it went on, and its
 // record.
 struct RunSeen {
@@ -262,20 +281,9 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
         break;
     }
     case Run::Log: {
-        gThreePhase = PhaseMode::Single;
-        LogSettingRec& rec = gLogSettings[0];
-        rec = LogSettingRec();
-        rec.Phase = {true, false, false};
-        rec.Readout = {1, 1, 0, 1, 0, 0, 0, 0, 0};
-        rec.Mode = LogFileMode::Overwrite;
-        rec.FileName = b.files.filePath("log.txt");
         auto w = std::make_unique<frmMeas>();
         RunWindows() = {w.get()};
-        w->show();
-        w->Form_Activate();
-        w->chkLog->setChecked(true);
-        w->txtLog->setText("1");
-        w->optMode[1]->setChecked(true);
+        const LogSettingRec& rec = SetUpOneSecondLog(b, *w);
         QCoreApplication::processEvents();
         start = b.settledLog().size();
         // Stopped once the third pass has begun.
@@ -386,3 +394,14 @@ private:
     QTimer m_timer;
     bool m_done = false;
 };
+
+// The lines in the order they came, a line repeated in a row (a poll) kept
+// once: how many turns a poll takes is a matter of time.
+inline QStringList Shape(const QStringList& log)
+{
+    QStringList out;
+    for (const QString& line : log)
+        if (out.isEmpty() || out.last() != line)
+            out << line;
+    return out;
+}

@@ -78,17 +78,6 @@ QList<Press> PressesIn(QWidget* w)
     return out;
 }
 
-// The lines in the order they came, a line repeated in a row (a poll)
-// kept once.
-QStringList Shape(const QStringList& log)
-{
-    QStringList out;
-    for (const QString& line : log)
-        if (out.isEmpty() || out.last() != line)
-            out << line;
-    return out;
-}
-
 // Where two transcripts part: the lines from a little before the first that
 // differs, of each.
 QString Parting(const QStringList& seen, const QStringList& alone)
@@ -100,44 +89,6 @@ QString Parting(const QStringList& seen, const QStringList& alone)
     return QString("from line %1:\n%2\n--- the run alone:\n%3")
         .arg(from + 1)
         .arg(seen.mid(from, 12).join('\n'), alone.mid(from, 12).join('\n'));
-}
-
-// Opens the registered window as the operator does (a modal one is dealt
-// with from inside its own event loop once its load is over) and hands it
-// to `act`; what act leaves open is closed after it.
-bool OpenIdleAndAct(QObject* context, const QString& name, const std::function<void(QWidget*)>& act)
-{
-    QSet<QWidget*> before;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            before.insert(w);
-    bool opened = false, done = false, busy = false;
-    QSet<QWidget*> up;
-    auto look = [&] {
-        if (busy || done)
-            return;
-        busy = true;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (done || !w->isVisible() || before.contains(w) || !w->isWindow())
-                continue;
-            if (!opened && (QApplication::activeModalWidget() != w || !up.contains(w))) {
-                up.insert(w);
-                continue;
-            }
-            done = true;
-            QPointer<QWidget> window = w;
-            act(w);
-            if (window && window->isVisible()) {
-                if (auto* d = qobject_cast<QDialog*>(window.data()))
-                    d->done(QDialog::Rejected);
-                else
-                    window->hide();
-            }
-        }
-        busy = false;
-    };
-    ProbeRegisteredWindow(context, name, before, look, [&] { opened = true; });
-    return done;
 }
 
 }  // namespace
@@ -153,7 +104,7 @@ class TestBesideRunWindows : public QObject {
         Bench b;
         QVERIFY(b.ready);
         const Run run = RunOfThisProgram();
-        const bool opened = OpenIdleAndAct(this, window, [&](QWidget* w) {
+        const bool opened = ActOnOpenedWindow(this, window, [&](QWidget* w) {
             // What the window sets up as it opens has gone out before the run.
             QTest::qWait(300);
             b.settledLog();

@@ -191,11 +191,19 @@ private slots:
         display->close();
     }
 
-    // About opened from the main window's menu during the 1 s log holds
-    // nothing up: the log takes its readings every second while the box is
-    // open, and the box stays up until it is closed.
-    void aboutBoxBesideTheLog()
+    // A modal box opened during the 1 s log holds nothing up: About from the
+    // main window's menu, a message another part shows (Qt's own boxes).
+    // The log takes its readings every second while the box is open, and
+    // the box stays up until it is closed.
+    void aBoxBesideTheLog_data()
     {
+        QTest::addColumn<bool>("about");
+        QTest::newRow("About") << true;
+        QTest::newRow("a message box") << false;
+    }
+    void aBoxBesideTheLog()
+    {
+        QFETCH(bool, about);
         Bench b;
         QVERIFY(b.ready);
         b.src->setReplyDelay(20);
@@ -208,26 +216,22 @@ private slots:
                           QTimer::singleShot(2500, [&, at] {
                               passesWhileOpen = int(b.src->log().count("meas:freq?") - at);
                               if (QWidget* box = QApplication::activeModalWidget()) {
-                                  opened = box->objectName();
+                                  opened = box->objectName().isEmpty() ? box->metaObject()->className()
+                                                                       : box->objectName();
                                   box->close();
                               }
                           });
-                          QApplication::setActiveWindow(b.main.get());
-                          b.main->menuItem("mnuHAbout")->trigger();
+                          if (about) {
+                              QApplication::setActiveWindow(b.main.get());
+                              b.main->menuItem("mnuHAbout")->trigger();
+                          } else {
+                              setDialogs(nullptr);
+                              dialogs().message("Shown beside the log", gAppTitle, MsgIcon::Information);
+                              setDialogs(b.dlg.get());
+                          }
                       });
-        gThreePhase = PhaseMode::Single;
-        LogSettingRec& rec = gLogSettings[0];
-        rec = LogSettingRec();
-        rec.Phase = {true, false, false};
-        rec.Readout = {1, 1, 0, 1, 0, 0, 0, 0, 0};
-        rec.Mode = LogFileMode::Overwrite;
-        rec.FileName = b.files.filePath("log.txt");
         frmMeas w;
-        w.show();
-        w.Form_Activate();
-        w.chkLog->setChecked(true);
-        w.txtLog->setText("1");
-        w.optMode[1]->setChecked(true);
+        const LogSettingRec& rec = SetUpOneSecondLog(b, w);
         QTimer stop;
         QObject::connect(&stop, &QTimer::timeout, [&] {
             if (passesWhileOpen >= 0)
@@ -236,7 +240,7 @@ private slots:
         stop.start(20);
         w.cmdMeas_Click();
         QVERIFY(open.done());
-        QCOMPARE(opened, QString("frmAbout"));
+        QCOMPARE(opened, QString(about ? "frmAbout" : "QMessageBox"));
         QVERIFY2(passesWhileOpen >= 2, qPrintable(QString::number(passesWhileOpen)));
         QFile f(rec.FileName);
         QVERIFY(f.open(QIODevice::ReadOnly));

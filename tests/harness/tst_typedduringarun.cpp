@@ -23,7 +23,6 @@ struct RunWindow {
     std::function<QString(QWidget*)> record;
     QString underWay;
 };
-Q_DECLARE_METATYPE(RunWindow)
 
 // Types "7" over every box of the window the operator can type into, and
 // pastes it into every cell of its grids; the names of what was typed into.
@@ -64,16 +63,7 @@ QStringList TypeEverywhere(QWidget* w)
     return typed;
 }
 
-QStringList Shape(const QStringList& log)
-{
-    QStringList out;
-    for (const QString& line : log)
-        if (out.isEmpty() || out.last() != line)
-            out << line;
-    return out;
-}
-
-RunWindow SwitchingWindow()
+RunWindow SwitchingCase()
 {
     RunWindow r;
     r.make = [](Bench&) {
@@ -95,7 +85,7 @@ RunWindow SwitchingWindow()
     return r;
 }
 
-RunWindow SequencerWindow()
+RunWindow SequencerCase()
 {
     RunWindow r;
     r.make = [](Bench&) {
@@ -125,7 +115,7 @@ RunWindow SequencerWindow()
     return r;
 }
 
-RunWindow ModulationWindow()
+RunWindow ModulationCase()
 {
     RunWindow r;
     r.make = [](Bench&) {
@@ -146,7 +136,7 @@ RunWindow ModulationWindow()
     return r;
 }
 
-RunWindow ListWindow()
+RunWindow ListCase()
 {
     RunWindow r;
     r.make = [](Bench&) {
@@ -173,7 +163,30 @@ RunWindow ListWindow()
     return r;
 }
 
+RunWindow TransientProgramCase()
+{
+    RunWindow r;
+    r.make = [](Bench&) {
+        const OneVoltStepSettings settings;
+        gOutputOn = RelayState::Closed;
+        auto* w = new frmTrans;
+        w->show();
+        const QStringList cells{"V Step", "1", "100", "", "0", "", ""};
+        for (int c = 0; c < cells.size(); ++c)
+            w->grid().setText(1, c + 1, cells.at(c));
+        w->grid().setRowType(1, steps::StepTypeIndex(cells.at(0)));
+        w->SetRowCells(1);
+        return w;
+    };
+    r.start = [](QWidget* w) { static_cast<frmTrans*>(w)->cmdStart_Click(); };
+    r.record = [](QWidget* w) { return static_cast<frmTrans*>(w)->StatusBar1->text(); };
+    r.underWay = QStringLiteral("trig:stat?");
+    return r;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(RunWindow)
 
 class TestTypedDuringARun : public QObject {
     Q_OBJECT
@@ -212,10 +225,11 @@ private slots:
     void typedDuringTheRunChangesNothing_data()
     {
         QTest::addColumn<RunWindow>("window");
-        QTest::newRow("switching transients") << SwitchingWindow();
-        QTest::newRow("sequencer") << SequencerWindow();
-        QTest::newRow("modulation") << ModulationWindow();
-        QTest::newRow("transient list") << ListWindow();
+        QTest::newRow("switching transients") << SwitchingCase();
+        QTest::newRow("sequencer") << SequencerCase();
+        QTest::newRow("modulation") << ModulationCase();
+        QTest::newRow("transient list") << ListCase();
+        QTest::newRow("transient program") << TransientProgramCase();
     }
     void typedDuringTheRunChangesNothing()
     {
