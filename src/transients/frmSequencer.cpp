@@ -259,6 +259,14 @@ void frmSequencer::cellEdited(QTableWidgetItem* item)
     if (m_inRefresh)
         return;
     const int r = item->row() + 1, c = item->column() + 1;
+    // A run runs the steps the grid held at its Start: an edit that
+    // reaches a cell meanwhile is put back.
+    if (m_running) {
+        m_inRefresh = true;
+        item->setText(m_grid.text(r, c));
+        m_inRefresh = false;
+        return;
+    }
     QString text = item->text().trimmed();
     m_cellRefused = false;
     if (c >= int(Col::Freq) && !text.isEmpty()) {
@@ -533,6 +541,8 @@ void frmSequencer::StartSequenceRun()
     mnuTRun->setEnabled(false);
     mnuTStop->setEnabled(true);
     m_running = true;
+    const auto editTriggers = grdSequence->editTriggers();
+    grdSequence->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SequenceView view;
     view.status = [this](const QString& t) {
         StatusBar1[0]->setText(t);
@@ -569,6 +579,7 @@ void frmSequencer::StartSequenceRun()
     refreshGrid();
     m_ran = RunRecord{m_runFacts, m_grid};
     m_running = false;
+    grdSequence->setEditTriggers(editTriggers);
     tbsPhase->setEnabled(true);
     mnuTRun->setEnabled(true);
     mnuTStop->setEnabled(false);
