@@ -7,10 +7,12 @@
 #include "BesideARun.h"
 #include "transients/ListFixture.h"
 #include <compliance/switching/frmABD0100Dips.h>
+#include <compliance/tables/frmTestTables.h>
 #include <transients/frmModulation.h>
 #include <transients/frmTrnstList.h>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -184,6 +186,31 @@ RunWindow TransientProgramCase()
     return r;
 }
 
+RunWindow TestTableCase()
+{
+    RunWindow r;
+    r.make = [](Bench& b) {
+        gFrequency = 400;
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Three;
+        gOutputOn = RelayState::Closed;
+        gVoltRange = VoltRange::High;
+        auto* w = new frmTestTables(tables::Do160(), b.files.path());
+        w->show();
+        w->sequence().setSequence(Do160ThreeSteps("1"));
+        // The run closes the output relay first.
+        b.dlg->answers = {true};
+        return w;
+    };
+    r.start = [](QWidget* w) { static_cast<frmTestTables*>(w)->cmdStart_Click(); };
+    r.record = [](QWidget* w) {
+        auto* t = static_cast<frmTestTables*>(w);
+        return t->statusBar()->currentMessage() + " | " + t->reportRecord().TestResult;
+    };
+    r.underWay = QStringLiteral("trig:stat?");
+    return r;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(RunWindow)
@@ -230,13 +257,14 @@ private slots:
         QTest::newRow("modulation") << ModulationCase();
         QTest::newRow("transient list") << ListCase();
         QTest::newRow("transient program") << TransientProgramCase();
+        QTest::newRow("test table") << TestTableCase();
     }
     void typedDuringTheRunChangesNothing()
     {
         QFETCH(RunWindow, window);
         QStringList typed;
         const RunSeen alone = runIn(window, false, typed);
-        QVERIFY2(!alone.during.isEmpty(), "the run sent nothing");
+        QVERIFY2(!alone.during.isEmpty(), qPrintable("the run sent nothing: " + alone.record));
         const RunSeen seen = runIn(window, true, typed);
         QVERIFY2(!typed.isEmpty(), "nothing was typed during the run");
         const QStringList shape = Shape(seen.during), aloneShape = Shape(alone.during);
