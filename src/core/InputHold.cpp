@@ -116,6 +116,17 @@ bool stopsARun(QObject* o, const QEvent* e)
     return false;
 }
 
+// A window's close box and Escape: during a run they are ways out of it,
+// as its Abort is (a window beside the run sends nothing past the owner).
+bool isWayOut(const QEvent* e)
+{
+    if (e->type() == QEvent::Close)
+        return true;
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return false;
+    return static_cast<const QKeyEvent*>(e)->key() == Qt::Key_Escape;
+}
+
 struct Held {
     QPointer<QObject> receiver;
     std::unique_ptr<QEvent> event;
@@ -133,7 +144,7 @@ public:
         const int level = loopLevel();
         if (!exchangeAtOrAbove(level) && !heldAt(level))
             return false;
-        if (AnyRunInProgress() && stopsARun(o, e))
+        if (AnyRunInProgress() && (stopsARun(o, e) || isWayOut(e)))
             return false;
         m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level});
         // Held only behind earlier input: it follows that in the next pass.

@@ -8,8 +8,9 @@ class QObject;
 // inside another request's wait. A Start pressed while a meter's query waits
 // starts when the query is over, and runs whole with its checks; a panel
 // setting typed while a run's query waits is taken after it. The exception
-// is the control that stops a run (MarkRunStop): while a run goes on, its
-// input goes through at once, so Abort and Stop cut a wait short.
+// is the control that stops a run (MarkRunStop), a window's close box and
+// Escape: while a run goes on, their input goes through at once, so Abort,
+// Stop, close and Escape cut a wait short.
 //
 // A modal box shown inside the exchange (a lost link's message) runs an
 // event loop of its own: its input goes through.
