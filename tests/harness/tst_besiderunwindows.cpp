@@ -149,7 +149,8 @@ private slots:
         runBeside(window, true, pressedBeside, pressed);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(pressed.size() > 2, qPrintable("pressed: " + pressed.join(", ")));
+        QVERIFY2(pressed.size() > 2, qPrintable("pressed: " + pressed.join(", ") + "\nthe run sent: " +
+                                                 pressedBeside.during.join(" / ") + "\nits record: " + pressedBeside.record));
         const QStringList shape = Shape(pressedBeside.during);
         const QStringList idleShape = Shape(idle.during);
         QVERIFY2(shape == idleShape, qPrintable("received during the run " + Parting(shape, idleShape) +

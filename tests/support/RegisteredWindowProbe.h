@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <core/LinkHealth.h>
 #include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
 #include <functional>
@@ -76,7 +77,8 @@ inline QStringList LookAtEachOpenedWindow(QObject* context, const QString& name,
 
 // Opens the registered window `name` as the operator opens it (a modal one
 // is dealt with from inside its own event loop once its load is over) and
-// hands the first window that comes up to `act`; what act leaves up is taken
+// hands the first window that comes up to `act` once no exchange waits (a
+// window read back as it is activated has had its reply); what act leaves up is taken
 // away without its closing steps (a dialog rejected, a window hidden). False
 // when no window came up.
 inline bool ActOnOpenedWindow(QObject* context, const QString& name, const std::function<void(QWidget*)>& act)
@@ -98,6 +100,11 @@ inline bool ActOnOpenedWindow(QObject* context, const QString& name, const std::
                 up.insert(w);
                 continue;
             }
+            // A window that reads the source as it is activated is in that
+            // exchange's wait here; the operator's input reaches it only once
+            // the reply is in (held until then), so it is handed on then.
+            if (ExchangeWaiting() && QApplication::activeModalWidget() != w)
+                continue;
             done = true;
             QPointer<QWidget> window = w;
             act(w);
