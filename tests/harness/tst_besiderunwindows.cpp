@@ -45,23 +45,25 @@ QString nameOf(const QObject* o, const QString& text)
 
 // Every enabled button and menu or tool-bar item the window shows, in the
 // order the window holds them, then Escape (to the control with the focus)
-// and the window's close.
+// and the window's close. A window an earlier press closed (its Exit) takes
+// no more input, as on the desktop: it is gone once its handlers unwind.
 QList<Press> PressesIn(QWidget* w)
 {
     QList<Press> out;
+    const QPointer<QWidget> window = w;
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
         if (!b->isVisibleTo(w) || !b->isEnabled() || b->window() != w)
             continue;
-        out.append({nameOf(b, b->text()), [b = QPointer<QAbstractButton>(b)] {
-                        if (b && b->isEnabled())
+        out.append({nameOf(b, b->text()), [b = QPointer<QAbstractButton>(b), window] {
+                        if (b && b->isEnabled() && window && window->isVisible())
                             b->click();
                     }});
     }
     for (QAction* a : w->findChildren<QAction*>()) {
         if (!a->isEnabled() || a->isSeparator() || a->menu() || a->text().isEmpty() || !inMenuOrToolBar(a))
             continue;
-        out.append({nameOf(a, a->text()), [a = QPointer<QAction>(a)] {
-                        if (a && a->isEnabled())
+        out.append({nameOf(a, a->text()), [a = QPointer<QAction>(a), window] {
+                        if (a && a->isEnabled() && window && window->isVisible())
                             a->trigger();
                     }});
     }
@@ -97,28 +99,36 @@ class TestBesideRunWindows : public QObject {
     Q_OBJECT
 
     // Opens the window idle on a fresh bench and runs this program's run
-    // beside it; with `press`, every control of the window is pressed from
-    // inside the run's first wait for a reply (their names in `pressed`).
-    void runBeside(const QString& window, bool press, RunSeen& seen, QStringList& pressed)
+    // beside it twice: first with the window left idle (`idle`), then with
+    // every control of the window pressed from inside the run's first wait
+    // for a reply (`pressedBeside`; their names in `pressed`).
+    void runBeside(const QString& window, RunSeen& idle, RunSeen& pressedBeside, QStringList& pressed)
     {
         Bench b;
         QVERIFY(b.ready);
         const Run run = RunOfThisProgram();
+        const int lateMs = 100 + int(qHash(window) % 201);
         const bool opened = ActOnOpenedWindow(this, window, [&](QWidget* w) {
             // What the window sets up as it opens has gone out before the run.
             QTest::qWait(300);
             b.settledLog();
+            {
+                WindowCloser closer(b.main.get());
+                RunOn(b, run, lateMs, {}, idle);
+            }
+            b.src->setReplyDelay(0);
+            b.settledLog();
+            if (idle.during.isEmpty())
+                return;
             WindowCloser closer(b.main.get());
-            RunOn(b, run, 100 + int(qHash(window) % 201),
+            RunOn(b, run, lateMs,
                   [&] {
-                      if (!press)
-                          return;
                       for (const Press& p : PressesIn(w)) {
                           pressed << p.name;
                           p.act();
                       }
                   },
-                  seen);
+                  pressedBeside);
             b.src->setReplyDelay(0);
         });
         QVERIFY2(opened, "the window did not open");
@@ -134,21 +144,18 @@ private slots:
     }
 
     // One row per registered window, beside the run this program is given:
-    // the run with the window open idle beside it, and again with the
-    // window's controls pressed during it.
+    // the run with the window open idle beside it, and again, in the same
+    // window, with the window's controls pressed during it.
     void everyPressInAnIdleWindowSendsNothing_data() { AddRegisteredWindowRows(); }
     void everyPressInAnIdleWindowSendsNothing()
     {
         QFETCH(QString, window);
         RunSeen idle, pressedBeside;
         QStringList pressed;
-        runBeside(window, false, idle, pressed);
+        runBeside(window, idle, pressedBeside, pressed);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(!idle.during.isEmpty(), "the run sent nothing");
-        runBeside(window, true, pressedBeside, pressed);
-        if (QTest::currentTestFailed())
-            return;
         QVERIFY2(pressed.size() > 2, qPrintable("pressed: " + pressed.join(", ") + "\nthe run sent: " +
                                                  pressedBeside.during.join(" / ") + "\nits record: " + pressedBeside.record));
         const QStringList shape = Shape(pressedBeside.during);
