@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <core/InputHold.h>
 
 using namespace cal;
 
@@ -59,6 +60,7 @@ void frmCalCheck::build()
     outer->addWidget(grdCalCheck, 1);
     auto* buttons = new QHBoxLayout;
     cmdTest = new QPushButton(QStringLiteral("Acquir&e"), this);
+    MarkRunStop(cmdTest);
     cmdPrint = new QPushButton(QStringLiteral("&Print"), this);
     cmdHelp = new QPushButton(QStringLiteral("&Help"), this);
     buttons->addWidget(cmdTest);

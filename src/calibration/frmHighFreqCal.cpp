@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <core/ui/EntryKeys.h>
+#include <core/InputHold.h>
 
 using namespace cal;
 
@@ -49,6 +50,7 @@ void frmHighFreqCal::build()
     auto* r = new QHBoxLayout(fraOutputRelay);
     cmdOutputOn = new QPushButton(QStringLiteral("Close Output Relay "), this);
     cmdOutputOff = new QPushButton(QStringLiteral("Open Output Relay (aborts test in progress)"), this);
+    MarkRunStop(cmdOutputOff);
     r->addWidget(cmdOutputOn);
     r->addWidget(cmdOutputOff);
     calwin::AddOutputIndicator(this, r);

@@ -1,11 +1,13 @@
 #include "CommandServices.h"
 #include "BusTrace.h"
 #include "Exchange.h"
+#include "InputHold.h"
 #include "Lan.h"
 #include "LinkHealth.h"
 #include "Links.h"
 #include "Numbers.h"
 #include "RuntimeError.h"
+#include "SourceOwner.h"
 #include "SourceState.h"
 #include "UiHooks.h"
 #include <platform/Clock.h>
@@ -96,7 +98,18 @@ void SetProgramClosing(bool closing) { g_closing = closing; }
 
 bool ProgramClosing() { return g_closing; }
 
-bool TrafficRefused() { return g_closing || LinkIsDown() || AbortRefusesTraffic(); }
+bool TrafficRefused() { return g_closing || LinkIsDown() || AbortRefusesTraffic() || SourceRefusesHere(); }
+
+// True when traffic is refused now; a run that holds the source says so on
+// the status bar when it is what refuses.
+static bool refusedHere()
+{
+    if (!TrafficRefused())
+        return false;
+    if (SourceRefusesHere())
+        TellSourceRefusal();
+    return true;
+}
 
 bool UrgentCommandPending() { return !g_urgent.isEmpty(); }
 
@@ -104,8 +117,9 @@ bool QueryInProgress() { return g_queryEntry || gQueryBusy || exchange::Waiting(
 
 bool SerialSend(const QString& cmd)
 {
-    if (TrafficRefused())
+    if (refusedHere())
         return true;
+    const ExchangeInputHold held;
     if (gInterfaceType == LinkKind::Rs232) {
         LinkPorts& p = ports();
         try {
@@ -131,8 +145,9 @@ bool SerialSend(const QString& cmd)
 
 bool SerialSendRaw(const QByteArray& data)
 {
-    if (TrafficRefused())
+    if (refusedHere())
         return true;
+    const ExchangeInputHold held;
     if (gInterfaceType == LinkKind::Rs232 && !g_rawSending) {
         LinkPorts& p = ports();
         g_rawSending = true;
@@ -172,6 +187,7 @@ static void probeSource();
 // trailing blank.
 static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool gpibBlank)
 {
+    const ExchangeInputHold held;
     switch (gInterfaceType) {
     case LinkKind::Rs232:
         return SerialSend(cmd);
@@ -206,7 +222,7 @@ static bool sendByLink(int offset, const QString& cmd, bool lockFrontPanel, bool
 // run, never silently).
 static bool commandHeld()
 {
-    if (TrafficRefused())
+    if (refusedHere())
         return true;
     if (!gQueryBusy)
         return false;
@@ -219,7 +235,7 @@ static bool commandHeld()
 // true when it was queued so.
 static bool queuedAsClosingStep(int offset, const QString& cmd, bool traced)
 {
-    if (!gQueryBusy || !InClosingSteps() || g_closing || LinkIsDown())
+    if (!gQueryBusy || !InClosingSteps() || g_closing || LinkIsDown() || SourceRefusesHere())
         return false;
     g_urgent.append({offset, cmd, traced});
     return true;
@@ -254,8 +270,14 @@ static void sendUrgentNow(int offset, const QString& cmd, bool traced = true)
 void SendUrgentCommand(int offset, const QString& cmd)
 {
     // The abort itself is a closing step: the operator's abort never holds it.
+    // Beside a run that holds the source it is refused, unless the run
+    // noted the operator's abort (its own Abort or Stop).
     if (g_closing || LinkIsDown())
         return;
+    if (SourceRefusesUrgent()) {
+        TellSourceRefusal();
+        return;
+    }
     if (gQueryBusy) {
         g_urgent.append({offset, cmd, true});
         return;
@@ -282,6 +304,10 @@ void SendCommandUntraced(int offset, const QString& cmd)
 
 QString SendCommandChecked(int offset, const QString& cmd)
 {
+    if (SourceRefusesHere()) {
+        TellSourceRefusal();
+        return SourceRefusalText();
+    }
     if (gQueryBusy) {
         if (!TrafficRefused())
             NoteCommandDropped();
@@ -358,8 +384,10 @@ QString Query(int offset, const QString& cmd, int tmo)
     // (clearing them here would let commands through while it still waits).
     // Nor does one asked while another reader waits for the link.
     g_lastUnanswered = false;
-    if (TrafficRefused() || g_queryEntry || exchange::Waiting())
+    if (refusedHere() || g_queryEntry || exchange::Waiting())
         return QString();
+    // Input that comes meanwhile waits for the exchange to end.
+    const ExchangeInputHold held;
     g_queryEntry = true;
     // A link left out of step (a wait an urgent command cut short, a block
     // cut short) is put back in step before this query goes out.
@@ -451,4 +479,5 @@ void ResetCommandServicesForTests()
     g_urgent.clear();
     exchange::ResetForTests();
     ResetLinkHealth();
+    ResetSourceOwnerForTests();
 }

@@ -10,7 +10,9 @@ void SendCommand(int offset, const QString& cmd);
 // Abort, Stop and the like: never dropped. While a query waits, the command
 // is queued, the wait ends at once (the query answers empty) and the command
 // goes out as soon as the query has unwound; otherwise it goes out at once.
-// Refused, as all traffic, once the program closes or the link is down.
+// Refused, as all traffic, once the program closes or the link is down;
+// while a run holds the source, only the run's own (its code, or the press
+// of its Abort or Stop once that has noted the operator's abort) goes out.
 void SendUrgentCommand(int offset, const QString& cmd);
 // True while an urgent command waits for the query in progress to end: every
 // wait for a reply ends at once.
@@ -78,9 +80,11 @@ void SetProgramClosing(bool closing);
 bool ProgramClosing();
 // True when sends and queries fail at once: the program is closing, the
 // link in use is down (lost or silent; reported once, see LinkHealth.h,
-// until the link is opened again), or the operator aborted the run in
+// until the link is opened again), the operator aborted the run in
 // progress outside its closing steps (NoteOperatorAbort in LinkHealth.h;
-// the urgent commands still go out).
+// the urgent commands still go out), or a run holds the source and the
+// code running now is not the run's (SourceOwner.h; the status bar says
+// so as a line is refused).
 bool TrafficRefused();
 
 // The longest error queue read in one go; a source that never answers 0 is

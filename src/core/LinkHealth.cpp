@@ -180,11 +180,15 @@ bool WhenNoRunInProgress(QObject* context, std::function<void()> setUp)
 
 void NoteOperatorAbort()
 {
-    if (AnyRunInProgress())
-        g_operatorAbort = true;
+    if (!AnyRunInProgress())
+        return;
+    g_operatorAbort = true;
+    NoteAbortPlace();
 }
 
 bool AbortRefusesTraffic() { return g_operatorAbort && g_closingSteps == 0; }
+
+bool OperatorAbortNoted() { return g_operatorAbort; }
 
 bool InClosingSteps() { return g_closingSteps > 0; }
 
@@ -205,6 +209,8 @@ void NoteCommandRefused()
 
 void StopRunsForShutDown()
 {
+    // The runs' stops talk to the source past their own hold.
+    const ShutDownTurn shutDown;
     g_stoppingForShutDown = true;
     // A run unregisters itself as it stops: each is looked up afresh.
     while (!stoppers().empty()) {
@@ -216,7 +222,7 @@ void StopRunsForShutDown()
     g_stoppingForShutDown = false;
 }
 
-RunScope::RunScope()
+RunScope::RunScope(const QString& run) : m_hold(run)
 {
     // A new run starts with a new abort state.
     if (!AnyRunInProgress())

@@ -1,4 +1,5 @@
 #pragma once
+#include "SourceOwner.h"
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -60,13 +61,19 @@ QString RunStopText();
 QString RunStoppedStatus();
 // Marks a run in progress for its lifetime (runs that wait inside their own
 // loop): a close of the main window asked meanwhile sends the abort that
-// stops it before anything else.
+// stops it before anything else. The run holds the source meanwhile (see
+// SourceOwner.h); `run` names it in the status text of a refused send.
 class RunScope {
 public:
-    RunScope();
+    explicit RunScope(const QString& run = {});
     ~RunScope();
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
+    SourceHold& hold() { return m_hold; }
+
+private:
+    SourceHold m_hold;
+    OwnerTurn m_turn{m_hold};
 };
 bool RunInProgress();
 // The operator's abort of the run in progress (Abort, Stop, a close, Escape,
@@ -80,6 +87,8 @@ bool RunInProgress();
 void NoteOperatorAbort();
 // True while the services refuse a run's traffic for the operator's abort.
 bool AbortRefusesTraffic();
+// The operator's abort of the run in progress was noted.
+bool OperatorAbortNoted();
 // Inside a run's closing steps (a command sent there while a query waits is
 // queued as an urgent one, never dropped).
 bool InClosingSteps();

@@ -27,6 +27,7 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/Gpib.h>
+#include <platform/MessageLoops.h>
 #include <platform/NumberText.h>
 #include <platform/Paths.h>
 #include <reports/ReportHelpers.h>
@@ -126,6 +127,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 frmMain::~frmMain()
 {
     ui::SetHooks({});
+    SetMessagesWithoutLoop({});
     SetVivuFrameHook({});
     ports().serialPort.setLineEventHandler({});
     if (mSplash)
@@ -160,6 +162,8 @@ void frmMain::installHooks()
                 f->setEnabled(on);
     };
     ui::SetHooks(h);
+    // A box another part shows beside a run holds none of the run's waits.
+    SetMessagesWithoutLoop([] { return SourceRefusesHere(); });
 }
 
 
@@ -452,14 +456,23 @@ QWidget* frmMain::buildSettingsColumn()
 void frmMain::operatorAction(const std::function<void()>& act, const std::function<void()>& restore)
 {
     // A refresh, a setup being applied or the panel not yet ready only
-    // displays: nothing to hold. During a run the panel acts as it always
-    // did (a command dropped inside the run's wait stops the run and says
-    // so), unless earlier actions are still held: those go first.
-    if (!mPanelReady || mInitBusy || mLoadingSetup || (AnyRunInProgress() && !mHeldPanel->pending())) {
+    // displays: nothing to hold.
+    if (!mPanelReady || mInitBusy || mLoadingSetup) {
         act();
         return;
     }
-    mHeldPanel->run(act, restore);
+    // While a run holds the source the setting is refused when it would be
+    // done: nothing is sent, the panel shows the settings in force again and
+    // the status bar names the run.
+    const auto actOrRefuse = [this, act] {
+        if (SourceRefusesHere()) {
+            refreshPanel();
+            TellSourceRefusal();
+            return;
+        }
+        act();
+    };
+    mHeldPanel->run(actOrRefuse, restore);
 }
 
 void frmMain::connectPanel()

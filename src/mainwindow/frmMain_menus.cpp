@@ -18,6 +18,8 @@
 #include <core/ui/Help.h>
 #include <core/ui/frmAbout.h>
 #include <core/ui/frmDisplayLCD.h>
+#include <core/ui/ModalWindow.h>
+#include <memory>
 #include <core/ui/frmGuiSettings.h>
 #include <core/ui/frmInit.h>
 #include <core/ui/frmInter.h>
@@ -351,9 +353,9 @@ void frmMain::mnuFAs_Click()
 
 void frmMain::mnuFPrintSet_Click()
 {
-    QPrinter printer;
-    QPageSetupDialog dlg(&printer, this);
-    dlg.exec();
+    // Opened beside a run too: modal, without holding the run's waits.
+    auto printer = std::make_shared<QPrinter>();
+    ShowModalWindow(new QPageSetupDialog(printer.get(), this), [printer] {});
 }
 
 void frmMain::mnuFExit_Click() { close(); }

@@ -332,8 +332,10 @@ void frmMain::closeEvent(QCloseEvent* e)
         // One abort for the close: the close asked again meanwhile (it waits
         // its turn in the event loop, and the abort's own send lets events
         // in while the closing flag is lifted for it) sends no second one.
-        if (!m_closeDeferred && !ProgramClosing() && RunInProgress() && gInterfaceType != LinkKind::None)
+        if (!m_closeDeferred && !ProgramClosing() && RunInProgress() && gInterfaceType != LinkKind::None) {
+            const ShutDownTurn shutDown;
             SendUrgentCommand(0, "abort");
+        }
         m_closeDeferred = true;
         SetProgramClosing(true);
         e->ignore();
@@ -352,6 +354,8 @@ void frmMain::FormQueryUnload()
     if (m_closing || m_closed)
         return;
     m_closing = true;
+    // The shut-down talks to the source past any run's hold.
+    const ShutDownTurn shutDown;
     // Runs that go on between timer ticks stop first: their abort goes out
     // before the shut-down's own lines.
     StopRunsForShutDown();

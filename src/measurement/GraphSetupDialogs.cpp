@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <core/ui/ModalWindow.h>
 
 WaveformGraphSetup::WaveformGraphSetup(const QString& name, QWidget* parent) : QDialog(parent)
 {
@@ -150,10 +151,9 @@ void WaveformGraphSetup::closeEvent(QCloseEvent* e)
 
 frmMSGraphSetup::frmMSGraphSetup(QWidget* parent) : WaveformGraphSetup(QStringLiteral("frmMSGraphSetup"), parent) {}
 
-void frmMSGraphSetup::showModal(QWidget* parent)
+void frmMSGraphSetup::showModal(QWidget* parent, std::function<void()> closed)
 {
-    frmMSGraphSetup w(parent);
-    w.exec();
+    ShowModalWindow(new frmMSGraphSetup(parent), std::move(closed));
 }
 
 frmMeasGraphSetup::frmMeasGraphSetup(QWidget* parent)
@@ -161,8 +161,7 @@ frmMeasGraphSetup::frmMeasGraphSetup(QWidget* parent)
 {
 }
 
-void frmMeasGraphSetup::showModal(QWidget* parent)
+void frmMeasGraphSetup::showModal(QWidget* parent, std::function<void()> closed)
 {
-    frmMeasGraphSetup w(parent);
-    w.exec();
+    ShowModalWindow(new frmMeasGraphSetup(parent), std::move(closed));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QDialog>
 #include <array>
 
@@ -42,7 +43,7 @@ class frmMSGraphSetup : public WaveformGraphSetup {
     Q_OBJECT
 public:
     explicit frmMSGraphSetup(QWidget* parent = nullptr);
-    static void showModal(QWidget* parent = nullptr);
+    static void showModal(QWidget* parent = nullptr, std::function<void()> closed = {});
 };
 
 // Opened by the test-table windows.
@@ -50,5 +51,5 @@ class frmMeasGraphSetup : public WaveformGraphSetup {
     Q_OBJECT
 public:
     explicit frmMeasGraphSetup(QWidget* parent = nullptr);
-    static void showModal(QWidget* parent = nullptr);
+    static void showModal(QWidget* parent = nullptr, std::function<void()> closed = {});
 };

@@ -80,7 +80,9 @@ void NotifyPassEnded()
 
 int runCycle(const CycleHooks& h)
 {
-    const RunScope scope;
+    RunScope scope(QStringLiteral("measurement cycle"));
+    // The watt-hour meter takes turns with the passes (the busy flags).
+    scope.hold().admitGuests();
     const CycleScope cycle;
     Clock& c = programClock();
     int passes = 0;

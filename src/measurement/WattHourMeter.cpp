@@ -1,9 +1,9 @@
 #include "WattHourMeter.h"
-#include "HeldInput.h"
 #include "MeasurementCycle.h"
 #include <core/LinkHealth.h>
 #include <core/StartGate.h>
 #include <core/CommandServices.h>
+#include <core/InputHold.h>
 #include <core/Numbers.h>
 #include <core/RuntimeError.h>
 #include <core/SourceState.h>
@@ -68,12 +68,14 @@ bool WattHourMeter::queryRunning(bool linked)
 {
     if (!linked)
         return false;
-    const HeldInput held;
+    const GuestTurn guest;
+    const ExchangeInputHold held;
     return runningReply(Query(0, QStringLiteral("whm:stat?"), 1));
 }
 
 void WattHourMeter::start(bool linked)
 {
+    const GuestTurn guest;
     if (linked)
         SendCommand(0, QStringLiteral("whm:stat 1"));
     else
@@ -87,6 +89,7 @@ bool WattHourMeter::stop(bool linked)
 {
     if (holdText(linked))
         return false;
+    const GuestTurn guest;
     if (linked)
         SendCommand(0, QStringLiteral("whm:stat 0"));
     return true;
@@ -186,7 +189,9 @@ WattHourMeter::Tick WattHourMeter::tick(const WattHourSetup& s)
     BusyScope scope(m_inTick);
     // A Start pressed while the tick waits for a reply starts its run once
     // the tick is over, instead of being refused for the tick's exchange.
-    const HeldInput held;
+    // Beside the measurement cycle the tick takes its turn between passes.
+    const ExchangeInputHold held;
+    const GuestTurn guest;
     t.ran = true;
     t.caption = QStringLiteral("Watt Hour Measurement");
     gWhmBusy = true;

@@ -35,6 +35,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
+#include <core/InputHold.h>
 
 using namespace meas;
 
@@ -115,6 +116,7 @@ void frmHMeas::build()
     QMenu* measMenu = menuBar->addMenu(QStringLiteral("&Measurements"));
     mnuMRun = measMenu->addAction(QStringLiteral("&Run"), this, &frmHMeas::cmdMeas_Click);
     mnuMLog = measMenu->addAction(LogCaption, this, &frmHMeas::mnuMLog_Click);
+    MarkRunStop(mnuMLog);
     mnuGraphSetup = menuBar->addAction(QStringLiteral("&Graph Setup"), this, &frmHMeas::mnuGraphSetup_Click);
     mnuHelp = menuBar->addAction(QStringLiteral("&Help"), this, &frmHMeas::mnuHelp_Click);
 
@@ -396,9 +398,10 @@ void frmHMeas::Form_Activate()
 
 void frmHMeas::mnuGraphSetup_Click()
 {
-    frmSetup::showModal(this);
-    if (gDialogResult)
-        GraphData(tableOf(currentParam()), currentParam(), cmbGraph->currentIndex());
+    frmSetup::showModal(this, [this] {
+        if (gDialogResult)
+            GraphData(tableOf(currentParam()), currentParam(), cmbGraph->currentIndex());
+    });
 }
 
 void frmHMeas::mnuHelp_Click() { ShowHelpTopic(270); }
@@ -576,7 +579,7 @@ void frmHMeas::mnuMLog_Click()
         setStatus(why);
         return;
     }
-    const RunScope scope;
+    const RunScope scope(QStringLiteral("harmonic log"));
     m_logging = true;
     mnuMLog->setText(StopCaption);
     const HarmParam param = currentParam();

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <core/ui/ModalWindow.h>
 
 using namespace meas;
 
@@ -112,10 +113,9 @@ frmLogger::frmLogger(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
-void frmLogger::showModal(QWidget* parent)
+void frmLogger::showModal(QWidget* parent, std::function<void()> closed)
 {
-    frmLogger d(parent);
-    d.exec();
+    ShowModalWindow(new frmLogger(parent), std::move(closed));
 }
 
 void frmLogger::Form_Load()

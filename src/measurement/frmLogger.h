@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "LoggerSettings.h"
 #include <QDialog>
 #include <array>
@@ -20,7 +21,7 @@ class frmLogger : public QDialog {
     Q_OBJECT
 public:
     explicit frmLogger(QWidget* parent = nullptr);
-    static void showModal(QWidget* parent = nullptr);
+    static void showModal(QWidget* parent = nullptr, std::function<void()> closed = {});
 
     // Element 0 the standard log, 1 the harmonic log; option buttons 0, 1
     // belong to the standard log and 2, 3 to the harmonic log.

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <core/InputHold.h>
 
 using namespace meas;
 
@@ -164,6 +165,7 @@ void frmMeas::build()
     optMode[0]->setChecked(true);
     cmdMeas = new QPushButton(QStringLiteral("&Meas."), fraMode);
     cmdStop = new QPushButton(QStringLiteral("S&top"), fraMode);
+    MarkRunStop(cmdStop);
     cmdStop->setEnabled(false);
     mode->addWidget(optMode[0]);
     mode->addWidget(optMode[1]);
@@ -459,9 +461,10 @@ void frmMeas::cmdPeakzero_Click()
 
 void frmMeas::cmdLogFileSelect_Click()
 {
-    frmLogger::showModal(this);
-    showLogInterval();
-    showLogName();
+    frmLogger::showModal(this, [this] {
+        showLogInterval();
+        showLogName();
+    });
 }
 
 void frmMeas::cmdGuiSettings_Click() { frmGuiSettings::showModal(this); }

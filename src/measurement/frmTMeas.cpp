@@ -33,6 +33,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <core/InputHold.h>
 
 namespace {
 QPointer<frmTMeas>& theWindow()
@@ -289,6 +290,8 @@ void frmTMeas::buildToolbar()
         const QString key = QString::fromLatin1(b.key);
         QAction* a = Toolbar1->addAction(ToolbarIcon(key), QString::fromLatin1(b.tip));
         a->setObjectName(key);
+        if (key == QLatin1String("tb-abort"))
+            MarkRunStop(a);
         a->setToolTip(QString::fromLatin1(b.tip));
         a->setStatusTip(QString::fromLatin1(b.tip));
         connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
@@ -668,12 +671,13 @@ void frmTMeas::ClearTraceGraph()
 
 void frmTMeas::OpenTraceSetup()
 {
-    frmWaveStp::showModal(this);
-    if (!gDialogResult)
-        return;
-    st.sampleCount = std::clamp(gWaveSettings.BufferSize, 1, 16) * trace::BlockSamples;
-    if (const std::optional<TraceParam> p = param())
-        PlotWaveforms(p);
+    frmWaveStp::showModal(this, [this] {
+        if (!gDialogResult)
+            return;
+        st.sampleCount = std::clamp(gWaveSettings.BufferSize, 1, 16) * trace::BlockSamples;
+        if (const std::optional<TraceParam> p = param())
+            PlotWaveforms(p);
+    });
 }
 
 // ------------------------------------------------------------------- files

@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <core/ui/ModalWindow.h>
 
 frmWaveStp::frmWaveStp(QWidget* parent) : QDialog(parent)
 {
@@ -161,10 +162,9 @@ frmWaveStp::frmWaveStp(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
-void frmWaveStp::showModal(QWidget* parent)
+void frmWaveStp::showModal(QWidget* parent, std::function<void()> closed)
 {
-    frmWaveStp w(parent);
-    w.exec();
+    ShowModalWindow(new frmWaveStp(parent), std::move(closed));
 }
 
 void frmWaveStp::Form_Load()

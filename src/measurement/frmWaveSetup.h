@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QDialog>
 #include <array>
 
@@ -21,7 +22,7 @@ class frmWaveStp : public QDialog {
     Q_OBJECT
 public:
     explicit frmWaveStp(QWidget* parent = nullptr);
-    static void showModal(QWidget* parent = nullptr);
+    static void showModal(QWidget* parent = nullptr, std::function<void()> closed = {});
 
     std::array<QComboBox*, 3> cmbColor{};
     QComboBox* cmbGrid = nullptr;

@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "MessageLoops.h"
 #include <QPushButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -22,6 +23,7 @@ QMessageBox::Icon toQt(MsgIcon i)
 QWidget* parentWindow() { return QApplication::activeWindow(); }
 DialogService* g_dialogs = nullptr;
 bool g_defaults = false;
+std::function<bool()> g_withoutLoop;
 
 // The answers a box gives when its default button is taken.
 class DefaultAnswers : public DialogService {
@@ -42,8 +44,17 @@ public:
 };
 }
 
+void SetMessagesWithoutLoop(std::function<bool()> when) { g_withoutLoop = std::move(when); }
+
 void QtDialogService::message(const QString& text, const QString& caption, MsgIcon icon)
 {
+    if (g_withoutLoop && g_withoutLoop()) {
+        auto* box = new QMessageBox(toQt(icon), caption, text, QMessageBox::Ok, parentWindow());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
+        return;
+    }
     QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, parentWindow());
     box.exec();
 }

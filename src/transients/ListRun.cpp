@@ -126,7 +126,9 @@ void ListRunner::run(ListTable& data, const ListSource& src, const ListSelection
         m_view->setRunning(true);
     QString refusal;
     {
-        const RunScope scope;
+        // The source is the run's from its first command: the lists it
+        // programs too.
+        const RunScope scope(QStringLiteral("transient list run"));
         SendDefaultLists(src);
         const bool acq = data.count(idx(ListId::AcqTrig)) > 0;
         for (const QString& c : TriggerCommands(trig, *count, acq, src))

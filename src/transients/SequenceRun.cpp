@@ -96,7 +96,7 @@ void SequenceRunner::run(int phase, OutputMode mode, const RunOptions& opt, cons
         status(why);
         return;
     }
-    const RunScope scope;
+    const RunScope scope(QStringLiteral("sequencer run"));
     m_abort = false;
     m_grid.clearRunResults();
     do {

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <core/InputHold.h>
 
 static QPointer<frmMacro> g_macro;
 
@@ -62,6 +63,7 @@ frmMacro::frmMacro(QWidget* parent) : QMainWindow(parent)
     cmdStep = new QPushButton("S&tep");
     cmdStep->setToolTip("Single step through command macro");
     cmdAbort = new QPushButton("&Abort");
+    MarkRunStop(cmdAbort);
     cmdAbort->setToolTip("Abort execution");
     cmdAbort->setEnabled(false);
     g->addWidget(cmdRun, 7, 0);

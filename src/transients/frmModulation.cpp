@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <core/InputHold.h>
 
 using namespace modulation;
 
@@ -122,6 +123,7 @@ frmModulation::frmModulation(QWidget* parent) : QMainWindow(parent)
     cmdStart = new QPushButton(QStringLiteral("&Start"), central);
     cmdStart->setToolTip(QStringLiteral("Start modulation"));
     cmdAbort = new QPushButton(QStringLiteral("&Abort"), central);
+    MarkRunStop(cmdAbort);
     cmdAbort->setToolTip(QStringLiteral("Abort modulation in progress"));
     auto* img = new QLabel(QStringLiteral("●"), central);
     img->setObjectName(QStringLiteral("imgOutput"));

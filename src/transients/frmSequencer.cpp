@@ -33,6 +33,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <core/InputHold.h>
 
 using namespace sequence;
 
@@ -192,6 +193,7 @@ void frmSequencer::buildMenus()
     QMenu* test = menuBar()->addMenu(QStringLiteral("&Test"));
     mnuTRun = test->addAction(QStringLiteral("&Run"), this, &frmSequencer::mnuTRun_Click);
     mnuTStop = test->addAction(QStringLiteral("St&op"), this, &frmSequencer::mnuTStop_Click);
+    MarkRunStop(mnuTStop);
     mnuTStop->setEnabled(false);
     QMenu* mode = test->addMenu(QStringLiteral("&Mode"));
     mnuTMNormal = mode->addAction(QStringLiteral("&Normal"), this, [this] { mnuTMode_Click(false); });
@@ -257,6 +259,14 @@ void frmSequencer::cellEdited(QTableWidgetItem* item)
     if (m_inRefresh)
         return;
     const int r = item->row() + 1, c = item->column() + 1;
+    // A run runs the steps the grid held at its Start: an edit that
+    // reaches a cell meanwhile is put back.
+    if (m_running) {
+        m_inRefresh = true;
+        item->setText(m_grid.text(r, c));
+        m_inRefresh = false;
+        return;
+    }
     QString text = item->text().trimmed();
     m_cellRefused = false;
     if (c >= int(Col::Freq) && !text.isEmpty()) {
@@ -523,7 +533,7 @@ void frmSequencer::StartSequenceRun()
         StatusBar1[0]->setText(QStringLiteral("Run not started: no file chosen for the printed reports."));
         return;
     }
-    const RunScope scope;
+    const RunScope scope(QStringLiteral("sequencer run"));
     AbortRequested = false;
     const int phase = selectedPhase();
     m_runFacts = shownFacts(phase);
@@ -531,6 +541,8 @@ void frmSequencer::StartSequenceRun()
     mnuTRun->setEnabled(false);
     mnuTStop->setEnabled(true);
     m_running = true;
+    const auto editTriggers = grdSequence->editTriggers();
+    grdSequence->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SequenceView view;
     view.status = [this](const QString& t) {
         StatusBar1[0]->setText(t);
@@ -567,6 +579,7 @@ void frmSequencer::StartSequenceRun()
     refreshGrid();
     m_ran = RunRecord{m_runFacts, m_grid};
     m_running = false;
+    grdSequence->setEditTriggers(editTriggers);
     tbsPhase->setEnabled(true);
     mnuTRun->setEnabled(true);
     mnuTStop->setEnabled(false);

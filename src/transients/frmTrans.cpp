@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <core/InputHold.h>
 
 using namespace steps;
 using namespace transient;
@@ -224,6 +225,7 @@ void frmTrans::build()
     auto* buttons = new QHBoxLayout;
     cmdStart = new QPushButton(QStringLiteral("&Start"), central);
     cmdStop = new QPushButton(QStringLiteral("S&top"), central);
+    MarkRunStop(cmdStop);
     cmdStop->setEnabled(false);
     buttons->addWidget(cmdStart);
     buttons->addWidget(cmdStop);
@@ -288,6 +290,7 @@ void frmTrans::buildMenus()
     QMenu* trans = menuBar()->addMenu(LoadResString(1140));
     mnuTRun = trans->addAction(LoadResString(1061), this, &frmTrans::cmdStart_Click);
     mnuTStop = trans->addAction(LoadResString(1062), this, &frmTrans::cmdStop_Click);
+    MarkRunStop(mnuTStop);
     mnuTStop->setEnabled(false);
     menuBar()->addAction(LoadResString(1090), this, [] { ShowHelpTopic(110); });
 }

@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <core/InputHold.h>
 
 namespace {
 // The rules the repeat and start-phase boxes take an entry by, before their
@@ -149,6 +150,7 @@ void frmTrnstList::buildControls()
     cmdStart = new QPushButton(QStringLiteral("&Start"), buttons);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     cmdStop = new QPushButton(QStringLiteral("S&top"), buttons);
+    MarkRunStop(cmdStop);
     cmdStop->setObjectName(QStringLiteral("cmdStop"));
     auto* output = new QWidget(buttons);
     auto* outLayout = new QHBoxLayout(output);
@@ -223,6 +225,7 @@ void frmTrnstList::buildMenus()
     trans->setObjectName(QStringLiteral("mnuTrans"));
     mnuTRun = item(trans, "mnuTRun", 1061);
     mnuTStop = item(trans, "mnuTStop", 1062);
+    MarkRunStop(mnuTStop);
     trans->addSeparator();
     mnuTRead = item(trans, "mnuTRead", 1141);
     mnuTWrite = item(trans, "mnuTWrite", 1142);

@@ -431,9 +431,10 @@ void frmArb::cmdSaveAs_Click()
 void frmArb::cmdEdit_Click()
 {
     setStatus("Loading waveform datapoints, please wait...");
-    frmEdit::showModal(this, [this](const QString& s) { setStatus(s); });
-    setStatus(ZoomHint);
-    Activate();
+    frmEdit::showModal(this, [this](const QString& s) { setStatus(s); }, [this] {
+        setStatus(ZoomHint);
+        Activate();
+    });
 }
 
 void frmArb::cmdLibrary_Click()
@@ -464,8 +465,9 @@ void frmArb::cmdDSO_Click()
 
 void frmArb::cmdDSOSetup_Click()
 {
-    frmDSOmdl::showModal(this);
-    cmdDSO->setEnabled(scope::UploadAvailable(scope::ModelFromSetting(gScopeModel), gScopeAddress, gGpibAddress));
+    frmDSOmdl::showModal(this, [this] {
+        cmdDSO->setEnabled(scope::UploadAvailable(scope::ModelFromSetting(gScopeModel), gScopeAddress, gGpibAddress));
+    });
 }
 
 // ---- leaving ----

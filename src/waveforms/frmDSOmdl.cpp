@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <core/ui/ModalWindow.h>
 
 frmDSOmdl::frmDSOmdl(QWidget* parent) : QDialog(parent)
 {
@@ -78,10 +79,9 @@ frmDSOmdl::frmDSOmdl(QWidget* parent) : QDialog(parent)
     txtDSOAdr->setText(QString::number(gScopeAddress));
 }
 
-void frmDSOmdl::showModal(QWidget* parent)
+void frmDSOmdl::showModal(QWidget* parent, std::function<void()> closed)
 {
-    frmDSOmdl d(parent);
-    d.exec();
+    ShowModalWindow(new frmDSOmdl(parent), std::move(closed));
 }
 
 int frmDSOmdl::selectedModel() const

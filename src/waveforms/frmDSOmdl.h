@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QDialog>
 #include <array>
 #include <optional>
@@ -14,7 +15,7 @@ class frmDSOmdl : public QDialog {
     Q_OBJECT
 public:
     explicit frmDSOmdl(QWidget* parent = nullptr);
-    static void showModal(QWidget* parent);
+    static void showModal(QWidget* parent = nullptr, std::function<void()> closed = {});
 
     void spnDSOAdr_Click(int index);  // 0 up, 1 down
     void cmdVerify_Click();

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <functional>
+#include <core/ui/ModalWindow.h>
 
 namespace {
 // Whole volts within the cell range, through the cell's rule. Every
@@ -104,11 +105,10 @@ frmEdit::frmEdit(QWidget* parent, StatusFn status) : QDialog(parent), m_status(s
     FormLoad();
 }
 
-void frmEdit::showModal(QWidget* parent, StatusFn status)
+void frmEdit::showModal(QWidget* parent, StatusFn status, std::function<void()> closed)
 {
     gDialogResult = false;
-    frmEdit d(parent, std::move(status));
-    d.exec();
+    ShowModalWindow(new frmEdit(parent, std::move(status)), std::move(closed));
 }
 
 void frmEdit::FormLoad()

@@ -15,7 +15,7 @@ public:
     frmEdit(QWidget* parent, StatusFn status);
 
     // Shows the editor modally; gDialogResult is 1 when points were written.
-    static void showModal(QWidget* parent, StatusFn status);
+    static void showModal(QWidget* parent, StatusFn status, std::function<void()> closed = {});
 
     void cmdInsert_Click();
     void cmdDelete_Click();

@@ -155,38 +155,39 @@ private slots:
     }
 
     // A command another part of the program sends while a query waits is
-    // dropped; during a run that fails the run (it must stop, and says why)
-    // until the run has ended, and a start meanwhile is refused. Outside a
-    // run it is dropped as before.
-    void commandDroppedDuringARunFailsIt_data()
+    // dropped outside a run, and a start meanwhile is refused. During a run
+    // the run holds the source: the command is refused (the status bar names
+    // the run), which is no reason for the run to stop.
+    void commandBesideAQueryWait_data()
     {
         QTest::addColumn<bool>("inRun");
         QTest::newRow("during a run") << true;
         QTest::newRow("no run") << false;
     }
-    void commandDroppedDuringARunFailsIt()
+    void commandBesideAQueryWait()
     {
         QFETCH(bool, inRun);
         connectLink();
         src->setReplyDelay(300);
         QString refusal;
+        QString status;
+        ui::SetHooks({});
+        ui::SetStatusText(1, QString());
         {
             std::optional<RunScope> run;
             if (inRun)
-                run.emplace();
+                run.emplace(QStringLiteral("list run"));
             QTimer::singleShot(50, [&] {
                 refusal = RunStartRefusal();
                 SendCommand(0, "volt 1");
+                status = ui::StatusText(1);
             });
             QCOMPARE(Query(0, "freq?", 1), QString("60"));
             QCOMPARE(src->log(), QStringList{"freq?"});
             QCOMPARE(refusal, inRun ? RunRefusedText : ExchangeWaitingText);
-            QCOMPARE(RunMustStop(), inRun);
-            if (inRun) {
-                QCOMPARE(RunStopText(), QString("A command to the AC source was dropped while another request "
-                                                "waited for its reply"));
-                QCOMPARE(LinkDownResult(), "Aborted: " + RunStopText());
-            }
+            QVERIFY(!RunMustStop());
+            QCOMPARE(status, inRun ? QString("Not sent to the AC source: the list run holds it until it ends.")
+                                   : QString());
         }
         QVERIFY(!RunMustStop());
         QCOMPARE(RunStartRefusal(), QString());
@@ -415,8 +416,9 @@ private slots:
     // A download asked inside another request's wait (a window's set-up
     // run from the event loop that wait turns) sends no part of the
     // transfer: the announcement would be dropped there while the data
-    // message, written past the services, went out. Inside a run that
-    // fails the run, as any command dropped there.
+    // message, written past the services, went out. Inside a run the run
+    // holds the source: the download is refused there, which is no reason
+    // for the run to stop.
     void downloadInsideAnotherRequestsWaitSendsNothing()
     {
         connectLink();
@@ -429,7 +431,7 @@ private slots:
             QTimer::singleShot(50, [&] { sent = DownloadWaveform("RAMP", 2, pts); });
             QCOMPARE(Query(0, "freq?", 1), QString("60"));
             QCOMPARE(sent, std::optional<bool>(false));
-            QVERIFY(RunMustStop());
+            QVERIFY(!RunMustStop());
         }
         src->setReplyDelay(0);
         QTest::qWait(50);

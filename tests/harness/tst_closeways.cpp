@@ -93,17 +93,6 @@ void leave(QWidget* w, Way way)
     }
 }
 
-// Takes a window away without its closing steps (a way out that kept it).
-void dismiss(QWidget* w)
-{
-    if (!w->isVisible())
-        return;
-    if (auto* d = qobject_cast<QDialog*>(w))
-        d->done(QDialog::Rejected);
-    else
-        w->hide();
-}
-
 // The close box's outcome and every other way's compared with it: the first
 // way whose outcome differs, with both.
 struct AgainstCloseBox {
@@ -202,47 +191,25 @@ class TestCloseWays : public QObject, CalFixture {
     {
         cleanupState();
         prepare();
-        QSet<QWidget*> before;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                before.insert(w);
-        bool opened = false, busy = false, done = false;
-        QSet<QWidget*> up;
         QString result;
-        auto look = [&] {
-            if (busy || done)
-                return;
-            busy = true;
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (done || !w->isVisible() || before.contains(w) || !w->isWindow())
-                    continue;
-                if (!opened && (QApplication::activeModalWidget() != w || !up.contains(w))) {
-                    up.insert(w);
-                    continue;
-                }
-                done = true;
-                if (offered)
-                    *offered = waysOutOf(w);
-                QPointer<QWidget> window = w;
-                w->activateWindow();
+        ActOnOpenedWindow(this, name, [&](QWidget* w) {
+            if (offered)
+                *offered = waysOutOf(w);
+            QPointer<QWidget> window = w;
+            w->activateWindow();
+            QCoreApplication::processEvents();
+            src->clearLog();
+            dlg->shown.clear();
+            if (way == Way::Escape && !qobject_cast<QDialog*>(w)) {
+                result = "[no Escape]";
+            } else if (way == Way::Exit && !exitItem(w)) {
+                result = "[no Exit]";
+            } else {
+                leave(w, way);
                 QCoreApplication::processEvents();
-                src->clearLog();
-                dlg->shown.clear();
-                if (way == Way::Escape && !qobject_cast<QDialog*>(w)) {
-                    result = "[no Escape]";
-                } else if (way == Way::Exit && !exitItem(w)) {
-                    result = "[no Exit]";
-                } else {
-                    leave(w, way);
-                    QCoreApplication::processEvents();
-                    result = outcome(window && window->isVisible());
-                }
-                if (window)
-                    dismiss(window);
+                result = outcome(window && window->isVisible());
             }
-            busy = false;
-        };
-        ProbeRegisteredWindow(this, name, before, look, [&] { opened = true; });
+        });
         return result;
     }
 

@@ -22,7 +22,7 @@ Reading readingOf(const State& s, int phase)
     const double ohms = m.loadOhms[size_t(phase)];
     double i = ohms > 0 ? total / ohms : 0.0;
     i = std::min(i, std::max(0.0, ph.current));
-    r.volt = dc ? ph.dcVolt : vac;
+    r.volt = (dc ? ph.dcVolt : vac) + m.voltOffset[size_t(phase)];
     r.voltDc = vdc;
     r.current = i;
     r.currentDc = total > 0 ? i * std::fabs(vdc) / total : 0.0;

@@ -11,6 +11,7 @@ struct EmulatedMeasurement {
     std::array<double, 3> loadOhms{24.0, 24.0, 24.0};  // load impedance per phase
     std::array<double, 3> powerFactor{1.0, 1.0, 1.0};  // of the load (AC modes)
     std::array<double, 3> peakHold{};                   // "meas:curr:ampl:max?" hold, A
+    std::array<double, 3> voltOffset{};                 // each phase's voltmeter reads this much above, V
     int peakResets = 0;                                 // "meas:curr:ampl:res" seen
     // Added in turn to the readings of the "meas:" forms (a fresh reading
     // each time), so that averaging shows in the result; empty: none.

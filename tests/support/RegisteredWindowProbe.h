@@ -1,10 +1,12 @@
 #pragma once
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <core/LinkHealth.h>
 #include <core/SourceState.h>
 #include <core/ui/WindowRegistry.h>
 #include <functional>
@@ -71,6 +73,52 @@ inline QStringList LookAtEachOpenedWindow(QObject* context, const QString& name,
     };
     ProbeRegisteredWindow(context, name, before, look, [&] { opened = true; });
     return titles;
+}
+
+// Opens the registered window `name` as the operator opens it (a modal one
+// is dealt with from inside its own event loop once its load is over) and
+// hands the first window that comes up to `act` once no exchange waits (a
+// window read back as it is activated has had its reply); what act leaves up is taken
+// away without its closing steps (a dialog rejected, a window hidden). False
+// when no window came up.
+inline bool ActOnOpenedWindow(QObject* context, const QString& name, const std::function<void(QWidget*)>& act)
+{
+    QSet<QWidget*> before;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            before.insert(w);
+    bool opened = false, busy = false, done = false;
+    QSet<QWidget*> up;
+    auto look = [&] {
+        if (busy || done)
+            return;
+        busy = true;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (done || !w->isVisible() || before.contains(w) || !w->isWindow())
+                continue;
+            if (!opened && (QApplication::activeModalWidget() != w || !up.contains(w))) {
+                up.insert(w);
+                continue;
+            }
+            // A window that reads the source as it is activated is in that
+            // exchange's wait here; the operator's input reaches it only once
+            // the reply is in (held until then), so it is handed on then.
+            if (ExchangeWaiting() && QApplication::activeModalWidget() != w)
+                continue;
+            done = true;
+            QPointer<QWidget> window = w;
+            act(w);
+            if (window && window->isVisible()) {
+                if (auto* d = qobject_cast<QDialog*>(window.data()))
+                    d->done(QDialog::Rejected);
+                else
+                    window->hide();
+            }
+        }
+        busy = false;
+    };
+    ProbeRegisteredWindow(context, name, before, look, [&] { opened = true; });
+    return done;
 }
 
 // One test row per window the registry opens, named by it, in a column

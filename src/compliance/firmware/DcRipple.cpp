@@ -87,7 +87,7 @@ void DcRippleTest::start()
     }
     // The run starts here: an abort pressed in any wait from now on holds
     // every further command of it (see NoteOperatorAbort).
-    const RunScope scope;
+    const RunScope scope(QStringLiteral("DC ripple test"));
     m_abortRequested = false;
     // In progress from here: a close or the relay asks first and aborts it.
     m_testInProgress = true;
@@ -172,7 +172,7 @@ void DcRippleTest::showElapsed(qint32 elapsed)
 
 void DcRippleTest::ExecuteTest()
 {
-    const RunScope scope;
+    const RunScope scope(QStringLiteral("DC ripple test"));
     m_view.setProgress(0, m_totalSeconds);
     qint32 elapsed = 0;
     showElapsed(elapsed);

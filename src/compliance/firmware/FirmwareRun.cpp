@@ -34,7 +34,7 @@ void FirmwareRun::RunTestSequence()
 
 QString FirmwareRun::runSequence()
 {
-    const RunScope scope;
+    const RunScope scope(QStringLiteral("firmware test"));
     m_facts = facts();
     rebuildTables();
     m_running = true;

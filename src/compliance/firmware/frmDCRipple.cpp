@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <core/InputHold.h>
 
 frmDCRipple::frmDCRipple(QWidget* parent) : ClosingDialog(parent)
 {
@@ -100,6 +101,7 @@ frmDCRipple::frmDCRipple(QWidget* parent) : ClosingDialog(parent)
     cmdStart->setToolTip("Start modulation");
     cmdStart->setEnabled(false);
     cmdAbort = new QPushButton("&Abort", this);
+    MarkRunStop(cmdAbort);
     cmdAbort->setObjectName("cmdAbort");
     cmdAbort->setToolTip("Abort modulation in progress");
     for (QPushButton* b : {cmdStart, cmdAbort}) {

@@ -34,6 +34,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <core/InputHold.h>
 
 frmFirmwareTest::frmFirmwareTest(FirmwareSelection sel, QWidget* parent)
     : ClosingDialog(parent), m_ownSelection(std::move(sel)), selection(m_ownSelection)
@@ -86,6 +87,7 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     QMenu* runMenu = bar->addMenu("&Run");
     mnuRAll = runMenu->addAction("&All", this, &frmFirmwareTest::cmdStart_Click);
     mnuRStop = runMenu->addAction("St&op", this, &frmFirmwareTest::cmdAbort_Click);
+    MarkRunStop(mnuRStop);
     bar->addAction("&Help", this, [this] { ShowHelpTopic(m_helpTopic); });
 
     // The test tabs across the whole width, so that every tab of the strip
@@ -213,6 +215,7 @@ void frmFirmwareTest::buildWindow(const QString& caption, int helpTopic)
     };
     button(cmdStart, "cmdStart", "S&tart", &frmFirmwareTest::cmdStart_Click);
     button(cmdAbort, "cmdAbort", "&Abort", &frmFirmwareTest::cmdAbort_Click);
+    MarkRunStop(cmdAbort);
     addOwnButtons(buttons);
     button(cmdSelect, "cmdSelect", "Select All", &frmFirmwareTest::cmdSelect_Click);
     button(cmdUnselect, "cmdUnselect", "Unselect All", &frmFirmwareTest::cmdUnselect_Click);

@@ -17,6 +17,8 @@ namespace {
 const QColor kCyan(0, 255, 255);
 const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
+// The run as a refusal of another sender names it.
+const QString RunName = QStringLiteral("IEC 61000-4-11 test");
 
 QString fii(double v, const char* mask) { return FormatForInstrument(v, QString::fromLatin1(mask)); }
 
@@ -85,7 +87,7 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
     }
     // The run lasts while its set-up unwinds, too: an abort pressed in a
     // set-up wait holds every command after it (see NoteOperatorAbort).
-    const RunScope scope;
+    const RunScope scope(RunName);
     m_inputs = in;
     m_facts = sourceFacts();
     m_stopRequested = false;
@@ -98,6 +100,7 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
     }
     m_view.setRunning(true);
     m_shutDownStop = std::make_unique<StoppableRun>([this] { stopForShutDown(); });
+    m_hold = std::make_unique<SourceHold>(RunName);
     m_view.setResult(LoadResString(2067), kCyan);
     // However this run ends, its record is of this run alone: no result,
     // time or pre-test of an earlier run stays in it.
@@ -169,6 +172,7 @@ void IecRun::backToIdle()
     m_state = State::Idle;
     m_view.setRunning(false);
     m_shutDownStop.reset();
+    m_hold.reset();
 }
 
 bool IecRun::InitSource(bool threePhase)
@@ -245,7 +249,11 @@ void IecRun::onTimer()
     m_timer.setEnabled(false);
     if (m_state == State::Idle)
         return;
-    const RunScope scope;
+    // Each tick is the run's own turn with the source.
+    std::optional<OwnerTurn> turn;
+    if (m_hold)
+        turn.emplace(*m_hold);
+    const RunScope scope(RunName);
     if (linkDown()) {
         endOnLinkLoss();
         return;

@@ -157,4 +157,7 @@ private:
     IecSourceFacts m_facts;
     // Registered while the run goes on: the program's shut-down stops it.
     std::unique_ptr<StoppableRun> m_shutDownStop;
+    // The source is the run's from its start to the end of its closing
+    // steps, between the timer's ticks too.
+    std::unique_ptr<SourceHold> m_hold;
 };

@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <core/InputHold.h>
 
 namespace {
 // The window's timer object driving the run.
@@ -218,6 +219,7 @@ void frmIEC411Test::buildWindow()
     auto* row = new QHBoxLayout;
     cmdStart = new QPushButton(QStringLiteral("Sta&rt"));
     cmdAbort = new QPushButton(QStringLiteral("&Stop"));
+    MarkRunStop(cmdAbort);
     cmdPrint = new QPushButton(QStringLiteral("&Print report"));
     for (QPushButton* b : {cmdStart, cmdAbort, cmdPrint}) {
         b->setAutoDefault(false);
@@ -373,6 +375,7 @@ void frmIEC411Test::buildMenus(QMenuBar* bar)
     QMenu* runMenu = bar->addMenu(QStringLiteral("&Run"));
     mnuRAll = add(runMenu, 1055, [this] { cmdStart_Click(); });
     mnuRAbort = add(runMenu, 1062, [this] { cmdAbort_Click(); });
+    MarkRunStop(mnuRAbort);
     mnuRAbort->setEnabled(false);
     QAction* help = bar->addAction(LoadResString(1090));
     connect(help, &QAction::triggered, this, [] { ShowHelpTopic(HelpContextId); });

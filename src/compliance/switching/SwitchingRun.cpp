@@ -66,6 +66,8 @@ void SwitchingTest::start()
         m_view.setStatus(why);
         return;
     }
+    // The source is the run's from its Start: the relay it closes too.
+    const RunScope scope(QStringLiteral("switching transients test"));
     const Snapshot s = m_view.snapshot();
     const auto& ph = s.values.phases;
     bool go = true;
@@ -88,7 +90,6 @@ void SwitchingTest::start()
         return;
     }
 
-    const RunScope scope;
     const StoppableRun stoppable([this] { stopForShutDown(); });
     m_view.setRunning(true);
     RecordInputs in;
@@ -134,7 +135,9 @@ void SwitchingTest::start()
         if (m_abort)
             continue;
         m_view.setStatus(QStringLiteral("Executing row %1").arg(r));
-        buildRow(r, true);
+        // The rows run as the boxes and grid held them at Start: what is
+        // typed meanwhile changes neither the lists nor the record.
+        runRow(s, r);
     }
     m_record.info.TestResult = ResultText(m_end, m_errorText);
     m_view.setStatus(EndStatusText(m_end));
@@ -173,19 +176,15 @@ void SwitchingTest::SetupTrigger(const Snapshot& s)
     SendCommand(0, ":init:cont 0;:trig:sync:sour imm");
 }
 
-TransientList SwitchingTest::buildRow(int row, bool execute)
+void SwitchingTest::runRow(const Snapshot& s, int row)
 {
-    const Snapshot s = m_view.snapshot();
     const TransientList list = previewRow(s, row);
-    if (!execute)
-        return list;
     for (const QString& c : ListCommands(list, s.selection == TestSelection::Table2))
         SendCommand(0, c);
     if (gInterfaceType == LinkKind::None)
         Wait(list.delaySeconds);
     else
         ExecuteTransient();
-    return list;
 }
 
 TransientList SwitchingTest::previewRow(const Snapshot& s, int row)

@@ -67,10 +67,8 @@ public:
     void abort();
     void outputOn();
     void outputOff();
-    // Builds row `row` (clamped to the grid) and shows it; with `execute` the
-    // lists go to the source and the transient runs.
-    TransientList buildRow(int row, bool execute);
-    // Builds row `row` of the given values and shows it; nothing is sent.
+    // Builds row `row` (clamped to the grid) of the given values and shows
+    // it; nothing is sent.
     TransientList previewRow(const Snapshot& s, int row);
     // Stops a run at its next check: sets the abort flag and sends "abort".
     void stopForClose();
@@ -88,6 +86,9 @@ public:
 private:
     void SetListModes(const Snapshot& s);
     void SetupTrigger(const Snapshot& s);
+    // Builds row `row` of the values taken at Start, sends its lists and
+    // runs the transient.
+    void runRow(const Snapshot& s, int row);
     void ExecuteTransient();
     void CheckSourceError();
     void endWith(RunEnd end);

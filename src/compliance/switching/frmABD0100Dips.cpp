@@ -32,6 +32,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <utility>
+#include <core/InputHold.h>
 
 using namespace switching;
 
@@ -287,6 +288,7 @@ QWidget* frmABD0100Dips::buildValues()
     cmdStart->setObjectName("cmdStart");
     cmdStart->setToolTip("Start modulation");
     cmdAbort = new QPushButton("&Abort", box);
+    MarkRunStop(cmdAbort);
     cmdAbort->setObjectName("cmdAbort");
     cmdAbort->setToolTip("Abort modulation in progress");
     cmdPrint = new QPushButton("&Print", box);
@@ -354,6 +356,7 @@ void frmABD0100Dips::buildMenus()
     mnuRStart = run->addAction("&Run", this, &frmABD0100Dips::cmdStart_Click);
     mnuRStart->setObjectName("mnuRStart");
     mnuRAbort = run->addAction("St&op", this, &frmABD0100Dips::cmdAbort_Click);
+    MarkRunStop(mnuRAbort);
     mnuRAbort->setObjectName("mnuRAbort");
     menuBar()->addAction("&Help", this, [] { ShowHelpTopic(380); })->setObjectName("mnuHelp");
 }
@@ -455,7 +458,7 @@ void frmABD0100Dips::drawFrame(int titleNumber, float v)
     DrawPreviewGraph(*pegoGraphic, PreviewTitle(titleNumber, m_testFile), kPreviewPoints, lo, hi);
 }
 
-void frmABD0100Dips::rebuildPreview(int row) { test.buildRow(row, false); }
+void frmABD0100Dips::rebuildPreview(int row) { test.previewRow(snapshot(), row); }
 
 int frmABD0100Dips::GetSelectedGroupIndex() const
 {

@@ -351,7 +351,7 @@ RunOutcome TableRun::run(const SequenceGrid& sequence, int activeRow, const RunO
         status(why);
         return RunOutcome::AlreadyRunning;
     }
-    const RunScope scope;
+    const RunScope scope(QStringLiteral("test-table run"));
     m_running = true;
     m_abort = false;
     m_stuck.clear();

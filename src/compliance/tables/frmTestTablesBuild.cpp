@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
+#include <core/InputHold.h>
 
 using namespace tables;
 
@@ -156,6 +157,7 @@ void frmTestTables::buildMenus()
     mnuRStart = run->addAction(QStringLiteral("&Run"), this, [this] { cmdStart_Click(); });
     mnuRStart->setObjectName(QStringLiteral("mnuRStart"));
     mnuRAbort = run->addAction(QStringLiteral("St&op"), this, [this] { cmdAbort_Click(); });
+    MarkRunStop(mnuRAbort);
     QAction* help = menuBar()->addAction(QStringLiteral("&Help"));
     connect(help, &QAction::triggered, this, [this] { ShowHelpTopic(profile().helpTopic); });
 }
@@ -450,6 +452,7 @@ QWidget* frmTestTables::buildControlPage()
     cmdStart = new QPushButton(QStringLiteral("Start"), execParent);
     cmdStart->setObjectName(QStringLiteral("cmdStart"));
     cmdAbort = new QPushButton(QStringLiteral("Abort"), execParent);
+    MarkRunStop(cmdAbort);
     cmdAbort->setObjectName(QStringLiteral("cmdAbort"));
     cmdAbort->setEnabled(false);
     lblTestInProgress = new QLabel(QStringLiteral("Test in progress"), page);

@@ -641,18 +641,18 @@ void frmTestTables::cmdDispSettings_Click()
 {
     const int tab = tabLoadMeas->currentIndex();
     if (tab == 1) {
-        frmMeasGraphSetup::showModal(this);
-        // The graphs are set up again for the present sample interval and
-        // frequency, whatever the last capture took; an interval never set
-        // takes the profile's default outside DC.
-        if (gOutputMode != OutputMode::Dc)
-            ApplyDefaultSamplePeriod(profile().acquisition, gThreePhase == PhaseMode::Three);
-        m_readings.samplesPerChannel =
-            trace::BlockSamples * CaptureBlockCount(gOutputMode, gWaveAcqPeriod, gFrequency);
-        showWaveforms();
+        frmMeasGraphSetup::showModal(this, [this] {
+            // The graphs are set up again for the present sample interval and
+            // frequency, whatever the last capture took; an interval never set
+            // takes the profile's default outside DC.
+            if (gOutputMode != OutputMode::Dc)
+                ApplyDefaultSamplePeriod(profile().acquisition, gThreePhase == PhaseMode::Three);
+            m_readings.samplesPerChannel =
+                trace::BlockSamples * CaptureBlockCount(gOutputMode, gWaveAcqPeriod, gFrequency);
+            showWaveforms();
+        });
     } else if (tab == 2) {
-        frmSetup::showModal(this);
-        showSpectra();
+        frmSetup::showModal(this, [this] { showSpectra(); });
     }
 }
 

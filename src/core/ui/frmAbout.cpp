@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include "ModalWindow.h"
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {
@@ -99,10 +100,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
-void frmAbout::showModal(QWidget* parent)
+void frmAbout::showModal(QWidget* parent, std::function<void()> closed)
 {
-    frmAbout w(parent);
-    w.exec();
+    ShowModalWindow(new frmAbout(parent), std::move(closed));
 }
 
 void frmAbout::Form_Load()

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QDialog>
 
 class QLabel;
@@ -11,7 +12,7 @@ class frmAbout : public QDialog {
 public:
     explicit frmAbout(QWidget* parent = nullptr);
     // Shows the About box modal and returns when it has closed.
-    static void showModal(QWidget* parent = nullptr);
+    static void showModal(QWidget* parent = nullptr, std::function<void()> closed = {});
 
     // The labels the load handler sets.
     QLabel* lblApplicationName = nullptr;

@@ -176,15 +176,21 @@ void frmDisplayLCD::Form_Activate()
         return;
     m_activating = true;
     const QPointer<frmDisplayLCD> self(this);
-    const bool on = DisplayReplyIsOn(Query(0, QStringLiteral("disp:wind:stat?"), 1));
+    // A state that was not read (no reply, or a run holds the source) keeps
+    // what is shown.
+    const QString state = Query(0, QStringLiteral("disp:wind:stat?"), 1);
     if (!self || !isVisible())
         return;
-    optDispState[on ? 1 : 0]->setChecked(true);
-    const bool text = DisplayReplyIsText(Query(0, QStringLiteral("disp:mode?"), 1));
+    if (!state.isEmpty())
+        optDispState[DisplayReplyIsOn(state) ? 1 : 0]->setChecked(true);
+    const QString mode = Query(0, QStringLiteral("disp:mode?"), 1);
     if (!self || !isVisible())
         return;
-    optDispMode[text ? 1 : 0]->setChecked(true);
-    fraDispText->setEnabled(text);
+    if (!mode.isEmpty()) {
+        const bool text = DisplayReplyIsText(mode);
+        optDispMode[text ? 1 : 0]->setChecked(true);
+        fraDispText->setEnabled(text);
+    }
     m_activating = false;
 }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <platform/NumberText.h>
+#include "ModalWindow.h"
 
 namespace {
 
@@ -161,10 +162,9 @@ frmGuiSettings::frmGuiSettings(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
-void frmGuiSettings::showModal(QWidget* parent)
+void frmGuiSettings::showModal(QWidget* parent, std::function<void()> closed)
 {
-    frmGuiSettings w(parent);
-    w.exec();
+    ShowModalWindow(new frmGuiSettings(parent), std::move(closed));
 }
 
 void frmGuiSettings::Form_Load()

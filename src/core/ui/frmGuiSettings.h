@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QDialog>
 #include <array>
 
@@ -20,7 +21,7 @@ class frmGuiSettings : public QDialog {
     Q_OBJECT
 public:
     explicit frmGuiSettings(QWidget* parent = nullptr);
-    static void showModal(QWidget* parent = nullptr);
+    static void showModal(QWidget* parent = nullptr, std::function<void()> closed = {});
 
     QLineEdit* txtCmdDelay = nullptr;
     QLineEdit* txtArbDelay = nullptr;

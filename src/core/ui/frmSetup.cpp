@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include "ModalWindow.h"
 
 frmSetup::frmSetup(QWidget* parent) : QDialog(parent)
 {
@@ -116,10 +117,9 @@ frmSetup::frmSetup(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
-void frmSetup::showModal(QWidget* parent)
+void frmSetup::showModal(QWidget* parent, std::function<void()> closed)
 {
-    frmSetup w(parent);
-    w.exec();
+    ShowModalWindow(new frmSetup(parent), std::move(closed));
 }
 
 void frmSetup::Form_Load()

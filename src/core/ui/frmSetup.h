@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QDialog>
 #include <array>
 
@@ -19,7 +20,7 @@ class frmSetup : public QDialog {
     Q_OBJECT
 public:
     explicit frmSetup(QWidget* parent = nullptr);
-    static void showModal(QWidget* parent = nullptr);
+    static void showModal(QWidget* parent = nullptr, std::function<void()> closed = {});
 
     std::array<QComboBox*, 4> cmbColor{};
     // Elements 0 "Auto" / 1 "Max =" of the absolute graph, 2 / 3 of the relative.

@@ -1,0 +1,261 @@
+#include "InputHold.h"
+#include "LinkHealth.h"
+#include <QApplication>
+#include <QInputEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const char* const RunStopProperty = "torvimoRunStop";
+
+int loopLevel() { return QThread::currentThread()->loopLevel(); }
+
+// The event loop each exchange in progress began in, innermost last.
+std::vector<int>& exchanges()
+{
+    static std::vector<int> e;
+    return e;
+}
+
+bool exchangeAtOrAbove(int level)
+{
+    for (int l : exchanges())
+        if (l >= level)
+            return true;
+    return false;
+}
+
+// Input that reaches the program: clicks, keys, the wheel, a context menu,
+// the close box (all as the window system gives them) and shortcuts.
+bool isInput(const QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Close:
+        return e->spontaneous();
+    case QEvent::Shortcut:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isMouse(const QEvent* e)
+{
+    return e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease ||
+           e->type() == QEvent::MouseButtonDblClick;
+}
+
+// The widget a window's input goes to, and where in it.
+QWidget* widgetOf(QObject* o, const QEvent* e, QPoint& at)
+{
+    if (auto* w = qobject_cast<QWidget*>(o)) {
+        if (isMouse(e))
+            at = static_cast<const QMouseEvent*>(e)->position().toPoint();
+        return w;
+    }
+    auto* window = qobject_cast<QWindow*>(o);
+    if (!window)
+        return nullptr;
+    if (!isMouse(e))
+        return QApplication::focusWidget();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() != window)
+            continue;
+        const QPoint p = static_cast<const QMouseEvent*>(e)->position().toPoint();
+        QWidget* child = top->childAt(p);
+        QWidget* w = child ? child : top;
+        at = w->mapFrom(top, p);
+        return w;
+    }
+    return nullptr;
+}
+
+// Whether the input goes to a control that stops a run.
+bool stopsARun(QObject* o, const QEvent* e)
+{
+    if (e->type() == QEvent::Shortcut)
+        return IsRunStop(o);
+    QPoint at;
+    QWidget* w = widgetOf(o, e, at);
+    if (!w)
+        return false;
+    if (auto* menu = qobject_cast<QMenu*>(w)) {
+        const QAction* a = isMouse(e) ? menu->actionAt(at) : menu->activeAction();
+        return a && IsRunStop(a);
+    }
+    if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+        // A menu title only opens its menu; an item of the bar itself acts.
+        const QAction* a = isMouse(e) ? bar->actionAt(at) : bar->activeAction();
+        return a && (a->menu() || IsRunStop(a));
+    }
+    for (; w; w = w->parentWidget()) {
+        if (IsRunStop(w))
+            return true;
+        // A tool bar's button stands for its action.
+        if (auto* tool = qobject_cast<QToolButton*>(w); tool && IsRunStop(tool->defaultAction()))
+            return true;
+    }
+    return false;
+}
+
+// A window's close box and Escape: during a run they are ways out of it,
+// as its Abort is (a window beside the run sends nothing past the owner).
+bool isWayOut(const QEvent* e)
+{
+    if (e->type() == QEvent::Close)
+        return true;
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+        return false;
+    return static_cast<const QKeyEvent*>(e)->key() == Qt::Key_Escape;
+}
+
+struct Held {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+    int level;
+};
+
+class Holder : public QObject {
+public:
+    explicit Holder(QObject* parent) : QObject(parent) {}
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (!isInput(e) || partOfReplay(e))
+            return false;
+        const int level = loopLevel();
+        if (!exchangeAtOrAbove(level) && !heldAt(level))
+            return false;
+        if (AnyRunInProgress() && (stopsARun(o, e) || isWayOut(e)))
+            return false;
+        m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level});
+        // Held only behind earlier input: it follows that in the next pass.
+        if (!exchangeAtOrAbove(level))
+            schedule();
+        return true;
+    }
+
+    void exchangeEnded()
+    {
+        if (!m_held.empty())
+            schedule();
+    }
+
+    int count() const { return int(m_held.size()); }
+
+private:
+    bool heldAt(int level) const
+    {
+        for (const Held& h : m_held)
+            if (h.level == level)
+                return true;
+        return false;
+    }
+
+    // The replayed event on its way to its widget (a window passes it on
+    // as an event of its own, with the same time stamp).
+    bool partOfReplay(const QEvent* e) const
+    {
+        if (!m_replaying)
+            return false;
+        if (e == m_replaying)
+            return true;
+        if (e->type() != m_replaying->type() || !e->isInputEvent() || !m_replaying->isInputEvent())
+            return false;
+        return static_cast<const QInputEvent*>(e)->timestamp() ==
+               static_cast<const QInputEvent*>(m_replaying)->timestamp();
+    }
+
+    void schedule()
+    {
+        if (m_scheduled)
+            return;
+        m_scheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_scheduled = false;
+            replayHeld();
+        });
+    }
+
+    // Hands on, in the order they came, the held inputs whose exchange has
+    // ended. One whose handler waits lets the rest in during its wait (they
+    // came after it), as they would have come without the exchange.
+    void replayHeld()
+    {
+        for (;;) {
+            auto it = std::find_if(m_held.begin(), m_held.end(),
+                                   [](const Held& h) { return !exchangeAtOrAbove(h.level); });
+            if (it == m_held.end())
+                return;
+            Held h = std::move(*it);
+            m_held.erase(it);
+            if (!h.receiver)
+                continue;
+            const QEvent* const before = m_replaying;
+            m_replaying = h.event.get();
+            QCoreApplication::instance()->notify(h.receiver.data(), h.event.get());
+            m_replaying = before;
+        }
+    }
+
+    std::deque<Held> m_held;
+    const QEvent* m_replaying = nullptr;
+    bool m_scheduled = false;
+};
+
+Holder* holder()
+{
+    static QPointer<Holder> h;
+    if (!h && QCoreApplication::instance()) {
+        h = new Holder(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(h);
+    }
+    return h;
+}
+
+}  // namespace
+
+ExchangeInputHold::ExchangeInputHold()
+{
+    holder();
+    exchanges().push_back(loopLevel());
+}
+
+ExchangeInputHold::~ExchangeInputHold()
+{
+    exchanges().pop_back();
+    if (Holder* h = holder())
+        h->exchangeEnded();
+}
+
+void MarkRunStop(QObject* control)
+{
+    if (control)
+        control->setProperty(RunStopProperty, true);
+}
+
+bool IsRunStop(const QObject* control) { return control && control->property(RunStopProperty).toBool(); }
+
+int HeldInputCount()
+{
+    Holder* h = holder();
+    return h ? h->count() : 0;
+}

@@ -1,0 +1,407 @@
+#pragma once
+// The runs a press in another window is tried beside, over a delayed link:
+// the main window loaded against the emulated source on LAN, and each run
+// as it goes on alone, kept once per run kind. The table tests beside a run
+// share them.
+#include "RunSetups.h"
+#include "TableSteps.h"
+#include "compliance/switching/SwitchingRunFake.h"
+#include "transients/ListFixture.h"
+#include "transients/ModulationLimits.h"
+#include <QtTest>
+#include <compliance/switching/SwitchingRun.h>
+#include <compliance/tables/TableRun.h>
+#include <compliance/tables/profiles/Do160Profile.h>
+#include <core/LinkHealth.h>
+#include <mainwindow/frmMain.h>
+#include <measurement/frmMeas.h>
+#include <support/MainWindowFixture.h>
+#include <support/QuickWaitClock.h>
+#include <support/TcpEmulator.h>
+#include <transients/Modulation.h>
+#include <transients/SequenceRun.h>
+#include <transients/frmSequencer.h>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+
+enum class Run { List, Table, Sequencer, Log, Modulation, Switching };
+
+inline QString RunName(Run r)
+{
+    switch (r) {
+    case Run::List: return QStringLiteral("list run");
+    case Run::Table: return QStringLiteral("test-table run");
+    case Run::Sequencer: return QStringLiteral("sequencer run");
+    case Run::Log: return QStringLiteral("1 s log");
+    case Run::Modulation: return QStringLiteral("modulation");
+    case Run::Switching: return QStringLiteral("switching run");
+    }
+    return {};
+}
+
+inline QString ShownBoxes(const ScriptedDialogs& d)
+{
+    QStringList out;
+    for (const auto& s : d.shown)
+        out << s.text;
+    return out.join(" | ");
+}
+
+// The windows the runs go on in: no closer touches them.
+inline QSet<QWidget*>& RunWindows()
+{
+    static QSet<QWidget*> w;
+    return w;
+}
+
+// Closes each window or dialog that came up beside the main window once it
+// has been up for a poll: a modal one from inside its own event loop.
+class WindowCloser {
+public:
+    explicit WindowCloser(QWidget* keep)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                m_before.insert(w);
+        m_before.insert(keep);
+        m_timer.setInterval(40);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+        m_timer.start();
+    }
+    QStringList opened;  // object names, in the order they came up
+
+private:
+    void look()
+    {
+        // A window is left as an operator leaves it, once it has settled:
+        // never inside an exchange or a run. A modal dialog is closed beside
+        // a run too (one with a loop of its own from inside it: it holds up
+        // the run's wait).
+        const bool settled = !ExchangeWaiting() && !AnyRunInProgress();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || m_before.contains(w) || RunWindows().contains(w))
+                continue;
+            if (!settled && !(qobject_cast<QDialog*>(w) && w->isModal()))
+                continue;
+            if (!m_seen.contains(w)) {
+                m_seen.insert(w);
+                continue;
+            }
+            m_before.insert(w);
+            opened << w->objectName();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                QTimer::singleShot(0, d, &QDialog::reject);
+            else
+                QTimer::singleShot(0, w, &QWidget::close);
+        }
+    }
+    QSet<QWidget*> m_before;
+    QSet<QWidget*> m_seen;
+    QTimer m_timer;
+};
+
+// The main window loaded against the emulated source on LAN; the replies
+// come late from when the run starts.
+struct Bench : MainWindowFixture {
+    using MainWindowFixture::dlg;
+    using MainWindowFixture::src;
+    std::unique_ptr<TcpEmulator> tcp;
+    std::unique_ptr<frmMain> main;
+    QTemporaryDir files;
+    bool ready = false;
+    QuickWaitClock clock;
+    QWidget elsewhere;
+
+    Bench()
+    {
+        setUpMainWindow();
+        src->setThreePhase(true);
+        tcp = std::make_unique<TcpEmulator>(*src);
+        const quint16 port = tcp->start();
+        if (port == 0)
+            return;
+        store->set("Interface", "Bus", "3");
+        store->set("Interface", "IPAdress", "127.0.0.1");
+        store->set("Interface", "SocketPort", QString::number(port));
+        store->set("PowerSource", "Model_number", "4");
+        main = std::make_unique<frmMain>();
+        ready = main->FormLoad({"Torvimo"});
+        main->show();
+        // The operator works in another window; the main window's activation
+        // has read the source back before.
+        QApplication::setActiveWindow(main.get());
+        QTest::qWait(50);
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        QTest::qWait(50);
+        gCmdDelay = 0;
+        gMonitorCommands = false;
+        gMonitorResponses = false;
+    }
+    ~Bench()
+    {
+        src->setReplyDelay(0);
+        if (main) {
+            dlg->answers = {false};
+            main->FormQueryUnload();
+            main.reset();
+        }
+        tcp.reset();
+        tearDownMainWindow();
+    }
+    // The source's log once what is on its way has arrived.
+    QStringList settledLog()
+    {
+        QStringList before;
+        for (int i = 0; i < 50; ++i) {
+            before = src->log();
+            QTest::qWait(20);
+            if (src->log() == before && i > 1)
+                break;
+        }
+        return src->log();
+    }
+};
+
+// The measurement window shown, set to log phase A's frequency, voltage and
+// power every second into a file of the bench's folder; its log settings.
+inline const LogSettingRec& SetUpOneSecondLog(Bench& b, frmMeas& w)
+{
+    gThreePhase = PhaseMode::Single;
+    LogSettingRec& rec = gLogSettings[0];
+    rec = LogSettingRec();
+    rec.Phase = {true, false, false};
+    rec.Readout = {1, 1, 0, 1, 0, 0, 0, 0, 0};
+    rec.Mode = LogFileMode::Overwrite;
+    rec.FileName = b.files.filePath("log.txt");
+    w.show();
+    w.Form_Activate();
+    w.chkLog->setChecked(true);
+    w.txtLog->setText("1");
+    w.optMode[1]->setChecked(true);
+    return rec;
+}
+
+// What one run left: what the source received while it went on, and its
+// record.
+struct RunSeen {
+    QStringList during;
+    QString record;
+};
+
+// A query the run asks while it goes on (a status poll, a reading); the
+// modulation's count-down, which asks nothing, begins with ":init".
+inline QString PollOf(Run run)
+{
+    switch (run) {
+    case Run::List:
+    case Run::Table: return QStringLiteral("trig:stat?");
+    case Run::Sequencer: return QStringLiteral("meas:volt:ac?");
+    case Run::Log: return QStringLiteral("meas:freq?");
+    case Run::Modulation: return QStringLiteral(":init");
+    case Run::Switching: return QStringLiteral("trig:stat?");
+    }
+    return {};
+}
+
+// Runs `run` on the bench, the replies 20 ms late until the run first asks
+// its poll, `lateMs` late from then on; `beside` (may be empty) is called
+// once from inside the wait for that poll's reply (the modulation: from its
+// count-down).
+inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& beside, RunSeen& seen)
+{
+    b.src->setReplyDelay(20);
+    b.src->clearLog();
+    qsizetype start = 0;
+    bool done = false;
+    QTimer pick;
+    pick.setInterval(0);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        const bool waiting = gQueryBusy || run == Run::Modulation;
+        if (done || !waiting || !b.src->log().mid(start).contains(PollOf(run)))
+            return;
+        done = true;
+        pick.stop();
+        b.src->setReplyDelay(lateMs);
+        if (beside)
+            beside();
+    });
+    pick.start();
+    switch (run) {
+    case Run::List: {
+        using namespace lists;
+        gOutputMode = OutputMode::Ac;
+        gOptions[Option::Advanced] = true;
+        gOutputOn = RelayState::Closed;
+        PhaseAVoltRun list(QStringLiteral("1"));
+        RecordingListView view;
+        ListRunner runner(&view);
+        runner.run(list.data, ListSource::fromSourceState(), list.sel, list.trig);
+        seen.record = view.statuses.join(" | ");
+        break;
+    }
+    case Run::Table: {
+        gFrequency = 400;
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Three;
+        gOutputOn = RelayState::Closed;
+        RecordingTableView view;
+        tables::TableRun table(tables::Do160(), &view);
+        const tables::RunOutcome outcome = table.run(Do160ThreeSteps("1"), 1, tables::RunOptions(), tableSource());
+        seen.record = QString::number(int(outcome)) + " | " + table.testResult() + " | " + view.statuses.join(" | ");
+        break;
+    }
+    case Run::Sequencer: {
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Single;
+        gFrequency = 60;
+        gCurrentMax = 20;
+        auto w = std::make_unique<frmSequencer>();
+        RunWindows() = {w.get()};
+        w->show();
+        for (int n = 1; n <= 3; ++n) {
+            const QStringList cells{"60", "120", "5", "0.5"};
+            for (int c = 0; c < cells.size(); ++c)
+                w->grdSequence->item(sequence::StepRow(n) - 1, c + 1)->setText(cells.at(c));
+        }
+        QCoreApplication::processEvents();
+        start = b.settledLog().size();
+        w->mnuTRun_Click();
+        seen.record = w->StatusBar1[0]->text();
+        for (int n = 1; n <= 3; ++n)
+            seen.record += " | step " + QString::number(n) + " " + w->grid().text(sequence::StepRow(n), 6);
+        w->hide();
+        break;
+    }
+    case Run::Log: {
+        auto w = std::make_unique<frmMeas>();
+        RunWindows() = {w.get()};
+        const LogSettingRec& rec = SetUpOneSecondLog(b, *w);
+        QCoreApplication::processEvents();
+        start = b.settledLog().size();
+        // Stopped once the third pass has begun.
+        QTimer stop;
+        stop.setInterval(5);
+        QObject::connect(&stop, &QTimer::timeout, [&] {
+            if (b.src->log().mid(start).count(PollOf(Run::Log)) >= 3) {
+                stop.stop();
+                w->cmdStop_Click();
+            }
+        });
+        stop.start();
+        w->cmdMeas_Click();
+        QFile f(rec.FileName);
+        QStringList shape;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QString& line : QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                shape << QString::number(line.split('\t').size());
+        seen.record = "log lines' fields " + shape.join(' ');
+        w->hide();
+        break;
+    }
+    case Run::Modulation: {
+        using namespace modulation;
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Three;
+        gOutputOn = RelayState::Closed;
+        QStringList statuses;
+        RunView view;
+        view.status = [&](const QString& t) { statuses << t; };
+        view.processEvents = [] { programClock().processEvents(); };
+        ModulationRunner runner(view);
+        ModulationRec rec{120, 6, 10, 3, 7};
+        runner.start(Tab::Voltage, rec, acModulationLimits());
+        seen.record = statuses.join(" | ");
+        break;
+    }
+    case Run::Switching: {
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Three;
+        gOutputOn = RelayState::Closed;
+        FakeSwitchingView view;
+        view.snap = ThreeTable2Transients({true, false, false});
+        switching::SwitchingTest test(view);
+        test.start();
+        seen.record = view.status.join(" | ") + " | " + test.record().info.TestResult;
+        break;
+    }
+    }
+    // What the run sent has arrived; a set-up that waited for the run has
+    // not begun (it begins from the event loop).
+    QThread::msleep(150);
+    seen.during = b.src->log().mid(start);
+}
+
+// The run alone, once per run kind (every case starts from the same bench).
+inline const RunSeen& Alone(Run run)
+{
+    static QHash<int, RunSeen> cache;
+    if (!cache.contains(int(run))) {
+        Bench b;
+        RunSeen seen;
+        if (b.ready) {
+            RunOn(b, run, 200, {}, seen);
+        }
+        cache.insert(int(run), seen);
+    }
+    return cache[int(run)];
+}
+
+inline Run RunOfThisProgram()
+{
+    const QByteArray name = qgetenv("TORVIMO_BESIDE_RUN");
+    if (name == "table")
+        return Run::Table;
+    if (name == "sequencer")
+        return Run::Sequencer;
+    if (name == "log")
+        return Run::Log;
+    if (name == "modulation")
+        return Run::Modulation;
+    if (name == "switching")
+        return Run::Switching;
+    return Run::List;
+}
+
+// Polls every 2 ms until `when` holds, then runs `then` once (from inside
+// whatever wait the program is in).
+class OnceWhen {
+public:
+    OnceWhen(std::function<bool()> when, std::function<void()> then)
+        : m_when(std::move(when)), m_then(std::move(then))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_done || !m_when())
+                return;
+            m_done = true;
+            m_timer.stop();
+            m_then();
+        });
+        m_timer.start(2);
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<bool()> m_when;
+    std::function<void()> m_then;
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+// The lines in the order they came, a line repeated in a row (a poll) kept
+// once: how many turns a poll takes is a matter of time.
+inline QStringList Shape(const QStringList& log)
+{
+    QStringList out;
+    for (const QString& line : log)
+        if (out.isEmpty() || out.last() != line)
+            out << line;
+    return out;
+}
