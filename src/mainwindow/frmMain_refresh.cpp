@@ -331,7 +331,7 @@ void frmMain::DisplaySteadyState()
         lblPhs[p]->setText(fmt(ph.PhaseAngle, "##0.0"));
     }
 
-    selectOption(optRelay, gOutputOn);
+    selectOption(optRelay, RelayState(gOutputOn));
     fraSense->setVisible(true);
     fraSense->setEnabled(true);
     selectOption(optSense, gExtSense);
