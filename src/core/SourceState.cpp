@@ -1,4 +1,5 @@
 #include "SourceState.h"
+#include "SourceOwner.h"
 
 LinkKind gInterfaceType{};
 int gGpibAddress{};
@@ -57,7 +58,7 @@ PhaseMode gThreePhase{};
 AlcMode gAlcMode{};
 ProtectionMode gCurrProtOn{};
 float gCurrProtDelay{};
-RelayState gOutputOn{};
+StoredRelay gOutputOn{};
 SenseMode gExtSense{};
 SenseCoupling gSenseCoupDC{};
 RemoteInhibit gRiMode{};
@@ -213,4 +214,11 @@ void ResetSourceStateForTests()
     gGraphSettings = {};
     gWaveSettings = {};
     gLogSettings = {};
+}
+
+StoredRelay& StoredRelay::operator=(RelayState state)
+{
+    if (!SourceRefusesHere())
+        m_state = state;
+    return *this;
 }

@@ -7,6 +7,22 @@
 // The one shared state of the connected (or simulated) power source and of
 // the program's preferences. Every window reads and writes these instances.
 
+// The output relay as this program last set it at the source. A sender the
+// run that holds the source refuses changes nothing here: what was not sent
+// is not stored, so the run, reading it, sends what the source needs and no
+// more (an "outp 1" for an "outp 0" that never went out).
+class StoredRelay {
+public:
+    StoredRelay& operator=(RelayState state);
+    operator RelayState() const { return m_state; }
+    explicit operator int() const { return int(m_state); }
+    bool operator==(RelayState state) const { return m_state == state; }
+    bool operator==(const StoredRelay&) const = default;
+
+private:
+    RelayState m_state{};
+};
+
 // ---- link settings ----
 extern LinkKind gInterfaceType;
 extern int gGpibAddress;        // 0..30
@@ -99,7 +115,7 @@ extern PhaseMode gThreePhase;
 extern AlcMode gAlcMode;
 extern ProtectionMode gCurrProtOn;
 extern float gCurrProtDelay;    // seconds
-extern RelayState gOutputOn;
+extern StoredRelay gOutputOn;
 extern SenseMode gExtSense;
 extern SenseCoupling gSenseCoupDC;
 extern RemoteInhibit gRiMode;

@@ -330,7 +330,7 @@ void frmMain::DisplaySteadyState()
         lblPhs[p]->setText(fmt(ph.PhaseAngle, "##0.0"));
     }
 
-    selectOption(optRelay, gOutputOn);
+    selectOption(optRelay, RelayState(gOutputOn));
     // The protection mode the source is in; showing it sends nothing (its
     // buttons act on a click, connectPanel).
     selectOption(optProt, gCurrProtOn);

@@ -99,36 +99,28 @@ class TestBesideRunWindows : public QObject {
     Q_OBJECT
 
     // Opens the window idle on a fresh bench and runs this program's run
-    // beside it twice: first with the window left idle (`idle`), then with
-    // every control of the window pressed from inside the run's first wait
-    // for a reply (`pressedBeside`; their names in `pressed`).
-    void runBeside(const QString& window, RunSeen& idle, RunSeen& pressedBeside, QStringList& pressed)
+    // beside it; with `press`, every control of the window is pressed from
+    // inside the run's first wait for a reply (their names in `pressed`).
+    void runBeside(const QString& window, bool press, RunSeen& seen, QStringList& pressed)
     {
         Bench b;
         QVERIFY(b.ready);
         const Run run = RunOfThisProgram();
-        const int lateMs = 100 + int(qHash(window) % 201);
         const bool opened = ActOnOpenedWindow(this, window, [&](QWidget* w) {
             // What the window sets up as it opens has gone out before the run.
             QTest::qWait(300);
             b.settledLog();
-            {
-                WindowCloser closer(b.main.get());
-                RunOn(b, run, lateMs, {}, idle);
-            }
-            b.src->setReplyDelay(0);
-            b.settledLog();
-            if (idle.during.isEmpty())
-                return;
             WindowCloser closer(b.main.get());
-            RunOn(b, run, lateMs,
+            RunOn(b, run, 100 + int(qHash(window) % 201),
                   [&] {
+                      if (!press)
+                          return;
                       for (const Press& p : PressesIn(w)) {
                           pressed << p.name;
                           p.act();
                       }
                   },
-                  pressedBeside);
+                  seen);
             b.src->setReplyDelay(0);
         });
         QVERIFY2(opened, "the window did not open");
@@ -144,18 +136,21 @@ private slots:
     }
 
     // One row per registered window, beside the run this program is given:
-    // the run with the window open idle beside it, and again, in the same
-    // window, with the window's controls pressed during it.
+    // the run with the window open idle beside it, and again with the
+    // window's controls pressed during it.
     void everyPressInAnIdleWindowSendsNothing_data() { AddRegisteredWindowRows(); }
     void everyPressInAnIdleWindowSendsNothing()
     {
         QFETCH(QString, window);
         RunSeen idle, pressedBeside;
         QStringList pressed;
-        runBeside(window, idle, pressedBeside, pressed);
+        runBeside(window, false, idle, pressed);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(!idle.during.isEmpty(), "the run sent nothing");
+        runBeside(window, true, pressedBeside, pressed);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(pressed.size() > 2, qPrintable("pressed: " + pressed.join(", ") + "\nthe run sent: " +
                                                  pressedBeside.during.join(" / ") + "\nits record: " + pressedBeside.record));
         const QStringList shape = Shape(pressedBeside.during);

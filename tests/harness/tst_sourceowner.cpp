@@ -12,6 +12,7 @@
 #include <core/ui/frmAbout.h>
 #include <core/ui/frmDisplayLCD.h>
 #include <mainwindow/AllWindows.h>
+#include <support/RegisteredWindowProbe.h>
 #include <QPointer>
 #include <QPushButton>
 
@@ -130,6 +131,44 @@ class TestSourceOwner : public QObject {
         delete w;
         const qsizetype begin = log.indexOf(QRegularExpression("^abort;:inst:coup"));
         startLog = begin < 0 ? log : log.mid(begin);
+    }
+
+    // A switching run on a fresh bench beside the calibration window
+    // `window`, opened idle before it; with `press`, the window's Output Off
+    // is clicked from inside the run's first wait for its status reply.
+    // What the source received during the run (a poll repeated in a row
+    // counted once), the run's record, and whether the source's output was
+    // on at its end.
+    struct SwitchingSeen {
+        QStringList shape;
+        QString record;
+        bool outputOn = false;
+        bool pressed = false;
+    };
+    void switchingBeside(const QString& window, bool press, SwitchingSeen& out)
+    {
+        Bench b;
+        QVERIFY(b.ready);
+        RunSeen seen;
+        const bool opened = ActOnOpenedWindow(this, window, [&](QWidget* w) {
+            QTest::qWait(300);
+            b.settledLog();
+            auto* off = w->findChild<QPushButton*>("cmdOutputOff");
+            RunOn(b, Run::Switching, 150,
+                  [&] {
+                      if (press && off && off->isEnabled()) {
+                          off->click();
+                          out.pressed = true;
+                      }
+                  },
+                  seen);
+            b.src->setReplyDelay(0);
+        });
+        QVERIFY2(opened, "the window did not open");
+        b.settledLog();
+        out.shape = Shape(seen.during);
+        out.record = seen.record;
+        b.src->withState([&](EmulatedSource::State& s) { out.outputOn = s.out.outputOn; });
     }
 
 private slots:
@@ -347,6 +386,39 @@ private slots:
         QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(" | ")));
         QTRY_COMPARE(b.main->chkALC->isChecked(), alcShown);
         QCOMPARE(b.main->optProt[1]->isChecked(), cvShown);
+    }
+
+    // Output Off in a calibration window clicked inside a switching run's
+    // wait is refused at the source, and what the program holds as the
+    // output's state stays what the source has: the run sends what it sends
+    // beside the window left idle (no "outp 1" of its own to close a relay
+    // that never opened), and leaves the source as it does then.
+    void calibrationOutputOffBesideASwitchingRun_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("measurement calibration") << QString("frmMcJrs");
+        QTest::newRow("output calibration") << QString("frmOcjrs");
+    }
+    void calibrationOutputOffBesideASwitchingRun()
+    {
+        QFETCH(QString, window);
+        SwitchingSeen idle, pressed;
+        switchingBeside(window, false, idle);
+        if (QTest::currentTestFailed())
+            return;
+        switchingBeside(window, true, pressed);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(pressed.pressed);
+        QVERIFY2(idle.shape.contains("trig:stat?"), qPrintable(idle.shape.join(" | ")));
+        qsizetype same = 0;
+        while (same < pressed.shape.size() && same < idle.shape.size() && pressed.shape[same] == idle.shape[same])
+            ++same;
+        QVERIFY2(pressed.shape == idle.shape,
+                 qPrintable(QString("from line %1:\n").arg(same + 1) + pressed.shape.mid(same, 4).join(" | ") +
+                            "\n--- beside the idle window:\n" + idle.shape.mid(same, 4).join(" | ")));
+        QCOMPARE(pressed.record, idle.record);
+        QCOMPARE(pressed.outputOn, idle.outputOn);
     }
 
 private:

@@ -411,6 +411,13 @@ void frmTestTables::closeEvent(QCloseEvent* e)
         }
         return;
     }
+    if (m_handlersUnderWay > 0) {
+        // Inside a wait of one of the window's own handlers: the window
+        // closes once that handler has returned, never under it.
+        e->ignore();
+        m_closeAfterHandler = true;
+        return;
+    }
     if (m_seq->modified()) {
         if (dialogs().askYesNo(kSaveChangesQuestion, gAppTitle, MsgIcon::Question, false)) {
             mnuFSAs_Click();

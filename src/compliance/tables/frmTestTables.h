@@ -279,6 +279,8 @@ private:
     bool m_closeConfirmed = false;
     bool m_testRunning = false;
     bool m_closeAfterRun = false;  // a close asked during a run: it follows the run's end
+    int m_handlersUnderWay = 0;       // handlers of this window inside a wait (Stop's)
+    bool m_closeAfterHandler = false;  // a close asked inside one: it follows its return
     bool m_showFrequency = true;
     bool m_showPhases = true;
     QString m_lastDialogName;

@@ -7,6 +7,7 @@
 #include <core/SourceState.h>
 #include <reports/ReportHelpers.h>
 #include <QAction>
+#include <utility>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,6 +137,17 @@ RanTest frmTestTables::shownTest() const
 
 void frmTestTables::cmdAbort_Click()
 {
+    // Stop waits for the source: a close inside that wait is taken once
+    // Stop has returned, so the window is never deleted under it.
+    ++m_handlersUnderWay;
+    struct Return {
+        frmTestTables* w;
+        ~Return()
+        {
+            if (--w->m_handlersUnderWay == 0 && std::exchange(w->m_closeAfterHandler, false))
+                QMetaObject::invokeMethod(w, [w = w] { w->close(); }, Qt::QueuedConnection);
+        }
+    } handlerReturn{this};
     cmdAbort->setEnabled(false);
     if (m_acq->acquiring())
         m_acq->requestAbort();

@@ -2,7 +2,9 @@
 // registry name on the simulated and on the emulated source, with its own
 // groups, revisions and test frequencies, and runs its fixture's linked range.
 #include "transients/ListFixture.h"
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include "compliance/tables/TableTestHelpers.h"
 #include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableWindows.h>
@@ -186,6 +188,8 @@ private slots:
     void runsOnEmulatedSource();
     void abortRestoresWhenTicked_data();
     void abortRestoresWhenTicked();
+    void closedInsideStopsWait_data();
+    void closedInsideStopsWait();
     void ownTextsAndDefaults_data();
     void ownTextsAndDefaults();
     void opensOnShippedLibraries_data();
@@ -428,6 +432,67 @@ void TestProfileWindows::abortRestoresWhenTicked()
     QVERIFY(aborted);
     const QStringList restore = fx.log().filter(QRegularExpression("volt:mode fix;:volt:ac 115\\.0"));
     QCOMPARE(restore.size(), ticked ? 3 : 0);
+}
+
+// Run > Stop outside a run waits 200 ms for the source before it reads its
+// errors. The window closed inside that wait (deleted on close, as the
+// registry opens it) is not deleted under the handler: the source receives
+// what Stop and then the close send when the window is closed after Stop,
+// and the window goes once Stop has returned.
+void TestProfileWindows::closedInsideStopsWait_data()
+{
+    QTest::addColumn<QString>("standard");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("MS704") << "MS704" << 5;
+    QTest::newRow("ABD") << "ABD" << 1;
+    QTest::newRow("B787") << "B787" << 1;
+}
+void TestProfileWindows::closedInsideStopsWait()
+{
+    QFETCH(QString, standard);
+    QFETCH(int, stored);
+    ListFixture fx;
+    emulatedThreePhaseSource(fx);
+    FixtureFolder lib(standard);
+    // Stop, the close asked inside its wait or after it; what the source
+    // received, whether the window was deleted while Stop ran, and whether
+    // it is gone at the end.
+    struct Seen {
+        QStringList log;
+        bool deletedInside = false;
+        bool gone = false;
+    };
+    const auto stopAndClose = [&](bool closeInside) {
+        Seen seen;
+        QPointer<frmTestTables> w = new frmTestTables(bindingOf(standard), lib.path(), nullptr, stored);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QTest::qWait(50);
+        bool inStop = false;
+        connect(w.data(), &QObject::destroyed, this, [&] { seen.deletedInside = inStop; });
+        fx.clearLog();
+        if (closeInside)
+            QTimer::singleShot(0, w.data(), [w] { w->close(); });
+        inStop = true;
+        w->cmdAbort_Click();
+        inStop = false;
+        if (!closeInside)
+            w->close();
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        seen.log = fx.log();
+        seen.gone = !w;
+        delete w;
+        return seen;
+    };
+    const Seen after = stopAndClose(false);
+    QVERIFY(after.gone);
+    QVERIFY2(after.log.value(0) == "abort" && !after.log.filter(QRegularExpression("^syst:err\\?")).isEmpty(),
+             qPrintable(after.log.join(" | ")));
+    const Seen inside = stopAndClose(true);
+    QVERIFY2(!inside.deletedInside, "the window was deleted inside its Stop handler");
+    QCOMPARE(inside.log, after.log);
+    QVERIFY(inside.gone);
 }
 
 void TestProfileWindows::ownTextsAndDefaults_data()
