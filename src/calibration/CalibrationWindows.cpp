@@ -4,6 +4,7 @@
 #include "frmMcJrs.h"
 #include "frmOcjrs.h"
 #include "frmRJrs.h"
+#include <core/ui/ModalWindow.h>
 #include <core/ui/WindowRegistry.h>
 #include <QApplication>
 #include <QPointer>
@@ -14,7 +15,7 @@ template <typename W>
 void runModal()
 {
     W w(RegistryParent());
-    w.exec();
+    ExecModalWindow(w);
 }
 }  // namespace
 

@@ -26,9 +26,13 @@
 namespace {
 using PanelAction = std::function<void(frmMain&)>;
 
+// Typed as the operator types, key by key: what the box held selected, the
+// new text, Return. All of it is input, held as a whole while an exchange
+// waits and handed on, in order, once it has ended.
 void type(QLineEdit* box, const QString& text)
 {
-    box->setText(text);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
     QTest::keyClick(box, Qt::Key_Return);
 }
 

@@ -307,9 +307,12 @@ void TestMeasWindow::logNameAndFileButton()
     // "File..." opens the data-log settings; afterwards the period and name follow them.
     gLogSettings[0].Interval = 42;
     gLogSettings[0].FileName = "short.txt";
+    // The settings are modal without a loop of their own: the window goes on
+    // at once and shows them once they have closed.
+    gDialogResult = false;
     answerModal("Cl&ose");
     w->cmdLogFileSelect->click();
-    QVERIFY(gDialogResult);
+    QTRY_VERIFY(gDialogResult);
     QCOMPARE(w->txtLog->text(), QString("42"));
     QCOMPARE(w->lblLog->text(), QString("short.txt"));
     // The one tool tip of the window is the averaging button's.

@@ -456,12 +456,14 @@ private slots:
             e->setCellText(0, "100");
             e->cmdOk_Click();
         });
+        // The editor is modal without a loop of its own: the window goes on
+        // at once and takes the list back up when the editor has closed.
         w->cmdEdit_Click();
+        QTRY_COMPARE(w->status(), QString("Left mouse button zooms, right mouse button draws..."));
         QCOMPARE(seen, QStringList{"Waveform Editor Active"});
         QVERIFY(gDialogResult);
         QCOMPARE(gWaveData[0], float(100 / double(w->peakVolts())));
         QCOMPARE(w->waveName(), QString("RAMP"));
-        QCOMPARE(w->status(), QString("Left mouse button zooms, right mouse button draws..."));
         QCOMPARE(w->Pego1->seriesValues(0)[0], double(gWaveData[0] * w->peakVolts()));
 
         // The shape dialog keeps its settings after Close and forgets them after Cancel.

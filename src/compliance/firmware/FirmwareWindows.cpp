@@ -3,6 +3,7 @@
 #include "frmMS704.h"
 #include "frmMil704.h"
 #include "frmRTCA.h"
+#include <core/ui/ModalWindow.h>
 #include <core/ui/WindowRegistry.h>
 #include <QApplication>
 
@@ -11,7 +12,7 @@ namespace {
 template <class W> void openModal()
 {
     W w(RegistryParent());
-    w.exec();
+    ExecModalWindow(w);
 }
 }  // namespace
 
@@ -23,6 +24,6 @@ void RegisterFirmwareTestWindows()
     RegisterWindowOpener(QStringLiteral("frmMS704"), [] {
         static Ms704Kept kept;
         frmMS704 w(kept, RegistryParent());
-        w.exec();
+        ExecModalWindow(w);
     });
 }

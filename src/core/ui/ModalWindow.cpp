@@ -9,3 +9,13 @@ void ShowModalWindow(QDialog* dialog, std::function<void()> closed)
         QObject::connect(dialog, &QDialog::finished, dialog, [closed = std::move(closed)] { closed(); });
     dialog->show();
 }
+
+int ExecModalWindow(QDialog& dialog)
+{
+    dialog.setAttribute(Qt::WA_ShowModal, true);
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    if (!dialog.isVisible())
+        return dialog.result();
+    return dialog.exec();
+}

@@ -3,6 +3,7 @@
 #include <core/SystemDialogs.h>
 #include <core/ui/Captions.h>
 #include <core/ui/Help.h>
+#include <core/ui/ModalWindow.h>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -76,7 +77,7 @@ frmInit::frmInit(QWidget* parent) : QDialog(parent)
 void frmInit::showModal(QWidget* parent)
 {
     frmInit w(parent);
-    w.exec();
+    ExecModalWindow(w);
 }
 
 void frmInit::Form_Load()

@@ -3,6 +3,7 @@
 #include <core/SystemDialogs.h>
 #include <core/ui/Captions.h>
 #include <core/ui/Help.h>
+#include <core/ui/ModalWindow.h>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -76,7 +77,7 @@ frmModels::frmModels(QWidget* parent) : QDialog(parent)
 void frmModels::showModal(QWidget* parent)
 {
     frmModels w(parent);
-    w.exec();
+    ExecModalWindow(w);
 }
 
 void frmModels::Form_Load()

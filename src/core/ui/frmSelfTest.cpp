@@ -1,6 +1,7 @@
 #include "frmSelfTest.h"
 #include <core/SystemDialogs.h>
 #include <core/ui/Help.h>
+#include <core/ui/ModalWindow.h>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -75,7 +76,7 @@ frmSelfTest::frmSelfTest(QWidget* parent) : QDialog(parent)
 void frmSelfTest::showModal(QWidget* parent)
 {
     frmSelfTest w(parent);
-    w.exec();
+    ExecModalWindow(w);
 }
 
 void frmSelfTest::setResult(const QString& text, const QColor& colour)
