@@ -69,7 +69,7 @@ QString ReadSourceReadback(int p, MeasQuantity q)
     if (p < 0 || p > 2)
         return {};
     if (!linked())
-        return numtext::formatMask(q == MeasQuantity::Voltage ? gPhaseSettings[size_t(p)].ACVolt
+        return numtext::formatMask(q == MeasQuantity::Voltage ? float(gPhaseSettings[size_t(p)].ACVolt)
                                                               : gPhaseSettings[size_t(p)].CurrLimit,
                                    QStringLiteral("##0.000"), dc());
     SendCommand(0, "inst:nsel " + QString::number(p + 1));

@@ -49,16 +49,16 @@ std::array<QString, WaveformSlots> gWaveformNames{};
 int gWaveformLast{};
 std::array<float, 9> gUserLimits{};
 std::array<bool, 3> gAllowedModes{};
-float gFrequency{};
+Stored<float> gFrequency{};
 bool gLineSync{};
 bool gAuxSync{};
-VoltRange gVoltRange{};
+Stored<VoltRange> gVoltRange{};
 OutputMode gOutputMode{};
 PhaseMode gThreePhase{};
 AlcMode gAlcMode{};
 ProtectionMode gCurrProtOn{};
 float gCurrProtDelay{};
-StoredRelay gOutputOn{};
+Stored<RelayState> gOutputOn{};
 SenseMode gExtSense{};
 SenseCoupling gSenseCoupDC{};
 RemoteInhibit gRiMode{};
@@ -216,9 +216,4 @@ void ResetSourceStateForTests()
     gLogSettings = {};
 }
 
-StoredRelay& StoredRelay::operator=(RelayState state)
-{
-    if (!SourceRefusesHere())
-        m_state = state;
-    return *this;
-}
+bool StoredChangeRefused() { return SourceRefusesHere(); }

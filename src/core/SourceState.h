@@ -7,20 +7,38 @@
 // The one shared state of the connected (or simulated) power source and of
 // the program's preferences. Every window reads and writes these instances.
 
-// The output relay as this program last set it at the source. A sender the
-// run that holds the source refuses changes nothing here: what was not sent
-// is not stored, so the run, reading it, sends what the source needs and no
-// more (an "outp 1" for an "outp 0" that never went out).
-class StoredRelay {
+// True while the run that holds the source refuses the code running now
+// (see SourceOwner.h): what it would store is not stored.
+bool StoredChangeRefused();
+
+// A setting of the output as this program last set it at the source (the
+// relay, the frequency, the range, each phase's voltages). A sender the run
+// that holds the source refuses changes nothing here: what was not sent is
+// not stored, so the panel shows and a later run sends what the source has
+// (the run sends no "outp 1" for an "outp 0" that never went out, and the
+// frequency a calibration set point asked for in vain is not the panel's).
+template <class T>
+class Stored {
 public:
-    StoredRelay& operator=(RelayState state);
-    operator RelayState() const { return m_state; }
-    explicit operator int() const { return int(m_state); }
-    bool operator==(RelayState state) const { return m_state == state; }
-    bool operator==(const StoredRelay&) const = default;
+    constexpr Stored(T value = T{}) : m_value(value) {}
+    Stored(const Stored&) = default;
+    Stored& operator=(const Stored& other) { return *this = other.m_value; }
+    Stored& operator=(T value)
+    {
+        if (!StoredChangeRefused())
+            m_value = value;
+        return *this;
+    }
+    Stored& operator+=(T step) { return *this = T(m_value + step); }
+    operator T() const { return m_value; }
+    template <class U>
+    explicit operator U() const
+    {
+        return static_cast<U>(m_value);
+    }
 
 private:
-    RelayState m_state{};
+    T m_value;
 };
 
 // ---- link settings ----
@@ -94,28 +112,28 @@ bool ModeAllowed(OutputMode mode);
 
 // ---- steady-state output ----
 struct PhaseSettingRec {
-    float ACVolt = 0;       // volts RMS
+    Stored<float> ACVolt = 0.0f;   // volts RMS
     float CurrLimit = 0;    // amperes
     float PhaseAngle = 0;   // degrees
     int WaveIndex = 0;      // position in the waveform catalog
     int ClipThd = 0;        // percent
-    float DCVolt = 0;       // volts
+    Stored<float> DCVolt = 0.0f;   // volts
     float DCOffset = 0;     // percent of the phase's AC voltage
     float ImpReal = 0;      // milliohms
     float ImpAux = 0;
     bool ImpOn = false;     // output impedance programmed
 };
 
-extern float gFrequency;        // hertz
+extern Stored<float> gFrequency;  // hertz
 extern bool gLineSync;
 extern bool gAuxSync;
-extern VoltRange gVoltRange;
+extern Stored<VoltRange> gVoltRange;
 extern OutputMode gOutputMode;
 extern PhaseMode gThreePhase;
 extern AlcMode gAlcMode;
 extern ProtectionMode gCurrProtOn;
 extern float gCurrProtDelay;    // seconds
-extern StoredRelay gOutputOn;
+extern Stored<RelayState> gOutputOn;
 extern SenseMode gExtSense;
 extern SenseCoupling gSenseCoupDC;
 extern RemoteInhibit gRiMode;

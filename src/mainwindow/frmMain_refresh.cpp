@@ -123,7 +123,7 @@ void frmMain::SetSliderLimits()
         optRange[0]->setText(panel::RangeCaption(panel::RangeLimit(gOutputMode, VoltRange::Low)));
         optRange[1]->setText(panel::RangeCaption(panel::RangeLimit(gOutputMode, VoltRange::High)));
     }
-    selectOption(optRange, gVoltRange);
+    selectOption(optRange, VoltRange(gVoltRange));
 
     setSpan(hscPhase, -mPhaseScale * 360, mPhaseScale * 360, panel::TickSpacing(-mPhaseScale * 360, mPhaseScale * 360, 12));
 
@@ -308,7 +308,7 @@ void frmMain::DisplaySteadyState()
         chkALCTrip->setEnabled(true);
         break;
     }
-    selectOption(optRange, gVoltRange);
+    selectOption(optRange, VoltRange(gVoltRange));
 
     const PhaseSettingRec& a = gPhaseSettings[0];
     const float volts = gOutputMode == OutputMode::Dc ? a.DCVolt : a.ACVolt;

@@ -3,6 +3,7 @@
 // run's waits, and from between the ticks of a run that goes on by timer.
 #include <QtTest>
 #include <core/CommandServices.h>
+#include <core/Exchange.h>
 #include <core/InputHold.h>
 #include <core/LinkHealth.h>
 #include <core/SourceOwner.h>
@@ -71,7 +72,7 @@ private slots:
         QTest::newRow("another window's abort") << "urgent" << run << Refusal;
         QTest::newRow("another window's closing steps") << "closing steps" << run << Refusal;
         QTest::newRow("the run's own abort")
-            << "operator abort" << QStringList{"freq?", "abort", "*idn?", "syst:err?"} << QString();
+            << "operator abort" << QStringList{"freq?", "abort", "the probe", "syst:err?"} << QString();
         QTest::newRow("a guest, the run letting guests in") << "admitted guest" << QStringList{"freq?", "whm:stat 1", "volt 1"} << QString();
         QTest::newRow("a guest, the run keeping them out") << "guest" << run << Refusal;
         QTest::newRow("the program's shut-down") << "shut-down" << QStringList{"freq?", "abort", "volt 1"} << QString();
@@ -121,7 +122,13 @@ private slots:
         }
         run.reset();
         QTest::qWait(50);
-        QVERIFY2(src->log() == received, qPrintable(src->log().join(" | ")));
+        // The probe that puts the link back in step after the abort numbers
+        // itself anew each time: known by its form.
+        QStringList log = src->log();
+        for (QString& line : log)
+            if (exchange::IsProbeLine(line))
+                line = QStringLiteral("the probe");
+        QVERIFY2(log == received, qPrintable(src->log().join(" | ")));
         QCOMPARE(ui::StatusText(1), status);
         // Once the run has ended anyone may talk again.
         src->clearLog();

@@ -134,18 +134,22 @@ class TestSourceOwner : public QObject {
     }
 
     // A switching run on a fresh bench beside the calibration window
-    // `window`, opened idle before it; with `press`, the window's Output Off
+    // `window`, opened idle before it, its set-point boxes given `freq` and
+    // `volt` on the high range; with `press`, the window's button `button`
     // is clicked from inside the run's first wait for its status reply.
     // What the source received during the run (a poll repeated in a row
-    // counted once), the run's record, and whether the source's output was
-    // on at its end.
+    // counted once), the run's record, whether the source's output was on
+    // at its end, and the output the program holds as set once the run has
+    // ended, as stored and as the panel shows it.
     struct SwitchingSeen {
         QStringList shape;
         QString record;
         bool outputOn = false;
         bool pressed = false;
+        QString stored;
     };
-    void switchingBeside(const QString& window, bool press, SwitchingSeen& out)
+    void switchingBeside(const QString& window, const QString& button, bool press, SwitchingSeen& out,
+                         const QString& freq = {}, const QString& volt = {})
     {
         Bench b;
         QVERIFY(b.ready);
@@ -153,11 +157,18 @@ class TestSourceOwner : public QObject {
         const bool opened = ActOnOpenedWindow(this, window, [&](QWidget* w) {
             QTest::qWait(300);
             b.settledLog();
-            auto* off = w->findChild<QPushButton*>("cmdOutputOff");
+            if (!freq.isEmpty()) {
+                w->findChild<QLineEdit*>("txtFreq")->setText(freq);
+                w->findChild<QLineEdit*>("txtVolt")->setText(volt);
+                for (QRadioButton* r : w->findChildren<QRadioButton*>())
+                    if (r->text() == "High Range")
+                        r->setChecked(true);
+            }
+            auto* pressHere = w->findChild<QPushButton*>(button);
             RunOn(b, Run::Switching, 150,
                   [&] {
-                      if (press && off && off->isEnabled()) {
-                          off->click();
+                      if (press && pressHere && pressHere->isEnabled()) {
+                          pressHere->click();
                           out.pressed = true;
                       }
                   },
@@ -169,6 +180,42 @@ class TestSourceOwner : public QObject {
         out.shape = Shape(seen.during);
         out.record = seen.record;
         b.src->withState([&](EmulatedSource::State& s) { out.outputOn = s.out.outputOn; });
+        QStringList volts;
+        for (const auto& p : gPhaseSettings)
+            volts << QString::number(p.ACVolt);
+        b.main->DisplaySteadyState();
+        out.stored = QString("%1 Hz, %2 V, range %3, relay %4; the panel: %5 Hz, %6 V, high range %7")
+                         .arg(gFrequency)
+                         .arg(volts.join('/'))
+                         .arg(int(gVoltRange))
+                         .arg(int(gOutputOn))
+                         .arg(b.main->txtFreq->text(), b.main->txtAmpc->text())
+                         .arg(b.main->optRange[1]->isChecked());
+    }
+
+    // The run beside `window` with its `button` left alone and pressed: the
+    // source receives, the run records and the program holds the same.
+    void compareSwitchingBeside(const QString& window, const QString& button, const QString& freq = {},
+                                const QString& volt = {})
+    {
+        SwitchingSeen idle, pressed;
+        switchingBeside(window, button, false, idle, freq, volt);
+        if (QTest::currentTestFailed())
+            return;
+        switchingBeside(window, button, true, pressed, freq, volt);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(pressed.pressed);
+        QVERIFY2(idle.shape.contains("trig:stat?"), qPrintable(idle.shape.join(" | ")));
+        qsizetype same = 0;
+        while (same < pressed.shape.size() && same < idle.shape.size() && pressed.shape[same] == idle.shape[same])
+            ++same;
+        QVERIFY2(pressed.shape == idle.shape,
+                 qPrintable(QString("from line %1:\n").arg(same + 1) + pressed.shape.mid(same, 4).join(" | ") +
+                            "\n--- beside the idle window:\n" + idle.shape.mid(same, 4).join(" | ")));
+        QCOMPARE(pressed.record, idle.record);
+        QCOMPARE(pressed.outputOn, idle.outputOn);
+        QCOMPARE(pressed.stored, idle.stored);
     }
 
 private slots:
@@ -402,23 +449,18 @@ private slots:
     void calibrationOutputOffBesideASwitchingRun()
     {
         QFETCH(QString, window);
-        SwitchingSeen idle, pressed;
-        switchingBeside(window, false, idle);
-        if (QTest::currentTestFailed())
-            return;
-        switchingBeside(window, true, pressed);
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(pressed.pressed);
-        QVERIFY2(idle.shape.contains("trig:stat?"), qPrintable(idle.shape.join(" | ")));
-        qsizetype same = 0;
-        while (same < pressed.shape.size() && same < idle.shape.size() && pressed.shape[same] == idle.shape[same])
-            ++same;
-        QVERIFY2(pressed.shape == idle.shape,
-                 qPrintable(QString("from line %1:\n").arg(same + 1) + pressed.shape.mid(same, 4).join(" | ") +
-                            "\n--- beside the idle window:\n" + idle.shape.mid(same, 4).join(" | ")));
-        QCOMPARE(pressed.record, idle.record);
-        QCOMPARE(pressed.outputOn, idle.outputOn);
+        compareSwitchingBeside(window, "cmdOutputOff");
+    }
+
+    // The same window's Program Output(s) clicked inside the run's wait,
+    // its boxes set to 60 Hz and 100 V on the high range: refused at the
+    // source, it leaves the frequency, voltages and range the program holds
+    // (which the panel shows and a later run sends) as the run left them.
+    void calibrationSetPointBesideASwitchingRun_data() { calibrationOutputOffBesideASwitchingRun_data(); }
+    void calibrationSetPointBesideASwitchingRun()
+    {
+        QFETCH(QString, window);
+        compareSwitchingBeside(window, "cmdUpdate", "60.0", "100.0");
     }
 
 private:

@@ -226,7 +226,7 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
         values.resize(entries);
     if (!linked()) {
         const PhaseSettingRec& ps = gPhaseSettings[phase];
-        const double x = current ? ps.CurrLimit : ps.ACVolt;
+        const double x = current ? double(ps.CurrLimit) : double(ps.ACVolt);
         const int top = entries - 1;
         values[0] = 0.0f;
         if (entries > 1)
