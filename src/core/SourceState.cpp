@@ -218,7 +218,9 @@ void ResetSourceStateForTests()
 
 StoredRelay& StoredRelay::operator=(RelayState state)
 {
-    if (!SourceRefusesHere())
+    // The run's own Abort sends its urgent lines (the relay opened as it
+    // aborts) from where it was pressed: what went out there is stored too.
+    if (!SourceRefusesHere() || !SourceRefusesUrgent())
         m_state = state;
     return *this;
 }

@@ -10,7 +10,8 @@
 // The output relay as this program last set it at the source. A sender the
 // run that holds the source refuses changes nothing here: what was not sent
 // is not stored, so the run, reading it, sends what the source needs and no
-// more (an "outp 1" for an "outp 0" that never went out).
+// more (an "outp 1" for an "outp 0" that never went out). The run's own
+// Abort, where its urgent lines go out, changes it.
 class StoredRelay {
 public:
     StoredRelay& operator=(RelayState state);
