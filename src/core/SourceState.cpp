@@ -216,4 +216,6 @@ void ResetSourceStateForTests()
     gLogSettings = {};
 }
 
-bool StoredChangeRefused() { return SourceRefusesHere(); }
+// The run's own Abort sends its urgent lines (the relay opened as it aborts)
+// from where it was pressed: what went out there is stored too.
+bool StoredChangeRefused() { return SourceRefusesHere() && SourceRefusesUrgent(); }

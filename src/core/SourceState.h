@@ -8,7 +8,8 @@
 // the program's preferences. Every window reads and writes these instances.
 
 // True while the run that holds the source refuses the code running now
-// (see SourceOwner.h): what it would store is not stored.
+// (see SourceOwner.h): what it would store is not stored. The run's own
+// Abort, where its urgent lines go out, is not refused.
 bool StoredChangeRefused();
 
 // A setting of the output as this program last set it at the source (the

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <platform/PlotView.h>
 #include <QRegularExpression>
+#include <QDialog>
 #include <QtTest>
 #include <algorithm>
 
@@ -447,11 +448,11 @@ private slots:
         gWaveAcqPeriod = 0;
         w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
         w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(1);
-        QTimer::singleShot(0, [] {
-            if (QWidget* d = QApplication::activeModalWidget())
-                d->close();
-        });
         w.cmdDispSettings_Click();
+        // The settings open beside the window and set the graphs up as they close.
+        auto* settings = w.findChild<QDialog*>("frmMeasGraphSetup");
+        QVERIFY(settings);
+        QVERIFY(settings->close());
         QCOMPARE(gWaveAcqPeriod, 10.4f);
         QCOMPARE(w.findChild<PlotView*>("pegoCurrent(0)")->pointCount(), 512);
     }

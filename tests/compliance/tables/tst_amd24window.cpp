@@ -35,6 +35,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QDialog>
 #include <QtTest>
 
 using namespace tables;
@@ -646,11 +647,11 @@ private slots:
         w.cmdUpdateMeas_Click();
         w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
         w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(1);
-        QTimer::singleShot(0, [] {
-            if (QWidget* d = QApplication::activeModalWidget())
-                d->close();
-        });
         w.cmdDispSettings_Click();
+        // The settings open beside the window and set the graphs up as they close.
+        auto* settings = w.findChild<QDialog*>("frmMeasGraphSetup");
+        QVERIFY(settings);
+        QVERIFY(settings->close());
         auto* g = w.findChild<PlotView*>("pegoCurrent(0)");
         QCOMPARE(g->pointCount(), 256);
         QCOMPARE(g->seriesValues(0), QVector<double>(256, 28.0));

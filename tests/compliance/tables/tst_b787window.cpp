@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QApplication>
 #include <QTimer>
+#include <QDialog>
 #include <QtTest>
 
 using namespace tables;
@@ -571,11 +572,11 @@ void TestB787Window::graphSettingsTakePresentCount()
     w.Form_Activate();
     w.findChild<QTabWidget*>("tabSections")->setCurrentIndex(2);
     w.findChild<QTabWidget*>("tabLoadMeas")->setCurrentIndex(1);
-    QTimer::singleShot(0, [] {
-        if (QWidget* d = QApplication::activeModalWidget())
-            d->close();
-    });
     w.cmdDispSettings_Click();
+    // The settings open beside the window and set the graphs up as they close.
+    auto* settings = w.findChild<QDialog*>("frmMeasGraphSetup");
+    QVERIFY(settings);
+    QVERIFY(settings->close());
     for (int p = 0; p < 3; ++p)
         QCOMPARE(w.findChild<PlotView*>(QString("pegoCurrent(%1)").arg(p))->pointCount(), 512);
     QVERIFY(w.close());
