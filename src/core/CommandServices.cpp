@@ -18,7 +18,7 @@
 namespace {
 bool g_queryEntry = false;
 bool g_rawSending = false;
-bool g_closing = false;
+ProgramEnd g_end = ProgramEnd::Running;
 // Urgent commands waiting for the query in progress to end, and whether
 // each is traced.
 struct Urgent {
@@ -75,10 +75,12 @@ void Wait(double s)
     // After the operator's abort a run's wait ends at once (its closing
     // steps wait as asked); one pressed during the wait ends it then. So
     // does a close of the program asked during a run: the shut-down waits
-    // for the run to unwind, and nothing of the run reaches the source any
-    // more, so a long wait (a log's interval) would only hold the
-    // program's end up.
-    const auto aborted = [] { return AbortRefusesTraffic() || (ProgramClosing() && AnyRunInProgress()); };
+    // for the run to unwind, and nothing of the run but its closing steps
+    // reaches the source any more, so a long wait (a log's interval) would
+    // only hold the program's end up; the closing steps wait as asked.
+    const auto aborted = [] {
+        return AbortRefusesTraffic() || (ProgramClosing() && AnyRunInProgress() && !InClosingSteps());
+    };
     if (aborted())
         return;
     Clock& c = programClock();
@@ -94,11 +96,16 @@ void Wait(double s)
     }
 }
 
-void SetProgramClosing(bool closing) { g_closing = closing; }
+void SetProgramEnd(ProgramEnd end) { g_end = end; }
 
-bool ProgramClosing() { return g_closing; }
+bool ProgramClosing() { return g_end != ProgramEnd::Running; }
 
-bool TrafficRefused() { return g_closing || LinkIsDown() || AbortRefusesTraffic() || SourceRefusesHere(); }
+bool ProgramEndRefuses()
+{
+    return g_end == ProgramEnd::Closed || (g_end == ProgramEnd::Asked && !InClosingSteps());
+}
+
+bool TrafficRefused() { return ProgramEndRefuses() || LinkIsDown() || AbortRefusesTraffic() || SourceRefusesHere(); }
 
 // True when traffic is refused now; a run that holds the source says so on
 // the status bar when it is what refuses.
@@ -235,7 +242,7 @@ static bool commandHeld()
 // true when it was queued so.
 static bool queuedAsClosingStep(int offset, const QString& cmd, bool traced)
 {
-    if (!gQueryBusy || !InClosingSteps() || g_closing || LinkIsDown() || SourceRefusesHere())
+    if (!gQueryBusy || !InClosingSteps() || g_end == ProgramEnd::Closed || LinkIsDown() || SourceRefusesHere())
         return false;
     g_urgent.append({offset, cmd, traced});
     return true;
@@ -258,13 +265,13 @@ static void sendUrgentNow(int offset, const QString& cmd, bool traced = true)
 {
     if (LinkIsDown())
         return;
-    const bool closing = g_closing;
-    g_closing = false;
+    const ProgramEnd end = g_end;
+    g_end = ProgramEnd::Running;
     const ClosingSteps abortGoesOut;
     if (traced)
         traceCommand(cmd);
     sendByLink(offset, cmd, traced, false);
-    g_closing = closing;
+    g_end = end;
 }
 
 void SendUrgentCommand(int offset, const QString& cmd)
@@ -272,7 +279,7 @@ void SendUrgentCommand(int offset, const QString& cmd)
     // The abort itself is a closing step: the operator's abort never holds it.
     // Beside a run that holds the source it is refused, unless the run
     // noted the operator's abort (its own Abort or Stop).
-    if (g_closing || LinkIsDown())
+    if (ProgramEndRefuses() || LinkIsDown())
         return;
     if (SourceRefusesUrgent()) {
         TellSourceRefusal();
@@ -314,7 +321,7 @@ QString SendCommandChecked(int offset, const QString& cmd)
         return QStringLiteral("Query in progress, command aborted");
     }
     // Refused traffic is never reported as a command the source took.
-    if (g_closing)
+    if (ProgramEndRefuses())
         return QStringLiteral("Program closing, command aborted");
     if (AbortRefusesTraffic())
         return QStringLiteral("Test aborted, command not sent");
@@ -473,7 +480,7 @@ void ResetCommandServicesForTests()
 {
     g_queryEntry = false;
     g_rawSending = false;
-    g_closing = false;
+    g_end = ProgramEnd::Running;
     g_lastUnanswered = false;
     gQueryBusy = false;
     g_urgent.clear();

@@ -73,11 +73,19 @@ void DelayMs(double ms);
 // progress, outside its closing steps.
 void Wait(double s);
 
-// Once the shut-down has sent its last command, and while a close waits for
-// the exchange in progress to unwind, nothing more reaches the source: every
-// send and query fails at once, without a message and without a trace line.
-void SetProgramClosing(bool closing);
+// How far the program's end has come. A close asked while an exchange or a
+// run is in progress waits for it to unwind (Asked): the run stops at its
+// next wait and nothing reaches the source but the abort that stops it and
+// the run's closing steps, the same lines its Abort gives. Once the
+// shut-down has sent its last command (Closed) nothing more reaches the
+// source. Refused lines fail at once, without a message or a trace line.
+enum class ProgramEnd { Running, Asked, Closed };
+void SetProgramEnd(ProgramEnd end);
+// A close was asked or the shut-down has ended (not Running).
 bool ProgramClosing();
+// True when the program's end refuses a line now: after the shut-down's
+// last command, or while a close is asked outside a run's closing steps.
+bool ProgramEndRefuses();
 // True when sends and queries fail at once: the program is closing, the
 // link in use is down (lost or silent; reported once, see LinkHealth.h,
 // until the link is opened again), the operator aborted the run in

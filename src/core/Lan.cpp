@@ -14,7 +14,7 @@ qint32 gWaitStart = 0;
 
 bool LanSend(LanLink& socket, const QString& cmd)
 {
-    if (ProgramClosing() || LinkIsDown())
+    if (ProgramEndRefuses() || LinkIsDown())
         return false;
     bool sent = true;
     try {

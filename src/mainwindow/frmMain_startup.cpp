@@ -95,7 +95,7 @@ bool frmMain::FormLoad(const QStringList& arguments)
     GetDecimalSeparator();
     gQueryBusy = false;
     gReadStateBusy = false;
-    SetProgramClosing(false);
+    SetProgramEnd(ProgramEnd::Running);
     StartUp(arguments.mid(1));
     return true;
 }
@@ -328,7 +328,9 @@ void frmMain::closeEvent(QCloseEvent* e)
         // itself, so it runs once that exchange has unwound, back in the
         // event loop; until then nothing more is sent but the abort that
         // stops a run in progress (at once, or as soon as the query that
-        // waits has ended), and every run ends at its next wait.
+        // waits has ended) and that run's closing steps: every run ends at
+        // its next wait and leaves the source as its Abort does before the
+        // shut-down's own lines.
         // One abort for the close: the close asked again meanwhile (it waits
         // its turn in the event loop, and the abort's own send lets events
         // in while the closing flag is lifted for it) sends no second one.
@@ -337,13 +339,13 @@ void frmMain::closeEvent(QCloseEvent* e)
             SendUrgentCommand(0, "abort");
         }
         m_closeDeferred = true;
-        SetProgramClosing(true);
+        SetProgramEnd(ProgramEnd::Asked);
         e->ignore();
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
         return;
     }
     if (!m_closed) {
-        SetProgramClosing(false);
+        SetProgramEnd(ProgramEnd::Running);
         FormQueryUnload();
     }
     e->accept();
@@ -402,7 +404,7 @@ void frmMain::FormQueryUnload()
             // That was the last command: what runs in the wait below (a
             // window's timer) reaches neither the closed link nor the
             // operator.
-            SetProgramClosing(true);
+            SetProgramEnd(ProgramEnd::Closed);
             ports().lanSocket.close();
             Wait(0.5);
         } else {
@@ -416,7 +418,7 @@ void frmMain::FormQueryUnload()
         v->close();
     m_closed = true;
     // The shut-down has sent its last command: nothing more reaches the source.
-    SetProgramClosing(true);
+    SetProgramEnd(ProgramEnd::Closed);
     // The program ends with its main window, whatever else is open.
     emit shutDownDone();
 }

@@ -22,8 +22,10 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // When the operator presses.
 enum class Stage {
@@ -33,9 +35,15 @@ enum class Stage {
     BetweenSteps,        // in the wait between two steps (a status poll, a dwell)
 };
 
-// How: the window's Abort or Stop, its close box, Escape (a dialog), or
-// SIGTERM to the process (a log-out, the workstation shutting down, a kill).
-enum class Way { Abort, Close, Escape, Signal };
+// How: the window's Abort or Stop, its close box, Escape (a dialog); or the
+// program ended beside the run: SIGTERM to the process (a log-out, the
+// workstation shutting down, a kill), the main window's File > Exit with
+// the relay question answered Yes or No, the main window's close box (the
+// question answered No).
+enum class Way { Abort, Close, Escape, Signal, Exit, ExitNo, CloseBox };
+
+// The ways that end the program rather than the run's window.
+inline bool ProgramWay(Way w) { return w == Way::Signal || w == Way::Exit || w == Way::ExitNo || w == Way::CloseBox; }
 
 inline QString StageName(Stage s)
 {
@@ -55,9 +63,74 @@ inline QString WayName(Way w)
     case Way::Close: return QStringLiteral("close");
     case Way::Escape: return QStringLiteral("Escape");
     case Way::Signal: return QStringLiteral("SIGTERM");
+    case Way::Exit: return QStringLiteral("File > Exit, relay opened");
+    case Way::ExitNo: return QStringLiteral("File > Exit, relay left");
+    case Way::CloseBox: return QStringLiteral("main window's close box");
     }
     return {};
 }
+
+// The emulated source's state a way out leaves: what the run's closing
+// steps restore and what a forgotten one leaves behind.
+struct SourceEnd {
+    struct Phase {
+        double acVolt = 0, dcVolt = 0;
+        QString function;
+        bool voltList = false, slewList = false, funcList = false;
+        bool operator==(const Phase&) const = default;
+    };
+    std::array<Phase, 3> phases;
+    QString freqMode;
+    bool freqSlewList = false;
+    double frequency = 0;
+    bool coupled = false;
+    int selected = 0;
+    bool relayOn = false;
+    bool calUnlocked = false, limitsOpen = false;
+    QStringList errors;
+    bool operator==(const SourceEnd&) const = default;
+
+    static SourceEnd of(const EmulatedSource::State& s)
+    {
+        SourceEnd e;
+        for (int p = 0; p < 3; ++p) {
+            const auto& o = s.out.phases[size_t(p)];
+            const auto& l = s.lists.phases[size_t(p)];
+            e.phases[size_t(p)] = {o.acVolt, o.dcVolt, o.function, l.voltList, l.slewList, l.funcList};
+        }
+        e.freqMode = s.out.freqMode;
+        e.freqSlewList = s.lists.freqSlewList;
+        e.frequency = s.out.frequency;
+        e.coupled = s.out.coupled;
+        e.selected = s.out.selected;
+        e.relayOn = s.out.outputOn;
+        e.calUnlocked = s.cal.unlocked;
+        e.limitsOpen = s.cal.limitsOpen;
+        for (const auto& err : s.errors)
+            e.errors << QString::number(err.first) + " " + err.second;
+        return e;
+    }
+    QString text() const
+    {
+        QStringList out;
+        for (int p = 0; p < 3; ++p) {
+            const Phase& ph = phases[size_t(p)];
+            out << QStringLiteral("phase %1: %2 V ac, %3 V dc, %4, volt %5, slew %6, func %7")
+                       .arg(p + 1)
+                       .arg(ph.acVolt)
+                       .arg(ph.dcVolt)
+                       .arg(ph.function, ph.voltList ? "list" : "fix", ph.slewList ? "list" : "fix",
+                            ph.funcList ? "list" : "fix");
+        }
+        out << QStringLiteral("freq %1 Hz, mode %2, slew %3; %4, phase %5 selected; relay %6; cal %7, limits %8")
+                   .arg(frequency)
+                   .arg(freqMode, freqSlewList ? "list" : "fix", coupled ? "coupled" : "not coupled")
+                   .arg(selected + 1)
+                   .arg(relayOn ? "on" : "off", calUnlocked ? "unlocked" : "locked", limitsOpen ? "open" : "locked");
+        out << "errors: " + errors.join("; ");
+        return out.join('\n');
+    }
+};
 
 // What one case left behind.
 struct AbortSeen {
@@ -75,6 +148,7 @@ struct AbortSeen {
     bool advanced = false;
     bool relayOn = false;
     bool remote = false;
+    SourceEnd end;  // the source's state once all has settled
 };
 
 // The program's main window beside the row's run (AbortWaysProgram.cpp):
@@ -89,6 +163,10 @@ public:
     // The program started and linked to the source.
     bool started() const;
     void raiseSignal();
+    // File > Exit or the close box of the main window (the relay question
+    // is answered by the bench's dialogs).
+    void exit();
+    void closeBox();
     // Called once the program has taken the signal in from its event loop.
     void onReceived(std::function<void()> f);
     bool waitForShutDown(int ms);
@@ -99,8 +177,11 @@ private:
     std::unique_ptr<Parts> d;
 };
 
-// Set by the table for a case of the SIGTERM column.
-inline bool gSignalCase = false;
+// Set by the table for a case with the program's main window beside the
+// run: one that ends the program (ProgramWay), or the row's own way out
+// pressed beside the program (the state such a way must leave).
+inline std::optional<Way> gProgramWay;
+inline bool EndsProgram() { return gProgramWay && ProgramWay(*gProgramWay); }
 
 // The emulated source on LAN, identified, with its replies late; the
 // program's waits pass at once while replies come in real time.
@@ -115,7 +196,7 @@ struct AbortBench {
         gCmdDelay = 0;
         gMonitorCommands = false;
         gMonitorResponses = false;
-        if (gSignalCase) {
+        if (gProgramWay) {
             program = std::make_unique<ProgramBeside>(lan);
             connected = program->started();
             program->onReceived([this] {
@@ -149,7 +230,7 @@ struct AbortBench {
     AbortBench& operator=(const AbortBench&) = delete;
     bool connected = false;
     std::unique_ptr<ProgramBeside> program;  // the SIGTERM column's main window
-    QElapsedTimer sinceSignal;  // from the signal taken in
+    QElapsedTimer sinceSignal;  // from the signal taken in, or the Exit or close pressed
     // The bench of the case in progress (the press asks it for the column).
     static AbortBench*& current()
     {
@@ -179,7 +260,7 @@ struct AbortBench {
     }
     void end(AbortSeen& seen)
     {
-        if (program) {
+        if (program && EndsProgram()) {
             // The shut-down runs from the event loop once the run has
             // unwound; its last lines come after it. A desktop that ends
             // the program kills it soon after asking.
@@ -191,6 +272,7 @@ struct AbortBench {
             seen.windowsLeft = program->windowsLeft();
         seen.relayOn = src().state().out.outputOn;
         seen.remote = src().state().remote;
+        seen.end = SourceEnd::of(src().state());
         seen.pressed = atPress >= 0;
         seen.after = atPress >= 0 ? log.mid(atPress) : QStringList();
         for (qsizetype i = boxesAtPress; i < dlg().shown.size(); ++i)
@@ -199,16 +281,29 @@ struct AbortBench {
 };
 
 // Presses once `ready` holds, from the event loop the run's wait turns:
-// the press comes inside the run, as the operator's does. In the SIGTERM
-// column the press is the signal, whatever the row presses otherwise.
+// the press comes inside the run, as the operator's does. In the columns
+// that end the program the press is theirs (the signal, File > Exit, the
+// main window's close box), whatever the row presses otherwise.
 class PressWhen : public PressOnce {
 public:
     PressWhen(std::function<bool()> ready, std::function<void()> press)
         : PressOnce(std::move(ready), [press = std::move(press)] {
-              if (AbortBench* b = AbortBench::current(); b && b->program)
-                  b->program->raiseSignal();
-              else
+              AbortBench* b = AbortBench::current();
+              if (!b || !b->program || !EndsProgram()) {
                   press();
+                  return;
+              }
+              if (*gProgramWay == Way::Signal) {
+                  b->program->raiseSignal();
+                  return;
+              }
+              b->mark();
+              b->sinceSignal.start();
+              b->dlg().answers = {*gProgramWay == Way::Exit};
+              if (*gProgramWay == Way::CloseBox)
+                  b->program->closeBox();
+              else
+                  b->program->exit();
           })
     {
     }
@@ -241,6 +336,12 @@ struct AbortRow {
     bool needsAbort = true;  // the run stops the source with an abort
     QString aborted;         // pattern the record must match
     void (*run)(Stage, Way, AbortSeen&) = nullptr;
+    // How the row's Abort and its window's ways out compare.
+    enum class Ends {
+        AsAbort,             // every way leaves the source as Abort does
+        CloseRestoresMore,   // the window's close puts the source back as it found it
+        AbortOpensTheRelay,  // the row's Abort is the window's relay switch
+    } ends = Ends::AsAbort;
 };
 
 // The rows (AbortWaysRuns*.cpp).

@@ -90,7 +90,7 @@ void measurementLog(Stage stage, Way way, AbortSeen& seen)
     QCOMPARE(b.src().log().count(frequency), passes);
     // The program's close refuses the rest of the pass in progress: only
     // the passes read whole have a line.
-    const int whole = way == Way::Signal ? 1 : passes;
+    const int whole = ProgramWay(way) ? 1 : passes;
     QCOMPARE(b.src().log().count(voltage), whole);
     if (w) {
         seen.stillRunning = !gIdle || w->isBusy() || !w->cmdMeas->isEnabled();
@@ -153,7 +153,7 @@ void wattHourMeter(Stage stage, Way way, AbortSeen& seen)
     // program: its shut-down over. Then two more periods, in which a timer
     // left armed would tick.
     QTRY_VERIFY_WITH_TIMEOUT(press.done() && (!w || (way == Way::Abort && !w->stopPending()) ||
-                                              (way == Way::Signal && !w->isVisible())),
+                                              (ProgramWay(way) && !w->isVisible())),
                              15000);
     QTest::qWait(2 * 1000 + 200);
     b.end(seen);
@@ -169,7 +169,7 @@ void wattHourMeter(Stage stage, Way way, AbortSeen& seen)
         expected += kThreePhaseTick;
     if (way == Way::Abort)
         expected << "whm:stat 0";
-    if (way == Way::Signal)
+    if (ProgramWay(way))
         QCOMPARE(log.mid(0, b.atPress).join(" | "), expected.mid(0, b.atPress).join(" | "));
     else
         QCOMPARE(log.join(" | "), expected.join(" | "));
@@ -178,7 +178,7 @@ void wattHourMeter(Stage stage, Way way, AbortSeen& seen)
         // Hidden by the program's end, the window is never seen again: its
         // timer alone tells whether it still reads.
         seen.stillRunning = w->tmrUpdate->isActive() ||
-                            (way != Way::Signal && (!w->cmdStart->isEnabled() || w->cmdStop->isEnabled()));
+                            (!ProgramWay(way) && (!w->cmdStart->isEnabled() || w->cmdStop->isEnabled()));
         w->close();
     } else {
         seen.record = QStringLiteral("closed");

@@ -99,6 +99,10 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
                                         });
     PressWhen press(ready, [&] {
         b.mark();
+        // The source holds an error from the transient: the closing steps'
+        // error read must take it out of its queue, or the next Start stops
+        // on it.
+        b.src().withState([](EmulatedSource::State& st) { st.errors.append({-222, "Data out of range"}); });
         if (way == Way::Close)
             test.stopForClose();
         else
@@ -111,7 +115,7 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
     // No row after the press is programmed or run.
     QCOMPARE(view.builtRows, QList<int>({1}));
     QCOMPARE(view.status.last(),
-             way == Way::Signal ? QString("Test stopped: The program is closing.") : QString("Execution aborted..."));
+             ProgramWay(way) ? QString("Test stopped: The program is closing.") : QString("Execution aborted..."));
 }
 
 // A voltage calibration of phase A against a typed reference of 120.5 V,
@@ -148,7 +152,10 @@ void measurementCalibration(Stage stage, Way way, AbortSeen& seen)
         case Way::Abort: w->cmdVoltAbort->click(); break;
         case Way::Close: w->close(); break;
         case Way::Escape: QTest::keyClick(w.get(), Qt::Key_Escape); break;
-        case Way::Signal: break;  // the bench raises it in place of the press
+        case Way::Signal:
+        case Way::Exit:
+        case Way::ExitNo:
+        case Way::CloseBox: break;  // the bench ends the program in place of the press
         }
     });
     w->cmdCalVolt[0]->click();
@@ -188,17 +195,25 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
         case Way::Abort: w->cmdOutputOff->click(); break;
         case Way::Close: w->close(); break;
         case Way::Escape: QTest::keyClick(w.get(), Qt::Key_Escape); break;
-        case Way::Signal: break;  // the bench raises it in place of the press
+        case Way::Signal:
+        case Way::Exit:
+        case Way::ExitNo:
+        case Way::CloseBox: break;  // the bench ends the program in place of the press
         }
     });
     w->cmdAutoCal->click();
     b.end(seen);
-    seen.record = seen.boxes.isEmpty() ? QString() : seen.boxes.last();
+    // The window's last word (the shut-down's relay question is the
+    // program's, not the calibration's).
+    const QList<ScriptedDialogs::Shown>& shown = b.dlg().shown;
+    for (qsizetype i = shown.size() - 1; i >= b.boxesAtPress && seen.record.isEmpty(); --i)
+        if (shown.at(i).kind == QStringLiteral("message"))
+            seen.record = shown.at(i).text;
     QCOMPARE(w->txtFHVCoef[3]->text(), before);
     QVERIFY(!w->changed());
     // Ended with the program, the window keeps no record: it went, with
     // no factor stored.
-    if (way == Way::Signal && seen.record.isEmpty() && !w->isVisible())
+    if (ProgramWay(way) && seen.record.isEmpty() && !w->isVisible())
         seen.record = QStringLiteral("closed");
     // Closed: the window goes once the calibration has ended.
     if (way != Way::Abort)

@@ -5,6 +5,7 @@
 #include <mainwindow/frmMain.h>
 #include <platform/ShutDownSignals.h>
 #include <support/MemorySettingsStore.h>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -45,6 +46,15 @@ void ProgramBeside::raiseSignal()
     if (n && n->installed())
         ::raise(SIGTERM);
 }
+
+void ProgramBeside::exit()
+{
+    for (QAction* a : d->w->findChildren<QAction*>())
+        if (a->objectName() == QStringLiteral("mnuFExit"))
+            a->trigger();
+}
+
+void ProgramBeside::closeBox() { d->w->close(); }
 
 void ProgramBeside::onReceived(std::function<void()> f)
 {

@@ -39,7 +39,10 @@ void leave(QWidget& w, Way way, const std::function<void()>& abort)
     case Way::Abort: abort(); break;
     case Way::Close: w.close(); break;
     case Way::Escape: QTest::keyClick(&w, Qt::Key_Escape); break;
-    case Way::Signal: break;  // the bench raises it in place of the press
+    case Way::Signal:
+    case Way::Exit:
+    case Way::ExitNo:
+    case Way::CloseBox: break;  // the bench ends the program in place of the press
     }
 }
 
@@ -167,10 +170,10 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
     // never started, or, pressed in the set-up before any test was in hand,
     // says no test started (ended by the program's close, it names the
     // close instead).
-    if (stage == Stage::LateReply && way != Way::Signal)
+    if (stage == Stage::LateReply && !ProgramWay(way))
         QCOMPARE(seen.record, "USER ABORT: aborted before " + w.selection.groups.at(group).tabCaption + ": " +
                                   w.selection.box(group, 0).caption + " started");
-    if (stage == Stage::Measurement && way != Way::Signal)
+    if (stage == Stage::Measurement && !ProgramWay(way))
         QCOMPARE(seen.record, QString("USER ABORT: aborted before the test started"));
     w.hide();
 }
@@ -327,10 +330,10 @@ void sequencerRun(const QString& dwell, Stage stage, Way way, AbortSeen& seen)
     b.end(seen);
     // Asked to end, the program waits for the run: the run ends at its
     // wait, never dwelling on (over a second is left of the dwell).
-    if (way == Way::Signal)
+    if (ProgramWay(way))
         QVERIFY2(ranOn >= 0 && ranOn < 1500, qPrintable(QString::number(ranOn) + " ms"));
     seen.record = w->StatusBar1[0]->text();
-    if (way != Way::Signal)
+    if (!ProgramWay(way))
         QCOMPARE(seen.record, "Test sequence aborted by user at step " + QString::number(pressedIn));
     // Nothing of the step pressed in is judged or recorded as measured.
     QCOMPARE(w->grid().text(sequence::StepRow(pressedIn), 6), QString());
@@ -421,7 +424,7 @@ void tableDo160(Stage stage, Way way, AbortSeen& seen)
     const tables::RunOutcome outcome = run.run(Do160ThreeSteps("2"), 1, tables::RunOptions(), source);
     b.end(seen);
     // The program's close stops the run as a lost link does: from outside.
-    QCOMPARE(outcome, way == Way::Signal ? tables::RunOutcome::LinkLost : tables::RunOutcome::Aborted);
+    QCOMPARE(outcome, ProgramWay(way) ? tables::RunOutcome::LinkLost : tables::RunOutcome::Aborted);
     seen.record = run.testResult();
 }
 

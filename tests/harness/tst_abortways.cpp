@@ -6,20 +6,26 @@
 // steps (the abort, the restore, the relay, the polls for the end of an
 // aborted test); whatever else arrives after the press is a command of a
 // run the operator stopped. The record says aborted.
-// Every row has a SIGTERM column as well: the program's main window runs
-// beside the run and the desktop asks the program to end. From the moment
-// the program takes the signal in, the source receives the abort that
-// stops the run and the run's closing steps, then the shut-down's own
-// lines in their order; the run's window goes with the program, the relay
-// is opened (the question's default answer) and the source is back to
-// local. The environment's TORVIMO_ABORT_WAYS picks the column ("operator"
-// or "signal"; both when unset).
+// Every row has columns that end the program as well: its main window runs
+// beside the run and the desktop asks the program to end (SIGTERM), or the
+// operator chooses File > Exit (the relay question answered Yes, or No) or
+// the main window's close box. From that moment the source receives the
+// abort that stops the run and the run's closing steps, then the
+// shut-down's own lines in their order; the run's window goes with the
+// program and the source is back to local. Every way leaves the source in
+// the state the run's Abort leaves it (modes of every phase, coupling,
+// selected phase, relay, calibration and limit locks), with its error
+// queue read empty; the relay is opened where the question was answered
+// Yes. The environment's TORVIMO_ABORT_WAYS picks the column ("operator",
+// "signal", "exit", "exitno" or "closebox"; all when unset).
 #include "AbortWaysCase.h"
 #include <core/Exchange.h>
 #include <core/LinkHealth.h>
 #include <QtTest>
 #include <compliance/firmware/FirmwareRun.h>
 #include <compliance/tables/TableRun.h>
+#include <map>
+#include <tuple>
 
 using namespace abortways;
 
@@ -38,7 +44,7 @@ QList<AbortRow> rows()
          {"abort", "syst:err\\?", "inst:coup all", "list:volt 0;:list:volt:slew max", "list:freq [0-9.]+;:list:freq:slew max",
           "list:shap sin", "list:ttlt 0;:list:rep 0", "trac:del DC(14|28)RIP(1|2|16)", "trac:lim (on|off)",
           "sour:mode (ac|dc|acdc)"},
-         true, "^Transient execution aborted\\.$", dcRipple},
+         true, "^Transient execution aborted\\.$", dcRipple, AbortRow::Ends::CloseRestoresMore},
         {"DO-160 firmware window", {Stage::LateReply, Stage::BetweenSteps}, dialogWays, {"ABORT", "syst:err\\?", "\\*OPC\\?"},
          true, "^USER ABORT", firmwareDo160},
         {"MIL-STD-704 firmware window", {Stage::LateReply, Stage::BetweenSteps}, dialogWays,
@@ -68,7 +74,8 @@ QList<AbortRow> rows()
          {"abort", "inst:nsel 1", "cal:meas:volt\\?", "meas:volt:ac\\?"}, true,
          "^Calibration sequence aborted\\.\\.\\.", measurementCalibration},
         {"high-frequency calibration", {Stage::Measurement, Stage::BetweenSteps}, dialogWays,
-         {"outp 0", "volt:mode fix"}, false, "^Calibration aborted by the operator\\.", hfCalibration},
+         {"outp 0", "volt:mode fix"}, false, "^Calibration aborted by the operator\\.", hfCalibration,
+         AbortRow::Ends::AbortOpensTheRelay},
         {"output check", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort}, {"volt:ac 115\\.00"}, false,
          "^Ready\\.\\.\\.$", outputCheck},
         {"harmonic log", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close}, {"sens:coup ac"}, false,
@@ -138,13 +145,52 @@ QString shutDownFaults(const QStringList& after, const QStringList& closing, boo
     return {};
 }
 
-// The columns the environment asks for.
+// The columns the environment asks for: "operator" (the window's own ways
+// out), "signal", "exit" and "exitno" (File > Exit, the relay question
+// answered Yes or No) or "closebox" (the main window's); all when unset.
 bool columnWanted(Way w)
 {
     const QByteArray column = qgetenv("TORVIMO_ABORT_WAYS");
     if (column.isEmpty())
         return true;
-    return (column == "signal") == (w == Way::Signal);
+    switch (w) {
+    case Way::Signal: return column == "signal";
+    case Way::Exit: return column == "exit";
+    case Way::ExitNo: return column == "exitno";
+    case Way::CloseBox: return column == "closebox";
+    case Way::Abort:
+    case Way::Close:
+    case Way::Escape: break;
+    }
+    return column == "operator";
+}
+
+// The way whose end state every other way of a row's stage must leave: the
+// run's Abort, or its window's close where Abort is off at that stage.
+Way referenceWay(const AbortRow& r, Stage s)
+{
+    return r.run == iec && s == Stage::BetweenSteps ? Way::Close : Way::Abort;
+}
+
+// The end state of a row's stage after its reference way, run once per
+// program; with the program's main window beside the run for the ways that
+// end the program (it sets the source up as it starts).
+SourceEnd referenceEnd(int row, Stage stage, bool programBeside)
+{
+    static std::map<std::tuple<int, int, bool>, SourceEnd> ends;
+    const std::tuple<int, int, bool> key{row, int(stage), programBeside};
+    if (!ends.contains(key)) {
+        const AbortRow r = rows().at(row);
+        const std::optional<Way> caseWay = gProgramWay;
+        gProgramWay.reset();
+        if (programBeside)
+            gProgramWay = referenceWay(r, stage);
+        AbortSeen seen;
+        r.run(stage, referenceWay(r, stage), seen);
+        gProgramWay = caseWay;
+        ends[key] = seen.end;
+    }
+    return ends.at(key);
 }
 
 }  // namespace
@@ -163,7 +209,7 @@ private slots:
         const QList<AbortRow> table = rows();
         for (int i = 0; i < table.size(); ++i)
             for (Stage s : table.at(i).stages)
-                for (Way w : table.at(i).ways + QList<Way>{Way::Signal}) {
+                for (Way w : table.at(i).ways + QList<Way>{Way::Signal, Way::Exit, Way::ExitNo, Way::CloseBox}) {
                     // The IEC window's Abort is off during the pre-test
                     // delay; only a way out of the window stops it there.
                     if (table.at(i).run == iec && s == Stage::BetweenSteps && w == Way::Abort)
@@ -182,21 +228,22 @@ private slots:
         QFETCH(Way, way);
         const AbortRow r = rows().at(row);
         AbortSeen seen;
-        gSignalCase = way == Way::Signal;
+        if (ProgramWay(way))
+            gProgramWay = way;
         r.run(stage, way, seen);
-        gSignalCase = false;
+        gProgramWay.reset();
         if (QTest::currentTestFailed())
             return;
         const QString what = "after the press:\n" + seen.after.join('\n') + "\nrecord: " + seen.record +
                              "\nboxes: " + seen.boxes.join(" | ");
         QVERIFY2(seen.pressed, "the press did not come during the run");
         QVERIFY2(!seen.stillRunning, qPrintable(what));
-        if (way == Way::Signal) {
+        if (ProgramWay(way)) {
             QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
             QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
             const QString fault = shutDownFaults(seen.after, r.closing, seen.advanced);
             QVERIFY2(fault.isEmpty(), qPrintable(fault + "\n" + what));
-            QVERIFY2(!seen.relayOn && !seen.remote, qPrintable(what));
+            QVERIFY2(!seen.remote, qPrintable(what));
         } else {
             const QStringList extra = notClosing(seen.after, r.closing);
             QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
@@ -208,12 +255,35 @@ private slots:
         // Ended by the program's close, a run says so in its own words or
         // names the close as the reason; a window that keeps no record of
         // its own went with the program ("closed").
-        const bool closingWords = way == Way::Signal && (seen.record.contains("The program is closing") ||
+        const bool closingWords = ProgramWay(way) && (seen.record.contains("The program is closing") ||
                                                          seen.record == QStringLiteral("closed"));
         QVERIFY2(closingWords || QRegularExpression(r.aborted).match(seen.record).hasMatch(), qPrintable(what));
         // A run the operator aborted reports no fault of the source for it.
         for (const QString& box : seen.boxes)
             QVERIFY2(!box.contains("did not answer") && !box.contains("not checked"), qPrintable(what));
+        // Every way out leaves the source as the run's Abort does, the
+        // error queue read empty; the program's end then opens the relay
+        // when asked to (the signal takes the question's default, Yes). The
+        // program's end locks a calibration a run left open for its next
+        // step (the window's Abort leaves it open, the window stays).
+        if (r.run == hfCalibration && !ProgramWay(way))
+            QEXPECT_FAIL("", "the high-frequency calibration's lists leave -226 in the queue", Continue);
+        QVERIFY2(seen.end.errors.isEmpty(), qPrintable("left in the error queue: " + seen.end.errors.join("; ") +
+                                                       "\n" + what));
+        const bool ownClose = r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
+        if (way != referenceWay(r, stage) && !ownClose) {
+            SourceEnd expected = referenceEnd(row, stage, ProgramWay(way));
+            expected.errors = seen.end.errors;
+            if (way == Way::Exit || way == Way::Signal)
+                expected.relayOn = false;
+            else if (r.ends == AbortRow::Ends::AbortOpensTheRelay)
+                expected.relayOn = true;  // as the run found it
+            if (ProgramWay(way))
+                expected.calUnlocked = expected.limitsOpen = false;
+            QVERIFY2(seen.end == expected, qPrintable("the source was left\n" + seen.end.text() +
+                                                      "\nwhere the run's Abort leaves it\n" + expected.text() +
+                                                      "\n" + what));
+        }
     }
 
     // The Abort or the close of an idle window pressed while another

@@ -440,8 +440,9 @@ private slots:
     }
 
     // The program's end while the modulation window counts down, its
-    // entries changed: the count-down stops, the shut-down runs, and no
-    // window asks anything after it (nothing more reaches the source).
+    // entries changed: the count-down stops, its closing steps go out, the
+    // shut-down runs, and no window asks anything after it (nothing more
+    // reaches the source).
     void noQuestionAfterTheShutDown()
     {
         cleanupState();
@@ -493,11 +494,17 @@ private slots:
         QVERIFY(autosave.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(autosave.readAll()).contains("Kept at the program's end"));
         QVERIFY(!trans || !trans->isVisible());
-        // From the count-down's start: the abort of the closing program, then
-        // the shut-down's lines, the last the source gets.
+        // From the count-down's start: the abort of the closing program, the
+        // modulation's closing steps as its Abort sends them (back to the
+        // average level, fixed modes, the error queue read), then the
+        // shut-down's lines, the last the source gets.
         const QStringList log = src->log();
         QCOMPARE(log.mid(log.indexOf(":init")),
-                 (QStringList{":init", "abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"}));
+                 (QStringList{":init", "abort", "abort", "inst:coup all;:inst:coup all;:volt 120.0", "abort",
+                              "syst:err?", "volt:mode fix;:volt:slew:mode fix", "sens:swe:tint min", "OUTP?", "outp 0",
+                              "*cls", "syst:loc"}));
+        for (const auto& p : src->state().lists.phases)
+            QVERIFY(!p.voltList && !p.slewList);
         delete mod;
         delete trans;
     }

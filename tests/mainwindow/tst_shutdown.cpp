@@ -291,8 +291,9 @@ private slots:
     }
 
     // The program ends while a measurement calibration waits for the
-    // source's cycle: the abort ends the cycle at once, the run stops, and
-    // the shut-down relocks the calibration before its own lines.
+    // source's cycle: the abort ends the cycle at once, the run stops with
+    // its closing steps, and the shut-down relocks the calibration before
+    // its own lines.
     void calibrationRunEndsWithTheProgram_data() { addWaysOut(); }
     void calibrationRunEndsWithTheProgram()
     {
@@ -319,7 +320,9 @@ private slots:
         const QStringList log = src->log();
         const QString unlock = "cal:pass " + QString::number(qRound(gAcVoltLimitHigh));
         QCOMPARE(log.mid(0, 5), (QStringList{"lim:pass LP3", "syst:err?", unlock, "inst:nsel 1", "cal:meas:volt 120.000"}));
-        QCOMPARE(log.mid(5), (QStringList{"*OPC?", "abort", "cal:pass 0"} + kShutDownOpeningTheRelay));
+        // The close's abort, then the run's own closing step (the abort its
+        // Abort sends), the relock and the shut-down's lines.
+        QCOMPARE(log.mid(5), (QStringList{"*OPC?", "abort", "abort", "cal:pass 0"} + kShutDownOpeningTheRelay));
         QCOMPARE(dlg->shown.size(), way == WayOut::Close ? 1 : 0);
     }
 

@@ -156,6 +156,10 @@ bool IecRun::linkDown() const { return RunMustStop(m_facts.linked); }
 void IecRun::endOnLinkLoss()
 {
     m_timer.setEnabled(false);
+    // Stopped by the program's close: the source gets the closing steps of
+    // Abort before the shut-down's lines; a link that is down takes none.
+    if (m_facts.linked && ProgramClosing() && !LinkIsDown())
+        AbortTest();
     m_seqNo = 100;
     m_delayPending = false;
     m_view.setMeasTimerEnabled(false);
@@ -208,7 +212,9 @@ bool IecRun::InitSource(bool threePhase)
         SendCommand(0, QStringLiteral("inst:nsel 1"));
         DelayMs(1000);
         const std::optional<double> reading = ReplyNumber(Query(0, QStringLiteral("meas:volt:ac?"), 3));
-        if (m_stopRequested)
+        // Stopped meanwhile (the program closing refuses the reading too):
+        // a reading that did not come is then no finding.
+        if (m_stopRequested || linkDown())
             return false;
         // A reading that never came is no 0 V: whether the source is still
         // there the probe tells at once (a silent one ends the run on its

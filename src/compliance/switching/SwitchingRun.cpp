@@ -5,7 +5,6 @@
 #include <core/Numbers.h>
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
-#include <optional>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <reports/ReportHelpers.h>
@@ -105,6 +104,7 @@ void SwitchingTest::start()
     m_ran = s;
     m_running = true;
     m_abort = false;
+    m_closingOwed = false;
     m_end = RunEnd::Completed;
     m_errorText.clear();
 
@@ -138,6 +138,13 @@ void SwitchingTest::start()
         // The rows run as the boxes and grid held them at Start: what is
         // typed meanwhile changes neither the lists nor the record.
         runRow(s, r);
+    }
+    if (m_closingOwed) {
+        // Aborted while one of the run's queries waited: its closing steps
+        // go out now that the query has ended.
+        m_closingOwed = false;
+        const ClosingSteps closing;
+        CheckSourceError();
     }
     m_record.info.TestResult = ResultText(m_end, m_errorText);
     m_view.setStatus(EndStatusText(m_end));
@@ -235,6 +242,10 @@ void SwitchingTest::ExecuteTransient()
         endWith(RunEnd::Stopped);
         m_view.setStatus(EndStatusText(RunEnd::Stopped));
         m_view.setStartEnabled(true);
+        // Stopped by the program's close: the same closing steps as Abort
+        // (a link that is down takes none of them).
+        const ClosingSteps closing;
+        CheckSourceError();
         return;
     }
     m_view.setStatus("Transient execution completed.");
@@ -266,25 +277,33 @@ void SwitchingTest::abort()
     if (!mine && AnyRunInProgress())
         return;
     endWith(RunEnd::Aborted);
+    if (!mine) {
+        CheckSourceError();
+        return;
+    }
     // From the press on only the abort and its error read reach the source:
     // the poll's next query and the rows left are refused, its wait ends.
-    if (mine)
-        NoteOperatorAbort();
-    std::optional<ClosingSteps> closing;
-    if (mine)
-        closing.emplace();
+    NoteOperatorAbort();
+    // Pressed while the run's status poll waits for its reply (a source on
+    // a network answers late): no query can go out inside that wait, so the
+    // abort and the error read after it go out from the run once the poll
+    // has ended, or the error would stay in the source's queue.
+    if (QueryInProgress()) {
+        m_closingOwed = true;
+        return;
+    }
+    const ClosingSteps closing;
     CheckSourceError();
 }
 
 void SwitchingTest::stopForClose()
 {
-    const bool mine = m_running;
+    // A close during the run is its Abort.
+    if (m_running) {
+        abort();
+        return;
+    }
     endWith(RunEnd::Aborted);
-    if (mine)
-        NoteOperatorAbort();
-    std::optional<ClosingSteps> closing;
-    if (mine)
-        closing.emplace();
     SendCommand(0, "abort");
     DelayMs(200);
 }

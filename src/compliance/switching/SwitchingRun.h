@@ -70,7 +70,8 @@ public:
     // Builds row `row` (clamped to the grid) of the given values and shows
     // it; nothing is sent.
     TransientList previewRow(const Snapshot& s, int row);
-    // Stops a run at its next check: sets the abort flag and sends "abort".
+    // The window closes: a run in progress is aborted as by Abort; an idle
+    // window sends "abort".
     void stopForClose();
     // The program's shut-down stops a run in progress: its abort goes out
     // (at once, or as soon as the query that waits has ended) and the run
@@ -98,6 +99,9 @@ private:
     SwitchingRecord m_record;
     std::optional<Snapshot> m_ran;
     bool m_abort = false;
+    // Aborted inside one of the run's query waits: its closing steps are
+    // the run's to send once the query has ended.
+    bool m_closingOwed = false;
     bool m_running = false;
     RunEnd m_end = RunEnd::None;
     QString m_errorText;
