@@ -141,6 +141,7 @@ public:
     {
         if (!isInput(e) || partOfReplay(e))
             return false;
+        dropGone();
         const int level = loopLevel();
         if (!exchangeAtOrAbove(level) && !heldAt(level))
             return false;
@@ -155,13 +156,26 @@ public:
 
     void exchangeEnded()
     {
+        dropGone();
         if (!m_held.empty())
             schedule();
     }
 
-    int count() const { return int(m_held.size()); }
+    int count()
+    {
+        dropGone();
+        return int(m_held.size());
+    }
 
 private:
+    // Input for a window or control deleted meanwhile (the close a window
+    // gets as it is deleted inside a query's wait) goes nowhere: it is
+    // dropped, and holds no later input behind it.
+    void dropGone()
+    {
+        std::erase_if(m_held, [](const Held& h) { return !h.receiver; });
+    }
+
     bool heldAt(int level) const
     {
         for (const Held& h : m_held)

@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <core/InputHold.h>
 #include <core/LinkHealth.h>
 #include <core/StringTable.h>
 #include <core/ui/WindowRegistry.h>
@@ -218,6 +219,9 @@ private slots:
         w->Form_Activate();
         QVERIFY(!w);
         QCOMPARE(fx->log(), QStringList{"list:coun? "});
+        // The close the window got as it went, inside the query's wait, has
+        // nowhere to go: it holds none of the input that comes next.
+        QCOMPARE(HeldInputCount(), 0);
     }
 
     void gridIntoListData()
