@@ -601,17 +601,22 @@ private slots:
     }
 
     // The window closed while its activation waits for a reply (the source
-    // answering late): it goes, and nothing more of the activation runs or
-    // reaches the source.
+    // answering late): the close box's close is input, held while the
+    // exchange goes on and taken once the activation has ended. The window
+    // then goes; the source gets the rest of the activation (the state and
+    // mode it read, set again as they were) and nothing after it.
     void displayClosedDuringItsActivation_data()
     {
         QTest::addColumn<QString>("query");
-        QTest::newRow("reading the display state") << "disp:wind:stat?";
-        QTest::newRow("reading the display mode") << "disp:mode?";
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("reading the display state")
+            << "disp:wind:stat?" << QStringList{"disp:wind:stat 0", "disp:mode?", "disp:mode text"};
+        QTest::newRow("reading the display mode") << "disp:mode?" << QStringList{"disp:mode text"};
     }
     void displayClosedDuringItsActivation()
     {
         QFETCH(QString, query);
+        QFETCH(QStringList, after);
         connectLink();
         src->withState([](EmulatedSource::State& s) {
             s.displayMode = "TEXT";
@@ -632,7 +637,9 @@ private slots:
         QTRY_VERIFY(guard.isNull());
         src->setReplyDelay(0);
         const QStringList sent = transcript();
-        QCOMPARE(sent.mid(sent.indexOf(query) + 1), QStringList{});
+        QCOMPARE(sent.mid(sent.indexOf(query) + 1), after);
+        QCOMPARE(src->state().displayMode, QString("TEXT"));
+        QVERIFY(!src->state().displayOn);
     }
 
     // ---------------------------------------------------- graph print setup
