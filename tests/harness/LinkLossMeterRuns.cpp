@@ -4,6 +4,7 @@
 #include "LinkLossCase.h"
 #include "ReadingSetups.h"
 #include <QtTest>
+#include <core/InputHold.h>
 #include <measurement/MeasurementState.h>
 #include <measurement/frmMeas.h>
 #include <measurement/frmWattHour.h>
@@ -204,15 +205,21 @@ void meterStoppedInsideTheRun(Fault, LossSeen& seen)
     frmWattHour meter;
     tickQuickly(meter);
     seen.boundMs = 60000;
+    // The press comes inside the run's query wait: it is held until that
+    // exchange has ended and taken then, while the run still goes on.
     QString captionAtStop;
+    bool buttonsOff = false;
+    QObject::connect(meter.cmdStop, &QPushButton::clicked, [&] {
+        captionAtStop = meter.windowTitle();
+        buttonsOff = !meter.cmdStart->isEnabled() && !meter.cmdStop->isEnabled();
+    });
     const SequencerRun beside = runSequencer(fx.src, &meter, [&] {
         seen.faulted = true;
         seen.faultMs = programClock().tickMs();
         QTest::mouseClick(meter.cmdStop, Qt::LeftButton);
-        captionAtStop = meter.windowTitle();
-        QVERIFY(!meter.cmdStart->isEnabled());
-        QVERIFY(!meter.cmdStop->isEnabled());
+        QVERIFY(HeldInputCount() > 0);
     });
+    QVERIFY(buttonsOff);
     seen.endMs = programClock().tickMs();
     seen.boxes = fx.dlg.shown;
     seen.result = captionAtStop;
@@ -344,10 +351,16 @@ void meterBesideTheLogCycle(bool meterFirst, LossSeen& seen)
             QTest::mouseClick(w.cmdMeas, Qt::LeftButton);  // runs until stopped below
         } else {
             QTest::mouseClick(meter.cmdStart, Qt::LeftButton);
-            captionAtPress = meter.windowTitle();
-            QVERIFY(meter.startPending());
+            QVERIFY(HeldInputCount() > 0);
         }
     };
+    // The meter's Start, pressed inside the pass's query wait, is held until
+    // that exchange has ended and taken then.
+    bool pendingAtPress = false;
+    QObject::connect(meter.cmdStart, &QPushButton::clicked, [&] {
+        captionAtPress = meter.windowTitle();
+        pendingAtPress = meter.startPending();
+    });
     QTimer second;
     second.setSingleShot(true);
     QObject::connect(&second, &QTimer::timeout, startSecond);
@@ -392,8 +405,13 @@ void meterBesideTheLogCycle(bool meterFirst, LossSeen& seen)
     seen.result = meter.windowTitle();
     const QStringList log = SettledLog(fx.src);
     QVERIFY(startAt >= 0);
-    if (!meterFirst)
-        QCOMPARE(captionAtPress, QString("Waiting for Meas cycle"));
+    // Taken once the pass is over, the Start waits for nothing: the meter
+    // starts at once, right after the pass's last reading.
+    if (!meterFirst) {
+        QCOMPARE(captionAtPress, QString("Watt Hour Measurement"));
+        QVERIFY(!pendingAtPress);
+        QCOMPARE(log.mid(startAt, 2), (QStringList{"fetc:volt:ac?", "whm:stat 1"}));
+    }
     seen.after = log.mid(startAt);
 
     // The meter's start first when it came first; every line after it
