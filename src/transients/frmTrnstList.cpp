@@ -202,7 +202,7 @@ void frmTrnstList::buildControls()
 void frmTrnstList::buildMenus()
 {
     // Menu items carry their string-table id; LoadResStrings puts the texts in.
-    auto item = [this](QMenu* m, const char* name, int id) {
+    auto item = [](QMenu* m, const char* name, int id) {
         QAction* a = m->addAction(QString::number(id));
         a->setObjectName(QString::fromLatin1(name));
         return a;

@@ -275,9 +275,11 @@ private slots:
                                                     {Link::OneHop, "LAN one hop"},
                                                     {Link::Serial, "RS-232"},
                                                     {Link::Gpib, "GPIB"}};
-        // Every reader late once, with the probe's reply late after it, and
-        // after a late "*idn?"; the first four also late twice and with the
-        // lines after it slow, the measurement pass 4.5 s late.
+        // Every reader late once, once with the lines after it slow (the
+        // late reply then comes alone, ahead of the next line's: the error
+        // check, the next query, the self test's), with the probe's reply
+        // late after it, and after a late "*idn?"; the first four also late
+        // twice, the measurement pass 4.5 s late.
         const QList<QPair<Late, const char*>> lates{{Late::Once, "late once"},
                                                     {Late::Twice, "late twice"},
                                                     {Late::ThenSlow, "late, then slow"},
@@ -297,7 +299,7 @@ private slots:
         const auto rows = [](Flow f, Late l) {
             const bool older = f == Flow::MeasurementPass || f == Flow::Macro || f == Flow::ReadBack ||
                                f == Flow::EutMeasurement;
-            if (l == Late::Twice || l == Late::ThenSlow)
+            if (l == Late::Twice)
                 return older;
             if (l == Late::LongLate)
                 return f == Flow::MeasurementPass;
