@@ -350,6 +350,8 @@ void iec(Stage, Way, AbortSeen&);
 void dcRipple(Stage, Way, AbortSeen&);
 void firmwareDo160(Stage, Way, AbortSeen&);
 void firmwareMil704(Stage, Way, AbortSeen&);
+void firmwareDo160TwoTests(Stage, Way, AbortSeen&);
+void firmwareMil704TwoTests(Stage, Way, AbortSeen&);
 void firmwareMs704Advanced(Stage, Way, AbortSeen&);
 void transientProgram(Stage, Way, AbortSeen&);
 void modulation(Stage, Way, AbortSeen&);

@@ -142,21 +142,34 @@ namespace {
 // One ticked box of a firmware window, its test two minutes long; pressed
 // in the status query before the test's command, in the EUT measurement
 // before the first test (the advanced window), or in the test's countdown
-// polls.
-void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, AbortSeen& seen, int group = 0)
+// polls. With two boxes ticked the first test is three seconds long and
+// runs to its end; the press comes in the status query before the second
+// test's command.
+void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, AbortSeen& seen, int group = 0,
+                    int ticked = 1)
 {
-    b.src().withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 120; });
+    b.src().withState([ticked](EmulatedSource::State& s) { s.firmware.testSeconds = ticked == 1 ? 120 : 3; });
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.selection.box(group, 0).value = 1;
+    for (int box = 0; box < ticked; ++box)
+        w.selection.box(group, box).value = 1;
     w.refreshFromSelection();
     QCoreApplication::processEvents();
     b.settledLog();
     b.src().clearLog();
     const auto advanced = dynamic_cast<frmMS704*>(&w) != nullptr;
     const QString poll = advanced ? "ms704:stat?" : "*OPC?";
+    // The second test's relay comes after the first test's polls; its
+    // status query follows.
+    const auto secondTestsQuery = [&src = b.src()] {
+        const QStringList log = src.log();
+        const qsizetype firstPoll = log.indexOf("*OPC?");
+        const qsizetype relay = firstPoll < 0 ? -1 : log.indexOf("outp 1", firstPoll);
+        return relay >= 0 && log.indexOf("*OPC?", relay) >= 0;
+    };
     PressWhen press(stage == Stage::Measurement  ? Received(b.src(), "fetc:freq?")
-                    : stage == Stage::LateReply ? Received(b.src(), "*OPC?")
+                    : stage == Stage::LateReply ? (ticked == 1 ? Received(b.src(), "*OPC?")
+                                                               : std::function<bool()>(secondTestsQuery))
                                                 : Received(b.src(), poll, 3),
                     [&] {
         b.mark();
@@ -172,14 +185,17 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
     // close instead).
     if (stage == Stage::LateReply && !ProgramWay(way))
         QCOMPARE(seen.record, "USER ABORT: aborted before " + w.selection.groups.at(group).tabCaption + ": " +
-                                  w.selection.box(group, 0).caption + " started");
+                                  w.selection.box(group, ticked - 1).caption + " started");
     if (stage == Stage::Measurement && !ProgramWay(way))
         QCOMPARE(seen.record, QString("USER ABORT: aborted before the test started"));
     w.hide();
 }
 }  // namespace
 
-void firmwareDo160(Stage stage, Way way, AbortSeen& seen)
+namespace {
+// A firmware window on a 115 V, 400 Hz single-phase source.
+template <class Window>
+void firmwareSinglePhase(Stage stage, Way way, AbortSeen& seen, int ticked)
 {
     AbortBench b(lateMs(stage, way));
     QVERIFY(b.connected);
@@ -187,8 +203,17 @@ void firmwareDo160(Stage stage, Way way, AbortSeen& seen)
     gOutputMode = OutputMode::Ac;
     gPhaseSettings[0].ACVolt = 115;
     gVoltRange = VoltRange::High;
-    frmRTCA w;
-    firmwareWindow(w, b, stage, way, seen);
+    Window w;
+    firmwareWindow(w, b, stage, way, seen, 0, ticked);
+}
+}  // namespace
+
+void firmwareDo160(Stage stage, Way way, AbortSeen& seen) { firmwareSinglePhase<frmRTCA>(stage, way, seen, 1); }
+
+// Two tests ticked, the first run in full.
+void firmwareDo160TwoTests(Stage stage, Way way, AbortSeen& seen)
+{
+    firmwareSinglePhase<frmRTCA>(stage, way, seen, 2);
 }
 
 // The advanced MIL-STD-704 window: a test of the first group, its EUT
@@ -217,16 +242,11 @@ void firmwareMs704Advanced(Stage stage, Way way, AbortSeen& seen)
     firmwareWindow(w, b, stage, way, seen, 2);
 }
 
-void firmwareMil704(Stage stage, Way way, AbortSeen& seen)
+void firmwareMil704(Stage stage, Way way, AbortSeen& seen) { firmwareSinglePhase<frmMil704>(stage, way, seen, 1); }
+
+void firmwareMil704TwoTests(Stage stage, Way way, AbortSeen& seen)
 {
-    AbortBench b(lateMs(stage, way));
-    QVERIFY(b.connected);
-    gFrequency = 400;
-    gOutputMode = OutputMode::Ac;
-    gPhaseSettings[0].ACVolt = 115;
-    gVoltRange = VoltRange::High;
-    frmMil704 w;
-    firmwareWindow(w, b, stage, way, seen);
+    firmwareSinglePhase<frmMil704>(stage, way, seen, 2);
 }
 
 // One 20-s voltage step, the relay open: the operator agrees to close it,

@@ -49,6 +49,12 @@ QList<AbortRow> rows()
          true, "^USER ABORT", firmwareDo160},
         {"MIL-STD-704 firmware window", {Stage::LateReply, Stage::BetweenSteps}, dialogWays,
          {"ABORT", "syst:err\\?", "\\*OPC\\?"}, true, "^USER ABORT", firmwareMil704},
+        // Two tests ticked, the press before the second test's command: the
+        // record names the second test.
+        {"DO-160 firmware window, two tests", {Stage::LateReply}, dialogWays, {"ABORT", "syst:err\\?", "\\*OPC\\?"},
+         true, "^USER ABORT", firmwareDo160TwoTests},
+        {"MIL-STD-704 firmware window, two tests", {Stage::LateReply}, dialogWays,
+         {"ABORT", "syst:err\\?", "\\*OPC\\?"}, true, "^USER ABORT", firmwareMil704TwoTests},
         {"advanced MIL-STD-704 window", {Stage::Measurement, Stage::LateReply, Stage::BetweenSteps}, dialogWays,
          {"ABORT", "syst:err\\?", "ms704:stat\\?", "\\*OPC\\?"}, true, "^USER ABORT", firmwareMs704Advanced},
         {"transient program", all, {Way::Abort},
@@ -266,8 +272,6 @@ private slots:
         // when asked to (the signal takes the question's default, Yes). The
         // program's end locks a calibration a run left open for its next
         // step (the window's Abort leaves it open, the window stays).
-        if (r.run == hfCalibration && !ProgramWay(way))
-            QEXPECT_FAIL("", "the high-frequency calibration's lists leave -226 in the queue", Continue);
         QVERIFY2(seen.end.errors.isEmpty(), qPrintable("left in the error queue: " + seen.end.errors.join("; ") +
                                                        "\n" + what));
         const bool ownClose = r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);

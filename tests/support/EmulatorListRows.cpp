@@ -10,16 +10,19 @@
 //   lists the names.
 // - "init" ("init:seq1") checks that the lists in list mode have equal
 //   lengths (a one-point list goes with any; -226 otherwise, -213 while a
-//   transient runs) and starts the transient: "trig:stat?" answers BUSY for
-//   count x the sum of dwell x (1 + repeat) seconds of the program clock,
-//   or until "abort" when retriggering is on, then IDLE. The transient
-//   starts at once whatever the trigger source and step mode.
+//   transient runs) and starts the transient: "trig:stat?" answers BUSY
+//   for count x the sum of dwell x (1 + repeat) seconds of the program
+//   clock, or until "abort" when retriggering is on, then IDLE. With the
+//   voltage in step mode and nothing in list mode it only arms the
+//   triggered step, which "*trg" applies. The transient
+//   starts at once whatever the trigger source and list step mode.
 // - The start-phase synchronisation ("trig:sync:sour", "trig:sync:phas") is
 //   kept here and serves the waveform acquisition too; the acquisition's own
 //   commands ("trig:acq:sour", "sens:swe:offs", "init:seq3") are the trace
 //   rows' (EmulatorTraceRows.cpp), which a list run that arms an
 //   acquisition reaches as well.
 #include "EmulatorRows.h"
+#include <algorithm>
 
 namespace emu {
 
@@ -118,6 +121,13 @@ QString start(Ctx& c)
     Lists& l = c.s.lists;
     if (l.busy())
         return c.fail(-213, "Init ignored");
+    // With the voltage in step mode and nothing in list mode, "init" arms the
+    // triggered step ("*trg" applies it); there are no lists to run.
+    const bool anyList = c.s.out.freqMode == QLatin1String("LIST") || l.freqSlewList ||
+                         std::any_of(l.phases.begin(), l.phases.end(),
+                                     [](const auto& p) { return p.voltList || p.slewList || p.funcList; });
+    if (c.s.cal.voltStep && !anyList)
+        return {};
     // A transient that never set its repeat or trigger-out list runs without
     // repeats and without trigger pulses.
     QList<qsizetype> lengths{l.dwell.size()};

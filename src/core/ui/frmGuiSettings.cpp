@@ -62,7 +62,7 @@ frmGuiSettings::frmGuiSettings(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("GUI Program Settings"));
     setModal(true);
 
-    auto makeBox = [this](QWidget* frame, const char* name, const QString& tip) {
+    auto makeBox = [](QWidget* frame, const char* name, const QString& tip) {
         auto* e = new QLineEdit(frame);
         e->setObjectName(QLatin1String(name));
         e->setToolTip(tip);

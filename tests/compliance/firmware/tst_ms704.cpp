@@ -149,7 +149,7 @@ void TestMs704::selections()
     QTEST(s.base.testFreq, "freqSel");
     QTEST(s.autoCycleEnabled, "autoCycleOn");
     QTEST(s.base.testFreqVisible, "freqVisible");
-    QTEST(gFrequency, "frequency");
+    QTEST(float(gFrequency), "frequency");
     QCOMPARE(s.rec.powerGroup, s.base.group);
 }
 
