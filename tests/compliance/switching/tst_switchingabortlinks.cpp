@@ -1,0 +1,72 @@
+// Abort pressed while a switching run's status poll waits for its late
+// reply, on each link (between the polls on GPIB): the abort and the error read reach the source once
+// the poll is over, the error the source holds is read out of its queue,
+// and the next Start runs every row.
+#include "SwitchingRunFake.h"
+#include <compliance/switching/SwitchingRun.h>
+#include <core/CommandServices.h>
+#include <support/TraceLinkFixture.h>
+#include <QTimer>
+#include <QtTest>
+
+class TestSwitchingAbortLinks : public QObject, private TraceLinkFixture {
+    Q_OBJECT
+
+private slots:
+    void abortInThePollsWait_data()
+    {
+        QTest::addColumn<Link>("link");
+        for (Link l : {Link::Lan, Link::Serial, Link::Gpib})
+            QTest::newRow(linkName(l)) << l;
+    }
+    void abortInThePollsWait()
+    {
+        QFETCH(Link, link);
+        QVERIFY(startLink(link));
+        gThreePhase = PhaseMode::Single;
+        gFrequency = 400;
+        src->setReplyDelay(150);
+        FakeSwitchingView view;
+        view.snap = ThreeTable2Transients({true, false, false});
+        switching::SwitchingTest test(view);
+
+        // Pressed once the first poll has gone out and waits for its reply
+        // (the source then holds an error of the transient); the GPIB read
+        // lets nothing in while it waits, so there the press comes between
+        // the polls.
+        qsizetype atPress = -1;
+        QTimer press;
+        press.setInterval(2);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            const QStringList log = src->log();
+            if (!log.contains(checked("trig:stat?")) || (link != Link::Gpib && !QueryInProgress()))
+                return;
+            press.stop();
+            atPress = log.size();
+            src->pushError(-222, "Data out of range");
+            test.abort();
+        });
+        press.start();
+        test.start();
+        press.stop();
+        QVERIFY2(atPress >= 0, "the press did not come in the poll's wait");
+        const QStringList after = settled().mid(atPress);
+        QCOMPARE(test.record().info.TestResult, QString("Test aborted by the operator"));
+        QCOMPARE(view.builtRows, QList<int>({1}));
+        QVERIFY2(after.contains("abort") && after.contains(checked("syst:err?")), qPrintable(after.join(", ")));
+        QVERIFY2(src->errors().isEmpty(), qPrintable(after.join(", ")));
+
+        // The next Start is not stopped by an error of the aborted one.
+        src->setReplyDelay(0);
+        FakeSwitchingView next;
+        next.snap = ThreeTable2Transients({true, false, false});
+        switching::SwitchingTest again(next);
+        again.start();
+        QCOMPARE(again.record().info.TestResult, QString("Test completed"));
+        QCOMPARE(next.builtRows, QList<int>({1, 2, 3}));
+        stopLink();
+    }
+};
+
+QTEST_MAIN(TestSwitchingAbortLinks)
+#include "tst_switchingabortlinks.moc"
