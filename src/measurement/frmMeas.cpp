@@ -487,6 +487,11 @@ void frmMeas::ShowSimulatedTraffic(const QString& command, const QString& reply,
 PassSetup frmMeas::passSetup() const
 {
     PassSetup s = passSetupFromState();
+    if (m_logForm) {
+        s.stamp = m_logForm->stamp;
+        s.decimalChar = m_logForm->decimalChar;
+        s.separator = m_logForm->separator;
+    }
     for (int p = 0; p < 3; ++p)
         s.phases[size_t(p)] = takesPart(chkPhase[size_t(p)]);
     for (int r = 0; r < ReadoutCount; ++r)
@@ -576,9 +581,10 @@ void frmMeas::cmdMeas_Click()
             txtLog->setEnabled(false);
             const StandardLogFile f = standardLogFile();
             QStringList first;
+            m_logForm = LineForm{f.stamp, decimalChar(), fieldSeparator()};
             if (f.mode == FileMode::Overwrite)
                 first << creationLine(programClock().now(), f.comment)
-                      << headerLine(headerColumns(logColumns()), fieldSeparator());
+                      << headerLine(headerColumns(logColumns()), m_logForm->separator);
             log = std::make_unique<MeasurementLog>();
             QString error;
             if (!log->open(f.fileName, f.mode, first, &error)) {
@@ -606,6 +612,7 @@ void frmMeas::cmdMeas_Click()
         }
         if (log)
             log->close();
+        m_logForm.reset();
         chkLog->setEnabled(true);
         txtLog->setEnabled(true);
         // A cycle that ended on a failure or a close leaves the idle state too.

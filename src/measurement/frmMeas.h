@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -136,4 +137,12 @@ private:
     bool m_unloadPending = false;  // closed while busy: goes when the handler returns
     bool m_abandon = false;        // the cycle ends at once (after the pass in progress)
     bool m_shown = false;
+    // The form of the log's lines, fixed when the log starts: its header
+    // was written for it, whatever the log settings say meanwhile.
+    struct LineForm {
+        meas::StampStyle stamp;
+        QChar decimalChar;
+        QChar separator;
+    };
+    std::optional<LineForm> m_logForm;
 };

@@ -283,7 +283,9 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
     case Run::Log: {
         auto w = std::make_unique<frmMeas>();
         RunWindows() = {w.get()};
-        const LogSettingRec& rec = SetUpOneSecondLog(b, *w);
+        // The file the log opens at its start (the settings may change
+        // meanwhile: the log keeps writing where it began).
+        const QString logFile = SetUpOneSecondLog(b, *w).FileName;
         QCoreApplication::processEvents();
         start = b.settledLog().size();
         // Stopped once the third pass has begun.
@@ -297,7 +299,7 @@ inline void RunOn(Bench& b, Run run, int lateMs, const std::function<void()>& be
         });
         stop.start();
         w->cmdMeas_Click();
-        QFile f(rec.FileName);
+        QFile f(logFile);
         QStringList shape;
         if (f.open(QIODevice::ReadOnly))
             for (const QString& line : QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts))

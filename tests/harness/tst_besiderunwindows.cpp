@@ -142,6 +142,8 @@ private slots:
     void everyPressInAnIdleWindowSendsNothing()
     {
         QFETCH(QString, window);
+        if (RunOfThisProgram() == Run::Log && window == QLatin1String("frmMeas"))
+            QSKIP("the 1 s log runs in the measurement window, of which the program has one");
         RunSeen idle, pressedBeside;
         QStringList pressed;
         runBeside(window, false, idle, pressed);
