@@ -584,7 +584,9 @@ void frmHMeas::mnuMLog_Click()
     mnuMLog->setText(StopCaption);
     const HarmParam param = currentParam();
     enter();
-    const LogSettingRec& rec = gLogSettings[1];
+    // The log runs as its settings stood at its start: its header was
+    // written for them, and the settings window may change them meanwhile.
+    const LogSettingRec rec = gLogSettings[1];
     HarmonicLogFormat fmt;
     fmt.stamp = rec.Stamp;
     fmt.phaseAngles = rec.Enabled;
@@ -605,7 +607,7 @@ void frmHMeas::mnuMLog_Click()
     while (m_logging && !m_unloadPending && !RunMustStop()) {
         clock.processEvents();
         for (int p = 0; p < 3 && !m_unloadPending; ++p) {
-            if (!gLogSettings[1].Phase[size_t(p)])
+            if (!rec.Phase[size_t(p)])
                 continue;
             // Each logged acquisition replaces the parameter's record; the
             // log reads no THD, so the record has none.
@@ -635,9 +637,6 @@ void frmHMeas::mnuMLog_Click()
                 }
                 continue;
             }
-            // Stamp and angles are read afresh for each line.
-            fmt.stamp = gLogSettings[1].Stamp;
-            fmt.phaseAngles = gLogSettings[1].Enabled;
             // A spectrum whose amplitudes did not come gets no line: the
             // log holds what was measured, never a line of nothing.
             const bool arrived = std::find(t.amplitudeMissing.begin(), t.amplitudeMissing.end(), false)
@@ -654,7 +653,7 @@ void frmHMeas::mnuMLog_Click()
         }
         if (m_logging && !m_unloadPending) {
             setStatus(QStringLiteral("Counting down Acquisition Interval..."));
-            Wait(schedule.secondsToNext(gLogSettings[1].Interval));
+            Wait(schedule.secondsToNext(rec.Interval));
         }
     }
     log.close();

@@ -382,6 +382,14 @@ void TestHarmonicWindow::logRun()
             clock.advance(1500);
     };
     QList<quint64> cycleStarts;
+    // The log settings changed during the first wait (OK in the settings
+    // window) change nothing of the log that runs.
+    clock.at(5000, [&rec, stamp, angles] {
+        rec.Stamp = stamp == LogStamp::DayCount ? LogStamp::DateTime : LogStamp::DayCount;
+        rec.Enabled = !angles;
+        rec.Interval = 3;
+        rec.Phase = {false, true, false};
+    });
     // The operator stops the log at 25 s, during the third wait.
     clock.at(25000, [&w] {
         QVERIFY(w.isLogging());
