@@ -375,8 +375,13 @@ void frmConfig::cmdCancel_Click() { reject(); }
 
 void frmConfig::reject()
 {
-    if (m_finishing)
+    // OK or Cancel already taken, and the close it began held while the
+    // source answered another request: the close that comes now ends the
+    // dialog, with the result already decided.
+    if (m_finishing) {
+        QDialog::done(result());
         return;
+    }
     m_finishing = true;
     m_session.cancel();
     QDialog::reject();
