@@ -384,11 +384,12 @@ void TestHarmonicWindow::logRun()
     QList<quint64> cycleStarts;
     // The log settings changed during the first wait (OK in the settings
     // window) change nothing of the log that runs.
-    clock.at(5000, [&rec, stamp, angles] {
-        rec.Stamp = stamp == LogStamp::DayCount ? LogStamp::DateTime : LogStamp::DayCount;
-        rec.Enabled = !angles;
-        rec.Interval = 3;
-        rec.Phase = {false, true, false};
+    clock.at(5000, [stamp, angles] {
+        LogSettingRec& changed = gLogSettings[1];
+        changed.Stamp = stamp == LogStamp::DayCount ? LogStamp::DateTime : LogStamp::DayCount;
+        changed.Enabled = !angles;
+        changed.Interval = 3;
+        changed.Phase = {false, true, false};
     });
     // The operator stops the log at 25 s, during the third wait.
     clock.at(25000, [&w] {

@@ -23,7 +23,7 @@ using namespace tables;
 
 namespace {
 
-constexpr int Sac = 0, Tac = 1, Svf = 2, Tvf = 3, Sxf = 4, Ldc = 5, Hdc = 6;
+constexpr int Sac = 0, Tac = 1, Svf = 2, Tvf = 3, Ldc = 5, Hdc = 6;
 
 const TestTableProfile& ms() { return Ms704Profile(); }
 
