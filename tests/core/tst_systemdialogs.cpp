@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
+#include <core/Discovery.h>
 #include <core/Identification.h>
 #include <core/Lan.h>
 #include <core/Links.h>
@@ -26,6 +27,7 @@
 #include <core/ui/frmSetup.h>
 #include <support/EmulatedSource.h>
 #include <support/LanFixture.h>
+#include <support/SettledLanClock.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
 
@@ -349,6 +351,82 @@ private slots:
         QVERIFY(!gDialogResult);
         QVERIFY(transcript().isEmpty());
         QCOMPARE(src->state().powerOn, QString("RST"));
+    }
+
+    // A power-on setting the source did not answer is shown as unknown (no
+    // option selected) and the stored clock mode keeps the mode last read;
+    // the operator is told which query went unanswered. Close sends only
+    // what was read or what the operator chose: the source keeps the rest.
+    void powerOnSettingNotAnswered_data()
+    {
+        QTest::addColumn<bool>("ponLost");
+        QTest::addColumn<bool>("clockLost");
+        QTest::addColumn<bool>("operatorPicks");  // register 0 and Standard
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<bool>("late");  // answered 1.5 s late, past the wait, instead of never
+        QTest::newRow("outp:pon? unanswered") << true << false << false
+                                              << QStringList{"pons:cloc aux", "syst:err?"} << false;
+        QTest::newRow("pons:cloc? unanswered") << false << true << false
+                                               << QStringList{"outp:pon rst", "syst:err?"} << false;
+        QTest::newRow("both unanswered") << true << true << false << QStringList{} << false;
+        QTest::newRow("outp:pon? late") << true << false << false << QStringList{"pons:cloc aux", "syst:err?"}
+                                        << true;
+        QTest::newRow("both unanswered, operator picks")
+            << true << true << true << QStringList{"outp:pon rcl0", "syst:err?", "pons:cloc stan", "syst:err?"}
+            << false;
+        QTest::newRow("both answered") << false << false << false
+                                       << QStringList{"outp:pon rst", "syst:err?", "pons:cloc aux", "syst:err?"}
+                                       << false;
+    }
+    void powerOnSettingNotAnswered()
+    {
+        QFETCH(bool, ponLost);
+        QFETCH(bool, clockLost);
+        QFETCH(bool, operatorPicks);
+        QFETCH(bool, late);
+        connectLink();
+        // Late replies come in real time, past the link's 1 s wait.
+        std::optional<SettledLanClock> clock;
+        if (!late)
+            clock.emplace(*tcp);
+        src->withState([](EmulatedSource::State& s) {
+            s.powerOn = "RST";
+            s.clockMode = "AUX";
+        });
+        gOptions[Option::ClockAux] = true;
+        gClockMode = ClockMode::Master;  // last read at an earlier opening
+        QStringList lost;
+        if (ponLost)
+            lost << "outp:pon?";
+        if (clockLost)
+            lost << "pons:cloc?";
+        for (const QString& q : lost) {
+            if (late)
+                src->setSlowReply(q, 1500);
+            else
+                src->overrideReply(q, QByteArray(), true, 1);
+        }
+        frmInit w;
+        QCOMPARE(QList<bool>({w.optPon[0]->isChecked(), w.optPon[1]->isChecked()}), QList<bool>({!ponLost, false}));
+        QCOMPARE(QList<bool>({w.optClockMode[0]->isChecked(), w.optClockMode[1]->isChecked(),
+                              w.optClockMode[2]->isChecked()}),
+                 QList<bool>({false, false, !clockLost}));
+        QCOMPARE(gClockMode, clockLost ? ClockMode::Master : ClockMode::Auxiliary);
+        const QStringList told = dlg->messages().filter("did not answer");
+        QCOMPARE(told, lost.isEmpty() ? QStringList{} : QStringList{UnansweredReadBacksText(lost)});
+
+        src->clearLog();
+        if (operatorPicks) {
+            w.optPon[1]->click();
+            w.optClockMode[0]->click();
+        }
+        w.cmdOk_Click();
+        QFETCH(QStringList, sent);
+        QCOMPARE(transcript(), sent);
+        QVERIFY(gDialogResult);
+        QCOMPARE(src->state().powerOn, QString(operatorPicks ? "RCL0" : "RST"));
+        QCOMPARE(src->state().clockMode, QString(operatorPicks ? "STAN" : "AUX"));
+        QCOMPARE(gClockMode, clockLost ? ClockMode::Master : ClockMode::Auxiliary);
     }
 
     void powerOnWithoutLinkKeepsTheClockMode()
