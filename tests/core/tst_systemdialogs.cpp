@@ -13,6 +13,7 @@
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
+#include <core/Exchange.h>
 #include <core/Identification.h>
 #include <core/Lan.h>
 #include <core/Links.h>
@@ -604,6 +605,45 @@ private slots:
         QVERIFY(!w->fraDispText->isEnabled());
         QVERIFY(w->txtLine1->text().isEmpty());
         QCOMPARE(frmDisplayLCD::showModeless(), w);  // one window at most
+    }
+
+    // A display read-back the source does not answer keeps what the window
+    // shows and sets nothing on the source for it; what was read is set as
+    // read. The operator is told which query went unanswered.
+    void displayReadBackNotAnswered_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("sent");  // after the queries
+        QTest::newRow("disp:text?") << "disp:text?" << QStringList{"disp:wind:stat 0", "disp:mode text"};
+        QTest::newRow("disp:wind:stat?") << "disp:wind:stat?" << QStringList{"disp:mode text"};
+        QTest::newRow("disp:mode?") << "disp:mode?" << QStringList{"disp:wind:stat 0"};
+    }
+    void displayReadBackNotAnswered()
+    {
+        QFETCH(QString, query);
+        connectLink();
+        src->withState([](EmulatedSource::State& s) {
+            s.displayMode = "TEXT";
+            s.displayOn = false;
+            s.displayText = "HELLO";
+        });
+        src->overrideReply(query, QByteArray(), true, 1);
+        frmDisplayLCD* w = frmDisplayLCD::showModeless();
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->messages().filter("did not answer").isEmpty(), 10000);
+        QTRY_VERIFY(src->log().contains("disp:mode?"));
+        QCOMPARE(dlg->messages().filter("did not answer"), QStringList{UnansweredReadBacksText({query})});
+        QStringList sent;
+        for (const QString& line : transcript())
+            if (!line.contains('?') && !exchange::IsProbeLine(line))
+                sent << line;
+        QTEST(sent, "sent");
+        QCOMPARE(w->optDispState[1]->isChecked(), query == "disp:wind:stat?");
+        QCOMPARE(w->optDispMode[1]->isChecked(), query != "disp:mode?");
+        QCOMPARE(w->txtLine1->text(), QString(query == "disp:text?" ? "" : "HELLO"));
+        const EmulatedSource::State s = src->state();
+        QCOMPARE(s.displayMode, QString("TEXT"));
+        QVERIFY(!s.displayOn);
+        QCOMPARE(s.displayText, QString("HELLO"));
     }
 
     void displayUpdateSendsBothLines_data()
