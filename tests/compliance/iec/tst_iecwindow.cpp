@@ -13,6 +13,7 @@
 #include <core/ui/WindowRegistry.h>
 #include <platform/GridPrint.h>
 #include <platform/IniFile.h>
+#include <compliance/iec/IecReports.h>
 #include <compliance/iec/IecTestFile.h>
 #include <reports/ReportSettings.h>
 #include <reports/ReportsWindows.h>
@@ -542,6 +543,10 @@ private slots:
             const bool completed = !lines.filter("Time test completed  = ").isEmpty() &&
                                    lines.filter("Time test completed  = ").first().size() > 23;
             QVERIFY2(completed == step.completed, step.what);
+            // The printed report's header, from the same record.
+            frmIEC411Test::ReportRecord record = w->reportRecord();
+            const QString printed = IecPrintHeader(record.info, QDateTime::currentDateTime());
+            QVERIFY2(printed.contains("/n IEC TEST RESULT        = " + step.result + "/n"), step.what);
         }
     }
 
