@@ -40,26 +40,27 @@ void QueryWaveformCatalog(int modelIndex)
     gCatalogBusy = true;
     if (gOptions[Option::Advanced]) {
         try {
-            if (std::optional<QString> catalog = AskReadBack("trac:cat?")) {
-                QString reply = *catalog;
-                const int lf = reply.indexOf('\n');
-                if (lf >= 0)
-                    reply.truncate(lf);
-                reply = reply.size() > 31 ? reply.mid(32) : QString();
+            const std::optional<QString> catalog = AskReadBack("trac:cat?");
+            QString reply = catalog.value_or(QString());
+            const int lf = reply.indexOf('\n');
+            if (lf >= 0)
+                reply.truncate(lf);
+            reply = reply.size() > 31 ? reply.mid(32) : QString();
+            // No reply: the names known stay.
+            if (catalog)
                 ClearWaveformNames(3, gWaveformLast);
-                int next = 3;
-                while (!reply.isEmpty()) {
-                    const int comma = reply.indexOf(',');
-                    const QString item = comma >= 0 ? reply.left(comma) : reply;
-                    if (item.size() < 2)
-                        throw RuntimeError(rterr::Overflow, "catalog item too short");
-                    if (next >= WaveformSlots)
-                        throw RuntimeError(rterr::SubscriptOutOfRange, "Subscript out of range");
-                    gWaveformNames[next++] = item.mid(1, item.size() - 2).toUpper();
-                    if (comma < 0)
-                        break;
-                    reply = reply.mid(comma + 1);
-                }
+            int next = 3;
+            while (!reply.isEmpty()) {
+                const int comma = reply.indexOf(',');
+                const QString item = comma >= 0 ? reply.left(comma) : reply;
+                if (item.size() < 2)
+                    throw RuntimeError(rterr::Overflow, "catalog item too short");
+                if (next >= WaveformSlots)
+                    throw RuntimeError(rterr::SubscriptOutOfRange, "Subscript out of range");
+                gWaveformNames[next++] = item.mid(1, item.size() - 2).toUpper();
+                if (comma < 0)
+                    break;
+                reply = reply.mid(comma + 1);
             }
             for (int p : PhasesInUse(modelIndex)) {
                 const std::optional<QString> r =
