@@ -16,6 +16,26 @@ bool RunWasAborted(const ReportInfoRec& info)
     return QStringLiteral("NONE").contains(info.TimeEnded) || info.TestResult.startsWith(QLatin1String("NONE"));
 }
 
+namespace {
+const QString kRefusedResult = QStringLiteral("NONE, The source refused the test sequence");
+}
+
+QString SourceRefusalResult(const QString& errors)
+{
+    const QStringList lines = errors.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? kRefusedResult : kRefusedResult + QStringLiteral(": ") + lines.join(QStringLiteral("; "));
+}
+
+bool RunWasRefused(const ReportInfoRec& info) { return info.TestResult.startsWith(kRefusedResult); }
+
+QString EndTimeLabel(const ReportInfoRec& info)
+{
+    const QString how = RunWasRefused(info)   ? QStringLiteral("refused")
+                        : RunWasAborted(info) ? QStringLiteral("aborted")
+                                              : QStringLiteral("completed");
+    return (QStringLiteral("Time test ") + how).leftJustified(20) + QStringLiteral(" = ");
+}
+
 QStringList IecWordTexts(ReportInfoRec& info, const QDateTime& now)
 {
     if (info.TestFileName.size() > 60)
@@ -92,8 +112,7 @@ QString IecPrintHeader(ReportInfoRec& info, const QDateTime& printStart)
     h += QStringLiteral("/n IEC TEST RESULT        = ") + info.TestResult;
     h += kPrintRule;
     h += QStringLiteral("/n  Time test started        = ") + info.TimeStarted;
-    h += (RunWasAborted(info) ? QStringLiteral("/n  Time test aborted    = ") : QStringLiteral("/n  Time test completed  = ")) +
-         info.TimeEnded;
+    h += QStringLiteral("/n  ") + EndTimeLabel(info) + info.TimeEnded;
     info.TestFileName = FileNameOf(info.TestFileName);
     h += QStringLiteral("/n  Selected test file        = ") + info.TestFileName;
     h += QStringLiteral("/n  Selected test type      = ") + info.TestType;
@@ -170,8 +189,7 @@ QStringList IecTextReportLines(const GridText& grid, ReportInfoRec& info, const 
     l << QStringLiteral("Program version      = ") + gAppTitle + QStringLiteral("; ") + gAppVersion;
     l << rule << QStringLiteral("IEC TEST RESULT      = ") + info.TestResult << rule;
     l << QStringLiteral("Time test started    = ") + info.TimeStarted;
-    l << (RunWasAborted(info) ? QStringLiteral("Time test aborted    = ") : QStringLiteral("Time test completed  = ")) +
-             info.TimeEnded;
+    l << EndTimeLabel(info) + info.TimeEnded;
     info.TestFileName = FileNameOf(info.TestFileName);
     l << QStringLiteral("Selected test file   = ") + info.TestFileName;
     l << QStringLiteral("Selected test type   = ") + info.TestType;

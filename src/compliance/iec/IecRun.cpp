@@ -440,6 +440,9 @@ void IecRun::refused(const QString& errors)
     dialogs().message(QStringLiteral("The source refused the test sequence; the test is stopped.") + errors, gAppTitle,
                       MsgIcon::Exclamation);
     AbortTest();
+    // Nobody pressed Abort: the record names the source's refusal.
+    info.TestResult = SourceRefusalResult(errors);
+    m_view.setStatus(QStringLiteral("Test stopped: the source refused the sequence."));
     backToIdle();
 }
 

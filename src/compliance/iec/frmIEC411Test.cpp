@@ -472,7 +472,9 @@ GridText frmIEC411Test::gridText() const
 void frmIEC411Test::grdSequence_Change(int col, int row)
 {
     m_saved = false;
-    dropRunRecord();
+    // Rows of the other test type are not the rows that ran.
+    if (m_ran && m_ran->mode == currentMode())
+        dropRunRecord();
     SequenceGridText g = readGridText();
     const std::optional<QString> typed = std::exchange(m_typed, std::nullopt);
     if (ApplySharedColumn(g, currentMode(), col, row - 1, m_run.tables, typed))
@@ -481,8 +483,11 @@ void frmIEC411Test::grdSequence_Change(int col, int row)
 
 void frmIEC411Test::optLevel_Click(int index)
 {
+    // A look at the other test type leaves the test that ran as it was: its
+    // record stays (the reports take it while its test is shown). Tables
+    // the other type shares with it, changed since, make it another test.
     const IecMode mode = index == 1 ? IecMode::Variations : IecMode::Dips;
-    if (m_ran && mode != m_run.mode)
+    if (m_ran && ::FillSequenceGrid(m_run.tables, m_ran->mode) != m_ran->grid.rows)
         dropRunRecord();
     SetupSequenceGrid(mode);
     FillSequenceGrid(mode);
@@ -624,6 +629,7 @@ void frmIEC411Test::setRunning(bool running)
         for (const SequenceColumn& c : SequenceColumns(m_run.mode))
             r.grid.headings << c.header;
         r.grid.rows = ::FillSequenceGrid(m_run.tables, m_run.mode);
+        r.mode = m_run.mode;
         m_ran = std::move(r);
     }
 }

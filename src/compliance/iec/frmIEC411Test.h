@@ -68,15 +68,17 @@ public:
     struct ReportRecord {
         ReportInfoRec info;
         GridText grid;
+        IecMode mode = IecMode::Dips;  // the test type the rows are of
     };
     void cmdPrint_Click();
     // The grid's text as the reports take it.
     GridText gridText() const;
     // What a report prints: the last run's record (its rows, mode, nominal
-    // values, result and times) until another test is chosen (mode, rows,
-    // nominal values, a file or New); else the test the window shows, with
-    // no result. The user data and observations are the boxes' as they
-    // stand.
+    // values, result and times) while the window shows the test it
+    // describes, until that test is changed (its rows, nominal values, a
+    // file or New); else the test the window shows, with no result. A look
+    // at the other test type and back keeps it. The user data and
+    // observations are the boxes' as they stand.
     ReportRecord reportRecord() const;
 
     // ---- files ----
@@ -139,8 +141,10 @@ private:
     SequenceGridText readGridText() const;
     IecRunInputs runInputs() const;
     void refreshRecordFromBoxes(ReportInfoRec& info) const;
-    // Another test chosen: the last run's record no longer stands.
+    // The test the record describes was changed: it no longer stands.
     void dropRunRecord() { m_ran.reset(); }
+    // True while the window shows the test the last run's record describes.
+    bool showsRecordedTest() const;
     void showTestTime(double seconds);
     void writeTextReport(ReportRecord& record);
     void writeWordReport(ReportRecord& record);

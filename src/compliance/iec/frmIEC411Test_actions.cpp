@@ -77,10 +77,15 @@ void frmIEC411Test::refreshRecordFromBoxes(ReportInfoRec& info) const
     info.Observations = txtObservation->toPlainText();
 }
 
+bool frmIEC411Test::showsRecordedTest() const
+{
+    return m_ran && m_ran->mode == currentMode();
+}
+
 frmIEC411Test::ReportRecord frmIEC411Test::reportRecord() const
 {
     ReportRecord r;
-    if (m_ran) {
+    if (showsRecordedTest()) {
         r = *m_ran;
     } else {
         FillIecTestFacts(r.info, runInputs(), currentMode());

@@ -1,5 +1,6 @@
 #include <QtTest>
 #include "IecRunFixture.h"
+#include <compliance/iec/IecReports.h>
 
 // The EN 61000-4-11 run against the emulated source with the clock in test
 // time: whole transcripts of dips and variations runs, an operator pause, a
@@ -245,7 +246,8 @@ private slots:
     }
 
     // A list the source refuses stops the run at once; its error is shown,
-    // not cleared.
+    // not cleared. Nobody pressed Abort: the record and every report name
+    // the source's refusal and its error, never a user abort.
     void refusedListStopsTheRun()
     {
         f->src.withState([](EmulatedSource::State& s) { s.limVoltHigh = 100; });
@@ -265,7 +267,23 @@ private slots:
         QVERIFY(f->dlg.messages().first().contains("refused"));
         QCOMPARE(f->run.state(), IecRun::State::Idle);
         QVERIFY(!f->timer.enabled());
-        QCOMPARE(f->run.info.TestResult, QString("NONE, User abort"));
+        const QString refusal = "NONE, The source refused the test sequence: -222,";
+        QCOMPARE(f->run.info.TestResult.left(refusal.size()), refusal);
+        QVERIFY(!f->run.info.TestResult.contains('\n'));
+        QVERIFY(!f->run.info.TestResult.contains("User abort"));
+        QVERIFY(!f->run.info.TimeEnded.isEmpty());
+        QCOMPARE(f->view.status.last(), QString("Test stopped: the source refused the sequence."));
+        ReportInfoRec info = f->run.info;
+        const GridText table{{"Level"}, {{"50"}}};
+        const QStringList text = IecTextReportLines(table, info, programClock().now());
+        QVERIFY(text.contains("IEC TEST RESULT      = " + info.TestResult));
+        QVERIFY(text.contains("Time test refused    = " + info.TimeEnded));
+        const QString printed = IecPrintHeader(info, programClock().now());
+        QVERIFY(printed.contains("/n IEC TEST RESULT        = " + info.TestResult));
+        QVERIFY(printed.contains("/n  Time test refused    = " + info.TimeEnded));
+        QCOMPARE(IecWordTexts(info, programClock().now()).at(7), info.TestResult);
+        for (const QString& out : {text.join('\n'), printed})
+            QVERIFY2(!out.contains("aborted") && !out.contains("User abort"), qPrintable(out));
     }
 
     // An error the source queues during a sequence stops the run at its end.

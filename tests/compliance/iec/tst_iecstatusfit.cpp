@@ -77,6 +77,7 @@ private slots:
             RunRefusedText,
             dropped,
             "Test stopped: The AC source stopped answering.",
+            "Test stopped: the source refused the sequence.",
             "Processing print request...Please stand by...",
             "Executing 1 minute delay between inrush tests...",
             ReportSavedStatusText("/home/operator/Torvimo/Reports/EN 61000-4-11 Report 2026-01-05 10-00-00.docx"),

@@ -13,6 +13,7 @@
 #include <core/ui/WindowRegistry.h>
 #include <platform/GridPrint.h>
 #include <platform/IniFile.h>
+#include <compliance/iec/IecReports.h>
 #include <compliance/iec/IecTestFile.h>
 #include <reports/ReportSettings.h>
 #include <reports/ReportsWindows.h>
@@ -493,6 +494,60 @@ private slots:
         QVERIFY(!w->cmdAbort->isEnabled());
         QCOMPARE(w->run().info.TestResult, QString("PASS"));
         QVERIFY(src->log().contains("abort;:volt:mode fix;:volt:slew:mode fix"));
+    }
+
+    // A look at the other test type and back leaves the run's record: the
+    // reports of the test that ran keep its PASS and end time. While the
+    // other type is shown, it is that test the reports describe (no
+    // result); a change to the test that ran drops the record.
+    void recordOutlivesALookAtTheOtherMode()
+    {
+        open(true);
+        gReportFormat = ReportFormat::TextFile;
+        setCell(1, 1, "50");
+        setCell(1, 4, "1");
+        setCell(1, 5, "2");
+        w->txtParm[0]->setText("230");
+        dlg->answers.push_back(true);  // the EUT still works
+        w->cmdStart->click();
+        while (fire()) {
+        }
+        QCOMPARE(w->run().info.TestResult, QString("PASS"));
+        int n = 0;
+        auto report = [&] {
+            const QString path = tmp.filePath(QString("mode-look-%1.txt").arg(++n));
+            dlg->files.push_back(path);
+            w->cmdPrint->click();
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).split("\r\n") : QStringList();
+        };
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            QString type, result;
+            bool completed;
+        };
+        const QList<Step> steps = {
+            {"after the run", [] {}, "Voltage dips test", "PASS", true},
+            {"variations shown", [&] { w->optLevel[1]->click(); }, "Voltage variations test", "", false},
+            {"dips shown again", [&] { w->optLevel[0]->click(); }, "Voltage dips test", "PASS", true},
+            {"to variations and back", [&] { w->optLevel[1]->click(); w->optLevel[0]->click(); },
+             "Voltage dips test", "PASS", true},
+            {"a cell of the dips changed", [&] { setCell(1, 1, "40"); }, "Voltage dips test", "", false},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            const QStringList lines = report();
+            QVERIFY2(lines.contains("Selected test type   = " + step.type), step.what);
+            QVERIFY2(lines.contains("IEC TEST RESULT      = " + step.result), step.what);
+            const bool completed = !lines.filter("Time test completed  = ").isEmpty() &&
+                                   lines.filter("Time test completed  = ").first().size() > 23;
+            QVERIFY2(completed == step.completed, step.what);
+            // The printed report's header, from the same record.
+            frmIEC411Test::ReportRecord record = w->reportRecord();
+            const QString printed = IecPrintHeader(record.info, QDateTime::currentDateTime());
+            QVERIFY2(printed.contains("/n IEC TEST RESULT        = " + step.result + "/n"), step.what);
+        }
     }
 
     // Every close stops the source in fixed mode at Unom and marks the
