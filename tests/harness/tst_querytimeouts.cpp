@@ -40,6 +40,21 @@ const char* linkName(Link l)
     }
 }
 
+// Copies the string or character literal that starts at i to `out`; i is
+// left on its closing quote.
+void copyQuoted(const QString& s, qsizetype& i, QString& out)
+{
+    const QChar quote = s.at(i);
+    out += quote;
+    for (++i; i < s.size() && s.at(i) != quote; ++i) {
+        out += s.at(i);
+        if (s.at(i) == '\\' && i + 1 < s.size())
+            out += s.at(++i);
+    }
+    if (i < s.size())
+        out += s.at(i);
+}
+
 // The source text without its comments; strings and line breaks kept, so
 // that positions keep their line numbers.
 QString withoutComments(const QString& s)
@@ -49,14 +64,7 @@ QString withoutComments(const QString& s)
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
         if (c == '"' || c == '\'') {
-            out += c;
-            for (++i; i < s.size() && s.at(i) != c; ++i) {
-                out += s.at(i);
-                if (s.at(i) == '\\' && i + 1 < s.size())
-                    out += s.at(++i);
-            }
-            if (i < s.size())
-                out += s.at(i);
+            copyQuoted(s, i, out);
         } else if (c == '/' && s.mid(i, 2) == "//") {
             while (i < s.size() && s.at(i) != '\n')
                 ++i;
@@ -86,13 +94,7 @@ QStringList callArguments(const QString& s, qsizetype open)
     for (qsizetype i = open + 1; i < s.size(); ++i) {
         const QChar c = s.at(i);
         if (c == '"' || c == '\'') {
-            arg += c;
-            for (++i; i < s.size() && s.at(i) != c; ++i) {
-                arg += s.at(i);
-                if (s.at(i) == '\\' && i + 1 < s.size())
-                    arg += s.at(++i);
-            }
-            arg += c;
+            copyQuoted(s, i, arg);
             continue;
         }
         if (c == '(' || c == '[' || c == '{') {

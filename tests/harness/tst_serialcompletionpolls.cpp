@@ -4,6 +4,7 @@
 // (a pseudo terminal) against a source that answers every poll at once.
 // Each poll reads its own reply: no probe follows it, nothing is told of
 // late replies, and the run ends on the source's word that it is done.
+#include "PollWatch.h"
 #include "RunSetups.h"
 #include "calibration/CalFixture.h"
 #include <QtTest>
@@ -17,21 +18,25 @@
 #include <support/QuickWaitClock.h>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <memory>
 
 namespace {
+
+// More polls than a run answered at once takes.
+constexpr int MaxPolls = 40;
 
 // Puts the emulated source behind a pseudo terminal the program opens as
 // COM2, with the program's waits passing at once (QuickWaitClock) while
 // reply time-outs run in real time; the source's test programs and lists
 // run on the program's time.
 struct PtyLinkBench {
-    std::unique_ptr<QuickWaitClock> clock = std::make_unique<QuickWaitClock>();
+    std::unique_ptr<QuickWaitClock> clock;
     std::unique_ptr<PtyEmulator> pty;
 
+    // Call once the fixture's own clock is gone.
     QString start(EmulatedSource& src)
     {
+        clock = std::make_unique<QuickWaitClock>();
         pty = std::make_unique<PtyEmulator>(src);
         if (!pty->start())
             return pty->errorString();
@@ -53,41 +58,6 @@ struct PtyLinkBench {
     ~PtyLinkBench() { ResetPorts(); }
 };
 
-// Stops a run that keeps polling past any end a source answering at once
-// lets it reach (each poll's reply taken for none): the test then fails on
-// the run's end instead of hanging.
-class PollBound {
-public:
-    PollBound(const EmulatedSource& src, const QString& query, std::function<void()> stop)
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [&src, query, stop = std::move(stop), this] {
-            if (src.log().filter(query, Qt::CaseInsensitive).size() < MaxPolls)
-                return;
-            m_timer.stop();
-            stop();
-        });
-        m_timer.start();
-    }
-    static constexpr int MaxPolls = 40;
-
-private:
-    QTimer m_timer;
-};
-
-// What the source received once the lines on their way have come.
-QStringList settledLog(const EmulatedSource& src)
-{
-    QStringList before;
-    for (int i = 0; i < 40; ++i) {
-        before = src.log();
-        QTest::qWait(25);
-        if (src.log() == before && i > 2)
-            break;
-    }
-    return src.log();
-}
-
 // No poll was followed by the link's probe, and nothing was told of late
 // or missing replies.
 void checkInStep(const QStringList& log, const ScriptedDialogs& dlg)
@@ -107,9 +77,9 @@ void runToItsEnd(FirmwareRun& run, FirmwareFixture& fx, RecordingRunView& view, 
     fx.src->withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 0.5; });
     fx.src->overrideReply(QString::fromLatin1(query), busy, false, 2);
     fx.src->clearLog();
-    PollBound bound(*fx.src, QString::fromLatin1(query), [&] { run.AbortTest(); });
+    PollBound bound(*fx.src, QString::fromLatin1(query), [&] { run.AbortTest(); }, MaxPolls);
     run.RunTestSequence();
-    const QStringList log = settledLog(*fx.src);
+    const QStringList log = SettledLateLog(*fx.src);
     QVERIFY(!run.running());
     QVERIFY2(view.status.contains("Completed"), qPrintable(view.status.join(" | ")));
     QVERIFY2(!view.status.contains("Aborted by operator"), qPrintable(view.status.join(" | ")));
@@ -125,6 +95,17 @@ void runToItsEnd(FirmwareRun& run, FirmwareFixture& fx, RecordingRunView& view, 
     checkInStep(log, *fx.dlg);
 }
 
+// The firmware fixture's source behind the pseudo terminal.
+struct SerialFirmwareFixture : FirmwareFixture {
+    PtyLinkBench serial;
+    QString failure;
+    SerialFirmwareFixture()
+    {
+        clock.reset();
+        failure = serial.start(*src);
+    }
+};
+
 }  // namespace
 
 class TestSerialCompletionPolls : public QObject {
@@ -135,11 +116,8 @@ private slots:
 
     void do160FirmwareTest()
     {
-        FirmwareFixture fx;
-        fx.clock.reset();
-        PtyLinkBench serial;
-        const QString why = serial.start(*fx.src);
-        QVERIFY2(why.isEmpty(), qPrintable(why));
+        SerialFirmwareFixture fx;
+        QVERIFY2(fx.failure.isEmpty(), qPrintable(fx.failure));
         FirmwareSelection sel = MakeDo160Selection();
         sel.box(0, 0).value = 1;
         RecordingRunView view;
@@ -149,11 +127,8 @@ private slots:
 
     void mil704FirmwareTest()
     {
-        FirmwareFixture fx;
-        fx.clock.reset();
-        PtyLinkBench serial;
-        const QString why = serial.start(*fx.src);
-        QVERIFY2(why.isEmpty(), qPrintable(why));
+        SerialFirmwareFixture fx;
+        QVERIFY2(fx.failure.isEmpty(), qPrintable(fx.failure));
         FirmwareSelection sel = MakeMil704Selection();
         sel.box(1, 2).value = 1;
         RecordingRunView view;
@@ -163,11 +138,8 @@ private slots:
 
     void advancedMs704Test()
     {
-        FirmwareFixture fx;
-        fx.clock.reset();
-        PtyLinkBench serial;
-        const QString why = serial.start(*fx.src);
-        QVERIFY2(why.isEmpty(), qPrintable(why));
+        SerialFirmwareFixture fx;
+        QVERIFY2(fx.failure.isEmpty(), qPrintable(fx.failure));
         QTemporaryDir dir;
         Ms704Selection sel = AdvancedMs704Selection(fx);
         RecordingRunView view;
@@ -205,10 +177,10 @@ private slots:
         src.clearLog();
         cal::MeasCalSession::Result r = cal::MeasCalSession::Result::Refused;
         {
-            PollBound bound(src, QStringLiteral("*opc?"), [&] { w.session().requestAbort(); });
+            PollBound bound(src, QStringLiteral("*opc?"), [&] { w.session().requestAbort(); }, MaxPolls);
             r = w.session().run(1, cal::MeasQuantity::Voltage, true, QStringLiteral("120.5"));
         }
-        const QStringList log = settledLog(src);
+        const QStringList log = SettledLateLog(src);
         QCOMPARE(r, cal::MeasCalSession::Result::Completed);
         // Polled until the source was done: twice busy, then the end.
         QCOMPARE(log.filter("*OPC?").size(), 3);
