@@ -7,6 +7,7 @@
 #include "UiHooks.h"
 #include <platform/Clock.h>
 #include <platform/Gpib.h>
+#include <QScopeGuard>
 
 namespace exchange {
 
@@ -193,13 +194,15 @@ Reply askLan(const Request& r)
     // A longer time-out of the caller's own holds for this reply only, as
     // on the other links: the next query waits as long as it asks.
     const qint32 standing = gLanTimeout;
+    const auto restore = qScopeGuard([&r, standing] {
+        if (r.tmo > 1)
+            SetLanTimeout(standing);
+    });
     if (r.tmo > 1)
         SetLanTimeout(int(ReplyTimeoutMs(r.tmo)));
     if (r.afterSend)
         r.afterSend();
     out.text = LanReceive(socket, &out.arrived, &out.late);
-    if (r.tmo > 1)
-        SetLanTimeout(standing);
     // The receive owes a reply when it took none or one without its end.
     out.ended = socket.repliesOwed() == 0;
     if (!out.ended)
