@@ -290,10 +290,16 @@ int LateReplies() { return g_late; }
 
 QString LateRepliesText()
 {
-    return "The AC source answers later than the reply time-out of " + QString::number(gLanTimeout) + " ms (" +
-           linkPlace() +
-           ").\r\nIts late replies are dropped: the queries they belong to read no reply.\r\nCheck the network "
-           "path to the source.";
+    // The time-out and the advice are the link's own: the LAN's setting, or
+    // the standing second of the serial port and the GPIB board.
+    const bool lan = gInterfaceType == LinkKind::Lan;
+    const qint64 timeoutMs = lan ? qint64(gLanTimeout) : exchange::SerialLinkTimeoutMs;
+    const QString path = lan                                      ? QStringLiteral("the network path")
+                         : gInterfaceType == LinkKind::Rs232     ? QStringLiteral("the serial cable")
+                                                                 : QStringLiteral("the GPIB cable");
+    return "The AC source answers later than the reply time-out of " + QString::number(timeoutMs) + " ms (" +
+           linkPlace() + ").\r\nIts late replies are dropped: the queries they belong to read no reply.\r\nCheck " +
+           path + " to the source.";
 }
 
 void NoteLateReplies(int count)

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace {
 
@@ -266,6 +267,36 @@ private slots:
         QVERIFY(LastQueryUnanswered());
         // The late reply is no later query's.
         QCOMPARE(Query(0, QStringLiteral("lim:volt:high?"), 1), QString("300"));
+    }
+
+    // The late replies' message names the time-out of the link in use and
+    // what to check on it, whatever the LAN's time-out is set to.
+    void lateRepliesToldInTheLinksTerms_data()
+    {
+        QTest::addColumn<LinkKind>("kind");
+        QTest::addColumn<QString>("timeout");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("LAN") << LinkKind::Lan << "3000 ms" << "Check the network path to the source.";
+        QTest::newRow("RS-232") << LinkKind::Rs232 << "1000 ms" << "Check the serial cable to the source.";
+        QTest::newRow("GPIB") << LinkKind::Gpib << "1000 ms" << "Check the GPIB cable to the source.";
+    }
+    void lateRepliesToldInTheLinksTerms()
+    {
+        QFETCH(LinkKind, kind);
+        QFETCH(QString, timeout);
+        QFETCH(QString, check);
+        const LinkKind was = gInterfaceType;
+        const int lanWas = gLanTimeout;
+        const auto restore = qScopeGuard([&] {
+            gInterfaceType = was;
+            gLanTimeout = lanWas;
+        });
+        gInterfaceType = kind;
+        gLanTimeout = 3000;
+        const QString text = LateRepliesText();
+        QVERIFY2(text.startsWith("The AC source answers later than the reply time-out of " + timeout + " ("),
+                 qPrintable(text));
+        QVERIFY2(text.endsWith(check), qPrintable(text));
     }
 };
 
