@@ -193,7 +193,15 @@ private slots:
         QCOMPARE(readings.power.leadLimitText, QString("n/a"));
         QVERIFY(acq.frequencyMeasured[2]);
         QVERIFY(!acq.frequencyMeasured[3]);
-        QVERIFY(QFile::exists(dataFile("400_Hz")));
+        // The file's 26 records and nothing after them: this window judges
+        // no power factor and its file keeps no power-factor record.
+        QFile f(dataFile("400_Hz"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.size(), 27);  // 26 records, each ended by CR LF
+        QCOMPARE(lines[24], QByteArray("\"Phase C Voltage Spectrum Data\"\r"));
+        QCOMPARE(lines[25].count(','), 40);
+        QVERIFY(lines[26].isEmpty());
         QVERIFY(dlg->shown.isEmpty());
         QCOMPARE(view.acquiring, (QList<QPair<bool, bool>>{{true, false}, {false, false}}));
     }

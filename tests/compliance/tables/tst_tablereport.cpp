@@ -54,7 +54,6 @@ class TestTableReport : public QObject {
                 rec.phaseScalars[size_t(p)][size_t(i)] = QString("%1 p%2 v%3").arg(freqText).arg(p).arg(i);
         rec.phaseScalars[0][2] = "100";  // VA
         rec.phaseScalars[0][4] = "0.9";  // power factor
-        rec.powerFactor = {freqText + " lead", freqText + " lag", freqText + " pf"};
         rec.normalise(MeasDataLayoutOf(Do160Profile()));
         QVERIFY(!WriteMeasDataFile(QDir(folder).filePath("MeasData_DO160_" + freqText + ".txt"), rec,
                                    MeasDataLayoutOf(Do160Profile())));
@@ -196,10 +195,11 @@ private slots:
         QCOMPARE(m["Bk2m50"].text, QString("400_Hz va"));
         QCOMPARE(m["Bk2m90"].text, QString("no limit"));
         QCOMPARE(m["Bk3m90"].text, QString("10.0"));
-        // The power-factor limits and verdict as the file keeps them.
-        QCOMPARE(m["Bk2m100"].text, QString("400_Hz lead"));
-        QCOMPARE(m["Bk3m101"].text, QString("650_Hz lag"));
-        QCOMPARE(m["Bk2m102"].text, QString("400_Hz pf"));
+        // This window judges no power factor: its files hold no such
+        // record, and every block reads "n/a" as the window shows.
+        QCOMPARE(m["Bk2m100"].text, QString("n/a"));
+        QCOMPARE(m["Bk3m101"].text, QString("n/a"));
+        QCOMPARE(m["Bk2m102"].text, QString("n/a"));
         QCOMPARE(m["Bk1m10"].text, QString("not measured"));
         QCOMPARE(m["Bk1m20"].text, QString("not measured"));
         QCOMPARE(m["Bk1m92"].text, QString("not measured"));
