@@ -602,6 +602,17 @@ private slots:
         QCOMPARE(readings.data.phaseScalars[1][1], QString("0.000"));
         QCOMPARE(readings.data.phaseScalars[1][3], QString("0.15"));
         QCOMPARE(readings.data.totals[1], QString("0.0"));
+
+        // One phase after three: no total and no unbalance, in the readings
+        // and the file; the three-phase total is not left standing.
+        QCOMPARE(acq.acquire(false, 2), QString());
+        QCOMPARE(readings.data.totals[1], QString());
+        QCOMPARE(readings.data.totals[2], QString());
+        const MeasDataRead back =
+            ReadMeasDataFile(dataFile("400_Hz"), MeasDataLayoutOf(Do160Profile()), MeasBlocks::Scalars);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QCOMPARE(back.record.totals[1], QString());
+        QCOMPARE(back.record.totals[2], QString());
         tearDownFixture();
     }
 
