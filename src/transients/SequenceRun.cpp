@@ -97,7 +97,7 @@ void SequenceRunner::run(int phase, OutputMode mode, const RunOptions& opt, cons
         status(why);
         return;
     }
-    const RunScope scope(QStringLiteral("sequencer run"));
+    const RunScope scope(QStringLiteral("sequencer run"), RunStop::NextWait);
     m_abort = false;
     m_grid.clearRunResults();
     do {
