@@ -330,8 +330,9 @@ private slots:
     }
 
     // Printed from the window, a missing template is asked about as every
-    // other report error: No ends the report with nothing written; Yes has
-    // no document to go on with and the failure is told by the caller.
+    // other report error: No ends the report with nothing written; Yes
+    // saves the report without the template's content: its texts, one
+    // paragraph each, in an empty document, with no question for each.
     void missingTemplateAsks()
     {
         const QString folder = tmp.filePath("asked");
@@ -359,10 +360,23 @@ private slots:
             QVERIFY2(lines.at(1).contains("DO160_None_Template.docx"), qPrintable(lines.at(1)));
             QCOMPARE(lines.last(), QString("Do you wish to continue?"));
             QCOMPARE(r.abandoned, !yes);
-            QCOMPARE(r.report.outcome == ReportOutcome::Failed, yes);
-            QVERIFY(r.fileName.isEmpty());
-            QCOMPARE(statuses.last(), QString("Print processing: Aborted."));
-            QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+            QVERIFY(r.report.outcome != ReportOutcome::Failed);
+            if (!yes) {
+                QVERIFY(r.fileName.isEmpty());
+                QCOMPARE(statuses.last(), QString("Print processing: Aborted."));
+                QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+                continue;
+            }
+            QCOMPARE(statuses.last(), QString("Print processing: Completed."));
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(r.fileName).fileName()});
+            DocxReader doc;
+            QVERIFY(doc.open(r.fileName));
+            const auto body = doc.part("word/document.xml");
+            QVERIFY(body);
+            const QStringList texts = DocxReader::paragraphs(body->root());
+            QVERIFY2(texts.contains("RTCA/DO160 Test Report"), qPrintable(texts.join(" | ")));
+            QVERIFY2(texts.contains("All fine"), qPrintable(texts.join(" | ")));  // the observations, last
+            QCOMPARE(texts.last(), QString("All fine"));
         }
     }
 
