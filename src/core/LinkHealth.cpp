@@ -19,6 +19,7 @@ LinkHealth g_health = LinkHealth::Up;
 int g_unanswered = 0;
 int g_late = 0;
 int g_runs = 0;
+int g_abortRuns = 0;  // of them, those the source's abort stops
 bool g_operatorAbort = false;
 int g_closingSteps = 0;
 
@@ -222,19 +223,24 @@ void StopRunsForShutDown()
     g_stoppingForShutDown = false;
 }
 
-RunScope::RunScope(const QString& run) : m_hold(run)
+RunScope::RunScope(const QString& run, RunStop stop) : m_hold(run), m_stop(stop)
 {
     // A new run starts with a new abort state.
     if (!AnyRunInProgress())
         g_operatorAbort = false;
     ++g_runs;
+    if (m_stop == RunStop::Abort)
+        ++g_abortRuns;
 }
 RunScope::~RunScope()
 {
     --g_runs;
+    if (m_stop == RunStop::Abort)
+        --g_abortRuns;
     runEnded();
 }
 bool RunInProgress() { return g_runs > 0; }
+bool AbortStopsRunInProgress() { return g_abortRuns > 0; }
 
 LinkHealth CurrentLinkHealth() { return g_health; }
 

@@ -159,7 +159,7 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
             h.capture.status(why);
         return TraceRunEnd::Refused;
     }
-    const RunScope scope(QStringLiteral("trace capture"));
+    const RunScope scope(QStringLiteral("trace capture"), RunStop::NextWait);
     const CommandDelay delay;
     if (h.commandsEnabled)
         h.commandsEnabled(false);

@@ -6,6 +6,7 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
+#include <platform/WholeFile.h>
 #include <QFileInfo>
 #include <cmath>
 
@@ -96,7 +97,7 @@ void SequenceRunner::run(int phase, OutputMode mode, const RunOptions& opt, cons
         status(why);
         return;
     }
-    const RunScope scope(QStringLiteral("sequencer run"));
+    const RunScope scope(QStringLiteral("sequencer run"), RunStop::NextWait);
     m_abort = false;
     m_grid.clearRunResults();
     do {
@@ -275,9 +276,14 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         if (currentFileName.isEmpty()) {
             statusText = QStringLiteral("No file name specific for saving test data. Data not saved.");
         } else {
+            const QString failed = QStringLiteral("Data save operation failed. Possible illegal file name.");
             const auto name = ResultFileName(currentFileName, programClock().now());
-            if (!name || !SaveSequenceFile(*name, m_grid, unprinted).isEmpty())
-                statusText = QStringLiteral("Data save operation failed. Possible illegal file name.");
+            if (!name) {
+                statusText = failed;
+            } else if (const QString why = SaveSequenceFile(*name, m_grid, unprinted); !why.isEmpty()) {
+                // The file and the system's reason, as every other writer tells them.
+                statusText = failed + QLatin1Char(' ') + FileNotWrittenMessage(*name, why);
+            }
         }
     }
     if (!unprinted.isEmpty())

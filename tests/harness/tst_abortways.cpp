@@ -119,13 +119,23 @@ QStringList notClosing(const QStringList& after, const QStringList& closing)
     return out;
 }
 
+// The close's own abort, allowed where the run's closing steps hold one
+// (in either case): the close stops such a run with it at once.
+QStringList closeAbort(const QStringList& closing)
+{
+    for (const QString& p : closing)
+        if (p.compare(QLatin1String("abort"), Qt::CaseInsensitive) == 0)
+            return {QStringLiteral("abort")};
+    return {};
+}
+
 // What is wrong with the lines the source received after the signal: the
 // shut-down's own lines must close them, in order and whole (the sweep
 // interval with the advanced option, the relay asked, opened when it was
 // on, the status cleared, the source back to local), and before them come
-// only the run's closing steps, the abort that stopped the run, a calibration
-// locked again and the probe that puts the link back in step. Empty when
-// all is well.
+// only the run's closing steps, the close's abort where they hold one, a
+// calibration locked again and the probe that puts the link back in step.
+// Empty when all is well.
 QString shutDownFaults(const QStringList& after, const QStringList& closing, bool advanced)
 {
     const qsizetype asked = after.lastIndexOf(QStringLiteral("OUTP?"));
@@ -145,7 +155,7 @@ QString shutDownFaults(const QStringList& after, const QStringList& closing, boo
     if (tail != QStringList{"*cls", "syst:loc"})
         return "the shut-down's lines do not end as they should: " + after.mid(asked).join(", ");
     const QStringList extra =
-        notClosing(after.mid(0, begin), closing + QStringList{"abort", "ABORT", "cal:pass 0"});
+        notClosing(after.mid(0, begin), closing + QStringList{"cal:pass 0"} + closeAbort(closing));
     if (!extra.isEmpty())
         return "not a closing step: " + extra.join(", ");
     return {};

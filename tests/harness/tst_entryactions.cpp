@@ -486,17 +486,20 @@ private slots:
             bool returnOnly = false;  // the box is its own action
         };
         QList<Point> points;
+        // The nominal boxes show whole volts and hertz (the fraction cut
+        // off); beyond a user limit the value is set to the limit, told, and
+        // the action goes on with it.
         points << Point{"IEC Unom", "Unom", [this](const QString& t, bool f) { return iecNominal(0, t, f); },
-                        {{"decimals", "230.555", "230.56"},
-                         {"exponent", "2.3055e2", "230.55"},
-                         {"sign", "+230.9", "230.9"},
+                        {{"decimals", "230.555", "230"},
+                         {"exponent", "2.3055e2", "230"},
+                         {"sign", "+230.9", "230"},
                          {"letter", "23O", ""},
-                         {"out of range", "350", ""}}};
+                         {"out of range", "350", "300"}}};
         points << Point{"IEC Fnom", "Fnom", [this](const QString& t, bool f) { return iecNominal(1, t, f); },
-                        {{"decimals", "50.45", "50.5"},
+                        {{"decimals", "50.45", "50"},
                          {"exponent", "6e1", "60"},
                          {"letter", "5O", ""},
-                         {"out of range", "70", ""}}};
+                         {"out of range", "70", "65"}}};
         points << Point{"trace Trig phs", "Trig phs", [this](const QString& t, bool f) { return tracePhase(t, f); },
                         {{"decimals", "45.25", "45.3"},
                          {"exponent", "4.5e1", "45.0"},
@@ -600,7 +603,9 @@ private slots:
                 return;
             }
         } else {
-            QVERIFY2(o.messages.isEmpty(), qPrintable(o.messages.join(" | ")));
+            // Taken, or set to a user limit with the warning that says so.
+            for (const QString& m : o.messages)
+                QVERIFY2(m.startsWith("WARNING: User Limit violation"), qPrintable(o.messages.join(" | ")));
             QCOMPARE(o.shown, in(expected, decimal));
             QVERIFY2(!o.sent.isEmpty(), "nothing was sent");
         }

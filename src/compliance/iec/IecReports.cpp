@@ -207,17 +207,23 @@ QStringList IecTextReportLines(const GridText& grid, ReportInfoRec& info, const 
     if (!info.PeakInrushText.isEmpty())
         l << QStringLiteral("Peak inrush current test: ") << info.PeakInrushText << rule;
     l << rule;
-    // The table: the heading line, then every sequence with all its columns.
+    // The table: the heading line, then the sequences up to and with the
+    // first row whose first cell is empty. The last column (the delay) is
+    // not listed. The grid's last row is, when it holds a sequence: the run
+    // ran it (the second variation, the hundredth dip).
+    const int columns = grid.columnCount() - 1;
     QString head = QStringLiteral("Step no.");
-    for (const QString& h : grid.headings)
-        head += QLatin1Char('\t') + h;
+    for (int c = 0; c < columns; ++c)
+        head += QLatin1Char('\t') + grid.headings.at(c);
     l << head;
-    const QList<QStringList> rows = ReportRows(grid);
-    for (int r = 0; r < rows.size(); ++r) {
+    for (int r = 0; r < int(grid.rows.size()); ++r) {
+        const QStringList& row = grid.rows.at(r);
         QString line = QString::number(r + 1);
-        for (int c = 0; c < grid.columnCount(); ++c)
-            line += QLatin1Char('\t') + rows.at(r).value(c);
+        for (int c = 0; c < columns; ++c)
+            line += QLatin1Char('\t') + row.value(c);
         l << line;
+        if (row.value(0).isEmpty())
+            break;
     }
     l << QString();
     const QStringList obs = info.Observations.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));

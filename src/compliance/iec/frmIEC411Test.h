@@ -54,6 +54,8 @@ public:
     bool takeOpenCell();
     // A nominal value shown in its box and kept as the run's.
     void showNominal(int index, double value);
+    void showNominal(int index, double value, const QString& text);
+    void showDateAndTime();
     void txtObservation_DblClick();
     void ClearSequenceGrid();
     void FillReportInfo();
@@ -169,6 +171,7 @@ private:
     std::optional<ReportRecord> m_ran;
     bool m_runGoing = false;
     QTimer* tmrMeas = nullptr;
+    QTimer* tmrClock = nullptr;  // the date and time panels
     QString m_testFile;
     QString m_dialogName;  // the test file dialog's last name
     bool m_saved = true;

@@ -156,39 +156,81 @@ private slots:
         QCOMPARE(w->run().nominal[0], 150.0f);
         w->txtParm[1]->setText("45.7");
         w->txtParm_Validate(1);
-        QCOMPARE(w->txtParm[1]->text(), QString("45.7"));  // shown as it runs
-        QCOMPARE(w->run().nominal[1], 45.7f);
+        QCOMPARE(w->txtParm[1]->text(), QString("45"));  // whole hertz: the run takes the box
+        QCOMPARE(w->run().nominal[1], 45.7f);            // the estimate keeps the fraction
         w->txtObservation->setPlainText("something");
         w->txtObservation_DblClick();
         QCOMPARE(w->txtObservation->toPlainText(), QString("Observations:\n"));
     }
 
-    // A nominal with a fraction shows it, and what it shows is what the
-    // run sends.
+    // A nominal with a fraction is shown in whole volts and hertz, the
+    // fraction cut off, and what the box shows is what the run sends. A
+    // value beyond the user limit is corrected with the warning and Start
+    // goes on with the corrected value.
+    void nominalRunsAsShown_data()
+    {
+        QTest::addColumn<QString>("unom");
+        QTest::addColumn<QString>("fnom");
+        QTest::addColumn<QString>("shownUnom");
+        QTest::addColumn<QString>("shownFnom");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("fractions") << "230.55" << "45.7" << "230" << "45" << false;
+        QTest::newRow("above the limit") << "250.5" << "50" << "240" << "50" << true;
+    }
     void nominalRunsAsShown()
+    {
+        QFETCH(QString, unom);
+        QFETCH(QString, fnom);
+        QFETCH(QString, shownUnom);
+        QFETCH(QString, shownFnom);
+        QFETCH(bool, warned);
+        open(true);
+        gUserLimits[2] = gUserLimits[3] = 240.9f;
+        setCell(1, 1, "50");
+        setCell(1, 4, "1");
+        setCell(1, 5, "2");
+        w->txtParm[1]->setText(fnom);
+        w->txtParm_Validate(1);
+        // Typed and not yet left: Start takes the box as it stands.
+        w->txtParm[0]->setText(unom);
+        w->txtParm[0]->setModified(true);
+        src->clearLog();
+        w->cmdStart->click();
+        QCOMPARE(w->txtParm[0]->text(), shownUnom);
+        QCOMPARE(w->txtParm[1]->text(), shownFnom);
+        QCOMPARE(dlg->messages().contains(
+                     "WARNING: User Limit violation data entry.\r\nValue reset to maximum user limit setting."),
+                 warned);
+        QVERIFY(fire());
+        const QString v = shownUnom + ".00", half = QString::number(shownUnom.toInt() / 2.0, 'f', 2);
+        QCOMPARE(src->log(),
+                 (QStringList{"abort;:inst:coup none;:volt " + v + ";", "freq " + shownFnom + ".0",
+                              ":trig:tran:source imm;:list:step auto;:list:coun 1;:freq:mode fix;:freq:slew:mode fix;"
+                              ":func:mode fix;:volt:mode list;:volt:slew:mode list",
+                              "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt " + v,
+                              ":list:dwell 0.000,2.000;:list:volt " + half + "," + v + ";:list:volt:slew max;:list:rep 0",
+                              ":trig:sync:phas 0.0;:trig:sync:sour phas", ":init:cont:name tran,0;:init:name tran",
+                              "syst:err? "}));
+        dlg->answers.push_back(false);
+    }
+
+    // The run switches the read-back timer off for good; the date and time
+    // panels go on showing the system's time after it.
+    void clockGoesOnAfterARun()
     {
         open(true);
         setCell(1, 1, "50");
         setCell(1, 4, "1");
         setCell(1, 5, "2");
-        w->txtParm[0]->setText("230.5");
-        w->txtParm_Validate(0);
-        w->txtParm[1]->setText("45.7");
-        w->txtParm_Validate(1);
-        QCOMPARE(w->txtParm[0]->text(), QString("230.5"));
-        QCOMPARE(w->txtParm[1]->text(), QString("45.7"));
-        src->clearLog();
         w->cmdStart->click();
-        QVERIFY(fire());
-        QCOMPARE(src->log(),
-                 (QStringList{"abort;:inst:coup none;:volt 230.50;", "freq 45.7",
-                              ":trig:tran:source imm;:list:step auto;:list:coun 1;:freq:mode fix;:freq:slew:mode fix;"
-                              ":func:mode fix;:volt:mode list;:volt:slew:mode list",
-                              "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt 230.50",
-                              ":list:dwell 0.000,2.000;:list:volt 115.25,230.50;:list:volt:slew max;:list:rep 0",
-                              ":trig:sync:phas 0.0;:trig:sync:sour phas", ":init:cont:name tran,0;:init:name tran",
-                              "syst:err? "}));
-        dlg->answers.push_back(false);
+        QVERIFY(fire());  // the first sequence starts
+        w->cmdAbort->click();
+        QVERIFY(!w->run().active());
+        QVERIFY(!w->measTimer()->isActive());
+        clock->advance(2 * 3600 * 1000);
+        const QDateTime now = programClock().now();
+        QTRY_COMPARE_WITH_TIMEOUT(w->panels[2]->text(), QLocale().toString(now.time(), QLocale::ShortFormat), 5000);
+        QCOMPARE(w->panels[1]->text(), QLocale().toString(now.date(), QLocale::ShortFormat));
     }
 
     // Save As under a name of another extension: the companion user-data

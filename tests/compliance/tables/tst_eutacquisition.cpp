@@ -193,7 +193,15 @@ private slots:
         QCOMPARE(readings.power.leadLimitText, QString("n/a"));
         QVERIFY(acq.frequencyMeasured[2]);
         QVERIFY(!acq.frequencyMeasured[3]);
-        QVERIFY(QFile::exists(dataFile("400_Hz")));
+        // The file's 26 records and nothing after them: this window judges
+        // no power factor and its file keeps no power-factor record.
+        QFile f(dataFile("400_Hz"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.size(), 27);  // 26 records, each ended by CR LF
+        QCOMPARE(lines[24], QByteArray("\"Phase C Voltage Spectrum Data\"\r"));
+        QCOMPARE(lines[25].count(','), 40);
+        QVERIFY(lines[26].isEmpty());
         QVERIFY(dlg->shown.isEmpty());
         QCOMPARE(view.acquiring, (QList<QPair<bool, bool>>{{true, false}, {false, false}}));
     }
@@ -594,6 +602,17 @@ private slots:
         QCOMPARE(readings.data.phaseScalars[1][1], QString("0.000"));
         QCOMPARE(readings.data.phaseScalars[1][3], QString("0.15"));
         QCOMPARE(readings.data.totals[1], QString("0.0"));
+
+        // One phase after three: no total and no unbalance, in the readings
+        // and the file; the three-phase total is not left standing.
+        QCOMPARE(acq.acquire(false, 2), QString());
+        QCOMPARE(readings.data.totals[1], QString());
+        QCOMPARE(readings.data.totals[2], QString());
+        const MeasDataRead back =
+            ReadMeasDataFile(dataFile("400_Hz"), MeasDataLayoutOf(Do160Profile()), MeasBlocks::Scalars);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QCOMPARE(back.record.totals[1], QString());
+        QCOMPARE(back.record.totals[2], QString());
         tearDownFixture();
     }
 
