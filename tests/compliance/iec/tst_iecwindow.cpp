@@ -550,6 +550,59 @@ private slots:
         }
     }
 
+    // A start that ends before its first sequence, through the window: the
+    // verdict label and the report the window writes name a failed set-up;
+    // only the Stop button makes a user abort.
+    void startEndsInTheWindow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("endTime");
+        QTest::newRow("source error at set-up") << "error" << "SET-UP FAILED"
+                                                << "NONE, The source set-up failed: -222,\"Data out of range\""
+                                                << "Time set-up failed   = ";
+        QTest::newRow("voltage 2.5 V off")
+            << "voltage" << "SET-UP FAILED"
+            << "NONE, The source set-up failed: output voltage out of spec, expected 230.00 V, found 232.50 V"
+            << "Time set-up failed   = ";
+        QTest::newRow("Stop pressed") << "stop" << "ABORT" << "NONE, User abort" << "Time test aborted    = ";
+    }
+    void startEndsInTheWindow()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, label);
+        QFETCH(QString, result);
+        QFETCH(QString, endTime);
+        open(true);
+        gReportFormat = ReportFormat::TextFile;
+        setCell(1, 1, "50");
+        setCell(1, 4, "1");
+        setCell(1, 5, "2");
+        w->txtParm[0]->setText("230");
+        if (how == "error")
+            src->pushError(-222, "Data out of range");
+        if (how == "voltage")
+            src->withState([](EmulatedSource::State& s) { s.meas.voltOffset[0] = 2.5; });
+        w->cmdStart->click();
+        if (how == "stop") {
+            QVERIFY(w->cmdAbort->isEnabled());
+            w->cmdAbort->click();
+        }
+        QVERIFY(!w->run().active());
+        QVERIFY(w->cmdStart->isEnabled());
+        QCOMPARE(w->lblResult->text(), label);
+        const QString path = tmp.filePath("start-end-" + how + ".txt");
+        dlg->files.push_back(path);
+        w->cmdPrint->click();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLocal8Bit(f.readAll()).split("\r\n");
+        QVERIFY2(lines.contains("IEC TEST RESULT      = " + result), qPrintable(lines.join('\n')));
+        QCOMPARE(lines.filter(QRegularExpression("^Time test (completed|aborted|refused)|^Time set-up failed")).size(), 1);
+        QVERIFY2(!lines.filter(endTime).isEmpty(), qPrintable(lines.join('\n')));
+    }
+
     // Every close stops the source in fixed mode at Unom and marks the
     // record aborted, also when no test ran; while another test runs on the
     // source nothing is sent.
