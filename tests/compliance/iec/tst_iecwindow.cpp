@@ -87,6 +87,28 @@ class TestIecWindow : public QObject {
 
     QString status() const { return w->panels[0]->text(); }
 
+    // The linked window at 230 V with one dip (50 %, once, 2 s after it)
+    // and the text report as the report format.
+    void openWithOneDip()
+    {
+        open(true);
+        gReportFormat = ReportFormat::TextFile;
+        setCell(1, 1, "50");
+        setCell(1, 4, "1");
+        setCell(1, 5, "2");
+        w->txtParm[0]->setText("230");
+    }
+    // The lines of the text report Print writes to `name`; none when it
+    // wrote nothing.
+    QStringList printedText(const QString& name)
+    {
+        const QString path = tmp.filePath(name);
+        dlg->files.push_back(path);
+        w->cmdPrint->click();
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).split("\r\n") : QStringList();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -502,25 +524,14 @@ private slots:
     // result); a change to the test that ran drops the record.
     void recordOutlivesALookAtTheOtherMode()
     {
-        open(true);
-        gReportFormat = ReportFormat::TextFile;
-        setCell(1, 1, "50");
-        setCell(1, 4, "1");
-        setCell(1, 5, "2");
-        w->txtParm[0]->setText("230");
+        openWithOneDip();
         dlg->answers.push_back(true);  // the EUT still works
         w->cmdStart->click();
         while (fire()) {
         }
         QCOMPARE(w->run().info.TestResult, QString("PASS"));
         int n = 0;
-        auto report = [&] {
-            const QString path = tmp.filePath(QString("mode-look-%1.txt").arg(++n));
-            dlg->files.push_back(path);
-            w->cmdPrint->click();
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).split("\r\n") : QStringList();
-        };
+        auto report = [&] { return printedText(QString("mode-look-%1.txt").arg(++n)); };
         struct Step {
             const char* what;
             std::function<void()> act;
@@ -574,12 +585,7 @@ private slots:
         QFETCH(QString, label);
         QFETCH(QString, result);
         QFETCH(QString, endTime);
-        open(true);
-        gReportFormat = ReportFormat::TextFile;
-        setCell(1, 1, "50");
-        setCell(1, 4, "1");
-        setCell(1, 5, "2");
-        w->txtParm[0]->setText("230");
+        openWithOneDip();
         if (how == "error")
             src->pushError(-222, "Data out of range");
         if (how == "voltage")
@@ -592,12 +598,7 @@ private slots:
         QVERIFY(!w->run().active());
         QVERIFY(w->cmdStart->isEnabled());
         QCOMPARE(w->lblResult->text(), label);
-        const QString path = tmp.filePath("start-end-" + how + ".txt");
-        dlg->files.push_back(path);
-        w->cmdPrint->click();
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromLocal8Bit(f.readAll()).split("\r\n");
+        const QStringList lines = printedText("start-end-" + how + ".txt");
         QVERIFY2(lines.contains("IEC TEST RESULT      = " + result), qPrintable(lines.join('\n')));
         QCOMPARE(lines.filter(QRegularExpression("^Time test (completed|aborted|refused)|^Time set-up failed")).size(), 1);
         QVERIFY2(!lines.filter(endTime).isEmpty(), qPrintable(lines.join('\n')));
