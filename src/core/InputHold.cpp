@@ -1,6 +1,9 @@
 #include "InputHold.h"
+#include "CommandServices.h"
 #include "LinkHealth.h"
+#include <platform/Clock.h>
 #include <QApplication>
+#include <QDialog>
 #include <QInputEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,12 +31,47 @@ std::vector<int>& exchanges()
     return e;
 }
 
+// The openings of windows in progress, innermost last: where each began
+// (its own code runs in that event pass of that event loop), whether a way
+// out stopped it, and whether its window's own event loop has begun.
+struct Opening {
+    int id;
+    int level;
+    int depth;
+    bool stopped = false;
+    bool ended = false;
+};
+
+std::vector<Opening>& openings()
+{
+    static std::vector<Opening> o;
+    return o;
+}
+
+bool openingAtOrAbove(int level)
+{
+    for (const Opening& o : openings())
+        if (!o.ended && o.level >= level)
+            return true;
+    return false;
+}
+
 bool exchangeAtOrAbove(int level)
 {
     for (int l : exchanges())
         if (l >= level)
             return true;
-    return false;
+    return openingAtOrAbove(level);
+}
+
+// The opening whose own code runs here, if any.
+Opening* openingHere()
+{
+    auto& all = openings();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (!it->ended && it->level == loopLevel() && it->depth == Clock::eventPassDepth())
+            return &*it;
+    return nullptr;
 }
 
 // Input that reaches the program: clicks, keys, the wheel, a context menu,
@@ -127,6 +165,36 @@ bool isWayOut(const QEvent* e)
     return static_cast<const QKeyEvent*>(e)->key() == Qt::Key_Escape;
 }
 
+// A way out that closes a window: the close box of any window, Escape
+// pressed in a dialog (a window of another kind stays).
+bool closesAWindow(QObject* o, const QEvent* e)
+{
+    if (e->type() == QEvent::Close)
+        return true;
+    if (e->type() != QEvent::KeyPress || !isWayOut(e))
+        return false;
+    QPoint at;
+    QWidget* w = widgetOf(o, e, at);
+    if (!w) {
+        if (auto* window = qobject_cast<QWindow*>(o))
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == window)
+                    w = top;
+    }
+    return w && qobject_cast<QDialog*>(w->window());
+}
+
+// Stops the innermost opening that holds input at this event loop.
+void stopOpeningAt(int level)
+{
+    auto& all = openings();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (!it->ended && it->level >= level) {
+            it->stopped = true;
+            return;
+        }
+}
+
 struct Held {
     QPointer<QObject> receiver;
     std::unique_ptr<QEvent> event;
@@ -145,9 +213,18 @@ public:
         const int level = loopLevel();
         if (!exchangeAtOrAbove(level) && !heldAt(level))
             return false;
-        if (AnyRunInProgress() && (stopsARun(o, e) || isWayOut(e)))
+        // During a run its Abort or Stop goes through at once, and so do the
+        // close box and Escape, unless a window is opening here: no window
+        // goes inside its own opening.
+        const bool opening = openingAtOrAbove(level);
+        if (AnyRunInProgress() && (stopsARun(o, e) || (isWayOut(e) && !opening)))
             return false;
+        if (opening && closesAWindow(o, e))
+            stopOpeningAt(level);
         m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level});
+        // A close held is no close yet: the window stays until it comes.
+        if (e->type() == QEvent::Close)
+            e->ignore();
         // Held only behind earlier input: it follows that in the next pass.
         if (!exchangeAtOrAbove(level))
             schedule();
@@ -225,7 +302,13 @@ private:
                 continue;
             const QEvent* const before = m_replaying;
             m_replaying = h.event.get();
-            QCoreApplication::instance()->notify(h.receiver.data(), h.event.get());
+            // A close held on its way to a widget closes it now, as it would
+            // have then (the event alone would hide nothing).
+            auto* widget = qobject_cast<QWidget*>(h.receiver.data());
+            if (widget && h.event->type() == QEvent::Close)
+                widget->close();
+            else
+                QCoreApplication::instance()->notify(h.receiver.data(), h.event.get());
             m_replaying = before;
         }
     }
@@ -267,6 +350,42 @@ void MarkRunStop(QObject* control)
 }
 
 bool IsRunStop(const QObject* control) { return control && control->property(RunStopProperty).toBool(); }
+
+WindowOpening::WindowOpening()
+{
+    static int next = 0;
+    m_id = ++next;
+    holder();
+    openings().push_back({m_id, loopLevel(), Clock::eventPassDepth()});
+}
+
+WindowOpening::~WindowOpening()
+{
+    std::erase_if(openings(), [this](const Opening& o) { return o.id == m_id; });
+    if (Holder* h = holder())
+        h->exchangeEnded();
+}
+
+void EndWindowOpening()
+{
+    Opening* o = openingHere();
+    if (!o)
+        return;
+    o->ended = true;
+    if (Holder* h = holder())
+        h->exchangeEnded();
+}
+
+bool WindowOpeningInProgress()
+{
+    return std::any_of(openings().begin(), openings().end(), [](const Opening& o) { return !o.ended; });
+}
+
+bool OpeningMustStop()
+{
+    const Opening* o = openingHere();
+    return o && (o->stopped || ProgramClosing());
+}
 
 int HeldInputCount()
 {
