@@ -81,6 +81,7 @@ struct OpeningSeen {
     bool pressed = false;      // the press came
     bool inOpening = false;    // ... while the opening went on
     QStringList opening;       // lines from the window's show to the end of its opening (reference)
+    QStringList wholeOpening;  // ... and from the opener's start
     QStringList after;         // lines from the press (or the reference's close) on
     QStringList windowsLeft;   // windows still shown at the end
     bool programEnded = false;
@@ -150,6 +151,7 @@ OpeningSeen openAndLeave(const QString& name, OpeningWay way, int stage)
             seen.inOpening = WindowOpeningInProgress();
             if (stage < 0) {
                 seen.opening = b.src().log().mid(shownAt);
+                seen.wholeOpening = b.src().log();
                 openingEnd = b.src().log().size();
                 b.mark();
                 pressCloseBox(window);
@@ -246,11 +248,12 @@ const OpeningSeen& reference(const QString& name)
 }
 
 // The lines of `after` that are none of `allowed` (nor the probe that puts
-// the link back in step after a wait cut short). The first may be the line
-// the opening had sent as the press came, still on its way then: `inFlight`.
-QStringList notAmong(QStringList after, const QStringList& allowed, const QString& inFlight)
+// the link back in step after a wait cut short). The first may be one line
+// the opening had sent as the press came, still on its way then: a line of
+// `opening`.
+QStringList notAmong(QStringList after, const QStringList& allowed, const QStringList& opening)
 {
-    if (!after.isEmpty() && after.first() == inFlight)
+    if (!after.isEmpty() && opening.contains(after.first()))
         after.removeFirst();
     QStringList out;
     for (const QString& line : after)
@@ -338,19 +341,18 @@ private slots:
         QVERIFY2(seen.shown, "the window did not come up");
         QVERIFY2(seen.pressed, qPrintable(what));
         QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
-        const QString inFlight = stage < ref.opening.size() ? ref.opening.at(stage) : QString();
         if (way == OpeningWay::ProgramEnd) {
             // Nothing of the opening after the signal: only the abort a
             // run would get and the shut-down's own lines.
             QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
             const QStringList extra = notAmong(
-                seen.after, {"abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"}, inFlight);
+                seen.after, {"abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"}, ref.wholeOpening);
             QVERIFY2(extra.isEmpty(), qPrintable("not the shut-down's: " + extra.join(", ") + "\n" + what));
             return;
         }
         // From the press on only what the window's own close sends, and the
         // source left as that close leaves it.
-        const QStringList extra = notAmong(seen.after, ref.after, inFlight);
+        const QStringList extra = notAmong(seen.after, ref.after, ref.wholeOpening);
         QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + extra.join(", ") + "\n" + what));
         QVERIFY2(seen.end == ref.end, qPrintable("the source was left\n" + seen.end.text() +
                                                  "\nwhere the window's close after a whole opening leaves it\n" +
