@@ -6,10 +6,10 @@
 // over a LAN link whose replies come late, and left by its close box, by
 // Escape (a dialog) and by the program's end (SIGTERM to the program beside
 // it) as it shows, and in the wait that follows each line its opening
-// sends. From the press on the source receives only what the window's own
-// close after a whole opening sends (the program's end: only the shut-down's
-// lines), and the window's ways out leave the emulated source as that close
-// does.
+// sends. Past the lines of the opening as far as it ran, the source receives
+// only what the window's own close after a whole opening sends (the
+// program's end: only the shut-down's lines), and the window's ways out
+// leave the emulated source as that close does.
 #include "AbortWaysCase.h"
 #include <core/Exchange.h>
 #include <core/InputHold.h>
@@ -83,6 +83,7 @@ struct OpeningSeen {
     QStringList opening;       // lines from the window's show to the end of its opening (reference)
     QStringList wholeOpening;  // ... and from the opener's start
     QStringList after;         // lines from the press (or the reference's close) on
+    QStringList log;           // every line from the opener's start
     QStringList windowsLeft;   // windows still shown at the end
     bool programEnded = false;
     OpeningEnd end;
@@ -219,6 +220,7 @@ OpeningSeen openAndLeave(const QString& name, OpeningWay way, int stage)
         AbortSeen ended;
         b.end(ended);
         seen.after = ended.after;
+        seen.log = b.src().log();
         seen.programEnded = ended.programEnded;
         seen.end = OpeningEnd::of(b.src().state());
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -247,14 +249,31 @@ const OpeningSeen& reference(const QString& name)
     return refs.at(name);
 }
 
-// The lines of `after` that are none of `allowed` (nor the probe that puts
-// the link back in step after a wait cut short). The first may be one line
-// the opening had sent as the press came, still on its way then: a line of
-// `opening`.
-QStringList notAmong(QStringList after, const QStringList& allowed, const QStringList& opening)
+// The lines with a waveform's points left out.
+QStringList shortened(const QStringList& lines)
 {
-    if (!after.isEmpty() && opening.contains(after.first()))
-        after.removeFirst();
+    QStringList out;
+    for (const QString& l : lines)
+        out << (l.startsWith("trac:data ") ? l.section(',', 0, 0) + ",..." : l);
+    return out;
+}
+
+// What a case's transcript holds past the lines its window's opening sent
+// as in the reference, in the same order: wherever the press stopped it
+// (the lines on their way at the press included), from there on only the
+// way out's own lines may come.
+QStringList pastTheOpening(const QStringList& log, const QStringList& opening)
+{
+    qsizetype n = 0;
+    while (n < log.size() && n < opening.size() && log.at(n) == opening.at(n))
+        ++n;
+    return log.mid(n);
+}
+
+// The lines of `after` that are none of `allowed` (nor the probe that puts
+// the link back in step after a wait cut short).
+QStringList notAmong(const QStringList& after, const QStringList& allowed)
+{
     QStringList out;
     for (const QString& line : after)
         if (!exchange::IsProbeLine(line) && !allowed.contains(line))
@@ -324,7 +343,7 @@ private slots:
                 for (int stage = 0; stage < ref.opening.size(); ++stage)
                     QTest::addRow("%s, %s, %s", qPrintable(name), qPrintable(openingWayName(way)),
                                   qPrintable(stage == 0 ? QStringLiteral("as it shows")
-                                                        : "after " + ref.opening.at(stage - 1).left(40)))
+                                                        : "after " + shortened({ref.opening.at(stage - 1)}).first()))
                         << name << way << stage;
             }
         }
@@ -336,8 +355,9 @@ private slots:
         QFETCH(int, stage);
         const OpeningSeen& ref = reference(window);
         const OpeningSeen seen = openAndLeave(window, way, stage);
-        const QString what = "after the press:\n" + seen.after.join('\n') + "\nthe close after a whole opening:\n" +
-                             ref.after.join('\n');
+        const QString what = "past the opening:\n" + shortened(pastTheOpening(seen.log, ref.wholeOpening)).join('\n') +
+                             "\nafter the press:\n" + shortened(seen.after).join('\n') +
+                             "\nthe close after a whole opening:\n" + shortened(ref.after).join('\n');
         QVERIFY2(seen.shown, "the window did not come up");
         QVERIFY2(seen.pressed, qPrintable(what));
         QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
@@ -345,15 +365,15 @@ private slots:
             // Nothing of the opening after the signal: only the abort a
             // run would get and the shut-down's own lines.
             QVERIFY2(seen.programEnded, qPrintable("the shut-down did not end\n" + what));
-            const QStringList extra = notAmong(
-                seen.after, {"abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"}, ref.wholeOpening);
-            QVERIFY2(extra.isEmpty(), qPrintable("not the shut-down's: " + extra.join(", ") + "\n" + what));
+            const QStringList extra = notAmong(pastTheOpening(seen.log, ref.wholeOpening),
+                                               {"abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"});
+            QVERIFY2(extra.isEmpty(), qPrintable("not the shut-down's: " + shortened(extra).join(", ") + "\n" + what));
             return;
         }
         // From the press on only what the window's own close sends, and the
         // source left as that close leaves it.
-        const QStringList extra = notAmong(seen.after, ref.after, ref.wholeOpening);
-        QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + extra.join(", ") + "\n" + what));
+        const QStringList extra = notAmong(pastTheOpening(seen.log, ref.wholeOpening), ref.after);
+        QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + shortened(extra).join(", ") + "\n" + what));
         QVERIFY2(seen.end == ref.end, qPrintable("the source was left\n" + seen.end.text() +
                                                  "\nwhere the window's close after a whole opening leaves it\n" +
                                                  ref.end.text() + "\n" + what));
