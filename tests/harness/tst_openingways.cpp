@@ -89,16 +89,6 @@ struct OpeningSeen {
     OpeningEnd end;
 };
 
-// The windows shown now.
-QSet<QWidget*> shownWindows()
-{
-    QSet<QWidget*> out;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            out.insert(w);
-    return out;
-}
-
 // The window's close box, as the window system brings it: a spontaneous
 // close event to the window, which hands it to its widget.
 void pressCloseBox(QWidget* w)
@@ -127,7 +117,7 @@ OpeningSeen openAndLeave(const QString& name, OpeningWay way, int stage)
     gProgramWay.reset();
     if (way == OpeningWay::ProgramEnd && stage >= 0)
         gProgramWay = Way::Signal;
-    const QSet<QWidget*> before = shownWindows();
+    const QSet<QWidget*> before = ShownWindows();
     {
         AbortBench b(ReplyDelayMs);
         if (!b.connected) {
