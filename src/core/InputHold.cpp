@@ -1,6 +1,7 @@
 #include "InputHold.h"
 #include "CommandServices.h"
 #include "LinkHealth.h"
+#include "ui/WindowRegistry.h"
 #include <platform/Clock.h>
 #include <QApplication>
 #include <QDialog>
@@ -40,6 +41,7 @@ struct Opening {
     int depth;
     bool stopped = false;
     bool ended = false;
+    QList<QWidget*> shownBefore;  // the windows shown as it began
 };
 
 std::vector<Opening>& openings()
@@ -165,32 +167,37 @@ bool isWayOut(const QEvent* e)
     return static_cast<const QKeyEvent*>(e)->key() == Qt::Key_Escape;
 }
 
-// A way out that closes a window: the close box of any window, Escape
-// pressed in a dialog (a window of another kind stays).
-bool closesAWindow(QObject* o, const QEvent* e)
+// The window a way out closes: that of a close box, or the dialog Escape
+// is pressed in (a window of another kind stays); nullptr for other input.
+QWidget* windowClosedBy(QObject* o, const QEvent* e)
 {
-    if (e->type() == QEvent::Close)
-        return true;
-    if (e->type() != QEvent::KeyPress || !isWayOut(e))
-        return false;
+    const bool escape = e->type() == QEvent::KeyPress && isWayOut(e);
+    if (e->type() != QEvent::Close && !escape)
+        return nullptr;
     QPoint at;
-    QWidget* w = widgetOf(o, e, at);
+    QWidget* w = e->type() == QEvent::Close ? qobject_cast<QWidget*>(o) : widgetOf(o, e, at);
     if (!w) {
         if (auto* window = qobject_cast<QWindow*>(o))
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (top->windowHandle() == window)
                     w = top;
     }
-    return w && qobject_cast<QDialog*>(w->window());
+    if (!w)
+        return nullptr;
+    w = w->window();
+    return escape && !qobject_cast<QDialog*>(w) ? nullptr : w;
 }
 
-// Stops the innermost opening that holds input at this event loop.
-void stopOpeningAt(int level)
+// A way out held in the innermost opening at this event loop stops it when
+// it closes the window that opening brought up, or the main window (the
+// program ends); another window closed meanwhile goes after it.
+void stopOpeningAt(int level, QWidget* closed)
 {
     auto& all = openings();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         if (!it->ended && it->level >= level) {
-            it->stopped = true;
+            if (!it->shownBefore.contains(closed) || closed == RegistryOwner())
+                it->stopped = true;
             return;
         }
 }
@@ -219,8 +226,8 @@ public:
         const bool opening = openingAtOrAbove(level);
         if (AnyRunInProgress() && (stopsARun(o, e) || (isWayOut(e) && !opening)))
             return false;
-        if (opening && closesAWindow(o, e))
-            stopOpeningAt(level);
+        if (QWidget* closed = opening ? windowClosedBy(o, e) : nullptr)
+            stopOpeningAt(level, closed);
         m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level});
         // A close held is no close yet: the window stays until it comes.
         if (e->type() == QEvent::Close)
@@ -356,7 +363,11 @@ WindowOpening::WindowOpening()
     static int next = 0;
     m_id = ++next;
     holder();
-    openings().push_back({m_id, loopLevel(), Clock::eventPassDepth()});
+    Opening o{m_id, loopLevel(), Clock::eventPassDepth()};
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            o.shownBefore << top;
+    openings().push_back(o);
 }
 
 WindowOpening::~WindowOpening()

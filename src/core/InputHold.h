@@ -29,10 +29,11 @@ public:
 // comes with it, up to the window's own event loop) is a run of its own:
 // input that comes in any of its waits, exchange or pause, is held until
 // it has ended, a window's close box and Escape too, and whatever run goes
-// on meanwhile. A way out held so (a close box, Escape in a dialog) stops
-// the opening: from then on its own code sends nothing to the source and
-// its waits end at once (as after the program's close), and once it has
-// unwound the close is handed on and runs the window's closing steps once.
+// on meanwhile. A way out held so (the close box of the window it brings up
+// or of the main window, Escape in that dialog) stops the opening: from
+// then on its own code sends nothing to the source and its waits end at
+// once (as after the program's close), and once it has unwound the close
+// is handed on and runs the window's closing steps once.
 // The window registry takes one around every opener.
 class WindowOpening {
 public:
