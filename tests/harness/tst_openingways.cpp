@@ -16,6 +16,7 @@
 #include <core/ui/EntryKeys.h>
 #include <core/ui/WindowRegistry.h>
 #include <mainwindow/AllWindows.h>
+#include <support/PressWhen.h>
 #include <support/RegisteredWindowProbe.h>
 #include <QApplication>
 #include <QCloseEvent>
@@ -340,6 +341,8 @@ private slots:
     }
     void onlyTheWindowsCloseAfterAPressInItsOpening()
     {
+        if (!QTest::currentDataTag())
+            QSKIP("no window asked for talks to the source as it opens");
         QFETCH(QString, window);
         QFETCH(OpeningWay, way);
         QFETCH(int, stage);
@@ -367,6 +370,49 @@ private slots:
         QVERIFY2(seen.end == ref.end, qPrintable("the source was left\n" + seen.end.text() +
                                                  "\nwhere the window's close after a whole opening leaves it\n" +
                                                  ref.end.text() + "\n" + what));
+    }
+
+    // The close box of another window pressed during an opening stops
+    // nothing of it: the DC ripple window downloads every waveform and
+    // takes AC+DC; the other window goes once the opening has ended.
+    void anotherWindowClosedDuringAnOpening()
+    {
+        AbortBench b(ReplyDelayMs);
+        QVERIFY(b.connected);
+        SetOutputForEveryWindow();
+        QDialog other;
+        other.setWindowTitle("other");
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        b.settledLog();
+        b.src().clearLog();
+        // Looked at in every event pass of the opening.
+        bool otherWentInIt = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (WindowOpeningInProgress() && !other.isVisible())
+                otherWentInIt = true;
+        });
+        look.start(0);
+        QStringList opening;
+        PressOnce pressOther([&] { return WindowOpeningInProgress() && b.src().log().size() >= 3; },
+                             [&] { pressCloseBox(&other); });
+        PressOnce closeRipple(
+            [&] {
+                return pressOther.done() && !WindowOpeningInProgress() &&
+                       qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            },
+            [&] {
+                opening = b.src().log();
+                pressCloseBox(QApplication::activeModalWidget());
+            });
+        OpenRegisteredWindow("frmDCRipple");
+        QVERIFY(pressOther.done());
+        QVERIFY(closeRipple.done());
+        QVERIFY2(!otherWentInIt, "the other window went inside the opening");
+        QTRY_VERIFY(!other.isVisible());
+        QCOMPARE(opening.filter(QRegularExpression("^trac:data ")).size(), 6);
+        QCOMPARE(opening.last(), QStringLiteral("source:mode acdc"));
     }
 
 private:
