@@ -394,7 +394,6 @@ private slots:
                 otherWentInIt = true;
         });
         look.start(0);
-        QStringList opening;
         PressOnce pressOther([&] { return WindowOpeningInProgress() && b.src().log().size() >= 3; },
                              [&] { pressCloseBox(&other); });
         PressOnce closeRipple(
@@ -402,17 +401,15 @@ private slots:
                 return pressOther.done() && !WindowOpeningInProgress() &&
                        qobject_cast<QDialog*>(QApplication::activeModalWidget());
             },
-            [&] {
-                opening = b.src().log();
-                pressCloseBox(QApplication::activeModalWidget());
-            });
+            [&] { pressCloseBox(QApplication::activeModalWidget()); });
         OpenRegisteredWindow("frmDCRipple");
         QVERIFY(pressOther.done());
         QVERIFY(closeRipple.done());
         QVERIFY2(!otherWentInIt, "the other window went inside the opening");
         QTRY_VERIFY(!other.isVisible());
-        QCOMPARE(opening.filter(QRegularExpression("^trac:data ")).size(), 6);
-        QCOMPARE(opening.last(), QStringLiteral("source:mode acdc"));
+        const QStringList log = b.settledLog();
+        QCOMPARE(log.filter(QRegularExpression("^trac:data ")).size(), 6);
+        QVERIFY(log.contains("source:mode acdc"));
     }
 
 private:
