@@ -8,6 +8,7 @@
 #include "MissingReadingsCase.h"
 #include <calibration/CalData.h>
 #include <calibration/OutputCheck.h>
+#include <compliance/firmware/Ms704Display.h>
 #include <compliance/firmware/Ms704Measurement.h>
 #include <compliance/firmware/Ms704Selection.h>
 #include <compliance/tables/MeasData.h>
@@ -226,6 +227,90 @@ void firmwareMeasurement(const QString& query, MissingSeen& seen)
     fx.src->clearLog();
     seen.unanswered = ms704Places(m, r, s, dir.path(), query);
     seen.sent = SettledLog(*fx.src);
+    seen.boxes = fx.dlg->messages();
+}
+
+namespace {
+// Fields first .. first+n-1 of phase A's waveform record of a data file
+// (an empty field: NaN).
+QVector<double> recordSamples(const QString& path, int first, int n)
+{
+    const QStringList fields = RecordFields(FileRecords(path).value(9));
+    QVector<double> out;
+    for (int i = first; i < first + n; ++i) {
+        const QString f = fields.value(i, "<no field>");
+        bool ok = false;
+        const double v = f.toDouble(&ok);
+        out << (f.isEmpty() ? std::nan("") : ok ? v : 0.0);
+    }
+    return out;
+}
+
+void ms704WavePlaces(Ms704Measurer& m, Ms704Readings& r, const Ms704Selection& s, const QString& folder,
+                     SamplePlaces& voltage, SamplePlaces& current)
+{
+    const QString error = m.acquire(true);
+    if (!error.isEmpty()) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return;
+    }
+    const int n = r.samplesPerChannel;
+    const Ms704WaveSeries shown = Ms704WaveSeriesOf(r.wave[0], n);
+    voltage << qMakePair(QString("graph: voltage"), shown.voltage);
+    current << qMakePair(QString("graph: current"), shown.current);
+    const QString path = Ms704MeasDataPath(folder, s.rec.testFreq);
+    voltage << qMakePair(QString("file: voltage"), recordSamples(path, 0, n));
+    current << qMakePair(QString("file: current"), recordSamples(path, n, n));
+    const tables::MeasDataRead read = tables::ReadMeasDataFile(path, Ms704MeasDataLayout(), tables::MeasBlocks::All);
+    if (!read.ok()) {
+        QTest::qFail(qPrintable(read.error), __FILE__, __LINE__);
+        return;
+    }
+    Ms704Readings back;
+    back.setRecord(read.record);
+    const Ms704WaveSeries again = Ms704WaveSeriesOf(back.wave[0], n);
+    voltage << qMakePair(QString("read back: voltage"), again.voltage);
+    current << qMakePair(QString("read back: current"), again.current);
+}
+}  // namespace
+
+void firmwareWaveform(BlockFault fault, BlockSeen& seen)
+{
+    LossFixture fx;
+    QTemporaryDir dir;
+    gThreePhase = PhaseMode::Three;
+    gPhaseLimit = 120;
+    gFrequency = 400;
+    gWaveAcqPeriod = 10.4f;
+    gAsciiMeasMode = false;
+    gOptions[Option::Advanced] = true;
+    fx.src->setThreePhase(true);
+    fx.src->withState([](EmulatedSource::State& s) {
+        s.arrayMode = QStringLiteral("BIN");
+        s.out.outputOn = true;
+        s.out.frequency = 400;
+        for (auto& p : s.out.phases)
+            p.acVolt = 115;
+    });
+    Ms704Selection s = MakeMs704Selection();
+    s.limitsPath = QDir(qEnvironmentVariable("TORVIMO_RESOURCES")).filePath("MS704_Distortion_Limits.ini");
+    s.limits = LoadMs704DistortionLimits(s.limitsPath, 3);
+    Ms704Readings r;
+    Ms704Measurer m(s, r);
+    m.reportsFolder = dir.path();
+    fx.src->clearLog();
+    SamplePlaces current;
+    ms704WavePlaces(m, r, s, dir.path(), seen.answered, current);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(fx.dlg->shown.isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+    QString query;
+    for (const QString& line : SettledLog(*fx.src))
+        if (line.trimmed().startsWith("fetc:arr:volt?") && query.isEmpty())
+            query = line.trimmed();
+    QVERIFY2(!query.isEmpty(), "no voltage record was fetched");
+    ArmBlockFault(*fx.src, query, fault, 300);
+    ms704WavePlaces(m, r, s, dir.path(), seen.faulted, seen.came);
     seen.boxes = fx.dlg->messages();
 }
 
