@@ -50,6 +50,19 @@ void ArmBlockFault(EmulatedSource& src, const QString& query, BlockFault f, int 
     }
 }
 
+QVector<double> WaveRecordSamples(const QString& path, int first, int n)
+{
+    const QStringList fields = RecordFields(FileRecords(path).value(9));
+    QVector<double> out;
+    for (int i = first; i < first + n; ++i) {
+        const QString f = fields.value(i, "<no field>");
+        bool ok = false;
+        const double v = f.toDouble(&ok);
+        out << (f.isEmpty() ? std::nan("") : ok ? v : 0.0);
+    }
+    return out;
+}
+
 namespace {
 QString describe(const QVector<double>& v)
 {

@@ -201,10 +201,11 @@ QStringList FirmwareMeasurementQueries()
             "fetc:curr:ampl:max?", "fetc:pow:ac:pfac?", "fetc:curr:harm:thd?", "fetc:arr:curr:harm?"};
 }
 
-void firmwareMeasurement(const QString& query, MissingSeen& seen)
+namespace {
+// A three-phase source at 400 Hz, its output on, binary records, and the
+// window's selection with the shipped distortion limits.
+Ms704Selection linkedMs704(LossFixture& fx)
 {
-    LossFixture fx;
-    QTemporaryDir dir;
     gThreePhase = PhaseMode::Three;
     gPhaseLimit = 120;
     gFrequency = 400;
@@ -219,6 +220,15 @@ void firmwareMeasurement(const QString& query, MissingSeen& seen)
     Ms704Selection s = MakeMs704Selection();
     s.limitsPath = QDir(qEnvironmentVariable("TORVIMO_RESOURCES")).filePath("MS704_Distortion_Limits.ini");
     s.limits = LoadMs704DistortionLimits(s.limitsPath, 3);
+    return s;
+}
+}  // namespace
+
+void firmwareMeasurement(const QString& query, MissingSeen& seen)
+{
+    LossFixture fx;
+    QTemporaryDir dir;
+    Ms704Selection s = linkedMs704(fx);
     Ms704Readings r;
     Ms704Measurer m(s, r);
     m.reportsFolder = dir.path();
@@ -231,21 +241,6 @@ void firmwareMeasurement(const QString& query, MissingSeen& seen)
 }
 
 namespace {
-// Fields first .. first+n-1 of phase A's waveform record of a data file
-// (an empty field: NaN).
-QVector<double> recordSamples(const QString& path, int first, int n)
-{
-    const QStringList fields = RecordFields(FileRecords(path).value(9));
-    QVector<double> out;
-    for (int i = first; i < first + n; ++i) {
-        const QString f = fields.value(i, "<no field>");
-        bool ok = false;
-        const double v = f.toDouble(&ok);
-        out << (f.isEmpty() ? std::nan("") : ok ? v : 0.0);
-    }
-    return out;
-}
-
 void ms704WavePlaces(Ms704Measurer& m, Ms704Readings& r, const Ms704Selection& s, const QString& folder,
                      SamplePlaces& voltage, SamplePlaces& current)
 {
@@ -259,8 +254,8 @@ void ms704WavePlaces(Ms704Measurer& m, Ms704Readings& r, const Ms704Selection& s
     voltage << qMakePair(QString("graph: voltage"), shown.voltage);
     current << qMakePair(QString("graph: current"), shown.current);
     const QString path = Ms704MeasDataPath(folder, s.rec.testFreq);
-    voltage << qMakePair(QString("file: voltage"), recordSamples(path, 0, n));
-    current << qMakePair(QString("file: current"), recordSamples(path, n, n));
+    voltage << qMakePair(QString("file: voltage"), WaveRecordSamples(path, 0, n));
+    current << qMakePair(QString("file: current"), WaveRecordSamples(path, n, n));
     const tables::MeasDataRead read = tables::ReadMeasDataFile(path, Ms704MeasDataLayout(), tables::MeasBlocks::All);
     if (!read.ok()) {
         QTest::qFail(qPrintable(read.error), __FILE__, __LINE__);
@@ -278,23 +273,7 @@ void firmwareWaveform(BlockFault fault, BlockSeen& seen)
 {
     LossFixture fx;
     QTemporaryDir dir;
-    gThreePhase = PhaseMode::Three;
-    gPhaseLimit = 120;
-    gFrequency = 400;
-    gWaveAcqPeriod = 10.4f;
-    gAsciiMeasMode = false;
-    gOptions[Option::Advanced] = true;
-    fx.src->setThreePhase(true);
-    fx.src->withState([](EmulatedSource::State& s) {
-        s.arrayMode = QStringLiteral("BIN");
-        s.out.outputOn = true;
-        s.out.frequency = 400;
-        for (auto& p : s.out.phases)
-            p.acVolt = 115;
-    });
-    Ms704Selection s = MakeMs704Selection();
-    s.limitsPath = QDir(qEnvironmentVariable("TORVIMO_RESOURCES")).filePath("MS704_Distortion_Limits.ini");
-    s.limits = LoadMs704DistortionLimits(s.limitsPath, 3);
+    Ms704Selection s = linkedMs704(fx);
     Ms704Readings r;
     Ms704Measurer m(s, r);
     m.reportsFolder = dir.path();

@@ -336,21 +336,6 @@ QVector<double> waveSeries(LinkedTableWindow& t, int series)
     return g ? g->seriesValues(series) : QVector<double>();
 }
 
-// The fields first .. first+n-1 of phase A's waveform record in the data
-// file; an empty field is a missing sample (NaN).
-QVector<double> fileSamples(LinkedTableWindow& t, int first, int n)
-{
-    const QStringList fields = RecordFields(FileRecords(t.dataFile()).value(9));
-    QVector<double> out;
-    for (int i = first; i < first + n; ++i) {
-        const QString f = fields.value(i, "<no field>");
-        bool ok = false;
-        const double v = f.toDouble(&ok);
-        out << (f.isEmpty() ? std::nan("") : ok ? v : 0.0);
-    }
-    return out;
-}
-
 // Phase A's voltage record (the block the fault hits) and its current
 // record, where they land: the graph, the data file, the graph read back
 // from the file, the graph the printed report shows.
@@ -359,8 +344,8 @@ void wavePlaces(LinkedTableWindow& t, SamplePlaces& voltage, SamplePlaces& curre
     const int n = int(waveSeries(t, 0).size());
     voltage << qMakePair(QString("graph: voltage"), waveSeries(t, 0));
     current << qMakePair(QString("graph: current"), waveSeries(t, 1));
-    voltage << qMakePair(QString("file: voltage"), fileSamples(t, 0, n));
-    current << qMakePair(QString("file: current"), fileSamples(t, n, n));
+    voltage << qMakePair(QString("file: voltage"), WaveRecordSamples(t.dataFile(), 0, n));
+    current << qMakePair(QString("file: current"), WaveRecordSamples(t.dataFile(), n, n));
     t.w->cmdFileRead_Click();
     voltage << qMakePair(QString("read back: voltage"), waveSeries(t, 0));
     current << qMakePair(QString("read back: current"), waveSeries(t, 1));
