@@ -278,8 +278,9 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
         dialogs().message(QString::fromLocal8Bit(e.what()), gAppTitle, MsgIcon::Information);
         end = TraceRunEnd::Failed;
     }
-    // A link that went down was told once already, by the link.
-    if (!missingText.isEmpty() && !LinkIsDown())
+    // A link that went down was told once already, by the link; a program
+    // closing tells nothing more.
+    if (!missingText.isEmpty() && !LinkIsDown() && !ProgramClosing())
         dialogs().message(missingText, gAppTitle, MsgIcon::Information);
     if (h.commandsEnabled)
         h.commandsEnabled(true);
