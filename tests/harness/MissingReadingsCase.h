@@ -66,9 +66,10 @@ void ArmBlockFault(EmulatedSource& src, const QString& query, BlockFault f, int 
 // "graph: ...", "file: ...", "read back: ...", "report: ...". A sample that
 // is missing there is NaN.
 using SamplePlaces = QList<QPair<QString, QVector<double>>>;
-// Fields first .. first+n-1 of phase A's waveform record of a measurement
-// data file (its tenth record); an empty field is a missing sample (NaN).
-QVector<double> WaveRecordSamples(const QString& path, int first, int n);
+// Fields first .. first+n-1 of a record of a measurement data file (0 the
+// first; 9 phase A's waveform, 15 its current spectrum); an empty field is
+// a value that did not come (NaN).
+QVector<double> DataFileValues(const QString& path, int record, int first, int n);
 struct BlockSeen {
     SamplePlaces answered;  // every block answered: the places of the block the fault then hits
     SamplePlaces faulted;   // the same places after the faulted acquisition

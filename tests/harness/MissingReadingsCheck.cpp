@@ -50,9 +50,9 @@ void ArmBlockFault(EmulatedSource& src, const QString& query, BlockFault f, int 
     }
 }
 
-QVector<double> WaveRecordSamples(const QString& path, int first, int n)
+QVector<double> DataFileValues(const QString& path, int record, int first, int n)
 {
-    const QStringList fields = RecordFields(FileRecords(path).value(9));
+    const QStringList fields = RecordFields(FileRecords(path).value(record));
     QVector<double> out;
     for (int i = first; i < first + n; ++i) {
         const QString f = fields.value(i, "<no field>");

@@ -254,8 +254,10 @@ void ms704WavePlaces(Ms704Measurer& m, Ms704Readings& r, const Ms704Selection& s
     voltage << qMakePair(QString("graph: voltage"), shown.voltage);
     current << qMakePair(QString("graph: current"), shown.current);
     const QString path = Ms704MeasDataPath(folder, s.rec.testFreq);
-    voltage << qMakePair(QString("file: voltage"), WaveRecordSamples(path, 0, n));
-    current << qMakePair(QString("file: current"), WaveRecordSamples(path, n, n));
+    voltage << qMakePair(QString("file: voltage"), DataFileValues(path, 9, 0, n));
+    current << qMakePair(QString("file: current"), DataFileValues(path, 9, n, n));
+    // The spectra asked after the record came whole (orders 1 to 10).
+    current << qMakePair(QString("file: current spectrum"), DataFileValues(path, 15, 1, 10));
     const tables::MeasDataRead read = tables::ReadMeasDataFile(path, Ms704MeasDataLayout(), tables::MeasBlocks::All);
     if (!read.ok()) {
         QTest::qFail(qPrintable(read.error), __FILE__, __LINE__);

@@ -344,8 +344,10 @@ void wavePlaces(LinkedTableWindow& t, SamplePlaces& voltage, SamplePlaces& curre
     const int n = int(waveSeries(t, 0).size());
     voltage << qMakePair(QString("graph: voltage"), waveSeries(t, 0));
     current << qMakePair(QString("graph: current"), waveSeries(t, 1));
-    voltage << qMakePair(QString("file: voltage"), WaveRecordSamples(t.dataFile(), 0, n));
-    current << qMakePair(QString("file: current"), WaveRecordSamples(t.dataFile(), n, n));
+    voltage << qMakePair(QString("file: voltage"), DataFileValues(t.dataFile(), 9, 0, n));
+    current << qMakePair(QString("file: current"), DataFileValues(t.dataFile(), 9, n, n));
+    // The spectra asked after the record came whole (orders 1 to 10).
+    current << qMakePair(QString("file: current spectrum"), DataFileValues(t.dataFile(), 15, 1, 10));
     t.w->cmdFileRead_Click();
     voltage << qMakePair(QString("read back: voltage"), waveSeries(t, 0));
     current << qMakePair(QString("read back: current"), waveSeries(t, 1));
