@@ -164,6 +164,12 @@ private slots:
     void init() { setUpMainWindow(); }
     void cleanup()
     {
+        // Each row starts as a new program does: a window the program's end
+        // only hid (its editor still open) is not opened again.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!w->parent() && !w->isVisible())
+                w->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tcp.reset();
         tearDownMainWindow();
     }
