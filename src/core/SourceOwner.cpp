@@ -18,13 +18,16 @@ int g_taking = 0;
 int g_shutDown = 0;
 
 // Where code runs: the event pass of the program's waits and the event
-// loop (a modal box runs one of its own).
+// loop (a modal box runs one of its own). A pass is told from every other
+// one, not only by its depth: a later wait of the run at the depth where
+// its Abort was pressed is another place, and what runs there is another
+// origin (an entry of the panel while the run's closing steps wait).
 struct Place {
-    int pass;
+    quint64 pass;
     int loop;
     bool operator==(const Place&) const = default;
 };
-Place here() { return {Clock::eventPassDepth(), QThread::currentThread()->loopLevel()}; }
+Place here() { return {Clock::eventPass(), QThread::currentThread()->loopLevel()}; }
 
 struct Turn {
     Place place;

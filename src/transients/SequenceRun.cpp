@@ -129,9 +129,22 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         statusText = "Test sequence aborted by user at step " + QString::number(n);
         return true;
     };
+    // The link lost or the program closing: the run ends saying why.
+    const auto mustStop = [&] {
+        if (!RunMustStop())
+            return false;
+        statusText = RunStoppedStatus();
+        m_abort = true;
+        return true;
+    };
     for (int r = StepRow(1); r <= Rows; r += 3) {
         const int n = StepOfRow(r);
-        if (stoppedAt(qMax(1, n - 1)))
+        // Every way out is looked at before the step sends anything: input
+        // that came since the last step's readings (Stop, a close, the
+        // program's end) is taken in first, so a press a moment after the
+        // last reading sets no new level.
+        programClock().processEvents();
+        if (stoppedAt(qMax(1, n - 1)) || mustStop())
             break;
         if (m_view.selectRow)
             m_view.selectRow(r);
@@ -142,6 +155,9 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             m_abort = true;
             break;
         }
+        // The single step's question was a wait as well.
+        if (m_view.singleStep && m_view.singleStep() && (stoppedAt(n) || mustStop()))
+            break;
         m_grid.setText(r, int(Col::Status), QStringLiteral("Running"));
         if (m_grid.text(r, int(Col::Volt)).trimmed().isEmpty()) {
             m_grid.setText(r, int(Col::Status), QStringLiteral("End"));
@@ -160,6 +176,10 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         }
         if (opt.autoRange) {
             const QString e = SelectVoltageRange(float(v), mode);
+            // The range's pause and error read are waits: looked at again
+            // before the step's setting goes out.
+            if (stoppedAt(n) || mustStop())
+                break;
             if (!e.isEmpty()) {
                 settingError(n, e);
                 break;
@@ -211,11 +231,8 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         }
         // The link lost or the program closing during the dwell: the run
         // ends there, saying why, with nothing of the step read.
-        if (RunMustStop()) {
-            statusText = RunStoppedStatus();
-            m_abort = true;
+        if (mustStop())
             break;
-        }
         status(QStringLiteral("Checking phase ") + kPhaseLetters[phase] + " output at "
                + FormatForInstrument(v, "##0.00") + " Volt...");
         Readings m;
@@ -228,11 +245,8 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             break;
         // A lost or silent source (reported once): nothing is recorded or
         // judged for this step, and the run ends.
-        if (RunMustStop()) {
-            statusText = RunStoppedStatus();
-            m_abort = true;
+        if (mustStop())
             break;
-        }
         m_grid.setText(r, 6, cellText(m.volt, "###0.00"));
         m_grid.setText(r, 7, cellText(m.curr, "##0.000"));
         m_grid.setText(r, 8, cellText(m.ipeak, "##0.000"));

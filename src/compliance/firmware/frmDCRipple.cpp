@@ -70,6 +70,9 @@ frmDCRipple::frmDCRipple(QWidget* parent) : ClosingDialog(parent)
     cmdOutputOn->setToolTip("Close Output Relay ");
     cmdOutputOff = new QPushButton("Off", relay);
     cmdOutputOff->setObjectName("cmdOutputOff");
+    // Off during a run ends it (its question answered Yes): a way out, as
+    // Abort is, taken at once inside a wait.
+    MarkRunStop(cmdOutputOff);
     cmdOutputOff->setToolTip("Open Output Relay (aborts test in progress)");
     auto* img = new QLabel(QString::fromUtf8("\u25cf"), relay);
     img->setObjectName("imgOutput");

@@ -274,6 +274,9 @@ QWidget* frmABD0100Dips::buildValues()
     cmdOutputOn->setObjectName("cmdOutputOn");
     cmdOutputOff = new QPushButton("Off", relay);
     cmdOutputOff->setObjectName("cmdOutputOff");
+    // Off during a run ends it (its question answered Yes): a way out, as
+    // Abort is, taken at once inside a wait.
+    MarkRunStop(cmdOutputOff);
     auto* img = new QLabel(QString::fromUtf8("\u25cf"), relay);
     img->setObjectName("imgOutput");
     img->setStyleSheet("color: red;");

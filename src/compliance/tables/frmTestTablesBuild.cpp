@@ -175,6 +175,8 @@ QWidget* frmTestTables::buildTopBar()
     cmdOutputOn->setToolTip(QStringLiteral("Close Output Relay "));
     cmdOutputOff = new QPushButton(QStringLiteral("Off"), relay);
     cmdOutputOff->setObjectName(QStringLiteral("cmdOutputOff"));
+    // Off during a run ends it: a way out, as Stop is.
+    MarkRunStop(cmdOutputOff);
     cmdOutputOff->setToolTip(QStringLiteral("Open Output Relay (aborts test in progress)"));
     auto* img = new QLabel(relay);
     img->setObjectName(QStringLiteral("imgOutput"));
