@@ -85,6 +85,12 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
         }
         entered[size_t(k)] = float(std::get<AcceptedEntry>(taken).value);
     }
+    // A row the run would take with a count or gap left empty: the test is
+    // not started and nothing reaches the source.
+    if (const QString why = EmptyCellRefusal(grid, mode); !why.isEmpty()) {
+        dialogs().message(why, gAppTitle, MsgIcon::Exclamation);
+        return;
+    }
     // The run lasts while its set-up unwinds, too: an abort pressed in a
     // set-up wait holds every command after it (see NoteOperatorAbort).
     const RunScope scope(RunName);

@@ -69,6 +69,14 @@ struct SequenceReadResult {
 SequenceReadResult ReadSequenceGrid(SequenceGridText& grid, IecMode mode, IecTestTables& t);
 QString TsTiWarningText();
 
+// Start's look at the rows a run takes (dip rows up to the first empty
+// level, both variation rows): a cell reads as 0 when empty, and a column
+// starting at 1 (the count of dips or variations, the gap between dips)
+// holds no 0: the source refuses a list count of 0, and a gap of 0 runs the
+// repeated dips into one. The refusal names the first row and column that
+// is empty or below its least value; empty when there is none.
+QString EmptyCellRefusal(const SequenceGridText& grid, IecMode mode);
+
 // After a change of a cell in a shared column (dips 4 and 5, variations 2 to
 // 5): the column's value in every row in use. False when the column is not
 // shared (nothing changes). `col` counts from 1, `row` from 0 (data rows).

@@ -646,6 +646,86 @@ private slots:
         QVERIFY2(!lines.filter(endTime).isEmpty(), qPrintable(lines.join('\n')));
     }
 
+    // The cells of the rows a run takes, as Start finds them. A count or gap
+    // left empty (or the 0 a fresh variations grid shows) refuses Start with
+    // a word naming the row and the column: nothing reaches the source and
+    // the record stays as it was. Filled, the test runs through.
+    void rowCellsAtStart_data()
+    {
+        QTest::addColumn<bool>("variations");
+        QTest::addColumn<QString>("row1");  // the cells typed, "|" between columns; empty cells left alone
+        QTest::addColumn<QString>("row2");
+        QTest::addColumn<QString>("refusal");  // empty: the test runs
+        const QString empty = ": the cell is empty; the test takes 1 to 30 there.";
+        QTest::newRow("level only") << false << "50|||||" << "" << "Row 1, column No. Dips" + empty;
+        QTest::newRow("level and repeat") << false << "50|||3||" << "" << "Row 1, column Gap (s)" + empty;
+        QTest::newRow("level and gap") << false << "50||||10|" << "" << "Row 1, column No. Dips" + empty;
+        QTest::newRow("second row, level only") << false << "50|1|90|3|10|0" << "40|||||"
+                                                << "Row 2, column No. Dips" + empty;
+        QTest::newRow("variations, count never typed")
+            << true << "70|||||" << "" << "Row 1, column No. Vars: \"0\" is outside 1 to 30.";
+        QTest::newRow("all filled") << false << "50|1|90|3|10|0" << "" << "";
+    }
+    void rowCellsAtStart()
+    {
+        QFETCH(bool, variations);
+        QFETCH(QString, row1);
+        QFETCH(QString, row2);
+        QFETCH(QString, refusal);
+        open(true);
+        gReportFormat = ReportFormat::TextFile;
+        w->txtParm[0]->setText("230");
+        if (variations)
+            w->optLevel[1]->click();
+        const QStringList rows{row1, row2};
+        for (int r = 0; r < rows.size(); ++r) {
+            const QStringList cells = rows[r].split('|');
+            for (int c = 0; c < cells.size(); ++c)
+                if (!cells[c].isEmpty())
+                    setCell(r + 1, c + 1, cells[c]);
+        }
+        const SequenceGridText before = w->gridText().rows;
+        src->clearLog();
+        dlg->answers.push_back(true);  // the EUT still works
+        w->cmdStart->click();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(dlg->messages(), QStringList{refusal});
+            QCOMPARE(src->log(), QStringList());
+            QVERIFY(!w->run().active());
+            QVERIFY(!timer->ticking());
+            QVERIFY(w->cmdStart->isEnabled());
+            QVERIFY(!w->cmdAbort->isEnabled());
+            QCOMPARE(w->lblResult->text(), QString());
+            QCOMPARE(w->lblOutput->text(), QString("Output OFF"));
+            QCOMPARE(w->gridText().rows, before);
+            QCOMPARE(w->run().info.TestResult, QString());
+            QCOMPARE(w->run().info.TimeStarted, QString());
+            const QStringList lines = printedText("refused-start.txt");
+            QVERIFY2(lines.contains("IEC TEST RESULT      = "), qPrintable(lines.join('\n')));
+            return;
+        }
+        while (fire()) {
+        }
+        const QStringList readBack{"meas:volt:ac? ", "fetc:curr:ac? ", "syst:err? ", "*CLS"};
+        const QStringList expected =
+                 QStringList({"abort;:inst:coup none;:volt 230.00;", "freq 50.0",
+                              ":trig:tran:source imm;:list:step auto;:list:coun 3;:freq:mode fix;:freq:slew:mode fix;"
+                              ":func:mode fix;:volt:mode list;:volt:slew:mode list",
+                              "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt 230.00",
+                              ":list:dwell 0.020,10.000;:list:volt 115.00,230.00;:list:volt:slew max;:list:rep 0",
+                              ":trig:sync:phas 90.0;:trig:sync:sour phas", ":init:cont:name tran,0;:init:name tran",
+                              "syst:err? "}) +
+                     readBack + QStringList{"abort;:volt:mode fix;:volt:slew:mode fix", "volt 230.00"} + readBack;
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(dlg->messages(), QStringList());
+        QCOMPARE(w->lblResult->text(), QString("PASS"));
+        QCOMPARE(w->run().info.TestResult, QString("PASS"));
+        QCOMPARE(w->run().info.TestType, QString("Voltage dips test"));
+        QVERIFY(!w->run().info.TimeEnded.isEmpty());
+        const QStringList lines = printedText("filled-start.txt");
+        QVERIFY2(lines.contains("IEC TEST RESULT      = PASS"), qPrintable(lines.join('\n')));
+    }
+
     // Every close stops the source in fixed mode at Unom and marks the
     // record aborted, also when no test ran; while another test runs on the
     // source nothing is sent.
