@@ -363,7 +363,7 @@ WindowOpening::WindowOpening()
     static int next = 0;
     m_id = ++next;
     holder();
-    Opening o{m_id, loopLevel(), Clock::eventPassDepth()};
+    Opening o{m_id, loopLevel(), Clock::eventPassDepth(), false, false, {}};
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->isVisible())
             o.shownBefore << top;
