@@ -1,4 +1,5 @@
 #include "frmOcjrs.h"
+#include <core/ui/SourceDoor.h>
 #include "CalOutput.h"
 #include "CalibrationAccess.h"
 #include <core/CommandServices.h>
@@ -102,8 +103,10 @@ void frmOcjrs::build()
     StatusBar1 = calwin::MakeStatusBar(this, QStringLiteral("Output calibration screen ready..."));
     outer->addWidget(StatusBar1);
 
-    connect(setPoint.cmdUpdate, &QPushButton::clicked, this, &frmOcjrs::cmdUpdate_Click);
-    connect(setPoint.cmdOutputOff, &QPushButton::clicked, this, &frmOcjrs::cmdOutputOff_Click);
+    // The set point's buttons talk to the source: refused at the door beside
+    // another window's run.
+    connect(setPoint.cmdUpdate, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdUpdate_Click(); }));
+    connect(setPoint.cmdOutputOff, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdOutputOff_Click(); }));
     connect(cmdMeasPhase, &QPushButton::clicked, this, &frmOcjrs::cmdMeasPhase_Click);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(148); });
     for (int k = 0; k < 2; ++k)

@@ -52,8 +52,9 @@ struct Presses {
         const ProgramSnapshot before = TakeProgramSnapshot(RunWindows());
         act();
         const ProgramSnapshot after = TakeProgramSnapshot(RunWindows());
-        for (const QString& d : SnapshotDifferences(before, after, window, isDoorWord))
-            faults << what + ": " + d;
+        for (const SnapshotChange& c : SnapshotChanges(before, after))
+            if (!(c.window == window && isDoorWord(c.after)))
+                faults << what + ": " + c.text();
         if (!saysWhy(window))
             faults << what + ": the window does not say why nothing was done";
     }

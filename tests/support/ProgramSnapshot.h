@@ -102,7 +102,9 @@ inline WindowSnapshot ofWindow(QWidget* window)
         s.widgets.insert(placeOf(w, window), stateOf(w));
     }
     for (QAction* a : window->findChildren<QAction*>()) {
-        if (a->isSeparator() || a->text().isEmpty())
+        // An action of a window parented to this one is that window's.
+        const auto* owner = qobject_cast<QWidget*>(a->parent());
+        if (a->isSeparator() || a->text().isEmpty() || (owner && owner->window() != window))
             continue;
         s.widgets.insert(placeOf(a, window) + '/' + a->text(),
                          QString(a->isEnabled() ? "enabled" : "disabled") +
@@ -151,35 +153,64 @@ inline ProgramSnapshot TakeProgramSnapshot(const QSet<QWidget*>& leave = {})
     return p;
 }
 
-// What differs between two snapshots, one line each: the stored source
-// state, and each widget of a window open before and after (a window that
-// opened or closed in between is not compared). A widget of `pressed`'s
-// window that `allowed` accepts is not counted.
-inline QStringList SnapshotDifferences(const ProgramSnapshot& before, const ProgramSnapshot& after,
-                                       const QWidget* pressed = nullptr,
-                                       const std::function<bool(const QString&)>& allowed = {})
+// One thing that differs between two snapshots: a widget of a window open
+// before and after, or (with no window) a stored source value.
+struct SnapshotChange {
+    QPointer<QWidget> window;
+    QString place, before, after;
+    QString text() const
+    {
+        const QString where = window ? window->objectName() + "/" + place : "stored " + place;
+        return where + ": " + before + " -> " + after;
+    }
+};
+
+// What differs between two snapshots: the stored source state, and each
+// widget of a window open before and after (a window that opened or closed
+// in between is not compared).
+inline QList<SnapshotChange> SnapshotChanges(const ProgramSnapshot& before, const ProgramSnapshot& after)
 {
-    QStringList out;
-    if (before.stored != after.stored)
-        for (qsizetype i = 0; i < before.stored.size() && i < after.stored.size(); ++i)
-            if (before.stored[i] != after.stored[i])
-                out << "stored " + before.stored[i] + " -> " + after.stored[i];
+    QList<SnapshotChange> out;
+    for (qsizetype i = 0; i < before.stored.size() && i < after.stored.size(); ++i)
+        if (before.stored[i] != after.stored[i])
+            out << SnapshotChange{nullptr, QString::number(i), before.stored[i], after.stored[i]};
     for (const WindowSnapshot& b : before.windows) {
         if (!b.window)
             continue;
         for (const WindowSnapshot& a : after.windows) {
             if (a.window != b.window)
                 continue;
-            const QString name = b.window->objectName();
             for (auto it = b.widgets.cbegin(); it != b.widgets.cend(); ++it) {
                 const QString now = a.widgets.value(it.key(), QStringLiteral("(gone)"));
-                if (now == it.value())
-                    continue;
-                if (b.window == pressed && allowed && allowed(now))
-                    continue;
-                out << name + "/" + it.key() + ": " + it.value() + " -> " + now;
+                if (now != it.value())
+                    out << SnapshotChange{b.window, it.key(), it.value(), now};
             }
         }
+    }
+    return out;
+}
+
+// The changes a press beside a run may not make. A press refused at its
+// door (its window now shows the door's word, `isWord`) changes nothing but
+// that word. Any other press changes nothing outside its own window and no
+// stored source value, and none runs on to the wire (where a refusal speaks
+// on the main window's status bar).
+inline QStringList PressFaults(const ProgramSnapshot& before, const ProgramSnapshot& after, const QWidget* pressed,
+                               const std::function<bool(const QString&)>& isWord)
+{
+    const QList<SnapshotChange> changes = SnapshotChanges(before, after);
+    bool refused = false;
+    for (const SnapshotChange& c : changes)
+        if (c.window == pressed && isWord(c.after))
+            refused = true;
+    QStringList out;
+    for (const SnapshotChange& c : changes) {
+        if (c.after.contains(QLatin1String("Not sent to the AC source")))
+            out << "ran on to the wire: " + c.text();
+        else if (c.window != pressed || !c.window)
+            out << c.text();
+        else if (refused && !isWord(c.after))
+            out << "refused, yet changed: " + c.text();
     }
     return out;
 }

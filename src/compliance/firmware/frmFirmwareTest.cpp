@@ -1,4 +1,5 @@
 #include "frmFirmwareTest.h"
+#include <core/ui/SourceDoor.h>
 #include "FirmwareRecord.h"
 #include "FirmwareReport.h"
 #include "GroupTestFile.h"
@@ -357,6 +358,10 @@ void frmFirmwareTest::cmdStart_Click()
 
 void frmFirmwareTest::cmdAbort_Click()
 {
+    // The abort of a window whose test is idle stops nothing: beside
+    // another window's run it sends nothing and says why.
+    if (!(run && run->running()) && ui::SourceDoorRefuses(this))
+        return;
     if (run)
         run->AbortTest();
 }

@@ -305,7 +305,7 @@ QWidget* frmABD0100Dips::buildValues()
 
     OnEntryFinished(txtVNom, this, [this] { txtVNom_Validate(); });
     OnEntryFinished(txtUserDelay, this, [this] { txtUserDelay_Validate(); });
-    connect(cmdStart, &QPushButton::clicked, this, &frmABD0100Dips::cmdStart_Click);
+    connect(cmdStart, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdStart_Click(); }));
     connect(cmdAbort, &QPushButton::clicked, this, &frmABD0100Dips::cmdAbort_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmABD0100Dips::mnuFPrint_Click);
     // The relay buttons talk to the source: beside another window's run they
@@ -362,7 +362,7 @@ void frmABD0100Dips::buildMenus()
     edit->addAction("&Copy", this, &frmABD0100Dips::mnuECopy_Click)->setObjectName("mnuECopy");
     edit->addAction("&Paste", this, ownFileAction(&frmABD0100Dips::mnuEPaste_Click))->setObjectName("mnuEPaste");
     QMenu* run = menuBar()->addMenu("&Run");
-    mnuRStart = run->addAction("&Run", this, &frmABD0100Dips::cmdStart_Click);
+    mnuRStart = run->addAction("&Run", this, ui::BehindSourceDoor(this, [this] { cmdStart_Click(); }));
     mnuRStart->setObjectName("mnuRStart");
     mnuRAbort = run->addAction("St&op", this, &frmABD0100Dips::cmdAbort_Click);
     MarkRunStop(mnuRAbort);

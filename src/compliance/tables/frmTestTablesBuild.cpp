@@ -253,7 +253,15 @@ QWidget* frmTestTables::buildSelectionPage()
         b->setObjectName(ControlArrayName("optTestTable", k));
         og->addWidget(b, k % perColumn, k / perColumn);
         optTestTable.append(b);
-        connect(b, &QRadioButton::clicked, this, [this, k] { optTestTable_Click(k); });
+        // A group's choice may set the source up for it: beside another
+        // window's run it is refused at the door and its button goes back.
+        connect(b, &QRadioButton::clicked, this, [this, k] {
+            if (ui::SourceDoorRefuses(this)) {
+                setGroupButton(m_groupIndex);
+                return;
+            }
+            optTestTable_Click(k);
+        });
     }
     g->addWidget(fraTableSelect, 2, 0);
 
