@@ -110,7 +110,7 @@ void frmHighFreqCal::build()
             return;
         cmdOutputOff_Click();
     });
-    connect(cmdAutoCal, &QPushButton::clicked, this, &frmHighFreqCal::cmdAutoCal_Click);
+    connect(cmdAutoCal, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdAutoCal_Click(); }));
     connect(cmdReset, &QPushButton::clicked, this, &frmHighFreqCal::cmdReset_Click);
 }
 

@@ -135,8 +135,14 @@ void frmMcJrs::build()
         cmdOutputOff_Click();
     });
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(164); });
-    connect(cmdVoltAbort, &QPushButton::clicked, this, &frmMcJrs::cmdAbort_Click);
-    connect(cmdCurrAbort, &QPushButton::clicked, this, &frmMcJrs::cmdAbort_Click);
+    // The aborts stop this window's calibration; in an idle window beside
+    // another window's run they are refused at the door.
+    for (QPushButton* abort : {cmdVoltAbort, cmdCurrAbort})
+        connect(abort, &QPushButton::clicked, this, [this] {
+            if (!m_running && ui::SourceDoorRefuses(this))
+                return;
+            cmdAbort_Click();
+        });
     for (int p = 0; p < 3; ++p) {
         connect(cmdCalVolt[size_t(p)], &QPushButton::clicked, this, [this, p] { cmdCal_Click(MeasQuantity::Voltage, p); });
         connect(cmdCalCurr[size_t(p)], &QPushButton::clicked, this, [this, p] { cmdCal_Click(MeasQuantity::Current, p); });

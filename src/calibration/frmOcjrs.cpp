@@ -109,8 +109,28 @@ void frmOcjrs::build()
     connect(setPoint.cmdOutputOff, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdOutputOff_Click(); }));
     connect(cmdMeasPhase, &QPushButton::clicked, this, &frmOcjrs::cmdMeasPhase_Click);
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(148); });
-    for (int k = 0; k < 2; ++k)
-        connect(optFactorySet[size_t(k)], &QRadioButton::clicked, this, [this, k] { optFactorySet_Click(k); });
+    for (int k = 0; k < 2; ++k) {
+        // The factory values go to the source: beside another window's run
+        // the choice is refused at the door and the buttons show what they
+        // showed before the press.
+        auto* b = optFactorySet[size_t(k)];
+        connect(b, &QRadioButton::pressed, this, [this] {
+            for (size_t i = 0; i < optFactorySet.size(); ++i)
+                m_factoryShown[i] = optFactorySet[i]->isChecked();
+        });
+        connect(b, &QRadioButton::clicked, this, [this, k] {
+            if (ui::SourceDoorRefuses(this)) {
+                for (size_t i = 0; i < optFactorySet.size(); ++i) {
+                    const QSignalBlocker quiet(optFactorySet[i]);
+                    optFactorySet[i]->setAutoExclusive(false);
+                    optFactorySet[i]->setChecked(m_factoryShown[i]);
+                    optFactorySet[i]->setAutoExclusive(true);
+                }
+                return;
+            }
+            optFactorySet_Click(k);
+        });
+    }
 }
 
 void frmOcjrs::status(const QString& text) { StatusBar1->showMessage(text); }

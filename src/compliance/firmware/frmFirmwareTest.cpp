@@ -1,4 +1,5 @@
 #include "frmFirmwareTest.h"
+#include <core/SourceOwner.h>
 #include <core/ui/SourceDoor.h>
 #include "FirmwareRecord.h"
 #include "FirmwareReport.h"
@@ -407,7 +408,9 @@ void frmFirmwareTest::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (run)
+    // Beside another window's run the source is that run's: an idle window
+    // closes without an abort of its own (it would not go out).
+    if (run && !SourceRefusesHere())
         run->AbortTest();
     Wait(1.0);
     e->accept();
