@@ -64,15 +64,14 @@ void takeBackWords()
 
 void tell(QWidget* at, Place p, const QString& word)
 {
-    const bool first = told().empty();
     auto it = std::find_if(told().begin(), told().end(), [at](const Told& t) { return t.at == at; });
     if (it == told().end())
         told().push_back({at, p, word, shown(at, p)});
     else
         it->word = word;
     show(at, p, word);
-    if (first)
-        WhenSourceFreed(takeBackWords);
+    // Taking back what is told is harmless twice (the list is empty then).
+    WhenSourceFreed(takeBackWords);
 }
 
 }  // namespace
