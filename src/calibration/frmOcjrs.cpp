@@ -107,7 +107,7 @@ void frmOcjrs::build()
     // another window's run.
     connect(setPoint.cmdUpdate, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdUpdate_Click(); }));
     connect(setPoint.cmdOutputOff, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdOutputOff_Click(); }));
-    connect(cmdMeasPhase, &QPushButton::clicked, this, &frmOcjrs::cmdMeasPhase_Click);
+    connect(cmdMeasPhase, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdMeasPhase_Click(); }));
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(148); });
     for (int k = 0; k < 2; ++k) {
         // The factory values go to the source: beside another window's run
