@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 class QObject;
-#include <functional>
 
 // While a run goes on the source is its own. From the run's Start to the end
 // of its closing steps the command services take lines only from the run:
