@@ -1,4 +1,5 @@
 #include "frmDCRipple.h"
+#include <core/ui/SourceDoor.h>
 #include <reports/ReportHelpers.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -122,8 +123,14 @@ frmDCRipple::frmDCRipple(QWidget* parent) : ClosingDialog(parent)
 
     connect(cmdStart, &QPushButton::clicked, this, &frmDCRipple::cmdStart_Click);
     connect(cmdAbort, &QPushButton::clicked, this, &frmDCRipple::cmdAbort_Click);
-    connect(cmdOutputOn, &QPushButton::clicked, this, [this] { test.outputOn(); });
-    connect(cmdOutputOff, &QPushButton::clicked, this, [this] { test.outputOff(); });
+    // The relay buttons talk to the source: refused at the door beside
+    // another window's run (Off in this window's own run is its way out).
+    connect(cmdOutputOn, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { test.outputOn(); }));
+    connect(cmdOutputOff, &QPushButton::clicked, this, [this] {
+        if (!test.testInProgress() && ui::SourceDoorRefuses(this))
+            return;
+        test.outputOff();
+    });
 
     test.load();
     for (int k = 0; k < 3; ++k) {
