@@ -1,6 +1,10 @@
 #include "InputHold.h"
+#include "CommandServices.h"
 #include "LinkHealth.h"
+#include "ui/WindowRegistry.h"
+#include <platform/Clock.h>
 #include <QApplication>
+#include <QDialog>
 #include <QInputEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,12 +32,48 @@ std::vector<int>& exchanges()
     return e;
 }
 
+// The openings of windows in progress, innermost last: where each began
+// (its own code runs in that event pass of that event loop), whether a way
+// out stopped it, and whether its window's own event loop has begun.
+struct Opening {
+    int id;
+    int level;
+    int depth;
+    bool stopped = false;
+    bool ended = false;
+    QList<QWidget*> shownBefore;  // the windows shown as it began
+};
+
+std::vector<Opening>& openings()
+{
+    static std::vector<Opening> o;
+    return o;
+}
+
+bool openingAtOrAbove(int level)
+{
+    for (const Opening& o : openings())
+        if (!o.ended && o.level >= level)
+            return true;
+    return false;
+}
+
 bool exchangeAtOrAbove(int level)
 {
     for (int l : exchanges())
         if (l >= level)
             return true;
-    return false;
+    return openingAtOrAbove(level);
+}
+
+// The opening whose own code runs here, if any.
+Opening* openingHere()
+{
+    auto& all = openings();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (!it->ended && it->level == loopLevel() && it->depth == Clock::eventPassDepth())
+            return &*it;
+    return nullptr;
 }
 
 // Input that reaches the program: clicks, keys, the wheel, a context menu,
@@ -127,6 +167,41 @@ bool isWayOut(const QEvent* e)
     return static_cast<const QKeyEvent*>(e)->key() == Qt::Key_Escape;
 }
 
+// The window a way out closes: that of a close box, or the dialog Escape
+// is pressed in (a window of another kind stays); nullptr for other input.
+QWidget* windowClosedBy(QObject* o, const QEvent* e)
+{
+    const bool escape = e->type() == QEvent::KeyPress && isWayOut(e);
+    if (e->type() != QEvent::Close && !escape)
+        return nullptr;
+    QPoint at;
+    QWidget* w = e->type() == QEvent::Close ? qobject_cast<QWidget*>(o) : widgetOf(o, e, at);
+    if (!w) {
+        if (auto* window = qobject_cast<QWindow*>(o))
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == window)
+                    w = top;
+    }
+    if (!w)
+        return nullptr;
+    w = w->window();
+    return escape && !qobject_cast<QDialog*>(w) ? nullptr : w;
+}
+
+// A way out held in the innermost opening at this event loop stops it when
+// it closes the window that opening brought up, or the main window (the
+// program ends); another window closed meanwhile goes after it.
+void stopOpeningAt(int level, QWidget* closed)
+{
+    auto& all = openings();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (!it->ended && it->level >= level) {
+            if (!it->shownBefore.contains(closed) || closed == RegistryOwner())
+                it->stopped = true;
+            return;
+        }
+}
+
 struct Held {
     QPointer<QObject> receiver;
     std::unique_ptr<QEvent> event;
@@ -145,9 +220,18 @@ public:
         const int level = loopLevel();
         if (!exchangeAtOrAbove(level) && !heldAt(level))
             return false;
-        if (AnyRunInProgress() && (stopsARun(o, e) || isWayOut(e)))
+        // During a run its Abort or Stop goes through at once, and so do the
+        // close box and Escape, unless a window is opening here: no window
+        // goes inside its own opening.
+        const bool opening = openingAtOrAbove(level);
+        if (AnyRunInProgress() && (stopsARun(o, e) || (isWayOut(e) && !opening)))
             return false;
+        if (QWidget* closed = opening ? windowClosedBy(o, e) : nullptr)
+            stopOpeningAt(level, closed);
         m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level});
+        // A close held is no close yet: the window stays until it comes.
+        if (e->type() == QEvent::Close)
+            e->ignore();
         // Held only behind earlier input: it follows that in the next pass.
         if (!exchangeAtOrAbove(level))
             schedule();
@@ -225,7 +309,13 @@ private:
                 continue;
             const QEvent* const before = m_replaying;
             m_replaying = h.event.get();
-            QCoreApplication::instance()->notify(h.receiver.data(), h.event.get());
+            // A close held on its way to a widget closes it now, as it would
+            // have then (the event alone would hide nothing).
+            auto* widget = qobject_cast<QWidget*>(h.receiver.data());
+            if (widget && h.event->type() == QEvent::Close)
+                widget->close();
+            else
+                QCoreApplication::instance()->notify(h.receiver.data(), h.event.get());
             m_replaying = before;
         }
     }
@@ -267,6 +357,46 @@ void MarkRunStop(QObject* control)
 }
 
 bool IsRunStop(const QObject* control) { return control && control->property(RunStopProperty).toBool(); }
+
+WindowOpening::WindowOpening()
+{
+    static int next = 0;
+    m_id = ++next;
+    holder();
+    Opening o{m_id, loopLevel(), Clock::eventPassDepth()};
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            o.shownBefore << top;
+    openings().push_back(o);
+}
+
+WindowOpening::~WindowOpening()
+{
+    std::erase_if(openings(), [this](const Opening& o) { return o.id == m_id; });
+    if (Holder* h = holder())
+        h->exchangeEnded();
+}
+
+void EndWindowOpening()
+{
+    Opening* o = openingHere();
+    if (!o)
+        return;
+    o->ended = true;
+    if (Holder* h = holder())
+        h->exchangeEnded();
+}
+
+bool WindowOpeningInProgress()
+{
+    return std::any_of(openings().begin(), openings().end(), [](const Opening& o) { return !o.ended; });
+}
+
+bool OpeningMustStop()
+{
+    const Opening* o = openingHere();
+    return o && (o->stopped || ProgramClosing());
+}
 
 int HeldInputCount()
 {

@@ -97,8 +97,10 @@ static void sendWhole(const QString& cmd, bool traced)
     }
 }
 
-bool DownloadWaveform(const QString& name, int lastIndex, const float* data, DataErrorRead dataErrors)
+bool DownloadWaveform(const QString& name, int lastIndex, const float* data, DataErrorRead dataErrors, bool* defined)
 {
+    if (defined)
+        *defined = false;
     // The name goes into a command: nothing that could end or split it may
     // pass. Which names the source keeps is the source's to say.
     if (const std::optional<QString> problem = WaveformCommandProblem(name)) {
@@ -128,6 +130,12 @@ bool DownloadWaveform(const QString& name, int lastIndex, const float* data, Dat
             dialogs().message(name + ": " + errors, gAppTitle, MsgIcon::Information);
             SendCommand(0, "*cls");
         }
+        if (defined)
+            *defined = true;
+        // Traffic refused since (the window's opening stopped, the link
+        // lost): no data message goes out after it.
+        if (TrafficRefused())
+            return false;
         QString cmd = "trac:data " + name;
         cmd.reserve(cmd.size() + (lastIndex + 1) * 8);
         for (int i = 0; i <= lastIndex; ++i)

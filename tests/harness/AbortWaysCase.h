@@ -170,7 +170,9 @@ public:
     // Called once the program has taken the signal in from its event loop.
     void onReceived(std::function<void()> f);
     bool waitForShutDown(int ms);
+    bool isShutDown() const;
     QStringList windowsLeft() const;
+    QWidget* mainWindow() const;
 
 private:
     struct Parts;

@@ -18,22 +18,31 @@ bool RunWasAborted(const ReportInfoRec& info)
 
 namespace {
 const QString kRefusedResult = QStringLiteral("NONE, The source refused the test sequence");
-}
+const QString kSetUpFailedResult = QStringLiteral("NONE, The source set-up failed");
 
-QString SourceRefusalResult(const QString& errors)
+// A result that names what happened, its details on the record's one line.
+QString namedResult(const QString& head, const QString& details)
 {
-    const QStringList lines = errors.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
-    return lines.isEmpty() ? kRefusedResult : kRefusedResult + QStringLiteral(": ") + lines.join(QStringLiteral("; "));
+    const QStringList lines = details.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? head : head + QStringLiteral(": ") + lines.join(QStringLiteral("; "));
 }
+}  // namespace
+
+QString SourceRefusalResult(const QString& errors) { return namedResult(kRefusedResult, errors); }
 
 bool RunWasRefused(const ReportInfoRec& info) { return info.TestResult.startsWith(kRefusedResult); }
 
+QString SetUpFailureResult(const QString& what) { return namedResult(kSetUpFailedResult, what); }
+
+bool RunSetUpFailed(const ReportInfoRec& info) { return info.TestResult.startsWith(kSetUpFailedResult); }
+
 QString EndTimeLabel(const ReportInfoRec& info)
 {
-    const QString how = RunWasRefused(info)   ? QStringLiteral("refused")
-                        : RunWasAborted(info) ? QStringLiteral("aborted")
-                                              : QStringLiteral("completed");
-    return (QStringLiteral("Time test ") + how).leftJustified(20) + QStringLiteral(" = ");
+    const QString label = RunWasRefused(info)    ? QStringLiteral("Time test refused")
+                          : RunSetUpFailed(info) ? QStringLiteral("Time set-up failed")
+                          : RunWasAborted(info)  ? QStringLiteral("Time test aborted")
+                                                 : QStringLiteral("Time test completed");
+    return label.leftJustified(20) + QStringLiteral(" = ");
 }
 
 QStringList IecWordTexts(ReportInfoRec& info, const QDateTime& now)

@@ -23,9 +23,14 @@ bool RunWasAborted(const ReportInfoRec& info);
 // names the refusal and the source's errors (on one line).
 QString SourceRefusalResult(const QString& errors);
 bool RunWasRefused(const ReportInfoRec& info);
+// The result of a start whose source set-up failed: it names what failed
+// (the source's errors, on one line, or the output voltage check).
+QString SetUpFailureResult(const QString& what);
+bool RunSetUpFailed(const ReportInfoRec& info);
 // The label of the record's end time as the reports write it, padded to
-// one width: "Time test completed  = ", "... aborted    = " or, after the
-// source's refusal, "... refused    = ".
+// one width: "Time test completed  = ", "... aborted    = ", after the
+// source's refusal "... refused    = ", after a failed set-up
+// "Time set-up failed   = ".
 QString EndTimeLabel(const ReportInfoRec& info);
 
 // The text array of the word-processor report: 0 and 1 the page header,

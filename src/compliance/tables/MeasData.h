@@ -41,7 +41,9 @@ struct MeasDataRecord {
     // Per phase: volt RMS, current RMS, power, inrush, power factor, current
     // THD, voltage THD (as shown).
     std::array<std::array<QString, 7>, 3> phaseScalars;
-    std::array<QVector<float>, 3> waveform;         // kWaveformValues each
+    // kWaveformValues each; a sample that did not come is trace::MissingSample,
+    // an empty field in the file.
+    std::array<QVector<float>, 3> waveform;
     std::array<QVector<float>, 3> currentSpectrum;  // spectrumEntries each
     std::array<QVector<float>, 3> voltageSpectrum;
     // The first order of each phase's spectrum that was not measured (the

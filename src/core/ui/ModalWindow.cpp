@@ -1,4 +1,5 @@
 #include "ModalWindow.h"
+#include <core/InputHold.h>
 #include <QDialog>
 
 void ShowModalWindow(QDialog* dialog, std::function<void()> closed)
@@ -17,5 +18,8 @@ int ExecModalWindow(QDialog& dialog)
     dialog.show();
     if (!dialog.isVisible())
         return dialog.result();
+    // The opening ends where the window's own loop begins: a close held
+    // during it comes in that loop.
+    EndWindowOpening();
     return dialog.exec();
 }

@@ -1,5 +1,6 @@
 #include "WindowRegistry.h"
 #include "EntryKeys.h"
+#include <core/InputHold.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
 #include <QApplication>
@@ -95,6 +96,9 @@ bool OpenRegisteredWindow(const QString& window)
         return false;
     }
     KeepEnterFromDefaultButtons();
+    // The window's opening is a run of its own: a close in any of its waits
+    // is held until the opening has stopped (see WindowOpening).
+    const WindowOpening opening;
     (*it)();
     return true;
 }

@@ -88,6 +88,28 @@ class TestIecWindow : public QObject {
 
     QString status() const { return w->panels[0]->text(); }
 
+    // The linked window at 230 V with one dip (50 %, once, 2 s after it)
+    // and the text report as the report format.
+    void openWithOneDip()
+    {
+        open(true);
+        gReportFormat = ReportFormat::TextFile;
+        setCell(1, 1, "50");
+        setCell(1, 4, "1");
+        setCell(1, 5, "2");
+        w->txtParm[0]->setText("230");
+    }
+    // The lines of the text report Print writes to `name`; none when it
+    // wrote nothing.
+    QStringList printedText(const QString& name)
+    {
+        const QString path = tmp.filePath(name);
+        dlg->files.push_back(path);
+        w->cmdPrint->click();
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).split("\r\n") : QStringList();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -612,25 +634,14 @@ private slots:
     // result); a change to the test that ran drops the record.
     void recordOutlivesALookAtTheOtherMode()
     {
-        open(true);
-        gReportFormat = ReportFormat::TextFile;
-        setCell(1, 1, "50");
-        setCell(1, 4, "1");
-        setCell(1, 5, "2");
-        w->txtParm[0]->setText("230");
+        openWithOneDip();
         dlg->answers.push_back(true);  // the EUT still works
         w->cmdStart->click();
         while (fire()) {
         }
         QCOMPARE(w->run().info.TestResult, QString("PASS"));
         int n = 0;
-        auto report = [&] {
-            const QString path = tmp.filePath(QString("mode-look-%1.txt").arg(++n));
-            dlg->files.push_back(path);
-            w->cmdPrint->click();
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).split("\r\n") : QStringList();
-        };
+        auto report = [&] { return printedText(QString("mode-look-%1.txt").arg(++n)); };
         struct Step {
             const char* what;
             std::function<void()> act;
@@ -658,6 +669,49 @@ private slots:
             const QString printed = IecPrintHeader(record.info, QDateTime::currentDateTime());
             QVERIFY2(printed.contains("/n IEC TEST RESULT        = " + step.result + "/n"), step.what);
         }
+    }
+
+    // A start that ends before its first sequence, through the window: the
+    // verdict label and the report the window writes name a failed set-up;
+    // only the Stop button makes a user abort.
+    void startEndsInTheWindow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("endTime");
+        QTest::newRow("source error at set-up") << "error" << "SET-UP FAILED"
+                                                << "NONE, The source set-up failed: -222,\"Data out of range\""
+                                                << "Time set-up failed   = ";
+        QTest::newRow("voltage 2.5 V off")
+            << "voltage" << "SET-UP FAILED"
+            << "NONE, The source set-up failed: output voltage out of spec, expected 230.00 V, found 232.50 V"
+            << "Time set-up failed   = ";
+        QTest::newRow("Stop pressed") << "stop" << "ABORT" << "NONE, User abort" << "Time test aborted    = ";
+    }
+    void startEndsInTheWindow()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, label);
+        QFETCH(QString, result);
+        QFETCH(QString, endTime);
+        openWithOneDip();
+        if (how == "error")
+            src->pushError(-222, "Data out of range");
+        if (how == "voltage")
+            src->withState([](EmulatedSource::State& s) { s.meas.voltOffset[0] = 2.5; });
+        w->cmdStart->click();
+        if (how == "stop") {
+            QVERIFY(w->cmdAbort->isEnabled());
+            w->cmdAbort->click();
+        }
+        QVERIFY(!w->run().active());
+        QVERIFY(w->cmdStart->isEnabled());
+        QCOMPARE(w->lblResult->text(), label);
+        const QStringList lines = printedText("start-end-" + how + ".txt");
+        QVERIFY2(lines.contains("IEC TEST RESULT      = " + result), qPrintable(lines.join('\n')));
+        QCOMPARE(lines.filter(QRegularExpression("^Time test (completed|aborted|refused)|^Time set-up failed")).size(), 1);
+        QVERIFY2(!lines.filter(endTime).isEmpty(), qPrintable(lines.join('\n')));
     }
 
     // Every close stops the source in fixed mode at Unom and marks the
