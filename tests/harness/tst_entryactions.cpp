@@ -742,8 +742,9 @@ private slots:
     }
 
     // A test file written before, by hand or on a "," workstation, opens
-    // with its nominal values through the boxes' rule: they show as Start
-    // sends them (as such a file always ran) and Save writes them so.
+    // with its nominal values through the boxes' rule, as typed ones: whole
+    // volts and hertz, the fraction cut off. They show as Start sends them
+    // and Save writes them so.
     void iecFileRunsAsShown_data()
     {
         QTest::addColumn<QChar>("decimal");
@@ -752,10 +753,11 @@ private slots:
         QTest::addColumn<QString>("shownVolt");  // "."; the source and the saved file alike
         QTest::addColumn<QString>("shownFreq");
         for (QChar d : {QChar('.'), QChar(',')}) {
-            QTest::addRow("fractions, '%c'", d.toLatin1()) << d << "230.55" << "50.45" << "230.55" << "50.5";
+            QTest::addRow("fractions, '%c'", d.toLatin1()) << d << "230.55" << "50.45" << "230" << "50";
             QTest::addRow("whole, '%c'", d.toLatin1()) << d << "230" << "50" << "230" << "50";
-            QTest::addRow("written with a comma, '%c'", d.toLatin1()) << d << "230,5" << "60" << "230.5" << "60";
-            QTest::addRow("more decimals than sent, '%c'", d.toLatin1()) << d << "115.249" << "60.04" << "115.25" << "60";
+            QTest::addRow("written with a comma, '%c'", d.toLatin1()) << d << "230,5" << "60" << "230" << "60";
+            QTest::addRow("more decimals than sent, '%c'", d.toLatin1()) << d << "115.249" << "60.04" << "115" << "60";
+            QTest::addRow("fraction near the next, '%c'", d.toLatin1()) << d << "115.999" << "59.96" << "115" << "59";
         }
     }
     void iecFileRunsAsShown()

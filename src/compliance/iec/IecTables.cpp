@@ -301,8 +301,10 @@ QString NominalWarningText()
 
 EntryRule NominalRule(int index)
 {
-    return index == 0 ? EntryRule{QStringLiteral("##0.##"), {}, QStringLiteral("Unom")}
-                      : EntryRule{QStringLiteral("##0.#"), {}, QStringLiteral("Fnom")};
+    // Decimals enough that the fraction cut off is the one typed: 50.96
+    // shows 50, not a 51 of a value rounded first.
+    const QString mask = QStringLiteral("##0.######");
+    return EntryRule{mask, {}, index == 0 ? QStringLiteral("Unom") : QStringLiteral("Fnom")};
 }
 
 EntryRule PreTestDelayRule()
@@ -312,7 +314,6 @@ EntryRule PreTestDelayRule()
                      QStringLiteral("The delay takes whole seconds.")};
 }
 
-QString NominalText(int index, double value)
-{
-    return numtext::formatMask(value, NominalRule(index).mask, DecimalChar());
-}
+QString EnteredNominalText(double value) { return NominalText(std::floor(value)); }
+
+QString NominalText(double value) { return numtext::formatMask(value, QStringLiteral("##0"), DecimalChar()); }

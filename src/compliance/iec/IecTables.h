@@ -101,14 +101,19 @@ struct NominalCheck {
 };
 NominalCheck CheckNominal(double value, double minimum, double maximum);
 QString NominalWarningText();
-// The rule of a nominal entry, typed or read from a test file: Unom
-// (index 0) to the two decimals the source is sent, Fnom (1) to one; a
-// whole number shows none ("230", "230.55", "50.5"). What the box shows is
-// what the run sends and Save writes. The limits are the window's, held by
-// CheckNominal.
+// The rule reading a nominal value, typed or from a test file or its
+// companion: Unom (index 0) or Fnom (1), any number, its fraction kept for
+// the test-time estimate. The box then shows whole volts or hertz, and the
+// run sends and Save writes what the box shows. The limits are the
+// window's, held by CheckNominal.
 EntryRule NominalRule(int index);
-// The text a nominal entry shows for a value, in the rule's format.
-QString NominalText(int index, double value);
+// A nominal box's text for a value taken as an entry (typed, or read from
+// a file as a typed one): whole volts or hertz, the fraction cut off, in
+// "##0" ("230.55" shows "230", "45.7" shows "45").
+QString EnteredNominalText(double value);
+// A nominal box's text for the source's own setting shown when the window
+// loads: rounded to whole volts or hertz, in "##0" (230.5 shows "231").
+QString NominalText(double value);
 // The pre-test delay's rule: whole seconds from 0, as the test file keeps
 // them, so the delay shown is the one run, saved and read back.
 EntryRule PreTestDelayRule();

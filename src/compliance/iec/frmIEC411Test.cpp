@@ -530,7 +530,7 @@ bool frmIEC411Test::acceptNominal(int index)
     // The box shows the whole volts (hertz), the fraction cut off, and the
     // run and Save take the box: 230.55 runs 230. The value held keeps the
     // fraction for the test-time estimate.
-    showNominal(index, c.value, NominalText(index, std::floor(c.value)));
+    showNominal(index, c.value, EnteredNominalText(c.value));
     if (c.corrected)
         dialogs().message(NominalWarningText(), gAppTitle, MsgIcon::Exclamation);
     // Other nominal values are another test than the one that ran.
@@ -553,7 +553,14 @@ bool frmIEC411Test::takeEntries()
     return TakeEntryBox(txtPreTest).has_value();
 }
 
-void frmIEC411Test::showNominal(int index, double value) { showNominal(index, value, NominalText(index, value)); }
+void frmIEC411Test::showNominal(int index, double value) { showNominal(index, value, NominalText(value)); }
+
+void frmIEC411Test::showOpenedNominal(int index, double value)
+{
+    // A file's value is taken as a typed one, its fraction cut off; the
+    // value held is the one the box shows, which the run and Save take.
+    showNominal(index, std::floor(value), EnteredNominalText(value));
+}
 
 void frmIEC411Test::showNominal(int index, double value, const QString& text)
 {

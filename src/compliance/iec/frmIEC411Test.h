@@ -52,9 +52,14 @@ public:
     // (the focus stays in its editor): its text goes through the column's
     // rule now; false when that entry was refused.
     bool takeOpenCell();
-    // A nominal value shown in its box and kept as the run's.
+    // The source's setting shown in a nominal box at load, rounded to whole
+    // volts or hertz; the value held keeps its fraction.
     void showNominal(int index, double value);
+    // A nominal value held, its box showing text.
     void showNominal(int index, double value, const QString& text);
+    // A nominal value read from a test file or its companion, shown and held
+    // as the run takes it.
+    void showOpenedNominal(int index, double value);
     void showDateAndTime();
     void txtObservation_DblClick();
     void ClearSequenceGrid();

@@ -212,12 +212,12 @@ void frmIEC411Test::mnuFOpen_Click()
     const std::array<QString, 2> fromTestFile{txtParm[0]->text(), txtParm[1]->text()};
     LoadUserData(this, CompanionUserFile(path));
     // The companion holds the nominal values too, written as the boxes
-    // showed them: through the boxes' rule as well. One that is no number
-    // leaves the test file's.
+    // showed them: through the boxes' rule as well, as the test file's are.
+    // One that is no number leaves the test file's.
     for (int k = 0; k < 2; ++k) {
         const auto taken = TakeStoredEntry(txtParm[size_t(k)]->text(), NominalRule(k), DecimalChar());
         if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&taken))
-            showNominal(k, e->value);
+            showOpenedNominal(k, e->value);
         else
             txtParm[size_t(k)]->setText(fromTestFile[size_t(k)]);
     }
@@ -252,7 +252,7 @@ bool frmIEC411Test::OpenTestFile(const QString& path)
         // The reader took the values through the boxes' rule.
         const auto taken = TakeEntry(text, NominalRule(k), DecimalChar());
         if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&taken))
-            showNominal(k, e->value);
+            showOpenedNominal(k, e->value);
     }
     dialogs().message(NominalNoteText(r.nominalMissing), gAppTitle, MsgIcon::Information);
     m_saved = true;

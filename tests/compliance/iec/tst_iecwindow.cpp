@@ -38,7 +38,8 @@ class TestIecWindow : public QObject {
     ManualTimer* timer = nullptr;
     std::unique_ptr<frmIEC411Test> w;
 
-    void open(bool linked = true)
+    // The window opened on a source set to acVolt and freq.
+    void open(bool linked = true, float acVolt = 230.5f, float freq = 50)
     {
         ResetSourceStateForTests();
         ResetCommandServicesForTests();
@@ -47,9 +48,9 @@ class TestIecWindow : public QObject {
         gAppVersion = "1.0.0";
         gManufacturer = "Norvane";
         gReportHeader = {"Norvane", "Power Source Test System"};
-        gPhaseSettings[0].ACVolt = 230.5f;
+        gPhaseSettings[0].ACVolt = acVolt;
         gPhaseSettings[0].CurrLimit = 5;
-        gFrequency = 50;
+        gFrequency = freq;
         gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
         gVoltRange = VoltRange::High;
         gOptions[Option::Advanced] = true;
@@ -141,8 +142,8 @@ private slots:
     void loads()
     {
         open(false);
-        QCOMPARE(w->txtParm[0]->text(), QString("230.5"));  // the nominal as the source is sent it
-        QCOMPARE(w->run().nominal[0], 230.5f);
+        QCOMPARE(w->txtParm[0]->text(), QString("231"));  // whole volts, rounded
+        QCOMPARE(w->run().nominal[0], 230.5f);            // the value keeps the fraction
         QCOMPARE(w->txtParm[1]->text(), QString("50"));
         // The date panel's tip reads "System Time", the time panel's "System Date".
         QCOMPARE(w->panels[1]->toolTip(), QString("System Time"));
@@ -185,55 +186,122 @@ private slots:
         QCOMPARE(w->txtObservation->toPlainText(), QString("Observations:\n"));
     }
 
-    // A nominal with a fraction is shown in whole volts and hertz, the
-    // fraction cut off, and what the box shows is what the run sends. A
-    // value beyond the user limit is corrected with the warning and Start
-    // goes on with the corrected value.
+    // A nominal with a fraction is shown in whole volts and hertz, and what
+    // the box shows is what the run sends, Save writes and a reopened file
+    // runs again: typed (the fraction cut off; a value beyond the user limit
+    // is corrected with the warning and Start goes on with it), the source's
+    // setting at the window's load (rounded), a test file's values and its
+    // companion's (taken as typed ones).
     void nominalRunsAsShown_data()
     {
-        QTest::addColumn<QString>("unom");
+        QTest::addColumn<QString>("way");   // "typed", "load", "file" or "companion"
+        QTest::addColumn<QString>("unom");  // typed, the source's setting, or as the file holds it
         QTest::addColumn<QString>("fnom");
         QTest::addColumn<QString>("shownUnom");
         QTest::addColumn<QString>("shownFnom");
         QTest::addColumn<bool>("warned");
-        QTest::newRow("fractions") << "230.55" << "45.7" << "230" << "45" << false;
-        QTest::newRow("above the limit") << "250.5" << "50" << "240" << "50" << true;
+        QTest::newRow("typed fractions") << "typed" << "230.55" << "45.7" << "230" << "45" << false;
+        QTest::newRow("typed above the limit") << "typed" << "250.5" << "50" << "240" << "50" << true;
+        QTest::newRow("typed, fraction near the next") << "typed" << "229.999" << "50.96" << "229" << "50" << false;
+        QTest::newRow("load, halves") << "load" << "230.5" << "49.5" << "231" << "50" << false;
+        QTest::newRow("load, below a half") << "load" << "229.4" << "60.4" << "229" << "60" << false;
+        QTest::newRow("file fractions") << "file" << "230.55" << "45.7" << "230" << "45" << false;
+        QTest::newRow("file, fraction near the next") << "file" << "119.999" << "59.96" << "119" << "59" << false;
+        QTest::newRow("companion fractions") << "companion" << "229.9" << "50.96" << "229" << "50" << false;
     }
     void nominalRunsAsShown()
     {
+        QFETCH(QString, way);
         QFETCH(QString, unom);
         QFETCH(QString, fnom);
         QFETCH(QString, shownUnom);
         QFETCH(QString, shownFnom);
         QFETCH(bool, warned);
-        open(true);
+        const QString v = shownUnom + ".00", half = QString::number(shownUnom.toInt() / 2.0, 'f', 2);
+        const QStringList expected{"abort;:inst:coup none;:volt " + v + ";", "freq " + shownFnom + ".0",
+                                   ":trig:tran:source imm;:list:step auto;:list:coun 1;:freq:mode fix;:freq:slew:mode fix;"
+                                   ":func:mode fix;:volt:mode list;:volt:slew:mode list",
+                                   "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt " + v,
+                                   ":list:dwell 0.000,2.000;:list:volt " + half + "," + v + ";:list:volt:slew max;:list:rep 0",
+                                   ":trig:sync:phas 0.0;:trig:sync:sour phas", ":init:cont:name tran,0;:init:name tran",
+                                   "syst:err? "};
+        auto startLog = [this] {
+            src->clearLog();
+            w->cmdStart->click();
+            if (!fire())
+                return QStringList{"not started"};
+            const QStringList log = src->log();
+            w->cmdAbort->click();
+            return log;
+        };
+        // One dip row to 50 % for 0 cycles, then 2 s at Unom.
+        const QString dipRow = "[IEC-1000-4-11]\r\nSeqRepeat=1\r\nSeqDuration=2\r\nSeqNumberDips=1\r\n"
+                               "TestLevel0=50\r\nCycleTime0=0\r\nStartPhase0=0\r\nGapDelay0=0\r\n";
+        auto write = [this](const QString& name, const QString& text) {
+            QFile f(tmp.filePath(name));
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(text.toLatin1());
+            return f.fileName();
+        };
+        if (way == "load")
+            open(true, unom.toFloat(), fnom.toFloat());
+        else
+            open(true);
         gUserLimits[2] = gUserLimits[3] = 240.9f;
-        setCell(1, 1, "50");
-        setCell(1, 4, "1");
-        setCell(1, 5, "2");
-        w->txtParm[1]->setText(fnom);
-        w->txtParm_Validate(1);
-        // Typed and not yet left: Start takes the box as it stands.
-        w->txtParm[0]->setText(unom);
-        w->txtParm[0]->setModified(true);
-        src->clearLog();
-        w->cmdStart->click();
+        if (way == "typed") {
+            setCell(1, 1, "50");
+            setCell(1, 4, "1");
+            setCell(1, 5, "2");
+            w->txtParm[1]->setText(fnom);
+            w->txtParm_Validate(1);
+            // Typed and not yet left: Start takes the box as it stands.
+            w->txtParm[0]->setText(unom);
+            w->txtParm[0]->setModified(true);
+        } else if (way == "load") {
+            setCell(1, 1, "50");
+            setCell(1, 4, "1");
+            setCell(1, 5, "2");
+        } else {
+            // A file written by hand or by another program; a companion's
+            // values come after the test file's.
+            const QString path = way == "file" ? write("fractions.411", dipRow + "[Nominal]\r\nVolt_RMS=" + unom +
+                                                                            "\r\nFrequency=" + fnom + "\r\n")
+                                               : write("companion.411", dipRow + "[Nominal]\r\nVolt_RMS=120\r\nFrequency=60\r\n");
+            QFile::remove(path + "_User");
+            if (way == "companion")
+                write("companion.411_User", "[Nominal]\r\nVoltage=" + unom + "\r\nfrequency=" + fnom + "\r\n");
+            dlg->files.push_back(path);
+            w->mnuFOpen_Click();
+            QCOMPARE(w->testFilePath(), path);
+        }
+        QCOMPARE(startLog(), expected);
         QCOMPARE(w->txtParm[0]->text(), shownUnom);
         QCOMPARE(w->txtParm[1]->text(), shownFnom);
         QCOMPARE(dlg->messages().contains(
                      "WARNING: User Limit violation data entry.\r\nValue reset to maximum user limit setting."),
                  warned);
-        QVERIFY(fire());
-        const QString v = shownUnom + ".00", half = QString::number(shownUnom.toInt() / 2.0, 'f', 2);
-        QCOMPARE(src->log(),
-                 (QStringList{"abort;:inst:coup none;:volt " + v + ";", "freq " + shownFnom + ".0",
-                              ":trig:tran:source imm;:list:step auto;:list:coun 1;:freq:mode fix;:freq:slew:mode fix;"
-                              ":func:mode fix;:volt:mode list;:volt:slew:mode list",
-                              "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt " + v,
-                              ":list:dwell 0.000,2.000;:list:volt " + half + "," + v + ";:list:volt:slew max;:list:rep 0",
-                              ":trig:sync:phas 0.0;:trig:sync:sour phas", ":init:cont:name tran,0;:init:name tran",
-                              "syst:err? "}));
-        dlg->answers.push_back(false);
+
+        // Saved: the test file and its companion hold what the boxes show.
+        const QString saved = tmp.filePath("saved.411");
+        QFile::remove(saved);
+        QFile::remove(saved + "_User");
+        dlg->files.push_back(saved);
+        w->mnuFSAs_Click();
+        QVERIFY(w->isSaved());
+        QCOMPARE(GetPrivateProfileString("Nominal", "Volt_RMS", "", saved), shownUnom);
+        QCOMPARE(GetPrivateProfileString("Nominal", "Frequency", "", saved), shownFnom);
+        QCOMPARE(GetPrivateProfileString("Nominal", "Voltage", "", saved + "_User"), shownUnom);
+        QCOMPARE(GetPrivateProfileString("Nominal", "Frequency", "", saved + "_User"), shownFnom);
+
+        // Reopened in a new window on a source set otherwise: the same run.
+        cleanup();
+        open(true, 115, 60);
+        gUserLimits[2] = gUserLimits[3] = 240.9f;
+        dlg->files.push_back(saved);
+        w->mnuFOpen_Click();
+        QCOMPARE(w->txtParm[0]->text(), shownUnom);
+        QCOMPARE(w->txtParm[1]->text(), shownFnom);
+        QCOMPARE(startLog(), expected);
     }
 
     // The run switches the read-back timer off for good; the date and time
