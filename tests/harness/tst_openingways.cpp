@@ -12,6 +12,7 @@
 // leave the emulated source as that close does.
 #include "AbortWaysCase.h"
 #include <core/Exchange.h>
+#include <platform/Clock.h>
 #include <core/InputHold.h>
 #include <core/ui/EntryKeys.h>
 #include <core/ui/WindowRegistry.h>
@@ -299,6 +300,126 @@ bool windowWanted(const QString& name, int index)
     return n <= 1 || index % n == k - 1;
 }
 
+
+// A window's return from another window: the same window's activation once
+// its opening is over. The window comes up whole (a modal window, whose
+// opener runs its own loop, is taken away and has no such case), another
+// window takes the activation, and the window is activated again; with
+// `stage` >= 0 the way out comes in the activation's waits, once the source
+// has received `stage` of its lines, else (the reference) once the
+// activation is over, by the window's close box.
+struct ActivationSeen {
+    bool modeless = false;      // the window came up and stayed after its opener
+    bool dialog = false;
+    bool pressed = false;
+    bool waited = false;        // its activation paused or waited for a reply
+    QStringList activation;     // lines the activation sent (reference)
+    QStringList before;         // lines before the activation
+    QStringList log;            // every line from the opener's start
+    QStringList after;          // lines from the press on
+    QStringList windowsLeft;
+    OpeningEnd end;
+};
+
+ActivationSeen activateAndLeave(const QString& name, OpeningWay way, int stage)
+{
+    ActivationSeen seen;
+    gProgramWay.reset();
+    const QSet<QWidget*> before = ShownWindows();
+    {
+        AbortBench b(ReplyDelayMs);
+        if (!b.connected)
+            return seen;
+        SetOutputForEveryWindow();
+        gOptions[Option::Advanced] = true;
+        b.settledLog();
+        b.src().clearLog();
+        b.dlg().shown.clear();
+        // A modal window's loop is left at once: it has no return from
+        // another window to test here.
+        PressOnce leaveModal([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                             [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
+        OpenRegisteredWindow(name);
+        QPointer<QWidget> window;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && !before.contains(w))
+                window = w;
+        if (window && !leaveModal.done()) {
+            seen.modeless = true;
+            seen.dialog = qobject_cast<QDialog*>(window.data()) != nullptr;
+            (void)QTest::qWaitForWindowActive(window);
+            QWidget other;
+            other.setWindowTitle("other");
+            other.resize(200, 100);
+            other.show();
+            other.activateWindow();
+            if (QTest::qWaitForWindowActive(&other)) {
+                QTest::qWait(50);
+                seen.before = b.settledLog();
+                const qsizetype start = seen.before.size();
+                // Looked at in every event pass: a pass inside a handler's
+                // wait is the activation's (nothing else runs now).
+                bool done = false;
+                QTimer poll;
+                poll.setInterval(0);
+                QObject::connect(&poll, &QTimer::timeout, [&] {
+                    if (Clock::eventPassDepth() == 0 || !window)
+                        return;
+                    seen.waited = true;
+                    if (done || stage < 0 || b.src().log().size() < start + stage)
+                        return;
+                    done = true;
+                    seen.pressed = true;
+                    b.mark();
+                    if (way == OpeningWay::CloseBox)
+                        pressCloseBox(window);
+                    else
+                        pressEscape(window);
+                });
+                poll.start();
+                window->activateWindow();
+                (void)QTest::qWaitForWindowActive(window);
+                b.settledLog();
+                poll.stop();
+                if (stage < 0) {
+                    seen.activation = b.src().log().mid(start);
+                    seen.pressed = true;
+                    b.mark();
+                    if (window)
+                        pressCloseBox(window);
+                }
+                QElapsedTimer t;
+                t.start();
+                while (t.elapsed() < 10000 && window && window->isVisible())
+                    QTest::qWait(10);
+            }
+        }
+        AbortSeen ended;
+        b.end(ended);
+        seen.after = ended.after;
+        seen.log = b.src().log();
+        seen.end = OpeningEnd::of(b.src().state());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.contains(w) && w->windowTitle() != "other")
+                seen.windowsLeft << w->windowTitle();
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isWindow()) {
+            w->hide();
+            w->deleteLater();
+        }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return seen;
+}
+
+const ActivationSeen& activationReference(const QString& name)
+{
+    static std::map<QString, ActivationSeen> refs;
+    if (!refs.contains(name))
+        refs[name] = activateAndLeave(name, OpeningWay::CloseBox, -1);
+    return refs.at(name);
+}
+
 }  // namespace
 
 class TestOpeningWays : public QObject {
@@ -410,6 +531,59 @@ private slots:
         const QStringList log = b.settledLog();
         QCOMPARE(log.filter(QRegularExpression("^trac:data ")).size(), 6);
         QVERIFY(log.contains("source:mode acdc"));
+    }
+
+    // The same window's later activation, on its return from another
+    // window, is held as its opening is: every window whose activation
+    // talks to the source or pauses, left by its close box (Escape in a
+    // dialog) in each wait of that activation, goes once the activation has
+    // unwound, the program goes on, and the source is left as the window's
+    // close after a whole activation leaves it.
+    void aWindowClosedInItsActivationGoesAfterIt_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<OpeningWay>("way");
+        QTest::addColumn<int>("stage");
+        const QStringList windows = RegisteredWindows();
+        for (int i = 0; i < windows.size(); ++i) {
+            const QString& name = windows.at(i);
+            if (!windowWanted(name, i))
+                continue;
+            const ActivationSeen& ref = activationReference(name);
+            if (!ref.modeless || (!ref.waited && ref.activation.isEmpty()))
+                continue;
+            for (OpeningWay way : {OpeningWay::CloseBox, OpeningWay::Escape}) {
+                if (!wayWanted(way) || (way == OpeningWay::Escape && !ref.dialog))
+                    continue;
+                for (int stage = 0; stage < std::max<qsizetype>(1, ref.activation.size()); ++stage)
+                    QTest::addRow("%s, %s, %s", qPrintable(name), qPrintable(openingWayName(way)),
+                                  qPrintable(stage == 0 ? QStringLiteral("its first wait")
+                                                        : "after " + shortened({ref.activation.at(stage - 1)}).first()))
+                        << name << way << stage;
+            }
+        }
+    }
+    void aWindowClosedInItsActivationGoesAfterIt()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("no window asked for talks to the source or pauses as it is activated");
+        QFETCH(QString, window);
+        QFETCH(OpeningWay, way);
+        QFETCH(int, stage);
+        const ActivationSeen& ref = activationReference(window);
+        const ActivationSeen seen = activateAndLeave(window, way, stage);
+        const QString what = "after the press:\n" + shortened(seen.after).join('\n') +
+                             "\nthe close after a whole activation:\n" + shortened(ref.after).join('\n');
+        QVERIFY2(seen.pressed, "no wait of the activation came");
+        QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
+        // Past the lines the activation sent as in the reference, only what
+        // the window's own close sends.
+        const QStringList past = pastTheOpening(seen.log, ref.before + ref.activation);
+        const QStringList extra = notAmong(past, ref.after);
+        QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + shortened(extra).join(", ") + "\n" + what));
+        QVERIFY2(seen.end == ref.end, qPrintable("the source was left\n" + seen.end.text() +
+                                                 "\nwhere the window's close after a whole activation leaves it\n" +
+                                                 ref.end.text() + "\n" + what));
     }
 
 private:
