@@ -300,6 +300,22 @@ bool windowWanted(const QString& name, int index)
     return n <= 1 || index % n == k - 1;
 }
 
+// The rows of a window: for each way asked for (Escape only in a dialog),
+// one at each stage: the first (`first`), then the wait after each of the
+// `lines` but the last.
+void addStageRows(const QString& name, std::initializer_list<OpeningWay> ways, bool dialog, const QStringList& lines,
+                  const QString& first)
+{
+    for (OpeningWay way : ways) {
+        if (!wayWanted(way) || (way == OpeningWay::Escape && !dialog))
+            continue;
+        for (int stage = 0; stage < std::max<qsizetype>(1, lines.size()); ++stage)
+            QTest::addRow("%s, %s, %s", qPrintable(name), qPrintable(openingWayName(way)),
+                          qPrintable(stage == 0 ? first : "after " + shortened({lines.at(stage - 1)}).first()))
+                << name << way << stage;
+    }
+}
+
 
 // A window's return from another window: the same window's activation once
 // its opening is over. The window comes up whole (a modal window, whose
@@ -320,6 +336,15 @@ struct ActivationSeen {
     QStringList windowsLeft;
     OpeningEnd end;
 };
+
+// Waits until the window is the active one, or has gone.
+void waitActive(const QPointer<QWidget>& window)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && window && !window->isActiveWindow())
+        QTest::qWait(5);
+}
 
 ActivationSeen activateAndLeave(const QString& name, OpeningWay way, int stage)
 {
@@ -344,16 +369,16 @@ ActivationSeen activateAndLeave(const QString& name, OpeningWay way, int stage)
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->isWindow() && !before.contains(w))
                 window = w;
-        if (window && !leaveModal.done()) {
+        if (window && window->isVisible() && !leaveModal.done()) {
             seen.modeless = true;
             seen.dialog = qobject_cast<QDialog*>(window.data()) != nullptr;
-            (void)QTest::qWaitForWindowActive(window);
+            waitActive(window);
             QWidget other;
             other.setWindowTitle("other");
             other.resize(200, 100);
             other.show();
             other.activateWindow();
-            if (QTest::qWaitForWindowActive(&other)) {
+            if (QTest::qWaitForWindowActive(&other) && window) {
                 QTest::qWait(50);
                 seen.before = b.settledLog();
                 const qsizetype start = seen.before.size();
@@ -378,7 +403,7 @@ ActivationSeen activateAndLeave(const QString& name, OpeningWay way, int stage)
                 });
                 poll.start();
                 window->activateWindow();
-                (void)QTest::qWaitForWindowActive(window);
+                waitActive(window);
                 b.settledLog();
                 poll.stop();
                 if (stage < 0) {
@@ -447,17 +472,8 @@ private slots:
             // Only a window whose opening talks to the source.
             if (ref.opening.isEmpty())
                 continue;
-            for (OpeningWay way : {OpeningWay::CloseBox, OpeningWay::Escape, OpeningWay::ProgramEnd}) {
-                if (!wayWanted(way))
-                    continue;
-                if (way == OpeningWay::Escape && !ref.dialog)
-                    continue;
-                for (int stage = 0; stage < ref.opening.size(); ++stage)
-                    QTest::addRow("%s, %s, %s", qPrintable(name), qPrintable(openingWayName(way)),
-                                  qPrintable(stage == 0 ? QStringLiteral("as it shows")
-                                                        : "after " + shortened({ref.opening.at(stage - 1)}).first()))
-                        << name << way << stage;
-            }
+            addStageRows(name, {OpeningWay::CloseBox, OpeningWay::Escape, OpeningWay::ProgramEnd}, ref.dialog,
+                         ref.opening, QStringLiteral("as it shows"));
         }
     }
     void onlyTheWindowsCloseAfterAPressInItsOpening()
@@ -552,15 +568,8 @@ private slots:
             const ActivationSeen& ref = activationReference(name);
             if (!ref.modeless || (!ref.waited && ref.activation.isEmpty()))
                 continue;
-            for (OpeningWay way : {OpeningWay::CloseBox, OpeningWay::Escape}) {
-                if (!wayWanted(way) || (way == OpeningWay::Escape && !ref.dialog))
-                    continue;
-                for (int stage = 0; stage < std::max<qsizetype>(1, ref.activation.size()); ++stage)
-                    QTest::addRow("%s, %s, %s", qPrintable(name), qPrintable(openingWayName(way)),
-                                  qPrintable(stage == 0 ? QStringLiteral("its first wait")
-                                                        : "after " + shortened({ref.activation.at(stage - 1)}).first()))
-                        << name << way << stage;
-            }
+            addStageRows(name, {OpeningWay::CloseBox, OpeningWay::Escape}, ref.dialog, ref.activation,
+                         QStringLiteral("its first wait"));
         }
     }
     void aWindowClosedInItsActivationGoesAfterIt()
@@ -584,6 +593,57 @@ private slots:
         QVERIFY2(seen.end == ref.end, qPrintable("the source was left\n" + seen.end.text() +
                                                  "\nwhere the window's close after a whole activation leaves it\n" +
                                                  ref.end.text() + "\n" + what));
+    }
+
+    // The main window's re-read of the source on its return from another
+    // window is an activation too: its close box in the re-read's first
+    // wait ends the program once the re-read has unwound; past the press
+    // only the rest of the re-read and the shut-down's lines.
+    void theMainWindowClosedInItsActivationEndsTheProgramAfterIt()
+    {
+        if (!wayWanted(OpeningWay::CloseBox) || qgetenv("TORVIMO_OPENING_PART").startsWith("2"))
+            QSKIP("in the close box's first part");
+        const bool autoRefresh = gAutoRefresh;
+        gProgramWay = Way::CloseBox;
+        {
+            AbortBench b(ReplyDelayMs);
+            QVERIFY(b.connected);
+            gAutoRefresh = true;
+            QWidget* main = b.program->mainWindow();
+            QWidget other;
+            other.setWindowTitle("other");
+            other.show();
+            const auto leaveMain = [&] {
+                other.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&other));
+                b.settledLog();
+            };
+            // The re-read whole: its lines.
+            leaveMain();
+            b.src().clearLog();
+            main->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(main));
+            const QStringList reRead = b.settledLog();
+            QVERIFY2(!reRead.isEmpty(), "the main window read nothing back on its return");
+            leaveMain();
+            b.src().clearLog();
+            PressOnce press([] { return Clock::eventPassDepth() > 0; },
+                            [&] {
+                                b.mark();
+                                pressCloseBox(main);
+                            });
+            main->activateWindow();
+            QTRY_VERIFY(press.done());
+            AbortSeen ended;
+            b.end(ended);
+            QVERIFY2(ended.programEnded, qPrintable("the shut-down did not end\n" + ended.after.join('\n')));
+            const QStringList extra =
+                notAmong(ended.after, reRead + QStringList{"abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"});
+            QVERIFY2(extra.isEmpty(), qPrintable("neither the re-read's nor the shut-down's: " + extra.join(", ")));
+        }
+        gProgramWay.reset();
+        gAutoRefresh = autoRefresh;
+        SetProgramEnd(ProgramEnd::Running);
     }
 
 private:
