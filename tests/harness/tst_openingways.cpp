@@ -109,6 +109,18 @@ void pressEscape(QWidget* w)
     QTest::keyClick(focus && focus->window() == w ? focus : w, Qt::Key_Escape);
 }
 
+// What a case left (a window hidden with the program, one that did not
+// go) is taken away before the next.
+void takeAwayWindowsLeft(const QSet<QWidget*>& before)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isWindow()) {
+            w->hide();
+            w->deleteLater();
+        }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Opens the registered window `name` over the late link and, with
 // `stage` >= 0, leaves it `way` once it has shown and the source has
 // received `stage` lines since; with `stage` < 0 lets the opening end and
@@ -220,26 +232,22 @@ OpeningSeen openAndLeave(const QString& name, OpeningWay way, int stage)
                 seen.windowsLeft << w->windowTitle();
     }
     gProgramWay.reset();
-    // What the case left (a window hidden with the program, one that did
-    // not go) is taken away before the next.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!before.contains(w) && w->isWindow()) {
-            w->hide();
-            w->deleteLater();
-        }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    takeAwayWindowsLeft(before);
     SetProgramEnd(ProgramEnd::Running);
     return seen;
 }
 
 // The reference of each window: its opening whole, then its close box.
-const OpeningSeen& reference(const QString& name)
+template <typename Seen>
+const Seen& referenceBy(Seen (*leave)(const QString&, OpeningWay, int), const QString& name)
 {
-    static std::map<QString, OpeningSeen> refs;
+    static std::map<QString, Seen> refs;
     if (!refs.contains(name))
-        refs[name] = openAndLeave(name, OpeningWay::CloseBox, -1);
+        refs[name] = leave(name, OpeningWay::CloseBox, -1);
     return refs.at(name);
 }
+
+const OpeningSeen& reference(const QString& name) { return referenceBy(openAndLeave, name); }
 
 // The lines with a waveform's points left out.
 QStringList shortened(const QStringList& lines)
@@ -298,6 +306,21 @@ bool windowWanted(const QString& name, int index)
         return true;
     const int n = part.at(1).toInt(), k = part.at(0).toInt();
     return n <= 1 || index % n == k - 1;
+}
+
+// The columns of a table of windows, ways and stages; and the windows of
+// the registry asked for.
+QStringList stageTableWindows()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<OpeningWay>("way");
+    QTest::addColumn<int>("stage");
+    QStringList out;
+    const QStringList windows = RegisteredWindows();
+    for (int i = 0; i < windows.size(); ++i)
+        if (windowWanted(windows.at(i), i))
+            out << windows.at(i);
+    return out;
 }
 
 // The rows of a window: for each way asked for (Escape only in a dialog),
@@ -428,22 +451,12 @@ ActivationSeen activateAndLeave(const QString& name, OpeningWay way, int stage)
             if (w->isVisible() && !before.contains(w) && w->windowTitle() != "other")
                 seen.windowsLeft << w->windowTitle();
     }
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!before.contains(w) && w->isWindow()) {
-            w->hide();
-            w->deleteLater();
-        }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    takeAwayWindowsLeft(before);
     return seen;
 }
 
-const ActivationSeen& activationReference(const QString& name)
-{
-    static std::map<QString, ActivationSeen> refs;
-    if (!refs.contains(name))
-        refs[name] = activateAndLeave(name, OpeningWay::CloseBox, -1);
-    return refs.at(name);
-}
+// The reference of each window: its activation whole, then its close box.
+const ActivationSeen& activationReference(const QString& name) { return referenceBy(activateAndLeave, name); }
 
 }  // namespace
 
@@ -460,14 +473,7 @@ private slots:
 
     void onlyTheWindowsCloseAfterAPressInItsOpening_data()
     {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<OpeningWay>("way");
-        QTest::addColumn<int>("stage");
-        const QStringList windows = RegisteredWindows();
-        for (int i = 0; i < windows.size(); ++i) {
-            const QString& name = windows.at(i);
-            if (!windowWanted(name, i))
-                continue;
+        for (const QString& name : stageTableWindows()) {
             const OpeningSeen& ref = reference(name);
             // Only a window whose opening talks to the source.
             if (ref.opening.isEmpty())
@@ -557,14 +563,7 @@ private slots:
     // close after a whole activation leaves it.
     void aWindowClosedInItsActivationGoesAfterIt_data()
     {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<OpeningWay>("way");
-        QTest::addColumn<int>("stage");
-        const QStringList windows = RegisteredWindows();
-        for (int i = 0; i < windows.size(); ++i) {
-            const QString& name = windows.at(i);
-            if (!windowWanted(name, i))
-                continue;
+        for (const QString& name : stageTableWindows()) {
             const ActivationSeen& ref = activationReference(name);
             if (!ref.modeless || (!ref.waited && ref.activation.isEmpty()))
                 continue;
