@@ -5,6 +5,7 @@
 #include <platform/Clock.h>
 #include <QApplication>
 #include <QDialog>
+#include <QHash>
 #include <QInputEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,6 +43,9 @@ struct Opening {
     bool stopped = false;
     bool ended = false;
     QList<QWidget*> shownBefore;  // the windows shown as it began
+    // A window's activation (see activationEvent): it holds input only
+    // while its code is inside a wait, and a close held stops nothing of it.
+    bool activation = false;
 };
 
 std::vector<Opening>& openings()
@@ -50,10 +54,17 @@ std::vector<Opening>& openings()
     return o;
 }
 
+// An activation's code is inside a wait: input comes in an event pass
+// deeper than the one its handler began in.
+bool activationWaiting(const Opening& o)
+{
+    return loopLevel() > o.level || (loopLevel() == o.level && Clock::eventPassDepth() > o.depth);
+}
+
 bool openingAtOrAbove(int level)
 {
     for (const Opening& o : openings())
-        if (!o.ended && o.level >= level)
+        if (!o.ended && (o.activation ? activationWaiting(o) : o.level >= level))
             return true;
     return false;
 }
@@ -71,7 +82,7 @@ Opening* openingHere()
 {
     auto& all = openings();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (!it->ended && it->level == loopLevel() && it->depth == Clock::eventPassDepth())
+        if (!it->ended && !it->activation && it->level == loopLevel() && it->depth == Clock::eventPassDepth())
             return &*it;
     return nullptr;
 }
@@ -195,7 +206,7 @@ void stopOpeningAt(int level, QWidget* closed)
 {
     auto& all = openings();
     for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (!it->ended && it->level >= level) {
+        if (!it->ended && !it->activation && it->level >= level) {
             if (!it->shownBefore.contains(closed) || closed == RegistryOwner())
                 it->stopped = true;
             return;
@@ -214,6 +225,8 @@ public:
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (activationEvent(o, e))
+            return true;
         if (!isInput(e) || partOfReplay(e))
             return false;
         dropGone();
@@ -252,6 +265,46 @@ public:
     }
 
 private:
+    // A window's activation (on its return from another window, or a click
+    // that activates it) is a short run like its opening: its handlers (the
+    // read-back of the source's settings with its pause) run inside it, and
+    // so does what they leave for the next event pass (a call queued to the
+    // window while the activation was delivered). Input that comes in their
+    // waits is held until they have unwound, a close box and Escape too: no
+    // window goes inside its own activation.
+    bool activationEvent(QObject* o, QEvent* e)
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->isWindow() || e == m_activating)
+            return false;
+        const bool activation = e->type() == QEvent::WindowActivate || e->type() == QEvent::ActivationChange;
+        if (!activation && !(e->type() == QEvent::MetaCall && m_followUps.contains(o)))
+            return false;
+        // Inside an opening, or in the wait of another activation, that one
+        // holds.
+        if (openingAtOrAbove(loopLevel()))
+            return false;
+        static int next = 0;
+        const int id = --next;
+        Opening a{id, loopLevel(), Clock::eventPassDepth(), false, false, {}, true};
+        openings().push_back(a);
+        const QEvent* const before = m_activating;
+        m_activating = e;
+        if (activation)
+            ++m_followUps[o];
+        QCoreApplication::instance()->notify(o, e);
+        m_activating = before;
+        std::erase_if(openings(), [id](const Opening& x) { return x.id == id; });
+        // What the handlers queued to the window meanwhile comes before this.
+        if (activation)
+            QTimer::singleShot(0, this, [this, o] {
+                if (--m_followUps[o] <= 0)
+                    m_followUps.remove(o);
+            });
+        exchangeEnded();
+        return true;
+    }
+
     // Input for a window or control deleted meanwhile (the close a window
     // gets as it is deleted inside a query's wait) goes nowhere: it is
     // dropped, and holds no later input behind it.
@@ -322,6 +375,10 @@ private:
 
     std::deque<Held> m_held;
     const QEvent* m_replaying = nullptr;
+    const QEvent* m_activating = nullptr;
+    // Windows whose activation was delivered in this event pass: a call
+    // queued to one is still part of it.
+    QHash<const QObject*, int> m_followUps;
     bool m_scheduled = false;
 };
 
@@ -389,7 +446,13 @@ void EndWindowOpening()
 
 bool WindowOpeningInProgress()
 {
-    return std::any_of(openings().begin(), openings().end(), [](const Opening& o) { return !o.ended; });
+    return std::any_of(openings().begin(), openings().end(),
+                       [](const Opening& o) { return !o.ended && !o.activation; });
+}
+
+bool WindowActivationInProgress()
+{
+    return std::any_of(openings().begin(), openings().end(), [](const Opening& o) { return o.activation; });
 }
 
 bool OpeningMustStop()

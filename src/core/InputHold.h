@@ -50,6 +50,12 @@ private:
 void EndWindowOpening();
 // True while an opening goes on (tests).
 bool WindowOpeningInProgress();
+// A window's activation (its return from another window) is held the same
+// way for as long as its handlers run: input in their waits, a close box
+// and Escape too, is handed on once they have unwound (the holder marks it
+// at the activation's event, for every window). True while one goes on
+// (tests).
+bool WindowActivationInProgress();
 // True for the opening's own code once a way out stopped it, or the
 // program's close was asked during it: its lines are refused and its waits
 // end at once. Code that runs in the opening's waits (a run's tick) is not

@@ -12,6 +12,7 @@
 // leave the emulated source as that close does.
 #include "AbortWaysCase.h"
 #include <core/Exchange.h>
+#include <platform/Clock.h>
 #include <core/InputHold.h>
 #include <core/ui/EntryKeys.h>
 #include <core/ui/WindowRegistry.h>
@@ -106,6 +107,18 @@ void pressEscape(QWidget* w)
 {
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus && focus->window() == w ? focus : w, Qt::Key_Escape);
+}
+
+// What a case left (a window hidden with the program, one that did not
+// go) is taken away before the next.
+void takeAwayWindowsLeft(const QSet<QWidget*>& before)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && w->isWindow()) {
+            w->hide();
+            w->deleteLater();
+        }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Opens the registered window `name` over the late link and, with
@@ -219,26 +232,22 @@ OpeningSeen openAndLeave(const QString& name, OpeningWay way, int stage)
                 seen.windowsLeft << w->windowTitle();
     }
     gProgramWay.reset();
-    // What the case left (a window hidden with the program, one that did
-    // not go) is taken away before the next.
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!before.contains(w) && w->isWindow()) {
-            w->hide();
-            w->deleteLater();
-        }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    takeAwayWindowsLeft(before);
     SetProgramEnd(ProgramEnd::Running);
     return seen;
 }
 
 // The reference of each window: its opening whole, then its close box.
-const OpeningSeen& reference(const QString& name)
+template <typename Seen>
+const Seen& referenceBy(Seen (*leave)(const QString&, OpeningWay, int), const QString& name)
 {
-    static std::map<QString, OpeningSeen> refs;
+    static std::map<QString, Seen> refs;
     if (!refs.contains(name))
-        refs[name] = openAndLeave(name, OpeningWay::CloseBox, -1);
+        refs[name] = leave(name, OpeningWay::CloseBox, -1);
     return refs.at(name);
 }
+
+const OpeningSeen& reference(const QString& name) { return referenceBy(openAndLeave, name); }
 
 // The lines with a waveform's points left out.
 QStringList shortened(const QStringList& lines)
@@ -299,6 +308,156 @@ bool windowWanted(const QString& name, int index)
     return n <= 1 || index % n == k - 1;
 }
 
+// The columns of a table of windows, ways and stages; and the windows of
+// the registry asked for.
+QStringList stageTableWindows()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<OpeningWay>("way");
+    QTest::addColumn<int>("stage");
+    QStringList out;
+    const QStringList windows = RegisteredWindows();
+    for (int i = 0; i < windows.size(); ++i)
+        if (windowWanted(windows.at(i), i))
+            out << windows.at(i);
+    return out;
+}
+
+// The rows of a window: for each way asked for (Escape only in a dialog),
+// one at each stage: the first (`first`), then the wait after each of the
+// `lines` but the last.
+void addStageRows(const QString& name, std::initializer_list<OpeningWay> ways, bool dialog, const QStringList& lines,
+                  const QString& first)
+{
+    for (OpeningWay way : ways) {
+        if (!wayWanted(way) || (way == OpeningWay::Escape && !dialog))
+            continue;
+        for (int stage = 0; stage < std::max<qsizetype>(1, lines.size()); ++stage)
+            QTest::addRow("%s, %s, %s", qPrintable(name), qPrintable(openingWayName(way)),
+                          qPrintable(stage == 0 ? first : "after " + shortened({lines.at(stage - 1)}).first()))
+                << name << way << stage;
+    }
+}
+
+
+// A window's return from another window: the same window's activation once
+// its opening is over. The window comes up whole (a modal window, whose
+// opener runs its own loop, is taken away and has no such case), another
+// window takes the activation, and the window is activated again; with
+// `stage` >= 0 the way out comes in the activation's waits, once the source
+// has received `stage` of its lines, else (the reference) once the
+// activation is over, by the window's close box.
+struct ActivationSeen {
+    bool modeless = false;      // the window came up and stayed after its opener
+    bool dialog = false;
+    bool pressed = false;
+    bool waited = false;        // its activation paused or waited for a reply
+    QStringList activation;     // lines the activation sent (reference)
+    QStringList before;         // lines before the activation
+    QStringList log;            // every line from the opener's start
+    QStringList after;          // lines from the press on
+    QStringList windowsLeft;
+    OpeningEnd end;
+};
+
+// Waits until the window is the active one, or has gone.
+void waitActive(const QPointer<QWidget>& window)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && window && !window->isActiveWindow())
+        QTest::qWait(5);
+}
+
+ActivationSeen activateAndLeave(const QString& name, OpeningWay way, int stage)
+{
+    ActivationSeen seen;
+    gProgramWay.reset();
+    const QSet<QWidget*> before = ShownWindows();
+    {
+        AbortBench b(ReplyDelayMs);
+        if (!b.connected)
+            return seen;
+        SetOutputForEveryWindow();
+        gOptions[Option::Advanced] = true;
+        b.settledLog();
+        b.src().clearLog();
+        b.dlg().shown.clear();
+        // A modal window's loop is left at once: it has no return from
+        // another window to test here.
+        PressOnce leaveModal([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr; },
+                             [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
+        OpenRegisteredWindow(name);
+        QPointer<QWidget> window;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isWindow() && !before.contains(w))
+                window = w;
+        if (window && window->isVisible() && !leaveModal.done()) {
+            seen.modeless = true;
+            seen.dialog = qobject_cast<QDialog*>(window.data()) != nullptr;
+            waitActive(window);
+            QWidget other;
+            other.setWindowTitle("other");
+            other.resize(200, 100);
+            other.show();
+            other.activateWindow();
+            if (QTest::qWaitForWindowActive(&other) && window) {
+                QTest::qWait(50);
+                seen.before = b.settledLog();
+                const qsizetype start = seen.before.size();
+                // Looked at in every event pass: a pass inside a handler's
+                // wait is the activation's (nothing else runs now).
+                bool done = false;
+                QTimer poll;
+                poll.setInterval(0);
+                QObject::connect(&poll, &QTimer::timeout, [&] {
+                    if (Clock::eventPassDepth() == 0 || !window)
+                        return;
+                    seen.waited = true;
+                    if (done || stage < 0 || b.src().log().size() < start + stage)
+                        return;
+                    done = true;
+                    seen.pressed = true;
+                    b.mark();
+                    if (way == OpeningWay::CloseBox)
+                        pressCloseBox(window);
+                    else
+                        pressEscape(window);
+                });
+                poll.start();
+                window->activateWindow();
+                waitActive(window);
+                b.settledLog();
+                poll.stop();
+                if (stage < 0) {
+                    seen.activation = b.src().log().mid(start);
+                    seen.pressed = true;
+                    b.mark();
+                    if (window)
+                        pressCloseBox(window);
+                }
+                QElapsedTimer t;
+                t.start();
+                while (t.elapsed() < 10000 && window && window->isVisible())
+                    QTest::qWait(10);
+            }
+        }
+        AbortSeen ended;
+        b.end(ended);
+        seen.after = ended.after;
+        seen.log = b.src().log();
+        seen.end = OpeningEnd::of(b.src().state());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.contains(w) && w->windowTitle() != "other")
+                seen.windowsLeft << w->windowTitle();
+    }
+    takeAwayWindowsLeft(before);
+    return seen;
+}
+
+// The reference of each window: its activation whole, then its close box.
+const ActivationSeen& activationReference(const QString& name) { return referenceBy(activateAndLeave, name); }
+
 }  // namespace
 
 class TestOpeningWays : public QObject {
@@ -314,29 +473,13 @@ private slots:
 
     void onlyTheWindowsCloseAfterAPressInItsOpening_data()
     {
-        QTest::addColumn<QString>("window");
-        QTest::addColumn<OpeningWay>("way");
-        QTest::addColumn<int>("stage");
-        const QStringList windows = RegisteredWindows();
-        for (int i = 0; i < windows.size(); ++i) {
-            const QString& name = windows.at(i);
-            if (!windowWanted(name, i))
-                continue;
+        for (const QString& name : stageTableWindows()) {
             const OpeningSeen& ref = reference(name);
             // Only a window whose opening talks to the source.
             if (ref.opening.isEmpty())
                 continue;
-            for (OpeningWay way : {OpeningWay::CloseBox, OpeningWay::Escape, OpeningWay::ProgramEnd}) {
-                if (!wayWanted(way))
-                    continue;
-                if (way == OpeningWay::Escape && !ref.dialog)
-                    continue;
-                for (int stage = 0; stage < ref.opening.size(); ++stage)
-                    QTest::addRow("%s, %s, %s", qPrintable(name), qPrintable(openingWayName(way)),
-                                  qPrintable(stage == 0 ? QStringLiteral("as it shows")
-                                                        : "after " + shortened({ref.opening.at(stage - 1)}).first()))
-                        << name << way << stage;
-            }
+            addStageRows(name, {OpeningWay::CloseBox, OpeningWay::Escape, OpeningWay::ProgramEnd}, ref.dialog,
+                         ref.opening, QStringLiteral("as it shows"));
         }
     }
     void onlyTheWindowsCloseAfterAPressInItsOpening()
@@ -410,6 +553,96 @@ private slots:
         const QStringList log = b.settledLog();
         QCOMPARE(log.filter(QRegularExpression("^trac:data ")).size(), 6);
         QVERIFY(log.contains("source:mode acdc"));
+    }
+
+    // The same window's later activation, on its return from another
+    // window, is held as its opening is: every window whose activation
+    // talks to the source or pauses, left by its close box (Escape in a
+    // dialog) in each wait of that activation, goes once the activation has
+    // unwound, the program goes on, and the source is left as the window's
+    // close after a whole activation leaves it.
+    void aWindowClosedInItsActivationGoesAfterIt_data()
+    {
+        for (const QString& name : stageTableWindows()) {
+            const ActivationSeen& ref = activationReference(name);
+            if (!ref.modeless || (!ref.waited && ref.activation.isEmpty()))
+                continue;
+            addStageRows(name, {OpeningWay::CloseBox, OpeningWay::Escape}, ref.dialog, ref.activation,
+                         QStringLiteral("its first wait"));
+        }
+    }
+    void aWindowClosedInItsActivationGoesAfterIt()
+    {
+        if (!QTest::currentDataTag())
+            QSKIP("no window asked for talks to the source or pauses as it is activated");
+        QFETCH(QString, window);
+        QFETCH(OpeningWay, way);
+        QFETCH(int, stage);
+        const ActivationSeen& ref = activationReference(window);
+        const ActivationSeen seen = activateAndLeave(window, way, stage);
+        const QString what = "after the press:\n" + shortened(seen.after).join('\n') +
+                             "\nthe close after a whole activation:\n" + shortened(ref.after).join('\n');
+        QVERIFY2(seen.pressed, "no wait of the activation came");
+        QVERIFY2(seen.windowsLeft.isEmpty(), qPrintable("still shown: " + seen.windowsLeft.join(", ") + "\n" + what));
+        // Past the lines the activation sent as in the reference, only what
+        // the window's own close sends.
+        const QStringList past = pastTheOpening(seen.log, ref.before + ref.activation);
+        const QStringList extra = notAmong(past, ref.after);
+        QVERIFY2(extra.isEmpty(), qPrintable("not the window's closing steps: " + shortened(extra).join(", ") + "\n" + what));
+        QVERIFY2(seen.end == ref.end, qPrintable("the source was left\n" + seen.end.text() +
+                                                 "\nwhere the window's close after a whole activation leaves it\n" +
+                                                 ref.end.text() + "\n" + what));
+    }
+
+    // The main window's re-read of the source on its return from another
+    // window is an activation too: its close box in the re-read's first
+    // wait ends the program once the re-read has unwound; past the press
+    // only the rest of the re-read and the shut-down's lines.
+    void theMainWindowClosedInItsActivationEndsTheProgramAfterIt()
+    {
+        if (!wayWanted(OpeningWay::CloseBox) || qgetenv("TORVIMO_OPENING_PART").startsWith("2"))
+            QSKIP("in the close box's first part");
+        const bool autoRefresh = gAutoRefresh;
+        gProgramWay = Way::CloseBox;
+        {
+            AbortBench b(ReplyDelayMs);
+            QVERIFY(b.connected);
+            gAutoRefresh = true;
+            QWidget* main = b.program->mainWindow();
+            QWidget other;
+            other.setWindowTitle("other");
+            other.show();
+            const auto leaveMain = [&] {
+                other.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&other));
+                b.settledLog();
+            };
+            // The re-read whole: its lines.
+            leaveMain();
+            b.src().clearLog();
+            main->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(main));
+            const QStringList reRead = b.settledLog();
+            QVERIFY2(!reRead.isEmpty(), "the main window read nothing back on its return");
+            leaveMain();
+            b.src().clearLog();
+            PressOnce press([] { return Clock::eventPassDepth() > 0; },
+                            [&] {
+                                b.mark();
+                                pressCloseBox(main);
+                            });
+            main->activateWindow();
+            QTRY_VERIFY(press.done());
+            AbortSeen ended;
+            b.end(ended);
+            QVERIFY2(ended.programEnded, qPrintable("the shut-down did not end\n" + ended.after.join('\n')));
+            const QStringList extra =
+                notAmong(ended.after, reRead + QStringList{"abort", "sens:swe:tint min", "OUTP?", "outp 0", "*cls", "syst:loc"});
+            QVERIFY2(extra.isEmpty(), qPrintable("neither the re-read's nor the shut-down's: " + extra.join(", ")));
+        }
+        gProgramWay.reset();
+        gAutoRefresh = autoRefresh;
+        SetProgramEnd(ProgramEnd::Running);
     }
 
 private:
