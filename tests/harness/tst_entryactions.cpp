@@ -742,9 +742,10 @@ private slots:
     }
 
     // A test file written before, by hand or on a "," workstation, opens
-    // with its nominal values through the boxes' rule, as typed ones: whole
-    // volts and hertz, the fraction cut off. They show as Start sends them
-    // and Save writes them so.
+    // with its nominal values through the boxes' rule, shown as the file
+    // holds them in the workstation's decimal. Start runs what they show
+    // (sent to the source's two decimals of volts, one of hertz) and Save
+    // writes them back the same.
     void iecFileRunsAsShown_data()
     {
         QTest::addColumn<QChar>("decimal");
@@ -753,11 +754,11 @@ private slots:
         QTest::addColumn<QString>("shownVolt");  // "."; the source and the saved file alike
         QTest::addColumn<QString>("shownFreq");
         for (QChar d : {QChar('.'), QChar(',')}) {
-            QTest::addRow("fractions, '%c'", d.toLatin1()) << d << "230.55" << "50.45" << "230" << "50";
+            QTest::addRow("fractions, '%c'", d.toLatin1()) << d << "230.55" << "50.45" << "230.55" << "50.45";
             QTest::addRow("whole, '%c'", d.toLatin1()) << d << "230" << "50" << "230" << "50";
-            QTest::addRow("written with a comma, '%c'", d.toLatin1()) << d << "230,5" << "60" << "230" << "60";
-            QTest::addRow("more decimals than sent, '%c'", d.toLatin1()) << d << "115.249" << "60.04" << "115" << "60";
-            QTest::addRow("fraction near the next, '%c'", d.toLatin1()) << d << "115.999" << "59.96" << "115" << "59";
+            QTest::addRow("written with a comma, '%c'", d.toLatin1()) << d << "230,5" << "60" << "230.5" << "60";
+            QTest::addRow("more decimals than sent, '%c'", d.toLatin1()) << d << "115.249" << "60.04" << "115.249" << "60.04";
+            QTest::addRow("fraction near the next, '%c'", d.toLatin1()) << d << "115.999" << "59.96" << "115.999" << "59.96";
         }
     }
     void iecFileRunsAsShown()
@@ -791,7 +792,8 @@ private slots:
         for (int k = 0; k < 2; ++k) {
             const QStringList sent = iecStart(w, k);
             QCOMPARE(sent.size(), 1);
-            QCOMPARE(sent.at(0).toDouble(), (k == 0 ? shownVolt : shownFreq).toDouble());
+            const QString shown = k == 0 ? shownVolt : shownFreq;
+            QCOMPARE(sent.at(0), QString::number(shown.toFloat(), 'f', k == 0 ? 2 : 1));
         }
         const QString saved = QDir(dataDir.path()).filePath("saved.411");
         QFile::remove(saved);

@@ -303,8 +303,12 @@ EntryRule NominalRule(int index)
 {
     // Decimals enough that the fraction cut off is the one typed: 50.96
     // shows 50, not a 51 of a value rounded first.
+    // A file's value keeps the text it is held in ("230.55" stays so), in
+    // the workstation's decimal, so the box shows what the file holds.
     const QString mask = QStringLiteral("##0.######");
-    return EntryRule{mask, {}, index == 0 ? QStringLiteral("Unom") : QStringLiteral("Fnom")};
+    EntryRule rule{mask, {}, index == 0 ? QStringLiteral("Unom") : QStringLiteral("Fnom")};
+    rule.asTyped = true;
+    return rule;
 }
 
 EntryRule PreTestDelayRule()

@@ -102,14 +102,14 @@ struct NominalCheck {
 NominalCheck CheckNominal(double value, double minimum, double maximum);
 QString NominalWarningText();
 // The rule reading a nominal value, typed or from a test file or its
-// companion: Unom (index 0) or Fnom (1), any number, its fraction kept for
-// the test-time estimate. The box then shows whole volts or hertz, and the
-// run sends and Save writes what the box shows. The limits are the
+// companion: Unom (index 0) or Fnom (1), any number. A typed value shows
+// whole volts or hertz (EnteredNominalText), its fraction held for the
+// test-time estimate; a file's value shows as the file holds it ("230.55").
+// The run sends and Save writes what the box shows. The limits are the
 // window's, held by CheckNominal.
 EntryRule NominalRule(int index);
-// A nominal box's text for a value taken as an entry (typed, or read from
-// a file as a typed one): whole volts or hertz, the fraction cut off, in
-// "##0" ("230.55" shows "230", "45.7" shows "45").
+// A nominal box's text for a typed value: whole volts or hertz, the
+// fraction cut off, in "##0" ("230.55" shows "230", "45.7" shows "45").
 QString EnteredNominalText(double value);
 // A nominal box's text for the source's own setting shown when the window
 // loads: rounded to whole volts or hertz, in "##0" (230.5 shows "231").

@@ -190,9 +190,8 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
             return fail();
         t.InterVarDelay[i] = wait < -1 ? 0 : qMin(wait, 60);
     }
-    // Read through the boxes' own rule, as a typed value: whole volts and
-    // hertz, the fraction cut off, so a loaded value shows, runs and saves
-    // as the same value a typed one would.
+    // Read through the boxes' own rule, the text kept as the file holds it
+    // ("230.55"): the box shows it, the run takes it, Save writes it back.
     auto nominal = [&](const QString& key, int index, const QString& fallback) {
         const QString v = r.text("Nominal", key, "-1").trimmed();
         if (v.isEmpty() || v == QLatin1String("-1") || numtext::readEitherNotation(v) == -1.0) {
@@ -206,7 +205,7 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
                                             QStringLiteral("%1 of [Nominal] is \"%2\", which is no number.").arg(key, v));
             return fallback;
         }
-        return EnteredNominalText(std::get<AcceptedEntry>(taken).value);
+        return std::get<AcceptedEntry>(taken).text;
     };
     res.settings.nominalVoltage = nominal("Volt_RMS", 0, "230");
     res.settings.nominalFrequency = nominal("Frequency", 1, "50");

@@ -555,18 +555,16 @@ bool frmIEC411Test::takeEntries()
 
 void frmIEC411Test::showNominal(int index, double value) { showNominal(index, value, NominalText(value)); }
 
-void frmIEC411Test::showOpenedNominal(int index, double value)
-{
-    // A file's value is taken as a typed one, its fraction cut off; the
-    // value held is the one the box shows, which the run and Save take.
-    showNominal(index, std::floor(value), EnteredNominalText(value));
-}
-
-void frmIEC411Test::showNominal(int index, double value, const QString& text)
+void frmIEC411Test::showFileNominal(int index, const QString& text)
 {
     txtParm[size_t(index)]->setText(text);
     txtParm[size_t(index)]->setModified(false);
     m_nominalShown[size_t(index)] = txtParm[size_t(index)]->text();
+}
+
+void frmIEC411Test::showNominal(int index, double value, const QString& text)
+{
+    showFileNominal(index, text);
     m_run.nominal[size_t(index)] = float(value);
 }
 

@@ -57,9 +57,10 @@ public:
     void showNominal(int index, double value);
     // A nominal value held, its box showing text.
     void showNominal(int index, double value, const QString& text);
-    // A nominal value read from a test file or its companion, shown and held
-    // as the run takes it.
-    void showOpenedNominal(int index, double value);
+    // A nominal value's text read from a test file or its companion: the
+    // box shows it and the run takes it; the value held for the estimates
+    // stays the one held before the file was read.
+    void showFileNominal(int index, const QString& text);
     void showDateAndTime();
     void txtObservation_DblClick();
     void ClearSequenceGrid();

@@ -159,11 +159,11 @@ private slots:
         QCOMPARE(r.settings.nominalVoltage, QString("230"));
         QCOMPARE(r.settings.nominalFrequency, QString("50"));
         QVERIFY(NominalNoteText(true).startsWith("WARNING: Program could not read voltage and/or frequency setting\r\n"));
-        // Taken as typed values: whole volts and hertz, the fraction cut off.
+        // As the file holds them, fractions and all.
         r = LoadIecTestFile(write("both.411", "[IEC-1000-4-11]\r\nSeqRepeat=3\r\n[Nominal]\r\nVolt_RMS=115.5\r\nFrequency=59.96\r\n"), t);
         QVERIFY(!r.nominalMissing);
-        QCOMPARE(r.settings.nominalVoltage, QString("115"));
-        QCOMPARE(r.settings.nominalFrequency, QString("59"));
+        QCOMPARE(r.settings.nominalVoltage, QString("115.5"));
+        QCOMPARE(r.settings.nominalFrequency, QString("59.96"));
         QCOMPARE(NominalNoteText(false), QString("NOTE: Nominal voltage and frequency for this test were set\r\n"
                                                  "from setup file. Check settings in Setup tab before running this test."));
     }

@@ -191,7 +191,8 @@ private slots:
     // runs again: typed (the fraction cut off; a value beyond the user limit
     // is corrected with the warning and Start goes on with it), the source's
     // setting at the window's load (rounded), a test file's values and its
-    // companion's (taken as typed ones).
+    // companion's (shown as the file holds them; the Fnom held for the
+    // estimates stays the one held before the file was read).
     void nominalRunsAsShown_data()
     {
         QTest::addColumn<QString>("way");   // "typed", "load", "file" or "companion"
@@ -205,9 +206,9 @@ private slots:
         QTest::newRow("typed, fraction near the next") << "typed" << "229.999" << "50.96" << "229" << "50" << false;
         QTest::newRow("load, halves") << "load" << "230.5" << "49.5" << "231" << "50" << false;
         QTest::newRow("load, below a half") << "load" << "229.4" << "60.4" << "229" << "60" << false;
-        QTest::newRow("file fractions") << "file" << "230.55" << "45.7" << "230" << "45" << false;
-        QTest::newRow("file, fraction near the next") << "file" << "119.999" << "59.96" << "119" << "59" << false;
-        QTest::newRow("companion fractions") << "companion" << "229.9" << "50.96" << "229" << "50" << false;
+        QTest::newRow("file fractions") << "file" << "230.55" << "45.7" << "230.55" << "45.7" << false;
+        QTest::newRow("file, fraction near the next") << "file" << "119.999" << "59.96" << "119.999" << "59.96" << false;
+        QTest::newRow("companion fractions") << "companion" << "229.9" << "50.96" << "229.9" << "50.96" << false;
     }
     void nominalRunsAsShown()
     {
@@ -217,8 +218,11 @@ private slots:
         QFETCH(QString, shownUnom);
         QFETCH(QString, shownFnom);
         QFETCH(bool, warned);
-        const QString v = shownUnom + ".00", half = QString::number(shownUnom.toInt() / 2.0, 'f', 2);
-        const QStringList expected{"abort;:inst:coup none;:volt " + v + ";", "freq " + shownFnom + ".0",
+        // Sent as the source takes them: volts to two decimals, hertz to one.
+        const float unomRun = shownUnom.toFloat();
+        const QString v = QString::number(unomRun, 'f', 2), half = QString::number(unomRun * 50.0f / 100.0f, 'f', 2);
+        const QStringList expected{"abort;:inst:coup none;:volt " + v + ";",
+                                   "freq " + QString::number(shownFnom.toFloat(), 'f', 1),
                                    ":trig:tran:source imm;:list:step auto;:list:coun 1;:freq:mode fix;:freq:slew:mode fix;"
                                    ":func:mode fix;:volt:mode list;:volt:slew:mode list",
                                    "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt " + v,
@@ -270,9 +274,11 @@ private slots:
             QFile::remove(path + "_User");
             if (way == "companion")
                 write("companion.411_User", "[Nominal]\r\nVoltage=" + unom + "\r\nfrequency=" + fnom + "\r\n");
+            const std::array<float, 2> held = w->run().nominal;
             dlg->files.push_back(path);
             w->mnuFOpen_Click();
             QCOMPARE(w->testFilePath(), path);
+            QCOMPARE(w->run().nominal, held);
         }
         QCOMPARE(startLog(), expected);
         QCOMPARE(w->txtParm[0]->text(), shownUnom);
