@@ -201,16 +201,28 @@ QWidget* windowClosedBy(QObject* o, const QEvent* e)
 
 // A way out held in the innermost opening at this event loop stops it when
 // it closes the window that opening brought up, or the main window (the
-// program ends); another window closed meanwhile goes after it.
+// program ends); another window closed meanwhile goes after it. The main
+// window's close also stops every activation inside a wait: the program
+// ends, so what their read-back has still to ask goes nowhere (the
+// shut-down follows). Another window's close stops no activation.
 void stopOpeningAt(int level, QWidget* closed)
 {
     auto& all = openings();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (!it->ended && !it->activation && it->level >= level) {
-            if (!it->shownBefore.contains(closed) || closed == RegistryOwner())
+    const bool programEnds = closed == RegistryOwner();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (it->ended)
+            continue;
+        if (it->activation) {
+            if (programEnds && activationWaiting(*it))
+                it->stopped = true;
+            continue;
+        }
+        if (it->level >= level) {
+            if (!it->shownBefore.contains(closed) || programEnds)
                 it->stopped = true;
             return;
         }
+    }
 }
 
 struct Held {
@@ -457,8 +469,13 @@ bool WindowActivationInProgress()
 
 bool OpeningMustStop()
 {
-    const Opening* o = openingHere();
-    return o && (o->stopped || ProgramClosing());
+    if (const Opening* o = openingHere())
+        return o->stopped || ProgramClosing();
+    // An activation stopped by the program's end, its own code running here.
+    const auto& all = openings();
+    return std::any_of(all.begin(), all.end(), [](const Opening& o) {
+        return o.activation && o.stopped && o.level == loopLevel() && o.depth == Clock::eventPassDepth();
+    });
 }
 
 int HeldInputCount()
