@@ -9,6 +9,7 @@
 // the press is the desktop's request to end the program: the row's own
 // press is not made.
 #include "transients/ListFixture.h"
+#include <core/CommandServices.h>
 #include <core/Identification.h>
 #include <core/Links.h>
 #include <support/EmulatedSource.h>
@@ -37,12 +38,13 @@ enum class Stage {
 };
 
 // How: the window's Abort or Stop, its close box, Escape (a dialog), its
-// relay Off (the question answered Yes: the run is aborted); or the
+// relay Off (the question answered Yes: the run is aborted), its menu's
+// Abort or Stop (Run or Transient menu); or the
 // program ended beside the run: SIGTERM to the process (a log-out, the
 // workstation shutting down, a kill), the main window's File > Exit with
 // the relay question answered Yes or No, the main window's close box (the
 // question answered No).
-enum class Way { Abort, Close, Escape, Signal, Exit, ExitNo, CloseBox, Off };
+enum class Way { Abort, Close, Escape, Signal, Exit, ExitNo, CloseBox, Off, Menu };
 
 // The ways that end the program rather than the run's window.
 inline bool ProgramWay(Way w) { return w == Way::Signal || w == Way::Exit || w == Way::ExitNo || w == Way::CloseBox; }
@@ -70,6 +72,7 @@ inline QString WayName(Way w)
     case Way::ExitNo: return QStringLiteral("File > Exit, relay left");
     case Way::CloseBox: return QStringLiteral("main window's close box");
     case Way::Off: return QStringLiteral("relay Off");
+    case Way::Menu: return QStringLiteral("menu's Abort or Stop");
     }
     return {};
 }
@@ -153,7 +156,21 @@ struct AbortSeen {
     bool relayOn = false;
     bool remote = false;
     SourceEnd end;  // the source's state once all has settled
+    // The queued-error column: the press came while a query of the run
+    // waited for its reply; the next Start, in the same window, its Abort
+    // pressed in its status polls: its record and the boxes it showed
+    // (empty when the row has no next Start for the way).
+    bool queryAtPress = false;
+    bool startedAgain = false;
+    QString nextRecord;
+    QStringList nextBoxes;
 };
+
+// The queued-error column (TORVIMO_ABORT_WAYS=queued): at the press the
+// source holds an error (-222) of the run, as a list or transient rejected
+// by the source leaves one. The run's closing steps must read it out once
+// its query's wait is over, or the next Start stops on it.
+inline bool gQueuedError = false;
 
 // The program's main window beside the row's run (AbortWaysProgram.cpp):
 // loaded against the row's source on LAN as the program starts, handling
@@ -196,6 +213,7 @@ struct AbortBench {
     QuickWaitClock clock;
     qsizetype atPress = -1;
     qsizetype boxesAtPress = 0;
+    bool queryAtPress = false;
 
     explicit AbortBench(int replyDelayMs)
     {
@@ -280,6 +298,7 @@ struct AbortBench {
         seen.remote = src().state().remote;
         seen.end = SourceEnd::of(src().state());
         seen.pressed = atPress >= 0;
+        seen.queryAtPress = queryAtPress;
         seen.after = atPress >= 0 ? log.mid(atPress) : QStringList();
         for (qsizetype i = boxesAtPress; i < dlg().shown.size(); ++i)
             seen.boxes << dlg().shown.at(i).text;
@@ -295,6 +314,10 @@ public:
     PressWhen(std::function<bool()> ready, std::function<void()> press)
         : PressOnce(std::move(ready), [press = std::move(press)] {
               AbortBench* b = AbortBench::current();
+              if (b && gQueuedError) {
+                  b->queryAtPress = QueryInProgress();
+                  b->src().pushError(-222, QStringLiteral("Data out of range"));
+              }
               if (!b || !b->program || !EndsProgram()) {
                   press();
                   return;
@@ -314,6 +337,32 @@ public:
     {
     }
 };
+
+// The queued-error column's next Start: once the case has ended, `start`
+// runs the row's run again in the same window (replies as late as before),
+// and `abort` presses its Abort once `ready` holds (the predicate reads the
+// source's log from the new Start on). A stale error stops it before that:
+// a box names the error, or its record says it failed.
+inline void StartAgain(AbortBench& b, AbortSeen& seen, const std::function<bool()>& ready,
+                       const std::function<void()>& abort, const std::function<void()>& start,
+                       const std::function<QString()>& record)
+{
+    if (!gQueuedError)
+        return;
+    b.settledLog();
+    b.src().clearLog();
+    const qsizetype boxes = b.dlg().shown.size();
+    b.dlg().answers = {true, true, true};
+    PressOnce press(ready, abort);
+    start();
+    b.settledLog();
+    seen.startedAgain = true;
+    seen.nextRecord = record();
+    for (qsizetype i = boxes; i < b.dlg().shown.size(); ++i)
+        seen.nextBoxes << b.dlg().shown.at(i).text;
+    if (!press.done())
+        seen.nextBoxes << QStringLiteral("(the next Start ended before its polls)");
+}
 
 // True once the source has received `line` n times (a query's reply is then
 // still on its way for 100 ms or more).

@@ -103,7 +103,8 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
         // The source holds an error from the transient: the closing steps'
         // error read must take it out of its queue, or the next Start stops
         // on it.
-        b.src().withState([](EmulatedSource::State& st) { st.errors.append({-222, "Data out of range"}); });
+        if (!gQueuedError)
+            b.src().withState([](EmulatedSource::State& st) { st.errors.append({-222, "Data out of range"}); });
         if (way == Way::Close) {
             test.stopForClose();
         } else if (way == Way::Off) {
@@ -121,6 +122,13 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
     QCOMPARE(view.builtRows, QList<int>({1}));
     QCOMPARE(view.status.last(),
              ProgramWay(way) ? QString("Test stopped: The program is closing.") : QString("Execution aborted..."));
+    if (way != Way::Close) {
+        FakeSwitchingView next;
+        next.snap = view.snap;
+        switching::SwitchingTest again(next);
+        StartAgain(b, seen, Received(b.src(), "trig:stat?"), [&] { again.abort(); }, [&] { again.start(); },
+                   [&] { return again.record().info.TestResult; });
+    }
 }
 
 // A voltage calibration of phase A against a typed reference of 120.5 V,
@@ -161,7 +169,8 @@ void measurementCalibration(Stage stage, Way way, AbortSeen& seen)
         case Way::Exit:
         case Way::ExitNo:
         case Way::CloseBox: break;  // the bench ends the program in place of the press
-        case Way::Off: break;
+        case Way::Off:
+        case Way::Menu: break;
         }
     });
     w->cmdCalVolt[0]->click();
@@ -205,7 +214,8 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
         case Way::Exit:
         case Way::ExitNo:
         case Way::CloseBox: break;  // the bench ends the program in place of the press
-        case Way::Off: break;
+        case Way::Off:
+        case Way::Menu: break;
         }
     });
     w->cmdAutoCal->click();

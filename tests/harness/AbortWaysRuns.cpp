@@ -8,6 +8,7 @@
 #include "RunSetups.h"
 #include "TableSteps.h"
 #include <QtTest>
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,18 +33,29 @@
 
 namespace {
 
-// Leaves a dialog or window the given way, as the operator does.
-void leave(QWidget& w, Way way, const std::function<void()>& abort)
+// Leaves a dialog or window the given way, as the operator does: `abort`
+// is its Abort or Stop button, `menu` its menu's Abort or Stop, `off` its
+// relay's Off (the run's question answered Yes).
+void leave(QWidget& w, Way way, const std::function<void()>& abort, const std::function<void()>& menu = {},
+           const std::function<void()>& off = {})
 {
     switch (way) {
     case Way::Abort: abort(); break;
+    case Way::Menu:
+        QVERIFY2(menu, "the row has no menu item that ends the run");
+        menu();
+        break;
     case Way::Close: w.close(); break;
     case Way::Escape: QTest::keyClick(&w, Qt::Key_Escape); break;
     case Way::Signal:
     case Way::Exit:
     case Way::ExitNo:
     case Way::CloseBox: break;  // the bench ends the program in place of the press
-    case Way::Off: break;       // the rows that have a relay switch press it themselves
+    case Way::Off:
+        QVERIFY2(off, "the row has no relay switch that ends the run");
+        AbortBench::current()->dlg().answers = {true};  // the run is aborted
+        off();
+        break;
     }
 }
 
@@ -88,7 +100,7 @@ void iec(Stage stage, Way way, AbortSeen& seen)
     }
     PressWhen press(ready, [&] {
         b.mark();
-        leave(*w, way, [&] { w->cmdAbort->click(); });
+        leave(*w, way, [&] { w->cmdAbort->click(); }, [&] { w->mnuRAbort->trigger(); });
     });
     w->cmdStart->click();
     // The run's timer, had it been left armed, ticks: its dips would go out.
@@ -121,7 +133,8 @@ void dcRipple(Stage stage, Way way, AbortSeen& seen)
     PressWhen press(stage == Stage::LateReply ? Received(b.src(), "syst:err?") : Received(b.src(), "trig:stat?", 2),
                     [&] {
                         b.mark();
-                        leave(*w, way, [&] { w->cmdAbort_Click(); });
+                        leave(*w, way, [&] { w->cmdAbort_Click(); }, {},
+                              [&] { w->findChild<QPushButton*>("cmdOutputOff")->click(); });
                     });
     // A list the press left running (it plays for over an hour) is
     // aborted a second time after a while: the transcript then shows it.
@@ -136,6 +149,9 @@ void dcRipple(Stage stage, Way way, AbortSeen& seen)
     b.end(seen);
     seen.record = w->statusText();
     seen.stillRunning = w->test.testInProgress();
+    if (way == Way::Abort || way == Way::Off)
+        StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { w->cmdAbort_Click(); },
+                   [&] { w->cmdStart_Click(); }, [&] { return w->statusText(); });
     w->hide();
 }
 
@@ -174,7 +190,14 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
                                                 : Received(b.src(), poll, 3),
                     [&] {
         b.mark();
-        leave(w, way, [&] { w.cmdAbort_Click(); });
+        leave(w, way, [&] { w.cmdAbort_Click(); }, [&] {
+            // The Run menu's Stop.
+            const QList<QAction*> actions = w.findChildren<QAction*>();
+            const auto stop = std::find_if(actions.begin(), actions.end(),
+                                           [](QAction* a) { return a->text() == QStringLiteral("St&op"); });
+            QVERIFY(stop != actions.end());
+            (*stop)->trigger();
+        });
     });
     w.cmdStart_Click();
     b.end(seen);
@@ -189,6 +212,9 @@ void firmwareWindow(frmFirmwareTest& w, AbortBench& b, Stage stage, Way way, Abo
                                   w.selection.box(group, ticked - 1).caption + " started");
     if (stage == Stage::Measurement && !ProgramWay(way))
         QCOMPARE(seen.record, QString("USER ABORT: aborted before the test started"));
+    if (way == Way::Abort || way == Way::Menu)
+        StartAgain(b, seen, Received(b.src(), poll, 3), [&] { w.cmdAbort_Click(); }, [&] { w.cmdStart_Click(); },
+                   [&] { return w.run->info.TestResult; });
     w.hide();
 }
 }  // namespace
@@ -254,7 +280,7 @@ void firmwareMil704TwoTests(Stage stage, Way way, AbortSeen& seen)
 // and Stop comes in the relay's wait, in the error read before the list is
 // programmed, in the steady-state reading, or in the status polls while the
 // list runs.
-void transientProgram(Stage stage, Way, AbortSeen& seen)
+void transientProgram(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, Way::Abort));
     QVERIFY(b.connected);
@@ -274,12 +300,17 @@ void transientProgram(Stage stage, Way, AbortSeen& seen)
     }
     PressWhen press(ready, [&] {
         b.mark();
-        w.cmdStop->click();
+        if (way == Way::Menu)
+            w.mnuTStop->trigger();
+        else
+            w.cmdStop->click();
     });
     w.cmdStart_Click();
     b.end(seen);
     seen.record = w.StatusBar1->text();
     seen.stillRunning = w.RunInProgress();
+    StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { w.cmdStop->click(); }, [&] { w.cmdStart_Click(); },
+               [&] { return w.StatusBar1->text(); });
     w.close();
 }
 
@@ -310,6 +341,9 @@ void modulation(Stage stage, Way way, AbortSeen& seen)
     w->cmdStart_Click();
     b.end(seen);
     seen.record = w->lblStatus->text();
+    if (way == Way::Abort)
+        StartAgain(b, seen, Received(b.src(), ":init"), [&] { w->cmdAbort->click(); }, [&] { w->cmdStart_Click(); },
+                   [&] { return w->lblStatus->text(); });
     w->hide();
 }
 
@@ -472,6 +506,9 @@ void tableDo160(Stage stage, Way way, AbortSeen& seen)
     // The program's close stops the run as a lost link does: from outside.
     QCOMPARE(outcome, ProgramWay(way) ? tables::RunOutcome::LinkLost : tables::RunOutcome::Aborted);
     seen.record = run.testResult();
+    StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { run.abort(); },
+               [&] { run.run(Do160ThreeSteps("2"), 1, tables::RunOptions(), source); },
+               [&] { return run.testResult(); });
 }
 
 // A phase-A voltage list that runs until it is aborted; Abort in its
@@ -500,6 +537,9 @@ void transientList(Stage stage, Way, AbortSeen& seen)
     b.end(seen);
     seen.stillRunning = runner.running();
     seen.record = view.statuses.isEmpty() ? QString() : view.statuses.last();
+    StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { runner.requestStop(); },
+               [&] { runner.run(list.data, ListSource::fromSourceState(), list.sel, list.trig); },
+               [&] { return view.statuses.isEmpty() ? QString() : view.statuses.last(); });
 }
 
 }  // namespace abortways

@@ -16,8 +16,13 @@
 // the state the run's Abort leaves it (modes of every phase, coupling,
 // selected phase, relay, calibration and limit locks), with its error
 // queue read empty; the relay is opened where the question was answered
-// Yes. The environment's TORVIMO_ABORT_WAYS picks the column ("operator",
-// "signal", "exit", "exitno" or "closebox"; all when unset).
+// Yes. A second table takes every control of a run's window that ends the
+// run (Abort or Stop, the menu's Abort or Stop, the relay's Off, the close
+// box, Escape) pressed inside one of the run's queries' waits while the
+// source holds an error of the run: the closing steps go out once that wait
+// is over, the error read among them, and the next Start runs. The
+// environment's TORVIMO_ABORT_WAYS picks the column ("operator", "signal",
+// "exit", "exitno", "closebox" or "queued"; all when unset).
 #include "AbortWaysCase.h"
 #include <core/Exchange.h>
 #include <core/LinkHealth.h>
@@ -178,9 +183,52 @@ bool columnWanted(Way w)
     case Way::Abort:
     case Way::Close:
     case Way::Escape:
-    case Way::Off: break;
+    case Way::Off:
+    case Way::Menu: break;
     }
     return column == "operator";
+}
+
+// The queued-error column: every control of a run's window that ends the
+// run (its Abort or Stop, its menu's Abort or Stop, the relay's Off, the
+// close box, Escape where the window is a dialog), pressed while one of the
+// run's queries waits for its late reply, at the stages where the run has
+// such a query. Rows by name; the stages and ways as the windows have them
+// (a runner stands for its window where the window's controls all call the
+// runner's one stop).
+struct QueuedRow {
+    QString name;
+    QList<Stage> stages;
+    QList<Way> ways;
+    QStringList twice = {};  // closing commands the run sends twice by design
+};
+QList<QueuedRow> queuedRows()
+{
+    return {
+        {"IEC 61000-4-11 dips", {Stage::LateReply, Stage::Measurement}, {Way::Abort, Way::Menu, Way::Close, Way::Escape}},
+        {"DC ripple", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort, Way::Off, Way::Close, Way::Escape}},
+        {"DO-160 firmware window", {Stage::LateReply, Stage::BetweenSteps},
+         {Way::Abort, Way::Menu, Way::Close, Way::Escape}},
+        {"MIL-STD-704 firmware window", {Stage::LateReply, Stage::BetweenSteps},
+         {Way::Abort, Way::Menu, Way::Close, Way::Escape}},
+        {"transient program", {Stage::LateReply, Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Menu}},
+        {"modulation", {Stage::LateReply}, {Way::Abort, Way::Close}},
+        {"DO-160 test table", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort, Way::Off}},
+        // Its closing steps abort twice, the second after a pause.
+        {"transient list", {Stage::BetweenSteps}, {Way::Abort}, {"abort"}},
+        {"switching transients", {Stage::LateReply}, {Way::Abort, Way::Off, Way::Close}},
+    };
+}
+
+// The part of a long table this process runs: TORVIMO_ABORT_PART "k/n"
+// takes every n-th case from the k-th; all when unset.
+bool inPart(int caseIndex)
+{
+    const QList<QByteArray> part = qgetenv("TORVIMO_ABORT_PART").split('/');
+    if (part.size() != 2)
+        return true;
+    const int k = part.at(0).toInt(), n = part.at(1).toInt();
+    return n <= 0 || caseIndex % n == k - 1;
 }
 
 // The way whose end state every other way of a row's stage must leave: the
@@ -246,6 +294,8 @@ private slots:
     }
     void onlyTheClosingStepsAfterThePress()
     {
+        if (qgetenv("TORVIMO_ABORT_WAYS") == "queued")
+            QSKIP("the queued-error column runs its own table");
         QFETCH(int, row);
         QFETCH(Stage, stage);
         QFETCH(Way, way);
@@ -304,6 +354,105 @@ private slots:
             QVERIFY2(seen.end == expected, qPrintable("the source was left\n" + seen.end.text() +
                                                       "\nwhere the run's Abort leaves it\n" + expected.text() +
                                                       "\n" + what));
+        }
+    }
+
+    // A run ended inside one of its queries' waits, the source holding an
+    // error of the run: its closing steps go out once the wait is over,
+    // each once, the error queue read after the abort and emptied, nothing
+    // of the run after them; the source is left as the run's Abort leaves
+    // it, and the next Start is not stopped by the error.
+    void closingStepsOnceTheWaitIsOver_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<Stage>("stage");
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<QStringList>("twice");
+        const QByteArray column = qgetenv("TORVIMO_ABORT_WAYS");
+        if (!column.isEmpty() && column != "queued")
+            return;
+        const QList<AbortRow> table = rows();
+        int index = 0;
+        for (const QueuedRow& q : queuedRows()) {
+            const auto at = std::find_if(table.begin(), table.end(), [&](const AbortRow& r) { return r.name == q.name; });
+            QVERIFY2(at != table.end(), qPrintable(q.name));
+            for (Stage s : q.stages)
+                for (Way w : q.ways) {
+                    if (inPart(index++))
+                        QTest::addRow("%s, %s, %s", qPrintable(q.name), qPrintable(StageName(s)),
+                                      qPrintable(WayName(w)))
+                            << int(at - table.begin()) << s << w << q.twice;
+                }
+        }
+    }
+    void closingStepsOnceTheWaitIsOver()
+    {
+        if (const QByteArray column = qgetenv("TORVIMO_ABORT_WAYS"); !column.isEmpty() && column != "queued")
+            QSKIP("a column of the other table");
+        QFETCH(int, row);
+        QFETCH(Stage, stage);
+        QFETCH(Way, way);
+        QFETCH(QStringList, twice);
+        const AbortRow r = rows().at(row);
+        AbortSeen seen;
+        gQueuedError = true;
+        r.run(stage, way, seen);
+        gQueuedError = false;
+        if (QTest::currentTestFailed())
+            return;
+        const QString what = "after the press:\n" + seen.after.join('\n') + "\nrecord: " + seen.record +
+                             "\nboxes: " + seen.boxes.join(" | ") + "\nnext Start: " + seen.nextRecord +
+                             "\nits boxes: " + seen.nextBoxes.join(" | ");
+        QVERIFY2(seen.pressed, "the press did not come during the run");
+        QVERIFY2(seen.queryAtPress, qPrintable("the press did not come in a query's wait\n" + what));
+        QVERIFY2(!seen.stillRunning, qPrintable(what));
+        // Off opens the relay after the closing steps.
+        const QStringList extra =
+            notClosing(seen.after, way == Way::Off ? r.closing + QStringList{"outp 0"} : r.closing);
+        QVERIFY2(extra.isEmpty(), qPrintable("not a closing step: " + extra.join(", ") + "\n" + what));
+        // Each closing command of the run once (the queries among them read
+        // until the source is done). A close or Escape adds the window's own
+        // closing steps after the run's (an abort of its own among them).
+        if (way != Way::Close && way != Way::Escape)
+            for (const QString& line : seen.after)
+                if (!line.endsWith('?') && !exchange::IsProbeLine(line))
+                    QVERIFY2(seen.after.count(line) == (twice.contains(line) ? 2 : 1),
+                             qPrintable("sent more than once: " + line + "\n" + what));
+        // The error queue is read (or cleared, where the run's closing steps
+        // clear the status) after the run's abort, and left empty.
+        static const QRegularExpression abort(QStringLiteral("^abort$"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression emptied(QStringLiteral("^(syst:err\\?|\\*cls)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const qsizetype aborted = seen.after.indexOf(abort);
+        const qsizetype read = seen.after.indexOf(emptied);
+        QVERIFY2(read >= 0, qPrintable("the error queue was not read\n" + what));
+        if (r.needsAbort)
+            QVERIFY2(aborted >= 0 && aborted < read, qPrintable("no abort before the error read\n" + what));
+        QVERIFY2(seen.end.errors.isEmpty(), qPrintable("left in the error queue: " + seen.end.errors.join("; ") +
+                                                       "\n" + what));
+        // The record says aborted, or names the error the closing steps read.
+        QVERIFY2(QRegularExpression(r.aborted).match(seen.record).hasMatch() || seen.record.contains("-222"),
+                 qPrintable(what));
+        // The source as the run's Abort leaves it (Off opens the relay; the
+        // window's close puts back more where the window restores).
+        const bool ownClose = r.ends == AbortRow::Ends::CloseRestoresMore && (way == Way::Close || way == Way::Escape);
+        if (way != referenceWay(r, stage) && !ownClose) {
+            SourceEnd expected = referenceEnd(row, stage, false);
+            if (way == Way::Off)
+                expected.relayOn = false;
+            QVERIFY2(seen.end == expected, qPrintable("the source was left\n" + seen.end.text() +
+                                                      "\nwhere the run's Abort leaves it\n" + expected.text() +
+                                                      "\n" + what));
+        }
+        // The next Start in the same window runs to its polls and ends as
+        // its Abort says (a way that closed the window leaves the queue,
+        // read empty above, to the next window's Start).
+        if (seen.startedAgain) {
+            QVERIFY2(QRegularExpression(r.aborted).match(seen.nextRecord).hasMatch(),
+                     qPrintable("the next Start did not end as its Abort\n" + what));
+            for (const QString& box : seen.nextBoxes)
+                QVERIFY2(!box.contains("-222") && !box.contains("ended before"),
+                         qPrintable("the next Start was stopped\n" + what));
         }
     }
 

@@ -8,6 +8,7 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -98,6 +99,7 @@ void DcRippleTest::start()
     // every further command of it (see NoteOperatorAbort).
     const RunScope scope(QStringLiteral("DC ripple test"));
     m_abortRequested = false;
+    m_closingOwed = m_relayOwed = m_closeOwed = false;
     // In progress from here: a close or the relay asks first and aborts it.
     m_testInProgress = true;
     m_view.setStartEnabled(false);
@@ -123,6 +125,13 @@ void DcRippleTest::start()
         else
             ExecuteTest();
     }
+    // Ended while one of the run's queries waited: its closing steps go out
+    // now that the query has ended, the error read after the abort, then
+    // the relay Off asked for.
+    if (m_closingOwed)
+        CheckSourceError();
+    if (std::exchange(m_relayOwed, false))
+        openRelay();
     m_testInProgress = false;
     m_view.setStartEnabled(true);
     m_view.setSettingsEnabled(true);
@@ -223,9 +232,32 @@ void DcRippleTest::ExecuteTest()
     showElapsed(0);
 }
 
+void DcRippleTest::endRun(bool openTheRelay)
+{
+    // From the press on only the closing steps reach the source: the
+    // poll's next query and the rest of the programming are refused.
+    NoteOperatorAbort();
+    m_abortRequested = true;
+    // Pressed while a query of the run waits for its reply (a source on a
+    // network answers late): no query can go out inside that wait, so the
+    // abort and the error read after it go out from the run once the query
+    // has ended, or the error would stay in the source's queue for the next
+    // Start. Every button that ends the run comes here (Abort, Off, the
+    // close and Escape).
+    if (QueryInProgress()) {
+        m_closingOwed = true;
+        m_relayOwed = m_relayOwed || openTheRelay;
+        return;
+    }
+    CheckSourceError();
+    if (openTheRelay)
+        openRelay();
+}
+
 void DcRippleTest::CheckSourceError()
 {
     const ClosingSteps closing;
+    m_closingOwed = false;
     // Never dropped, even while a status query waits.
     SendUrgentCommand(0, "abort");
     Wait(0.2);
@@ -242,11 +274,13 @@ void DcRippleTest::abort()
     // Idle while another window's run goes on: its abort would end that run.
     if (!m_testInProgress && AnyRunInProgress())
         return;
-    if (m_testInProgress)
-        NoteOperatorAbort();
-    m_abortRequested = true;
     m_view.setAbortEnabled(false);
-    CheckSourceError();
+    if (m_testInProgress) {
+        endRun(false);
+    } else {
+        m_abortRequested = true;
+        CheckSourceError();
+    }
     m_view.setAbortEnabled(true);
 }
 
@@ -264,10 +298,14 @@ void DcRippleTest::outputOff()
                                 "will cause test to be aborted.\r\nDo you wish to proceed anyway?",
                                 gAppTitle, MsgIcon::Question, false))
             return;
-        NoteOperatorAbort();
-        m_abortRequested = true;
-        CheckSourceError();
+        endRun(true);
+        return;
     }
+    openRelay();
+}
+
+void DcRippleTest::openRelay()
+{
     const ClosingSteps closing;
     SendCommand(0, "outp 0");
     gOutputOn = RelayState::Open;
@@ -283,14 +321,19 @@ bool DcRippleTest::closing()
                                 "now will cause test to be aborted.\r\nDo you wish to proceed anyway?",
                                 gAppTitle, MsgIcon::Question, false))
             return false;
-        NoteOperatorAbort();
-        m_abortRequested = true;
-        CheckSourceError();
+        endRun(false);
+        // Inside a query's wait the run's closing steps are owed: the
+        // window's own follow them, once Start has returned.
+        if (m_closingOwed) {
+            m_closeOwed = true;
+            return false;
+        }
     } else if (AnyRunInProgress()) {
         // Closed idle during another window's run: nothing goes to the
         // source (its list reset and mode would change that run's source).
         return true;
     }
+    m_closeOwed = false;
     // The window's closing steps.
     const ClosingSteps closing;
     ResetList();

@@ -54,8 +54,11 @@ public:
     void abort();
     void outputOn();
     void outputOff();
-    // The window asks to close; false keeps it open.
+    // The window asks to close; false keeps it open. A close that ended the
+    // run inside one of its queries' waits is owed: the window closes again
+    // once Start has returned (closeOwed), and its closing steps go then.
     bool closing();
+    bool closeOwed() const { return m_closeOwed; }
 
     void ProgramRippleList();
     static QString FormatElapsed(qint32 seconds);
@@ -63,7 +66,9 @@ public:
 private:
     void DownloadRippleWaveforms();
     void ExecuteTest();
+    void endRun(bool openTheRelay);
     void CheckSourceError();
+    void openRelay();
     void ResetList();
     void RefreshOutputState();
     void showElapsed(qint32 elapsed);
@@ -74,4 +79,10 @@ private:
     qint32 m_totalSeconds = 4500;
     std::optional<OutputMode> m_savedOutputMode;  // taken once, when the window loads
     QStringList m_downloaded;
+    // Ended inside a query's wait: the closing steps (and the relay, after
+    // Off) go out from the run once the query has ended; a close then closes
+    // the window again.
+    bool m_closingOwed = false;
+    bool m_relayOwed = false;
+    bool m_closeOwed = false;
 };

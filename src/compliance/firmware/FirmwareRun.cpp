@@ -1,4 +1,5 @@
 #include "FirmwareRun.h"
+#include <utility>
 #include "FirmwareRecord.h"
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -44,6 +45,7 @@ QString FirmwareRun::runSequence()
     keepRanSelection();
     info.TestResult = kResultRunning;
     m_abortRequested = false;
+    m_errorReadOwed = false;
     m_abortedBefore.clear();
     m_testsStarted = 0;
     m_sourceStillRunning = false;
@@ -68,6 +70,14 @@ QString FirmwareRun::runSequence()
         }
     }
 
+    // Aborted inside a query's wait before a test's command went out: the
+    // abort's error read, which no query could make inside that wait, goes
+    // out now, or the error would stay queued for the next Start.
+    if (std::exchange(m_errorReadOwed, false)) {
+        const ClosingSteps closing;
+        if (!ReadErrorQueue().isEmpty())
+            dialogs().message(abortFailedText(), gAppTitle, MsgIcon::Information);
+    }
     // Aborted in the set-up, before any ticked test was in hand.
     if (aborted && m_testsStarted == 0 && m_abortedBefore.isEmpty())
         m_abortedBefore = QStringLiteral("the test started");
@@ -197,6 +207,7 @@ void FirmwareRun::ExecuteTest(const QString& suffix, int seconds, TestOptions op
     }
     // The test's command went out: its error read ends it, aborted or not.
     const ClosingSteps closing;
+    m_errorReadOwed = false;
     const QString after = ReadErrorQueue();
     if (!after.isEmpty())
         m_view.setStatus(after);
@@ -221,10 +232,12 @@ void FirmwareRun::AbortTest()
     if (m_running)
         NoteOperatorAbort();
     const ClosingSteps closing;
-    // Pressed while a status query waits: the abort goes out as soon as that
-    // query ends, never dropped.
-    if (facts().linked && gQueryBusy) {
+    // Pressed while a status query waits (or is being sent, or the link put
+    // back in step): the abort goes out as soon as that query ends, never
+    // dropped, and its error read after it from the run.
+    if (facts().linked && QueryInProgress()) {
         SendUrgentCommand(0, "ABORT");
+        m_errorReadOwed = m_running;
     } else if (facts().linked) {
         const QString err = SendCommandChecked(0, "ABORT");
         if (!err.isEmpty())

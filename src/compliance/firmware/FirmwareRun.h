@@ -142,6 +142,9 @@ protected:
     FirmwareSourceFacts m_facts;
     bool m_running = false;
     bool m_abortRequested = false;
+    // Aborted while a query of the run waited: the error read that ends the
+    // abort goes out from the run once the query has ended.
+    bool m_errorReadOwed = false;
     // What the abort came before, as the record says it ("Normal State:
     // Voltage Surge (16.5.1.5.1) started"); empty when it came during a test.
     QString m_abortedBefore;

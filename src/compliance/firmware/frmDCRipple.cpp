@@ -170,6 +170,10 @@ void frmDCRipple::cmdStart_Click()
 {
     readSelections();
     test.start();
+    // Closed (or Escape) inside one of the run's queries' waits: the run
+    // has ended and sent its closing steps, the window's own go now.
+    if (test.closeOwed())
+        close();
 }
 
 void frmDCRipple::cmdAbort_Click() { test.abort(); }
