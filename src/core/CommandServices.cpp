@@ -29,6 +29,8 @@ struct Urgent {
 QList<Urgent> g_urgent;
 // Whether the last query went out and nothing of its reply came in time.
 bool g_lastUnanswered = false;
+// The last Query's reply stopped before its line end (QueryList).
+bool g_lastCutShort = false;
 
 void traceCommand(const QString& cmd)
 {
@@ -397,6 +399,7 @@ QString Query(int offset, const QString& cmd, int tmo)
     // (clearing them here would let commands through while it still waits).
     // Nor does one asked while another reader waits for the link.
     g_lastUnanswered = false;
+    g_lastCutShort = false;
     if (refusedHere() || g_queryEntry || exchange::Waiting())
         return QString();
     // Input that comes meanwhile waits for the exchange to end.
@@ -444,6 +447,7 @@ QString Query(int offset, const QString& cmd, int tmo)
     // there, only slow (told once, see NoteLateReplies).
     const bool sent = gInterfaceType != LinkKind::None && (gInterfaceType != LinkKind::Rs232 || offset == 0);
     g_lastUnanswered = sent && reply.isEmpty() && !r.arrived;
+    g_lastCutShort = r.arrived && !r.ended;
     if (!reply.isEmpty() || r.arrived || r.late > 0 || (resync && (resync->answered || resync->late > 0)))
         NoteQueryAnswered();
     else if (sent && !UrgentCommandPending() && !LinkIsDown() && (NoteQueryUnanswered() || r.sendFailed) &&
@@ -460,6 +464,17 @@ QString Query(int offset, const QString& cmd, int tmo)
 }
 
 bool LastQueryUnanswered() { return g_lastUnanswered; }
+
+QString QueryList(int offset, const QString& cmd, int tmo)
+{
+    const QString reply = Query(offset, cmd, tmo);
+    if (!g_lastCutShort)
+        return reply;
+    // Only a field with the comma after it came whole; the one the reply
+    // stopped in may be a number cut in two.
+    const qsizetype comma = reply.lastIndexOf(QLatin1Char(','));
+    return comma < 0 ? QString() : reply.left(comma);
+}
 
 QString WithoutLineEnd(QString reply)
 {

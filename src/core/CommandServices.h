@@ -41,6 +41,15 @@ QString Query(int offset, const QString& cmd, int tmo = 1);
 // True when the last Query went out on a link and nothing of its reply
 // came in time (a late reply dropped counts as none).
 bool LastQueryUnanswered();
+// Asks for a comma-separated list (a spectrum: one value an order) and
+// returns its reply up to the last field that came whole: a reply that
+// stopped before its line end (cut short on the way, or read only in part)
+// loses the field it stopped in and every one after it, so those orders are
+// missing and never a number cut in two. A list that came to its end is
+// taken as it came, however few its fields (the orders it did not carry
+// are missing to the caller). Every spectrum the program fetches is read
+// through here.
+QString QueryList(int offset, const QString& cmd, int tmo = 1);
 // The longest wait for the probe's reply with nothing at all coming (it
 // starts again with every late line that comes): a source still working
 // through a late reply, as long as its longest task (a self-test) takes,

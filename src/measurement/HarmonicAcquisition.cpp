@@ -175,7 +175,7 @@ bool HarmonicAcquirer::acquire(HarmonicTable& table, HarmParam param, int phase,
             CouplingGuard coupling;
             const QString key = harmonicKeyword(param);
             show(QStringLiteral("Retrieving Phase ") + letter(phase) + QStringLiteral(" Harmonic Amplitude Data..."));
-            const QString amps = Query(0,
+            const QString amps = QueryList(0,
                                        QStringLiteral("inst:nsel ") + QString::number(phase + 1) + QStringLiteral(";:meas:arr:")
                                            + key + QStringLiteral(":harm?"),
                                        ArrayTimeout);
@@ -193,7 +193,7 @@ bool HarmonicAcquirer::acquire(HarmonicTable& table, HarmParam param, int phase,
                 dialogs().message(err, gAppTitle, MsgIcon::None);
             }
             show(QStringLiteral("Retrieving Phase ") + letter(phase) + QStringLiteral(" Harmonic Phase Data..."));
-            const QString phases = Query(0, QStringLiteral("fetch:arr:") + key + QStringLiteral(":harm:phas?"), ArrayTimeout);
+            const QString phases = QueryList(0, QStringLiteral("fetch:arr:") + key + QStringLiteral(":harm:phas?"), ArrayTimeout);
             applyPhases(table, phases.isEmpty() ? HarmonicReply{} : parseHarmonicReply(phases));
             coupling.restore();
             // A lost or silent source (reported once): no spectrum came, and

@@ -6,11 +6,17 @@
 // read back (Read File, Open, Print) and each verdict. The tables check the
 // same things of every row (tst_missingreadings, tst_missingtables); a
 // runner collects the places of its own acquisition (MissingReadings*.cpp).
+#include "ListLinks.h"
 #include <QList>
 #include <QPair>
 #include <QVector>
 #include <QString>
 #include <QStringList>
+
+// How a fetched sample block fails to come whole: no reply at all, a reply
+// past the reader's wait, or a reply cut short.
+enum class BlockFault { Unanswered, Late, CutShort };
+const char* BlockFaultName(BlockFault f);
 
 // A place and the text it holds, by where it lands: "window: txtVATotal",
 // "file: total VA", "read back: txtVATotal", "report: Bk2m50", ...
@@ -53,14 +59,22 @@ void CheckMissingSeen(const MissingSeen& seen);
 
 // ---- sample blocks --------------------------------------------------------
 
-// How a fetched sample block fails to come whole: no reply at all, a reply
-// past the reader's wait, or a reply cut short.
-enum class BlockFault { Unanswered, Late, CutShort };
-const char* BlockFaultName(BlockFault f);
 class EmulatedSource;
 // Sets the fault up for the next line equal to `query`; a late reply comes
 // lateMs after the source began on it.
 void ArmBlockFault(EmulatedSource& src, const QString& query, BlockFault f, int lateMs);
+
+// Sets the fault up for every line that asks `query` (the query of a list,
+// a spectrum, at the end of the line, as "inst:nsel 2;:fetc:arr:curr:harm?"
+// asks it) until cleared: no reply (any line holding the query), a reply lateMs after the source began
+// on it, or a reply cut short in the middle of its second field (order 1,
+// the fundamental; order 0 came whole). The fields are the source's
+// 12-character numbers.
+void ArmListFault(EmulatedSource& src, const QString& query, BlockFault f, int lateMs);
+// A row of a list cut short: the places of order 0 (named "... of 0",
+// "... order 0") hold what they held with the reply whole, every other
+// place is missing (CheckMissingSeen's rule).
+void CheckCutListSeen(const MissingSeen& seen);
 
 // The samples of a block as they land in one place, by where:
 // "graph: ...", "file: ...", "read back: ...", "report: ...". A sample that
@@ -87,7 +101,10 @@ void CheckBlockSeen(const BlockSeen& seen);
 namespace missing {
 // The EUT acquisition of a test-table window ("DO160", "MS704", "ABD",
 // "A350", "AMD24", "B787"): Update Meas., Read File, Print.
-void tableWindow(const QString& standard, const QString& query, MissingSeen& seen);
+// With a fault, the row's query fails so on every phase (ArmListFault),
+// with the source on `link`.
+void tableWindow(const QString& standard, const QString& query, MissingSeen& seen,
+                 BlockFault fault = BlockFault::Unanswered, ListLink link = ListLink::Gpib);
 // "Update Meas." with the phase A voltage record failing: the waveform
 // graph, the data file, the graph after "Read Meas. Data from File" and
 // the graph the printed report shows.
@@ -109,14 +126,16 @@ void tableSilentPartWay(const QString& standard, SilentPartWay& seen);
 void measurementPass(const QString& query, MissingSeen& seen);
 QStringList MeasurementPassQueries();
 // The harmonic window: Update, its log line, Save As and Open.
-void harmonicWindow(const QString& query, MissingSeen& seen);
+void harmonicWindow(const QString& query, MissingSeen& seen, BlockFault fault = BlockFault::Unanswered,
+                    ListLink link = ListLink::Gpib);
 QStringList HarmonicWindowQueries();
 // The trace window's readouts, the trace file saved and opened.
 void traceReadouts(const QString& query, MissingSeen& seen);
 QStringList TraceReadoutQueries();
 // The advanced MIL-STD-704 window's measurement, its data file read back,
 // and its measurement log.
-void firmwareMeasurement(const QString& query, MissingSeen& seen);
+void firmwareMeasurement(const QString& query, MissingSeen& seen, BlockFault fault = BlockFault::Unanswered,
+                         ListLink link = ListLink::Gpib);
 QStringList FirmwareMeasurementQueries();
 void firmwareLog(const QString& query, MissingSeen& seen);
 QStringList FirmwareLogQueries();

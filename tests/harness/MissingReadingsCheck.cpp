@@ -2,6 +2,7 @@
 #include "MissingReadingsCase.h"
 #include <core/LinkHealth.h>
 #include <support/EmulatedSource.h>
+#include <QRegularExpression>
 #include <QtTest>
 #include <cmath>
 
@@ -48,6 +49,36 @@ void ArmBlockFault(EmulatedSource& src, const QString& query, BlockFault f, int 
         src.overrideReply(query, QByteArray("#41024") + QByteArray(100, 'B'), true, 1);
         break;
     }
+}
+
+void ArmListFault(EmulatedSource& src, const QString& query, BlockFault f, int lateMs)
+{
+    const QString pattern = "(^|:)" + QRegularExpression::escape(query) + "$";
+    switch (f) {
+    case BlockFault::Unanswered: src.overrideReply(query, QByteArray(), true); break;
+    case BlockFault::Late: src.faultReplies(pattern, lateMs, -1, 1000); break;
+    case BlockFault::CutShort: src.faultReplies(pattern, -1, 12 + 1 + 4, 1000); break;
+    }
+}
+
+void CheckCutListSeen(const MissingSeen& seen)
+{
+    static const QRegularExpression orderZero("\\b(of|order) 0\\b");
+    MissingSeen rest = seen;
+    rest.answered.clear();
+    rest.unanswered.clear();
+    QStringList wrong;
+    for (qsizetype i = 0; i < seen.unanswered.size() && i < seen.answered.size(); ++i) {
+        const auto& [where, text] = seen.unanswered.at(i);
+        if (!orderZero.match(where).hasMatch()) {
+            rest.answered << seen.answered.at(i);
+            rest.unanswered << seen.unanswered.at(i);
+        } else if (text != seen.answered.at(i).second) {
+            wrong << QString("%1 = \"%2\" (whole: \"%3\")").arg(where, text, seen.answered.at(i).second);
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable("the order that came whole was lost: " + wrong.join(" | ")));
+    CheckMissingSeen(rest);
 }
 
 QVector<double> DataFileValues(const QString& path, int record, int first, int n)

@@ -268,17 +268,20 @@ QStringList HarmonicWindowQueries()
     return {"meas:arr:volt:harm?", "fetch:arr:volt:harm:phas?", "meas:volt:harm:thd?", "meas:curr:harm:thd?"};
 }
 
-void harmonicWindow(const QString& query, MissingSeen& seen)
+void harmonicWindow(const QString& query, MissingSeen& seen, BlockFault fault, ListLink link)
 {
     LossFixture fx;
     QTemporaryDir dir;
     gThreePhase = PhaseMode::Single;
     gSenseCoupDC = SenseCoupling::Ac;
     fx.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+    const LinkMove moved(fx, link);
+    QVERIFY(moved.ok);
     frmHMeas w;
     w.acquirer() = meas::HarmonicAcquirer([] { return 0.5; });
     seen.answered = harmonicPlaces(w, *fx.dlg, dir.path(), 1, query);
-    fx.src->overrideReply(query, QByteArray(), true);
+    // The window asks its spectra with a wait of 4 s.
+    ArmListFault(*fx.src, query, fault, LateMsFor(link, 4));
     fx.src->clearLog();
     seen.unanswered = harmonicPlaces(w, *fx.dlg, dir.path(), 2, query);
     seen.sent = SettledLog(*fx.src);

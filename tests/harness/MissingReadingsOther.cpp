@@ -224,16 +224,18 @@ Ms704Selection linkedMs704(LossFixture& fx)
 }
 }  // namespace
 
-void firmwareMeasurement(const QString& query, MissingSeen& seen)
+void firmwareMeasurement(const QString& query, MissingSeen& seen, BlockFault fault, ListLink link)
 {
     LossFixture fx;
     QTemporaryDir dir;
     Ms704Selection s = linkedMs704(fx);
+    const LinkMove moved(fx, link);
+    QVERIFY(moved.ok);
     Ms704Readings r;
     Ms704Measurer m(s, r);
     m.reportsFolder = dir.path();
     seen.answered = ms704Places(m, r, s, dir.path(), query);
-    fx.src->overrideReply(query, QByteArray(), true);
+    ArmListFault(*fx.src, query, fault, LateMsFor(link, 1));
     fx.src->clearLog();
     seen.unanswered = ms704Places(m, r, s, dir.path(), query);
     seen.sent = SettledLog(*fx.src);

@@ -51,9 +51,10 @@ struct LinkedTableWindow {
     FreshTables fresh;
     LossFixture fx;
     QTemporaryDir dir;
+    std::unique_ptr<LinkMove> moved;
     std::unique_ptr<frmTestTables> w;
 
-    explicit LinkedTableWindow(const QString& name)
+    explicit LinkedTableWindow(const QString& name, ListLink link = ListLink::Gpib)
     {
         gAppVersion = "1.2";
         gModelName = "AX-3000";
@@ -118,6 +119,7 @@ struct LinkedTableWindow {
             QFile::copy(res.filePath(f), dir.filePath(f));
         QDir().mkpath(dir.filePath("out"));
         gReportFolder = dir.filePath("out");
+        moved = std::make_unique<LinkMove>(fx, link);
         w = std::make_unique<frmTestTables>(TableProfileOf(name), dir.path(), nullptr, revision);
         w->show();
         w->Form_Activate();
@@ -401,9 +403,10 @@ QStringList TableQueries(const QString& standard)
     return q;
 }
 
-void tableWindow(const QString& standard, const QString& query, MissingSeen& seen)
+void tableWindow(const QString& standard, const QString& query, MissingSeen& seen, BlockFault fault, ListLink link)
 {
-    LinkedTableWindow t(standard);
+    LinkedTableWindow t(standard, link);
+    QVERIFY(t.moved->ok);
     const Hanging h = hangingOn(standard, t.profile(), query);
     t.w->cmdUpdateMeas_Click();
     QVERIFY2(t.fx.dlg->shown.isEmpty(), qPrintable(t.fx.dlg->messages().join(" | ")));
@@ -412,15 +415,17 @@ void tableWindow(const QString& standard, const QString& query, MissingSeen& see
         return;
     QVERIFY2(t.fx.dlg->shown.isEmpty(), qPrintable(t.fx.dlg->messages().join(" | ")));
 
-    t.fx.src->overrideReply(query, QByteArray(), true);
+    ArmListFault(*t.fx.src, query, fault, LateMsFor(link, 1));
     t.fx.src->clearLog();
     t.w->cmdUpdateMeas_Click();
     seen.sent = SettledLog(*t.fx.src);
     seen.boxes = t.fx.dlg->messages();
-    // Once for the acquisition, the status names what did not come.
+    // Once for the acquisition, the status names what did not come (a
+    // list cut short brought some of it).
     const QString status = t.w->statusBar()->currentMessage();
     const QRegularExpression named(readingName(query) + "[,;]");
-    QVERIFY2(status.startsWith("No reading came of: ") && status.contains(named), qPrintable(status));
+    if (fault != BlockFault::CutShort)
+        QVERIFY2(status.startsWith("No reading came of: ") && status.contains(named), qPrintable(status));
     seen.unanswered = placesOf(t, h);
 }
 

@@ -22,9 +22,11 @@ const QList<Acquisition>& acquisitions()
 {
     static const QList<Acquisition> a{
         {"measurement pass and log", missing::MeasurementPassQueries, missing::measurementPass},
-        {"harmonic window", missing::HarmonicWindowQueries, missing::harmonicWindow},
+        {"harmonic window", missing::HarmonicWindowQueries,
+         [](const QString& q, MissingSeen& s) { missing::harmonicWindow(q, s); }},
         {"trace readouts", missing::TraceReadoutQueries, missing::traceReadouts},
-        {"MIL-STD-704 window measurement", missing::FirmwareMeasurementQueries, missing::firmwareMeasurement},
+        {"MIL-STD-704 window measurement", missing::FirmwareMeasurementQueries,
+         [](const QString& q, MissingSeen& s) { missing::firmwareMeasurement(q, s); }},
         {"MIL-STD-704 window log", missing::FirmwareLogQueries, missing::firmwareLog},
         {"watt-hour meter", missing::WattHourQueries, missing::wattHour},
         {"calibration data", missing::CalibrationDataQueries, missing::calibrationData},

@@ -785,10 +785,18 @@ QList<QByteArray> EmulatedSource::handleLine(const QByteArray& line)
         return {};
     if (m_faults.silentAfterQueries > 0)
         --m_faults.silentAfterQueries;
-    if (useRaw)
-        return {rawReply};
-    QByteArray reply = answers.join(QLatin1Char(';')).toLatin1();
-    reply += m_faults.crlf ? "\r\n" : "\n";
+    QByteArray reply = rawReply;
+    if (!useRaw) {
+        reply = answers.join(QLatin1Char(';')).toLatin1();
+        reply += m_faults.crlf ? "\r\n" : "\n";
+    }
+    Faults& f = m_faults;
+    if (f.faultTimes > 0 && f.faultKeep >= 0 && f.faultPattern.match(text.trimmed()).hasMatch()) {
+        // The late part of the fault is taken by the link (takeSlowReply).
+        if (f.faultLateMs < 0)
+            --f.faultTimes;
+        reply.truncate(f.faultKeep);
+    }
     return {reply};
 }
 
@@ -979,6 +987,15 @@ void EmulatedSource::setSlowReply(const QString& line, int ms, int times, int ne
     m_faults.afterSlowLeft = 0;
 }
 
+void EmulatedSource::faultReplies(const QString& pattern, int lateMs, int keepBytes, int times)
+{
+    QMutexLocker lock(&m_mutex);
+    m_faults.faultPattern = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+    m_faults.faultLateMs = lateMs;
+    m_faults.faultKeep = keepBytes;
+    m_faults.faultTimes = times;
+}
+
 void EmulatedSource::deviceCleared()
 {
     QMutexLocker lock(&m_mutex);
@@ -994,6 +1011,10 @@ int EmulatedSource::takeSlowReply(const QByteArray& line)
         --f.slowTimes;
         f.afterSlowLeft = f.afterSlowLines;
         return f.slowMs;
+    }
+    if (f.faultTimes > 0 && f.faultLateMs >= 0 && f.faultPattern.match(QString::fromLatin1(line).trimmed()).hasMatch()) {
+        --f.faultTimes;
+        return f.faultLateMs;
     }
     if (f.afterSlowLeft > 0) {
         --f.afterSlowLeft;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QWaitCondition>
@@ -158,6 +159,11 @@ public:
         int afterSlowMs = 0;
         int afterSlowLines = 0;
         int afterSlowLeft = 0;
+        // The replies faulted by a pattern of the line (faultReplies).
+        QRegularExpression faultPattern;
+        int faultLateMs = -1;   // -1: on time
+        int faultKeep = -1;     // bytes kept of the reply; -1: all of it
+        int faultTimes = 0;
     };
 
     EmulatedSource();
@@ -221,6 +227,13 @@ public:
     // works through its lines in order: it begins on a line once the reply
     // before it is out. Other replies come as the delay fault says.
     void setSlowReply(const QString& line, int ms, int times = 1, int nextMs = 0, int nextLines = 0);
+    // The replies to the next `times` query lines that `pattern` (a regular
+    // expression, searched in the line without the blanks around it) finds
+    // in: with keepBytes >= 0 only their first keepBytes bytes go out, with
+    // no line end (a reply that stops part-way; 0: no reply at all); with
+    // lateMs >= 0 they go out that long after the source began on them, as
+    // the slow fault's. times 0 switches it off.
+    void faultReplies(const QString& pattern, int lateMs, int keepBytes, int times = 1);
     // The next `times` lines equal to `line` (blanks around it aside) are
     // run but left unanswered; other lines holding the same query are
     // answered.

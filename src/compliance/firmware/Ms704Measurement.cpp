@@ -144,7 +144,7 @@ void Ms704Measurer::fetchHarmonics(int phase)
         m_r.harmMissingFrom[size_t(phase)] = -1;
         return;
     }
-    const QString reply = Query(0, QStringLiteral("inst:nsel ") + QString::number(phase + 1) +
+    const QString reply = QueryList(0, QStringLiteral("inst:nsel ") + QString::number(phase + 1) +
                                        QStringLiteral(";:fetc:arr:curr:harm?"), 1)
                               .left(kMaxHarmonicReply);
     const QStringList fields = reply.trimmed().split(QLatin1Char(','));

@@ -236,7 +236,7 @@ bool EutAcquisition::measureHarmonics(int phase, bool current)
         missingFrom = -1;
         return true;
     }
-    const QString reply = Query(0, "inst:nsel " + QString::number(phase + 1) +
+    const QString reply = QueryList(0, "inst:nsel " + QString::number(phase + 1) +
                                        (current ? QStringLiteral(";:fetc:arr:curr:harm?") : QStringLiteral(";:fetc:arr:volt:harm?")),
                                 1);
     if (reply.trimmed().isEmpty()) {
