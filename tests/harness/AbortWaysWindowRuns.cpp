@@ -1,0 +1,176 @@
+// Rows of the abort table driven through the windows themselves: the
+// test-table, switching-transient and transient-list windows, each run
+// started by its own Start and ended by one of the window's own controls
+// (its Abort or Stop button, its menu's Abort or Stop, its relay Off, its
+// close box), so that every control is seen to reach the run's one
+// closing path.
+#include "AbortWaysCase.h"
+#include "TableSteps.h"
+#include <compliance/switching/frmABD0100Dips.h>
+#include <compliance/tables/frmTestTables.h>
+#include <compliance/tables/profiles/Do160Profile.h>
+#include <transients/frmTrnstList.h>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The reply delay of a case: 100 to 150 ms, different from case to case.
+int lateMs(Stage s, Way w) { return 100 + (int(s) * 13 + int(w) * 31) % 51; }
+
+// A window's own control, found by its name as the operator finds it.
+QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
+QAction* action(QWidget* w, const char* name) { return w->findChild<QAction*>(QLatin1String(name)); }
+
+// Presses the control of `w` that `way` names: `abort` is the window's
+// Abort or Stop button, `menu` its menu's, Off the relay's.
+void pressIn(QWidget* w, Way way, const char* abort, const char* menu)
+{
+    QPushButton* b = nullptr;
+    switch (way) {
+    case Way::Menu:
+        if (QAction* a = action(w, menu))
+            a->trigger();
+        else
+            QFAIL(menu);
+        return;
+    case Way::Close: w->close(); return;
+    case Way::Off: b = button(w, "cmdOutputOff"); break;
+    default: b = button(w, abort); break;
+    }
+    if (!b)
+        QFAIL("no such button");
+    QVERIFY2(b->isEnabled(), qPrintable(b->objectName() + " is not enabled during the run"));
+    b->click();
+}
+
+}  // namespace
+
+namespace abortways {
+
+// The DO-160 test-table window with three steps of two seconds: its Abort,
+// Run > Stop or relay Off (answered Yes) pressed in the run's first error
+// read or in a step's status polls.
+void tableDo160Window(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gFrequency = 400;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gOutputOn = RelayState::Closed;
+    gVoltRange = VoltRange::High;
+    QTemporaryDir files;
+    auto w = std::make_unique<frmTestTables>(tables::Do160(), files.path());
+    w->show();
+    w->sequence().setSequence(Do160ThreeSteps("2"));
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    b.dlg().answers = {true, true, true};
+    PressWhen press(stage == Stage::LateReply ? Received(b.src(), "syst:err?") : Received(b.src(), "trig:stat?", 2),
+                    [&] {
+                        b.mark();
+                        b.dlg().answers = {true, true};  // Off: the run is aborted
+                        pressIn(w.get(), way, "cmdAbort", "mnuRAbort");
+                    });
+    w->cmdStart_Click();
+    b.end(seen);
+    seen.record = w->reportRecord().TestResult;
+    seen.stillRunning = button(w.get(), "cmdAbort")->isEnabled();
+    StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { button(w.get(), "cmdAbort")->click(); },
+               [&] {
+                   b.dlg().answers = {true, true, true};
+                   w->cmdStart_Click();
+               },
+               [&] { return QString(w->reportRecord().TestResult); });
+}
+
+// The switching-transient window's run: its Abort, Run > Stop, relay Off
+// (answered Yes) or close box pressed while a status poll waits for its
+// late reply.
+void switchingWindow(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gOutputOn = RelayState::Closed;
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Three;
+    gFrequency = 400;
+    QPointer<frmABD0100Dips> w = new frmABD0100Dips;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->Form_Activate();
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    b.dlg().answers = {true, true, true};
+    PressWhen press(Received(b.src(), "trig:stat?"), [&] {
+        b.mark();
+        b.dlg().answers = {true, true};  // Off, the close: the run is aborted
+        pressIn(w, way, "cmdAbort", "mnuRAbort");
+    });
+    w->cmdStart_Click();
+    b.end(seen);
+    QVERIFY2(w, "the window was deleted under its run");
+    seen.record = w->test.record().info.TestResult;
+    seen.stillRunning = w->test.running();
+    if (way != Way::Close)
+        StartAgain(b, seen, Received(b.src(), "trig:stat?"), [&] { button(w, "cmdAbort")->click(); },
+                   [&] {
+                       b.dlg().answers = {true, true, true};
+                       w->cmdStart_Click();
+                   },
+                   [&] { return w->test.record().info.TestResult; });
+    delete w.data();
+}
+
+// The transient-list window with a three-row list of long steps: its Stop
+// button, Transient > Stop or close box pressed while a status poll waits
+// for its late reply.
+void transientListWindow(Stage stage, Way way, AbortSeen& seen)
+{
+    AbortBench b(lateMs(stage, way));
+    QVERIFY(b.connected);
+    gOutputMode = OutputMode::Ac;
+    gThreePhase = PhaseMode::Single;
+    gFrequency = 60;
+    gOutputOn = RelayState::Closed;
+    gOptions[Option::Advanced] = true;
+    QPointer<frmTrnstList> w = new frmTrnstList;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(900, 560);
+    w->show();
+    w->Form_Activate();
+    const QList<QPair<int, QStringList>> columns{
+        {1, {"2", "2", "2"}}, {4, {"120", "80", "120"}}, {5, {"max", "max", "max"}},
+        {6, {"SINUSOID", "SINUSOID", "SINUSOID"}}, {13, {"0", "0", "0"}}};
+    for (const auto& [column, cells] : columns)
+        for (int row = 0; row < cells.size(); ++row)
+            w->setCell(row + 1, column, cells.at(row));
+    w->txtRepeat->setText("1");
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    PressWhen press(Received(b.src(), "trig:stat?", 2), [&] {
+        b.mark();
+        pressIn(w, way, "cmdStop", "mnuTStop");
+    });
+    w->mnuTRun->trigger();
+    b.end(seen);
+    QVERIFY2(w, "the window was deleted under its run");
+    seen.record = w->StatusBar1->text();
+    seen.stillRunning = w->cmdStop->isEnabled();
+    if (way != Way::Close)
+        StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { w->cmdStop->click(); },
+                   [&] { w->mnuTRun->trigger(); }, [&] { return w->StatusBar1->text(); });
+    delete w.data();
+}
+
+}  // namespace abortways
