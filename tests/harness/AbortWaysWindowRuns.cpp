@@ -55,7 +55,7 @@ void pressIn(QWidget* w, Way way, const char* abort, const char* menu)
 namespace abortways {
 
 // The DO-160 test-table window with three steps of two seconds: its Abort,
-// Run > Stop or relay Off (answered Yes) pressed in the run's first error
+// Run > Stop, relay Off or close box (answered Yes) pressed in the run's first error
 // read or in a step's status polls.
 void tableDo160Window(Stage stage, Way way, AbortSeen& seen)
 {
@@ -67,7 +67,8 @@ void tableDo160Window(Stage stage, Way way, AbortSeen& seen)
     gOutputOn = RelayState::Closed;
     gVoltRange = VoltRange::High;
     QTemporaryDir files;
-    auto w = std::make_unique<frmTestTables>(tables::Do160(), files.path());
+    QPointer<frmTestTables> w = new frmTestTables(tables::Do160(), files.path());
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->show();
     w->sequence().setSequence(Do160ThreeSteps("2"));
     QCoreApplication::processEvents();
@@ -77,19 +78,22 @@ void tableDo160Window(Stage stage, Way way, AbortSeen& seen)
     PressWhen press(stage == Stage::LateReply ? Received(b.src(), "syst:err?") : Received(b.src(), "trig:stat?", 2),
                     [&] {
                         b.mark();
-                        b.dlg().answers = {true, true};  // Off: the run is aborted
-                        pressIn(w.get(), way, "cmdAbort", "mnuRAbort");
+                        b.dlg().answers = {true, true};  // Off, the close: the run is aborted
+                        pressIn(w, way, "cmdAbort", "mnuRAbort");
                     });
     w->cmdStart_Click();
     b.end(seen);
+    QVERIFY2(w, "the window was deleted under its run");
     seen.record = w->reportRecord().TestResult;
-    seen.stillRunning = button(w.get(), "cmdAbort")->isEnabled();
-    StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { button(w.get(), "cmdAbort")->click(); },
-               [&] {
-                   b.dlg().answers = {true, true, true};
-                   w->cmdStart_Click();
-               },
-               [&] { return QString(w->reportRecord().TestResult); });
+    seen.stillRunning = button(w, "cmdAbort")->isEnabled();
+    if (way != Way::Close)
+        StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { button(w, "cmdAbort")->click(); },
+                   [&] {
+                       b.dlg().answers = {true, true, true};
+                       w->cmdStart_Click();
+                   },
+                   [&] { return QString(w->reportRecord().TestResult); });
+    delete w.data();
 }
 
 // The switching-transient window's run: its Abort, Run > Stop, relay Off

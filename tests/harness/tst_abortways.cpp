@@ -108,8 +108,12 @@ QList<AbortRow> rows()
          "^(Watt Hour Measurement|closed)$", wattHourMeter},
         // The runners above through their windows' own controls; rows of
         // the queued-error column only (no stages of their own here).
-        {"DO-160 test-table window", {}, {}, {"abort", "syst:err\\?", ".*mode fix.*", "outp 0"}, true,
-         "^(" + tables::kResultUserAbort + "|" + tables::kResultRelayOpened + ")$", tableDo160Window},
+        // Its close adds the window's own closing steps: the lists reset.
+        {"DO-160 test-table window", {}, {},
+         {"abort", "syst:err\\?", ".*mode fix.*", "outp 0", "inst:coup all", "list:volt 0;:list:volt:slew max",
+          "list:freq [0-9.]+;:list:freq:slew max", "list:shap sin", "list:ttlt 0;:list:rep 0"},
+         true, "^(" + tables::kResultUserAbort + "|" + tables::kResultRelayOpened + ")$", tableDo160Window,
+         AbortRow::Ends::CloseRestoresMore},
         // A close adds the window's own closing steps after the run's,
         // which put every mode back to fixed.
         {"switching transients window", {}, {}, {"abort", "syst:err\\?", "outp 0", windowModesFixed}, true,
@@ -234,7 +238,8 @@ QList<QueuedRow> queuedRows()
         {"switching transients", {Stage::LateReply}, {Way::Abort, Way::Off, Way::Close}},
         // Every control of these windows that ends their run: the Abort or
         // Stop button, the menu's Abort or Stop, the relay's Off, the close.
-        {"DO-160 test-table window", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort, Way::Menu, Way::Off}},
+        {"DO-160 test-table window", {Stage::LateReply, Stage::BetweenSteps},
+         {Way::Abort, Way::Menu, Way::Off, Way::Close}},
         {"switching transients window", {Stage::LateReply}, {Way::Abort, Way::Menu, Way::Off, Way::Close}},
         {"transient list window", {Stage::BetweenSteps}, {Way::Abort, Way::Menu, Way::Close}, {"abort"}},
     };
