@@ -50,13 +50,53 @@ void pressIn(QWidget* w, Way way, const char* abort, const char* menu)
     b->click();
 }
 
+// One window's run: started by its own Start, the window's control that
+// `way` names pressed once `ready` holds (questions answered Yes), then,
+// unless the window was closed, a next Start ended by its Abort or Stop
+// once `readyAgain` holds. The window is not deleted under its run.
+struct WindowRun {
+    std::function<bool()> ready, readyAgain;
+    const char* stop;  // the Abort or Stop button's name
+    const char* menu;  // the menu's Abort or Stop
+    std::function<void()> start;
+    std::function<QString()> record;
+    std::function<bool()> running;
+};
+void runInWindow(AbortBench& b, AbortSeen& seen, QWidget* window, Way way, const WindowRun& r)
+{
+    const QPointer<QWidget> w = window;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    QCoreApplication::processEvents();
+    b.settledLog();
+    b.src().clearLog();
+    b.dlg().answers = {true, true, true};
+    PressWhen press(r.ready, [&] {
+        b.mark();
+        b.dlg().answers = {true, true};  // Off, the close: the run is aborted
+        pressIn(w, way, r.stop, r.menu);
+    });
+    r.start();
+    b.end(seen);
+    QVERIFY2(w, "the window was deleted under its run");
+    seen.record = r.record();
+    seen.stillRunning = r.running();
+    if (way != Way::Close)
+        StartAgain(b, seen, r.readyAgain, [&] { button(w, r.stop)->click(); },
+                   [&] {
+                       b.dlg().answers = {true, true, true};
+                       r.start();
+                   },
+                   r.record);
+    delete w.data();
+}
+
 }  // namespace
 
 namespace abortways {
 
 // The DO-160 test-table window with three steps of two seconds: its Abort,
-// Run > Stop, relay Off or close box (answered Yes) pressed in the run's first error
-// read or in a step's status polls.
+// Run > Stop, relay Off or close box (answered Yes) pressed in the run's
+// first error read or in a step's status polls.
 void tableDo160Window(Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, way));
@@ -67,33 +107,14 @@ void tableDo160Window(Stage stage, Way way, AbortSeen& seen)
     gOutputOn = RelayState::Closed;
     gVoltRange = VoltRange::High;
     QTemporaryDir files;
-    QPointer<frmTestTables> w = new frmTestTables(tables::Do160(), files.path());
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* w = new frmTestTables(tables::Do160(), files.path());
     w->show();
     w->sequence().setSequence(Do160ThreeSteps("2"));
-    QCoreApplication::processEvents();
-    b.settledLog();
-    b.src().clearLog();
-    b.dlg().answers = {true, true, true};
-    PressWhen press(stage == Stage::LateReply ? Received(b.src(), "syst:err?") : Received(b.src(), "trig:stat?", 2),
-                    [&] {
-                        b.mark();
-                        b.dlg().answers = {true, true};  // Off, the close: the run is aborted
-                        pressIn(w, way, "cmdAbort", "mnuRAbort");
-                    });
-    w->cmdStart_Click();
-    b.end(seen);
-    QVERIFY2(w, "the window was deleted under its run");
-    seen.record = w->reportRecord().TestResult;
-    seen.stillRunning = button(w, "cmdAbort")->isEnabled();
-    if (way != Way::Close)
-        StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { button(w, "cmdAbort")->click(); },
-                   [&] {
-                       b.dlg().answers = {true, true, true};
-                       w->cmdStart_Click();
-                   },
-                   [&] { return QString(w->reportRecord().TestResult); });
-    delete w.data();
+    runInWindow(b, seen, w, way,
+                {stage == Stage::LateReply ? Received(b.src(), "syst:err?") : Received(b.src(), "trig:stat?", 2),
+                 Received(b.src(), "trig:stat?", 2), "cmdAbort", "mnuRAbort", [w] { w->cmdStart_Click(); },
+                 [w] { return QString(w->reportRecord().TestResult); },
+                 [w] { return button(w, "cmdAbort")->isEnabled(); }});
 }
 
 // The switching-transient window's run: its Abort, Run > Stop, relay Off
@@ -107,32 +128,13 @@ void switchingWindow(Stage stage, Way way, AbortSeen& seen)
     gOutputMode = OutputMode::Ac;
     gThreePhase = PhaseMode::Three;
     gFrequency = 400;
-    QPointer<frmABD0100Dips> w = new frmABD0100Dips;
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* w = new frmABD0100Dips;
     w->show();
     w->Form_Activate();
-    QCoreApplication::processEvents();
-    b.settledLog();
-    b.src().clearLog();
-    b.dlg().answers = {true, true, true};
-    PressWhen press(Received(b.src(), "trig:stat?"), [&] {
-        b.mark();
-        b.dlg().answers = {true, true};  // Off, the close: the run is aborted
-        pressIn(w, way, "cmdAbort", "mnuRAbort");
-    });
-    w->cmdStart_Click();
-    b.end(seen);
-    QVERIFY2(w, "the window was deleted under its run");
-    seen.record = w->test.record().info.TestResult;
-    seen.stillRunning = w->test.running();
-    if (way != Way::Close)
-        StartAgain(b, seen, Received(b.src(), "trig:stat?"), [&] { button(w, "cmdAbort")->click(); },
-                   [&] {
-                       b.dlg().answers = {true, true, true};
-                       w->cmdStart_Click();
-                   },
-                   [&] { return w->test.record().info.TestResult; });
-    delete w.data();
+    runInWindow(b, seen, w, way,
+                {Received(b.src(), "trig:stat?"), Received(b.src(), "trig:stat?"), "cmdAbort", "mnuRAbort",
+                 [w] { w->cmdStart_Click(); }, [w] { return w->test.record().info.TestResult; },
+                 [w] { return w->test.running(); }});
 }
 
 // The transient-list window with a three-row list of long steps: its Stop
@@ -147,8 +149,7 @@ void transientListWindow(Stage stage, Way way, AbortSeen& seen)
     gFrequency = 60;
     gOutputOn = RelayState::Closed;
     gOptions[Option::Advanced] = true;
-    QPointer<frmTrnstList> w = new frmTrnstList;
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto* w = new frmTrnstList;
     w->resize(900, 560);
     w->show();
     w->Form_Activate();
@@ -159,22 +160,10 @@ void transientListWindow(Stage stage, Way way, AbortSeen& seen)
         for (int row = 0; row < cells.size(); ++row)
             w->setCell(row + 1, column, cells.at(row));
     w->txtRepeat->setText("1");
-    QCoreApplication::processEvents();
-    b.settledLog();
-    b.src().clearLog();
-    PressWhen press(Received(b.src(), "trig:stat?", 2), [&] {
-        b.mark();
-        pressIn(w, way, "cmdStop", "mnuTStop");
-    });
-    w->mnuTRun->trigger();
-    b.end(seen);
-    QVERIFY2(w, "the window was deleted under its run");
-    seen.record = w->StatusBar1->text();
-    seen.stillRunning = w->cmdStop->isEnabled();
-    if (way != Way::Close)
-        StartAgain(b, seen, Received(b.src(), "trig:stat?", 2), [&] { w->cmdStop->click(); },
-                   [&] { w->mnuTRun->trigger(); }, [&] { return w->StatusBar1->text(); });
-    delete w.data();
+    runInWindow(b, seen, w, way,
+                {Received(b.src(), "trig:stat?", 2), Received(b.src(), "trig:stat?", 2), "cmdStop", "mnuTStop",
+                 [w] { w->mnuTRun->trigger(); }, [w] { return w->StatusBar1->text(); },
+                 [w] { return w->cmdStop->isEnabled(); }});
 }
 
 }  // namespace abortways
