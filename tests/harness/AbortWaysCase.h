@@ -423,6 +423,10 @@ void harmonicLog(Stage, Way, AbortSeen&);
 void traceCapture(Stage, Way, AbortSeen&);
 void measurementLog(Stage, Way, AbortSeen&);
 void wattHourMeter(Stage, Way, AbortSeen&);
+// The same runs through their windows' own controls (AbortWaysWindowRuns.cpp).
+void tableDo160Window(Stage, Way, AbortSeen&);
+void switchingWindow(Stage, Way, AbortSeen&);
+void transientListWindow(Stage, Way, AbortSeen&);
 // The sequencer's three steps while an idle window beside it is closed
 // (its close aborts nothing of another window's run): the run's status.
 QString sequencerBesideAnIdleWindowClosed(Way);

@@ -36,6 +36,10 @@ using namespace abortways;
 
 namespace {
 
+// The modes a window's close puts back to fixed, phase by phase.
+const QString windowModesFixed =
+    QStringLiteral("freq:mode fix;:freq:slew:mode fix|inst:coup all|volt:mode fix;:volt:slew:mode fix|func:mode fix");
+
 QList<AbortRow> rows()
 {
     const QList<Stage> all = {Stage::BeforeFirstCommand, Stage::LateReply, Stage::Measurement, Stage::BetweenSteps};
@@ -102,6 +106,21 @@ QList<AbortRow> rows()
         {"watt-hour meter", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close},
          {"inst:nsel [1-3]", "whm:who\\?", "inst:coup all", "whm:stat 0"}, false,
          "^(Watt Hour Measurement|closed)$", wattHourMeter},
+        // The runners above through their windows' own controls; rows of
+        // the queued-error column only (no stages of their own here).
+        // Its close adds the window's own closing steps: the lists reset.
+        {"DO-160 test-table window", {}, {},
+         {"abort", "syst:err\\?", ".*mode fix.*", "outp 0", "inst:coup all", "list:volt 0;:list:volt:slew max",
+          "list:freq [0-9.]+;:list:freq:slew max", "list:shap sin", "list:ttlt 0;:list:rep 0"},
+         true, "^(" + tables::kResultUserAbort + "|" + tables::kResultRelayOpened + ")$", tableDo160Window,
+         AbortRow::Ends::CloseRestoresMore},
+        // A close adds the window's own closing steps after the run's,
+        // which put every mode back to fixed.
+        {"switching transients window", {}, {}, {"abort", "syst:err\\?", "outp 0", windowModesFixed}, true,
+         "^Test aborted by the operator$", switchingWindow, AbortRow::Ends::CloseRestoresMore},
+        {"transient list window", {}, {}, {"abort", "syst:err\\?", windowModesFixed}, true,
+         "^Transient execution aborted by operator\\.$", transientListWindow,
+         AbortRow::Ends::CloseRestoresMore},
     };
 }
 
@@ -217,6 +236,12 @@ QList<QueuedRow> queuedRows()
         // Its closing steps abort twice, the second after a pause.
         {"transient list", {Stage::BetweenSteps}, {Way::Abort}, {"abort"}},
         {"switching transients", {Stage::LateReply}, {Way::Abort, Way::Off, Way::Close}},
+        // Every control of these windows that ends their run: the Abort or
+        // Stop button, the menu's Abort or Stop, the relay's Off, the close.
+        {"DO-160 test-table window", {Stage::LateReply, Stage::BetweenSteps},
+         {Way::Abort, Way::Menu, Way::Off, Way::Close}},
+        {"switching transients window", {Stage::LateReply}, {Way::Abort, Way::Menu, Way::Off, Way::Close}},
+        {"transient list window", {Stage::BetweenSteps}, {Way::Abort, Way::Menu, Way::Close}, {"abort"}},
     };
 }
 

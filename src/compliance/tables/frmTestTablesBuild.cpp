@@ -158,6 +158,7 @@ void frmTestTables::buildMenus()
     mnuRStart = run->addAction(QStringLiteral("&Run"), this, [this] { cmdStart_Click(); });
     mnuRStart->setObjectName(QStringLiteral("mnuRStart"));
     mnuRAbort = run->addAction(QStringLiteral("St&op"), this, [this] { stopPressed(); });
+    mnuRAbort->setObjectName(QStringLiteral("mnuRAbort"));
     MarkRunStop(mnuRAbort);
     QAction* help = menuBar()->addAction(QStringLiteral("&Help"));
     connect(help, &QAction::triggered, this, [this] { ShowHelpTopic(profile().helpTopic); });
