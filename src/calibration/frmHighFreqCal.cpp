@@ -273,7 +273,7 @@ void frmHighFreqCal::done(int r)
         takeTypedFactors();
         m_closed = true;
         if (m_changed
-            && dialogs().askYesNo(QStringLiteral("New calibration coefficients were generated. Do you\r\n"
+            && AskYesNoStep(QStringLiteral("New calibration coefficients were generated. Do you\r\n"
                                                  "wish to save these new coefficients?"),
                                   gAppTitle, MsgIcon::Question, false))
             SaveHfCalFactors();

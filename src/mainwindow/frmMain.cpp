@@ -27,7 +27,6 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/Gpib.h>
-#include <platform/MessageLoops.h>
 #include <platform/NumberText.h>
 #include <platform/Paths.h>
 #include <reports/ReportHelpers.h>
@@ -127,7 +126,6 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 frmMain::~frmMain()
 {
     ui::SetHooks({});
-    SetMessagesWithoutLoop({});
     SetVivuFrameHook({});
     ports().serialPort.setLineEventHandler({});
     if (mSplash)
@@ -162,8 +160,6 @@ void frmMain::installHooks()
                 f->setEnabled(on);
     };
     ui::SetHooks(h);
-    // A box another part shows beside a run holds none of the run's waits.
-    SetMessagesWithoutLoop([] { return SourceRefusesHere(); });
 }
 
 

@@ -60,6 +60,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void save(std::function<void()> then);
+    void saveAs(std::function<void()> then);
+    bool m_closeAnswered = false;
     void toRunner();
     void fromRunner();
     void setRunning(bool running);

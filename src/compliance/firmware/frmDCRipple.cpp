@@ -166,7 +166,7 @@ void frmDCRipple::cmdAbort_Click() { test.abort(); }
 
 void frmDCRipple::closeEvent(QCloseEvent* e)
 {
-    if (!test.closing()) {
+    if (!test.closing([this] { close(); })) {
         e->ignore();
         return;
     }

@@ -478,16 +478,17 @@ void frmFirmwareTest::mnuFOpen_Click()
     // A cancelled Open, or a file of another type, changes nothing: the
     // last run can still be printed. A file tried disables printing, loaded
     // or not.
-    const GroupFileOpen opened = menu.Open();
-    if (opened == GroupFileOpen::NotTried)
-        return;
-    cmdPrint->setEnabled(false);
-    mnuFPrint->setEnabled(false);
-    if (opened == GroupFileOpen::Failed)
-        return;
-    fileOpened(before);
-    refreshFromSelection();
-    testBox_Click();
+    menu.Open([this, before](GroupFileOpen opened) {
+        if (opened == GroupFileOpen::NotTried)
+            return;
+        cmdPrint->setEnabled(false);
+        mnuFPrint->setEnabled(false);
+        if (opened == GroupFileOpen::Failed)
+            return;
+        fileOpened(before);
+        refreshFromSelection();
+        testBox_Click();
+    });
 }
 
 void frmFirmwareTest::fileOpened(const FirmwareSelection& before)
@@ -502,7 +503,7 @@ void frmFirmwareTest::mnuFSave_Click()
     if (!takeOwnEntries())
         return;
     GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
-    menu.Save();
+    menu.Save([](bool) {});
 }
 
 void frmFirmwareTest::mnuFSAs_Click()
@@ -510,7 +511,7 @@ void frmFirmwareTest::mnuFSAs_Click()
     if (!takeOwnEntries())
         return;
     GroupFileMenu menu{selection, selection.testFileName, m_dialogName, facts()};
-    menu.SaveAs();
+    menu.SaveAs([](bool) {});
 }
 
 // ---- reports ----
@@ -535,13 +536,15 @@ void frmFirmwareTest::cmdPrint_Click()
         // A page that stops early (no run yet) prints what it holds and
         // says why it stopped.
         const FirmwarePage page = printedPage();
-        if (auto printer = ChooseReportPrinter(windowTitle())) {
+        ChooseReportPrinter(windowTitle(), [this, page](std::shared_ptr<QPrinter> printer) {
+            if (!printer)
+                return;
             QString err;
             if (!PrintPage(*printer, page.lines, &err))
                 setStatus("Print operation failed. " + err);
             else if (!page.error.isEmpty())
                 setStatus(page.error);
-        }
+        });
         break;
     }
     case ReportFormat::TextFile:

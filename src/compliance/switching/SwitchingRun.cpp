@@ -76,7 +76,7 @@ void SwitchingTest::start()
                           gAppTitle, MsgIcon::Information);
         go = false;
     } else if (gOutputOn != RelayState::Closed) {
-        go = dialogs().askOkCancel("WARNING: Output relay is not closed. Running this test \r\n"
+        go = AskOkCancelStep("WARNING: Output relay is not closed. Running this test \r\n"
                                    "will cause the output relay to close and power will\r\n"
                                    "be applied to the EUT. Do you wish to continue?",
                                    gAppTitle, MsgIcon::Exclamation, false);
@@ -324,10 +324,21 @@ void SwitchingTest::outputOn()
 void SwitchingTest::outputOff()
 {
     if (m_running) {
-        if (!dialogs().askYesNo("WARNING: Test is in progress. Opening output relay\r\n"
-                                "will cause test to be aborted.\r\nDo you wish to proceed anyway?",
-                                gAppTitle, MsgIcon::Question, false))
-            return;
+        // The run goes on while the question is open.
+        dialogs().askYesNo("WARNING: Test is in progress. Opening output relay\r\n"
+                           "will cause test to be aborted.\r\nDo you wish to proceed anyway?",
+                           gAppTitle, MsgIcon::Question, false, [this](bool yes) {
+                               if (yes)
+                                   openRelay();
+                           });
+        return;
+    }
+    openRelay();
+}
+
+void SwitchingTest::openRelay()
+{
+    if (m_running) {
         endWith(RunEnd::Aborted);
         NoteOperatorAbort();
         const ClosingSteps closing;

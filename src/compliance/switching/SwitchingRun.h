@@ -67,6 +67,8 @@ public:
     void abort();
     void outputOn();
     void outputOff();
+    // Opens the relay; during a run that ends the run with its closing steps.
+    void openRelay();
     // Builds row `row` (clamped to the grid) of the given values and shows
     // it; nothing is sent.
     TransientList previewRow(const Snapshot& s, int row);

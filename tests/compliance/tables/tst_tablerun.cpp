@@ -396,7 +396,7 @@ private slots:
         fx->dlg->answers = {true};
         whenRunFor(1500, 1, [&] {
             nested = run.run(seq, 1, RunOptions(), sourceOf(false));
-            QVERIFY(run.outputOff());
+            run.outputOff();
         });
         QCOMPARE(run.run(seq, 1, RunOptions(), sourceOf(false)), RunOutcome::Aborted);
         QCOMPARE(nested, RunOutcome::AlreadyRunning);

@@ -1014,12 +1014,12 @@ private slots:
         // The status line while the report's name is asked for.
         struct NameDialogs : ScriptedDialogs {
             std::function<void()> asked;
-            std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& proposed,
-                                            bool password) override
+            std::optional<QString> input(const QString& prompt, const QString& title, const QString& proposed,
+                                         bool password) override
             {
                 if (asked)
                     asked();
-                return ScriptedDialogs::inputBox(prompt, title, proposed, password);
+                return ScriptedDialogs::input(prompt, title, proposed, password);
             }
         } dlg;
         gInterfaceType = LinkKind::None;
