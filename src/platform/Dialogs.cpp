@@ -210,6 +210,10 @@ void OpenDialog(QDialog* dialog, std::function<void(int)> closed, AfterClose aft
     };
     // A dialog kept for the next time is opened again with a new callback.
     QObject::connect(dialog, &QDialog::finished, dialog, fire, Qt::SingleShotConnection);
+    // A window that closes without finishing (its close accepted without a
+    // result) is done with once it is deleted.
+    if (after == AfterClose::Delete)
+        QObject::connect(dialog, &QObject::destroyed, [fire] { fire(QDialog::Rejected); });
     QPointer<QDialog> d(dialog);
     dialog->show();
     if (d && !d->isVisible()) {

@@ -498,7 +498,9 @@ void TestMs704Window::stateLastsBetweenOpenings()
             act(*w);
             w->close();
         });
-        QVERIFY(OpenRegisteredWindow("frmMS704"));
+        bool closed = false;
+        QVERIFY(OpenRegisteredWindow("frmMS704", [&] { closed = true; }));
+        QTRY_VERIFY(closed);
     };
     QString volts;
     opening([&](frmMS704& w) {
