@@ -707,7 +707,7 @@ void FileSave(SetupPanel panel, std::function<void(bool)> done)
         else if (!panel.fileName.isEmpty())
             tell(done, SaveSetupFile(panel.fileName));
         else
-            saveAsChosen(panel, done);
+            FileSaveAs(panel, done);  // which asks again, as Save As does
     });
 }
 
