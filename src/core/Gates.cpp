@@ -172,6 +172,16 @@ bool ConfirmMil704Nominal()
     return false;
 }
 
+void AskToOpenRelayDuringRun(std::function<void()> open)
+{
+    dialogs().askYesNo(QStringLiteral("WARNING: Test is in progress. Opening output relay\r\n"
+                                      "will cause test to be aborted.\r\nDo you wish to proceed anyway?"),
+                       gAppTitle, MsgIcon::Question, false, [open = std::move(open)](bool yes) {
+                           if (yes)
+                               open();
+                       });
+}
+
 void ConfirmCalibrationAccess(std::function<void()> granted)
 {
     if (gOutputMode != OutputMode::Ac) {

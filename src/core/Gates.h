@@ -47,6 +47,11 @@ QString Mil704RefusalText(OutputMode outputMode);
 QString CalPasswordRefusalText();
 QString CalibrationModeRefusalText();
 
+// The relay Off button of a test window during its run: the question whether
+// to open the relay and abort, beside the run (which goes on while it is
+// open); `open` runs on Yes, once it has been answered.
+void AskToOpenRelayDuringRun(std::function<void()> open);
+
 // Gate and refusal together, as the menu handlers use them; each returns true
 // when the window may open and otherwise shows its refusal (caption gAppTitle)
 // and returns false. The calibration gate asks a password: `granted` runs once

@@ -5,6 +5,7 @@
 #include <core/SourceState.h>
 #include <core/WaveformCatalog.h>
 #include <platform/Clock.h>
+#include <core/Gates.h>
 #include <platform/Dialogs.h>
 #include <cmath>
 #include <vector>
@@ -251,13 +252,7 @@ void DcRippleTest::outputOn()
 void DcRippleTest::outputOff()
 {
     if (m_testInProgress) {
-        // The run goes on while the question is open.
-        dialogs().askYesNo("WARNING: Test is in progress. Opening output relay\r\n"
-                           "will cause test to be aborted.\r\nDo you wish to proceed anyway?",
-                           gAppTitle, MsgIcon::Question, false, [this](bool yes) {
-                               if (yes)
-                                   openRelay();
-                           });
+        AskToOpenRelayDuringRun([this] { openRelay(); });
         return;
     }
     openRelay();

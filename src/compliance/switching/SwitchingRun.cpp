@@ -6,6 +6,7 @@
 #include <core/SourceModel.h>
 #include <core/SourceState.h>
 #include <platform/Clock.h>
+#include <core/Gates.h>
 #include <platform/Dialogs.h>
 #include <reports/ReportHelpers.h>
 
@@ -324,13 +325,7 @@ void SwitchingTest::outputOn()
 void SwitchingTest::outputOff()
 {
     if (m_running) {
-        // The run goes on while the question is open.
-        dialogs().askYesNo("WARNING: Test is in progress. Opening output relay\r\n"
-                           "will cause test to be aborted.\r\nDo you wish to proceed anyway?",
-                           gAppTitle, MsgIcon::Question, false, [this](bool yes) {
-                               if (yes)
-                                   openRelay();
-                           });
+        AskToOpenRelayDuringRun([this] { openRelay(); });
         return;
     }
     openRelay();
