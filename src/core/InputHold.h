@@ -12,8 +12,8 @@ class QObject;
 // Escape: while a run goes on, their input goes through at once, so Abort,
 // Stop, close and Escape cut a wait short.
 //
-// A modal box shown inside the exchange (a lost link's message) runs an
-// event loop of its own: its input goes through.
+// A box shown inside the exchange (a lost link's message) has no event loop
+// of its own: its input, too, is handed on once the exchange has ended.
 
 // Marks the exchange in progress for its lifetime; the command services
 // take one around every send and query.
