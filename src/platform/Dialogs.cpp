@@ -246,6 +246,19 @@ bool CloseAfterAsking(QWidget* window, bool* answered, const std::function<void(
     return *now;
 }
 
+bool CloseAskingToSave(QWidget* window, bool* answered, const QString& question, const QString& caption,
+                       bool defaultNo, const std::function<void(std::function<void()>)>& save)
+{
+    return CloseAfterAsking(window, answered, [question, caption, defaultNo, save](std::function<void()> go) {
+        dialogs().askYesNo(question, caption, MsgIcon::Question, defaultNo, [save, go](bool yes) {
+            if (yes)
+                save(go);
+            else
+                go();
+        });
+    });
+}
+
 void ConfirmOverwrite(const QString& path, const QString& question, const QString& caption, Answered done)
 {
     if (!QFileInfo::exists(path)) {

@@ -105,6 +105,12 @@ void ConfirmOverwrite(const QString& path, const QString& question, const QStrin
 // close through.
 bool CloseAfterAsking(QWidget* window, bool* answered, const std::function<void(std::function<void()>)>& ask);
 
+// The usual such close: `question` (Yes/No, No the default when
+// `defaultNo`); Yes saves (`save` calls its argument once it has ended),
+// then the window closes; No closes it.
+bool CloseAskingToSave(QWidget* window, bool* answered, const QString& question, const QString& caption,
+                       bool defaultNo, const std::function<void(std::function<void()>)>& save);
+
 // A question that is itself a step of a run (an operator pause its test
 // prescribes, a go/no-go the run cannot pass without): the run waits for the
 // answer in a wait of its own on the program's clock, as it waits for a

@@ -284,15 +284,10 @@ void frmMacro::mnuFNew_Click()
 void frmMacro::closeEvent(QCloseEvent* e)
 {
     runner.requestAbort();
-    const bool now = !MacroChanged || CloseAfterAsking(this, &m_closeAnswered, [this](std::function<void()> go) {
-        dialogs().askYesNo("Changes were made to command macro.\r\nDo you wish to save these changes?",
-                           gAppTitle, MsgIcon::Question, true, [this, go](bool yes) {
-                               if (yes)
-                                   save(go);
-                               else
-                                   go();
-                           });
-    });
+    const bool now = !MacroChanged ||
+                     CloseAskingToSave(this, &m_closeAnswered,
+                                       "Changes were made to command macro.\r\nDo you wish to save these changes?",
+                                       gAppTitle, true, [this](std::function<void()> go) { save(go); });
     if (now)
         e->accept();
     else

@@ -410,15 +410,11 @@ void frmModulation::closeEvent(QCloseEvent* e)
         ResetModulationModes(gOutputMode != OutputMode::Dc);
     }
     m_closingSent = true;
-    const bool now = !m_changed || CloseAfterAsking(this, &m_closeAnswered, [this](std::function<void()> go) {
-        dialogs().askYesNo(QStringLiteral("You made changes to the test parameters.\r\nWould you like to save these changes?"),
-                           gAppTitle, MsgIcon::Question, false, [this, go](bool yes) {
-                               if (yes)
-                                   saveAs(go);
-                               else
-                                   go();
-                           });
-    });
+    const bool now =
+        !m_changed ||
+        CloseAskingToSave(this, &m_closeAnswered,
+                          QStringLiteral("You made changes to the test parameters.\r\nWould you like to save these changes?"),
+                          gAppTitle, false, [this](std::function<void()> go) { saveAs(go); });
     if (now) {
         m_closingSent = false;
         e->accept();

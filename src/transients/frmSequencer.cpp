@@ -351,15 +351,11 @@ void frmSequencer::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    const bool now = !ParametersChanged || CloseAfterAsking(this, &m_closeAnswered, [this](std::function<void()> go) {
-        dialogs().askYesNo(QStringLiteral("You made changes to the test parameters.\rWould you like to save these changes?"),
-                           gAppTitle, MsgIcon::Question, false, [this, go](bool yes) {
-                               if (yes)
-                                   saveAs(go);
-                               else
-                                   go();
-                           });
-    });
+    const bool now =
+        !ParametersChanged ||
+        CloseAskingToSave(this, &m_closeAnswered,
+                          QStringLiteral("You made changes to the test parameters.\rWould you like to save these changes?"),
+                          gAppTitle, false, [this](std::function<void()> go) { saveAs(go); });
     if (now)
         e->accept();
     else
