@@ -193,34 +193,55 @@ void QtDialogService::saveFileName(const FileDialogOptions& o, TextChosen done)
     showFileDialog(o, true, std::move(done));
 }
 
+namespace {
+// Ends a dialog of ours that closes without finishing (its close accepted
+// without a result): it is hidden then.
+class HiddenWatch : public QObject {
+public:
+    HiddenWatch(QObject* parent, std::function<void()> hidden) : QObject(parent), m_hidden(std::move(hidden)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && !e->spontaneous())
+            m_hidden();
+        return false;
+    }
+
+private:
+    std::function<void()> m_hidden;
+};
+}  // namespace
+
 void OpenDialog(QDialog* dialog, std::function<void(int)> closed, AfterClose after)
 {
-    dialog->setAttribute(Qt::WA_DeleteOnClose, after == AfterClose::Delete);
+    // Deleted by us once it has closed, never by its own close: a close
+    // that comes while its opening still talks to the source must not
+    // delete it under its own show.
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setResult(QDialog::Rejected);
-    // Called once: when the dialog finishes, or when it was closed while it
-    // came up (its opening talks to the source) and never finishes.
+    // Called once: when the dialog finishes or is hidden, or when it was
+    // closed while it came up and never shows.
     auto once = std::make_shared<std::function<void(int)>>(std::move(closed));
-    auto fire = [once](int result) {
-        if (!*once)
-            return;
+    auto showing = std::make_shared<bool>(true);
+    QPointer<QDialog> d(dialog);
+    auto end = [once, showing, d, after](int result) {
+        if (*showing || !*once)
+            return;  // the end is taken once show() has returned
         auto f = std::move(*once);
         *once = nullptr;
-        f(result);
+        if (d && after == AfterClose::Delete)
+            d->deleteLater();
+        if (f)
+            f(result);
     };
     // A dialog kept for the next time is opened again with a new callback.
-    QObject::connect(dialog, &QDialog::finished, dialog, fire, Qt::SingleShotConnection);
-    // A window that closes without finishing (its close accepted without a
-    // result) is done with once it is deleted.
+    QObject::connect(dialog, &QDialog::finished, dialog, end, Qt::SingleShotConnection);
     if (after == AfterClose::Delete)
-        QObject::connect(dialog, &QObject::destroyed, [fire] { fire(QDialog::Rejected); });
-    QPointer<QDialog> d(dialog);
+        dialog->installEventFilter(new HiddenWatch(dialog, [d, end] { end(d ? d->result() : int(QDialog::Rejected)); }));
     dialog->show();
-    if (d && !d->isVisible()) {
-        fire(d->result());
-        if (after == AfterClose::Delete)
-            d->deleteLater();
-    }
+    *showing = false;
+    if (d && !d->isVisible())
+        end(d->result());
 }
 
 bool CloseAfterAsking(QWidget* window, bool* answered, const std::function<void(std::function<void()>)>& ask)
