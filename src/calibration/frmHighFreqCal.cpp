@@ -1,4 +1,5 @@
 #include "frmHighFreqCal.h"
+#include <core/ui/SourceDoor.h>
 #include "CalWindowParts.h"
 #include "HfCalibration.h"
 #include <QTimer>
@@ -101,9 +102,15 @@ void frmHighFreqCal::build()
     mid->addWidget(fraPhase);
     outer->addLayout(mid);
 
-    connect(cmdOutputOn, &QPushButton::clicked, this, &frmHighFreqCal::cmdOutputOn_Click);
-    connect(cmdOutputOff, &QPushButton::clicked, this, &frmHighFreqCal::cmdOutputOff_Click);
-    connect(cmdAutoCal, &QPushButton::clicked, this, &frmHighFreqCal::cmdAutoCal_Click);
+    // The relay buttons talk to the source: refused at the door beside
+    // another window's run (Off in this window's calibration is its way out).
+    connect(cmdOutputOn, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdOutputOn_Click(); }));
+    connect(cmdOutputOff, &QPushButton::clicked, this, [this] {
+        if (!m_calibrating && ui::SourceDoorRefuses(this))
+            return;
+        cmdOutputOff_Click();
+    });
+    connect(cmdAutoCal, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdAutoCal_Click(); }));
     connect(cmdReset, &QPushButton::clicked, this, &frmHighFreqCal::cmdReset_Click);
 }
 

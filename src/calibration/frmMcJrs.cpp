@@ -1,4 +1,5 @@
 #include "frmMcJrs.h"
+#include <core/ui/SourceDoor.h>
 #include <core/ui/EntryBox.h>
 #include <core/ui/EntryKeys.h>
 #include "CalOutput.h"
@@ -125,11 +126,23 @@ void frmMcJrs::build()
     StatusBar1 = calwin::MakeStatusBar(this, QStringLiteral("Measurement calibration screen ready..."));
     outer->addWidget(StatusBar1);
 
-    connect(setPoint.cmdUpdate, &QPushButton::clicked, this, &frmMcJrs::cmdUpdate_Click);
-    connect(setPoint.cmdOutputOff, &QPushButton::clicked, this, &frmMcJrs::cmdOutputOff_Click);
+    // The set point's buttons talk to the source: refused at the door beside
+    // another window's run.
+    connect(setPoint.cmdUpdate, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdUpdate_Click(); }));
+    connect(setPoint.cmdOutputOff, &QPushButton::clicked, this, [this] {
+        if (!m_running && ui::SourceDoorRefuses(this))
+            return;
+        cmdOutputOff_Click();
+    });
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(164); });
-    connect(cmdVoltAbort, &QPushButton::clicked, this, &frmMcJrs::cmdAbort_Click);
-    connect(cmdCurrAbort, &QPushButton::clicked, this, &frmMcJrs::cmdAbort_Click);
+    // The aborts stop this window's calibration; in an idle window beside
+    // another window's run they are refused at the door.
+    for (QPushButton* abort : {cmdVoltAbort, cmdCurrAbort})
+        connect(abort, &QPushButton::clicked, this, [this] {
+            if (!m_running && ui::SourceDoorRefuses(this))
+                return;
+            cmdAbort_Click();
+        });
     for (int p = 0; p < 3; ++p) {
         connect(cmdCalVolt[size_t(p)], &QPushButton::clicked, this, [this, p] { cmdCal_Click(MeasQuantity::Voltage, p); });
         connect(cmdCalCurr[size_t(p)], &QPushButton::clicked, this, [this, p] { cmdCal_Click(MeasQuantity::Current, p); });

@@ -1,4 +1,5 @@
 #include "frmOcjrs.h"
+#include <core/ui/SourceDoor.h>
 #include "CalOutput.h"
 #include "CalibrationAccess.h"
 #include <core/CommandServices.h>
@@ -102,12 +103,34 @@ void frmOcjrs::build()
     StatusBar1 = calwin::MakeStatusBar(this, QStringLiteral("Output calibration screen ready..."));
     outer->addWidget(StatusBar1);
 
-    connect(setPoint.cmdUpdate, &QPushButton::clicked, this, &frmOcjrs::cmdUpdate_Click);
-    connect(setPoint.cmdOutputOff, &QPushButton::clicked, this, &frmOcjrs::cmdOutputOff_Click);
-    connect(cmdMeasPhase, &QPushButton::clicked, this, &frmOcjrs::cmdMeasPhase_Click);
+    // The set point's buttons talk to the source: refused at the door beside
+    // another window's run.
+    connect(setPoint.cmdUpdate, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdUpdate_Click(); }));
+    connect(setPoint.cmdOutputOff, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdOutputOff_Click(); }));
+    connect(cmdMeasPhase, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdMeasPhase_Click(); }));
     connect(cmdHelp, &QPushButton::clicked, this, [] { ShowHelpTopic(148); });
-    for (int k = 0; k < 2; ++k)
-        connect(optFactorySet[size_t(k)], &QRadioButton::clicked, this, [this, k] { optFactorySet_Click(k); });
+    for (int k = 0; k < 2; ++k) {
+        // The factory values go to the source: beside another window's run
+        // the choice is refused at the door and the buttons show what they
+        // showed before the press.
+        auto* b = optFactorySet[size_t(k)];
+        connect(b, &QRadioButton::pressed, this, [this] {
+            for (size_t i = 0; i < optFactorySet.size(); ++i)
+                m_factoryShown[i] = optFactorySet[i]->isChecked();
+        });
+        connect(b, &QRadioButton::clicked, this, [this, k] {
+            if (ui::SourceDoorRefuses(this)) {
+                for (size_t i = 0; i < optFactorySet.size(); ++i) {
+                    const QSignalBlocker quiet(optFactorySet[i]);
+                    optFactorySet[i]->setAutoExclusive(false);
+                    optFactorySet[i]->setChecked(m_factoryShown[i]);
+                    optFactorySet[i]->setAutoExclusive(true);
+                }
+                return;
+            }
+            optFactorySet_Click(k);
+        });
+    }
 }
 
 void frmOcjrs::status(const QString& text) { StatusBar1->showMessage(text); }

@@ -37,6 +37,7 @@ public:
     calwin::SetPointGroup setPoint;
     std::array<QLineEdit*, 3> txtGainSetting{};
     std::array<QRadioButton*, 2> optFactorySet{};
+    std::array<bool, 2> m_factoryShown{};  // their checks before a press
     std::array<QLineEdit*, 3> txtPhaseOffset{};
     std::array<QScrollBar*, 3> hscPhaseAdjust{};
     QPushButton* cmdMeasPhase = nullptr;

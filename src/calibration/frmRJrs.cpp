@@ -28,11 +28,13 @@ using namespace cal;
 namespace {
 const QString kFilter = QStringLiteral("NV Calibration Data (*.cal)|*.cal|All Files (*.*)|*.*");
 void info(const QString& t, MsgIcon icon) { dialogs().message(t, gAppTitle, icon); }
-// The shunt factor box, named by its label here.
+// The shunt factor box, named by its label here. It keeps the factor as
+// typed ("0.100"): so it is stored, filed and printed.
 EntryRule ShuntBoxRule()
 {
     EntryRule r = ShuntFactorRule();
     r.name = QStringLiteral("Shunt R Value");
+    r.asTyped = true;
     return r;
 }
 }  // namespace
@@ -197,11 +199,11 @@ bool frmRJrs::ReadCalEquipment()
     m_equipment.CalTechnician = txtCalTech->text();
     // The factor as the box stands, the focus perhaps still in it. Refused
     // (said, naming the box), the box shows again the factor it held and
-    // that one is kept; the settings hold it with ".".
+    // that one is kept; the settings hold it as typed, with ".".
     const bool taken = TakeEntryBox(txtShuntFactor).has_value();
     const auto held = TakeEntry(txtShuntFactor->text(), ShuntBoxRule(), DisplayDecimalChar());
     if (const AcceptedEntry* a = std::get_if<AcceptedEntry>(&held))
-        m_equipment.ShuntFactor = StoredEntryText(a->value, ShuntBoxRule());
+        m_equipment.ShuntFactor = QString(a->text).replace(DisplayDecimalChar(), QLatin1Char('.'));
     return taken;
 }
 

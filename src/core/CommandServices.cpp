@@ -78,8 +78,10 @@ void Wait(double s)
     // for the run to unwind, and nothing of the run but its closing steps
     // reaches the source any more, so a long wait (a log's interval) would
     // only hold the program's end up; the closing steps wait as asked.
+    // A window's opening that a way out stopped ends its waits so too.
     const auto aborted = [] {
-        return AbortRefusesTraffic() || (ProgramClosing() && AnyRunInProgress() && !InClosingSteps());
+        return AbortRefusesTraffic() || (ProgramClosing() && AnyRunInProgress() && !InClosingSteps()) ||
+               (OpeningMustStop() && !InClosingSteps());
     };
     if (aborted())
         return;
@@ -105,7 +107,11 @@ bool ProgramEndRefuses()
     return g_end == ProgramEnd::Closed || (g_end == ProgramEnd::Asked && !InClosingSteps());
 }
 
-bool TrafficRefused() { return ProgramEndRefuses() || LinkIsDown() || AbortRefusesTraffic() || SourceRefusesHere(); }
+bool TrafficRefused()
+{
+    return ProgramEndRefuses() || LinkIsDown() || AbortRefusesTraffic() || SourceRefusesHere() ||
+           (OpeningMustStop() && !InClosingSteps());
+}
 
 // True when traffic is refused now; a run that holds the source says so on
 // the status bar when it is what refuses.

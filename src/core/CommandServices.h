@@ -70,7 +70,8 @@ bool SerialSendRaw(const QByteArray& data);
 void DelayMs(double ms);
 // Wait in seconds with window events processed; blocks on the event loop
 // between events. Ends at once after the operator's abort of the run in
-// progress, outside its closing steps.
+// progress, outside its closing steps, and in a window's opening that a
+// way out stopped.
 void Wait(double s);
 
 // How far the program's end has come. A close asked while an exchange or a
@@ -92,7 +93,8 @@ bool ProgramEndRefuses();
 // progress outside its closing steps (NoteOperatorAbort in LinkHealth.h;
 // the urgent commands still go out), or a run holds the source and the
 // code running now is not the run's (SourceOwner.h; the status bar says
-// so as a line is refused).
+// so as a line is refused), or a way out stopped the window's opening whose
+// code runs now (WindowOpening in InputHold.h).
 bool TrafficRefused();
 
 // The longest error queue read in one go; a source that never answers 0 is

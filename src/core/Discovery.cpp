@@ -82,6 +82,8 @@ void TellUnansweredReadBacks()
 
 void ForgetToldReadBacks() { toldReadBacks().clear(); }
 
+std::optional<QString> AskReadBack(const QString& query) { return answer(query); }
+
 ReadBackRound::ReadBackRound() { ++g_rounds; }
 
 ReadBackRound::~ReadBackRound()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What the source can do and how it is set.
 
@@ -35,6 +36,10 @@ public:
     ReadBackRound(const ReadBackRound&) = delete;
     ReadBackRound& operator=(const ReadBackRound&) = delete;
 };
+// One read-back query of a round: the reply, or nothing when none came (or
+// none could be asked); what it reads then keeps the value in force, and an
+// unanswered query is named in the round's box. An empty line is a reply.
+std::optional<QString> AskReadBack(const QString& query);
 // Sets the option flags from a "*opt?" reply; flags past its last field keep
 // their values (an empty reply sets the first flag only). Returns how many fields had
 // no flag to go to.

@@ -7,6 +7,7 @@
 #include "UiHooks.h"
 #include <platform/Clock.h>
 #include <platform/Gpib.h>
+#include <QScopeGuard>
 
 namespace exchange {
 
@@ -80,8 +81,8 @@ Reply askSerial(const Request& r)
     }
     wentOut(out, r);
     QByteArray reply;
-    const qint64 first = r.serialFirstMs > 0 ? r.serialFirstMs : qint64(r.tmo) * 1000;
-    const qint64 rest = r.serialRestMs > 0 ? r.serialRestMs : qint64(r.tmo) * 1000;
+    const qint64 first = r.serialFirstMs > 0 ? r.serialFirstMs : ReplyTimeoutMs(r.tmo);
+    const qint64 rest = r.serialRestMs > 0 ? r.serialRestMs : ReplyTimeoutMs(r.tmo);
     p.replyTimer.start(first);
     const auto cut = [&p] { return p.serialPort.failed() || UrgentCommandPending(); };
     while (p.replyTimer.running() && p.serialPort.inBufferCount() == 0 && !cut())
@@ -190,8 +191,15 @@ Reply askLan(const Request& r)
         gQueryBusy = true;
     if (r.commandPause && gCmdDelay > 0)
         DelayMs(gCmdDelay);
+    // A longer time-out of the caller's own holds for this reply only, as
+    // on the other links: the next query waits as long as it asks.
+    const qint32 standing = gLanTimeout;
+    const auto restore = qScopeGuard([&r, standing] {
+        if (r.tmo > 1)
+            SetLanTimeout(standing);
+    });
     if (r.tmo > 1)
-        SetLanTimeout(r.tmo * 1000);
+        SetLanTimeout(int(ReplyTimeoutMs(r.tmo)));
     if (r.afterSend)
         r.afterSend();
     out.text = LanReceive(socket, &out.arrived, &out.late);
@@ -202,6 +210,8 @@ Reply askLan(const Request& r)
     return out;
 }
 }  // namespace
+
+qint64 ReplyTimeoutMs(int tmo) { return tmo > 1 ? qint64(tmo) * 1000 : SerialLinkTimeoutMs; }
 
 bool Waiting() { return g_waiting > 0; }
 

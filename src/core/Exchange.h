@@ -33,9 +33,11 @@ struct Request {
     int gpibBuffer = 2048;       // GPIB: the reply's bytes kept (the rest of its message is dropped)
     int gpibTermination = 1;     // GPIB: the read's termination argument
     bool lockFrontPanel = true;  // GPIB: the front panel locked before the send
-    // The reply time-out in seconds: on RS-232 for the first byte and again
-    // for the rest; on LAN and GPIB it replaces the link's time-out when
-    // above 1 (LAN: from then on; GPIB: for this read only).
+    // The caller's reply time-out in seconds, taken alike on every link:
+    // above 1 it replaces the link's own time-out for this reply only; 1 or
+    // less (0: no limit of the caller's own) keeps the link's own time-out
+    // (see ReplyTimeoutMs), never a wait of nothing. On RS-232 it holds for
+    // the first byte and again for the rest.
     int tmo = 1;
     int serialFirstMs = 0;  // RS-232: the first byte's wait instead (0: tmo)
     int serialRestMs = 0;   // RS-232: the rest's wait instead (0: tmo)
@@ -57,6 +59,13 @@ struct Reply {
     bool ended = false;       // ... up to its line end
     int late = 0;             // late replies of earlier lines dropped meanwhile
 };
+
+// The link's own reply time-out on RS-232, as the GPIB board's standing
+// T1s and the LAN time-out the program sets when it starts.
+constexpr qint64 SerialLinkTimeoutMs = 1000;
+// The wait in ms for a caller's time-out of tmo seconds (Request::tmo) on
+// RS-232; LAN and GPIB keep their own standing time-out for tmo 1 or less.
+qint64 ReplyTimeoutMs(int tmo);
 
 // Sends the line and reads its reply on the link in use (window events run
 // while it waits; sends stay held from the send on, see gQueryBusy). A wait

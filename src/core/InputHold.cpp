@@ -1,6 +1,11 @@
 #include "InputHold.h"
+#include "CommandServices.h"
 #include "LinkHealth.h"
+#include "ui/WindowRegistry.h"
+#include <platform/Clock.h>
 #include <QApplication>
+#include <QDialog>
+#include <QHash>
 #include <QInputEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,12 +33,58 @@ std::vector<int>& exchanges()
     return e;
 }
 
+// The openings of windows in progress, innermost last: where each began
+// (its own code runs in that event pass of that event loop), whether a way
+// out stopped it, and whether its window's own event loop has begun.
+struct Opening {
+    int id;
+    int level;
+    int depth;
+    bool stopped = false;
+    bool ended = false;
+    QList<QWidget*> shownBefore;  // the windows shown as it began
+    // A window's activation (see activationEvent): it holds input only
+    // while its code is inside a wait, and a close held stops nothing of it.
+    bool activation = false;
+};
+
+std::vector<Opening>& openings()
+{
+    static std::vector<Opening> o;
+    return o;
+}
+
+// An activation's code is inside a wait: input comes in an event pass
+// deeper than the one its handler began in.
+bool activationWaiting(const Opening& o)
+{
+    return loopLevel() > o.level || (loopLevel() == o.level && Clock::eventPassDepth() > o.depth);
+}
+
+bool openingAtOrAbove(int level)
+{
+    for (const Opening& o : openings())
+        if (!o.ended && (o.activation ? activationWaiting(o) : o.level >= level))
+            return true;
+    return false;
+}
+
 bool exchangeAtOrAbove(int level)
 {
     for (int l : exchanges())
         if (l >= level)
             return true;
-    return false;
+    return openingAtOrAbove(level);
+}
+
+// The opening whose own code runs here, if any.
+Opening* openingHere()
+{
+    auto& all = openings();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (!it->ended && !it->activation && it->level == loopLevel() && it->depth == Clock::eventPassDepth())
+            return &*it;
+    return nullptr;
 }
 
 // Input that reaches the program: clicks, keys, the wheel, a context menu,
@@ -127,6 +178,41 @@ bool isWayOut(const QEvent* e)
     return static_cast<const QKeyEvent*>(e)->key() == Qt::Key_Escape;
 }
 
+// The window a way out closes: that of a close box, or the dialog Escape
+// is pressed in (a window of another kind stays); nullptr for other input.
+QWidget* windowClosedBy(QObject* o, const QEvent* e)
+{
+    const bool escape = e->type() == QEvent::KeyPress && isWayOut(e);
+    if (e->type() != QEvent::Close && !escape)
+        return nullptr;
+    QPoint at;
+    QWidget* w = e->type() == QEvent::Close ? qobject_cast<QWidget*>(o) : widgetOf(o, e, at);
+    if (!w) {
+        if (auto* window = qobject_cast<QWindow*>(o))
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == window)
+                    w = top;
+    }
+    if (!w)
+        return nullptr;
+    w = w->window();
+    return escape && !qobject_cast<QDialog*>(w) ? nullptr : w;
+}
+
+// A way out held in the innermost opening at this event loop stops it when
+// it closes the window that opening brought up, or the main window (the
+// program ends); another window closed meanwhile goes after it.
+void stopOpeningAt(int level, QWidget* closed)
+{
+    auto& all = openings();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (!it->ended && !it->activation && it->level >= level) {
+            if (!it->shownBefore.contains(closed) || closed == RegistryOwner())
+                it->stopped = true;
+            return;
+        }
+}
+
 struct Held {
     QPointer<QObject> receiver;
     std::unique_ptr<QEvent> event;
@@ -139,15 +225,26 @@ public:
 
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (activationEvent(o, e))
+            return true;
         if (!isInput(e) || partOfReplay(e))
             return false;
         dropGone();
         const int level = loopLevel();
         if (!exchangeAtOrAbove(level) && !heldAt(level))
             return false;
-        if (AnyRunInProgress() && (stopsARun(o, e) || isWayOut(e)))
+        // During a run its Abort or Stop goes through at once, and so do the
+        // close box and Escape, unless a window is opening here: no window
+        // goes inside its own opening.
+        const bool opening = openingAtOrAbove(level);
+        if (AnyRunInProgress() && (stopsARun(o, e) || (isWayOut(e) && !opening)))
             return false;
+        if (QWidget* closed = opening ? windowClosedBy(o, e) : nullptr)
+            stopOpeningAt(level, closed);
         m_held.push_back({o, std::unique_ptr<QEvent>(e->clone()), level});
+        // A close held is no close yet: the window stays until it comes.
+        if (e->type() == QEvent::Close)
+            e->ignore();
         // Held only behind earlier input: it follows that in the next pass.
         if (!exchangeAtOrAbove(level))
             schedule();
@@ -168,6 +265,46 @@ public:
     }
 
 private:
+    // A window's activation (on its return from another window, or a click
+    // that activates it) is a short run like its opening: its handlers (the
+    // read-back of the source's settings with its pause) run inside it, and
+    // so does what they leave for the next event pass (a call queued to the
+    // window while the activation was delivered). Input that comes in their
+    // waits is held until they have unwound, a close box and Escape too: no
+    // window goes inside its own activation.
+    bool activationEvent(QObject* o, QEvent* e)
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->isWindow() || e == m_activating)
+            return false;
+        const bool activation = e->type() == QEvent::WindowActivate || e->type() == QEvent::ActivationChange;
+        if (!activation && !(e->type() == QEvent::MetaCall && m_followUps.contains(o)))
+            return false;
+        // Inside an opening, or in the wait of another activation, that one
+        // holds.
+        if (openingAtOrAbove(loopLevel()))
+            return false;
+        static int next = 0;
+        const int id = --next;
+        Opening a{id, loopLevel(), Clock::eventPassDepth(), false, false, {}, true};
+        openings().push_back(a);
+        const QEvent* const before = m_activating;
+        m_activating = e;
+        if (activation)
+            ++m_followUps[o];
+        QCoreApplication::instance()->notify(o, e);
+        m_activating = before;
+        std::erase_if(openings(), [id](const Opening& x) { return x.id == id; });
+        // What the handlers queued to the window meanwhile comes before this.
+        if (activation)
+            QTimer::singleShot(0, this, [this, o] {
+                if (--m_followUps[o] <= 0)
+                    m_followUps.remove(o);
+            });
+        exchangeEnded();
+        return true;
+    }
+
     // Input for a window or control deleted meanwhile (the close a window
     // gets as it is deleted inside a query's wait) goes nowhere: it is
     // dropped, and holds no later input behind it.
@@ -225,13 +362,23 @@ private:
                 continue;
             const QEvent* const before = m_replaying;
             m_replaying = h.event.get();
-            QCoreApplication::instance()->notify(h.receiver.data(), h.event.get());
+            // A close held on its way to a widget closes it now, as it would
+            // have then (the event alone would hide nothing).
+            auto* widget = qobject_cast<QWidget*>(h.receiver.data());
+            if (widget && h.event->type() == QEvent::Close)
+                widget->close();
+            else
+                QCoreApplication::instance()->notify(h.receiver.data(), h.event.get());
             m_replaying = before;
         }
     }
 
     std::deque<Held> m_held;
     const QEvent* m_replaying = nullptr;
+    const QEvent* m_activating = nullptr;
+    // Windows whose activation was delivered in this event pass: a call
+    // queued to one is still part of it.
+    QHash<const QObject*, int> m_followUps;
     bool m_scheduled = false;
 };
 
@@ -267,6 +414,52 @@ void MarkRunStop(QObject* control)
 }
 
 bool IsRunStop(const QObject* control) { return control && control->property(RunStopProperty).toBool(); }
+
+WindowOpening::WindowOpening()
+{
+    static int next = 0;
+    m_id = ++next;
+    holder();
+    Opening o{m_id, loopLevel(), Clock::eventPassDepth(), false, false, {}};
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            o.shownBefore << top;
+    openings().push_back(o);
+}
+
+WindowOpening::~WindowOpening()
+{
+    std::erase_if(openings(), [this](const Opening& o) { return o.id == m_id; });
+    if (Holder* h = holder())
+        h->exchangeEnded();
+}
+
+void EndWindowOpening()
+{
+    Opening* o = openingHere();
+    if (!o)
+        return;
+    o->ended = true;
+    if (Holder* h = holder())
+        h->exchangeEnded();
+}
+
+bool WindowOpeningInProgress()
+{
+    return std::any_of(openings().begin(), openings().end(),
+                       [](const Opening& o) { return !o.ended && !o.activation; });
+}
+
+bool WindowActivationInProgress()
+{
+    return std::any_of(openings().begin(), openings().end(), [](const Opening& o) { return o.activation; });
+}
+
+bool OpeningMustStop()
+{
+    const Opening* o = openingHere();
+    return o && (o->stopped || ProgramClosing());
+}
 
 int HeldInputCount()
 {

@@ -25,6 +25,43 @@ public:
     ExchangeInputHold& operator=(const ExchangeInputHold&) = delete;
 };
 
+// A window's opening (its construction, its show and the activation that
+// comes with it, up to the window's own event loop) is a run of its own:
+// input that comes in any of its waits, exchange or pause, is held until
+// it has ended, a window's close box and Escape too, and whatever run goes
+// on meanwhile. A way out held so (the close box of the window it brings up
+// or of the main window, Escape in that dialog) stops the opening: from
+// then on its own code sends nothing to the source and its waits end at
+// once (as after the program's close), and once it has unwound the close
+// is handed on and runs the window's closing steps once.
+// The window registry takes one around every opener.
+class WindowOpening {
+public:
+    WindowOpening();
+    ~WindowOpening();
+    WindowOpening(const WindowOpening&) = delete;
+    WindowOpening& operator=(const WindowOpening&) = delete;
+
+private:
+    int m_id;
+};
+// A modal window enters its own event loop: the opening begun here ends
+// (ExecModalWindow calls it), and what it held is handed on in that loop.
+void EndWindowOpening();
+// True while an opening goes on (tests).
+bool WindowOpeningInProgress();
+// A window's activation (its return from another window) is held the same
+// way for as long as its handlers run: input in their waits, a close box
+// and Escape too, is handed on once they have unwound (the holder marks it
+// at the activation's event, for every window). True while one goes on
+// (tests).
+bool WindowActivationInProgress();
+// True for the opening's own code once a way out stopped it, or the
+// program's close was asked during it: its lines are refused and its waits
+// end at once. Code that runs in the opening's waits (a run's tick) is not
+// the opening's.
+bool OpeningMustStop();
+
 // Marks a button or menu item that stops a run (Abort, Stop).
 void MarkRunStop(QObject* control);
 bool IsRunStop(const QObject* control);

@@ -19,6 +19,7 @@ LinkHealth g_health = LinkHealth::Up;
 int g_unanswered = 0;
 int g_late = 0;
 int g_runs = 0;
+int g_abortRuns = 0;  // of them, those the source's abort stops
 bool g_operatorAbort = false;
 int g_closingSteps = 0;
 
@@ -222,19 +223,24 @@ void StopRunsForShutDown()
     g_stoppingForShutDown = false;
 }
 
-RunScope::RunScope(const QString& run) : m_hold(run)
+RunScope::RunScope(const QString& run, RunStop stop) : m_hold(run), m_stop(stop)
 {
     // A new run starts with a new abort state.
     if (!AnyRunInProgress())
         g_operatorAbort = false;
     ++g_runs;
+    if (m_stop == RunStop::Abort)
+        ++g_abortRuns;
 }
 RunScope::~RunScope()
 {
     --g_runs;
+    if (m_stop == RunStop::Abort)
+        --g_abortRuns;
     runEnded();
 }
 bool RunInProgress() { return g_runs > 0; }
+bool AbortStopsRunInProgress() { return g_abortRuns > 0; }
 
 LinkHealth CurrentLinkHealth() { return g_health; }
 
@@ -290,10 +296,16 @@ int LateReplies() { return g_late; }
 
 QString LateRepliesText()
 {
-    return "The AC source answers later than the reply time-out of " + QString::number(gLanTimeout) + " ms (" +
-           linkPlace() +
-           ").\r\nIts late replies are dropped: the queries they belong to read no reply.\r\nCheck the network "
-           "path to the source.";
+    // The time-out and the advice are the link's own: the LAN's setting, or
+    // the standing second of the serial port and the GPIB board.
+    const bool lan = gInterfaceType == LinkKind::Lan;
+    const qint64 timeoutMs = lan ? qint64(gLanTimeout) : exchange::SerialLinkTimeoutMs;
+    const QString path = lan                                      ? QStringLiteral("the network path")
+                         : gInterfaceType == LinkKind::Rs232     ? QStringLiteral("the serial cable")
+                                                                 : QStringLiteral("the GPIB cable");
+    return "The AC source answers later than the reply time-out of " + QString::number(timeoutMs) + " ms (" +
+           linkPlace() + ").\r\nIts late replies are dropped: the queries they belong to read no reply.\r\nCheck " +
+           path + " to the source.";
 }
 
 void NoteLateReplies(int count)

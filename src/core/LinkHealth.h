@@ -59,13 +59,19 @@ bool RunMustStop(bool linked = true);
 QString RunStopText();
 // What a run's status shows when it stopped so: "Test stopped: <why>.".
 QString RunStoppedStatus();
+// How a close of the program stops a run: the source's abort (the run has
+// the source execute a list, a transient or a test program, and its own
+// Abort sends one), or the run's next wait alone (a run whose own Abort
+// sends no abort: readings, set points, a macro).
+enum class RunStop { Abort, NextWait };
 // Marks a run in progress for its lifetime (runs that wait inside their own
 // loop): a close of the main window asked meanwhile sends the abort that
-// stops it before anything else. The run holds the source meanwhile (see
-// SourceOwner.h); `run` names it in the status text of a refused send.
+// stops it before anything else, when the run is one the abort stops. The
+// run holds the source meanwhile (see SourceOwner.h); `run` names it in the
+// status text of a refused send.
 class RunScope {
 public:
-    explicit RunScope(const QString& run = {});
+    explicit RunScope(const QString& run = {}, RunStop stop = RunStop::Abort);
     ~RunScope();
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
@@ -74,8 +80,11 @@ public:
 private:
     SourceHold m_hold;
     OwnerTurn m_turn{m_hold};
+    RunStop m_stop;
 };
 bool RunInProgress();
+// True while a run in progress is one the source's abort stops.
+bool AbortStopsRunInProgress();
 // The operator's abort of the run in progress (Abort, Stop, a close, Escape,
 // Exit): once noted, the command services refuse every command and query
 // of the run, and each wait of it ends at once, except inside the run's

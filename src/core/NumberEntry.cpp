@@ -1,5 +1,6 @@
 #include "NumberEntry.h"
 #include <platform/NumberText.h>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -109,6 +110,22 @@ int maskDecimals(const QString& mask)
     return n;
 }
 
+// True when the text is a plain decimal (no exponent) that rounding to
+// decimals places leaves as it is.
+bool heldWhole(const QString& text, QChar decimalChar, int decimals)
+{
+    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        return false;
+    const std::optional<Digits> d = readDigits(text, decimalChar);
+    if (!d)
+        return false;
+    const long keep = long(d->point) + decimals;
+    for (qsizetype i = std::max(keep, 0L); i < d->digits.size(); ++i)
+        if (d->digits[i] != '0')
+            return false;
+    return true;
+}
+
 }  // namespace
 
 std::optional<AcceptedEntry> AcceptEntry(const QString& text, const QString& mask, QChar decimalChar)
@@ -166,8 +183,11 @@ std::variant<AcceptedEntry, QString> TakeEntry(const QString& text, const EntryR
 {
     auto r = AcceptEntryInRange(text, rule.mask, decimalChar, rule.range);
     const QString* why = std::get_if<QString>(&r);
-    if (!why)
+    if (!why) {
+        if (rule.asTyped && heldWhole(text, decimalChar, maskDecimals(rule.mask)))
+            std::get<AcceptedEntry>(r).text = text.trimmed();
         return r;
+    }
     QString told = rule.name.isEmpty() ? *why : rule.name + QStringLiteral(": ") + *why;
     if (!rule.hint.isEmpty())
         told += QLatin1Char(' ') + rule.hint;
@@ -180,7 +200,10 @@ std::variant<AcceptedEntry, QString> TakeStoredEntry(const QString& fileText, co
     const QChar point = !t.contains('.') && t.count(',') == 1 ? QChar(',') : QChar('.');
     auto r = AcceptEntryInRange(t, rule.mask, point, rule.range);
     if (AcceptedEntry* e = std::get_if<AcceptedEntry>(&r)) {
-        e->text = numtext::formatMask(e->value, rule.mask, shownDecimal);
+        if (rule.asTyped && heldWhole(t, point, maskDecimals(rule.mask)))
+            e->text = QString(t).replace(point, shownDecimal);
+        else
+            e->text = numtext::formatMask(e->value, rule.mask, shownDecimal);
         return r;
     }
     // Said in the file's own notation.

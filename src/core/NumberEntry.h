@@ -54,6 +54,10 @@ struct EntryRule {
     EntryRange range;  // any number when left as it is
     QString name;      // the box's caption in a refusal ("Unom")
     QString hint = {}; // a sentence added to a refusal; may be empty
+    // The accepted text is a plain decimal as typed ("0.100" stays
+    // "0.100") when the mask's decimals hold it whole; else (an exponent,
+    // more decimals) the rounded value in the mask.
+    bool asTyped = false;
 };
 
 // A typed entry through the rule: rounded and in range; else the refusal,

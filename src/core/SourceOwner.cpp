@@ -2,6 +2,7 @@
 #include "LinkHealth.h"
 #include "UiHooks.h"
 #include <platform/Clock.h>
+#include <QPointer>
 #include <QThread>
 #include <optional>
 #include <vector>
@@ -16,15 +17,39 @@ bool g_guests = false;
 // present one.
 int g_taking = 0;
 int g_shutDown = 0;
+// What waits for the source to be free.
+std::vector<std::function<void()>> g_whenFreed;
+// Who is told as a run takes the source and lets it go.
+struct HoldListener {
+    QPointer<QObject> context;
+    std::function<void(bool)> changed;
+};
+std::vector<HoldListener>& holdListeners()
+{
+    static std::vector<HoldListener> l;
+    return l;
+}
+void tellHoldListeners(bool held)
+{
+    auto& l = holdListeners();
+    std::erase_if(l, [](const HoldListener& x) { return x.context.isNull(); });
+    const auto now = l;
+    for (const HoldListener& x : now)
+        if (x.context)
+            x.changed(held);
+}
 
 // Where code runs: the event pass of the program's waits and the event
-// loop (a modal box runs one of its own).
+// loop (a modal box runs one of its own). A pass is told from every other
+// one, not only by its depth: a later wait of the run at the depth where
+// its Abort was pressed is another place, and what runs there is another
+// origin (an entry of the panel while the run's closing steps wait).
 struct Place {
-    int pass;
+    quint64 pass;
     int loop;
     bool operator==(const Place&) const = default;
 };
-Place here() { return {Clock::eventPassDepth(), QThread::currentThread()->loopLevel()}; }
+Place here() { return {Clock::eventPass(), QThread::currentThread()->loopLevel()}; }
 
 struct Turn {
     Place place;
@@ -77,6 +102,8 @@ SourceHold::SourceHold(const QString& run)
     if (m_holds) {
         ++g_holds;
         m_taking = g_taking;
+        if (g_holds == 1)
+            tellHoldListeners(true);
     }
 }
 
@@ -89,6 +116,11 @@ SourceHold::~SourceHold()
         g_run.clear();
         g_guests = false;
         g_abortAt.reset();
+        tellHoldListeners(false);
+        auto waiting = std::move(g_whenFreed);
+        g_whenFreed.clear();
+        for (auto& then : waiting)
+            then();
     }
 }
 
@@ -140,8 +172,24 @@ QString SourceRefusalText()
 
 void TellSourceRefusal() { ui::SetStatusText(1, SourceRefusalText()); }
 
+void WhenSourceFreed(std::function<void()> then)
+{
+    if (g_holds == 0)
+        then();
+    else
+        g_whenFreed.push_back(std::move(then));
+}
+
+void OnSourceHoldChanged(QObject* context, std::function<void(bool held)> changed)
+{
+    holdListeners().push_back({context, std::move(changed)});
+}
+
 void ResetSourceOwnerForTests()
 {
+    if (g_holds > 0)
+        tellHoldListeners(false);
+    g_whenFreed.clear();
     ++g_taking;
     g_holds = 0;
     g_run.clear();

@@ -1,5 +1,8 @@
 #pragma once
 #include <QString>
+#include <functional>
+
+class QObject;
 
 // While a run goes on the source is its own. From the run's Start to the end
 // of its closing steps the command services take lines only from the run:
@@ -92,5 +95,13 @@ QString SourceRefusalText();
 // Shows SourceRefusalText() on the status bar: the services do this as they
 // refuse, and so does a part that refuses before it would send (the panel).
 void TellSourceRefusal();
+// Calls `then` once the source is free: at once when it is, else when the
+// run that holds it now lets it go (what a refused action told, or could
+// not read, is put right then).
+void WhenSourceFreed(std::function<void()> then);
+// Calls `changed` with true as a run takes the source and with false once
+// it has let it go, for as long as `context` lives (a window that disables
+// its controls that talk to the source meanwhile).
+void OnSourceHoldChanged(QObject* context, std::function<void(bool held)> changed);
 // Frees the source (tests).
 void ResetSourceOwnerForTests();

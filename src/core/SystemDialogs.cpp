@@ -1,5 +1,6 @@
 #include "SystemDialogs.h"
 #include "CommandServices.h"
+#include "Discovery.h"
 #include "Numbers.h"
 #include "SourceCodes.h"
 #include "SourceState.h"
@@ -129,24 +130,35 @@ std::array<bool, 3> ClockModesEnabled()
 PowerOnView ReadPowerOnSettings()
 {
     PowerOnView v;
-    if (gInterfaceType != LinkKind::None) {
-        v.defaults = ReplyIsKeyword(Query(0, QStringLiteral("outp:pon?"), 1), QLatin1StringView("RST"));
-        if (HasClockModeSetting())
-            gClockMode = ClockModeFromReply(Query(0, QStringLiteral("pons:cloc?"), 1));
-        else
-            gClockMode = ClockMode::Standalone;
-    }
     v.clockMode = gClockMode;
+    if (gInterfaceType != LinkKind::None) {
+        // One box for what went unanswered; what was not read is shown as
+        // unknown and is not sent back.
+        const ReadBackRound round;
+        const std::optional<QString> pon = AskReadBack(QStringLiteral("outp:pon?"));
+        v.defaults = pon ? std::optional<bool>(ReplyIsKeyword(*pon, QLatin1StringView("RST"))) : std::nullopt;
+        if (!HasClockModeSetting()) {
+            gClockMode = ClockMode::Standalone;
+            v.clockMode = gClockMode;
+        } else if (const std::optional<QString> clock = AskReadBack(QStringLiteral("pons:cloc?"))) {
+            gClockMode = ClockModeFromReply(*clock);
+            v.clockMode = gClockMode;
+        } else {
+            v.clockMode.reset();
+        }
+    }
     v.clockEnabled = ClockModesEnabled();
     v.clockFrameVisible = HasClockModeSetting();
     v.settingsFrameTwips = v.clockFrameVisible ? 3975 : 5575;
     return v;
 }
 
-void SendPowerOnSettings(bool defaults, std::optional<ClockMode> clockMode, const std::array<bool, 3>& clockEnabled)
+void SendPowerOnSettings(std::optional<bool> defaults, std::optional<ClockMode> clockMode,
+                         const std::array<bool, 3>& clockEnabled)
 {
     // The source's error texts are read and dropped: the dialog closes regardless.
-    SendCommandChecked(0, defaults ? QStringLiteral("outp:pon rst") : QStringLiteral("outp:pon rcl0"));
+    if (defaults)
+        SendCommandChecked(0, *defaults ? QStringLiteral("outp:pon rst") : QStringLiteral("outp:pon rcl0"));
     if (!HasClockModeSetting())
         return;
     if (clockMode && clockEnabled[size_t(toStored(*clockMode))])

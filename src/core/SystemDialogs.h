@@ -67,19 +67,25 @@ bool HasClockModeSetting();
 std::array<bool, 3> ClockModesEnabled();
 
 struct PowerOnView {
-    bool defaults = true;                // "Power on with default settings"
-    ClockMode clockMode = ClockMode::Standalone;  // option to select
+    // "Power on with default settings" (true) or with register 0 (false);
+    // nothing when the source did not answer: no option is then selected.
+    std::optional<bool> defaults = true;
+    // The clock mode to select; nothing when the source did not answer.
+    std::optional<ClockMode> clockMode = ClockMode::Standalone;
     std::array<bool, 3> clockEnabled{};  // Standard, Master, Auxiliary
     bool clockFrameVisible = false;
     int settingsFrameTwips = 5575;       // width of the settings frame
 };
 // The window's load: with a link asks "outp:pon?" and, on firmware with the
-// clock mode, "pons:cloc?" (setting gClockMode).
+// clock mode, "pons:cloc?" (setting gClockMode). A setting the source did
+// not answer is shown as unknown and gClockMode keeps the mode last read;
+// the operator is told which went unanswered.
 PowerOnView ReadPowerOnSettings();
 // Close: "outp:pon rst" or "outp:pon rcl0", then the selected clock mode's
 // command when that mode is enabled (firmware with the clock mode only).
-// No mode selected sends no clock command.
-void SendPowerOnSettings(bool defaults, std::optional<ClockMode> clockMode,
+// A setting with no option selected (not read, and not chosen since) is
+// not sent: the source keeps the one in force.
+void SendPowerOnSettings(std::optional<bool> defaults, std::optional<ClockMode> clockMode,
                          const std::array<bool, 3>& clockEnabled);
 
 // ---------------------------------------------------------------- self-test

@@ -1,5 +1,6 @@
 #include "WaveformCatalog.h"
 #include "CommandServices.h"
+#include "Discovery.h"
 #include "Lan.h"
 #include "LinkHealth.h"
 #include "Links.h"
@@ -32,16 +33,22 @@ void QueryWaveformCatalog(int modelIndex)
     // Without traffic the reply would be empty: the names known stay.
     if (TrafficRefused())
         return;
+    // A step that gets no reply keeps what is in force (the user waveforms
+    // known, a phase's distortion), and the operator is told which.
+    const ReadBackRound round;
     ui::ShowBusyPointer();
     gCatalogBusy = true;
     if (gOptions[Option::Advanced]) {
         try {
-            QString reply = Query(0, "trac:cat?", 1);
+            const std::optional<QString> catalog = AskReadBack("trac:cat?");
+            QString reply = catalog.value_or(QString());
             const int lf = reply.indexOf('\n');
             if (lf >= 0)
                 reply.truncate(lf);
             reply = reply.size() > 31 ? reply.mid(32) : QString();
-            ClearWaveformNames(3, gWaveformLast);
+            // No reply: the names known stay.
+            if (catalog)
+                ClearWaveformNames(3, gWaveformLast);
             int next = 3;
             while (!reply.isEmpty()) {
                 const int comma = reply.indexOf(',');
@@ -56,8 +63,10 @@ void QueryWaveformCatalog(int modelIndex)
                 reply = reply.mid(comma + 1);
             }
             for (int p : PhasesInUse(modelIndex)) {
-                const QString r = Query(0, "inst:nsel " + QString::number(p + 1) + ";:func:csin? thd", 1);
-                gPhaseSettings[p].ClipThd = r.isEmpty() ? 0 : int(std::floor(ReplyValue(r)));
+                const std::optional<QString> r =
+                    AskReadBack("inst:nsel " + QString::number(p + 1) + ";:func:csin? thd");
+                if (r)
+                    gPhaseSettings[p].ClipThd = r->isEmpty() ? 0 : int(std::floor(ReplyValue(*r)));
             }
         } catch (const RuntimeError&) {
             ui::SetStatusText(1, "Query of AC source waveform catalog failed...");
@@ -88,8 +97,10 @@ static void sendWhole(const QString& cmd, bool traced)
     }
 }
 
-bool DownloadWaveform(const QString& name, int lastIndex, const float* data, DataErrorRead dataErrors)
+bool DownloadWaveform(const QString& name, int lastIndex, const float* data, DataErrorRead dataErrors, bool* defined)
 {
+    if (defined)
+        *defined = false;
     // The name goes into a command: nothing that could end or split it may
     // pass. Which names the source keeps is the source's to say.
     if (const std::optional<QString> problem = WaveformCommandProblem(name)) {
@@ -119,6 +130,12 @@ bool DownloadWaveform(const QString& name, int lastIndex, const float* data, Dat
             dialogs().message(name + ": " + errors, gAppTitle, MsgIcon::Information);
             SendCommand(0, "*cls");
         }
+        if (defined)
+            *defined = true;
+        // Traffic refused since (the window's opening stopped, the link
+        // lost): no data message goes out after it.
+        if (TrafficRefused())
+            return false;
         QString cmd = "trac:data " + name;
         cmd.reserve(cmd.size() + (lastIndex + 1) * 8);
         for (int i = 0; i <= lastIndex; ++i)

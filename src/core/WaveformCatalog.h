@@ -11,8 +11,11 @@ void ClearWaveformNames(int first, int last);
 enum class DataErrorRead { Here, ByCaller };
 // Sends points 0..lastIndex as the waveform name; false when the source
 // refused the register (or, read here, the data) or the transfer failed.
+// `defined`, when given, is set once the source took the register: it then
+// holds the name, whole or not (a transfer stopped after it), and the
+// caller that deletes what it downloaded deletes that one too.
 bool DownloadWaveform(const QString& name, int lastIndex, const float* data,
-                      DataErrorRead dataErrors = DataErrorRead::Here);
+                      DataErrorRead dataErrors = DataErrorRead::Here, bool* defined = nullptr);
 bool UseAsciiDownload();
 // The check of a name the operator typed: a capital A-Z first, and nothing
 // that could end or split the command it goes into. False after a box

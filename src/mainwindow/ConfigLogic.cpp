@@ -2,6 +2,7 @@
 #include <core/LineEnds.h>
 #include <core/NumberEntry.h>
 #include <core/CommandServices.h>
+#include <core/Discovery.h>
 #include <core/Numbers.h>
 #include <core/SourceCodes.h>
 #include <core/SourceModel.h>
@@ -196,11 +197,16 @@ void ConfigSession::load()
         r.optionCaptions[size_t(k)] = QString::fromLatin1(kOptionCaptions[size_t(k)]);
     r.lanOptionBoxVisible = firmwareAtLeast(0.25f);
 
-    // The source's clock synchronisation is read back, not changed.
+    // The source's clock synchronisation is read back, not changed; a
+    // read-back that gets no reply keeps the setting in force (one box at
+    // the end names what went unanswered).
+    const ReadBackRound readBacks;
     if (link) {
-        const SyncMode mode = SyncModeFromReply(ask("freq:mode?"));
-        gLineSync = mode == SyncMode::Line;
-        gAuxSync = mode == SyncMode::Auxiliary;
+        if (const std::optional<QString> reply = AskReadBack(QStringLiteral("freq:mode?"))) {
+            const SyncMode mode = SyncModeFromReply(*reply);
+            gLineSync = mode == SyncMode::Line;
+            gAuxSync = mode == SyncMode::Auxiliary;
+        }
     }
     r.sync = gAuxSync ? SyncMode::Auxiliary : gLineSync ? SyncMode::Line : SyncMode::Internal;
 
@@ -240,7 +246,8 @@ void ConfigSession::load()
 
     if (firmwareAtLeast(0.02f)) {
         r.controllerVisible = true;
-        const bool aux = link && ReplyHoldsKeyword(ask("syst:cont?"), QLatin1StringView("AUX"));
+        const bool aux =
+            link && ReplyHoldsKeyword(AskReadBack(QStringLiteral("syst:cont?")).value_or(QString()), QLatin1StringView("AUX"));
         r.controllerState = aux ? QStringLiteral("AUX") : QStringLiteral("MASTER");
     } else {
         r.controllerVisible = false;
@@ -248,7 +255,12 @@ void ConfigSession::load()
     }
     if (firmwareAtLeast(0.02f)) {
         r.thdVisible = true;
-        r.thdMode = link ? ThdModeFromReply(ask("meas:thd:mode?")) : ThdMode::RmsQuare;
+        // Not read: no mode is shown, and any the operator picks is sent.
+        r.thdMode = ThdMode::RmsQuare;
+        if (link) {
+            const std::optional<QString> reply = AskReadBack(QStringLiteral("meas:thd:mode?"));
+            r.thdMode = reply ? std::optional<ThdMode>(ThdModeFromReply(*reply)) : std::nullopt;
+        }
     } else {
         r.thdVisible = false;
         r.thdMode.reset();
@@ -267,7 +279,7 @@ void ConfigSession::load()
     // the reply, read by the same rule as every other option flag. With no
     // link the box is ticked.
     const int qt = toStored(Option::QT);
-    r.optionTicked[size_t(qt)] = link ? OptionFieldSet(ask("*opt?"), qt) : true;
+    r.optionTicked[size_t(qt)] = link ? OptionFieldSet(AskReadBack(QStringLiteral("*opt?")).value_or(QString()), qt) : true;
 }
 
 void ConfigSession::pickSync(SyncMode mode)
@@ -362,7 +374,11 @@ ConfigApplyResult ConfigSession::apply(const ConfigEntries& entries)
             if (!errors.isEmpty()) {
                 // The source refused the mode: keep what it actually runs
                 // with, so the panel does not show a sync that is not there.
-                const SyncMode mode = SyncModeFromReply(ask("freq:mode?"));
+                // With no reply, the mode shown at the opening is taken:
+                // the refused one is not in force.
+                const ReadBackRound readBack;
+                const std::optional<QString> reply = AskReadBack(QStringLiteral("freq:mode?"));
+                const SyncMode mode = reply ? SyncModeFromReply(*reply) : m_rec.sync;
                 gLineSync = mode == SyncMode::Line;
                 gAuxSync = mode == SyncMode::Auxiliary;
             }

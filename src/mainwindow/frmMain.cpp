@@ -3,6 +3,7 @@
 #include "HeldActions.h"
 #include "SetupFiles.h"
 #include <core/ui/Help.h>
+#include <core/ui/SourceDoor.h>
 #include <core/SystemDialogs.h>
 #include <core/ui/frmSplash.h>
 #include "PanelLogic.h"
@@ -160,6 +161,14 @@ void frmMain::installHooks()
                 f->setEnabled(on);
     };
     ui::SetHooks(h);
+    // While a run holds the source the panel's settings cannot go out: the
+    // panel is disabled, and its status line says which run holds it.
+    OnSourceHoldChanged(this, [this](bool held) {
+        if (QWidget* panel = centralWidget())
+            panel->setEnabled(!held);
+        if (held)
+            ui::TellRefusalIn(this, ui::HeldControlsText());
+    });
 }
 
 
@@ -457,17 +466,22 @@ void frmMain::operatorAction(const std::function<void()>& act, const std::functi
         act();
         return;
     }
-    // While a run holds the source the setting is refused when it would be
-    // done: nothing is sent, the panel shows the settings in force again and
-    // the status bar names the run.
+    // While a run of another window holds the source the setting is refused
+    // at the door, before any of it is done: nothing is sent, nothing stored
+    // changes, the control the operator changed shows the setting in force
+    // again and the status bar names the run. A setting held behind another
+    // exchange asks again when its turn comes.
     const auto actOrRefuse = [this, act] {
-        if (SourceRefusesHere()) {
+        if (ui::SourceDoorRefuses(this)) {
             refreshPanel();
-            TellSourceRefusal();
             return;
         }
         act();
     };
+    if (SourceRefusesHere()) {
+        actOrRefuse();
+        return;
+    }
     mHeldPanel->run(actOrRefuse, restore);
 }
 
@@ -602,7 +616,16 @@ void frmMain::connectPanel()
     tick(chkALCTrip, &frmMain::chkALCTrip_Click);
     // The lock box is also ticked by the services before they talk on the
     // bus: it acts at once.
-    connect(chkFront, &QCheckBox::toggled, this, [this] { chkFront_Click(); });
+    // Beside another window's run it is put back as it was: the source stays
+    // as the run holds it.
+    connect(chkFront, &QCheckBox::toggled, this, [this](bool on) {
+        if (ui::SourceDoorRefuses(this)) {
+            const QSignalBlocker quiet(chkFront);
+            chkFront->setChecked(!on);
+            return;
+        }
+        chkFront_Click();
+    });
     connect(cmdFlickZ, &QPushButton::clicked, this, [this] { operatorAction([this] { cmdFlickZ_Click(); }); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { operatorAction([this] { cmdSave_Click(); }); });
     connect(cmdRecall, &QPushButton::clicked, this, [this] { operatorAction([this] { cmdRecall_Click(); }); });
@@ -720,6 +743,8 @@ void frmMain::BuildStatusBar()
             bar->addPermanentWidget(l, rows[i].spring ? 1 : 0);
         mPanels[i + 1] = l;
     }
+    // A setting refused beside another window's run is told here.
+    ui::SetDoorWordLine(this, mPanels[1]);
     if (!mClockTimer) {
         mClockTimer = new QTimer(this);
         auto tick = [this] {

@@ -9,6 +9,7 @@
 #include "Startup.h"
 #include <core/ui/ToolbarIcons.h>
 #include <core/BusTrace.h>
+#include <core/SourceOwner.h>
 #include <core/CommandServices.h>
 #include <core/Discovery.h>
 #include <core/GpibReport.h>
@@ -200,7 +201,9 @@ void frmMain::LoadClipLists()
 void frmMain::LoadWaveformLists()
 {
     try {
-        if (gInterfaceType != LinkKind::None && gModelIndex != SiblingSeriesModel)
+        // Beside a run that holds the source the catalog cannot be asked:
+        // the lists show the names last read.
+        if (gInterfaceType != LinkKind::None && gModelIndex != SiblingSeriesModel && !SourceRefusesHere())
             QueryWaveformCatalog(gModelIndex);
         for (int p = 0; p < 3; ++p) {
             PhaseSettingRec& ph = gPhaseSettings[p];
@@ -250,6 +253,10 @@ void frmMain::ShowProtectionControls()
 void frmMain::ShowCurrentRange()
 {
     txtCLDelay->setText(fmt(gCurrProtDelay, "##0.00"));
+    // Beside a run that holds the source its limit cannot be asked: the
+    // slider keeps the range it has (a refused query is no reading).
+    if (gInterfaceType != LinkKind::None && SourceRefusesHere())
+        return;
     mCurrentMax = UpdateCurrentLimitRange();
     if (gInterfaceType != LinkKind::None) {
         QString reply;

@@ -242,9 +242,10 @@ bool frmMain::event(QEvent* e)
 
 void frmMain::FormActivate()
 {
-    // Once a close was asked (also before the window first showed) nothing
-    // is read back: the shut-down is the last exchange with the source.
-    if (!gIdle || m_closing || m_closed || ProgramClosing())
+    // Once a close was asked (also before the window first showed, or
+    // inside a wait, the close's abort going out) nothing is read back: the
+    // shut-down is the last exchange with the source.
+    if (!gIdle || m_closing || m_closed || m_closeDeferred || ProgramClosing())
         return;
     const bool reRead = gInterfaceType != LinkKind::None && gAutoRefresh && !gConfigBusy && !gCatalogBusy;
     if (reRead && AnyRunInProgress()) {
@@ -327,19 +328,24 @@ void frmMain::closeEvent(QCloseEvent* e)
         // (the activation read-back, say). The shut-down talks to the source
         // itself, so it runs once that exchange has unwound, back in the
         // event loop; until then nothing more is sent but the abort that
-        // stops a run in progress (at once, or as soon as the query that
-        // waits has ended) and that run's closing steps: every run ends at
-        // its next wait and leaves the source as its Abort does before the
-        // shut-down's own lines.
+        // stops a run the source executes (at once, or as soon as the query
+        // that waits has ended) and that run's closing steps: every run ends
+        // at its next wait and leaves the source as its Abort does before
+        // the shut-down's own lines. A run whose own Abort sends no abort
+        // (a measurement log) gets none from the close either.
         // One abort for the close: the close asked again meanwhile (it waits
-        // its turn in the event loop, and the abort's own send lets events
-        // in while the closing flag is lifted for it) sends no second one.
-        if (!m_closeDeferred && !ProgramClosing() && RunInProgress() && gInterfaceType != LinkKind::None) {
-            const ShutDownTurn shutDown;
-            SendUrgentCommand(0, "abort");
-        }
+        // its turn in the event loop) sends no second one. The program is
+        // marked as ending first, so what the abort's send lets in meanwhile
+        // (the main window's activation) reads nothing back.
+        const bool abortFirst = !m_closeDeferred && !ProgramClosing() && AbortStopsRunInProgress() &&
+                                gInterfaceType != LinkKind::None;
         m_closeDeferred = true;
         SetProgramEnd(ProgramEnd::Asked);
+        if (abortFirst) {
+            const ShutDownTurn shutDown;
+            const ClosingSteps abortGoesOut;
+            SendUrgentCommand(0, "abort");
+        }
         e->ignore();
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
         return;

@@ -179,6 +179,15 @@ QString CaptureEutSet(const TraceSetup& setup, int phases, int blocks, const Eut
 {
     const int n = EutCaptureBlocks(blocks, setup.form) * trace::BlockSamples;
     std::vector<float> buffer(static_cast<size_t>(trace::RecordSamples));
+    // The set starts from empty arrays: what does not come stays missing,
+    // never the samples of the measurement before.
+    for (int p = 0; p < phases; ++p) {
+        QVector<float>& w = wave(p);
+        if (w.size() < 2 * n)
+            w.resize(2 * n);
+        w.fill(0.0f);
+        std::fill(w.begin(), w.begin() + 2 * n, trace::MissingSample);
+    }
     QString firstError, firstMessage;
     int failures = 0;
     for (int p = 0; p < phases; ++p) {

@@ -91,7 +91,9 @@ EutCaptureOutcome CaptureEutWaveform(const TraceSetup& setup, const EutCaptureRe
 // The voltage and current waveforms of phases 0 .. phases-1 of one
 // measurement set, the first voltage capture arming the acquisition. Phase
 // p's voltage goes to wave(p)[0 .. n-1] and its current to wave(p)[n .. 2n-1]
-// (n = 256 x blocks); a failed capture leaves its part as it was. A phase
+// (n = 256 x blocks). The arrays of the phases measured start empty: the
+// rest of each array is 0, and the part of a capture that did not come
+// (refused, unanswered, late, cut short) holds trace::MissingSample. A phase
 // selection the source refuses is told at once in its own box (the command,
 // a line break, the source's answer; no icon); however many transfers fail,
 // one message box tells of them for the whole set. Once the run the set

@@ -80,7 +80,7 @@ void NotifyPassEnded()
 
 int runCycle(const CycleHooks& h)
 {
-    RunScope scope(QStringLiteral("measurement cycle"));
+    RunScope scope(QStringLiteral("measurement cycle"), RunStop::NextWait);
     // The watt-hour meter takes turns with the passes (the busy flags).
     scope.hold().admitGuests();
     const CycleScope cycle;

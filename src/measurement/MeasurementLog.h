@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
 
 // The measurement log file: a text file of CR LF lines that a spreadsheet
 // opens. A new file (overwrite mode) starts with the creation line
@@ -22,6 +23,16 @@ struct LogColumns {
     std::array<bool, PhaseCount> phases{};       // phase boxes enabled and ticked
     std::array<bool, ReadoutCount> readouts{};   // readout boxes ticked
     bool lineVoltages = false;                   // the line-to-line frame is shown
+};
+
+// The form of a log's lines, taken when the log starts and kept to its end:
+// its header was written for it, whatever the window's boxes and the log
+// settings say meanwhile.
+struct LineForm {
+    LogColumns columns;
+    std::array<bool, LineVoltageCount> lineVoltages{};  // the line-to-line voltages worked out
+    QChar decimalChar = QLatin1Char('.');
+    QChar separator = QLatin1Char('\t');
 };
 
 // How per-phase columns are tagged: "[PhsA]" in the standard log, "[PhA]" in
@@ -60,9 +71,13 @@ public:
     void close();
     bool isOpen() const { return m_file.isOpen(); }
     QString path() const { return m_file.path(); }
+    // The form of the lines, set when the log starts.
+    void setForm(const LineForm& form) { m_form = form; }
+    const std::optional<LineForm>& form() const { return m_form; }
 
 private:
     LogAppender m_file;
+    std::optional<LineForm> m_form;
 };
 
 }  // namespace meas

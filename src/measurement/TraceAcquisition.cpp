@@ -138,6 +138,17 @@ void noteRecordUnanswered()
     ProbeSource();
 }
 
+QString notReadText(int phase, const QString& why)
+{
+    return "The waveform record of phase " + phaseText(phase) + " could not be read:\r\n" + why;
+}
+
+const QString& transferErrorText()
+{
+    static const QString text = QStringLiteral("Error transfering waveform data!");
+    return text;
+}
+
 TraceCaptureOutcome failed(TraceCaptureOutcome o, const TraceHooks& h, int phase, const QString& why)
 {
     o.status = TraceCaptureOutcome::Status::Failed;
@@ -146,13 +157,12 @@ TraceCaptureOutcome failed(TraceCaptureOutcome o, const TraceHooks& h, int phase
     // The operator who pressed Abort needs no box to tell him, nor one who
     // was told the link went down.
     if (why != StoppedByOperator() && !RunMustStop())
-        dialogs().message("The waveform record of phase " + phaseText(phase) + " could not be read:\r\n" + why,
-                          gAppTitle, MsgIcon::Information);
+        dialogs().message(notReadText(phase, why), gAppTitle, MsgIcon::Information);
     // A lost or silent source: the status says so, not a transfer error;
     // nor is the operator's abort one.
     say(h, RunMustStop()                  ? RunStoppedStatus()
            : why == StoppedByOperator() ? QString::fromLatin1(TraceAbortedText)
-                                        : QStringLiteral("Error transfering waveform data!"));
+                                        : transferErrorText());
     return o;
 }
 
@@ -247,6 +257,7 @@ TraceCaptureOutcome captureOverLink(const TraceSetup& s, const TraceCapture& c, 
         busy(h, false);
         o.status = TraceCaptureOutcome::Status::Missing;
         o.error = r.error;
+        o.message = notReadText(c.phase, r.error);
         return o;
     }
     if (r.headerRead)
@@ -287,7 +298,9 @@ TraceCaptureOutcome AcquirePhaseTrace(const TraceSetup& s, const TraceCapture& c
     } catch (const std::exception& e) {
         return failed(o, h, c.phase, QString::fromLocal8Bit(e.what()));
     }
-    if (o.ok() || o.status == TraceCaptureOutcome::Status::Missing)
+    if (o.ok())
         say(h, QStringLiteral("Ready..."));
+    else if (o.status == TraceCaptureOutcome::Status::Missing)
+        say(h, transferErrorText());
     return o;
 }

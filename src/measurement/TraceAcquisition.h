@@ -72,10 +72,11 @@ struct TraceCaptureOutcome {
         Captured,  // the samples are in the buffer
         Refused,   // a set-up command was refused; nothing was started or fetched
         Failed,    // the transfer failed or the record cannot be used
-        Missing,   // no reply to the fetch: nothing decoded, nothing changed, no box
+        Missing,   // no reply to the fetch: nothing decoded, the buffer unchanged
     };
     Status status = Status::Failed;
     QString error;
+    QString message;                 // Missing: what a box tells of it (the caller shows it)
     int samples = 0;                 // n
     Extremes extremes;               // of the samples, when captured
     QString captureTime;             // "mm-dd-yyyy , hh:mm:ss"
@@ -97,9 +98,11 @@ struct TraceHooks {
 // is written only when the whole record arrived and decoded; a refused
 // set-up, a failed transfer, a short or malformed block leave it as it was,
 // show why in a message box and give no extremes. A fetch that got no reply
-// at all is Missing: the buffer and extremes stay, no box, "Ready..."; it
-// counts as an unanswered query, so a source that answers nothing else
-// either is probed and found silent (then the capture fails on the loss).
+// at all (none, or none before the time-out) is Missing: the buffer stays,
+// no extremes, "Error transfering waveform data!", and the box's text in
+// `message` for the caller to show once; it counts as an unanswered query,
+// so a source that answers nothing else either is probed and found silent
+// (then the capture fails on the loss).
 TraceCaptureOutcome AcquirePhaseTrace(const TraceSetup& setup, const TraceCapture& capture, float* out,
                                       const TraceHooks& hooks);
 

@@ -6,8 +6,11 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
+#include "TraceTransfer.h"
 #include <algorithm>
 #include <vector>
+
+using tracexfer::StoppedByOperator;
 
 namespace {
 constexpr int RunCommandDelayMs = 10;
@@ -24,12 +27,13 @@ struct CommandDelay {
     ~CommandDelay() { gCmdDelay = saved; }
 };
 
-// Captures one record; the read-back interval goes to gWaveAcqPeriod.
+// Captures one record into a buffer that starts empty (every sample
+// missing); the read-back interval goes to gWaveAcqPeriod.
 TraceCaptureOutcome capture(std::vector<float>& into, bool arm, TraceQuantity kind, int phase,
                             const TraceRunSettings& run, const TraceState& st, const TraceHooks& h)
 {
     const TraceSetup setup = CurrentTraceSetup();
-    into.assign(size_t(setup.samples()), 0.0f);
+    into.assign(size_t(setup.samples()), trace::MissingSample);
     TraceCapture c;
     c.arm = arm;
     c.kind = kind;
@@ -42,6 +46,21 @@ TraceCaptureOutcome capture(std::vector<float>& into, bool arm, TraceQuantity ki
         gWaveAcqPeriod = *o.periodUs;
     return o;
 }
+
+// A record that did not come (no reply, late, cut short, undecodable, the
+// link lost) is missing from the window's arrays, never the record before
+// it. A refused set-up started nothing and the operator's stop ends the
+// pass as it is: those change nothing.
+bool leavesMissing(const TraceCaptureOutcome& o)
+{
+    using Status = TraceCaptureOutcome::Status;
+    if (o.status == Status::Missing)
+        return true;
+    return o.status == Status::Failed && o.error != StoppedByOperator() && !AbortRefusesTraffic();
+}
+
+// The extremes of a record, none for one that did not come.
+Extremes extremesOf(const TraceCaptureOutcome& o) { return o.ok() ? o.extremes : Extremes{}; }
 
 void stamp(TraceState& st, const TraceCaptureOutcome& o)
 {
@@ -65,26 +84,39 @@ Extremes ComposePower(const float* curr, const float* volt, int n, float* power)
     return ExtremesOf(power, n);
 }
 
-TraceCaptureOutcome::Status AcquireTracePass(TraceState& st, const TraceRunSettings& run, const TraceHooks& h)
+TracePass AcquireTracePass(TraceState& st, const TraceRunSettings& run, const TraceHooks& h)
 {
     using Status = TraceCaptureOutcome::Status;
     if (!run.param)
-        return Status::Captured;
+        return {};
     const int s = run.phase;
     std::vector<float> a, b;
+    // The pass's result: the first record that did not come decides it.
+    TracePass pass;
+    const auto took = [&pass](const TraceCaptureOutcome& o) {
+        if (o.ok())
+            return true;
+        if (pass.status == Status::Captured) {
+            pass.status = o.status;
+            pass.message = o.message;
+        }
+        return false;
+    };
     switch (*run.param) {
     case TraceParam::Voltage:
     case TraceParam::Current: {
         const bool volt = *run.param == TraceParam::Voltage;
         const TraceCaptureOutcome o =
             capture(a, true, volt ? TraceQuantity::Voltage : TraceQuantity::Current, s, run, st, h);
-        if (!o.ok())
-            return o.status;
+        if (!took(o) && !leavesMissing(o))
+            return pass;
         keep(volt ? st.volt : st.curr, a);
-        (volt ? st.voltMax : st.currMax) = o.extremes.max;
-        (volt ? st.voltMin : st.currMin) = o.extremes.min;
+        const Extremes e = extremesOf(o);
+        (volt ? st.voltMax : st.currMax) = e.max;
+        (volt ? st.voltMin : st.currMin) = e.min;
         stamp(st, o);
-        return Status::Captured;
+        pass.changed = true;
+        return pass;
     }
     case TraceParam::Power:
     case TraceParam::Both: {
@@ -93,11 +125,17 @@ TraceCaptureOutcome::Status AcquireTracePass(TraceState& st, const TraceRunSetti
         const TraceQuantity first = power ? TraceQuantity::Current : TraceQuantity::Voltage;
         const TraceQuantity second = power ? TraceQuantity::Voltage : TraceQuantity::Current;
         const TraceCaptureOutcome o1 = capture(a, true, first, s, run, st, h);
-        if (!o1.ok())
-            return o1.status;
-        const TraceCaptureOutcome o2 = capture(b, false, second, s, run, st, h);
-        if (!o2.ok())
-            return o2.status;
+        if (!took(o1) && !leavesMissing(o1))
+            return pass;
+        // Without the first record the second is not asked for: it is missing too.
+        TraceCaptureOutcome o2 = o1;
+        if (o1.ok()) {
+            o2 = capture(b, false, second, s, run, st, h);
+            if (!took(o2) && !leavesMissing(o2))
+                return pass;
+        } else {
+            b.assign(a.size(), trace::MissingSample);
+        }
         const std::vector<float>& v = power ? b : a;
         const std::vector<float>& c = power ? a : b;
         const TraceCaptureOutcome& ov = power ? o2 : o1;
@@ -105,20 +143,22 @@ TraceCaptureOutcome::Status AcquireTracePass(TraceState& st, const TraceRunSetti
         const int n = int(v.size());
         keep(st.volt, v);
         keep(st.curr, c);
-        st.voltMax = ov.extremes.max;
-        st.voltMin = ov.extremes.min;
-        st.currMax = oc.extremes.max;
-        st.currMin = oc.extremes.min;
+        st.voltMax = extremesOf(ov).max;
+        st.voltMin = extremesOf(ov).min;
+        st.currMax = extremesOf(oc).max;
+        st.currMin = extremesOf(oc).min;
         if (power) {
             const Extremes e = ComposePower(c.data(), v.data(), n, st.power.data());
-            st.powerMax = e.max;
-            st.powerMin = e.min;
+            const bool whole = o1.ok() && o2.ok();
+            st.powerMax = whole ? e.max : 0.0f;
+            st.powerMin = whole ? e.min : 0.0f;
         } else {
             keep(st.both, v);
             keep(st.both, c, n);
         }
         stamp(st, o2);
-        return Status::Captured;
+        pass.changed = true;
+        return pass;
     }
     case TraceParam::ThreePhaseVoltage:
     case TraceParam::ThreePhaseCurrent: {
@@ -128,27 +168,35 @@ TraceCaptureOutcome::Status AcquireTracePass(TraceState& st, const TraceRunSetti
         std::vector<std::vector<float>> records(3);
         TraceCaptureOutcome last;
         bool arm = true;
+        bool broken = false;
         for (int phase = 0; phase < 3; ++phase) {
-            // A split-phase source has no phase B: its part keeps what it held.
-            if (phase == 1 && run.splitPhase)
+            // A split-phase source has no phase B, and after a record that
+            // did not come none is asked for: their parts are missing.
+            if ((phase == 1 && run.splitPhase) || broken) {
+                records[size_t(phase)].assign(size_t(CurrentTraceSetup().samples()), trace::MissingSample);
                 continue;
+            }
             last = capture(records[size_t(phase)], arm, kind, phase, run, st, h);
-            if (!last.ok())
-                return last.status;
+            if (!took(last)) {
+                if (!leavesMissing(last))
+                    return pass;
+                broken = true;
+            }
             arm = false;
         }
         const int n = last.samples;
         for (int phase = 0; phase < 3; ++phase)
-            if (!records[size_t(phase)].empty())
-                keep(all, records[size_t(phase)], phase * n);
+            keep(all, records[size_t(phase)], phase * n);
         keep(volt ? st.volt : st.curr, records[2]);
-        (volt ? st.voltMax : st.currMax) = last.extremes.max;
-        (volt ? st.voltMin : st.currMin) = last.extremes.min;
+        const Extremes e = broken ? Extremes{} : last.extremes;
+        (volt ? st.voltMax : st.currMax) = e.max;
+        (volt ? st.voltMin : st.currMin) = e.min;
         stamp(st, last);
-        return Status::Captured;
+        pass.changed = true;
+        return pass;
     }
     }
-    return Status::Captured;
+    return pass;
 }
 
 TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const TraceRunHooks& h)
@@ -159,11 +207,12 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
             h.capture.status(why);
         return TraceRunEnd::Refused;
     }
-    const RunScope scope(QStringLiteral("trace capture"));
+    const RunScope scope(QStringLiteral("trace capture"), RunStop::NextWait);
     const CommandDelay delay;
     if (h.commandsEnabled)
         h.commandsEnabled(false);
     TraceRunEnd end = TraceRunEnd::Done;
+    QString missingText;  // the first record of the run that did not come
     try {
         const QString pending = ReadErrorQueue();
         if (!pending.isEmpty())
@@ -187,10 +236,17 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
             return true;
         };
         do {
-            const TraceCaptureOutcome::Status pass = AcquireTracePass(st, run, h.capture);
+            const TracePass result = AcquireTracePass(st, run, h.capture);
+            const TraceCaptureOutcome::Status pass = result.status;
+            // What did not come shows as missing on the graph.
+            if (pass != TraceCaptureOutcome::Status::Captured && result.changed && run.param && h.draw)
+                h.draw(run.param);
             if (pass == TraceCaptureOutcome::Status::Missing) {
-                // Nothing came for this pass: the graph keeps what it had.
+                // Nothing came for this pass: the run goes on; the box
+                // tells of it once, when the run is over.
                 end = TraceRunEnd::Missing;
+                if (missingText.isEmpty())
+                    missingText = result.message;
             } else if (pass != TraceCaptureOutcome::Status::Captured) {
                 // Aborted by the operator in the pass: no failure of the
                 // source. Cut short by the program's close: its status says so.
@@ -222,6 +278,10 @@ TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const 
         dialogs().message(QString::fromLocal8Bit(e.what()), gAppTitle, MsgIcon::Information);
         end = TraceRunEnd::Failed;
     }
+    // A link that went down was told once already, by the link; a program
+    // closing tells nothing more.
+    if (!missingText.isEmpty() && !LinkIsDown() && !ProgramClosing())
+        dialogs().message(missingText, gAppTitle, MsgIcon::Information);
     if (h.commandsEnabled)
         h.commandsEnabled(true);
     if (end != TraceRunEnd::Failed)

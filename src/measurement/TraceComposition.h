@@ -32,14 +32,28 @@ struct TraceRunSettings {
 enum class TraceRunEnd { Done, Failed, Stopped, Refused, Missing };
 
 // One run: passes until continuous mode is off. A pass whose capture fails
-// changes no buffer, extreme or title of the window and ends the run (also
-// in continuous mode); so does a refused set-up. A record that got no reply
-// changes nothing and the run goes on; a link found down ends it. The command pause is 10 ms
+// leaves the record missing on the graph and ends the run (also in
+// continuous mode); a refused set-up ends it changing nothing. A record that
+// got no reply is missing on the graph and the run goes on, a box telling of
+// it once the run is over; a link found down ends it. The command pause is 10 ms
 // for the run and the Acquire and Print buttons are disabled meanwhile.
 TraceRunEnd AcquireWaveforms(TraceState& st, const TraceRunSettings& run, const TraceRunHooks& hooks);
 
-// One pass of the run for the parameter (no graph, no readouts).
-TraceCaptureOutcome::Status AcquireTracePass(TraceState& st, const TraceRunSettings& run, const TraceHooks& hooks);
+// What a pass did: Captured, or the status of the first record that did
+// not come whole; whether the window's arrays changed (a record that did not
+// come leaves its part of them missing, trace::MissingSample); the box that
+// tells of a record that did not come.
+struct TracePass {
+    TraceCaptureOutcome::Status status = TraceCaptureOutcome::Status::Captured;
+    bool changed = false;
+    QString message;
+};
+
+// One pass of the run for the parameter (no graph, no readouts). Its
+// records start empty: one that did not come (unanswered, late, cut short)
+// is missing in the arrays, with no extremes, never the record before; a
+// refused set-up or the operator's stop changes nothing.
+TracePass AcquireTracePass(TraceState& st, const TraceRunSettings& run, const TraceHooks& hooks);
 
 // Power samples as current x voltage, with their extremes from the first product.
 Extremes ComposePower(const float* curr, const float* volt, int n, float* power);

@@ -47,7 +47,12 @@ void writeFile(RecordWriter& w, const TraceState& st, std::optional<TraceParam> 
     const std::vector<float>& s = st.samples(*param);
     for (int j = 0; j < n; ++j) {
         for (int t = 0; t < traces; ++t) {
-            w.add(s[size_t(t * n + j)]);
+            // A sample the capture did not bring is an empty field.
+            const float v = s[size_t(t * n + j)];
+            if (trace::IsMissing(v))
+                w.addEmpty();
+            else
+                w.add(v);
             w.endRecord();
         }
     }
@@ -124,10 +129,10 @@ std::optional<WaveformFileContents> parse(RecordReader& r, QString* error)
     f.samples.assign(size_t(traces * count), 0.0f);
     for (int j = 0; j < count; ++j) {
         for (int t = 0; t < traces; ++t) {
-            double v = 0;
-            if (!r.nextNumber(v))
+            std::optional<double> v;
+            if (!r.nextNumberOrEmpty(v))
                 return fail(QStringLiteral("sample %1").arg(j * traces + t + 1));
-            f.samples[size_t(t * count + j)] = float(v);
+            f.samples[size_t(t * count + j)] = v ? float(*v) : trace::MissingSample;
         }
     }
     return f;

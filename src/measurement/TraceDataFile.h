@@ -14,7 +14,8 @@
 //   line 12     n, samples per trace
 //   line 13     the text of the offset box (ms), quoted
 //   line 14     the sample interval, microseconds
-//   line 15 on  the samples, one a line; for Both voltage and current of
+//   line 15 on  the samples, one a line (an empty line: a sample that did
+//               not come, trace::MissingSample); for Both voltage and current of
 //               each index in turn, for all phases A, B and C in turn.
 
 // The kind a title names: "Current..." 1, "Voltage..." 0, "Power..." 2,

@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 // Waveform records of the source travel as definite-length blocks ("#", a
@@ -17,6 +19,12 @@ constexpr int RecordSamples = BlockSamples * RecordBlocks;
 // The most blocks one fetch may ask for in each form (a text record of 16
 // blocks would be 32 KiB of characters, more than the source sends).
 constexpr int MaxBlocks(ArrayForm form) { return form == ArrayForm::Hex ? 8 : 16; }
+// A sample that did not come. Every acquisition starts from these, so a
+// record that did not arrive stays missing in the file, the graph and the
+// report, never the samples of the one before; no decoded sample is one
+// (a block holding a NaN is refused).
+constexpr float MissingSample = std::numeric_limits<float>::quiet_NaN();
+inline bool IsMissing(float sample) { return std::isnan(sample); }
 }
 
 // Characters one sample takes on the wire.

@@ -1,4 +1,5 @@
 #include "TracePrint.h"
+#include "TraceDecode.h"
 #include "WaveSettings.h"
 #include <platform/GridPrint.h>
 #include <platform/NumberText.h>
@@ -60,7 +61,8 @@ QList<QStringList> TraceTablePages(const TraceState& st, std::optional<TracePara
         QStringList cells;
         for (int i = r; i < r + 4; ++i) {
             QString cell = fmt(i, "0000");
-            if (values && i < int(values->size()))
+            // A sample that did not come has no value to print.
+            if (values && i < int(values->size()) && !trace::IsMissing((*values)[size_t(i)]))
                 cell += "  " + fmt((*values)[size_t(i)], "##0.000");
             cells << cell;
         }

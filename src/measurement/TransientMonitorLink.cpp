@@ -23,20 +23,6 @@ std::map<int, std::unique_ptr<MeasurementLog>>& openFiles()
     return files;
 }
 
-// The monitor file's columns: the phases the window measures and the
-// readouts ticked, per-phase names ending "[PhA]".
-LogColumns monitorColumns(const frmMeas& m)
-{
-    LogColumns c;
-    c.stamp = standardLogStamp();
-    for (int p = 0; p < 3; ++p)
-        c.phases[size_t(p)] = m.chkPhase[size_t(p)]->isEnabled() && m.chkPhase[size_t(p)]->isChecked();
-    for (int r = 0; r < ReadoutCount; ++r)
-        c.readouts[size_t(r)] = m.chkReadout[size_t(r)]->isChecked();
-    c.lineVoltages = gShowLineVoltage;
-    return c;
-}
-
 frmMeas* measWindow()
 {
     if (frmMeas* m = MeasurementWindow())
@@ -48,11 +34,14 @@ int openMonitorFile()
 {
     frmMeas* m = measWindow();
     const StandardLogFile f = standardLogFile();
+    // The file's lines keep the columns of its header while the run lasts.
+    const LineForm form = m->lineForm();
     QStringList first;
     if (f.mode == FileMode::Overwrite)
         first << creationLine(programClock().now(), f.comment)
-              << headerLine(headerColumns(monitorColumns(*m), PhaseTag::Ph), fieldSeparator());
+              << headerLine(headerColumns(form.columns, PhaseTag::Ph), form.separator);
     auto log = std::make_unique<MeasurementLog>();
+    log->setForm(form);
     QString error;
     if (!log->open(f.fileName, f.mode, first, &error)) {
         dialogs().message(error + QStringLiteral("\r\nTrying to open or create measurement data log file\r\n")

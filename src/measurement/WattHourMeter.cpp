@@ -64,11 +64,13 @@ QString WattHourMeter::elapsedText(const QString& reply, QString* timeLabel)
     return text + numtext::formatMask(numtext::leadingNumber(rest), QStringLiteral("000"), QLatin1Char('.'));
 }
 
-bool WattHourMeter::queryRunning(bool linked)
+std::optional<bool> WattHourMeter::queryRunning(bool linked)
 {
     if (!linked)
         return false;
     const GuestTurn guest;
+    if (SourceRefusesHere())
+        return std::nullopt;
     const ExchangeInputHold held;
     return runningReply(Query(0, QStringLiteral("whm:stat?"), 1));
 }

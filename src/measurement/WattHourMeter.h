@@ -38,8 +38,10 @@ public:
     // to "whm:etim?" (hours,minutes,seconds,milliseconds): "01:02:03:045" and "01:02:03:".
     static QString elapsedText(const QString& reply, QString* timeLabel = nullptr);
 
-    // Asks the source whether its meter runs (false with no link or no reply).
-    bool queryRunning(bool linked);
+    // Asks the source whether its meter runs (false with no link or no
+    // reply); nothing beside another window's run, which holds the source
+    // (the meter's state is unknown then, not stopped).
+    std::optional<bool> queryRunning(bool linked);
     // Starts the meter; a start clears the plots and the plot index.
     void start(bool linked);
     // Stops the meter when it is its turn, as a tick's: true when the stop

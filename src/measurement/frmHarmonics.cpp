@@ -583,7 +583,7 @@ void frmHMeas::mnuMLog_Click()
         setStatus(why);
         return;
     }
-    const RunScope scope(QStringLiteral("harmonic log"));
+    const RunScope scope(QStringLiteral("harmonic log"), RunStop::NextWait);
     m_logging = true;
     mnuMLog->setText(StopCaption);
     const HarmParam param = currentParam();

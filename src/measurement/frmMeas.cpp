@@ -484,13 +484,20 @@ void frmMeas::ShowSimulatedTraffic(const QString& command, const QString& reply,
 
 // ------------------------------------------------------------- the pass
 
-PassSetup frmMeas::passSetup() const
+PassSetup frmMeas::passSetup(const MeasurementLog* file) const
 {
     PassSetup s = passSetupFromState();
-    if (m_logForm) {
-        s.stamp = m_logForm->stamp;
-        s.decimalChar = m_logForm->decimalChar;
-        s.separator = m_logForm->separator;
+    if (file && file->form()) {
+        // A log's lines keep the columns of its header to its end.
+        const LineForm& f = *file->form();
+        s.stamp = f.columns.stamp;
+        s.decimalChar = f.decimalChar;
+        s.separator = f.separator;
+        s.phases = f.columns.phases;
+        s.readouts = f.columns.readouts;
+        s.showLineVoltage = f.columns.lineVoltages;
+        s.lineVoltages = f.lineVoltages;
+        return s;
     }
     for (int p = 0; p < 3; ++p)
         s.phases[size_t(p)] = takesPart(chkPhase[size_t(p)]);
@@ -501,16 +508,18 @@ PassSetup frmMeas::passSetup() const
     return s;
 }
 
-LogColumns frmMeas::logColumns() const
+LineForm frmMeas::lineForm() const
 {
-    LogColumns c;
-    c.stamp = standardLogStamp();
-    for (int p = 0; p < 3; ++p)
-        c.phases[size_t(p)] = takesPart(chkPhase[size_t(p)]);
-    for (int r = 0; r < ReadoutCount; ++r)
-        c.readouts[size_t(r)] = ticked(chkReadout[size_t(r)]);
-    c.lineVoltages = gShowLineVoltage;
-    return c;
+    const PassSetup now = passSetup(nullptr);
+    LineForm f;
+    f.columns.stamp = now.stamp;
+    f.columns.phases = now.phases;
+    f.columns.readouts = now.readouts;
+    f.columns.lineVoltages = now.showLineVoltage;
+    f.lineVoltages = now.lineVoltages;
+    f.decimalChar = now.decimalChar;
+    f.separator = now.separator;
+    return f;
 }
 
 bool frmMeas::MeasData(MeasurementLog* file)
@@ -528,7 +537,7 @@ bool frmMeas::MeasData(MeasurementLog* file)
     m_phaseMode = three;
 
     bool ok = true;
-    const auto line = m_pass.run(*this, passSetup(), file != nullptr, programClock().now());
+    const auto line = m_pass.run(*this, passSetup(file), file != nullptr, programClock().now());
     if (line && file) {
         QString error;
         if (!file->writeLine(*line, &error)) {
@@ -581,11 +590,12 @@ void frmMeas::cmdMeas_Click()
             txtLog->setEnabled(false);
             const StandardLogFile f = standardLogFile();
             QStringList first;
-            m_logForm = LineForm{f.stamp, decimalChar(), fieldSeparator()};
+            const LineForm form = lineForm();
             if (f.mode == FileMode::Overwrite)
                 first << creationLine(programClock().now(), f.comment)
-                      << headerLine(headerColumns(logColumns()), m_logForm->separator);
+                      << headerLine(headerColumns(form.columns), form.separator);
             log = std::make_unique<MeasurementLog>();
+            log->setForm(form);
             QString error;
             if (!log->open(f.fileName, f.mode, first, &error)) {
                 dialogs().message(QStringLiteral("The measurement log file could not be opened:\r\n") + f.fileName
@@ -612,7 +622,6 @@ void frmMeas::cmdMeas_Click()
         }
         if (log)
             log->close();
-        m_logForm.reset();
         chkLog->setEnabled(true);
         txtLog->setEnabled(true);
         // A cycle that ended on a failure or a close leaves the idle state too.

@@ -30,6 +30,9 @@ public:
     // One measurement pass; with a log, one data line is added to it. False
     // when the line could not be written (reported).
     bool MeasData(meas::MeasurementLog* file);
+    // The form a log starting now takes: the stamp, the phases, readouts and
+    // line-to-line voltages the boxes choose, the decimal point and separator.
+    meas::LineForm lineForm() const;
 
     // ---- handlers ----
     void Form_Activate();
@@ -116,8 +119,8 @@ private:
     void leaveHandler();
     bool ticked(const QCheckBox* box) const;
     bool takesPart(const QCheckBox* box) const;
-    meas::PassSetup passSetup() const;
-    meas::LogColumns logColumns() const;
+    // The pass as the boxes stand; a log's lines as its form says.
+    meas::PassSetup passSetup(const meas::MeasurementLog* file) const;
 
     // PassView
     QString valueText(int phase, meas::Readout r) const override;
@@ -137,12 +140,4 @@ private:
     bool m_unloadPending = false;  // closed while busy: goes when the handler returns
     bool m_abandon = false;        // the cycle ends at once (after the pass in progress)
     bool m_shown = false;
-    // The form of the log's lines, fixed when the log starts: its header
-    // was written for it, whatever the log settings say meanwhile.
-    struct LineForm {
-        meas::StampStyle stamp;
-        QChar decimalChar;
-        QChar separator;
-    };
-    std::optional<LineForm> m_logForm;
 };

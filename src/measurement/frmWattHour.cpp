@@ -4,6 +4,7 @@
 #include <core/SourceState.h>
 #include <core/LinkHealth.h>
 #include <core/ui/EntryBox.h>
+#include <core/ui/SourceDoor.h>
 #include <platform/Dialogs.h>
 #include <platform/PlotView.h>
 #include <platform/ProgramTimer.h>
@@ -15,10 +16,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace meas;
 
@@ -162,7 +166,39 @@ void frmWattHour::Form_Load()
     tmrUpdate->stop();
     tmrUpdate->setInterval(1000);
     m_meter.resetSimulation();
-    if (linkConfigured() && m_meter.queryRunning(true)) {
+    ShowMeterState();
+}
+
+void frmWattHour::ShowMeterState()
+{
+    const std::optional<bool> running = m_meter.queryRunning(linkConfigured());
+    if (!running) {
+        // Beside another window's run the source's meter cannot be asked:
+        // whether it runs and what it holds are unknown, and no button acts,
+        // until the run has ended; then it is asked.
+        cmdStart->setEnabled(false);
+        cmdStop->setEnabled(false);
+        lblMELT->setText(UnknownText);
+        for (QLabel* l : lblMWattHour)
+            l->setText(UnknownText);
+        m_stateUnknown = true;
+        ui::TellRefusalIn(this, ui::DoorRefusalText());
+        WhenSourceFreed([w = QPointer<frmWattHour>(this)] {
+            QTimer::singleShot(0, w, [w] {
+                if (w && !w->isUnloading())
+                    w->ShowMeterState();
+            });
+        });
+        return;
+    }
+    if (std::exchange(m_stateUnknown, false)) {
+        lblMELT->setText(QStringLiteral("00:00:00:000"));
+        for (QLabel* l : lblMWattHour)
+            l->setText(numtext::inNotation(QStringLiteral("0.000"), decimalChar()) + QLatin1Char(' '));
+        cmdStart->setEnabled(!*running);
+        cmdStop->setEnabled(false);
+    }
+    if (*running) {
         cmdStart->setEnabled(false);
         cmdStop->setEnabled(true);
         tmrUpdate->start();

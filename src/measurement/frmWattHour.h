@@ -49,6 +49,12 @@ public:
     void ClearPhasePlot(int graph);
     void DrawPhasePlot(int graph);
 
+    // Asks whether the source's meter runs and shows it; beside another
+    // window's run shows it unknown and asks once that run has ended.
+    void ShowMeterState();
+    // What a readout shows while the meter could not be asked.
+    static inline const QString UnknownText = QStringLiteral("unknown");
+
     bool isUnloading() const { return m_unloadPending; }
     const meas::WattHourMeter& meter() const { return m_meter; }
     meas::WattHourMeter& meter() { return m_meter; }
@@ -90,6 +96,7 @@ private:
     QList<int> m_tabGraphs;               // graph shown by each tab
     int m_busy = 0;
     bool m_unloadPending = false;
+    bool m_stateUnknown = false;  // the meter's state could not be asked
     // A start or stop asked for that waits for the meter's turn.
     enum class Pending { Nothing, Start, Stop };
     Pending m_pending = Pending::Nothing;

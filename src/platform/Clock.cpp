@@ -6,27 +6,46 @@
 
 namespace {
 int g_eventPassDepth = 0;
-}
+// The pass that runs now (0: none) and the number the next one takes.
+quint64 g_eventPass = 0;
+quint64 g_passesBegun = 0;
+
+// One event pass for its lifetime: deeper by one, and a pass of its own.
+class Pass {
+public:
+    Pass() : m_outer(g_eventPass)
+    {
+        ++g_eventPassDepth;
+        g_eventPass = ++g_passesBegun;
+    }
+    ~Pass()
+    {
+        --g_eventPassDepth;
+        g_eventPass = m_outer;
+    }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+private:
+    quint64 m_outer;
+};
+}  // namespace
 
 void Clock::processEvents()
 {
-    struct Depth {
-        Depth() { ++g_eventPassDepth; }
-        ~Depth() { --g_eventPassDepth; }
-    } depth;
+    const Pass pass;
     runEvents();
 }
 
 void Clock::processEventsFor(qint64 maxMs)
 {
-    struct Depth {
-        Depth() { ++g_eventPassDepth; }
-        ~Depth() { --g_eventPassDepth; }
-    } depth;
+    const Pass pass;
     runEventsFor(maxMs);
 }
 
 int Clock::eventPassDepth() { return g_eventPassDepth; }
+
+quint64 Clock::eventPass() { return g_eventPass; }
 
 void Clock::runEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

@@ -31,6 +31,10 @@ public:
     // is back in the program's own event loop, above 0 while a handler runs
     // inside a wait of an exchange that is still in progress.
     static int eventPassDepth();
+    // The event pass that runs now: a number no other pass of the program
+    // has (two waits one after the other at the same depth run two passes);
+    // 0 when control is back in the program's own event loop.
+    static quint64 eventPass();
 protected:
     // Runs the pending window events once (a test clock also moves its time).
     virtual void runEvents();

@@ -282,6 +282,24 @@ bool RecordReader::nextNumber(double& value)
 bool RecordReader::nextNumberOrEmpty(std::optional<double>& value)
 {
     value.reset();
+    // An empty line is an empty field, also where only empty lines are
+    // left: a record of one value that was not measured, at the end.
+    if (!m_afterComma && atEnd() && m_pos < m_text.size()) {
+        const qsizetype n = m_text.size();
+        while (m_pos < n && isBlank(m_text[m_pos]))
+            ++m_pos;
+        if (m_pos < n) {
+            m_fieldLine = m_line;
+            m_fieldNo = m_nextField;
+            m_lastField.clear();
+            if (m_text[m_pos] == QLatin1Char('\r') && m_pos + 1 < n && m_text[m_pos + 1] == QLatin1Char('\n'))
+                ++m_pos;
+            ++m_pos;
+            ++m_line;
+            m_nextField = 1;
+            return true;
+        }
+    }
     QString f;
     bool quoted = false;
     if (!take(f, quoted))

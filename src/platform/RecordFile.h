@@ -66,7 +66,8 @@ public:
     // is too large; the field is consumed either way.
     bool nextNumber(double& value);
     // The same, but an empty unquoted field (a value that was not measured)
-    // reads as none instead of failing.
+    // reads as none instead of failing; so does an empty line, the last
+    // ones of the text too.
     bool nextNumberOrEmpty(std::optional<double>& value);
     // A number rounded to a whole number (halves to even); "Overflow" outside
     // the int range.

@@ -465,6 +465,66 @@ bool WordDocument::openTemplate(const QString& path, QString* error)
     QString e;
     if (!d->zip.openFile(path, &e))
         return fail(e);
+    return openPackage(path, error);
+}
+
+bool WordDocument::openBlank(QString* error)
+{
+    // The smallest word-processing package: one empty paragraph.
+    ZipWriter w;
+    const bool added =
+        w.add(QStringLiteral("[Content_Types].xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+              "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+              "<Override PartName=\"/word/document.xml\" "
+              "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+              "</Types>") &&
+        w.add(QStringLiteral("_rels/.rels"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+              "<Relationship Id=\"rId1\" "
+              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+              "Target=\"word/document.xml\"/></Relationships>") &&
+        w.add(QStringLiteral("word/document.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+              "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+              "<w:body><w:p/><w:sectPr/></w:body></w:document>");
+    QString e;
+    const std::optional<QByteArray> bytes = added ? w.finish(&e) : std::nullopt;
+    d = std::make_unique<Impl>();
+    if (!bytes || !d->zip.openData(*bytes, &e)) {
+        if (error)
+            *error = e.isEmpty() ? QStringLiteral("An empty document could not be made.") : e;
+        d = std::make_unique<Impl>();
+        return false;
+    }
+    return openPackage(QStringLiteral("An empty document"), error);
+}
+
+void WordDocument::appendParagraph(const QString& text)
+{
+    if (!isOpen())
+        return;
+    XmlNode* body = d->doc->root()->firstChild(QStringLiteral("w:body"));
+    auto p = XmlNode::element(QStringLiteral("w:p"));
+    p->append(textRun(text, nullptr));
+    // Before the section properties, which close the body.
+    XmlNode* sect = body->firstChild(QStringLiteral("w:sectPr"));
+    body->insert(sect ? body->indexOf(sect) : body->childCount(), std::move(p));
+}
+
+bool WordDocument::openPackage(const QString& path, QString* error)
+{
+    auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        d = std::make_unique<Impl>();
+        return false;
+    };
+    QString e;
     d->entries = d->zip.names();
     XmlDocument* pkgRels = d->part(QStringLiteral("_rels/.rels"), &e);
     if (!pkgRels)

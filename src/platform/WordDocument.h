@@ -37,7 +37,13 @@ public:
     // Opens a template as a new document. False and a message when the file
     // is missing, unreadable or not a word-processing document.
     bool openTemplate(const QString& path, QString* error = nullptr);
+    // Opens an empty document (one empty paragraph, no bookmarks), for a
+    // report whose template is missing.
+    bool openBlank(QString* error = nullptr);
     bool isOpen() const;
+
+    // A paragraph of text at the end of the body.
+    void appendParagraph(const QString& text);
 
     // The body's bookmark names, in document order.
     QStringList bookmarkNames() const;
@@ -70,6 +76,8 @@ public:
     std::optional<QByteArray> toBytes(QString* error = nullptr);
 
 private:
+    // Reads the package the reader holds; path names it in a message.
+    bool openPackage(const QString& path, QString* error);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

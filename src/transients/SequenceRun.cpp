@@ -6,6 +6,7 @@
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
+#include <platform/WholeFile.h>
 #include <QFileInfo>
 #include <cmath>
 
@@ -96,7 +97,7 @@ void SequenceRunner::run(int phase, OutputMode mode, const RunOptions& opt, cons
         status(why);
         return;
     }
-    const RunScope scope(QStringLiteral("sequencer run"));
+    const RunScope scope(QStringLiteral("sequencer run"), RunStop::NextWait);
     m_abort = false;
     m_grid.clearRunResults();
     do {
@@ -128,9 +129,22 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         statusText = "Test sequence aborted by user at step " + QString::number(n);
         return true;
     };
+    // The link lost or the program closing: the run ends saying why.
+    const auto mustStop = [&] {
+        if (!RunMustStop())
+            return false;
+        statusText = RunStoppedStatus();
+        m_abort = true;
+        return true;
+    };
     for (int r = StepRow(1); r <= Rows; r += 3) {
         const int n = StepOfRow(r);
-        if (stoppedAt(qMax(1, n - 1)))
+        // Every way out is looked at before the step sends anything: input
+        // that came since the last step's readings (Stop, a close, the
+        // program's end) is taken in first, so a press a moment after the
+        // last reading sets no new level.
+        programClock().processEvents();
+        if (stoppedAt(qMax(1, n - 1)) || mustStop())
             break;
         if (m_view.selectRow)
             m_view.selectRow(r);
@@ -141,6 +155,9 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             m_abort = true;
             break;
         }
+        // The single step's question was a wait as well.
+        if (m_view.singleStep && m_view.singleStep() && (stoppedAt(n) || mustStop()))
+            break;
         m_grid.setText(r, int(Col::Status), QStringLiteral("Running"));
         if (m_grid.text(r, int(Col::Volt)).trimmed().isEmpty()) {
             m_grid.setText(r, int(Col::Status), QStringLiteral("End"));
@@ -159,6 +176,10 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         }
         if (opt.autoRange) {
             const QString e = SelectVoltageRange(float(v), mode);
+            // The range's pause and error read are waits: looked at again
+            // before the step's setting goes out.
+            if (stoppedAt(n) || mustStop())
+                break;
             if (!e.isEmpty()) {
                 settingError(n, e);
                 break;
@@ -210,11 +231,8 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         }
         // The link lost or the program closing during the dwell: the run
         // ends there, saying why, with nothing of the step read.
-        if (RunMustStop()) {
-            statusText = RunStoppedStatus();
-            m_abort = true;
+        if (mustStop())
             break;
-        }
         status(QStringLiteral("Checking phase ") + kPhaseLetters[phase] + " output at "
                + FormatForInstrument(v, "##0.00") + " Volt...");
         Readings m;
@@ -227,11 +245,8 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
             break;
         // A lost or silent source (reported once): nothing is recorded or
         // judged for this step, and the run ends.
-        if (RunMustStop()) {
-            statusText = RunStoppedStatus();
-            m_abort = true;
+        if (mustStop())
             break;
-        }
         m_grid.setText(r, 6, cellText(m.volt, "###0.00"));
         m_grid.setText(r, 7, cellText(m.curr, "##0.000"));
         m_grid.setText(r, 8, cellText(m.ipeak, "##0.000"));
@@ -275,9 +290,14 @@ bool SequenceRunner::runPass(int phase, OutputMode mode, const RunOptions& opt, 
         if (currentFileName.isEmpty()) {
             statusText = QStringLiteral("No file name specific for saving test data. Data not saved.");
         } else {
+            const QString failed = QStringLiteral("Data save operation failed. Possible illegal file name.");
             const auto name = ResultFileName(currentFileName, programClock().now());
-            if (!name || !SaveSequenceFile(*name, m_grid, unprinted).isEmpty())
-                statusText = QStringLiteral("Data save operation failed. Possible illegal file name.");
+            if (!name) {
+                statusText = failed;
+            } else if (const QString why = SaveSequenceFile(*name, m_grid, unprinted); !why.isEmpty()) {
+                // The file and the system's reason, as every other writer tells them.
+                statusText = failed + QLatin1Char(' ') + FileNotWrittenMessage(*name, why);
+            }
         }
     }
     if (!unprinted.isEmpty())

@@ -1,4 +1,5 @@
 #include "frmTrnstList.h"
+#include <core/SourceOwner.h>
 #include <core/LineEnds.h>
 #include <core/CommandServices.h>
 #include <core/LinkHealth.h>
@@ -309,7 +310,9 @@ void frmTrnstList::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (gInterfaceType != LinkKind::None)
+    // Beside another window's run the source's modes are that run's: the
+    // window closes without setting them back (nothing would go out).
+    if (gInterfaceType != LinkKind::None && !SourceRefusesHere())
         SetFixedModes(ListSource::fromSourceState());
     e->accept();
 }

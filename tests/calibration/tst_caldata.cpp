@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <calibration/CalData.h>
 #include <calibration/CalEquipment.h>
+#include <calibration/CalReport.h>
 #include <calibration/frmRJrs.h>
 #include "CalFixture.h"
 
@@ -305,7 +306,7 @@ private slots:
         QCOMPARE(w.lblMeasCurrSPhase->text(), QString("1530.5"));
         QCOMPARE(w.lblTambientC->text(), QString::fromUtf8("31.5 °C"));
         QCOMPARE(w.lblCalDate->text(), QString("01-02-2025"));
-        QCOMPARE(w.txtShuntFactor->text(), QString("0.1"));
+        QCOMPARE(w.txtShuntFactor->text(), QString("0.100"));  // as stored, not normalised
         QCOMPARE(w.txtMake[3]->text(), QString());
         w.txtMake[0]->setText("Keysight, Inc.");
         w.txtCalTech->setText("J. Doe");
@@ -318,6 +319,49 @@ private slots:
         QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Make0"), QString("Keysight, Inc."));
         QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Cal Technician"), QString("J. Doe"));
         QCOMPARE(dlg->shown.size(), 1);  // the offer to save to a file
+    }
+
+    // The shunt factor keeps the form it was typed in: shown, stored,
+    // filed and printed so; a factor with more decimals than the box
+    // takes is rounded as any entry is.
+    void shuntFactorAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("trailing zeros") << "0.0100" << "0.0100";
+        QTest::newRow("whole") << "1.000000" << "1.000000";
+        QTest::newRow("beyond the decimals") << "0.123456789" << "0.1234568";
+        QTest::newRow("exponent") << "5e-2" << "0.05";
+    }
+    void shuntFactorAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        const QString name = "shunt-" + QString(QTest::currentDataTag()).replace(' ', '-');
+        {
+            frmRJrs w;
+            w.Form_Activate();
+            w.txtShuntFactor->setText(typed);
+            dlg->files = {files.filePath(name)};
+            w.cmdSaveCalData_Click();
+            QVERIFY(w.dataSaved());
+            QCOMPARE(w.txtShuntFactor->text(), kept);
+            QCOMPARE(w.equipment().ShuntFactor, kept);
+            QFile f(files.filePath(name + ".cal"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(f.readAll().contains("Shunt Factor: = " + kept.toLatin1() + "\r\n"), qPrintable(kept));
+            CalReportContext ctx;
+            ctx.equipment = w.equipment();
+            QVERIFY(CalReportLines(w.coefficients(), ctx).filter("Shunt Factor: = " + kept).size() == 1);
+            dlg->answers = {false};
+            w.reject();
+        }
+        QCOMPARE(store->values.value("Torvimo/Calibration Equipment/Shunt Factor"), kept);
+        frmRJrs again;
+        again.Form_Activate();
+        QCOMPARE(again.txtShuntFactor->text(), kept);
+        dlg->answers = {false};
+        again.reject();
     }
 
     // A coefficient or temperature the source did not give is shown, saved

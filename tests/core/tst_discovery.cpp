@@ -12,14 +12,42 @@
 #include <vector>
 
 namespace {
+// Which read-back asks the query: the limits, the settings (the start-up
+// and Refresh) or the waveform catalog as the menus and waveform windows
+// refresh it.
+enum class Round { Limits, Settings, Catalog };
 // A read-back query, the value it sets as the test shows it, and that value
 // set to what no source answers.
 struct ReadBackRow {
     const char* query;
-    bool limits;  // read by QuerySourceLimits, else by QuerySourceSettings
+    Round round;
     std::function<void()> set;
     std::function<QString()> value;
+    // Lines holding the query that go unanswered in each pass (a query the
+    // round asks twice), and the queries the operator is then told of.
+    int linesPerPass = 1;
+    QStringList told = {};
+    // The source's state beyond the common one.
+    std::function<void(EmulatedSource::State&)> source = {};
 };
+QString userNames()
+{
+    QStringList names;
+    for (int i = 3; i <= 5; ++i)
+        names << gWaveformNames[i];
+    return names.join(',');
+}
+void knownUserWaveform()
+{
+    gOptions[Option::Advanced] = true;
+    gWaveformLast = 59;
+    ClearWaveformNames(3, 59);
+    gWaveformNames[3] = "MYWAVE";
+}
+void sourceWaveforms(EmulatedSource::State& s)
+{
+    s.waveforms = {EmulatedSource::UserWaveform{"MYWAVE", {}}, EmulatedSource::UserWaveform{"Other", {}}};
+}
 template <typename T>
 QString n(T v)
 {
@@ -28,29 +56,61 @@ QString n(T v)
 const std::vector<ReadBackRow>& readBackRows()
 {
     static const std::vector<ReadBackRow> rows = {
-        {"syst:conf?", true, [] { gSystemSetting = "NONE"; }, [] { return gSystemSetting; }},
-        {"*opt?", true, [] { gOptions.fill(false); gOptions.field(2) = true; },
+        {"syst:conf?", Round::Limits, [] { gSystemSetting = "NONE"; }, [] { return gSystemSetting; }},
+        {"*opt?", Round::Limits, [] { gOptions.fill(false); gOptions.field(2) = true; },
          [] { QString o; for (int k = 0; k < OptionCount; ++k) o += gOptions.field(k) ? '1' : '0'; return o; }},
-        {"syst:conf:nout?", true, [] { gThreePhase = PhaseMode::Three; gMultiPhase = true; },
+        {"syst:conf:nout?", Round::Limits, [] { gThreePhase = PhaseMode::Three; gMultiPhase = true; },
          [] { return n(int(gThreePhase)) + "/" + n(int(gMultiPhase)); }},
-        {"outp:ttlt:mode?", true, [] { gTrigOutMode = TrigOutMode::FunctionStrobe; },
+        {"outp:ttlt:mode?", Round::Limits, [] { gTrigOutMode = TrigOutMode::FunctionStrobe; },
          [] { return n(int(gTrigOutMode)); }},
-        {"source:mode?", false, [] { gOutputMode = OutputMode::Dc; gFirmwareRev = 1.05f; },
+        {"source:mode?", Round::Settings, [] { gOutputMode = OutputMode::Dc; gFirmwareRev = 1.05f; },
          [] { return n(int(gOutputMode)); }},
-        {"freq:mode?", false, [] { gLineSync = true; gAuxSync = true; },
+        {"freq:mode?", Round::Settings, [] { gLineSync = true; gAuxSync = true; },
          [] { return n(int(gLineSync)) + "/" + n(int(gAuxSync)); }},
-        {"volt:rang?", false, [] { gVoltRange = VoltRange::High; }, [] { return n(int(gVoltRange)); }},
-        {"curr:prot:stat?", false, [] { gCurrProtOn = ProtectionMode::Trip; }, [] { return n(int(gCurrProtOn)); }},
-        {"volt:sens?", false, [] { gExtSense = SenseMode::External; }, [] { return n(int(gExtSense)); }},
-        {"sens:coup?", false, [] { gSenseCoupDC = SenseCoupling::Ac; }, [] { return n(int(gSenseCoupDC)); }},
-        {"outp:ri:mode?", false, [] { gRiMode = RemoteInhibit::Latching; }, [] { return n(int(gRiMode)); }},
-        {"volt:alc?", false, [] { gAlcMode = AlcMode::On; }, [] { return n(int(gAlcMode)); }},
-        {"outp?", false, [] { gOutputOn = RelayState::Closed; }, [] { return n(int(gOutputOn)); }},
-        {"syst:conf:nout?", false, [] { gThreePhase = PhaseMode::Three; gPhaseLimit = 120; },
+        {"volt:rang?", Round::Settings, [] { gVoltRange = VoltRange::High; }, [] { return n(int(gVoltRange)); }},
+        {"curr:prot:stat?", Round::Settings, [] { gCurrProtOn = ProtectionMode::Trip; }, [] { return n(int(gCurrProtOn)); }},
+        {"volt:sens?", Round::Settings, [] { gExtSense = SenseMode::External; }, [] { return n(int(gExtSense)); }},
+        {"sens:coup?", Round::Settings, [] { gSenseCoupDC = SenseCoupling::Ac; }, [] { return n(int(gSenseCoupDC)); }},
+        {"outp:ri:mode?", Round::Settings, [] { gRiMode = RemoteInhibit::Latching; }, [] { return n(int(gRiMode)); }},
+        {"volt:alc?", Round::Settings, [] { gAlcMode = AlcMode::On; }, [] { return n(int(gAlcMode)); }},
+        {"outp?", Round::Settings, [] { gOutputOn = RelayState::Closed; }, [] { return n(int(gOutputOn)); }},
+        {"syst:conf:nout?", Round::Settings, [] { gThreePhase = PhaseMode::Three; gPhaseLimit = 120; },
          [] { return n(int(gThreePhase)); }},
-        {"func?", false, [] { gOptions.field(2) = true; gPhaseSettings[0].WaveIndex = 2; },
+        {"func?", Round::Settings, [] { gOptions.field(2) = true; gPhaseSettings[0].WaveIndex = 2; },
          [] { return n(gPhaseSettings[0].WaveIndex); }},
-        {"volt:offs?", false, [] { gPhaseSettings[0].DCOffset = 7; }, [] { return n(gPhaseSettings[0].DCOffset); }},
+        {"volt:offs?", Round::Settings, [] { gPhaseSettings[0].DCOffset = 7; }, [] { return n(gPhaseSettings[0].DCOffset); }},
+        // The start-up and Refresh read-back's further steps.
+        {"freq?", Round::Settings, [] { gFrequency = 77; }, [] { return n(gFrequency); }},
+        {"curr:prot:del?", Round::Settings, [] { gCurrProtDelay = 3; }, [] { return n(gCurrProtDelay); }},
+        {"volt?", Round::Settings, [] { gPhaseSettings[0].ACVolt = 99; }, [] { return n(gPhaseSettings[0].ACVolt); }},
+        {"curr?", Round::Settings, [] { gPhaseSettings[0].CurrLimit = 3; }, [] { return n(gPhaseSettings[0].CurrLimit); }},
+        {"phas?", Round::Settings, [] { gPhaseSettings[0].PhaseAngle = 33; },
+         [] { return n(gPhaseSettings[0].PhaseAngle); }},
+        {"volt? max", Round::Settings, [] { gMaxVoltages[0] = 250; }, [] { return n(gMaxVoltages[0]); }},
+        {"trac:cat?", Round::Settings, knownUserWaveform, userNames, 1, {}, sourceWaveforms},
+        // The catalog's and the phase's own distortion query.
+        {"func:csin? thd", Round::Settings, [] { gOptions[Option::Advanced] = true; gPhaseSettings[0].ClipThd = 7; },
+         [] { return n(gPhaseSettings[0].ClipThd); }, 2, {"inst:nsel 1;:func:csin? thd", "func:csin? thd"}},
+        // The menus' and waveform windows' catalog refresh.
+        {"trac:cat?", Round::Catalog, knownUserWaveform, userNames, 1, {}, sourceWaveforms},
+        {"func:csin? thd", Round::Catalog, [] { gOptions[Option::Advanced] = true; gPhaseSettings[0].ClipThd = 7; },
+         [] { return n(gPhaseSettings[0].ClipThd); }, 1, {"inst:nsel 1;:func:csin? thd"}},
+        // The limits' further steps.
+        {"freq? max", Round::Limits, [] { gFreqQueryMax = 500; }, [] { return n(gFreqQueryMax); }},
+        {"lim:freq:high?", Round::Limits, [] { gFreqMax = 500; }, [] { return n(gFreqMax); }},
+        {"freq? min", Round::Limits, [] { gFreqQueryMin = 20; }, [] { return n(gFreqQueryMin); }},
+        {"lim:freq:low?", Round::Limits, [] { gFreqMin = 50; }, [] { return n(gFreqMin); }},
+        {"source:mode?", Round::Limits, [] { gOutputMode = OutputMode::Dc; }, [] { return n(int(gOutputMode)); }},
+        {"lim:volt:high?", Round::Limits, [] { gOutputMode = OutputMode::Ac; gAcVoltLimitHigh = 270; },
+         [] { return n(gAcVoltLimitHigh); }},
+        {"lim:volt:low?", Round::Limits, [] { gOutputMode = OutputMode::Ac; gAcVoltLimitLow = 135; },
+         [] { return n(gAcVoltLimitLow); }},
+        {"curr? max", Round::Limits, [] { gCurrentMax = 5; }, [] { return n(gCurrentMax); }, 1,
+         {"inst:nsel 1;:curr? max"}},
+        {"lim:curr?", Round::Limits, [] { gCurrentLimit = 5; }, [] { return n(gCurrentLimit); }},
+        {"lim:phase?", Round::Limits, [] { gPhaseLimit = 120; }, [] { return n(gPhaseLimit); }},
+        {"syst:vers?", Round::Limits, [] { gScpiVersion = "1999.0"; }, [] { return gScpiVersion; }},
+        {"pons:relay:hold?", Round::Limits, [] { gRelayHoldoff = 300; }, [] { return n(gRelayHoldoff); }},
     };
     return rows;
 }
@@ -234,8 +294,9 @@ private slots:
     void aReadBackWithoutReplyKeepsTheValueInForce_data()
     {
         QTest::addColumn<int>("row");
+        const char* rounds[] = {"limits", "settings", "catalog"};
         for (int r = 0; r < int(readBackRows().size()); ++r)
-            QTest::addRow("%s", readBackRows()[size_t(r)].query) << r;
+            QTest::addRow("%s: %s", rounds[int(readBackRows()[size_t(r)].round)], readBackRows()[size_t(r)].query) << r;
     }
     void aReadBackWithoutReplyKeepsTheValueInForce()
     {
@@ -262,22 +323,31 @@ private slots:
             s.systemConfig = "+1,+0,AUX";
             s.trigOutMode = "TRIG";
         });
+        if (r.source)
+            f.src.withState(r.source);
         r.set();
         const QString inForce = r.value();
-        f.src.overrideReply(r.query, QByteArray(), true, 2);
+        f.src.overrideReply(r.query, QByteArray(), true, 2 * r.linesPerPass);
+        auto readBack = [&r] {
+            switch (r.round) {
+            case Round::Limits: QuerySourceLimits(4); break;
+            case Round::Settings: QuerySourceSettings(4); break;
+            case Round::Catalog: QueryWaveformCatalog(4); break;
+            }
+        };
         for (int pass = 0; pass < 2; ++pass) {
-            if (r.limits)
-                QuerySourceLimits(4);
-            else
-                QuerySourceSettings(4);
+            readBack();
             QCOMPARE(r.value(), inForce);
         }
         QVERIFY(!LinkIsDown());
-        QCOMPARE(f.dlg.messages().filter("did not answer"), QStringList{UnansweredReadBacksText({r.query})});
-        if (r.limits)
-            QuerySourceLimits(4);
-        else
-            QuerySourceSettings(4);
+        // Nothing unread went back to the source: the round sent queries,
+        // the probes that put the link back in step and phase selections.
+        for (const QString& line : f.src.log())
+            QVERIFY2(line.contains('?') || exchange::IsProbeLine(line) || line.startsWith("inst:nsel "),
+                     qPrintable(line));
+        const QStringList told = r.told.isEmpty() ? QStringList{r.query} : r.told;
+        QCOMPARE(f.dlg.messages().filter("did not answer"), QStringList{UnansweredReadBacksText(told)});
+        readBack();
         QVERIFY2(r.value() != inForce, qPrintable(r.value()));
     }
 

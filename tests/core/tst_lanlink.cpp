@@ -123,12 +123,14 @@ private slots:
         QCOMPARE(Query(0, "lim:curr?", 1), QString("10"));
     }
 
-    void longTimeoutStaysInForce()
+    // A query's longer time-out holds for its own reply; the link's own
+    // time-out is in force again after it.
+    void longTimeoutHoldsForItsReplyOnly()
     {
         connectLink();
         src->setReplyDelay(1300);
         QCOMPARE(Query(0, "freq?", 3), QString("60"));
-        QCOMPARE(gLanTimeout, 3000);
+        QCOMPARE(gLanTimeout, 1000);
         src->setReplyDelay(0);
     }
 

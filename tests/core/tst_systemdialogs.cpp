@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <core/BusTrace.h>
 #include <core/CommandServices.h>
+#include <core/Discovery.h>
+#include <core/Exchange.h>
 #include <core/Identification.h>
 #include <core/Lan.h>
 #include <core/Links.h>
@@ -26,6 +28,7 @@
 #include <core/ui/frmSetup.h>
 #include <support/EmulatedSource.h>
 #include <support/LanFixture.h>
+#include <support/SettledLanClock.h>
 #include <support/ScriptedDialogs.h>
 #include <support/TcpEmulator.h>
 
@@ -351,6 +354,82 @@ private slots:
         QCOMPARE(src->state().powerOn, QString("RST"));
     }
 
+    // A power-on setting the source did not answer is shown as unknown (no
+    // option selected) and the stored clock mode keeps the mode last read;
+    // the operator is told which query went unanswered. Close sends only
+    // what was read or what the operator chose: the source keeps the rest.
+    void powerOnSettingNotAnswered_data()
+    {
+        QTest::addColumn<bool>("ponLost");
+        QTest::addColumn<bool>("clockLost");
+        QTest::addColumn<bool>("operatorPicks");  // register 0 and Standard
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<bool>("late");  // answered 1.5 s late, past the wait, instead of never
+        QTest::newRow("outp:pon? unanswered") << true << false << false
+                                              << QStringList{"pons:cloc aux", "syst:err?"} << false;
+        QTest::newRow("pons:cloc? unanswered") << false << true << false
+                                               << QStringList{"outp:pon rst", "syst:err?"} << false;
+        QTest::newRow("both unanswered") << true << true << false << QStringList{} << false;
+        QTest::newRow("outp:pon? late") << true << false << false << QStringList{"pons:cloc aux", "syst:err?"}
+                                        << true;
+        QTest::newRow("both unanswered, operator picks")
+            << true << true << true << QStringList{"outp:pon rcl0", "syst:err?", "pons:cloc stan", "syst:err?"}
+            << false;
+        QTest::newRow("both answered") << false << false << false
+                                       << QStringList{"outp:pon rst", "syst:err?", "pons:cloc aux", "syst:err?"}
+                                       << false;
+    }
+    void powerOnSettingNotAnswered()
+    {
+        QFETCH(bool, ponLost);
+        QFETCH(bool, clockLost);
+        QFETCH(bool, operatorPicks);
+        QFETCH(bool, late);
+        connectLink();
+        // Late replies come in real time, past the link's 1 s wait.
+        std::optional<SettledLanClock> clock;
+        if (!late)
+            clock.emplace(*tcp);
+        src->withState([](EmulatedSource::State& s) {
+            s.powerOn = "RST";
+            s.clockMode = "AUX";
+        });
+        gOptions[Option::ClockAux] = true;
+        gClockMode = ClockMode::Master;  // last read at an earlier opening
+        QStringList lost;
+        if (ponLost)
+            lost << "outp:pon?";
+        if (clockLost)
+            lost << "pons:cloc?";
+        for (const QString& q : lost) {
+            if (late)
+                src->setSlowReply(q, 1500);
+            else
+                src->overrideReply(q, QByteArray(), true, 1);
+        }
+        frmInit w;
+        QCOMPARE(QList<bool>({w.optPon[0]->isChecked(), w.optPon[1]->isChecked()}), QList<bool>({!ponLost, false}));
+        QCOMPARE(QList<bool>({w.optClockMode[0]->isChecked(), w.optClockMode[1]->isChecked(),
+                              w.optClockMode[2]->isChecked()}),
+                 QList<bool>({false, false, !clockLost}));
+        QCOMPARE(gClockMode, clockLost ? ClockMode::Master : ClockMode::Auxiliary);
+        const QStringList told = dlg->messages().filter("did not answer");
+        QCOMPARE(told, lost.isEmpty() ? QStringList{} : QStringList{UnansweredReadBacksText(lost)});
+
+        src->clearLog();
+        if (operatorPicks) {
+            w.optPon[1]->click();
+            w.optClockMode[0]->click();
+        }
+        w.cmdOk_Click();
+        QFETCH(QStringList, sent);
+        QCOMPARE(transcript(), sent);
+        QVERIFY(gDialogResult);
+        QCOMPARE(src->state().powerOn, QString(operatorPicks ? "RCL0" : "RST"));
+        QCOMPARE(src->state().clockMode, QString(operatorPicks ? "STAN" : "AUX"));
+        QCOMPARE(gClockMode, clockLost ? ClockMode::Master : ClockMode::Auxiliary);
+    }
+
     void powerOnWithoutLinkKeepsTheClockMode()
     {
         gFirmwareRev = 1.05f;
@@ -526,6 +605,45 @@ private slots:
         QVERIFY(!w->fraDispText->isEnabled());
         QVERIFY(w->txtLine1->text().isEmpty());
         QCOMPARE(frmDisplayLCD::showModeless(), w);  // one window at most
+    }
+
+    // A display read-back the source does not answer keeps what the window
+    // shows and sets nothing on the source for it; what was read is set as
+    // read. The operator is told which query went unanswered.
+    void displayReadBackNotAnswered_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("sent");  // after the queries
+        QTest::newRow("disp:text?") << "disp:text?" << QStringList{"disp:wind:stat 0", "disp:mode text"};
+        QTest::newRow("disp:wind:stat?") << "disp:wind:stat?" << QStringList{"disp:mode text"};
+        QTest::newRow("disp:mode?") << "disp:mode?" << QStringList{"disp:wind:stat 0"};
+    }
+    void displayReadBackNotAnswered()
+    {
+        QFETCH(QString, query);
+        connectLink();
+        src->withState([](EmulatedSource::State& s) {
+            s.displayMode = "TEXT";
+            s.displayOn = false;
+            s.displayText = "HELLO";
+        });
+        src->overrideReply(query, QByteArray(), true, 1);
+        frmDisplayLCD* w = frmDisplayLCD::showModeless();
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->messages().filter("did not answer").isEmpty(), 10000);
+        QTRY_VERIFY(src->log().contains("disp:mode?"));
+        QCOMPARE(dlg->messages().filter("did not answer"), QStringList{UnansweredReadBacksText({query})});
+        QStringList sent;
+        for (const QString& line : transcript())
+            if (!line.contains('?') && !exchange::IsProbeLine(line))
+                sent << line;
+        QTEST(sent, "sent");
+        QCOMPARE(w->optDispState[1]->isChecked(), query == "disp:wind:stat?");
+        QCOMPARE(w->optDispMode[1]->isChecked(), query != "disp:mode?");
+        QCOMPARE(w->txtLine1->text(), QString(query == "disp:text?" ? "" : "HELLO"));
+        const EmulatedSource::State s = src->state();
+        QCOMPARE(s.displayMode, QString("TEXT"));
+        QVERIFY(!s.displayOn);
+        QCOMPARE(s.displayText, QString("HELLO"));
     }
 
     void displayUpdateSendsBothLines_data()

@@ -33,14 +33,16 @@ enum class Stage {
     LateReply,           // while a query of the run's set-up waits for its late reply
     Measurement,         // while a reading of the run waits for its reply
     BetweenSteps,        // in the wait between two steps (a status poll, a dwell)
+    AfterAReading,       // a moment after a step's last reading, before the next step's first send
 };
 
-// How: the window's Abort or Stop, its close box, Escape (a dialog); or the
+// How: the window's Abort or Stop, its close box, Escape (a dialog), its
+// relay Off (the question answered Yes: the run is aborted); or the
 // program ended beside the run: SIGTERM to the process (a log-out, the
 // workstation shutting down, a kill), the main window's File > Exit with
 // the relay question answered Yes or No, the main window's close box (the
 // question answered No).
-enum class Way { Abort, Close, Escape, Signal, Exit, ExitNo, CloseBox };
+enum class Way { Abort, Close, Escape, Signal, Exit, ExitNo, CloseBox, Off };
 
 // The ways that end the program rather than the run's window.
 inline bool ProgramWay(Way w) { return w == Way::Signal || w == Way::Exit || w == Way::ExitNo || w == Way::CloseBox; }
@@ -52,6 +54,7 @@ inline QString StageName(Stage s)
     case Stage::LateReply: return QStringLiteral("in a late reply's wait");
     case Stage::Measurement: return QStringLiteral("during a measurement");
     case Stage::BetweenSteps: return QStringLiteral("between steps");
+    case Stage::AfterAReading: return QStringLiteral("after a step's last reading");
     }
     return {};
 }
@@ -66,6 +69,7 @@ inline QString WayName(Way w)
     case Way::Exit: return QStringLiteral("File > Exit, relay opened");
     case Way::ExitNo: return QStringLiteral("File > Exit, relay left");
     case Way::CloseBox: return QStringLiteral("main window's close box");
+    case Way::Off: return QStringLiteral("relay Off");
     }
     return {};
 }
@@ -170,7 +174,9 @@ public:
     // Called once the program has taken the signal in from its event loop.
     void onReceived(std::function<void()> f);
     bool waitForShutDown(int ms);
+    bool isShutDown() const;
     QStringList windowsLeft() const;
+    QWidget* mainWindow() const;
 
 private:
     struct Parts;

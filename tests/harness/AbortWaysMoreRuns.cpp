@@ -57,6 +57,7 @@ void macro(Stage stage, Way way, AbortSeen& seen)
     case Stage::LateReply: ready = Received(b.src(), "volt:ac?"); break;
     case Stage::Measurement: ready = Received(b.src(), "meas:volt:ac?"); break;
     case Stage::BetweenSteps: ready = [&] { return inDelay() && b.src().log().contains("meas:volt:ac?"); }; break;
+    case Stage::AfterAReading: QFAIL("not a stage of this row");
     }
     PressWhen press(ready, [&] {
         b.mark();
@@ -72,7 +73,7 @@ void macro(Stage stage, Way way, AbortSeen& seen)
 }
 
 // Three transients of Table 2 on phase A, the relay closed: Abort (or the
-// window's close, which stops the run the same way) in the pause after the
+// window's close, or Off, which stop the run the same way) in the pause after the
 // first transient's first status poll was answered, or in a poll's late
 // reply.
 void switchingRun(Stage stage, Way way, AbortSeen& seen)
@@ -103,10 +104,14 @@ void switchingRun(Stage stage, Way way, AbortSeen& seen)
         // error read must take it out of its queue, or the next Start stops
         // on it.
         b.src().withState([](EmulatedSource::State& st) { st.errors.append({-222, "Data out of range"}); });
-        if (way == Way::Close)
+        if (way == Way::Close) {
             test.stopForClose();
-        else
+        } else if (way == Way::Off) {
+            b.dlg().answers = {true};  // the run is aborted
+            test.outputOff();
+        } else {
             test.abort();
+        }
     });
     test.start();
     b.end(seen);
@@ -156,6 +161,7 @@ void measurementCalibration(Stage stage, Way way, AbortSeen& seen)
         case Way::Exit:
         case Way::ExitNo:
         case Way::CloseBox: break;  // the bench ends the program in place of the press
+        case Way::Off: break;
         }
     });
     w->cmdCalVolt[0]->click();
@@ -199,6 +205,7 @@ void hfCalibration(Stage stage, Way way, AbortSeen& seen)
         case Way::Exit:
         case Way::ExitNo:
         case Way::CloseBox: break;  // the bench ends the program in place of the press
+        case Way::Off: break;
         }
     });
     w->cmdAutoCal->click();

@@ -73,6 +73,10 @@ bool ProgramBeside::waitForShutDown(int ms)
     return d->w->isShutDown();
 }
 
+bool ProgramBeside::isShutDown() const { return d->w->isShutDown(); }
+
+QWidget* ProgramBeside::mainWindow() const { return d->w.get(); }
+
 QStringList ProgramBeside::windowsLeft() const
 {
     QStringList out;

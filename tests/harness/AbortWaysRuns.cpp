@@ -43,6 +43,7 @@ void leave(QWidget& w, Way way, const std::function<void()>& abort)
     case Way::Exit:
     case Way::ExitNo:
     case Way::CloseBox: break;  // the bench ends the program in place of the press
+    case Way::Off: break;       // the rows that have a relay switch press it themselves
     }
 }
 
@@ -269,6 +270,7 @@ void transientProgram(Stage stage, Way, AbortSeen& seen)
     case Stage::LateReply: ready = Received(b.src(), "syst:err?"); break;
     case Stage::Measurement: ready = Received(b.src(), "inst:nsel 1;:volt:ac?"); break;
     case Stage::BetweenSteps: ready = Received(b.src(), "trig:stat?", 2); break;
+    case Stage::AfterAReading: QFAIL("not a stage of this row");
     }
     PressWhen press(ready, [&] {
         b.mark();
@@ -313,7 +315,9 @@ void modulation(Stage stage, Way way, AbortSeen& seen)
 
 namespace {
 // Three steps of 120 V, 60 Hz, 5 A, the relay opened at the end; pressed in
-// step 1's readings or in step 2's dwell. The record names the step.
+// step 1's readings, in step 2's dwell, or a moment after step 1's last
+// reading has come (the press waits in the event queue as the run goes on
+// to step 2). The record names the step.
 void sequencerRun(const QString& dwell, Stage stage, Way way, AbortSeen& seen)
 {
     AbortBench b(lateMs(stage, way));
@@ -335,12 +339,25 @@ void sequencerRun(const QString& dwell, Stage stage, Way way, AbortSeen& seen)
     b.settledLog();
     b.src().clearLog();
     const int pressedIn = stage == Stage::BetweenSteps ? 2 : 1;
-    std::function<bool()> ready = stage == Stage::BetweenSteps
-                                      ? std::function<bool()>([&w] {
-                                            return w->StatusBar1[0]->text().startsWith(
-                                                "Executing 1 of 2 second dwell time for step 2");
-                                        })
-                                      : Received(b.src(), "meas:volt:ac?");
+    // Step 1's readings, taken as the run takes them; the press is due from
+    // the moment they have all come.
+    bool read = false;
+    sequence::SetSequenceReadings([&read](int phase, OutputMode mode) {
+        const sequence::Readings r = sequence::QuerySequenceReadings(phase, mode);
+        read = true;
+        return r;
+    });
+    const struct Restore {
+        ~Restore() { sequence::SetSequenceReadings({}); }
+    } restore;
+    std::function<bool()> ready;
+    switch (stage) {
+    case Stage::BetweenSteps:
+        ready = [&w] { return w->StatusBar1[0]->text().startsWith("Executing 1 of 2 second dwell time for step 2"); };
+        break;
+    case Stage::AfterAReading: ready = [&read] { return read; }; break;
+    default: ready = Received(b.src(), "meas:volt:ac?"); break;
+    }
     PressWhen press(ready, [&] {
         b.mark();
         leave(*w, way, [&] { w->mnuTStop->trigger(); });
@@ -355,8 +372,12 @@ void sequencerRun(const QString& dwell, Stage stage, Way way, AbortSeen& seen)
     seen.record = w->StatusBar1[0]->text();
     if (!ProgramWay(way))
         QCOMPARE(seen.record, "Test sequence aborted by user at step " + QString::number(pressedIn));
-    // Nothing of the step pressed in is judged or recorded as measured.
-    QCOMPARE(w->grid().text(sequence::StepRow(pressedIn), 6), QString());
+    // Nothing of the step pressed in is judged or recorded as measured;
+    // pressed after step 1's readings, step 1 is whole and step 2 not set.
+    const int unread = stage == Stage::AfterAReading ? 2 : pressedIn;
+    QCOMPARE(w->grid().text(sequence::StepRow(unread), 6), QString());
+    if (stage == Stage::AfterAReading)
+        QVERIFY(!w->grid().text(sequence::StepRow(1), 6).isEmpty());
     w->hide();
 }
 }  // namespace
@@ -439,7 +460,12 @@ void tableDo160(Stage stage, Way way, AbortSeen& seen)
     PressWhen press(stage == Stage::LateReply ? Received(b.src(), "syst:err?") : Received(b.src(), "trig:stat?", 2),
                     [&] {
                         b.mark();
-                        run.abort();
+                        if (way == Way::Off) {
+                            b.dlg().answers = {true};  // the run is aborted
+                            run.outputOff();
+                        } else {
+                            run.abort();
+                        }
                     });
     const tables::RunOutcome outcome = run.run(Do160ThreeSteps("2"), 1, tables::RunOptions(), source);
     b.end(seen);

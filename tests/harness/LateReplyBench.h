@@ -2,6 +2,7 @@
 // The late-reply table's fixture: the emulated source on one link, the
 // program connected to it with a reply time-out of a second, and the flows
 // (LateReplyFlows.cpp) that read the link: each of the program's readers.
+#include "PollWatch.h"
 #include <core/InterfaceSettings.h>
 #include <support/EmulatedSource.h>
 #include <support/FakeGpibBus.h>
@@ -57,8 +58,6 @@ struct LateReplyBench {
     int identify(QString& text);
 };
 
-// The source's log once the lines on their way have arrived.
-QStringList SettledLateLog(const EmulatedSource& src);
 
 // The flow's query the source is slow to answer, as it goes on the link.
 QString LateQuery(Flow f, Link l);

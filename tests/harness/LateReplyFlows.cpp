@@ -140,18 +140,6 @@ int LateReplyBench::identify(QString& text)
     }
 }
 
-QStringList SettledLateLog(const EmulatedSource& src)
-{
-    QStringList before;
-    for (int i = 0; i < 40; ++i) {
-        before = src.log();
-        QTest::qWait(25);
-        if (src.log() == before && i > 2)
-            break;
-    }
-    return src.log();
-}
-
 namespace {
 
 using Arm = std::function<void()>;

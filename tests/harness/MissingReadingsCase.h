@@ -8,6 +8,7 @@
 // runner collects the places of its own acquisition (MissingReadings*.cpp).
 #include <QList>
 #include <QPair>
+#include <QVector>
 #include <QString>
 #include <QStringList>
 
@@ -50,12 +51,47 @@ QStringList FileRecords(const QString& path);
 // unanswered query is no lost link and shows no box.
 void CheckMissingSeen(const MissingSeen& seen);
 
+// ---- sample blocks --------------------------------------------------------
+
+// How a fetched sample block fails to come whole: no reply at all, a reply
+// past the reader's wait, or a reply cut short.
+enum class BlockFault { Unanswered, Late, CutShort };
+const char* BlockFaultName(BlockFault f);
+class EmulatedSource;
+// Sets the fault up for the next line equal to `query`; a late reply comes
+// lateMs after the source began on it.
+void ArmBlockFault(EmulatedSource& src, const QString& query, BlockFault f, int lateMs);
+
+// The samples of a block as they land in one place, by where:
+// "graph: ...", "file: ...", "read back: ...", "report: ...". A sample that
+// is missing there is NaN.
+using SamplePlaces = QList<QPair<QString, QVector<double>>>;
+// Fields first .. first+n-1 of a record of a measurement data file (0 the
+// first; 9 phase A's waveform, 15 its current spectrum); an empty field is
+// a value that did not come (NaN).
+QVector<double> DataFileValues(const QString& path, int record, int first, int n);
+struct BlockSeen {
+    SamplePlaces answered;  // every block answered: the places of the block the fault then hits
+    SamplePlaces faulted;   // the same places after the faulted acquisition
+    SamplePlaces came;      // after it, the places of a block of it that did come
+    QStringList boxes;      // the boxes of the faulted acquisition
+};
+// Every place held a measurement with every block answered; after the
+// fault, every sample of the faulted block is missing in every place (never
+// the samples before), the blocks that came are there whole, and a box told
+// the operator.
+void CheckBlockSeen(const BlockSeen& seen);
+
 // The runners (MissingReadings*.cpp). `query` is the kind left unanswered,
 // as the source is asked it.
 namespace missing {
 // The EUT acquisition of a test-table window ("DO160", "MS704", "ABD",
 // "A350", "AMD24", "B787"): Update Meas., Read File, Print.
 void tableWindow(const QString& standard, const QString& query, MissingSeen& seen);
+// "Update Meas." with the phase A voltage record failing: the waveform
+// graph, the data file, the graph after "Read Meas. Data from File" and
+// the graph the printed report shows.
+void tableWaveform(const QString& standard, BlockFault fault, BlockSeen& seen);
 // The queries a standard's acquisition sends, one row each.
 QStringList TableQueries(const QString& standard);
 // A measurement whole, then one the source falls silent in at its first
@@ -84,6 +120,9 @@ void firmwareMeasurement(const QString& query, MissingSeen& seen);
 QStringList FirmwareMeasurementQueries();
 void firmwareLog(const QString& query, MissingSeen& seen);
 QStringList FirmwareLogQueries();
+// The advanced MIL-STD-704 window's measurement with its phase A voltage
+// record failing: the graph's series, the data file, the file read back.
+void firmwareWaveform(BlockFault fault, BlockSeen& seen);
 // The watt-hour meter's ticks and plot.
 void wattHour(const QString& query, MissingSeen& seen);
 QStringList WattHourQueries();

@@ -8,6 +8,7 @@
 #include "MissingReadingsCase.h"
 #include <calibration/CalData.h>
 #include <calibration/OutputCheck.h>
+#include <compliance/firmware/Ms704Display.h>
 #include <compliance/firmware/Ms704Measurement.h>
 #include <compliance/firmware/Ms704Selection.h>
 #include <compliance/tables/MeasData.h>
@@ -200,10 +201,11 @@ QStringList FirmwareMeasurementQueries()
             "fetc:curr:ampl:max?", "fetc:pow:ac:pfac?", "fetc:curr:harm:thd?", "fetc:arr:curr:harm?"};
 }
 
-void firmwareMeasurement(const QString& query, MissingSeen& seen)
+namespace {
+// A three-phase source at 400 Hz, its output on, binary records, and the
+// window's selection with the shipped distortion limits.
+Ms704Selection linkedMs704(LossFixture& fx)
 {
-    LossFixture fx;
-    QTemporaryDir dir;
     gThreePhase = PhaseMode::Three;
     gPhaseLimit = 120;
     gFrequency = 400;
@@ -218,6 +220,15 @@ void firmwareMeasurement(const QString& query, MissingSeen& seen)
     Ms704Selection s = MakeMs704Selection();
     s.limitsPath = QDir(qEnvironmentVariable("TORVIMO_RESOURCES")).filePath("MS704_Distortion_Limits.ini");
     s.limits = LoadMs704DistortionLimits(s.limitsPath, 3);
+    return s;
+}
+}  // namespace
+
+void firmwareMeasurement(const QString& query, MissingSeen& seen)
+{
+    LossFixture fx;
+    QTemporaryDir dir;
+    Ms704Selection s = linkedMs704(fx);
     Ms704Readings r;
     Ms704Measurer m(s, r);
     m.reportsFolder = dir.path();
@@ -226,6 +237,61 @@ void firmwareMeasurement(const QString& query, MissingSeen& seen)
     fx.src->clearLog();
     seen.unanswered = ms704Places(m, r, s, dir.path(), query);
     seen.sent = SettledLog(*fx.src);
+    seen.boxes = fx.dlg->messages();
+}
+
+namespace {
+void ms704WavePlaces(Ms704Measurer& m, Ms704Readings& r, const Ms704Selection& s, const QString& folder,
+                     SamplePlaces& voltage, SamplePlaces& current)
+{
+    const QString error = m.acquire(true);
+    if (!error.isEmpty()) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return;
+    }
+    const int n = r.samplesPerChannel;
+    const Ms704WaveSeries shown = Ms704WaveSeriesOf(r.wave[0], n);
+    voltage << qMakePair(QString("graph: voltage"), shown.voltage);
+    current << qMakePair(QString("graph: current"), shown.current);
+    const QString path = Ms704MeasDataPath(folder, s.rec.testFreq);
+    voltage << qMakePair(QString("file: voltage"), DataFileValues(path, 9, 0, n));
+    current << qMakePair(QString("file: current"), DataFileValues(path, 9, n, n));
+    // The spectra asked after the record came whole (orders 1 to 10).
+    current << qMakePair(QString("file: current spectrum"), DataFileValues(path, 15, 1, 10));
+    const tables::MeasDataRead read = tables::ReadMeasDataFile(path, Ms704MeasDataLayout(), tables::MeasBlocks::All);
+    if (!read.ok()) {
+        QTest::qFail(qPrintable(read.error), __FILE__, __LINE__);
+        return;
+    }
+    Ms704Readings back;
+    back.setRecord(read.record);
+    const Ms704WaveSeries again = Ms704WaveSeriesOf(back.wave[0], n);
+    voltage << qMakePair(QString("read back: voltage"), again.voltage);
+    current << qMakePair(QString("read back: current"), again.current);
+}
+}  // namespace
+
+void firmwareWaveform(BlockFault fault, BlockSeen& seen)
+{
+    LossFixture fx;
+    QTemporaryDir dir;
+    Ms704Selection s = linkedMs704(fx);
+    Ms704Readings r;
+    Ms704Measurer m(s, r);
+    m.reportsFolder = dir.path();
+    fx.src->clearLog();
+    SamplePlaces current;
+    ms704WavePlaces(m, r, s, dir.path(), seen.answered, current);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(fx.dlg->shown.isEmpty(), qPrintable(fx.dlg->messages().join(" | ")));
+    QString query;
+    for (const QString& line : SettledLog(*fx.src))
+        if (line.trimmed().startsWith("fetc:arr:volt?") && query.isEmpty())
+            query = line.trimmed();
+    QVERIFY2(!query.isEmpty(), "no voltage record was fetched");
+    ArmBlockFault(*fx.src, query, fault, 300);
+    ms704WavePlaces(m, r, s, dir.path(), seen.faulted, seen.came);
     seen.boxes = fx.dlg->messages();
 }
 

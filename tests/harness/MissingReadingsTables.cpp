@@ -12,6 +12,7 @@
 #include <compliance/tables/TableReport.h>
 #include <compliance/tables/TableSettings.h>
 #include <compliance/tables/frmTestTables.h>
+#include <platform/PlotView.h>
 #include <support/DocxReader.h>
 #include <QComboBox>
 #include <QFile>
@@ -328,9 +329,65 @@ Places placesOf(LinkedTableWindow& t, const Hanging& h)
     return out;
 }
 
+// A series of phase A's waveform graph.
+QVector<double> waveSeries(LinkedTableWindow& t, int series)
+{
+    const auto* g = t.w->findChild<PlotView*>("pegoCurrent(0)");
+    return g ? g->seriesValues(series) : QVector<double>();
+}
+
+// Phase A's voltage record (the block the fault hits) and its current
+// record, where they land: the graph, the data file, the graph read back
+// from the file, the graph the printed report shows.
+void wavePlaces(LinkedTableWindow& t, SamplePlaces& voltage, SamplePlaces& current)
+{
+    const int n = int(waveSeries(t, 0).size());
+    voltage << qMakePair(QString("graph: voltage"), waveSeries(t, 0));
+    current << qMakePair(QString("graph: current"), waveSeries(t, 1));
+    voltage << qMakePair(QString("file: voltage"), DataFileValues(t.dataFile(), 9, 0, n));
+    current << qMakePair(QString("file: current"), DataFileValues(t.dataFile(), 9, n, n));
+    // The spectra asked after the record came whole (orders 1 to 10).
+    current << qMakePair(QString("file: current spectrum"), DataFileValues(t.dataFile(), 15, 1, 10));
+    t.w->cmdFileRead_Click();
+    voltage << qMakePair(QString("read back: voltage"), waveSeries(t, 0));
+    current << qMakePair(QString("read back: current"), waveSeries(t, 1));
+    const QString before = t.w->lastReport();
+    t.w->mnuFPrint_Click();
+    if (t.w->lastReport() == before || t.w->lastReport().isEmpty()) {
+        QTest::qFail(qPrintable("no report printed: " + t.fx.dlg->messages().join(" | ")), __FILE__, __LINE__);
+        return;
+    }
+    voltage << qMakePair(QString("report: voltage"), waveSeries(t, 0));
+    current << qMakePair(QString("report: current"), waveSeries(t, 1));
+}
+
 }  // namespace
 
 namespace missing {
+
+void tableWaveform(const QString& standard, BlockFault fault, BlockSeen& seen)
+{
+    LinkedTableWindow t(standard);
+    t.fx.src->clearLog();
+    t.w->cmdUpdateMeas_Click();
+    QVERIFY2(t.fx.dlg->shown.isEmpty(), qPrintable(t.fx.dlg->messages().join(" | ")));
+    // Phase A's voltage record is the first one fetched.
+    QString query;
+    for (const QString& line : SettledLog(*t.fx.src))
+        if (line.trimmed().startsWith("fetc:arr:volt?") && query.isEmpty())
+            query = line.trimmed();
+    QVERIFY2(!query.isEmpty(), "no voltage record was fetched");
+    SamplePlaces current;
+    wavePlaces(t, seen.answered, current);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(t.fx.dlg->shown.isEmpty(), qPrintable(t.fx.dlg->messages().join(" | ")));
+
+    ArmBlockFault(*t.fx.src, query, fault, 300);
+    t.w->cmdUpdateMeas_Click();
+    seen.boxes = t.fx.dlg->messages();
+    wavePlaces(t, seen.faulted, seen.came);
+}
 
 QStringList TableQueries(const QString& standard)
 {

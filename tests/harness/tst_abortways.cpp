@@ -65,17 +65,18 @@ QList<AbortRow> rows()
          {"abort", "syst:err\\?", "inst:coup all;:inst:coup all;:volt [0-9.]+", "volt:mode fix;:volt:slew:mode fix",
           "freq:mode fix;:freq:slew:mode fix", "inst:coup all"},
          true, "^Modulation aborted by operator$", modulation},
-        {"sequencer, 2 s dwell", {Stage::Measurement, Stage::BetweenSteps}, {Way::Abort, Way::Close}, {"outp 0"}, false,
-         "^Test sequence aborted by user at step", sequencer},
-        {"sequencer, 0.5 s dwell", {Stage::Measurement}, {Way::Abort, Way::Close}, {"outp 0"}, false,
-         "^Test sequence aborted by user at step", sequencerShortDwell},
-        {"DO-160 test table", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort},
-         {"abort", "syst:err\\?", ".*mode fix.*"}, true, "^" + tables::kResultUserAbort + "$", tableDo160},
+        {"sequencer, 2 s dwell", {Stage::Measurement, Stage::BetweenSteps, Stage::AfterAReading},
+         {Way::Abort, Way::Close}, {"outp 0"}, false, "^Test sequence aborted by user at step", sequencer},
+        {"sequencer, 0.5 s dwell", {Stage::Measurement, Stage::AfterAReading}, {Way::Abort, Way::Close}, {"outp 0"},
+         false, "^Test sequence aborted by user at step", sequencerShortDwell},
+        {"DO-160 test table", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort, Way::Off},
+         {"abort", "syst:err\\?", ".*mode fix.*", "outp 0"}, true,
+         "^(" + tables::kResultUserAbort + "|" + tables::kResultRelayOpened + ")$", tableDo160},
         {"transient list", {Stage::BetweenSteps}, {Way::Abort}, {"abort", "syst:err\\?"}, true,
          "^Transient execution aborted by operator\\.$", transientList},
         {"command macro", all, {Way::Abort, Way::Close}, {}, false, "^Execution aborted by user\\.$", macro},
-        {"switching transients", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort, Way::Close},
-         {"abort", "syst:err\\?"}, true, "^Test aborted by the operator$", switchingRun},
+        {"switching transients", {Stage::LateReply, Stage::BetweenSteps}, {Way::Abort, Way::Close, Way::Off},
+         {"abort", "syst:err\\?", "outp 0"}, true, "^Test aborted by the operator$", switchingRun},
         {"measurement calibration", {Stage::LateReply, Stage::Measurement, Stage::BetweenSteps}, dialogWays,
          {"abort", "inst:nsel 1", "cal:meas:volt\\?", "meas:volt:ac\\?"}, true,
          "^Calibration sequence aborted\\.\\.\\.", measurementCalibration},
@@ -119,13 +120,23 @@ QStringList notClosing(const QStringList& after, const QStringList& closing)
     return out;
 }
 
+// The close's own abort, allowed where the run's closing steps hold one
+// (in either case): the close stops such a run with it at once.
+QStringList closeAbort(const QStringList& closing)
+{
+    for (const QString& p : closing)
+        if (p.compare(QLatin1String("abort"), Qt::CaseInsensitive) == 0)
+            return {QStringLiteral("abort")};
+    return {};
+}
+
 // What is wrong with the lines the source received after the signal: the
 // shut-down's own lines must close them, in order and whole (the sweep
 // interval with the advanced option, the relay asked, opened when it was
 // on, the status cleared, the source back to local), and before them come
-// only the run's closing steps, the abort that stopped the run, a calibration
-// locked again and the probe that puts the link back in step. Empty when
-// all is well.
+// only the run's closing steps, the close's abort where they hold one, a
+// calibration locked again and the probe that puts the link back in step.
+// Empty when all is well.
 QString shutDownFaults(const QStringList& after, const QStringList& closing, bool advanced)
 {
     const qsizetype asked = after.lastIndexOf(QStringLiteral("OUTP?"));
@@ -145,7 +156,7 @@ QString shutDownFaults(const QStringList& after, const QStringList& closing, boo
     if (tail != QStringList{"*cls", "syst:loc"})
         return "the shut-down's lines do not end as they should: " + after.mid(asked).join(", ");
     const QStringList extra =
-        notClosing(after.mid(0, begin), closing + QStringList{"abort", "ABORT", "cal:pass 0"});
+        notClosing(after.mid(0, begin), closing + QStringList{"cal:pass 0"} + closeAbort(closing));
     if (!extra.isEmpty())
         return "not a closing step: " + extra.join(", ");
     return {};
@@ -166,7 +177,8 @@ bool columnWanted(Way w)
     case Way::CloseBox: return column == "closebox";
     case Way::Abort:
     case Way::Close:
-    case Way::Escape: break;
+    case Way::Escape:
+    case Way::Off: break;
     }
     return column == "operator";
 }
@@ -219,6 +231,11 @@ private slots:
                     // The IEC window's Abort is off during the pre-test
                     // delay; only a way out of the window stops it there.
                     if (table.at(i).run == iec && s == Stage::BetweenSteps && w == Way::Abort)
+                        continue;
+                    // A signal is taken in by the program's event loop a
+                    // pass after it is raised, always inside a wait of the
+                    // run: its moment is one of the other stages.
+                    if (s == Stage::AfterAReading && w == Way::Signal)
                         continue;
                     if (!columnWanted(w))
                         continue;
@@ -278,7 +295,7 @@ private slots:
         if (way != referenceWay(r, stage) && !ownClose) {
             SourceEnd expected = referenceEnd(row, stage, ProgramWay(way));
             expected.errors = seen.end.errors;
-            if (way == Way::Exit || way == Way::Signal)
+            if (way == Way::Exit || way == Way::Signal || way == Way::Off)
                 expected.relayOn = false;
             else if (r.ends == AbortRow::Ends::AbortOpensTheRelay)
                 expected.relayOn = true;  // as the run found it

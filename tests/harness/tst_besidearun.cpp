@@ -15,6 +15,7 @@
 #include <core/ui/WindowRegistry.h>
 #include <mainwindow/AllWindows.h>
 #include <QAction>
+#include <support/PressWhen.h>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -166,6 +167,60 @@ private slots:
         if (!line.isEmpty())
             QTRY_VERIFY_WITH_TIMEOUT(b.src->log().mid(end).contains(line), 5000);
         b.settledLog();
+    }
+
+    // Run > Stop of a test-table run pressed in a status poll's wait, then
+    // a panel entry the moment the run's closing steps have begun (their
+    // pause before the error read): the run holds the source until its
+    // closing steps have ended, so nothing of the entry reaches the source
+    // before the run has returned (an error the entry caused would be read
+    // as the run's), and what the panel stores is what it sent.
+    void aPanelEntryInTheRunsClosingStepsWaits()
+    {
+        if (RunOfThisProgram() != Run::Table)
+            QSKIP("checked beside the test-table run");
+        Bench b;
+        QVERIFY(b.ready);
+        gFrequency = 400;
+        gOutputMode = OutputMode::Ac;
+        gThreePhase = PhaseMode::Three;
+        gOutputOn = RelayState::Closed;
+        const float before = gPhaseSettings[0].ACVolt;
+        RecordingTableView view;
+        tables::TableRun table(tables::Do160(), &view);
+        b.src->setReplyDelay(120);
+        b.src->clearLog();
+        qsizetype atStop = -1;
+        PressOnce stop(
+            [&] { return gQueryBusy && b.src->log().count("trig:stat?") >= 2; },
+            [&] {
+                atStop = b.src->log().size();
+                table.abort();
+            });
+        bool typed = false;
+        PressOnce panel([&] { return atStop >= 0 && InClosingSteps(); },
+                        [&] {
+                            typed = true;
+                            QApplication::setActiveWindow(b.main.get());
+                            QTest::keyClick(b.main->txtAmpc, Qt::Key_A, Qt::ControlModifier);
+                            QTest::keyClicks(b.main->txtAmpc, "101");
+                            QTest::keyClick(b.main->txtAmpc, Qt::Key_Return);
+                        });
+        const tables::RunOutcome outcome = table.run(Do160ThreeSteps("2"), 1, tables::RunOptions(), tableSource());
+        QThread::msleep(150);
+        const QStringList during = b.src->log();
+        QCOMPARE(outcome, tables::RunOutcome::Aborted);
+        QVERIFY2(atStop >= 0 && typed, "the presses did not come during the run");
+        const QStringList closing = during.mid(atStop);
+        QVERIFY2(closing.filter("101").isEmpty(), qPrintable("received from the Stop to the run's end:\n" +
+                                                            closing.join('\n')));
+        QVERIFY2(closing.contains("syst:err?"), qPrintable(closing.join('\n')));
+        // After the run the panel's entry went out, or it was refused and
+        // the panel keeps the value it had: what is stored was sent.
+        b.src->setReplyDelay(0);
+        const QStringList after = b.settledLog().mid(during.size());
+        if (after.filter("volt:ac 101").isEmpty())
+            QCOMPARE(gPhaseSettings[0].ACVolt, before);
     }
 
 private:

@@ -11,10 +11,16 @@
 // run goes on is, line for line and in order, what it receives beside the
 // window left idle (a poll repeated in a row counted once, its number of
 // turns being a matter of time), and the run ends with the same record.
+// Nor does the program's own state change: a snapshot of every open
+// window's widgets and of the stored source state, taken before and after
+// each press, is the same but for the word in the window pressed when the
+// press was refused; a press that is not refused changes only its own
+// window, and none runs on to the wire.
 #include "BesideARun.h"
 #include <core/ui/EntryKeys.h>
 #include <core/ui/WindowRegistry.h>
 #include <mainwindow/AllWindows.h>
+#include <support/ProgramSnapshot.h>
 #include <support/RegisteredWindowProbe.h>
 #include <QAbstractButton>
 #include <QAction>
@@ -80,6 +86,13 @@ QList<Press> PressesIn(QWidget* w)
     return out;
 }
 
+// The word a window shows for a press refused beside the run (at its door,
+// or on its controls disabled while the run holds the source).
+bool IsRefusalWord(const QString& state)
+{
+    return state.contains(QLatin1String(" holds the AC source")) || state.contains(QLatin1String("Not started: "));
+}
+
 // Where two transcripts part: the lines from a little before the first that
 // differs, of each.
 QString Parting(const QStringList& seen, const QStringList& alone)
@@ -101,7 +114,7 @@ class TestBesideRunWindows : public QObject {
     // Opens the window idle on a fresh bench and runs this program's run
     // beside it; with `press`, every control of the window is pressed from
     // inside the run's first wait for a reply (their names in `pressed`).
-    void runBeside(const QString& window, bool press, RunSeen& seen, QStringList& pressed)
+    void runBeside(const QString& window, bool press, RunSeen& seen, QStringList& pressed, QStringList& changed)
     {
         Bench b;
         QVERIFY(b.ready);
@@ -117,7 +130,11 @@ class TestBesideRunWindows : public QObject {
                           return;
                       for (const Press& p : PressesIn(w)) {
                           pressed << p.name;
+                          const ProgramSnapshot before = TakeProgramSnapshot(RunWindows());
                           p.act();
+                          const ProgramSnapshot after = TakeProgramSnapshot(RunWindows());
+                          for (const QString& f : PressFaults(before, after, w, IsRefusalWord))
+                              changed << p.name + ": " + f;
                       }
                   },
                   seen);
@@ -145,12 +162,12 @@ private slots:
         if (RunOfThisProgram() == Run::Log && window == QLatin1String("frmMeas"))
             QSKIP("the 1 s log runs in the measurement window, of which the program has one");
         RunSeen idle, pressedBeside;
-        QStringList pressed;
-        runBeside(window, false, idle, pressed);
+        QStringList pressed, changed;
+        runBeside(window, false, idle, pressed, changed);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(!idle.during.isEmpty(), "the run sent nothing");
-        runBeside(window, true, pressedBeside, pressed);
+        runBeside(window, true, pressedBeside, pressed, changed);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(pressed.size() > 2, qPrintable("pressed: " + pressed.join(", ") + "\nthe run sent: " +
@@ -160,6 +177,7 @@ private slots:
         QVERIFY2(shape == idleShape, qPrintable("received during the run " + Parting(shape, idleShape) +
                                                "\npressed: " + pressed.join(", ")));
         QCOMPARE(pressedBeside.record, idle.record);
+        QVERIFY2(changed.isEmpty(), qPrintable("the program's state changed:\n" + changed.join('\n')));
     }
 
 private:

@@ -439,10 +439,11 @@ private slots:
                  qPrintable(closeBox));
     }
 
-    // The program's end while the modulation window counts down, its
-    // entries changed: the count-down stops, its closing steps go out, the
-    // shut-down runs, and no window asks anything after it (nothing more
-    // reaches the source).
+    // The program's end (File > Exit, the main window activated to reach
+    // it) while the modulation window counts down, its entries changed: the
+    // count-down stops, its closing steps go out, the shut-down runs, and no
+    // window asks anything after it (nothing more reaches the source). The
+    // activation's read-back does not slip in with the close's abort.
     void noQuestionAfterTheShutDown()
     {
         cleanupState();
@@ -475,7 +476,10 @@ private slots:
         QTest::keyClick(mod->txtVNom[0], Qt::Key_Backspace);
         dlg->answers = {true};  // the output-relay question at shut-down: open it
         src->onLine(":init", [&] {
-            QMetaObject::invokeMethod(&w, [&w] { w.close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&w, [&w] {
+                w.activateWindow();
+                w.mnuFExit_Click();
+            }, Qt::QueuedConnection);
         });
         src->clearLog();
         mod->cmdStart_Click();

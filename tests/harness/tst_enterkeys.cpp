@@ -144,15 +144,6 @@ QList<QWidget*> newWindows(const QSet<QWidget*>& before)
     return out;
 }
 
-QSet<QWidget*> shownWindows()
-{
-    QSet<QWidget*> out;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            out.insert(w);
-    return out;
-}
-
 using Make = std::function<QWidget*()>;
 
 // The dialogs the main window and other windows open from a button or a
@@ -387,7 +378,7 @@ private slots:
         QTest::addColumn<Make>("make");
         for (const QString& name : RegisteredWindows())
             QTest::newRow(qPrintable(name)) << name << Make([name] {
-                const QSet<QWidget*> before = shownWindows();
+                const QSet<QWidget*> before = ShownWindows();
                 OpenRegisteredWindow(name);
                 return newWindows(before).value(0);
             });

@@ -486,17 +486,20 @@ private slots:
             bool returnOnly = false;  // the box is its own action
         };
         QList<Point> points;
+        // The nominal boxes show whole volts and hertz (the fraction cut
+        // off); beyond a user limit the value is set to the limit, told, and
+        // the action goes on with it.
         points << Point{"IEC Unom", "Unom", [this](const QString& t, bool f) { return iecNominal(0, t, f); },
-                        {{"decimals", "230.555", "230.56"},
-                         {"exponent", "2.3055e2", "230.55"},
-                         {"sign", "+230.9", "230.9"},
+                        {{"decimals", "230.555", "230"},
+                         {"exponent", "2.3055e2", "230"},
+                         {"sign", "+230.9", "230"},
                          {"letter", "23O", ""},
-                         {"out of range", "350", ""}}};
+                         {"out of range", "350", "300"}}};
         points << Point{"IEC Fnom", "Fnom", [this](const QString& t, bool f) { return iecNominal(1, t, f); },
-                        {{"decimals", "50.45", "50.5"},
+                        {{"decimals", "50.45", "50"},
                          {"exponent", "6e1", "60"},
                          {"letter", "5O", ""},
-                         {"out of range", "70", ""}}};
+                         {"out of range", "70", "65"}}};
         points << Point{"trace Trig phs", "Trig phs", [this](const QString& t, bool f) { return tracePhase(t, f); },
                         {{"decimals", "45.25", "45.3"},
                          {"exponent", "4.5e1", "45.0"},
@@ -600,7 +603,9 @@ private slots:
                 return;
             }
         } else {
-            QVERIFY2(o.messages.isEmpty(), qPrintable(o.messages.join(" | ")));
+            // Taken, or set to a user limit with the warning that says so.
+            for (const QString& m : o.messages)
+                QVERIFY2(m.startsWith("WARNING: User Limit violation"), qPrintable(o.messages.join(" | ")));
             QCOMPARE(o.shown, in(expected, decimal));
             QVERIFY2(!o.sent.isEmpty(), "nothing was sent");
         }
@@ -737,8 +742,10 @@ private slots:
     }
 
     // A test file written before, by hand or on a "," workstation, opens
-    // with its nominal values through the boxes' rule: they show as Start
-    // sends them (as such a file always ran) and Save writes them so.
+    // with its nominal values through the boxes' rule, shown as the file
+    // holds them in the workstation's decimal. Start runs what they show
+    // (sent to the source's two decimals of volts, one of hertz) and Save
+    // writes them back the same.
     void iecFileRunsAsShown_data()
     {
         QTest::addColumn<QChar>("decimal");
@@ -747,10 +754,11 @@ private slots:
         QTest::addColumn<QString>("shownVolt");  // "."; the source and the saved file alike
         QTest::addColumn<QString>("shownFreq");
         for (QChar d : {QChar('.'), QChar(',')}) {
-            QTest::addRow("fractions, '%c'", d.toLatin1()) << d << "230.55" << "50.45" << "230.55" << "50.5";
+            QTest::addRow("fractions, '%c'", d.toLatin1()) << d << "230.55" << "50.45" << "230.55" << "50.45";
             QTest::addRow("whole, '%c'", d.toLatin1()) << d << "230" << "50" << "230" << "50";
             QTest::addRow("written with a comma, '%c'", d.toLatin1()) << d << "230,5" << "60" << "230.5" << "60";
-            QTest::addRow("more decimals than sent, '%c'", d.toLatin1()) << d << "115.249" << "60.04" << "115.25" << "60";
+            QTest::addRow("more decimals than sent, '%c'", d.toLatin1()) << d << "115.249" << "60.04" << "115.249" << "60.04";
+            QTest::addRow("fraction near the next, '%c'", d.toLatin1()) << d << "115.999" << "59.96" << "115.999" << "59.96";
         }
     }
     void iecFileRunsAsShown()
@@ -784,7 +792,8 @@ private slots:
         for (int k = 0; k < 2; ++k) {
             const QStringList sent = iecStart(w, k);
             QCOMPARE(sent.size(), 1);
-            QCOMPARE(sent.at(0).toDouble(), (k == 0 ? shownVolt : shownFreq).toDouble());
+            const QString shown = k == 0 ? shownVolt : shownFreq;
+            QCOMPARE(sent.at(0), QString::number(shown.toFloat(), 'f', k == 0 ? 2 : 1));
         }
         const QString saved = QDir(dataDir.path()).filePath("saved.411");
         QFile::remove(saved);

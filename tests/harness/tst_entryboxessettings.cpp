@@ -173,7 +173,7 @@ private slots:
             QList<Case> cases;
         };
         const QList<Box> boxes{
-            {"shunt factor", "Shunt R Value", "0.1",
+            {"shunt factor", "Shunt R Value", "0.100",
              [](TestEntryBoxesSettings* t, const QString& s, Way w) { return t->shuntBox(s, w); },
              {{"decimals", "0.012345678", "0.0123457"},
               {"exponent", "5e-2", "0.05"},

@@ -7,6 +7,7 @@
 // included, the capture only once it is idle), the window shows the same
 // and the run leaves the same record and files as with the plain form.
 #include "LinkLossCase.h"
+#include "PollWatch.h"
 #include "RunSetups.h"
 #include "calibration/CalFixture.h"
 #include "compliance/firmware/FirmwareFixture.h"
@@ -119,28 +120,6 @@ void writeIn(EmulatedSource& src, Form f, const char* query, Seen& seen)
         {QString::fromLatin1(query)});
 }
 
-// Stops a run that keeps polling past any bound its plain form reaches (a
-// reply it cannot read as idle): the row then fails on its transcript
-// instead of hanging.
-class PollBound {
-public:
-    PollBound(const EmulatedSource& src, const char* query, std::function<void()> stop)
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [&src, q = QString::fromLatin1(query), stop = std::move(stop), this] {
-            if (src.log().filter(q, Qt::CaseInsensitive).size() < MaxPolls)
-                return;
-            m_timer.stop();
-            stop();
-        });
-        m_timer.start();
-    }
-    static constexpr int MaxPolls = 2000;
-
-private:
-    QTimer m_timer;
-};
-
 // A source slower than its lists: each transient it starts runs 3 s past
 // its dwells, so a run that waits out the dwells first finds it busy.
 class SlowerTransients {
@@ -229,7 +208,7 @@ void tableRun(tables::ProfileBinding profile, const tables::SequenceGrid& steps,
     tables::TableRun run(profile, &view);
     SlowerTransients slower(*fx.src);
     writeIn(*fx.src, f, "trig:stat?", seen);
-    PollBound bound(*fx.src, "trig:stat?", [&] { run.abort(); });
+    PollBound bound(*fx.src, QStringLiteral("trig:stat?"), [&] { run.abort(); });
     tables::RunOptions opt;
     opt.autoAcquire = true;
     QStringList captures;
@@ -284,7 +263,7 @@ void transientList(Form f, Seen& seen)
     RecordingListView view;
     ListRunner runner(&view);
     writeIn(*fx.src, f, "trig:stat?", seen);
-    PollBound bound(*fx.src, "trig:stat?", [&] { runner.requestStop(); });
+    PollBound bound(*fx.src, QStringLiteral("trig:stat?"), [&] { runner.requestStop(); });
     runner.run(list.data, ListSource::fromSourceState(), list.sel, list.trig);
     seen.log = fx.log();
     seen.window = view.statuses;
@@ -301,7 +280,7 @@ void transientProgram(Form f, Seen& seen)
     fx.clearLog();
     writeIn(*fx.src, f, "trig:stat?", seen);
     SlowerTransients slower(*fx.src);
-    PollBound bound(*fx.src, "trig:stat?", [&] { w.cmdStop_Click(); });
+    PollBound bound(*fx.src, QStringLiteral("trig:stat?"), [&] { w.cmdStop_Click(); });
     w.cmdStart_Click();
     seen.log = fx.log();
     seen.window << w.StatusBar1->text() << QString::number(w.cmdStart->isEnabled());
@@ -316,7 +295,7 @@ void firmwareRun(FirmwareRun& run, FirmwareFixture& fx, RecordingRunView& view, 
     fx.bus->setMaxWaitMs(5);
     fx.src->withState([](EmulatedSource::State& s) { s.firmware.testSeconds = 5; });
     writeIn(*fx.src, f, query, seen);
-    PollBound bound(*fx.src, query, [&] { run.AbortTest(); });
+    PollBound bound(*fx.src, QString::fromLatin1(query), [&] { run.AbortTest(); });
     run.RunTestSequence();
     seen.log = fx.src->log();
     seen.window = view.status;
@@ -383,7 +362,7 @@ void dcRipple(Form f, Seen& seen)
             fx.src->withState([](EmulatedSource::State& s) { s.lists.runSeconds = 4; });
     };
     writeIn(*fx.src, f, "trig:stat?", seen);
-    PollBound bound(*fx.src, "trig:stat?", [&] { fx.test.abort(); });
+    PollBound bound(*fx.src, QStringLiteral("trig:stat?"), [&] { fx.test.abort(); });
     fx.test.start();
     seen.log = fx.src->log().mid(at);
     seen.window = fx.view.status;

@@ -350,18 +350,17 @@ void TestReportRecords::tableReport()
         verifyGroupAndBlocks(t, m);
         verifyNoForeignSteps(t, m);
     } else {
-        // Three phases measured, then one: the total is phase A's and there
-        // is no unbalance, in the window, the data file and the report.
+        // Three phases measured, then one: no total and no unbalance (the
+        // three-phase total is not left standing), in the window, the data
+        // file and the report.
         t.w->cmdUpdateMeas_Click();
         QVERIFY(number(t.text("txtVATotal")) > number(t.text("txtPowerLev(0)")) + 1.0);
         gThreePhase = PhaseMode::Single;
         t.w->Form_Activate();
         t.measured.clear();
         t.measure();
-        const double phaseA = number(t.text("txtPowerLev(0)"));
-        QVERIFY(phaseA > 0);
-        QVERIFY2(std::abs(number(t.text("txtVATotal")) - phaseA) < 0.051,
-                 qPrintable(t.text("txtVATotal") + " beside " + t.text("txtPowerLev(0)")));
+        QVERIFY(number(t.text("txtPowerLev(0)")) > 0);
+        QVERIFY2(blank(t.text("txtVATotal")), qPrintable(t.text("txtVATotal")));
         const QString unbalance = t.text("txtPowerLev(3)");
         QVERIFY2(blank(unbalance) || unbalance == "n/a", qPrintable(unbalance));
         const MeasDataRead file = t.dataFile(t.entry());
@@ -374,10 +373,8 @@ void TestReportRecords::tableReport()
         for (const ReportBlock& b : t.profile().groups.at(t.group()).reportBlocks) {
             if (!t.measured.contains(b.entry))
                 continue;
-            const MeasDataRead f = t.dataFile(b.entry);
-            QVERIFY2(std::abs(number(textOf(m, BlockBookmark(b.slot, "50"))) - number(f.record.phaseScalars[0][2])) <
-                         0.051,
-                     qPrintable(textOf(m, BlockBookmark(b.slot, "50"))));
+            const QString total = textOf(m, BlockBookmark(b.slot, "50"));
+            QVERIFY2(blank(total), qPrintable(total));
             const QString u = textOf(m, BlockBookmark(b.slot, "52"));
             QVERIFY2(blank(u) || u == "n/a", qPrintable(u));
             ++blocks;
@@ -690,16 +687,23 @@ void TestReportRecords::iecReport()
         x.open(bad.fileName());
         QVERIFY(!x.dlg.messages().isEmpty());
     }
-    // The printed page, and the text report saved.
-    for (const records::IecWindow::Page& page : {x.print(), x.textReport()}) {
+    // The printed page, and the text report saved (its table lists no
+    // delay column).
+    const QList<records::IecWindow::Page> pages{x.print(), x.textReport()};
+    for (qsizetype k = 0; k < pages.size(); ++k) {
+        const records::IecWindow::Page& page = pages.at(k);
+        QList<QList<double>> listed = rows;
+        if (k == 1)
+            for (QList<double>& r : listed)
+                r.removeLast();
         QVERIFY2(!page.text.isEmpty(), qPrintable(x.dlg.messages().join(" | ")));
         QVERIFY2(page.result == result, qPrintable(page.text));
         QVERIFY2(page.type == type, qPrintable(page.text));
         QVERIFY2(page.file == file, qPrintable(page.text));
         if (order == "run, then the variations")
-            QVERIFY2(!page.rows.contains(rows.first()), qPrintable(page.text));  // no dip under the variations
+            QVERIFY2(!page.rows.contains(listed.first()), qPrintable(page.text));  // no dip under the variations
         else
-            QVERIFY2(page.rows == rows, qPrintable(page.text));
+            QVERIFY2(page.rows == listed, qPrintable(page.text));
     }
 }
 

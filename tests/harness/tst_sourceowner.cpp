@@ -360,10 +360,10 @@ private slots:
         QCOMPARE(seen.readings, aloneReadings);
     }
 
-    // The front panel used inside a run's wait for a reply: the setting is
-    // taken once the reply has come, and refused while the run holds the
-    // source; the panel shows the source's settings again, the status bar
-    // names the run, and the run goes on to its end.
+    // The front panel used inside a run's wait for a reply: while the run
+    // holds the source the panel takes no setting (its controls are
+    // disabled) and its status bar names the run; the panel shows the
+    // source's settings, and the run goes on to its end.
     void panelSettingInsideARunsWait()
     {
         QString aloneReadings, aloneStatus;
@@ -395,8 +395,10 @@ private slots:
         QCOMPARE(seen.readings, aloneReadings);
         QCOMPARE(seen.status, aloneStatus);
         QVERIFY2(!seen.log.filter(QRegularExpression("^volt(:ac)? 114")).size(), qPrintable(seen.log.join(" | ")));
-        QVERIFY2(said.contains("Not sent to the AC source: the sequencer run holds it until it ends."),
+        QVERIFY2(said.contains("The sequencer run holds the AC source: settings wait until it ends."),
                  qPrintable(said.join(" | ")));
+        // The word is gone once the run has ended.
+        QCOMPARE(b.main->statusPanelText(1), QString("Ready..."));
         // The source is left at the run's last step, and the panel shows
         // the setting in force, not the one refused.
         double volts = 0;

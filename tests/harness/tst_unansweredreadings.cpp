@@ -57,8 +57,8 @@ void goSilent(LossFixture& fx) { fx.src->setSilentAfter(0); }
 
 // Continuous capture of phase A's voltage for four passes; from the second
 // pass on the record goes unanswered (or the source goes silent). A record
-// that did not come is no verdict: the capture shows "Ready..." and goes
-// on, and the graph keeps the record that came.
+// that did not come is no verdict: the capture tells the transfer failed
+// and goes on, and the graph shows the record missing.
 void traceCapture(Source kind, Seen& seen)
 {
     LossFixture fx;
@@ -85,7 +85,9 @@ void traceCapture(Source kind, Seen& seen)
     seen.boxes = fx.dlg->messages();
     QVERIFY(!first.empty());
     QVERIFY(std::any_of(first.begin(), first.end(), [](float v) { return v != 0.0f; }));
-    QVERIFY(st.volt == first);  // nothing that did not come reached the graph
+    // The record that did not come is missing: the graph never shows the
+    // one before it again.
+    QVERIFY(std::all_of(st.volt.begin(), st.volt.end(), [](float v) { return trace::IsMissing(v); }));
     if (kind == Source::Silent) {
         QCOMPARE(int(end), int(TraceRunEnd::Failed));
         QCOMPARE(passes, 2);
@@ -94,7 +96,10 @@ void traceCapture(Source kind, Seen& seen)
     }
     QCOMPARE(int(end), int(TraceRunEnd::Missing));
     QCOMPARE(passes, 4);
-    QCOMPARE(statuses.count("Ready..."), 4);
+    // Told on each pass's status line and once in a box.
+    QCOMPARE(statuses.count("Ready..."), 1);
+    QCOMPARE(statuses.count("Error transfering waveform data!"), 3);
+    QCOMPARE(seen.boxes, QStringList{"The waveform record of phase A could not be read:\r\nNo data block arrived in time."});
     QCOMPARE(seen.sent.count("fetch:arr:volt?"), 3);
 }
 
@@ -519,7 +524,7 @@ struct Row {
     int ownBoxes;  // boxes the run itself shows with one kind unanswered
 };
 const Row kRows[] = {
-    {"trace capture, continuous", traceCapture, 0},
+    {"trace capture, continuous", traceCapture, 1},
     {"harmonic capture", harmonicCapture, 0},
     {"harmonic log", harmonicLog, 0},
     {"high-frequency calibration", hfCalibration, 0},
@@ -568,7 +573,7 @@ private slots:
         QCOMPARE(probes.size(), 1);
         QVERIFY(exchange::IsProbeLine(seen.sent.last()));  // nothing after the probe
         QVERIFY(LinkIsDown());
-        QCOMPARE(int(seen.boxes.size()), 1);
+        QVERIFY2(seen.boxes.size() == 1, qPrintable(seen.boxes.join(" | ")));
         QVERIFY2(seen.boxes.first().startsWith("The AC source stopped answering"), qPrintable(seen.boxes.first()));
     }
 

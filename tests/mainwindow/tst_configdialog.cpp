@@ -10,6 +10,7 @@
 #include <mainwindow/ConfigLogic.h>
 #include <mainwindow/frmConfig.h>
 #include <support/LanFixture.h>
+#include <support/SettledLanClock.h>
 #include <memory>
 
 namespace {
@@ -227,6 +228,55 @@ private slots:
         QCOMPARE(d.lblControllerState->text(), QString("MASTER"));
         if (!frames)
             QVERIFY(!d.optTHDMode[0]->isChecked() && !d.optTHDMode[1]->isChecked());
+    }
+
+    // A load query the source does not answer: the stored setting keeps the
+    // value in force, a mode that was not read is shown as unknown, the
+    // operator is told which query went unanswered, and Close sends only
+    // what the operator picked (a pick of the unknown mode is sent).
+    void loadQueryNotAnswered_data()
+    {
+        QTest::addColumn<QString>("query");
+        for (const QString& q : kLoadQueries)
+            QTest::newRow(qPrintable(q)) << q;
+    }
+    void loadQueryNotAnswered()
+    {
+        QFETCH(QString, query);
+        openSequence();
+        SettledLanClock clock(*fx->tcp);
+        fx->src.withState([](EmulatedSource::State& s) {
+            s.out.freqMode = "FIX";
+            s.thdMode = "FUND";
+            s.controller = "AUX";
+        });
+        gLineSync = true;  // in force: line sync
+        gAuxSync = false;
+        fx->src.overrideReply(query, QByteArray(), true, 1);
+        frmConfig d;
+        d.show();
+        const bool syncLost = query == "freq:mode?";
+        const bool thdLost = query == "meas:thd:mode?";
+        QCOMPARE(gLineSync, syncLost);
+        QVERIFY(!gAuxSync);
+        QVERIFY(d.optSync[syncLost ? 1 : 0]->isChecked());
+        QCOMPARE(QList<bool>({d.optTHDMode[0]->isChecked(), d.optTHDMode[1]->isChecked()}),
+                 QList<bool>({false, !thdLost}));
+        QCOMPARE(fx->dlg.messages().filter("did not answer"), QStringList{UnansweredReadBacksText({query})});
+
+        fx->src.clearLog();
+        if (thdLost) {
+            d.optTHDMode[0]->click();  // the operator's pick of a mode not read
+            QCOMPARE(received(), QStringList{"meas:thd:mode rmsq"});
+            fx->src.clearLog();
+        }
+        d.cmdOk->click();
+        QVERIFY(!d.isVisible());
+        QCOMPARE(received(), QStringList{});
+        QCOMPARE(gLineSync, syncLost);
+        const EmulatedSource::State s = fx->src.state();
+        QCOMPARE(s.out.freqMode, QString("FIX"));
+        QCOMPARE(s.thdMode, QString(thdLost ? "RMSQ" : "FUND"));
     }
 
     // ---- Close ----

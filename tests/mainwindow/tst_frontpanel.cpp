@@ -784,6 +784,44 @@ private slots:
         QVERIFY(dlg->shown.isEmpty());
     }
 
+    // The whole-panel refresh (after a menu's dialog or a waveform window)
+    // with a step of its catalog read-back unanswered: the user waveform
+    // running on phase A stays in the list and selected, its distortion
+    // level stays, nothing goes back to the source for them, and the
+    // operator is told which query went unanswered.
+    void refreshWithTheCatalogUnanswered_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("trac:cat?") << "trac:cat?" << "trac:cat?";
+        QTest::newRow("func:csin? thd") << "func:csin? thd" << "inst:nsel 1;:func:csin? thd";
+    }
+    void refreshWithTheCatalogUnanswered()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, told);
+        start(false, [](EmulatedSource::State& s) {
+            s.waveforms.append({"MYWAVE", {0.0, 1.0}});
+            s.out.phases[0].function = "MYWAVE";
+            s.out.phases[0].clipThd = 12;
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gPhaseSettings[0].WaveIndex, 3);
+        QCOMPARE(w->cmbWave[0]->currentText(), QString("MYWAVE"));
+        QCOMPARE(gPhaseSettings[0].ClipThd, 12);
+        src->overrideReply(query, QByteArray(), true, 1);
+        refresh();
+        QCOMPARE(gWaveformNames[3], QString("MYWAVE"));
+        QCOMPARE(gPhaseSettings[0].WaveIndex, 3);
+        QCOMPARE(w->cmbWave[0]->currentText(), QString("MYWAVE"));
+        QCOMPARE(gPhaseSettings[0].ClipThd, 12);
+        for (const QString& line : src->log())
+            QVERIFY2(line.contains('?') || exchange::IsProbeLine(line.trimmed()), qPrintable(line));
+        QCOMPARE(src->phase(0).function, QString("MYWAVE"));
+        QCOMPARE(dlg->messages().filter("did not answer"), QStringList{UnansweredReadBacksText({told})});
+    }
+
     void clipLevel_data()
     {
         QTest::addColumn<bool>("relayClosed");

@@ -224,9 +224,10 @@ private slots:
     }
 
     // A source that stops answering fails all six captures of a three-phase
-    // set: one box tells of them, the records keep what they held, and the
-    // first reason is returned. A set that arrives fills voltage and current
-    // halves of each phase and shows nothing.
+    // set: one box tells of them, the records are missing (never what they
+    // held before), and the first reason is returned. A set that arrives
+    // fills voltage and current halves of each phase, the rest of each
+    // array starts empty, and shows nothing.
     void setOfCapturesReportsOnce()
     {
         QVERIFY(startLink(Link::Lan));
@@ -241,7 +242,8 @@ private slots:
         for (const auto& w : waves) {
             QVERIFY(std::any_of(w.begin(), w.begin() + 256, [](float v) { return v != 7.0f; }));
             QVERIFY(std::any_of(w.begin() + 256, w.begin() + 512, [](float v) { return v != 7.0f; }));
-            QVERIFY(std::all_of(w.begin() + 512, w.end(), [](float v) { return v == 7.0f; }));
+            QVERIFY(std::all_of(w.begin(), w.begin() + 512, [](float v) { return std::isfinite(v); }));
+            QVERIFY(std::all_of(w.begin() + 512, w.end(), [](float v) { return v == 0.0f; }));
         }
 
         for (auto& w : waves)
@@ -252,8 +254,10 @@ private slots:
         QCOMPARE(CaptureEutSet(CurrentEutCaptureSetup(), 3, 1, TableCaptureOptions(), waveOf, hooks()), why);
         QCOMPARE(dlg->messages(), QStringList{"The voltage waveform of phase A could not be read:\r\n" + why +
                                               "\r\n\r\n6 of the 6 waveforms of this measurement could not be read."});
-        for (const auto& w : waves)
-            QVERIFY(std::all_of(w.begin(), w.end(), [](float v) { return v == 7.0f; }));
+        for (const auto& w : waves) {
+            QVERIFY(std::all_of(w.begin(), w.begin() + 512, [](float v) { return trace::IsMissing(v); }));
+            QVERIFY(std::all_of(w.begin() + 512, w.end(), [](float v) { return v == 0.0f; }));
+        }
     }
 
     // A phase selection the source refuses ends the capture: the command
@@ -278,7 +282,7 @@ private slots:
 
     // In a set, each capture whose phase selection is refused tells it in
     // its own box (no icon), not gathered into the set's one box of failed
-    // transfers; the other phases are captured.
+    // transfers; its records are missing, the other phases are captured.
     void refusedSelectionToldPerCapture()
     {
         QVERIFY(startLink(Link::Lan));
@@ -296,7 +300,7 @@ private slots:
             QCOMPARE(shown.caption, gAppTitle);
             QCOMPARE(int(shown.icon), int(MsgIcon::None));
         }
-        QVERIFY(std::all_of(waves[1].begin(), waves[1].end(), [](float v) { return v == 7.0f; }));
+        QVERIFY(std::all_of(waves[1].begin(), waves[1].begin() + 512, [](float v) { return trace::IsMissing(v); }));
         for (int p : {0, 2})
             QVERIFY(std::any_of(waves[size_t(p)].begin(), waves[size_t(p)].begin() + 512,
                                 [](float v) { return v != 7.0f; }));

@@ -169,7 +169,8 @@ private slots:
     // A reply that does not complete is a failed capture on every link: the
     // buffer keeps what it held, no extremes come back, the operator is told
     // why, and the exchange is still finished with "*cls". A fetch that got
-    // no reply at all leaves the record missing instead.
+    // no reply at all leaves the record missing instead, told once by the
+    // run.
     void unusableRepliesFailTheCapture_data()
     {
         QTest::addColumn<int>("linkKind");
@@ -206,11 +207,12 @@ private slots:
         QCOMPARE(o.error, why);
         QVERIFY(std::all_of(out.begin(), out.end(), [](float v) { return v == 5.0f; }));
         if (fault == "silent") {
-            // No reply is no fault of the record: it is missing, without a
-            // box, and the capture ends as ready for the next one.
+            // No reply is no fault of the record: it is missing, the
+            // transfer told as failed; the box is the caller's to show once.
             QCOMPARE(int(o.status), int(TraceCaptureOutcome::Status::Missing));
             QCOMPARE(dlg->messages(), QStringList());
-            QCOMPARE(seen.status.last(), QString("Ready..."));
+            QCOMPARE(o.message, "The waveform record of phase A could not be read:\r\n" + why);
+            QCOMPARE(seen.status.last(), QString("Error transfering waveform data!"));
         } else {
             QCOMPARE(int(o.status), int(TraceCaptureOutcome::Status::Failed));
             QCOMPARE(dlg->messages(), QStringList{"The waveform record of phase A could not be read:\r\n" + why});

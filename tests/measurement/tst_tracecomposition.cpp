@@ -96,7 +96,9 @@ private slots:
                                                        "480.50", "0.988"}));
     }
 
-    void splitPhaseLeavesPhaseB()
+    // A split-phase source has no phase B: its part of the record is
+    // missing, never what the array held before.
+    void splitPhaseLeavesPhaseBMissing()
     {
         QVERIFY(startLink(Link::Lan));
         TraceState st;
@@ -107,7 +109,8 @@ private slots:
         QCOMPARE(capturesIn(settled()).mid(0, 5), (QStringList{"inst:coup none;:inst:nsel 1", "init:seq3",
                                                                "fetch:arr:curr?", "inst:coup none;:inst:nsel 3",
                                                                "fetch:arr:curr?"}));
-        QCOMPARE(st.threeCurr[5000], 42.0f);
+        QVERIFY(std::all_of(st.threeCurr.begin() + 4096, st.threeCurr.begin() + 8192,
+                            [](float v) { return trace::IsMissing(v); }));
         QCOMPARE(st.threeCurr[8192 + 10], src->state().trace.curr[2][10]);
     }
 
@@ -155,16 +158,19 @@ private slots:
         QCOMPARE(calls.readouts, 3);
     }
 
-    // A capture that fails ends the run, also in continuous mode, and the
-    // window keeps the trace, extremes and title it showed.
-    void failedCaptureChangesNothing()
+    // A capture that fails ends the run, also in continuous mode. The pass
+    // started from empty arrays: the record that came is shown, the one cut
+    // short is missing (never the trace before), with no extremes, and the
+    // graph is drawn so.
+    void failedCaptureLeavesItsRecordMissing()
     {
         QVERIFY(startLink(Link::Lan));
         TraceState st;
         std::fill(st.volt.begin(), st.volt.end(), 1.5f);
+        std::fill(st.curr.begin(), st.curr.end(), 1.5f);
         std::fill(st.both.begin(), st.both.end(), 2.5f);
-        st.voltMax = 9;
-        st.voltMin = -9;
+        st.voltMax = st.currMax = 9;
+        st.voltMin = st.currMin = -9;
         st.traceTitle = "Voltage phase A";
         st.captureTime = "earlier";
         st.paramClickEnabled = false;
@@ -172,13 +178,20 @@ private slots:
         const TraceRunEnd end = AcquireWaveforms(st, runOf(TraceParam::Both), runHooks(5));
         QCOMPARE(int(end), int(TraceRunEnd::Failed));
         QCOMPARE(settled().count("init:seq3"), 1);
-        QVERIFY(std::all_of(st.volt.begin(), st.volt.end(), [](float v) { return v == 1.5f; }));
-        QVERIFY(std::all_of(st.both.begin(), st.both.end(), [](float v) { return v == 2.5f; }));
-        QCOMPARE(st.voltMax, 9.0f);
-        QCOMPARE(st.voltMin, -9.0f);
-        QCOMPARE(st.traceTitle, QString("Voltage phase A"));
-        QCOMPARE(st.captureTime, QString("earlier"));
-        QCOMPARE(calls.draws, 0);
+        const auto missing = [](float v) { return trace::IsMissing(v); };
+        const auto record = src->state().trace.volt[0];
+        for (int k = 0; k < 4096; k += 97) {
+            QCOMPARE(st.volt[size_t(k)], record[k]);
+            QCOMPARE(st.both[size_t(k)], record[k]);
+        }
+        QVERIFY(std::all_of(st.curr.begin(), st.curr.end(), missing));
+        QVERIFY(std::all_of(st.both.begin() + 4096, st.both.end(), missing));
+        QCOMPARE(st.currMax, 0.0f);
+        QCOMPARE(st.currMin, 0.0f);
+        QVERIFY(st.voltMax > 100.0f);
+        QCOMPARE(st.traceTitle, QString("Volt & Curr phase A"));
+        QVERIFY(st.captureTime != "earlier");
+        QCOMPARE(calls.draws, 1);
         QCOMPARE(calls.commands, (QList<bool>{false, true}));
         QVERIFY(!st.paramClickEnabled);
         QCOMPARE(gCmdDelay, 0);

@@ -5,6 +5,7 @@
 // interrupted by closing the window.
 #include "MeasTestSupport.h"
 #include <core/LinkHealth.h>
+#include <core/SourceOwner.h>
 #include <measurement/MeasurementCycle.h>
 #include <measurement/WattHourMeter.h>
 #include <measurement/frmWattHour.h>
@@ -62,6 +63,7 @@ private slots:
     void tickTranscript_data();
     void tickTranscript();
     void opensOnARunningMeter();
+    void opensBesideAnotherRun();
     void startAndStop();
     void missingReadingsKeepTheReadouts();
     void simulatedMeter();
@@ -157,6 +159,45 @@ void TestWattHour::opensOnARunningMeter()
     QVERIFY(w.cmdStart->isEnabled());
     QVERIFY(!w.cmdStop->isEnabled());
     QVERIFY(!w.tmrUpdate->isActive());
+}
+
+// Opened beside another window's run, the source's meter already running:
+// the window asks the source nothing, shows the meter unknown (no button
+// acts, no reading of 0.000) and says why; once the run has ended it asks
+// and shows the meter running.
+void TestWattHour::opensBesideAnotherRun()
+{
+    QVERIFY(fx->connect(false));
+    setProgramDefaults();
+    startMeter(*src);
+    src->clearLog();
+    {
+        const SourceHold run(QStringLiteral("test-table run"));
+        frmWattHour beside;
+        QCoreApplication::processEvents();
+        QCOMPARE(src->log(), QStringList());
+        QVERIFY(!beside.cmdStart->isEnabled());
+        QVERIFY(!beside.cmdStop->isEnabled());
+        QVERIFY(!beside.tmrUpdate->isActive());
+        for (QLabel* l : beside.lblMWattHour)
+            QCOMPARE(l->text(), frmWattHour::UnknownText);
+        QCOMPARE(beside.lblMELT->text(), frmWattHour::UnknownText);
+        QVERIFY2(beside.windowTitle().contains("test-table run holds the AC source"), qPrintable(beside.windowTitle()));
+    }
+    // The window opened beside the run, asked again once it has ended.
+    src->clearLog();
+    {
+        std::unique_ptr<SourceHold> run = std::make_unique<SourceHold>(QStringLiteral("test-table run"));
+        frmWattHour beside;
+        QCOMPARE(src->log(), QStringList());
+        run.reset();
+        QTRY_COMPARE(src->log(), QStringList{"whm:stat?"});
+        QVERIFY(!beside.cmdStart->isEnabled());
+        QVERIFY(beside.cmdStop->isEnabled());
+        QVERIFY(beside.tmrUpdate->isActive());
+        QCOMPARE(beside.windowTitle(), QString("Watt Hour Measurement"));
+        QVERIFY(beside.lblMWattHour[0]->text() != frmWattHour::UnknownText);
+    }
 }
 
 void TestWattHour::startAndStop()

@@ -396,6 +396,28 @@ void TestRecordFile::valuesNotMeasured()
     QVERIFY(strict.nextNumber(d));
     QVERIFY(!strict.nextNumber(d));
     QVERIFY2(strict.error().startsWith("Type mismatch"), qPrintable(strict.error()));
+
+    // Records of one value each, the last ones not measured: each empty
+    // line is one value, and past them the file has ended.
+    RecordWriter lines;
+    lines.add(1.5);
+    lines.endRecord();
+    for (int k = 0; k < 2; ++k) {
+        lines.addEmpty();
+        lines.endRecord();
+    }
+    QCOMPARE(lines.text(), QString("1.5\r\n\r\n\r\n"));
+    RecordReader one(lines.text());
+    QVERIFY(one.nextNumberOrEmpty(v));
+    QCOMPARE(v, std::optional<double>(1.5));
+    for (int k = 0; k < 2; ++k) {
+        v = 7.0;
+        QVERIFY2(one.nextNumberOrEmpty(v), qPrintable(one.error()));
+        QVERIFY(!v);
+        QCOMPARE(one.line(), 2 + k);
+    }
+    QVERIFY(!one.nextNumberOrEmpty(v));
+    QVERIFY2(one.error().startsWith("Input past end of file"), qPrintable(one.error()));
 }
 
 // What the writer writes the reader gives back unchanged.

@@ -11,6 +11,16 @@
 #include <core/ui/WindowRegistry.h>
 #include <functional>
 
+// The top-level windows shown now.
+inline QSet<QWidget*> ShownWindows()
+{
+    QSet<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            out.insert(w);
+    return out;
+}
+
 // Opens the registered window `name` while `look` is called every 10 ms (so
 // it also sees modal dialogs the opener waits on) and once more after the
 // opener returned (`opened` runs right after it returns); then closes every

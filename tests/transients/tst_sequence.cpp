@@ -253,6 +253,37 @@ private slots:
         }
     }
 
+    // A result file that cannot be written: the status keeps the first
+    // sentence and names the file and the system's reason.
+    void resultFileNotWritten()
+    {
+        ListFixture fx;
+        QTemporaryDir dir;
+        SetSequenceReadings([](int, OutputMode) { return Readings{120, 2, 5, 0.24, 0.99}; });
+        SequenceGrid g;
+        setStep(g, 1, {"60", "120", "5", "0.1"});
+        QStringList statuses;
+        SequenceView view;
+        view.status = [&](const QString& t) { statuses << t; };
+        SequenceRunner runner(g, view);
+        RunOptions opt;
+        opt.saveData = true;
+        // The folder of the sequence file is gone.
+        runner.runPass(0, OutputMode::Ac, opt, dir.filePath("gone/psu.seq"));
+        QVERIFY(!statuses.isEmpty());
+        const QString told = statuses.last();
+        QVERIFY2(told.startsWith("Data save operation failed. Possible illegal file name. The file "), qPrintable(told));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(dir.filePath("gone/psu_20260105_100000.seq")) +
+                               " could not be written: "),
+                 qPrintable(told));
+        QVERIFY(!QFileInfo::exists(dir.filePath("gone")));
+        // A sequence file whose name has no ".seq" gives no result name.
+        statuses.clear();
+        runner.runPass(0, OutputMode::Ac, opt, dir.filePath("psu.dat"));
+        SetSequenceReadings(nullptr);
+        QCOMPARE(statuses.last(), QString("Data save operation failed. Possible illegal file name."));
+    }
+
     // Three steps with limits: the first passes, the second fails its high
     // voltage limit, the third its low current limit; the fourth is empty
     // and ends the pass. Readings come from a stand-in for the measurement

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <core/LinkHealth.h>
+#include <support/PressWhen.h>
 #include <core/ui/WindowRegistry.h>
 #include <transients/TransientsWindows.h>
 #include <transients/frmSequencer.h>
@@ -194,12 +195,21 @@ private slots:
         type(StepRow(1), 5, "30");
         fx->clearLog();
         const quint64 t0 = fx->clock->ms;
-        QTimer::singleShot(0, w.get(), [this] { w->mnuTStop_Click(); });
+        // Stop in step 1's 30 s dwell, once its setting has gone out.
+        PressOnce stop([this] { return fx->log().contains("syst:err? "); }, [this] { w->mnuTStop_Click(); });
         w->mnuTRun_Click();
         QVERIFY(fx->clock->ms - t0 < 5000);
         QCOMPARE(w->StatusBar1[0]->text(), QString("Test sequence aborted by user at step 1"));
         QCOMPARE(fx->log(), (QStringList{":INST:COUP ALL;NSEL 1", "outp 1", "freq 60.00;:volt:ac 120.00;:curr 10.00",
                                          "syst:err? ", "outp 0"}));
+
+        // Stop pressed before the run reaches a step's setting: nothing of
+        // the step goes out, the relay is opened as the run's end says.
+        fx->clearLog();
+        QTimer::singleShot(0, w.get(), [this] { w->mnuTStop_Click(); });
+        w->mnuTRun_Click();
+        QCOMPARE(w->StatusBar1[0]->text(), QString("Test sequence aborted by user at step 1"));
+        QCOMPARE(fx->log(), (QStringList{":INST:COUP ALL;NSEL 1", "outp 1", "outp 0"}));
         QVERIFY(w->mnuTRun->isEnabled() && !w->mnuTStop->isEnabled() && w->tbsPhase->isEnabled());
     }
 

@@ -1,5 +1,6 @@
 #include "DcRipple.h"
 #include <core/CommandServices.h>
+#include <core/InputHold.h>
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
@@ -52,6 +53,10 @@ void DcRippleTest::activate()
     DownloadRippleWaveforms();
     if (!m_savedOutputMode)
         m_savedOutputMode = gOutputMode;
+    // A close during the download stopped the opening: nothing more goes
+    // out, and the stored mode stays what the source has.
+    if (OpeningMustStop())
+        return;
     SendCommand(0, "source:mode acdc");
     gOutputMode = OutputMode::AcDc;
     m_view.setStatus("Ready...");
@@ -68,12 +73,16 @@ void DcRippleTest::DownloadRippleWaveforms()
     for (int w = 0; w < 6; ++w) {
         for (int p = 0; p < 1024; ++p)
             points[size_t(p)] = float(std::sin(cycles[w] * twoPi * p / 1023.0));
-        if (!DownloadWaveform(names.at(w), 1023, points.data())) {
+        // A register the source took is this window's to delete, whole or
+        // not (a close stops the download between its messages).
+        bool defined = false;
+        const bool whole = DownloadWaveform(names.at(w), 1023, points.data(), DataErrorRead::Here, &defined);
+        if (defined && !m_downloaded.contains(names.at(w)))
+            m_downloaded << names.at(w);
+        if (!whole) {
             m_view.setStatus("Waveform download failed.");
             break;
         }
-        if (!m_downloaded.contains(names.at(w)))
-            m_downloaded << names.at(w);
         DelayMs(gArbDownloadDelay);
     }
     m_view.setBusyCursor(false);

@@ -280,6 +280,7 @@ QString Ms704Measurer::acquire(bool threePhase)
 bool Ms704MeasLog::open(const QString& path, QString* error)
 {
     m_path = path;
+    m_threePhase = gThreePhase == PhaseMode::Three;
     m_linesLost = 0;
     m_firstLoss.clear();
     const auto why = WriteWholeFile(path, QByteArray());
@@ -317,7 +318,7 @@ std::optional<QString> Ms704MeasLog::logLine()
             line += (v ? voltOut[k] : QString()) + QLatin1Char('\t');
         };
         voltage(0, QStringLiteral("inst:nsel 1;:meas:volt:ac?"));
-        if (gThreePhase == PhaseMode::Three)
+        if (m_threePhase)
             for (int k = 1; k <= 2; ++k)
                 voltage(k, QStringLiteral("inst:nsel ") + QString::number(k + 1) + QStringLiteral(";:fetc:volt:ac?"));
         const std::optional<double> freq = ReplyNumber(Query(0, QStringLiteral("fetc:freq?"), 1));

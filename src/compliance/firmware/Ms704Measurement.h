@@ -97,7 +97,8 @@ inline const QString kMs704MeasurementAborted =
 class Ms704MeasLog {
 public:
     // Empties (creates) the log; false and the message (naming the file and
-    // the reason) when it cannot be written.
+    // the reason) when it cannot be written. Its lines keep the phases of
+    // the source's mode at this moment to the end.
     bool open(const QString& path, QString* error = nullptr);
     void close();
     bool isOpen() const { return m_open; }
@@ -116,6 +117,7 @@ public:
 private:
     QString m_path;
     bool m_open = false;
+    bool m_threePhase = false;  // the phases of the lines, taken when the log opened
     int m_linesLost = 0;
     QString m_firstLoss;  // the reason the first lost line gave
 };

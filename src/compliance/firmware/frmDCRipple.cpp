@@ -1,4 +1,5 @@
 #include "frmDCRipple.h"
+#include <core/ui/SourceDoor.h>
 #include <reports/ReportHelpers.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -70,6 +71,9 @@ frmDCRipple::frmDCRipple(QWidget* parent) : ClosingDialog(parent)
     cmdOutputOn->setToolTip("Close Output Relay ");
     cmdOutputOff = new QPushButton("Off", relay);
     cmdOutputOff->setObjectName("cmdOutputOff");
+    // Off during a run ends it (its question answered Yes): a way out, as
+    // Abort is, taken at once inside a wait.
+    MarkRunStop(cmdOutputOff);
     cmdOutputOff->setToolTip("Open Output Relay (aborts test in progress)");
     auto* img = new QLabel(QString::fromUtf8("\u25cf"), relay);
     img->setObjectName("imgOutput");
@@ -119,8 +123,14 @@ frmDCRipple::frmDCRipple(QWidget* parent) : ClosingDialog(parent)
 
     connect(cmdStart, &QPushButton::clicked, this, &frmDCRipple::cmdStart_Click);
     connect(cmdAbort, &QPushButton::clicked, this, &frmDCRipple::cmdAbort_Click);
-    connect(cmdOutputOn, &QPushButton::clicked, this, [this] { test.outputOn(); });
-    connect(cmdOutputOff, &QPushButton::clicked, this, [this] { test.outputOff(); });
+    // The relay buttons talk to the source: refused at the door beside
+    // another window's run (Off in this window's own run is its way out).
+    connect(cmdOutputOn, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { test.outputOn(); }));
+    connect(cmdOutputOff, &QPushButton::clicked, this, [this] {
+        if (!test.testInProgress() && ui::SourceDoorRefuses(this))
+            return;
+        test.outputOff();
+    });
 
     test.load();
     for (int k = 0; k < 3; ++k) {

@@ -1,4 +1,6 @@
 #include "frmFirmwareTest.h"
+#include <core/SourceOwner.h>
+#include <core/ui/SourceDoor.h>
 #include "FirmwareRecord.h"
 #include "FirmwareReport.h"
 #include "GroupTestFile.h"
@@ -357,6 +359,10 @@ void frmFirmwareTest::cmdStart_Click()
 
 void frmFirmwareTest::cmdAbort_Click()
 {
+    // The abort of a window whose test is idle stops nothing: beside
+    // another window's run it sends nothing and says why.
+    if (!(run && run->running()) && ui::SourceDoorRefuses(this))
+        return;
     if (run)
         run->AbortTest();
 }
@@ -402,7 +408,9 @@ void frmFirmwareTest::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (run)
+    // Beside another window's run the source is that run's: an idle window
+    // closes without an abort of its own (it would not go out).
+    if (run && !SourceRefusesHere())
         run->AbortTest();
     Wait(1.0);
     e->accept();

@@ -1,4 +1,5 @@
 #include "frmMS704.h"
+#include <core/ui/SourceDoor.h>
 #include "Ms704MeasArea.h"
 #include "Ms704Report.h"
 #include <core/ui/frmSetup.h>
@@ -252,7 +253,13 @@ void frmMS704::addOwnButtons(QBoxLayout* row)
     cmdSkip = new QPushButton("Skip to Next", this);
     cmdSkip->setObjectName("cmdSkip");
     cmdSkip->setAutoDefault(false);
-    connect(cmdSkip, &QPushButton::clicked, this, &frmMS704::cmdSkip_Click);
+    // Skip acts on this window's own test; beside another window's run it
+    // is refused at the door.
+    connect(cmdSkip, &QPushButton::clicked, this, [this] {
+        if (!(run && run->running()) && ui::SourceDoorRefuses(this))
+            return;
+        cmdSkip_Click();
+    });
     row->addWidget(cmdSkip);
 }
 

@@ -16,6 +16,35 @@ bool RunWasAborted(const ReportInfoRec& info)
     return QStringLiteral("NONE").contains(info.TimeEnded) || info.TestResult.startsWith(QLatin1String("NONE"));
 }
 
+namespace {
+const QString kRefusedResult = QStringLiteral("NONE, The source refused the test sequence");
+const QString kSetUpFailedResult = QStringLiteral("NONE, The source set-up failed");
+
+// A result that names what happened, its details on the record's one line.
+QString namedResult(const QString& head, const QString& details)
+{
+    const QStringList lines = details.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? head : head + QStringLiteral(": ") + lines.join(QStringLiteral("; "));
+}
+}  // namespace
+
+QString SourceRefusalResult(const QString& errors) { return namedResult(kRefusedResult, errors); }
+
+bool RunWasRefused(const ReportInfoRec& info) { return info.TestResult.startsWith(kRefusedResult); }
+
+QString SetUpFailureResult(const QString& what) { return namedResult(kSetUpFailedResult, what); }
+
+bool RunSetUpFailed(const ReportInfoRec& info) { return info.TestResult.startsWith(kSetUpFailedResult); }
+
+QString EndTimeLabel(const ReportInfoRec& info)
+{
+    const QString label = RunWasRefused(info)    ? QStringLiteral("Time test refused")
+                          : RunSetUpFailed(info) ? QStringLiteral("Time set-up failed")
+                          : RunWasAborted(info)  ? QStringLiteral("Time test aborted")
+                                                 : QStringLiteral("Time test completed");
+    return label.leftJustified(20) + QStringLiteral(" = ");
+}
+
 QStringList IecWordTexts(ReportInfoRec& info, const QDateTime& now)
 {
     if (info.TestFileName.size() > 60)
@@ -92,8 +121,7 @@ QString IecPrintHeader(ReportInfoRec& info, const QDateTime& printStart)
     h += QStringLiteral("/n IEC TEST RESULT        = ") + info.TestResult;
     h += kPrintRule;
     h += QStringLiteral("/n  Time test started        = ") + info.TimeStarted;
-    h += (RunWasAborted(info) ? QStringLiteral("/n  Time test aborted    = ") : QStringLiteral("/n  Time test completed  = ")) +
-         info.TimeEnded;
+    h += QStringLiteral("/n  ") + EndTimeLabel(info) + info.TimeEnded;
     info.TestFileName = FileNameOf(info.TestFileName);
     h += QStringLiteral("/n  Selected test file        = ") + info.TestFileName;
     h += QStringLiteral("/n  Selected test type      = ") + info.TestType;
@@ -170,8 +198,7 @@ QStringList IecTextReportLines(const GridText& grid, ReportInfoRec& info, const 
     l << QStringLiteral("Program version      = ") + gAppTitle + QStringLiteral("; ") + gAppVersion;
     l << rule << QStringLiteral("IEC TEST RESULT      = ") + info.TestResult << rule;
     l << QStringLiteral("Time test started    = ") + info.TimeStarted;
-    l << (RunWasAborted(info) ? QStringLiteral("Time test aborted    = ") : QStringLiteral("Time test completed  = ")) +
-             info.TimeEnded;
+    l << EndTimeLabel(info) + info.TimeEnded;
     info.TestFileName = FileNameOf(info.TestFileName);
     l << QStringLiteral("Selected test file   = ") + info.TestFileName;
     l << QStringLiteral("Selected test type   = ") + info.TestType;
@@ -189,17 +216,23 @@ QStringList IecTextReportLines(const GridText& grid, ReportInfoRec& info, const 
     if (!info.PeakInrushText.isEmpty())
         l << QStringLiteral("Peak inrush current test: ") << info.PeakInrushText << rule;
     l << rule;
-    // The table: the heading line, then every sequence with all its columns.
+    // The table: the heading line, then the sequences up to and with the
+    // first row whose first cell is empty. The last column (the delay) is
+    // not listed. The grid's last row is, when it holds a sequence: the run
+    // ran it (the second variation, the hundredth dip).
+    const int columns = grid.columnCount() - 1;
     QString head = QStringLiteral("Step no.");
-    for (const QString& h : grid.headings)
-        head += QLatin1Char('\t') + h;
+    for (int c = 0; c < columns; ++c)
+        head += QLatin1Char('\t') + grid.headings.at(c);
     l << head;
-    const QList<QStringList> rows = ReportRows(grid);
-    for (int r = 0; r < rows.size(); ++r) {
+    for (int r = 0; r < int(grid.rows.size()); ++r) {
+        const QStringList& row = grid.rows.at(r);
         QString line = QString::number(r + 1);
-        for (int c = 0; c < grid.columnCount(); ++c)
-            line += QLatin1Char('\t') + rows.at(r).value(c);
+        for (int c = 0; c < columns; ++c)
+            line += QLatin1Char('\t') + row.value(c);
         l << line;
+        if (row.value(0).isEmpty())
+            break;
     }
     l << QString();
     const QStringList obs = info.Observations.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));

@@ -19,6 +19,19 @@ inline constexpr int kIecReportRange = 100;
 // True when the record belongs to a run that did not finish: it was
 // aborted, or it has no end time.
 bool RunWasAborted(const ReportInfoRec& info);
+// The result of a run the source stopped by refusing its sequence: it
+// names the refusal and the source's errors (on one line).
+QString SourceRefusalResult(const QString& errors);
+bool RunWasRefused(const ReportInfoRec& info);
+// The result of a start whose source set-up failed: it names what failed
+// (the source's errors, on one line, or the output voltage check).
+QString SetUpFailureResult(const QString& what);
+bool RunSetUpFailed(const ReportInfoRec& info);
+// The label of the record's end time as the reports write it, padded to
+// one width: "Time test completed  = ", "... aborted    = ", after the
+// source's refusal "... refused    = ", after a failed set-up
+// "Time set-up failed   = ".
+QString EndTimeLabel(const ReportInfoRec& info);
 
 // The text array of the word-processor report: 0 and 1 the page header,
 // element k for bookmark "Bk" & (k + 100). A test file name of more than 60

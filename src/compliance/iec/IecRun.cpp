@@ -85,6 +85,12 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
         }
         entered[size_t(k)] = float(std::get<AcceptedEntry>(taken).value);
     }
+    // A row the run would take with a count or gap left empty: the test is
+    // not started and nothing reaches the source.
+    if (const QString why = EmptyCellRefusal(grid, mode); !why.isEmpty()) {
+        dialogs().message(why, gAppTitle, MsgIcon::Exclamation);
+        return;
+    }
     // The run lasts while its set-up unwinds, too: an abort pressed in a
     // set-up wait holds every command after it (see NoteOperatorAbort).
     const RunScope scope(RunName);
@@ -126,7 +132,8 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
         }
     }
     m_state = State::Initialising;
-    const bool ready = InitSource(m_facts.threePhase);
+    QString failure;
+    const bool ready = InitSource(m_facts.threePhase, failure);
     // Stopped in a wait of the set-up: the stop has recorded the abort and
     // restored the source; no sequence is armed.
     if (m_stopRequested)
@@ -147,7 +154,9 @@ void IecRun::start(SequenceGridText& grid, const IecRunInputs& in)
         endOnLinkLoss();
         return;
     }
-    AbortTest();
+    // Nobody pressed Abort: the record names what failed.
+    AbortTest(RunEnd{SetUpFailureResult(failure), QStringLiteral("SET-UP FAILED"),
+                     QStringLiteral("Test not started: the source set-up failed.")});
     backToIdle();
 }
 
@@ -179,7 +188,7 @@ void IecRun::backToIdle()
     m_hold.reset();
 }
 
-bool IecRun::InitSource(bool threePhase)
+bool IecRun::InitSource(bool threePhase, QString& failure)
 {
     m_view.setStatus(QStringLiteral("Initializing Source with nominal values..."));
     const float unom = nominal[0], fnom = nominal[1];
@@ -203,9 +212,12 @@ bool IecRun::InitSource(bool threePhase)
     if (m_stopRequested)
         return false;
     if (!initErrors.isEmpty()) {
+        // The errors read are off the queue: the box and the record name them.
         dialogs().message(QStringLiteral("WARNING: Failed to initialize AC Source.\r\nCheck selected voltage range and Vnom\r\n"
-                                         "settings."),
+                                         "settings.") +
+                              initErrors,
                           gAppTitle, MsgIcon::Exclamation);
+        failure = initErrors;
         return false;
     }
     if (m_facts.linked) {
@@ -219,21 +231,25 @@ bool IecRun::InitSource(bool threePhase)
         // A reading that never came is no 0 V: whether the source is still
         // there the probe tells at once (a silent one ends the run on its
         // box alone); one that answers it left the output unchecked.
+        const QString expected = numtext::formatMask(unom, QStringLiteral("##0.00"), DecimalChar());
         if (!reading) {
-            if (SourceAnswersProbe())
-                dialogs().message(QStringLiteral("WARNING: Output voltage not checked. Expected ") +
-                                      numtext::formatMask(unom, QStringLiteral("##0.00"), DecimalChar()) +
+            if (SourceAnswersProbe()) {
+                dialogs().message(QStringLiteral("WARNING: Output voltage not checked. Expected ") + expected +
                                       QStringLiteral("\r\nV, the AC source did not answer the measurement."),
                                   gAppTitle, MsgIcon::Exclamation);
+                failure = QStringLiteral("output voltage not checked, expected ") + expected +
+                          QStringLiteral(" V, the source did not answer the measurement");
+            }
             return false;
         }
         const double v = *reading;
         if (std::fabs(v - unom) > 2.3) {
-            dialogs().message(QStringLiteral("WARNING: Output voltage out of spec. Expected ") +
-                                  numtext::formatMask(unom, QStringLiteral("##0.00"), DecimalChar()) +
-                                  QStringLiteral("\r\nV, found ") +
-                                  numtext::formatMask(v, QStringLiteral("##0.00"), DecimalChar()) + QStringLiteral(" V."),
+            const QString found = numtext::formatMask(v, QStringLiteral("##0.00"), DecimalChar());
+            dialogs().message(QStringLiteral("WARNING: Output voltage out of spec. Expected ") + expected +
+                                  QStringLiteral("\r\nV, found ") + found + QStringLiteral(" V."),
                               gAppTitle, MsgIcon::Exclamation);
+            failure = QStringLiteral("output voltage out of spec, expected ") + expected + QStringLiteral(" V, found ") +
+                      found + QStringLiteral(" V");
             return false;
         }
     }
@@ -439,11 +455,18 @@ void IecRun::refused(const QString& errors)
     m_timer.setEnabled(false);
     dialogs().message(QStringLiteral("The source refused the test sequence; the test is stopped.") + errors, gAppTitle,
                       MsgIcon::Exclamation);
-    AbortTest();
+    // Nobody pressed Abort: the record names the source's refusal.
+    AbortTest(RunEnd{SourceRefusalResult(errors), QStringLiteral("REFUSED"),
+                     QStringLiteral("Test stopped: the source refused the sequence.")});
     backToIdle();
 }
 
-void IecRun::AbortTest()
+IecRun::RunEnd IecRun::OperatorAbort()
+{
+    return {QStringLiteral("NONE, User abort"), QStringLiteral("ABORT"), QStringLiteral("Test aborted...")};
+}
+
+void IecRun::AbortTest(const RunEnd& end)
 {
     const ClosingSteps closing;
     m_seqNo = 100;
@@ -452,16 +475,16 @@ void IecRun::AbortTest()
     if (m_facts.linked)
         SendUrgentCommand(0, QStringLiteral("abort"));
     m_view.selectGridRow(0);
-    m_view.setStatus(QStringLiteral("Test aborted..."));
+    m_view.setStatus(end.status);
     const QString errors = m_facts.linked ? ReadErrorQueue() : QString();
     if (!errors.isEmpty())
         dialogs().message(errors, gAppTitle, MsgIcon::Information);
     RestoreFixedMode();
     m_state = State::Idle;  // the read-back below clears what is left
     UpdateMeasurements();
-    info.TestResult = QStringLiteral("NONE, User abort");
+    info.TestResult = end.result;
     info.TimeEnded = nowText();
-    m_view.setResult(QStringLiteral("ABORT"), kRed);
+    m_view.setResult(end.label, kRed);
 }
 
 void IecRun::stop()

@@ -132,10 +132,23 @@ public:
     std::function<IecSourceFacts()> sourceFacts = CurrentIecSourceFacts;
 
 private:
-    bool InitSource(bool threePhase);
+    // How a run that reached no verdict ended, as its record, its verdict
+    // label and the status panel say it.
+    struct RunEnd {
+        QString result;
+        QString label;
+        QString status;
+    };
+    static RunEnd OperatorAbort();
+
+    // True when the source is set up. A set-up that failed names what
+    // failed in `failure`; one cut short (a stop, a lost link) leaves it
+    // empty: its own path records the end.
+    bool InitSource(bool threePhase, QString& failure);
     void RunNextSequence();
     void TriggerAtPhase(double degrees);
-    void AbortTest();
+    // The closing steps of every run that reached no verdict.
+    void AbortTest(const RunEnd& end = OperatorAbort());
     // True once the link to a linked source is down; the run then ends at
     // once with a result that says why (no EUT question, no verdict).
     bool linkDown() const;

@@ -128,6 +128,31 @@ QString TsTiWarningText()
                           "set back to 0.5 cycles.");
 }
 
+QString EmptyCellRefusal(const SequenceGridText& grid, IecMode mode)
+{
+    const auto& columns = SequenceColumns(mode);
+    const int rows = mode == IecMode::Dips ? qMin(int(grid.size()), kIecDipRows) : qMin(int(grid.size()), 2);
+    for (int r = 0; r < rows; ++r) {
+        if (mode == IecMode::Dips && grid.at(r).value(0).trimmed().isEmpty())
+            break;
+        for (int c = 0; c < kSequenceColumns; ++c) {
+            const SequenceColumn& column = columns[size_t(c)];
+            if (column.minimum <= 0)
+                continue;
+            const QString text = grid.at(r).value(c).trimmed();
+            const QString range = GridNumberText(column.minimum) + QStringLiteral(" to ") + GridNumberText(column.maximum);
+            if (text.isEmpty())
+                return CellRefusal(r + 1, column.header, QStringLiteral("the cell is empty; the test takes ") + range +
+                                                             QStringLiteral(" there."));
+            // A fresh window's tables show 0 here until a count is typed.
+            const std::optional<AcceptedEntry> e = AcceptEntry(text, SequenceCellRule(mode, c + 1).mask, DecimalChar());
+            if (e && e->value < column.minimum)
+                return CellRefusal(r + 1, column.header, QStringLiteral("\"%1\" is outside %2.").arg(text, range));
+        }
+    }
+    return {};
+}
+
 SequenceReadResult ReadSequenceGrid(SequenceGridText& grid, IecMode mode, IecTestTables& t)
 {
     SequenceReadResult res;
@@ -276,8 +301,14 @@ QString NominalWarningText()
 
 EntryRule NominalRule(int index)
 {
-    return index == 0 ? EntryRule{QStringLiteral("##0.##"), {}, QStringLiteral("Unom")}
-                      : EntryRule{QStringLiteral("##0.#"), {}, QStringLiteral("Fnom")};
+    // Decimals enough that the fraction cut off is the one typed: 50.96
+    // shows 50, not a 51 of a value rounded first.
+    // A file's value keeps the text it is held in ("230.55" stays so), in
+    // the workstation's decimal, so the box shows what the file holds.
+    const QString mask = QStringLiteral("##0.######");
+    EntryRule rule{mask, {}, index == 0 ? QStringLiteral("Unom") : QStringLiteral("Fnom")};
+    rule.asTyped = true;
+    return rule;
 }
 
 EntryRule PreTestDelayRule()
@@ -287,7 +318,6 @@ EntryRule PreTestDelayRule()
                      QStringLiteral("The delay takes whole seconds.")};
 }
 
-QString NominalText(int index, double value)
-{
-    return numtext::formatMask(value, NominalRule(index).mask, DecimalChar());
-}
+QString EnteredNominalText(double value) { return NominalText(std::floor(value)); }
+
+QString NominalText(double value) { return numtext::formatMask(value, QStringLiteral("##0"), DecimalChar()); }

@@ -69,6 +69,14 @@ struct SequenceReadResult {
 SequenceReadResult ReadSequenceGrid(SequenceGridText& grid, IecMode mode, IecTestTables& t);
 QString TsTiWarningText();
 
+// Start's look at the rows a run takes (dip rows up to the first empty
+// level, both variation rows): a cell reads as 0 when empty, and a column
+// starting at 1 (the count of dips or variations, the gap between dips)
+// holds no 0: the source refuses a list count of 0, and a gap of 0 runs the
+// repeated dips into one. The refusal names the first row and column that
+// is empty or below its least value; empty when there is none.
+QString EmptyCellRefusal(const SequenceGridText& grid, IecMode mode);
+
 // After a change of a cell in a shared column (dips 4 and 5, variations 2 to
 // 5): the column's value in every row in use. False when the column is not
 // shared (nothing changes). `col` counts from 1, `row` from 0 (data rows).
@@ -93,14 +101,19 @@ struct NominalCheck {
 };
 NominalCheck CheckNominal(double value, double minimum, double maximum);
 QString NominalWarningText();
-// The rule of a nominal entry, typed or read from a test file: Unom
-// (index 0) to the two decimals the source is sent, Fnom (1) to one; a
-// whole number shows none ("230", "230.55", "50.5"). What the box shows is
-// what the run sends and Save writes. The limits are the window's, held by
-// CheckNominal.
+// The rule reading a nominal value, typed or from a test file or its
+// companion: Unom (index 0) or Fnom (1), any number. A typed value shows
+// whole volts or hertz (EnteredNominalText), its fraction held for the
+// test-time estimate; a file's value shows as the file holds it ("230.55").
+// The run sends and Save writes what the box shows. The limits are the
+// window's, held by CheckNominal.
 EntryRule NominalRule(int index);
-// The text a nominal entry shows for a value, in the rule's format.
-QString NominalText(int index, double value);
+// A nominal box's text for a typed value: whole volts or hertz, the
+// fraction cut off, in "##0" ("230.55" shows "230", "45.7" shows "45").
+QString EnteredNominalText(double value);
+// A nominal box's text for the source's own setting shown when the window
+// loads: rounded to whole volts or hertz, in "##0" (230.5 shows "231").
+QString NominalText(double value);
 // The pre-test delay's rule: whole seconds from 0, as the test file keeps
 // them, so the delay shown is the one run, saved and read back.
 EntryRule PreTestDelayRule();

@@ -190,8 +190,8 @@ IecFileRead LoadIecTestFile(const QString& path, IecTestTables& t)
             return fail();
         t.InterVarDelay[i] = wait < -1 ? 0 : qMin(wait, 60);
     }
-    // Read through the boxes' own rule, so a loaded value shows, runs and
-    // saves as the same value a typed one would.
+    // Read through the boxes' own rule, the text kept as the file holds it
+    // ("230.55"): the box shows it, the run takes it, Save writes it back.
     auto nominal = [&](const QString& key, int index, const QString& fallback) {
         const QString v = r.text("Nominal", key, "-1").trimmed();
         if (v.isEmpty() || v == QLatin1String("-1") || numtext::readEitherNotation(v) == -1.0) {

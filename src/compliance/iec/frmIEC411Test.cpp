@@ -273,11 +273,14 @@ void frmIEC411Test::buildWindow()
     tmrMeas = new QTimer(this);
     tmrMeas->setInterval(1000);
     connect(tmrMeas, &QTimer::timeout, this, [this] {
-        panels[1]->setText(QLocale().toString(programClock().now().date(), QLocale::ShortFormat));
-        panels[2]->setText(QLocale().toString(programClock().now().time(), QLocale::ShortFormat));
         if (!m_run.active())
             m_run.UpdateMeasurements();
     });
+    // The date and time panels keep the system's date and time while the
+    // window is open, whatever the run does with the read-back timer.
+    tmrClock = new QTimer(this);
+    tmrClock->setInterval(1000);
+    connect(tmrClock, &QTimer::timeout, this, [this] { showDateAndTime(); });
 
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
     connect(cmdAbort, &QPushButton::clicked, this, [this] { cmdAbort_Click(); });
@@ -384,8 +387,8 @@ void frmIEC411Test::buildMenus(QMenuBar* bar)
 void frmIEC411Test::Form_Load()
 {
     panels[0]->setText(QStringLiteral("Ready..."));
-    panels[1]->setText(QLocale().toString(programClock().now().date(), QLocale::ShortFormat));
-    panels[2]->setText(QLocale().toString(programClock().now().time(), QLocale::ShortFormat));
+    showDateAndTime();
+    tmrClock->start();
     lblPhaseMode->setText(gThreePhase == PhaseMode::Three ? QStringLiteral("Three") : QStringLiteral("Single"));
     showNominal(0, gPhaseSettings[0].ACVolt);
     showNominal(1, gFrequency);
@@ -472,7 +475,9 @@ GridText frmIEC411Test::gridText() const
 void frmIEC411Test::grdSequence_Change(int col, int row)
 {
     m_saved = false;
-    dropRunRecord();
+    // Rows of the other test type are not the rows that ran.
+    if (m_ran && m_ran->mode == currentMode())
+        dropRunRecord();
     SequenceGridText g = readGridText();
     const std::optional<QString> typed = std::exchange(m_typed, std::nullopt);
     if (ApplySharedColumn(g, currentMode(), col, row - 1, m_run.tables, typed))
@@ -481,8 +486,11 @@ void frmIEC411Test::grdSequence_Change(int col, int row)
 
 void frmIEC411Test::optLevel_Click(int index)
 {
+    // A look at the other test type leaves the test that ran as it was: its
+    // record stays (the reports take it while its test is shown). Tables
+    // the other type shares with it, changed since, make it another test.
     const IecMode mode = index == 1 ? IecMode::Variations : IecMode::Dips;
-    if (m_ran && mode != m_run.mode)
+    if (m_ran && ::FillSequenceGrid(m_run.tables, m_ran->mode) != m_ran->grid.rows)
         dropRunRecord();
     SetupSequenceGrid(mode);
     FillSequenceGrid(mode);
@@ -519,14 +527,17 @@ bool frmIEC411Test::acceptNominal(int index)
         hi = gUserLimits[0];
     }
     const NominalCheck c = CheckNominal(v, lo, hi);
-    // The box shows the value the run sends and Save writes.
-    showNominal(index, c.value);
+    // The box shows the whole volts (hertz), the fraction cut off, and the
+    // run and Save take the box: 230.55 runs 230. The value held keeps the
+    // fraction for the test-time estimate.
+    showNominal(index, c.value, EnteredNominalText(c.value));
     if (c.corrected)
         dialogs().message(NominalWarningText(), gAppTitle, MsgIcon::Exclamation);
     // Other nominal values are another test than the one that ran.
     if (m_ran && box->text() != (index == 0 ? m_ran->info.NominalVoltage : m_ran->info.NominalFrequency))
         dropRunRecord();
-    return !c.corrected;
+    // A value outside the limits is corrected and told; nothing is refused.
+    return true;
 }
 
 bool frmIEC411Test::takeEntries()
@@ -542,11 +553,18 @@ bool frmIEC411Test::takeEntries()
     return TakeEntryBox(txtPreTest).has_value();
 }
 
-void frmIEC411Test::showNominal(int index, double value)
+void frmIEC411Test::showNominal(int index, double value) { showNominal(index, value, NominalText(value)); }
+
+void frmIEC411Test::showFileNominal(int index, const QString& text)
 {
-    txtParm[size_t(index)]->setText(NominalText(index, value));
+    txtParm[size_t(index)]->setText(text);
     txtParm[size_t(index)]->setModified(false);
     m_nominalShown[size_t(index)] = txtParm[size_t(index)]->text();
+}
+
+void frmIEC411Test::showNominal(int index, double value, const QString& text)
+{
+    showFileNominal(index, text);
     m_run.nominal[size_t(index)] = float(value);
 }
 
@@ -624,6 +642,7 @@ void frmIEC411Test::setRunning(bool running)
         for (const SequenceColumn& c : SequenceColumns(m_run.mode))
             r.grid.headings << c.header;
         r.grid.rows = ::FillSequenceGrid(m_run.tables, m_run.mode);
+        r.mode = m_run.mode;
         m_ran = std::move(r);
     }
 }
@@ -644,6 +663,13 @@ void frmIEC411Test::appendObservation(const QString& note)
 void frmIEC411Test::setPreTestDelayText(const QString& text) { txtPreTest->setText(text); }
 
 void frmIEC411Test::showOutputState() { ShowOutputState(this); }
+
+void frmIEC411Test::showDateAndTime()
+{
+    const QDateTime now = programClock().now();
+    panels[1]->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+    panels[2]->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+}
 
 void frmIEC411Test::setMeasTimerEnabled(bool on)
 {

@@ -52,8 +52,16 @@ public:
     // (the focus stays in its editor): its text goes through the column's
     // rule now; false when that entry was refused.
     bool takeOpenCell();
-    // A nominal value shown in its box and kept as the run's.
+    // The source's setting shown in a nominal box at load, rounded to whole
+    // volts or hertz; the value held keeps its fraction.
     void showNominal(int index, double value);
+    // A nominal value held, its box showing text.
+    void showNominal(int index, double value, const QString& text);
+    // A nominal value's text read from a test file or its companion: the
+    // box shows it and the run takes it; the value held for the estimates
+    // stays the one held before the file was read.
+    void showFileNominal(int index, const QString& text);
+    void showDateAndTime();
     void txtObservation_DblClick();
     void ClearSequenceGrid();
     void FillReportInfo();
@@ -68,15 +76,17 @@ public:
     struct ReportRecord {
         ReportInfoRec info;
         GridText grid;
+        IecMode mode = IecMode::Dips;  // the test type the rows are of
     };
     void cmdPrint_Click();
     // The grid's text as the reports take it.
     GridText gridText() const;
     // What a report prints: the last run's record (its rows, mode, nominal
-    // values, result and times) until another test is chosen (mode, rows,
-    // nominal values, a file or New); else the test the window shows, with
-    // no result. The user data and observations are the boxes' as they
-    // stand.
+    // values, result and times) while the window shows the test it
+    // describes, until that test is changed (its rows, nominal values, a
+    // file or New); else the test the window shows, with no result. A look
+    // at the other test type and back keeps it. The user data and
+    // observations are the boxes' as they stand.
     ReportRecord reportRecord() const;
 
     // ---- files ----
@@ -139,8 +149,10 @@ private:
     SequenceGridText readGridText() const;
     IecRunInputs runInputs() const;
     void refreshRecordFromBoxes(ReportInfoRec& info) const;
-    // Another test chosen: the last run's record no longer stands.
+    // The test the record describes was changed: it no longer stands.
     void dropRunRecord() { m_ran.reset(); }
+    // True while the window shows the test the last run's record describes.
+    bool showsRecordedTest() const;
     void showTestTime(double seconds);
     void writeTextReport(std::shared_ptr<ReportRecord> record, std::function<void()> done);
     void writeWordReport(ReportRecord& record);
@@ -169,6 +181,7 @@ private:
     std::optional<ReportRecord> m_ran;
     bool m_runGoing = false;
     QTimer* tmrMeas = nullptr;
+    QTimer* tmrClock = nullptr;  // the date and time panels
     QString m_testFile;
     QString m_dialogName;  // the test file dialog's last name
     bool m_saved = true;

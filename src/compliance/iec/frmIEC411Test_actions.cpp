@@ -78,10 +78,15 @@ void frmIEC411Test::refreshRecordFromBoxes(ReportInfoRec& info) const
     info.Observations = txtObservation->toPlainText();
 }
 
+bool frmIEC411Test::showsRecordedTest() const
+{
+    return m_ran && m_ran->mode == currentMode();
+}
+
 frmIEC411Test::ReportRecord frmIEC411Test::reportRecord() const
 {
     ReportRecord r;
-    if (m_ran) {
+    if (showsRecordedTest()) {
         r = *m_ran;
     } else {
         FillIecTestFacts(r.info, runInputs(), currentMode());
@@ -231,12 +236,13 @@ void frmIEC411Test::openChosen(QString path)
     const std::array<QString, 2> fromTestFile{txtParm[0]->text(), txtParm[1]->text()};
     LoadUserData(this, CompanionUserFile(path));
     // The companion holds the nominal values too, written as the boxes
-    // showed them: through the boxes' rule as well. One that is no number
-    // leaves the test file's.
+    // showed them: through the boxes' rule as well, as the test file's are,
+    // shown as the companion holds them. One that is no number leaves the
+    // test file's.
     for (int k = 0; k < 2; ++k) {
         const auto taken = TakeStoredEntry(txtParm[size_t(k)]->text(), NominalRule(k), DecimalChar());
         if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&taken))
-            showNominal(k, e->value);
+            showFileNominal(k, e->text);
         else
             txtParm[size_t(k)]->setText(fromTestFile[size_t(k)]);
     }
@@ -266,13 +272,11 @@ bool frmIEC411Test::OpenTestFile(const QString& path)
                                     std::pair{txtEUT, s.eut}, std::pair{txtComment, s.comment}})
         if (!text.isEmpty())
             box->setText(text);
-    for (int k = 0; k < 2; ++k) {
-        const QString& text = k == 0 ? s.nominalVoltage : s.nominalFrequency;
-        // The reader took the values through the boxes' rule.
-        const auto taken = TakeEntry(text, NominalRule(k), DecimalChar());
-        if (const AcceptedEntry* e = std::get_if<AcceptedEntry>(&taken))
-            showNominal(k, e->value);
-    }
+    // The reader took the values through the boxes' rule; the boxes show
+    // them as the file holds them. The estimate below, and one after a
+    // change of mode, keep the Fnom held before the file was read.
+    showFileNominal(0, s.nominalVoltage);
+    showFileNominal(1, s.nominalFrequency);
     dialogs().message(NominalNoteText(r.nominalMissing), gAppTitle, MsgIcon::Information);
     m_saved = true;
     showTestTime(OpenedFileEstimate(m_run.tables, currentMode(), m_run.nominal[1]));

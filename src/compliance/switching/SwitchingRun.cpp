@@ -9,6 +9,7 @@
 #include <core/Gates.h>
 #include <platform/Dialogs.h>
 #include <reports/ReportHelpers.h>
+#include <utility>
 
 namespace switching {
 
@@ -106,6 +107,7 @@ void SwitchingTest::start()
     m_running = true;
     m_abort = false;
     m_closingOwed = false;
+    m_relayOwed = false;
     m_end = RunEnd::Completed;
     m_errorText.clear();
 
@@ -141,11 +143,13 @@ void SwitchingTest::start()
         runRow(s, r);
     }
     if (m_closingOwed) {
-        // Aborted while one of the run's queries waited: its closing steps
+        // Ended while one of the run's queries waited: its closing steps
         // go out now that the query has ended.
         m_closingOwed = false;
         const ClosingSteps closing;
         CheckSourceError();
+        if (std::exchange(m_relayOwed, false))
+            sendRelayOpen();
     }
     m_record.info.TestResult = ResultText(m_end, m_errorText);
     m_view.setStatus(EndStatusText(m_end));
@@ -282,19 +286,28 @@ void SwitchingTest::abort()
         CheckSourceError();
         return;
     }
-    // From the press on only the abort and its error read reach the source:
-    // the poll's next query and the rows left are refused, its wait ends.
+    endRun(false);
+}
+
+void SwitchingTest::endRun(bool openTheRelay)
+{
+    // From the press on only the closing steps reach the source: the
+    // poll's next query and the rows left are refused, its wait ends.
     NoteOperatorAbort();
     // Pressed while the run's status poll waits for its reply (a source on
     // a network answers late): no query can go out inside that wait, so the
-    // abort and the error read after it go out from the run once the poll
-    // has ended, or the error would stay in the source's queue.
+    // abort, the error read after it and the relay go out from the run once
+    // the poll has ended, or the error would stay in the source's queue.
+    // Every button that ends the run comes here (Abort, Off, the close).
     if (QueryInProgress()) {
         m_closingOwed = true;
+        m_relayOwed = m_relayOwed || openTheRelay;
         return;
     }
     const ClosingSteps closing;
     CheckSourceError();
+    if (openTheRelay)
+        sendRelayOpen();
 }
 
 void SwitchingTest::stopForClose()
@@ -335,14 +348,14 @@ void SwitchingTest::openRelay()
 {
     if (m_running) {
         endWith(RunEnd::Aborted);
-        NoteOperatorAbort();
-        const ClosingSteps closing;
-        CheckSourceError();
-        SendCommand(0, "outp 0");
-        gOutputOn = RelayState::Open;
-        m_view.showRelay(false);
+        endRun(true);
         return;
     }
+    sendRelayOpen();
+}
+
+void SwitchingTest::sendRelayOpen()
+{
     SendCommand(0, "outp 0");
     gOutputOn = RelayState::Open;
     m_view.showRelay(false);

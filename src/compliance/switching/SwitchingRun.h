@@ -95,6 +95,11 @@ private:
     void ExecuteTransient();
     void CheckSourceError();
     void endWith(RunEnd end);
+    // The run's closing steps for a press that ends it (its relay opened
+    // after them for Off): now, or once the query that waits has ended.
+    void endRun(bool openTheRelay);
+    // Sends the relay open and shows it so.
+    void sendRelayOpen();
     void finish();
 
     SwitchingRunView& m_view;
@@ -104,6 +109,8 @@ private:
     // Aborted inside one of the run's query waits: its closing steps are
     // the run's to send once the query has ended.
     bool m_closingOwed = false;
+    // Off ended the run inside such a wait: the relay opens after them.
+    bool m_relayOwed = false;
     bool m_running = false;
     RunEnd m_end = RunEnd::None;
     QString m_errorText;

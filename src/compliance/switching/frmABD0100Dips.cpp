@@ -6,6 +6,7 @@
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
+#include <core/ui/SourceDoor.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
 #include <platform/Paths.h>
@@ -166,6 +167,7 @@ void frmABD0100Dips::buildUi()
     statusPanel = new QLabel(bar);
     bar->addWidget(statusPanel, 1);
     setStatusBar(bar);
+    ui::SetDoorWordLine(this, statusPanel);
     buildMenus();
 }
 
@@ -274,6 +276,9 @@ QWidget* frmABD0100Dips::buildValues()
     cmdOutputOn->setObjectName("cmdOutputOn");
     cmdOutputOff = new QPushButton("Off", relay);
     cmdOutputOff->setObjectName("cmdOutputOff");
+    // Off during a run ends it (its question answered Yes): a way out, as
+    // Abort is, taken at once inside a wait.
+    MarkRunStop(cmdOutputOff);
     auto* img = new QLabel(QString::fromUtf8("\u25cf"), relay);
     img->setObjectName("imgOutput");
     img->setStyleSheet("color: red;");
@@ -303,11 +308,18 @@ QWidget* frmABD0100Dips::buildValues()
 
     OnEntryFinished(txtVNom, this, [this] { txtVNom_Validate(); });
     OnEntryFinished(txtUserDelay, this, [this] { txtUserDelay_Validate(); });
-    connect(cmdStart, &QPushButton::clicked, this, &frmABD0100Dips::cmdStart_Click);
+    connect(cmdStart, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdStart_Click(); }));
     connect(cmdAbort, &QPushButton::clicked, this, &frmABD0100Dips::cmdAbort_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmABD0100Dips::mnuFPrint_Click);
-    connect(cmdOutputOn, &QPushButton::clicked, this, [this] { test.outputOn(); });
-    connect(cmdOutputOff, &QPushButton::clicked, this, [this] { test.outputOff(); });
+    // The relay buttons talk to the source: beside another window's run they
+    // are refused at the door. Off during this window's own run is its way
+    // out (it asks, then aborts the run).
+    connect(cmdOutputOn, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { test.outputOn(); }));
+    connect(cmdOutputOff, &QPushButton::clicked, this, [this] {
+        if (!test.running() && ui::SourceDoorRefuses(this))
+            return;
+        test.outputOff();
+    });
     return box;
 }
 
@@ -340,8 +352,8 @@ QWidget* frmABD0100Dips::buildUserData()
 void frmABD0100Dips::buildMenus()
 {
     QMenu* file = menuBar()->addMenu("&File");
-    file->addAction("&New", this, &frmABD0100Dips::mnuFNew_Click)->setObjectName("mnuFNew");
-    file->addAction("&Open...", this, &frmABD0100Dips::mnuFOpen_Click)->setObjectName("mnuFOpen");
+    file->addAction("&New", this, ownFileAction(&frmABD0100Dips::mnuFNew_Click))->setObjectName("mnuFNew");
+    file->addAction("&Open...", this, ownFileAction(&frmABD0100Dips::mnuFOpen_Click))->setObjectName("mnuFOpen");
     file->addAction("&Save", this, &frmABD0100Dips::mnuFSave_Click)->setObjectName("mnuFSave");
     file->addAction("Save &As...", this, &frmABD0100Dips::mnuFSAs_Click)->setObjectName("mnuFSAs");
     mnuFPrint = file->addAction("&Print...", this, &frmABD0100Dips::mnuFPrint_Click);
@@ -349,16 +361,30 @@ void frmABD0100Dips::buildMenus()
     file->addSeparator();
     file->addAction("E&xit", this, &QWidget::close)->setObjectName("mnuFExit");
     QMenu* edit = menuBar()->addMenu("&Edit");
-    edit->addAction("Cu&t", this, &frmABD0100Dips::mnuECut_Click)->setObjectName("mnuECut");
+    edit->addAction("Cu&t", this, ownFileAction(&frmABD0100Dips::mnuECut_Click))->setObjectName("mnuECut");
     edit->addAction("&Copy", this, &frmABD0100Dips::mnuECopy_Click)->setObjectName("mnuECopy");
-    edit->addAction("&Paste", this, &frmABD0100Dips::mnuEPaste_Click)->setObjectName("mnuEPaste");
+    edit->addAction("&Paste", this, ownFileAction(&frmABD0100Dips::mnuEPaste_Click))->setObjectName("mnuEPaste");
     QMenu* run = menuBar()->addMenu("&Run");
-    mnuRStart = run->addAction("&Run", this, &frmABD0100Dips::cmdStart_Click);
+    mnuRStart = run->addAction("&Run", this, ui::BehindSourceDoor(this, [this] { cmdStart_Click(); }));
     mnuRStart->setObjectName("mnuRStart");
     mnuRAbort = run->addAction("St&op", this, &frmABD0100Dips::cmdAbort_Click);
     MarkRunStop(mnuRAbort);
     mnuRAbort->setObjectName("mnuRAbort");
     menuBar()->addAction("&Help", this, [] { ShowHelpTopic(380); })->setObjectName("mnuHelp");
+}
+
+std::function<void()> frmABD0100Dips::ownFileAction(void (frmABD0100Dips::*act)())
+{
+    // What the run sends and records is what the window held at its Start:
+    // while it goes on, what would change the grid or the values is refused
+    // whole, with a word, never half applied.
+    return [this, act] {
+        if (test.running()) {
+            ui::TellRefusalIn(this, ui::RunKeepsItsValuesText);
+            return;
+        }
+        (this->*act)();
+    };
 }
 
 void frmABD0100Dips::SetupGridHeaders()

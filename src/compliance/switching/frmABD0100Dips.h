@@ -3,7 +3,9 @@
 #include "SwitchingRun.h"
 #include "SwitchingTables.h"
 #include <platform/Dialogs.h>
+#include <QAbstractItemView>
 #include <QMainWindow>
+#include <functional>
 #include <QList>
 #include <optional>
 
@@ -100,6 +102,10 @@ private:
     // SwitchingRunView
     void setStatus(const QString& text) override;
     void setRunning(bool running) override;
+    // A file or edit action of the window's own, refused whole while its
+    // run goes on.
+    std::function<void()> ownFileAction(void (frmABD0100Dips::*act)());
+    std::optional<QAbstractItemView::EditTriggers> m_editTriggers;  // the grid's, before the run
     void setStartEnabled(bool on) override;
     void setAbortEnabled(bool on) override;
     void showRelay(bool closed) override;

@@ -333,6 +333,18 @@ void frmABD0100Dips::setStatus(const QString& text) { statusPanel->setText(text)
 
 void frmABD0100Dips::setRunning(bool running)
 {
+    // The values and the grid the run started with stay as they are until
+    // it ends: the boxes take no typing meanwhile.
+    for (QLineEdit* e : {txtVNom, txtFNom, txtFreqF1, txtFreqF2, txtUserDelay, txtRepeat})
+        e->setReadOnly(running);
+    if (running) {
+        if (!m_editTriggers)
+            m_editTriggers = grdSettings->editTriggers();
+        grdSettings->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    } else if (m_editTriggers) {
+        grdSettings->setEditTriggers(*m_editTriggers);
+        m_editTriggers.reset();
+    }
     fraTestSelection->setEnabled(!running);
     cmdStart->setEnabled(!running);
     mnuRStart->setEnabled(!running);

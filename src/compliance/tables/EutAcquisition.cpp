@@ -448,9 +448,10 @@ QString EutAcquisition::measureSet(bool threePhase, int freqIndex)
         m_r.data.totals[1] = m_r.power.totalVa ? fmt(*m_r.power.totalVa, "####0.0") : kNotAvailable;
         m_r.data.totals[2] = m_r.power.totalVa ? m_r.power.unbalanceText : kNotAvailable;
     } else {
-        // One phase: its power is the total and there is no unbalance; a
-        // three-phase measurement before must leave nothing of its own.
-        m_r.data.totals[1] = in.va[0] ? fmt(*in.va[0], "####0.0") : kNotAvailable;
+        // One phase: no total and no unbalance, the boxes as they are at
+        // load. A three-phase measurement before leaves nothing of its own
+        // in this measurement's boxes, file or report.
+        m_r.data.totals[1].clear();
         m_r.data.totals[2].clear();
     }
 

@@ -1,6 +1,7 @@
 #include "MeasData.h"
 #include <platform/WholeFile.h>
 #include "TableHelpers.h"
+#include "measurement/TraceDecode.h"
 #include "platform/NumberText.h"
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,8 @@ void textRecord(QByteArray& out, const QStringList& texts)
 }
 
 // A record of numbers; from missingFrom on (when it is 0 or more) the
-// values were not measured and their fields stay empty.
+// values were not measured and their fields stay empty, and so does the
+// field of a sample that did not come.
 void numberRecord(QByteArray& out, const QVector<float>& values, int count, numtext::LeadingZero zero,
                   int missingFrom = -1)
 {
@@ -43,7 +45,10 @@ void numberRecord(QByteArray& out, const QVector<float>& values, int count, numt
             out += ',';
         if (missingFrom >= 0 && i >= missingFrom)
             continue;
-        out += numtext::generalText(i < values.size() ? values[i] : 0.0f, zero).toLatin1();
+        const float v = i < values.size() ? values[i] : 0.0f;
+        if (trace::IsMissing(v))
+            continue;
+        out += numtext::generalText(v, zero).toLatin1();
     }
     out += "\r\n";
 }
@@ -280,18 +285,21 @@ MeasDataRead ParseMeasData(const QByteArray& bytes, const MeasDataLayout& layout
     if (blocks == MeasBlocks::Scalars)
         return res;
 
-    // Waveform block: all three phases are read before any is kept.
+    // Waveform block: all three phases are read before any is kept. An
+    // empty field is a sample that did not come.
     std::array<QVector<float>, 3> wave = res.record.waveform;
     for (int p = 0; p < 3; ++p) {
         const QString where = QStringLiteral("the waveform data of phase %1").arg(QLatin1String(kPhase[p]));
         if (!in.text(discard))
             return early(where);
         for (int i = 0; i < kWaveformValues; ++i) {
-            const int r = in.number(wave[p][i]);
+            const int r = in.number(wave[p][i], true);
             if (r == 0)
                 return early(where);
             if (r < 0)
                 return notNumber(where, i);
+            if (r == 2)
+                wave[p][i] = trace::MissingSample;
         }
     }
     res.record.waveform = wave;

@@ -23,13 +23,14 @@ struct MeasDataLayout {
 };
 
 // The layout a profile stores: orders 0..harmonics, with or without
-// voltages. Every test-table file keeps the power-factor limits and verdict
-// as the window showed them, so nothing reading it judges the measurement
-// again (from rounded texts, or by another measurement's phase angle).
+// voltages. A file of a standard that judges the power factor keeps its
+// limits and verdict as the window showed them, so nothing reading it
+// judges the measurement again (from rounded texts, or by another
+// measurement's phase angle).
 inline MeasDataLayout MeasDataLayoutOf(const TestTableProfile& profile)
 {
     MeasDataLayout layout{profile.spectrum.harmonics + 1, profile.spectrum.voltageSpectrum()};
-    layout.powerFactor = true;
+    layout.powerFactor = profile.dataFilePowerFactor;
     layout.leadingZero = profile.dataFileLeadingZero;
     return layout;
 }
@@ -40,7 +41,9 @@ struct MeasDataRecord {
     // Per phase: volt RMS, current RMS, power, inrush, power factor, current
     // THD, voltage THD (as shown).
     std::array<std::array<QString, 7>, 3> phaseScalars;
-    std::array<QVector<float>, 3> waveform;         // kWaveformValues each
+    // kWaveformValues each; a sample that did not come is trace::MissingSample,
+    // an empty field in the file.
+    std::array<QVector<float>, 3> waveform;
     std::array<QVector<float>, 3> currentSpectrum;  // spectrumEntries each
     std::array<QVector<float>, 3> voltageSpectrum;
     // The first order of each phase's spectrum that was not measured (the

@@ -421,6 +421,12 @@ struct TestTableProfile {
     // Reading a data file back leaves the verdict boxes as they were: the
     // distortion verdict's colour and the power-factor limits and verdict.
     bool dataFileKeepsVerdicts = false;
+    // The standard judges the power factor: its data files end with the
+    // power-factor limits and verdict as shown, so that a report block read
+    // back from a frequency's file gives that frequency's verdict, not the
+    // last measurement's. The engine's own window judges none and writes
+    // none.
+    bool dataFilePowerFactor = false;
     QString dialogLabel;          // "RTCA/DO160 Test File"
 
     // Revisions: built-in library entries (then the user libraries), how far

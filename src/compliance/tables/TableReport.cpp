@@ -70,8 +70,9 @@ public:
     // `interactive`: the operator is there to be asked and told (the print
     // command), else the report is built without a box.
     Builder(ReportInfoRec& info, const TableReportRequest& req, WordDocument& doc, TableReportResult& out,
-            bool interactive)
-        : info(info), req(req), doc(doc), out(out), profile(*req.profile.data), interactive(interactive)
+            bool interactive, bool blank = false)
+        : info(info), req(req), doc(doc), out(out), profile(*req.profile.data), interactive(interactive),
+          blank(blank)
     {
     }
 
@@ -99,11 +100,19 @@ private:
     {
         if (m_stopped)
             return;
+        // Without its template the report is its texts, one after another.
+        if (blank) {
+            doc.appendParagraph(text);
+            return;
+        }
         if (!doc.setBookmarkText(bookmark, text))
             missing(bookmark);
     }
     void missing(const QString& bookmark)
     {
+        // The operator chose to go on without the template: nothing more to ask.
+        if (blank)
+            return;
         out.report.missingBookmarks << bookmark;
         if (!asksAtEachError())
             return;
@@ -134,6 +143,7 @@ private:
     TableReportResult& out;
     const TestTableProfile& profile;
     const bool interactive;
+    const bool blank;  // an empty document stands in for a missing template
     bool m_stopped = false;
 };
 
@@ -436,16 +446,16 @@ TableReportResult buildReport(ReportInfoRec& info, const TableReportRequest& req
         req.status(QStringLiteral("Print processing: Initializing MS word file."));
 
     QString error;
+    bool blank = false;
     if (!doc.openTemplate(TableTemplatePath(profile, req.group), &error)) {
         // A window that asks at each error asks here too. No ends the
         // report with nothing written: an empty document saved under the
-        // report's name would pass for a report. Yes cannot go on either:
-        // with no template every field's text would be typed, unlabelled and
-        // run together, into an empty document (a question for each of its
-        // bookmarks on the way) and saved as the report, which names nothing
-        // it holds; the failure is told instead, and nothing is written.
-        if (interactive && profile.report.askOnError && !profile.report.errorFunctionLine.isEmpty() &&
-            !BoxesOf(req.boxes).askYesNo(profile.report.errorFunctionLine + CrLf + error + CrLf +
+        // report's name would pass for a report. Yes goes on without the
+        // template: the report's texts, one paragraph each, in an empty
+        // document saved under the report's name.
+        if (!interactive || !profile.report.askOnError || profile.report.errorFunctionLine.isEmpty())
+            return fail(error);
+        if (!BoxesOf(req.boxes).askYesNo(profile.report.errorFunctionLine + CrLf + error + CrLf +
                                              QStringLiteral("Do you wish to continue?"),
                                          MsgIcon::Critical, false)) {
             out.abandoned = true;
@@ -453,12 +463,15 @@ TableReportResult buildReport(ReportInfoRec& info, const TableReportRequest& req
                 req.status(QStringLiteral("Print processing: Aborted."));
             return out;
         }
-        return fail(error);
+        QString why;
+        if (!doc.openBlank(&why))
+            return fail(error + CrLf + why);
+        blank = true;
     }
     doc.addHeaderLines(info.Header0, info.Header1);
     doc.addPrintedFooter(req.printed, WordDocument::FooterPages::None);
 
-    Builder b(info, req, doc, out, interactive);
+    Builder b(info, req, doc, out, interactive, blank);
     b.summary();
     b.testTable();
     b.sequenceTable();
@@ -472,7 +485,8 @@ TableReportResult buildReport(ReportInfoRec& info, const TableReportRequest& req
             req.status(QStringLiteral("Print processing: Aborted."));
         return out;
     }
-    out.askedAtEachError = b.asksAtEachError();
+    // Without its template the operator was asked once, and agreed.
+    out.askedAtEachError = blank || b.asksAtEachError();
     if (!out.report.missingBookmarks.isEmpty())
         out.report.outcome = ReportOutcome::Incomplete;
     return out;

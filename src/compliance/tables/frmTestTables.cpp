@@ -1,6 +1,7 @@
 // The test-table window: building, loading, activation, closing, libraries
 // and power groups.
 #include "frmTestTables.h"
+#include <core/SourceOwner.h>
 #include <platform/NumberText.h>
 #include <QPointer>
 #include <QItemSelectionModel>
@@ -444,7 +445,10 @@ void frmTestTables::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    InitListDefaults();
+    // Beside another window's run the source's lists are that run's: the
+    // window closes without setting them back (nothing would go out).
+    if (!SourceRefusesHere())
+        InitListDefaults();
     if (onClosed)
         onClosed(cmbAirFrame->currentIndex());
     e->accept();

@@ -76,6 +76,9 @@ public:
     // Run.
     void cmdStart_Click();
     void cmdAbort_Click();
+    // Stop and Run > Stop: beside another window's run, in a window whose
+    // own test and acquisition are idle, they stop nothing and say why.
+    void stopPressed();
     void cmdOutputOn_Click();
     void cmdOutputOff_Click();
     void cmbTestFrequency_Click(int index);

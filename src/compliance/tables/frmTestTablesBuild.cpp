@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <core/ui/SourceDoor.h>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -156,7 +157,7 @@ void frmTestTables::buildMenus()
     QMenu* run = menuBar()->addMenu(QStringLiteral("&Run"));
     mnuRStart = run->addAction(QStringLiteral("&Run"), this, [this] { cmdStart_Click(); });
     mnuRStart->setObjectName(QStringLiteral("mnuRStart"));
-    mnuRAbort = run->addAction(QStringLiteral("St&op"), this, [this] { cmdAbort_Click(); });
+    mnuRAbort = run->addAction(QStringLiteral("St&op"), this, [this] { stopPressed(); });
     MarkRunStop(mnuRAbort);
     QAction* help = menuBar()->addAction(QStringLiteral("&Help"));
     connect(help, &QAction::triggered, this, [this] { ShowHelpTopic(profile().helpTopic); });
@@ -175,6 +176,8 @@ QWidget* frmTestTables::buildTopBar()
     cmdOutputOn->setToolTip(QStringLiteral("Close Output Relay "));
     cmdOutputOff = new QPushButton(QStringLiteral("Off"), relay);
     cmdOutputOff->setObjectName(QStringLiteral("cmdOutputOff"));
+    // Off during a run ends it: a way out, as Stop is.
+    MarkRunStop(cmdOutputOff);
     cmdOutputOff->setToolTip(QStringLiteral("Open Output Relay (aborts test in progress)"));
     auto* img = new QLabel(relay);
     img->setObjectName(QStringLiteral("imgOutput"));
@@ -184,8 +187,14 @@ QWidget* frmTestTables::buildTopBar()
     rh->addWidget(cmdOutputOff);
     rh->addWidget(img);
     rh->addWidget(lblOutput);
-    connect(cmdOutputOn, &QPushButton::clicked, this, [this] { cmdOutputOn_Click(); });
-    connect(cmdOutputOff, &QPushButton::clicked, this, [this] { cmdOutputOff_Click(); });
+    // The relay buttons talk to the source: refused at the door beside
+    // another window's run (Off in this window's own run is its way out).
+    connect(cmdOutputOn, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdOutputOn_Click(); }));
+    connect(cmdOutputOff, &QPushButton::clicked, this, [this] {
+        if (!m_testRunning && ui::SourceDoorRefuses(this))
+            return;
+        cmdOutputOff_Click();
+    });
     h->addWidget(relay);
 
     auto* freq = new QGroupBox(QStringLiteral("Test Frequency:"), bar);
@@ -246,7 +255,15 @@ QWidget* frmTestTables::buildSelectionPage()
         b->setObjectName(ControlArrayName("optTestTable", k));
         og->addWidget(b, k % perColumn, k / perColumn);
         optTestTable.append(b);
-        connect(b, &QRadioButton::clicked, this, [this, k] { optTestTable_Click(k); });
+        // A group's choice may set the source up for it: beside another
+        // window's run it is refused at the door and its button goes back.
+        connect(b, &QRadioButton::clicked, this, [this, k] {
+            if (ui::SourceDoorRefuses(this)) {
+                setGroupButton(m_groupIndex);
+                return;
+            }
+            optTestTable_Click(k);
+        });
     }
     g->addWidget(fraTableSelect, 2, 0);
 
@@ -465,7 +482,7 @@ QWidget* frmTestTables::buildControlPage()
     buttons->addStretch(1);
     bottom->addLayout(buttons);
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
-    connect(cmdAbort, &QPushButton::clicked, this, [this] { cmdAbort_Click(); });
+    connect(cmdAbort, &QPushButton::clicked, this, [this] { stopPressed(); });
     v->addLayout(bottom);
     return page;
 }

@@ -1,5 +1,6 @@
 // The test-table window: the EUT measurement page, its graphs and spectrum
 // grids, the limits and the measurement data files.
+#include <core/ui/SourceDoor.h>
 #include "Library.h"
 #include <core/ui/Captions.h>
 #include <core/LineEnds.h>
@@ -268,10 +269,17 @@ QWidget* frmTestTables::buildMeasurementPage()
     button(cmdDispSettings, "cmdDispSettings", QStringLiteral("Settings"));
     buttons->addStretch(1);
     cmdMeasAbort->setEnabled(false);
-    connect(cmdUpdateMeas, &QPushButton::clicked, this, [this] { cmdUpdateMeas_Click(); });
-    connect(cmdAutoAcquire, &QPushButton::clicked, this, [this] { cmdAutoAcquire_Click(); });
-    connect(cmdResetPeak, &QPushButton::clicked, this, [this] { cmdResetPeak_Click(); });
-    connect(cmdMeasAbort, &QPushButton::clicked, this, [this] { cmdMeasAbort_Click(); });
+    // The acquisition's buttons talk to the source: beside another window's
+    // run they are refused at the door (the readings and record stay as
+    // they were). The acquisition's own abort passes while it goes on.
+    connect(cmdUpdateMeas, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdUpdateMeas_Click(); }));
+    connect(cmdAutoAcquire, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdAutoAcquire_Click(); }));
+    connect(cmdResetPeak, &QPushButton::clicked, this, ui::BehindSourceDoor(this, [this] { cmdResetPeak_Click(); }));
+    connect(cmdMeasAbort, &QPushButton::clicked, this, [this] {
+        if (!m_acq->acquiring() && ui::SourceDoorRefuses(this))
+            return;
+        cmdMeasAbort_Click();
+    });
     connect(cmdFileRead, &QPushButton::clicked, this, [this] { cmdFileRead_Click(); });
     connect(cmdDispSettings, &QPushButton::clicked, this, [this] { cmdDispSettings_Click(); });
     h->addLayout(buttons);

@@ -1,4 +1,5 @@
 // The test-table window: the run, the output relay and the test frequency.
+#include <core/ui/SourceDoor.h>
 #include "TableHelpers.h"
 #include "TableReport.h"
 #include "Waveforms.h"
@@ -134,6 +135,13 @@ RanTest frmTestTables::shownTest() const
     t.selectedTestText = m_testDescription;
     t.testTable = m_table.table();
     return t;
+}
+
+void frmTestTables::stopPressed()
+{
+    if (!m_testRunning && !m_acq->acquiring() && ui::SourceDoorRefuses(this))
+        return;
+    cmdAbort_Click();
 }
 
 void frmTestTables::cmdAbort_Click()

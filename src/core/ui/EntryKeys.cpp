@@ -1,4 +1,5 @@
 #include "EntryKeys.h"
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -11,6 +12,10 @@
 #include <QPrintDialog>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <platform/Clock.h>
 
 namespace {
 
@@ -53,24 +58,55 @@ public:
     }
 };
 
+// A grid's cell editor (or a part of one): a widget in the viewport of an
+// item view of its window. Its focus-out is where the grid commits it.
+bool inCellEditor(const QWidget* w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* p = w->parentWidget();
+        const auto* view = p ? qobject_cast<const QAbstractItemView*>(p->parentWidget()) : nullptr;
+        if (view && view->viewport() == p)
+            return true;
+    }
+    return false;
+}
+
 // Sees every focus change of the program. A window's class, recorded when
 // a control of it takes the focus, is the most derived one seen; a focus-out
 // finding a base class of it there comes while the window is destroyed and
-// goes no further.
+// goes no further. Neither does the focus-out of a grid's open cell editor
+// in a window that is closing (its close sequence moves the focus while it
+// still shows) or has been hidden (closed, or the program closing): the
+// cell is not committed into a window that is going, and its rule asks
+// nothing.
 class DestroyedWindowFocus : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut)
-            return false;
         if (!o->isWidgetType())
             return false;
-        const QWidget* window = static_cast<QWidget*>(o)->window();
+        auto* widget = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::Close && widget->isWindow()) {
+            closing(widget);
+            return false;
+        }
+        if (e->type() == QEvent::Show && widget->isWindow()) {
+            m_closing.remove(widget);
+            return false;
+        }
+        if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut)
+            return false;
+        const QWidget* window = widget->window();
         const QMetaObject* now = window->metaObject();
         if (e->type() == QEvent::FocusOut) {
             const QMetaObject* whole = m_whole.value(window);
-            return whole && now != whole && whole->inherits(now);
+            if (whole && now != whole && whole->inherits(now))
+                return true;
+            // Hidden: its hiding has begun (the window is still marked
+            // visible while the focus leaves it).
+            const bool going = m_closing.contains(window) || window->isHidden() || !window->isVisible();
+            return going && inCellEditor(widget);
         }
         auto it = m_whole.find(window);
         if (it == m_whole.end()) {
@@ -83,7 +119,41 @@ public:
     }
 
 private:
+    // A close asked of the window: it is closing until its close handler
+    // has returned with the window still shown (the close refused), or until
+    // it is shown again.
+    void closing(QWidget* window)
+    {
+        if (m_closing.contains(window))
+            return;
+        m_closing.insert(window);
+        if (!m_watched.contains(window)) {
+            m_watched.insert(window);
+            connect(window, &QObject::destroyed, this, [this, window] {
+                m_closing.remove(window);
+                m_watched.remove(window);
+            });
+        }
+        watch(window, Clock::eventPassDepth(), QThread::currentThread()->loopLevel());
+    }
+    void watch(QPointer<QWidget> window, int depth, int loop)
+    {
+        QTimer::singleShot(20, this, [this, window, depth, loop] {
+            if (!window || !m_closing.contains(window.data()))
+                return;
+            // Still inside a wait of the close handler.
+            if (Clock::eventPassDepth() > depth || QThread::currentThread()->loopLevel() > loop) {
+                watch(window, depth, loop);
+                return;
+            }
+            if (!window->isHidden())
+                m_closing.remove(window.data());
+        });
+    }
+
     QHash<const QWidget*, const QMetaObject*> m_whole;
+    QSet<const QWidget*> m_closing;
+    QSet<const QWidget*> m_watched;  // whose destruction ends its mark
 };
 
 // Enter goes no further and runs the handler; so does each focus-out.
@@ -133,6 +203,10 @@ void OnEntryLeft(QWidget* box, std::function<void()> handler)
 
 void KeepEnterFromDefaultButtons()
 {
+    // The program's start and the window registry install this: the rule
+    // for dying windows goes with it, for grids whose editors no box
+    // handler of ours installed it for.
+    KeepEntriesFromDestroyedWindows();
     static QPointer<EnterKeeper> keeper;
     if (keeper || !qApp)
         return;

@@ -16,7 +16,7 @@
 //
 // Applies to every window of the program once installed; installing again
 // does nothing. The program installs it at start, and the window registry
-// before it opens a window.
+// before it opens a window; it installs KeepEntriesFromDestroyedWindows too.
 void KeepEnterFromDefaultButtons();
 
 class QLineEdit;
@@ -29,8 +29,11 @@ class QWidget;
 // window's focus filter or an open grid editor's commit would then run on
 // what is left of the window. From here on a control gets no focus-out
 // while its window's class is a base of the one it had when the control
-// took the focus. Installing again does nothing; every function below that
-// gives a box a handler installs it, and so does RoundEntryBox.
+// took the focus; nor does a grid's open cell editor once its window has
+// been hidden (closed, or closed by the program's end): a half-typed cell is
+// neither committed nor refused with a box as the window goes. Installing
+// again does nothing; every function below that gives a box a handler
+// installs it, and so does RoundEntryBox.
 void KeepEntriesFromDestroyedWindows();
 
 // The window's handler for the box's entry ending: Enter, or the focus

@@ -1,6 +1,7 @@
 #include "WindowRegistry.h"
 #include "EntryKeys.h"
 #include "ModalWindow.h"
+#include <core/InputHold.h>
 #include <core/SourceState.h>
 #include <platform/Dialogs.h>
 #include <QApplication>
@@ -110,6 +111,9 @@ bool OpenRegisteredWindow(const QString& window, std::function<void()> then)
         return false;
     }
     KeepEnterFromDefaultButtons();
+    // The window's opening is a run of its own: a close in any of its waits
+    // is held until the opening has stopped (see WindowOpening).
+    const WindowOpening opening;
     (*it)(std::move(then));
     return true;
 }

@@ -1,5 +1,6 @@
 #include "frmDisplayLCD.h"
 #include <core/CommandServices.h>
+#include <core/Discovery.h>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -149,9 +150,13 @@ frmDisplayLCD::~frmDisplayLCD()
 
 void frmDisplayLCD::Form_Load()
 {
-    const DisplayLines l = SplitDisplayText(Query(0, QStringLiteral("disp:text?"), 1));
-    setLineText(txtLine1, l.line1);
-    setLineText(txtLine2, l.line2);
+    // Text not read leaves the lines empty; the operator is told.
+    const ReadBackRound round;
+    if (const std::optional<QString> text = AskReadBack(QStringLiteral("disp:text?"))) {
+        const DisplayLines l = SplitDisplayText(*text);
+        setLineText(txtLine1, l.line1);
+        setLineText(txtLine2, l.line2);
+    }
     tmrFlashDisplay->stop();
     tmrFlashDisplay->setInterval(DisplayFlashIntervalMs);
 }
@@ -177,13 +182,15 @@ void frmDisplayLCD::Form_Activate()
     m_activating = true;
     const QPointer<frmDisplayLCD> self(this);
     // A state that was not read (no reply, or a run holds the source) keeps
-    // what is shown.
-    const QString state = Query(0, QStringLiteral("disp:wind:stat?"), 1);
+    // what is shown, and nothing is set on the source for it; the operator
+    // is told once which went unanswered.
+    const ReadBackRound round;
+    const QString state = AskReadBack(QStringLiteral("disp:wind:stat?")).value_or(QString());
     if (!self || !isVisible())
         return;
     if (!state.isEmpty())
         optDispState[DisplayReplyIsOn(state) ? 1 : 0]->setChecked(true);
-    const QString mode = Query(0, QStringLiteral("disp:mode?"), 1);
+    const QString mode = AskReadBack(QStringLiteral("disp:mode?")).value_or(QString());
     if (!self || !isVisible())
         return;
     if (!mode.isEmpty()) {

@@ -79,11 +79,30 @@ void frmInit::showModal(QWidget* parent)
     ShowModalWindow(new frmInit(parent));
 }
 
+namespace {
+// A setting the source did not answer: none of its options is selected.
+template <size_t N>
+void showUnknown(const std::array<QRadioButton*, N>& options)
+{
+    QButtonGroup* group = options[0]->group();
+    group->setExclusive(false);
+    for (QRadioButton* b : options)
+        b->setChecked(false);
+    group->setExclusive(true);
+}
+}  // namespace
+
 void frmInit::Form_Load()
 {
     const PowerOnView v = ReadPowerOnSettings();
-    optPon[v.defaults ? 0 : 1]->setChecked(true);
-    optClockMode[size_t(toStored(v.clockMode))]->setChecked(true);
+    if (v.defaults)
+        optPon[*v.defaults ? 0 : 1]->setChecked(true);
+    else
+        showUnknown(optPon);
+    if (v.clockMode)
+        optClockMode[size_t(toStored(*v.clockMode))]->setChecked(true);
+    else
+        showUnknown(optClockMode);
     m_clockEnabled = v.clockEnabled;
     for (size_t i = 0; i < 3; ++i)
         optClockMode[i]->setEnabled(v.clockEnabled[i]);
@@ -97,12 +116,16 @@ void frmInit::Form_Load()
 
 void frmInit::SendPowerOnSettings()
 {
+    // What has no option selected was neither read nor chosen: not sent.
+    std::optional<bool> defaults;
+    if (optPon[0]->isChecked() || optPon[1]->isChecked())
+        defaults = optPon[0]->isChecked();
     // The clock buttons stand in the order of the clock modes' codes.
     std::optional<ClockMode> mode;
     for (int i = 0; i < 3; ++i)
         if (optClockMode[size_t(i)]->isChecked())
             mode = fromStored<ClockMode>(i);
-    ::SendPowerOnSettings(optPon[0]->isChecked(), mode, m_clockEnabled);
+    ::SendPowerOnSettings(defaults, mode, m_clockEnabled);
 }
 
 void frmInit::cmdOk_Click()

@@ -7,8 +7,9 @@ class QPushButton;
 class QRadioButton;
 
 // "Power on settings": what the source does when it is switched on and, on
-// firmware that has it, the clock mode of a multi-unit system. Close sends
-// the settings and sets gDialogResult; Cancel, Esc and the window's
+// firmware that has it, the clock mode of a multi-unit system. A setting the
+// source did not answer shows no option. Close sends the settings read or
+// chosen (none other) and sets gDialogResult; Cancel, Esc and the window's
 // close button send nothing and clear gDialogResult. Opened modal from
 // the Source menu and the toolbar:
 //     frmInit::showModal();

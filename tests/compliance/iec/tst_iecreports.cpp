@@ -11,6 +11,8 @@
 #include <support/PrintedPages.h>
 #include <support/ScriptedDialogs.h>
 
+Q_DECLARE_METATYPE(GridText)
+
 // The three outputs of the EN 61000-4-11 report: the text file against a
 // golden file, the printed page header and footer and a printed PDF, and the
 // word-processor document made from the shipped template.
@@ -105,18 +107,44 @@ private slots:
         QCOMPARE(got, want);
     }
 
-    // Every row of a two-row variations table is listed with all its
-    // columns, the delay included.
-    void textReportListsEveryRow()
+    // The table lists five headings (the delay column is not listed), the
+    // sequences, and one more line for the first empty row; a sequence in
+    // the grid's last row is listed too, as the run ran it.
+    void textReportTable_data()
     {
-        GridText g;
-        g.headings = QStringList{"Level %Unom", "Td (cycles)", "Ts (cycles)", "Ti (cycles)", "No. Vars", "Delay (s)"};
-        g.rows = {{"70", "2", "1", "2", "1", "5"}, {"40", "2", "1", "2", "1", "-1"}};
+        QTest::addColumn<GridText>("grid");
+        QTest::addColumn<QStringList>("table");
+        GridText vars;
+        vars.headings = QStringList{"Level %Unom", "Td (cycles)", "Ts (cycles)", "Ti (cycles)", "No. Vars", "Delay (s)"};
+        vars.rows = {{"70", "2", "1", "2", "1", "5"}, {"", "2", "1", "2", "1", "-1"}};
+        GridText both = vars;
+        both.rows[1][0] = "40";
+        QTest::newRow("variations, both rows")
+            << both
+            << QStringList{"Step no.\tLevel %Unom\tTd (cycles)\tTs (cycles)\tTi (cycles)\tNo. Vars",
+                           "1\t70\t2\t1\t2\t1", "2\t40\t2\t1\t2\t1", ""};
+        QTest::newRow("variations, row 2 empty")
+            << vars
+            << QStringList{"Step no.\tLevel %Unom\tTd (cycles)\tTs (cycles)\tTi (cycles)\tNo. Vars",
+                           "1\t70\t2\t1\t2\t1", "2\t\t2\t1\t2\t1", ""};
+        const GridText full = grid(100);
+        QStringList all{"Step no.\tDip to % Unom\tCycles\tStart Phase\tNo. Dips\tGap (s)"};
+        for (int r = 0; r < 100; ++r)
+            all << QString::number(r + 1) + "\t" + full.rows.at(r).mid(0, 5).join("\t");
+        QTest::newRow("dips filling the grid") << full << (all << "");
+        QTest::newRow("no sequence") << grid(0)
+                                     << QStringList{"Step no.\tDip to % Unom\tCycles\tStart Phase\tNo. Dips\tGap (s)",
+                                                    "1\t\t\t\t\t", ""};
+    }
+    void textReportTable()
+    {
+        QFETCH(GridText, grid);
+        QFETCH(QStringList, table);
         ReportInfoRec info = record();
-        const QStringList lines = IecTextReportLines(g, info, clock->now());
-        const int head = int(lines.indexOf("Step no.\tLevel %Unom\tTd (cycles)\tTs (cycles)\tTi (cycles)\tNo. Vars\tDelay (s)"));
+        const QStringList lines = IecTextReportLines(grid, info, clock->now());
+        const int head = int(lines.indexOf(table.first()));
         QVERIFY(head > 0);
-        QCOMPARE(lines.mid(head + 1, 3), (QStringList{"1\t70\t2\t1\t2\t1\t5", "2\t40\t2\t1\t2\t1\t-1", ""}));
+        QCOMPARE(lines.mid(head, table.size()), table);
     }
 
     // An aborted run says so in every output.

@@ -1,9 +1,14 @@
 #include <QtTest>
 #include "IecRunFixture.h"
+#include <compliance/iec/IecReports.h>
+#include <core/Exchange.h>
 
 // The EN 61000-4-11 run against the emulated source with the clock in test
 // time: whole transcripts of dips and variations runs, an operator pause, a
 // stop, refusals, the failed start and the peak inrush pre-test.
+// How a start ends before its first sequence (a table column).
+enum class StartEnd { SourceErrors, VoltageHigh, VoltageLow, CheckUnanswered, Abort };
+
 class TestIecRun : public QObject {
     Q_OBJECT
 
@@ -245,7 +250,8 @@ private slots:
     }
 
     // A list the source refuses stops the run at once; its error is shown,
-    // not cleared.
+    // not cleared. Nobody pressed Abort: the record, every report and the
+    // verdict label name the source's refusal, never a user abort.
     void refusedListStopsTheRun()
     {
         f->src.withState([](EmulatedSource::State& s) { s.limVoltHigh = 100; });
@@ -265,7 +271,25 @@ private slots:
         QVERIFY(f->dlg.messages().first().contains("refused"));
         QCOMPARE(f->run.state(), IecRun::State::Idle);
         QVERIFY(!f->timer.enabled());
-        QCOMPARE(f->run.info.TestResult, QString("NONE, User abort"));
+        const QString refusal = "NONE, The source refused the test sequence: -222,";
+        QCOMPARE(f->run.info.TestResult.left(refusal.size()), refusal);
+        QVERIFY(!f->run.info.TestResult.contains('\n'));
+        QVERIFY(!f->run.info.TestResult.contains("User abort"));
+        QVERIFY(!f->run.info.TimeEnded.isEmpty());
+        QCOMPARE(f->view.status.last(), QString("Test stopped: the source refused the sequence."));
+        QCOMPARE(f->view.result, QString("REFUSED"));
+        QCOMPARE(f->view.resultColour, QColor(255, 0, 0));
+        ReportInfoRec info = f->run.info;
+        const GridText table{{"Level"}, {{"50"}}};
+        const QStringList text = IecTextReportLines(table, info, programClock().now());
+        QVERIFY(text.contains("IEC TEST RESULT      = " + info.TestResult));
+        QVERIFY(text.contains("Time test refused    = " + info.TimeEnded));
+        const QString printed = IecPrintHeader(info, programClock().now());
+        QVERIFY(printed.contains("/n IEC TEST RESULT        = " + info.TestResult));
+        QVERIFY(printed.contains("/n  Time test refused    = " + info.TimeEnded));
+        QCOMPARE(IecWordTexts(info, programClock().now()).at(7), info.TestResult);
+        for (const QString& out : {text.join('\n'), printed})
+            QVERIFY2(!out.contains("aborted") && !out.contains("User abort"), qPrintable(out));
     }
 
     // An error the source queues during a sequence stops the run at its end.
@@ -285,33 +309,109 @@ private slots:
         QCOMPARE(f->run.state(), IecRun::State::Idle);
     }
 
+    // How a start ends before its first sequence. A set-up the source
+    // fails (its errors at set-up, the output check more than 2.3 V off or
+    // unanswered) is no user abort: the record, every report, the verdict
+    // label and the status panel name what failed. An Abort pressed before
+    // the first sequence still says "User abort".
     void failedStart_data()
     {
-        QTest::addColumn<int>("error");
-        QTest::addColumn<double>("offset");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("source error") << -222 << 0.0 << "WARNING: Failed to initialize AC Source.";
-        QTest::newRow("voltage out of tolerance") << 0 << 2.5 << "WARNING: Output voltage out of spec. Expected 230.00\r\nV, found 232.50 V.";
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<QString>("message");  // the box's start; empty: no box
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("endTime");  // the reports' label of the end time
+        const QString setUpStatus = "Test not started: the source set-up failed.";
+        QTest::newRow("source errors at set-up")
+            << int(StartEnd::SourceErrors) << "WARNING: Failed to initialize AC Source."
+            << "NONE, The source set-up failed: -222,\"Data out of range\"; -221,\"Settings conflict\""
+            << "SET-UP FAILED" << setUpStatus << "Time set-up failed   = ";
+        QTest::newRow("voltage 2.5 V high")
+            << int(StartEnd::VoltageHigh) << "WARNING: Output voltage out of spec. Expected 230.00\r\nV, found 232.50 V."
+            << "NONE, The source set-up failed: output voltage out of spec, expected 230.00 V, found 232.50 V"
+            << "SET-UP FAILED" << setUpStatus << "Time set-up failed   = ";
+        QTest::newRow("voltage 2.4 V low")
+            << int(StartEnd::VoltageLow) << "WARNING: Output voltage out of spec. Expected 230.00\r\nV, found 227.60 V."
+            << "NONE, The source set-up failed: output voltage out of spec, expected 230.00 V, found 227.60 V"
+            << "SET-UP FAILED" << setUpStatus << "Time set-up failed   = ";
+        QTest::newRow("output check unanswered")
+            << int(StartEnd::CheckUnanswered) << "WARNING: Output voltage not checked. Expected 230.00\r\nV"
+            << "NONE, The source set-up failed: output voltage not checked, expected 230.00 V, the source did not "
+               "answer the measurement"
+            << "SET-UP FAILED" << setUpStatus << "Time set-up failed   = ";
+        QTest::newRow("Abort before the first sequence")
+            << int(StartEnd::Abort) << QString() << "NONE, User abort"
+            << "ABORT" << "Test aborted..." << "Time test aborted    = ";
     }
     void failedStart()
     {
-        QFETCH(int, error);
-        QFETCH(double, offset);
+        QFETCH(int, cause);
         QFETCH(QString, message);
-        f->src.withState([&](EmulatedSource::State& s) {
-            if (offset != 0)
-                s.meas.deviations = {offset};  // the read-back is off by this much
-        });
-        if (error)
-            f->src.pushError(error, "Data out of range");
+        QFETCH(QString, result);
+        QFETCH(QString, label);
+        QFETCH(QString, status);
+        QFETCH(QString, endTime);
+        const QStringList init = initCommands("3");
+        QStringList setUp = init.mid(0, 5);  // up to the error queue after the hold-off
+        switch (StartEnd(cause)) {
+        case StartEnd::SourceErrors:
+            f->src.pushError(-222, "Data out of range");
+            f->src.pushError(-221, "Settings conflict");
+            setUp << "syst:err? " << "syst:err? ";
+            break;
+        case StartEnd::VoltageHigh:
+        case StartEnd::VoltageLow:
+            f->src.withState([cause](EmulatedSource::State& s) {
+                s.meas.voltOffset[0] = StartEnd(cause) == StartEnd::VoltageHigh ? 2.5 : -2.4;
+            });
+            setUp = init;
+            break;
+        case StartEnd::CheckUnanswered:
+            f->bus->setMaxWaitMs(5);
+            f->src.setUnansweredLine("meas:volt:ac?");
+            setUp = init + QStringList{exchange::ProbeLine(1) + " "};  // the probe: the source still answers
+            break;
+        case StartEnd::Abort:
+            setUp = init;
+            break;
+        }
         SequenceGridText grid = dipsGrid();
         f->run.start(grid, inputs());
-        QVERIFY(!f->dlg.messages().isEmpty());
-        QVERIFY(f->dlg.messages().first().startsWith(message));
+        if (StartEnd(cause) == StartEnd::Abort) {
+            QCOMPARE(f->run.state(), IecRun::State::Armed);  // its first tick a second away
+            f->run.stop();
+        }
+        // The whole transcript: the set-up, then the stop path.
+        QCOMPARE(f->sent(), setUp + (QStringList{"abort", "syst:err? "} + restore() + readBack()));
+        if (message.isEmpty()) {
+            QVERIFY(f->dlg.messages().isEmpty());
+        } else {
+            QCOMPARE(f->dlg.messages().size(), 1);
+            QVERIFY2(f->dlg.messages().first().startsWith(message), qPrintable(f->dlg.messages().first()));
+        }
         QCOMPARE(f->run.state(), IecRun::State::Idle);
         QVERIFY(!f->timer.enabled());
-        QCOMPARE(f->view.result, QString("ABORT"));
-        QVERIFY(f->sent().contains("abort;:volt:mode fix;:volt:slew:mode fix"));
+        QVERIFY(!f->view.running);
+        QCOMPARE(f->run.info.TestResult, result);
+        QVERIFY(!f->run.info.TimeEnded.isEmpty());
+        QCOMPARE(f->view.result, label);
+        QCOMPARE(f->view.resultColour, QColor(255, 0, 0));
+        QCOMPARE(f->view.status.last(), status);
+        // The reports say the same.
+        ReportInfoRec info = f->run.info;
+        const GridText table{{"Level"}, {{"50"}}};
+        const QStringList text = IecTextReportLines(table, info, programClock().now());
+        QVERIFY(text.contains("IEC TEST RESULT      = " + result));
+        QVERIFY2(text.contains(endTime + info.TimeEnded), qPrintable(text.join('\n')));
+        const QString printed = IecPrintHeader(info, programClock().now());
+        QVERIFY(printed.contains("/n IEC TEST RESULT        = " + result));
+        QVERIFY2(printed.contains("/n  " + endTime + info.TimeEnded), qPrintable(printed));
+        QCOMPARE(IecWordTexts(info, programClock().now()).at(7), result);
+        if (StartEnd(cause) != StartEnd::Abort) {
+            for (const QString& out : {text.join('\n'), printed})
+                QVERIFY2(!out.contains("aborted") && !out.contains("User abort"), qPrintable(out));
+        }
     }
 
     void dipLengths_data()

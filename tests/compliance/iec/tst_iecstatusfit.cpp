@@ -1,7 +1,7 @@
 // The EN 61000-4-11 window on a 1024 x 768 screen: its test-status panel
 // holds the longest texts the window shows there (a refused Start, a run
-// stopped on the link, a report's place) whole, beside the clock, and none
-// of them widens the window.
+// stopped on the link, a report's place) whole, beside the clock, its
+// verdict label every end of a run, and none of them widens the window.
 #include <QtTest>
 #include <QApplication>
 #include <QLabel>
@@ -77,6 +77,8 @@ private slots:
             RunRefusedText,
             dropped,
             "Test stopped: The AC source stopped answering.",
+            "Test stopped: the source refused the sequence.",
+            "Test not started: the source set-up failed.",
             "Processing print request...Please stand by...",
             "Executing 1 minute delay between inrush tests...",
             ReportSavedStatusText("/home/operator/Torvimo/Reports/EN 61000-4-11 Report 2026-01-05 10-00-00.docx"),
@@ -102,6 +104,15 @@ private slots:
                                     .arg(room.height())));
             const QSize framed = w.frameGeometry().size() + FrameRoom;
             QVERIFY2(framed.width() <= area.width() && framed.height() <= area.height(), qPrintable(text));
+        }
+        // The verdict label holds each end of a run whole, and none of them
+        // widens the window.
+        for (const QString& text : QStringList{"BUSY", "PASS", "FAIL", "ABORT", "REFUSED", "SET-UP FAILED"}) {
+            w.lblResult->setText(text);
+            settleLayouts();
+            QVERIFY2(w.width() == width, qPrintable(QString("%1 px wide with \"%2\"").arg(w.width()).arg(text)));
+            QVERIFY2(w.lblResult->fontMetrics().horizontalAdvance(text) <= w.lblResult->contentsRect().width(),
+                     qPrintable(text));
         }
         QVERIFY(dlg.shown.isEmpty());
     }

@@ -205,12 +205,14 @@ private slots:
         c = CheckNominal(45.7, 45, 65);
         QVERIFY(!c.corrected);
         QCOMPARE(c.value, 45.7);
-        // The text carries the decimals the source is sent: two for Unom,
-        // one for Fnom, none for a whole number.
-        QCOMPARE(NominalText(1, c.value), QString("45.7"));
-        QCOMPARE(NominalText(0, 230), QString("230"));
-        QCOMPARE(NominalText(0, 115.25), QString("115.25"));
-        QCOMPARE(NominalText(1, 50.45), QString("50.5"));
+        // Whole volts and hertz: an entry's fraction cut off, the source's
+        // setting at load rounded, halves away from zero.
+        QCOMPARE(EnteredNominalText(c.value), QString("45"));
+        QCOMPARE(EnteredNominalText(230), QString("230"));
+        QCOMPARE(EnteredNominalText(229.999), QString("229"));
+        QCOMPARE(NominalText(230.5), QString("231"));
+        QCOMPARE(NominalText(229.4), QString("229"));
+        QCOMPARE(NominalText(49.5), QString("50"));
         QCOMPARE(NominalWarningText(),
                  QString("WARNING: User Limit violation data entry.\r\nValue reset to maximum user limit setting."));
     }

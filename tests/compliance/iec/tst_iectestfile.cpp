@@ -64,7 +64,7 @@ private slots:
         s.eut = "Lamp";
         s.comment = "first";
         s.nominalVoltage = "230";
-        s.nominalFrequency = "45.7";
+        s.nominalFrequency = "45";  // whole hertz, as the box shows it
         const IecTestTables t = sample();
         QString error;
         QVERIFY2(SaveIecTestFile(path, t, s, &error), qPrintable(error));
@@ -97,9 +97,10 @@ private slots:
         QCOMPARE(r.settings.preTestDelay, QString("5"));
         QCOMPARE(r.settings.testedBy, QString("Jane"));
         QCOMPARE(r.settings.site, QString("Lab 2"));
-        QCOMPARE(r.settings.nominalFrequency, QString("45.7"));
+        QCOMPARE(r.settings.nominalFrequency, QString("45"));
         QCOMPARE(GetPrivateProfileString("IEC-1000-4-11", "CycleTime2", "", path), QString("25.5"));
         QCOMPARE(GetPrivateProfileString("Nominal", "Volt_RMS", "", path), QString("230"));
+        QCOMPARE(GetPrivateProfileString("Nominal", "Frequency", "", path), QString("45"));
         // Keys the writer does not know stay; rows beyond the ones in use too.
         WritePrivateProfileString("IEC-1000-4-11", "UserPrompt", QString("Look at the lamp"), path);
         WritePrivateProfileString("IEC-1000-4-11", "TestLevel10", QString("55"), path);
@@ -158,9 +159,11 @@ private slots:
         QCOMPARE(r.settings.nominalVoltage, QString("230"));
         QCOMPARE(r.settings.nominalFrequency, QString("50"));
         QVERIFY(NominalNoteText(true).startsWith("WARNING: Program could not read voltage and/or frequency setting\r\n"));
-        r = LoadIecTestFile(write("both.411", "[IEC-1000-4-11]\r\nSeqRepeat=3\r\n[Nominal]\r\nVolt_RMS=115.5\r\nFrequency=60\r\n"), t);
+        // As the file holds them, fractions and all.
+        r = LoadIecTestFile(write("both.411", "[IEC-1000-4-11]\r\nSeqRepeat=3\r\n[Nominal]\r\nVolt_RMS=115.5\r\nFrequency=59.96\r\n"), t);
         QVERIFY(!r.nominalMissing);
         QCOMPARE(r.settings.nominalVoltage, QString("115.5"));
+        QCOMPARE(r.settings.nominalFrequency, QString("59.96"));
         QCOMPARE(NominalNoteText(false), QString("NOTE: Nominal voltage and frequency for this test were set\r\n"
                                                  "from setup file. Check settings in Setup tab before running this test."));
     }

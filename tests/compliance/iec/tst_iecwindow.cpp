@@ -13,6 +13,7 @@
 #include <core/ui/WindowRegistry.h>
 #include <platform/GridPrint.h>
 #include <platform/IniFile.h>
+#include <compliance/iec/IecReports.h>
 #include <compliance/iec/IecTestFile.h>
 #include <reports/ReportSettings.h>
 #include <reports/ReportsWindows.h>
@@ -37,7 +38,8 @@ class TestIecWindow : public QObject {
     ManualTimer* timer = nullptr;
     std::unique_ptr<frmIEC411Test> w;
 
-    void open(bool linked = true)
+    // The window opened on a source set to acVolt and freq.
+    void open(bool linked = true, float acVolt = 230.5f, float freq = 50)
     {
         ResetSourceStateForTests();
         ResetCommandServicesForTests();
@@ -46,9 +48,9 @@ class TestIecWindow : public QObject {
         gAppVersion = "1.0.0";
         gManufacturer = "Norvane";
         gReportHeader = {"Norvane", "Power Source Test System"};
-        gPhaseSettings[0].ACVolt = 230.5f;
+        gPhaseSettings[0].ACVolt = acVolt;
         gPhaseSettings[0].CurrLimit = 5;
-        gFrequency = 50;
+        gFrequency = freq;
         gUserLimits = {65, 45, 300, 150, 0, 0, 0, 0, 0};
         gVoltRange = VoltRange::High;
         gOptions[Option::Advanced] = true;
@@ -86,6 +88,28 @@ class TestIecWindow : public QObject {
 
     QString status() const { return w->panels[0]->text(); }
 
+    // The linked window at 230 V with one dip (50 %, once, 2 s after it)
+    // and the text report as the report format.
+    void openWithOneDip()
+    {
+        open(true);
+        gReportFormat = ReportFormat::TextFile;
+        setCell(1, 1, "50");
+        setCell(1, 4, "1");
+        setCell(1, 5, "2");
+        w->txtParm[0]->setText("230");
+    }
+    // The lines of the text report Print writes to `name`; none when it
+    // wrote nothing.
+    QStringList printedText(const QString& name)
+    {
+        const QString path = tmp.filePath(name);
+        dlg->files.push_back(path);
+        w->cmdPrint->click();
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).split("\r\n") : QStringList();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -118,8 +142,8 @@ private slots:
     void loads()
     {
         open(false);
-        QCOMPARE(w->txtParm[0]->text(), QString("230.5"));  // the nominal as the source is sent it
-        QCOMPARE(w->run().nominal[0], 230.5f);
+        QCOMPARE(w->txtParm[0]->text(), QString("231"));  // whole volts, rounded
+        QCOMPARE(w->run().nominal[0], 230.5f);            // the value keeps the fraction
         QCOMPARE(w->txtParm[1]->text(), QString("50"));
         // The date panel's tip reads "System Time", the time panel's "System Date".
         QCOMPARE(w->panels[1]->toolTip(), QString("System Time"));
@@ -155,39 +179,154 @@ private slots:
         QCOMPARE(w->run().nominal[0], 150.0f);
         w->txtParm[1]->setText("45.7");
         w->txtParm_Validate(1);
-        QCOMPARE(w->txtParm[1]->text(), QString("45.7"));  // shown as it runs
-        QCOMPARE(w->run().nominal[1], 45.7f);
+        QCOMPARE(w->txtParm[1]->text(), QString("45"));  // whole hertz: the run takes the box
+        QCOMPARE(w->run().nominal[1], 45.7f);            // the estimate keeps the fraction
         w->txtObservation->setPlainText("something");
         w->txtObservation_DblClick();
         QCOMPARE(w->txtObservation->toPlainText(), QString("Observations:\n"));
     }
 
-    // A nominal with a fraction shows it, and what it shows is what the
-    // run sends.
+    // A nominal with a fraction is shown in whole volts and hertz, and what
+    // the box shows is what the run sends, Save writes and a reopened file
+    // runs again: typed (the fraction cut off; a value beyond the user limit
+    // is corrected with the warning and Start goes on with it), the source's
+    // setting at the window's load (rounded), a test file's values and its
+    // companion's (shown as the file holds them; the Fnom held for the
+    // estimates stays the one held before the file was read).
+    void nominalRunsAsShown_data()
+    {
+        QTest::addColumn<QString>("way");   // "typed", "load", "file" or "companion"
+        QTest::addColumn<QString>("unom");  // typed, the source's setting, or as the file holds it
+        QTest::addColumn<QString>("fnom");
+        QTest::addColumn<QString>("shownUnom");
+        QTest::addColumn<QString>("shownFnom");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("typed fractions") << "typed" << "230.55" << "45.7" << "230" << "45" << false;
+        QTest::newRow("typed above the limit") << "typed" << "250.5" << "50" << "240" << "50" << true;
+        QTest::newRow("typed, fraction near the next") << "typed" << "229.999" << "50.96" << "229" << "50" << false;
+        QTest::newRow("load, halves") << "load" << "230.5" << "49.5" << "231" << "50" << false;
+        QTest::newRow("load, below a half") << "load" << "229.4" << "60.4" << "229" << "60" << false;
+        QTest::newRow("file fractions") << "file" << "230.55" << "45.7" << "230.55" << "45.7" << false;
+        QTest::newRow("file, fraction near the next") << "file" << "119.999" << "59.96" << "119.999" << "59.96" << false;
+        QTest::newRow("companion fractions") << "companion" << "229.9" << "50.96" << "229.9" << "50.96" << false;
+    }
     void nominalRunsAsShown()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, unom);
+        QFETCH(QString, fnom);
+        QFETCH(QString, shownUnom);
+        QFETCH(QString, shownFnom);
+        QFETCH(bool, warned);
+        // Sent as the source takes them: volts to two decimals, hertz to one.
+        const float unomRun = shownUnom.toFloat();
+        const QString v = QString::number(unomRun, 'f', 2), half = QString::number(unomRun * 50.0f / 100.0f, 'f', 2);
+        const QStringList expected{"abort;:inst:coup none;:volt " + v + ";",
+                                   "freq " + QString::number(shownFnom.toFloat(), 'f', 1),
+                                   ":trig:tran:source imm;:list:step auto;:list:coun 1;:freq:mode fix;:freq:slew:mode fix;"
+                                   ":func:mode fix;:volt:mode list;:volt:slew:mode list",
+                                   "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt " + v,
+                                   ":list:dwell 0.000,2.000;:list:volt " + half + "," + v + ";:list:volt:slew max;:list:rep 0",
+                                   ":trig:sync:phas 0.0;:trig:sync:sour phas", ":init:cont:name tran,0;:init:name tran",
+                                   "syst:err? "};
+        auto startLog = [this] {
+            src->clearLog();
+            w->cmdStart->click();
+            if (!fire())
+                return QStringList{"not started"};
+            const QStringList log = src->log();
+            w->cmdAbort->click();
+            return log;
+        };
+        // One dip row to 50 % for 0 cycles, then 2 s at Unom.
+        const QString dipRow = "[IEC-1000-4-11]\r\nSeqRepeat=1\r\nSeqDuration=2\r\nSeqNumberDips=1\r\n"
+                               "TestLevel0=50\r\nCycleTime0=0\r\nStartPhase0=0\r\nGapDelay0=0\r\n";
+        auto write = [this](const QString& name, const QString& text) {
+            QFile f(tmp.filePath(name));
+            f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            f.write(text.toLatin1());
+            return f.fileName();
+        };
+        if (way == "load")
+            open(true, unom.toFloat(), fnom.toFloat());
+        else
+            open(true);
+        gUserLimits[2] = gUserLimits[3] = 240.9f;
+        if (way == "typed") {
+            setCell(1, 1, "50");
+            setCell(1, 4, "1");
+            setCell(1, 5, "2");
+            w->txtParm[1]->setText(fnom);
+            w->txtParm_Validate(1);
+            // Typed and not yet left: Start takes the box as it stands.
+            w->txtParm[0]->setText(unom);
+            w->txtParm[0]->setModified(true);
+        } else if (way == "load") {
+            setCell(1, 1, "50");
+            setCell(1, 4, "1");
+            setCell(1, 5, "2");
+        } else {
+            // A file written by hand or by another program; a companion's
+            // values come after the test file's.
+            const QString path = way == "file" ? write("fractions.411", dipRow + "[Nominal]\r\nVolt_RMS=" + unom +
+                                                                            "\r\nFrequency=" + fnom + "\r\n")
+                                               : write("companion.411", dipRow + "[Nominal]\r\nVolt_RMS=120\r\nFrequency=60\r\n");
+            QFile::remove(path + "_User");
+            if (way == "companion")
+                write("companion.411_User", "[Nominal]\r\nVoltage=" + unom + "\r\nfrequency=" + fnom + "\r\n");
+            const std::array<float, 2> held = w->run().nominal;
+            dlg->files.push_back(path);
+            w->mnuFOpen_Click();
+            QCOMPARE(w->testFilePath(), path);
+            QCOMPARE(w->run().nominal, held);
+        }
+        QCOMPARE(startLog(), expected);
+        QCOMPARE(w->txtParm[0]->text(), shownUnom);
+        QCOMPARE(w->txtParm[1]->text(), shownFnom);
+        QCOMPARE(dlg->messages().contains(
+                     "WARNING: User Limit violation data entry.\r\nValue reset to maximum user limit setting."),
+                 warned);
+
+        // Saved: the test file and its companion hold what the boxes show.
+        const QString saved = tmp.filePath("saved.411");
+        QFile::remove(saved);
+        QFile::remove(saved + "_User");
+        dlg->files.push_back(saved);
+        w->mnuFSAs_Click();
+        QVERIFY(w->isSaved());
+        QCOMPARE(GetPrivateProfileString("Nominal", "Volt_RMS", "", saved), shownUnom);
+        QCOMPARE(GetPrivateProfileString("Nominal", "Frequency", "", saved), shownFnom);
+        QCOMPARE(GetPrivateProfileString("Nominal", "Voltage", "", saved + "_User"), shownUnom);
+        QCOMPARE(GetPrivateProfileString("Nominal", "Frequency", "", saved + "_User"), shownFnom);
+
+        // Reopened in a new window on a source set otherwise: the same run.
+        cleanup();
+        open(true, 115, 60);
+        gUserLimits[2] = gUserLimits[3] = 240.9f;
+        dlg->files.push_back(saved);
+        w->mnuFOpen_Click();
+        QCOMPARE(w->txtParm[0]->text(), shownUnom);
+        QCOMPARE(w->txtParm[1]->text(), shownFnom);
+        QCOMPARE(startLog(), expected);
+    }
+
+    // The run switches the read-back timer off for good; the date and time
+    // panels go on showing the system's time after it.
+    void clockGoesOnAfterARun()
     {
         open(true);
         setCell(1, 1, "50");
         setCell(1, 4, "1");
         setCell(1, 5, "2");
-        w->txtParm[0]->setText("230.5");
-        w->txtParm_Validate(0);
-        w->txtParm[1]->setText("45.7");
-        w->txtParm_Validate(1);
-        QCOMPARE(w->txtParm[0]->text(), QString("230.5"));
-        QCOMPARE(w->txtParm[1]->text(), QString("45.7"));
-        src->clearLog();
         w->cmdStart->click();
-        QVERIFY(fire());
-        QCOMPARE(src->log(),
-                 (QStringList{"abort;:inst:coup none;:volt 230.50;", "freq 45.7",
-                              ":trig:tran:source imm;:list:step auto;:list:coun 1;:freq:mode fix;:freq:slew:mode fix;"
-                              ":func:mode fix;:volt:mode list;:volt:slew:mode list",
-                              "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt 230.50",
-                              ":list:dwell 0.000,2.000;:list:volt 115.25,230.50;:list:volt:slew max;:list:rep 0",
-                              ":trig:sync:phas 0.0;:trig:sync:sour phas", ":init:cont:name tran,0;:init:name tran",
-                              "syst:err? "}));
-        dlg->answers.push_back(false);
+        QVERIFY(fire());  // the first sequence starts
+        w->cmdAbort->click();
+        QVERIFY(!w->run().active());
+        QVERIFY(!w->measTimer()->isActive());
+        clock->advance(2 * 3600 * 1000);
+        const QDateTime now = programClock().now();
+        QTRY_COMPARE_WITH_TIMEOUT(w->panels[2]->text(), QLocale().toString(now.time(), QLocale::ShortFormat), 5000);
+        QCOMPARE(w->panels[1]->text(), QLocale().toString(now.date(), QLocale::ShortFormat));
     }
 
     // Save As under a name of another extension: the companion user-data
@@ -493,6 +632,172 @@ private slots:
         QVERIFY(!w->cmdAbort->isEnabled());
         QCOMPARE(w->run().info.TestResult, QString("PASS"));
         QVERIFY(src->log().contains("abort;:volt:mode fix;:volt:slew:mode fix"));
+    }
+
+    // A look at the other test type and back leaves the run's record: the
+    // reports of the test that ran keep its PASS and end time. While the
+    // other type is shown, it is that test the reports describe (no
+    // result); a change to the test that ran drops the record.
+    void recordOutlivesALookAtTheOtherMode()
+    {
+        openWithOneDip();
+        dlg->answers.push_back(true);  // the EUT still works
+        w->cmdStart->click();
+        while (fire()) {
+        }
+        QCOMPARE(w->run().info.TestResult, QString("PASS"));
+        int n = 0;
+        auto report = [&] { return printedText(QString("mode-look-%1.txt").arg(++n)); };
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            QString type, result;
+            bool completed;
+        };
+        const QList<Step> steps = {
+            {"after the run", [] {}, "Voltage dips test", "PASS", true},
+            {"variations shown", [&] { w->optLevel[1]->click(); }, "Voltage variations test", "", false},
+            {"dips shown again", [&] { w->optLevel[0]->click(); }, "Voltage dips test", "PASS", true},
+            {"to variations and back", [&] { w->optLevel[1]->click(); w->optLevel[0]->click(); },
+             "Voltage dips test", "PASS", true},
+            {"a cell of the dips changed", [&] { setCell(1, 1, "40"); }, "Voltage dips test", "", false},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            const QStringList lines = report();
+            QVERIFY2(lines.contains("Selected test type   = " + step.type), step.what);
+            QVERIFY2(lines.contains("IEC TEST RESULT      = " + step.result), step.what);
+            const bool completed = !lines.filter("Time test completed  = ").isEmpty() &&
+                                   lines.filter("Time test completed  = ").first().size() > 23;
+            QVERIFY2(completed == step.completed, step.what);
+            // The printed report's header, from the same record.
+            frmIEC411Test::ReportRecord record = w->reportRecord();
+            const QString printed = IecPrintHeader(record.info, QDateTime::currentDateTime());
+            QVERIFY2(printed.contains("/n IEC TEST RESULT        = " + step.result + "/n"), step.what);
+        }
+    }
+
+    // A start that ends before its first sequence, through the window: the
+    // verdict label and the report the window writes name a failed set-up;
+    // only the Stop button makes a user abort.
+    void startEndsInTheWindow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("endTime");
+        QTest::newRow("source error at set-up") << "error" << "SET-UP FAILED"
+                                                << "NONE, The source set-up failed: -222,\"Data out of range\""
+                                                << "Time set-up failed   = ";
+        QTest::newRow("voltage 2.5 V off")
+            << "voltage" << "SET-UP FAILED"
+            << "NONE, The source set-up failed: output voltage out of spec, expected 230.00 V, found 232.50 V"
+            << "Time set-up failed   = ";
+        QTest::newRow("Stop pressed") << "stop" << "ABORT" << "NONE, User abort" << "Time test aborted    = ";
+    }
+    void startEndsInTheWindow()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, label);
+        QFETCH(QString, result);
+        QFETCH(QString, endTime);
+        openWithOneDip();
+        if (how == "error")
+            src->pushError(-222, "Data out of range");
+        if (how == "voltage")
+            src->withState([](EmulatedSource::State& s) { s.meas.voltOffset[0] = 2.5; });
+        w->cmdStart->click();
+        if (how == "stop") {
+            QVERIFY(w->cmdAbort->isEnabled());
+            w->cmdAbort->click();
+        }
+        QVERIFY(!w->run().active());
+        QVERIFY(w->cmdStart->isEnabled());
+        QCOMPARE(w->lblResult->text(), label);
+        const QStringList lines = printedText("start-end-" + how + ".txt");
+        QVERIFY2(lines.contains("IEC TEST RESULT      = " + result), qPrintable(lines.join('\n')));
+        QCOMPARE(lines.filter(QRegularExpression("^Time test (completed|aborted|refused)|^Time set-up failed")).size(), 1);
+        QVERIFY2(!lines.filter(endTime).isEmpty(), qPrintable(lines.join('\n')));
+    }
+
+    // The cells of the rows a run takes, as Start finds them. A count or gap
+    // left empty (or the 0 a fresh variations grid shows) refuses Start with
+    // a word naming the row and the column: nothing reaches the source and
+    // the record stays as it was. Filled, the test runs through.
+    void rowCellsAtStart_data()
+    {
+        QTest::addColumn<bool>("variations");
+        QTest::addColumn<QString>("row1");  // the cells typed, "|" between columns; empty cells left alone
+        QTest::addColumn<QString>("row2");
+        QTest::addColumn<QString>("refusal");  // empty: the test runs
+        const QString empty = ": the cell is empty; the test takes 1 to 30 there.";
+        QTest::newRow("level only") << false << "50|||||" << "" << "Row 1, column No. Dips" + empty;
+        QTest::newRow("level and repeat") << false << "50|||3||" << "" << "Row 1, column Gap (s)" + empty;
+        QTest::newRow("level and gap") << false << "50||||10|" << "" << "Row 1, column No. Dips" + empty;
+        QTest::newRow("second row, level only") << false << "50|1|90|3|10|0" << "40|||||"
+                                                << "Row 2, column No. Dips" + empty;
+        QTest::newRow("variations, count never typed")
+            << true << "70|||||" << "" << "Row 1, column No. Vars: \"0\" is outside 1 to 30.";
+        QTest::newRow("all filled") << false << "50|1|90|3|10|0" << "" << "";
+    }
+    void rowCellsAtStart()
+    {
+        QFETCH(bool, variations);
+        QFETCH(QString, row1);
+        QFETCH(QString, row2);
+        QFETCH(QString, refusal);
+        open(true);
+        gReportFormat = ReportFormat::TextFile;
+        w->txtParm[0]->setText("230");
+        if (variations)
+            w->optLevel[1]->click();
+        const QStringList rows{row1, row2};
+        for (int r = 0; r < rows.size(); ++r) {
+            const QStringList cells = rows[r].split('|');
+            for (int c = 0; c < cells.size(); ++c)
+                if (!cells[c].isEmpty())
+                    setCell(r + 1, c + 1, cells[c]);
+        }
+        const SequenceGridText before = w->gridText().rows;
+        src->clearLog();
+        dlg->answers.push_back(true);  // the EUT still works
+        w->cmdStart->click();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(dlg->messages(), QStringList{refusal});
+            QCOMPARE(src->log(), QStringList());
+            QVERIFY(!w->run().active());
+            QVERIFY(!timer->ticking());
+            QVERIFY(w->cmdStart->isEnabled());
+            QVERIFY(!w->cmdAbort->isEnabled());
+            QCOMPARE(w->lblResult->text(), QString());
+            QCOMPARE(w->lblOutput->text(), QString("Output OFF"));
+            QCOMPARE(w->gridText().rows, before);
+            QCOMPARE(w->run().info.TestResult, QString());
+            QCOMPARE(w->run().info.TimeStarted, QString());
+            const QStringList lines = printedText("refused-start.txt");
+            QVERIFY2(lines.contains("IEC TEST RESULT      = "), qPrintable(lines.join('\n')));
+            return;
+        }
+        while (fire()) {
+        }
+        const QStringList readBack{"meas:volt:ac? ", "fetc:curr:ac? ", "syst:err? ", "*CLS"};
+        const QStringList expected =
+                 QStringList({"abort;:inst:coup none;:volt 230.00;", "freq 50.0",
+                              ":trig:tran:source imm;:list:step auto;:list:coun 3;:freq:mode fix;:freq:slew:mode fix;"
+                              ":func:mode fix;:volt:mode list;:volt:slew:mode list",
+                              "outp 1", "syst:err? ", "inst:nsel 1", "meas:volt:ac? ", ":volt 230.00",
+                              ":list:dwell 0.020,10.000;:list:volt 115.00,230.00;:list:volt:slew max;:list:rep 0",
+                              ":trig:sync:phas 90.0;:trig:sync:sour phas", ":init:cont:name tran,0;:init:name tran",
+                              "syst:err? "}) +
+                     readBack + QStringList{"abort;:volt:mode fix;:volt:slew:mode fix", "volt 230.00"} + readBack;
+        QCOMPARE(src->log(), expected);
+        QCOMPARE(dlg->messages(), QStringList());
+        QCOMPARE(w->lblResult->text(), QString("PASS"));
+        QCOMPARE(w->run().info.TestResult, QString("PASS"));
+        QCOMPARE(w->run().info.TestType, QString("Voltage dips test"));
+        QVERIFY(!w->run().info.TimeEnded.isEmpty());
+        const QStringList lines = printedText("filled-start.txt");
+        QVERIFY2(lines.contains("IEC TEST RESULT      = PASS"), qPrintable(lines.join('\n')));
     }
 
     // Every close stops the source in fixed mode at Unom and marks the

@@ -1,7 +1,9 @@
-// Abort pressed while a switching run's status poll waits for its late
-// reply, on each link (between the polls on GPIB): the abort and the error read reach the source once
-// the poll is over, the error the source holds is read out of its queue,
-// and the next Start runs every row.
+// Every button that ends a switching run (Abort, Off answered Yes, the
+// window's close) pressed while the run's status poll waits for its late
+// reply, on each link (between the polls on GPIB): the abort and the error
+// read (and for Off the relay opened after them) reach the source once the
+// poll is over, the error the source holds is read out of its queue, and
+// the next Start runs every row.
 #include "SwitchingRunFake.h"
 #include <compliance/switching/SwitchingRun.h>
 #include <core/CommandServices.h>
@@ -16,13 +18,19 @@ private slots:
     void abortInThePollsWait_data()
     {
         QTest::addColumn<Link>("link");
+        QTest::addColumn<QString>("way");
         for (Link l : {Link::Lan, Link::Serial, Link::Gpib})
-            QTest::newRow(linkName(l)) << l;
+            for (const char* way : {"Abort", "Off", "close"})
+                QTest::addRow("%s, %s", linkName(l), way) << l << QString(way);
     }
     void abortInThePollsWait()
     {
         QFETCH(Link, link);
+        QFETCH(QString, way);
         QVERIFY(startLink(link));
+        gOutputOn = RelayState::Closed;
+        src->withState([](EmulatedSource::State& st) { st.out.outputOn = true; });
+        dlg->answers = {true};  // Off's question: the run is aborted
         gThreePhase = PhaseMode::Single;
         gFrequency = 400;
         src->setReplyDelay(150);
@@ -44,7 +52,12 @@ private slots:
             press.stop();
             atPress = log.size();
             src->pushError(-222, "Data out of range");
-            test.abort();
+            if (way == "Off")
+                test.outputOff();
+            else if (way == "close")
+                test.stopForClose();
+            else
+                test.abort();
         });
         press.start();
         test.start();
@@ -55,6 +68,15 @@ private slots:
         QCOMPARE(view.builtRows, QList<int>({1}));
         QVERIFY2(after.contains("abort") && after.contains(checked("syst:err?")), qPrintable(after.join(", ")));
         QVERIFY2(src->errors().isEmpty(), qPrintable(after.join(", ")));
+        // Off opens the relay after the closing steps; the others leave it.
+        const qsizetype relay = after.indexOf("outp 0");
+        if (way == "Off")
+            QVERIFY2(relay > after.indexOf(checked("syst:err?")), qPrintable(after.join(", ")));
+        else
+            QVERIFY2(relay < 0, qPrintable(after.join(", ")));
+        QCOMPARE(src->state().out.outputOn, way != "Off");
+        QCOMPARE(gOutputOn, way == "Off" ? RelayState::Open : RelayState::Closed);
+        gOutputOn = RelayState::Closed;
 
         // The next Start is not stopped by an error of the aborted one.
         src->setReplyDelay(0);

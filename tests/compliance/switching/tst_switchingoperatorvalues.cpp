@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <utility>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,6 +72,7 @@ private slots:
     void reportNamesPhasesAndTestFile();
     void reportGraphsArePrintable();
     void fileDialogsStartInTheUserFolder();
+    void fileAndValuesKeptDuringTheRun();
 
 private:
     QTemporaryDir m_dir;
@@ -233,6 +236,69 @@ void TestSwitchingOperatorValues::fileDialogsStartInTheUserFolder()
     w.mnuFSAs_Click();
     w.mnuFOpen_Click();
     QCOMPARE(QDir::cleanPath(fx.dlg->shown.last().file.initialDir), QDir::cleanPath(m_dir.path()));
+}
+
+// During the window's own run its file and values are what the run started
+// with: File > Open, Edit > Paste and typing in Unom are refused whole, the
+// window says why, and the grid, the values and the file name stay as they
+// were until the run ends, when the word is gone.
+void TestSwitchingOperatorValues::fileAndValuesKeptDuringTheRun()
+{
+    ReportFixture fx;
+    frmABD0100Dips w;
+    auto* vnom = child<QLineEdit>(&w, "txtVNom");
+    auto* grid = child<QTableWidget>(&w, "grdSettings");
+    const QString file = writeUserFile(fx, w, m_dir.filePath("fifty-during.ABD0100_1_8"));
+    w.mnuFNew_Click();
+    w.show();
+    activate(w);
+    QCOMPARE(vnom->text(), QString("115.0"));
+    const auto cells = [grid] {
+        QStringList t;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                t << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        return t;
+    };
+    const QStringList before = cells();
+    const QString fileBefore = w.currentTestFile();
+    QStringList said;
+    bool pressed = false;
+    fx.src->onLine("trig:stat? ", [&] {
+        if (std::exchange(pressed, true))
+            return;
+        QMetaObject::invokeMethod(&w, [&] {
+            QVERIFY(w.test.running());
+            fx.dlg->files.push_back(file);
+            for (const char* name : {"mnuFOpen", "mnuEPaste", "mnuFNew"}) {
+                w.findChild<QAction*>(name)->trigger();
+                said << w.statusText();
+            }
+            vnom->setFocus();
+            vnom->selectAll();
+            QTest::keyClicks(vnom, "100.0");
+            QTest::keyClick(vnom, Qt::Key_Return);
+            said << vnom->text();
+        }, Qt::QueuedConnection);
+    });
+    w.cmdStart_Click();
+    QVERIFY(pressed);
+    QCOMPARE(w.test.lastEnd(), RunEnd::Completed);
+    QCOMPARE(said.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(said[i].startsWith("Not done: the test is running."), qPrintable(said[i]));
+    QCOMPARE(said[3], QString("115.0"));
+    // The file chooser never opened: the file is still waiting to be picked.
+    QCOMPARE(fx.dlg->files.size(), size_t(1));
+    QCOMPARE(fx.dlg->files.front(), std::optional<QString>(file));
+    QCOMPARE(cells(), before);
+    QCOMPARE(vnom->text(), QString("115.0"));
+    QCOMPARE(w.currentTestFile(), fileBefore);
+    QVERIFY(!w.statusText().startsWith("Not done"));
+    // The window takes them again.
+    QVERIFY(!vnom->isReadOnly());
+    w.mnuFOpen_Click();
+    QCOMPARE(vnom->text(), QString("50.0"));
 }
 
 QTEST_MAIN(TestSwitchingOperatorValues)

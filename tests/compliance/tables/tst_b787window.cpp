@@ -403,8 +403,8 @@ void TestB787Window::limitsByLoadBeforeJudging_data()
     // Simulated phases draw 0.7 x limit x 115 V (+10 VA, +20 VA).
     QTest::newRow("2445 VA: table 2") << true << 10.0 << "2445.0" << "10.00" << "Pass";
     QTest::newRow("7275 VA: table 3") << true << 30.0 << "7275.0" << "2.00" << "Fail";
-    // One phase keeps table 1 whatever its load; its total is phase A's.
-    QTest::newRow("one phase, 5635 VA: table 1") << false << 70.0 << "5635.0" << "10.00" << "Pass";
+    // One phase keeps table 1 whatever its load; it has no total.
+    QTest::newRow("one phase, 5635 VA: table 1") << false << 70.0 << "" << "10.00" << "Pass";
 }
 
 // Three phases above 5000 VA are judged against table 3 in the same

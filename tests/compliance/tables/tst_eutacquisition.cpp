@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <compliance/tables/EutAcquisition.h>
+#include <compliance/tables/MeasData.h>
 #include <compliance/tables/TableRun.h>
 #include <core/Exchange.h>
 #include <core/LinkHealth.h>
@@ -193,7 +194,15 @@ private slots:
         QCOMPARE(readings.power.leadLimitText, QString("n/a"));
         QVERIFY(acq.frequencyMeasured[2]);
         QVERIFY(!acq.frequencyMeasured[3]);
-        QVERIFY(QFile::exists(dataFile("400_Hz")));
+        // The file's 26 records and nothing after them: this window judges
+        // no power factor and its file keeps no power-factor record.
+        QFile f(dataFile("400_Hz"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.size(), 27);  // 26 records, each ended by CR LF
+        QCOMPARE(lines[24], QByteArray("\"Phase C Voltage Spectrum Data\"\r"));
+        QCOMPARE(lines[25].count(','), 40);
+        QVERIFY(lines[26].isEmpty());
         QVERIFY(dlg->shown.isEmpty());
         QCOMPARE(view.acquiring, (QList<QPair<bool, bool>>{{true, false}, {false, false}}));
     }
@@ -217,10 +226,11 @@ private slots:
         QVERIFY(QFile::exists(dataFile("DC")));
     }
 
-    // A capture that fails keeps that part of the phase's record; the
-    // measurement goes on, its file is written, and the failure is told and
-    // given back.
-    void failedCaptureKeepsOldData()
+    // A capture that fails leaves that part of the phase's record missing,
+    // never the samples of the measurement before (an empty field of the
+    // file); the measurement goes on, its file is written, and the failure
+    // is told and given back.
+    void failedCaptureLeavesItsPartMissing()
     {
         startSource();
         readings.data.normalise(MeasDataLayoutOf(Do160Profile()));
@@ -230,13 +240,18 @@ private slots:
         acq.dataFolder = tmp->path();
         QCOMPARE(acq.acquire(false, 2), QString("The reply is not a data block."));
         QVERIFY(std::all_of(readings.data.waveform[0].begin(), readings.data.waveform[0].begin() + 256,
-                            [](float v) { return v == 7.0f; }));
+                            [](float v) { return trace::IsMissing(v); }));
+        QVERIFY(std::all_of(readings.data.waveform[0].begin() + 512, readings.data.waveform[0].end(),
+                            [](float v) { return v == 0.0f; }));
         QCOMPARE(readings.data.waveform[0][256], src->state().trace.curr[0][0]);
         QCOMPARE(readings.data.waveform[0][300], src->state().trace.curr[0][44]);
         QCOMPARE(dlg->messages(), QStringList{"The voltage waveform of phase A could not be read:\r\n"
                                               "The reply is not a data block."});
         QVERIFY(view.status.contains("Error transfering waveform data!"));
-        QVERIFY(QFile::exists(dataFile("400_Hz")));
+        const MeasDataRead back = ReadMeasDataFile(dataFile("400_Hz"), MeasDataLayoutOf(Do160Profile()), MeasBlocks::All);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QVERIFY(trace::IsMissing(back.record.waveform[0][0]) && trace::IsMissing(back.record.waveform[0][255]));
+        QCOMPARE(back.record.waveform[0][256], src->state().trace.curr[0][0]);
     }
 
     // A harmonic reply shorter than the spectrum marks the orders it did not
@@ -594,6 +609,17 @@ private slots:
         QCOMPARE(readings.data.phaseScalars[1][1], QString("0.000"));
         QCOMPARE(readings.data.phaseScalars[1][3], QString("0.15"));
         QCOMPARE(readings.data.totals[1], QString("0.0"));
+
+        // One phase after three: no total and no unbalance, in the readings
+        // and the file; the three-phase total is not left standing.
+        QCOMPARE(acq.acquire(false, 2), QString());
+        QCOMPARE(readings.data.totals[1], QString());
+        QCOMPARE(readings.data.totals[2], QString());
+        const MeasDataRead back =
+            ReadMeasDataFile(dataFile("400_Hz"), MeasDataLayoutOf(Do160Profile()), MeasBlocks::Scalars);
+        QVERIFY2(back.ok(), qPrintable(back.error));
+        QCOMPARE(back.record.totals[1], QString());
+        QCOMPARE(back.record.totals[2], QString());
         tearDownFixture();
     }
 

@@ -544,6 +544,22 @@ void TestMs704::sweepProgramsEachFrequencyAndRestores()
         QCOMPARE(read.record.totals[0], numtext::formatMask((entry + 8) * 40.0, "##0.0", '.'));
         QVERIFY(acq.frequencyMeasured[size_t(entry)]);
     }
+    // The 20 records of the layout, then the power-factor limits and
+    // verdict of that frequency's own measurement: the report reads each
+    // block's verdict back from its file (kept beyond the 20 records, or
+    // every block would show the last frequency's verdict).
+    for (int entry : {1, 12}) {
+        QFile f(MeasDataFile(ms(), dir.path(), entry));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.size(), 23);  // 22 records, each ended by CR LF
+        QCOMPARE(lines[18], QByteArray("\"Phase C Current Spectrum Data\"\r"));
+        QCOMPARE(lines[20], QByteArray("\"PF Lead Limit\",\"PF Lag Limit\",\"PF Pass/Fail\"\r"));
+        const MeasDataRead all =
+            ReadMeasDataFile(MeasDataFile(ms(), dir.path(), entry), MeasDataLayoutOf(ms()), MeasBlocks::All);
+        QVERIFY2(all.ok() && all.powerFactor, qPrintable(all.error));
+        QVERIFY(all.record.powerFactor[2] == "Pass" || all.record.powerFactor[2] == "Fail");
+    }
     QCOMPARE(fx.src->state().out.frequency, 403.5);
     QCOMPARE(double(gFrequency), 403.5);
 

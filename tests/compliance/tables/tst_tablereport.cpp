@@ -54,7 +54,6 @@ class TestTableReport : public QObject {
                 rec.phaseScalars[size_t(p)][size_t(i)] = QString("%1 p%2 v%3").arg(freqText).arg(p).arg(i);
         rec.phaseScalars[0][2] = "100";  // VA
         rec.phaseScalars[0][4] = "0.9";  // power factor
-        rec.powerFactor = {freqText + " lead", freqText + " lag", freqText + " pf"};
         rec.normalise(MeasDataLayoutOf(Do160Profile()));
         QVERIFY(!WriteMeasDataFile(QDir(folder).filePath("MeasData_DO160_" + freqText + ".txt"), rec,
                                    MeasDataLayoutOf(Do160Profile())));
@@ -196,10 +195,11 @@ private slots:
         QCOMPARE(m["Bk2m50"].text, QString("400_Hz va"));
         QCOMPARE(m["Bk2m90"].text, QString("no limit"));
         QCOMPARE(m["Bk3m90"].text, QString("10.0"));
-        // The power-factor limits and verdict as the file keeps them.
-        QCOMPARE(m["Bk2m100"].text, QString("400_Hz lead"));
-        QCOMPARE(m["Bk3m101"].text, QString("650_Hz lag"));
-        QCOMPARE(m["Bk2m102"].text, QString("400_Hz pf"));
+        // This window judges no power factor: its files hold no such
+        // record, and every block reads "n/a" as the window shows.
+        QCOMPARE(m["Bk2m100"].text, QString("n/a"));
+        QCOMPARE(m["Bk3m101"].text, QString("n/a"));
+        QCOMPARE(m["Bk2m102"].text, QString("n/a"));
         QCOMPARE(m["Bk1m10"].text, QString("not measured"));
         QCOMPARE(m["Bk1m20"].text, QString("not measured"));
         QCOMPARE(m["Bk1m92"].text, QString("not measured"));
@@ -330,8 +330,9 @@ private slots:
     }
 
     // Printed from the window, a missing template is asked about as every
-    // other report error: No ends the report with nothing written; Yes has
-    // no document to go on with and the failure is told by the caller.
+    // other report error: No ends the report with nothing written; Yes
+    // saves the report without the template's content: its texts, one
+    // paragraph each, in an empty document, with no question for each.
     void missingTemplateAsks()
     {
         const QString folder = tmp.filePath("asked");
@@ -359,10 +360,23 @@ private slots:
             QVERIFY2(lines.at(1).contains("DO160_None_Template.docx"), qPrintable(lines.at(1)));
             QCOMPARE(lines.last(), QString("Do you wish to continue?"));
             QCOMPARE(r.abandoned, !yes);
-            QCOMPARE(r.report.outcome == ReportOutcome::Failed, yes);
-            QVERIFY(r.fileName.isEmpty());
-            QCOMPARE(statuses.last(), QString("Print processing: Aborted."));
-            QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+            QVERIFY(r.report.outcome != ReportOutcome::Failed);
+            if (!yes) {
+                QVERIFY(r.fileName.isEmpty());
+                QCOMPARE(statuses.last(), QString("Print processing: Aborted."));
+                QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+                continue;
+            }
+            QCOMPARE(statuses.last(), QString("Print processing: Completed."));
+            QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(r.fileName).fileName()});
+            DocxReader doc;
+            QVERIFY(doc.open(r.fileName));
+            const auto body = doc.part("word/document.xml");
+            QVERIFY(body);
+            const QStringList texts = DocxReader::paragraphs(body->root());
+            QVERIFY2(texts.contains("RTCA/DO160 Test Report"), qPrintable(texts.join(" | ")));
+            QVERIFY2(texts.contains("All fine"), qPrintable(texts.join(" | ")));  // the observations, last
+            QCOMPARE(texts.last(), QString("All fine"));
         }
     }
 

@@ -276,6 +276,7 @@ TestTableProfile make()
     // Without the advanced-features option the page shows the parameters alone.
     p.dataFileDcKeepsRatios = true;
     p.acquisition.lanFetchesTraceSettings = true;
+    p.dataFilePowerFactor = true;
     return p;
 }
 

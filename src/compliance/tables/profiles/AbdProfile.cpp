@@ -190,6 +190,7 @@ TestTableProfile make()
     // give the phases in use only (a single-phase EUT has no phase B or C).
     p.report.harmonicStopsAtBwl = false;
     // Without the advanced-features option the page shows the parameters alone.
+    p.dataFilePowerFactor = true;
     return p;
 }
 

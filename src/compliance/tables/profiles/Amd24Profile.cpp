@@ -208,6 +208,7 @@ TestTableProfile make()
     p.report.harmonicStatusPhaseLetter = true;
     p.report.dataFileBoxPerBlock = true;
     p.report.errorFunctionLine = QStringLiteral("Error in function Print_AMD24_Word of module frmAMD24_Tables.");
+    p.dataFilePowerFactor = true;
     return p;
 }
 

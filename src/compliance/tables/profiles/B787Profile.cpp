@@ -177,6 +177,7 @@ TestTableProfile make()
     // Without the advanced-features option the page shows the parameters alone.
     p.report.groupStatus = QStringLiteral("Print processing: B787 Test Power Group %2");
     p.dataFileKeepsVerdicts = true;
+    p.dataFilePowerFactor = true;
     return p;
 }
 

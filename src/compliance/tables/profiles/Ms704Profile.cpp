@@ -234,6 +234,7 @@ TestTableProfile make()
     p.report.blockFrequencyAsNumber = true;
     p.report.dataFileBoxPerBlock = true;
     p.report.errorFunctionLine = QStringLiteral("Error in function Print_MS704T_Word of module frmMS704_Tables.");
+    p.dataFilePowerFactor = true;
     return p;
 }
 

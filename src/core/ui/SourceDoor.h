@@ -1,0 +1,56 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+class QLabel;
+class QWidget;
+
+// The door of every action of a window that talks to the source: a button,
+// a menu item, an entry's Return. While a run of another origin holds the
+// source (SourceOwner.h) the action is refused here, before any of its code
+// runs: nothing reaches the source, no widget, stored source value or
+// record changes, and the window the operator acted in says why on its own
+// status line (not the main window's) until the run ends.
+namespace ui {
+
+// True when the action of `where` (a control, or its window) is refused
+// now; the refusal is told in `where`'s window.
+bool SourceDoorRefuses(QWidget* where);
+// Tells the refusal in `where`'s window, as the door does: for a window that
+// refuses an action of its own run's time (a file or entry action while its
+// run goes on), or a control the operator changed that is put back.
+void TellRefusalIn(QWidget* where, const QString& word);
+// The word the door tells: the run that holds the source.
+QString DoorRefusalText();
+// The word of a window whose controls that talk to the source are disabled
+// while a run holds it.
+QString HeldControlsText();
+
+// The word of a window whose own run goes on, for an action that would
+// change what the run started with (its file, grid or values).
+inline const QString RunKeepsItsValuesText =
+    QStringLiteral("Not done: the test is running. Its file and values stay as they were until it ends.");
+
+// Where `window` shows the word when it has no QStatusBar: `line` shows it,
+// and gets back its earlier text once the run ends.
+void SetDoorWordLine(QWidget* window, QLabel* line);
+
+// `act` behind the door of `where`, for a connect(): refused, it does not
+// run at all.
+template <class F>
+auto BehindSourceDoor(QWidget* where, F act)
+{
+    return [where, act = std::move(act)](auto&&... args) {
+        if (SourceDoorRefuses(where))
+            return;
+        // A handler that takes none of the signal's arguments gets none.
+        if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
+            act(std::forward<decltype(args)>(args)...);
+        else
+            act();
+    };
+}
+
+}  // namespace ui

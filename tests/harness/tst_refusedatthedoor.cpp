@@ -1,0 +1,268 @@
+// Beside another window's run an action that talks to the source is refused
+// whole at its door: none of its code runs, nothing of it reaches the
+// source, no widget of any window and no stored source value changes, and
+// the window the operator acted in (not the main window's status bar for
+// another window) says why until the run ends.
+//
+// The runs are real ones over a LAN link whose replies come late, the press
+// made from inside the run's wait for a reply (as BesideARun.h does for the
+// program-wide table); the front panel's lock box is also tried on GPIB.
+#include "BesideARun.h"
+#include <core/SourceOwner.h>
+#include <core/UiHooks.h>
+#include <core/ui/EntryKeys.h>
+#include <mainwindow/AllWindows.h>
+#include <support/FakeClock.h>
+#include <support/MainWindowOnGpib.h>
+#include <support/ProgramSnapshot.h>
+#include <support/RegisteredWindowProbe.h>
+#include <QAction>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
+
+namespace {
+
+// The door's word, or the one a window shows on controls disabled while
+// a run holds the source.
+bool isDoorWord(const QString& state) { return state.contains(QLatin1String(" holds the AC source")); }
+
+// Whether `window` shows the door's word: on its status bar, a label of its
+// own or its caption.
+bool saysWhy(QWidget* window)
+{
+    if (isDoorWord(window->windowTitle()))
+        return true;
+    for (QStatusBar* bar : window->findChildren<QStatusBar*>())
+        if (isDoorWord(bar->currentMessage()))
+            return true;
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (isDoorWord(l->text()))
+            return true;
+    return false;
+}
+
+// Presses from inside a run, each checked on the program's state: equal
+// before and after but for the word in the window pressed.
+struct Presses {
+    QStringList faults;
+
+    void press(const QString& what, QWidget* window, const std::function<void()>& act)
+    {
+        const ProgramSnapshot before = TakeProgramSnapshot(RunWindows());
+        act();
+        const ProgramSnapshot after = TakeProgramSnapshot(RunWindows());
+        for (const SnapshotChange& c : SnapshotChanges(before, after))
+            if (!(c.window == window && isDoorWord(c.after)))
+                faults << what + ": " + c.text();
+        if (!saysWhy(window))
+            faults << what + ": the window does not say why nothing was done";
+    }
+};
+
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+}  // namespace
+
+class TestRefusedAtTheDoor : public QObject {
+    Q_OBJECT
+
+    // Runs `run` on a fresh bench with `window` (a registered window, or
+    // empty for the main window alone) open idle beside it, and makes the
+    // presses `act` gives from inside the run's wait. What the source
+    // received during the run, line for line, is what it receives beside
+    // the idle window; the record is the same; no word is left once the run
+    // has ended.
+    void runBeside(Run run, const QString& window, const std::function<void(Bench&, QWidget*, Presses&)>& act,
+                   const std::function<void(Bench&)>& before = {}, const std::function<void(Bench&)>& after = {})
+    {
+        RunSeen idle, pressed;
+        Presses presses;
+        for (bool press : {false, true}) {
+            Bench b;
+            QVERIFY(b.ready);
+            RunWindows().clear();
+            if (before)
+                before(b);
+            RunSeen& seen = press ? pressed : idle;
+            auto go = [&](QWidget* w) {
+                QTest::qWait(300);
+                b.settledLog();
+                RunOn(b, run, 150, [&] {
+                    if (press)
+                        act(b, w, presses);
+                }, seen);
+                b.src->setReplyDelay(0);
+                QCoreApplication::processEvents();
+                if (press) {
+                    QVERIFY2(!saysWhy(b.main.get()), qPrintable(ui::StatusText(1)));
+                    if (w)
+                        QVERIFY2(!saysWhy(w), "the word stays after the run");
+                    if (after)
+                        after(b);
+                }
+            };
+            if (window.isEmpty())
+                go(nullptr);
+            else
+                QVERIFY2(ActOnOpenedWindow(this, window, go), "the window did not open");
+            b.settledLog();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY2(presses.faults.isEmpty(), qPrintable(presses.faults.join('\n')));
+        QCOMPARE(Shape(pressed.during), Shape(idle.during));
+        QCOMPARE(pressed.record, idle.record);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TORVIMO_DATA_DIR", m_dir.path().toLocal8Bit());
+        KeepEnterFromDefaultButtons();
+        RegisterAllWindows();
+    }
+
+    // The front panel beside the 1 s log, on a range where the source's
+    // highest current (its "curr? max") is not the one the panel would
+    // work out: the relay's Open and a voltage typed with Return are
+    // refused whole; the current slider keeps the source's range, so its
+    // groove never sends more than the source takes.
+    void frontPanelBesideTheLog_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("relay Open") << "relay";
+        QTest::newRow("120 Return") << "voltage";
+        QTest::newRow("lock box") << "lock";
+    }
+    void frontPanelBesideTheLog()
+    {
+        QFETCH(QString, press);
+        int sliderMax = 0;
+        // Between two passes of the log, when a pass no longer disables the
+        // panel's output frames.
+        std::unique_ptr<OnceWhen> between;
+        runBeside(
+            Run::Log, {},
+            [&](Bench& b, QWidget*, Presses& presses) {
+                frmMain& m = *b.main;
+                between = std::make_unique<OnceWhen>(
+                    [] { return AnyRunInProgress() && !gMeasBusy && !gQueryBusy; },
+                    [&m, &presses, press] {
+                        if (press == "relay")
+                            presses.press(press, &m, [&] { QTest::mouseClick(m.optRelay[0], Qt::LeftButton); });
+                        else if (press == "voltage")
+                            presses.press(press, &m, [&] { typeInto(m.txtAmpc, "120"); });
+                        else
+                            presses.press(press, &m, [&] { QTest::mouseClick(m.frontLockBox(), Qt::LeftButton); });
+                    });
+            },
+            [&](Bench& b) {
+                b.src->withState([](EmulatedSource::State& s) { s.out.outputOn = true; });
+                gOutputOn = RelayState::Closed;
+                b.src->overrideReply("curr? max", "6.500");
+                b.main->InitControls();
+                sliderMax = b.main->hscCur->maximum();
+                QVERIFY(b.main->optRelay[1]->isChecked());
+                QVERIFY(b.main->frontLockBox()->isChecked());
+            },
+            [&](Bench& b) {
+                QVERIFY2(between && between->done(), "no press between the log's passes");
+                QCOMPARE(b.main->hscCur->maximum(), sliderMax);
+                QVERIFY(b.main->optRelay[1]->isChecked());
+                QVERIFY(b.main->frontLockBox()->isChecked());
+                // The panel takes settings again.
+                QVERIFY(b.main->optRelay[0]->isEnabled() && b.main->txtAmpc->isEnabled() &&
+                        b.main->frontLockBox()->isEnabled());
+            });
+    }
+
+    // The relay buttons of an idle switching-transients window beside a
+    // test-table run: the window keeps showing the relay as the source
+    // holds it, and says why.
+    void switchingRelayBesideATableRun()
+    {
+        runBeside(
+            Run::Table, QStringLiteral("frmABD0100Dips"),
+            [](Bench&, QWidget* w, Presses& presses) {
+                for (const char* name : {"cmdOutputOff", "cmdOutputOn"}) {
+                    auto* b = w->findChild<QPushButton*>(name);
+                    QVERIFY(b);
+                    if (b->isEnabled())
+                        presses.press(name, w, [b] { b->click(); });
+                }
+            },
+            [](Bench&) { gOutputOn = RelayState::Closed; });
+    }
+
+    // The acquisition and Stop of an idle MIL-STD-704 tables window beside a
+    // DO-160 table run: its readings, status and record stay as they were.
+    void tablesWindowBesideATableRun()
+    {
+        runBeside(Run::Table, QStringLiteral("frmMS704_Tables"), [](Bench&, QWidget* w, Presses& presses) {
+            for (const char* name : {"cmdUpdateMeas", "cmdAutoAcquire", "cmdResetPeak", "cmdAbort"}) {
+                auto* b = w->findChild<QPushButton*>(name);
+                QVERIFY2(b, name);
+                if (b->isEnabled())
+                    presses.press(name, w, [b] { b->click(); });
+            }
+            for (QAction* a : w->findChildren<QAction*>())
+                if (a->objectName() == QLatin1String("mnuRAbort") && a->isEnabled())
+                    presses.press("Run > Stop", w, [a] { a->trigger(); });
+        });
+    }
+
+    // The lock box on GPIB beside a run: no go-to-local goes out, and the
+    // run's next send (which ticks the box when it is clear) sends no ABORT.
+    void lockBoxOnGpib()
+    {
+        struct : MainWindowFixture {
+            using MainWindowFixture::setUpMainWindow;
+            using MainWindowFixture::src;
+            using MainWindowFixture::store;
+            using MainWindowFixture::tearDownMainWindow;
+        } f;
+        f.setUpMainWindow();
+        auto bus = LinkOnGpib(*f.src, *f.store);
+        QVERIFY(bus->isLoaded());
+        FakeClock clock;
+        f.store->set("PowerSource", "Model_number", "4");
+        auto m = std::make_unique<frmMain>();
+        QVERIFY(m->FormLoad({"Torvimo"}));
+        m->show();
+        QCheckBox* box = m->frontLockBox();
+        QVERIFY(box->isChecked());
+        const QStringList callsBefore = bus->calls();
+        f.src->clearLog();
+        {
+            const SourceHold run(QStringLiteral("test-table run"));
+            Presses presses;
+            presses.press("lock box", m.get(), [box] { box->click(); });
+            ui::EnsureFrontPanelLocked();
+            QVERIFY2(presses.faults.isEmpty(), qPrintable(presses.faults.join('\n')));
+            QVERIFY(box->isChecked());
+            QCOMPARE(bus->calls(), callsBefore);
+            QCOMPARE(f.src->log(), QStringList());
+        }
+        QVERIFY(!saysWhy(m.get()));
+        // Once the run has ended the box acts again.
+        box->click();
+        QVERIFY(bus->calls().mid(callsBefore.size()).join('|').contains("EnableLocal"));
+        m->FormQueryUnload();
+        m.reset();
+        bus.reset();
+        f.tearDownMainWindow();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestRefusedAtTheDoor)
+#include "tst_refusedatthedoor.moc"
