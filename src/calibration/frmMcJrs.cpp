@@ -341,6 +341,11 @@ void frmMcJrs::done(int r)
         cmdAbort_Click();
         return;
     }
+    // The close relocks the calibration: beside another window's run it is
+    // refused at the door and the window stays open until the operator
+    // closes it after the run. The program's end is the way past.
+    if (m_entries.isOpen() && !ProgramClosing() && ui::SourceDoorRefuses(this))
+        return;
     if (m_entries.isOpen()) {
         // The shunt factor as its box stands, the focus perhaps still in
         // it; refused (said, naming the box), the factor it held is kept.

@@ -343,6 +343,10 @@ bool frmOcjrs::eventFilter(QObject* o, QEvent* e)
 
 void frmOcjrs::done(int r)
 {
+    // The close relocks the calibration: refused at the door beside another
+    // window's run, the window stays open; the program's end goes past.
+    if (m_entries.isOpen() && !ProgramClosing() && ui::SourceDoorRefuses(this))
+        return;
     if (m_entries.isOpen()) {
         m_entries.shut();
         m_relock.settle();

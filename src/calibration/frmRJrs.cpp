@@ -3,6 +3,7 @@
 #include "CalibrationAccess.h"
 #include "CalWindowParts.h"
 #include <core/CommandServices.h>
+#include <core/ui/SourceDoor.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
 #include <core/ui/EntryBox.h>
@@ -380,6 +381,11 @@ void frmRJrs::cmdPrint_Click()
 
 void frmRJrs::done(int r)
 {
+    // The close locks the calibration and the limits: refused at the door
+    // beside another window's run, the window stays open; the program's end
+    // goes past.
+    if (!m_closed && !ProgramClosing() && ui::SourceDoorRefuses(this))
+        return;
     if (!m_closed) {
         m_closed = true;
         ReadCalEquipment();

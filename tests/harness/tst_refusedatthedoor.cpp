@@ -17,6 +17,7 @@
 #include <support/ProgramSnapshot.h>
 #include <support/RegisteredWindowProbe.h>
 #include <QAction>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
@@ -216,6 +217,50 @@ private slots:
                 if (a->objectName() == QLatin1String("mnuRAbort") && a->isEnabled())
                     presses.press("Run > Stop", w, [a] { a->trigger(); });
         });
+    }
+
+    // The close box and Escape of an idle calibration window beside a
+    // test-table run: its relock would be refused at the wire, so the close
+    // is refused whole; the window stays open, unlocked as it was, and says
+    // why. Closed the same way after the run, it relocks.
+    void calibrationCloseBesideATableRun_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("lock");
+        const QList<std::pair<const char*, const char*>> windows = {
+            {"frmMcJrs", "cal:pass 0"}, {"frmOcjrs", "cal:pass 0"}, {"frmRJrs", "lim:pass LP3"}};
+        for (const auto& [window, lock] : windows)
+            for (const char* way : {"close box", "Escape"})
+                QTest::addRow("%s, %s", window, way) << QString(window) << QString(way) << QString(lock);
+    }
+    void calibrationCloseBesideATableRun()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, way);
+        QFETCH(QString, lock);
+        QPointer<QWidget> pressed;
+        auto closeIt = [way](QWidget* w) {
+            if (way == QLatin1String("Escape"))
+                QTest::keyClick(w, Qt::Key_Escape);
+            else
+                w->close();
+        };
+        runBeside(
+            Run::Table, window,
+            [&](Bench&, QWidget* w, Presses& presses) {
+                pressed = w;
+                presses.press(way, w, [&] { closeIt(w); });
+                QVERIFY2(w->isVisible(), "the window closed beside the run");
+            },
+            {},
+            [&](Bench& b) {
+                QVERIFY(pressed && pressed->isVisible());
+                b.src->clearLog();
+                closeIt(pressed);
+                QVERIFY(!pressed->isVisible());
+                QVERIFY2(b.settledLog().contains(lock), qPrintable(b.src->log().join('|')));
+            });
     }
 
     // The lock box on GPIB beside a run: no go-to-local goes out, and the
