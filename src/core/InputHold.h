@@ -45,9 +45,6 @@ public:
 private:
     int m_id;
 };
-// A modal window enters its own event loop: the opening begun here ends
-// (ExecModalWindow calls it), and what it held is handed on in that loop.
-void EndWindowOpening();
 // True while an opening goes on (tests).
 bool WindowOpeningInProgress();
 // A window's activation (its return from another window) is held the same
