@@ -163,9 +163,9 @@ private slots:
         QVERIFY(answers.isEmpty());
         QWidget* box = QApplication::activeModalWidget();
         QTRY_VERIFY(box = QApplication::activeModalWidget());
+        // The timer goes on while the box waits for its answer.
         const int before = ticks;
-        QTest::qWait(200);
-        QVERIFY2(ticks - before >= 5, qPrintable(QString::number(ticks - before)));
+        QTRY_VERIFY2(ticks - before >= 5, qPrintable(QString::number(ticks - before)));
         QVERIFY(answers.isEmpty());
 
         // Answered as the operator would.
