@@ -209,11 +209,15 @@ void TestTableAgreement::reportWritesWhatTheWindowShows()
 
     // The data file keeps the verdicts as shown.
     const MeasDataRead file = t.dataFile(entry);
-    QVERIFY2(file.ok() && file.powerFactor, qPrintable(file.error));
+    QVERIFY2(file.ok(), qPrintable(file.error));
     QCOMPARE(file.record.totals[4], t.text("txtCDistResult"));
-    QCOMPARE(file.record.powerFactor[0], t.text("txtPFLeadLimit"));
-    QCOMPARE(file.record.powerFactor[1], t.text("txtPFLagLimit"));
-    QCOMPARE(file.record.powerFactor[2], t.text("txtPFResult"));
+    // The power-factor record only where the standard's file has one.
+    QCOMPARE(file.powerFactor, t.profile().dataFilePowerFactor);
+    if (file.powerFactor) {
+        QCOMPARE(file.record.powerFactor[0], t.text("txtPFLeadLimit"));
+        QCOMPARE(file.record.powerFactor[1], t.text("txtPFLagLimit"));
+        QCOMPARE(file.record.powerFactor[2], t.text("txtPFResult"));
+    }
 
     const auto m = t.print();
     QVERIFY2(!m.isEmpty(), qPrintable(t.dlg.messages().join(" | ")));
@@ -498,7 +502,8 @@ void TestTableAgreement::sweepKeepsTheLastAcquisition()
     QVERIFY2(last.ok(), qPrintable(last.error));
     QCOMPARE(t.text("txtFreqMeas"), last.record.totals[0]);
     QCOMPARE(t.text("txtCurrRMS(0)"), last.record.phaseScalars[0][1]);
-    QCOMPARE(t.text("txtPFResult"), last.record.powerFactor[2]);
+    if (t.profile().dataFilePowerFactor)
+        QCOMPARE(t.text("txtPFResult"), last.record.powerFactor[2]);
     // The readings themselves, as near as the file's texts keep them.
     const auto near = [](const auto& shown, const auto& kept) {
         if (shown.size() != kept.size())
