@@ -166,6 +166,19 @@ bool stopsARun(QObject* o, const QEvent* e)
     return false;
 }
 
+// The top-level widget of a widget, or of a window the window system gives
+// input to.
+QWidget* topLevelOf(QObject* o)
+{
+    if (auto* w = qobject_cast<QWidget*>(o))
+        return w->window();
+    if (auto* window = qobject_cast<QWindow*>(o))
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window)
+                return top;
+    return nullptr;
+}
+
 // A window's close box and Escape: during a run they are ways out of it,
 // as its Abort is (a window beside the run sends nothing past the owner).
 bool isWayOut(const QEvent* e)
@@ -186,12 +199,8 @@ QWidget* windowClosedBy(QObject* o, const QEvent* e)
         return nullptr;
     QPoint at;
     QWidget* w = e->type() == QEvent::Close ? qobject_cast<QWidget*>(o) : widgetOf(o, e, at);
-    if (!w) {
-        if (auto* window = qobject_cast<QWindow*>(o))
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->windowHandle() == window)
-                    w = top;
-    }
+    if (!w)
+        w = topLevelOf(o);
     if (!w)
         return nullptr;
     w = w->window();
@@ -200,16 +209,26 @@ QWidget* windowClosedBy(QObject* o, const QEvent* e)
 
 // A way out held in the innermost opening at this event loop stops it when
 // it closes the window that opening brought up, or the main window (the
-// program ends); another window closed meanwhile goes after it.
+// program ends); another window closed meanwhile goes after it. The main
+// window's close also stops every activation inside a wait: the program
+// ends, so what their read-back has still to ask goes nowhere (the
+// shut-down follows). Another window's close stops no activation.
 void stopOpeningAt(int level, QWidget* closed)
 {
     auto& all = openings();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (!it->activation && it->level >= level) {
-            if (!it->shownBefore.contains(closed) || closed == RegistryOwner())
+    const bool programEnds = closed == RegistryOwner();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (it->activation) {
+            if (programEnds && activationWaiting(*it))
+                it->stopped = true;
+            continue;
+        }
+        if (it->level >= level) {
+            if (!it->shownBefore.contains(closed) || programEnds)
                 it->stopped = true;
             return;
         }
+    }
 }
 
 struct Held {
@@ -226,7 +245,7 @@ public:
     {
         if (activationEvent(o, e))
             return true;
-        if (!isInput(e) || partOfReplay(e))
+        if (!isInput(e) || partOfReplay(o, e))
             return false;
         dropGone();
         const int level = loopLevel();
@@ -321,13 +340,22 @@ private:
     }
 
     // The replayed event on its way to its widget (a window passes it on
-    // as an event of its own, with the same time stamp).
-    bool partOfReplay(const QEvent* e) const
+    // as an event of its own, with the same time stamp). A close replayed
+    // reaches its window as a close of its own too (the window system's
+    // window passes it to the widget; a widget's close goes through its
+    // window): held again behind another close of that window held
+    // meanwhile (Cancel pressed twice in a wait), the two would hand each
+    // other on for ever and the window would never go.
+    bool partOfReplay(QObject* o, const QEvent* e) const
     {
         if (!m_replaying)
             return false;
         if (e == m_replaying)
             return true;
+        if (e->type() == QEvent::Close && m_replaying->type() == QEvent::Close) {
+            const QWidget* top = topLevelOf(o);
+            return top && top == topLevelOf(m_replayingTo);
+        }
         if (e->type() != m_replaying->type() || !e->isInputEvent() || !m_replaying->isInputEvent())
             return false;
         return static_cast<const QInputEvent*>(e)->timestamp() ==
@@ -360,7 +388,9 @@ private:
             if (!h.receiver)
                 continue;
             const QEvent* const before = m_replaying;
+            QObject* const beforeTo = m_replayingTo;
             m_replaying = h.event.get();
+            m_replayingTo = h.receiver.data();
             // A close held on its way to a widget closes it now, as it would
             // have then (the event alone would hide nothing).
             auto* widget = qobject_cast<QWidget*>(h.receiver.data());
@@ -369,11 +399,13 @@ private:
             else
                 QCoreApplication::instance()->notify(h.receiver.data(), h.event.get());
             m_replaying = before;
+            m_replayingTo = beforeTo;
         }
     }
 
     std::deque<Held> m_held;
     const QEvent* m_replaying = nullptr;
+    QPointer<QObject> m_replayingTo;  // where it goes
     const QEvent* m_activating = nullptr;
     // Windows whose activation was delivered in this event pass: a call
     // queued to one is still part of it.
@@ -446,8 +478,13 @@ bool WindowActivationInProgress()
 
 bool OpeningMustStop()
 {
-    const Opening* o = openingHere();
-    return o && (o->stopped || ProgramClosing());
+    if (const Opening* o = openingHere())
+        return o->stopped || ProgramClosing();
+    // An activation stopped by the program's end, its own code running here.
+    const auto& all = openings();
+    return std::any_of(all.begin(), all.end(), [](const Opening& o) {
+        return o.activation && o.stopped && o.level == loopLevel() && o.depth == Clock::eventPassDepth();
+    });
 }
 
 int HeldInputCount()

@@ -2,6 +2,7 @@
 // emulated source answering 150 ms late: who gets through from inside the
 // run's waits, and from between the ticks of a run that goes on by timer.
 #include <QtTest>
+#include <QDialog>
 #include <core/CommandServices.h>
 #include <core/Exchange.h>
 #include <core/InputHold.h>
@@ -134,6 +135,29 @@ private slots:
         src->clearLog();
         SendCommand(0, "outp 0");
         QTRY_COMPARE(src->log(), QStringList{"outp 0"});
+    }
+
+    // A window closed twice inside a query's wait (its close box used
+    // again, or Cancel pressed twice, while the source answers late): both
+    // closes are held, and once the query has answered the window goes and
+    // nothing stays held. Handing on the first close must not hold the close
+    // it sets off on the window behind the second (the two went round for
+    // ever, the program spinning and the window staying).
+    void aWindowClosedTwiceInAWait()
+    {
+        QDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        InsideTheWait inside([&] {
+            d.close();
+            d.close();
+            QVERIFY(d.isVisible());  // held until the query has ended
+        });
+        QVERIFY(!Query(0, "freq?", 1).isEmpty());
+        QVERIFY(inside.done);
+        QTRY_VERIFY(!d.isVisible());
+        QTRY_COMPARE(HeldInputCount(), 0);
+        QCOMPARE(src->log(), QStringList{"freq?"});
     }
 
     // A run that goes on between timer ticks takes its turn at each tick:

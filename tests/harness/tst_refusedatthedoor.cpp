@@ -219,6 +219,28 @@ private slots:
         });
     }
 
+    // Another test frequency picked in the list of an idle B787 tables
+    // window (its first group is of variable frequency) beside a DO-160
+    // table run: it would program the source's frequency, so it is refused
+    // whole; the list goes back to the entry in use (the snapshot holds the
+    // list's entry) and the stored frequency stays the source's.
+    void tablesFrequencyBesideATableRun()
+    {
+        runBeside(Run::Table, QStringLiteral("frmB787_Tables"), [](Bench&, QWidget* w, Presses& presses) {
+            auto* freq = w->findChild<QComboBox*>("cmbTestFrequency");
+            QVERIFY(freq);
+            QVERIFY2(freq->isEnabled() && freq->count() > 1, "no other test frequency to pick");
+            const int entry = freq->currentIndex();
+            // The list's far end, away from the source's frequency; picked as
+            // the list's popup does it.
+            const int other = entry == freq->count() - 1 ? 0 : int(freq->count()) - 1;
+            presses.press("test frequency", w, [freq, other] {
+                freq->setCurrentIndex(other);
+                emit freq->activated(other);
+            });
+        });
+    }
+
     // The close box and Escape of an idle calibration window beside a
     // test-table run: its relock would be refused at the wire, so the close
     // is refused whole; the window stays open, unlocked as it was, and says

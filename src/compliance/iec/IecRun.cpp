@@ -248,7 +248,7 @@ bool IecRun::InitSource(bool threePhase, QString& failure)
             dialogs().message(QStringLiteral("WARNING: Output voltage out of spec. Expected ") + expected +
                                   QStringLiteral("\r\nV, found ") + found + QStringLiteral(" V."),
                               gAppTitle, MsgIcon::Exclamation);
-            failure = QStringLiteral("output voltage out of spec, expected ") + expected + QStringLiteral(" V, found ") +
+            failure = QStringLiteral("output voltage out of tolerance, expected ") + expected + QStringLiteral(" V, found ") +
                       found + QStringLiteral(" V");
             return false;
         }

@@ -261,6 +261,7 @@ private:
     int m_storedRevision = 0;
     tables::RevisionFolder m_revision;
     int m_groupIndex = 0;
+    int m_frequencyEntry = 0;  // the test frequency in use: a refused pick goes back to it
     QString m_testDescription;
     tables::TestTableModel m_table;
     std::unique_ptr<tables::SequenceModel> m_seq;

@@ -203,7 +203,17 @@ QWidget* frmTestTables::buildTopBar()
     cmbTestFrequency->setObjectName(QStringLiteral("cmbTestFrequency"));
     cmbTestFrequency->setMinimumWidth(100);
     fh->addWidget(cmbTestFrequency);
-    connect(cmbTestFrequency, &QComboBox::activated, this, [this](int i) { cmbTestFrequency_Click(i); });
+    // A test frequency's choice programs the source: beside another
+    // window's run it is refused at the door and the list goes back to the
+    // entry in use.
+    connect(cmbTestFrequency, &QComboBox::activated, this, [this](int i) {
+        if (ui::SourceDoorRefuses(this)) {
+            selectTestFrequencySilently(m_frequencyEntry);
+            return;
+        }
+        m_frequencyEntry = i;
+        cmbTestFrequency_Click(i);
+    });
     h->addWidget(freq);
 
     lblDemoMode = new QLabel(QStringLiteral("DEMO MODE ONLY !!!"), bar);

@@ -191,6 +191,7 @@ void frmTestTables::selectTestFrequencySilently(int index)
 {
     const QSignalBlocker block(cmbTestFrequency);
     cmbTestFrequency->setCurrentIndex(index);
+    m_frequencyEntry = cmbTestFrequency->currentIndex();
 }
 
 void frmTestTables::cmbTestFrequency_Click(int index)

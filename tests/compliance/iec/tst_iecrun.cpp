@@ -329,11 +329,11 @@ private slots:
             << "SET-UP FAILED" << setUpStatus << "Time set-up failed   = ";
         QTest::newRow("voltage 2.5 V high")
             << int(StartEnd::VoltageHigh) << "WARNING: Output voltage out of spec. Expected 230.00\r\nV, found 232.50 V."
-            << "NONE, The source set-up failed: output voltage out of spec, expected 230.00 V, found 232.50 V"
+            << "NONE, The source set-up failed: output voltage out of tolerance, expected 230.00 V, found 232.50 V"
             << "SET-UP FAILED" << setUpStatus << "Time set-up failed   = ";
         QTest::newRow("voltage 2.4 V low")
             << int(StartEnd::VoltageLow) << "WARNING: Output voltage out of spec. Expected 230.00\r\nV, found 227.60 V."
-            << "NONE, The source set-up failed: output voltage out of spec, expected 230.00 V, found 227.60 V"
+            << "NONE, The source set-up failed: output voltage out of tolerance, expected 230.00 V, found 227.60 V"
             << "SET-UP FAILED" << setUpStatus << "Time set-up failed   = ";
         QTest::newRow("output check unanswered")
             << int(StartEnd::CheckUnanswered) << "WARNING: Output voltage not checked. Expected 230.00\r\nV"

@@ -691,7 +691,7 @@ private slots:
                                                 << "Time set-up failed   = ";
         QTest::newRow("voltage 2.5 V off")
             << "voltage" << "SET-UP FAILED"
-            << "NONE, The source set-up failed: output voltage out of spec, expected 230.00 V, found 232.50 V"
+            << "NONE, The source set-up failed: output voltage out of tolerance, expected 230.00 V, found 232.50 V"
             << "Time set-up failed   = ";
         QTest::newRow("Stop pressed") << "stop" << "ABORT" << "NONE, User abort" << "Time test aborted    = ";
     }
