@@ -224,11 +224,29 @@ void OpenDialog(QDialog* dialog, std::function<void(int)> closed, AfterClose aft
     auto once = std::make_shared<std::function<void(int)>>(std::move(closed));
     auto showing = std::make_shared<bool>(true);
     QPointer<QDialog> d(dialog);
-    auto end = [once, showing, d, after](int result) {
+    // A dialog hidden by its own destruction, or by its window's (whose
+    // children go with it), has not been answered: its caller is being
+    // destroyed or already gone, so nothing of it runs. A class's
+    // destruction has begun when the object no longer reports that class.
+    QWidget* const window = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    QPointer<QWidget> owner(window);
+    const QMetaObject* const dialogKind = dialog->metaObject();
+    const QMetaObject* const ownerKind = window ? window->metaObject() : nullptr;
+    auto unmade = [](const QObject* o, const QMetaObject* kind) {
+        return o->metaObject() != kind && kind->inherits(o->metaObject());
+    };
+    auto destroyed = [d, dialogKind, owner, ownerKind, unmade, hadOwner = window != nullptr] {
+        if (!d || unmade(d, dialogKind))
+            return true;
+        return hadOwner && (!owner || unmade(owner, ownerKind));
+    };
+    auto end = [once, showing, d, after, destroyed](int result) {
         if (*showing || !*once)
             return;  // the end is taken once show() has returned
         auto f = std::move(*once);
         *once = nullptr;
+        if (destroyed())
+            return;
         if (d && after == AfterClose::Delete)
             d->deleteLater();
         if (f)

@@ -200,6 +200,40 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
+    // A dialog that goes with its window (the window deleted while the
+    // dialog is open), or is deleted itself, has not been answered: its
+    // callback, which would act on the window, never runs.
+    void aDialogGoneWithItsWindowRunsNoCallback_data()
+    {
+        QTest::addColumn<bool>("windowGoes");
+        QTest::newRow("its window deleted") << true;
+        QTest::newRow("the dialog deleted") << false;
+    }
+    void aDialogGoneWithItsWindowRunsNoCallback()
+    {
+        QFETCH(bool, windowGoes);
+        auto* window = new QDialog;
+        window->show();
+        bool called = false;
+        // Any dialog class of the program's or Qt's (a bare QDialog deleted
+        // by itself cannot be told from one hidden).
+        auto* child = new QInputDialog(window);
+        OpenDialog(child, [&, window](int) {
+            called = true;
+            // What a window's close callback does: reads its own state.
+            Q_UNUSED(window->metaObject()->className());
+        });
+        QTRY_VERIFY(child->isVisible());
+        if (windowGoes)
+            delete window;
+        else
+            delete child;
+        QTest::qWait(20);
+        QVERIFY(!called);
+        if (!windowGoes)
+            delete window;
+    }
+
     // A box whose answer comes at once (no one there to answer) still
     // answers through the callback, before the call returns.
     void defaultAnswers()
