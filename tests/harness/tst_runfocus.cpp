@@ -7,7 +7,7 @@
 // none, never in a text box (its text selected for the next key to
 // overwrite); every text box of the window and the run's record are those
 // of the same run pressed alike with nothing typed.
-#include "BesideARun.h"
+#include "RunWindowSetups.h"
 #include "transients/ListFixture.h"
 #include <compliance/firmware/frmDCRipple.h>
 #include <compliance/firmware/frmMS704.h>
@@ -217,16 +217,7 @@ RunWindow IecCase()
 RunWindow SwitchingCase()
 {
     RunWindow r;
-    r.make = [](Bench&) {
-        gOutputMode = OutputMode::Ac;
-        gThreePhase = PhaseMode::Three;
-        gOutputOn = RelayState::Closed;
-        gFrequency = 400;
-        auto* w = new frmABD0100Dips;
-        w->show();
-        w->Form_Activate();
-        return w;
-    };
+    r.make = [](Bench&) { return SwitchingWindow(); };
     r.start = QStringLiteral("Start");
     r.stop = QStringLiteral("Abort");
     r.underWay = QStringLiteral("trig:stat?");
@@ -242,17 +233,7 @@ RunWindow SwitchingCase()
 RunWindow ModulationCase()
 {
     RunWindow r;
-    r.make = [](Bench&) {
-        gOutputMode = OutputMode::Ac;
-        gThreePhase = PhaseMode::Three;
-        gOutputOn = RelayState::Closed;
-        auto* w = new frmModulation;
-        w->txtVNom[0]->setText("120");
-        w->txtModDepth[0]->setText("6");
-        w->txtModFreq[0]->setText("10");
-        w->txtRunTime[0]->setText("30");
-        return w;
-    };
+    r.make = [](Bench&) { return ModulationWindow(QStringLiteral("30")); };
     r.start = QStringLiteral("Start");
     r.stop = QStringLiteral("Abort");
     r.underWay = QStringLiteral(":init");
@@ -263,24 +244,7 @@ RunWindow ModulationCase()
 RunWindow ListCase()
 {
     RunWindow r;
-    r.make = [](Bench&) {
-        gOutputMode = OutputMode::Ac;
-        gThreePhase = PhaseMode::Single;
-        gOutputOn = RelayState::Closed;
-        gOptions[Option::Advanced] = true;
-        auto* w = new frmTrnstList;
-        w->resize(900, 560);
-        w->show();
-        w->Form_Activate();
-        const QList<QPair<int, QStringList>> columns{
-            {1, {"5", "5", "5"}}, {4, {"120", "80", "120"}}, {5, {"max", "max", "max"}},
-            {6, {"SINUSOID", "SINUSOID", "SINUSOID"}}, {13, {"0", "0", "0"}}};
-        for (const auto& [column, cells] : columns)
-            for (int row = 0; row < cells.size(); ++row)
-                w->setCell(row + 1, column, cells.at(row));
-        w->txtRepeat->setText("1");
-        return w;
-    };
+    r.make = [](Bench&) { return ListWindow(QStringLiteral("5"), QStringLiteral("5")); };
     r.start = QStringLiteral("Start");
     r.stop = QStringLiteral("Stop");
     r.underWay = QStringLiteral("trig:stat?");
@@ -291,18 +255,7 @@ RunWindow ListCase()
 RunWindow TransientProgramCase()
 {
     RunWindow r;
-    r.make = [](Bench&) {
-        const OneVoltStepSettings settings;
-        gOutputOn = RelayState::Closed;
-        auto* w = new frmTrans;
-        w->show();
-        const QStringList cells{"V Step", "20", "100", "", "0", "", ""};
-        for (int c = 0; c < cells.size(); ++c)
-            w->grid().setText(1, c + 1, cells.at(c));
-        w->grid().setRowType(1, steps::StepTypeIndex(cells.at(0)));
-        w->SetRowCells(1);
-        return w;
-    };
+    r.make = [](Bench&) { return TransientProgramWindow(QStringLiteral("20")); };
     r.start = QStringLiteral("Start");
     r.stop = QStringLiteral("Stop");
     r.underWay = QStringLiteral("trig:stat?");
@@ -331,16 +284,9 @@ RunWindow TestTableCase()
 {
     RunWindow r;
     r.make = [](Bench& b) {
-        gFrequency = 400;
-        gOutputMode = OutputMode::Ac;
-        gThreePhase = PhaseMode::Three;
-        gOutputOn = RelayState::Closed;
-        gVoltRange = VoltRange::High;
-        auto* w = new frmTestTables(tables::Do160(), b.files.path());
-        w->sequence().setSequence(Do160ThreeSteps("5"));
+        frmTestTables* w = TestTableWindow(b, QStringLiteral("5"));
         // Start and the EUT box are on the run's page.
         w->findChild<QTabWidget*>(QStringLiteral("tabSections"))->setCurrentIndex(1);
-        b.dlg->answers = {true};
         return w;
     };
     r.start = QStringLiteral("Start");
@@ -481,6 +427,7 @@ RunWindow OutputCheckCase()
 struct FocusSeen {
     bool ready = false;
     bool stopped = false;  // the stop was clicked while the run went on
+    bool ended = false;    // the run ended and Start came back
     QStringList wrongFocus;
     QStringList focus;
     QStringList boxes;
@@ -533,7 +480,7 @@ FocusSeen Drive(const RunWindow& rw, bool type)
     });
     during.start(2);
     QTest::mouseClick(start, Qt::LeftButton);
-    QTest::qWaitFor([&] { return stage == 2 && !running() && start->isEnabled(); }, 30000);
+    seen.ended = QTest::qWaitFor([&] { return stage == 2 && !running() && start->isEnabled(); }, 30000);
     during.stop();
     b.settledLog();
     typeOn(QStringLiteral("ZZ150"));
@@ -580,6 +527,7 @@ private slots:
         QVERIFY2(alone.ready && alone.stopped, qPrintable("the run was not stopped: " + alone.record));
         const FocusSeen typed = Drive(window, true);
         QVERIFY2(typed.ready && typed.stopped, qPrintable("the run was not stopped: " + typed.record));
+        QVERIFY2(alone.ended && typed.ended, "the run did not end after its stop");
         QVERIFY2(typed.wrongFocus.isEmpty(), qPrintable(typed.wrongFocus.join("; ")));
         QVERIFY2(typed.boxes == alone.boxes,
                  qPrintable("typed:\n" + typed.boxes.join('\n') + "\n--- alone:\n" + alone.boxes.join('\n')));
