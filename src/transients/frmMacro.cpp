@@ -1,6 +1,7 @@
 #include "frmMacro.h"
 #include <core/SourceState.h>
 #include <core/ui/Help.h>
+#include <core/ui/RunFocus.h>
 #include <platform/GridPrint.h>
 #include <platform/NumberText.h>
 #include <platform/PageText.h>
@@ -159,30 +160,30 @@ void frmMacro::fromRunner()
     StatusBar1->setText(runner.status);
 }
 
-void frmMacro::setRunning(bool running)
+void frmMacro::setRunning(bool running, QPushButton* from)
 {
-    cmdRun->setEnabled(!running);
-    cmdStep->setEnabled(!running);
-    cmdAbort->setEnabled(running);
+    QPushButton* other = from == cmdRun ? cmdStep : cmdRun;
+    ShowRunControls(this, from, cmdAbort, running, {other});
+    other->setEnabled(!running);
 }
 
 void frmMacro::cmdRun_Click()
 {
     toRunner();
     runner.abortRequested = false;
-    setRunning(true);
+    setRunning(true, cmdRun);
     runner.RunMacro();
     fromRunner();
-    setRunning(false);
+    setRunning(false, cmdRun);
 }
 
 void frmMacro::cmdStep_Click()
 {
     toRunner();
-    setRunning(true);
+    setRunning(true, cmdStep);
     runner.Step();
     fromRunner();
-    setRunning(false);
+    setRunning(false, cmdStep);
 }
 
 bool frmMacro::LoadMacroFile(const QString& fileName)

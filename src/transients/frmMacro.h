@@ -65,7 +65,9 @@ private:
     bool m_closeAnswered = false;
     void toRunner();
     void fromRunner();
-    void setRunning(bool running);
+    // `from`: the button that starts what runs (Run or Step), which the
+    // focus comes back to.
+    void setRunning(bool running, QPushButton* from);
     void moveEntry(int by);
 };
 

@@ -1,6 +1,7 @@
 #include "frmModulation.h"
 #include <core/LinkHealth.h>
 #include <core/ui/EntryKeys.h>
+#include <core/ui/RunFocus.h>
 #include <core/NumberEntry.h>
 #include <core/CommandServices.h>
 #include <core/Numbers.h>
@@ -260,7 +261,7 @@ void frmModulation::cmdStart_Click()
     if (m_running)
         return;
     m_running = true;
-    cmdStart->setEnabled(false);
+    SetRunControlEnabled(this, cmdStart, false, cmdAbort);
     const Tab t = tab();
     const int i = int(t);
     if (!takeEntries(t)) {
@@ -271,7 +272,7 @@ void frmModulation::cmdStart_Click()
     m_runner.start(t, m_rec[size_t(i)], currentLimits());
     txtRunTime[i]->setText(QString::number(m_rec[size_t(i)].runTime));
     m_running = false;
-    cmdStart->setEnabled(true);
+    SetRunControlEnabled(this, cmdStart, true, cmdAbort);
     if (m_closePending) {
         m_closePending = false;
         close();

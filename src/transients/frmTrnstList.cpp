@@ -9,6 +9,7 @@
 #include <core/ui/Captions.h>
 #include <core/ui/EntryBox.h>
 #include <core/ui/Help.h>
+#include <core/ui/RunFocus.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/GridPrint.h>
@@ -342,9 +343,8 @@ lists::TriggerSettings frmTrnstList::triggerSettings() const
 
 void frmTrnstList::setRunning(bool running)
 {
-    cmdStart->setEnabled(!running);
+    ShowRunControls(this, cmdStart, cmdStop, running);
     mnuTRun->setEnabled(!running);
-    cmdStop->setEnabled(running);
     mnuTStop->setEnabled(running);
 }
 

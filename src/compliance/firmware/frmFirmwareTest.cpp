@@ -8,6 +8,7 @@
 #include <core/SourceState.h>
 #include <core/ui/Captions.h>
 #include <core/ui/Help.h>
+#include <core/ui/RunFocus.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/GridPrint.h>
@@ -340,10 +341,10 @@ void frmFirmwareTest::cmdStart_Click()
 {
     if (!run || run->running() || !takeOwnEntries())
         return;
-    cmdStart->setEnabled(false);
+    SetRunControlEnabled(this, cmdStart, false, cmdAbort);
     mnuRAll->setEnabled(false);
     run->RunTestSequence();
-    cmdStart->setEnabled(true);
+    SetRunControlEnabled(this, cmdStart, true, cmdAbort);
     mnuRAll->setEnabled(true);
     if (m_closePending) {
         m_closePending = false;
@@ -437,6 +438,12 @@ void frmFirmwareTest::markBox(int group, int index, bool running)
 
 void frmFirmwareTest::setLocked(bool locked)
 {
+    // The focus in what the run locks goes to Abort, not on to a text box.
+    if (locked) {
+        for (int i = 0; i + 1 < fraTestMode.size(); ++i)
+            MoveFocusBeforeDisabling(this, cmdAbort, {fraTestMode[i]});
+        MoveFocusBeforeDisabling(this, cmdAbort, {cmdSelect, cmdUnselect, cmdPrint, fraStandard, fraPhase});
+    }
     for (int i = 0; i + 1 < fraTestMode.size(); ++i)
         fraTestMode[i]->setEnabled(!locked);
     for (QWidget* w : {static_cast<QWidget*>(cmdSelect), static_cast<QWidget*>(cmdUnselect),

@@ -5,6 +5,7 @@
 #include <core/LinkHealth.h>
 #include <core/Numbers.h>
 #include <core/SourceState.h>
+#include <core/ui/RunFocus.h>
 #include <platform/Clock.h>
 #include <platform/Dialogs.h>
 #include <platform/NumberText.h>
@@ -345,8 +346,11 @@ void frmABD0100Dips::setRunning(bool running)
         grdSettings->setEditTriggers(*m_editTriggers);
         m_editTriggers.reset();
     }
+    // The focus goes to Abort before Start and the selection are disabled.
+    if (running)
+        MoveFocusBeforeDisabling(this, cmdAbort, {cmdStart, fraTestSelection});
     fraTestSelection->setEnabled(!running);
-    cmdStart->setEnabled(!running);
+    SetRunControlEnabled(this, cmdStart, !running, cmdAbort);
     mnuRStart->setEnabled(!running);
     if (running) {
         cmdPrint->setEnabled(true);
@@ -354,8 +358,10 @@ void frmABD0100Dips::setRunning(bool running)
     }
 }
 
-void frmABD0100Dips::setStartEnabled(bool on) { cmdStart->setEnabled(on && !test.running()); }
-void frmABD0100Dips::setAbortEnabled(bool on) { cmdAbort->setEnabled(on); }
+void frmABD0100Dips::setStartEnabled(bool on) { SetRunControlEnabled(this, cmdStart, on && !test.running(), cmdAbort); }
+// While Abort works the focus is off every control, then back on Abort (or
+// on Start once the run has ended).
+void frmABD0100Dips::setAbortEnabled(bool on) { SetRunControlEnabled(this, cmdAbort, on, cmdStart); }
 
 void frmABD0100Dips::showRelay(bool closed)
 {

@@ -24,3 +24,24 @@ void MoveFocusBeforeDisabling(QWidget* window, QWidget* to, std::initializer_lis
     else
         f->clearFocus();
 }
+
+void SetRunControlEnabled(QWidget* window, QWidget* control, bool on, QWidget* next)
+{
+    if (!on)
+        MoveFocusBeforeDisabling(window, next, {control});
+    control->setEnabled(on);
+    if (on)
+        MoveFocusBeforeDisabling(window, control, {});
+}
+
+void ShowRunControls(QWidget* window, QWidget* start, QWidget* stop, bool running,
+                     std::initializer_list<QWidget*> locked)
+{
+    QWidget* next = running ? stop : start;
+    next->setEnabled(true);
+    MoveFocusBeforeDisabling(window, next, {running ? start : stop});
+    if (running)
+        MoveFocusBeforeDisabling(window, next, locked);
+    start->setEnabled(!running);
+    stop->setEnabled(running);
+}
